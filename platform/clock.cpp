@@ -1,0 +1,153 @@
+#include "platform/clock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <limits>
+
+namespace platform {
+
+namespace {
+RealClock g_realClock;
+Clock* g_clock = &g_realClock;
+
+void processPending()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+} // namespace
+
+Clock& clock()
+{
+    return *g_clock;
+}
+
+ScopedClock::ScopedClock(Clock& c) : m_previous(g_clock)
+{
+    g_clock = &c;
+}
+
+ScopedClock::~ScopedClock()
+{
+    g_clock = m_previous;
+}
+
+// ---- real clock ----
+
+qint64 RealClock::nowMs() const
+{
+    static QElapsedTimer timer = [] { QElapsedTimer t; t.start(); return t; }();
+    return timer.elapsed();
+}
+
+QDateTime RealClock::now() const
+{
+    return QDateTime::currentDateTime();
+}
+
+bool RealClock::wait(qint64 ms, const std::function<bool()>& condition)
+{
+    const auto met = [&] { return condition && condition(); };
+    processPending();
+    if (met())
+        return true;
+    if (ms <= 0 || !QCoreApplication::instance())
+        return met();
+
+    const qint64 end = nowMs() + ms;
+    // The timer only wakes the dispatcher at the deadline; the loop below blocks in the
+    // dispatcher between events, so nothing spins.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.setTimerType(Qt::PreciseTimer);
+    wake.start(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    for (;;) {
+        if (met())
+            return true;
+        const qint64 left = end - nowMs();
+        if (left <= 0)
+            break;
+        if (!wake.isActive())
+            wake.start(static_cast<int>(left));
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return met();
+}
+
+// ---- manual clock ----
+
+ManualClock::ManualClock(const QDateTime& start) : m_wallBase(start) {}
+
+QDateTime ManualClock::now() const
+{
+    return m_wallBase.addMSecs(m_ms - m_wallBaseMs);
+}
+
+void ManualClock::setWallTime(const QDateTime& t)
+{
+    m_wallBase = t;
+    m_wallBaseMs = m_ms;
+}
+
+quint64 ManualClock::schedule(qint64 atMs, std::function<void()> action)
+{
+    const quint64 id = m_nextId++;
+    m_events.emplace(std::make_pair(std::max(atMs, m_ms), id), std::move(action));
+    return id;
+}
+
+void ManualClock::cancel(quint64 id)
+{
+    for (auto it = m_events.begin(); it != m_events.end(); ++it) {
+        if (it->first.second == id) {
+            m_events.erase(it);
+            return;
+        }
+    }
+}
+
+bool ManualClock::runNextDue(qint64 limitMs)
+{
+    if (m_events.empty())
+        return false;
+    auto it = m_events.begin();
+    if (it->first.first > limitMs)
+        return false;
+    m_ms = std::max(m_ms, it->first.first);
+    auto action = std::move(it->second);
+    m_events.erase(it);
+    action();
+    return true;
+}
+
+void ManualClock::advance(qint64 ms)
+{
+    const qint64 end = m_ms + std::max<qint64>(ms, 0);
+    while (runNextDue(end))
+        processPending();
+    m_ms = end;
+    processPending();
+}
+
+bool ManualClock::wait(qint64 ms, const std::function<bool()>& condition)
+{
+    const auto met = [&] { return condition && condition(); };
+    const qint64 end = m_ms + std::max<qint64>(ms, 0);
+    processPending();
+    for (;;) {
+        if (met())
+            return true;
+        if (!runNextDue(end))
+            break;
+        processPending();
+    }
+    m_ms = std::max(m_ms, end);
+    processPending();
+    return met();
+}
+
+} // namespace platform

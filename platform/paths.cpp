@@ -1,0 +1,57 @@
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QSettings>
+#include <QStandardPaths>
+
+namespace platform {
+
+QString dataFolder()
+{
+    QString dir = QString::fromLocal8Bit(qgetenv("TARVISK_HOME"));
+    if (dir.isEmpty()) {
+        const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+        dir = (base.isEmpty() ? QDir::homePath() + "/.local/share" : base) + "/tarvisk";
+    }
+    dir = QDir::cleanPath(QDir(dir).absolutePath());
+    QDir().mkpath(dir);
+    return dir;
+}
+
+static QString settingsPath()
+{
+    return dataFolder() + "/settings.ini";
+}
+
+QVariant setting(const QString& key, const QVariant& defaultValue)
+{
+    QSettings s(settingsPath(), QSettings::IniFormat);
+    return s.value(key, defaultValue);
+}
+
+void setSetting(const QString& key, const QVariant& value)
+{
+    QSettings s(settingsPath(), QSettings::IniFormat);
+    s.setValue(key, value);
+    s.sync();
+}
+
+QString toLocalSeparators(QString path)
+{
+    return path.replace('\\', '/');
+}
+
+QString joinPath(const QString& a, const QString& b)
+{
+    QString left = toLocalSeparators(a);
+    QString right = toLocalSeparators(b);
+    while (left.endsWith('/') && left.size() > 1)
+        left.chop(1);
+    while (right.startsWith('/'))
+        right.remove(0, 1);
+    if (left.isEmpty())
+        return right;
+    return left + "/" + right;
+}
+
+} // namespace platform

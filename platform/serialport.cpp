@@ -1,0 +1,243 @@
+#include "platform/serialport.h"
+
+#include "platform/paths.h"
+
+#include <QHash>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSerialPort>
+
+namespace platform {
+
+namespace {
+
+QHash<QString, PortMap::Factory>& inProcessPorts()
+{
+    static QHash<QString, PortMap::Factory> ports;
+    return ports;
+}
+
+// Pairs "COM1=/dev/pts/5" separated by "," or ";".
+QHash<QString, QString> environmentMap()
+{
+    QHash<QString, QString> map;
+    const QString text = QString::fromLocal8Bit(qgetenv("TARVISK_PORTS"));
+    for (const QString& item : text.split(QRegularExpression("[,;]"), Qt::SkipEmptyParts)) {
+        const int eq = item.indexOf('=');
+        if (eq <= 0)
+            continue;
+        map.insert(PortMap::comName(item.left(eq).trimmed()), item.mid(eq + 1).trimmed());
+    }
+    return map;
+}
+
+QHash<QString, QString> settingsMap()
+{
+    QHash<QString, QString> map;
+    QSettings s(dataFolder() + "/settings.ini", QSettings::IniFormat);
+    s.beginGroup("Ports");
+    for (const QString& key : s.childKeys())
+        map.insert(PortMap::comName(key), s.value(key).toString());
+    return map;
+}
+
+// The real device through QSerialPort (a serial adapter or a pseudo-terminal).
+class DeviceTransport final : public SerialTransport {
+public:
+    DeviceTransport(const QString& path, bool dtrOnOpen) : m_dtrOnOpen(dtrOnOpen)
+    {
+        m_port.setPortName(path);
+        QObject::connect(&m_port, &QSerialPort::readyRead, this, [this] {
+            const QByteArray data = m_port.readAll();
+            if (!data.isEmpty())
+                emit received(data);
+        });
+    }
+
+    bool open(qint32 baud) override
+    {
+        if (!m_port.open(QIODevice::ReadWrite))
+            return false;
+        // Pseudo-terminals and some adapters refuse these; the line works all the same.
+        m_port.setBaudRate(baud);
+        m_port.setDataBits(QSerialPort::Data8);
+        m_port.setParity(QSerialPort::NoParity);
+        m_port.setStopBits(QSerialPort::OneStop);
+        m_port.setFlowControl(QSerialPort::NoFlowControl);
+        if (m_dtrOnOpen)
+            m_port.setDataTerminalReady(true);
+        m_port.clearError();
+        return true;
+    }
+    void close() override
+    {
+        if (m_port.isOpen())
+            m_port.close();
+    }
+    bool isOpen() const override { return m_port.isOpen(); }
+    qint64 write(const QByteArray& data) override
+    {
+        if (!m_port.isOpen())
+            return -1;
+        const qint64 n = m_port.write(data);
+        m_port.flush();
+        return n;
+    }
+    void setBaudRate(qint32 baud) override
+    {
+        if (m_port.isOpen())
+            m_port.setBaudRate(baud);
+    }
+    QString errorString() const override { return m_port.errorString(); }
+
+private:
+    QSerialPort m_port;
+    bool m_dtrOnOpen;
+};
+
+} // namespace
+
+// ---- port map ----
+
+QString PortMap::comName(const QString& portName)
+{
+    static const QRegularExpression re(R"(^(?:\\\\\.\\)?(com\d+)$)", QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(portName.trimmed());
+    if (m.hasMatch())
+        return m.captured(1).toUpper();
+    return portName.trimmed();
+}
+
+QString PortMap::devicePath(const QString& portName)
+{
+    const QString name = comName(portName);
+    if (!name.startsWith("COM"))
+        return name;
+    const auto env = environmentMap();
+    if (env.contains(name))
+        return env.value(name);
+    const auto set = settingsMap();
+    if (set.contains(name))
+        return set.value(name);
+    bool ok = false;
+    const int n = name.mid(3).toInt(&ok);
+    return ok && n > 0 ? QString("/dev/ttyS%1").arg(n - 1) : name;
+}
+
+QStringList PortMap::configuredNames()
+{
+    QStringList names;
+    for (const auto& map : {environmentMap(), settingsMap()})
+        for (auto it = map.begin(); it != map.end(); ++it)
+            if (!names.contains(it.key()))
+                names << it.key();
+    for (auto it = inProcessPorts().begin(); it != inProcessPorts().end(); ++it)
+        if (!names.contains(it.key()))
+            names << it.key();
+    return names;
+}
+
+void PortMap::setInProcess(const QString& name, Factory factory)
+{
+    inProcessPorts().insert(comName(name), std::move(factory));
+}
+
+void PortMap::clearInProcess()
+{
+    inProcessPorts().clear();
+}
+
+PortMap::Factory PortMap::inProcess(const QString& name)
+{
+    return inProcessPorts().value(comName(name));
+}
+
+// ---- serial port ----
+
+SerialPort::SerialPort(QObject* parent) : QObject(parent) {}
+
+SerialPort::~SerialPort()
+{
+    close();
+}
+
+void SerialPort::setPort(const QString& name)
+{
+    if (name != m_port && isOpen())
+        close();
+    m_port = name;
+}
+
+void SerialPort::setBaudRate(qint32 baud)
+{
+    m_baud = baud;
+    if (m_transport)
+        m_transport->setBaudRate(baud);
+}
+
+bool SerialPort::open()
+{
+    if (isOpen())
+        return true;
+    m_transport.reset();
+    m_lastError.clear();
+    if (m_port.isEmpty()) {
+        m_lastError = "no port";
+        return false;
+    }
+    if (auto factory = PortMap::inProcess(m_port))
+        m_transport = factory();
+    else
+        m_transport = std::make_unique<DeviceTransport>(PortMap::devicePath(m_port), m_dtrOnOpen);
+    if (!m_transport)
+        return false;
+    connect(m_transport.get(), &SerialTransport::received, this, &SerialPort::dataReceived);
+    if (!m_transport->open(m_baud)) {
+        m_lastError = m_transport->errorString();
+        m_transport.reset();
+        return false;
+    }
+    return true;
+}
+
+void SerialPort::close()
+{
+    if (m_transport) {
+        m_transport->close();
+        m_transport.reset();
+    }
+}
+
+bool SerialPort::isOpen() const
+{
+    return m_transport && m_transport->isOpen();
+}
+
+qint64 SerialPort::sendData(const QByteArray& data)
+{
+    if (!isOpen())
+        return -1;
+    const qint64 n = m_transport->write(data);
+    if (n < 0)
+        m_lastError = m_transport->errorString();
+    return n;
+}
+
+// ---- in-process pipe ----
+
+qint64 PipeTransport::write(const QByteArray& data)
+{
+    if (!m_open)
+        return -1;
+    if (m_onWrite)
+        m_onWrite(data);
+    return data.size();
+}
+
+void PipeTransport::deliver(const QByteArray& data)
+{
+    if (m_open && !data.isEmpty())
+        emit received(data);
+}
+
+} // namespace platform

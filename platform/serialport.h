@@ -1,0 +1,116 @@
+#pragma once
+// The serial port of the device clients, in place of the original's serial component.
+//
+// A client names its port the Windows way ("\\.\COM3" or "COM3"); the port map says which
+// device that is here: the TARVISK_PORTS environment variable ("COM1=/dev/pts/5,COM2=..."),
+// then the [Ports] group of the installation settings, then /dev/ttyS<n-1>. A test may
+// instead join a COM name to an in-process transport (the bench simulator under the
+// manual clock). The client never knows which backend it has. Received bytes are
+// delivered on the GUI thread through dataReceived().
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// One backend of a port: a real device or an in-process peer.
+class SerialTransport : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    ~SerialTransport() override = default;
+    virtual bool open(qint32 baudRate) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    virtual qint64 write(const QByteArray& data) = 0;
+    virtual void setBaudRate(qint32) {}
+    virtual QString errorString() const { return {}; }
+signals:
+    void received(const QByteArray& data);
+};
+
+class PortMap {
+public:
+    using Factory = std::function<std::unique_ptr<SerialTransport>()>;
+
+    // "\\.\COM3", "com3" -> "COM3"; anything else is returned unchanged.
+    static QString comName(const QString& portName);
+    // Device path for a COM name; a name that is already a path is returned as it is.
+    static QString devicePath(const QString& portName);
+    // COM names the map knows (environment and settings), unsorted.
+    static QStringList configuredNames();
+
+    // Tests: opening `comName` creates the transport from `factory` instead of a device.
+    static void setInProcess(const QString& comName, Factory factory);
+    static void clearInProcess();
+    static Factory inProcess(const QString& comName);
+};
+
+class SerialPort : public QObject {
+    Q_OBJECT
+public:
+    explicit SerialPort(QObject* parent = nullptr);
+    ~SerialPort() override;
+
+    void setPort(const QString& name);
+    QString port() const { return m_port; }
+    void setBaudRate(qint32 baud);
+    qint32 baudRate() const { return m_baud; }
+
+    // Settings the original component had; kept so clients can set them as they do.
+    void setPollingDelay(int ms) { m_pollingDelay = ms; }
+    void setInBufSize(int bytes) { m_inBufSize = bytes; }
+    void setOutBufSize(int bytes) { m_outBufSize = bytes; }
+    void setEnableDTROnOpen(bool on) { m_dtrOnOpen = on; }
+    void setCheckLineStatus(bool on) { m_checkLineStatus = on; }
+    int pollingDelay() const { return m_pollingDelay; }
+
+    bool open();
+    void close();
+    bool isOpen() const;
+    // Writes the bytes; returns the count written, -1 when the port is closed or failed.
+    qint64 sendData(const QByteArray& data);
+    QString lastError() const { return m_lastError; }
+
+signals:
+    void dataReceived(const QByteArray& data);
+
+private:
+    QString m_port;
+    qint32 m_baud = 9600;
+    int m_pollingDelay = 50;
+    int m_inBufSize = 2048;
+    int m_outBufSize = 2048;
+    bool m_dtrOnOpen = true;
+    bool m_checkLineStatus = false;
+    QString m_lastError;
+    std::unique_ptr<SerialTransport> m_transport;
+};
+
+// The in-process transport's far end: what a simulator holds. Bytes written by the port
+// arrive at onWrite; deliver() hands bytes to the port as if received from the line.
+class PipeTransport final : public SerialTransport {
+    Q_OBJECT
+public:
+    using Peer = std::function<void(const QByteArray&)>;
+    explicit PipeTransport(Peer onWrite, QObject* parent = nullptr)
+        : SerialTransport(parent), m_onWrite(std::move(onWrite)) {}
+    bool open(qint32 baud) override { m_open = true; m_baud = baud; return true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    qint64 write(const QByteArray& data) override;
+    void setBaudRate(qint32 baud) override { m_baud = baud; }
+    qint32 baudRate() const { return m_baud; }
+    void deliver(const QByteArray& data);
+
+private:
+    Peer m_onWrite;
+    bool m_open = false;
+    qint32 m_baud = 0;
+};
+
+} // namespace platform

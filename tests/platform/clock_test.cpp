@@ -1,0 +1,77 @@
+#include "platform/clock.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using platform::ManualClock;
+using platform::RealClock;
+using platform::ScopedClock;
+
+TEST(ManualClock, WaitJumpsToDeadlineWithoutRealTime)
+{
+    ManualClock c;
+    ScopedClock use(c);
+    const qint64 start = c.nowMs();
+    EXPECT_FALSE(platform::clock().wait(30000, [] { return false; }));
+    EXPECT_EQ(c.nowMs() - start, 30000);
+}
+
+TEST(ManualClock, WaitStopsAtTheEventThatMeetsTheCondition)
+{
+    ManualClock c;
+    ScopedClock use(c);
+    bool replied = false;
+    int order = 0, first = 0, second = 0;
+    c.scheduleIn(250, [&] { replied = true; first = ++order; });
+    c.scheduleIn(250, [&] { second = ++order; });
+    c.scheduleIn(5000, [] { FAIL() << "ran past the condition"; });
+    EXPECT_TRUE(c.wait(1000, [&] { return replied; }));
+    EXPECT_EQ(c.nowMs(), 250);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);   // the next event of the same time waits for the next wake
+}
+
+TEST(ManualClock, EventsBeyondTheDeadlineStayPending)
+{
+    ManualClock c;
+    int ran = 0;
+    const auto id = c.scheduleIn(100, [&] { ++ran; });
+    c.scheduleIn(2000, [&] { ++ran; });
+    c.cancel(id);
+    c.advance(1000);
+    EXPECT_EQ(ran, 0);
+    EXPECT_TRUE(c.hasPending());
+    c.advance(1000);
+    EXPECT_EQ(ran, 1);
+}
+
+TEST(ManualClock, WallTimeFollowsTheMonotonicCount)
+{
+    ManualClock c(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59, 500)));
+    c.advance(600);
+    EXPECT_EQ(c.now(), QDateTime(QDate(2026, 12, 14), QTime(0, 0, 0, 100)));
+}
+
+TEST(RealClock, WaitEndsWhenAnEventMeetsTheCondition)
+{
+    RealClock c;
+    bool fired = false;
+    QTimer::singleShot(30, [&] { fired = true; });
+    const qint64 t0 = c.nowMs();
+    EXPECT_TRUE(c.wait(5000, [&] { return fired; }));
+    EXPECT_LT(c.nowMs() - t0, 2000);
+}
+
+TEST(RealClock, WaitWithoutConditionLastsItsTimeAndZeroReturnsAtOnce)
+{
+    RealClock c;
+    qint64 t0 = c.nowMs();
+    EXPECT_FALSE(c.wait(120));
+    EXPECT_GE(c.nowMs() - t0, 120);
+    t0 = c.nowMs();
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    c.wait(0);
+    EXPECT_TRUE(served);   // pending events are processed even for a zero wait
+    EXPECT_LT(c.nowMs() - t0, 100);
+}

@@ -1,0 +1,1 @@
+#include "benchsim/benchsim.h"
