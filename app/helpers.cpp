@@ -1,0 +1,256 @@
+#include "app/helpers.h"
+
+#include "platform/clock.h"
+#include "platform/cp1252.h"
+#include "platform/registry.h"
+#include "platform/serialport.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+#include <cstdlib>
+
+QString formatLogLine(const QDateTime& when, const QString& text)
+{
+    // Milliseconds without leading zeros ("05.05.03.7"), as the log readers expect.
+    return when.toString("dd/MM/yyyy hh.mm.ss.") + QString::number(when.time().msec()) + "; " + text;
+}
+
+void ScriviLog(const QString& folder, const QString& fileName, const QString& text)
+{
+    try {
+        if (!QDir().mkpath(folder))
+            return;
+        QFile f(QDir(folder).filePath(fileName));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+            return;
+        f.write(platform::cp1252::encode(formatLogLine(platform::clock().now(), text) + "\r\n"));
+    } catch (...) {
+        // A log that cannot be written is simply missing.
+    }
+}
+
+void Attendi(int ms)
+{
+    platform::clock().wait(ms);
+}
+
+double ConvertiInFloat(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    const QByteArray s = text.toLatin1().replace(',', '.');
+    const char* p = s.constData();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    // Only the longest leading number counts; strtod in the C locale reads "." decimals.
+    char* end = nullptr;
+    const char* start = p;
+    if (*p == '+' || *p == '-')
+        ++p;
+    if (!(std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))))
+        return 0;
+    // Hexadecimal, infinities and NaN are not numbers here.
+    QByteArray clean;
+    for (const char* q = start; *q; ++q) {
+        const char c = *q;
+        if (std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')
+            clean.append(c);
+        else
+            break;
+    }
+    const double v = std::strtod(clean.constData(), &end);
+    return std::isfinite(v) ? v : 0;
+}
+
+// ---- processes ----
+
+TProcess::TProcess() = default;
+
+TProcess::~TProcess()
+{
+    if (m_process) {
+        if (m_process->state() != QProcess::NotRunning)
+            m_process->waitForFinished(0);
+        delete m_process;
+    }
+}
+
+bool TProcess::start()
+{
+    if (NomeApplicazione.isEmpty() && LineadiComando.isEmpty())
+        return false;
+    delete m_process;
+    m_process = new QProcess;
+    QStringList args = QProcess::splitCommand(LineadiComando);
+    QString program = NomeApplicazione;
+    if (program.isEmpty() && !args.isEmpty())
+        program = args.takeFirst();
+    else if (!program.isEmpty() && !args.isEmpty() && QFileInfo(args.first()).fileName() == QFileInfo(program).fileName())
+        args.removeFirst();
+    m_process->setProgram(program);
+    m_process->setArguments(args);
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->start();
+    m_started = m_process->waitForStarted(-1);
+    return m_started;
+}
+
+bool TProcess::EseguiSincrono()
+{
+    if (!start())
+        return false;
+    // No time limit, but the user interface keeps running while the program works.
+    platform::clock().wait(std::numeric_limits<int>::max(),
+                           [this] { return m_process->state() == QProcess::NotRunning; });
+    return true;
+}
+
+bool TProcess::EseguiAsincrono()
+{
+    return start();
+}
+
+bool TProcess::Chiudi(int)
+{
+    if (!m_started || !m_process)
+        return false;
+    m_process->kill();
+    m_process->waitForFinished(5000);
+    return true;
+}
+
+qint64 TProcess::Handle() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+bool EseguiProgramma(const QString& path, const QString& parameters, bool wait, bool show)
+{
+    TProcess p;
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!folder.isEmpty())
+        QDir::setCurrent(folder);
+    p.NomeApplicazione.clear();
+    p.ShowWINDOW = show;
+    p.LineadiComando = path + " " + parameters;
+    if (wait)
+        p.EseguiSincrono();
+    else
+        p.EseguiAsincrono();
+    return true;
+}
+
+// ---- bytes and texts ----
+
+QString BytesToString(const char* buffer, int count)
+{
+    QString s;
+    if (!buffer || count <= 0)
+        return s;
+    s.resize(count);
+    for (int i = 0; i < count; ++i)
+        s[i] = QChar(static_cast<unsigned char>(buffer[i]));
+    return s;
+}
+
+QByteArray StringToBytes(const QString& text)
+{
+    QByteArray b;
+    b.resize(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i)
+        b[i] = static_cast<char>(text[i].unicode() & 0xFF);
+    return b;
+}
+
+QString ElencoPorteSerialiDa(const QStringList& names)
+{
+    QStringList list;
+    for (const QString& n : names) {
+        if (!list.contains(n))
+            list << n;
+        if (list.size() >= 50)
+            break;
+    }
+    // Exchange sort by the number after the first three characters; a name without a
+    // number stays where it is.
+    for (int i = 0; i < list.size() - 1; ++i) {
+        for (int j = i + 1; j < list.size(); ++j) {
+            bool okI = false, okJ = false;
+            const int ni = list[i].mid(3).toInt(&okI);
+            const int nj = list[j].mid(3).toInt(&okJ);
+            if (okI && okJ && nj < ni)
+                list.swapItemsAt(i, j);
+        }
+    }
+    QString out;
+    for (const QString& n : list)
+        out += n + "\r\n";
+    return out;
+}
+
+QString ElencoPorteSeriali()
+{
+    // The ports the installation names (port map) and any listed in the registry stand-in.
+    QStringList names = platform::Registry::values(platform::Registry::Root::LocalMachine,
+                                                   "HARDWARE\\DEVICEMAP\\SERIALCOMM");
+    names += platform::PortMap::configuredNames();
+    return ElencoPorteSerialiDa(names);
+}
+
+QString DecodificaBase64(const QString& text)
+{
+    const qsizetype n = text.size();
+    if (n == 0 || n % 4 != 0)
+        return {};
+    auto value = [](QChar ch) -> int {
+        const int c = ch.unicode() & 0xFF;
+        if (c >= 'A' && c <= 'Z') return c - 'A';
+        if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+        if (c >= '0' && c <= '9') return c - '0' + 52;
+        if (c == '+') return 62;
+        return 63;   // "/" and every other character
+    };
+    QString out;
+    out.reserve(n / 4 * 3);
+    for (qsizetype i = 0; i < n; i += 4) {
+        const int a = value(text[i]), b = value(text[i + 1]), c = value(text[i + 2]), d = value(text[i + 3]);
+        const unsigned bits = (unsigned(a) << 18) | (unsigned(b) << 12) | (unsigned(c) << 6) | unsigned(d);
+        int bytes = 3;
+        if (i + 4 == n) {
+            if ((text[n - 2].unicode() & 0xFF) == '=' && (text[n - 1].unicode() & 0xFF) == '=')
+                bytes = 1;
+            else if ((text[n - 1].unicode() & 0xFF) == '=')
+                bytes = 2;
+        }
+        out += QChar((bits >> 16) & 0xFF);
+        if (bytes > 1)
+            out += QChar((bits >> 8) & 0xFF);
+        if (bytes > 2)
+            out += QChar(bits & 0xFF);
+    }
+    return out;
+}
+
+int arrotondamento(int numero)
+{
+    const int q = numero / 5;
+    const int r = numero % 5;
+    return r <= 2 ? q * 5 : q * 5 + 5;
+}
+
+QString Copy(const QString& s, int from, int count)
+{
+    if (count <= 0 || from > s.size())
+        return {};
+    if (from < 1)
+        from = 1;   // an index below 1 reads from the first character, count unchanged
+    return s.mid(from - 1, count);
+}
