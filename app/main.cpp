@@ -1,7 +1,26 @@
+#include "app/formattesa.h"
+#include "app/forminiziale.h"
+#include "platform/instancelock.h"
+#include "platform/paths.h"
+
 #include <QApplication>
+#include <QDir>
 
 int main(int argc, char** argv)
 {
+    // One instance per machine: a second start ends at once, without a window.
+    platform::InstanceLock lock("TARVISKMUTEX");
+    if (!lock.tryAcquire())
+        return 0;
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Tarvisk");
+    QApplication::setApplicationDisplayName("Tarvisk");
+    // The program folder is the data folder, and the current folder of the whole run.
+    QDir::setCurrent(platform::dataFolder());
+
+    TFORMINIZIALE mainForm;
+    TFORMATTESA waitForm(&mainForm);
+    mainForm.showMaximized();
+    return app.exec();
 }

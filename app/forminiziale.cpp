@@ -1,0 +1,251 @@
+#include "app/forminiziale.h"
+
+#include "app/helpers.h"
+#include "platform/paths.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGridLayout>
+#include <QPixmap>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+TFORMINIZIALE* FORMINIZIALE = nullptr;
+
+namespace {
+
+QPushButton* menuButton(QWidget* parent, const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    b->setMinimumHeight(64);
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setStyleSheet("QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }"
+                     "QPushButton:hover { background-color: rgb(0,106,213); }");
+    return b;
+}
+
+QFrame* menuPanel(QWidget* parent, const char* name, const QList<QPushButton*>& buttons)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    auto* layout = new QGridLayout(panel);
+    for (int i = 0; i < buttons.size(); ++i) {
+        buttons[i]->setParent(panel);
+        layout->addWidget(buttons[i], i / 2, i % 2);
+    }
+    return panel;
+}
+
+} // namespace
+
+TFORMINIZIALE::TFORMINIZIALE(QWidget* parent) : QMainWindow(parent)
+{
+    FORMINIZIALE = this;
+    setObjectName("FORMINIZIALE");
+    setWindowTitle("TARVISK");
+    setWindowFlag(Qt::FramelessWindowHint);
+    buildUi();
+    // Creation: no keypad message has arrived yet; the two keypad messages get their
+    // numbers (the local sockets that carry them are opened by the activation).
+    distaloFlag = false;
+    TheMsgVal = 1;
+    TheMsgVal2 = 2;
+}
+
+TFORMINIZIALE::~TFORMINIZIALE()
+{
+    if (FORMINIZIALE == this)
+        FORMINIZIALE = nullptr;
+}
+
+void TFORMINIZIALE::buildUi()
+{
+    auto* central = new QWidget(this);
+    central->setObjectName("central");
+    central->setStyleSheet("#central { background-color: white; }");
+    setCentralWidget(central);
+    auto* layout = new QVBoxLayout(central);
+
+    auto* header = new QHBoxLayout;
+    LOGOORVANE = new QLabel(central);
+    LOGOORVANE->setObjectName("LOGOORVANE");
+    LOGOBRENVIK = new QLabel(central);
+    LOGOBRENVIK->setObjectName("LOGOBRENVIK");
+    TITOLO = new QLabel(central);
+    TITOLO->setObjectName("TITOLO");
+    TITOLO2 = new QLabel(central);
+    TITOLO2->setObjectName("TITOLO2");
+    header->addWidget(LOGOORVANE);
+    header->addWidget(LOGOBRENVIK);
+    header->addStretch();
+    header->addWidget(TITOLO);
+    header->addWidget(TITOLO2);
+    layout->addLayout(header);
+
+    TITOLO_MENU = new QLabel("Menu Principale", central);
+    TITOLO_MENU->setObjectName("TITOLO_MENU");
+    TITOLO_MENU->setAlignment(Qt::AlignCenter);
+    QFont f = TITOLO_MENU->font();
+    f.setPointSize(f.pointSize() * 2);
+    f.setBold(true);
+    TITOLO_MENU->setFont(f);
+    layout->addWidget(TITOLO_MENU);
+
+    Image2 = new QLabel(central);
+    Image2->setObjectName("Image2");
+    Image2->setAlignment(Qt::AlignCenter);
+
+    TESTFRENI = menuButton(central, "TESTFRENI", "TEST FRENI - (F1)");
+    TESTUFFICIALE = menuButton(central, "TESTUFFICIALE", "TEST UFFICIALE - (F2)");
+    SERVICE = menuButton(central, "SERVICE", "SERVICE - (F3)");
+    USCITA = menuButton(central, "USCITA", "USCITA - (F4)");
+    testAsseRulli = menuButton(central, "testAsseRulli", "TEST LIBERO ASSE - (F5)");
+    testAsseRulli->setVisible(false);
+    Panel1 = menuPanel(central, "Panel1", {TESTFRENI, TESTUFFICIALE, SERVICE, USCITA, testAsseRulli});
+
+    SETUP = menuButton(central, "SETUP", "SETUP - (F1)");
+    CALIBRAZIONE = menuButton(central, "CALIBRAZIONE", "DIAGNOSI - (F2)");
+    VERIFICAPERIODICA = menuButton(central, "VERIFICAPERIODICA", "VERIFICA METROLOGICA - (F3)");
+    USCITASERVICE = menuButton(central, "USCITASERVICE", "INDIETRO - (F4)");
+    BTNCONTROLLI = menuButton(central, "BTNCONTROLLI", "CONTROLLI - (F5)");
+    BTNCONTROLLI->setVisible(false);
+    LbButton1 = menuButton(central, "LbButton1", "LIVEUPDATE - (F6)");
+    BTNARCHIVIO = menuButton(central, "BTNARCHIVIO", "ARCHIVIO - (F7)");
+    Panel2 = menuPanel(central, "Panel2",
+                       {SETUP, CALIBRAZIONE, VERIFICAPERIODICA, USCITASERVICE, BTNCONTROLLI, LbButton1, BTNARCHIVIO});
+
+    LbButton3 = menuButton(central, "LbButton3", "ADERENZA - (F1)");
+    LbButton2 = menuButton(central, "LbButton2", "ATTRITI - (F2)");
+    LbButton4 = menuButton(central, "LbButton4", "MOTORE/RIDUTTORE - (F3)");
+    USCITACONTROLLI = menuButton(central, "USCITACONTROLLI", "INDIETRO - (F4)");
+    LbButton5 = menuButton(central, "LbButton5", "COEFFICIENTE R2 - (F5)");
+    Panel3 = menuPanel(central, "Panel3", {LbButton3, LbButton2, LbButton4, USCITACONTROLLI, LbButton5});
+
+    layout->addWidget(Panel1);
+    layout->addWidget(Panel2);
+    layout->addWidget(Panel3);
+    layout->addWidget(Image2, 1);
+    Panel2->setVisible(false);
+    Panel3->setVisible(false);
+
+    LABELVERSIONE = new QLabel(central);
+    LABELVERSIONE->setObjectName("LABELVERSIONE");
+    layout->addWidget(LABELVERSIONE);
+
+    connect(SERVICE, &QPushButton::clicked, this, &TFORMINIZIALE::SERVICEClick);
+    connect(USCITASERVICE, &QPushButton::clicked, this, &TFORMINIZIALE::USCITASERVICEClick);
+    connect(BTNCONTROLLI, &QPushButton::clicked, this, &TFORMINIZIALE::BTNCONTROLLIClick);
+    connect(USCITACONTROLLI, &QPushButton::clicked, this, &TFORMINIZIALE::USCITACONTROLLIClick);
+    connect(USCITA, &QPushButton::clicked, this, &TFORMINIZIALE::USCITAClick);
+}
+
+void TFORMINIZIALE::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_inStartup && !event->spontaneous()) {
+        m_inStartup = true;
+        if (!FormShow())
+            QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        m_inStartup = false;
+    }
+}
+
+// ---- menus ----
+
+void TFORMINIZIALE::Visualizza_Titolo_menu()
+{
+    if (!Panel1->isHidden())
+        TITOLO_MENU->setText(TRADUCI("Menu Principale"));
+    else if (!Panel2->isHidden())
+        TITOLO_MENU->setText(TRADUCI("Menu Service"));
+    else if (!Panel3->isHidden())
+        TITOLO_MENU->setText(TRADUCI("Menu Controlli"));
+}
+
+void TFORMINIZIALE::SERVICEClick()
+{
+    Panel1->setVisible(false);
+    Panel3->setVisible(false);
+    Panel2->setVisible(true);
+    Visualizza_Titolo_menu();
+}
+
+void TFORMINIZIALE::USCITASERVICEClick()
+{
+    Panel2->setVisible(false);
+    Panel1->setVisible(true);
+    Visualizza_Titolo_menu();
+}
+
+void TFORMINIZIALE::BTNCONTROLLIClick()
+{
+    Panel1->setVisible(false);
+    Panel2->setVisible(false);
+    Panel3->setVisible(true);
+    Visualizza_Titolo_menu();
+}
+
+void TFORMINIZIALE::USCITACONTROLLIClick()
+{
+    Panel2->setVisible(true);
+    Panel1->setVisible(false);
+    Panel3->setVisible(false);
+    Visualizza_Titolo_menu();
+}
+
+void TFORMINIZIALE::USCITAClick()
+{
+    close();
+}
+
+int TFORMINIZIALE::arrotondamento(int numero)
+{
+    return ::arrotondamento(numero);
+}
+
+// ---- channel map ----
+
+TFORMINIZIALE::MappaCanali TFORMINIZIALE::mappaCanaliAvvio(const QString& tipoImpianto, const QString& modello,
+                                                          bool nuovaAttrezzatura, const QString& latoLettura,
+                                                          int sx, int cx, int dx, int p)
+{
+    MappaCanali m;
+    auto set = [&m](std::initializer_list<int> hw, std::initializer_list<int> ind) {
+        int i = 1;
+        for (int v : hw)
+            m.hardware[static_cast<std::size_t>(i++)] = v;
+        i = 1;
+        for (int v : ind)
+            m.indirizzo[static_cast<std::size_t>(i++)] = v;
+    };
+    if (tipoImpianto == "MOTO") {
+        m.changed = true;
+        m.numPiastre = 2;
+        const bool nuovaMoto = modello == "K1240 LD" || (modello == "K1240 RM" && nuovaAttrezzatura);
+        if (nuovaMoto && latoLettura != "SX")
+            set({3, 4, -1, -1, 7, 8, -1, -1, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, p, p, p, p});
+        else
+            set({1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, p, p, p, p});
+    } else if (tipoImpianto == "AUTO") {
+        m.changed = true;
+        m.numPiastre = 4;
+        set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
+        if (Copy(modello, 4, 2) == "61") {
+            m.numPiastre = 6;
+            set({1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}, {sx, sx, dx, dx, sx, sx, dx, dx, cx, cx, cx, cx});
+        }
+        const QString suffix = Copy(modello, 7, 3);
+        if (suffix == "RMY" || suffix == "RMZ") {
+            m.numPiastre = 4;
+            set({1, 2, 1, 2, 5, 6, 5, 6, -1, -1, -1, -1}, {sx, sx, dx, dx, sx, sx, dx, dx, -1, -1, -1, -1});
+        }
+    } else if (tipoImpianto == "AUTOCARRO") {
+        m.changed = true;
+        m.numPiastre = 4;
+        set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
+    }
+    return m;
+}

@@ -1,0 +1,187 @@
+#pragma once
+// The main form: the program's shared state and its three menu panels. Every subsystem
+// reaches the instrument clients, the folders, the plant and model data, the vehicle under
+// test and its results through the public fields of the one instance FORMINIZIALE.
+
+#include "app/records.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QString>
+#include <QTime>
+
+class QFrame;
+class TconnectScheda;
+class TConnectPIASTRE;
+class TDM;
+
+class TFORMINIZIALE : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TFORMINIZIALE(QWidget* parent = nullptr);
+    ~TFORMINIZIALE() override;
+
+    // ---- program, version and folders ----
+    QString EXE_DIR;
+    QString DATA_DIR;
+    QString SYS_DIR;
+    QString VERSIONE, RELEASE, BUILD;
+    QString VERSIONESOFTWARE;
+    QString MCTC_DIR_IN_PFR, MCTC_DIR_OUT_PFR, MCTC_DIR_IN_PES, MCTC_DIR_OUT_PES;
+    QString MOTO_DIR_IN_PFR, MOTO_DIR_OUT_PFR, MOTO_DIR_IN_PES, MOTO_DIR_OUT_PES;
+    QString MCTC_DIR_WEBCAM;
+    QString DIR_METEO;
+    QString PROTOCOLLO;
+    bool NUOVOAGGIORNAMENTO = false;
+    bool VERIFICAAGGIORNAMENTO = false;
+    QString FILEINFORMAZIONE, PARTITAIVA, CODICEIMPRESA;
+    QString LINGUAPREC;
+
+    // ---- plant, model and boards ----
+    quint8 TIPOSCHEDA = 0;
+    quint8 TIPOPFR = 0;
+    quint8 CLASSE_BANCO = 0;
+    QString TIPOIMPIANTO;
+    int NUMPIASTRETOT = 0;
+    bool impiantoMultivuvived = false;
+    QString LATOLETTURA;
+    QString INDIRIZZOBANCO1, INDIRIZZOBANCO2, INDIRIZZOMOTORI, INDIRIZZOVUVIVED;
+    QString INDIRIZZOPIASTRESX, INDIRIZZOPIASTRECX, INDIRIZZOPIASTREDX;
+    quint32 BAUDRATE = 0;
+    int VERSIONE_FIRMWARE = 0;
+    bool flagInvertiFreni = false;
+    bool flagNuovaSchedaPiastre = false;
+    bool flagSistemaRisultato = false;
+    bool FLAG_ESPULSORE = false;
+    bool FLAG_PESE_ESTERNE = false;
+    bool PESE_SEPARATE = false;
+    bool FLAG_RULLI_NO_BLOCK = false;
+    bool FLAG_FORZE_ESTRAPOLATE = false;
+    bool FLAGDEBUG = false;
+    double rapportoMillivoltMillimetri = 0;
+    double rapportoMillivoltMillimetri2 = 0;
+    TconnectScheda* cypress = nullptr;          // owned by this form
+    TConnectPIASTRE* ConnectPiatsre = nullptr;  // owned by this form
+    int IDSTAMPANTE = 0;
+
+    // ---- vehicle, plan and results of the current test ----
+    bool MONOASSE = false, ASSEANTERIORE = false, GRUPPOASSI = false, LATOPERLATO = false;
+    bool RUOTAPERUOTA = false, LATODESTRO = false, STAZIONAMENTO = false, ESENZIONE_PROVA_STAZIONAMENTO = false;
+    bool PROVAUFFICIALE = false;
+    bool PROVATERMINATA = false;
+    QString NOTAOPERATORE;
+    int SOGLIAEFFSERVIZIO = 0, SOGLIAASSEPOSTERIORE = 0, SOGLIAEFFFRENOSTAZ = 0, SOGLIADISSSERVIZIO = 0;
+    int SOGLIADISSSOCCORSO = 0, SOGLIADISSFRENOSTAZ = 0, SOGLIAEFFFRENOSTAZCOMB = 0, SOGLIAFORZAPEDALE = 0;
+    int SOGLIAFORZASTAZ = 0, SOGLIAFORZALEVA = 0, SOGLIAOVALIZZAZIONE = 0, SOGLIADERIVA = 0;
+    double SOGLIAEFFSOCCORSO = 0;
+    int EFFTOTSERVIZIO = 0, EFFTOTSTAZIONAMENTO = 0, EFFTOTSTAZIONAMENTOCOMB = 0, EFFASSEPOSTERIORE = 0;
+    int EFFTOTSERVIZIOPARZIALE = 0, EFFTOTSERVIZIOESTRAPOLATE = 0;
+    double EFFTOTSOCCORSO = 0, EFFTOTSOCCORSOESTRAPOLATE = 0;
+    double maxPressione = 0, pressioneMaxCircuito = 0;
+    int TOTPROVEDAFARE = 0;
+
+    // ---- network signing ----
+    QString OMOLOGAZIONE;
+    QString TIPOCOLLEGAMENTO;
+    QString IDChiave, DATAREGCHIAVE;
+    QString PRIVATEKEY;   // read from the key file at start; never logged or shown
+    bool PROGRAMMABRENVIK = false;
+
+    // ---- instruments and user interface ----
+    TDATIAPPA DATISOS, DATIDER;
+    int VALPED1 = 0, VALPED2 = 0;
+    QTime timepedalometro;
+    int TheMsgVal = 0, TheMsgVal2 = 0;
+    bool distaloFlag = false;
+    quint8 TEXTPERMIN = 255;
+
+    // ---- visual components ----
+    QFrame* Panel1 = nullptr;   // main menu
+    QFrame* Panel2 = nullptr;   // service menu
+    QFrame* Panel3 = nullptr;   // controls menu
+    QLabel* TITOLO_MENU = nullptr;
+    QLabel* TITOLO = nullptr;
+    QLabel* TITOLO2 = nullptr;
+    QLabel* LABELVERSIONE = nullptr;
+    QLabel* Image2 = nullptr;
+    QLabel* LOGOORVANE = nullptr;
+    QLabel* LOGOBRENVIK = nullptr;
+    QPushButton* TESTFRENI = nullptr;
+    QPushButton* TESTUFFICIALE = nullptr;
+    QPushButton* SERVICE = nullptr;
+    QPushButton* USCITA = nullptr;
+    QPushButton* testAsseRulli = nullptr;
+    QPushButton* SETUP = nullptr;
+    QPushButton* CALIBRAZIONE = nullptr;
+    QPushButton* VERIFICAPERIODICA = nullptr;
+    QPushButton* USCITASERVICE = nullptr;
+    QPushButton* BTNCONTROLLI = nullptr;
+    QPushButton* LbButton1 = nullptr;
+    QPushButton* BTNARCHIVIO = nullptr;
+    QPushButton* LbButton3 = nullptr;
+    QPushButton* LbButton2 = nullptr;
+    QPushButton* LbButton4 = nullptr;
+    QPushButton* USCITACONTROLLI = nullptr;
+    QPushButton* LbButton5 = nullptr;
+
+    // ---- start-up ----
+    // The whole start-up; runs at each showing (once in normal use). Returns false when
+    // the database could not be opened (the form is then closed).
+    bool FormShow();
+    bool startupDone() const { return m_startupDone; }
+
+    // ---- menus ----
+    void Visualizza_Titolo_menu();
+    void SERVICEClick();
+    void USCITASERVICEClick();
+    void BTNCONTROLLIClick();
+    void USCITACONTROLLIClick();
+    void USCITAClick();
+
+    // ---- parameter store and calibration table ----
+    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault);
+    QString writeEntryValue(const QString& sezione, const QString& entry, const QString& valore);
+    bool sincronizzaTaratura_Matrice_Tabella();
+
+    // ---- helpers of the form ----
+    static int arrotondamento(int numero);
+    QString TRADUCI(const QString& text);
+    void Imposta_lingua_programma(QWidget* form);
+    void AZZERA_CARTELLA_TEMP();
+    void REGISTRA_DLL(const QString& file);
+    void AGGIORNA_STRUTTURA_DATABASE();
+    void APPLICA_CONFIGURAZIONE();
+    void PULIZIA_FILE_LAVORO();
+    void IMPORTA_CONFIG_INI();
+    void ELIMINA_FILE_OBSOLETI();
+    void CARICA_DATI_AZIENDALI_REGISTRO();
+    void cartelleAvvio();
+    void rapportoAggiornamento();
+
+    // The channel map of the controller board and the plate count for a model, as the
+    // start-up sets them (pure, so it can be checked without a bench).
+    struct MappaCanali {
+        bool changed = false;
+        int numPiastre = 0;
+        std::array<int, 13> hardware{};   // logical channels 1..12
+        std::array<int, 13> indirizzo{};
+    };
+    static MappaCanali mappaCanaliAvvio(const QString& tipoImpianto, const QString& modello, bool nuovaAttrezzatura,
+                                        const QString& latoLettura, int sx, int cx, int dx, int p);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildUi();
+    void applicaMappaCanali(const MappaCanali& m);
+    void scriviIdentificazioni();
+    void leggiChiavePrivata();
+
+    bool m_startupDone = false;
+    bool m_inStartup = false;
+};
+
+// The one main form, created and destroyed by the program's owner (main or a test).
+extern TFORMINIZIALE* FORMINIZIALE;

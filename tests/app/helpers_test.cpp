@@ -1,0 +1,118 @@
+#include "app/helpers.h"
+#include "platform/clock.h"
+#include "testutil.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+TEST(Helpers, ConvertiInFloat)
+{
+    struct Case { const char* text; double value; } cases[] = {
+        {"3,75", 3.75}, {"3.75", 3.75}, {"", 0}, {"abc", 0}, {"  -12,5", -12.5}, {"1e3", 1000},
+        {"+7", 7}, {",5", 0.5}, {"12,5 kg", 12.5}, {"inf", 0}, {"0x10", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(ConvertiInFloat(c.text), c.value) << c.text;
+}
+
+TEST(Helpers, DecodificaBase64)
+{
+    struct Case { const char* in; QByteArray out; } cases[] = {
+        {"TWFu", "Man"}, {"TWE=", "Ma"}, {"TQ==", "M"}, {"TWF", ""}, {"", ""},
+        {"AAAA", QByteArray(3, '\0')}, {"////", "\xff\xff\xff"}, {"**//", "\xff\xff\xff"},  // unknown = 63
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(StringToBytes(DecodificaBase64(c.in)), c.out) << c.in;
+}
+
+TEST(Helpers, Arrotondamento)
+{
+    const int in[] = {0, 2, 3, 7, 8, -7, 12, 13, 15};
+    const int out[] = {0, 0, 5, 5, 10, -5, 10, 15, 15};
+    for (std::size_t i = 0; i < std::size(in); ++i)
+        EXPECT_EQ(arrotondamento(in[i]), out[i]) << in[i];
+}
+
+TEST(Helpers, PortListSortedByNumberOnce)
+{
+    EXPECT_EQ(ElencoPorteSerialiDa({"COM10", "COM2", "COM2"}), "COM2\r\nCOM10\r\n");
+    EXPECT_EQ(ElencoPorteSerialiDa({"COM3", "COMx", "COM1"}), "COM1\r\nCOMx\r\nCOM3\r\n");
+    EXPECT_EQ(ElencoPorteSerialiDa({}), "");
+}
+
+TEST(Helpers, BytesKeepEveryCode)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    const QString s = BytesToString(all);
+    ASSERT_EQ(s.size(), 256);
+    EXPECT_EQ(s[0x80].unicode(), 0x80);
+    EXPECT_EQ(StringToBytes(s), all);
+}
+
+TEST(Helpers, CopyCountsFromOneAndClamps)
+{
+    EXPECT_EQ(Copy("K2261 RM", 4, 2), "61");
+    EXPECT_EQ(Copy("K2253 RMY", 7, 3), "RMY");
+    EXPECT_EQ(Copy("K2253", 7, 3), "");
+    EXPECT_EQ(Copy("abc", 0, 2), "ab");
+    EXPECT_EQ(Copy("abc", 2, 99), "bc");
+}
+
+TEST(ScriviLog, WritesTheLineAtTheClockTime)
+{
+    platform::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(5, 5, 3, 7)));
+    platform::ScopedClock use(clock);
+    const QString dir = testutil::home() + "/new/LOGS";
+    ScriviLog(dir, "utility.log", "text");
+    clock.advance(1000);
+    ScriviLog(dir, "utility.log", QString::fromUtf8("perché"));
+    EXPECT_EQ(testutil::readFile(dir + "/utility.log"),
+              QByteArray("13/12/2026 05.05.03.7; text\r\n13/12/2026 05.05.04.7; perch\xe9\r\n"));
+}
+
+TEST(ScriviLog, UnwritableFolderFailsSilently)
+{
+    const QString file = testutil::freshDir("blocked") + "/afile";
+    testutil::writeFile(file, "x");
+    ScriviLog(file + "/sub", "a.log", "text");   // a file stands where the folder should be
+    ScriviLog("", "", "text");
+    EXPECT_FALSE(QFile::exists(file + "/sub/a.log"));
+}
+
+TEST(Attendi, ZeroProcessesPendingEventsOnce)
+{
+    bool served = false;
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [&] { served = true; }, Qt::QueuedConnection);
+    Attendi(0);
+    EXPECT_TRUE(served);
+}
+
+TEST(Attendi, FollowsTheManualClock)
+{
+    platform::ManualClock clock;
+    platform::ScopedClock use(clock);
+    Attendi(30000);
+    EXPECT_EQ(clock.nowMs(), 30000);
+}
+
+TEST(TProcess, StartsWaitsAndRefusesEmpty)
+{
+    TProcess empty;
+    EXPECT_FALSE(empty.EseguiSincrono());
+    EXPECT_FALSE(empty.Chiudi(0));
+
+    const QString out = testutil::home() + "/proc.txt";
+    TProcess p;
+    p.LineadiComando = "/bin/sh -c \"echo ran > " + out + "\"";
+    EXPECT_TRUE(p.EseguiSincrono());
+    EXPECT_EQ(testutil::readFile(out), "ran\n");
+
+    TProcess sleeper;
+    sleeper.LineadiComando = "/bin/sleep 30";
+    ASSERT_TRUE(sleeper.EseguiAsincrono());
+    EXPECT_TRUE(sleeper.Chiudi(1));
+}
