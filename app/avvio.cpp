@@ -58,21 +58,3 @@ void TFORMINIZIALE::leggiChiavePrivata()
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Chiave privata non disponibile: " + path);
 }
 
-// Steps whose work belongs to other parts of the shell; each is filled where it is built.
-QString TFORMINIZIALE::TRADUCI(const QString& text) { return text; }
-void TFORMINIZIALE::Imposta_lingua_programma(QWidget*) {}
-void TFORMINIZIALE::REGISTRA_DLL(const QString&) {}
-void TFORMINIZIALE::APPLICA_CONFIGURAZIONE() {}
-void TFORMINIZIALE::PULIZIA_FILE_LAVORO() {}
-void TFORMINIZIALE::IMPORTA_CONFIG_INI() {}
-void TFORMINIZIALE::ELIMINA_FILE_OBSOLETI() {}
-void TFORMINIZIALE::CARICA_DATI_AZIENDALI_REGISTRO() {}
-void TFORMINIZIALE::cartelleAvvio() {}
-void TFORMINIZIALE::rapportoAggiornamento() {}
-
-void TFORMINIZIALE::AZZERA_CARTELLA_TEMP()
-{
-    QDir temp(EXE_DIR + "/TEMP");
-    for (const QFileInfo& fi : temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System))
-        QFile::remove(fi.absoluteFilePath());
-}
