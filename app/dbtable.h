@@ -3,6 +3,7 @@
 // reference tables the way a Delphi form walks a table component. The table is read into
 // memory when it is opened (or its filter or active index changes); the cursor starts on the
 // first row, so `fieldByName` of a freshly opened configuration table reads its one row.
+// Rows written through another table object are seen after refresh() (or close and open).
 //
 // Filters are WHERE texts written by the program with "?" (or ":name") placeholders and
 // bound values; a value that comes from anywhere else is always bound, never pasted into
