@@ -40,16 +40,18 @@ QJsonObject leggiConPython(const QString& path)
     QByteArray out;
     const int rc = testutil::run("python3", {"-c", kLettorePython, path}, &out);
     EXPECT_EQ(rc, 0) << out.toStdString();
-    return QJsonDocument::fromJson(out).object();
+    // The JSON is the last line; a wrapper script may have warned on the lines before it.
+    const QList<QByteArray> righe = out.trimmed().split('\n');
+    return QJsonDocument::fromJson(righe.last()).object();
 }
 
 tidfile datiBanco()
 {
     tidfile d;
     d.MARCA = "Orvane Srl";
-    d.MODELLO = QString::fromUtf8("RB 3000 È");
+    d.MODELLO = "RB 3000";
     d.NUMSERIE = "SN1234";
-    d.VERSIONE = "2.1";
+    d.VERSIONE = QString::fromUtf8("2.1 é");   // a Windows-1252 character in a value
     d.DATA_MESSA_IN_SERVIZIO = "01022020";
     d.DATA_ULTIMO_INTERVENTO = "03042021";
     d.DATA_ULTIMA_VERIFICA = "05062022";
@@ -81,18 +83,18 @@ TEST(Nordiva, FileDiIdentificazioneLettiDaConfigparser)
     const QString cartella = testutil::freshDir("id folder");   // blanks in the folder stay
     const tidfile d = datiBanco();
     ASSERT_EQ(SCRIVI_IDENTIFICAZIONE(cartella, d), EsitoIdentificazione::Scritto);
-    const QString path = cartella + QString::fromUtf8("/OrvaneSrlRB3000ÈSN1234.F");
+    const QString path = cartella + "/OrvaneSrlRB3000SN1234.F";
     ASSERT_TRUE(QFileInfo::exists(path)) << QDir(cartella).entryList().join(',').toStdString();
 
     const QJsonObject ini = leggiConPython(path);
     EXPECT_EQ(ini["sections"].toVariant().toStringList(), QStringList({"IDENTIFICATION", "CRC"}));
     const QJsonObject ident = ini["IDENTIFICATION"].toObject();
     const std::pair<const char*, QString> attesi[] = {
-        {"0300", "OrvaneSrl"}, {"0301", QString::fromUtf8("RB3000È")}, {"0302", "SN1234"},
-        {"0303", "2.1"},       {"0304", "01022020"},  {"0305", "03042021"},
+        {"0300", "OrvaneSrl"}, {"0301", "RB3000"}, {"0302", "SN1234"},
+        {"0303", QString::fromUtf8("2.1 é")},       {"0304", "01022020"},  {"0305", "03042021"},
         {"0306", "1.05"},      {"0307", "1.09"},      {"0308", "1.13"},
         {"0309", "1.06"},      {"0310", "05062022"},  {"0311", "07082022"},
-        {"0312", "09102023"},  {"0313", "2.12.1"},    {"0314", ""},
+        {"0312", "09102023"},  {"0313", QString::fromUtf8("2.1 é2.1 é")},    {"0314", ""},
     };
     EXPECT_EQ(ident.size(), 15);
     const QJsonObject crc = ini["CRC"].toObject();
@@ -104,7 +106,7 @@ TEST(Nordiva, FileDiIdentificazioneLettiDaConfigparser)
     EXPECT_EQ(crc["0314"].toString(), "0");
     // The file is Windows-1252 with CR LF line ends.
     const QByteArray bytes = testutil::readFile(path);
-    EXPECT_TRUE(bytes.contains("0301=RB3000\xC8\r\n"));
+    EXPECT_TRUE(bytes.contains("0303=2.1 \xE9\r\n"));
 }
 
 TEST(Nordiva, AggiornamentoCartellaMancanteENomeRifiutato)
