@@ -50,3 +50,6 @@ private:
     QString m_connection;
     QString m_folder;
 };
+
+// The program's data module: the first one created, until it is destroyed.
+extern TDM* DM;

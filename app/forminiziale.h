@@ -11,10 +11,13 @@
 #include <QString>
 #include <QTime>
 
+#include <memory>
+
 class QFrame;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
+class ParameterStore;
 
 class TFORMINIZIALE : public QMainWindow {
     Q_OBJECT
@@ -150,7 +153,6 @@ public:
     void Imposta_lingua_programma(QWidget* form);
     void AZZERA_CARTELLA_TEMP();
     void REGISTRA_DLL(const QString& file);
-    void AGGIORNA_STRUTTURA_DATABASE();
     void APPLICA_CONFIGURAZIONE();
     void PULIZIA_FILE_LAVORO();
     void IMPORTA_CONFIG_INI();
@@ -158,6 +160,16 @@ public:
     void CARICA_DATI_AZIENDALI_REGISTRO();
     void cartelleAvvio();
     void rapportoAggiornamento();
+    // The plant kind from the second character of a model code ("3" AUTOCARRO, "2" AUTO,
+    // "1" MOTO); `attuale` for an empty code or any other character.
+    static QString tipoImpiantoDaModello(const QString& modello, const QString& attuale);
+    // Looks the model up among the models of a country (TABELLA filtered by PAESE); when
+    // found sets TIPOSCHEDA, TIPOPFR and, with `conClasse`, CLASSE_BANCO.
+    bool cercaModello(const QString& modello, int paese, bool conClasse);
+    // Sets the trace flag of the board clients.
+    void impostaFlagLog(bool on);
+    void impostaLingua(int lingua);
+    void avviaLibreriaPiastre();
 
     // The channel map of the controller board and the plate count for a model, as the
     // start-up sets them (pure, so it can be checked without a bench).
@@ -175,6 +187,8 @@ protected:
 
 private:
     void buildUi();
+    ParameterStore& store();
+    std::unique_ptr<ParameterStore> m_store;
     void applicaMappaCanali(const MappaCanali& m);
     void scriviIdentificazioni();
     void leggiChiavePrivata();
