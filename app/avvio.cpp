@@ -5,6 +5,7 @@
 #include "app/database.h"
 #include "app/dm.h"
 #include "app/helpers.h"
+#include "app/multilanguage.h"
 #include "instruments/connectped.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
@@ -32,6 +33,10 @@ bool TFORMINIZIALE::FormShow()
     QDir().mkpath(DATA_DIR);
     // 4.
     PULIZIA_FILE_LAVORO();
+    // 5. The translator, pointed at the data folder.
+    if (!TRADUTTORE)
+        TRADUTTORE = new tmultilanguage(this);
+    TRADUTTORE->setData_dir(DATA_DIR);
     // 6. Work folders; TEMP emptied.
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);

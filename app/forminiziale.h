@@ -18,6 +18,7 @@ class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
 class ParameterStore;
+class tmultilanguage;
 
 class TFORMINIZIALE : public QMainWindow {
     Q_OBJECT
@@ -146,6 +147,30 @@ public:
     QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault);
     QString writeEntryValue(const QString& sezione, const QString& entry, const QString& valore);
     bool sincronizzaTaratura_Matrice_Tabella();
+
+    // ---- translation (multilanguage.cpp) ----
+    tmultilanguage* TRADUTTORE = nullptr;   // owned by this form, created by the start-up
+    QString NewTRADUCI(const QString& testo, const QString& linguaPrec, int lingua);
+    QString TRADUCI_LINGUA(const QString& linguaDa, const QString& linguaA, const QString& testo);
+    static QString CODICE_LINGUA(int lingua);
+    static int LINGUA_TO_CODICE(const QString& lingua);
+    bool CHANGE_LANGUAGE(QWidget* sender, const QString& lang);
+
+    // ---- configuration: folders, model, board parameters, defaults ----
+    // Folders from the configuration row (cartelle.cpp): cartelleAvvio at start-up, the
+    // model application's step, the block after a confirmed configuration, and the
+    // motorcycle folders alone (official test, command-line vehicle).
+    void cartelleApplicaConfigurazione();
+    void cartelleConfigurazione();
+    void cartelleMoto();
+    // Loads the board client's parameters of a plant type ("RULLI", "RULLIAUTOCARRO",
+    // "PIASTRE"). False with the conversion error in *errore when a stored value is not a
+    // number of the expected form; the caller shows it.
+    bool importaParametri(const QString& tipoImpianto, QString* errore = nullptr);
+    void carica_valori_default(const QString& modellodefault, bool resetTuttiValori);
+    static bool modelloQRV(const QString& numeroSerie);
+    bool GET_IDCHIAVE(const QString& OMOLOGAZIONE, const QString& TIPOCOLLEGAMENTO, QString& IDCHIAVE,
+                      QString& DATAREGCHIAVE);
 
     // ---- helpers of the form ----
     static int arrotondamento(int numero);
