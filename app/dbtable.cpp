@@ -502,7 +502,9 @@ QVariant TDBTable::currentValue(int col) const
 
 QVariant TDBTable::toStored(const Column& c, const QVariant& v) const
 {
-    if (v.isNull()) {
+    // A null text (QString()) is a null too: Qt 6's QVariant does not count it as one.
+    const bool nullText = v.typeId() == QMetaType::QString && v.toString().isNull();
+    if (v.isNull() || nullText) {
         if (!c.notNull)
             return {};
         switch (c.type.type) {
