@@ -68,6 +68,7 @@ protected:
 
     void TearDown() override
     {
+        store.reset();
         form.reset();
         dm.reset();
         qputenv("TARVISK_HOME", processHome);
@@ -106,9 +107,11 @@ protected:
     // Every entry of the parameter store, as "section/entry=value", in store order.
     QStringList storeEntries()
     {
-        ParameterStore store(*dm);
+        // One store object for the test: it keeps the derived keys.
+        if (!store)
+            store = std::make_unique<ParameterStore>(*dm);
         QList<ParameterStore::Entry> all;
-        EXPECT_TRUE(store.entries(&all));
+        EXPECT_TRUE(store->entries(&all));
         QStringList out;
         for (const auto& e : all)
             out << e.section + "/" + e.entry + "=" + e.value;
@@ -119,6 +122,7 @@ protected:
     QString home, dataDir;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFORMINIZIALE> form;
+    std::unique_ptr<ParameterStore> store;
 };
 
 } // namespace configtest
