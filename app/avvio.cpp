@@ -3,6 +3,7 @@
 #include "app/forminiziale.h"
 
 #include "app/helpers.h"
+#include "instruments/connectped.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -39,6 +40,11 @@ bool TFORMINIZIALE::FormShow()
     // 11. Network signing key defaults.
     IDChiave = "00001";
     DATAREGCHIAVE = "60286980";
+    // 12. Instrument clients, owned by this form; none is connected here.
+    if (!ConnectPed) {
+        ConnectPed = new TconnectPed(this);
+        ConnectPed->logFolder = EXE_DIR;
+    }
 
     m_startupDone = true;
     return true;

@@ -1,6 +1,7 @@
 #include "app/forminiziale.h"
 
 #include "app/helpers.h"
+#include "instruments/connectped.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -54,6 +55,10 @@ TFORMINIZIALE::TFORMINIZIALE(QWidget* parent) : QMainWindow(parent)
 
 TFORMINIZIALE::~TFORMINIZIALE()
 {
+    if (ConnectPed && ConnectPed->parent() == this) {
+        delete ConnectPed;
+        ConnectPed = nullptr;
+    }
     if (FORMINIZIALE == this)
         FORMINIZIALE = nullptr;
 }

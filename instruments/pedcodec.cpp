@@ -1,0 +1,121 @@
+#include "instruments/pedcodec.h"
+
+#include <limits>
+
+namespace pedcodec {
+
+namespace {
+
+int nibble(char byte, unsigned tag)
+{
+    return static_cast<int>(static_cast<unsigned char>(byte)) - static_cast<int>(tag);
+}
+
+// A decimal integer as the meter writes it: leading blanks, an optional sign, digits, and
+// nothing after them.
+std::optional<int> parseDecimal(QByteArrayView text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > static_cast<qint64>(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+} // namespace
+
+std::optional<PedalValues> decodeBinary(QByteArrayView frame)
+{
+    if (frame.size() < kBinaryFrameLength)
+        return std::nullopt;
+    PedalValues v;
+    v.ped1 = nibble(frame[2], 0x40) + nibble(frame[3], 0x50) * 16 + nibble(frame[4], 0x60) * 256;
+    v.ped2 = nibble(frame[5], 0x70) + nibble(frame[6], 0x80) * 16 + nibble(frame[7], 0x90) * 256;
+    return v;
+}
+
+std::optional<int> decodeText(QByteArrayView message)
+{
+    if (!message.contains(kTextPedal1Tag))
+        return std::nullopt;
+    if (message.size() < kTextValueFrom - 1 + kTextValueLength)
+        return std::nullopt;
+    return parseDecimal(message.sliced(kTextValueFrom - 1, kTextValueLength));
+}
+
+// ---- binary frames ----
+
+std::optional<QByteArray> BinaryAssembler::feed(QByteArrayView chunk)
+{
+    for (qsizetype i = 0; i < chunk.size(); ++i) {
+        const char c = chunk[i];
+        if (c == kBinaryStart && !m_open && i + 1 < chunk.size() && chunk[i + 1] == kBinaryB0) {
+            // The 0x20 that follows is b0, taken on the next step.
+            m_frame.clear();
+            m_open = true;
+        } else if (c == kBinaryEnd && m_open) {
+            QByteArray frame = std::move(m_frame);
+            reset();
+            return frame;   // the rest of the chunk is dropped
+        } else if (m_open) {
+            m_frame.append(c);
+            if (m_frame.size() > kMaxOpenFrame)
+                reset();
+        }
+    }
+    return std::nullopt;
+}
+
+void BinaryAssembler::reset()
+{
+    m_frame.clear();
+    m_open = false;
+}
+
+// ---- text frames ----
+
+QList<QByteArray> TextAssembler::feed(QByteArrayView chunk)
+{
+    QList<QByteArray> closed;
+    for (const char c : chunk) {
+        if (c == kTextStart && !m_open) {
+            m_message.clear();
+            m_open = true;
+        } else if (c != kTextEnd && m_open) {
+            m_message.append(c);   // an STX inside a frame is a character of the message
+            if (m_message.size() > kMaxOpenFrame)
+                reset();
+        } else if (c == kTextEnd && m_open) {
+            closed.append(std::move(m_message));
+            reset();
+        }
+    }
+    return closed;
+}
+
+void TextAssembler::reset()
+{
+    m_message.clear();
+    m_open = false;
+}
+
+} // namespace pedcodec
