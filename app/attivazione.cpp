@@ -5,6 +5,7 @@
 #include "app/forminiziale.h"
 #include "app/helpers.h"
 #include "app/keypad.h"
+#include "instruments/connectped.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
@@ -173,10 +174,15 @@ void TFORMINIZIALE::WndProc(int msg, qint64 wParam, qint64 lParam)
         return;
     timepedalometro = platform::clock().now().time();
     const int valore = static_cast<qint32>(lParam);
-    if (wParam == 1)
+    if (wParam == 1) {
         VALPED1 = valore;
-    else if (wParam == 2)
+        if (ConnectPed)
+            ConnectPed->impostaPedalometro1(valore);
+    } else if (wParam == 2) {
         VALPED2 = valore;
+        if (ConnectPed)
+            ConnectPed->impostaPedalometro2(valore);
+    }
     distaloFlag = true;
 }
 
@@ -187,5 +193,9 @@ void TFORMINIZIALE::TimerVerificaPedTimer()
     if (qAbs(oraValida(timepedalometro).secsTo(adesso)) >= 2 && tipo == 2) {
         VALPED1 = 0;
         VALPED2 = 0;
+        if (ConnectPed) {
+            ConnectPed->impostaPedalometro1(0);
+            ConnectPed->impostaPedalometro2(0);
+        }
     }
 }
