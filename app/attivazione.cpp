@@ -2,6 +2,7 @@
 // pedal readings that the keypad program posts.
 #include "app/attivazione.h"
 
+#include "app/dm.h"
 #include "app/forminiziale.h"
 #include "app/helpers.h"
 #include "app/keypad.h"
@@ -51,6 +52,46 @@ QDateTime dataLavoroDaTesto(const QString& testo)
     return QLocale::c().toDateTime(testo.trimmed(), kFormatoDataLavoro);
 }
 
+FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti)
+{
+    FlagModello f;
+    const QString prefisso = modello.left(5);
+    f.vecchiaAttrezzatura = prefisso == "K2340" || (conVarianti && (modello == "J29K" || modello == "J27"));
+    f.peseSeparate = false;
+    if (modello == "K2340 GW" || (conVarianti && modello == "J29")) {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = true;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = true;
+    } else if (modello == "K2369" || modello == "K3369" || modello == "K3369 JU") {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = false;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = false;
+    } else if (modello == "K2358" || modello == "K3358") {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = !peseIntegrate;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = false;
+    }
+    return f;
+}
+
+QString parametriScheda(int tipoPfr, const QString& tipoImpianto)
+{
+    if (tipoPfr == 1)
+        return tipoImpianto == "AUTOCARRO" ? "RULLIAUTOCARRO" : "RULLI";
+    if (tipoPfr == 0)
+        return "PIASTRE";
+    return {};
+}
+
 // ---- creation ----
 
 void TFORMINIZIALE::FormCreate()
@@ -97,6 +138,31 @@ bool TFORMINIZIALE::event(QEvent* e)
 
 // ---- activation ----
 
+namespace {
+
+// The configuration row, when the data module has it open.
+TDBTable* configurazione()
+{
+    return DM && DM->CONFIGURAZIONE.active() ? &DM->CONFIGURAZIONE : nullptr;
+}
+
+QString campo(const TDBTable* conf, const char* nome)
+{
+    return conf ? conf->fieldByName(nome).asString() : QString();
+}
+
+} // namespace
+
+bool TFORMINIZIALE::datiAziendaliCompleti()
+{
+    const TDBTable* conf = configurazione();
+    for (const char* c : {"RAGIONESOCIALE", "PARTITAIVA", "CODICEIMPRESA", "INDIRIZZO", "CITTA", "CAP", "PROV",
+                          "TELEFONO", "RESPONSABILE"})
+        if (campo(conf, c).isEmpty())
+            return false;
+    return true;
+}
+
 void TFORMINIZIALE::FormActivate()
 {
     // Before the start-up there is no program folder, and nothing to refresh.
@@ -106,6 +172,21 @@ void TFORMINIZIALE::FormActivate()
     if (PROVATERMINATA)
         return;
 
+    TDBTable* conf = configurazione();
+    const QString modello = campo(conf, "TIPOPFR");
+    if (conf) {
+        // Titles and the network protocol version.
+        TITOLO->setText(modello);
+        bool ok = false;
+        const int versione = campo(conf, "VERSIONEMCTC").trimmed().toInt(&ok);
+        VERSIONE_FIRMWARE = ok ? versione : 200;
+        TDBTable& tabella = DM->TABELLA;
+        tabella.setFilter("PAESE = ?", {conf->fieldByName("PAESE").asInteger()});
+        tabella.setFiltered(true);
+        if (tabella.active() && tabella.locate("MODELLO", modello))
+            TITOLO2->setText(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
+    }
+
     // Program INI file: the one-time slip setting and the update check.
     platform::IniFile ini(EXE_DIR + "/" + kFileIniProgramma);
     bool iniCambiato = false;
@@ -113,6 +194,15 @@ void TFORMINIZIALE::FormActivate()
     QDateTime dataLavoro = dataLavoroDaTesto(ini.readString(kSezioneImpostazione, "DataLavoro"));
     if (!dataLavoro.isValid())
         dataLavoro = adesso.addSecs(-24 * 3600);
+    if (conf && !ini.readBool(kSezioneImpostazione, "Slittamento", false)) {
+        if (conf->edit() && conf->fieldByName("SLITTAMENTO").setAsInteger(20) && conf->post()) {
+            ini.writeBool(kSezioneImpostazione, "Slittamento", true);
+            iniCambiato = true;
+        } else {
+            conf->cancel();
+            ScriviLog(EXE_DIR, kLogProgramma, "SLITTAMENTO non impostato: " + conf->lastError());
+        }
+    }
     if (aggiornamentoDovuto(dataLavoro, adesso)) {
         try {
             VERIFICA_AGGIORNAMENTO_MODULO(false);
@@ -130,6 +220,39 @@ void TFORMINIZIALE::FormActivate()
     if (NUOVOAGGIORNAMENTO)
         return;
 
+    if (conf) {
+        // The model's board flags. The board client's own flags
+        // (FLAG_VECCHIA_ATTREZZATURA, FLAG_VECCHIA_ATTREZZATURA_INV_SX and the truck
+        // brake swaps) are set here once the board client is part of the program.
+        const FlagModello f = flagModello(modello, conf->fieldByName("PESE_INTEGRATE").asBoolean(), true);
+        PESE_SEPARATE = f.peseSeparate;
+        if (f.cambiaPeseEsterne)
+            FLAG_PESE_ESTERNE = f.peseEsterne;
+        // Board parameters of the plant (parametriScheda) are loaded by importaParametri.
+
+        const bool assiLiberi = TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1;
+        testAsseRulli->setVisible(assiLiberi);
+        testAsseRulli->setEnabled(assiLiberi);
+
+        // Side-slip ratios: both from the configuration, or both defaults stored back.
+        const double r1 = conf->fieldByName("RAPPORTOVOLTMM").asFloat();
+        const double r2 = conf->fieldByName("RAPPORTOVOLTMM2").asFloat();
+        if (r1 != 0 && r2 != 0) {
+            rapportoMillivoltMillimetri = r1;
+            rapportoMillivoltMillimetri2 = r2;
+        } else {
+            rapportoMillivoltMillimetri = kRapportoMillivoltMillimetri;
+            rapportoMillivoltMillimetri2 = kRapportoMillivoltMillimetri2;
+            if (!(conf->edit() && conf->fieldByName("RAPPORTOVOLTMM").setAsFloat(kRapportoMillivoltMillimetri)
+                  && conf->fieldByName("RAPPORTOVOLTMM2").setAsFloat(kRapportoMillivoltMillimetri2) && conf->post())) {
+                conf->cancel();
+                ScriviLog(EXE_DIR, kLogProgramma, "RAPPORTOVOLTMM non salvati: " + conf->lastError());
+            }
+        }
+        const int baud = conf->fieldByName("BAUDRATE").asInteger();
+        BAUDRATE = baud == 0 ? 115200u : static_cast<quint32>(baud);
+    }
+
     // Command-line vehicle.
     ScriviLog(EXE_DIR, kLogProgramma, "RICERCA PARAMETRO.");
     const QString parametro = argomentiProgramma.value(1);
@@ -145,10 +268,23 @@ void TFORMINIZIALE::FormActivate()
     }
     PROTOCOLLO = parametro;
     ScriviLog(EXE_DIR, kLogProgramma, "TROVATO PARAMETRO " + PROTOCOLLO);
-
-    bool trovato = QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
-                   || QFileInfo::exists(MOTO_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
-                   || QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".AC2");
+    // The motorcycle folders are recomputed here by the folder rules (cartelle.cpp).
+    if (!datiAziendaliCompleti()) {
+        platform::messageBox(TRADUCI("Inserire i dati aziendali mancanti."), TRADUCI("Verifica Provafreni"),
+                             QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    if (campo(conf, "NUMSERIE").isEmpty()) {
+        platform::messageBox(TRADUCI("Eseguire il setup del Provafreni per eseguire una prova ufficiale."),
+                             TRADUCI("Verifica Provafreni"), QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    bool trovato = conf && conf->fieldByName("PAESE").asInteger() == 3;
+    if (!trovato) {
+        trovato = QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
+                  || QFileInfo::exists(MOTO_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
+                  || QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".AC2");
+    }
     if (!trovato) {
         // The pending-file list comes with the vehicle data; without it no booking is
         // chosen.
@@ -163,13 +299,33 @@ void TFORMINIZIALE::FormActivate()
 void TFORMINIZIALE::TimerINSERIMENTOTimer()
 {
     TimerINSERIMENTO->stop();
+    const TDBTable* conf = configurazione();
+    if (!conf || conf->fieldByName("PAESE").asInteger() != 3)
+        return;
+    ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
+    // The vehicle entry form (with the vehicle file PROTOCOLLO.cg of the alternate source)
+    // comes with the vehicle data.
+    funzioneNonDisponibile();
+    PROVATERMINATA = true;
+    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
+        close();
 }
 
 // ---- keypad readings ----
 
+namespace {
+
+int tipoPedometro()
+{
+    const TDBTable* conf = configurazione();
+    return conf ? conf->fieldByName("TIPOPEDOMETRO").asInteger() : 0;
+}
+
+} // namespace
+
 void TFORMINIZIALE::WndProc(int msg, qint64 wParam, qint64 lParam)
 {
-    const int tipo = 0;
+    const int tipo = tipoPedometro();
     if (!((msg == TheMsgVal && tipo == 2) || (msg == TheMsgVal2 && tipo == 3)))
         return;
     timepedalometro = platform::clock().now().time();
@@ -188,9 +344,8 @@ void TFORMINIZIALE::WndProc(int msg, qint64 wParam, qint64 lParam)
 
 void TFORMINIZIALE::TimerVerificaPedTimer()
 {
-    const int tipo = 0;
     const QTime adesso = platform::clock().now().time();
-    if (qAbs(oraValida(timepedalometro).secsTo(adesso)) >= 2 && tipo == 2) {
+    if (qAbs(oraValida(timepedalometro).secsTo(adesso)) >= 2 && tipoPedometro() == 2) {
         VALPED1 = 0;
         VALPED2 = 0;
         if (ConnectPed) {

@@ -7,6 +7,8 @@
 
 #include <atomic>
 
+TDM* DM = nullptr;
+
 namespace {
 std::atomic<int> g_nextConnection{1};
 }

@@ -50,3 +50,6 @@ private:
     QString m_connection;
     QString m_folder;
 };
+
+// The one data module, created and destroyed by the program's owner (main or a test).
+extern TDM* DM;

@@ -245,6 +245,7 @@ private:
     void creaComandi();
     void funzioneNonDisponibile();
     bool datiAziendaliCompleti();
+    bool datiProvaUfficialePresenti();
     void adattaCaratteriPulsanti(QPushButton* button);
     static int percentualeCarattere(const QPushButton& button);
     TKeypadServer* m_tastiera = nullptr;    // carries TheMsgVal

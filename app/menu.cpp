@@ -6,6 +6,7 @@
 // main menu from the service or controls menu, out of the program from the main menu.
 #include "app/forminiziale.h"
 
+#include "app/dm.h"
 #include "app/helpers.h"
 #include "platform/dialogs.h"
 
@@ -168,8 +169,36 @@ void TFORMINIZIALE::TESTFRENIClick()
     FormActivate();
 }
 
+bool TFORMINIZIALE::datiProvaUfficialePresenti()
+{
+    const TDBTable* conf = DM && DM->CONFIGURAZIONE.active() ? &DM->CONFIGURAZIONE : nullptr;
+    if (!conf || conf->fieldByName("NUMSERIE").asString().isEmpty()) {
+        platform::messageBox(TRADUCI("Eseguire il setup del Provafreni per eseguire una prova ufficiale."),
+                             TRADUCI("Verifica Provafreni"), QMessageBox::Ok, QMessageBox::Information, this);
+        return false;
+    }
+    if (!datiAziendaliCompleti()) {
+        platform::messageBox(TRADUCI("Inserire i dati aziendali mancanti."), TRADUCI("Verifica Provafreni"),
+                             QMessageBox::Ok, QMessageBox::Information, this);
+        return false;
+    }
+    return true;
+}
+
 void TFORMINIZIALE::TESTUFFICIALEClick()
 {
+    if (!datiProvaUfficialePresenti())
+        return;
+    const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
+    if (!errore.isEmpty()) {
+        platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
+        // The company data form comes with the configuration.
+        funzioneNonDisponibile();
+        FormActivate();
+        return;
+    }
+    PROTOCOLLO.clear();
+    PROVAUFFICIALE = true;
     // The pending-file list and the vehicle entry form come with the vehicle data.
     funzioneNonDisponibile();
     FormActivate();
@@ -201,6 +230,9 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
     // The marker file switches the command off.
     if (QFileInfo::exists(EXE_DIR + "/dino.dino"))
         return;
+    if (!datiProvaUfficialePresenti())
+        return;
+    // The calibration and verification form comes with the service tools.
     funzioneNonDisponibile();
     FormActivate();
 }

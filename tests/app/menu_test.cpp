@@ -1,5 +1,6 @@
 // The main form's menus driven from the keyboard, offscreen.
 #include "app/forminiziale.h"
+#include "formdb.h"
 #include "platform/dialogs.h"
 #include "testutil.h"
 
@@ -148,22 +149,59 @@ TEST(Menu, PanelSwitchesAndTitles)
 
 TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
 {
-    MenuForm m;
-    const QList<QPushButton*> commands = {m.form.TESTFRENI, m.form.TESTUFFICIALE, m.form.testAsseRulli,
-                                          m.form.SETUP, m.form.CALIBRAZIONE, m.form.VERIFICAPERIODICA,
-                                          m.form.LbButton1, m.form.BTNARCHIVIO, m.form.LbButton3,
-                                          m.form.LbButton2, m.form.LbButton4, m.form.LbButton5};
+    FormConDb f;
+    f.datiCompleti();
+    // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
+    f.form.TIPOIMPIANTO = "AUTOCARRO";
+    f.form.TIPOPFR = 1;
+    const QList<QPushButton*> commands = {f.form.TESTFRENI, f.form.TESTUFFICIALE, f.form.testAsseRulli,
+                                          f.form.SETUP, f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
+                                          f.form.LbButton1, f.form.BTNARCHIVIO, f.form.LbButton3,
+                                          f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
-        m.dialogs.clear();
+        f.dialogs.clear();
         b->click();
-        EXPECT_EQ(m.dialogs.texts(), QStringList{"Funzione non disponibile in questa versione."})
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), "Funzione non disponibile in questa versione.")
             << b->objectName().toStdString();
     }
+    EXPECT_TRUE(f.form.PROVAUFFICIALE);   // set by the official test, cleared by the brake test
+    f.form.TESTFRENI->click();
+    EXPECT_FALSE(f.form.PROVAUFFICIALE);
     // The marker file switches the metrological verification off altogether.
-    testutil::writeFile(m.form.EXE_DIR + "/dino.dino", "");
-    m.dialogs.clear();
-    m.form.VERIFICAPERIODICA->click();
-    EXPECT_TRUE(m.dialogs.calls().isEmpty());
+    testutil::writeFile(f.home + "/dino.dino", "");
+    f.dialogs.clear();
+    f.form.VERIFICAPERIODICA->click();
+    EXPECT_TRUE(f.dialogs.calls().isEmpty());
+}
+
+TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
+{
+    const QString serial = "Eseguire il setup del Provafreni per eseguire una prova ufficiale.";
+    const QString company = "Inserire i dati aziendali mancanti.";
+    const QString notAvailable = "Funzione non disponibile in questa versione.";
+    struct Case {
+        const char* name;
+        QVariantMap change;
+        QStringList official;
+        QStringList verification;
+    } cases[] = {
+        {"complete", {}, {notAvailable}, {notAvailable}},
+        {"no serial", {{"NUMSERIE", ""}}, {serial}, {serial}},
+        {"no phone", {{"TELEFONO", ""}}, {company}, {company}},
+        {"no serial nor city", {{"NUMSERIE", ""}, {"CITTA", ""}}, {serial}, {serial}},
+        {"bad VAT", {{"PARTITAIVA", "00743110158"}},
+         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde.", notAvailable}, {notAvailable}},
+    };
+    for (const auto& c : cases) {
+        FormConDb f;
+        f.datiCompleti();
+        f.config(c.change);
+        f.form.TESTUFFICIALE->click();
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
+        f.dialogs.clear();
+        f.form.VERIFICAPERIODICA->click();
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.verification.join("|").toStdString()) << c.name;
+    }
 }
 
 TEST(Menu, ButtonCaptionsShrinkToOneCommonFont)
