@@ -147,7 +147,7 @@ TEST(Attivazione, ModelFlags)
 
 TEST(Attivazione, CommandLineVehicleNameFromOutsideIsChecked)
 {
-    const char* refused[] = {"../ACC001", "a/b", "a\\b", "AB\x01" "C", ".."};
+    const char* refused[] = {"../ACC001", "a/b", "a\\b", "AB\001C", ".."};
     for (const char* name : refused) {
         FormConDb f;
         f.datiCompleti();
