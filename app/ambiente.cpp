@@ -5,10 +5,12 @@
 #include "platform/clock.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
+#include "vehicle/conversioni.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -47,15 +49,18 @@ QString interoArrotondato(double v)
     return QString::number(r == 0 ? 0.0 : r, 'f', 0);
 }
 
-// "ddmmyyyy" and "hhmmss" of a station file; an invalid text gives an invalid value.
+// "ddmmyyyy" and "hhmmss" of a station file through the exchange-file conversions; a
+// malformed text gives 0 (no date, midnight).
 QDate dataMisura(const QString& testo)
 {
-    return testo.size() == 8 ? QDate::fromString(testo, "ddMMyyyy") : QDate();
+    const double d = DATA_DA_STRINGA(testo);
+    return d == 0 ? QDate() : DATA_DA_NUMERO(d);
 }
 
 QTime oraMisura(const QString& testo)
 {
-    return testo.size() == 6 ? QTime::fromString(testo, "HHmmss") : QTime();
+    const qint64 ms = std::llround(ORA_DA_STRINGA(testo) * 86400000.0);
+    return QTime::fromMSecsSinceStartOfDay(static_cast<int>(std::clamp<qint64>(ms, 0, 86399999)));
 }
 
 } // namespace
@@ -133,7 +138,7 @@ bool datiAmbientaliValidi(const QString& fileMeteo, const QDateTime& adesso, QSt
     }
     const QDate data = dataMisura(ini.readString("ValoriAmbientali", "DataMisura", "0"));
     const QTime fine = oraMisura(ini.readString("ValoriAmbientali", "FineMisura", "0"));
-    const QTime fineConfronto = fine.isValid() ? fine : QTime(0, 0);
+    const QTime& fineConfronto = fine;
     const qint64 minuti = qAbs(adesso.time().msecsTo(fineConfronto)) / 60000;
     const QString quando = "[" + QLocale::c().toString(data, "dd/MM/yyyy") + "-"
                            + QLocale::c().toString(fineConfronto, "hh:mm:ss") + "]";

@@ -2,8 +2,11 @@
 // identification files, channel map, plate library, language and update report.
 #include "app/forminiziale.h"
 
+#include "app/database.h"
+#include "app/dm.h"
 #include "app/helpers.h"
 #include "instruments/connectped.h"
+#include "vehicle/nordiva.h"
 #include "platform/paths.h"
 
 #include <QCoreApplication>
@@ -11,6 +14,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+
+#include "platform/dialogs.h"
 
 bool TFORMINIZIALE::FormShow()
 {
@@ -46,7 +51,148 @@ bool TFORMINIZIALE::FormShow()
         ConnectPed->logFolder = EXE_DIR;
     }
 
+    // 13-15. Database: structure upgrade, then the eight tables kept open.
+    if (!DM)
+        return false;
+    DM->setDatabaseFolder(DATA_DIR);
+    QString error;
+    if (!AGGIORNA_STRUTTURA_DATABASE(*DM, &error)) {
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Aggiornamento database: " + error);
+        platform::messageBox(error, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+        return false;
+    }
+    for (TDBTable* t : {&DM->TABELLA, &DM->CONFIGURAZIONE, &DM->TARATURA, &DM->NOTE, &DM->LIMITI, &DM->LANGUAGE,
+                        &DM->RESPONSABILITECNICI, &DM->MESSAGETEXT}) {
+        if (!t->open()) {
+            platform::messageBox("Errore durante il caricamento del database", {}, QMessageBox::Ok,
+                                 QMessageBox::NoIcon, this);
+            return false;
+        }
+    }
+    TDBTable& conf = DM->CONFIGURAZIONE;
+    conf.first();
+
+    // 16.
+    IMPORTA_CONFIG_INI();
+    ELIMINA_FILE_OBSOLETI();
+    CARICA_DATI_AZIENDALI_REGISTRO();
+
+    // 17. These two models run their boards at one address and 57600 baud.
+    const QString modello = conf.fieldByName("TIPOPFR").asString();
+    if (modello == "K2358" || modello == "K3358") {
+        for (const char* e : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
+            writeEntryValue("Indirizzi", e, "2");
+        if (conf.fieldByName("BAUDRATE").asInteger() != 57600) {
+            conf.edit();
+            conf.fieldByName("BAUDRATE").setAsInteger(57600);
+            conf.post();
+        }
+    }
+
+    // 18. Board addresses.
+    INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");
+    INDIRIZZOBANCO2 = readEntryValue("Indirizzi", "Indirizzobanco2", "1");
+    INDIRIZZOVUVIVED = readEntryValue("Indirizzi", "Indirizzovuvived", "2");
+    INDIRIZZOPIASTRESX = readEntryValue("Indirizzi", "IndirizzopiastreSX", "2");
+    INDIRIZZOPIASTRECX = readEntryValue("Indirizzi", "IndirizzopiastreCX", "4");
+    INDIRIZZOPIASTREDX = readEntryValue("Indirizzi", "IndirizzopiastreDX", "8");
+    INDIRIZZOMOTORI = readEntryValue("Indirizzi", "Indirizzomotori", "4");
+    LATOLETTURA = readEntryValue("Indirizzi", "Latolettura", "SX");
+
+    // 19.
+    Visualizza_Titolo_menu();
+
+    // 20. Model lookup among the models of the configured country.
+    TIPOSCHEDA = 0;
+    cercaModello(modello, conf.fieldByName("PAESE").asInteger(), true);
+
+    // 21. Exchange, camera, motorcycle and weather folders.
+    cartelleAvvio();
+
+    // 22. Identification files of the instruments.
+    scriviIdentificazioni();
+
+    // 23. Flags.
+    FLAGDEBUG = conf.fieldByName("DEBUG").asBoolean();
+    FLAG_RULLI_NO_BLOCK = conf.fieldByName("RULLI_NO_BLOCK").asBoolean();
+    FLAG_FORZE_ESTRAPOLATE = conf.fieldByName("CALCOLOFORZEESTRAPOLATE").asBoolean();
+    impostaFlagLog(FLAGDEBUG);
+
+    // 24-26. Plant kind from the model code.
+    TEXTPERMIN = 255;
+    TIPOIMPIANTO = tipoImpiantoDaModello(modello, QString());
+    BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
+
+    // 27. Channel map of the controller board.
+    applicaMappaCanali(mappaCanaliAvvio(TIPOIMPIANTO, modello, conf.fieldByName("NUOVAATTREZZATURA").asBoolean(),
+                                        LATOLETTURA, INDIRIZZOPIASTRESX.toInt(), INDIRIZZOPIASTRECX.toInt(),
+                                        INDIRIZZOPIASTREDX.toInt(), INDIRIZZOVUVIVED.toInt()));
+
+    // 28. Background picture; a missing or unreadable one is ignored.
+    QPixmap sfondo;
+    if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
+        Image2->setPixmap(sfondo);
+
+    // 29. The plate library is started by its engine when present.
+    avviaLibreriaPiastre();
+
+    // 30. Model application.
+    APPLICA_CONFIGURAZIONE();
+
+    // 31. Language.
+    impostaLingua(conf.fieldByName("LINGUA").asInteger());
+    Imposta_lingua_programma(this);
+
+    // 32. Country from language, on a plant still set to the base edition.
+    if (conf.fieldByName("PAESE").asInteger() == 0) {
+        int paese = 0;
+        switch (conf.fieldByName("LINGUA").asInteger()) {
+        case 1036: paese = 3; break;
+        case 2057: paese = 1; break;
+        case 2070: paese = 4; break;
+        case 2074: paese = 2; break;
+        default: paese = 0; break;
+        }
+        conf.edit();
+        conf.fieldByName("PAESE").setAsInteger(paese);
+        conf.post();
+    }
+
+    // 33-35. Version label and the report of a finished update.
+    LABELVERSIONE->setText(TRADUCI("Versione Tarvisk:") + " " + VERSIONESOFTWARE);
+    if (QFile::exists(EXE_DIR + "/NEWVERSIONESOFTWARE.CFG"))
+        rapportoAggiornamento();
+    LABELVERSIONE->setText(TRADUCI("Versione Tarvisk:") + " " + VERSIONESOFTWARE);
+
     m_startupDone = true;
+    return true;
+}
+
+QString TFORMINIZIALE::tipoImpiantoDaModello(const QString& modello, const QString& attuale)
+{
+    if (modello.isEmpty())
+        return attuale;
+    switch (modello.size() > 1 ? modello[1].toLatin1() : 0) {
+    case '3': return "AUTOCARRO";
+    case '2': return "AUTO";
+    case '1': return "MOTO";
+    default: return attuale;
+    }
+}
+
+bool TFORMINIZIALE::cercaModello(const QString& modello, int paese, bool conClasse)
+{
+    TDBTable& tab = DM->TABELLA;
+    tab.setFilter("PAESE = ?", {paese});
+    tab.setFiltered(true);
+    if (!tab.active())
+        tab.open();
+    if (!tab.locate("MODELLO", modello))
+        return false;
+    TIPOSCHEDA = static_cast<quint8>(tab.fieldByName("TIPOSCHEDA").asInteger());
+    TIPOPFR = static_cast<quint8>(tab.fieldByName("TIPOPFR").asInteger());
+    if (conClasse)
+        CLASSE_BANCO = static_cast<quint8>(tab.fieldByName("CLASSE").asInteger());
     return true;
 }
 
@@ -64,3 +210,61 @@ void TFORMINIZIALE::leggiChiavePrivata()
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Chiave privata non disponibile: " + path);
 }
 
+
+void TFORMINIZIALE::scriviIdentificazioni()
+{
+    TDBTable& conf = DM->CONFIGURAZIONE;
+    const auto data = [&conf](const char* col) {
+        const QDateTime d = conf.fieldByName(col).asDateTime();
+        return d.isValid() ? d.toString("ddMMyyyy") : QString();
+    };
+    // The logo test ignores case; the brand written into the files does not.
+    const QString marca = EXE_DIR.contains("ORVANE") ? "ORVANE" : "BRENVIK";
+    tidfile dati;
+    dati.MARCA = marca;
+    dati.MODELLO = conf.fieldByName("TIPOPFR").asString();
+    dati.NUMSERIE = conf.fieldByName("NUMSERIE").asString();
+    dati.VERSIONE = VERSIONESOFTWARE;
+    dati.DATA_MESSA_IN_SERVIZIO = data("DATAMESSAINSERVIZIO");
+    dati.DATA_ULTIMO_INTERVENTO = data("DATAULTINTERVENTO");
+    dati.DATA_ULTIMA_VERIFICA = data("DATAULTVERIFICA");
+    dati.DATA_PENULTIMA_MANUTENZIONE = data("DATAPENULTMANUTENZIONE");
+    dati.DATA_ULTIMA_MANUTENZIONE = data("DATAULTMANUTENZIONE");
+    dati.TIPOAPPA = "F";
+    const QString cartella = platform::joinPath(conf.fieldByName("OUTPUTMCTC").asString(), "ID");
+    SCRIVI_IDENTIFICAZIONE(cartella, dati);
+
+    DATIDER.MARCA = marca;
+    DATIDER.MODELLO = conf.fieldByName("MODELLODER").asString();
+    DATIDER.NUMSERIE = conf.fieldByName("NUMSERIEDER").asString();
+    DATISOS.MARCA = marca;
+    DATISOS.MODELLO = conf.fieldByName("MODELLOSOS").asString();
+    DATISOS.NUMSERIE = conf.fieldByName("NUMSERIESOS").asString();
+
+    const auto scrivi = [&](const TDATIAPPA& app, const char* tipo) {
+        tidfile d = dati;
+        d.MARCA = app.MARCA;
+        d.MODELLO = app.MODELLO;
+        d.NUMSERIE = app.NUMSERIE;
+        d.TIPOAPPA = tipo;
+        SCRIVI_IDENTIFICAZIONE(cartella, d);
+    };
+    if (conf.fieldByName("PROVA_SOSPENSIONI_PRESENTE").asBoolean())
+        scrivi(DATISOS, "S");
+    if (conf.fieldByName("PROVA_DERIVA_PRESENTE").asBoolean())
+        scrivi(DATIDER, "R");
+}
+
+void TFORMINIZIALE::applicaMappaCanali(const MappaCanali& m)
+{
+    if (!m.changed)
+        return;
+    NUMPIASTRETOT = m.numPiastre;
+}
+
+void TFORMINIZIALE::impostaFlagLog(bool on)
+{
+    Q_UNUSED(on);
+}
+
+void TFORMINIZIALE::avviaLibreriaPiastre() {}

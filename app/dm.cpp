@@ -7,15 +7,17 @@
 
 #include <atomic>
 
-TDM* DM = nullptr;
-
 namespace {
 std::atomic<int> g_nextConnection{1};
 }
 
+TDM* DM = nullptr;
+
 TDM::TDM()
     : m_connection(QString("tarvisk-dm-%1").arg(g_nextConnection.fetch_add(1)))
 {
+    if (!DM)
+        DM = this;
     for (const TableDef& def : databaseTables())
         if (TDBTable* t = table(def.object))
             t->setTableName(def.tableName);
@@ -23,6 +25,8 @@ TDM::TDM()
 
 TDM::~TDM()
 {
+    if (DM == this)
+        DM = nullptr;
     closeDatabase();
     if (QSqlDatabase::contains(m_connection))
         QSqlDatabase::removeDatabase(m_connection);

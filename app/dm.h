@@ -51,5 +51,5 @@ private:
     QString m_folder;
 };
 
-// The one data module, created and destroyed by the program's owner (main or a test).
+// The program's data module: the first one created, until it is destroyed.
 extern TDM* DM;

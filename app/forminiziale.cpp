@@ -1,6 +1,8 @@
 #include "app/forminiziale.h"
 
+#include "app/dm.h"
 #include "app/helpers.h"
+#include "app/parameterstore.h"
 #include "instruments/connectped.h"
 #include "platform/paths.h"
 
@@ -252,4 +254,28 @@ TFORMINIZIALE::MappaCanali TFORMINIZIALE::mappaCanaliAvvio(const QString& tipoIm
         set({1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}, {p, p, p, p, p, p, p, p, -1, -1, -1, -1});
     }
     return m;
+}
+
+// ---- parameter store and calibration table ----
+
+ParameterStore& TFORMINIZIALE::store()
+{
+    // One store for the form's life: it keeps the derived keys.
+    if (!m_store)
+        m_store = std::make_unique<ParameterStore>(*DM);
+    return *m_store;
+}
+
+QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault)
+{
+    return store().readEntryValue(sezione, entry, valoreDefault);
+}
+
+QString TFORMINIZIALE::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
+{
+    QString error;
+    if (!store().writeEntryValue(sezione, entry, valore, &error))
+        ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG",
+                  "Errore parametri: " + error);
+    return {};
 }

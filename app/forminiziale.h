@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QTime>
 
+#include <memory>
+
 class QAction;
 class QFrame;
 class QTimer;
@@ -20,6 +22,7 @@ class TKeypadServer;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
+class ParameterStore;
 
 class TFORMINIZIALE : public QMainWindow {
     Q_OBJECT
@@ -207,7 +210,6 @@ public:
     void Imposta_lingua_programma(QWidget* form);
     void AZZERA_CARTELLA_TEMP();
     void REGISTRA_DLL(const QString& file);
-    void AGGIORNA_STRUTTURA_DATABASE();
     void APPLICA_CONFIGURAZIONE();
     void PULIZIA_FILE_LAVORO();
     void IMPORTA_CONFIG_INI();
@@ -215,6 +217,16 @@ public:
     void CARICA_DATI_AZIENDALI_REGISTRO();
     void cartelleAvvio();
     void rapportoAggiornamento();
+    // The plant kind from the second character of a model code ("3" AUTOCARRO, "2" AUTO,
+    // "1" MOTO); `attuale` for an empty code or any other character.
+    static QString tipoImpiantoDaModello(const QString& modello, const QString& attuale);
+    // Looks the model up among the models of a country (TABELLA filtered by PAESE); when
+    // found sets TIPOSCHEDA, TIPOPFR and, with `conClasse`, CLASSE_BANCO.
+    bool cercaModello(const QString& modello, int paese, bool conClasse);
+    // Sets the trace flag of the board clients.
+    void impostaFlagLog(bool on);
+    void impostaLingua(int lingua);
+    void avviaLibreriaPiastre();
 
     // The channel map of the controller board and the plate count for a model, as the
     // start-up sets them (pure, so it can be checked without a bench).
@@ -235,6 +247,8 @@ protected:
 
 private:
     void buildUi();
+    ParameterStore& store();
+    std::unique_ptr<ParameterStore> m_store;
     void applicaMappaCanali(const MappaCanali& m);
     void scriviIdentificazioni();
     void leggiChiavePrivata();

@@ -1,3 +1,4 @@
+#include "app/dm.h"
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
 #include "platform/instancelock.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(platform::dataFolder());
 
     TFORMINIZIALE mainForm;
+    TDM dm;
     TFORMATTESA waitForm(&mainForm);
     mainForm.showMaximized();
     return app.exec();

@@ -7,3 +7,5 @@ QString TFORMINIZIALE::TRADUCI(const QString& text)
 }
 
 void TFORMINIZIALE::Imposta_lingua_programma(QWidget*) {}
+
+void TFORMINIZIALE::impostaLingua(int) {}

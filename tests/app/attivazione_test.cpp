@@ -204,10 +204,10 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     FormConDb f;
     f.datiCompleti();
     f.config({{"PAESE", 3}});
-    f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
     f.form.argomentiProgramma = {"tarvisk", "V42"};
     f.form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
     f.form.EXE_DIR = f.home;
     f.form.FormActivate();
     ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());

@@ -16,17 +16,21 @@ struct FormConDb {
     FormConDb()
     {
         QApplication::setQuitOnLastWindowClosed(false);
+        // The program folder of this form alone: the start-up (when a test shows the form)
+        // finds the same folder and database.
         home = testutil::freshDir("prog");
+        m_previousHome = qgetenv("TARVISK_HOME");
+        qputenv("TARVISK_HOME", home.toLocal8Bit());
         dm.setDatabaseFolder(home + "/DATABASX");
         QString error;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &error)) << error.toStdString();
         EXPECT_TRUE(dm.CONFIGURAZIONE.open()) << dm.CONFIGURAZIONE.lastError().toStdString();
         EXPECT_TRUE(dm.TABELLA.open()) << dm.TABELLA.lastError().toStdString();
-        DM = &dm;
+        EXPECT_EQ(DM, &dm);
         form.EXE_DIR = home;
         form.argomentiProgramma = {"tarvisk"};
     }
-    ~FormConDb() { DM = nullptr; }
+    ~FormConDb() { qputenv("TARVISK_HOME", m_previousHome); }
     FormConDb(const FormConDb&) = delete;
     FormConDb& operator=(const FormConDb&) = delete;
 
@@ -48,6 +52,7 @@ struct FormConDb {
     }
     QString configString(const char* column) { return dm.CONFIGURAZIONE.fieldByName(column).asString(); }
 
+    QByteArray m_previousHome;   // restored last, after the form and the database
     platform::DialogScript dialogs;
     QString home;
     TDM dm;

@@ -121,17 +121,19 @@ TEST(Menu, F5OnlyOnVisibleButtons)
 
 TEST(Menu, EscapeStepsBackThenEndsTheProgram)
 {
-    MenuForm m;
-    m.form.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.form));
-    m.mostra(Pannello::Controlli);
-    EXPECT_EQ(m.visibile(), Pannello::Controlli);
-    QTest::keyClick(&m.form, Qt::Key_Escape);
-    EXPECT_EQ(m.visibile(), Pannello::Principale);
-    EXPECT_EQ(m.form.TITOLO_MENU->text(), "Menu Principale");
-    EXPECT_TRUE(m.form.isVisible());
-    QTest::keyClick(&m.form, Qt::Key_Escape);
-    EXPECT_FALSE(m.form.isVisible());
+    FormConDb f;
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    f.form.SERVICEClick();
+    f.form.BTNCONTROLLIClick();
+    QTest::keyClick(&f.form, Qt::Key_Escape);
+    EXPECT_FALSE(f.form.Panel1->isHidden());
+    EXPECT_TRUE(f.form.Panel2->isHidden());
+    EXPECT_TRUE(f.form.Panel3->isHidden());
+    EXPECT_EQ(f.form.TITOLO_MENU->text(), "Menu Principale");
+    EXPECT_TRUE(f.form.isVisible());
+    QTest::keyClick(&f.form, Qt::Key_Escape);
+    EXPECT_FALSE(f.form.isVisible());
 }
 
 TEST(Menu, PanelSwitchesAndTitles)
@@ -206,7 +208,7 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
 
 TEST(Menu, ButtonCaptionsShrinkToOneCommonFont)
 {
-    MenuForm m;
+    FormConDb m;
     m.form.resize(1600, 1000);
     m.form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.form));

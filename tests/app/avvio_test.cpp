@@ -1,0 +1,204 @@
+// The start-up of the main form on a fresh or configured program folder.
+#include "app/database.h"
+#include "app/dm.h"
+#include "app/forminiziale.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "testutil.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder whose database has been created and whose configuration row is set
+// from `config` before the start-up runs.
+class Avvio : public ::testing::Test {
+protected:
+    void prepare(const QString& home, const QList<QPair<QString, QVariant>>& config)
+    {
+        qputenv("TARVISK_HOME", home.toLocal8Bit());
+        QDir().mkpath(home + "/DATABASX");
+        TDM dm;
+        dm.setDatabaseFolder(home + "/DATABASX");
+        ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+        ASSERT_TRUE(dm.CONFIGURAZIONE.open());
+        dm.CONFIGURAZIONE.first();
+        dm.CONFIGURAZIONE.edit();
+        for (const auto& [col, value] : config)
+            dm.CONFIGURAZIONE.fieldByName(col).setValue(value);
+        ASSERT_TRUE(dm.CONFIGURAZIONE.post());
+        ASSERT_TRUE(dm.TABELLA.open());
+        for (const auto& [modello, paese, tiposcheda, tipopfr] :
+             std::initializer_list<std::tuple<QString, int, int, int>>{{"K3353 RM", 0, 3, 1}, {"K2261 RM", 0, 2, 0},
+                                                                         {"K2358", 0, 5, 1}}) {
+            dm.TABELLA.append();
+            dm.TABELLA.fieldByName("MODELLO").setValue(modello);
+            dm.TABELLA.fieldByName("PAESE").setValue(paese);
+            dm.TABELLA.fieldByName("TIPOSCHEDA").setValue(tiposcheda);
+            dm.TABELLA.fieldByName("TIPOPFR").setValue(tipopfr);
+            dm.TABELLA.fieldByName("CLASSE").setValue(2);
+            ASSERT_TRUE(dm.TABELLA.post());
+        }
+    }
+
+    void start()
+    {
+        dm = std::make_unique<TDM>();
+        form = std::make_unique<TFORMINIZIALE>();
+        form->show();
+        ASSERT_TRUE(form->startupDone());
+    }
+
+    void TearDown() override
+    {
+        form.reset();
+        dm.reset();
+        qputenv("TARVISK_HOME", testutil::home().toLocal8Bit());
+    }
+
+    platform::DialogScript dialogs;
+    std::unique_ptr<TDM> dm;
+    std::unique_ptr<TFORMINIZIALE> form;
+};
+
+} // namespace
+
+TEST_F(Avvio, FreshProgramFolderStarts)
+{
+    const QString home = testutil::freshDir("fresh");
+    qputenv("TARVISK_HOME", home.toLocal8Bit());
+    testutil::writeFile(home + "/TEMP/old.tmp", "x");
+    start();
+    for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO", "DATABASX"})
+        EXPECT_TRUE(QDir(home + "/" + sub).exists()) << sub;
+    EXPECT_FALSE(QFile::exists(home + "/TEMP/old.tmp"));
+    EXPECT_FALSE(form->Panel1->isHidden());
+    EXPECT_EQ(form->TITOLO_MENU->text(), "Menu Principale");
+    EXPECT_EQ(form->LABELVERSIONE->text(), "Versione Tarvisk: " + form->VERSIONESOFTWARE);
+    EXPECT_EQ(form->VERSIONESOFTWARE.count('.'), 3);
+    EXPECT_EQ(form->IDChiave, "00001");
+    EXPECT_EQ(form->DATAREGCHIAVE, "60286980");
+    EXPECT_EQ(form->INDIRIZZOBANCO1, "2");
+    EXPECT_EQ(form->INDIRIZZOPIASTREDX, "8");
+    EXPECT_EQ(form->LATOLETTURA, "SX");
+    EXPECT_TRUE(form->TIPOIMPIANTO.isEmpty());
+    EXPECT_EQ(form->TIPOSCHEDA, 0);
+    EXPECT_TRUE(form->PROGRAMMABRENVIK);
+    // No key file: the key stays empty and the log says so once, naming only the file.
+    EXPECT_TRUE(form->PRIVATEKEY.isEmpty());
+    EXPECT_EQ(testutil::readFile(home + "/TARVISK.LOG").count("Chiave privata non disponibile"), 1);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+}
+
+TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)
+{
+    const QString home = testutil::freshDir("key");
+    const QByteArray key = "<RSAKeyValue><Modulus>secretmodulus</Modulus><D>secretd</D></RSAKeyValue>";
+    testutil::writeFile(home + "/DATABASX/chiave.xml", key + "\r\n");
+    qputenv("TARVISK_HOME", home.toLocal8Bit());
+    start();
+    EXPECT_EQ(form->PRIVATEKEY, QString::fromLatin1(key));
+    EXPECT_FALSE(testutil::readFile(home + "/TARVISK.LOG").contains("secret"));
+}
+
+TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
+{
+    const QString home = testutil::freshDir("k2358");
+    prepare(home, {{"TIPOPFR", "K2358"}, {"BAUDRATE", 115200}});
+    start();
+    EXPECT_EQ(form->readEntryValue("Indirizzi", "Indirizzomotori", "x"), "2");
+    EXPECT_EQ(form->readEntryValue("Indirizzi", "Indirizzobanco2", "x"), "2");
+    EXPECT_EQ(form->INDIRIZZOBANCO2, "2");
+    EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 57600);
+    EXPECT_EQ(form->TIPOSCHEDA, 5);
+    EXPECT_EQ(form->TIPOPFR, 1);
+}
+
+TEST_F(Avvio, CountryFollowsTheLanguageOnABasePlant)
+{
+    struct Case { int lingua; int paese; } cases[] = {{2057, 1}, {1036, 3}, {2074, 2}, {2070, 4}, {1040, 0}, {1031, 0}};
+    for (const auto& c : cases) {
+        const QString home = testutil::freshDir(QString("lang%1").arg(c.lingua));
+        prepare(home, {{"PAESE", 0}, {"LINGUA", c.lingua}});
+        start();
+        EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger(), c.paese) << c.lingua;
+        form.reset();
+        dm.reset();
+    }
+}
+
+TEST_F(Avvio, ModelLookupAndPlantKind)
+{
+    const QString home = testutil::freshDir("model");
+    prepare(home, {{"TIPOPFR", "K3353 RM"}, {"PAESE", 0}});
+    start();
+    EXPECT_EQ(form->TIPOSCHEDA, 3);
+    EXPECT_EQ(form->TIPOPFR, 1);
+    EXPECT_EQ(form->CLASSE_BANCO, 2);
+    EXPECT_EQ(form->TIPOIMPIANTO, "AUTOCARRO");
+    EXPECT_FALSE(form->BTNCONTROLLI->isHidden());
+    EXPECT_EQ(form->NUMPIASTRETOT, 4);
+}
+
+TEST_F(Avvio, UnknownModelKeepsPlateBenchAndNoBoard)
+{
+    const QString home = testutil::freshDir("unknown");
+    prepare(home, {{"TIPOPFR", "K9999"}, {"PAESE", 1}});
+    start();
+    EXPECT_EQ(form->TIPOSCHEDA, 0);
+    EXPECT_EQ(form->TIPOPFR, 0);
+}
+
+TEST_F(Avvio, IdentificationFilesPerInstrument)
+{
+    // A program folder that names the maker in mixed case shows the maker's logo but writes
+    // the other brand: the logo test ignores case, the files' brand does not.
+    const QString home = testutil::freshDir("Orvane");
+    const QString out = home + "/OUT";
+    QDir().mkpath(out + "/ID");
+    prepare(home, {{"TIPOPFR", "K3353 RM"}, {"NUMSERIE", "SN 01"}, {"OUTPUTMCTC", out},
+                   {"PROVA_SOSPENSIONI_PRESENTE", true}, {"MODELLOSOS", "SOS1"}, {"NUMSERIESOS", "77"},
+                   {"PROVA_DERIVA_PRESENTE", false}, {"DATAMESSAINSERVIZIO", QDate(2020, 3, 1)}});
+    start();
+    EXPECT_FALSE(form->PROGRAMMABRENVIK);
+    EXPECT_FALSE(form->LOGOORVANE->isHidden());
+    const QStringList files = QDir(out + "/ID").entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(files, QStringList({"BRENVIKK3353RMSN01.F", "BRENVIKSOS177.S"}));
+    platform::IniFile f(out + "/ID/BRENVIKK3353RMSN01.F");
+    EXPECT_EQ(f.readString("IDENTIFICATION", "0300"), "BRENVIK");
+    EXPECT_EQ(form->DATISOS.MODELLO, "SOS1");
+}
+
+TEST(MappaCanali, StartUpTable)
+{
+    using M = TFORMINIZIALE;
+    const int sx = 2, cx = 4, dx = 8, p = 2;
+    auto hw = [](const M::MappaCanali& m) { return std::vector<int>(m.hardware.begin() + 1, m.hardware.end()); };
+    auto ind = [](const M::MappaCanali& m) { return std::vector<int>(m.indirizzo.begin() + 1, m.indirizzo.end()); };
+
+    auto six = M::mappaCanaliAvvio("AUTO", "K2261 RM", false, "SX", sx, cx, dx, p);
+    EXPECT_EQ(six.numPiastre, 6);
+    EXPECT_EQ(hw(six), (std::vector<int>{1, 2, 1, 2, 5, 6, 5, 6, 1, 2, 5, 6}));
+    EXPECT_EQ(ind(six), (std::vector<int>{2, 2, 8, 8, 2, 2, 8, 8, 4, 4, 4, 4}));
+
+    auto rmy = M::mappaCanaliAvvio("AUTO", "K2253 RMY", false, "SX", sx, cx, dx, p);
+    EXPECT_EQ(rmy.numPiastre, 4);
+    EXPECT_EQ(hw(rmy), (std::vector<int>{1, 2, 1, 2, 5, 6, 5, 6, -1, -1, -1, -1}));
+    EXPECT_EQ(ind(rmy), (std::vector<int>{2, 2, 8, 8, 2, 2, 8, 8, -1, -1, -1, -1}));
+
+    auto motoDx = M::mappaCanaliAvvio("MOTO", "K1240 LD", true, "DX", sx, cx, dx, p);
+    EXPECT_EQ(motoDx.numPiastre, 2);
+    EXPECT_EQ(hw(motoDx), (std::vector<int>{3, 4, -1, -1, 7, 8, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(ind(motoDx), std::vector<int>(12, p));
+    auto motoOld = M::mappaCanaliAvvio("MOTO", "K1240 RM", false, "DX", sx, cx, dx, p);
+    EXPECT_EQ(hw(motoOld), (std::vector<int>{1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}));
+    auto motoOther = M::mappaCanaliAvvio("MOTO", "K1250", false, "DX", sx, cx, dx, p);
+    EXPECT_EQ(hw(motoOther), (std::vector<int>{1, 2, -1, -1, 5, 6, -1, -1, -1, -1, -1, -1}));
+
+    auto truck = M::mappaCanaliAvvio("AUTOCARRO", "K3253", false, "SX", sx, cx, dx, p);
+    EXPECT_EQ(hw(truck), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, -1, -1, -1, -1}));
+    EXPECT_EQ(ind(truck), (std::vector<int>{2, 2, 2, 2, 2, 2, 2, 2, -1, -1, -1, -1}));
+    EXPECT_FALSE(M::mappaCanaliAvvio("", "", false, "SX", sx, cx, dx, p).changed);
+}
