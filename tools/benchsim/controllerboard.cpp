@@ -232,9 +232,10 @@ QByteArray ControllerBoard::block(char letter, int input) const
     }
 
     const int n = letter == 'M' ? m_config.campioniM : letter == 'N' ? m_config.campioniN : m_config.campioniK;
+    // M and N record from the synchronisation, K from the start of its side (s).
     std::optional<qint64> sync = m_syncMs;
-    if (letter == 'K' && m_latoStartMs.contains(input))
-        sync = m_latoStartMs.value(input);
+    if (letter == 'K')
+        sync = m_latoStartMs.contains(input) ? std::optional<qint64>(m_latoStartMs.value(input)) : std::nullopt;
     const qint64 t = now();
     const auto nothingYet = [&] {
         put32(out, 0);
