@@ -2,6 +2,7 @@
 #include "app/database.h"
 #include "app/dm.h"
 #include "app/forminiziale.h"
+#include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "testutil.h"
@@ -140,6 +141,10 @@ TEST_F(Avvio, ModelLookupAndPlantKind)
     EXPECT_EQ(form->TIPOIMPIANTO, "AUTOCARRO");
     EXPECT_FALSE(form->BTNCONTROLLI->isHidden());
     EXPECT_EQ(form->NUMPIASTRETOT, 4);
+    EXPECT_EQ(form->cypress->canaliHARDWARE[8], 8);
+    EXPECT_EQ(form->cypress->canaliINDIRIZZO[8], 2);
+    EXPECT_EQ(form->cypress->canaliINDIRIZZO[9], -1);
+    EXPECT_FALSE(form->cypress->logFlag);
 }
 
 TEST_F(Avvio, UnknownModelKeepsPlateBenchAndNoBoard)
