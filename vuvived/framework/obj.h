@@ -19,7 +19,6 @@ namespace kvr {
 enum MessageKind : int {
     MessageError = 0,       // error box: icon error, topmost, task-modal, OK
     MessageInfo = 1,        // information box: icon information, topmost, OK
-    MessageAllocation = 2,  // "- ERRORE ALLOCAZIONE -" box of a failed growth, OK
 };
 
 using MessageSink = void (*)(int kind, const char* caption, const char* text);
