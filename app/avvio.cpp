@@ -282,4 +282,9 @@ void TFORMINIZIALE::impostaFlagLog(bool on)
         ConnectPiatsre->FLAGLOG = on;
 }
 
-void TFORMINIZIALE::avviaLibreriaPiastre() {}
+void TFORMINIZIALE::avviaLibreriaPiastre()
+{
+    // The engine's own start comes with the plate engine; the settings defaults and the
+    // message route are set now.
+    iniziaLibreriaPiastre();
+}

@@ -1,6 +1,9 @@
 #pragma once
-// The plate-board client: the directly polled plate boards of the older plate benches.
-// The main form owns one instance; the protocol itself is added with the plate-board work.
+// The plate-board client: the directly polled plate boards of the older plate benches,
+// and the globals through which the forms share the plate library.
+// The protocol itself is added with the plate-board work.
+
+#include "engine/pstrfrenikvr.h"
 
 #include <QObject>
 
@@ -11,3 +14,11 @@ public:
 
     bool FLAGLOG = false;   // plate-board traffic logs
 };
+
+// The plate-test settings shared with the plate library; the library's defaults are set
+// once at start (iniziaLibreriaPiastre). lunghezzaVuvived is this program's own field.
+extern ImpostazioniFrenata_PstrFreniKvr ImpostazioniFrenata;
+
+// Start of the plate library for this program: its settings defaults, and its message
+// boxes routed to the program's message helper on the GUI thread.
+void iniziaLibreriaPiastre();
