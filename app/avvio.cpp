@@ -7,6 +7,8 @@
 #include "app/helpers.h"
 #include "app/multilanguage.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
 
@@ -51,6 +53,12 @@ bool TFORMINIZIALE::FormShow()
     IDChiave = "00001";
     DATAREGCHIAVE = "60286980";
     // 12. Instrument clients, owned by this form; none is connected here.
+    if (!cypress) {
+        cypress = new TconnectScheda(this);
+        cypress->logFolder = EXE_DIR;
+    }
+    if (!ConnectPiatsre)
+        ConnectPiatsre = new TConnectPIASTRE(this);
     if (!ConnectPed) {
         ConnectPed = new TconnectPed(this);
         ConnectPed->logFolder = EXE_DIR;
@@ -265,11 +273,23 @@ void TFORMINIZIALE::applicaMappaCanali(const MappaCanali& m)
     if (!m.changed)
         return;
     NUMPIASTRETOT = m.numPiastre;
+    for (int i = 1; i <= 12; ++i) {
+        cypress->canaliHARDWARE[i] = m.hardware[static_cast<std::size_t>(i)];
+        cypress->canaliINDIRIZZO[i] = m.indirizzo[static_cast<std::size_t>(i)];
+    }
 }
 
 void TFORMINIZIALE::impostaFlagLog(bool on)
 {
-    Q_UNUSED(on);
+    if (cypress)
+        cypress->logFlag = on;
+    if (ConnectPiatsre)
+        ConnectPiatsre->FLAGLOG = on;
 }
 
-void TFORMINIZIALE::avviaLibreriaPiastre() {}
+void TFORMINIZIALE::avviaLibreriaPiastre()
+{
+    // The engine's own start comes with the plate engine; the settings defaults and the
+    // message route are set now.
+    iniziaLibreriaPiastre();
+}

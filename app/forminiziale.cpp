@@ -51,11 +51,8 @@ TFORMINIZIALE::TFORMINIZIALE(QWidget* parent) : QMainWindow(parent)
     setWindowTitle("TARVISK");
     setWindowFlag(Qt::FramelessWindowHint);
     buildUi();
-    // Creation: no keypad message has arrived yet; the two keypad messages get their
-    // numbers (the local sockets that carry them are opened by the activation).
-    distaloFlag = false;
-    TheMsgVal = 1;
-    TheMsgVal2 = 2;
+    // Creation: commands and keys, timers, and the keypad program's two messages.
+    FormCreate();
 }
 
 TFORMINIZIALE::~TFORMINIZIALE()
@@ -182,7 +179,9 @@ void TFORMINIZIALE::SERVICEClick()
 
 void TFORMINIZIALE::USCITASERVICEClick()
 {
+    // Also from the controls menu (ESC, F4): one menu on screen, the one the keys act on.
     Panel2->setVisible(false);
+    Panel3->setVisible(false);
     Panel1->setVisible(true);
     Visualizza_Titolo_menu();
 }

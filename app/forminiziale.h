@@ -3,17 +3,22 @@
 // reaches the instrument clients, the folders, the plant and model data, the vehicle under
 // test and its results through the public fields of the one instance FORMINIZIALE.
 
+#include "app/ambiente.h"
 #include "app/records.h"
 
 #include <QLabel>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 
 #include <memory>
 
+class QAction;
 class QFrame;
+class QTimer;
+class TKeypadServer;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
@@ -129,6 +134,58 @@ public:
     QPushButton* USCITACONTROLLI = nullptr;
     QPushButton* LbButton5 = nullptr;
 
+    // ---- environmental data ----
+    TDATIAMBIENTALI DATIAMBIENTALI;      // as read from the weather file
+    TDATIAMBIENTALI DATIAMBIENTALIINS;   // as confirmed in the vehicle entry form
+    bool GET_DATIAMBIENTALI(const QString& FILEMETEO, TDATIAMBIENTALI& dati);
+    bool SET_DATIAMBIENTALI(const QString& FILEMETEO, const TDATIAMBIENTALI& dati);
+    bool DATIAMBIENTALI_VALIDI(const QString& FILEMETEO);
+
+    // ---- commands of the three menus ----
+    // F1..F4 (and the digits 1..4) and F5 act on the main menu while it is shown and on
+    // the service menu otherwise.
+    QAction* Action1 = nullptr;
+    QAction* Action2 = nullptr;
+    QAction* Action3 = nullptr;
+    QAction* Action4 = nullptr;
+    QAction* Action5 = nullptr;
+    void Action1Execute();
+    void Action2Execute();
+    void Action3Execute();
+    void Action4Execute();
+    void Action5Execute();
+    void TESTFRENIClick();
+    void TESTUFFICIALEClick();
+    void testAsseRulliClick();
+    void SETUPClick();
+    void CALIBRAZIONEClick();
+    void VERIFICAPERIODICAClick();
+    void LbButton1Click();   // LIVEUPDATE
+    void LbButton3Click();   // ADERENZA
+    void LbButton2Click();   // ATTRITI
+    void LbButton4Click();   // MOTORE/RIDUTTORE
+    void LbButton5Click();   // COEFFICIENTE R2
+    void BTNARCHIVIOClick();
+
+    // ---- activation, timers and keypad messages ----
+    QTimer* TimerVerificaPed = nullptr;   // 2000 ms: pedal values cleared after silence
+    QTimer* TimerINSERIMENTO = nullptr;   // 1000 ms: vehicle entry for the command-line vehicle
+    // The program's arguments; the first one, when present, is the vehicle identifier.
+    QStringList argomentiProgramma;
+    void FormCreate();
+    void FormActivate();
+    void TimerINSERIMENTOTimer();
+    void TimerVerificaPedTimer();
+    // A message posted by the keypad program (number TheMsgVal or TheMsgVal2).
+    void WndProc(int msg, qint64 wParam, qint64 lParam);
+    void VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW);
+
+    // ---- small services ----
+    static QString ControllaPIVA(const QString& pi);
+    bool CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO);
+    bool base64code_to_file(const QString& NOMEFILE, const QString& fotobase64);
+    QString Get_Lista(const QString& value);
+
     // ---- start-up ----
     // The whole start-up; runs at each showing (once in normal use). Returns false when
     // the database could not be opened (the form is then closed).
@@ -209,6 +266,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildUi();
@@ -220,6 +280,16 @@ private:
 
     bool m_startupDone = false;
     bool m_inStartup = false;
+
+    void creaComandi();
+    void funzioneNonDisponibile();
+    bool datiAziendaliCompleti();
+    bool datiProvaUfficialePresenti();
+    void adattaCaratteriPulsanti(QPushButton* button);
+    static int percentualeCarattere(const QPushButton& button);
+    TKeypadServer* m_tastiera = nullptr;    // carries TheMsgVal
+    TKeypadServer* m_tastiera2 = nullptr;   // carries TheMsgVal2
+    bool m_primaAttivazione = false;
 };
 
 // The one main form, created and destroyed by the program's owner (main or a test).

@@ -1,4 +1,12 @@
 // Live update and the update service.
 #include "app/forminiziale.h"
+#include "platform/dialogs.h"
 
 void TFORMINIZIALE::rapportoAggiornamento() {}
+
+void TFORMINIZIALE::VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW)
+{
+    // The update service client is not part of this version.
+    if (SHOW)
+        platform::messageBox(TRADUCI("Funzione non disponibile in questa versione."));
+}

@@ -1,5 +1,7 @@
 #include "instruments/connectped.h"
 
+#include "instruments/connectscheda.h"
+
 #include "app/helpers.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -97,7 +99,8 @@ void TconnectPed::CalcoloPiccoPedalometri()
     ped1Flag = false;
     ped2Flag = false;
     // The boards' block length bounds the search; the arrays bound it too.
-    const int last = std::min(numeroCampioni - 1, kCampioni);
+    // The peak search covers the samples of one controller-board block.
+    const int last = std::min(::numeroCampioni - 1, kCampioni);
     const auto peak = [&](int pedal) {
         int best = 0;
         for (int i = 1; i <= last; ++i) {

@@ -6,9 +6,8 @@
 // The values come from the meter's serial line (binary or text frames, see pedcodec.h)
 // or are written by the owner through pedalometro1 / pedalometro2 (the keypad program).
 //
-// The owner sets, besides what the forms set: `numeroCampioni` (the controller boards'
-// samples per block, which bounds the peak search) and, when the logs go elsewhere than
-// the program folder, `logFolder`.
+// The peak search covers one block of the controller boards (`numeroCampioni`). The owner
+// sets `logFolder` when the logs go elsewhere than the program folder.
 
 #include "instruments/pedcodec.h"
 
@@ -62,9 +61,6 @@ public:
     int maxPed1 = 0;
     int maxPed2 = 0;
 
-    // Set by the owner: samples per channel block of the controller boards; the peak
-    // search reads samples 1 to numeroCampioni - 1.
-    int numeroCampioni = 399;
     // Folder of utility.log; the program folder unless the owner says otherwise.
     QString logFolder;
 

@@ -2,6 +2,8 @@
 #include "app/database.h"
 #include "app/dm.h"
 #include "app/forminiziale.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
 #include "testutil.h"
@@ -90,6 +92,11 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_TRUE(form->PRIVATEKEY.isEmpty());
     EXPECT_EQ(testutil::readFile(home + "/TARVISK.LOG").count("Chiave privata non disponibile"), 1);
     EXPECT_TRUE(dialogs.calls().isEmpty());
+    // The plate library's settings defaults are in place from the start.
+    EXPECT_EQ(ImpostazioniFrenata.nLetturemin, 200);
+    EXPECT_FLOAT_EQ(ImpostazioniFrenata.dlmetri, 2.1f);
+    EXPECT_EQ(ImpostazioniFrenata.CicliCorrezDSSPost, 10);
+    EXPECT_EQ(ImpostazioniFrenata.lunghezzaVuvived, 0.0f);
 }
 
 TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)
@@ -140,6 +147,10 @@ TEST_F(Avvio, ModelLookupAndPlantKind)
     EXPECT_EQ(form->TIPOIMPIANTO, "AUTOCARRO");
     EXPECT_FALSE(form->BTNCONTROLLI->isHidden());
     EXPECT_EQ(form->NUMPIASTRETOT, 4);
+    EXPECT_EQ(form->cypress->canaliHARDWARE[8], 8);
+    EXPECT_EQ(form->cypress->canaliINDIRIZZO[8], 2);
+    EXPECT_EQ(form->cypress->canaliINDIRIZZO[9], -1);
+    EXPECT_FALSE(form->cypress->logFlag);
 }
 
 TEST_F(Avvio, UnknownModelKeepsPlateBenchAndNoBoard)

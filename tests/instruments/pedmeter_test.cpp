@@ -3,6 +3,7 @@
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pty.h"
 #include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
 #include "testutil.h"
@@ -252,7 +253,7 @@ TEST_F(PedMeterInProcess, PeaksOverTheBoardsBlockLengthThenACleanNextRun)
         }
         ASSERT_EQ(ped->indexPedalometro1, 4);
         ped->provaIniziata = false;
-        ped->numeroCampioni = c.numeroCampioni;
+        numeroCampioni = c.numeroCampioni;
         QFile::remove(logs + "/utility.log");
 
         ped->CalcoloPiccoPedalometri();
@@ -268,6 +269,7 @@ TEST_F(PedMeterInProcess, PeaksOverTheBoardsBlockLengthThenACleanNextRun)
                   (QStringList{"Max Valore Ped1:" + QString::number(c.expectedMax1), "Max Valore Ped2:77"}));
     }
     EXPECT_EQ(triggers, 3);   // once per run
+    numeroCampioni = 399;
 }
 
 TEST_F(PedMeterInProcess, ClearingKeepsTimesFlagsAndPeaks)

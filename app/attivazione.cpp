@@ -1,0 +1,356 @@
+// The main form's creation and activation, its two timers, the program INI file and the
+// pedal readings that the keypad program posts.
+#include "app/attivazione.h"
+
+#include "app/dm.h"
+#include "app/forminiziale.h"
+#include "app/helpers.h"
+#include "app/keypad.h"
+#include "instruments/connectped.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/fileutil.h"
+#include "platform/inifile.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* kLogProgramma = "TARVISK.LOG";
+constexpr const char* kMessaggioTastiera = "TASTIERAORVANEPEDOMETRO";
+constexpr const char* kMessaggioTastiera2 = "TASTIERAORVANEPEDOMETRO2";
+constexpr const char* kFormatoDataLavoro = "dd/MM/yyyy hh:mm:ss";
+
+// A time of day that was never set counts as midnight.
+QTime oraValida(const QTime& t)
+{
+    return t.isValid() ? t : QTime(0, 0);
+}
+
+} // namespace
+
+bool aggiornamentoDovuto(const QDateTime& dataLavoro, const QDateTime& adesso)
+{
+    if (!dataLavoro.isValid())
+        return true;
+    return qAbs(dataLavoro.secsTo(adesso)) / 3600 >= 2;
+}
+
+QString dataLavoroInTesto(const QDateTime& quando)
+{
+    return QLocale::c().toString(quando, kFormatoDataLavoro);
+}
+
+QDateTime dataLavoroDaTesto(const QString& testo)
+{
+    return QLocale::c().toDateTime(testo.trimmed(), kFormatoDataLavoro);
+}
+
+FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti)
+{
+    FlagModello f;
+    const QString prefisso = modello.left(5);
+    f.vecchiaAttrezzatura = prefisso == "K2340" || (conVarianti && (modello == "J29K" || modello == "J27"));
+    f.peseSeparate = false;
+    if (modello == "K2340 GW" || (conVarianti && modello == "J29")) {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = true;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = true;
+    } else if (modello == "K2369" || modello == "K3369" || modello == "K3369 JU") {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = false;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = false;
+    } else if (modello == "K2358" || modello == "K3358") {
+        f.cambiaPeseEsterne = true;
+        f.peseEsterne = !peseIntegrate;
+        f.peseSeparate = true;
+        f.vecchiaAttrezzatura = false;
+        f.cambiaVecchiaAttrezzaturaInvSx = true;
+        f.vecchiaAttrezzaturaInvSx = false;
+    }
+    return f;
+}
+
+QString parametriScheda(int tipoPfr, const QString& tipoImpianto)
+{
+    if (tipoPfr == 1)
+        return tipoImpianto == "AUTOCARRO" ? "RULLIAUTOCARRO" : "RULLI";
+    if (tipoPfr == 0)
+        return "PIASTRE";
+    return {};
+}
+
+// ---- creation ----
+
+void TFORMINIZIALE::FormCreate()
+{
+    distaloFlag = false;
+    argomentiProgramma = QCoreApplication::arguments();
+    creaComandi();
+
+    TimerVerificaPed = new QTimer(this);
+    TimerVerificaPed->setObjectName("TimerVerificaPed");
+    TimerVerificaPed->setInterval(2000);
+    connect(TimerVerificaPed, &QTimer::timeout, this, &TFORMINIZIALE::TimerVerificaPedTimer);
+    TimerVerificaPed->start();
+
+    TimerINSERIMENTO = new QTimer(this);
+    TimerINSERIMENTO->setObjectName("TimerINSERIMENTO");
+    TimerINSERIMENTO->setInterval(1000);
+    connect(TimerINSERIMENTO, &QTimer::timeout, this, &TFORMINIZIALE::TimerINSERIMENTOTimer);
+
+    // The keypad program's two messages: each gets its number and its local socket.
+    TheMsgVal = 1;
+    TheMsgVal2 = 2;
+    m_tastiera = new TKeypadServer(kMessaggioTastiera, TheMsgVal, this);
+    m_tastiera2 = new TKeypadServer(kMessaggioTastiera2, TheMsgVal2, this);
+    for (TKeypadServer* server : {m_tastiera, m_tastiera2}) {
+        connect(server, &TKeypadServer::messaggio, this, &TFORMINIZIALE::WndProc);
+        connect(server, &TKeypadServer::scartato, this,
+                [this](const QString& motivo) { ScriviLog(EXE_DIR, kLogProgramma, motivo); });
+        if (!server->apri())
+            ScriviLog(EXE_DIR, kLogProgramma, "Messaggio " + server->nome() + " non disponibile: " + server->errore());
+    }
+}
+
+bool TFORMINIZIALE::event(QEvent* e)
+{
+    // The first activation after the start-up; the later ones follow each command whose
+    // form has closed (the commands call FormActivate themselves).
+    if (e->type() == QEvent::WindowActivate && m_startupDone && !m_primaAttivazione) {
+        m_primaAttivazione = true;
+        QTimer::singleShot(0, this, &TFORMINIZIALE::FormActivate);
+    }
+    return QMainWindow::event(e);
+}
+
+// ---- activation ----
+
+namespace {
+
+// The configuration row, when the data module has it open.
+TDBTable* configurazione()
+{
+    return DM && DM->CONFIGURAZIONE.active() ? &DM->CONFIGURAZIONE : nullptr;
+}
+
+QString campo(const TDBTable* conf, const char* nome)
+{
+    return conf ? conf->fieldByName(nome).asString() : QString();
+}
+
+} // namespace
+
+bool TFORMINIZIALE::datiAziendaliCompleti()
+{
+    const TDBTable* conf = configurazione();
+    for (const char* c : {"RAGIONESOCIALE", "PARTITAIVA", "CODICEIMPRESA", "INDIRIZZO", "CITTA", "CAP", "PROV",
+                          "TELEFONO", "RESPONSABILE"})
+        if (campo(conf, c).isEmpty())
+            return false;
+    return true;
+}
+
+void TFORMINIZIALE::FormActivate()
+{
+    // Before the start-up there is no program folder, and nothing to refresh.
+    if (EXE_DIR.isEmpty())
+        return;
+    ScriviLog(EXE_DIR, kLogProgramma, "FORMACTIVE.");
+    if (PROVATERMINATA)
+        return;
+
+    TDBTable* conf = configurazione();
+    const QString modello = campo(conf, "TIPOPFR");
+    if (conf) {
+        // Titles and the network protocol version.
+        TITOLO->setText(modello);
+        bool ok = false;
+        const int versione = campo(conf, "VERSIONEMCTC").trimmed().toInt(&ok);
+        VERSIONE_FIRMWARE = ok ? versione : 200;
+        TDBTable& tabella = DM->TABELLA;
+        tabella.setFilter("PAESE = ?", {conf->fieldByName("PAESE").asInteger()});
+        tabella.setFiltered(true);
+        if (tabella.active() && tabella.locate("MODELLO", modello))
+            TITOLO2->setText(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
+    }
+
+    // Program INI file: the one-time slip setting and the update check.
+    platform::IniFile ini(EXE_DIR + "/" + kFileIniProgramma);
+    bool iniCambiato = false;
+    const QDateTime adesso = platform::clock().now();
+    QDateTime dataLavoro = dataLavoroDaTesto(ini.readString(kSezioneImpostazione, "DataLavoro"));
+    if (!dataLavoro.isValid())
+        dataLavoro = adesso.addSecs(-24 * 3600);
+    if (conf && !ini.readBool(kSezioneImpostazione, "Slittamento", false)) {
+        if (conf->edit() && conf->fieldByName("SLITTAMENTO").setAsInteger(20) && conf->post()) {
+            ini.writeBool(kSezioneImpostazione, "Slittamento", true);
+            iniCambiato = true;
+        } else {
+            conf->cancel();
+            ScriviLog(EXE_DIR, kLogProgramma, "SLITTAMENTO non impostato: " + conf->lastError());
+        }
+    }
+    if (aggiornamentoDovuto(dataLavoro, adesso)) {
+        try {
+            VERIFICA_AGGIORNAMENTO_MODULO(false);
+        } catch (const std::exception& ex) {
+            ScriviLog(EXE_DIR, kLogProgramma, QString("Errore durante l'aggiornamento:") + QString::fromLocal8Bit(ex.what()));
+        } catch (...) {
+            ScriviLog(EXE_DIR, kLogProgramma, "Errore durante l'aggiornamento:");
+        }
+        ini.writeString(kSezioneImpostazione, "DataLavoro", dataLavoroInTesto(platform::clock().now()));
+        iniCambiato = true;
+    }
+    if (iniCambiato && !ini.save())
+        ScriviLog(EXE_DIR, kLogProgramma, "Impossibile scrivere " + ini.path());
+    ScriviLog(EXE_DIR, kLogProgramma, "RICERCA AGGIORNAMENTO.");
+    if (NUOVOAGGIORNAMENTO)
+        return;
+
+    if (conf) {
+        // The model's board flags. The board client's own flags
+        // (FLAG_VECCHIA_ATTREZZATURA, FLAG_VECCHIA_ATTREZZATURA_INV_SX and the truck
+        // brake swaps) are set here once the board client is part of the program.
+        const FlagModello f = flagModello(modello, conf->fieldByName("PESE_INTEGRATE").asBoolean(), true);
+        PESE_SEPARATE = f.peseSeparate;
+        if (f.cambiaPeseEsterne)
+            FLAG_PESE_ESTERNE = f.peseEsterne;
+        // Board parameters of the plant (parametriScheda) are loaded by importaParametri.
+
+        const bool assiLiberi = TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1;
+        testAsseRulli->setVisible(assiLiberi);
+        testAsseRulli->setEnabled(assiLiberi);
+
+        // Side-slip ratios: both from the configuration, or both defaults stored back.
+        const double r1 = conf->fieldByName("RAPPORTOVOLTMM").asFloat();
+        const double r2 = conf->fieldByName("RAPPORTOVOLTMM2").asFloat();
+        if (r1 != 0 && r2 != 0) {
+            rapportoMillivoltMillimetri = r1;
+            rapportoMillivoltMillimetri2 = r2;
+        } else {
+            rapportoMillivoltMillimetri = kRapportoMillivoltMillimetri;
+            rapportoMillivoltMillimetri2 = kRapportoMillivoltMillimetri2;
+            if (!(conf->edit() && conf->fieldByName("RAPPORTOVOLTMM").setAsFloat(kRapportoMillivoltMillimetri)
+                  && conf->fieldByName("RAPPORTOVOLTMM2").setAsFloat(kRapportoMillivoltMillimetri2) && conf->post())) {
+                conf->cancel();
+                ScriviLog(EXE_DIR, kLogProgramma, "RAPPORTOVOLTMM non salvati: " + conf->lastError());
+            }
+        }
+        const int baud = conf->fieldByName("BAUDRATE").asInteger();
+        BAUDRATE = baud == 0 ? 115200u : static_cast<quint32>(baud);
+    }
+
+    // Command-line vehicle.
+    ScriviLog(EXE_DIR, kLogProgramma, "RICERCA PARAMETRO.");
+    const QString parametro = argomentiProgramma.value(1);
+    if (parametro.isEmpty())
+        return;
+    // The identifier names files in the exchange folders: a path separator, ".." or a
+    // control character refuses it, once, and nothing is prepared.
+    if (const QString errore = platform::checkOutsideName(parametro); !errore.isEmpty()) {
+        ScriviLog(EXE_DIR, kLogProgramma, "PARAMETRO RIFIUTATO. " + errore);
+        argomentiProgramma[1].clear();
+        platform::messageBox(errore, TRADUCI("Verifica Provafreni"), QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    PROTOCOLLO = parametro;
+    ScriviLog(EXE_DIR, kLogProgramma, "TROVATO PARAMETRO " + PROTOCOLLO);
+    // The motorcycle folders are recomputed here by the folder rules (cartelle.cpp).
+    if (!datiAziendaliCompleti()) {
+        platform::messageBox(TRADUCI("Inserire i dati aziendali mancanti."), TRADUCI("Verifica Provafreni"),
+                             QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    if (campo(conf, "NUMSERIE").isEmpty()) {
+        platform::messageBox(TRADUCI("Eseguire il setup del Provafreni per eseguire una prova ufficiale."),
+                             TRADUCI("Verifica Provafreni"), QMessageBox::Ok, QMessageBox::Information, this);
+        return;
+    }
+    bool trovato = conf && conf->fieldByName("PAESE").asInteger() == 3;
+    if (!trovato) {
+        trovato = QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
+                  || QFileInfo::exists(MOTO_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
+                  || QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".AC2");
+    }
+    if (!trovato) {
+        // The pending-file list comes with the vehicle data; without it no booking is
+        // chosen.
+        funzioneNonDisponibile();
+        PROTOCOLLO.clear();
+    }
+    PROVAUFFICIALE = true;
+    if (trovato && !PROTOCOLLO.isEmpty())
+        TimerINSERIMENTO->start();
+}
+
+void TFORMINIZIALE::TimerINSERIMENTOTimer()
+{
+    TimerINSERIMENTO->stop();
+    const TDBTable* conf = configurazione();
+    if (!conf || conf->fieldByName("PAESE").asInteger() != 3)
+        return;
+    ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
+    // The vehicle entry form (with the vehicle file PROTOCOLLO.cg of the alternate source)
+    // comes with the vehicle data.
+    funzioneNonDisponibile();
+    PROVATERMINATA = true;
+    if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
+        close();
+}
+
+// ---- keypad readings ----
+
+namespace {
+
+int tipoPedometro()
+{
+    const TDBTable* conf = configurazione();
+    return conf ? conf->fieldByName("TIPOPEDOMETRO").asInteger() : 0;
+}
+
+} // namespace
+
+void TFORMINIZIALE::WndProc(int msg, qint64 wParam, qint64 lParam)
+{
+    const int tipo = tipoPedometro();
+    if (!((msg == TheMsgVal && tipo == 2) || (msg == TheMsgVal2 && tipo == 3)))
+        return;
+    timepedalometro = platform::clock().now().time();
+    const int valore = static_cast<qint32>(lParam);
+    if (wParam == 1) {
+        VALPED1 = valore;
+        if (ConnectPed)
+            ConnectPed->impostaPedalometro1(valore);
+    } else if (wParam == 2) {
+        VALPED2 = valore;
+        if (ConnectPed)
+            ConnectPed->impostaPedalometro2(valore);
+    }
+    distaloFlag = true;
+}
+
+void TFORMINIZIALE::TimerVerificaPedTimer()
+{
+    const QTime adesso = platform::clock().now().time();
+    if (qAbs(oraValida(timepedalometro).secsTo(adesso)) >= 2 && tipoPedometro() == 2) {
+        VALPED1 = 0;
+        VALPED2 = 0;
+        if (ConnectPed) {
+            ConnectPed->impostaPedalometro1(0);
+            ConnectPed->impostaPedalometro2(0);
+        }
+    }
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Rules of the main form's activation that need no window: when the update check is due,
+// the program INI file's date format, and the board set-up of the configured model.
+
+#include <QDateTime>
+#include <QString>
+
+// "Tarvisk.ini" in the program folder, section "Impostazione".
+inline constexpr const char* kFileIniProgramma = "Tarvisk.ini";
+inline constexpr const char* kSezioneImpostazione = "Impostazione";
+
+// The update check runs when at least two whole hours lie between the last one and now
+// (in either direction, so a clock set back does not stop it for good).
+bool aggiornamentoDovuto(const QDateTime& dataLavoro, const QDateTime& adesso);
+
+// DataLavoro as written to and read from the program INI file ("dd/MM/yyyy hh:mm:ss",
+// whatever the locale). An unreadable text gives an invalid QDateTime.
+QString dataLavoroInTesto(const QDateTime& quando);
+QDateTime dataLavoroDaTesto(const QString& testo);
+
+// The model's board flags as the activation sets them. "Prefix" is the model code's first
+// five characters. The configuration command uses the narrower rule (`conVarianti`
+// false): only the "K2340" prefix and the "K2340 GW" model count, not the brand
+// variants "J29K", "J27" and "J29". A flag that the model leaves alone has changesX false.
+struct FlagModello {
+    bool vecchiaAttrezzatura = false;
+    bool peseSeparate = false;
+    bool cambiaPeseEsterne = false;
+    bool peseEsterne = false;
+    bool cambiaVecchiaAttrezzaturaInvSx = false;
+    bool vecchiaAttrezzaturaInvSx = false;
+};
+FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti);
+
+// The board parameters to load for the plant: "RULLIAUTOCARRO", "RULLI", "PIASTRE", or
+// empty for a tester kind other than 1 (rollers) and 0 (plates).
+QString parametriScheda(int tipoPfr, const QString& tipoImpianto);
+
+// The side-slip ratios used when the configuration holds none.
+inline constexpr double kRapportoMillivoltMillimetri = 0.00837520938023451;    // 1 / 119.4
+inline constexpr double kRapportoMillivoltMillimetri2 = -0.0162337662337662;   // -1 / 61.6

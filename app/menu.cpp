@@ -1,0 +1,326 @@
+// The commands of the three menus, their keys, and the scaling of the button captions.
+//
+// Keys: F1..F4 and the digits 1..4 act on the main menu while it is shown and on the
+// service menu otherwise (the controls menu has none of its own); F5 works only on a
+// visible TEST LIBERO ASSE or CONTROLLI button of the panel shown. ESC steps back: to the
+// main menu from the service or controls menu, out of the program from the main menu.
+#include "app/forminiziale.h"
+
+#include "app/dm.h"
+#include "app/helpers.h"
+#include "platform/dialogs.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
+
+#include <cmath>
+
+namespace {
+
+// Main-panel buttons light up under the pointer; the others keep their colour.
+const char* const kStileMenuPrincipale =
+    "QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }"
+    "QPushButton:hover { background-color: rgb(0,106,213); }";
+const char* const kStileAltriMenu = "QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }";
+
+// Smallest font percentage of a button caption: below it a caption is left to clip.
+constexpr int kPercentualeMinima = 5;
+
+} // namespace
+
+void TFORMINIZIALE::creaComandi()
+{
+    struct Binding {
+        QAction** action;
+        const char* name;
+        QList<QKeySequence> keys;
+        void (TFORMINIZIALE::*execute)();
+    };
+    const Binding bindings[] = {
+        {&Action1, "Action1", {QKeySequence(Qt::Key_F1), QKeySequence(Qt::Key_1)}, &TFORMINIZIALE::Action1Execute},
+        {&Action2, "Action2", {QKeySequence(Qt::Key_F2), QKeySequence(Qt::Key_2)}, &TFORMINIZIALE::Action2Execute},
+        {&Action3, "Action3", {QKeySequence(Qt::Key_F3), QKeySequence(Qt::Key_3)}, &TFORMINIZIALE::Action3Execute},
+        {&Action4, "Action4", {QKeySequence(Qt::Key_F4), QKeySequence(Qt::Key_4)}, &TFORMINIZIALE::Action4Execute},
+        {&Action5, "Action5", {QKeySequence(Qt::Key_F5)}, &TFORMINIZIALE::Action5Execute},
+    };
+    for (const Binding& b : bindings) {
+        // The keys are read by the form's key handler (keyPressEvent), which also serves
+        // the keypad's digits; the actions are not added to a widget, so no shortcut
+        // fires twice.
+        auto* a = new QAction(this);
+        a->setObjectName(b.name);
+        a->setShortcuts(b.keys);
+        connect(a, &QAction::triggered, this, b.execute);
+        *b.action = a;
+    }
+
+    const std::pair<QPushButton*, void (TFORMINIZIALE::*)()> clicks[] = {
+        {TESTFRENI, &TFORMINIZIALE::TESTFRENIClick},
+        {TESTUFFICIALE, &TFORMINIZIALE::TESTUFFICIALEClick},
+        {testAsseRulli, &TFORMINIZIALE::testAsseRulliClick},
+        {SETUP, &TFORMINIZIALE::SETUPClick},
+        {CALIBRAZIONE, &TFORMINIZIALE::CALIBRAZIONEClick},
+        {VERIFICAPERIODICA, &TFORMINIZIALE::VERIFICAPERIODICAClick},
+        {LbButton1, &TFORMINIZIALE::LbButton1Click},
+        {BTNARCHIVIO, &TFORMINIZIALE::BTNARCHIVIOClick},
+        {LbButton3, &TFORMINIZIALE::LbButton3Click},
+        {LbButton2, &TFORMINIZIALE::LbButton2Click},
+        {LbButton4, &TFORMINIZIALE::LbButton4Click},
+        {LbButton5, &TFORMINIZIALE::LbButton5Click},
+    };
+    for (const auto& [button, slot] : clicks)
+        connect(button, &QPushButton::clicked, this, slot);
+
+    for (QPushButton* b : findChildren<QPushButton*>())
+        b->installEventFilter(this);
+    for (QPushButton* b : Panel1->findChildren<QPushButton*>())
+        b->setStyleSheet(kStileMenuPrincipale);
+    for (QFrame* panel : {Panel2, Panel3})
+        for (QPushButton* b : panel->findChildren<QPushButton*>())
+            b->setStyleSheet(kStileAltriMenu);
+}
+
+// ---- keys ----
+
+void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Escape) {
+        if (!Panel1->isHidden())
+            USCITA->click();
+        else
+            USCITASERVICE->click();
+        event->accept();
+        return;
+    }
+    // Digits of the main keyboard and of the numeric keypad alike.
+    if (event->modifiers() & ~Qt::KeypadModifier) {
+        QMainWindow::keyPressEvent(event);
+        return;
+    }
+    for (QAction* a : {Action1, Action2, Action3, Action4, Action5}) {
+        for (const QKeySequence& seq : a->shortcuts()) {
+            if (seq[0].key() == key) {
+                event->accept();
+                a->trigger();
+                return;
+            }
+        }
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void TFORMINIZIALE::Action1Execute()
+{
+    if (!Panel1->isHidden())
+        TESTFRENI->click();
+    else
+        SETUP->click();
+}
+
+void TFORMINIZIALE::Action2Execute()
+{
+    if (!Panel1->isHidden())
+        TESTUFFICIALE->click();
+    else
+        CALIBRAZIONE->click();
+}
+
+void TFORMINIZIALE::Action3Execute()
+{
+    if (!Panel1->isHidden())
+        SERVICE->click();
+    else
+        VERIFICAPERIODICA->click();
+}
+
+void TFORMINIZIALE::Action4Execute()
+{
+    if (!Panel1->isHidden())
+        USCITA->click();
+    else
+        USCITASERVICE->click();
+}
+
+void TFORMINIZIALE::Action5Execute()
+{
+    if (!testAsseRulli->isHidden() && !Panel1->isHidden())
+        testAsseRulli->click();
+    else if (!BTNCONTROLLI->isHidden() && !Panel2->isHidden())
+        BTNCONTROLLI->click();
+}
+
+// ---- commands ----
+
+void TFORMINIZIALE::funzioneNonDisponibile()
+{
+    platform::messageBox(TRADUCI("Funzione non disponibile in questa versione."), {}, QMessageBox::Ok,
+                         QMessageBox::Information, this);
+}
+
+void TFORMINIZIALE::TESTFRENIClick()
+{
+    PROVAUFFICIALE = false;
+    // The vehicle entry form comes with the vehicle data.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+bool TFORMINIZIALE::datiProvaUfficialePresenti()
+{
+    const TDBTable* conf = DM && DM->CONFIGURAZIONE.active() ? &DM->CONFIGURAZIONE : nullptr;
+    if (!conf || conf->fieldByName("NUMSERIE").asString().isEmpty()) {
+        platform::messageBox(TRADUCI("Eseguire il setup del Provafreni per eseguire una prova ufficiale."),
+                             TRADUCI("Verifica Provafreni"), QMessageBox::Ok, QMessageBox::Information, this);
+        return false;
+    }
+    if (!datiAziendaliCompleti()) {
+        platform::messageBox(TRADUCI("Inserire i dati aziendali mancanti."), TRADUCI("Verifica Provafreni"),
+                             QMessageBox::Ok, QMessageBox::Information, this);
+        return false;
+    }
+    return true;
+}
+
+void TFORMINIZIALE::TESTUFFICIALEClick()
+{
+    if (!datiProvaUfficialePresenti())
+        return;
+    const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
+    if (!errore.isEmpty()) {
+        platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
+        // The company data form comes with the configuration.
+        funzioneNonDisponibile();
+        FormActivate();
+        return;
+    }
+    PROTOCOLLO.clear();
+    PROVAUFFICIALE = true;
+    // The pending-file list and the vehicle entry form come with the vehicle data.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+void TFORMINIZIALE::testAsseRulliClick()
+{
+    // The roller test form of the single-axle test comes with the roller test.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+void TFORMINIZIALE::SETUPClick()
+{
+    // The configuration form comes with the configuration.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+void TFORMINIZIALE::CALIBRAZIONEClick()
+{
+    // Roller diagnostics (TIPOPFR 1) or plate calibration: the service tools.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+void TFORMINIZIALE::VERIFICAPERIODICAClick()
+{
+    // The marker file switches the command off.
+    if (QFileInfo::exists(EXE_DIR + "/dino.dino"))
+        return;
+    if (!datiProvaUfficialePresenti())
+        return;
+    // The calibration and verification form comes with the service tools.
+    funzioneNonDisponibile();
+    FormActivate();
+}
+
+void TFORMINIZIALE::LbButton1Click()
+{
+    VERIFICA_AGGIORNAMENTO_MODULO(true);
+    FormActivate();
+}
+
+void TFORMINIZIALE::LbButton3Click()
+{
+    funzioneNonDisponibile();   // controls form, ADERENZA
+    FormActivate();
+}
+
+void TFORMINIZIALE::LbButton2Click()
+{
+    funzioneNonDisponibile();   // controls form, ATTRITI
+    FormActivate();
+}
+
+void TFORMINIZIALE::LbButton4Click()
+{
+    funzioneNonDisponibile();   // controls form, MOTORE/RIDUTTORE
+    FormActivate();
+}
+
+void TFORMINIZIALE::LbButton5Click()
+{
+    funzioneNonDisponibile();   // controls form, COEFFICIENTE R2
+    FormActivate();
+}
+
+void TFORMINIZIALE::BTNARCHIVIOClick()
+{
+    funzioneNonDisponibile();   // vehicle archive
+    FormActivate();
+}
+
+// ---- caption scaling ----
+
+bool TFORMINIZIALE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        if (auto* b = qobject_cast<QPushButton*>(watched))
+            adattaCaratteriPulsanti(b);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// The layouts place and size the controls in proportion to the window; the captions
+// follow: a button's font starts at its height and shrinks in steps of 5 percent until
+// the caption fits with 10 pixels to spare. The smallest percentage reached (TEXTPERMIN)
+// is then used by every button, so all menus share one font size.
+int TFORMINIZIALE::percentualeCarattere(const QPushButton& b)
+{
+    int percentuale = 100;
+    QFont f = b.font();
+    f.setPixelSize(std::max(1, b.height()));
+    while (percentuale > kPercentualeMinima) {
+        const QFontMetrics fm(f);
+        if (fm.height() <= b.height() - 10 && fm.horizontalAdvance(b.text()) <= b.width() - 10)
+            break;
+        percentuale -= 5;
+        f.setPixelSize(std::max(1, static_cast<int>(std::nearbyint(b.height() / 100.0 * percentuale))));
+    }
+    return percentuale;
+}
+
+void TFORMINIZIALE::adattaCaratteriPulsanti(QPushButton* button)
+{
+    if (button->height() <= 0 || button->width() <= 0)
+        return;
+    const int percentuale = percentualeCarattere(*button);
+    const bool nuovoMinimo = percentuale < TEXTPERMIN;
+    if (nuovoMinimo)
+        TEXTPERMIN = static_cast<quint8>(percentuale);
+    auto applica = [this](QPushButton* b) {
+        QFont f = b->font();
+        const int px = std::max(1, static_cast<int>(std::nearbyint(b->height() / 100.0 * TEXTPERMIN)));
+        if (f.pixelSize() != px) {
+            f.setPixelSize(px);
+            b->setFont(f);
+        }
+    };
+    if (nuovoMinimo)
+        for (QPushButton* b : findChildren<QPushButton*>())
+            applica(b);
+    else
+        applica(button);
+}

@@ -1,0 +1,266 @@
+#pragma once
+// TconnectScheda: the client of the controller boards' shared serial line. It owns the
+// port, sends request frames, waits on the program clock (the user interface keeps
+// running and a stop set from a key press ends every wait at once), reassembles and
+// decodes the replies through schedacodec, and keeps the working set of the board
+// operations. One shared instance lives in the start form; the bootloader form makes
+// its own.
+
+#include "instruments/schedacodec.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+
+namespace platform {
+class SerialPort;
+}
+
+// A fixed array indexed Lo..Hi, as the board's channel tables are numbered.
+template <typename T, int Lo, int Hi>
+struct DArray {
+    static_assert(Hi >= Lo);
+    static constexpr int low = Lo;
+    static constexpr int high = Hi;
+    static constexpr int count = Hi - Lo + 1;
+
+    std::array<T, count> a{};
+
+    T& operator[](int i)
+    {
+        Q_ASSERT(i >= Lo && i <= Hi);
+        return a[static_cast<std::size_t>(i - Lo)];
+    }
+    const T& operator[](int i) const
+    {
+        Q_ASSERT(i >= Lo && i <= Hi);
+        return a[static_cast<std::size_t>(i - Lo)];
+    }
+    void fill(const T& v) { a.fill(v); }
+    T* data() { return a.data(); }
+    const T* data() const { return a.data(); }
+};
+
+// Request items.
+using Tparametri = QStringList;
+// One request frame.
+using Tdomanda = QByteArray;
+// One channel block of samples.
+using Tdati = DArray<qint32, 1, 5000>;
+using Tdaticanali = DArray<double, 1, 40>;
+using TdaticanaliADC = DArray<qint32, 1, 40>;
+using Tcanali = DArray<bool, 1, 40>;
+using TdatiInterpolati = DArray<DArray<qint32, 0, 6999>, 0, 40>;
+using ttabvalori = DArray<DArray<qint32, 0, 5000>, 0, 19>;
+using TValoriFrenataInNewton = DArray<DArray<double, 1, 1199>, 1, 40>;
+
+class TconnectScheda;
+using Tnotifydativuvived = std::function<void(TconnectScheda* sender, quint8& vuvived, quint8& tipovalori)>;
+using TnotifyTriggervuvived = std::function<void(TconnectScheda* sender, quint8& vuvived)>;
+using TNotifyEvent = std::function<void(QObject* sender)>;
+
+// Samples per channel block that the boards deliver for M: 399 at program start; the
+// tester-model application sets it (799, or 399 for some plate boards).
+inline int numeroCampioni = 399;
+
+class TconnectScheda : public QObject, public schedacodec::ReplyFields {
+    Q_OBJECT
+public:
+    explicit TconnectScheda(QObject* owner = nullptr);
+    ~TconnectScheda() override;
+
+    // ---- the link ----
+    void settaCom(quint32 baud, const QString& porta);
+    void connettiSeriale();
+    void disconnettiSeriale();
+    void inviaDomanda(const QString& indirizzo, const QString& comando, const Tparametri& parametri);
+    void ricevutiDatiSeriale(const QByteArray& data);
+    void analizzaRisposta(const QString& chunk);
+    // The same for raw bytes (the receive event's path, without the text round trip).
+    void analizzaRisposta(const char* data, qsizetype count);
+
+    virtual void DORICEVUTIDATI(quint8 VUVIVED, quint8 TIPOVALORI);
+    virtual void DOCHANGE();
+
+    // ---- the command set ----
+    QString leggiVersione(const QString& indirizzo);
+    QString leggiVelo(const QString& indirizzo);
+    QString impostaPercentualeSlittamento(const QString& indirizzo, const QString& perc, const QString& veicolo);
+    QString impostaVelSlittamento(const QString& indirizzo, const QString& velSX, const QString& velDX);
+    void synchro();
+    QString impostaTrigger(const QString& indirizzo, const QString& canale, const QString& valore);
+    QString impostaIndirizzo(const QString& indirizzo, const QString& nuovoIndirizzo);
+    QString comandoInverter(const QString& indirizzo, const QString& comando);
+    QString comandoInverterStato(const QString& indirizzo);
+    QString impostaUsciteDigitali(const QString& indirizzo, const QString& statoUscite);
+    QString avvioBootloader(const QString& indirizzo);
+    QString commutaCanali(const QString& indirizzo, const QString& canale);
+    QString impostaTipoPresenza(const QString& indirizzo, const QString& tipo);
+    QString impostaGuadagno(const QString& indirizzo, const QString& gain);
+    QString impostaFiltro(const QString& indirizzo, const QString& canale, const QString& valore);
+    QString impostaDettaglio(const QString& indirizzo, const QString& canale, const QString& valore);
+    QString abilita485(const QString& indirizzo, const QString& mode);
+    QString scriviContatore(const QString& indirizzo, const QString& numeroContatore, const QString& nuovoValore);
+    QString leggiContatore(const QString& indirizzo, const QString& numContatore);
+    QString impostaIngressiAnalogiciRulli(const QString& indirizzo, const QString& pesi, const QString& freni);
+    QString scaricaFrequenze(const QString& indirizzo, int& freqVuotoSX, int& freqVuotoDX, int& freqSlittSX,
+                             int& freqSlittDX, int& PiccoFrenoSX, int& PiccoFrenoDX);
+    bool leggiDatiTotali(const QString& indirizzo, quint8& stato, double& vel1, double& vel2, double& vel3, double& vel4);
+    bool leggiInputDigitali(const QString& indirizzo, quint8& stato, double& vel1, double& vel2, double& vel3, double& vel4);
+    bool leggiInputDigitaliLatoSX(const QString& indirizzo, quint8& stato, double& vel1, double& vel2);
+    bool leggiInputDigitaliLatoDX(const QString& indirizzo, quint8& stato, double& vel1, double& vel2);
+    bool leggiInputDigitaliLatoSxRPM(const QString& indirizzo, quint8& stato, double& vel1, double& vel2);
+    bool leggiInputDigitaliLatoDxRPM(const QString& indirizzo, quint8& stato, double& vel1, double& vel2);
+    QString move(const QString& indirizzo, const QString& canale, int& delay, int& fine, Tdati& dati);
+    QString moveK(const QString& indirizzo, const QString& canale, int& delay, int& fine, Tdati& dati, int numeroDati);
+    QString move_pedalometro(const QString& indirizzo, const QString& canale, int& delay, int& fine, Tdati& dati);
+    bool leggiValoreCella(const QString& indirizzo, const QString& canale, int& valore);
+    void settaRulli(int foriRulli, int foriRullini, int diametroRulli, int diametroRullini);
+
+    // Stores the speeds of a streamed X record.
+    void memorizzaValori();
+
+    // Roller speeds from a frequency in tenths of hertz.
+    double kmhRullini(double f) const;
+    double kmhRulli(double f) const;
+    double rpmRullini(double f) const;
+    double rpmRulli(double f) const;
+
+    // ---- serial link and request state ----
+    std::unique_ptr<platform::SerialPort> FCommPortDriver;
+    int TIMEOUT = 0;
+    int MAXTENTATIVI = 3;
+    bool stopFlag = false;
+    bool logFlag = true;
+    QString comando;
+    // The reply frame being reassembled (INIZIO, RICEVUTODLE, risposta).
+    schedacodec::FrameAssembler ricezione;
+    bool rispostaCompleta = false;
+    bool rispostaRicevuta = false;
+    bool elaborazioneDati = false;
+    bool STOPATTESA = false;
+    // Folder of COM.log, COMDEC.log and utility.log; the program folder unless the owner
+    // sets another.
+    QString logFolder;
+
+    // ---- reply values beyond schedacodec::ReplyFields ----
+    bool comandocontinuoricevuto = false;
+    // Arrival of the last streamed record, in milliseconds of the program clock.
+    qint64 lastcomandocontinuo = 0;
+    bool finecomandocontinuo = false;
+    bool RICEVUTOSTOP = false;
+    Tdati dati;
+    int numValoriMAX = 0;
+
+    // ---- roller geometry ----
+    int foriRulli = 0;
+    int foriRullini = 0;
+    double diametroRulli = 0;
+    double diametroRullini = 0;
+
+    // ---- cell data and calibration ----
+    double tensioneCellaPeso = 0, tensioneCellaFreno = 0;
+    double sensCellaPeso = 0, sensCellaFreno = 0;
+    double portataCellaPeso = 0, portataCellaFreno = 0;
+    double numeroCellePeso = 0, numeroCelleFreno = 0;
+    double guadagnoADC_PESO = 0, guadagnoADC_FRENO = 0;
+    double fattoreCorrezzionePESO = 0, fattoreCorrezzioneFRENO = 0;
+    int NUMEROBIT = 0;
+    double moltiplicatoreFreno = 0;
+    QString gain = QStringLiteral("A");
+    QString dettaglio = QStringLiteral("2");
+    DArray<double, 1, 40> corrCH;
+    // Row = channel; column 2k-1 the reference load of point k, 2k its reading (k = 1..10).
+    DArray<DArray<double, 1, 20>, 1, 40> taratura;
+    QString canalePesoTOT;
+    double triggerPeso = 15;
+    double triggerFreno = 15;
+    bool flagPesoDinamico = false;
+    bool flagTaraturaZero = false;
+    bool taraturaFlag = false;
+    QString numValoriAzzeramento;
+
+    // ---- motor and output masks, equipment flags ----
+    int PARTENZA_RULLO_SX_AVANTI = 0;
+    int PARTENZA_RULLO_SX_INDIETRO = 0;
+    int PARTENZA_RULLO_DX_AVANTI = 0;
+    int PARTENZA_RULLO_DX_INDIETRO = 0;
+    int IMPOSTA_DOPPIA_VELOCITA = 0;
+    int FRENO_ELETTRICO_ATTIVO = 0;
+    int VELOCITA_AUTOCARRO_ST_SX = 32;
+    int VELOCITA_AUTO_ST_DX = 64;
+    quint8 statoCorrenteUscite = 0;
+    bool flagDoppiaVelocita = false;
+    bool flagGestioneFrenoElettrico = false;
+    bool FLAG_VECCHIA_ATTREZZATURA = false;
+    bool FLAG_VECCHIA_ATTREZZATURA_INV_SX = false;
+    bool FLAG_INVERSIONE_AUTOCARRO_FRENI = false;
+    bool FLAG_INVERSIONE_AUTOCARRO_FRENO_SINISTRO = false;
+    bool FLAG_INVERSIONE_AUTOCARRO_FRENO_DESTRO = false;
+
+    // ---- channel maps and per-channel state ----
+    DArray<int, 1, 40> canaliHARDWARE;
+    DArray<int, 1, 40> canaliINDIRIZZO;
+    Tcanali canali;
+    DArray<bool, 1, 40> canaleOk;
+    int maxCanali = 8;
+    int numpiastre = 0;
+    std::set<int> PiastreInFunzione;
+    DArray<int, 1, 40> delays;
+    DArray<int, 1, 40> offset;
+    DArray<int, 1, 40> zeri;
+    DArray<int, 1, 40> zeriCorretti;
+    DArray<int, 1, 40> fine;
+
+private:
+    // The large sample buffers of the bench, allocated once with the client.
+    struct Buffers;
+    std::unique_ptr<Buffers> m_buffers;
+
+public:
+    // ---- acquired data and results ----
+    DArray<Tdati, 1, 40>& datiAcquisiti;
+    DArray<Tdati, 1, 40>& datiAcquisitiDeriva;
+    ttabvalori& datiGrafico;
+    int numElementiGrafico = 0;
+    TdatiInterpolati& datiInterpolati;
+    TdatiInterpolati& datiInterpolatiTemp;
+    TValoriFrenataInNewton& valoriFrenata;
+    TValoriFrenataInNewton& valoriFrenataMultivuvived;
+    double pesoSX = 0, pesoDX = 0, pesoTOT = 0;
+    double frenoSX = 0, frenoDX = 0;
+    double tensioneIngresso = 0;
+    double velRullinoDx = 0, velRullinoSx = 0, velRulloDx = 0, velRulloSx = 0;
+    QString messaggioErrore;
+    // Times in milliseconds of the program clock (elapsed times never cross midnight).
+    qint64 time1 = 0;
+    qint64 timeSend = 0;
+
+    // ---- events ----
+    Tnotifydativuvived ONRicevutiDatiVuvived;
+    TNotifyEvent ONAttesa;
+    TnotifyTriggervuvived ONRicevutiTriggerVuvived;
+
+private:
+    // The reply to the last request is in and no stop was asked.
+    bool rispostaOk() const { return !stopFlag && rispostaRicevuta && elaborazioneDati; }
+    // Waits up to `ms` for the reply (or a stop); returns rispostaOk().
+    bool attendiRisposta(qint64 ms);
+    int timeoutMs() const { return TIMEOUT > 0 ? TIMEOUT : 500; }
+    char letteraCorrente() const;
+    void log(const QString& file, const QString& text) const;
+    void logComunicazione(const char* label, const char* data, qsizetype count) const;
+    void elaboraPacchetto();
+    QString esitoComeA(bool in) const;
+    QString esitoComeB(bool in) const;
+    QString inviaConRound(const QString& indirizzo, const QString& lettera, const QString& argomento,
+                          const QString& logTimeout, const QString& logEsito);
+    QString bloccoCampioni(const QString& lettera, const QString& indirizzo, const QString& canale, int attesaMs,
+                           bool limiteM, int& delayOut, int& fineOut, Tdati& datiOut);
+    bool leggiIngressi(const QString& indirizzo);
+};

@@ -1,0 +1,290 @@
+// The main form's activation, its timers and the keypad readings, under the manual clock.
+#include "app/attivazione.h"
+#include "app/keypad.h"
+#include "formdb.h"
+#include "instruments/connectped.h"
+#include "platform/clock.h"
+#include "platform/inifile.h"
+
+#include <QLocalSocket>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QDateTime kInizio(QDate(2026, 12, 13), QTime(8, 0, 0));
+
+QString dataLavoro(const QString& home)
+{
+    return platform::IniFile(home + "/Tarvisk.ini").readString("Impostazione", "DataLavoro");
+}
+
+QString logProgramma(const QString& home)
+{
+    return QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
+}
+
+} // namespace
+
+TEST(Attivazione, UpdateCheckAtMostOnceInTwoHours)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    FormConDb f;
+    // No DataLavoro yet: the first activation checks.
+    f.form.FormActivate();
+    EXPECT_EQ(dataLavoro(f.home), "13/12/2026 08:00:00");
+    clock.advance((2 * 3600 - 1) * 1000LL);
+    f.form.FormActivate();
+    EXPECT_EQ(dataLavoro(f.home), "13/12/2026 08:00:00");
+    clock.advance(1000);
+    f.form.FormActivate();
+    EXPECT_EQ(dataLavoro(f.home), "13/12/2026 10:00:00");
+    clock.advance(3600 * 1000LL);
+    f.form.FormActivate();
+    EXPECT_EQ(dataLavoro(f.home), "13/12/2026 10:00:00");
+    // A DataLavoro in the future (clock set back) does not stop the check for good.
+    clock.setWallTime(kInizio.addSecs(-3 * 3600));
+    f.form.FormActivate();
+    EXPECT_EQ(dataLavoro(f.home), "13/12/2026 05:00:00");
+}
+
+TEST(Attivazione, UpdateDueRule)
+{
+    const QDateTime t(QDate(2026, 1, 1), QTime(12, 0));
+    EXPECT_TRUE(aggiornamentoDovuto(QDateTime(), t));
+    EXPECT_FALSE(aggiornamentoDovuto(t.addSecs(-7199), t));
+    EXPECT_TRUE(aggiornamentoDovuto(t.addSecs(-7200), t));
+    EXPECT_TRUE(aggiornamentoDovuto(t.addSecs(7200), t));
+    EXPECT_EQ(dataLavoroDaTesto(dataLavoroInTesto(t)), t);
+    EXPECT_FALSE(dataLavoroDaTesto("13-12-2026").isValid());
+}
+
+TEST(Attivazione, SlipSetOnceRatiosAndProtocol)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    FormConDb f;
+    f.config({{"VERSIONEMCTC", ""}, {"RAPPORTOVOLTMM", 0.0}, {"RAPPORTOVOLTMM2", 5.0}, {"BAUDRATE", 0},
+              {"SLITTAMENTO", 18}});
+    f.form.FormActivate();
+    EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("SLITTAMENTO").asInteger(), 20);
+    EXPECT_TRUE(platform::IniFile(f.home + "/Tarvisk.ini").readBool("Impostazione", "Slittamento"));
+    EXPECT_EQ(f.form.VERSIONE_FIRMWARE, 200);
+    EXPECT_EQ(f.form.BAUDRATE, 115200u);
+    EXPECT_DOUBLE_EQ(f.form.rapportoMillivoltMillimetri, 0.00837520938023451);
+    EXPECT_DOUBLE_EQ(f.form.rapportoMillivoltMillimetri2, -0.0162337662337662);
+    EXPECT_DOUBLE_EQ(f.dm.CONFIGURAZIONE.fieldByName("RAPPORTOVOLTMM").asFloat(), kRapportoMillivoltMillimetri);
+    EXPECT_DOUBLE_EQ(f.dm.CONFIGURAZIONE.fieldByName("RAPPORTOVOLTMM2").asFloat(), kRapportoMillivoltMillimetri2);
+
+    // A later change of the slip column is kept; set ratios are used as they are.
+    f.config({{"SLITTAMENTO", 15}, {"VERSIONEMCTC", "100"}, {"RAPPORTOVOLTMM", 0.01}, {"RAPPORTOVOLTMM2", -0.02},
+              {"BAUDRATE", 57600}});
+    f.form.FormActivate();
+    EXPECT_EQ(f.dm.CONFIGURAZIONE.fieldByName("SLITTAMENTO").asInteger(), 15);
+    EXPECT_EQ(f.form.VERSIONE_FIRMWARE, 100);
+    EXPECT_EQ(f.form.BAUDRATE, 57600u);
+    EXPECT_DOUBLE_EQ(f.form.rapportoMillivoltMillimetri, 0.01);
+    EXPECT_DOUBLE_EQ(f.form.rapportoMillivoltMillimetri2, -0.02);
+}
+
+TEST(Attivazione, TitlesAndFreeAxleTest)
+{
+    FormConDb f;
+    f.config({{"TIPOPFR", "K3340 RT"}, {"PAESE", 0}});
+    for (int paese : {0, 1}) {
+        ASSERT_TRUE(f.dm.TABELLA.append());
+        f.dm.TABELLA.fieldByName("MODELLO").setAsString("K3340 RT");
+        f.dm.TABELLA.fieldByName("PAESE").setAsInteger(paese);
+        f.dm.TABELLA.fieldByName("DESCRIZIONE").setAsString(paese == 0 ? "Rulli camion" : "Truck rollers");
+        ASSERT_TRUE(f.dm.TABELLA.post());
+    }
+    f.form.TIPOIMPIANTO = "AUTOCARRO";
+    f.form.TIPOPFR = 1;
+    f.form.FormActivate();
+    EXPECT_EQ(f.form.TITOLO->text(), "K3340 RT");
+    EXPECT_EQ(f.form.TITOLO2->text(), "Rulli camion");
+    EXPECT_FALSE(f.form.testAsseRulli->isHidden());
+    EXPECT_TRUE(f.form.testAsseRulli->isEnabled());
+    f.form.TIPOPFR = 0;
+    f.form.FormActivate();
+    EXPECT_TRUE(f.form.testAsseRulli->isHidden());
+    EXPECT_FALSE(f.form.testAsseRulli->isEnabled());
+}
+
+TEST(Attivazione, ModelFlags)
+{
+    struct Case {
+        const char* modello;
+        bool peseIntegrate, conVarianti;
+        bool vecchia, separate, cambiaEsterne, esterne, cambiaInvSx, invSx;
+    } cases[] = {
+        {"K2340 RT", false, true, true, false, false, false, false, false},
+        {"J29K", false, true, true, false, false, false, false, false},
+        {"J27", false, false, false, false, false, false, false, false},
+        {"K2340 GW", false, true, false, true, true, true, true, true},
+        {"J29", false, true, false, true, true, true, true, true},
+        {"J29", false, false, false, false, false, false, false, false},
+        {"K3369 JU", false, true, false, true, true, false, true, false},
+        {"K2358", true, true, false, true, true, false, true, false},
+        {"K3358", false, true, false, true, true, true, true, false},
+        {"K2253 RMY", false, true, false, false, false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const FlagModello f = flagModello(c.modello, c.peseIntegrate, c.conVarianti);
+        EXPECT_EQ(f.vecchiaAttrezzatura, c.vecchia) << c.modello;
+        EXPECT_EQ(f.peseSeparate, c.separate) << c.modello;
+        EXPECT_EQ(f.cambiaPeseEsterne, c.cambiaEsterne) << c.modello;
+        EXPECT_EQ(f.peseEsterne, c.esterne) << c.modello;
+        EXPECT_EQ(f.cambiaVecchiaAttrezzaturaInvSx, c.cambiaInvSx) << c.modello;
+        EXPECT_EQ(f.vecchiaAttrezzaturaInvSx, c.invSx) << c.modello;
+    }
+    EXPECT_EQ(parametriScheda(1, "AUTOCARRO"), "RULLIAUTOCARRO");
+    EXPECT_EQ(parametriScheda(1, "AUTO"), "RULLI");
+    EXPECT_EQ(parametriScheda(0, "AUTOCARRO"), "PIASTRE");
+    EXPECT_EQ(parametriScheda(2, "AUTO"), "");
+}
+
+TEST(Attivazione, CommandLineVehicleNameFromOutsideIsChecked)
+{
+    const char* refused[] = {"../ACC001", "a/b", "a\\b", "AB\001C", ".."};
+    for (const char* name : refused) {
+        FormConDb f;
+        f.datiCompleti();
+        f.form.argomentiProgramma = {"tarvisk", QString::fromLatin1(name)};
+        f.form.FormActivate();
+        ASSERT_EQ(f.dialogs.calls().size(), 1) << name;
+        EXPECT_TRUE(f.dialogs.calls()[0].text.startsWith("Nome non valido")) << name;
+        EXPECT_TRUE(f.form.PROTOCOLLO.isEmpty()) << name;
+        EXPECT_FALSE(f.form.PROVAUFFICIALE) << name;
+        EXPECT_FALSE(f.form.TimerINSERIMENTO->isActive()) << name;
+        EXPECT_TRUE(logProgramma(f.home).contains("PARAMETRO RIFIUTATO.")) << name;
+        // Refused once: later activations do not ask again.
+        f.form.FormActivate();
+        EXPECT_EQ(f.dialogs.calls().size(), 1) << name;
+    }
+}
+
+TEST(Attivazione, CommandLineVehicleWithBooking)
+{
+    FormConDb f;
+    f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
+    f.form.MOTO_DIR_IN_PFR = f.form.MCTC_DIR_IN_PFR;
+    f.form.argomentiProgramma = {"tarvisk", "AB123CD"};
+
+    // Missing company data: the dialog at each activation, nothing prepared.
+    f.form.FormActivate();
+    EXPECT_EQ(f.dialogs.texts(), QStringList{"Inserire i dati aziendali mancanti."});
+    EXPECT_FALSE(f.form.TimerINSERIMENTO->isActive());
+    f.datiCompleti();
+    f.config({{"NUMSERIE", ""}});
+    f.dialogs.clear();
+    f.form.FormActivate();
+    EXPECT_EQ(f.dialogs.texts(), QStringList{"Eseguire il setup del Provafreni per eseguire una prova ufficiale."});
+
+    f.config({{"NUMSERIE", "SN1"}});
+    testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/AB123CD.AC2", "");
+    f.dialogs.clear();
+    f.form.FormActivate();
+    EXPECT_TRUE(f.dialogs.calls().isEmpty());
+    EXPECT_EQ(f.form.PROTOCOLLO, "AB123CD");
+    EXPECT_TRUE(f.form.PROVAUFFICIALE);
+    EXPECT_TRUE(f.form.TimerINSERIMENTO->isActive());
+    const QString log = logProgramma(f.home);
+    EXPECT_TRUE(log.contains("RICERCA PARAMETRO.")) << log.toStdString();
+    EXPECT_TRUE(log.contains("TROVATO PARAMETRO AB123CD")) << log.toStdString();
+    // Outside PAESE 3 the timer does nothing, and the activations go on.
+    f.form.TimerINSERIMENTOTimer();
+    EXPECT_FALSE(f.form.TimerINSERIMENTO->isActive());
+    EXPECT_FALSE(f.form.PROVATERMINATA);
+}
+
+TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.config({{"PAESE", 3}});
+    f.form.argomentiProgramma = {"tarvisk", "V42"};
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    f.form.MCTC_DIR_OUT_PFR = testutil::freshDir("out");
+    f.form.EXE_DIR = f.home;
+    f.form.FormActivate();
+    ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());
+    testutil::writeFile(f.form.MCTC_DIR_OUT_PFR + "/V42.F", "");
+    f.form.TimerINSERIMENTOTimer();
+    EXPECT_TRUE(f.form.PROVATERMINATA);
+    EXPECT_TRUE(logProgramma(f.home).contains("CARICAMENTO DATI TRAMITE PARAMETRO"));
+    EXPECT_FALSE(f.form.isVisible());
+    // Afterwards an activation does nothing more.
+    f.form.TITOLO->setText("x");
+    f.form.FormActivate();
+    EXPECT_EQ(f.form.TITOLO->text(), "x");
+}
+
+TEST(Attivazione, KeypadReadingsOverTheLocalSocket)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    FormConDb f;
+    ConnectPed = new TconnectPed(&f.form);
+    f.config({{"TIPOPEDOMETRO", 2}});
+
+    QLocalSocket s1, s2;
+    s1.connectToServer(TKeypadServer::socketPath("TASTIERAORVANEPEDOMETRO"));
+    s2.connectToServer(TKeypadServer::socketPath("TASTIERAORVANEPEDOMETRO2"));
+    ASSERT_TRUE(s1.waitForConnected(5000));
+    ASSERT_TRUE(s2.waitForConnected(5000));
+    auto send = [](QLocalSocket& s, qint64 w, qint64 l) {
+        s.write(TKeypadServer::record(w, l));
+        s.flush();
+    };
+
+    // The second message is not the one of pedal-meter type 2.
+    send(s2, 1, 999);
+    send(s1, 1, 350);
+    send(s1, 2, -12);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.VALPED2 == -12; }, 5000));
+    EXPECT_EQ(f.form.VALPED1, 350);
+    EXPECT_EQ(ConnectPed->pedalometro1(), 350);
+    EXPECT_EQ(ConnectPed->pedalometro2(), -12);
+    EXPECT_TRUE(f.form.distaloFlag);
+    EXPECT_EQ(f.form.timepedalometro, QTime(8, 0, 0));
+
+    // Silence: cleared after two whole seconds, not before.
+    clock.advance(1999);
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED1, 350);
+    clock.advance(1);
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED1, 0);
+    EXPECT_EQ(f.form.VALPED2, 0);
+    EXPECT_EQ(ConnectPed->pedalometro1(), 0);
+
+    // wParam 3 only refreshes the silence time.
+    clock.advance(5000);
+    send(s1, 3, 77);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.timepedalometro == QTime(8, 0, 7); }, 5000));
+    EXPECT_EQ(f.form.VALPED1, 0);
+    EXPECT_EQ(f.form.VALPED2, 0);
+
+    // Type 3 listens to the second message, and keeps its values through silence.
+    f.config({{"TIPOPEDOMETRO", 3}});
+    send(s2, 2, 410);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.VALPED2 == 410; }, 5000));
+    clock.advance(10000);
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED2, 410);
+}
+
+TEST(Attivazione, KeypadSilenceBeforeAnyMessage)
+{
+    platform::ManualClock clock(kInizio);
+    platform::ScopedClock use(clock);
+    FormConDb f;
+    f.config({{"TIPOPEDOMETRO", 2}});
+    f.form.VALPED1 = 5;
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED1, 0);
+    EXPECT_FALSE(f.form.distaloFlag);
+}

@@ -1,0 +1,229 @@
+// The main form's menus driven from the keyboard, offscreen.
+#include "app/forminiziale.h"
+#include "formdb.h"
+#include "platform/dialogs.h"
+#include "testutil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+enum class Pannello { Principale, Service, Controlli };
+
+struct MenuForm {
+    MenuForm()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        form.EXE_DIR = testutil::freshDir("prog");
+        form.argomentiProgramma = {"tarvisk"};
+    }
+    void mostra(Pannello p)
+    {
+        if (p == Pannello::Service)
+            form.SERVICEClick();
+        if (p == Pannello::Controlli) {
+            form.SERVICEClick();
+            form.BTNCONTROLLIClick();
+        }
+    }
+    Pannello visibile() const
+    {
+        EXPECT_EQ(int(!form.Panel1->isHidden()) + int(!form.Panel2->isHidden()) + int(!form.Panel3->isHidden()), 1);
+        if (!form.Panel2->isHidden())
+            return Pannello::Service;
+        if (!form.Panel3->isHidden())
+            return Pannello::Controlli;
+        return Pannello::Principale;
+    }
+    platform::DialogScript dialogs;
+    TFORMINIZIALE form;
+};
+
+} // namespace
+
+TEST(Menu, KeyTable)
+{
+    struct Case {
+        Pannello pannello;
+        Qt::Key key;
+        Qt::KeyboardModifiers mod;
+        const char* button;
+    } cases[] = {
+        {Pannello::Principale, Qt::Key_F1, Qt::NoModifier, "TESTFRENI"},
+        {Pannello::Principale, Qt::Key_1, Qt::NoModifier, "TESTFRENI"},
+        {Pannello::Principale, Qt::Key_F2, Qt::NoModifier, "TESTUFFICIALE"},
+        {Pannello::Principale, Qt::Key_2, Qt::KeypadModifier, "TESTUFFICIALE"},
+        {Pannello::Principale, Qt::Key_F3, Qt::NoModifier, "SERVICE"},
+        {Pannello::Principale, Qt::Key_3, Qt::NoModifier, "SERVICE"},
+        {Pannello::Principale, Qt::Key_F4, Qt::NoModifier, "USCITA"},
+        {Pannello::Principale, Qt::Key_4, Qt::NoModifier, "USCITA"},
+        {Pannello::Principale, Qt::Key_Escape, Qt::NoModifier, "USCITA"},
+        {Pannello::Service, Qt::Key_F1, Qt::NoModifier, "SETUP"},
+        {Pannello::Service, Qt::Key_1, Qt::NoModifier, "SETUP"},
+        {Pannello::Service, Qt::Key_F2, Qt::NoModifier, "CALIBRAZIONE"},
+        {Pannello::Service, Qt::Key_2, Qt::NoModifier, "CALIBRAZIONE"},
+        {Pannello::Service, Qt::Key_F3, Qt::NoModifier, "VERIFICAPERIODICA"},
+        {Pannello::Service, Qt::Key_3, Qt::KeypadModifier, "VERIFICAPERIODICA"},
+        {Pannello::Service, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
+        {Pannello::Service, Qt::Key_4, Qt::NoModifier, "USCITASERVICE"},
+        {Pannello::Service, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
+        // The controls menu has no keys of its own: the service commands answer.
+        {Pannello::Controlli, Qt::Key_F1, Qt::NoModifier, "SETUP"},
+        {Pannello::Controlli, Qt::Key_1, Qt::NoModifier, "SETUP"},
+        {Pannello::Controlli, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
+        {Pannello::Controlli, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
+        // Keys that are no command.
+        {Pannello::Principale, Qt::Key_5, Qt::NoModifier, nullptr},
+        {Pannello::Principale, Qt::Key_F6, Qt::NoModifier, nullptr},
+        {Pannello::Principale, Qt::Key_1, Qt::ControlModifier, nullptr},
+        {Pannello::Service, Qt::Key_F5, Qt::NoModifier, nullptr},   // CONTROLLI hidden
+        {Pannello::Principale, Qt::Key_F5, Qt::NoModifier, nullptr},   // TEST LIBERO ASSE hidden
+    };
+    for (const auto& c : cases) {
+        MenuForm m;
+        m.mostra(c.pannello);
+        std::vector<std::pair<QString, std::unique_ptr<QSignalSpy>>> spies;
+        for (QPushButton* b : m.form.findChildren<QPushButton*>())
+            spies.emplace_back(b->objectName(), std::make_unique<QSignalSpy>(b, &QPushButton::clicked));
+        QTest::keyClick(&m.form, c.key, c.mod);
+        QStringList clicked;
+        for (const auto& [name, spy] : spies)
+            if (spy->size() > 0)
+                clicked << name;
+        const QStringList expected = c.button ? QStringList{c.button} : QStringList{};
+        EXPECT_EQ(clicked, expected) << "panel " << int(c.pannello) << " key " << QTest::toString(QKeySequence(c.key));
+    }
+}
+
+TEST(Menu, F5OnlyOnVisibleButtons)
+{
+    {
+        MenuForm m;
+        m.form.testAsseRulli->setVisible(true);
+        QSignalSpy spy(m.form.testAsseRulli, &QPushButton::clicked);
+        QTest::keyClick(&m.form, Qt::Key_F5);
+        EXPECT_EQ(spy.size(), 1);
+    }
+    {
+        MenuForm m;
+        m.form.BTNCONTROLLI->setVisible(true);
+        m.mostra(Pannello::Service);
+        QTest::keyClick(&m.form, Qt::Key_F5);
+        EXPECT_EQ(m.visibile(), Pannello::Controlli);
+        EXPECT_EQ(m.form.TITOLO_MENU->text(), "Menu Controlli");
+    }
+}
+
+TEST(Menu, EscapeStepsBackThenEndsTheProgram)
+{
+    FormConDb f;
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    f.form.SERVICEClick();
+    f.form.BTNCONTROLLIClick();
+    QTest::keyClick(&f.form, Qt::Key_Escape);
+    EXPECT_FALSE(f.form.Panel1->isHidden());
+    EXPECT_TRUE(f.form.Panel2->isHidden());
+    EXPECT_TRUE(f.form.Panel3->isHidden());
+    EXPECT_EQ(f.form.TITOLO_MENU->text(), "Menu Principale");
+    EXPECT_TRUE(f.form.isVisible());
+    QTest::keyClick(&f.form, Qt::Key_Escape);
+    EXPECT_FALSE(f.form.isVisible());
+}
+
+TEST(Menu, PanelSwitchesAndTitles)
+{
+    MenuForm m;
+    QTest::keyClick(&m.form, Qt::Key_F3);
+    EXPECT_EQ(m.visibile(), Pannello::Service);
+    EXPECT_EQ(m.form.TITOLO_MENU->text(), "Menu Service");
+    m.form.BTNCONTROLLIClick();
+    m.form.USCITACONTROLLIClick();
+    EXPECT_EQ(m.visibile(), Pannello::Service);
+    QTest::keyClick(&m.form, Qt::Key_4);
+    EXPECT_EQ(m.visibile(), Pannello::Principale);
+}
+
+TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
+{
+    FormConDb f;
+    f.datiCompleti();
+    // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
+    f.form.TIPOIMPIANTO = "AUTOCARRO";
+    f.form.TIPOPFR = 1;
+    const QList<QPushButton*> commands = {f.form.TESTFRENI, f.form.TESTUFFICIALE, f.form.testAsseRulli,
+                                          f.form.SETUP, f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
+                                          f.form.LbButton1, f.form.BTNARCHIVIO, f.form.LbButton3,
+                                          f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
+    for (QPushButton* b : commands) {
+        f.dialogs.clear();
+        b->click();
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), "Funzione non disponibile in questa versione.")
+            << b->objectName().toStdString();
+    }
+    EXPECT_TRUE(f.form.PROVAUFFICIALE);   // set by the official test, cleared by the brake test
+    f.form.TESTFRENI->click();
+    EXPECT_FALSE(f.form.PROVAUFFICIALE);
+    // The marker file switches the metrological verification off altogether.
+    testutil::writeFile(f.home + "/dino.dino", "");
+    f.dialogs.clear();
+    f.form.VERIFICAPERIODICA->click();
+    EXPECT_TRUE(f.dialogs.calls().isEmpty());
+}
+
+TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
+{
+    const QString serial = "Eseguire il setup del Provafreni per eseguire una prova ufficiale.";
+    const QString company = "Inserire i dati aziendali mancanti.";
+    const QString notAvailable = "Funzione non disponibile in questa versione.";
+    struct Case {
+        const char* name;
+        QVariantMap change;
+        QStringList official;
+        QStringList verification;
+    } cases[] = {
+        {"complete", {}, {notAvailable}, {notAvailable}},
+        {"no serial", {{"NUMSERIE", ""}}, {serial}, {serial}},
+        {"no phone", {{"TELEFONO", ""}}, {company}, {company}},
+        {"no serial nor city", {{"NUMSERIE", ""}, {"CITTA", ""}}, {serial}, {serial}},
+        {"bad VAT", {{"PARTITAIVA", "00743110158"}},
+         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde.", notAvailable}, {notAvailable}},
+    };
+    for (const auto& c : cases) {
+        FormConDb f;
+        f.datiCompleti();
+        f.config(c.change);
+        f.form.TESTUFFICIALE->click();
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
+        f.dialogs.clear();
+        f.form.VERIFICAPERIODICA->click();
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.verification.join("|").toStdString()) << c.name;
+    }
+}
+
+TEST(Menu, ButtonCaptionsShrinkToOneCommonFont)
+{
+    FormConDb m;
+    m.form.resize(1600, 1000);
+    m.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m.form));
+    QTest::qWait(20);
+    m.form.resize(420, 560);
+    QTest::qWait(20);
+    ASSERT_LT(m.form.TEXTPERMIN, 100);
+    for (QPushButton* b : m.form.Panel1->findChildren<QPushButton*>()) {
+        if (b->isHidden())
+            continue;
+        const int px = qRound(b->height() / 100.0 * m.form.TEXTPERMIN);
+        EXPECT_NEAR(b->font().pixelSize(), px, 1) << b->objectName().toStdString();
+        if (m.form.TEXTPERMIN > 5) {
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), b->width() - 10)
+                << b->objectName().toStdString();
+        }
+    }
+}

@@ -1,0 +1,557 @@
+#include "benchsim/controllerboard.h"
+
+#include "platform/clock.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace benchsim {
+
+namespace {
+
+constexpr quint8 kDle = 0x10;
+constexpr quint8 kStx = 0x02;
+constexpr quint8 kEtx = 0x03;
+constexpr int kBroadcast = 255;
+
+qint64 now()
+{
+    return platform::clock().nowMs();
+}
+
+void put16(QByteArray& out, quint32 v)
+{
+    out.append(char((v >> 8) & 0xFF));
+    out.append(char(v & 0xFF));
+}
+
+void put32(QByteArray& out, quint32 v)
+{
+    put16(out, v >> 16);
+    put16(out, v & 0xFFFF);
+}
+
+QByteArray word(int v)
+{
+    QByteArray out;
+    put16(out, static_cast<quint32>(v));
+    return out;
+}
+
+quint8 xorOfBytes(const QByteArray& bytes, quint8 x = 0)
+{
+    for (const char c : bytes)
+        x ^= static_cast<quint8>(c);
+    return x;
+}
+
+void stuff(QByteArray& out, quint8 b)
+{
+    out.append(char(b));
+    if (b == kDle)
+        out.append(char(kDle));
+}
+
+// Tenths of hertz of a roll of `holes` holes and `diameter` mm turning at `kmh`.
+quint16 frequency(double kmh, int holes, double diameter)
+{
+    if (kmh <= 0 || diameter <= 0)
+        return 0;
+    const double hz = kmh / 3.6 / (std::numbers::pi * diameter / 1000.0) * holes;
+    return static_cast<quint16>(std::clamp<long long>(std::llround(hz * 10.0), 0, 65535));
+}
+
+QString blockKey(char letter, int input)
+{
+    return QString(QLatin1Char(letter)) + QString::number(input);
+}
+
+} // namespace
+
+// ---- faults ----
+
+bool BoardFault::parse(const QString& text, BoardFault& out)
+{
+    BoardFault f;
+    QString spec = text.trimmed();
+    const int star = spec.indexOf(QLatin1Char('*'));
+    if (star >= 0) {
+        bool ok = false;
+        f.times = spec.mid(star + 1).toInt(&ok);
+        if (!ok || f.times < 1)
+            return false;
+        spec.truncate(star);
+    }
+    const int colon = spec.indexOf(QLatin1Char(':'));
+    const QString mode = colon < 0 ? spec : spec.left(colon);
+    const QString arg = colon < 0 ? QString() : spec.mid(colon + 1);
+    bool ok = true;
+    if (mode == QLatin1String("silent")) {
+        f.silent = true;
+    } else if (mode == QLatin1String("checksum")) {
+        f.badChecksum = true;
+    } else if (mode == QLatin1String("delay")) {
+        f.replyDelayMs = arg.toInt(&ok);
+    } else if (mode == QLatin1String("esito")) {
+        f.esito = arg.toInt(&ok);
+    } else if (mode == QLatin1String("short")) {
+        f.truncateTo = arg.toInt(&ok);
+    } else if (mode == QLatin1String("split")) {
+        for (const QString& n : arg.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+            f.splitAt << n.toInt(&ok);
+            if (!ok)
+                break;
+        }
+        ok = ok && !f.splitAt.isEmpty();
+    } else {
+        ok = false;
+    }
+    if (!ok)
+        return false;
+    out = f;
+    return true;
+}
+
+// ---- configuration ----
+
+ControllerBoardConfig ControllerBoardConfig::roller(int address)
+{
+    // Scales of a car roller bench's factory cells: 4096 counts for 5000 mV, amplifier
+    // 432, 5 V supply, 1.49 mV/V; four 1000 kg weight cells, one 300 kg brake cell with
+    // the brake arm's multiplier 4.4.
+    const double mvPerCount = 5000.0 / 4096.0;
+    const double kgPesoPerCount = mvPerCount * 1000.0 / (432.0 * 5.0 * 1.49) * 4.0;
+    const double kgFrenoPerCount = mvPerCount * 300.0 / (432.0 * 5.0 * 1.49) * 1.0 * 4.4;
+    ControllerBoardConfig c;
+    c.address = address;
+    c.gruppoA.insert(1, {quantity::pesoSX, kgPesoPerCount, 0});
+    c.gruppoA.insert(2, {quantity::pesoDX, kgPesoPerCount, 0});
+    c.gruppoB.insert(1, {quantity::frenoSX, kgFrenoPerCount, 0});
+    c.gruppoB.insert(2, {quantity::frenoDX, kgFrenoPerCount, 0});
+    return c;
+}
+
+// ---- one board ----
+
+ControllerBoard::ControllerBoard(ControllerBoardLine& line, ControllerBoardConfig config)
+    : m_line(line), m_config(std::move(config))
+{
+}
+
+void ControllerBoard::setFault(char letter, BoardFault fault)
+{
+    m_faults.insert(letter, std::move(fault));
+}
+
+const BoardFault* ControllerBoard::takeFault(char letter)
+{
+    auto it = m_faults.find(letter);
+    if (it == m_faults.end())
+        it = m_faults.find(char(0));
+    if (it == m_faults.end())
+        return nullptr;
+    m_takenFault = *it;
+    if (it->times > 0 && --it->times == 0)
+        m_faults.erase(it);
+    return &m_takenFault;
+}
+
+std::optional<int> ControllerBoard::trigger(int input) const
+{
+    const auto it = m_trigger.constFind(input);
+    if (it == m_trigger.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void ControllerBoard::setBlock(char letter, int input, SampleBlock block)
+{
+    m_presetBlocks.insert(blockKey(letter, input), std::move(block));
+}
+
+quint16 ControllerBoard::conteggio(char gruppo, int input, qint64 clockMs) const
+{
+    const QMap<int, BoardInput>& inputs = gruppo == 'B' ? m_config.gruppoB : m_config.gruppoA;
+    const auto it = inputs.constFind(input);
+    if (it == inputs.constEnd())
+        return 0;
+    const double kg = it->quantity.isEmpty() ? 0.0 : m_line.scenario().valueAtClock(it->quantity, clockMs);
+    const double counts = it->kgPerCount > 0 ? kg / it->kgPerCount : 0.0;
+    const long long v = std::clamp<long long>(it->zero + std::llround(counts), -32768, 32767);
+    return static_cast<quint16>(v);
+}
+
+quint8 ControllerBoard::byteIngressi() const
+{
+    const Scenario& s = m_line.scenario();
+    if (!m_config.ingressi.isEmpty())
+        return static_cast<quint8>(std::lround(s.value(m_config.ingressi)) & 0xFF);
+    quint8 b = 0;
+    if (s.value(quantity::presenzaDX) > 0.5)
+        b |= 1;
+    if (s.value(quantity::presenzaSX) > 0.5)
+        b |= 2;
+    return b;
+}
+
+std::array<quint16, 4> ControllerBoard::frequenze() const
+{
+    const Scenario& s = m_line.scenario();
+    return {frequency(s.value(quantity::velRullinoDX), m_config.foriRullini, m_config.diametroRullini),
+            frequency(s.value(quantity::velRullinoSX), m_config.foriRullini, m_config.diametroRullini),
+            frequency(s.value(quantity::velRulloDX), m_config.foriRulli, m_config.diametroRulli),
+            frequency(s.value(quantity::velRulloSX), m_config.foriRulli, m_config.diametroRulli)};
+}
+
+QByteArray ControllerBoard::record() const
+{
+    const qint64 t = now();
+    QByteArray out;
+    out.append(m_gruppo == 'B' ? 'F' : 'P');
+    put16(out, conteggio(m_gruppo, 1, t));
+    put16(out, conteggio(m_gruppo, 2, t));
+    out.append(char(byteIngressi()));
+    for (const quint16 f : frequenze())
+        put16(out, f);
+    return out;
+}
+
+QByteArray ControllerBoard::block(char letter, int input) const
+{
+    QByteArray out;
+    const auto preset = m_presetBlocks.constFind(blockKey(letter, input));
+    if (preset != m_presetBlocks.constEnd()) {
+        put32(out, static_cast<quint32>(preset->delay));
+        put32(out, static_cast<quint32>(preset->fine));
+        for (const quint16 v : preset->campioni)
+            put16(out, v);
+        return out;
+    }
+
+    const int n = letter == 'M' ? m_config.campioniM : letter == 'N' ? m_config.campioniN : m_config.campioniK;
+    // M and N record from the synchronisation, K from the start of its side (s).
+    std::optional<qint64> sync = m_syncMs;
+    if (letter == 'K')
+        sync = m_latoStartMs.contains(input) ? std::optional<qint64>(m_latoStartMs.value(input)) : std::nullopt;
+    const qint64 t = now();
+    const auto nothingYet = [&] {
+        put32(out, 0);
+        put32(out, 0);
+        return out;
+    };
+    if (!sync)
+        return nothingYet();
+
+    // Recording starts at the input's trigger (or at once) and lasts n sample periods.
+    qint64 start = *sync;
+    if (const auto threshold = trigger(input)) {
+        bool crossed = false;
+        for (qint64 ms = *sync; ms <= t; ++ms) {
+            if (static_cast<qint16>(conteggio('A', input, ms)) >= *threshold) {
+                start = ms;
+                crossed = true;
+                break;
+            }
+        }
+        if (!crossed)
+            return nothingYet();
+    }
+    const qint64 delay = std::max<qint64>(1, start - *sync);
+    const qint64 fine = delay + std::llround(n * m_config.periodoCampioniMs);
+    if (t - *sync < fine)
+        return nothingYet();
+    put32(out, static_cast<quint32>(delay));
+    put32(out, static_cast<quint32>(fine));
+    for (int i = 0; i < n; ++i)
+        put16(out, conteggio('A', input, *sync + delay + std::llround(i * m_config.periodoCampioniMs)));
+    return out;
+}
+
+bool ControllerBoard::slipReached() const
+{
+    const Scenario& s = m_line.scenario();
+    const auto slipping = [&](const QString& roller, const QString& roll) {
+        const double vRoller = s.value(roller);
+        return vRoller > 1.0 && (vRoller - s.value(roll)) / vRoller * 100.0 >= m_percentuale;
+    };
+    return slipping(quantity::velRulloSX, quantity::velRullinoSX) || slipping(quantity::velRulloDX, quantity::velRullinoDX);
+}
+
+void ControllerBoard::streamTick()
+{
+    if (!m_streaming)
+        return;
+    if (slipReached()) {
+        m_streaming = false;
+        m_stop = true;
+        m_line.sendNow(QByteArrayLiteral("STOP"));
+        return;
+    }
+    m_line.sendNow(record());
+    const quint64 generation = m_streamGeneration;
+    m_line.scheduler().after(m_config.periodoStreamMs, [this, generation] {
+        if (generation == m_streamGeneration)
+            streamTick();
+    });
+}
+
+std::optional<QByteArray> ControllerBoard::handle(char letter, const QByteArray& data, bool broadcast, const BoardFault* fault)
+{
+    const auto outcome = [&] { return word(fault && fault->esito ? *fault->esito : 0); };
+    const auto byteAt = [&](int i) { return i < data.size() ? static_cast<quint8>(data[i]) : quint8(0); };
+    const qint64 t = now();
+    QByteArray reply;
+
+    switch (letter) {
+    case 'V':
+        reply = m_config.versione.toLatin1();
+        break;
+    case 'v':
+        reply = m_config.velo.toLatin1();
+        break;
+    case 'J':
+        reply = m_config.statoInverter.toLatin1();
+        break;
+    case 'R':
+        reply = word(conteggio(m_gruppo, byteAt(0), t));
+        break;
+    case 'P':
+        reply = word(static_cast<int>(std::clamp<long long>(std::llround(m_line.scenario().value(quantity::potenziometro)), 0, 65535)));
+        break;
+    case 'C':
+        if (data == "A" || data == "B")
+            m_gruppo = data[0];
+        reply = outcome();
+        break;
+    case 'O':
+        m_uscite = byteAt(0);
+        reply = outcome();
+        break;
+    case 'T':
+        m_trigger.insert(byteAt(0), static_cast<qint16>((byteAt(1) << 8) | byteAt(2)));
+        reply = outcome();
+        break;
+    case 'A':
+        reply = outcome();
+        m_config.address = byteAt(0);
+        break;
+    case 'S':
+        if (broadcast || data.isEmpty()) {
+            m_syncMs = t;
+            reply = outcome();
+            break;
+        } else {
+            static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)"));
+            const auto m = digits.match(QString::fromLatin1(data));
+            if (!m.hasMatch() && !(fault && fault->esito)) {
+                reply = word(2);
+                break;
+            }
+            m_percentuale = m.captured(1).toInt();
+            m_stop = false;
+            ++m_streamGeneration;
+            m_streaming = m_config.streamDopoSlittamento && !broadcast;
+            if (m_streaming) {
+                const quint64 generation = m_streamGeneration;
+                m_line.scheduler().after(m_config.periodoStreamMs, [this, generation] {
+                    if (generation == m_streamGeneration)
+                        streamTick();
+                });
+            }
+            reply = outcome();
+        }
+        break;
+    case 's':
+        m_latoStartMs.insert(data == "S" ? 1 : 2, t);
+        reply = outcome();
+        break;
+    case 'Y':
+        m_contatori.insert(char(byteAt(0)), data.mid(1));
+        reply = outcome();
+        break;
+    case 'L': {
+        const char id = char(byteAt(0));
+        reply.append(id);
+        reply.append(m_contatori.value(id, QByteArrayLiteral("0")));
+        break;
+    }
+    case 'U': case 'G': case 'F': case 'D': case 'H': case 'f':
+        reply = outcome();
+        break;
+    case 'I':
+        reply.append(char(byteIngressi()));
+        for (const quint16 f : frequenze())
+            put16(reply, f);
+        break;
+    case 'X':
+        reply = m_stop ? QByteArrayLiteral("STOP") : record();
+        break;
+    case 'M': case 'N': case 'K':
+        reply = block(letter, byteAt(0));
+        break;
+    case 'E':
+        for (const int v : m_config.frequenzeE)
+            put16(reply, static_cast<quint32>(v));
+        break;
+    default:
+        break;
+    }
+    if (broadcast)
+        return std::nullopt;
+    return reply;
+}
+
+// ---- the line ----
+
+ControllerBoardLine::ControllerBoardLine(QObject* parent) : SerialDevice(parent) {}
+
+ControllerBoardLine::~ControllerBoardLine()
+{
+    m_scheduler.cancelAll();
+}
+
+ControllerBoard& ControllerBoardLine::addBoard(ControllerBoardConfig config)
+{
+    m_boards.push_back(std::make_unique<ControllerBoard>(*this, std::move(config)));
+    return *m_boards.back();
+}
+
+ControllerBoard* ControllerBoardLine::board(int address)
+{
+    for (auto& b : m_boards)
+        if (b->address() == address)
+            return b.get();
+    return nullptr;
+}
+
+int ControllerBoardLine::count(char letter, int address) const
+{
+    return static_cast<int>(std::count_if(m_requests.begin(), m_requests.end(), [&](const ReceivedRequest& r) {
+        return r.letter == letter && (address < 0 || r.address == address);
+    }));
+}
+
+void ControllerBoardLine::receive(const QByteArray& bytes)
+{
+    for (const char ch : bytes) {
+        const auto c = static_cast<quint8>(ch);
+        switch (m_state) {
+        case State::Idle:
+            if (c == kDle)
+                m_state = State::Dle;
+            break;
+        case State::Dle:
+            m_state = c == kStx ? State::Address : State::Idle;
+            break;
+        case State::Address:
+            m_address = c;
+            m_state = State::Letter;
+            break;
+        case State::Letter:
+            m_letter = static_cast<char>(c);
+            m_body.clear();
+            m_state = State::Body;
+            break;
+        case State::Body:
+            if (c == kDle)
+                m_state = State::BodyDle;
+            else
+                m_body.append(char(c));
+            break;
+        case State::BodyDle:
+            if (c == kDle) {
+                m_body.append(char(kDle));
+                m_state = State::Body;
+            } else if (c == kEtx) {
+                m_state = State::Idle;
+                if (m_body.isEmpty()) {
+                    ++m_damaged;
+                    break;
+                }
+                const quint8 cks = static_cast<quint8>(m_body.back());
+                const QByteArray data = m_body.chopped(1);
+                if (xorOfBytes(data, m_address ^ static_cast<quint8>(m_letter)) != cks) {
+                    ++m_damaged;
+                    break;
+                }
+                dispatch(m_address, m_letter, data);
+            } else if (c == kStx) {
+                ++m_damaged;   // a new frame cut this one
+                m_state = State::Address;
+            } else {
+                ++m_damaged;
+                m_state = State::Idle;
+            }
+            break;
+        }
+    }
+}
+
+void ControllerBoardLine::dispatch(quint8 address, char letter, const QByteArray& data)
+{
+    m_requests.append({now(), address, letter, data});
+    if (address == kBroadcast) {
+        for (auto& b : m_boards)
+            b->handle(letter, data, true, nullptr);
+        return;
+    }
+    ControllerBoard* b = board(address);
+    if (!b)
+        return;
+    const BoardFault* fault = b->takeFault(letter);
+    if (fault && fault->silent)
+        return;
+    if (auto data2 = b->handle(letter, data, false, fault))
+        reply(*b, *data2, fault);
+}
+
+QByteArray ControllerBoardLine::frame(const QByteArray& data, bool damageChecksum)
+{
+    quint8 cks = xorOfBytes(data);
+    if (damageChecksum)
+        cks ^= 0xFF;
+    QByteArray out;
+    out.reserve(2 * data.size() + 8);
+    out.append(char(kDle));
+    out.append(char(kStx));
+    for (const char c : data)
+        stuff(out, static_cast<quint8>(c));
+    stuff(out, cks);
+    out.append(char(kDle));
+    out.append(char(kEtx));
+    return out;
+}
+
+void ControllerBoardLine::reply(const ControllerBoard& board, QByteArray data, const BoardFault* fault)
+{
+    if (fault && fault->truncateTo >= 0)
+        data.truncate(fault->truncateTo);
+    const QByteArray bytes = frame(data, fault && fault->badChecksum);
+    const int delay = fault && fault->replyDelayMs >= 0 ? fault->replyDelayMs : board.config().replyDelayMs;
+
+    QList<int> cuts;
+    if (fault)
+        for (const int at : fault->splitAt)
+            if (at > 0 && at < bytes.size())
+                cuts << at;
+    std::sort(cuts.begin(), cuts.end());
+    cuts.erase(std::unique(cuts.begin(), cuts.end()), cuts.end());
+    cuts << static_cast<int>(bytes.size());
+    const int gap = fault ? fault->chunkGapMs : 0;
+    int from = 0;
+    for (int i = 0; i < cuts.size(); ++i) {
+        const QByteArray chunk = bytes.mid(from, cuts[i] - from);
+        from = cuts[i];
+        m_scheduler.after(delay + i * gap, [this, chunk] { emit transmit(chunk); });
+    }
+}
+
+void ControllerBoardLine::sendNow(const QByteArray& data)
+{
+    emit transmit(frame(data));
+}
+
+} // namespace benchsim

@@ -1,0 +1,230 @@
+#pragma once
+// The controller boards of the bench on their shared serial line, as the workstation sees
+// them from the wire. Written from the board's side of the protocol, apart from the
+// workstation's client.
+//
+// Request (workstation -> boards): 10 02, address, letter, data with every 10 doubled,
+// XOR of address, letter and data (doubled when 10), 10 03. Address and letter are never
+// doubled. Address 255 reaches every board and none answers.
+// Reply (board -> workstation): 10 02, data and XOR of the data with every 10 doubled,
+// 10 03. Numbers are big-endian.
+//
+//   letter  request data            reply data
+//   V v J   -                       text (version, velo, inverter state)
+//   R       input                   raw count of the input in the group shown (16 bit)
+//   P       pesi, freni             potentiometer (16 bit)
+//   C       "A" | "B"               outcome word; shows the weight or the brake group
+//   O       output byte             outcome word; the byte is kept
+//   T       input, threshold (16)   outcome word; the input's trigger
+//   A       new address             outcome word; the board answers to it afterwards
+//   S       -, to 255               none: every board starts recording (synchronisation)
+//   S       percent, vehicle        outcome word; the X stream starts, "STOP" at the slip
+//   s       "S" | "D"               outcome word; records input 1 or 2 for K
+//   U G F D H Y f                   outcome word (Y keeps a counter for L)
+//   L       counter                 counter byte, then its value as text
+//   I       -                       inputs byte, f1 f2 f3 f4 (16 bit each)
+//   X       -                       kind 'P'/'F', left, right, inputs, f1..f4; or "STOP"
+//   M N K   input                   delay (32), end (32), samples (16 each) once recorded;
+//                                   delay 0 and end 0 before that
+//   E       -                       six signed words
+//   B, any other                    empty
+//
+// Frequencies are in tenths of hertz: f1 right sensing roll, f2 left roll, f3 right
+// roller, f4 left roller. Inputs byte: 1 right presence, 2 left presence.
+
+#include "benchsim/scenario.h"
+#include "benchsim/serialdevice.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace benchsim {
+
+// What a board does wrong, switched on per board and per letter.
+struct BoardFault {
+    bool silent = false;           // no reply at all
+    int replyDelayMs = -1;         // reply latency instead of the board's own
+    bool badChecksum = false;      // the reply's XOR byte is wrong
+    QList<int> splitAt;            // the reply frame is cut before these byte offsets
+    int chunkGapMs = 0;            // time between the chunks
+    std::optional<int> esito;      // outcome word other than 0
+    int truncateTo = -1;           // only this many data bytes (checksum over them)
+    int times = -1;                // replies it applies to; -1 = every reply
+
+    static BoardFault silence() { BoardFault f; f.silent = true; return f; }
+    static BoardFault delay(int ms) { BoardFault f; f.replyDelayMs = ms; return f; }
+    static BoardFault damagedChecksum() { BoardFault f; f.badChecksum = true; return f; }
+    static BoardFault split(QList<int> at, int gapMs = 0) { BoardFault f; f.splitAt = std::move(at); f.chunkGapMs = gapMs; return f; }
+    static BoardFault outcome(int value) { BoardFault f; f.esito = value; return f; }
+    static BoardFault shortPacket(int dataBytes) { BoardFault f; f.truncateTo = dataBytes; return f; }
+    // Parses "silent", "delay:MS", "checksum", "split:N[,N..]", "esito:N", "short:N",
+    // optionally followed by "*TIMES".
+    static bool parse(const QString& text, BoardFault& out);
+};
+
+// One analogue input of a board: which quantity it measures and its scale.
+struct BoardInput {
+    QString quantity;
+    double kgPerCount = 1.0;
+    int zero = 0;
+};
+
+struct ControllerBoardConfig {
+    int address = 1;
+    QString versione = QStringLiteral("SCHEDA SIM 1.0");
+    QString velo = QStringLiteral("VELO SIM");
+    QString statoInverter = QStringLiteral("INVERTER OK");
+    int replyDelayMs = 5;
+    // Inputs shown after C "A" (weights; also what M, N, K record) and after C "B".
+    QMap<int, BoardInput> gruppoA;
+    QMap<int, BoardInput> gruppoB;
+    // Inputs byte from this quantity; empty: the presence quantities.
+    QString ingressi;
+    int foriRulli = 4;
+    int foriRullini = 4;
+    double diametroRulli = 200;
+    double diametroRullini = 50;
+    // Sample blocks.
+    double periodoCampioniMs = 5;
+    int campioniM = 798;
+    int campioniN = 798;
+    int campioniK = 1199;
+    // The X stream after a slip percentage.
+    bool streamDopoSlittamento = true;
+    int periodoStreamMs = 100;
+    std::array<int, 6> frequenzeE{};
+
+    // A roller board with the weight and brake cells of a car bench.
+    static ControllerBoardConfig roller(int address);
+};
+
+// A sample block as the board sends it.
+struct SampleBlock {
+    qint32 delay = 0;
+    qint32 fine = 0;
+    std::vector<quint16> campioni;
+};
+
+// A request as a board received it.
+struct ReceivedRequest {
+    qint64 atMs = 0;
+    int address = 0;
+    char letter = 0;
+    QByteArray data;
+};
+
+class ControllerBoardLine;
+
+class ControllerBoard {
+public:
+    ControllerBoard(ControllerBoardLine& line, ControllerBoardConfig config);
+
+    ControllerBoardConfig& config() { return m_config; }
+    const ControllerBoardConfig& config() const { return m_config; }
+    int address() const { return m_config.address; }
+
+    // Faults: per letter, or for every letter with letter 0 (a letter's own wins).
+    void setFault(char letter, BoardFault fault);
+    void clearFaults() { m_faults.clear(); }
+
+    // State the workstation set.
+    quint8 uscite() const { return m_uscite; }
+    char gruppo() const { return m_gruppo; }
+    std::optional<int> trigger(int input) const;
+    bool streaming() const { return m_streaming; }
+    int percentualeSlittamento() const { return m_percentuale; }
+
+    // A block the next M/N/K for that input returns instead of a recording.
+    void setBlock(char letter, int input, SampleBlock block);
+
+    // Readings now, as the board would send them.
+    quint16 conteggio(char gruppo, int input, qint64 clockMs) const;
+    quint8 byteIngressi() const;
+    std::array<quint16, 4> frequenze() const;
+
+    // Handles one request for this board; returns the reply data, or nothing for no
+    // reply. Used by the line.
+    std::optional<QByteArray> handle(char letter, const QByteArray& data, bool broadcast, const BoardFault* fault);
+    const BoardFault* takeFault(char letter);
+
+private:
+    QByteArray record() const;
+    QByteArray block(char letter, int input) const;
+    void streamTick();
+    bool slipReached() const;
+
+    ControllerBoardLine& m_line;
+    ControllerBoardConfig m_config;
+    QHash<char, BoardFault> m_faults;
+    BoardFault m_takenFault;
+    quint8 m_uscite = 0;
+    char m_gruppo = 'A';
+    QHash<int, int> m_trigger;
+    std::optional<qint64> m_syncMs;
+    QHash<int, qint64> m_latoStartMs;
+    QHash<QString, SampleBlock> m_presetBlocks;
+    QHash<char, QByteArray> m_contatori;
+    bool m_streaming = false;
+    bool m_stop = false;
+    int m_percentuale = 0;
+    quint64 m_streamGeneration = 0;
+};
+
+// The boards of one serial line.
+class ControllerBoardLine : public SerialDevice {
+    Q_OBJECT
+public:
+    explicit ControllerBoardLine(QObject* parent = nullptr);
+    ~ControllerBoardLine() override;
+
+    ControllerBoard& addBoard(ControllerBoardConfig config);
+    ControllerBoard& addBoard(int address) { return addBoard(ControllerBoardConfig::roller(address)); }
+    ControllerBoard* board(int address);
+
+    // The quantities on the bench; the line's own empty scenario unless one is given.
+    void setScenario(Scenario* scenario) { m_scenario = scenario ? scenario : &m_ownScenario; }
+    Scenario& scenario() { return *m_scenario; }
+
+    // Every well-formed request received, in order.
+    const QList<ReceivedRequest>& requests() const { return m_requests; }
+    int count(char letter, int address = -1) const;
+    void clearRequests() { m_requests.clear(); }
+    int damagedRequests() const { return m_damaged; }
+
+    void receive(const QByteArray& bytes) override;
+
+    // Frames reply data and sends it after the board's latency, applying a fault.
+    void reply(const ControllerBoard& board, QByteArray data, const BoardFault* fault);
+    // Sends a frame of data at once (streamed records).
+    void sendNow(const QByteArray& data);
+    Scheduler& scheduler() { return m_scheduler; }
+
+    // The bytes of a reply frame for data (XOR appended, 10 doubled).
+    static QByteArray frame(const QByteArray& data, bool damageChecksum = false);
+
+private:
+    void dispatch(quint8 address, char letter, const QByteArray& data);
+
+    enum class State { Idle, Dle, Address, Letter, Body, BodyDle };
+    State m_state = State::Idle;
+    quint8 m_address = 0;
+    char m_letter = 0;
+    QByteArray m_body;
+
+    Scenario m_ownScenario;
+    Scenario* m_scenario = &m_ownScenario;
+    std::vector<std::unique_ptr<ControllerBoard>> m_boards;
+    QList<ReceivedRequest> m_requests;
+    int m_damaged = 0;
+    Scheduler m_scheduler{this};
+};
+
+} // namespace benchsim

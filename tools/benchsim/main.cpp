@@ -1,0 +1,218 @@
+// benchsim: serves simulated bench devices on pseudo-terminals, for running the program
+// or a test against a bench that is not there.
+//
+//   benchsim --boards COM1=1,2 [--scenario FILE] [--fault COM1:1:V=silent] [--seconds N]
+//
+// For each line it prints "COMn <device path>", then one line
+// "TARVISK_PORTS=COM1=/dev/pts/7,..." to hand to the program, and serves until it is
+// stopped (SIGINT, SIGTERM) or the given seconds have passed.
+//
+// Devices are listed in one table below: a new device adds its option there.
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/scenario.h"
+#include "benchsim/serialdevice.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Line {
+    QString comName;
+    std::unique_ptr<benchsim::SerialDevice> device;
+    std::unique_ptr<benchsim::PtyLine> pty;
+};
+
+struct Context {
+    benchsim::Scenario scenario;
+    std::vector<Line> lines;
+};
+
+// One kind of device: its option, the text after "=" and what it builds from that text.
+struct DeviceKind {
+    const char* option;
+    const char* syntax;
+    const char* help;
+    std::function<std::unique_ptr<benchsim::SerialDevice>(const QString& args, Context&, QString& error)> create;
+};
+
+std::unique_ptr<benchsim::SerialDevice> createBoards(const QString& args, Context& ctx, QString& error)
+{
+    auto line = std::make_unique<benchsim::ControllerBoardLine>();
+    line->setScenario(&ctx.scenario);
+    for (const QString& a : args.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        bool ok = false;
+        const int address = a.toInt(&ok);
+        if (!ok || address < 0 || address > 254) {
+            error = QStringLiteral("bad board address: ") + a;
+            return nullptr;
+        }
+        line->addBoard(address);
+    }
+    if (!line->board(1) && args.isEmpty())
+        line->addBoard(1);
+    return line;
+}
+
+const std::vector<DeviceKind>& deviceKinds()
+{
+    static const std::vector<DeviceKind> kinds = {
+        {"boards", "COMn=ADDR[,ADDR...]", "controller boards on one line (default address 1)", createBoards},
+    };
+    return kinds;
+}
+
+// "--fault COM1:1:V=silent": a fault of one board (letter "*" for every letter).
+bool applyFault(const QString& spec, Context& ctx, QString& error)
+{
+    const int eq = spec.indexOf(QLatin1Char('='));
+    const QStringList where = spec.left(eq).split(QLatin1Char(':'));
+    benchsim::BoardFault fault;
+    if (eq < 0 || where.size() != 3 || where[2].size() != 1 || !benchsim::BoardFault::parse(spec.mid(eq + 1), fault)) {
+        error = QStringLiteral("bad fault: ") + spec;
+        return false;
+    }
+    for (Line& l : ctx.lines) {
+        if (l.comName.compare(where[0], Qt::CaseInsensitive) != 0)
+            continue;
+        if (auto* boards = dynamic_cast<benchsim::ControllerBoardLine*>(l.device.get())) {
+            if (auto* b = boards->board(where[1].toInt())) {
+                const char letter = where[2] == QLatin1String("*") ? char(0) : where[2].at(0).toLatin1();
+                b->setFault(letter, fault);
+                return true;
+            }
+        }
+    }
+    error = QStringLiteral("no such board: ") + spec.left(eq);
+    return false;
+}
+
+void usage(QTextStream& err)
+{
+    err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--seconds N] DEVICES\n"
+           "devices:\n";
+    for (const DeviceKind& k : deviceKinds())
+        err << "  --" << k.option << ' ' << k.syntax << "\t" << k.help << '\n';
+    err << "fault modes: silent, delay:MS, checksum, split:N[,N], esito:N, short:N (add *TIMES to limit)\n";
+}
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_signalPipe[1], &c, 1);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    Context ctx;
+    QStringList faults;
+    int seconds = 0;
+
+    const QStringList args = app.arguments().mid(1);
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        const QString value = i + 1 < args.size() ? args[i + 1] : QString();
+        QString error;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            usage(out);
+            return 0;
+        }
+        if (a == QLatin1String("--scenario")) {
+            if (!ctx.scenario.loadFile(value, &error)) {
+                err << "benchsim: " << error << '\n';
+                return 2;
+            }
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--fault")) {
+            faults << value;
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--seconds")) {
+            seconds = value.toInt();
+            ++i;
+            continue;
+        }
+        bool known = false;
+        for (const DeviceKind& k : deviceKinds()) {
+            if (a != QLatin1String("--") + QLatin1String(k.option))
+                continue;
+            known = true;
+            const int eq = value.indexOf(QLatin1Char('='));
+            const QString com = eq < 0 ? value : value.left(eq);
+            if (!com.startsWith(QLatin1String("COM"), Qt::CaseInsensitive)) {
+                err << "benchsim: expected COMn after " << a << '\n';
+                return 2;
+            }
+            auto device = k.create(eq < 0 ? QString() : value.mid(eq + 1), ctx, error);
+            if (!device) {
+                err << "benchsim: " << error << '\n';
+                return 2;
+            }
+            ctx.lines.push_back({com.toUpper(), std::move(device), nullptr});
+            ++i;
+        }
+        if (!known) {
+            usage(err);
+            return 2;
+        }
+    }
+    if (ctx.lines.empty()) {
+        usage(err);
+        return 2;
+    }
+    for (const QString& f : faults) {
+        QString error;
+        if (!applyFault(f, ctx, error)) {
+            err << "benchsim: " << error << '\n';
+            return 2;
+        }
+    }
+
+    QStringList ports;
+    for (Line& l : ctx.lines) {
+        l.pty = std::make_unique<benchsim::PtyLine>(*l.device);
+        if (!l.pty->isValid()) {
+            err << "benchsim: cannot open a pseudo-terminal\n";
+            return 1;
+        }
+        out << l.comName << ' ' << l.pty->devicePath() << '\n';
+        ports << l.comName + QLatin1Char('=') + l.pty->devicePath();
+    }
+    out << "TARVISK_PORTS=" << ports.join(QLatin1Char(',')) << '\n';
+    out.flush();
+
+    // Quit cleanly on SIGINT/SIGTERM through a pipe the event loop watches.
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) == 0) {
+        std::signal(SIGINT, onSignal);
+        std::signal(SIGTERM, onSignal);
+        auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    if (seconds > 0)
+        QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    const int rc = app.exec();
+    ctx.lines.clear();
+    return rc;
+}

@@ -1,0 +1,393 @@
+#include "framework/hfile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace kvr {
+namespace {
+
+const char libraryAnchor = 0;
+
+CString executablePath()
+{
+    char buffer[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return CString();
+    buffer[n] = 0;
+    return CString(static_cast<const char*>(buffer));
+}
+
+} // namespace
+
+Module libraryModule()
+{
+    return &libraryAnchor;
+}
+
+CString moduleFileName(Module module)
+{
+    if (!module)
+        return executablePath();
+    Dl_info info{};
+    if (!::dladdr(module, &info) || !info.dli_fname || !*info.dli_fname)
+        return CString();
+    // The loader names the main program as it was started (possibly relative).
+    if (info.dli_fname[0] != '/')
+        return executablePath();
+    return CString(info.dli_fname);
+}
+
+} // namespace kvr
+
+// ---- path texts ----
+
+CString GetModuleDir()
+{
+    return ExtractFileDir(kvr::moduleFileName(kvr::libraryModule()));
+}
+
+CString ExtractFileDir(const CString& path)
+{
+    const char* text = path.Ptr();
+    for (int i = path.GetLength() - 1; i >= 0; --i) {
+        if (text[i] == '/') {
+            CString dir(path);
+            dir.Truncate(i + 1);
+            return dir;
+        }
+    }
+    return CString();
+}
+
+CString ExtractFileTitle(const CString& path)
+{
+    const char* text = path.Ptr();
+    int start = 0;
+    for (int i = path.GetLength() - 1; i >= 0; --i) {
+        if (text[i] == '/') {
+            start = i + 1;
+            break;
+        }
+    }
+    CString title(text + start);
+    const char* name = title.Ptr();
+    for (int i = title.GetLength() - 1; i > 0; --i) {
+        if (name[i] == '.') {
+            title.Truncate(i);
+            break;
+        }
+    }
+    return title;
+}
+
+CString ExtractFileExt(const CString& path)
+{
+    const char* text = path.Ptr();
+    for (int i = path.GetLength() - 1; i > 0; --i) {
+        if (text[i] == '.')
+            return CString(text + i + 1);
+    }
+    return CString();
+}
+
+CString ChangeFileExt(const CString& path, CString ext)
+{
+    if (path.GetLength() == 0)
+        return CString();
+    CString result(path);
+    const char* text = result.Ptr();
+    for (int i = result.GetLength() - 1; i > 0; --i) {
+        if (text[i] == '.') {
+            result.Truncate(i);
+            break;
+        }
+    }
+    if (ext.GetLength() > 0) {
+        result += '.';
+        result += ext;
+    }
+    return result;
+}
+
+// ---- ChFile ----
+
+namespace {
+
+enum OpenMode { ReadWriteOrCreate, ReadWrite, ReadOnly, CreateTruncate };
+
+bool resolvePath(kvr::Module module, const char* name, const char* dir, CString& path)
+{
+    if (!name)
+        return false;
+    const char* slash = std::strchr(name + (name[0] ? 1 : 0), '/');
+    if (slash) {
+        path = name;
+    } else if (dir && *dir) {
+        path = dir;
+        path += name;
+    } else {
+        path = ExtractFileDir(kvr::moduleFileName(module));
+        path += name;
+    }
+    return true;
+}
+
+} // namespace
+
+ChFile::ChFile()
+{
+    ClassIdentification(4040105);
+}
+
+ChFile::~ChFile()
+{
+    Close();
+}
+
+int ChFile::OpenWith(kvr::Module module, const char* name, const char* dir, int mode)
+{
+    if (handle_ >= 0)
+        return 0;
+    CString path;
+    if (!resolvePath(module, name, dir, path))
+        return 0;
+    path_ = path;
+    count_ = 0;
+    const char* p = path_.c_str();
+    int fd = -1;
+    switch (mode) {
+    case ReadWriteOrCreate:
+        fd = ::open(p, O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            fd = ::open(p, O_RDWR | O_CREAT | O_CLOEXEC, 0666);  // never truncates
+        break;
+    case ReadWrite:
+        fd = ::open(p, O_RDWR | O_CLOEXEC);
+        break;
+    case ReadOnly:
+        fd = ::open(p, O_RDONLY | O_CLOEXEC);
+        break;
+    case CreateTruncate:
+        fd = ::open(p, O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        break;
+    }
+    if (fd < 0)
+        return 0;
+    handle_ = fd;
+    return 1;
+}
+
+int ChFile::OpenOrCreate(kvr::Module module, const char* name, const char* dir)
+{
+    return OpenWith(module, name, dir, ReadWriteOrCreate);
+}
+
+int ChFile::OpenReadWrite(kvr::Module module, const char* name, const char* dir)
+{
+    return OpenWith(module, name, dir, ReadWrite);
+}
+
+int ChFile::OpenRead(kvr::Module module, const char* name, const char* dir)
+{
+    return OpenWith(module, name, dir, ReadOnly);
+}
+
+int ChFile::Create(kvr::Module module, const char* name, const char* dir)
+{
+    return OpenWith(module, name, dir, CreateTruncate);
+}
+
+void ChFile::Close()
+{
+    if (handle_ >= 0)
+        ::close(handle_);
+    handle_ = -1;
+    count_ = 0;
+}
+
+int ChFile::Transfer(bool write, void* data, int bytes)
+{
+    if (handle_ < 0 || bytes <= 0 || !data)
+        return 0;
+    auto* p = static_cast<char*>(data);
+    int done = 0;
+    while (done < bytes) {
+        const ssize_t r = write ? ::write(handle_, p + done, static_cast<size_t>(bytes - done))
+                                : ::read(handle_, p + done, static_cast<size_t>(bytes - done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            break;  // error, or the end of the file
+        done += static_cast<int>(r);
+    }
+    return done;
+}
+
+int ChFile::Write(const void* data, int bytes)
+{
+    if (bytes == 0)
+        return count_;
+    count_ += Transfer(true, const_cast<void*>(data), bytes);
+    return count_;
+}
+
+int ChFile::Read(void* data, int bytes)
+{
+    if (bytes == 0)
+        return count_;
+    count_ += Transfer(false, data, bytes);
+    return count_;
+}
+
+void ChFile::Printf(const char* format, ...)
+{
+    if (!format)
+        return;
+    va_list args;
+    va_start(args, format);
+    CString text;
+    va_list copy;
+    va_copy(copy, args);
+    const int n = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (n > 0) {
+        char* buffer = text.GetBuffer(n);
+        std::vsnprintf(buffer, static_cast<size_t>(n) + 1, format, args);
+        Write(buffer, n);
+    }
+    va_end(args);
+}
+
+template <class T> bool ChFile::WriteItems(const T* items, int n)
+{
+    constexpr int size = kvr::storedSize<T>;
+    if (n < 0 || (n > 0 && !items) || n > INT_MAX / size)
+        return false;
+    std::vector<uint8_t> bytes(static_cast<size_t>(n) * size);
+    for (int i = 0; i < n; ++i)
+        kvr::encodeValue(items[i], bytes.data() + static_cast<size_t>(i) * size);
+    const int total = n * size;
+    if (total == 0)
+        return true;
+    const int moved = Transfer(true, bytes.data(), total);
+    count_ += moved;
+    return moved == total;
+}
+
+template <class T> bool ChFile::ReadItems(T* items, int n)
+{
+    constexpr int size = kvr::storedSize<T>;
+    if (n < 0 || (n > 0 && !items) || n > INT_MAX / size)
+        return false;
+    const int total = n * size;
+    if (total == 0)
+        return true;
+    const long long left = BytesLeft();
+    if (left >= 0 && total > left)
+        return false;  // the file cannot hold them; nothing is read
+    std::vector<uint8_t> bytes(static_cast<size_t>(total));
+    const int moved = Transfer(false, bytes.data(), total);
+    count_ += moved;
+    if (moved != total)
+        return false;
+    for (int i = 0; i < n; ++i)
+        items[i] = kvr::decodeValue<T>(bytes.data() + static_cast<size_t>(i) * size);
+    return true;
+}
+
+#define KVR_DEFINE_TYPED(T)                                                                        \
+    bool ChFile::WriteArray(const T* items, int n) { return WriteItems(items, n); }                \
+    bool ChFile::ReadArray(T* items, int n) { return ReadItems(items, n); }                        \
+    bool ChFile::WriteValue(const T* value) { return WriteItems(value, 1); }                       \
+    bool ChFile::ReadValue(T* value) { return ReadItems(value, 1); }
+KVR_DEVICE_TYPES(KVR_DEFINE_TYPED)
+#undef KVR_DEFINE_TYPED
+
+long long ChFile::BytesLeft()
+{
+    if (handle_ < 0)
+        return 0;
+    struct stat st {};
+    const off_t position = ::lseek(handle_, 0, SEEK_CUR);
+    if (::fstat(handle_, &st) != 0 || position < 0 || !S_ISREG(st.st_mode))
+        return -1;
+    return st.st_size > position ? static_cast<long long>(st.st_size - position) : 0;
+}
+
+int ChFile::GetSize()
+{
+    struct stat st {};
+    if (handle_ < 0 || ::fstat(handle_, &st) != 0)
+        return -1;
+    return st.st_size > INT_MAX ? INT_MAX : static_cast<int>(st.st_size);
+}
+
+int ChFile::SeekEnd()
+{
+    if (handle_ < 0)
+        return -1;
+    const off_t end = ::lseek(handle_, 0, SEEK_END);
+    if (end < 0)
+        return -1;
+    count_ = end > INT_MAX ? INT_MAX : static_cast<int>(end);
+    return count_;
+}
+
+int ChFile::Seek(int offset)
+{
+    if (handle_ < 0 || offset < 0)
+        return -1;
+    const off_t position = ::lseek(handle_, offset, SEEK_SET);
+    if (position < 0)
+        return -1;
+    count_ = static_cast<int>(position);
+    return count_;
+}
+
+// ---- FileBufferkvr ----
+
+FileBufferkvr::~FileBufferkvr()
+{
+    std::free(block_);
+}
+
+bool FileBufferkvr::Attach(ChFile* file, int blockSize)
+{
+    if (!file || blockSize <= 0)
+        return false;
+    std::free(block_);
+    block_ = nullptr;
+    blockSize_ = blockSize;
+    file_ = file;
+    fileSize_ = file->GetSize();
+    if (fileSize_ < 0)
+        fileSize_ = 0;
+    blockOffset_ = fileSize_ + 10;  // no block held
+    block_ = static_cast<char*>(std::malloc(static_cast<size_t>(blockSize)));
+    if (!block_)
+        throw kvr::AllocationFailure;
+    return true;
+}
+
+const char* FileBufferkvr::GetAt(int offset)
+{
+    if (!block_ || offset < 0 || offset >= fileSize_)
+        return nullptr;
+    const int start = offset / blockSize_ * blockSize_;
+    const int length = start + blockSize_ >= fileSize_ ? fileSize_ - start : blockSize_;
+    blockOffset_ = fileSize_ + 10;
+    if (file_->Seek(start) != start || !file_->ReadArray(block_, length))
+        return nullptr;
+    blockOffset_ = start;
+    return block_ + (offset - start);
+}
