@@ -1,0 +1,39 @@
+#include "app/numeritesto.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+bool leggiIntero(const QString& text, int* value, QString* errore)
+{
+    static const QRegularExpression re(QStringLiteral("^[\\x00-\\x20]*([+-]?[0-9]+)$"));
+    const QRegularExpressionMatch m = re.match(text);
+    bool ok = m.hasMatch();
+    int v = 0;
+    if (ok)
+        v = m.captured(1).toInt(&ok);
+    if (!ok) {
+        if (errore)
+            *errore = QString("'%1' is not a valid integer value").arg(text);
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool leggiDecimaleVirgola(const QString& text, double* value, QString* errore)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^[\\x00-\\x20]*([+-]?([0-9]+(,[0-9]*)?|,[0-9]+)([eE][+-]?[0-9]+)?)[\\x00-\\x20]*$"));
+    const QRegularExpressionMatch m = re.match(text);
+    bool ok = m.hasMatch();
+    double v = 0;
+    if (ok)
+        v = QLocale::c().toDouble(m.captured(1).replace(',', '.'), &ok);
+    if (!ok) {
+        if (errore)
+            *errore = QString("'%1' is not a valid floating point value").arg(text);
+        return false;
+    }
+    *value = v;
+    return true;
+}
