@@ -1,0 +1,224 @@
+// Board parameters from the parameter store into the controller-board client, and the
+// calibration points into its matrix.
+#include "configtestutil.h"
+
+#include "app/numeritesto.h"
+#include "instruments/connectscheda.h"
+
+#include <QLocale>
+#include <QSqlQuery>
+
+namespace {
+
+class ImportaParametri : public configtest::Fixture {
+protected:
+    void SetUp() override
+    {
+        configtest::Fixture::SetUp();
+        form->cypress = new TconnectScheda(form.get());
+        s = form->cypress;
+        s->logFlag = false;
+    }
+
+    // Values no import sets, to see which fields an import leaves alone.
+    void segna()
+    {
+        s->PARTENZA_RULLO_SX_AVANTI = s->IMPOSTA_DOPPIA_VELOCITA = 99;
+        s->numValoriAzzeramento = "x";
+        s->flagPesoDinamico = s->flagTaraturaZero = true;
+        s->moltiplicatoreFreno = 7;
+        s->portataCellaPeso = 7;
+        s->canalePesoTOT = "9";
+        s->foriRulli = s->foriRullini = 9;
+        s->diametroRulli = s->diametroRullini = 9;
+        s->flagGestioneFrenoElettrico = s->flagDoppiaVelocita = true;
+        s->FRENO_ELETTRICO_ATTIVO = 0;
+        s->triggerPeso = 0;
+        for (int n = 1; n <= 40; ++n)
+            s->corrCH[n] = 5;
+        form->flagInvertiFreni = true;
+    }
+
+    TconnectScheda* s = nullptr;
+};
+
+} // namespace
+
+TEST_F(ImportaParametri, EmptyStoreGivesTheDefaultsOfEachPlantType)
+{
+    struct Caso {
+        const char* tipo;
+        double sensPeso, sensFreno, portataFreno, celleFreno, guadagno, moltiplicatore;
+        int masks;                 // PARTENZA_RULLO_SX_AVANTI (99 = untouched)
+        const char* azzeramento;
+        const char* canale;
+        bool pesoDinamico, invertiFreni, frenoElettrico;
+        int foriRulli, foriRullini, diametroRulli, diametroRullini;
+        double trigger;            // 0 = untouched
+    };
+    const Caso casi[] = {
+        {"RULLI", 1.49, 1.49, 300, 1, 432, 4.4, 1, "5", "1", true, true, false, 4, 4, 200, 50, 0},
+        {"RULLIAUTOCARRO", 2, 2, 5000, 1, 432, 1.93, 1, "5", "1", false, false, true, 10, 4, 250, 60, 0},
+        {"PIASTRE", 1.402, 0.9, 1000, 4, 1434, 1, 99, "x", "9", true, true, true, 0, 0, 0, 0, 15},
+        {"ALTRO", 0, 0, 0, 0, 0, 7, 99, "x", "9", true, true, true, 0, 0, 0, 0, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tipo);
+        s->sensCellaPeso = s->sensCellaFreno = s->portataCellaFreno = s->numeroCelleFreno = s->guadagnoADC_PESO = 0;
+        segna();
+        QString errore;
+        ASSERT_TRUE(form->importaParametri(c.tipo, &errore)) << errore.toStdString();
+        EXPECT_DOUBLE_EQ(s->sensCellaPeso, c.sensPeso);
+        EXPECT_DOUBLE_EQ(s->sensCellaFreno, c.sensFreno);
+        EXPECT_DOUBLE_EQ(s->portataCellaFreno, c.portataFreno);
+        EXPECT_DOUBLE_EQ(s->numeroCelleFreno, c.celleFreno);
+        EXPECT_DOUBLE_EQ(s->guadagnoADC_PESO, c.guadagno);
+        EXPECT_DOUBLE_EQ(s->moltiplicatoreFreno, c.moltiplicatore);
+        EXPECT_EQ(s->PARTENZA_RULLO_SX_AVANTI, c.masks);
+        EXPECT_EQ(s->numValoriAzzeramento, c.azzeramento);
+        EXPECT_EQ(s->canalePesoTOT, c.canale);
+        EXPECT_EQ(s->flagPesoDinamico, c.pesoDinamico);
+        EXPECT_EQ(form->flagInvertiFreni, c.invertiFreni);
+        EXPECT_EQ(s->flagGestioneFrenoElettrico, c.frenoElettrico);
+        EXPECT_EQ(s->foriRulli, c.foriRulli);
+        EXPECT_EQ(s->foriRullini, c.foriRullini);
+        EXPECT_DOUBLE_EQ(s->diametroRulli, c.diametroRulli);
+        EXPECT_DOUBLE_EQ(s->diametroRullini, c.diametroRullini);
+        EXPECT_DOUBLE_EQ(s->triggerPeso, c.trigger);
+        for (int n = 1; n <= 20; ++n)
+            EXPECT_DOUBLE_EQ(s->corrCH[n], 1) << n;
+        EXPECT_DOUBLE_EQ(s->corrCH[21], 5);
+        EXPECT_EQ(s->dettaglio, "2");
+        EXPECT_EQ(s->gain, "A");
+    }
+    EXPECT_EQ(s->NUMEROBIT, 4096);
+    EXPECT_EQ(s->FRENO_ELETTRICO_ATTIVO, 0);
+    segna();
+    ASSERT_TRUE(form->importaParametri("RULLIAUTOCARRO"));
+    EXPECT_EQ(s->FRENO_ELETTRICO_ATTIVO, 32);
+    EXPECT_EQ(s->IMPOSTA_DOPPIA_VELOCITA, 16);
+    EXPECT_FALSE(s->flagTaraturaZero);
+    ASSERT_TRUE(form->importaParametri("RULLI"));
+    EXPECT_FALSE(s->flagDoppiaVelocita);
+}
+
+TEST_F(ImportaParametri, StoredValues)
+{
+    const char* R = "CaratteristicheCelleRulli";
+    const char* T = "CaratteristicheCelleRulliAutocarro";
+    const char* I = "CaratteristicheImpianto";
+    form->writeEntryValue(I, "CorrCH3", "1.02");
+    form->writeEntryValue(I, "CorrCH4", "1,02");
+    form->writeEntryValue(I, "CorrCH5", "abc");
+    form->writeEntryValue(I, "Gain", "B");
+    form->writeEntryValue(R, "SensibilitaCellePeso", " 1,75 ");
+    form->writeEntryValue(R, "NumeroValoriAzzeramento", "10");
+    form->writeEntryValue(R, "DiametroRulli", "279");
+    form->writeEntryValue(R, "CanalePESO", "DX");
+    segna();
+    ASSERT_TRUE(form->importaParametri("RULLI"));
+    EXPECT_DOUBLE_EQ(s->corrCH[3], 1.02);
+    EXPECT_DOUBLE_EQ(s->corrCH[4], 1.02);
+    EXPECT_DOUBLE_EQ(s->corrCH[5], 0);
+    EXPECT_EQ(s->gain, "B");
+    EXPECT_DOUBLE_EQ(s->sensCellaPeso, 1.75);
+    EXPECT_EQ(s->numValoriAzzeramento, "10");
+    EXPECT_DOUBLE_EQ(s->diametroRulli, 279);
+    EXPECT_EQ(s->canalePesoTOT, "2");
+
+    form->writeEntryValue(R, "CanalePESO", "XX");
+    s->canalePesoTOT = "9";
+    ASSERT_TRUE(form->importaParametri("RULLI"));
+    EXPECT_EQ(s->canalePesoTOT, "9");
+
+    // Any text but "F" sets a flag.
+    for (const auto& [testo, atteso] : {std::pair{"T", true}, {"F", false}, {"x", true}, {"f", true}}) {
+        form->writeEntryValue(T, "INVERTIFRENI", testo);
+        form->flagInvertiFreni = !atteso;
+        ASSERT_TRUE(form->importaParametri("RULLIAUTOCARRO"));
+        EXPECT_EQ(form->flagInvertiFreni, atteso) << testo;
+    }
+}
+
+TEST_F(ImportaParametri, AValueThatDoesNotConvertEndsTheImport)
+{
+    const char* R = "CaratteristicheCelleRulli";
+    const QLocale prima;
+    form->writeEntryValue(R, "TensioneCellePeso", "12");
+    form->writeEntryValue(R, "SensibilitaCelleFreno", "1.49");
+    segna();
+    QString errore;
+    EXPECT_FALSE(form->importaParametri("RULLI", &errore));
+    EXPECT_EQ(errore, "'1.49' is not a valid floating point value");
+    EXPECT_DOUBLE_EQ(s->tensioneCellaPeso, 12);   // read before: set
+    EXPECT_DOUBLE_EQ(s->portataCellaPeso, 7);     // after: kept
+    EXPECT_EQ(s->foriRulli, 9);                   // the geometry is not handed over
+    EXPECT_DOUBLE_EQ(s->corrCH[1], 5);
+    // Nothing process-wide changed: numbers are still formatted with the point.
+    EXPECT_EQ(QLocale(), prima);
+    EXPECT_EQ(QString::number(1.5), "1.5");
+
+    form->writeEntryValue(R, "SensibilitaCelleFreno", "1,49");
+    form->writeEntryValue(R, "PortataCellePeso", "1000,5");
+    EXPECT_FALSE(form->importaParametri("RULLI", &errore));
+    EXPECT_EQ(errore, "'1000,5' is not a valid integer value");
+
+    form->writeEntryValue(R, "PortataCellePeso", "1000");
+    EXPECT_TRUE(form->importaParametri("RULLI", &errore));
+    EXPECT_EQ(s->foriRulli, 4);
+}
+
+TEST_F(ImportaParametri, LogLineWhenTracing)
+{
+    s->logFlag = true;
+    ASSERT_TRUE(form->importaParametri("PIASTRE"));
+    EXPECT_TRUE(testutil::readFile(home + "/utility.log").contains("; Impostazioni importate con successo"));
+}
+
+TEST_F(ImportaParametri, CalibrationPointsIntoTheMatrix)
+{
+    QSqlQuery q(dm->database());
+    ASSERT_TRUE(q.exec("UPDATE Taratura SET P1 = 100 + rowid, V1 = 200 + rowid, P10 = 7, V10 = 8, P11 = 9"));
+    ASSERT_TRUE(q.exec("UPDATE Taratura SET V1 = NULL WHERE rowid = 3"));
+    dm->TARATURA.close();
+    for (int i = 1; i <= 40; ++i)
+        for (int j = 1; j <= 20; ++j)
+            s->taratura[i][j] = -1;
+    EXPECT_FALSE(form->sincronizzaTaratura_Matrice_Tabella());
+    EXPECT_DOUBLE_EQ(s->taratura[2][1], 102);
+    EXPECT_DOUBLE_EQ(s->taratura[2][2], 202);
+    EXPECT_DOUBLE_EQ(s->taratura[3][2], 0);
+    EXPECT_DOUBLE_EQ(s->taratura[20][19], 7);
+    EXPECT_DOUBLE_EQ(s->taratura[20][20], 8);
+    EXPECT_DOUBLE_EQ(s->taratura[21][1], -1);   // beyond the table's 20 rows
+    EXPECT_TRUE(dm->TARATURA.active());
+    EXPECT_TRUE(dm->TARATURA.eof());
+}
+
+TEST(NumeriTesto, StrictStoreNumbers)
+{
+    struct Caso {
+        const char* testo;
+        bool ok;
+        double valore;
+    };
+    const Caso decimali[] = {{"1,49", true, 1.49}, {" 2 ", true, 2},     {"-1,5e2", true, -150}, {",5", true, 0.5},
+                             {"3,", true, 3},       {"1.49", false, 0},  {"", false, 0},         {"1 000", false, 0},
+                             {"1,2,3", false, 0},   {"e5", false, 0},    {"0x10", false, 0}};
+    for (const Caso& c : decimali) {
+        double v = -99;
+        EXPECT_EQ(leggiDecimaleVirgola(c.testo, &v), c.ok) << c.testo;
+        if (c.ok) {
+            EXPECT_DOUBLE_EQ(v, c.valore) << c.testo;
+        }
+    }
+    const Caso interi[] = {{"4096", true, 4096}, {" -2", true, -2}, {"+7", true, 7},          {"2 ", false, 0},
+                           {"1,0", false, 0},    {"", false, 0},    {"99999999999", false, 0}};
+    for (const Caso& c : interi) {
+        int v = -99;
+        EXPECT_EQ(leggiIntero(c.testo, &v), c.ok) << c.testo;
+        if (c.ok) {
+            EXPECT_EQ(v, static_cast<int>(c.valore)) << c.testo;
+        }
+    }
+}
