@@ -1,7 +1,92 @@
 // Start-up clean-ups, import of the legacy configuration file and the company data.
+#include "app/dm.h"
+#include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
+#include "app/helpers.h"
+#include "app/parameterstore.h"
+#include "platform/dialogs.h"
+#include "platform/fileutil.h"
+#include "platform/inifile.h"
+#include "platform/registry.h"
 
-void TFORMINIZIALE::PULIZIA_FILE_LAVORO() {}
-void TFORMINIZIALE::IMPORTA_CONFIG_INI() {}
-void TFORMINIZIALE::ELIMINA_FILE_OBSOLETI() {}
-void TFORMINIZIALE::CARICA_DATI_AZIENDALI_REGISTRO() {}
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+// Deletes the files of a folder that match the patterns (without regard to case, as the
+// files come from Windows programs); a file that cannot be deleted is skipped.
+void eliminaFile(const QString& cartella, const QStringList& modelli)
+{
+    if (cartella.isEmpty())
+        return;
+    const QDir dir(cartella);
+    if (!dir.exists())
+        return;
+    for (const QString& modello : modelli)
+        for (const QFileInfo& fi : dir.entryInfoList({modello}, QDir::Files | QDir::Hidden | QDir::System))
+            QFile::remove(fi.absoluteFilePath());
+}
+
+} // namespace
+
+void TFORMINIZIALE::PULIZIA_FILE_LAVORO()
+{
+    eliminaFile(DATA_DIR, {"*.MOV", "*.NET", "*.tdbl", "*.tdbv"});
+    eliminaFile(EXE_DIR, {"*.FOT", "*.IMM", "*.ACC", "*.AC2"});
+}
+
+void TFORMINIZIALE::IMPORTA_CONFIG_INI()
+{
+    const QString path = platform::findFileNoCase(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "config.ini");
+    if (!QFile::exists(path))
+        return;
+    QString errore;
+    platform::IniFile ini;
+    if (!ini.load(path)) {
+        errore = "config.ini: " + QFile(path).errorString();
+    } else {
+        // Every key of every section, in file order, into the store.
+        for (const QString& sezione : ini.sections()) {
+            for (const QString& chiave : ini.keys(sezione))
+                if (!store().writeEntryValue(sezione, chiave, ini.readString(sezione, chiave), &errore))
+                    break;
+            if (!errore.isEmpty())
+                break;
+        }
+    }
+    QFile::remove(path);
+    if (!errore.isEmpty()) {
+        // The start-up goes on; the parameters not imported keep their stored values.
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Importazione config.ini: " + errore);
+        platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+    }
+}
+
+void TFORMINIZIALE::ELIMINA_FILE_OBSOLETI()
+{
+    eliminaFile(EXE_DIR, {"*config*.ini", "*chip*.exe"});
+}
+
+void TFORMINIZIALE::CARICA_DATI_AZIENDALI_REGISTRO()
+{
+    if (!DM || !DM->CONFIGURAZIONE.active())
+        return;
+    TDBTable& conf = DM->CONFIGURAZIONE;
+    using platform::Registry;
+    // The machine's data, then the user's: the user's win when both are there.
+    for (const auto root : {Registry::Root::LocalMachine, Registry::Root::CurrentUser}) {
+        if (!Registry::keyExists(root, kChiaveDatiAziendali) ||
+            Registry::readString(root, kChiaveDatiAziendali, "RagioneSociale").isEmpty())
+            continue;
+        if (conf.eof())
+            conf.first();
+        conf.edit();
+        for (const DatoAziendale& d : kDatiAziendali)
+            conf.fieldByName(d.colonna).setAsString(Registry::readString(root, kChiaveDatiAziendali, d.valoreRegistro));
+        if (!conf.post()) {
+            ScriviLog(EXE_DIR, "TARVISK.LOG", "Dati aziendali non salvati: " + conf.lastError());
+            conf.cancel();
+        }
+    }
+}
