@@ -228,7 +228,12 @@ void TFORMINIZIALE::FormActivate()
         PESE_SEPARATE = f.peseSeparate;
         if (f.cambiaPeseEsterne)
             FLAG_PESE_ESTERNE = f.peseEsterne;
-        // Board parameters of the plant (parametriScheda) are loaded by importaParametri.
+        // Board parameters of the plant; a stored value that does not convert is shown.
+        if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); cypress && !tipo.isEmpty()) {
+            QString errore;
+            if (!importaParametri(tipo, &errore))
+                platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+        }
 
         const bool assiLiberi = TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1;
         testAsseRulli->setVisible(assiLiberi);
@@ -268,7 +273,7 @@ void TFORMINIZIALE::FormActivate()
     }
     PROTOCOLLO = parametro;
     ScriviLog(EXE_DIR, kLogProgramma, "TROVATO PARAMETRO " + PROTOCOLLO);
-    // The motorcycle folders are recomputed here by the folder rules (cartelle.cpp).
+    cartelleMoto();
     if (!datiAziendaliCompleti()) {
         platform::messageBox(TRADUCI("Inserire i dati aziendali mancanti."), TRADUCI("Verifica Provafreni"),
                              QMessageBox::Ok, QMessageBox::Information, this);

@@ -199,6 +199,7 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
     }
     PROTOCOLLO.clear();
     PROVAUFFICIALE = true;
+    cartelleMoto();
     // The pending-file list and the vehicle entry form come with the vehicle data.
     funzioneNonDisponibile();
     FormActivate();

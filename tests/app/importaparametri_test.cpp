@@ -4,6 +4,7 @@
 
 #include "app/numeritesto.h"
 #include "instruments/connectscheda.h"
+#include "platform/dialogs.h"
 
 #include <QLocale>
 #include <QSqlQuery>
@@ -221,4 +222,24 @@ TEST(NumeriTesto, StrictStoreNumbers)
             EXPECT_EQ(v, static_cast<int>(c.valore)) << c.testo;
         }
     }
+}
+
+TEST_F(ImportaParametri, TheActivationLoadsTheParametersOfThePlant)
+{
+    platform::DialogScript dialogs;
+    modello("K3353 RM", 0, 3, 1);
+    config({{"TIPOPFR", "K3353 RM"}, {"PAESE", 0}});
+    form->writeEntryValue("CaratteristicheCelleRulliAutocarro", "DiametroRulli", "279");
+    form = std::make_unique<TFORMINIZIALE>();
+    form->show();
+    ASSERT_TRUE(form->startupDone());
+    form->FormActivate();
+    EXPECT_DOUBLE_EQ(form->cypress->diametroRulli, 279);
+    EXPECT_EQ(form->cypress->FRENO_ELETTRICO_ATTIVO, 32);
+    EXPECT_TRUE(dialogs.calls().isEmpty());
+
+    // A value that does not convert is shown, and the program goes on.
+    form->writeEntryValue("CaratteristicheCelleRulliAutocarro", "MoltiplicatoreFRENO", "1.93");
+    form->FormActivate();
+    EXPECT_EQ(dialogs.texts(), QStringList({"'1.93' is not a valid floating point value"}));
 }
