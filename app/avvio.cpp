@@ -233,7 +233,8 @@ void TFORMINIZIALE::scriviIdentificazioni()
     };
     // The logo test ignores case; the brand written into the files does not.
     const QString marca = EXE_DIR.contains("ORVANE") ? "ORVANE" : "BRENVIK";
-    tidfile dati;
+    tidfile& dati = DATIIDENTIFICAZIONE;
+    dati = tidfile{};
     dati.MARCA = marca;
     dati.MODELLO = conf.fieldByName("TIPOPFR").asString();
     dati.NUMSERIE = conf.fieldByName("NUMSERIE").asString();
@@ -255,12 +256,11 @@ void TFORMINIZIALE::scriviIdentificazioni()
     DATISOS.NUMSERIE = conf.fieldByName("NUMSERIESOS").asString();
 
     const auto scrivi = [&](const TDATIAPPA& app, const char* tipo) {
-        tidfile d = dati;
-        d.MARCA = app.MARCA;
-        d.MODELLO = app.MODELLO;
-        d.NUMSERIE = app.NUMSERIE;
-        d.TIPOAPPA = tipo;
-        SCRIVI_IDENTIFICAZIONE(cartella, d);
+        dati.MARCA = app.MARCA;
+        dati.MODELLO = app.MODELLO;
+        dati.NUMSERIE = app.NUMSERIE;
+        dati.TIPOAPPA = tipo;
+        SCRIVI_IDENTIFICAZIONE(cartella, dati);
     };
     if (conf.fieldByName("PROVA_SOSPENSIONI_PRESENTE").asBoolean())
         scrivi(DATISOS, "S");

@@ -11,6 +11,8 @@
 
 #include <utility>
 
+tidfile DATIIDENTIFICAZIONE;
+
 namespace {
 
 QString senzaSpazi(QString s)
