@@ -57,9 +57,10 @@ protected:
     {
         form.reset();
         dm.reset();
-        qputenv("TARVISK_HOME", testutil::home().toLocal8Bit());
+        qputenv("TARVISK_HOME", m_home);
     }
 
+    const QByteArray m_home = qgetenv("TARVISK_HOME");
     platform::DialogScript dialogs;
     std::unique_ptr<TDM> dm;
     std::unique_ptr<TFORMINIZIALE> form;
