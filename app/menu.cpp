@@ -4,6 +4,7 @@
 // service menu otherwise (the controls menu has none of its own); F5 works only on a
 // visible TEST LIBERO ASSE or CONTROLLI button of the panel shown. ESC steps back: to the
 // main menu from the service or controls menu, out of the program from the main menu.
+#include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
 
 #include "app/dm.h"
@@ -192,8 +193,8 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
     const QString errore = ControllaPIVA(DM->CONFIGURAZIONE.fieldByName("PARTITAIVA").asString());
     if (!errore.isEmpty()) {
         platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
-        // The company data form comes with the configuration.
-        funzioneNonDisponibile();
+        TFORMDATIAZIENDALI datiAziendali(this);
+        datiAziendali.exec();
         FormActivate();
         return;
     }

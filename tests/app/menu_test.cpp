@@ -9,6 +9,7 @@
 #include <QFrame>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -192,13 +193,24 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         {"no phone", {{"TELEFONO", ""}}, {company}, {company}},
         {"no serial nor city", {{"NUMSERIE", ""}, {"CITTA", ""}}, {serial}, {serial}},
         {"bad VAT", {{"PARTITAIVA", "00743110158"}},
-         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde.", notAvailable}, {notAvailable}},
+         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde."}, {notAvailable}},
     };
     for (const auto& c : cases) {
         FormConDb f;
         f.datiCompleti();
         f.config(c.change);
+        // An invalid VAT number opens the company data form instead of the test.
+        QString modale;
+        QTimer::singleShot(0, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                modale = w->metaObject()->className();
+                w->close();
+            }
+        });
         f.form.TESTUFFICIALE->click();
+        QCoreApplication::processEvents();   // the check above runs before `modale` goes
+        EXPECT_EQ(modale, c.official.size() == 1 && c.official[0].startsWith("La partita") ? "TFORMDATIAZIENDALI" : "")
+            << c.name;
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
         f.dialogs.clear();
         f.form.VERIFICAPERIODICA->click();
