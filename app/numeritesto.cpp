@@ -20,6 +20,14 @@ bool leggiIntero(const QString& text, int* value, QString* errore)
     return true;
 }
 
+std::optional<int> leggiIntero(QByteArrayView bytes)
+{
+    int v = 0;
+    if (!leggiIntero(QString::fromLatin1(bytes), &v))
+        return std::nullopt;
+    return v;
+}
+
 bool leggiDecimaleVirgola(const QString& text, double* value, QString* errore)
 {
     static const QRegularExpression re(

@@ -1,5 +1,7 @@
 #include "instruments/pedcodec.h"
 
+#include "app/numeritesto.h"
+
 #include <limits>
 
 namespace pedcodec {
@@ -11,35 +13,6 @@ int nibble(char byte, unsigned tag)
     return static_cast<int>(static_cast<unsigned char>(byte)) - static_cast<int>(tag);
 }
 
-// A decimal integer as the meter writes it: leading blanks, an optional sign, digits, and
-// nothing after them.
-std::optional<int> parseDecimal(QByteArrayView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<qint64>(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return static_cast<int>(value);
-}
 
 } // namespace
 
@@ -59,7 +32,7 @@ std::optional<int> decodeText(QByteArrayView message)
         return std::nullopt;
     if (message.size() < kTextValueFrom - 1 + kTextValueLength)
         return std::nullopt;
-    return parseDecimal(message.sliced(kTextValueFrom - 1, kTextValueLength));
+    return leggiIntero(message.sliced(kTextValueFrom - 1, kTextValueLength));
 }
 
 // ---- binary frames ----

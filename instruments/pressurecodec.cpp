@@ -1,42 +1,10 @@
 #include "instruments/pressurecodec.h"
 
+#include "app/numeritesto.h"
+
 #include <limits>
 
 namespace pressurecodec {
-
-namespace {
-
-// A decimal integer as the sensor writes it: leading blanks, an optional sign, digits,
-// and nothing after them; values beyond 32 bits are no number.
-std::optional<int> parseDecimal(QByteArrayView text)
-{
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    if (i >= text.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-        if (value > static_cast<qint64>(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return static_cast<int>(value);
-}
-
-} // namespace
 
 std::optional<Reading> decode(QByteArrayView frame)
 {
@@ -47,7 +15,7 @@ std::optional<Reading> decode(QByteArrayView frame)
     const qsizetype next = valueField.indexOf(kSeparator);
     if (next >= 0)
         valueField = valueField.first(next);
-    const auto value = parseDecimal(valueField);
+    const auto value = leggiIntero(valueField);
     if (!value)
         return std::nullopt;
     return Reading{frame.first(sep).toByteArray(), *value};
