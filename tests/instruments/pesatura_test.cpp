@@ -53,16 +53,21 @@ TEST_F(Pesatura, RollerZeroingMeans)
     quindici[0] = 160;
     struct Row {
         const char* numero;
+        int n;   // readings taken
         std::vector<double> letture;
         int zero;
     };
     const Row rows[] = {
-        {"", {100, 101, 101, 102, 102}, 101},        // 101.2
-        {"2", {100, 101}, 100},                     // 100.5: halves to even
-        {"3", {101, 102, 102, 0}, 102},             // 101.67; only 3 readings taken
-        {"20", venti, 204},                         // readings 11..20: 204.5
-        {"15", quindici, 20},                       // all fifteen: 300 / 15
-        {"5", {-1, 0, -1, -1, 0}, -1},              // raw 65535 is -1
+        {"", 5, {100, 101, 101, 102, 102}, 101},        // 101.2
+        {"2", 2, {100, 101}, 100},                     // 100.5: halves to even
+        {"3", 3, {101, 102, 102, 0}, 102},             // 101.67
+        {"20", 20, venti, 204},                        // readings 11..20: 204.5
+        {"15", 15, quindici, 20},                      // all fifteen: 300 / 15
+        {"5", 5, {-1, 0, -1, -1, 0}, -1},              // raw 65535 is -1
+        // Settings the list has no room for, or that are no number.
+        {"0", 1, {7}, 7},
+        {"80", 50, std::vector<double>(50, 9), 9},
+        {"tre", 5, {4, 4, 4, 4, 4}, 4},
     };
     c->logFlag = true;
     for (const Row& r : rows) {
@@ -71,11 +76,10 @@ TEST_F(Pesatura, RollerZeroingMeans)
         c->numValoriAzzeramento = r.numero;
         line.clearRequests();
         bool ok = false;
-        const int n = QString(r.numero).isEmpty() ? 5 : QString(r.numero).toInt();
         // Each reading waits 50 ms, then the board answers in 5 ms.
-        EXPECT_EQ(timed([&] { ok = c->azzeramentoRulliPerCanale("1", "P", "1"); }), n * 55);
+        EXPECT_EQ(timed([&] { ok = c->azzeramentoRulliPerCanale("1", "P", "1"); }), r.n * 55);
         EXPECT_TRUE(ok);
-        EXPECT_EQ(line.count('R'), n);
+        EXPECT_EQ(line.count('R'), r.n);
         EXPECT_EQ(c->zeri[1], r.zero);
         EXPECT_EQ(c->zeriCorretti[1], r.zero);
     }
@@ -84,7 +88,7 @@ TEST_F(Pesatura, RollerZeroingMeans)
     EXPECT_TRUE(u.contains("Valore Zero canale 11 : 200"));
     EXPECT_FALSE(u.contains("Valore Zero canale 10 :"));
     EXPECT_TRUE(u.contains("Valori di zero memorizzati"));
-    EXPECT_TRUE(u.contains("Zero canale 1 : -1"));
+    EXPECT_TRUE(u.contains("Zero canale 1 : -1\r\n"));
 
     // "F" zeroes the brake channel of that side, "S" is a weight zeroing.
     board1.config().gruppoA[2] = {QStringLiteral("z2"), 1.0, 0};
