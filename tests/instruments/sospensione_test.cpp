@@ -148,7 +148,9 @@ TEST_F(Sospensione, SidesConvertWithTheirZeroAndCalibration)
 
 TEST_F(Sospensione, TimeLimitAndStop)
 {
-    // A channel that may not be fetched: nothing is asked, False after 12 s.
+    // A channel that may not be fetched: nothing is asked, False after 12 s, also
+    // across midnight.
+    clk.setWallTime(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 55)));
     c->canali[1] = false;
     c->logFlag = true;
     bool ok = true;
