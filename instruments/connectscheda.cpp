@@ -308,14 +308,6 @@ void TconnectScheda::settaRulli(int fRulli, int fRullini, int dRulli, int dRulli
     diametroRullini = dRullini;
 }
 
-void TconnectScheda::memorizzaValori()
-{
-    velRullinoDx = kmhRullini(f1);
-    velRullinoSx = kmhRullini(f2);
-    velRulloDx = kmhRulli(f3);
-    velRulloSx = kmhRulli(f4);
-}
-
 // ---- the command set ----
 
 bool TconnectScheda::attendiRisposta(qint64 ms)

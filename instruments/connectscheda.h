@@ -122,8 +122,67 @@ public:
     bool leggiValoreCella(const QString& indirizzo, const QString& canale, int& valore);
     void settaRulli(int foriRulli, int foriRullini, int diametroRulli, int diametroRullini);
 
-    // Stores the speeds of a streamed X record.
+    // ---- measurement conversions (conversioni.cpp) ----
+    // Kilograms of `valoreADC` counts above `zero`: "FORZA" selects the brake cells,
+    // every other text the weight cells.
+    double conversioneADC_Chili(int valoreADC, int zero, const QString& tipo) const;
+    // The count that `chili` kilograms above `zero` give (halves to even).
+    int conversioneChili_ADC(double chili, int zero, const QString& tipo) const;
+    // `peso` corrected with the calibration points of channel `canale` (1..40).
+    double correzzioneChiliByCanale(double peso, int canale) const;
+    // The board's gain leaves the counts as they are.
+    int correggiADC(int valore, const QString& gainScheda) const;
+    // A raw count as the board sends it (0..65535) read as a signed 16-bit value.
+    static int letturaConSegno(int raw);
+    // The nearest integer, halves to even; a value beyond the integers (a conversion with
+    // a zero cell datum) gives the nearest end of the range, not a wrapped number.
+    static int arrotondaIntero(double v);
+    // tensioneIngresso (mV, mid-scale 2500) of a signed reading.
+    void impostaTensioneIngresso(int lettura);
+
+    // ---- roller zeroing, weighing, brake forces (pesatura.cpp) ----
+    bool azzeramentoRulliPerCanale(const QString& indirizzo, const QString& tipo, const QString& canale);
+    bool azzeramentoSingoloCanale(const QString& indirizzo, int canaleHW, int canaleSW);
+    bool leggiSingoloCanaleRulli(const QString& indirizzo, int canale, double& valore, int& valoreADC);
+    bool pesaturaRulli(const QString& indirizzo);
+    bool pesaturaEsternaRulli(const QString& indirizzo);
+    bool pesaturaRulliAutocarro(const QString& indirizzo1, const QString& indirizzo2);
+    bool rilevaForzaFrenanteRulli(const QString& indirizzo);
+    bool rilevaForzaFrenanteRulliAutocarro(const QString& indirizzo1, const QString& indirizzo2);
+
+    // ---- inputs, motors, clamps, ejector (motori.cpp) ----
+    bool leggiStatoInput(const QString& indirizzo);
+    bool presenzaAutoRulli(const QString& indirizzo);
+    bool presenzaMotoRulli(const QString& indirizzo);
+    bool presenzaMotoSXRulli(const QString& indirizzo);
+    bool presenzaMotoDXRulli(const QString& indirizzo);
+    bool presenzaAutocarroRulli(const QString& indirizzo1, const QString& indirizzo2);
+    bool leggiTensionePotenziometro(const QString& indirizzo, int& valore);
+    bool partenzaMotoreSinistroAvanti(const QString& indirizzo);
+    bool partenzaMotoreSinistroIndietro(const QString& indirizzo);
+    bool partenzaMotoreDestroAvanti(const QString& indirizzo);
+    bool partenzaMotoreDestroIndietro(const QString& indirizzo);
+    bool partenzaMotoreSinistroAvanti_MotoreDestroIndietro_4WD(const QString& indirizzo);
+    bool partenzaMotoreSinistroIndietro_MotoreDestroAvanti_4WD(const QString& indirizzo);
+    bool partenzaMotoreSinistroAvanti_MotoreDestroAvanti_QUAD(const QString& indirizzo);
+    bool fermaMotori(const QString& indirizzo);
+    bool fermaMotore(const QString& indirizzo, const QString& lato);
+    bool morsaAnteriore(const QString& indirizzo);
+    bool morsaPosteriore(const QString& indirizzo);
+    bool espulsoreSU(const QString& indirizzo);
+    bool espulsoreGIU(const QString& indirizzo);
+    bool impostaDoppiaVelocita(const QString& indirizzo);
+    bool impostaVelocitaNormale(const QString& indirizzo);
+    // Stores the readings and speeds of a streamed X record.
     void memorizzaValori();
+
+    // ---- suspension tester (sospensione.cpp) ----
+    QString startMisura(const QString& indirizzo, const QString& lato);
+    bool partenzaPannelloSinistroSospensioni(const QString& indirizzo, int frequenza, const QString& modalita);
+    bool partenzaPannelloDestroSospensioni(const QString& indirizzo, int frequenza, const QString& modalita);
+    bool fermaSospensioni(const QString& indirizzo, const QString& modalita);
+    bool acquisisciDatiSospensioni(const QString& indirizzo, const QString& lato, int indice);
+    bool elaborazione_dati_sospensioni();
 
     // Roller speeds from a frequency in tenths of hertz.
     double kmhRullini(double f) const;
@@ -263,4 +322,13 @@ private:
     QString bloccoCampioni(const QString& lettera, const QString& indirizzo, const QString& canale, int attesaMs,
                            bool limiteM, int& delayOut, int& fineOut, Tdati& datiOut);
     bool leggiIngressi(const QString& indirizzo);
+    // Sends the output byte with O; true when the board accepted it.
+    bool inviaUscite(const QString& indirizzo);
+    // Sends the output byte up to 4 times until accepted, 75 ms after each send.
+    bool inviaUsciteRipetendo(const QString& indirizzo, bool fermaSuStop);
+    bool partenzaMotori(const QString& indirizzo, int cancella, int imposta);
+    bool partenzaPannello(const QString& indirizzo, int selezione);
+    // One side of a weighing: kilograms of board channel `canaleScheda`, corrected on
+    // client channel `canale`; false (and 0 kg) when the board did not answer.
+    bool pesoLato(const QString& indirizzo, const QString& canaleScheda, int canale, double& kg);
 };

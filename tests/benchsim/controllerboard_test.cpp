@@ -226,3 +226,135 @@ TEST(Scenario, CurvesAndText)
     EXPECT_FALSE(s.load("pesoDX", &error));
     EXPECT_EQ(benchsim::Curve::function([](qint64 t) { return t * 2.0; }).at(21), 42);
 }
+
+namespace {
+
+// A request frame to board 1, every 10 of the data and checksum doubled.
+QByteArray richiesta(char letter, QByteArray data = {})
+{
+    quint8 x = 1 ^ static_cast<quint8>(letter);
+    QByteArray f = QByteArray::fromHex("1002") + char(1) + letter;
+    const auto put = [&](char c) {
+        f += c;
+        if (static_cast<quint8>(c) == 0x10)
+            f += c;
+    };
+    for (const char c : data) {
+        x ^= static_cast<quint8>(c);
+        put(c);
+    }
+    put(static_cast<char>(x));
+    return f + QByteArray::fromHex("1003");
+}
+
+} // namespace
+
+TEST_F(Boards, CellDataGiveTheScale)
+{
+    benchsim::Cella peso;
+    peso.sensibilita = 2;
+    EXPECT_NEAR(peso.kgPerCount(), 1.1303, 0.0001);
+    benchsim::Cella freno = peso;
+    freno.portata = 300;
+    freno.numero = 1;
+    freno.moltiplicatore = 4.4;
+    b1.config().gruppoA[1].zero = 40;
+    b1.config().setCelle(peso, freno);
+    EXPECT_EQ(b1.config().gruppoA[1].zero, 40);   // the zeros stay
+    line.scenario().set(benchsim::quantity::pesoSX, 113.03);
+    line.scenario().set(benchsim::quantity::frenoDX, -20);
+    EXPECT_EQ(b1.conteggio('A', 1, clk.nowMs()), 40 + 100);
+    EXPECT_EQ(b1.conteggio('B', 2, clk.nowMs()), 65536 + std::lround(-20 / freno.kgPerCount()));
+}
+
+TEST_F(Boards, RollersFollowTheMotorOutputs)
+{
+    line.receive(richiesta('O', QByteArray(1, char(1))));   // left forward
+    EXPECT_EQ(b1.velocitaRullo(1), 0);
+    clk.advance(500);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(1), 2.5);
+    clk.advance(500);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(1), 5.0);
+    EXPECT_EQ(b1.velocitaRullo(2), 0);
+    line.scenario().set(benchsim::quantity::slittamentoSX, 10);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullino(1), 4.5);
+
+    // Double speed and the right motor backward; the I reply counts the holes either way.
+    line.receive(richiesta('O', QByteArray(1, char(16 | 8 | 1))));
+    clk.advance(2000);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(1), 10.0);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(2), -10.0);
+    const auto f = b1.frequenze();
+    EXPECT_EQ(f[2], f[3]);
+    EXPECT_EQ(f[3], std::lround(10 / 3.6 / (M_PI * 0.2) * 4 * 10));
+
+    // The motors stop: the rollers run down over the same time.
+    line.receive(richiesta('O', QByteArray(1, char(0))));
+    clk.advance(1000);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(1), 5.0);
+    clk.advance(1000);
+    EXPECT_EQ(b1.velocitaRullo(1), 0);
+    // A scenario curve for the roller wins over the motors.
+    line.scenario().set(benchsim::quantity::velRulloSX, 3);
+    EXPECT_EQ(b1.velocitaRullo(1), 3);
+
+    ASSERT_EQ(b1.storiaUscite().size(), 3);
+    EXPECT_EQ(b1.usciteAt(b1.storiaUscite()[1].atMs), 25);
+    EXPECT_EQ(b1.usciteAt(-1), 0);
+}
+
+TEST_F(Boards, ElectricBrakeTiming)
+{
+    b1.config().frenoElettrico = true;
+    line.receive(richiesta('O', QByteArray(1, char(1))));   // motors against the brake
+    clk.advance(2000);
+    EXPECT_EQ(b1.avviiControFreno(), 1);
+    EXPECT_EQ(b1.velocitaRullo(1), 0);
+
+    line.receive(richiesta('O', QByteArray(1, char(32))));   // released...
+    clk.advance(999);
+    line.receive(richiesta('O', QByteArray(1, char(33))));   // ...one ms too short
+    EXPECT_EQ(b1.avviiControFreno(), 2);
+    line.receive(richiesta('O', QByteArray(1, char(0))));
+    line.receive(richiesta('O', QByteArray(1, char(32))));
+    clk.advance(1000);
+    line.receive(richiesta('O', QByteArray(1, char(33))));
+    EXPECT_EQ(b1.avviiControFreno(), 2);
+    clk.advance(1000);
+    EXPECT_DOUBLE_EQ(b1.velocitaRullo(1), 5.0);
+    // Brake applied again: the rollers are held.
+    line.receive(richiesta('O', QByteArray(1, char(1))));
+    clk.advance(1000);
+    EXPECT_EQ(b1.velocitaRullo(1), 0);
+}
+
+TEST_F(Boards, SuspensionPanelReachesTheRecordedCell)
+{
+    using namespace benchsim::quantity;
+    b1.config().pannelliSospensione = true;
+    b1.config().gruppoA[1] = {pesoSX, 1.0, 0};
+    b1.config().campioniK = 400;
+    line.scenario().set(pesoSX, 300);
+    line.scenario().set(pannelloSX, 50);
+    line.receive(richiesta('s', "S"));                          // recording starts at 0
+    clk.advance(500);
+    line.receive(richiesta('O', QByteArray(1, char(16))));     // left selected
+    clk.advance(500);
+    line.receive(richiesta('O', QByteArray(1, char(80))));     // runs from 1000 ms
+    clk.advance(500);
+    line.receive(richiesta('O', QByteArray(1, char(16))));     // stops at 1500 ms
+    EXPECT_TRUE(b1.pannelloInMoto(1, 1200));
+    EXPECT_FALSE(b1.pannelloInMoto(2, 1200));
+    EXPECT_FALSE(b1.pannelloInMoto(1, 1500));
+    clk.advance(1000);
+    const QByteArray k = ask("10 02 01 4b 01 4b 10 03");
+    // 10 02, delay (4), end (4), samples from byte 10 on: sample i at 1 + 5 i ms.
+    const auto campione = [&](int i) {
+        return static_cast<quint8>(k[10 + 2 * i]) * 256 + static_cast<quint8>(k[11 + 2 * i]);
+    };
+    EXPECT_EQ(campione(0), 300);
+    EXPECT_EQ(campione(199), 300);   // 996 ms
+    EXPECT_EQ(campione(200), 350);   // 1001 ms
+    EXPECT_EQ(campione(299), 350);   // 1496 ms
+    EXPECT_EQ(campione(300), 300);   // 1501 ms
+}

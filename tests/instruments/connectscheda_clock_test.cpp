@@ -3,54 +3,15 @@
 
 #include "instruments/connectscheda.h"
 
-#include "benchsim/controllerboard.h"
-#include "benchsim/serialdevice.h"
-#include "platform/clock.h"
-#include "platform/serialport.h"
+#include "boardfixtures.h"
 
-#include "testutil.h"
+#include "benchsim/controllerboard.h"
+#include "platform/clock.h"
 
 #include <gtest/gtest.h>
 
 using benchsim::BoardFault;
 using benchsim::quantity::pesoSX;
-
-namespace {
-
-class BoardClock : public ::testing::Test {
-protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    std::unique_ptr<TconnectScheda> c = std::make_unique<TconnectScheda>();
-    QString logs = testutil::freshDir(QStringLiteral("boardclock"));
-
-    void SetUp() override
-    {
-        c->logFolder = logs;
-        c->logFlag = false;
-        c->settaCom(115200, QStringLiteral("\\\\.\\COM5"));
-        c->connettiSeriale();
-        ASSERT_TRUE(c->FCommPortDriver->isOpen());
-        ASSERT_EQ(c->TIMEOUT, 500);
-    }
-    void TearDown() override { c.reset(); }
-
-    // Milliseconds an operation takes on the manual clock.
-    template <typename F>
-    qint64 timed(F&& f)
-    {
-        const qint64 t0 = clk.nowMs();
-        f();
-        return clk.nowMs() - t0;
-    }
-    QString log(const char* name) const { return QString::fromLatin1(testutil::readFile(logs + "/" + name)); }
-};
-
-} // namespace
 
 TEST_F(BoardClock, VersionFromABoardAndFromASilentOne)
 {

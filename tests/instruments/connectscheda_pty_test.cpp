@@ -4,50 +4,16 @@
 
 #include "instruments/connectscheda.h"
 
+#include "boardfixtures.h"
+
 #include "benchsim/controllerboard.h"
-#include "benchsim/serialdevice.h"
 #include "platform/clock.h"
-#include "platform/serialport.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
 #include <gtest/gtest.h>
 
 using benchsim::BoardFault;
-
-namespace {
-
-class BoardPty : public ::testing::Test {
-protected:
-    benchsim::ControllerBoardLine line;
-    benchsim::PtyLine pty{line};
-    benchsim::ControllerBoard& board = line.addBoard(1);
-    std::unique_ptr<TconnectScheda> c = std::make_unique<TconnectScheda>();
-
-    void SetUp() override
-    {
-        ASSERT_TRUE(pty.isValid());
-        qputenv("TARVISK_PORTS", ("COM4=" + pty.devicePath()).toLocal8Bit());
-        c->logFlag = false;
-        c->settaCom(115200, QStringLiteral("\\\\.\\COM4"));
-        c->connettiSeriale();
-        qunsetenv("TARVISK_PORTS");
-        ASSERT_TRUE(c->FCommPortDriver->isOpen()) << c->FCommPortDriver->lastError().toStdString();
-        c->TIMEOUT = 40;
-        board.config().replyDelayMs = 1;
-    }
-
-    template <typename F>
-    qint64 elapsed(F&& f)
-    {
-        QElapsedTimer t;
-        t.start();
-        f();
-        return t.elapsed();
-    }
-};
-
-} // namespace
 
 TEST_F(BoardPty, VersionAndASilentBoard)
 {

@@ -256,7 +256,7 @@ TEST(SchedaDecoder, RepliesFedInChunks)
          [](TconnectScheda& c) {
              EXPECT_EQ(c.TIPOCANALE, QLatin1Char('F'));
              EXPECT_EQ(c.valoreLetturaSX, 10);
-             EXPECT_EQ(c.valoreLetturaDX, 65526);
+             EXPECT_EQ(c.valoreLetturaDX, -10);   // stored back as the signed reading
              EXPECT_EQ(c.statoInput, 2);
              EXPECT_EQ(c.f4, 400);
              EXPECT_TRUE(c.comandocontinuoricevuto);

@@ -117,21 +117,34 @@ bool BoardFault::parse(const QString& text, BoardFault& out)
 
 // ---- configuration ----
 
+double Cella::kgPerCount() const
+{
+    // The converter's millivolts per count over the set's millivolts per kilogram.
+    return 5000.0 / numeroBit * portata / (guadagno * tensione * sensibilita) * numero * fattore * moltiplicatore;
+}
+
 ControllerBoardConfig ControllerBoardConfig::roller(int address)
 {
-    // Scales of a car roller bench's factory cells: 4096 counts for 5000 mV, amplifier
-    // 432, 5 V supply, 1.49 mV/V; four 1000 kg weight cells, one 300 kg brake cell with
-    // the brake arm's multiplier 4.4.
-    const double mvPerCount = 5000.0 / 4096.0;
-    const double kgPesoPerCount = mvPerCount * 1000.0 / (432.0 * 5.0 * 1.49) * 4.0;
-    const double kgFrenoPerCount = mvPerCount * 300.0 / (432.0 * 5.0 * 1.49) * 1.0 * 4.4;
+    // A car roller bench's factory cells: 4096 counts for 5000 mV, amplifier 432, 5 V
+    // supply, 1.49 mV/V; four 1000 kg weight cells, one 300 kg brake cell with the brake
+    // arm's multiplier 4.4.
+    Cella peso;
+    Cella freno;
+    freno.portata = 300;
+    freno.numero = 1;
+    freno.moltiplicatore = 4.4;
     ControllerBoardConfig c;
     c.address = address;
-    c.gruppoA.insert(1, {quantity::pesoSX, kgPesoPerCount, 0});
-    c.gruppoA.insert(2, {quantity::pesoDX, kgPesoPerCount, 0});
-    c.gruppoB.insert(1, {quantity::frenoSX, kgFrenoPerCount, 0});
-    c.gruppoB.insert(2, {quantity::frenoDX, kgFrenoPerCount, 0});
+    c.setCelle(peso, freno);
     return c;
+}
+
+void ControllerBoardConfig::setCelle(const Cella& peso, const Cella& freno)
+{
+    gruppoA.insert(1, BoardInput::cella(quantity::pesoSX, peso, gruppoA.value(1).zero));
+    gruppoA.insert(2, BoardInput::cella(quantity::pesoDX, peso, gruppoA.value(2).zero));
+    gruppoB.insert(1, BoardInput::cella(quantity::frenoSX, freno, gruppoB.value(1).zero));
+    gruppoB.insert(2, BoardInput::cella(quantity::frenoDX, freno, gruppoB.value(2).zero));
 }
 
 // ---- one board ----
@@ -178,7 +191,14 @@ quint16 ControllerBoard::conteggio(char gruppo, int input, qint64 clockMs) const
     const auto it = inputs.constFind(input);
     if (it == inputs.constEnd())
         return 0;
-    const double kg = it->quantity.isEmpty() ? 0.0 : m_line.scenario().valueAtClock(it->quantity, clockMs);
+    double kg = it->quantity.isEmpty() ? 0.0 : m_line.scenario().valueAtClock(it->quantity, clockMs);
+    if (gruppo != 'B' && pannelloInMoto(input, clockMs)) {
+        const QString& curva = input == 1 ? quantity::pannelloSX : quantity::pannelloDX;
+        const Scenario& sc = m_line.scenario();
+        kg += sc.has(curva) ? sc.valueAtClock(curva, clockMs)
+                            : m_config.ampiezzaPannelloKg
+                                  * std::sin(2.0 * std::numbers::pi * m_config.frequenzaPannelloHz * double(clockMs) / 1000.0);
+    }
     const double counts = it->kgPerCount > 0 ? kg / it->kgPerCount : 0.0;
     const long long v = std::clamp<long long>(it->zero + std::llround(counts), -32768, 32767);
     return static_cast<quint16>(v);
@@ -199,11 +219,97 @@ quint8 ControllerBoard::byteIngressi() const
 
 std::array<quint16, 4> ControllerBoard::frequenze() const
 {
+    // The sensors count holes whichever way the roller turns.
+    return {frequency(std::abs(velocitaRullino(2)), m_config.foriRullini, m_config.diametroRullini),
+            frequency(std::abs(velocitaRullino(1)), m_config.foriRullini, m_config.diametroRullini),
+            frequency(std::abs(velocitaRullo(2)), m_config.foriRulli, m_config.diametroRulli),
+            frequency(std::abs(velocitaRullo(1)), m_config.foriRulli, m_config.diametroRulli)};
+}
+
+// ---- outputs: motors, electric brake, panels ----
+
+quint8 ControllerBoard::usciteAt(qint64 clockMs) const
+{
+    for (auto it = m_storiaUscite.crbegin(); it != m_storiaUscite.crend(); ++it)
+        if (it->atMs <= clockMs)
+            return it->byte;
+    return 0;
+}
+
+bool ControllerBoard::pannelloInMoto(int input, qint64 clockMs) const
+{
+    if (!m_config.pannelliSospensione || (input != 1 && input != 2))
+        return false;
+    const quint8 b = usciteAt(clockMs);
+    return (b & 64) != 0 && (b & (input == 1 ? 16 : 32)) != 0;
+}
+
+namespace {
+
+// Motor bits of a side: forward, backward.
+constexpr quint8 kAvanti[2] = {1, 4};
+constexpr quint8 kIndietro[2] = {2, 8};
+constexpr quint8 kDoppiaVelocita = 16;
+constexpr quint8 kFrenoRilasciato = 32;
+
+} // namespace
+
+double ControllerBoard::velocitaMotore(int lato, qint64 t) const
+{
+    const Rullo& r = m_rulli[static_cast<std::size_t>(lato - 1)];
+    if (m_config.velocitaRulliKmh <= 0 || r.verso == r.da)
+        return r.verso;
+    const double rampa = m_config.avviamentoMs * std::abs(r.verso - r.da) / m_config.velocitaRulliKmh;
+    if (rampa <= 0 || double(t - r.dalMs) >= rampa)
+        return r.verso;
+    return r.da + (r.verso - r.da) * double(t - r.dalMs) / rampa;
+}
+
+void ControllerBoard::impostaUscite(quint8 byte, qint64 t)
+{
+    const quint8 prima = m_uscite;
+    if (m_config.frenoElettrico) {
+        const bool rilasciato = (byte & kFrenoRilasciato) != 0;
+        if (rilasciato && !m_frenoRilasciatoMs)
+            m_frenoRilasciatoMs = t;
+        if (!rilasciato)
+            m_frenoRilasciatoMs.reset();
+        const quint8 motoriNuovi = byte & ~prima & (kAvanti[0] | kIndietro[0] | kAvanti[1] | kIndietro[1]);
+        if (motoriNuovi && (!rilasciato || t - *m_frenoRilasciatoMs < m_config.ritardoFrenoMs))
+            ++m_avviiControFreno;
+    }
+    for (int lato = 1; lato <= 2; ++lato) {
+        const auto i = static_cast<std::size_t>(lato - 1);
+        double verso = 0;
+        const bool avanti = (byte & kAvanti[i]) != 0;
+        const bool indietro = (byte & kIndietro[i]) != 0;
+        const bool frenato = m_config.frenoElettrico && (byte & kFrenoRilasciato) == 0;
+        if (avanti != indietro && !frenato) {
+            const bool doppia = (byte & kDoppiaVelocita) != 0 && !m_config.pannelliSospensione;
+            verso = (avanti ? 1.0 : -1.0) * m_config.velocitaRulliKmh * (doppia ? 2.0 : 1.0);
+        }
+        if (verso != m_rulli[i].verso)
+            m_rulli[i] = {t, velocitaMotore(lato, t), verso};
+    }
+    m_uscite = byte;
+    m_storiaUscite.append({t, byte});
+}
+
+double ControllerBoard::velocitaRullo(int lato) const
+{
     const Scenario& s = m_line.scenario();
-    return {frequency(s.value(quantity::velRullinoDX), m_config.foriRullini, m_config.diametroRullini),
-            frequency(s.value(quantity::velRullinoSX), m_config.foriRullini, m_config.diametroRullini),
-            frequency(s.value(quantity::velRulloDX), m_config.foriRulli, m_config.diametroRulli),
-            frequency(s.value(quantity::velRulloSX), m_config.foriRulli, m_config.diametroRulli)};
+    const QString& q = lato == 1 ? quantity::velRulloSX : quantity::velRulloDX;
+    return s.has(q) ? s.value(q) : velocitaMotore(lato, now());
+}
+
+double ControllerBoard::velocitaRullino(int lato) const
+{
+    const Scenario& s = m_line.scenario();
+    const QString& q = lato == 1 ? quantity::velRullinoSX : quantity::velRullinoDX;
+    if (s.has(q))
+        return s.value(q);
+    const double slip = s.value(lato == 1 ? quantity::slittamentoSX : quantity::slittamentoDX);
+    return std::max(0.0, std::abs(velocitaRullo(lato)) * (1.0 - slip / 100.0));
 }
 
 QByteArray ControllerBoard::record() const
@@ -272,12 +378,11 @@ QByteArray ControllerBoard::block(char letter, int input) const
 
 bool ControllerBoard::slipReached() const
 {
-    const Scenario& s = m_line.scenario();
-    const auto slipping = [&](const QString& roller, const QString& roll) {
-        const double vRoller = s.value(roller);
-        return vRoller > 1.0 && (vRoller - s.value(roll)) / vRoller * 100.0 >= m_percentuale;
+    const auto slipping = [&](int lato) {
+        const double vRoller = std::abs(velocitaRullo(lato));
+        return vRoller > 1.0 && (vRoller - velocitaRullino(lato)) / vRoller * 100.0 >= m_percentuale;
     };
-    return slipping(quantity::velRulloSX, quantity::velRullinoSX) || slipping(quantity::velRulloDX, quantity::velRullinoDX);
+    return slipping(1) || slipping(2);
 }
 
 void ControllerBoard::streamTick()
@@ -327,7 +432,7 @@ std::optional<QByteArray> ControllerBoard::handle(char letter, const QByteArray&
         reply = outcome();
         break;
     case 'O':
-        m_uscite = byteAt(0);
+        impostaUscite(byteAt(0), t);
         reply = outcome();
         break;
     case 'T':

@@ -31,6 +31,12 @@
 //
 // Frequencies are in tenths of hertz: f1 right sensing roll, f2 left roll, f3 right
 // roller, f4 left roller. Inputs byte: 1 right presence, 2 left presence.
+//
+// Outputs byte (O): 1 left motor forward, 2 left backward, 4 right forward, 8 right
+// backward, 16 double speed, 32 electric brake released (benches with one), 128 ejector.
+// The rollers follow the motors unless the scenario gives their speed. A suspension
+// board reads 16 and 32 as the left and right panel and 64 as "run the selected panel";
+// the running panel's vibration reaches the weighing cell of its side.
 
 #include "benchsim/scenario.h"
 #include "benchsim/serialdevice.h"
@@ -70,11 +76,37 @@ struct BoardFault {
     static bool parse(const QString& text, BoardFault& out);
 };
 
+// The electrical data of a set of load cells behind one converter input: a load of kg
+// on the set gives kg / kgPerCount() counts above the input's zero.
+struct Cella {
+    int numeroBit = 4096;          // converter counts over 5000 mV
+    double tensione = 5;           // supply, V
+    double sensibilita = 1.49;     // mV/V
+    double portata = 1000;         // capacity of one cell, kg
+    double numero = 4;             // cells in the set
+    double guadagno = 432;         // amplifier gain
+    double fattore = 1;            // correction factor
+    double moltiplicatore = 1;     // lever of a brake cell: the force is this times the cell's
+
+    double kgPerCount() const;
+};
+
 // One analogue input of a board: which quantity it measures and its scale.
 struct BoardInput {
     QString quantity;
     double kgPerCount = 1.0;
     int zero = 0;
+
+    static BoardInput cella(const QString& quantity, const Cella& c, int zero = 0)
+    {
+        return {quantity, c.kgPerCount(), zero};
+    }
+};
+
+// One output byte as the board took it.
+struct UsciteEvento {
+    qint64 atMs = 0;
+    quint8 byte = 0;
 };
 
 struct ControllerBoardConfig {
@@ -101,9 +133,24 @@ struct ControllerBoardConfig {
     bool streamDopoSlittamento = true;
     int periodoStreamMs = 100;
     std::array<int, 6> frequenzeE{};
+    // Motors: roller speed at normal speed (double speed doubles it) and the time to
+    // reach it from standstill.
+    double velocitaRulliKmh = 5.0;
+    int avviamentoMs = 1000;
+    // Electric brake: the rollers turn only while its bit is set (brake released), and a
+    // motor started less than ritardoFrenoMs after the release is counted as a fault.
+    bool frenoElettrico = false;
+    int ritardoFrenoMs = 1000;
+    // Suspension panels on outputs 16, 32 and 64; with no pannello curve the running
+    // panel adds this vibration (kg) at frequenzaPannelloHz to its weighing cell.
+    bool pannelliSospensione = false;
+    double ampiezzaPannelloKg = 100;
+    double frequenzaPannelloHz = 25;
 
     // A roller board with the weight and brake cells of a car bench.
     static ControllerBoardConfig roller(int address);
+    // Weight cells on inputs 1 and 2 of group A, brake cells on group B.
+    void setCelle(const Cella& peso, const Cella& freno);
 };
 
 // A sample block as the board sends it.
@@ -137,6 +184,17 @@ public:
 
     // State the workstation set.
     quint8 uscite() const { return m_uscite; }
+    // Every output byte taken, with its time; the byte in force at a time.
+    const QList<UsciteEvento>& storiaUscite() const { return m_storiaUscite; }
+    quint8 usciteAt(qint64 clockMs) const;
+    // Motor starts while the electric brake held, or released too shortly before.
+    int avviiControFreno() const { return m_avviiControFreno; }
+    // Roller and sensing-roll speeds now (km/h; negative backward for the rollers);
+    // lato 1 left, 2 right.
+    double velocitaRullo(int lato) const;
+    double velocitaRullino(int lato) const;
+    // The suspension panel of input 1 (left) or 2 (right) runs at that time.
+    bool pannelloInMoto(int input, qint64 clockMs) const;
     char gruppo() const { return m_gruppo; }
     std::optional<int> trigger(int input) const;
     bool streaming() const { return m_streaming; }
@@ -157,6 +215,8 @@ public:
 
 private:
     QByteArray record() const;
+    void impostaUscite(quint8 byte, qint64 t);
+    double velocitaMotore(int lato, qint64 t) const;
     QByteArray block(char letter, int input) const;
     void streamTick();
     bool slipReached() const;
@@ -166,6 +226,16 @@ private:
     QHash<char, BoardFault> m_faults;
     BoardFault m_takenFault;
     quint8 m_uscite = 0;
+    QList<UsciteEvento> m_storiaUscite;
+    int m_avviiControFreno = 0;
+    std::optional<qint64> m_frenoRilasciatoMs;
+    // Roller speed of each side since its last motor change: from `da` towards `verso`.
+    struct Rullo {
+        qint64 dalMs = 0;
+        double da = 0;
+        double verso = 0;
+    };
+    std::array<Rullo, 2> m_rulli{};
     char m_gruppo = 'A';
     QHash<int, int> m_trigger;
     std::optional<qint64> m_syncMs;

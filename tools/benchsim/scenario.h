@@ -35,6 +35,14 @@ inline const QString velRullinoDX = QStringLiteral("velRullinoDX"); // right sen
 inline const QString presenzaSX = QStringLiteral("presenzaSX");  // vehicle on the left roller, 0/1
 inline const QString presenzaDX = QStringLiteral("presenzaDX");  // vehicle on the right roller, 0/1
 inline const QString potenziometro = QStringLiteral("potenziometro"); // side-slip potentiometer, raw counts
+// Without a velRullo curve the rollers follow the board's motor outputs; without a
+// velRullino curve the sensing roll turns with its roller, less this slip (percent).
+inline const QString slittamentoSX = QStringLiteral("slittamentoSX");
+inline const QString slittamentoDX = QStringLiteral("slittamentoDX");
+// Load the wheel puts on a running suspension panel beyond its static weight, kg; without
+// a curve the board's own panel vibration.
+inline const QString pannelloSX = QStringLiteral("pannelloSX");
+inline const QString pannelloDX = QStringLiteral("pannelloDX");
 } // namespace quantity
 
 // Piecewise linear in time, flat outside its points; or any function of time.
