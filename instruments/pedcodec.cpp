@@ -13,7 +13,6 @@ int nibble(char byte, unsigned tag)
     return static_cast<int>(static_cast<unsigned char>(byte)) - static_cast<int>(tag);
 }
 
-
 } // namespace
 
 std::optional<PedalValues> decodeBinary(QByteArrayView frame)
