@@ -49,6 +49,8 @@ bool TFORMINIZIALE::FormShow()
     RELEASE = v.value(2);
     BUILD = v.value(3);
     VERSIONESOFTWARE = VERSIONE + "." + RELEASE + "." + BUILD;
+    // 10. Module registration for the update service.
+    registraModulo();
     // 11. Network signing key defaults.
     IDChiave = "00001";
     DATAREGCHIAVE = "60286980";

@@ -242,6 +242,7 @@ public:
     void CARICA_DATI_AZIENDALI_REGISTRO();
     void cartelleAvvio();
     void rapportoAggiornamento();
+    void registraModulo();
     // The plant kind from the second character of a model code ("3" AUTOCARRO, "2" AUTO,
     // "1" MOTO); `attuale` for an empty code or any other character.
     static QString tipoImpiantoDaModello(const QString& modello, const QString& attuale);

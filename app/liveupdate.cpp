@@ -4,6 +4,9 @@
 
 void TFORMINIZIALE::rapportoAggiornamento() {}
 
+// The module registry entry the updater reads comes with the update service client.
+void TFORMINIZIALE::registraModulo() {}
+
 void TFORMINIZIALE::VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW)
 {
     // The update service client is not part of this version.
