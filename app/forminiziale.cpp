@@ -24,6 +24,7 @@ QPushButton* menuButton(QWidget* parent, const char* name, const QString& captio
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     b->setMinimumHeight(64);
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     b->setFocusPolicy(Qt::NoFocus);
     b->setStyleSheet("QPushButton { background-color: rgb(0,64,128); color: white; font-weight: bold; }"
                      "QPushButton:hover { background-color: rgb(0,106,213); }");
@@ -128,9 +129,9 @@ void TFORMINIZIALE::buildUi()
     LbButton5 = menuButton(central, "LbButton5", "COEFFICIENTE R2 - (F5)");
     Panel3 = menuPanel(central, "Panel3", {LbButton3, LbButton2, LbButton4, USCITACONTROLLI, LbButton5});
 
-    layout->addWidget(Panel1);
-    layout->addWidget(Panel2);
-    layout->addWidget(Panel3);
+    layout->addWidget(Panel1, 2);
+    layout->addWidget(Panel2, 2);
+    layout->addWidget(Panel3, 2);
     layout->addWidget(Image2, 1);
     Panel2->setVisible(false);
     Panel3->setVisible(false);

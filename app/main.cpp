@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QScreen>
 
 int main(int argc, char** argv)
 {
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
     TFORMINIZIALE mainForm;
     TDM dm;
     TFORMATTESA waitForm(&mainForm);
+    // Borderless and maximised; without a window manager to maximise it, it covers the
+    // screen all the same.
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        mainForm.setGeometry(screen->availableGeometry());
     mainForm.showMaximized();
     return app.exec();
 }
