@@ -145,32 +145,25 @@ QString PtyLine::devicePath() const
 
 // ---- in-process pipe ----
 
-namespace {
-
-// Whether bytes pass between the client's port and the device now.
-bool carries(const platform::PipeTransport* pipe, const SerialDevice& device)
-{
-    return pipe && pipe->isOpen() && (device.baudRate() == 0 || pipe->baudRate() == device.baudRate());
-}
-
-} // namespace
-
 InProcessLine::InProcessLine(const QString& comName, SerialDevice& device) : m_comName(comName), m_device(&device)
 {
     auto pipe = std::make_shared<QPointer<platform::PipeTransport>>();
     QPointer<SerialDevice> target(&device);
     platform::PortMap::setInProcess(comName, [pipe, target] {
-        auto transport = std::make_unique<platform::PipeTransport>([pipe, target](const QByteArray& bytes) {
-            if (target && carries(*pipe, *target))
+        auto transport = std::make_unique<platform::PipeTransport>([target](const QByteArray& bytes) {
+            if (target)
                 target->receive(bytes);
         });
         *pipe = transport.get();
         return transport;
     });
-    device.attachLine(this, [pipe, target](const QByteArray& bytes) {
-        if (!target || !carries(*pipe, *target))
+    // The device's bytes reach the port only while it is open at the device's rate.
+    const qint32 rate = device.baudRate();
+    device.attachLine(this, [pipe, rate](const QByteArray& bytes) {
+        platform::PipeTransport* port = *pipe;
+        if (!port || !port->isOpen() || (rate != 0 && port->baudRate() != rate))
             return false;
-        (*pipe)->deliver(bytes);
+        port->deliver(bytes);
         return true;
     });
 }

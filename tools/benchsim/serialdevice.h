@@ -17,7 +17,6 @@
 
 namespace platform {
 class ManualClock;
-class PipeTransport;
 }
 
 namespace benchsim {
@@ -45,9 +44,9 @@ private:
     std::shared_ptr<quint64> m_generation = std::make_shared<quint64>(0);
 };
 
-// A device on a serial line. One line at a time serves it: the line carries what the
-// device sends, and loses it when the client's port is not open or, for a device with a
-// baud rate of its own, is set to another rate (as a real line garbles it).
+// A device on a serial line. One line at a time serves it and carries what the device
+// sends. The in-process line loses those bytes while the client's port is closed or, for
+// a device with a baud rate of its own, set to another rate (a real line garbles them).
 class SerialDevice : public QObject {
     Q_OBJECT
 public:
