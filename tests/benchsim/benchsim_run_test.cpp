@@ -1,6 +1,8 @@
-// The benchsim program: serves its boards on pseudo-terminals and says where, so the
+// The benchsim program: serves its devices on pseudo-terminals and says where, so the
 // program can be pointed at it with TARVISK_PORTS.
 
+#include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 
 #include "platform/clock.h"
@@ -12,26 +14,52 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
-TEST(BenchsimProgram, ServesBoardsNamedOnItsCommandLine)
-{
-    const QString exe = QStringLiteral(TARVISK_BINARY_DIR "/tools/benchsim/benchsim");
-    if (!QFile::exists(exe))
-        GTEST_SKIP() << "benchsim not built";
-    const QString scenario = testutil::home() + "/scenario.txt";
-    testutil::writeFile(scenario, "pesoDX 0:300\n");
+#include <cstring>
+#include <tuple>
 
-    QProcess sim;
-    sim.start(exe, {"--boards", "COM6=3,4", "--scenario", scenario, "--fault", "COM6:4:V=silent"});
+namespace {
+
+QString exe()
+{
+    return QStringLiteral(TARVISK_BINARY_DIR "/tools/benchsim/benchsim");
+}
+
+// Starts the program on a scenario of this text and collects what it prints up to its
+// TARVISK_PORTS line, which it hands on to the clients through the environment.
+void startSim(QProcess& sim, const QByteArray& scenarioText, QStringList args, QList<QByteArray>& lines)
+{
+    const QString scenario = testutil::home() + "/scenario.txt";
+    testutil::writeFile(scenario, scenarioText);
+    sim.start(exe(), args << "--scenario" << scenario);
     ASSERT_TRUE(sim.waitForStarted(5000));
     QByteArray printed;
     ASSERT_TRUE(platform::clock().wait(5000, [&] {
         printed += sim.readAllStandardOutput();
         return printed.contains("TARVISK_PORTS=");
     })) << printed.toStdString();
-    const QList<QByteArray> lines = printed.trimmed().split('\n');
+    lines = printed.trimmed().split('\n');
+    qputenv("TARVISK_PORTS", lines.last().mid(int(strlen("TARVISK_PORTS="))));
+}
+
+void stopSim(QProcess& sim)
+{
+    sim.terminate();
+    ASSERT_TRUE(sim.waitForFinished(5000));
+    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(sim.exitCode(), 0);
+}
+
+} // namespace
+
+TEST(BenchsimProgram, ServesBoardsNamedOnItsCommandLine)
+{
+    if (!QFile::exists(exe()))
+        GTEST_SKIP() << "benchsim not built";
+    QProcess sim;
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(startSim(sim, "pesoDX 0:300\n", {"--boards", "COM6=3,4", "--fault", "COM6:4:V=silent"}, lines));
     ASSERT_EQ(lines.size(), 2);
     EXPECT_TRUE(lines[0].startsWith("COM6 /dev/"));
-    qputenv("TARVISK_PORTS", lines[1].mid(int(strlen("TARVISK_PORTS="))));
 
     {
         TconnectScheda c;
@@ -49,20 +77,66 @@ TEST(BenchsimProgram, ServesBoardsNamedOnItsCommandLine)
         c.stopFlag = true;        // board 4 is silent: do not wait for it here
         EXPECT_EQ(c.leggiVersione("4"), "ERRORE");
     }
-    sim.terminate();
-    ASSERT_TRUE(sim.waitForFinished(5000));
-    EXPECT_EQ(sim.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(sim.exitCode(), 0);
+    stopSim(sim);
+}
+
+TEST(BenchsimProgram, ServesPedalMetersAndPressureSensorsWithTheScenarioValues)
+{
+    if (!QFile::exists(exe()))
+        GTEST_SKIP() << "benchsim not built";
+    QProcess sim;
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(startSim(sim, "pedale1 0:125\npedale2 0:300\npressione92 0:1234\npressione91 0:50\n",
+                                     {"--pedal", "COM7", "--pedal", "COM8=text", "--pressure", "COM9=92,91"}, lines));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_TRUE(lines[2].startsWith("COM9 /dev/"));
+
+    {
+        const QString logs = testutil::freshDir("simlogs");
+        TconnectPed binary;
+        TconnectPed text;
+        for (auto [ped, com, isBinary] : {std::tuple{&binary, "\\\\.\\COM7", true}, std::tuple{&text, "\\\\.\\COM8", false}}) {
+            ped->logFolder = logs;
+            ped->settaComPedalometro(9600, com);
+            ped->pedometroBinario = isBinary;
+            ped->connettiSerialePedalometro();
+            ASSERT_TRUE(ped->FCommPortDriverPed->isOpen()) << com;
+        }
+        TConnectPressureSensor sensors;
+        sensors.logFolder = logs;
+        ASSERT_TRUE(sensors.OpenPort("COM9", 57600));
+        qunsetenv("TARVISK_PORTS");
+
+        EXPECT_TRUE(platform::clock().wait(5000, [&] {
+            return binary.ped1 == 125 && binary.ped2 == 300 && text.ped1 == 125 && sensors.Pressione == 1234 &&
+                   sensors.Pressione2 == 50;
+        })) << binary.ped1 << " " << binary.ped2 << " " << text.ped1 << " " << sensors.Pressione << " "
+            << sensors.Pressione2;
+    }
+    stopSim(sim);
 }
 
 TEST(BenchsimProgram, RefusesAnUnknownOption)
 {
-    const QString exe = QStringLiteral(TARVISK_BINARY_DIR "/tools/benchsim/benchsim");
-    if (!QFile::exists(exe))
+    if (!QFile::exists(exe()))
         GTEST_SKIP() << "benchsim not built";
-    QByteArray out;
-    EXPECT_EQ(testutil::run(exe, {"--boards", "COM1=1", "--fault", "COM1:1:V=loud"}, &out, 5000), 2);
-    EXPECT_TRUE(out.contains("bad fault")) << out.toStdString();
-    EXPECT_EQ(testutil::run(exe, {"--toaster"}, &out, 5000), 2);
-    EXPECT_TRUE(out.contains("--boards"));
+    struct Row {
+        QStringList args;
+        const char* said;
+    };
+    const Row rows[] = {
+        {{"--boards", "COM1=1", "--fault", "COM1:1:V=loud"}, "bad fault"},
+        {{"--pedal", "COM5=morse"}, "bad pedal frame kind"},
+        {{"--pressure", "COM6=92,9&1"}, "bad sensor identifier"},
+        {{"--pedal", "/dev/ttyS0"}, "expected COMn"},
+        {{"--toaster"}, "--boards"},
+        {{"--toaster"}, "--pedal COMn=binary|text"},
+        {{"--toaster"}, "--pressure COMn=ID[,ID...]"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.said);
+        QByteArray out;
+        EXPECT_EQ(testutil::run(exe(), r.args, &out, 5000), 2);
+        EXPECT_TRUE(out.contains(r.said)) << out.toStdString();
+    }
 }

@@ -1,7 +1,7 @@
 // The pedal-meter client against the simulated meter: over a pseudo-terminal through the
 // real serial port, and in process under the manual clock for the recording times.
 #include "benchsim/pedalmeter.h"
-#include "benchsim/pty.h"
+#include "benchsim/serialdevice.h"
 #include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
@@ -52,9 +52,8 @@ class PedMeterOnPty : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(pty.isValid());
-        meter.attach(pty);
-        qputenv("TARVISK_PORTS", QString("COM5=%1").arg(pty.slavePath()).toLocal8Bit());
+        ASSERT_TRUE(line.isValid());
+        qputenv("TARVISK_PORTS", QString("COM5=%1").arg(line.devicePath()).toLocal8Bit());
         ped.logFolder = testutil::freshDir("pedpty");
     }
     void TearDown() override { qunsetenv("TARVISK_PORTS"); }
@@ -67,8 +66,8 @@ protected:
         ASSERT_TRUE(ped.FCommPortDriverPed->isOpen()) << ped.FCommPortDriverPed->lastError().toStdString();
     }
 
-    benchsim::Pty pty;
     PedalMeter meter;
+    benchsim::PtyLine line{meter};
     TconnectPed ped;
 };
 
@@ -107,7 +106,6 @@ class PedMeterInProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::PortMap::setInProcess("COM6", meter.inProcessPort());
         ped = std::make_unique<TconnectPed>();
         logs = testutil::freshDir("pedlog");
         ped->logFolder = logs;
@@ -120,11 +118,7 @@ protected:
             ++triggers;
         });
     }
-    void TearDown() override
-    {
-        ped.reset();
-        platform::PortMap::clearInProcess();
-    }
+    void TearDown() override { ped.reset(); }
 
     // What a test form does at the start of a braking run.
     void startRun(int ritardo)
@@ -138,6 +132,7 @@ protected:
     platform::ManualClock clock;
     platform::ScopedClock use{clock};
     PedalMeter meter;
+    benchsim::InProcessLine joined{"COM6", meter};
     std::unique_ptr<TconnectPed> ped;
     QString logs;
     int triggers = 0;
@@ -208,7 +203,7 @@ TEST_F(PedMeterInProcess, RecordingStopsAfter300Samples)
 TEST_F(PedMeterInProcess, AChunkWithTwoFramesYieldsTheFirst)
 {
     startRun(0);
-    meter.sendRaw(PedalMeter::binaryFrame(33, 255) + PedalMeter::binaryFrame(1000, 2000));
+    meter.send(PedalMeter::binaryFrame(33, 255) + PedalMeter::binaryFrame(1000, 2000));
     clock.advance(1);
     EXPECT_EQ(ped->ped1, 33);
     EXPECT_EQ(ped->ped2, 255);
@@ -216,7 +211,7 @@ TEST_F(PedMeterInProcess, AChunkWithTwoFramesYieldsTheFirst)
     EXPECT_EQ(ped->indexPedalometro2, 1);
 
     // A short frame is dropped and changes nothing.
-    meter.sendRaw(hex("10 20 30 4F 5F AD"));
+    meter.send(hex("10 20 30 4F 5F AD"));
     clock.advance(1);
     EXPECT_EQ(ped->ped1, 33);
     EXPECT_EQ(ped->indexPedalometro1, 1);
@@ -227,10 +222,10 @@ TEST_F(PedMeterInProcess, TextFramesWhenTheClientIsSetSo)
     ped->pedometroBinario = false;
     meter.setFrameKind(PedalMeter::FrameKind::Text);
     const QByteArray frame = meter.textFrame("F1 0125");
-    meter.sendRaw(frame.left(4));
+    meter.send(frame.left(4));
     clock.advance(1);
     EXPECT_EQ(ped->ped1, 0);
-    meter.sendRaw(frame.mid(4));
+    meter.send(frame.mid(4));
     clock.advance(1);
     EXPECT_EQ(ped->ped1, 125);
 }

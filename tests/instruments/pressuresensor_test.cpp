@@ -1,7 +1,7 @@
 // The pressure-sensor client against the simulated sensors: over a pseudo-terminal
 // through the real serial port, and in process under the manual clock.
 #include "benchsim/pressuresensor.h"
-#include "benchsim/pty.h"
+#include "benchsim/serialdevice.h"
 #include "instruments/connectpressuresensor.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
@@ -43,11 +43,10 @@ TEST(PressureSensorSim, WireBytes)
 
 TEST(PressureSensorClient, ReadsBothLinesOverAPseudoTerminal)
 {
-    benchsim::Pty pty;
-    ASSERT_TRUE(pty.isValid());
     PressureSensor sensors;
-    sensors.attach(pty);
-    qputenv("TARVISK_PORTS", QString("COM9=%1").arg(pty.slavePath()).toLocal8Bit());
+    benchsim::PtyLine line{sensors};
+    ASSERT_TRUE(line.isValid());
+    qputenv("TARVISK_PORTS", QString("COM9=%1").arg(line.devicePath()).toLocal8Bit());
 
     TConnectPressureSensor client;
     client.logFolder = testutil::freshDir("presspty");
@@ -72,30 +71,26 @@ class PressureInProcess : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::PortMap::setInProcess("COM4", sensors.inProcessPort());
         client = std::make_unique<TConnectPressureSensor>();
         client->logFolder = testutil::freshDir("presslog");
         ASSERT_TRUE(client->OpenPort("COM4", PressureSensor::kBaudRate));
     }
-    void TearDown() override
-    {
-        client.reset();
-        platform::PortMap::clearInProcess();
-    }
+    void TearDown() override { client.reset(); }
 
     platform::ManualClock clock;
     platform::ScopedClock use{clock};
     PressureSensor sensors{{"92", "7"}};
+    benchsim::InProcessLine joined{"COM4", sensors};
     std::unique_ptr<TConnectPressureSensor> client;
 };
 
 TEST_F(PressureInProcess, AFrameSplitOverTwoChunksIsOneReadingAndTwoLogLines)
 {
     const QByteArray frame = hex("23 39 32 26 31 32 33 34 40");
-    sensors.sendRaw(frame.left(6));
+    sensors.send(frame.left(6));
     clock.advance(1);
     EXPECT_EQ(client->Pressione, 0);
-    sensors.sendRaw(frame.mid(6));
+    sensors.send(frame.mid(6));
     clock.advance(1);
     EXPECT_EQ(client->Pressione, 1234);
     EXPECT_EQ(client->Pressione2, 0);
@@ -111,7 +106,7 @@ TEST_F(PressureInProcess, OtherIdentifiersAndFramesWithoutAValue)
 
     for (const char* bad : {"23 39 32 26 40", "23 37 26 40", "23 39 32 26 31 78 40", "23 39 32 40"}) {
         SCOPED_TRACE(bad);
-        sensors.sendRaw(hex(bad));
+        sensors.send(hex(bad));
         clock.advance(1);
         EXPECT_EQ(client->Pressione, 1234);
         EXPECT_EQ(client->Pressione2, 50);
@@ -121,7 +116,7 @@ TEST_F(PressureInProcess, OtherIdentifiersAndFramesWithoutAValue)
 TEST_F(PressureInProcess, TheLogKeepsTheRawBytes)
 {
     const QByteArray noise = hex("80 FF 0D 00 41");
-    sensors.sendRaw(noise);
+    sensors.send(noise);
     clock.advance(1);
     EXPECT_EQ(logTexts(client->logFolder), (QList<QByteArray>{"RISPOSTA:" + noise}));
 }

@@ -511,11 +511,12 @@ std::optional<QByteArray> ControllerBoard::handle(char letter, const QByteArray&
 
 // ---- the line ----
 
-ControllerBoardLine::ControllerBoardLine(QObject* parent) : SerialDevice(parent) {}
+ControllerBoardLine::ControllerBoardLine(QObject* parent) : SerialDevice(0, parent) {}
 
 ControllerBoardLine::~ControllerBoardLine()
 {
-    m_scheduler.cancelAll();
+    // Pending replies and streams refer to the boards, which go before the scheduler.
+    scheduler().cancelAll();
 }
 
 ControllerBoard& ControllerBoardLine::addBoard(ControllerBoardConfig config)
@@ -650,13 +651,13 @@ void ControllerBoardLine::reply(const ControllerBoard& board, QByteArray data, c
     for (int i = 0; i < cuts.size(); ++i) {
         const QByteArray chunk = bytes.mid(from, cuts[i] - from);
         from = cuts[i];
-        m_scheduler.after(delay + i * gap, [this, chunk] { emit transmit(chunk); });
+        scheduler().after(delay + i * gap, [this, chunk] { send(chunk); });
     }
 }
 
 void ControllerBoardLine::sendNow(const QByteArray& data)
 {
-    emit transmit(frame(data));
+    send(frame(data));
 }
 
 } // namespace benchsim

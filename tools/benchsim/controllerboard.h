@@ -259,10 +259,6 @@ public:
     ControllerBoard& addBoard(int address) { return addBoard(ControllerBoardConfig::roller(address)); }
     ControllerBoard* board(int address);
 
-    // The quantities on the bench; the line's own empty scenario unless one is given.
-    void setScenario(Scenario* scenario) { m_scenario = scenario ? scenario : &m_ownScenario; }
-    Scenario& scenario() { return *m_scenario; }
-
     // Every well-formed request received, in order.
     const QList<ReceivedRequest>& requests() const { return m_requests; }
     int count(char letter, int address = -1) const;
@@ -275,7 +271,6 @@ public:
     void reply(const ControllerBoard& board, QByteArray data, const BoardFault* fault);
     // Sends a frame of data at once (streamed records).
     void sendNow(const QByteArray& data);
-    Scheduler& scheduler() { return m_scheduler; }
 
     // The bytes of a reply frame for data (XOR appended, 10 doubled).
     static QByteArray frame(const QByteArray& data, bool damageChecksum = false);
@@ -289,12 +284,9 @@ private:
     char m_letter = 0;
     QByteArray m_body;
 
-    Scenario m_ownScenario;
-    Scenario* m_scenario = &m_ownScenario;
     std::vector<std::unique_ptr<ControllerBoard>> m_boards;
     QList<ReceivedRequest> m_requests;
     int m_damaged = 0;
-    Scheduler m_scheduler{this};
 };
 
 } // namespace benchsim

@@ -1,7 +1,8 @@
 // benchsim: serves simulated bench devices on pseudo-terminals, for running the program
 // or a test against a bench that is not there.
 //
-//   benchsim --boards COM1=1,2 [--scenario FILE] [--fault COM1:1:V=silent] [--seconds N]
+//   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91]
+//            [--scenario FILE] [--fault COM1:1:V=silent] [--seconds N]
 //
 // For each line it prints "COMn <device path>", then one line
 // "TARVISK_PORTS=COM1=/dev/pts/7,..." to hand to the program, and serves until it is
@@ -10,10 +11,13 @@
 // Devices are listed in one table below: a new device adds its option there.
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/pedalmeter.h"
+#include "benchsim/pressuresensor.h"
 #include "benchsim/scenario.h"
 #include "benchsim/serialdevice.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
@@ -44,14 +48,13 @@ struct Context {
 struct DeviceKind {
     const char* option;
     const char* syntax;
-    const char* help;
-    std::function<std::unique_ptr<benchsim::SerialDevice>(const QString& args, Context&, QString& error)> create;
+    QString help;
+    std::function<std::unique_ptr<benchsim::SerialDevice>(const QString& args, QString& error)> create;
 };
 
-std::unique_ptr<benchsim::SerialDevice> createBoards(const QString& args, Context& ctx, QString& error)
+std::unique_ptr<benchsim::SerialDevice> createBoards(const QString& args, QString& error)
 {
     auto line = std::make_unique<benchsim::ControllerBoardLine>();
-    line->setScenario(&ctx.scenario);
     for (const QString& a : args.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         bool ok = false;
         const int address = a.toInt(&ok);
@@ -66,10 +69,53 @@ std::unique_ptr<benchsim::SerialDevice> createBoards(const QString& args, Contex
     return line;
 }
 
+// How often the meter and the sensors send their readings.
+constexpr int kPedalPeriodMs = 20;
+constexpr int kPressurePeriodMs = 100;
+
+std::unique_ptr<benchsim::SerialDevice> createPedal(const QString& args, QString& error)
+{
+    auto meter = std::make_unique<benchsim::PedalMeter>();
+    if (args.compare(QLatin1String("text"), Qt::CaseInsensitive) == 0) {
+        meter->setFrameKind(benchsim::PedalMeter::FrameKind::Text);
+    } else if (!args.isEmpty() && args.compare(QLatin1String("binary"), Qt::CaseInsensitive) != 0) {
+        error = QStringLiteral("bad pedal frame kind: ") + args;
+        return nullptr;
+    }
+    meter->startReadings(kPedalPeriodMs);
+    return meter;
+}
+
+std::unique_ptr<benchsim::SerialDevice> createPressure(const QString& args, QString& error)
+{
+    QByteArrayList ids;
+    for (const QString& a : args.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        // The identifier travels between "#" and "&" of every frame.
+        static const QRegularExpression plain(QStringLiteral("^[0-9A-Za-z]+$"));
+        if (!plain.match(a).hasMatch()) {
+            error = QStringLiteral("bad sensor identifier: ") + a;
+            return nullptr;
+        }
+        ids << a.toLatin1();
+    }
+    auto sensors = ids.isEmpty() ? std::make_unique<benchsim::PressureSensor>()
+                                 : std::make_unique<benchsim::PressureSensor>(ids);
+    sensors->startReadings(kPressurePeriodMs);
+    return sensors;
+}
+
 const std::vector<DeviceKind>& deviceKinds()
 {
     static const std::vector<DeviceKind> kinds = {
-        {"boards", "COMn=ADDR[,ADDR...]", "controller boards on one line (default address 1)", createBoards},
+        {"boards", "COMn=ADDR[,ADDR...]", QStringLiteral("controller boards on one line (default address 1)"), createBoards},
+        {"pedal", "COMn=binary|text",
+         QStringLiteral("pedal-force meter (default binary), pedals from pedale1 and pedale2 every %1 ms")
+             .arg(kPedalPeriodMs),
+         createPedal},
+        {"pressure", "COMn=ID[,ID...]",
+         QStringLiteral("pressure sensors on one line (default 92,91), each from pressioneID every %1 ms")
+             .arg(kPressurePeriodMs),
+         createPressure},
     };
     return kinds;
 }
@@ -165,11 +211,12 @@ int main(int argc, char** argv)
                 err << "benchsim: expected COMn after " << a << '\n';
                 return 2;
             }
-            auto device = k.create(eq < 0 ? QString() : value.mid(eq + 1), ctx, error);
+            auto device = k.create(eq < 0 ? QString() : value.mid(eq + 1), error);
             if (!device) {
                 err << "benchsim: " << error << '\n';
                 return 2;
             }
+            device->setScenario(&ctx.scenario);
             ctx.lines.push_back({com.toUpper(), std::move(device), nullptr});
             ++i;
         }

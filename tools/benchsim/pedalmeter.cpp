@@ -1,14 +1,8 @@
 #include "benchsim/pedalmeter.h"
 
-#include "platform/clock.h"
-
-#include <QTimer>
-
 #include <algorithm>
 
 namespace benchsim {
-
-PedalMeter::PedalMeter(QObject* parent) : QObject(parent) {}
 
 void PedalMeter::setPedals(int pedal1, int pedal2)
 {
@@ -48,62 +42,18 @@ QByteArray PedalMeter::reading() const
     return textFrame("F1 " + digits(m_pedal1)) + textFrame("F2 " + digits(m_pedal2));
 }
 
-void PedalMeter::attach(Pty& pty)
-{
-    QPointer<Pty> line(&pty);
-    m_sink = [line](const QByteArray& bytes) { return line && line->write(bytes); };
-}
-
-platform::PortMap::Factory PedalMeter::inProcessPort()
-{
-    QPointer<PedalMeter> self(this);
-    return [self]() -> std::unique_ptr<platform::SerialTransport> {
-        // The meter only talks; what the client writes goes nowhere.
-        auto pipe = std::make_unique<platform::PipeTransport>([](const QByteArray&) {});
-        if (self) {
-            QPointer<platform::PipeTransport> line(pipe.get());
-            self->m_sink = [line](const QByteArray& bytes) {
-                if (!line || !line->isOpen() || line->baudRate() != kBaudRate)
-                    return false;
-                line->deliver(bytes);
-                return true;
-            };
-        }
-        return pipe;
-    };
-}
-
-void PedalMeter::sendReading()
-{
-    sendRaw(reading());
-}
-
-void PedalMeter::sendRaw(const QByteArray& bytes)
-{
-    if (m_sink && m_sink(bytes))
-        m_sent += bytes.size();
-    else
-        m_lost += bytes.size();
-}
-
 void PedalMeter::play(const QList<std::pair<int, int>>& readings, int periodMs)
 {
-    auto* manual = dynamic_cast<platform::ManualClock*>(&platform::clock());
-    QPointer<PedalMeter> self(this);
-    for (qsizetype i = 0; i < readings.size(); ++i) {
-        const auto values = readings[i];
-        const auto fire = [self, values] {
-            if (!self)
-                return;
-            self->setPedals(values.first, values.second);
-            self->sendReading();
-        };
-        const qint64 at = static_cast<qint64>(periodMs) * (i + 1);
-        if (manual)
-            manual->scheduleIn(at, fire);
-        else
-            QTimer::singleShot(static_cast<int>(at), this, fire);
-    }
+    scheduler().series(readings.size(), periodMs, [this, readings](qsizetype i) {
+        setPedals(readings[i].first, readings[i].second);
+        sendReading();
+    });
+}
+
+void PedalMeter::sendScenarioReadings()
+{
+    setPedals(scenarioValue(quantity::pedale1, m_pedal1), scenarioValue(quantity::pedale2, m_pedal2));
+    sendReading();
 }
 
 } // namespace benchsim

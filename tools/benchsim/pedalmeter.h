@@ -7,23 +7,19 @@
 // b1 carries no value. Text frames: STX "F1 dddd" ETX for pedal 1 and STX "F2 dddd" ETX
 // for pedal 2 (four decimal digits); the meter announces itself with "DEVICE ...".
 //
-// The meter sits on a pseudo-terminal (attach) or on an in-process port under the manual
-// clock (inProcessPort). In process it checks the line's baud rate: at any rate other
-// than 9600 its bytes are lost, as on a real line.
+// Served on a line like every device (PtyLine, InProcessLine); at a baud rate other than
+// 9600 its bytes are lost. Periodic readings take the pedals from the scenario's
+// quantity::pedale1 and pedale2.
 
-#include "benchsim/pty.h"
-#include "platform/serialport.h"
+#include "benchsim/serialdevice.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QObject>
-#include <QPointer>
-#include <functional>
 #include <utility>
 
 namespace benchsim {
 
-class PedalMeter : public QObject {
+class PedalMeter : public TalkingDevice {
     Q_OBJECT
 public:
     static constexpr qint32 kBaudRate = 9600;
@@ -32,7 +28,7 @@ public:
 
     enum class FrameKind { Binary, Text };
 
-    explicit PedalMeter(QObject* parent = nullptr);
+    explicit PedalMeter(QObject* parent = nullptr) : TalkingDevice(kBaudRate, parent) {}
 
     void setFrameKind(FrameKind kind) { m_kind = kind; }
     FrameKind frameKind() const { return m_kind; }
@@ -46,31 +42,21 @@ public:
     static QByteArray binaryFrame(int pedal1, int pedal2);
     static QByteArray textFrame(const QByteArray& message);
 
-    // Where the bytes go: a pseudo-terminal, or an in-process port. For the latter, pass
-    // the factory to platform::PortMap::setInProcess.
-    void attach(Pty& pty);
-    platform::PortMap::Factory inProcessPort();
+    // Sends one reading now; sends one text frame (announcements, other messages).
+    void sendReading() { send(reading()); }
+    void sendText(const QByteArray& message) { send(textFrame(message)); }
 
-    // Sends one reading now; sends any bytes now (noise, split frames, announcements).
-    void sendReading();
-    void sendRaw(const QByteArray& bytes);
-    void sendText(const QByteArray& message) { sendRaw(textFrame(message)); }
-
-    // Sends the readings one after another, the first after `periodMs`, on the installed
-    // clock (scheduled on a manual clock, timers on the real one).
+    // Sends the readings one after another, the first after `periodMs`, on the program
+    // clock.
     void play(const QList<std::pair<int, int>>& readings, int periodMs);
 
-    // Bytes handed to the line, and bytes lost to a wrong baud rate.
-    qint64 bytesSent() const { return m_sent; }
-    qint64 bytesLost() const { return m_lost; }
+protected:
+    void sendScenarioReadings() override;
 
 private:
     FrameKind m_kind = FrameKind::Binary;
     int m_pedal1 = 0;
     int m_pedal2 = 0;
-    qint64 m_sent = 0;
-    qint64 m_lost = 0;
-    std::function<bool(const QByteArray&)> m_sink;
 };
 
 } // namespace benchsim

@@ -4,24 +4,21 @@
 // unasked, the text frame "#" id "&" value "@" with its value as a decimal integer in
 // its own scale; extra "&" fields may follow the value.
 //
-// The line sits on a pseudo-terminal (attach) or on an in-process port under the manual
-// clock (inProcessPort). In process it checks the line's baud rate: at any rate other
-// than 57600 its bytes are lost, as on a real line.
+// Served on a line like every device (PtyLine, InProcessLine); at a baud rate other than
+// 57600 its bytes are lost. Periodic readings send every sensor's frame, in identifier
+// order, with the value of the scenario's quantity::pressione(id).
 
-#include "benchsim/pty.h"
-#include "platform/serialport.h"
+#include "benchsim/serialdevice.h"
 
 #include <QByteArray>
 #include <QByteArrayList>
 #include <QList>
 #include <QMap>
-#include <QObject>
-#include <QPointer>
-#include <functional>
+#include <utility>
 
 namespace benchsim {
 
-class PressureSensor : public QObject {
+class PressureSensor : public TalkingDevice {
     Q_OBJECT
 public:
     static constexpr qint32 kBaudRate = 57600;
@@ -39,27 +36,20 @@ public:
     QByteArray reading(const QByteArray& id) const;
     static QByteArray frame(const QByteArray& id, const QByteArray& value, const QByteArrayList& extra = {});
 
-    void attach(Pty& pty);
-    platform::PortMap::Factory inProcessPort();
-
-    // Sends one sensor's frame, every sensor's frame, or any bytes (split frames, noise).
-    void sendReading(const QByteArray& id);
+    // Sends one sensor's frame, or every sensor's frame.
+    void sendReading(const QByteArray& id) { send(reading(id)); }
     void sendAll();
-    void sendRaw(const QByteArray& bytes);
 
     // Sends each (id, value) one after another, the first after `periodMs`, on the
-    // installed clock.
+    // program clock.
     void play(const QList<std::pair<QByteArray, int>>& readings, int periodMs);
 
-    qint64 bytesSent() const { return m_sent; }
-    qint64 bytesLost() const { return m_lost; }
+protected:
+    void sendScenarioReadings() override;
 
 private:
     QMap<QByteArray, int> m_values;
     QByteArrayList m_extra;
-    qint64 m_sent = 0;
-    qint64 m_lost = 0;
-    std::function<bool(const QByteArray&)> m_sink;
 };
 
 } // namespace benchsim

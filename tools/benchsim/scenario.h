@@ -4,7 +4,7 @@
 // curves it needs, and every later device adds the names it reads.
 //
 // Units: loads in kilograms, speeds in km/h, presence 0 or 1, raw counts where a name
-// says so.
+// says so; pedal forces and pressures in the meter's and the sensors' own scales.
 //
 // Text form (one quantity per line, "#" starts a comment; times in ms, points in time
 // order, the value held flat before the first and after the last point):
@@ -12,7 +12,10 @@
 //   pesoSX      0:0  1000:450
 //   frenoSX     2000:0  4000:300  6000:0
 //   presenzaSX  0:1
+//   pedale1     2000:0  2500:400
+//   pressione92 2000:0  3000:1500
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 
@@ -43,6 +46,15 @@ inline const QString slittamentoDX = QStringLiteral("slittamentoDX");
 // a curve the board's own panel vibration.
 inline const QString pannelloSX = QStringLiteral("pannelloSX");
 inline const QString pannelloDX = QStringLiteral("pannelloDX");
+
+// Quantities the pedal meter and the pressure sensors read, in the device's own units.
+inline const QString pedale1 = QStringLiteral("pedale1");        // pedal 1 force
+inline const QString pedale2 = QStringLiteral("pedale2");        // pedal 2 force
+// Brake-line pressure of the sensor with this identifier: "pressione92", "pressione91".
+inline QString pressione(const QByteArray& id)
+{
+    return QStringLiteral("pressione") + QString::fromLatin1(id);
+}
 } // namespace quantity
 
 // Piecewise linear in time, flat outside its points; or any function of time.
