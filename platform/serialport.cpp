@@ -139,7 +139,10 @@ QStringList PortMap::configuredNames()
 
 void PortMap::setInProcess(const QString& name, Factory factory)
 {
-    inProcessPorts().insert(comName(name), std::move(factory));
+    if (factory)
+        inProcessPorts().insert(comName(name), std::move(factory));
+    else
+        inProcessPorts().remove(comName(name));   // back to the device the map names
 }
 
 void PortMap::clearInProcess()

@@ -44,7 +44,8 @@ public:
     // COM names the map knows (environment and settings), unsorted.
     static QStringList configuredNames();
 
-    // Tests: opening `comName` creates the transport from `factory` instead of a device.
+    // Tests: opening `comName` creates the transport from `factory` instead of a device;
+    // an empty factory gives the name back to its device.
     static void setInProcess(const QString& comName, Factory factory);
     static void clearInProcess();
     static Factory inProcess(const QString& comName);
