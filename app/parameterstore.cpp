@@ -268,23 +268,32 @@ bool ParameterStore::keys(QSqlDatabase& db, const Keys** out, QString* error) co
     return true;
 }
 
-bool ParameterStore::read(const QString& section, const QString& entry, QString* value, QString* error) const
+bool ParameterStore::findRow(const QString& section, const QString& entry, const char* column, Row* row,
+                             QString* error) const
 {
     m_lastError.clear();
-    QSqlDatabase db = QSqlDatabase::database(m_connection, true);
-    const Keys* k = nullptr;
-    if (!keys(db, &k, error))
+    row->db = QSqlDatabase::database(m_connection, true);
+    if (!keys(row->db, &row->keys, error))
         return false;
-    const QByteArray hash = k->keyHash(section, entry);
-    QSqlQuery q(db);
-    q.prepare(QString("SELECT \"VALUE\" FROM \"%1\" WHERE \"KEYHASH\" = ? ORDER BY rowid LIMIT 1").arg(kTable));
-    q.addBindValue(QString::fromLatin1(hash));
+    row->hash = row->keys->keyHash(section, entry);
+    QSqlQuery q(row->db);
+    q.prepare(QString("SELECT %2 FROM \"%1\" WHERE \"KEYHASH\" = ? ORDER BY rowid LIMIT 1").arg(kTable, column));
+    q.addBindValue(QString::fromLatin1(row->hash));
     if (!q.exec())
         return fail(error, q.lastError().text());
-    if (!q.next())
+    row->value = q.next() ? q.value(0) : QVariant();
+    return true;
+}
+
+bool ParameterStore::read(const QString& section, const QString& entry, QString* value, QString* error) const
+{
+    Row row;
+    if (!findRow(section, entry, "\"VALUE\"", &row, error) || !row.value.isValid())
         return false;
+    const Keys* k = row.keys;
+    const QByteArray& hash = row.hash;
     QByteArray plain;
-    if (!open(k->enc, aad(hash, "VALUE"), q.value(0).toByteArray(), &plain))
+    if (!open(k->enc, aad(hash, "VALUE"), row.value.toByteArray(), &plain))
         return fail(error, "parameter store row cannot be decrypted");
     if (value)
         *value = platform::cp1252::decode(plain);
@@ -299,19 +308,13 @@ QString ParameterStore::readEntryValue(const QString& section, const QString& en
 
 bool ParameterStore::writeEntryValue(const QString& section, const QString& entry, const QString& value, QString* error)
 {
-    m_lastError.clear();
-    QSqlDatabase db = QSqlDatabase::database(m_connection, true);
-    const Keys* k = nullptr;
-    if (!keys(db, &k, error))
+    Row row;
+    if (!findRow(section, entry, "rowid", &row, error))
         return false;
-    const QByteArray hash = k->keyHash(section, entry);
-    QSqlQuery q(db);
-    q.prepare(QString("SELECT rowid FROM \"%1\" WHERE \"KEYHASH\" = ? ORDER BY rowid LIMIT 1").arg(kTable));
-    q.addBindValue(QString::fromLatin1(hash));
-    if (!q.exec())
-        return fail(error, q.lastError().text());
-    const QVariant rowid = q.next() ? q.value(0) : QVariant();
-    q.finish();
+    const Keys* k = row.keys;
+    const QByteArray& hash = row.hash;
+    const QVariant& rowid = row.value;
+    QSqlQuery q(row.db);
 
     const QByteArray sealedValue = seal(k->enc, aad(hash, "VALUE"), storedText(value));
     if (sealedValue.isEmpty())

@@ -23,6 +23,7 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
 
@@ -68,6 +69,14 @@ public:
 private:
     struct Keys;
     bool keys(QSqlDatabase& db, const Keys** out, QString* error) const;
+    // The first row of (section, entry): its hash and `column`, invalid when there is none.
+    struct Row {
+        QSqlDatabase db;
+        const Keys* keys = nullptr;
+        QByteArray hash;
+        QVariant value;
+    };
+    bool findRow(const QString& section, const QString& entry, const char* column, Row* row, QString* error) const;
     QString password() const;
     bool fail(QString* error, const QString& message) const;
 

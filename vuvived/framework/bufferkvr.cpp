@@ -30,18 +30,7 @@ CBufferkvr::~CBufferkvr()
 
 int CBufferkvr::AllocSpace(int n)
 {
-    if (n < 0)
-        n = 0;
-    if (length_ + n < capacity_)
-        return 1;
-    if (n > INT_MAX - length_ - growth_)
-        throw kvr::AllocationFailure;
-    const int capacity = length_ + n + growth_;
-    auto* data = static_cast<char*>(std::realloc(data_, static_cast<size_t>(capacity)));
-    if (!data)
-        throw kvr::AllocationFailure;
-    data_ = data;
-    capacity_ = capacity;
+    kvr::growBytes(data_, capacity_, length_, n, growth_);
     return 1;
 }
 

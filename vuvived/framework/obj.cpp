@@ -3,8 +3,10 @@
 #include "framework/cstring.h"
 
 #include <atomic>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 
 namespace kvr {
@@ -222,4 +224,20 @@ CObj* CObjArray::Pop()
     if (current_ > count_ - 1)
         current_ = count_ - 1;
     return item;
+}
+
+void kvr::growBytes(char*& data, int& capacity, int length, int n, int growth)
+{
+    if (n < 0)
+        n = 0;
+    if (length + n < capacity)
+        return;
+    if (n > INT_MAX - length - growth)
+        throw AllocationFailure;
+    const int wanted = length + n + growth;
+    auto* grown = static_cast<char*>(std::realloc(data, static_cast<size_t>(wanted)));
+    if (!grown)
+        throw AllocationFailure;
+    data = grown;
+    capacity = wanted;
 }

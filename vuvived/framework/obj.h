@@ -32,6 +32,10 @@ void showMessage(int kind, const char* caption, const char* text);
 // The int thrown when a raw memory request of non-zero size fails.
 constexpr int AllocationFailure = 4443;
 
+// Makes room for `n` more bytes after `length` in a realloc'd block, growing it by
+// `growth` beyond the need; throws AllocationFailure when it cannot.
+void growBytes(char*& data, int& capacity, int length, int n, int growth);
+
 } // namespace kvr
 
 class CObj {
