@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
   libssl-dev zlib1g-dev libjpeg-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat poppler-utils openssl sqlite3 python3 xvfb xauth
+  socat poppler-utils openssl sqlite3 python3 xvfb xauth fonts-dejavu-core
 )
 missing=()
 for p in "${packages[@]}"; do
