@@ -64,6 +64,9 @@ using Tnotifydativuvived = std::function<void(TconnectScheda* sender, quint8& vu
 using TnotifyTriggervuvived = std::function<void(TconnectScheda* sender, quint8& vuvived)>;
 using TNotifyEvent = std::function<void(QObject* sender)>;
 
+// Newtons per kilogram: loads are read in kilograms and kept in newtons.
+inline constexpr double kG = 9.81;
+
 // Samples per channel block that the boards deliver for M: 399 at program start; the
 // tester-model application sets it (799, or 399 for some plate boards).
 inline int numeroCampioni = 399;

@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr double kG = 9.81;
 // Right and left presence inputs of the inputs byte.
 constexpr quint8 kPresenzaDX = 1;
 constexpr quint8 kPresenzaSX = 2;

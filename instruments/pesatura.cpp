@@ -17,7 +17,6 @@
 namespace {
 
 const QString kUtilityLog = QStringLiteral("utility.log");
-constexpr double kG = 9.81;
 // Room of the zeroing's list of readings.
 constexpr int kMaxLettureZero = 50;
 

@@ -14,7 +14,6 @@ namespace {
 
 const QString kUtilityLog = QStringLiteral("utility.log");
 const QString kErrorLog = QStringLiteral("error.log");
-constexpr double kG = 9.81;
 constexpr int kSelezionePannelloSX = 16;
 constexpr int kSelezionePannelloDX = 32;
 constexpr quint8 kPannelloInMoto = 64;
