@@ -166,6 +166,8 @@ const BoardFault* ControllerBoard::takeFault(char letter)
         it = m_faults.find(char(0));
     if (it == m_faults.end())
         return nullptr;
+    if (it->fromMs >= 0 && now() < it->fromMs)
+        return nullptr;
     m_takenFault = *it;
     if (it->times > 0 && --it->times == 0)
         m_faults.erase(it);
@@ -293,6 +295,11 @@ void ControllerBoard::impostaUscite(quint8 byte, qint64 t)
     }
     m_uscite = byte;
     m_storiaUscite.append({t, byte});
+}
+
+double ControllerBoard::velocitaMotoreOra(int lato) const
+{
+    return velocitaMotore(lato, now());
 }
 
 double ControllerBoard::velocitaRullo(int lato) const

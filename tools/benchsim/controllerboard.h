@@ -64,6 +64,7 @@ struct BoardFault {
     std::optional<int> esito;      // outcome word other than 0
     int truncateTo = -1;           // only this many data bytes (checksum over them)
     int times = -1;                // replies it applies to; -1 = every reply
+    qint64 fromMs = -1;            // applies from this time of the program clock on; -1 = always
 
     static BoardFault silence() { BoardFault f; f.silent = true; return f; }
     static BoardFault delay(int ms) { BoardFault f; f.replyDelayMs = ms; return f; }
@@ -71,6 +72,8 @@ struct BoardFault {
     static BoardFault split(QList<int> at, int gapMs = 0) { BoardFault f; f.splitAt = std::move(at); f.chunkGapMs = gapMs; return f; }
     static BoardFault outcome(int value) { BoardFault f; f.esito = value; return f; }
     static BoardFault shortPacket(int dataBytes) { BoardFault f; f.truncateTo = dataBytes; return f; }
+    // The board goes silent at a time of the program clock and stays so.
+    static BoardFault silentFrom(qint64 clockMs) { BoardFault f; f.silent = true; f.fromMs = clockMs; return f; }
     // Parses "silent", "delay:MS", "checksum", "split:N[,N..]", "esito:N", "short:N",
     // optionally followed by "*TIMES".
     static bool parse(const QString& text, BoardFault& out);
@@ -193,6 +196,9 @@ public:
     // lato 1 left, 2 right.
     double velocitaRullo(int lato) const;
     double velocitaRullino(int lato) const;
+    // The speed the motor of a side gives its roller now (km/h, negative backward),
+    // whatever the scenario says of the roller.
+    double velocitaMotoreOra(int lato) const;
     // The suspension panel of input 1 (left) or 2 (right) runs at that time.
     bool pannelloInMoto(int input, qint64 clockMs) const;
     char gruppo() const { return m_gruppo; }

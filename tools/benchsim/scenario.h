@@ -35,6 +35,8 @@ inline const QString velRulloSX = QStringLiteral("velRulloSX");  // left roller,
 inline const QString velRulloDX = QStringLiteral("velRulloDX");  // right roller, km/h
 inline const QString velRullinoSX = QStringLiteral("velRullinoSX"); // left sensing roll (the wheel), km/h
 inline const QString velRullinoDX = QStringLiteral("velRullinoDX"); // right sensing roll, km/h
+// The whole axle on one weighing input (benches that weigh the axle on one channel).
+inline const QString pesoAsse = QStringLiteral("pesoAsse");
 inline const QString presenzaSX = QStringLiteral("presenzaSX");  // vehicle on the left roller, 0/1
 inline const QString presenzaDX = QStringLiteral("presenzaDX");  // vehicle on the right roller, 0/1
 inline const QString potenziometro = QStringLiteral("potenziometro"); // side-slip potentiometer, raw counts
@@ -81,6 +83,7 @@ public:
     void set(const QString& name, Curve curve);
     void set(const QString& name, double constant) { set(name, Curve::constant(constant)); }
     void clear();
+    void remove(const QString& name) { m_curves.remove(name); }
     bool has(const QString& name) const { return m_curves.contains(name); }
 
     // The time base: curves count from the last restart (the scenario's creation).

@@ -1,0 +1,1681 @@
+#include "rollertest/provarullibase.h"
+
+#include "common/helpers.h"
+#include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+#include "platform/serialport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+platform::Clock& clk()
+{
+    return platform::clock();
+}
+
+QString kg(double newton)
+{
+    return QString::number(std::nearbyint(newton / kG), 'f', 0);
+}
+
+QString due(double v)
+{
+    return QString::number(v, 'f', 2);
+}
+
+bool contieneCifra(const QString& testo)
+{
+    return std::any_of(testo.cbegin(), testo.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+// Attempts of a channel switch inside the brake zeroing before the operator is asked.
+constexpr int kTentativiCommutazioneZero = 11;
+
+} // namespace
+
+// ---- sample store ----
+
+double TLETTUREFRENO::valore(int riga, int campione) const
+{
+    if (riga < 1 || riga > kRighe || campione < 1 || campione > kCampioni)
+        return 0;
+    return m_dati[static_cast<std::size_t>(riga - 1) * kCampioni + static_cast<std::size_t>(campione - 1)];
+}
+
+void TLETTUREFRENO::imposta(int riga, int campione, double v)
+{
+    if (riga < 1 || riga > kRighe || campione < 1 || campione > kCampioni)
+        return;
+    m_dati[static_cast<std::size_t>(riga - 1) * kCampioni + static_cast<std::size_t>(campione - 1)] = v;
+}
+
+void TLETTUREFRENO::azzera(int campioni)
+{
+    campioni = std::clamp(campioni, 0, kCampioni);
+    for (int r = 0; r < kRighe; ++r)
+        std::fill_n(m_dati.begin() + static_cast<std::ptrdiff_t>(r) * kCampioni, campioni, 0.0);
+}
+
+// ---- construction ----
+
+TPROVARULLIBASE::TPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVARULLI& v)
+    : programma(p), servizi(s), vista(v), cypress(p.cypress), pedalometroClient(ConnectPed)
+{
+}
+
+TPROVARULLIBASE::~TPROVARULLIBASE() = default;
+
+// ---- helpers ----
+
+bool TPROVARULLIBASE::autocarro() const
+{
+    return programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+}
+
+bool TPROVARULLIBASE::dueSchede() const
+{
+    return autocarro() && programma.TIPOSCHEDA != 0;
+}
+
+QString TPROVARULLIBASE::fileLavoro(const QString& nome) const
+{
+    const QString cartella = servizi.CARTELLALAVORO.isEmpty() ? programma.EXE_DIR : servizi.CARTELLALAVORO;
+    return QDir(cartella).filePath(nome);
+}
+
+bool TPROVARULLIBASE::esisteFileLavoro(const QString& nome) const
+{
+    return QFileInfo::exists(fileLavoro(nome));
+}
+
+void TPROVARULLIBASE::traccia(const QString& testo) const
+{
+    if (programma.FLAGDEBUG)
+        ScriviLog(programma.EXE_DIR, QStringLiteral("error.log"), testo);
+}
+
+void TPROVARULLIBASE::tracciaSempre(const QString& testo) const
+{
+    ScriviLog(programma.EXE_DIR, QStringLiteral("error.log"), testo);
+}
+
+void TPROVARULLIBASE::logProva(const QString& testo) const
+{
+    ScriviLog(programma.EXE_DIR, QStringLiteral("tarvisk.log"), testo);
+}
+
+void TPROVARULLIBASE::logFile(const QString& file, const QString& testo, bool soloDebug) const
+{
+    if (!soloDebug || programma.FLAGDEBUG)
+        ScriviLog(programma.EXE_DIR, file, testo);
+}
+
+bool TPROVARULLIBASE::regolaEspulsore() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    return programma.FLAG_ESPULSORE
+           && (v.NRUOTE == 4 || (v.NRUOTE == 3 && PROVATOTINCORSO != v.ASSERUOTASINGOLA));
+}
+
+int TPROVARULLIBASE::arrotonda(double v)
+{
+    return TconnectScheda::arrotondaIntero(v);
+}
+
+TPROVEDAFARE& TPROVARULLIBASE::passoCorrente()
+{
+    return provedafare[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, 10))];
+}
+
+TPROVEPERASSE& TPROVARULLIBASE::provaCorrente()
+{
+    return passoCorrente().PROVEPERASSE[static_cast<std::size_t>(std::clamp(PROVAPERASSE, 1, 5))];
+}
+
+TRISULTATIASSE& TPROVARULLIBASE::risultatiCorrenti()
+{
+    return RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, 10))];
+}
+
+// ---- waits ----
+
+bool TPROVARULLIBASE::inChiusura() const
+{
+    return QCoreApplication::closingDown() || QCoreApplication::startingUp();
+}
+
+void TPROVARULLIBASE::elabora()
+{
+    clk().wait(0);
+}
+
+void TPROVARULLIBASE::attendi(qint64 ms, const std::function<bool()>& fine)
+{
+    clk().wait(ms, [&] { return !PROVAPFRATTIVA || inChiusura() || (fine && fine()); });
+}
+
+void TPROVARULLIBASE::attendiFinche(const std::function<bool()>& fine, qint64 passoMs)
+{
+    while (PROVAPFRATTIVA && !inChiusura() && !fine())
+        clk().wait(passoMs, [&] { return !PROVAPFRATTIVA || inChiusura() || fine(); });
+}
+
+int TPROVARULLIBASE::attendiRisposta()
+{
+    valoreRisposta = 0;
+    FLAG_ATTESA_RISPOSTA = true;
+    attendiFinche([this] { return !FLAG_ATTESA_RISPOSTA; });
+    if (FLAG_ATTESA_RISPOSTA) {
+        FLAG_ATTESA_RISPOSTA = false;
+        return 0;
+    }
+    return valoreRisposta;
+}
+
+// ---- prompts and keys ----
+
+void TPROVARULLIBASE::VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3)
+{
+    const auto t = [this](const QString& s) { return s.isEmpty() || contieneCifra(s) ? s : TRADUCI(s); };
+    vista.mostraTesti(t(TESTO1), t(TESTO2), t(TESTO3));
+}
+
+void TPROVARULLIBASE::VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(const QString& TESTO1, const QString& TESTO2,
+                                                          const QString& TESTO3)
+{
+    vista.mostraTesti(TESTO1, TESTO2, TESTO3);
+}
+
+void TPROVARULLIBASE::VISUALIZZA_PULSANTI(const QString& P1, const QString& P2, const QString& P3, const QString& P4)
+{
+    FLAG_RIPETI_PROVA = false;
+    const auto t = [this](const QString& s) { return s.trimmed().isEmpty() ? s : TRADUCI(s); };
+    vista.mostraPulsanti({t(P1), t(P2), t(P3), t(P4)});
+}
+
+void TPROVARULLIBASE::NASCONDI_PULSANTI()
+{
+    vista.nascondiPulsanti();
+}
+
+void TPROVARULLIBASE::salva_log_frenata(const QString& messaggio)
+{
+    QFile f(fileLavoro(QStringLiteral("letturafrenata.log")));
+    const QByteArray riga = (clk().now().toString(QStringLiteral("ddMMyyyy hhmmss")) + QStringLiteral(" : ")
+                             + messaggio + QStringLiteral("\r\n"))
+                                .toLatin1();
+    if (!f.open(QIODevice::Append) || f.write(riga) != riga.size())
+        tracciaSempre(QStringLiteral("Scrittura letturafrenata.log non riuscita: ") + f.errorString());
+}
+
+int TPROVARULLIBASE::consenso_proseguire(const QString& MSG1, const QString& MSG2)
+{
+    return vista.consenso_proseguire(MSG1, MSG2);
+}
+
+void TPROVARULLIBASE::PULSANTE1Click()
+{
+    traccia(QStringLiteral("PREMUTO TASTO F1"));
+    if (FLAG_ATTESA_RISPOSTA) {
+        valoreRisposta = 1;
+        FLAG_ATTESA_RISPOSTA = false;
+        return;
+    }
+    FLAG_RIPETI_PROVA = true;
+    FLAG_STAMPA = false;
+    FLAG_RIEPILOGO_PARZIALE = false;
+    PROVAATTIVA = false;
+    NASCONDI_PULSANTI();
+}
+
+void TPROVARULLIBASE::PULSANTE2Click()
+{
+    traccia(QStringLiteral("PREMUTO TASTO F2"));
+    if (FLAG_ATTESA_RISPOSTA) {
+        valoreRisposta = 2;
+        FLAG_ATTESA_RISPOSTA = false;
+        return;
+    }
+    if (FLAG_USCITA_DAI_RULLI) {
+        const VEICOLO& v = programma.VEICOLOINESAME;
+        cypress->partenzaMotoreSinistroIndietro(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = true;
+        if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
+            Attendi(1000);
+        if (latoDX) {
+            cypress->partenzaMotoreDestroIndietro(programma.INDIRIZZOMOTORI);
+            motoreDestroInMovimento = true;
+        }
+        FLAG_USCITA_DAI_RULLI = false;
+        traccia(QStringLiteral("USCITA RULLI INDIETRO"));
+    }
+}
+
+void TPROVARULLIBASE::PULSANTE3Click()
+{
+    traccia(QStringLiteral("PREMUTO TASTO F3"));
+    if (FLAG_ATTESA_RISPOSTA) {
+        valoreRisposta = 3;
+        FLAG_ATTESA_RISPOSTA = false;
+        return;
+    }
+    if (FLAG_USCITA_DAI_RULLI) {
+        const VEICOLO& v = programma.VEICOLOINESAME;
+        cypress->partenzaMotoreSinistroAvanti(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = true;
+        if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
+            Attendi(1000);
+        if (latoDX) {
+            cypress->partenzaMotoreDestroAvanti(programma.INDIRIZZOMOTORI);
+            motoreDestroInMovimento = true;
+        }
+        FLAG_USCITA_DAI_RULLI = false;
+        traccia(QStringLiteral("USCITA RULLI AVANTI"));
+        return;
+    }
+    if (!Flag_PartenzaMotori) {
+        Flag_PartenzaMotori = true;
+        traccia(QStringLiteral("Avvio procedura partenza motori"));
+        return;
+    }
+    if (FLAG_RIEPILOGO_PARZIALE) {
+        FLAG_RIEPILOGO_PARZIALE = false;
+        return;
+    }
+    if (FLAG_RIPETI_PROVA) {
+        FLAG_RIPETI_PROVA = false;
+        PROVAATTIVA = false;
+        NASCONDI_PULSANTI();
+    }
+}
+
+void TPROVARULLIBASE::PULSANTE4Click()
+{
+    traccia(QStringLiteral("PREMUTO TASTO F4"));
+    if (FLAG_ATTESA_RISPOSTA) {
+        valoreRisposta = 4;
+        FLAG_ATTESA_RISPOSTA = false;
+        return;
+    }
+    FLAG_RIEPILOGO_PARZIALE = false;
+    PROVAPFRATTIVA = false;
+    PROVAATTIVA = false;
+    FLAG_STAMPA = false;
+    if (cypress && regolaEspulsore())
+        cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
+    m_chiusuraRichiesta = true;
+    vista.richiestaChiusura();
+}
+
+void TPROVARULLIBASE::BTNPULSANT3Execute()
+{
+    if (VERIFICAPEDOMETRO) {
+        SALTAVERIFICAPEDOMETRO = true;
+        return;
+    }
+    PULSANTE3Click();
+}
+
+void TPROVARULLIBASE::ESC()
+{
+    if (cypress)
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+    motoreSinistroInMovimento = false;
+    motoreDestroInMovimento = false;
+    PROVAPFRATTIVA = false;
+    m_chiusuraRichiesta = true;
+    vista.richiestaChiusura();
+}
+
+void TPROVARULLIBASE::F5()
+{
+    if (cypress)
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+}
+
+void TPROVARULLIBASE::MorsaAnterioreExecute()
+{
+    const QString& m = servizi.CONFIGURAZIONE.TIPOPFR;
+    if (cypress && !motoreSinistroInMovimento && (m == QLatin1String("K1340 LD") || m == QLatin1String("J27")))
+        cypress->morsaAnteriore(programma.INDIRIZZOMOTORI);
+}
+
+void TPROVARULLIBASE::MorsaPosterioreExecute()
+{
+    const QString& m = servizi.CONFIGURAZIONE.TIPOPFR;
+    if (cypress && !motoreSinistroInMovimento
+        && (m == QLatin1String("K1340 LD") || m == QLatin1String("K1340") || m == QLatin1String("J27")))
+        cypress->morsaPosteriore(programma.INDIRIZZOMOTORI);
+}
+
+void TPROVARULLIBASE::EspulsoreSU_ActionExecute()
+{
+    if (cypress && programma.FLAG_ESPULSORE)
+        cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
+}
+
+void TPROVARULLIBASE::EspulsoreGIU_ActionExecute()
+{
+    if (cypress && programma.FLAG_ESPULSORE)
+        cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
+}
+
+// ---- the run ----
+
+void TPROVARULLIBASE::esegui()
+{
+    if (PROVATERMINATA)
+        return;
+    if (avvioProva() && PROVAPFRATTIVA)
+        sequenzaPassi();
+    fineProva();
+}
+
+void TPROVARULLIBASE::SettaggioTESTI()
+{
+}
+
+bool TPROVARULLIBASE::avvioProva()
+{
+    if (PROVATERMINATA || !cypress)
+        return false;
+    PROVAPFRATTIVA = true;
+    PROVATERMINATA = false;
+    FLAG_ATTESA_RISPOSTA = false;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const TCONFIGPROVA& conf = servizi.CONFIGURAZIONE;
+
+    ritardoMotori = servizi.readEntryValue(QStringLiteral("CaratteristicheImpianto"), QStringLiteral("ritardoMotori"),
+                                           QStringLiteral("1300"))
+                        .trimmed()
+                        .toInt();
+    tempoAttesaComando = servizi.readEntryValue(QStringLiteral("CaratteristicheImpianto"),
+                                                QStringLiteral("tempoAttesaComando"), QStringLiteral("10"))
+                             .trimmed()
+                             .toInt();
+
+    commutazione = QStringLiteral("NESSUNA");
+    codiceErrore.clear();
+    vista.azzeraIndicatori();
+    pedalometro = pedalometro2 = 0;
+    NUMASSIESEGUITI = NUMASSISTAZESEGUITI = 0;
+    NASCONDI_PULSANTI();
+    using P = TVISTAPROVARULLI::Pannello;
+    for (P p : {P::MISURE, P::RIEPILOGOFINALE, P::TESTI, P::GRAFICOSOS, P::DERIVA, P::RIEPILOGO_FINALE_SOS,
+                P::RIEPILOGO_FINALE_DERIVA, P::RIEPILOGO})
+        vista.mostraPannello(p, false);
+
+    percentualeSlittamento = conf.SLITTAMENTO;
+    Flag_PartenzaMotori = FLAG_RIEPILOGO_PARZIALE = FLAG_RIPETI_PROVA = false;
+    vista.impostaUnita(autocarro() ? QStringLiteral("daN") : QStringLiteral("N"));
+
+    const QDir lavoro(servizi.CARTELLALAVORO.isEmpty() ? programma.EXE_DIR : servizi.CARTELLALAVORO);
+    for (const QString& bmp : lavoro.entryList({QStringLiteral("*.bmp")}, QDir::Files))
+        QFile::remove(lavoro.filePath(bmp));
+
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTESA COLLEGAMENTO"), QString(), QString());
+    provaSospensioni = conf.PROVASOSATTIVA;
+    provaDeriva = conf.PROVADERATTIVA;
+
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
+    servizi.importaParametri(autocarro() ? QStringLiteral("RULLIAUTOCARRO") : QStringLiteral("RULLI"));
+
+    const auto nonConnesso = [this] {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVAFRENI NON CONNESSO"), QStringLiteral("VERIFICARE IMPOSTAZIONI"),
+                              QStringLiteral("PREMI ESC PER USCIRE"));
+        PROVAPFRATTIVA = false;
+        // The form stays on the message until Esc closes it.
+        return false;
+    };
+    cypress->settaCom(programma.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTA));
+    cypress->connettiSeriale();
+    cypress->stopFlag = false;
+    if (!cypress->FCommPortDriver || !cypress->FCommPortDriver->isOpen())
+        return nonConnesso();
+
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                          QString());
+    elabora();
+    clk().wait(20);
+    const QString versione = cypress->leggiVersione(programma.INDIRIZZOMOTORI);
+    if (versione == QLatin1String("ERRORE")) {
+        tracciaSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA MOTORI"));
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                              QStringLiteral("..."));
+    } else {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                              QStringLiteral("OK"));
+        const qsizetype cancelletto = versione.indexOf(QLatin1Char('#'));
+        servizi.salvaVersioneFirmware(cancelletto < 0 ? versione : versione.left(cancelletto));
+    }
+
+    clk().wait(200);
+    cypress->TIMEOUT = programma.TIPOSCHEDA == 1 ? 250 : 500;
+    limiteFault = programma.TIPOSCHEDA == 1 ? 5 : 8;
+    if (!cypress->FCommPortDriver->isOpen() || versione == QLatin1String("ERRORE"))
+        return nonConnesso();
+
+    if (conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
+        pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
+        pedalometroClient->pedometroBinario = true;
+        pedalometroClient->connettiSerialePedalometro();
+    }
+
+    if (autocarro() && v.CATEGORIA == QLatin1String("AUTOCARRO") && programma.FLAG_FORZE_ESTRAPOLATE)
+        PressSX = std::make_unique<TConnectPressureSensor>();
+
+    latoDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && PROVATOTINCORSO == v.ASSERUOTASINGOLA));
+
+    if (v.PORTCOMP == 0)
+        uscitaDaiRulli();
+
+    NASCONDI_PULSANTI();
+    if (v.PORTCOMP == 0)
+        AZZERAMENTO_PESO();
+    if (PROVAPFRATTIVA)
+        AZZERAMENTO_FRENO();
+    SettaggioTESTI();
+
+    if (conf.PAESE != 3 && PROVAPFRATTIVA && programma.PROVAUFFICIALE && !esisteFileLavoro(QStringLiteral("azk.dat")))
+        verificaPedometro();
+
+    if (PressSX && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO"))
+        verificaPressioneMassima();
+
+    esegui_calcolo_dissimmetria_picco = conf.PAESE == 3;
+    cypress->statoCorrenteUscite = 0;
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+    vista.impostaFondoScala(7000);
+    TRISULTATIASSE& r = RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVATOTINCORSO, 1, 10))];
+    const QDateTime adesso = clk().now();
+    r.DATAMISURA = QDate(1899, 12, 30).daysTo(adesso.date());
+    r.INIZIOMISURA = adesso.time().msecsSinceStartOfDay() / 86400000.0;
+    if (provaSucc == -1)
+        provaSucc = 1;
+    contatoreFault = 0;
+    cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
+    ped4wd = -1;
+    lettureFreno.azzera(1000);
+    indiceLettureSX.fill(1);
+    indiceLettureDX.fill(1);
+    indiciLetture.fill(1);
+    return PROVAPFRATTIVA;
+}
+
+void TPROVARULLIBASE::uscitaDaiRulli()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const bool guardaDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA == 1));
+    const bool sulRulli = cypress->presenzaMotoSXRulli(b1) || (guardaDX && cypress->presenzaMotoDXRulli(b1));
+    if (!sulRulli || !PROVAPFRATTIVA)
+        return;
+
+    NASCONDI_PULSANTI();
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("VEICOLO SUI RULLI"), QStringLiteral("USCIRE DAI RULLI"), QString());
+    if (regolaEspulsore())
+        cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
+
+    // One reading of the inputs: a wheel on the left rollers, or on the right ones when
+    // the step has a right wheel.
+    const auto ruotaPresente = [this, &b1] {
+        cypress->presenzaMotoRulli(b1);
+        const quint8 s = cypress->statoInput;
+        return (s & 2) != 0 || (latoDX && (s & 1) != 0);
+    };
+    const qint64 passo = std::max(tempoAttesaComando, 50);
+
+    if (programma.FLAG_RULLI_NO_BLOCK) {
+        bool libero = false;
+        while (!libero && PROVAPFRATTIVA && !inChiusura()) {
+            elabora();
+            FLAG_USCITA_DAI_RULLI = true;
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QStringLiteral("AZIONAMENTO RULLI"), QString());
+            VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2 - INDIETRO"), QStringLiteral("F3 - AVANTI"),
+                                QStringLiteral("F4 - USCITA"));
+            while (PROVAPFRATTIVA && !inChiusura() && FLAG_USCITA_DAI_RULLI && ruotaPresente())
+                attendi(passo, [this] { return !FLAG_USCITA_DAI_RULLI; });
+            FLAG_USCITA_DAI_RULLI = false;
+            while (PROVAPFRATTIVA && !inChiusura() && ruotaPresente())
+                attendi(passo);
+            if (!cypress->presenzaMotoRulli(b1)) {
+                cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+                motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                attendi(3000);
+            }
+            const quint8 s = cypress->statoInput;
+            libero = (s & 2) == 0 && (!latoDX || (s & 1) == 0);
+        }
+        NASCONDI_PULSANTI();
+    } else {
+        while (PROVAPFRATTIVA && !inChiusura()
+               && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)))
+            attendi(passo);
+    }
+}
+
+void TPROVARULLIBASE::verificaPedometro()
+{
+    if (!pedalometroClient)
+        return;
+    vista.mostraPedometri(true);
+    VERIFICAPEDOMETRO = true;
+    SALTAVERIFICAPEDOMETRO = false;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("Verifica pedometro"), QStringLiteral("PREMERE PEDOMETRO"),
+                          QStringLiteral("[F3 - SALTA VERIFICA]"));
+    TconnectPed& p = *pedalometroClient;
+    const auto mostra = [this, &p] { vista.valoriPedometri(p.ped1, p.ped2); };
+    const auto premuto = [&] {
+        mostra();
+        return SALTAVERIFICAPEDOMETRO || p.ped1 > 30 || p.ped2 > 30;
+    };
+    attendiFinche(premuto, 100);
+    if (!SALTAVERIFICAPEDOMETRO && PROVAPFRATTIVA) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("Verifica pedometro"), QStringLiteral("RILASCIARE PEDOMETRO"), QString());
+        attendiFinche(
+            [&] {
+                mostra();
+                return p.ped1 < 30 || p.ped2 < 30;
+            },
+            100);
+    }
+    VERIFICAPEDOMETRO = SALTAVERIFICAPEDOMETRO = false;
+    vista.mostraPedometri(false);
+}
+
+void TPROVARULLIBASE::verificaPressioneMassima()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE SENSORI PRESSIONE..."), QString(), QString());
+    PRESSSXATTIVO = false;
+    int connessi = 0;
+    if (PressSX->OpenPort(servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600)) {
+        ++connessi;
+        PRESSSXATTIVO = true;
+    }
+    // One sensor delivers the pressures of both circuits, so it serves a mixed system too.
+    const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
+    const bool pneumatico = v.IMPIANTOFRENOSERVIZIO == QLatin1String("PNEUMATICO");
+    if ((pneumatico || misto) && connessi < 1) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ERRORE CONNESSIONE SENSORI PRESSIONE"), QString(), QString());
+        PROVAPFRATTIVA = false;
+        return;
+    }
+
+    const double riferimento = std::min(v.PRESSIONEDISTRIBUTORE, 650.0);
+    double& massimo = programma.maxPressione;
+    const auto fmt = [](double x) { return QString::number(std::nearbyint(x), 'f', 0); };
+    while (PROVAPFRATTIVA && !inChiusura() && riferimento > massimo) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("VERIFICA PRESSIONE MASSIMA"),
+                              QStringLiteral("PREMERE PEDALE A FONDO"));
+        massimo = 0;
+        qint64 t = clk().nowMs();
+        while (PROVAPFRATTIVA && !inChiusura() && clk().nowMs() - t <= 5000) {
+            const double sx = PressSX->Pressione;
+            const double dx = PressSX->Pressione2;
+            if (sx > massimo) {
+                massimo = sx;
+                t = clk().nowMs();
+            }
+            if (dx > massimo && !misto) {
+                massimo = dx;
+                t = clk().nowMs();
+            }
+            if (pneumatico)
+                VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("PRESSIONE [kPa]")),
+                                                    TRADUCI(QStringLiteral("SX:")) + " " + fmt(sx) + " - "
+                                                        + TRADUCI(QStringLiteral("DX:")) + " " + fmt(dx),
+                                                    "MAX: " + fmt(massimo));
+            else
+                VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("PRESSIONE [kPa]")), "P: " + fmt(sx),
+                                                    "MAX: " + fmt(massimo));
+            attendi(100);
+        }
+        if (riferimento > massimo) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PRESSIONE MAX < PRESSIONE DI RIFERIMENTO"),
+                                  QStringLiteral("AZIONARE IL FRENO"));
+            attendi(2000);
+        }
+    }
+    programma.pressioneMaxCircuito = massimo;
+    if (massimo >= v.PRESSIONEDISTRIBUTORE)
+        massimo = v.PRESSIONEDISTRIBUTORE;
+}
+
+void TPROVARULLIBASE::sequenzaPassi()
+{
+    // The phases before braking, step after step; the braking run and the step flow that
+    // follows it are not part of this run yet, so each step ends with the motors stopped.
+    const int passi = std::clamp(TOTPROVEDAFARE, 0, 10);
+    for (PROVAINCORSO = 1; PROVAINCORSO <= std::max(passi, 1) && PROVAPFRATTIVA; ++PROVAINCORSO) {
+        PROVAPERASSE = 1;
+        if (!fasiPrimaDellaFrenata())
+            break;
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    }
+}
+
+bool TPROVARULLIBASE::fasiPrimaDellaFrenata()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    step1 = true;
+    step2 = false;
+    step7 = false;
+    cypress->stopFlag = false;
+    slittamento = percentualeSlittamento;
+    ritardoMotoreDestro = v.DESCRIZIONEVEICOLO == QLatin1String("QUAD") ? 10 : ritardoMotori;
+    AttesaVeicolo();
+    if (!PROVAPFRATTIVA)
+        return false;
+    pesaturaVeicolo();
+    if (!PROVAPFRATTIVA)
+        return false;
+    step2 = true;
+    COMMUTA_CANALE_FRENO();
+    iniziomem = clk().nowMs();
+    if (!partenzaMotori(PROVAPERASSE) || !PROVAPFRATTIVA)
+        return false;
+    if (!letturaVelocitaVuoto())
+        return false;
+    if (!provaCorrente().STAZIONAMENTO && !rilevaForzeParassite())
+        return false;
+    return PROVAPFRATTIVA;
+}
+
+void TPROVARULLIBASE::fineProva()
+{
+    if (cypress && cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen()
+        && (motoreSinistroInMovimento || motoreDestroInMovimento || !PROVAPFRATTIVA)) {
+        // A stop asked while another command was waiting may have crossed its reply: the
+        // motors are stopped once more now that nothing else is waiting.
+        const bool stop = cypress->stopFlag;
+        cypress->stopFlag = false;
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        cypress->stopFlag = stop;
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    }
+    if (!PROVAPFRATTIVA && m_chiusuraRichiesta) {
+        if (cypress)
+            cypress->disconnettiSeriale();
+        if (pedalometroClient)
+            pedalometroClient->disconnettiSerialePedalometro();
+    }
+}
+
+// ---- channel switching and zeroing ----
+
+void TPROVARULLIBASE::COMMUTA_CANALE_PESO()
+{
+    QString risultato = QStringLiteral("KO");
+    const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
+        for (int i = 1; i <= 11 && PROVAPFRATTIVA; ++i) {
+            elabora();
+            clk().wait(80);
+            traccia(QStringLiteral("Tentativo commutazione canale PESO") + suffisso);
+            risultato = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
+            clk().wait(20);
+            if (risultato == QLatin1String("OK")) {
+                traccia(QStringLiteral("Commutazione canale PESO") + suffisso + QStringLiteral(" eseguita"));
+                break;
+            }
+        }
+    };
+    tentativi(programma.INDIRIZZOBANCO1, QString());
+    clk().wait(100);
+    if (dueSchede()) {
+        risultato = QStringLiteral("KO");
+        tentativi(programma.INDIRIZZOBANCO2, QStringLiteral(" seconda scheda"));
+    }
+    if (risultato == QLatin1String("OK"))
+        commutazione = QStringLiteral("PESO");
+}
+
+void TPROVARULLIBASE::COMMUTA_CANALE_FRENO()
+{
+    QString risultato = QStringLiteral("KO");
+    const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
+        for (int i = 1; i <= 8 && PROVAPFRATTIVA; ++i) {
+            elabora();
+            traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
+            risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
+            if (risultato == QLatin1String("OK")) {
+                traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
+                break;
+            }
+            clk().wait(100);
+        }
+    };
+    tentativi(programma.INDIRIZZOBANCO1, QString());
+    if (dueSchede() && risultato == QLatin1String("OK")) {
+        risultato = QStringLiteral("KO");
+        tentativi(programma.INDIRIZZOBANCO2, QStringLiteral(" DESTRO"));
+    }
+    if (risultato == QLatin1String("OK"))
+        commutazione = QStringLiteral("FRENO");
+}
+
+void TPROVARULLIBASE::AZZERAMENTO_PESO()
+{
+    cypress->stopFlag = false;
+    cypress->logFlag = programma.FLAGDEBUG;
+    PROVAPFRATTIVA = true;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("AZZERAMENTO SENSORI"), QStringLiteral("NON SALIRE SUI RULLI"), QString());
+    attendi(500);
+    traccia(QStringLiteral("Azzeramento celle in corso..."));
+    COMMUTA_CANALE_PESO();
+    attendi(100);
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const auto zera = [&](const QString& indirizzo, const QString& canale, const QString& ok, const QString& ko) {
+        const bool r = cypress->azzeramentoRulliPerCanale(indirizzo, QStringLiteral("P"), canale);
+        traccia(r ? ok : ko);
+        return r;
+    };
+    const QString ok = QStringLiteral("Azzeramento celle PESO eseguito");
+    const QString ko = QStringLiteral("Azzeramento celle PESO ERRATO");
+    if (!autocarro()) {
+        if (!programma.PESE_SEPARATE) {
+            zera(b1, cypress->canalePesoTOT, ok, ko);
+        } else {
+            zera(b1, QStringLiteral("1"), ok, ko);
+            zera(b1, QStringLiteral("2"), QStringLiteral("Azzeramento celle PESO DX eseguito"),
+                 QStringLiteral("Azzeramento celle PESO DX ERRATO"));
+        }
+        attendi(100);
+    } else {
+        elabora();
+        attendi(100);
+        zera(b1, QStringLiteral("1"), ok, ko);
+        attendi(100);
+        bool destro = false;
+        if (programma.TIPOSCHEDA == 1)
+            destro = cypress->azzeramentoRulliPerCanale(programma.INDIRIZZOBANCO2, QStringLiteral("P"), QStringLiteral("2"));
+        else if (programma.TIPOSCHEDA == 0)
+            destro = cypress->azzeramentoRulliPerCanale(b1, QStringLiteral("P"), QStringLiteral("2"));
+        traccia(destro ? QStringLiteral("Azzeramento celle PESO DESTRO eseguito")
+                       : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+        attendi(40);
+    }
+    attendi(100);
+    servizi.sincronizzaTaratura_Matrice_Tabella();
+}
+
+void TPROVARULLIBASE::AZZERAMENTO_FRENO()
+{
+    traccia(QStringLiteral("Azzeramento celle freno in corso..."));
+    QString risultato = QStringLiteral("KO");
+    // The brake channel of one board, retried until it answers "OK"; after a bounded
+    // number of attempts the operator chooses between trying again and leaving.
+    const auto commuta = [&](const QString& indirizzo, qint64 pausa, const QString& suffisso) {
+        while (PROVAPFRATTIVA) {
+            for (int i = 1; i <= kTentativiCommutazioneZero && PROVAPFRATTIVA; ++i) {
+                elabora();
+                attendi(pausa);
+                traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
+                risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
+                if (risultato == QLatin1String("OK")) {
+                    traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
+                    return;
+                }
+                traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" ERRATA"));
+            }
+            if (!PROVAPFRATTIVA)
+                return;
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("COMMUTAZIONE CANALE FRENO NON RIUSCITA"),
+                                  QString());
+            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+            const int r = attendiRisposta();
+            NASCONDI_PULSANTI();
+            if (r != 1) {
+                PROVAPFRATTIVA = false;
+                return;
+            }
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("AZZERAMENTO SENSORI"), QStringLiteral("NON SALIRE SUI RULLI"), QString());
+        }
+    };
+    commuta(programma.INDIRIZZOBANCO1, 100, QString());
+    attendi(150);
+    if (dueSchede() && risultato == QLatin1String("OK")) {
+        risultato = QStringLiteral("KO");
+        commuta(programma.INDIRIZZOBANCO2, 150, QStringLiteral(" DESTRO"));
+    }
+    if (risultato == QLatin1String("OK"))
+        commutazione = QStringLiteral("FRENO");
+    attendi(150);
+    risultato = QStringLiteral("KO");
+
+    const bool moto = programma.TIPOIMPIANTO == QLatin1String("MOTO");
+    const auto differenza = [this] { return std::abs(cypress->zeri[3] - cypress->zeri[4]); };
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const auto passata = [&](const QString& indirizzoDestro, qint64 pausaDestro) {
+        elabora();
+        attendi(200);
+        if (cypress->azzeramentoRulliPerCanale(b1, QStringLiteral("F"), QStringLiteral("1"))) {
+            traccia(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
+            attendi(pausaDestro);
+            if (moto) {
+                risultato = QStringLiteral("OK");
+            } else if (cypress->azzeramentoRulliPerCanale(indirizzoDestro, QStringLiteral("F"), QStringLiteral("2"))) {
+                risultato = QStringLiteral("OK");
+                traccia(QStringLiteral("Azzeramento celle FRENO DESTRO eseguito"));
+            } else {
+                traccia(QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+            }
+        } else {
+            traccia(QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"));
+        }
+    };
+    bool esauriti = false;
+    if (!dueSchede()) {
+        int passate = 0;
+        for (;;) {
+            risultato = QStringLiteral("KO");
+            passata(b1, 250);
+            ++passate;
+            const bool ancora = risultato != QLatin1String("OK") || (!moto && differenza() >= 1500);
+            if (!ancora)
+                break;
+            if (passate >= 5 || !PROVAPFRATTIVA) {
+                esauriti = passate >= 5;
+                break;
+            }
+        }
+    } else {
+        passata(programma.INDIRIZZOBANCO2, 200);
+        esauriti = true;
+    }
+    if (esauriti) {
+        traccia(QStringLiteral("Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI"));
+        if (!moto && differenza() >= 1500)
+            traccia(QStringLiteral(
+                "Azzeramento celle FRENO - ECCESSIVA DIFFERENZA TRA VALORI A ZERO DEI FRENI SINISTRO E DESTRO"));
+    } else if (risultato == QLatin1String("OK")) {
+        traccia(QStringLiteral("Azzeramento celle FRENO ESEGUITO CON SUCCESSO"));
+    }
+    servizi.sincronizzaTaratura_Matrice_Tabella();
+}
+
+// ---- vehicle wait and weighing ----
+
+void TPROVARULLIBASE::AttesaVeicolo()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUI RULLI"), provaCorrente().TESTO3);
+    if (regolaEspulsore())
+        cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
+    vista.mostraPresenza(true, latoDX);
+    const auto coloraDaIngressi = [this] {
+        const quint8 s = cypress->statoInput;
+        vista.coloraPresenza((s & 2) != 0, (s & 1) != 0);
+    };
+    const qint64 passo = std::max(tempoAttesaComando, 50);
+
+    if (!autocarro() && !latoDX) {
+        vista.mostraControlliDestri(false);
+        for (;;) {
+            elabora();
+            coloraDaIngressi();
+            if (!PROVAPFRATTIVA || inChiusura() || cypress->presenzaMotoSXRulli(b1))
+                break;
+            attendi(passo);
+        }
+    } else if (latoDX && (!autocarro() || programma.TIPOSCHEDA == 0)) {
+        if (!v.VEICOLO4WD)
+            vista.mostraControlliDestri(true);
+        for (;;) {
+            elabora();
+            coloraDaIngressi();
+            if (!PROVAPFRATTIVA || inChiusura() || cypress->presenzaAutoRulli(b1))
+                break;
+            attendi(passo);
+        }
+    } else {
+        if (!v.VEICOLO4WD)
+            vista.mostraControlliDestri(true);
+        PROVAPFRATTIVA = true;
+        for (;;) {
+            elabora();
+            cypress->leggiInputDigitaliLatoSX(b1, statoInputSX, velRulloSx, velRullinoSx);
+            clk().wait(40);
+            cypress->leggiInputDigitaliLatoDX(programma.INDIRIZZOBANCO2, statoInputDX, velRulloDx, velRullinoDx);
+            // Each board reads its own side's presence: the left board on value 2, the
+            // right board on value 1.
+            const bool sx = (statoInputSX & 2) != 0;
+            const bool dx = (statoInputDX & 1) != 0;
+            vista.coloraPresenza(sx, dx);
+            if (!PROVAPFRATTIVA || inChiusura() || (sx && dx))
+                break;
+            attendi(passo);
+        }
+    }
+    coloraDaIngressi();
+    if (regolaEspulsore())
+        cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
+}
+
+bool TPROVARULLIBASE::pesaturaVeicolo()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    PROVAATTIVA = true;
+    COMMUTA_CANALE_PESO();
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    bool stabile = false;
+    const double tol = autocarro() ? 500 : 300;
+
+    if (v.PORTCOMP != 0) {
+        cypress->pesoTOT = kG * v.PORTCOMP / 2;
+        cypress->pesoSX = cypress->pesoDX = kG * v.PORTCOMP / 4;
+        stabile = true;
+    } else {
+        qint64 t0 = clk().nowMs();
+        qint64 t1 = 0;
+        bool valutazione = false;
+        std::array<double, 15> anello{};
+        std::size_t scrivi = 0;
+        while (!stabile && PROVAPFRATTIVA && PROVAATTIVA && !inChiusura()) {
+            elabora();
+            const qint64 trascorso = clk().nowMs() - t0;
+            bool letto = false;
+            if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
+                letto = true;
+                const QString conto = valutazione
+                                          ? QString::number(3 - (clk().nowMs() - t1) / 1000)
+                                          : QString();
+                if (!programma.PESE_SEPARATE) {
+                    cypress->pesaturaRulli(b1);
+                    VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", conto);
+                } else {
+                    cypress->pesaturaRulliAutocarro(b1, b1);
+                    cypress->pesoSX = std::max(cypress->pesoSX, 0.0);
+                    cypress->pesoDX = std::max(cypress->pesoDX, 0.0);
+                    cypress->pesoTOT = std::max(cypress->pesoTOT, 0.0);
+                    VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(
+                        TRADUCI(QStringLiteral("MASSA ASSE VEICOLO")),
+                        TRADUCI(QStringLiteral("SX:")) + " " + kg(cypress->pesoSX) + " Kg - " + TRADUCI(QStringLiteral("DX:"))
+                            + " " + kg(cypress->pesoDX) + " Kg",
+                        TRADUCI(QStringLiteral("TOTALE:")) + " " + kg(cypress->pesoTOT) + " Kg");
+                }
+                const double somma = cypress->pesoSX + cypress->pesoDX;
+                if ((autocarro() && programma.CLASSE_BANCO == 1 && somma > 120000)
+                    || (programma.CLASSE_BANCO == 2 && somma > 130000)) {
+                    VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(
+                        TRADUCI(QStringLiteral("MASSA ASSE VEICOLO")),
+                        TRADUCI(QStringLiteral("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO")),
+                        TRADUCI(QStringLiteral("TOTALE:")) + " " + kg(cypress->pesoTOT) + " Kg");
+                    step1 = false;
+                    PROVAPFRATTIVA = false;
+                    break;
+                }
+            }
+            double media = 0;
+            for (double x : anello)
+                media += x;
+            media /= 15.0;
+            const double peso = cypress->pesoTOT;
+            if (peso > 200) {
+                anello[scrivi] = peso;
+                scrivi = (scrivi + 1) % anello.size();
+            }
+            const double variazione = std::abs(peso - media);
+            if (!valutazione && clk().nowMs() - t0 >= 5000 && variazione <= tol && peso >= 196) {
+                valutazione = true;
+                t1 = clk().nowMs();
+                traccia(QStringLiteral("INIZIO VALUTAZIONE PESO STABILE\r\nPESO TOT: %1 mediaPesi: %2\r\nVARIAZIONE: %3 limite: %4")
+                            .arg(QString::number(peso, 'f', 0), QString::number(media, 'f', 0),
+                                 QString::number(variazione, 'f', 0), QString::number(tol, 'f', 0)));
+            }
+            if (valutazione && clk().nowMs() - t1 >= 8000) {
+                if (variazione <= tol && peso >= 196) {
+                    stabile = true;
+                    traccia(QStringLiteral("PESATURA COMPLETATA"));
+                } else {
+                    traccia(QStringLiteral("PESATURA INSTABILE"));
+                    valutazione = false;
+                }
+            }
+            if (clk().nowMs() - t0 > 50000) {
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PESATURA NON CORRETTA"),
+                                      QStringLiteral("RIPETERE"));
+                attendi(2000);
+                stabile = false;
+                t0 = clk().nowMs();
+            }
+            if (!letto) {
+                // Nothing was read in this pass: wait for the next reading to fall due.
+                const qint64 attesa = trascorso < 1000 ? 1000 - trascorso : 100;
+                attendi(attesa);
+            }
+        }
+    }
+
+    const double pesoTOT = cypress->pesoTOT;
+    const bool positivo = pesoTOT > 0 && (!autocarro() || (cypress->pesoSX > 0 && cypress->pesoDX > 0));
+    if (stabile && positivo) {
+        TRISULTATIASSE& r = risultatiCorrenti();
+        const bool separati = autocarro() || programma.PESE_SEPARATE;
+        if (latoDX && !separati) {
+            r.PESOSX = r.PESODINSX = r.PESODX = r.PESODINDX = arrotonda(pesoTOT / 2);
+        } else if (separati) {
+            r.PESOSX = r.PESODINSX = arrotonda(cypress->pesoSX);
+            r.PESODX = r.PESODINDX = arrotonda(cypress->pesoDX);
+        } else {
+            r.PESOSX = r.PESODINSX = arrotonda(pesoTOT);
+        }
+        double base = cypress->pesoSX;
+        if (v.VEICOLO4WD && PROVAPERASSE != 1)
+            base = r.PESOSX;
+        const double divisore = autocarro() ? 3 : (v.VEICOLO4WD ? 8 : 6);
+        sogliaAcquisizioneFreno = base / divisore;
+    }
+    if (stabile && v.PORTCOMP == 0) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(pesoTOT) + " Kg", QString());
+        attendi(3000);
+    }
+    return stabile;
+}
+
+void TPROVARULLIBASE::inserimentoPesoManuale()
+{
+    QString testo;
+    if (!vista.inserimentoPeso(testo))
+        return;
+    // The dialog only closes with OK on a whole number from 1 to the bench-class limit.
+    const int massa = testo.trimmed().toInt();
+    const int n = arrotonda(massa * kG);
+    TRISULTATIASSE& r = risultatiCorrenti();
+    r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = arrotonda(n / 2.0);
+    cypress->pesoTOT = n;
+}
+
+// ---- motor start ----
+
+void TPROVARULLIBASE::selezioneVelocita()
+{
+    if (!autocarro())
+        return;
+    if (programma.VEICOLOINESAME.TIPOVEICOLO == QLatin1String("LEGGERO"))
+        cypress->impostaDoppiaVelocita(programma.INDIRIZZOMOTORI);
+    else
+        cypress->impostaVelocitaNormale(programma.INDIRIZZOMOTORI);
+    clk().wait(50);
+}
+
+void TPROVARULLIBASE::inviaSlittamento(const QString& percentuale)
+{
+    const QString risposta = cypress->impostaPercentualeSlittamento(programma.INDIRIZZOBANCO1, percentuale,
+                                                                    latoDX ? QStringLiteral("A") : QStringLiteral("M"));
+    impostaPercentualeSlittamento = true;
+    if (esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"))) {
+        cypress->comando = QStringLiteral("X");
+        cypress->comandocontinuoricevuto = true;
+        cypress->lastcomandocontinuo = clk().nowMs();
+    }
+    logFile(QStringLiteral("SLITTAMENTO.log"), risposta == QLatin1String("OK") ? QStringLiteral("ricevuto - OK") : risposta);
+}
+
+bool TPROVARULLIBASE::partenzaMotori(int latomisura)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    logProva(QStringLiteral("Esecuzione Partenza Motori"));
+    cypress->TIMEOUT = 250;
+    limiteFault = 5;
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    velMinima = autocarro() ? 1.2 : 3.0;
+    faultMovimentoMotori = 0;
+
+    const bool quad = v.DESCRIZIONEVEICOLO == QLatin1String("QUAD");
+    const bool simultaneo = v.VEICOLO4WD || quad;
+    const QString P = !v.VEICOLO4WD && ritardoMotoreDestro > 10 ? QStringLiteral("PARTENZA MOTORE SINISTRO")
+                                                                 : QStringLiteral("PARTENZA MOTORI");
+    const auto velocitaLog = [this] {
+        logFile(QStringLiteral("VELOCITA.log"), "ACQ Vel Rullino SX: " + QString::number(velRullinoSx));
+        logFile(QStringLiteral("VELOCITA.log"), "ACQ Vel Rullino SX a vuoto: " + QString::number(velRullinoSxVuoto));
+        logFile(QStringLiteral("VELOCITA.log"), "ACQ Vel Rullino DX: " + QString::number(velRullinoDx));
+        logFile(QStringLiteral("VELOCITA.log"), "ACQ Vel Rullino DX a vuoto: " + QString::number(velRullinoDxVuoto));
+    };
+    const auto attendiAvanti = [this] {
+        Flag_PartenzaMotori = false;
+        attendiFinche([this] { return Flag_PartenzaMotori; });
+    };
+
+    // Confirmation.
+    const QString avanti = QStringLiteral("PREMERE AVANTI PER CONTINUARE");
+    if (autocarro() && esisteFileLavoro(QStringLiteral("wman.txt"))) {
+        VISUALIZZA_PULSANTI(QStringLiteral("F2"), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+        const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
+        const int r = attendiRisposta();
+        if (r == 2) {
+            inserimentoPesoManuale();
+            VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
+            attendiAvanti();
+        } else if (r == 3) {
+            PULSANTE3Click();
+        } else if (r == 4) {
+            PULSANTE4Click();
+        }
+    } else {
+        VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, QString());
+        attendiAvanti();
+    }
+    NASCONDI_PULSANTI();
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
+
+    bool risultato = false;
+    int tentativo = 0;
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        ++tentativo;
+        // Countdown and start command.
+        const qint64 t = clk().nowMs();
+        bool accettato = false;
+        while (!accettato && PROVAPFRATTIVA && !inChiusura()) {
+            const qint64 trascorso = clk().nowMs() - t;
+            if (trascorso < 3000) {
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString::number(3 - trascorso / 1000));
+            } else {
+                selezioneVelocita();
+                const auto azzeraEstremi = [this](double press) {
+                    maxFrenoSX = maxFrenoDX = 1;
+                    minFrenoSX = minFrenoDX = 499;
+                    maxPressSX = maxPressDX = press;
+                };
+                clk().wait(100);
+                if (v.VEICOLO4WD) {
+                    if (latomisura == 1) {
+                        accettato = cypress->partenzaMotoreSinistroAvanti_MotoreDestroIndietro_4WD(mot);
+                        if (accettato) {
+                            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORI"), QString());
+                            traccia(QStringLiteral("Tentativo partenza motore sinistro avanti - destro indietro"));
+                            attendi(200);
+                            ped4wd = -1;
+                        }
+                    } else {
+                        accettato = cypress->partenzaMotoreSinistroIndietro_MotoreDestroAvanti_4WD(mot);
+                        if (accettato) {
+                            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORI"), QString());
+                            traccia(QStringLiteral("Tentativo partenza motore sinistro indietro - destro avanti"));
+                            attendi(200);
+                        }
+                    }
+                    azzeraEstremi(-1);
+                } else if (quad) {
+                    accettato = cypress->partenzaMotoreSinistroAvanti_MotoreDestroAvanti_QUAD(mot);
+                    if (accettato) {
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORI"), QString());
+                        traccia(QStringLiteral("Tentativo partenza motore sinistro avanti - destro avanti contemporaneamente"));
+                        attendi(500);
+                    }
+                    azzeraEstremi(-1);
+                } else {
+                    accettato = cypress->partenzaMotoreSinistroAvanti(mot);
+                    if (accettato) {
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORE SX"), QString());
+                        attendi(100);
+                        traccia(QStringLiteral("Tentativo partenza motore sinistro avanti"));
+                        azzeraEstremi(1);
+                    }
+                }
+            }
+            controlliPeriodici(false, true);
+            elabora();
+            if (!accettato && clk().nowMs() - t < 3000)
+                attendi(std::min<qint64>(100, 3000 - (clk().nowMs() - t)));
+        }
+
+        // Run-up check.
+        bool fallito = false;
+        bool fatto = false;
+        const qint64 t2 = clk().nowMs();
+        while (!fatto && PROVAPFRATTIVA && !inChiusura()) {
+            const qint64 trascorso = clk().nowMs() - t2;
+            const bool dovuto = PresenzaRulli
+                                && (simultaneo ? trascorso >= 2500
+                                               : ritardoMotoreDestro > 10 && trascorso >= ritardoMotoreDestro);
+            if (dovuto) {
+                fatto = true;
+                if (!simultaneo) {
+                    if (velRullinoSx > velMinima) {
+                        motoreSinistroInMovimento = true;
+                        startSX = clk().nowMs();
+                        traccia(QStringLiteral("motore sinistro partito"));
+                        if (latoDX)
+                            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
+                                                  QString());
+                    } else {
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(tentativo));
+                        cypress->fermaMotori(mot);
+                        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                              velRulloSx > 0 ? QStringLiteral("RUOTA SX BLOCCATA")
+                                                             : QStringLiteral("MOTORE SX NON AVVIATO"),
+                                              QString());
+                        fallito = true;
+                    }
+                } else if (velRullinoSx > velMinima && velRullinoDx > velMinima) {
+                    traccia(QStringLiteral("motori partiti"));
+                    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENDERE"), QStringLiteral("AVVIO MISURA"), QString());
+                    motoreSinistroInMovimento = motoreDestroInMovimento = true;
+                    startSX = startDX = clk().nowMs();
+                    risultato = true;
+                    velRullinoSxVuoto = velRullinoSx;
+                    velRullinoDxVuoto = velRullinoDx;
+                    impostaPercentualeSlittamento = false;
+                    COMMUTA_CANALE_FRENO();
+                    const double perc = latoDX ? slittamento + 5 : slittamento;
+                    inviaSlittamento(QStringLiteral("%1").arg(static_cast<int>(perc), 2, 10, QLatin1Char('0')));
+                    velocitaLog();
+                } else {
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(tentativo));
+                    cypress->fermaMotori(mot);
+                    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
+                    attendi(1500);
+                    fallito = true;
+                }
+            }
+            controlliPeriodici(false, true);
+            if (!fatto)
+                attendi(std::max(tempoAttesaComando, 20));
+        }
+
+        // Right motor of a sequential start.
+        if (!simultaneo && !fallito && fatto && latoDX && PROVAPFRATTIVA) {
+            const qint64 t3 = clk().nowMs();
+            bool accettatoDX = false;
+            while (!accettatoDX && PROVAPFRATTIVA && !inChiusura()) {
+                if (clk().nowMs() - t3 >= 150 && PresenzaRulli) {
+                    selezioneVelocita();
+                    accettatoDX = cypress->partenzaMotoreDestroAvanti(mot);
+                    if (accettatoDX) {
+                        traccia(QStringLiteral("Tentativo partenza motore destro"));
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORE DX"), QString());
+                        attendi(100);
+                    }
+                }
+                elabora();
+                controlliPeriodici(false, true);
+                if (!accettatoDX)
+                    attendi(std::max(tempoAttesaComando, 20));
+            }
+            const qint64 t4 = clk().nowMs();
+            bool fattoDX = false;
+            while (!fattoDX && PROVAPFRATTIVA && !inChiusura()) {
+                if (clk().nowMs() - t4 >= ritardoMotoreDestro && PresenzaRulli) {
+                    fattoDX = true;
+                    if (velRullinoDx > velMinima) {
+                        motoreDestroInMovimento = true;
+                        startDX = clk().nowMs();
+                        risultato = true;
+                        traccia(QStringLiteral("motore destro partito"));
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENDERE"), QStringLiteral("AVVIO MISURA"), QString());
+                        attendi(200);
+                        velRullinoSxVuoto = velRullinoSx;
+                        velRullinoDxVuoto = velRullinoDx;
+                        velocitaLog();
+                        if (esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT")))
+                            inviaSlittamento(
+                                QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
+                    } else {
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(tentativo));
+                        cypress->fermaMotori(mot);
+                        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                              velRulloDx > 0 ? QStringLiteral("RUOTA DX BLOCCATA")
+                                                             : QStringLiteral("MOTORE DX NON AVVIATO"),
+                                              QString());
+                        fallito = true;
+                    }
+                }
+                elabora();
+                controlliPeriodici(false, true);
+                if (!fattoDX)
+                    attendi(std::max(tempoAttesaComando, 20));
+            }
+        } else if (!simultaneo && !fallito && fatto && !latoDX) {
+            risultato = motoreSinistroInMovimento;
+        }
+
+        // Outcome.
+        const bool avviati = (motoreSinistroInMovimento && motoreDestroInMovimento)
+                             || (motoreSinistroInMovimento && !latoDX);
+        if (avviati || !PROVAPFRATTIVA)
+            break;
+        risultato = false;
+        VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+        if (attendiRisposta() != 1) {
+            PROVAPFRATTIVA = false;
+            break;
+        }
+        NASCONDI_PULSANTI();
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
+    }
+    logProva(QStringLiteral("Fine Esecuzione Partenza Motori"));
+    return risultato && PROVAPFRATTIVA;
+}
+
+// ---- periodic checks ----
+
+void TPROVARULLIBASE::ripristinaDopoRipetizione()
+{
+    FLAG_ATTESA_RISPOSTA = FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    frenataTroppoVeloce = startFrenata = false;
+    PROVAATTIVA = PROVAPFRATTIVA = true;
+    contatoreFault = 0;
+}
+
+void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePresenza)
+{
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool continuo = esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"));
+    if (continuo)
+        cypress->comando = QStringLiteral("X");
+
+    bool letto = false;
+    if (comandocontinuo && continuo && impostaPercentualeSlittamento && !cypress->finecomandocontinuo
+        && clk().nowMs() - cypress->lastcomandocontinuo < 600) {
+        // The stream's values: wait for the next record (at most the command wait) so a
+        // loop that reads the stream does not turn faster than the board sends.
+        const qint64 ultimo = cypress->lastcomandocontinuo;
+        clk().wait(std::max(tempoAttesaComando, 1), [&] { return cypress->lastcomandocontinuo != ultimo; });
+        statoInput = cypress->statoInput;
+        velRulloSx = cypress->velRulloSx;
+        velRulloDx = cypress->velRulloDx;
+        velRullinoSx = cypress->velRullinoSx;
+        velRullinoDx = cypress->velRullinoDx;
+        letto = true;
+    } else {
+        letto = cypress->leggiDatiTotali(b1, statoInput, velRullinoDx, velRullinoSx, velRulloDx, velRulloSx);
+    }
+
+    logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino SX: " + QString::number(velRullinoSx));
+    logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino SX a vuoto: " + QString::number(velRullinoSxVuoto));
+    logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino DX: " + QString::number(velRullinoDx));
+    logFile(QStringLiteral("VELOCITA.log"), "GLobale Vel Rullino DX a vuoto: " + QString::number(velRullinoDxVuoto));
+
+    eliminazionePicchiAnomaliVelocita();
+    PresenzaSX = (statoInput & 2) != 0;
+    PresenzaDX = (statoInput & 1) != 0;
+
+    if (!VerifichePresenza) {
+        PresenzaRulli = true;
+    } else if (PresenzaSX && (!latoDX || PresenzaDX)) {
+        PresenzaRulli = true;
+    } else {
+        PresenzaRulli = false;
+        cypress->fermaMotori(mot);
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VEICOLO USCITO DAI RULLI"), QString());
+        traccia(QStringLiteral("VEICOLO USCITO DAI RULLI"));
+        VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+        Flag_PartenzaMotori = false;
+        attendiFinche([this] { return Flag_PartenzaMotori; });
+        NASCONDI_PULSANTI();
+    }
+    vista.coloraPresenza(PresenzaSX, PresenzaDX);
+
+    if (letto) {
+        const qint64 adesso = clk().nowMs();
+        const bool fermoSX = motoreSinistroInMovimento && adesso - startSX > 500 && velRullinoSx == 0;
+        const bool fermoDX = motoreDestroInMovimento && adesso - startDX > 500 && velRullinoDx == 0;
+        faultMovimentoMotori = fermoSX || fermoDX ? faultMovimentoMotori + 1 : 0;
+        if (faultMovimentoMotori >= 4) {
+            cypress->fermaMotori(mot);
+            vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+            motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            tracciaSempre(QStringLiteral("Controllo velocità motori V_SX:") + QString::number(velRullinoSx, 'f', 1)
+                          + QStringLiteral(" V_DX:") + QString::number(velRullinoDx, 'f', 1));
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                  velRullinoSx == 0 ? QStringLiteral("RUOTA SX BLOCCATA") : QStringLiteral("RUOTA DX BLOCCATA"),
+                                  QString());
+            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QString(), QString(), QStringLiteral("F4 - USCITA"));
+            const int r = attendiRisposta();
+            if (r == 1) {
+                ripristinaDopoRipetizione();
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), QStringLiteral("PREMERE AVANTI PER CONTINUARE"),
+                                      QString());
+                VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+                Flag_PartenzaMotori = false;
+                attendiFinche([this] { return Flag_PartenzaMotori; });
+                NASCONDI_PULSANTI();
+                const VEICOLO& v = programma.VEICOLOINESAME;
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                      !v.VEICOLO4WD && ritardoMotoreDestro > 10 ? QStringLiteral("PARTENZA MOTORE SINISTRO")
+                                                                                : QStringLiteral("PARTENZA MOTORI"),
+                                      QString());
+            } else if (r == 4) {
+                traccia(QStringLiteral("ESCI DALLA PROVA"));
+                PROVAPFRATTIVA = false;
+            }
+            faultMovimentoMotori = 0;
+        }
+        contatoreFault = 0;
+        return;
+    }
+
+    ++contatoreFault;
+    tempoAttesaComando += 20;
+    tracciaSempre(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(contatoreFault));
+    if (contatoreFault < limiteFault)
+        return;
+    cypress->fermaMotori(mot);
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
+                        QStringLiteral("F4 - USCITA"));
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"), QString());
+    while (PROVAPFRATTIVA && contatoreFault != 0 && !inChiusura()) {
+        const int r = attendiRisposta();
+        if (r == 1) {
+            ripristinaDopoRipetizione();
+            traccia(QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE"));
+        } else if (r == 2) {
+            traccia(QStringLiteral("VERIFICA CONNESSIONE"));
+            QString risposta = cypress->leggiVersione(b1);
+            if (risposta == QLatin1String("ERRORE"))
+                tracciaSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"));
+            else
+                traccia(QStringLiteral("Scheda centrale ") + risposta);
+            if (dueSchede() && risposta != QLatin1String("ERRORE")) {
+                risposta = cypress->leggiVersione(programma.INDIRIZZOBANCO2);
+                if (risposta == QLatin1String("ERRORE"))
+                    tracciaSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"));
+                else
+                    traccia(QStringLiteral("Scheda centrale ") + risposta);
+            }
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("CONNESSIONE INTERROTTA"),
+                                  risposta == QLatin1String("ERRORE") ? QStringLiteral("VERIFICA NEGATIVA")
+                                                                      : QStringLiteral("VERIFICA OK"));
+        } else if (r == 4) {
+            traccia(QStringLiteral("ESCI DALLA PROVA"));
+            PROVAPFRATTIVA = false;
+            contatoreFault = 0;
+        }
+    }
+    NASCONDI_PULSANTI();
+}
+
+void TPROVARULLIBASE::eliminazionePicchiAnomaliVelocita()
+{
+    const bool leggero = programma.VEICOLOINESAME.TIPOVEICOLO.toUpper() == QLatin1String("LEGGERO");
+    const double H = leggero ? 6.0 : 3.0;
+    const double L = leggero ? 4.5 : 1.8;
+    double& SX = velRulloSx;
+    double& DX = velRulloDx;
+    if (DX > H && SX < H && SX > L)
+        DX = SX;
+    else if (DX > H && SX > H)
+        DX = 0;
+    if (SX > H && DX < H && DX > L)
+        SX = DX;
+    else if (SX > H && DX > H)
+        SX = 0;
+}
+
+// ---- idle speed and parasitic forces ----
+
+bool TPROVARULLIBASE::letturaVelocitaVuoto()
+{
+    logProva(QStringLiteral("Esecuzione Lettura Velocita Vuoto"));
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    const qint64 t0 = clk().nowMs();
+    bool risultato = false;
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        if (clk().nowMs() - t0 >= 2000) {
+            velRullinoSxVuoto = velRullinoSx;
+            velRullinoDxVuoto = velRullinoDx;
+            risultato = true;
+            break;
+        }
+        if (!autocarro()) {
+            const QString terza = latoDX ? TRADUCI(QStringLiteral("SX:")) + due(velRullinoSx) + " | "
+                                               + TRADUCI(QStringLiteral("DX:")) + " " + due(velRullinoDx)
+                                         : TRADUCI(QStringLiteral("SX:")) + " " + due(velRullinoSx);
+            VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("NON FRENARE")),
+                                                TRADUCI(QStringLiteral("MISURA VELOCITA' A VUOTO")), terza);
+        } else {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("NON FRENARE"), QStringLiteral("MISURA VELOCITA' A VUOTO"),
+                                  TRADUCI(QStringLiteral("SX:")) + " " + due(velRullinoSx) + "/" + due(velRulloSx) + " | "
+                                      + TRADUCI(QStringLiteral("DX:")) + " " + due(velRullinoDx) + "/" + due(velRulloDx));
+        }
+        vista.mostraSecondi(due(velRullinoSx) + " | " + due(velRullinoDx));
+        controlliPeriodici(true, false);
+        elabora();
+    }
+    logProva(QStringLiteral("Fine esecuzione Lettura Velocita Vuoto"));
+    return risultato;
+}
+
+bool TPROVARULLIBASE::rilevaForzeParassite()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    logProva(QStringLiteral("Esecuzione Rileva Forze Parassite"));
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    const qint64 t0 = clk().nowMs();
+    const int passo = std::clamp(PROVAINCORSO, 1, TLETTUREFRENO::kPassi);
+    bias = 4 * (passo - 1);
+    frenoSX = frenoDX = 0;
+    // Smoothing of the streamed forces: averages of blocks of two readings, each averaged
+    // with the previous block.
+    struct Blocco {
+        double somma = 0;
+        int conteggio = 0;
+        double precedente = 0;
+    };
+    Blocco bloccoSX, bloccoDX;
+    const auto liscia = [](Blocco& b, double lettura, double& valore) {
+        b.somma += lettura;
+        if (++b.conteggio < 2)
+            return;
+        const double a = b.somma / 2;
+        valore = b.precedente > 0 ? (a + b.precedente) / 2 : a;
+        b.precedente = a;
+        b.somma = 0;
+        b.conteggio = 0;
+    };
+    const auto prompt = [&] {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("NON FRENARE"), QStringLiteral("MISURA FORZE PARASSITE"),
+                              QString::number(3 - (clk().nowMs() - t0) / 1000) + " s");
+    };
+    prompt();
+    const auto ms = [this] { return static_cast<double>(clk().nowMs() - iniziomem); };
+    int& indice = indiciLetture[static_cast<std::size_t>(passo)];
+    int& indiceSX = indiceLettureSX[static_cast<std::size_t>(passo)];
+    int& indiceDX = indiceLettureDX[static_cast<std::size_t>(passo)];
+
+    bool risultato = false;
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        const qint64 trascorso = clk().nowMs() - t0;
+        if (trascorso >= 3000) {
+            forzaParassitaSx = (maxFrenoSX + minFrenoSX) / 2;
+            if (latoDX)
+                forzaParassitaDx = (maxFrenoDX + minFrenoDX) / 2;
+            risultato = true;
+            break;
+        }
+        if (PresenzaRulli) {
+            vista.trasparenzaQuadrante();
+            vista.mostraAvviso(TRADUCI(QStringLiteral("NON FRENARE")));
+            prompt();
+            vista.mostraSecondi(QString::number(3 - (clk().nowMs() - iniziomem) / 1000) + " s");
+            if (pedalometroClient)
+                pedalometro = pedalometroClient->ped1;
+
+            const double schedaSX = cypress->frenoSX;
+            const double schedaDX = cypress->frenoDX;
+            if (esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"))) {
+                liscia(bloccoSX, schedaSX, frenoSX);
+                if (latoDX)
+                    liscia(bloccoDX, schedaDX, frenoDX);
+            } else {
+                frenoSX = schedaSX;
+                frenoDX = schedaDX;
+            }
+            if (PROVAPERASSE == 1) {
+                if (frenoSX > maxFrenoSX && schedaSX > 0)
+                    maxFrenoSX = frenoSX;
+                if (frenoSX < minFrenoSX && schedaSX > 0)
+                    minFrenoSX = frenoSX;
+                if (schedaSX > 0) {
+                    if (!v.VEICOLO4WD) {
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 1), indice, std::trunc(frenoSX));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 3), indice, std::trunc(pedalometro));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 4), indice, std::trunc(pedalometro2));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 1), indice, ms());
+                        ++indice;
+                    } else {
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 1), indiceSX, std::trunc(frenoSX));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 2), indiceSX, std::trunc(pedalometro));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 1), indiceSX, ms());
+                        ++indice;
+                        ++indiceSX;
+                    }
+                }
+            }
+            if ((!v.VEICOLO4WD && latoDX) || PROVAPERASSE == 2) {
+                if (frenoDX > maxFrenoDX && schedaDX > 0)
+                    maxFrenoDX = frenoDX;
+                if (frenoDX < minFrenoDX && schedaDX > 0)
+                    minFrenoDX = frenoDX;
+                if (schedaDX > 0) {
+                    if (!v.VEICOLO4WD) {
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 2), indice - 1, std::trunc(frenoDX));
+                    } else {
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 3), indiceDX, std::trunc(frenoDX));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 4), indiceDX, std::trunc(pedalometro));
+                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 2), indiceDX, ms());
+                        ++indice;
+                        ++indiceDX;
+                    }
+                }
+            }
+            // The store holds 2000 samples a series; the indexes stop at its end.
+            indice = std::min(indice, TLETTUREFRENO::kCampioni + 1);
+            indiceSX = std::min(indiceSX, TLETTUREFRENO::kCampioni + 1);
+            indiceDX = std::min(indiceDX, TLETTUREFRENO::kCampioni + 1);
+        }
+        controlliPeriodici(true, false);
+        elabora();
+    }
+    logProva(QStringLiteral("Fine esecuzione Rileva Forze Parassite"));
+    return risultato;
+}

@@ -1,0 +1,233 @@
+#pragma once
+// TPROVARULLIBASE: the roller brake test of the base edition as a run without widgets.
+// It borrows the program state (bench, board client, vehicle), talks to the operator
+// through TVISTAPROVARULLI and to the main window through TSERVIZIPROVA, and keeps the
+// fields every phase shares. Every wait is a wait on the program clock that ends on its
+// event, when the test stops (Esc, a fatal error) or when the program exits; the keys
+// reach the run only through its request flags and the key handlers below.
+//
+// The editions derive from it and replace single phases: every phase is virtual.
+
+#include "rollertest/serviziprova.h"
+#include "rollertest/vistaprovarulli.h"
+#include "stato/programma.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TconnectScheda;
+class TconnectPed;
+class TConnectPressureSensor;
+
+// Sample store of the braking phases: per plan step four force series and two time
+// series, 2000 samples each, rows and samples counted from 1.
+class TLETTUREFRENO {
+public:
+    static constexpr int kPassi = 10;
+    static constexpr int kCampioni = 2000;
+    static constexpr int kRighe = kPassi * 6;
+
+    // Row of force series s (1..4) of plan step n (1..10): 4(n - 1) + s.
+    static int rigaSerie(int passo, int serie) { return 4 * (passo - 1) + serie; }
+    // Row of the time series of plan step n: 1 the shared or left run, 2 the right run.
+    static int rigaTempo(int passo, int lato) { return 4 * kPassi + 2 * (passo - 1) + lato; }
+
+    // The sample; out-of-range rows or samples read 0 and are not written.
+    double valore(int riga, int campione) const;
+    void imposta(int riga, int campione, double v);
+    // Clears the first `campioni` samples of every row.
+    void azzera(int campioni = kCampioni);
+
+private:
+    std::vector<double> m_dati = std::vector<double>(static_cast<std::size_t>(kRighe) * kCampioni, 0.0);
+};
+
+class TPROVARULLIBASE {
+public:
+    TPROVARULLIBASE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TVISTAPROVARULLI& vista);
+    virtual ~TPROVARULLIBASE();
+    TPROVARULLIBASE(const TPROVARULLIBASE&) = delete;
+    TPROVARULLIBASE& operator=(const TPROVARULLIBASE&) = delete;
+
+    // ---- the run ----
+    // The whole test: start-up, then the steps. Returns when the test has stopped or is done.
+    virtual void esegui();
+    // The start-up: settings, connections, roll-out, zeroing, plan, pedal-meter and
+    // pressure checks, set-up of the first step. False when the test cannot go on.
+    virtual bool avvioProva();
+    // The steps of the plan, each up to its braking phase.
+    virtual void sequenzaPassi();
+    // One step before braking: vehicle, weighing, brake channel, motors, idle speed and
+    // parasitic forces. False when the step did not get there.
+    virtual bool fasiPrimaDellaFrenata();
+    // The plan of the test; the default leaves a plan set by the caller as it is.
+    virtual void SettaggioTESTI();
+    // After the run, whatever its end: motors stopped and, after an abort, the
+    // connections closed and the form asked to close.
+    virtual void fineProva();
+
+    // ---- phases ----
+    virtual void COMMUTA_CANALE_PESO();
+    virtual void COMMUTA_CANALE_FRENO();
+    virtual void AZZERAMENTO_PESO();
+    virtual void AZZERAMENTO_FRENO();
+    virtual void AttesaVeicolo();
+    virtual bool pesaturaVeicolo();
+    virtual void inserimentoPesoManuale();
+    virtual bool partenzaMotori(int latomisura);
+    virtual void controlliPeriodici(bool comandocontinuo, bool VerifichePresenza);
+    virtual void eliminazionePicchiAnomaliVelocita();
+    virtual bool letturaVelocitaVuoto();
+    virtual bool rilevaForzeParassite();
+    virtual void verificaPedometro();
+    virtual void verificaPressioneMassima();
+    virtual void uscitaDaiRulli();
+
+    // ---- prompts, keys and logs ----
+    void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
+    void VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
+    void VISUALIZZA_PULSANTI(const QString& P1, const QString& P2, const QString& P3, const QString& P4);
+    void NASCONDI_PULSANTI();
+    // One line in letturafrenata.log of the work folder; a failure is logged and ignored.
+    void salva_log_frenata(const QString& messaggio);
+    int consenso_proseguire(const QString& MSG1, const QString& MSG2);
+    QString TRADUCI(const QString& testo) const { return servizi.TRADUCI(testo); }
+
+    // The keys while the test runs (F1..F4 and the digits, Esc, F5, clamps, ejector).
+    virtual void PULSANTE1Click();
+    virtual void PULSANTE2Click();
+    virtual void PULSANTE3Click();
+    virtual void PULSANTE4Click();
+    void BTNPULSANT3Execute();
+    void ESC();
+    void F5();
+    void MorsaAnterioreExecute();
+    void MorsaPosterioreExecute();
+    void EspulsoreSU_ActionExecute();
+    void EspulsoreGIU_ActionExecute();
+
+    // ---- waits ----
+    // Lets the application process its events once.
+    void elabora();
+    // Waits up to `ms` (events processed), ending early when `fine` holds or the test stops.
+    void attendi(qint64 ms, const std::function<bool()>& fine = {});
+    // Waits for `fine`, the test stopping or the program exiting, in passes of `passoMs`.
+    void attendiFinche(const std::function<bool()>& fine, qint64 passoMs = 1000);
+    // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
+    int attendiRisposta();
+    bool inChiusura() const;
+
+    // ---- borrowed state ----
+    TPROGRAMMA& programma;
+    TSERVIZIPROVA& servizi;
+    TVISTAPROVARULLI& vista;
+    TconnectScheda* cypress = nullptr;
+    TconnectPed* pedalometroClient = nullptr;
+    std::unique_ptr<TConnectPressureSensor> PressSX;
+
+    // ---- plan and progress ----
+    int TOTPROVEDAFARE = 0;
+    int TOTPROVEPERASSE = 0;
+    int PROVAINCORSO = 1;
+    int PROVAPERASSE = 1;
+    int PROVATOTINCORSO = 1;
+    int NUMASSIESEGUITI = 0;
+    int NUMASSISTAZESEGUITI = 0;
+    int NUMASSEINCORSO = 1;
+    std::array<TPROVEDAFARE, 11> provedafare{};       // 1..10
+    std::array<TRISULTATIASSE, 11> RISULTATIVEICOLO{}; // 1..10
+
+    // ---- state ----
+    bool PROVAPFRATTIVA = false;
+    bool PROVAATTIVA = false;
+    bool PROVATERMINATA = false;
+    bool FLAG_TEST_LIBERO_ASSE = false;
+    bool Flag_PartenzaMotori = false;
+    bool FLAG_RIEPILOGO_PARZIALE = false;
+    bool FLAG_ATTESA_RISPOSTA = false;
+    int valoreRisposta = 0;
+    bool FLAG_RIPETI_PROVA = false;
+    bool FLAG_AVANZA_PROVA = false;
+    bool FLAG_USCITA_DAI_RULLI = false;
+    bool FLAG_STAMPA = false;
+    bool PresenzaSX = false, PresenzaDX = false, PresenzaRulli = false;
+    bool latoDX = true;
+    bool motoreSinistroInMovimento = false, motoreDestroInMovimento = false;
+    bool VERIFICAPEDOMETRO = false, SALTAVERIFICAPEDOMETRO = false;
+    bool esegui_calcolo_dissimmetria_picco = false;
+    QString codiceErrore;
+    bool provaSospensioni = false, provaDeriva = false;
+
+    // ---- settings of the run ----
+    int ritardoMotori = 1300;
+    int tempoAttesaComando = 10;
+    int provaSucc = -1;
+    int dissimetriaIstantanea = 0;
+    bool PRESSSXATTIVO = false;
+
+    // ---- phase flags ----
+    bool step1 = false, step2 = false, step7 = false;
+
+    // ---- live values ----
+    double velRulloSx = 0, velRulloDx = 0, velRullinoSx = 0, velRullinoDx = 0;
+    double velRullinoSxVuoto = 0, velRullinoDxVuoto = 0;
+    double frenoSX = 0, frenoDX = 0;
+    double maxFrenoSX = 0, maxFrenoDX = 0, minFrenoSX = 0, minFrenoDX = 0;
+    double forzaParassitaSx = 0, forzaParassitaDx = 0;
+    double maxPressSX = 0, maxPressDX = 0;
+    double pedalometro = 0, pedalometro2 = 0;
+    double ped4wd = -1;
+    bool impostaPercentualeSlittamento = false;
+    bool frenataTroppoVeloce = false, startFrenata = false;
+    quint8 statoInput = 0, statoInputSX = 0, statoInputDX = 0;
+    QString commutazione = QStringLiteral("NESSUNA");
+    double sogliaAcquisizioneFreno = 0;
+    double velMinima = 3.0;
+    double slittamento = 15;
+    int ritardoMotoreDestro = 1300;
+    int faultMovimentoMotori = 0;
+    int contatoreFault = 0;
+    int limiteFault = 5;
+    int bias = 0;
+    int percentualeSlittamento = 15;
+    // Times on the program clock, in milliseconds.
+    qint64 startSX = 0, startDX = 0, iniziomem = 0;
+
+    // ---- sample store ----
+    TLETTUREFRENO lettureFreno;
+    std::array<int, TLETTUREFRENO::kPassi + 1> indiciLetture{};
+    std::array<int, TLETTUREFRENO::kPassi + 1> indiceLettureSX{};
+    std::array<int, TLETTUREFRENO::kPassi + 1> indiceLettureDX{};
+
+protected:
+    // ---- helpers of the phases ----
+    bool autocarro() const;
+    bool dueSchede() const;   // a truck bench with one board per side
+    QString fileLavoro(const QString& nome) const;
+    bool esisteFileLavoro(const QString& nome) const;
+    void traccia(const QString& testo) const;         // error.log, only with FLAGDEBUG
+    void tracciaSempre(const QString& testo) const;   // error.log
+    void logProva(const QString& testo) const;        // tarvisk.log, always
+    void logFile(const QString& file, const QString& testo, bool soloDebug = true) const;
+    // The ejector moves for this vehicle and step.
+    bool regolaEspulsore() const;
+    // Clears the request flags after an operator's F1 on a fault.
+    void ripristinaDopoRipetizione();
+    // Speed selection of a truck bench before every start command.
+    void selezioneVelocita();
+    // The board's slip limit and continuous reading after a motor start.
+    void inviaSlittamento(const QString& percentuale);
+    // The current step and test of the plan (clamped into the plan's range).
+    TPROVEDAFARE& passoCorrente();
+    TPROVEPERASSE& provaCorrente();
+    TRISULTATIASSE& risultatiCorrenti();
+    static int arrotonda(double v);   // halves to even
+
+private:
+    bool m_chiusuraRichiesta = false;
+};

@@ -1,0 +1,48 @@
+#pragma once
+// What a roller test needs of the main window beyond the program state: the configuration
+// row, translation, the parameter store, the bench parameters and the calibration copy.
+// The main window provides them; a test may keep the neutral defaults below (no
+// translation, every parameter at its default, nothing to import).
+
+#include <QString>
+
+class QWidget;
+
+// The configuration columns the roller test reads.
+struct TCONFIGPROVA {
+    int SLITTAMENTO = 15;
+    bool PROVASOSATTIVA = false;
+    bool PROVADERATTIVA = false;
+    int NUMPORTA = 1;
+    int TIPOPEDOMETRO = 0;
+    int NUMPORTAPED = 0;
+    QString PORTAPRESSSX;
+    int PAESE = 0;
+    int LINGUA = 1040;
+    QString TIPOPFR;            // the configured model code
+    bool ABILITAWEBCAM = false;
+    bool CHIUDIFINEPROVA = false;
+    QString VERFIRMWARE;        // written: the motor board's version text
+};
+
+class TSERVIZIPROVA {
+public:
+    virtual ~TSERVIZIPROVA() = default;
+
+    TCONFIGPROVA CONFIGURAZIONE;
+    // The work folder of the exchange files and marker files; the program folder when empty.
+    QString CARTELLALAVORO;
+
+    virtual QString TRADUCI(const QString& testo) { return testo; }
+    virtual QString readEntryValue(const QString&, const QString&, const QString& valoreDefault)
+    {
+        return valoreDefault;
+    }
+    // Loads the bench parameters of a plant type ("RULLI", "RULLIAUTOCARRO") into the board client.
+    virtual bool importaParametri(const QString&) { return true; }
+    virtual bool sincronizzaTaratura_Matrice_Tabella() { return true; }
+    // Stores CONFIGURAZIONE.VERFIRMWARE in the configuration row.
+    virtual void salvaVersioneFirmware(const QString& versione) { CONFIGURAZIONE.VERFIRMWARE = versione; }
+    // Translates the captions of a window.
+    virtual void Imposta_lingua_programma(QWidget*) {}
+};

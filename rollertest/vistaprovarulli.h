@@ -1,0 +1,68 @@
+#pragma once
+// What the roller test run needs of its screen and of the operator. The test form
+// implements it with widgets; a test implements it with a script of key presses. The run
+// hands over texts already translated; the view only shows them.
+
+#include <QColor>
+#include <QString>
+
+#include <array>
+
+class TVISTAPROVARULLI {
+public:
+    virtual ~TVISTAPROVARULLI() = default;
+
+    // The groups of the form that the phases show and hide.
+    enum class Pannello {
+        TESTI,
+        MISURE,
+        OVALIZZAZIONE,
+        DERIVA,
+        RIEPILOGO_FINALE_DERIVA,
+        GRAFICOSOS,
+        RIEPILOGO_FINALE_SOS,
+        RIEPILOGO,
+        RIEPILOGOFINALE,
+        IMMAGINETARGA,
+    };
+
+    // The three centre lines (shown as given) and, with them, the prompt panel.
+    virtual void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) = 0;
+    // The key row: each caption as given; a button whose caption is blank cannot be pressed.
+    virtual void mostraPulsanti(const std::array<QString, 4>& didascalie) = 0;
+    virtual void nascondiPulsanti() = 0;
+    virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
+    // The title line.
+    virtual void mostraTitolo(const QString& testo) = 0;
+
+    // Wheel presence: which shapes are shown, and their colours (green present, red not).
+    virtual void mostraPresenza(bool sx, bool dx) = 0;
+    virtual void coloraPresenza(bool sx, bool dx) = 0;
+    // The right-side controls of the measuring panel (force bar and label, side caption,
+    // imbalance label).
+    virtual void mostraControlliDestri(bool visibili) = 0;
+    // The pedal-meter gauges of the prompt panel.
+    virtual void mostraPedometri(bool visibili) = 0;
+    virtual void valoriPedometri(int ped1, int ped2) = 0;
+
+    // The measuring panel.
+    virtual void impostaUnita(const QString& unita) = 0;          // "N" or "daN" on the dial
+    virtual void impostaFondoScala(int massimo) = 0;              // dial and force bars
+    virtual void azzeraIndicatori() = 0;                          // dial, needle and bars to 0
+    virtual void mostraSecondi(const QString& testo) = 0;         // lblSecondi
+    virtual void mostraAvviso(const QString& testo) = 0;          // Label4
+    virtual void trasparenzaQuadrante() = 0;                      // first dial section, opacity 0
+    virtual void AGGIORNA_BARRA_1(double x) = 0;
+    virtual void AGGIORNA_BARRA_2(double x) = 0;
+    virtual void AGGIORNA_LANCETTA(int divisore, double x) = 0;
+    virtual void AGGIORNA_INDICATORE(int divisore, double x) = 0;
+
+    // The yes/no confirmation: 1 yes, 2 no, 0 when no answer came (the test stopped).
+    virtual int consenso_proseguire(const QString& msg1, const QString& msg2) = 0;
+    // The manual axle mass dialog: true on OK with the text typed.
+    virtual bool inserimentoPeso(QString& testo) = 0;
+    // A message box.
+    virtual void messaggio(const QString& testo) = 0;
+    // The run asks the form to close as soon as the run returns.
+    virtual void richiestaChiusura() = 0;
+};

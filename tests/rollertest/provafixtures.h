@@ -1,0 +1,254 @@
+#pragma once
+// A roller test run against the simulated bench inside the process, under the manual
+// clock: the board client on the simulated line "COM5", a vehicle on the rollers, and a
+// scripted operator that reads the prompts and presses the keys.
+
+#include "rollertest/provarullibase.h"
+#include "rollertest/serviziprova.h"
+#include "rollertest/vistaprovarulli.h"
+
+#include "instruments/connectscheda.h"
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/serialdevice.h"
+#include "benchsim/veicolo.h"
+#include "platform/clock.h"
+#include "platform/serialport.h"
+
+#include "testutil.h"
+
+#include <QFile>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// The operator at the bench, as the run sees it through its view: it records what is
+// shown and answers the key rows from a script of keys (1..4, 27 for Esc), pressing the
+// next one `ritardoMs` after the row appears; with the script empty it presses F3 on a row
+// that offers "F3 - AVANTI" (when `avantiDaSolo`).
+class OperatoreScript : public TVISTAPROVARULLI {
+public:
+    platform::ManualClock& clk;
+    TPROVARULLIBASE* prova = nullptr;
+    std::deque<int> tasti;
+    bool avantiDaSolo = true;
+    qint64 ritardoMs = 200;
+    QStringList testi;                       // "t1|t2|t3" of every prompt
+    QList<std::array<QString, 4>> pulsanti;  // every key row
+    bool pulsantiVisibili = false;
+    int chiusure = 0;
+    QString pesoManuale;
+    bool pesoManualeOk = false;
+    QStringList messaggi;
+    // Called on every prompt (after recording): a test hooks a phase here.
+    std::function<void(const QString& t1, const QString& t2, const QString& t3)> suTesto;
+
+    explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
+
+    void premi(int tasto)
+    {
+        if (!prova)
+            return;
+        switch (tasto) {
+        case 1: prova->PULSANTE1Click(); break;
+        case 2: prova->PULSANTE2Click(); break;
+        case 3: prova->BTNPULSANT3Execute(); break;
+        case 4: prova->PULSANTE4Click(); break;
+        case 27: prova->ESC(); break;
+        case 116: prova->F5(); break;
+        default: break;
+        }
+    }
+    void premiTra(qint64 ms, int tasto)
+    {
+        clk.scheduleIn(ms, [this, tasto] { premi(tasto); });
+    }
+    bool mostrato(const QString& riga) const { return testi.contains(riga); }
+    int conta(const QString& parte) const
+    {
+        int n = 0;
+        for (const QString& t : testi)
+            n += t.contains(parte) ? 1 : 0;
+        return n;
+    }
+
+    void mostraTesti(const QString& a, const QString& b, const QString& c) override
+    {
+        testi << a + "|" + b + "|" + c;
+        if (suTesto)
+            suTesto(a, b, c);
+    }
+    void mostraPulsanti(const std::array<QString, 4>& d) override
+    {
+        pulsanti << d;
+        pulsantiVisibili = true;
+        if (!tasti.empty()) {
+            const int t = tasti.front();
+            tasti.pop_front();
+            premiTra(ritardoMs, t);
+        } else if (avantiDaSolo && d[2] == QLatin1String("F3 - AVANTI")) {
+            premiTra(ritardoMs, 3);
+        }
+    }
+    void nascondiPulsanti() override { pulsantiVisibili = false; }
+    void mostraPannello(Pannello, bool) override {}
+    void mostraTitolo(const QString&) override {}
+    void mostraPresenza(bool, bool) override {}
+    void coloraPresenza(bool, bool) override {}
+    void mostraControlliDestri(bool) override {}
+    void mostraPedometri(bool) override {}
+    void valoriPedometri(int, int) override {}
+    void impostaUnita(const QString&) override {}
+    void impostaFondoScala(int) override {}
+    void azzeraIndicatori() override {}
+    void mostraSecondi(const QString&) override {}
+    void mostraAvviso(const QString&) override {}
+    void trasparenzaQuadrante() override {}
+    void AGGIORNA_BARRA_1(double) override {}
+    void AGGIORNA_BARRA_2(double) override {}
+    void AGGIORNA_LANCETTA(int, double) override {}
+    void AGGIORNA_INDICATORE(int, double) override {}
+    int consenso_proseguire(const QString&, const QString&) override { return 1; }
+    bool inserimentoPeso(QString& testo) override
+    {
+        testo = pesoManuale;
+        return pesoManualeOk;
+    }
+    void messaggio(const QString& t) override { messaggi << t; }
+    void richiestaChiusura() override { ++chiusure; }
+};
+
+// The example cells of the bench: 4096 counts over 5000 mV, four 1000 kg weight cells at
+// 2 mV/V, 5 V, amplifier 432; one 300 kg brake cell whose lever makes one count one newton.
+inline constexpr double kMoltiplicatoreFreno = (1.0 / 9.81) / (5000.0 / 4096.0 * 300.0 / 4320.0);
+
+inline void celleProva(TconnectScheda& c)
+{
+    c.NUMEROBIT = 4096;
+    c.tensioneCellaPeso = 5;
+    c.sensCellaPeso = 2;
+    c.portataCellaPeso = 1000;
+    c.numeroCellePeso = 4;
+    c.guadagnoADC_PESO = 432;
+    c.fattoreCorrezzionePESO = 1;
+    c.tensioneCellaFreno = 5;
+    c.sensCellaFreno = 2;
+    c.portataCellaFreno = 300;
+    c.numeroCelleFreno = 1;
+    c.guadagnoADC_FRENO = 432;
+    c.fattoreCorrezzioneFRENO = 1;
+    c.moltiplicatoreFreno = kMoltiplicatoreFreno;
+    for (int i = 1; i <= 20; ++i)
+        c.corrCH[i] = 1;
+    c.PARTENZA_RULLO_SX_AVANTI = 1;
+    c.PARTENZA_RULLO_SX_INDIETRO = 2;
+    c.PARTENZA_RULLO_DX_AVANTI = 4;
+    c.PARTENZA_RULLO_DX_INDIETRO = 8;
+    c.IMPOSTA_DOPPIA_VELOCITA = 16;
+    c.canalePesoTOT = QStringLiteral("1");
+    c.settaRulli(4, 4, 200, 50);
+}
+
+inline void celleProva(benchsim::ControllerBoard& b)
+{
+    benchsim::Cella peso;
+    peso.sensibilita = 2;
+    benchsim::Cella freno = peso;
+    freno.portata = 300;
+    freno.numero = 1;
+    freno.moltiplicatore = kMoltiplicatoreFreno;
+    b.config().setCelle(peso, freno);
+    // One weighing input carries the whole axle.
+    b.config().gruppoA[1].quantity = benchsim::quantity::pesoAsse;
+}
+
+class ProvaRulli : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
+    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
+    TPROGRAMMA programma;
+    TSERVIZIPROVA servizi;
+    OperatoreScript operatore{clk};
+    std::unique_ptr<TPROVARULLIBASE> prova;
+    QString cartella = testutil::freshDir(QStringLiteral("provarulli"));
+
+    void SetUp() override
+    {
+        celleProva(*scheda);
+        celleProva(board1);
+        celleProva(board2);
+        scheda->logFolder = cartella;
+        scheda->logFlag = false;
+        programma.cypress = scheda.get();
+        programma.EXE_DIR = cartella;
+        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+        programma.INDIRIZZOBANCO1 = QStringLiteral("1");
+        programma.INDIRIZZOBANCO2 = QStringLiteral("2");
+        programma.INDIRIZZOMOTORI = QStringLiteral("1");
+        programma.BAUDRATE = 115200;
+        programma.FLAGDEBUG = true;
+        programma.TIPOSCHEDA = 0;
+        programma.CLASSE_BANCO = 1;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NRUOTE = 4;
+        v.NUMASSI = 2;
+        v.CATEGORIA = QStringLiteral("AUTO");
+        v.TIPOVEICOLO = QStringLiteral("LEGGERO");
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CARTELLALAVORO = cartella;
+        nuovaProva();
+        // A run that never ends fails instead of hanging: Esc after an hour of bench time.
+        clk.scheduleIn(3600 * 1000, [this] {
+            ADD_FAILURE() << "the run did not end";
+            if (prova)
+                prova->ESC();
+        });
+    }
+    void TearDown() override
+    {
+        prova.reset();
+        veicolo.reset();
+    }
+
+    void nuovaProva()
+    {
+        prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+    }
+    // A two-axle car: 400 kg and 300 kg per wheel.
+    void auto2Assi(qint64 arrivoMs = 0)
+    {
+        benchsim::VeicoloConfig c;
+        c.assi = {{400, 400}, {300, 300}};
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arrivaAlle(clk.nowMs() + arrivoMs);
+    }
+    // The client joined to the line, as the start-up leaves it.
+    void collega()
+    {
+        scheda->settaCom(115200, QStringLiteral("\\\\.\\COM5"));
+        scheda->connettiSeriale();
+        prova->PROVAPFRATTIVA = true;
+    }
+    QString log(const char* nome) const { return QString::fromLatin1(testutil::readFile(cartella + "/" + nome)); }
+    int righe(const char* nome, const QString& testo) const
+    {
+        int n = 0;
+        for (const QString& r : log(nome).split(QStringLiteral("\n")))
+            n += r.endsWith(testo) || r.endsWith(testo + "\r") ? 1 : 0;
+        return n;
+    }
+    // The output byte the board took last, and when.
+    quint8 ultimaUscita() const { return board1.storiaUscite().isEmpty() ? 0 : board1.storiaUscite().last().byte; }
+};

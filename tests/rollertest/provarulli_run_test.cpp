@@ -1,0 +1,652 @@
+// The roller test run against the simulated bench under the manual clock: start-up,
+// channel switching and zeroing, vehicle wait and weighing, motor start, periodic checks,
+// idle speed and parasitic forces, and the keys, with a scripted operator.
+
+#include "provafixtures.h"
+
+#include "common/helpers.h"
+
+#include <QDir>
+
+using benchsim::BoardFault;
+
+// ---- start-up ----
+
+TEST_F(ProvaRulli, PortNotOpenWaitsForEsc)
+{
+    servizi.CONFIGURAZIONE.NUMPORTA = 7;   // nothing answers on COM7
+    prova->esegui();
+    EXPECT_TRUE(operatore.testi.endsWith("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI|PREMI ESC PER USCIRE"));
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    // The form stays on the message: no close request until Esc.
+    EXPECT_EQ(operatore.chiusure, 0);
+    prova->ESC();
+    EXPECT_EQ(operatore.chiusure, 1);
+}
+
+TEST_F(ProvaRulli, MotorBoardVersion)
+{
+    struct Caso {
+        QString versione;
+        bool silenziosa;
+        QString salvata;
+        bool connessa;
+    };
+    const Caso casi[] = {
+        {"V2#7", false, "V2", true},
+        {"V3.1", false, "V3.1", true},
+        {"", true, "prima", false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.versione.toStdString());
+        board1.clearFaults();
+        board1.config().versione = c.versione;
+        if (c.silenziosa)
+            board1.setFault('V', BoardFault::silence());
+        servizi.CONFIGURAZIONE.VERFIRMWARE = "prima";
+        operatore.testi.clear();
+        nuovaProva();
+        const bool avviata = prova->avvioProva();
+        EXPECT_EQ(servizi.CONFIGURAZIONE.VERFIRMWARE, c.salvata);
+        EXPECT_EQ(avviata, c.connessa);
+        if (!c.connessa) {
+            EXPECT_TRUE(operatore.mostrato("CONNESSIONE AL PROVAFRENI|SCHEDA CONTROLLO MOTORI|..."));
+            EXPECT_EQ(operatore.testi.last(), "PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI|PREMI ESC PER USCIRE");
+            EXPECT_TRUE(log("error.log").contains("ERRORE COMUNICAZIONE SCHEDA MOTORI"));
+        } else {
+            EXPECT_TRUE(operatore.mostrato("CONNESSIONE AL PROVAFRENI|SCHEDA CONTROLLO MOTORI|OK"));
+        }
+        scheda->disconnettiSeriale();
+    }
+}
+
+TEST_F(ProvaRulli, StartUpZeroesAndLeavesTheMotorsStopped)
+{
+    EXPECT_TRUE(prova->avvioProva());
+    EXPECT_TRUE(operatore.mostrato("AZZERAMENTO SENSORI|NON SALIRE SUI RULLI|"));
+    EXPECT_EQ(prova->commutazione, "FRENO");
+    EXPECT_EQ(scheda->TIMEOUT, 500);
+    EXPECT_EQ(prova->limiteFault, 8);
+    EXPECT_EQ(prova->ritardoMotori, 1300);
+    EXPECT_EQ(prova->tempoAttesaComando, 10);
+    EXPECT_EQ(prova->provaSucc, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
+{
+    programma.FLAG_RULLI_NO_BLOCK = true;
+    auto2Assi();
+    veicolo->inUscita();
+    EXPECT_TRUE(prova->avvioProva());
+    // The operator drove the rollers forward with F3 and the axle left them.
+    EXPECT_TRUE(operatore.mostrato("USCIRE DAI RULLI|AZIONAMENTO RULLI|"));
+    EXPECT_EQ(veicolo->assiUsciti(), 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+    bool avanti = false;
+    for (const auto& e : board1.storiaUscite())
+        avanti = avanti || (e.byte & 1) != 0;
+    EXPECT_TRUE(avanti);
+}
+
+// ---- channel switching and zeroing ----
+
+TEST_F(ProvaRulli, WeightChannelAttempts)
+{
+    collega();
+    board1.setFault('C', BoardFault::outcome(1));
+    prova->COMMUTA_CANALE_PESO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale PESO"), 11);
+    EXPECT_EQ(prova->commutazione, "NESSUNA");
+
+    // A two-board truck bench tries the second board 11 times too.
+    QFile::remove(cartella + "/error.log");
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.TIPOSCHEDA = 1;
+    board2.setFault('C', BoardFault::outcome(1));
+    prova->COMMUTA_CANALE_PESO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale PESO"), 11);
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale PESO seconda scheda"), 11);
+
+    // The first board switches, the second never: the channel stays as it was.
+    board1.clearFaults();
+    prova->COMMUTA_CANALE_PESO();
+    EXPECT_EQ(prova->commutazione, "NESSUNA");
+}
+
+TEST_F(ProvaRulli, BrakeChannelAttempts)
+{
+    collega();
+    board1.setFault('C', BoardFault::outcome(1));
+    prova->COMMUTA_CANALE_FRENO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), 8);
+    EXPECT_EQ(prova->commutazione, "NESSUNA");
+}
+
+TEST_F(ProvaRulli, BrakeZeroingPasses)
+{
+    struct Caso {
+        int zeroDX;
+        QString impianto;
+        int passate;
+    };
+    const Caso casi[] = {{1500, "AUTO", 5}, {1499, "AUTO", 1}, {1500, "MOTO", 1}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.zeroDX);
+        QFile::remove(cartella + "/error.log");
+        programma.TIPOIMPIANTO = c.impianto;
+        board1.config().gruppoB[1].zero = 100;
+        board1.config().gruppoB[2].zero = 100 + c.zeroDX;
+        collega();
+        prova->AZZERAMENTO_FRENO();
+        EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito"), c.passate);
+        EXPECT_EQ(prova->commutazione, "FRENO");
+    }
+}
+
+TEST_F(ProvaRulli, BrakeZeroingSwitchIsBoundedAndAsksTheOperator)
+{
+    collega();
+    board1.setFault('C', BoardFault::outcome(1));
+    // F1 tries once more, then F4 leaves.
+    operatore.tasti = {1, 4};
+    prova->AZZERAMENTO_FRENO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), 22);
+    EXPECT_EQ(operatore.conta("COMMUTAZIONE CANALE FRENO NON RIUSCITA"), 2);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(prova->commutazione, "NESSUNA");
+}
+
+// ---- vehicle wait and weighing ----
+
+TEST_F(ProvaRulli, WeighingStableAtTheEarliestAfterFivePlusEightSeconds)
+{
+    collega();
+    auto2Assi();
+    clk.advance(3000);   // loads settled
+    const qint64 t0 = clk.nowMs();
+    qint64 fine = -1;
+    operatore.suTesto = [&](const QString& a, const QString&, const QString& c) {
+        if (a == "MASSA ASSE VEICOLO" && c.isEmpty() && fine < 0 && righe("error.log", "PESATURA COMPLETATA") == 1)
+            fine = clk.nowMs();
+    };
+    EXPECT_TRUE(prova->pesaturaVeicolo());
+    ASSERT_GE(fine, 0);
+    EXPECT_GE(fine - t0, 13000);
+    EXPECT_LT(fine - t0, 13500);
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    // 800 kg on one input: counts of 1.1303 kg, halves of the axle stored per side.
+    EXPECT_NEAR(r.PESOSX, 800 * 9.81 / 2, 6);
+    EXPECT_EQ(r.PESOSX, r.PESODX);
+    EXPECT_NEAR(prova->sogliaAcquisizioneFreno, scheda->pesoSX / 6, 1e-9);
+    EXPECT_TRUE(operatore.testi.last().startsWith("MASSA ASSE VEICOLO|"));
+}
+
+TEST_F(ProvaRulli, WeighingOfALightAxleNeverEnds)
+{
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{9.5, 9.5}};   // 19 kg: about 186 N, under 196 N
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    clk.scheduleIn(120000, [this] { prova->ESC(); });
+    EXPECT_FALSE(prova->pesaturaVeicolo());
+    EXPECT_EQ(operatore.conta("ATTENZIONE|PESATURA NON CORRETTA|RIPETERE"), 2);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+}
+
+TEST_F(ProvaRulli, WeighingWarnsAfterFiftySeconds)
+{
+    collega();
+    // A load that swings by 200 kg every 50 ms is never within 300 N of its mean.
+    line.scenario().set(benchsim::quantity::pesoAsse,
+                        benchsim::Curve::function([](qint64 ms) { return (ms / 50) % 2 ? 900.0 : 700.0; }));
+    qint64 avviso = -1;
+    const qint64 t0 = clk.nowMs();
+    operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+        if (b == "PESATURA NON CORRETTA" && avviso < 0) {
+            avviso = clk.nowMs();
+            prova->ESC();
+        }
+    };
+    EXPECT_FALSE(prova->pesaturaVeicolo());
+    EXPECT_GT(avviso - t0, 50000);
+    EXPECT_LT(avviso - t0, 50300);
+}
+
+TEST_F(ProvaRulli, DeclaredMassAndBenchClass)
+{
+    collega();
+    programma.VEICOLOINESAME.PORTCOMP = 1000;
+    EXPECT_TRUE(prova->pesaturaVeicolo());
+    EXPECT_DOUBLE_EQ(scheda->pesoTOT, 4905);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 2452);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESODX, 2452);
+
+    // A heavy truck axle: the two sides sum to about 121000 N.
+    programma.VEICOLOINESAME.PORTCOMP = 0;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.PESE_SEPARATE = true;
+    board1.config().gruppoA[1].quantity = benchsim::quantity::pesoSX;
+    board1.config().gruppoA[2].quantity = benchsim::quantity::pesoDX;
+    line.scenario().set(benchsim::quantity::pesoSX, 6170);
+    line.scenario().set(benchsim::quantity::pesoDX, 6170);
+    struct Caso {
+        int classe;
+        bool ferma;
+    };
+    for (const Caso& c : {Caso{1, true}, Caso{2, false}}) {
+        SCOPED_TRACE(c.classe);
+        nuovaProva();
+        collega();
+        programma.CLASSE_BANCO = static_cast<quint8>(c.classe);
+        operatore.testi.clear();
+        prova->pesaturaVeicolo();
+        EXPECT_EQ(prova->PROVAPFRATTIVA, !c.ferma);
+        EXPECT_EQ(operatore.conta("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO") > 0, c.ferma);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX > 0, !c.ferma);
+    }
+}
+
+TEST_F(ProvaRulli, VehicleWaitReadsEachBoardOfATwoBoardTruckBench)
+{
+    collega();
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.TIPOSCHEDA = 1;
+    // The left board sees its wheel on value 2, the right board on value 1.
+    board1.config().ingressi = "ingressi1";
+    board2.config().ingressi = "ingressi2";
+    line.scenario().set("ingressi1", benchsim::Curve{{0, 0}, {4999, 0}, {5000, 2}});
+    line.scenario().set("ingressi2", benchsim::Curve{{0, 0}, {7999, 0}, {8000, 1}});
+    const qint64 t0 = clk.nowMs();
+    prova->AttesaVeicolo();
+    EXPECT_GE(clk.nowMs() - t0, 8000);
+    EXPECT_LT(clk.nowMs() - t0, 8300);
+}
+
+TEST_F(ProvaRulli, ManualMassDialog)
+{
+    collega();
+    operatore.pesoManuale = "1000";
+    operatore.pesoManualeOk = true;
+    prova->inserimentoPesoManuale();
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);
+    EXPECT_DOUBLE_EQ(scheda->pesoTOT, 9810);
+    operatore.pesoManuale = "2000";
+    operatore.pesoManualeOk = false;
+    prova->inserimentoPesoManuale();
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);
+}
+
+// ---- motor start ----
+
+TEST_F(ProvaRulli, FourWheelDriveStartsTheMotorsInOppositeDirections)
+{
+    collega();
+    auto2Assi();
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    clk.advance(2000);
+    EXPECT_TRUE(prova->partenzaMotori(2));
+    // Left backward (2), right forward (4).
+    bool visto = false;
+    for (const auto& e : board1.storiaUscite())
+        visto = visto || e.byte == (2 | 4);
+    EXPECT_TRUE(visto);
+    EXPECT_EQ(prova->maxPressSX, -1);
+    EXPECT_TRUE(prova->motoreSinistroInMovimento);
+    EXPECT_TRUE(prova->motoreDestroInMovimento);
+    // The simultaneous start sends the slip limit with 5 % more.
+    EXPECT_EQ(board1.percentualeSlittamento(), 20);
+}
+
+TEST_F(ProvaRulli, SequentialStartSendsTheSlipLimitOnlyWithContinuousReading)
+{
+    for (const bool continuo : {false, true}) {
+        SCOPED_TRACE(continuo);
+        nuovaProva();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        line.clearRequests();
+        if (continuo)
+            testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+        prova->ritardoMotoreDestro = 1300;
+        EXPECT_TRUE(prova->partenzaMotori(1));
+        EXPECT_EQ(line.count('S', 1) > 0, continuo);
+        if (continuo) {
+            EXPECT_EQ(board1.percentualeSlittamento(), 15);
+        }
+        EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PARTENZA MOTORE SINISTRO|3"));
+        QFile::remove(cartella + "/COMANDOCONTINUO.TXT");
+        scheda->fermaMotori("1");
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaRulli, BlockedRollAtStartAndRepeat)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    veicolo->bloccaRullino(1, 0);
+    operatore.tasti = {3, 4};   // F3 to start, then F4 after the failed start
+    EXPECT_FALSE(prova->partenzaMotori(1));
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// ---- periodic checks ----
+
+TEST_F(ProvaRulli, StaleStreamRecordReadsWithX)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+    prova->impostaPercentualeSlittamento = true;
+    scheda->finecomandocontinuo = false;
+    struct Caso {
+        qint64 eta;
+        int letture;
+    };
+    for (const Caso& c : {Caso{599, 0}, Caso{600, 1}}) {
+        SCOPED_TRACE(c.eta);
+        scheda->lastcomandocontinuo = clk.nowMs() - c.eta;
+        line.clearRequests();
+        prova->controlliPeriodici(true, false);
+        EXPECT_EQ(line.count('X', 1), c.letture);
+    }
+}
+
+TEST_F(ProvaRulli, BlockedWheelAlarmNeedsFourPassesInARow)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    clk.advance(2000);
+    prova->motoreSinistroInMovimento = true;
+    prova->startSX = clk.nowMs() - 1000;
+    operatore.tasti = {4};
+    veicolo->bloccaRullino(1, 0);
+    for (int i = 0; i < 3; ++i)
+        prova->controlliPeriodici(false, true);
+    EXPECT_EQ(prova->faultMovimentoMotori, 3);
+    // A pass with the roll turning resets the count.
+    veicolo->bloccaRullino(1, 1LL << 60);
+    prova->controlliPeriodici(false, true);
+    EXPECT_EQ(prova->faultMovimentoMotori, 0);
+    veicolo->bloccaRullino(1, 0);
+    for (int i = 0; i < 3; ++i)
+        prova->controlliPeriodici(false, true);
+    EXPECT_EQ(operatore.conta("RUOTA SX BLOCCATA"), 0);
+    prova->controlliPeriodici(false, true);
+    EXPECT_EQ(operatore.conta("ATTENZIONE|RUOTA SX BLOCCATA|"), 1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_TRUE(log("error.log").contains("Controllo velocità motori V_SX:0.0"));
+}
+
+TEST_F(ProvaRulli, FifthFailedReadingInterruptsTheConnection)
+{
+    collega();
+    auto2Assi();
+    prova->limiteFault = 5;
+    scheda->TIMEOUT = 250;
+    board1.setFault('X', BoardFault::silentFrom(clk.nowMs()));
+    operatore.tasti = {2};   // check the connection, then leave
+    operatore.suTesto = [this](const QString&, const QString&, const QString& c) {
+        if (c == "VERIFICA OK")
+            operatore.premiTra(100, 4);
+    };
+    for (int i = 1; i <= 4; ++i) {
+        prova->controlliPeriodici(true, false);
+        EXPECT_EQ(prova->contatoreFault, i);
+    }
+    EXPECT_EQ(prova->tempoAttesaComando, 10 + 4 * 20);
+    EXPECT_EQ(operatore.conta("CONNESSIONE INTERROTTA"), 0);
+    prova->controlliPeriodici(true, false);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|"));
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|CONNESSIONE INTERROTTA|VERIFICA OK"));
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(righe("error.log", "Verifica stato rullo non riuscito : 5"), 1);
+}
+
+TEST_F(ProvaRulli, SpeedSpikeFilter)
+{
+    struct Caso {
+        const char* tipo;
+        double sx, dx, attesoSx, attesoDx;
+    };
+    const Caso casi[] = {
+        {"LEGGERO", 5.0, 7.0, 5.0, 5.0},
+        {"LEGGERO", 7.0, 7.0, 7.0, 0.0},
+        {"PESANTE", 3.5, 3.5, 3.5, 0.0},
+        {"leggero", 7.0, 5.0, 5.0, 5.0},
+        {"PESANTE", 2.0, 2.5, 2.0, 2.5},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tipo);
+        programma.VEICOLOINESAME.TIPOVEICOLO = c.tipo;
+        prova->velRulloSx = c.sx;
+        prova->velRulloDx = c.dx;
+        prova->eliminazionePicchiAnomaliVelocita();
+        EXPECT_DOUBLE_EQ(prova->velRulloSx, c.attesoSx);
+        EXPECT_DOUBLE_EQ(prova->velRulloDx, c.attesoDx);
+    }
+}
+
+TEST_F(ProvaRulli, SpikeOnTheSimulatedRollerIsFiltered)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    scheda->partenzaMotoreDestroAvanti("1");
+    clk.advance(2000);
+    veicolo->piccoVelocita(2, clk.nowMs(), 3.0, 100);   // 5 -> 8 km/h on the right
+    prova->controlliPeriodici(false, true);
+    EXPECT_NEAR(prova->velRulloDx, prova->velRulloSx, 1e-9);
+    EXPECT_NEAR(prova->velRulloSx, 5.0, 0.2);
+}
+
+TEST_F(ProvaRulli, PresenceDropStopsTheMotorsUntilF3)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    veicolo->caloPresenza(2, clk.nowMs(), clk.nowMs() + 1000);
+    prova->controlliPeriodici(false, true);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|VEICOLO USCITO DAI RULLI|"));
+    EXPECT_FALSE(prova->PresenzaRulli);
+    EXPECT_TRUE(prova->Flag_PartenzaMotori);   // the operator's F3
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// ---- idle speed and parasitic forces ----
+
+TEST_F(ProvaRulli, ParasiticForceFromTheExtremes)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->commutaCanali("1", "B");
+    prova->maxFrenoSX = prova->maxFrenoDX = 1;
+    prova->minFrenoSX = prova->minFrenoDX = 499;
+    // Left readings 120, 135, 128 N over the window; one count is one newton.
+    const qint64 t = line.scenario().elapsedMs();
+    line.scenario().set(benchsim::quantity::frenoSX,
+                        benchsim::Curve{{t, 120 / 9.81}, {t + 999, 120 / 9.81}, {t + 1000, 135 / 9.81},
+                                        {t + 1999, 135 / 9.81}, {t + 2000, 128 / 9.81}});
+    line.scenario().set(benchsim::quantity::frenoDX, 0.0);
+    prova->iniziomem = clk.nowMs();
+    const qint64 t0 = clk.nowMs();
+    EXPECT_TRUE(prova->rilevaForzeParassite());
+    EXPECT_GE(clk.nowMs() - t0, 3000);
+    EXPECT_NEAR(prova->forzaParassitaSx, 127.5, 1e-6);
+    // The right side never read a force: the extremes of the motor start remain.
+    EXPECT_DOUBLE_EQ(prova->forzaParassitaDx, 250);
+    EXPECT_GT(prova->indiciLetture[1], 1);
+    EXPECT_NEAR(prova->lettureFreno.valore(TLETTUREFRENO::rigaSerie(1, 1), 1), 120, 1e-6);
+    EXPECT_TRUE(log("tarvisk.log").contains("Fine esecuzione Rileva Forze Parassite"));
+}
+
+TEST_F(ProvaRulli, IdleSpeedAfterTwoSeconds)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    scheda->partenzaMotoreDestroAvanti("1");
+    clk.advance(2000);
+    const qint64 t0 = clk.nowMs();
+    EXPECT_TRUE(prova->letturaVelocitaVuoto());
+    EXPECT_GE(clk.nowMs() - t0, 2000);
+    EXPECT_NEAR(prova->velRullinoSxVuoto, 5.0, 0.2);
+    EXPECT_NEAR(prova->velRullinoDxVuoto, 5.0, 0.2);
+    EXPECT_TRUE(operatore.conta("NON FRENARE|MISURA VELOCITA' A VUOTO|SX:") > 0);
+}
+
+// ---- the whole run and the keys ----
+
+TEST_F(ProvaRulli, StepBeforeBraking)
+{
+    auto2Assi(5000);
+    prova->TOTPROVEDAFARE = 1;
+    prova->esegui();
+    EXPECT_TRUE(operatore.mostrato("AVVIO PROVA|SALIRE SUI RULLI|"));
+    EXPECT_TRUE(operatore.conta("MISURA FORZE PARASSITE") > 0);
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+    EXPECT_NEAR(prova->forzaParassitaSx, 12 * 9.81, 2);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+}
+
+TEST_F(ProvaRulli, EscInEachPhaseStopsTheMotors)
+{
+    const QStringList fasi = {"NON SALIRE SUI RULLI", "SALIRE SUI RULLI", "MASSA ASSE VEICOLO",
+                              "PREMERE AVANTI PER CONTINUARE", "VERIFICA MOTORE SX", "MISURA VELOCITA' A VUOTO",
+                              "MISURA FORZE PARASSITE"};
+    for (const QString& fase : fasi) {
+        SCOPED_TRACE(fase.toStdString());
+        auto2Assi(5000);
+        nuovaProva();
+        prova->TOTPROVEDAFARE = 1;
+        operatore.testi.clear();
+        operatore.chiusure = 0;
+        bool premuto = false;
+        qint64 quando = -1;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (!premuto && (a == fase || b == fase)) {
+                premuto = true;
+                clk.scheduleIn(30, [&] {
+                    quando = clk.nowMs();
+                    operatore.premi(27);
+                });
+            }
+        };
+        prova->esegui();
+        ASSERT_TRUE(premuto);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        // The stop byte reached the board after the key.
+        ASSERT_FALSE(board1.storiaUscite().isEmpty());
+        EXPECT_EQ(board1.storiaUscite().last().byte, 0);
+        EXPECT_GE(board1.storiaUscite().last().atMs, quando);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaRulli, F5StopsTheMotorsAndTheTestGoesOn)
+{
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    EXPECT_EQ(ultimaUscita(), 1);
+    operatore.premi(116);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(operatore.chiusure, 0);
+}
+
+TEST_F(ProvaRulli, ClampKeys)
+{
+    collega();
+    struct Caso {
+        QString modello;
+        bool anteriore, posteriore;
+    };
+    const Caso casi[] = {{"K1340", false, true}, {"K1340 LD", true, true}, {"J27", true, true}, {"X100", false, false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.modello.toStdString());
+        servizi.CONFIGURAZIONE.TIPOPFR = c.modello;
+        scheda->statoCorrenteUscite = 0;
+        line.clearRequests();
+        prova->MorsaAnterioreExecute();
+        EXPECT_EQ(line.count('O', 1), c.anteriore ? 1 : 0);
+        line.clearRequests();
+        prova->MorsaPosterioreExecute();
+        EXPECT_EQ(line.count('O', 1), c.posteriore ? 1 : 0);
+    }
+    // F8 toggles the rear clamp bit (8) ...
+    servizi.CONFIGURAZIONE.TIPOPFR = "K1340";
+    scheda->statoCorrenteUscite = 0;
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(ultimaUscita(), 8);
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(ultimaUscita(), 0);
+    // ... but not while the left motor runs.
+    prova->motoreSinistroInMovimento = true;
+    line.clearRequests();
+    prova->MorsaPosterioreExecute();
+    EXPECT_EQ(line.count('O', 1), 0);
+}
+
+TEST_F(ProvaRulli, EjectorKeysOnlyWithAnEjector)
+{
+    collega();
+    for (const bool espulsore : {false, true}) {
+        programma.FLAG_ESPULSORE = espulsore;
+        line.clearRequests();
+        prova->EspulsoreSU_ActionExecute();
+        EXPECT_EQ(ultimaUscita(), espulsore ? 128 : 0);
+        prova->EspulsoreGIU_ActionExecute();
+        EXPECT_EQ(line.count('O', 1), espulsore ? 2 : 0);
+    }
+}
+
+TEST_F(ProvaRulli, PromptsTranslateTextsWithoutDigits)
+{
+    struct Traduttore : TSERVIZIPROVA {
+        QString TRADUCI(const QString& t) override { return "<" + t + ">"; }
+    } tr;
+    TPROVARULLIBASE p(programma, tr, operatore);
+    p.VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "800 Kg", "");
+    EXPECT_EQ(operatore.testi.last(), "<AZZERAMENTO SENSORI>|800 Kg|");
+    p.VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI("AZZERAMENTO SENSORI", "x", "");
+    EXPECT_EQ(operatore.testi.last(), "AZZERAMENTO SENSORI|x|");
+    operatore.avantiDaSolo = false;
+    p.VISUALIZZA_PULSANTI("", "", "", "F4 - USCITA");
+    EXPECT_EQ(operatore.pulsanti.last()[0], "");
+    EXPECT_EQ(operatore.pulsanti.last()[3], "<F4 - USCITA>");
+}
+
+TEST_F(ProvaRulli, BrakingLogLines)
+{
+    prova->salva_log_frenata("uno");
+    prova->salva_log_frenata("due");
+    const QString testo = log("letturafrenata.log");
+    EXPECT_EQ(testo.count(" : "), 2);
+    EXPECT_TRUE(testo.contains(clk.now().toString("ddMMyyyy hhmmss") + " : due\r\n"));
+    // A log that cannot be written is logged and the test goes on.
+    servizi.CARTELLALAVORO = cartella + "/manca/ancora";
+    prova->salva_log_frenata("tre");
+    EXPECT_TRUE(log("error.log").contains("letturafrenata.log"));
+}

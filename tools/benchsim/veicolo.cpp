@@ -1,0 +1,266 @@
+#include "benchsim/veicolo.h"
+
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace benchsim {
+
+namespace {
+
+qint64 now()
+{
+    return platform::clock().nowMs();
+}
+
+constexpr qint64 kTickMs = 20;
+
+const QString& nome(const QString& sx, const QString& dx, int lato)
+{
+    return lato == 1 ? sx : dx;
+}
+
+} // namespace
+
+VeicoloSuiRulli::VeicoloSuiRulli(ControllerBoardLine& line, ControllerBoard& board, VeicoloConfig config)
+    : m_line(line), m_board(board), m_config(std::move(config))
+{
+    installa();
+}
+
+VeicoloSuiRulli::~VeicoloSuiRulli()
+{
+    *m_vivo = false;
+    using namespace quantity;
+    for (const QString* q : {&pesoAsse, &pesoSX, &pesoDX, &frenoSX, &frenoDX, &presenzaSX, &presenzaDX, &velRulloSX, &velRulloDX,
+                             &velRullinoSX, &velRullinoDX})
+        m_line.scenario().remove(*q);
+}
+
+void VeicoloSuiRulli::installa()
+{
+    Scenario& s = m_line.scenario();
+    const auto curva = [this, &s](auto f) {
+        const std::weak_ptr<bool> vivo = m_vivo;
+        return Curve::function([vivo, f, &s](qint64 ms) {
+            const auto v = vivo.lock();
+            return v && *v ? f(s.startMs() + ms) : 0.0;
+        });
+    };
+    using namespace quantity;
+    s.set(pesoAsse, curva([this](qint64 t) { return carico(1, t) + carico(2, t); }));
+    for (int lato = 1; lato <= 2; ++lato) {
+        s.set(nome(pesoSX, pesoDX, lato), curva([this, lato](qint64 t) { return carico(lato, t); }));
+        s.set(nome(frenoSX, frenoDX, lato), curva([this, lato](qint64 t) { return forzaFreno(lato, t); }));
+        s.set(nome(presenzaSX, presenzaDX, lato), curva([this, lato](qint64 t) { return presenza(lato, t) ? 1.0 : 0.0; }));
+        s.set(nome(velRulloSX, velRulloDX, lato), curva([this, lato](qint64 t) { return rullo(lato, t); }));
+        s.set(nome(velRullinoSX, velRullinoDX, lato), curva([this, lato](qint64 t) { return rullino(lato, t); }));
+    }
+}
+
+// ---- axles ----
+
+void VeicoloSuiRulli::aggiorna(qint64 clockMs) const
+{
+    if (m_prossimoArrivoMs && clockMs >= *m_prossimoArrivoMs) {
+        m_arrivoMs = *m_prossimoArrivoMs;
+        m_prossimoArrivoMs.reset();
+        ++m_indice;
+    }
+}
+
+const AsseSim* VeicoloSuiRulli::asse() const
+{
+    aggiorna(now());
+    if (!m_arrivoMs || m_indice < 0 || m_indice >= static_cast<int>(m_config.assi.size()))
+        return nullptr;
+    return &m_config.assi[static_cast<std::size_t>(m_indice)];
+}
+
+void VeicoloSuiRulli::arriva()
+{
+    arrivaAlle(now());
+}
+
+void VeicoloSuiRulli::arrivaAlle(qint64 clockMs)
+{
+    aggiorna(now());
+    if (m_arrivoMs)
+        return;
+    m_prossimoArrivoMs = clockMs;
+    aggiorna(now());
+}
+
+void VeicoloSuiRulli::lascia()
+{
+    aggiorna(now());
+    if (!m_arrivoMs)
+        return;
+    m_arrivoMs.reset();
+    m_uscitaRichiesta = false;
+    m_avantiMs = 0;
+    ++m_usciti;
+    if (m_config.arrivoMs >= 0 && m_indice + 1 < static_cast<int>(m_config.assi.size()))
+        m_prossimoArrivoMs = now() + m_config.arrivoMs;
+}
+
+void VeicoloSuiRulli::inUscita()
+{
+    m_uscitaRichiesta = true;
+    m_avantiMs = 0;
+    m_ultimoTickMs = now();
+    if (!m_tickAttivo)
+        tick();
+}
+
+int VeicoloSuiRulli::asseSuiRulli() const
+{
+    return asse() ? m_indice + 1 : 0;
+}
+
+void VeicoloSuiRulli::tick()
+{
+    m_tickAttivo = false;
+    const qint64 t = now();
+    const qint64 passo = t - m_ultimoTickMs;
+    m_ultimoTickMs = t;
+    if (!m_uscitaRichiesta || !asse())
+        return;
+    const bool avanti = m_board.velocitaMotoreOra(1) > 0.5 || m_board.velocitaMotoreOra(2) > 0.5;
+    m_avantiMs = avanti ? m_avantiMs + passo : 0;
+    if (m_avantiMs >= m_config.uscitaMs) {
+        lascia();
+        return;
+    }
+    m_tickAttivo = true;
+    const std::weak_ptr<bool> vivo = m_vivo;
+    m_line.scheduler().after(kTickMs, [this, vivo] {
+        if (const auto v = vivo.lock(); v && *v)
+            tick();
+    });
+}
+
+// ---- events and curves ----
+
+std::optional<qint64> VeicoloSuiRulli::ultimoEvento(EventoSim evento, qint64 clockMs) const
+{
+    std::optional<qint64> ultimo;
+    if (evento == EventoSim::MotoriAccesi) {
+        constexpr quint8 kMotori = 1 | 2 | 4 | 8;
+        quint8 prima = 0;
+        for (const UsciteEvento& e : m_board.storiaUscite()) {
+            if (e.atMs > clockMs)
+                break;
+            if ((prima & kMotori) == 0 && (e.byte & kMotori) != 0)
+                ultimo = e.atMs;
+            prima = e.byte;
+        }
+        return ultimo;
+    }
+    for (const ReceivedRequest& r : m_line.requests()) {
+        if (r.atMs > clockMs)
+            break;
+        if (r.address != m_board.address())
+            continue;
+        if (evento == EventoSim::Slittamento && r.letter == 'S' && !r.data.isEmpty())
+            ultimo = r.atMs;
+        if (evento == EventoSim::CanaleFreno && r.letter == 'C' && r.data.startsWith('B'))
+            ultimo = r.atMs;
+    }
+    return ultimo;
+}
+
+void VeicoloSuiRulli::frenata(EventoSim evento, int lato, Curve curva)
+{
+    if (lato == 1 || lato == 2)
+        m_frenate[static_cast<std::size_t>(lato - 1)] = Frenata{evento, std::move(curva)};
+}
+
+void VeicoloSuiRulli::bloccaRullino(int lato, qint64 daMs)
+{
+    if (lato == 1 || lato == 2)
+        m_rullinoBloccato[static_cast<std::size_t>(lato - 1)] = daMs;
+}
+
+void VeicoloSuiRulli::caloPresenza(int lato, qint64 daMs, qint64 aMs)
+{
+    m_cali.append({lato, daMs, aMs, 0});
+}
+
+void VeicoloSuiRulli::piccoVelocita(int lato, qint64 atMs, double kmh, qint64 durataMs)
+{
+    m_picchi.append({lato, atMs, atMs + std::max<qint64>(durataMs, 1), kmh});
+}
+
+// ---- quantities ----
+
+double VeicoloSuiRulli::carico(int lato, qint64 clockMs) const
+{
+    const AsseSim* a = asse();
+    if (!a || !presenza(lato, clockMs))
+        return 0;
+    const double pieno = lato == 1 ? a->caricoSX : a->caricoDX;
+    const qint64 da = clockMs - *m_arrivoMs;
+    if (m_config.assestamentoMs <= 0 || da >= m_config.assestamentoMs)
+        return pieno;
+    return pieno * double(std::max<qint64>(da, 0)) / double(m_config.assestamentoMs);
+}
+
+bool VeicoloSuiRulli::presenza(int lato, qint64 clockMs) const
+{
+    const AsseSim* a = asse();
+    if (!a || clockMs < *m_arrivoMs)
+        return false;
+    if ((lato == 1 ? a->caricoSX : a->caricoDX) <= 0)
+        return false;
+    for (const Intervallo& c : m_cali)
+        if (c.lato == lato && clockMs >= c.da && clockMs < c.a)
+            return false;
+    return true;
+}
+
+double VeicoloSuiRulli::forzaFreno(int lato, qint64 clockMs) const
+{
+    if (!presenza(lato, clockMs))
+        return 0;
+    double kg = 0;
+    if (std::abs(m_board.velocitaMotoreOra(lato)) > 0.1)
+        kg += m_config.resistenzaKg;
+    const auto& f = m_frenate[static_cast<std::size_t>(lato - 1)];
+    if (f) {
+        if (const auto t0 = ultimoEvento(f->evento, clockMs))
+            kg += f->curva.at(clockMs - *t0);
+    }
+    return kg;
+}
+
+double VeicoloSuiRulli::rullo(int lato, qint64 clockMs) const
+{
+    double v = m_board.velocitaMotoreOra(lato);
+    for (const Intervallo& p : m_picchi)
+        if (p.lato == lato && clockMs >= p.da && clockMs < p.a)
+            v += v < 0 ? -p.valore : p.valore;
+    return v;
+}
+
+double VeicoloSuiRulli::rullino(int lato, qint64 clockMs) const
+{
+    const auto& blocco = m_rullinoBloccato[static_cast<std::size_t>(lato - 1)];
+    if (blocco && clockMs >= *blocco)
+        return 0;
+    const double v = std::abs(m_board.velocitaMotoreOra(lato));
+    if (!presenza(lato, clockMs))
+        return v;
+    // The wheel turns with its roller until the brake force nears the grip of its load,
+    // then slows down to a stop as the force reaches the grip.
+    const AsseSim* a = asse();
+    const double presa = 0.8 * (lato == 1 ? a->caricoSX : a->caricoDX);
+    const double forza = forzaFreno(lato, clockMs);
+    double scorrimento = 0;
+    if (presa > 0 && forza > 0.7 * presa)
+        scorrimento = std::clamp((forza - 0.7 * presa) / (0.3 * presa), 0.0, 1.0);
+    return v * (1.0 - scorrimento);
+}
+
+} // namespace benchsim
