@@ -165,6 +165,19 @@ void codaEDifferenza(TPASSO& p)
     }
 }
 
+int codiceValidita(double maxPressione, double pressioneMassimaRaggiunta, bool vettoreCompleto, int indice,
+                   double r2SX, double r2DX)
+{
+    auto lineare = [](double r2) { return r2 > 0.8 && r2 <= 1.0; };
+    if (maxPressione * 30 / 100 > pressioneMassimaRaggiunta)
+        return PRESSIONE_NON_RAGGIUNTA;
+    if (!vettoreCompleto && indice < 40)
+        return VALORI_INSUFFICIENTI;
+    if (!lineare(r2SX) || !lineare(r2DX))
+        return LINEARITA_NON_CONFORME;
+    return FRENATA_VALIDA;
+}
+
 int dissimetriaPasso(bool autocarro, bool picco, int FRENOSX, int FRENODX, double deltaFrenoMAX, double maxFrenoSX,
                      double maxFrenoDX)
 {
@@ -322,13 +335,8 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     esito.V = FRENATA_VALIDA;
     if (condizioniAria(pr, provaStaz)) {
         t.seDebug(ERRORLOG, QStringLiteral("CONTROLLI PRESSIONE"));
-        auto lineare = [](double r2) { return r2 > 0.8 && r2 <= 1.0; };
-        if (pr.maxPressione * 30 / 100 > c.pressioneMassimaRaggiunta)
-            esito.V = PRESSIONE_NON_RAGGIUNTA;
-        else if (!p.anello.vettoreCompleto && p.anello.indice < 40)
-            esito.V = VALORI_INSUFFICIENTI;
-        else if (!lineare(esito.r2SX) || !lineare(esito.r2DX))
-            esito.V = LINEARITA_NON_CONFORME;
+        esito.V = codiceValidita(pr.maxPressione, c.pressioneMassimaRaggiunta, p.anello.vettoreCompleto,
+                                 p.anello.indice, esito.r2SX, esito.r2DX);
     }
     if (esito.V == FRENATA_VALIDA)
         t.seDebug(ERRORLOG, QStringLiteral("FRENATA VALIDA"));

@@ -29,6 +29,13 @@ QString messaggioValidita(int V);
 // What the computations work on. The form owns every piece; the references stay valid for
 // the call.
 struct TPASSO {
+    TPASSO(const TPROGRAMMA& programma_, const TPIANOPROVE& piano_, TVALORICORSA& corsa_, TLETTUREFRENO& letture,
+           TLETTUREFRENO& temp4wd, TLETTUREFRENO& letture2, TANELLOFRENATA& anello_, TRISULTATIASSE& R_)
+        : programma(programma_), piano(piano_), corsa(corsa_), lettureFreno(letture), lettureFrenotemp4wd(temp4wd),
+          lettureFreno2(letture2), anello(anello_), R(R_)
+    {
+    }
+
     const TPROGRAMMA& programma;    // bench, thresholds, vehicle under test
     const TPIANOPROVE& piano;       // PROVAINCORSO, PROVAPERASSE, NUMASSEINCORSO and the step's flags
     TVALORICORSA& corsa;            // the run's values; the four-wheel-drive cut corrects them
@@ -64,6 +71,11 @@ void taglioCurve4wd(TPASSO& p);
 // maximum less 1 N is raised to the maximum) and the largest left-right difference over the
 // samples where both sides are above a third of the larger maximum: corsa.deltaFrenoMAX.
 void codaEDifferenza(TPASSO& p);
+
+// The validity code of an air-brake braking: the run's largest pressure against 30 % of the
+// start-up maximum, the number of pairs in the ring, then both R² within (0.8, 1].
+int codiceValidita(double maxPressione, double pressioneMassimaRaggiunta, bool vettoreCompleto, int indice,
+                   double r2SX, double r2DX);
 
 // The imbalance FRENODISS of a car-bench (or truck-bench) ordinary step from its peaks and
 // its largest difference.

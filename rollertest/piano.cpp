@@ -50,6 +50,15 @@ QString controllaFrenoStaz(const VEICOLO& v)
     return {};
 }
 
+void svuota(TPIANOPROVE& piano)
+{
+    static const TPROVEDAFARE vuoto{};
+    for (TPROVEDAFARE& passo : piano.provedafare)
+        passo = vuoto;
+    piano.TOTPROVEDAFARE = piano.TOTPROVEPERASSE = piano.PROVAINCORSO = piano.PROVAPERASSE = 0;
+    piano.PROVATOTINCORSO = piano.NUMASSEINCORSO = piano.numeroPassi = 0;
+}
+
 bool haStazionamento(const VEICOLO& v, bool stazionamento, int d)
 {
     return stazionamento && v.FRENOSTAZ.contains(QString::number(d));
@@ -85,9 +94,10 @@ TESITOPIANO SettaggioTESTI(TPIANOPROVE& piano, TPROGRAMMA& programma, bool FLAG_
                            const TTRADUCI& traduci)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    TPIANOPROVE p;
 
     if (FLAG_TEST_LIBERO_ASSE) {
+        svuota(piano);
+        TPIANOPROVE& p = piano;
         p.numeroPassi = 1;
         p.TOTPROVEDAFARE = 1;
         p.TOTPROVEPERASSE = 1;
@@ -101,7 +111,6 @@ TESITOPIANO SettaggioTESTI(TPIANOPROVE& piano, TPROGRAMMA& programma, bool FLAG_
         prova.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
         prova.TIPOCOMANDO = QStringLiteral("PEDALE");
         p.PROVATOTINCORSO = p.PROVAINCORSO = p.PROVAPERASSE = p.NUMASSEINCORSO = 1;
-        piano = p;
         programma.PROVAUFFICIALE = false;
         programma.VEICOLOINESAME.NUMASSI = 1;
         return {};
@@ -119,6 +128,9 @@ TESITOPIANO SettaggioTESTI(TPIANOPROVE& piano, TPROGRAMMA& programma, bool FLAG_
     if (passi > MAXPROVEDAFARE)
         return {false, QStringLiteral("PIANO DI PROVA DI %1 PASSI: AL MASSIMO %2").arg(passi).arg(MAXPROVEDAFARE)};
 
+    // Checked: from here on the plan is rebuilt in place (it is large: no copy on the stack).
+    svuota(piano);
+    TPIANOPROVE& p = piano;
     const bool q4wd = v.VEICOLO4WD;
     p.numeroPassi = passi;
     p.TOTPROVEDAFARE = q4wd ? 2 * passi : passi;
@@ -184,6 +196,5 @@ TESITOPIANO SettaggioTESTI(TPIANOPROVE& piano, TPROGRAMMA& programma, bool FLAG_
     }
 
     p.PROVATOTINCORSO = p.PROVAINCORSO = p.PROVAPERASSE = p.NUMASSEINCORSO = 1;
-    piano = p;
     return {};
 }

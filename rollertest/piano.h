@@ -22,7 +22,8 @@ constexpr int MAXPROVEDAFARE = 10;
 // The translation of one whole text (the main form's TRADUCI).
 using TTRADUCI = std::function<QString(const QString&)>;
 
-// The plan and its cursor. Steps are numbered from 1 (index 0 unused).
+// The plan and its cursor. Steps are numbered from 1 (index 0 unused). It is large (every
+// test carries a result record): keep it in its owner, not on the stack.
 struct TPIANOPROVE {
     std::array<TPROVEDAFARE, MAXPROVEDAFARE + 1> provedafare{};
     int TOTPROVEDAFARE = 0;    // tests of the plan: the last value of PROVATOTINCORSO

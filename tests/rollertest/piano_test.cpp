@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 struct Veicolo {
@@ -126,7 +128,8 @@ TEST(Piano, Passi)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
         TPROGRAMMA prog = programma(c.v);
-        TPIANOPROVE piano;
+        auto pianoPtr = std::make_unique<TPIANOPROVE>();
+        TPIANOPROVE& piano = *pianoPtr;
         const TESITOPIANO esito = SettaggioTESTI(piano, prog, false);
         ASSERT_TRUE(esito.valido) << esito.messaggio.toStdString();
         EXPECT_EQ(piano.TOTPROVEDAFARE, c.totProve);
@@ -157,7 +160,8 @@ TEST(Piano, PianiRifiutati)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
         TPROGRAMMA prog = programma(c.v);
-        TPIANOPROVE piano;
+        auto pianoPtr = std::make_unique<TPIANOPROVE>();
+    TPIANOPROVE& piano = *pianoPtr;
         piano.TOTPROVEDAFARE = 77;   // a refused plan leaves what was there
         const TESITOPIANO esito = SettaggioTESTI(piano, prog, false);
         EXPECT_FALSE(esito.valido);
@@ -167,7 +171,8 @@ TEST(Piano, PianiRifiutati)
     }
     // A parking digit above the axles does not matter when the parking brake is not tested.
     TPROGRAMMA prog = programma({2, "3", false});
-    TPIANOPROVE piano;
+    auto pianoPtr = std::make_unique<TPIANOPROVE>();
+    TPIANOPROVE& piano = *pianoPtr;
     EXPECT_TRUE(SettaggioTESTI(piano, prog, false).valido);
     EXPECT_EQ(piano.TOTPROVEDAFARE, 2);
 }
@@ -177,7 +182,8 @@ TEST(Piano, TestiTradotti)
     // Every translated text is marked; the rest shows what stays as written.
     const TTRADUCI traduci = [](const QString& t) { return QStringLiteral("<") + t + QStringLiteral(">"); };
     TPROGRAMMA prog = programma({2, "2", true, true});
-    TPIANOPROVE piano;
+    auto pianoPtr = std::make_unique<TPIANOPROVE>();
+    TPIANOPROVE& piano = *pianoPtr;
     ASSERT_TRUE(SettaggioTESTI(piano, prog, false, traduci).valido);
     const TPROVEPERASSE& s = piano.prova(1, 2);
     EXPECT_EQ(s.TESTO1, QString::fromUtf8("<ESECUZIONE FRENO DI SERVIZIO 1° ASSE> - <LATO DX>"));
@@ -199,7 +205,8 @@ TEST(Piano, TestLiberoAsse)
 {
     TPROGRAMMA prog = programma({3, "12", true, true});
     prog.PROVAUFFICIALE = true;
-    TPIANOPROVE piano;
+    auto pianoPtr = std::make_unique<TPIANOPROVE>();
+    TPIANOPROVE& piano = *pianoPtr;
     ASSERT_TRUE(SettaggioTESTI(piano, prog, true, [](const QString&) { return QStringLiteral("X"); }).valido);
     EXPECT_EQ(piano.TOTPROVEDAFARE, 1);
     EXPECT_EQ(piano.numeroPassi, 1);
