@@ -12,9 +12,19 @@ constexpr int ULTIMO_CAMPIONE = 1199;
 constexpr double MS_PER_CAMPIONE = 8;
 } // namespace
 
+int frequenzaMinimo(int campioni)
+{
+    return campioni > 0 ? arrotondaInt(1.0 / (campioni * MS_PER_CAMPIONE / 1000.0)) : 0;
+}
+
 TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P)
 {
     TRISULTATOEUSAMA r;
+    if (P <= 0) {
+        r.valido = true;
+        r.valore = 99;
+        return r;
+    }
     // Dips below the threshold: the lowest value of each and its frequency against the previous one.
     const int64_t T = static_cast<int64_t>(P) - 300;
     std::vector<int64_t> minimi{0};          // index 1..K
@@ -39,7 +49,7 @@ TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P)
         if (x < 0)
             continue;
         minimi.push_back(m);
-        frequenze.push_back(nPrec > 0 ? arrotondaInt(1.0 / ((nMin - nPrec) * MS_PER_CAMPIONE / 1000.0)) : 0);
+        frequenze.push_back(nPrec > 0 ? frequenzaMinimo(nMin - nPrec) : 0);
         nPrec = nMin;
     }
     const int K = static_cast<int>(minimi.size()) - 1;
@@ -85,7 +95,7 @@ TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P)
     r.minimo = static_cast<int>(minimo);
     r.frequenza = freq;
     r.oscillazione = static_cast<int>(std::llabs(M - P));
-    r.valore = P > 0 ? arrotondaInt(static_cast<double>(r.oscillazione + minimo) / P * 100) : 99;
+    r.valore = arrotondaInt(static_cast<double>(r.oscillazione + minimo) / P * 100);
     return r;
 }
 

@@ -22,8 +22,14 @@ struct TRISULTATOEUSAMA {
 
 // EUSAMA of one wheel: `campioni[0]` is sample 1 of the trace, `P` the static wheel load.
 // The dips below P − 300 from sample 200 to 1199 give the minima; the last one is left out.
-// A static load of 0 gives 99.
+// The oscillation is measured against the mean of minima 20 to 50 (of every minimum when
+// the acquisition has fewer). A static load of 0 gives 99; a trace without a dip to
+// measure is a failed acquisition (valido False).
 TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P);
+
+// Frequency in Hz of a minimum `campioni` samples (8 ms each) after the previous one,
+// rounded half to even; 0 when there is no previous one (or no distance).
+int frequenzaMinimo(int campioni);
 
 // The eusama.log line of a wheel (left channels 1 and 3, right channels 2 and 4).
 QString rigaEusama(int canale, int32_t P, const TRISULTATOEUSAMA& r);
