@@ -1,5 +1,7 @@
 #include "rollertest/provarullibase.h"
 
+#include "rollertest/kernelcorsa.h"
+
 #include "common/helpers.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -42,34 +44,12 @@ constexpr int kTentativiCommutazioneZero = 11;
 
 } // namespace
 
-// ---- sample store ----
-
-double TLETTUREFRENO::valore(int riga, int campione) const
-{
-    if (riga < 1 || riga > kRighe || campione < 1 || campione > kCampioni)
-        return 0;
-    return m_dati[static_cast<std::size_t>(riga - 1) * kCampioni + static_cast<std::size_t>(campione - 1)];
-}
-
-void TLETTUREFRENO::imposta(int riga, int campione, double v)
-{
-    if (riga < 1 || riga > kRighe || campione < 1 || campione > kCampioni)
-        return;
-    m_dati[static_cast<std::size_t>(riga - 1) * kCampioni + static_cast<std::size_t>(campione - 1)] = v;
-}
-
-void TLETTUREFRENO::azzera(int campioni)
-{
-    campioni = std::clamp(campioni, 0, kCampioni);
-    for (int r = 0; r < kRighe; ++r)
-        std::fill_n(m_dati.begin() + static_cast<std::ptrdiff_t>(r) * kCampioni, campioni, 0.0);
-}
-
 // ---- construction ----
 
 TPROVARULLIBASE::TPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVARULLI& v)
     : programma(p), servizi(s), vista(v), cypress(p.cypress), pedalometroClient(ConnectPed)
 {
+    PROVAINCORSO = PROVAPERASSE = PROVATOTINCORSO = NUMASSEINCORSO = 1;
 }
 
 TPROVARULLIBASE::~TPROVARULLIBASE() = default;
@@ -133,7 +113,7 @@ int TPROVARULLIBASE::arrotonda(double v)
 
 TPROVEDAFARE& TPROVARULLIBASE::passoCorrente()
 {
-    return provedafare[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, 10))];
+    return provedafare[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE))];
 }
 
 TPROVEPERASSE& TPROVARULLIBASE::provaCorrente()
@@ -143,7 +123,7 @@ TPROVEPERASSE& TPROVARULLIBASE::provaCorrente()
 
 TRISULTATIASSE& TPROVARULLIBASE::risultatiCorrenti()
 {
-    return RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, 10))];
+    return RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE))];
 }
 
 // ---- waits ----
@@ -382,6 +362,13 @@ void TPROVARULLIBASE::esegui()
 
 void TPROVARULLIBASE::SettaggioTESTI()
 {
+    const TESITOPIANO esito = ::SettaggioTESTI(piano, programma, FLAG_TEST_LIBERO_ASSE,
+                                               [this](const QString& t) { return TRADUCI(t); });
+    if (!esito.valido) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), esito.messaggio, QString());
+        vista.messaggio(esito.messaggio);
+        PROVAPFRATTIVA = false;
+    }
 }
 
 bool TPROVARULLIBASE::avvioProva()
@@ -495,7 +482,7 @@ bool TPROVARULLIBASE::avvioProva()
     cypress->statoCorrenteUscite = 0;
     cypress->fermaMotori(programma.INDIRIZZOMOTORI);
     vista.impostaFondoScala(7000);
-    TRISULTATIASSE& r = RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVATOTINCORSO, 1, 10))];
+    TRISULTATIASSE& r = RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE))];
     const QDateTime adesso = clk().now();
     r.DATAMISURA = QDate(1899, 12, 30).daysTo(adesso.date());
     r.INIZIOMISURA = adesso.time().msecsSinceStartOfDay() / 86400000.0;
@@ -504,10 +491,12 @@ bool TPROVARULLIBASE::avvioProva()
     contatoreFault = 0;
     cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
     ped4wd = -1;
-    lettureFreno.azzera(1000);
-    indiceLettureSX.fill(1);
-    indiceLettureDX.fill(1);
-    indiciLetture.fill(1);
+    for (int curva = 1; curva <= lettureFreno.numeroCurve(); ++curva) {
+        lettureFreno.azzeraCurva(curva, 1000);
+        lettureFreno.impostaIndiciLetture(curva, 1);
+        lettureFreno.impostaIndiceLettureSX(curva, 1);
+        lettureFreno.impostaIndiceLettureDX(curva, 1);
+    }
     return PROVAPFRATTIVA;
 }
 
@@ -655,7 +644,7 @@ void TPROVARULLIBASE::sequenzaPassi()
 {
     // The phases before braking, step after step; the braking run and the step flow that
     // follows it are not part of this run yet, so each step ends with the motors stopped.
-    const int passi = std::clamp(TOTPROVEDAFARE, 0, 10);
+    const int passi = std::clamp(piano.numeroPassi, 0, MAXPROVEDAFARE);
     for (PROVAINCORSO = 1; PROVAINCORSO <= std::max(passi, 1) && PROVAPFRATTIVA; ++PROVAINCORSO) {
         PROVAPERASSE = 1;
         if (!fasiPrimaDellaFrenata())
@@ -1512,19 +1501,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
 
 void TPROVARULLIBASE::eliminazionePicchiAnomaliVelocita()
 {
-    const bool leggero = programma.VEICOLOINESAME.TIPOVEICOLO.toUpper() == QLatin1String("LEGGERO");
-    const double H = leggero ? 6.0 : 3.0;
-    const double L = leggero ? 4.5 : 1.8;
-    double& SX = velRulloSx;
-    double& DX = velRulloDx;
-    if (DX > H && SX < H && SX > L)
-        DX = SX;
-    else if (DX > H && SX > H)
-        DX = 0;
-    if (SX > H && DX < H && DX > L)
-        SX = DX;
-    else if (SX > H && DX > H)
-        SX = 0;
+    ::eliminazionePicchiAnomaliVelocita(programma.VEICOLOINESAME.TIPOVEICOLO, velRulloSx, velRulloDx);
 }
 
 // ---- idle speed and parasitic forces ----
@@ -1571,44 +1548,34 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     const qint64 t0 = clk().nowMs();
-    const int passo = std::clamp(PROVAINCORSO, 1, TLETTUREFRENO::kPassi);
-    bias = 4 * (passo - 1);
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    bias = 4 * (curva - 1);
     frenoSX = frenoDX = 0;
-    // Smoothing of the streamed forces: averages of blocks of two readings, each averaged
-    // with the previous block.
-    struct Blocco {
-        double somma = 0;
-        int conteggio = 0;
-        double precedente = 0;
-    };
-    Blocco bloccoSX, bloccoDX;
-    const auto liscia = [](Blocco& b, double lettura, double& valore) {
-        b.somma += lettura;
-        if (++b.conteggio < 2)
-            return;
-        const double a = b.somma / 2;
-        valore = b.precedente > 0 ? (a + b.precedente) / 2 : a;
-        b.precedente = a;
-        b.somma = 0;
-        b.conteggio = 0;
-    };
+    TMEDIABLOCCHI mediaSX(2), mediaDX(2);
+    // Each side's parasitic force is the midpoint of the forces the board reported above 0.
+    TFORZAPARASSITA parassitaSX, parassitaDX;
     const auto prompt = [&] {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON FRENARE"), QStringLiteral("MISURA FORZE PARASSITE"),
                               QString::number(3 - (clk().nowMs() - t0) / 1000) + " s");
     };
     prompt();
     const auto ms = [this] { return static_cast<double>(clk().nowMs() - iniziomem); };
-    int& indice = indiciLetture[static_cast<std::size_t>(passo)];
-    int& indiceSX = indiceLettureSX[static_cast<std::size_t>(passo)];
-    int& indiceDX = indiceLettureDX[static_cast<std::size_t>(passo)];
 
     bool risultato = false;
     while (PROVAPFRATTIVA && !inChiusura()) {
-        const qint64 trascorso = clk().nowMs() - t0;
-        if (trascorso >= 3000) {
-            forzaParassitaSx = (maxFrenoSX + minFrenoSX) / 2;
-            if (latoDX)
-                forzaParassitaDx = (maxFrenoDX + minFrenoDX) / 2;
+        if (clk().nowMs() - t0 >= 3000) {
+            if (parassitaSX.haLetture()) {
+                maxFrenoSX = std::max(maxFrenoSX, parassitaSX.massimo());
+                minFrenoSX = std::min(minFrenoSX, parassitaSX.minimo());
+            }
+            forzaParassitaSx = parassitaSX.forza();
+            if (latoDX) {
+                if (parassitaDX.haLetture()) {
+                    maxFrenoDX = std::max(maxFrenoDX, parassitaDX.massimo());
+                    minFrenoDX = std::min(minFrenoDX, parassitaDX.minimo());
+                }
+                forzaParassitaDx = parassitaDX.forza();
+            }
             risultato = true;
             break;
         }
@@ -1623,55 +1590,35 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
             const double schedaSX = cypress->frenoSX;
             const double schedaDX = cypress->frenoDX;
             if (esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"))) {
-                liscia(bloccoSX, schedaSX, frenoSX);
+                frenoSX = mediaSX.aggiungi(schedaSX);
                 if (latoDX)
-                    liscia(bloccoDX, schedaDX, frenoDX);
+                    frenoDX = mediaDX.aggiungi(schedaDX);
             } else {
                 frenoSX = schedaSX;
                 frenoDX = schedaDX;
             }
+            const bool destro = (!v.VEICOLO4WD && latoDX) || PROVAPERASSE == 2;
             if (PROVAPERASSE == 1) {
-                if (frenoSX > maxFrenoSX && schedaSX > 0)
-                    maxFrenoSX = frenoSX;
-                if (frenoSX < minFrenoSX && schedaSX > 0)
-                    minFrenoSX = frenoSX;
+                parassitaSX.lettura(frenoSX, schedaSX);
                 if (schedaSX > 0) {
-                    if (!v.VEICOLO4WD) {
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 1), indice, std::trunc(frenoSX));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 3), indice, std::trunc(pedalometro));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 4), indice, std::trunc(pedalometro2));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 1), indice, ms());
-                        ++indice;
-                    } else {
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 1), indiceSX, std::trunc(frenoSX));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 2), indiceSX, std::trunc(pedalometro));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 1), indiceSX, ms());
-                        ++indice;
-                        ++indiceSX;
-                    }
+                    if (!v.VEICOLO4WD)
+                        lettureFreno.aggiungi(curva, frenoSX, destro && schedaDX > 0 ? frenoDX : 0, pedalometro,
+                                              pedalometro2, ms());
+                    else
+                        lettureFreno.aggiungi4wd(curva, true, frenoSX, pedalometro, ms());
                 }
             }
-            if ((!v.VEICOLO4WD && latoDX) || PROVAPERASSE == 2) {
-                if (frenoDX > maxFrenoDX && schedaDX > 0)
-                    maxFrenoDX = frenoDX;
-                if (frenoDX < minFrenoDX && schedaDX > 0)
-                    minFrenoDX = frenoDX;
+            if (destro) {
+                parassitaDX.lettura(frenoDX, schedaDX);
                 if (schedaDX > 0) {
                     if (!v.VEICOLO4WD) {
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 2), indice - 1, std::trunc(frenoDX));
+                        if (PROVAPERASSE != 1 || schedaSX <= 0)
+                            lettureFreno.imposta(curva, 2, lettureFreno.indiciLetture(curva) - 1, std::trunc(frenoDX));
                     } else {
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 3), indiceDX, std::trunc(frenoDX));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaSerie(passo, 4), indiceDX, std::trunc(pedalometro));
-                        lettureFreno.imposta(TLETTUREFRENO::rigaTempo(passo, 2), indiceDX, ms());
-                        ++indice;
-                        ++indiceDX;
+                        lettureFreno.aggiungi4wd(curva, false, frenoDX, pedalometro, ms());
                     }
                 }
             }
-            // The store holds 2000 samples a series; the indexes stop at its end.
-            indice = std::min(indice, TLETTUREFRENO::kCampioni + 1);
-            indiceSX = std::min(indiceSX, TLETTUREFRENO::kCampioni + 1);
-            indiceDX = std::min(indiceDX, TLETTUREFRENO::kCampioni + 1);
         }
         controlliPeriodici(true, false);
         elabora();

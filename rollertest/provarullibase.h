@@ -8,7 +8,10 @@
 //
 // The editions derive from it and replace single phases: every phase is virtual.
 
+#include "rollertest/letturefreno.h"
+#include "rollertest/piano.h"
 #include "rollertest/serviziprova.h"
+#include "rollertest/valoricorsa.h"
 #include "rollertest/vistaprovarulli.h"
 #include "stato/programma.h"
 
@@ -23,29 +26,6 @@
 class TconnectScheda;
 class TconnectPed;
 class TConnectPressureSensor;
-
-// Sample store of the braking phases: per plan step four force series and two time
-// series, 2000 samples each, rows and samples counted from 1.
-class TLETTUREFRENO {
-public:
-    static constexpr int kPassi = 10;
-    static constexpr int kCampioni = 2000;
-    static constexpr int kRighe = kPassi * 6;
-
-    // Row of force series s (1..4) of plan step n (1..10): 4(n - 1) + s.
-    static int rigaSerie(int passo, int serie) { return 4 * (passo - 1) + serie; }
-    // Row of the time series of plan step n: 1 the shared or left run, 2 the right run.
-    static int rigaTempo(int passo, int lato) { return 4 * kPassi + 2 * (passo - 1) + lato; }
-
-    // The sample; out-of-range rows or samples read 0 and are not written.
-    double valore(int riga, int campione) const;
-    void imposta(int riga, int campione, double v);
-    // Clears the first `campioni` samples of every row.
-    void azzera(int campioni = kCampioni);
-
-private:
-    std::vector<double> m_dati = std::vector<double>(static_cast<std::size_t>(kRighe) * kCampioni, 0.0);
-};
 
 class TPROVARULLIBASE {
 public:
@@ -65,7 +45,7 @@ public:
     // One step before braking: vehicle, weighing, brake channel, motors, idle speed and
     // parasitic forces. False when the step did not get there.
     virtual bool fasiPrimaDellaFrenata();
-    // The plan of the test; the default leaves a plan set by the caller as it is.
+    // The plan of the test (a vehicle the plan refuses ends the test with the reason).
     virtual void SettaggioTESTI();
     // After the run, whatever its end: motors stopped and, after an abort, the
     // connections closed and the form asked to close.
@@ -130,17 +110,18 @@ public:
     TconnectPed* pedalometroClient = nullptr;
     std::unique_ptr<TConnectPressureSensor> PressSX;
 
-    // ---- plan and progress ----
-    int TOTPROVEDAFARE = 0;
-    int TOTPROVEPERASSE = 0;
-    int PROVAINCORSO = 1;
-    int PROVAPERASSE = 1;
-    int PROVATOTINCORSO = 1;
+    // ---- plan and progress (the plan and its cursor live in `piano`) ----
+    TPIANOPROVE piano;
+    int& TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
+    int& TOTPROVEPERASSE = piano.TOTPROVEPERASSE;
+    int& PROVAINCORSO = piano.PROVAINCORSO;
+    int& PROVAPERASSE = piano.PROVAPERASSE;
+    int& PROVATOTINCORSO = piano.PROVATOTINCORSO;
+    int& NUMASSEINCORSO = piano.NUMASSEINCORSO;
+    std::array<TPROVEDAFARE, MAXPROVEDAFARE + 1>& provedafare = piano.provedafare;
     int NUMASSIESEGUITI = 0;
     int NUMASSISTAZESEGUITI = 0;
-    int NUMASSEINCORSO = 1;
-    std::array<TPROVEDAFARE, 11> provedafare{};       // 1..10
-    std::array<TRISULTATIASSE, 11> RISULTATIVEICOLO{}; // 1..10
+    std::array<TRISULTATIASSE, MAXPROVEDAFARE + 1> RISULTATIVEICOLO{};   // 1..10
 
     // ---- state ----
     bool PROVAPFRATTIVA = false;
@@ -177,11 +158,18 @@ public:
     double velRulloSx = 0, velRulloDx = 0, velRullinoSx = 0, velRullinoDx = 0;
     double velRullinoSxVuoto = 0, velRullinoDxVuoto = 0;
     double frenoSX = 0, frenoDX = 0;
-    double maxFrenoSX = 0, maxFrenoDX = 0, minFrenoSX = 0, minFrenoDX = 0;
-    double forzaParassitaSx = 0, forzaParassitaDx = 0;
-    double maxPressSX = 0, maxPressDX = 0;
+    // The values of the run that the step computations read.
+    TVALORICORSA corsa;
+    double& maxFrenoSX = corsa.maxFrenoSX;
+    double& maxFrenoDX = corsa.maxFrenoDX;
+    double& minFrenoSX = corsa.minFrenoSX;
+    double& minFrenoDX = corsa.minFrenoDX;
+    double& forzaParassitaSx = corsa.forzaParassitaSx;
+    double& forzaParassitaDx = corsa.forzaParassitaDx;
+    double& maxPressSX = corsa.maxPressSX;
+    double& maxPressDX = corsa.maxPressDX;
+    double& ped4wd = corsa.ped4wd;
     double pedalometro = 0, pedalometro2 = 0;
-    double ped4wd = -1;
     bool impostaPercentualeSlittamento = false;
     bool frenataTroppoVeloce = false, startFrenata = false;
     quint8 statoInput = 0, statoInputSX = 0, statoInputDX = 0;
@@ -198,11 +186,8 @@ public:
     // Times on the program clock, in milliseconds.
     qint64 startSX = 0, startDX = 0, iniziomem = 0;
 
-    // ---- sample store ----
+    // ---- sample store: one curve per plan step, with its fill indexes ----
     TLETTUREFRENO lettureFreno;
-    std::array<int, TLETTUREFRENO::kPassi + 1> indiciLetture{};
-    std::array<int, TLETTUREFRENO::kPassi + 1> indiceLettureSX{};
-    std::array<int, TLETTUREFRENO::kPassi + 1> indiceLettureDX{};
 
 protected:
     // ---- helpers of the phases ----

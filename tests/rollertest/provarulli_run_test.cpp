@@ -487,10 +487,13 @@ TEST_F(ProvaRulli, ParasiticForceFromTheExtremes)
     EXPECT_TRUE(prova->rilevaForzeParassite());
     EXPECT_GE(clk.nowMs() - t0, 3000);
     EXPECT_NEAR(prova->forzaParassitaSx, 127.5, 1e-6);
-    // The right side never read a force: the extremes of the motor start remain.
-    EXPECT_DOUBLE_EQ(prova->forzaParassitaDx, 250);
-    EXPECT_GT(prova->indiciLetture[1], 1);
-    EXPECT_NEAR(prova->lettureFreno.valore(TLETTUREFRENO::rigaSerie(1, 1), 1), 120, 1e-6);
+    // The right side never read a force above 0: no parasitic force, not the midpoint of the
+    // extremes the motor start left (1 and 499).
+    EXPECT_DOUBLE_EQ(prova->forzaParassitaDx, 0);
+    EXPECT_DOUBLE_EQ(prova->maxFrenoSX, 135);
+    EXPECT_DOUBLE_EQ(prova->minFrenoSX, 120);
+    EXPECT_GT(prova->lettureFreno.indiciLetture(1), 1);
+    EXPECT_NEAR(prova->lettureFreno.valore(1, 1, 1), 120, 1e-6);
     EXPECT_TRUE(log("tarvisk.log").contains("Fine esecuzione Rileva Forze Parassite"));
 }
 
@@ -515,12 +518,15 @@ TEST_F(ProvaRulli, IdleSpeedAfterTwoSeconds)
 TEST_F(ProvaRulli, StepBeforeBraking)
 {
     auto2Assi(5000);
-    prova->TOTPROVEDAFARE = 1;
     prova->esegui();
-    EXPECT_TRUE(operatore.mostrato("AVVIO PROVA|SALIRE SUI RULLI|"));
+    // Both steps of the plan, each with the operator's instruction.
+    EXPECT_EQ(operatore.conta("AVVIO PROVA|SALIRE SUI RULLI|USARE IL PEDALE"), 2);
     EXPECT_TRUE(operatore.conta("MISURA FORZE PARASSITE") > 0);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
     EXPECT_NEAR(prova->forzaParassitaSx, 12 * 9.81, 2);
+    EXPECT_EQ(prova->piano.numeroPassi, 2);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 2);
+
     EXPECT_EQ(ultimaUscita(), 0);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
 }
@@ -534,7 +540,6 @@ TEST_F(ProvaRulli, EscInEachPhaseStopsTheMotors)
         SCOPED_TRACE(fase.toStdString());
         auto2Assi(5000);
         nuovaProva();
-        prova->TOTPROVEDAFARE = 1;
         operatore.testi.clear();
         operatore.chiusure = 0;
         bool premuto = false;
