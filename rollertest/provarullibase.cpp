@@ -1076,11 +1076,11 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
 
 void TPROVARULLIBASE::inserimentoPesoManuale()
 {
-    QString testo;
-    if (!vista.inserimentoPeso(testo))
+    // The bench class's largest axle load, in whole kilograms.
+    const int limiteKg = static_cast<int>((programma.CLASSE_BANCO == 2 ? 130000 : 120000) / kG);
+    int massa = 0;
+    if (!vista.inserimentoPeso(limiteKg, massa) || massa < 1 || massa > limiteKg)
         return;
-    // The dialog only closes with OK on a whole number from 1 to the bench-class limit.
-    const int massa = testo.trimmed().toInt();
     const int n = arrotonda(massa * kG);
     TRISULTATIASSE& r = risultatiCorrenti();
     r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = arrotonda(n / 2.0);

@@ -59,8 +59,9 @@ public:
 
     // The yes/no confirmation: 1 yes, 2 no, 0 when no answer came (the test stopped).
     virtual int consenso_proseguire(const QString& msg1, const QString& msg2) = 0;
-    // The manual axle mass dialog: true on OK with the text typed.
-    virtual bool inserimentoPeso(QString& testo) = 0;
+    // The manual axle mass dialog: true on OK with a whole number of kilograms from 1 to
+    // limiteKg (the dialog does not close on OK with anything else).
+    virtual bool inserimentoPeso(int limiteKg, int& kg) = 0;
     // A message box.
     virtual void messaggio(const QString& testo) = 0;
     // The run asks the form to close as soon as the run returns.

@@ -40,8 +40,9 @@ public:
     QList<std::array<QString, 4>> pulsanti;  // every key row
     bool pulsantiVisibili = false;
     int chiusure = 0;
-    QString pesoManuale;
+    int pesoManuale = 0;
     bool pesoManualeOk = false;
+    int limitePeso = 0;
     QStringList messaggi;
     // Called on every prompt (after recording): a test hooks a phase here.
     std::function<void(const QString& t1, const QString& t2, const QString& t3)> suTesto;
@@ -112,9 +113,10 @@ public:
     void AGGIORNA_LANCETTA(int, double) override {}
     void AGGIORNA_INDICATORE(int, double) override {}
     int consenso_proseguire(const QString&, const QString&) override { return 1; }
-    bool inserimentoPeso(QString& testo) override
+    bool inserimentoPeso(int limiteKg, int& kg) override
     {
-        testo = pesoManuale;
+        limitePeso = limiteKg;
+        kg = pesoManuale;
         return pesoManualeOk;
     }
     void messaggio(const QString& t) override { messaggi << t; }

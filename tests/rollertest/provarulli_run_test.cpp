@@ -268,12 +268,13 @@ TEST_F(ProvaRulli, VehicleWaitReadsEachBoardOfATwoBoardTruckBench)
 TEST_F(ProvaRulli, ManualMassDialog)
 {
     collega();
-    operatore.pesoManuale = "1000";
+    operatore.pesoManuale = 1000;
     operatore.pesoManualeOk = true;
     prova->inserimentoPesoManuale();
+    EXPECT_EQ(operatore.limitePeso, 12232);   // 120000 N on a class-1 bench
     EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);
     EXPECT_DOUBLE_EQ(scheda->pesoTOT, 9810);
-    operatore.pesoManuale = "2000";
+    operatore.pesoManuale = 2000;
     operatore.pesoManualeOk = false;
     prova->inserimentoPesoManuale();
     EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX, 4905);

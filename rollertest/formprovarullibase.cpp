@@ -1,0 +1,686 @@
+#include "rollertest/formprovarullibase.h"
+
+#include "rollertest/forminserimentopeso.h"
+#include "rollertest/frameconfermamessaggio.h"
+#include "rollertest/grafico.h"
+#include "rollertest/numdisplay.h"
+
+#include "instruments/connectscheda.h"
+#include "platform/dialogs.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDial>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLarghezza = 1024;
+constexpr int kAltezza = 720;
+const char* const kSfondo = "background-color: rgb(0, 30, 60); color: white;";
+
+int arrotonda(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
+QString stileEtichetta(const QColor& sfondo, const QColor& testo)
+{
+    return QStringLiteral("background-color: %1; color: %2;").arg(sfondo.name(), testo.name());
+}
+
+} // namespace
+
+TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidget* parent)
+    : QDialog(parent), programma(p), servizi(s)
+{
+    setObjectName(QStringLiteral("FORMPROVARULLIBASE"));
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setModal(true);
+    setStyleSheet(QString::fromLatin1(kSfondo));
+    costruisci();
+    FormCreate();
+}
+
+TFORMPROVARULLIBASE::~TFORMPROVARULLIBASE()
+{
+    qApp->removeEventFilter(this);
+}
+
+std::unique_ptr<TPROVARULLIBASE> TFORMPROVARULLIBASE::creaProva()
+{
+    return std::make_unique<TPROVARULLIBASE>(programma, servizi, *this);
+}
+
+TPROVARULLIBASE& TFORMPROVARULLIBASE::prova()
+{
+    if (!m_prova)
+        m_prova = creaProva();
+    return *m_prova;
+}
+
+// ---- construction ----
+
+QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
+{
+    auto* f = new QFrame(this);
+    f->setObjectName(QString::fromLatin1(nome));
+    f->setGeometry(0, 0, kLarghezza, kAltezza - 49);
+    f->hide();
+    return f;
+}
+
+void TFORMPROVARULLIBASE::costruisci()
+{
+    resize(kLarghezza, kAltezza);
+    const auto etichetta = [](QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo) {
+        auto* l = new QLabel(testo, padre);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setAlignment(Qt::AlignCenter);
+        l->setGeometry(r);
+        l->setProperty("gruppo", gruppo);
+        return l;
+    };
+    const auto barra = [](QWidget* padre, const char* nome, QRect r, Qt::Orientation o = Qt::Horizontal) {
+        auto* b = new QProgressBar(padre);
+        b->setObjectName(QString::fromLatin1(nome));
+        b->setOrientation(o);
+        b->setTextVisible(false);
+        b->setGeometry(r);
+        return b;
+    };
+
+    PanelTESTI = gruppo("PanelTESTI");
+    PANELTESTO3D = new QFrame(PanelTESTI);
+    PANELTESTO3D->setObjectName(QStringLiteral("PANELTESTO3D"));
+    PANELTESTO3D->setGeometry(12, 120, 1000, 420);
+    TESTOCENTRALE1 = etichetta(PANELTESTO3D, "TESTOCENTRALE1", QStringLiteral("AVVIO PROVA"), {5, 60, 990, 90}, 1);
+    TESTOCENTRALE2 = etichetta(PANELTESTO3D, "TESTOCENTRALE2", QStringLiteral("-"), {5, 150, 990, 90}, 1);
+    TESTOCENTRALE3 = etichetta(PANELTESTO3D, "TESTOCENTRALE3", QStringLiteral("-"), {5, 255, 990, 90}, 1);
+    TITOLO = etichetta(PanelTESTI, "TITOLO", QStringLiteral("PROVA FRENI A RULLI"), {12, 10, 1000, 50}, 1);
+    ShapePresenzaSX = new QFrame(PanelTESTI);
+    ShapePresenzaSX->setObjectName(QStringLiteral("ShapePresenzaSX"));
+    ShapePresenzaSX->setGeometry(40, 560, 80, 80);
+    ShapePresenzaDX = new QFrame(PanelTESTI);
+    ShapePresenzaDX->setObjectName(QStringLiteral("ShapePresenzaDX"));
+    ShapePresenzaDX->setGeometry(904, 560, 80, 80);
+    PEDSX = barra(PanelTESTI, "PEDSX", {160, 580, 300, 30});
+    PEDDX = barra(PanelTESTI, "PEDDX", {564, 580, 300, 30});
+    for (QProgressBar* b : {PEDSX, PEDDX}) {
+        b->setRange(0, 1000);
+        b->hide();
+    }
+
+    PanelMISURE = gruppo("PanelMISURE");
+    labelSinistra = etichetta(PanelMISURE, "labelSinistra", QStringLiteral("SX"), {60, 20, 200, 40}, 1);
+    labelDestra = etichetta(PanelMISURE, "labelDestra", QStringLiteral("DX"), {764, 20, 200, 40}, 1);
+    LabelFrenoSX = etichetta(PanelMISURE, "LabelFrenoSX", QStringLiteral("0000"), {40, 70, 240, 90}, 0);
+    LabelFrenoDX = etichetta(PanelMISURE, "LabelFrenoDX", QStringLiteral("0000"), {744, 70, 240, 90}, 0);
+    PROGRESSFRENOSX = barra(PanelMISURE, "PROGRESSFRENOSX", {120, 170, 80, 300}, Qt::Vertical);
+    PROGRESSFRENODX = barra(PanelMISURE, "PROGRESSFRENODX", {824, 170, 80, 300}, Qt::Vertical);
+    lblDissimetria = etichetta(PanelMISURE, "lblDissimetria", QStringLiteral("0 %"), {392, 40, 240, 60}, 0);
+    NewCompass = new QDial(PanelMISURE);
+    NewCompass->setObjectName(QStringLiteral("NewCompass"));
+    NewCompass->setGeometry(362, 110, 300, 300);
+    NewCompass->setEnabled(false);
+    NewCompassAgo = new QDial(PanelMISURE);
+    NewCompassAgo->setObjectName(QStringLiteral("NewCompassAgo"));
+    NewCompassAgo->setGeometry(437, 185, 150, 150);
+    NewCompassAgo->setEnabled(false);
+    lblUnita = etichetta(PanelMISURE, "lblUnita", QStringLiteral("N"), {462, 415, 100, 30}, 0);
+    sforzoComandoSX = etichetta(PanelMISURE, "sforzoComandoSX", QStringLiteral("000"), {240, 480, 160, 50}, 0);
+    sforzoComandoDX = etichetta(PanelMISURE, "sforzoComandoDX", QStringLiteral("000"), {624, 480, 160, 50}, 0);
+    SFORZOCOMANDO_BAR_SX = barra(PanelMISURE, "SFORZOCOMANDO_BAR_SX", {240, 540, 160, 25});
+    SFORZOCOMANDO_BAR_DX = barra(PanelMISURE, "SFORZOCOMANDO_BAR_DX", {624, 540, 160, 25});
+    for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
+        b->setRange(0, 1000);
+    GAUGEPRESSIONESX = barra(PanelMISURE, "GAUGEPRESSIONESX", {40, 600, 300, 25});
+    GAUGEPRESSIONEDX = barra(PanelMISURE, "GAUGEPRESSIONEDX", {684, 600, 300, 25});
+    lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
+    Label4 = etichetta(PanelMISURE, "Label4", QStringLiteral("NON FRENARE"), {312, 450, 400, 30}, 1);
+
+    PanelOVALIZZAZIONE = gruppo("PanelOVALIZZAZIONE");
+    panelDeriva = gruppo("panelDeriva");
+    panelValoreDeriva = new TNUMDISPLAY(panelDeriva);
+    panelValoreDeriva->setObjectName(QStringLiteral("panelValoreDeriva"));
+    panelValoreDeriva->setGeometry(362, 250, 300, 150);
+    panelValoreDeriva->LbTesto->setText(QStringLiteral("Deriva [mm]"));
+    RIEPILOGO_FINALE_DERIVA = gruppo("RIEPILOGO_FINALE_DERIVA");
+    PanelGraficoSOS = gruppo("PanelGraficoSOS");
+    Grafico1 = new TGrafico(PanelGraficoSOS);
+    Grafico2 = new TGrafico(PanelGraficoSOS);
+    for (auto [g, nome, x] : {std::tuple{Grafico1, "Grafico1", 10}, std::tuple{Grafico2, "Grafico2", 384}}) {
+        g->setObjectName(QString::fromLatin1(nome));
+        g->setGeometry(x, 40, 630, 291);
+        g->AutoAdattaX = g->AutoAdattaY = true;
+        g->setLivelloSmorzamento(1);
+        g->setGrigliaX(true);
+        g->setGrigliaY(true);
+        g->Offset = 0;
+        g->setTempo(1);
+        g->setDivisione(1);
+    }
+    Grafico2->move(10, 340);
+    RIEPILOGO_FINALE_SOS = gruppo("RIEPILOGO_FINALE_SOS");
+    RIEPILOGO = gruppo("RIEPILOGO");
+    RIEPILOGOFINALE = gruppo("RIEPILOGOFINALE");
+    lblImpostaFrenoSoccorso = etichetta(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
+                                        {12, 600, 200, 30}, 0);
+    PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
+    PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
+    new QVBoxLayout(PANELMESSAGGICONFERMA);
+    m_pannelli = {PanelTESTI, PanelMISURE, PanelOVALIZZAZIONE, panelDeriva, RIEPILOGO_FINALE_DERIVA, PanelGraficoSOS,
+                  RIEPILOGO_FINALE_SOS, RIEPILOGO, RIEPILOGOFINALE, PANELIMMAGINETARGA};
+
+    PULSANTI = new QFrame(this);
+    PULSANTI->setObjectName(QStringLiteral("PULSANTI"));
+    PULSANTI->setGeometry(0, kAltezza - 49, kLarghezza, 49);
+    const char* const didascalie[] = {"F1 - ", "F2 - ", "F3 - ", "F4 - USCITA"};
+    for (int i = 0; i < 4; ++i) {
+        auto* b = new QPushButton(QString::fromLatin1(didascalie[i]), PULSANTI);
+        b->setObjectName(QStringLiteral("PULSANTE%1").arg(i + 1));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setGeometry(i * (kLarghezza / 4), 0, kLarghezza / 4, 49);
+        PULSANTE[static_cast<std::size_t>(i)] = b;
+    }
+    connect(PULSANTE[0], &QPushButton::clicked, this, [this] { prova().PULSANTE1Click(); });
+    connect(PULSANTE[1], &QPushButton::clicked, this, [this] { prova().PULSANTE2Click(); });
+    connect(PULSANTE[2], &QPushButton::clicked, this, [this] { prova().PULSANTE3Click(); });
+    connect(PULSANTE[3], &QPushButton::clicked, this, [this] { prova().PULSANTE4Click(); });
+    PULSANTI->hide();
+
+    // Keys: F1..F4 and the digits click the buttons (F3 skips the pedal-meter check while it
+    // runs); F7/F8 the clamps, F9/F12 the ejector.
+    const auto azione = [this](const char* nome, QList<QKeySequence> tasti, std::function<void()> f) {
+        auto* a = new QAction(this);
+        a->setObjectName(QString::fromLatin1(nome));
+        a->setShortcuts(tasti);
+        a->setShortcutContext(Qt::WindowShortcut);
+        connect(a, &QAction::triggered, this, std::move(f));
+        addAction(a);
+    };
+    const auto clicca = [this](int i) {
+        QPushButton* b = PULSANTE[static_cast<std::size_t>(i)];
+        if (PULSANTI->isVisible() && b->isEnabled())
+            b->click();
+    };
+    azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [clicca] { clicca(0); });
+    azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [clicca] { clicca(1); });
+    azione("BTNPULSANT3", {Qt::Key_F3, Qt::Key_3}, [this, clicca] {
+        if (prova().VERIFICAPEDOMETRO)
+            prova().BTNPULSANT3Execute();
+        else
+            clicca(2);
+    });
+    azione("BTNPULSANT4", {Qt::Key_F4, Qt::Key_4}, [clicca] { clicca(3); });
+    azione("MorsaAnteriore", {Qt::Key_F7}, [this] { prova().MorsaAnterioreExecute(); });
+    azione("MorsaPosteriore", {Qt::Key_F8}, [this] { prova().MorsaPosterioreExecute(); });
+    azione("EspulsoreSU_Action", {Qt::Key_F9}, [this] { prova().EspulsoreSU_ActionExecute(); });
+    azione("EspulsoreGIU_Action", {Qt::Key_F12}, [this] { prova().EspulsoreGIU_ActionExecute(); });
+
+    Timerchiudi = new QTimer(this);
+    Timerchiudi->setSingleShot(true);
+    Timerchiudi->setInterval(1000);
+    connect(Timerchiudi, &QTimer::timeout, this, &TFORMPROVARULLIBASE::TimerchiudiTimer);
+}
+
+// ---- handlers ----
+
+void TFORMPROVARULLIBASE::FormCreate()
+{
+    prova().provaSucc = -1;
+    TEXTPERMIN.fill(255);
+}
+
+void TFORMPROVARULLIBASE::FormShow()
+{
+    servizi.Imposta_lingua_programma(this);
+    TEXTPERMIN.fill(255);
+}
+
+void TFORMPROVARULLIBASE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_mostrata)
+        return;
+    m_mostrata = true;
+    qApp->installEventFilter(this);
+    FormShow();
+    // The test starts once, after the first showing.
+    QTimer::singleShot(0, this, &TFORMPROVARULLIBASE::FormActivate);
+}
+
+void TFORMPROVARULLIBASE::FormActivate()
+{
+    TPROVARULLIBASE& p = prova();
+    if (p.PROVATERMINATA || m_inCorso || m_corse > 0)
+        return;
+    m_inCorso = true;
+    ++m_corse;
+    p.esegui();
+    m_inCorso = false;
+    if (!p.PROVAPFRATTIVA)
+        Timerchiudi->start();
+    chiudiSeRichiesto();
+}
+
+void TFORMPROVARULLIBASE::chiudiSeRichiesto()
+{
+    if (m_chiusuraRichiesta && !m_inCorso) {
+        qApp->removeEventFilter(this);
+        done(QDialog::Rejected);
+    }
+}
+
+void TFORMPROVARULLIBASE::richiestaChiusura()
+{
+    m_chiusuraRichiesta = true;
+    if (!m_inCorso)
+        QTimer::singleShot(0, this, &TFORMPROVARULLIBASE::chiudiSeRichiesto);
+}
+
+void TFORMPROVARULLIBASE::TimerchiudiTimer()
+{
+    Timerchiudi->stop();
+    TPROVARULLIBASE& p = prova();
+    if (!p.codiceErrore.isEmpty() || servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
+        p.PULSANTE4Click();
+    else if (p.FLAG_TEST_LIBERO_ASSE)
+        richiestaChiusura();
+}
+
+void TFORMPROVARULLIBASE::reject()
+{
+    // Esc and the window's close go through the test: the form closes when the run has ended.
+    richiestaChiusura();
+}
+
+void TFORMPROVARULLIBASE::closeEvent(QCloseEvent* event)
+{
+    if (m_inCorso) {
+        event->ignore();
+        m_chiusuraRichiesta = true;
+        return;
+    }
+    qApp->removeEventFilter(this);
+    QDialog::closeEvent(event);
+}
+
+void TFORMPROVARULLIBASE::keyPressEvent(QKeyEvent* event)
+{
+    // Esc is the application filter's; the dialog's own reject must not end the modal run.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        // A key event travels up to the parents of its receiver: act on it once.
+        const bool nuovo = !(k == m_ultimoTasto && k->timestamp() == m_ultimoTempoTasto && k->key() == m_ultimoCodice);
+        if (nuovo && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F5) && !k->isAutoRepeat()) {
+            m_ultimoTasto = k;
+            m_ultimoTempoTasto = k->timestamp();
+            m_ultimoCodice = k->key();
+            if (k->key() == Qt::Key_Escape)
+                prova().ESC();
+            else
+                prova().F5();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFORMPROVARULLIBASE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    FormCanResize(width(), height());
+}
+
+void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
+{
+    const QSize vecchia = m_dimensione;
+    if (NewWidth == vecchia.width() && NewHeight == vecchia.height())
+        return;
+    m_dimensione = QSize(NewWidth, NewHeight);
+    const int ph = arrotonda(double(NewHeight - vecchia.height()) / vecchia.height() * 100);
+    const int pw = arrotonda(double(NewWidth - vecchia.width()) / vecchia.width() * 100);
+    if (ph != 0 && pw != 0) {
+        const auto scala = [&](QWidget* w, bool condizionato) {
+            const QRect g = w->geometry();
+            const int h = arrotonda(g.height() + g.height() / 100.0 * ph);
+            const int larg = arrotonda(g.width() + g.width() / 100.0 * pw);
+            const int x = !condizionato || g.left() > 1 ? static_cast<int>(g.left() + g.left() / 100.0 * pw) : g.left();
+            const int y = !condizionato || g.top() > 1 ? static_cast<int>(g.top() + g.top() / 100.0 * ph) : g.top();
+            w->setGeometry(x, y, larg, h);
+        };
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (w->parentWidget() == PANELMESSAGGICONFERMA || qobject_cast<TFRAMECONFERMAMESSAGGIO*>(w->parentWidget()))
+                continue;
+            scala(w, true);
+            auto* l = qobject_cast<QLabel*>(w);
+            if (!l || l->wordWrap())
+                continue;
+            // The largest font scale, in steps of 2 %, at which the caption fits.
+            int s = 100;
+            for (; s > 2; s -= 2) {
+                QFont f = l->font();
+                f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * s)));
+                const QFontMetrics m(f);
+                if (l->height() - 15 >= m.height() && l->width() - 15 >= m.horizontalAdvance(l->text()))
+                    break;
+            }
+            QFont f = l->font();
+            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * s)));
+            l->setFont(f);
+            const int g = l->property("gruppo").toInt();
+            if (g >= 1 && g <= 30 && s < TEXTPERMIN[static_cast<std::size_t>(g)])
+                TEXTPERMIN[static_cast<std::size_t>(g)] = s;
+        }
+        // Each force bar under its label, the dial under the imbalance, the command bars
+        // under their labels.
+        const auto centra = [](QWidget* w, const QWidget* sopra) {
+            w->move(sopra->x() + sopra->width() / 2 - w->width() / 2, w->y());
+        };
+        centra(PROGRESSFRENOSX, LabelFrenoSX);
+        centra(PROGRESSFRENODX, LabelFrenoDX);
+        centra(NewCompass, lblDissimetria);
+        centra(labelSinistra, PROGRESSFRENOSX);
+        centra(labelDestra, PROGRESSFRENODX);
+        centra(SFORZOCOMANDO_BAR_SX, sforzoComandoSX);
+        centra(SFORZOCOMANDO_BAR_DX, sforzoComandoDX);
+    }
+    for (QLabel* l : findChildren<QLabel*>()) {
+        const int g = l->property("gruppo").toInt();
+        if (g >= 1 && g <= 30 && TEXTPERMIN[static_cast<std::size_t>(g)] < 255) {
+            QFont f = l->font();
+            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * TEXTPERMIN[static_cast<std::size_t>(g)])));
+            l->setFont(f);
+        }
+    }
+    const int altezzaBarra = arrotonda(NewWidth / 4 * 0.19);
+    PULSANTI->setGeometry(0, NewHeight - altezzaBarra, NewWidth, altezzaBarra);
+    for (QFrame* p : m_pannelli)
+        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
+    PANELMESSAGGICONFERMA->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
+}
+
+void TFORMPROVARULLIBASE::VISUALIZZA_TITOLO(const QString& MESSAGGIO)
+{
+    TITOLO->setVisible(true);
+    TITOLO->setText(MESSAGGIO);
+    const QScreen* schermo = screen();
+    const int h = arrotonda((schermo ? schermo->geometry().height() : height()) / 100.0 * 7);
+    TITOLO->resize(TITOLO->width(), h);
+    QFont f = TITOLO->font();
+    f.setPixelSize(std::max(1, arrotonda(h / 100.0 * 75)));
+    TITOLO->setFont(f);
+    TITOLO->repaint();
+}
+
+void TFORMPROVARULLIBASE::coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla)
+{
+    const int P = barra->value();
+    QColor sfondo, testo, riempimento;
+    if (programma.VEICOLOINESAME.PORTCOMP != 0) {
+        sfondo = QColor(192, 192, 192);
+        testo = Qt::black;
+        riempimento = QColor(128, 128, 128);
+    } else if (P < rossa) {
+        sfondo = QColor(255, 0, 0);
+        testo = QColor(255, 255, 0);
+        riempimento = sfondo;
+    } else if (P < gialla) {
+        sfondo = QColor(255, 255, 0);
+        testo = Qt::black;
+        riempimento = sfondo;
+    } else {
+        sfondo = QColor(0, 128, 0);
+        testo = Qt::white;
+        riempimento = sfondo;
+    }
+    label->setStyleSheet(stileEtichetta(sfondo, testo));
+    barra->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(riempimento.name()));
+}
+
+void TFORMPROVARULLIBASE::LabelFrenoSXChange()
+{
+    coloraForza(LabelFrenoSX, PROGRESSFRENOSX, sogliaRossaGraficoSX, sogliaGiallaGraficoSX);
+}
+
+void TFORMPROVARULLIBASE::LabelFrenoDXChange()
+{
+    coloraForza(LabelFrenoDX, PROGRESSFRENODX, sogliaRossaGraficoDX, sogliaGiallaGraficoDX);
+}
+
+void TFORMPROVARULLIBASE::lblDissimetriaChange()
+{
+    if (m_opacitaQuadrante <= 0)
+        return;
+    const bool rossa = NewCompass->property("coloreSezione").value<QColor>() == QColor(255, 0, 0);
+    lblDissimetria->setStyleSheet(rossa ? stileEtichetta(QColor(255, 0, 0), QColor(255, 255, 0))
+                                        : stileEtichetta(QColor(0, 128, 0), Qt::white));
+}
+
+void TFORMPROVARULLIBASE::lblImpostaFrenoSoccorsoClick()
+{
+    TSoccorso dialogo(programma.VEICOLOINESAME, *this, this);
+    dialogo.tipoProvafreni = QStringLiteral("RULLI");
+    dialogo.traduciFinestra = [this](QWidget* w) { servizi.Imposta_lingua_programma(w); };
+    dialogo.esegui();
+}
+
+// ---- the view of the run ----
+
+void TFORMPROVARULLIBASE::mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3)
+{
+    const int W = PANELTESTO3D->width();
+    const int H = PANELTESTO3D->height();
+    for (auto [label, testo] : {std::pair{TESTOCENTRALE1, testo1}, std::pair{TESTOCENTRALE2, testo2},
+                                std::pair{TESTOCENTRALE3, testo3}}) {
+        label->setText(testo);
+        label->resize(W - 10, label->height());
+        QFont f = label->font();
+        f.setPixelSize(std::max(1, arrotonda(label->height() * 0.8)));
+        label->setFont(f);
+        label->move((W - label->width()) / 2, label->y());
+    }
+    TESTOCENTRALE2->move(TESTOCENTRALE2->x(), H / 2 - TESTOCENTRALE2->height());
+    TESTOCENTRALE1->move(TESTOCENTRALE1->x(), H / 2 - TESTOCENTRALE1->height() - TESTOCENTRALE2->height());
+    TESTOCENTRALE3->move(TESTOCENTRALE3->x(), H / 2 + TESTOCENTRALE3->height() / 2);
+    mostraPannello(Pannello::TESTI, true);
+}
+
+void TFORMPROVARULLIBASE::mostraPulsanti(const std::array<QString, 4>& didascalie)
+{
+    PULSANTI->show();
+    PULSANTI->raise();
+    const int larghezza = width() / 4;
+    const int altezza = arrotonda(larghezza * 0.19);
+    for (int i = 0; i < 4; ++i) {
+        QPushButton* b = PULSANTE[static_cast<std::size_t>(i)];
+        b->setGeometry(i * larghezza, 0, larghezza, altezza);
+        b->setText(didascalie[static_cast<std::size_t>(i)]);
+        b->setEnabled(!didascalie[static_cast<std::size_t>(i)].trimmed().isEmpty());
+        QFont f = b->font();
+        f.setPixelSize(std::max(1, arrotonda(altezza * 0.5)));
+        b->setFont(f);
+    }
+}
+
+void TFORMPROVARULLIBASE::nascondiPulsanti()
+{
+    PULSANTI->hide();
+}
+
+void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
+{
+    QFrame* p = m_pannelli[static_cast<std::size_t>(pannello)];
+    p->setVisible(visibile);
+    if (visibile)
+        p->raise();
+    PULSANTI->raise();
+}
+
+void TFORMPROVARULLIBASE::mostraPresenza(bool sx, bool dx)
+{
+    ShapePresenzaSX->setVisible(sx);
+    ShapePresenzaDX->setVisible(dx);
+}
+
+void TFORMPROVARULLIBASE::coloraPresenza(bool sx, bool dx)
+{
+    const auto colore = [](bool presente) {
+        return QStringLiteral("background-color: %1; border-radius: 40px;")
+            .arg(presente ? QColor(0, 128, 0).name() : QColor(255, 0, 0).name());
+    };
+    ShapePresenzaSX->setStyleSheet(colore(sx));
+    ShapePresenzaDX->setStyleSheet(colore(dx));
+}
+
+void TFORMPROVARULLIBASE::mostraControlliDestri(bool visibili)
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{PROGRESSFRENODX, labelDestra, LabelFrenoDX, lblDissimetria})
+        w->setVisible(visibili);
+}
+
+void TFORMPROVARULLIBASE::mostraPedometri(bool visibili)
+{
+    PEDSX->setVisible(visibili);
+    PEDDX->setVisible(visibili);
+}
+
+void TFORMPROVARULLIBASE::valoriPedometri(int ped1, int ped2)
+{
+    PEDSX->setValue(std::clamp(ped1, PEDSX->minimum(), PEDSX->maximum()));
+    PEDDX->setValue(std::clamp(ped2, PEDDX->minimum(), PEDDX->maximum()));
+}
+
+void TFORMPROVARULLIBASE::impostaUnita(const QString& unita)
+{
+    lblUnita->setText(unita);
+}
+
+void TFORMPROVARULLIBASE::impostaFondoScala(int massimo)
+{
+    NewCompass->setMaximum(massimo);
+    NewCompassAgo->setMaximum(massimo);
+    PROGRESSFRENOSX->setMaximum(massimo);
+    PROGRESSFRENODX->setMaximum(massimo);
+}
+
+void TFORMPROVARULLIBASE::azzeraIndicatori()
+{
+    NewCompass->setValue(0);
+    NewCompassAgo->setValue(0);
+    PROGRESSFRENOSX->setValue(0);
+    PROGRESSFRENODX->setValue(0);
+}
+
+void TFORMPROVARULLIBASE::mostraSecondi(const QString& testo)
+{
+    lblSecondi->setText(testo);
+}
+
+void TFORMPROVARULLIBASE::mostraAvviso(const QString& testo)
+{
+    Label4->setText(testo);
+}
+
+void TFORMPROVARULLIBASE::AGGIORNA_BARRA_1(double x)
+{
+    const int v = arrotonda(x);
+    SFORZOCOMANDO_BAR_DX->setValue(std::clamp(v, SFORZOCOMANDO_BAR_DX->minimum(), SFORZOCOMANDO_BAR_DX->maximum()));
+    sforzoComandoDX->setText(QString::number(v));
+    LabelFrenoSXChange();
+}
+
+void TFORMPROVARULLIBASE::AGGIORNA_BARRA_2(double x)
+{
+    const int v = arrotonda(x);
+    SFORZOCOMANDO_BAR_SX->setValue(std::clamp(v, SFORZOCOMANDO_BAR_SX->minimum(), SFORZOCOMANDO_BAR_SX->maximum()));
+    sforzoComandoSX->setText(QString::number(v));
+    LabelFrenoSXChange();
+}
+
+void TFORMPROVARULLIBASE::AGGIORNA_LANCETTA(int divisore, double x)
+{
+    const double d = divisore == 0 ? 1 : divisore;
+    NewCompassAgo->setValue(arrotonda(x / d));
+    LabelFrenoDX->setText(x < 0 ? QStringLiteral("0") : QString::number(std::nearbyint(x / d), 'f', 0));
+    PROGRESSFRENODX->setValue(std::clamp(arrotonda(x / d), PROGRESSFRENODX->minimum(), PROGRESSFRENODX->maximum()));
+    LabelFrenoDXChange();
+}
+
+void TFORMPROVARULLIBASE::AGGIORNA_INDICATORE(int divisore, double x)
+{
+    const double d = divisore == 0 ? 1 : divisore;
+    NewCompass->setValue(arrotonda(x / d));
+    LabelFrenoSX->setText(x < 0 ? QStringLiteral("0") : QString::number(std::nearbyint(x / d), 'f', 0));
+    PROGRESSFRENOSX->setValue(std::clamp(arrotonda(x / d), PROGRESSFRENOSX->minimum(), PROGRESSFRENOSX->maximum()));
+    LabelFrenoSXChange();
+}
+
+int TFORMPROVARULLIBASE::consenso_proseguire(const QString& msg1, const QString& msg2)
+{
+    PANELMESSAGGICONFERMA->show();
+    PANELMESSAGGICONFERMA->raise();
+    // Only one confirmation at a time: a second one asks nothing and answers 0.
+    int risposta = 0;
+    TFRAMECONFERMAMESSAGGIO* mio = nullptr;
+    if (!frameConferma) {
+        auto* frame = new TFRAMECONFERMAMESSAGGIO(PANELMESSAGGICONFERMA);
+        frameConferma = frame;
+        mio = frame;
+        PANELMESSAGGICONFERMA->layout()->addWidget(frame);
+        frame->lingua = servizi.CONFIGURAZIONE.LINGUA;
+        frame->traduci = [this](const QString& t) { return servizi.TRADUCI(t); };
+        frame->interrotto = [this] { return m_inCorso && m_prova && !m_prova->PROVAPFRATTIVA; };
+        frame->show();
+        // The frame's F1..F3 and digits answer; the form's own keys rest meanwhile.
+        QList<QAction*> tasti;
+        for (QAction* a : actions())
+            if (a->objectName().startsWith(QLatin1String("BTNPULSANT")) && a->isEnabled())
+                tasti << a;
+        for (QAction* a : tasti)
+            a->setEnabled(false);
+        bool flag = false;
+        risposta = frame->ShowMessageConferma(flag, msg1, msg2, true, true, false);
+        for (QAction* a : tasti)
+            a->setEnabled(true);
+    }
+    if (mio) {
+        PANELMESSAGGICONFERMA->hide();
+        delete mio;
+    }
+    return risposta;
+}
+
+bool TFORMPROVARULLIBASE::inserimentoPeso(int limiteKg, int& kg)
+{
+    TFORMINSERIMENTOPESO dialogo(limiteKg, this);
+    servizi.Imposta_lingua_programma(&dialogo);
+    if (dialogo.exec() != QDialog::Accepted)
+        return false;
+    kg = dialogo.pesoKg();
+    return true;
+}
+
+void TFORMPROVARULLIBASE::messaggio(const QString& testo)
+{
+    platform::showMessage(testo, this);
+}

@@ -1,0 +1,166 @@
+#pragma once
+// TFORMPROVARULLIBASE: the full-screen form of the base edition's roller test. It shows the
+// run's prompts, keys and live values (it is the run's view), binds the keys, and runs the
+// test once after it is first shown. Esc and F5 reach it through an application-wide key
+// filter while the form is open. The editions derive from it and make their own run.
+
+#include "rollertest/provarullibase.h"
+#include "rollertest/soccorso.h"
+#include "rollertest/vistaprovarulli.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QDial;
+class QFrame;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTimer;
+class TFRAMECONFERMAMESSAGGIO;
+class TGrafico;
+class TNUMDISPLAY;
+
+class TFORMPROVARULLIBASE : public QDialog, public TVISTAPROVARULLI, public TPROVACONRIEPILOGO {
+    Q_OBJECT
+public:
+    TFORMPROVARULLIBASE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
+    ~TFORMPROVARULLIBASE() override;
+
+    // The run; made on first use by creaProva (the editions make theirs).
+    TPROVARULLIBASE& prova();
+    bool PROVATERMINATA() { return prova().PROVATERMINATA; }
+
+    // ---- handlers ----
+    void FormCreate();
+    void FormShow();
+    // The test; once per form (a later activation does nothing).
+    void FormActivate();
+    void FormCanResize(int NewWidth, int NewHeight);
+    void TimerchiudiTimer();
+    void LabelFrenoSXChange();
+    void LabelFrenoDXChange();
+    void lblDissimetriaChange();
+    void lblImpostaFrenoSoccorsoClick();
+    void VISUALIZZA_TITOLO(const QString& MESSAGGIO);
+
+    // ---- TPROVACONRIEPILOGO (the summaries come with the braking phases) ----
+    void CALCOLO_EFFICIENZA() override {}
+    void VISUALIZZA_RIEPILOGO_FINALE() override {}
+    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() override {}
+
+    // ---- TVISTAPROVARULLI ----
+    void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) override;
+    void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
+    void nascondiPulsanti() override;
+    void mostraPannello(Pannello pannello, bool visibile) override;
+    void mostraTitolo(const QString& testo) override { VISUALIZZA_TITOLO(testo); }
+    void mostraPresenza(bool sx, bool dx) override;
+    void coloraPresenza(bool sx, bool dx) override;
+    void mostraControlliDestri(bool visibili) override;
+    void mostraPedometri(bool visibili) override;
+    void valoriPedometri(int ped1, int ped2) override;
+    void impostaUnita(const QString& unita) override;
+    void impostaFondoScala(int massimo) override;
+    void azzeraIndicatori() override;
+    void mostraSecondi(const QString& testo) override;
+    void mostraAvviso(const QString& testo) override;
+    void trasparenzaQuadrante() override { m_opacitaQuadrante = 0; }
+    void AGGIORNA_BARRA_1(double x) override;
+    void AGGIORNA_BARRA_2(double x) override;
+    void AGGIORNA_LANCETTA(int divisore, double x) override;
+    void AGGIORNA_INDICATORE(int divisore, double x) override;
+    int consenso_proseguire(const QString& msg1, const QString& msg2) override;
+    bool inserimentoPeso(int limiteKg, int& kg) override;
+    void messaggio(const QString& testo) override;
+    void richiestaChiusura() override;
+
+    // ---- visual groups and controls ----
+    QFrame* PanelTESTI = nullptr;
+    QFrame* PANELTESTO3D = nullptr;
+    QLabel* TESTOCENTRALE1 = nullptr;
+    QLabel* TESTOCENTRALE2 = nullptr;
+    QLabel* TESTOCENTRALE3 = nullptr;
+    QLabel* TITOLO = nullptr;
+    QFrame* ShapePresenzaSX = nullptr;
+    QFrame* ShapePresenzaDX = nullptr;
+    QProgressBar* PEDSX = nullptr;
+    QProgressBar* PEDDX = nullptr;
+    QFrame* PanelMISURE = nullptr;
+    QLabel* LabelFrenoSX = nullptr;
+    QLabel* LabelFrenoDX = nullptr;
+    QProgressBar* PROGRESSFRENOSX = nullptr;
+    QProgressBar* PROGRESSFRENODX = nullptr;
+    QLabel* lblDissimetria = nullptr;
+    QDial* NewCompass = nullptr;       // value: the left force
+    QDial* NewCompassAgo = nullptr;    // needle 0: the right force
+    QLabel* lblUnita = nullptr;
+    QLabel* sforzoComandoSX = nullptr;
+    QLabel* sforzoComandoDX = nullptr;
+    QProgressBar* SFORZOCOMANDO_BAR_SX = nullptr;
+    QProgressBar* SFORZOCOMANDO_BAR_DX = nullptr;
+    QProgressBar* GAUGEPRESSIONESX = nullptr;
+    QProgressBar* GAUGEPRESSIONEDX = nullptr;
+    QLabel* labelSinistra = nullptr;
+    QLabel* labelDestra = nullptr;
+    QLabel* lblSecondi = nullptr;
+    QLabel* Label4 = nullptr;
+    QFrame* PanelOVALIZZAZIONE = nullptr;
+    QFrame* panelDeriva = nullptr;
+    TNUMDISPLAY* panelValoreDeriva = nullptr;
+    QFrame* RIEPILOGO_FINALE_DERIVA = nullptr;
+    QFrame* PanelGraficoSOS = nullptr;
+    TGrafico* Grafico1 = nullptr;
+    TGrafico* Grafico2 = nullptr;
+    QFrame* RIEPILOGO_FINALE_SOS = nullptr;
+    QFrame* RIEPILOGO = nullptr;
+    QFrame* RIEPILOGOFINALE = nullptr;
+    QLabel* lblImpostaFrenoSoccorso = nullptr;
+    QFrame* PANELIMMAGINETARGA = nullptr;
+    QFrame* PANELMESSAGGICONFERMA = nullptr;
+    QFrame* PULSANTI = nullptr;
+    std::array<QPushButton*, 4> PULSANTE{};
+    QTimer* Timerchiudi = nullptr;
+    // The confirmation frame while it is shown.
+    QPointer<TFRAMECONFERMAMESSAGGIO> frameConferma;
+
+    // Colour thresholds of the force bars (no phase assigns them).
+    int sogliaRossaGraficoSX = 0, sogliaRossaGraficoDX = 0, sogliaGiallaGraficoSX = 0, sogliaGiallaGraficoDX = 0;
+    std::array<int, 31> TEXTPERMIN{};   // per label group, the smallest font scale (1..30)
+
+    // Runs of the test started by this form (one in normal use).
+    int corseAvviate() const { return m_corse; }
+
+protected:
+    virtual std::unique_ptr<TPROVARULLIBASE> creaProva();
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void reject() override;
+
+    TPROGRAMMA& programma;
+    TSERVIZIPROVA& servizi;
+
+private:
+    void costruisci();
+    QFrame* gruppo(const char* nome);
+    void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
+    void chiudiSeRichiesto();
+
+    std::unique_ptr<TPROVARULLIBASE> m_prova;
+    std::array<QFrame*, 10> m_pannelli{};
+    QSize m_dimensione{1024, 720};
+    bool m_mostrata = false;
+    bool m_inCorso = false;
+    bool m_chiusuraRichiesta = false;
+    int m_corse = 0;
+    int m_opacitaQuadrante = 255;
+    const QKeyEvent* m_ultimoTasto = nullptr;
+    ulong m_ultimoTempoTasto = 0;
+    int m_ultimoCodice = 0;
+};

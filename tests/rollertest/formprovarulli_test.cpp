@@ -1,0 +1,329 @@
+// The roller test form and its dialogs, offscreen: one run per form, Esc through the
+// application key filter, the confirmation frame, the manual mass dialog, the secondary
+// brake dialog, label colours and the resize rules.
+
+#include "rollertest/formprovarullibase.h"
+#include "rollertest/forminserimentopeso.h"
+#include "rollertest/frameconfermamessaggio.h"
+#include "rollertest/soccorso.h"
+
+#include "provafixtures.h"
+
+#include "platform/dialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDial>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <sys/resource.h>
+
+namespace {
+
+qint64 cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (qint64(u.ru_utime.tv_sec) + u.ru_stime.tv_sec) * 1000 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1000;
+}
+
+} // namespace
+
+class FormProvaRulli : public ProvaRulli {};
+
+TEST_F(FormProvaRulli, ADialogClosingMidTestStartsNoSecondRun)
+{
+    auto2Assi(5000);
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().pedalometroClient = nullptr;
+    // While the operator is asked to drive on, a dialog opens and closes over the form, and
+    // the form is activated once more.
+    clk.scheduleIn(1500, [&] {
+        QDialog d(&form);
+        d.show();
+        QCoreApplication::processEvents();
+        d.close();
+        QCoreApplication::processEvents();
+        form.activateWindow();
+        form.FormActivate();
+    });
+    clk.scheduleIn(2500, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+    form.show();
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.corseAvviate(), 1);
+    EXPECT_EQ(line.count('V', 1), 1);
+    EXPECT_FALSE(form.PROVATERMINATA());
+    EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+}
+
+TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "800 Kg", "");
+    EXPECT_EQ(form.TESTOCENTRALE1->text(), "AZZERAMENTO SENSORI");
+    EXPECT_EQ(form.TESTOCENTRALE2->text(), "800 Kg");
+    EXPECT_EQ(form.TESTOCENTRALE3->text(), "");
+    EXPECT_FALSE(form.PanelTESTI->isHidden());
+    form.prova().VISUALIZZA_PULSANTI("", "", "", "F4 - USCITA");
+    EXPECT_FALSE(form.PULSANTE[0]->isEnabled());
+    EXPECT_TRUE(form.PULSANTE[3]->isEnabled());
+    form.prova().VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - GRAFICO", "F3 - AVANTI", "F4 - USCITA");
+    for (QPushButton* b : form.PULSANTE)
+        EXPECT_TRUE(b->isEnabled());
+    EXPECT_EQ(form.PULSANTE[2]->text(), "F3 - AVANTI");
+    form.prova().NASCONDI_PULSANTI();
+    EXPECT_TRUE(form.PULSANTI->isHidden());
+}
+
+TEST_F(FormProvaRulli, ConfirmationAnsweredWithTwoWaitsIdle)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    platform::RealClock reale;
+    platform::ScopedClock orologio(reale);
+    form.prova().PROVATERMINATA = true;   // no run: the form only asks
+    form.show();
+    QApplication::setActiveWindow(&form);
+    // The CPU time of the waiting alone: from 200 ms after the frame appears to the key.
+    qint64 cpu0 = 0, cpu = 0, trascorso = 0;
+    QElapsedTimer t;
+    QTimer::singleShot(200, &form, [&] {
+        cpu0 = cpuMs();
+        t.start();
+    });
+    QTimer::singleShot(2200, &form, [&] {
+        cpu = cpuMs() - cpu0;
+        trascorso = t.elapsed();
+        ASSERT_TRUE(form.frameConferma);
+        QTest::keyClick(form.frameConferma.data(), Qt::Key_2);
+    });
+    const int r = form.consenso_proseguire("Chiusura morse", "Confermare");
+    EXPECT_EQ(r, 2);
+    EXPECT_GE(trascorso, 1900);
+    // Under 1 % of a core while waiting.
+    EXPECT_LT(cpu * 100, trascorso) << cpu << " ms of CPU in " << trascorso << " ms";
+    std::cout << "[ figure   ] confirmation wait: " << cpu << " ms CPU in " << trascorso << " ms\n";
+    EXPECT_FALSE(form.frameConferma);
+    EXPECT_TRUE(form.PANELMESSAGGICONFERMA->isHidden());
+    // The form's keys are back.
+    for (QAction* a : form.actions())
+        EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
+}
+
+TEST_F(FormProvaRulli, ConfirmationEndsWhenTheTestStops)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TFRAMECONFERMAMESSAGGIO frame;
+    bool stop = false;
+    frame.interrotto = [&] { return stop; };
+    clk.scheduleIn(5000, [&] { stop = true; });
+    bool flag = false;
+    EXPECT_EQ(frame.ShowMessageConferma(flag, "a", "b", true, true, false), 0);
+    EXPECT_EQ(clk.nowMs(), 5000);
+}
+
+TEST(FrameConferma, CaptionsByLanguage)
+{
+    struct Caso {
+        int lingua;
+        const char* titolo;
+        const char* si;
+    };
+    for (const Caso& c : {Caso{2057, "Warning", "YES [F1]"}, Caso{1036, "Attenzione ", "SI [F1]"},
+                          Caso{1040, "Attenzione", "SI [F1]"}}) {
+        TFRAMECONFERMAMESSAGGIO frame;
+        frame.lingua = c.lingua;
+        QTimer::singleShot(0, &frame, [&] { frame.BTNOK->click(); });
+        bool flag = false;
+        EXPECT_EQ(frame.ShowMessageConferma(flag, "uno", "due", true, false, true), 3);
+        EXPECT_EQ(frame.LbStaticText1->text(), c.titolo);
+        EXPECT_EQ(frame.BTNSI->text(), c.si);
+        EXPECT_EQ(frame.MESSAGGIO2->text(), "due");
+        EXPECT_TRUE(frame.BTNNO->isHidden());
+    }
+}
+
+TEST(FormInserimentoPeso, OnlyAWholeMassWithinTheClassCloses)
+{
+    platform::DialogScript script;
+    TFORMINSERIMENTOPESO d(12232);
+    d.show();
+    for (const char* testo : {"abc", "0", "-5", "12233", "1000.5", ""}) {
+        SCOPED_TRACE(testo);
+        d.EDITPESO->setText(testo);
+        d.OKBUTTON->click();
+        EXPECT_TRUE(d.isVisible());
+    }
+    EXPECT_EQ(script.calls().size(), 6);
+    EXPECT_EQ(script.calls().first().text, "Inserire un valore valido");
+    d.EDITPESO->setText("12232");
+    QTest::keyClick(d.EDITPESO, Qt::Key_Return);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.pesoKg(), 12232);
+}
+
+namespace {
+
+struct Riepilogo : TPROVACONRIEPILOGO {
+    QStringList chiamate;
+    void CALCOLO_EFFICIENZA() override { chiamate << "efficienza"; }
+    void VISUALIZZA_RIEPILOGO_FINALE() override { chiamate << "auto"; }
+    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() override { chiamate << "autocarro"; }
+};
+
+QStringList voci(const QComboBox* c)
+{
+    QStringList v;
+    for (int i = 0; i < c->count(); ++i)
+        v << c->itemText(i);
+    return v;
+}
+
+} // namespace
+
+TEST(Soccorso, LayoutsByCategory)
+{
+    Riepilogo r;
+    VEICOLO v;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSOCCORSO = "TT";
+    v.POSFRENOSOCCORSO = "13";
+    TSoccorso d(v, r);
+    ASSERT_TRUE(d.FormShow());
+    EXPECT_EQ(voci(d.CBTIPOSOCCORSO), QStringList({"TT", "HH", "STAZIONAMENTO", "NESSUNO"}));
+    EXPECT_TRUE(d.FSASSE[1]->isChecked());
+    EXPECT_FALSE(d.FSASSE[2]->isChecked());
+    EXPECT_TRUE(d.FSASSE[3]->isChecked());
+    EXPECT_TRUE(d.FSASSE[3]->isEnabled());
+    EXPECT_FALSE(d.FSASSE[4]->isEnabled());
+
+    v.CATEGORIA = "AUTO";
+    v.NUMASSI = 2;
+    ASSERT_TRUE(d.FormShow());
+    EXPECT_EQ(voci(d.CBTIPOSOCCORSO), QStringList({"XX", "TT", "LL", "HH", "HT", "STAZIONAMENTO", "NESSUNO"}));
+
+    // A motorcycle closes it at once and keeps its layout.
+    v.CATEGORIA = "MOTO";
+    TSoccorso moto(v, r);
+    EXPECT_EQ(moto.esegui(), QDialog::Rejected);
+    EXPECT_EQ(v.FRENOSOCCORSO, "TT");
+    EXPECT_TRUE(r.chiamate.isEmpty());
+}
+
+TEST(Soccorso, FirstCircuitNeverEmptyNorAllAxles)
+{
+    platform::DialogScript script;
+    Riepilogo r;
+    VEICOLO v;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 2;
+    v.FRENOSOCCORSO = "TT";
+    v.POSFRENOSOCCORSO = "1";
+    TSoccorso d(v, r);
+    ASSERT_TRUE(d.FormShow());
+    d.show();
+    d.FSASSE[2]->click();   // both axles
+    EXPECT_FALSE(d.FSASSE[2]->isChecked());
+    EXPECT_TRUE(script.calls().last().text.contains("TUTTI gli assi"));
+    d.FSASSE[1]->click();   // none
+    EXPECT_TRUE(d.FSASSE[1]->isChecked());
+    EXPECT_TRUE(script.calls().last().text.contains("almeno un asse"));
+
+    // A one-axle vehicle: one message per click, no loop.
+    v.NUMASSI = 1;
+    v.POSFRENOSOCCORSO = "";
+    script.clear();
+    TSoccorso uno(v, r);
+    ASSERT_TRUE(uno.FormShow());
+    uno.show();
+    uno.FSASSE[1]->click();
+    EXPECT_EQ(script.calls().size(), 1);
+    EXPECT_FALSE(uno.FSASSE[1]->isChecked());
+}
+
+TEST(Soccorso, SetStoresTheLayoutAndRecomputes)
+{
+    Riepilogo r;
+    VEICOLO v;
+    v.CATEGORIA = "AUTO";
+    v.NUMASSI = 2;
+    v.FRENOSOCCORSO = "TT";
+    v.POSFRENOSOCCORSO = "2";
+    TSoccorso d(v, r);
+    ASSERT_TRUE(d.FormShow());
+    d.CBTIPOSOCCORSO->setCurrentText("HH");
+    EXPECT_TRUE(d.FSASSE[1]->isHidden());
+    d.OKBTN->click();
+    EXPECT_EQ(v.FRENOSOCCORSO, "HH");
+    EXPECT_EQ(v.POSFRENOSOCCORSO, "2");   // hidden boxes keep their marks
+    EXPECT_EQ(r.chiamate, QStringList({"efficienza", "auto"}));
+}
+
+TEST_F(FormProvaRulli, ForceLabelColours)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.impostaFondoScala(7000);
+    form.AGGIORNA_INDICATORE(1, 250);
+    EXPECT_TRUE(form.LabelFrenoSX->styleSheet().contains(QColor(0, 128, 0).name()));
+    EXPECT_EQ(form.LabelFrenoSX->text(), "250");
+    form.AGGIORNA_INDICATORE(10, -30);
+    EXPECT_EQ(form.LabelFrenoSX->text(), "0");
+    EXPECT_EQ(form.NewCompass->value(), 0);   // -3 clamped by the dial's range
+    programma.VEICOLOINESAME.PORTCOMP = 1500;
+    form.AGGIORNA_LANCETTA(1, 300);
+    EXPECT_TRUE(form.LabelFrenoDX->styleSheet().contains(QColor(192, 192, 192).name()));
+    form.AGGIORNA_BARRA_1(12.5);
+    EXPECT_EQ(form.sforzoComandoDX->text(), "12");
+    form.AGGIORNA_BARRA_2(13.5);
+    EXPECT_EQ(form.sforzoComandoSX->text(), "14");
+}
+
+TEST_F(FormProvaRulli, ResizeRules)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    const QRect prima = form.TESTOCENTRALE1->geometry();
+    form.FormCanResize(1024, 720);
+    EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
+    form.FormCanResize(2048, 720);   // height unchanged: nothing scaled
+    EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
+    form.FormCanResize(1024, 720);
+    form.FormCanResize(2048, 1440);
+    EXPECT_EQ(form.TESTOCENTRALE1->width(), prima.width() * 2);
+    // The labels of group 1 share one font scale.
+    const int scala = form.TEXTPERMIN[1];
+    EXPECT_LT(scala, 255);
+    EXPECT_EQ(form.TITOLO->font().pixelSize(), qRound(form.TITOLO->height() / 100.0 * scala));
+    EXPECT_EQ(form.Label4->font().pixelSize(), qRound(form.Label4->height() / 100.0 * scala));
+}
+
+TEST_F(FormProvaRulli, EscAndF5ThroughTheApplicationFilter)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().pedalometroClient = nullptr;
+    collega();
+    form.prova().PROVAPFRATTIVA = true;
+    form.prova().cypress = scheda.get();
+    scheda->partenzaMotoreSinistroAvanti("1");
+    form.prova().PROVATERMINATA = true;   // the keys alone, no run
+    form.show();
+    QTest::keyClick(form.PULSANTE[0], Qt::Key_F5);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_TRUE(form.prova().PROVAPFRATTIVA);
+    scheda->partenzaMotoreSinistroAvanti("1");
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+    EXPECT_EQ(line.count('O', 1), 4);   // two starts, F5 once, Esc once
+}

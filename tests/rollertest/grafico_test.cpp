@@ -1,0 +1,215 @@
+// The graph control: smoothing, automatic fit of both axes, the graph text file, panning.
+
+#include "rollertest/grafico.h"
+#include "rollertest/numdisplay.h"
+
+#include "testutil.h"
+
+#include <QLabel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<TGrafico> grafico(int w = 630, int h = 291)
+{
+    auto g = std::make_unique<TGrafico>();
+    g->resize(w, h);
+    return g;
+}
+
+// Times of the first samples, the rest 0.
+TGrafico::TVALORI tempi(std::initializer_list<qint32> t)
+{
+    TGrafico::TVALORI v{};
+    int i = 0;
+    for (qint32 x : t)
+        v[i++] = x;
+    return v;
+}
+
+} // namespace
+
+TEST(Grafico, SmoothingOfTheTimes)
+{
+    struct Caso {
+        std::initializer_list<qint32> in;
+        std::array<qint32, 4> out;
+    };
+    const Caso casi[] = {{{0, 10, 20, 30}, {0, 10, 15, 22}}, {{0, 10, 10, 40}, {0, 10, 0, 20}}};
+    for (const Caso& c : casi) {
+        auto g = grafico();
+        g->setLivelloSmorzamento(0);
+        ttabvalori x{};
+        x[0][2] = 100;
+        g->setValoriXOrig(x);
+        g->setValoriYOrig(tempi(c.in));
+        g->setSmorzamento(true);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(g->ValoriY()[i], c.out[static_cast<std::size_t>(i)]) << i;
+        // Level 0: the values stay as they are; the copies stay unsmoothed.
+        EXPECT_EQ(g->ValoriX()[0][2], 100);
+        EXPECT_EQ(g->ValoriYOrig()[2], c.in.begin()[2]);
+    }
+}
+
+TEST(Grafico, SmoothingOfTheValues)
+{
+    auto g = grafico();
+    ttabvalori x{};
+    x[3][0] = 7;
+    x[3][1] = 0;
+    x[3][2] = 101;
+    x[3][3] = 1;
+    g->setValoriXOrig(x);
+    g->setValoriYOrig(tempi({0, 1, 2, 3}));
+    g->setLivelloSmorzamento(1);
+    g->setSmorzamento(true);
+    // Samples 0 and 1 stay; then each is the truncated mean with the smoothed one before.
+    EXPECT_EQ(g->ValoriX()[3][0], 7);
+    EXPECT_EQ(g->ValoriX()[3][1], 0);
+    EXPECT_EQ(g->ValoriX()[3][2], 50);
+    EXPECT_EQ(g->ValoriX()[3][3], 25);
+}
+
+TEST(Grafico, AutomaticFitOfTheTimeAxis)
+{
+    auto g = grafico(630);
+    g->setAutoAdattaX(true);
+    TGrafico::TVALORI t{};
+    for (int i = 1; i <= 250; ++i)
+        t[i] = i * 10;
+    g->setValoriY(t);
+    EXPECT_EQ(g->Tempo(), 2500 * 100 / 600);
+    for (int i = 1; i <= 5000; ++i)
+        t[i] = i * 10;
+    g->setValoriY(t);
+    EXPECT_EQ(g->Tempo(), 3990 * 100 / 600);
+    g->setValoriY(TGrafico::TVALORI{});
+    EXPECT_EQ(g->Tempo(), 0);
+    // A control narrower than the axis margin divides by 1, not by zero or less.
+    auto stretto = grafico(20, 20);
+    stretto->setAutoAdattaX(true);
+    t[399] = 500;   // the scan from sample 399 down stops at the first fall: 3980 at 398
+    stretto->setValoriY(t);
+    EXPECT_EQ(stretto->Tempo(), 3980 * 100);
+}
+
+TEST(Grafico, AutomaticFitOfTheValueAxis)
+{
+    auto g = grafico(630, 291);
+    g->setAutoAdattaY(true);
+    ttabvalori x{};
+    for (int c = 0; c < TGrafico::kCanali; ++c)
+        for (int i = 0; i <= 5000; ++i)
+            x[c][i] = 100 + c;
+    x[5][10] = -200;
+    g->Canali[5].Visible = false;   // the hidden channel counts as 0 .. 0
+    g->setValoriX(x);
+    EXPECT_EQ(g->Offset, 0);
+    EXPECT_EQ(g->Divisione(), 1);   // round(119 / 291) + 1
+    auto basso = grafico(100, 0);
+    basso->setAutoAdattaY(true);
+    basso->setValoriX(x);
+    EXPECT_EQ(basso->Divisione(), 320);   // (119 - -200) / 1 + 1: the height taken as 1
+    EXPECT_EQ(basso->Offset, -200);
+}
+
+TEST(Grafico, GraphTextFileOfAFreshControl)
+{
+    auto g = grafico();
+    const QString file = testutil::freshDir("grafico") + "/prova.prv";
+    ASSERT_TRUE(g->Salva_Grafico(file));
+    const QList<QByteArray> righe = testutil::readFile(file).split('\n');
+    ASSERT_EQ(righe.size(), 5003);   // 5002 lines, each ended by CR LF
+    EXPECT_EQ(righe[0], "Zero:0|" + QByteArray("0|").repeated(20) + "\r");
+    EXPECT_EQ(righe[1], "0:0|" + QByteArray("0|").repeated(20) + "\r");
+    EXPECT_EQ(righe[5001], "5000:0|" + QByteArray("0|").repeated(20) + "\r");
+    EXPECT_TRUE(righe[5002].isEmpty());
+    EXPECT_FALSE(g->Salva_Grafico("/proc/non/qui.prv"));
+}
+
+TEST(Grafico, GraphTextFileHoldsTheUnsmoothedCopies)
+{
+    auto g = grafico();
+    ttabvalori x{};
+    x[1][2] = 40;
+    g->setValoriXOrig(x);
+    g->setValoriYOrig(tempi({0, 5, 10}));
+    g->setSmorzamento(true);
+    const QString file = testutil::freshDir("grafico2") + "/g.prv";
+    ASSERT_TRUE(g->Salva_Grafico(file));
+    const QList<QByteArray> righe = testutil::readFile(file).split('\n');
+    EXPECT_EQ(righe[3], "2:10|0|40|" + QByteArray("0|").repeated(18) + "\r");
+}
+
+TEST(Grafico, DragPansAndStopsAtTheStart)
+{
+    auto g = grafico();
+    g->show();
+    QTest::mousePress(g.get(), Qt::LeftButton, {}, QPoint(200, 100));
+    QTest::mouseMove(g.get(), QPoint(260, 100));
+    EXPECT_EQ(g->Inizio(), 60);
+    QTest::mouseMove(g.get(), QPoint(100, 100));
+    EXPECT_EQ(g->Inizio(), 0);
+    QTest::mouseRelease(g.get(), Qt::LeftButton, {}, QPoint(100, 100));
+}
+
+TEST(Grafico, ReadOutOfTheCurveUnderThePointer)
+{
+    auto g = grafico(630, 291);
+    g->Offset = 0;
+    g->setDivisione(1);
+    g->setTempo(100);
+    for (TCANALE& c : g->Canali)
+        c.Visible = false;
+    g->Canali[4].Visible = true;
+    g->Canali[4].Penna = 5;
+    ttabvalori x{};
+    TGrafico::TVALORI t{};
+    for (int i = 0; i <= 5000; ++i) {
+        x[4][i] = 100;
+        t[i] = i;
+    }
+    g->setValoriXOrig(x);
+    g->setValoriYOrig(t);
+    g->show();
+    g->repaint();
+    QTest::mouseMove(g.get(), QPoint(130, 291 - 30 - 100));
+    EXPECT_EQ(g->lettura(), "Freno Ant Sx: N: 100 ms:100.0");
+    QTest::mouseMove(g.get(), QPoint(130, 20));
+    EXPECT_EQ(g->lettura(), "");
+}
+
+TEST(NumDisplay, StatesColourTheValue)
+{
+    TNUMDISPLAY d;
+    struct Caso {
+        quint8 stato;
+        QRgb sfondo, testo;
+    };
+    const Caso casi[] = {{2, 0x008000, 0xFFFFFF}, {3, 0xFF0000, 0xFFFF00}, {4, 0xFFFF00, 0x000000},
+                         {5, 0xCACACA, 0xC0C0C0}, {1, 0xCACACA, 0x000000}};
+    for (const Caso& c : casi) {
+        d.setStato(c.stato);
+        EXPECT_EQ(d.sfondoValore().rgb() & 0xFFFFFF, c.sfondo);
+        EXPECT_EQ(d.testoValore().rgb() & 0xFFFFFF, c.testo);
+    }
+    d.setStato(9);   // no colour of its own
+    EXPECT_EQ(d.sfondoValore().rgb() & 0xFFFFFF, 0xCACACAu);
+    d.setAttivo(false);
+    EXPECT_EQ(d.testoValore(), QColor(103, 103, 103));
+    d.AttivoColor = Qt::blue;
+    d.setAttivo(true);
+    EXPECT_EQ(d.testoValore(), QColor(Qt::blue));
+    d.show();
+    d.resize(300, 150);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(d.LbTesto->height(), 50);
+    EXPECT_EQ(d.LbTesto->font().pixelSize(), 35);
+    EXPECT_EQ(d.LbValore->font().pixelSize(), 80);
+    EXPECT_EQ(d.LbTesto->objectName(), "TESTO");
+    EXPECT_EQ(d.LbValore->objectName(), "VALORE");
+}
