@@ -1,0 +1,198 @@
+// The simulated vehicle on the rollers, driven with raw board requests under the manual
+// clock: arrival and settling of the loads, rolling resistance while the rollers turn,
+// brake curves that start at events, sensing rolls slowing near locking, roll-out and the
+// next axle, and the faults a run must survive.
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/veicolo.h"
+#include "platform/clock.h"
+
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+using benchsim::BoardFault;
+using benchsim::EventoSim;
+using testutil::hex;
+
+namespace {
+
+// Requests to board 1: outputs 1 (left forward), 5 (both forward), 0; C "B"; S "15A"; V.
+const char* const kSinistroAvanti = "10 02 01 4f 01 4f 10 03";
+const char* const kFermo = "10 02 01 4f 00 4e 10 03";
+const char* const kCanaleFreno = "10 02 01 43 42 00 10 03";
+const char* const kSlittamento = "10 02 01 53 31 35 41 17 10 03";
+const char* const kVersione = "10 02 01 56 57 10 03";
+
+class Veicolo : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock use{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::ControllerBoard& b1 = line.addBoard(1);
+    std::unique_ptr<benchsim::VeicoloSuiRulli> v;
+
+    void SetUp() override
+    {
+        benchsim::VeicoloConfig c;
+        c.assi = {{400, 350}, {300, 300}};
+        c.assestamentoMs = 1000;
+        c.resistenzaKg = 12;
+        c.uscitaMs = 3000;
+        c.arrivoMs = 2000;
+        v = std::make_unique<benchsim::VeicoloSuiRulli>(line, b1, c);
+    }
+    void manda(const char* richiesta)
+    {
+        line.receive(hex(richiesta));
+        clk.advance(10);
+    }
+    double q(const QString& nome) { return line.scenario().value(nome); }
+};
+
+} // namespace
+
+TEST_F(Veicolo, ArrivalRaisesPresenceAndLoadsOverTheSettlingTime)
+{
+    using namespace benchsim::quantity;
+    EXPECT_EQ(q(presenzaSX), 0);
+    EXPECT_EQ(v->asseSuiRulli(), 0);
+    v->arrivaAlle(clk.nowMs() + 500);
+    clk.advance(499);
+    EXPECT_EQ(q(presenzaSX), 0);
+    clk.advance(1);
+    EXPECT_EQ(q(presenzaSX), 1);
+    EXPECT_EQ(q(presenzaDX), 1);
+    EXPECT_EQ(v->asseSuiRulli(), 1);
+    clk.advance(500);
+    EXPECT_DOUBLE_EQ(q(pesoSX), 200);
+    clk.advance(500);
+    EXPECT_DOUBLE_EQ(q(pesoSX), 400);
+    EXPECT_DOUBLE_EQ(q(pesoAsse), 750);
+    EXPECT_EQ(b1.byteIngressi(), 3);
+}
+
+TEST_F(Veicolo, RollingResistanceWhileTheRollersTurn)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    clk.advance(2000);
+    EXPECT_EQ(q(frenoSX), 0);
+    manda(kSinistroAvanti);
+    clk.advance(1500);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 12);
+    EXPECT_DOUBLE_EQ(q(frenoDX), 0);
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+}
+
+TEST_F(Veicolo, BrakeCurvesStartAtTheirEvents)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    v->frenata(EventoSim::Slittamento, 1, benchsim::Curve{{0, 0}, {1000, 100}});
+    v->frenata(EventoSim::CanaleFreno, 2, benchsim::Curve{{0, 50}, {1000, 50}});
+    clk.advance(5000);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 0);   // no slip command yet
+    EXPECT_DOUBLE_EQ(q(frenoDX), 0);   // nor a switch to the brake group
+    manda(kCanaleFreno);
+    EXPECT_DOUBLE_EQ(q(frenoDX), 50);
+    manda(kSlittamento);
+    clk.advance(490);
+    EXPECT_NEAR(q(frenoSX), 50, 0.5);
+    // A second command restarts the curve.
+    manda(kSlittamento);
+    EXPECT_NEAR(q(frenoSX), 1, 0.5);
+}
+
+TEST_F(Veicolo, SensingRollSlowsAsTheWheelLocks)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    // Grip of the left wheel: 0.8 x 400 = 320 kg; slowing from 224 kg to a stop at 320 kg.
+    v->frenata(EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {1000, 0}, {2000, 320}});
+    clk.advance(1000);
+    manda(kSinistroAvanti);
+    clk.advance(1000);
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+    clk.advance(800);   // 12 + 256 kg
+    EXPECT_GT(q(velRullinoSX), 0.1);
+    EXPECT_LT(q(velRullinoSX), 5.0);
+    clk.advance(400);
+    EXPECT_EQ(q(velRullinoSX), 0);
+    EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+}
+
+TEST_F(Veicolo, RollOutThenTheNextAxle)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    v->inUscita();
+    clk.advance(100);
+    manda(kSinistroAvanti);
+    // The rollers turn forward (above 0.5 km/h) from about 100 ms after the command.
+    clk.advance(2900);
+    EXPECT_EQ(q(presenzaSX), 1);
+    clk.advance(300);
+    EXPECT_EQ(q(presenzaSX), 0);
+    EXPECT_EQ(v->assiUsciti(), 1);
+    manda(kFermo);
+    // The next axle arrives 2 s after the first left.
+    clk.advance(1800);
+    EXPECT_EQ(v->asseSuiRulli(), 0);
+    EXPECT_EQ(q(presenzaSX), 0);
+    clk.advance(200);
+    EXPECT_EQ(v->asseSuiRulli(), 2);
+    EXPECT_EQ(q(presenzaSX), 1);
+    clk.advance(1000);
+    EXPECT_DOUBLE_EQ(q(pesoSX), 300);
+}
+
+TEST_F(Veicolo, Faults)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    manda(kSinistroAvanti);
+    clk.advance(2000);
+    const qint64 t = clk.nowMs();
+    v->bloccaRullino(1, t + 100);
+    v->caloPresenza(2, t + 200, t + 300);
+    v->piccoVelocita(1, t + 400, 3.0, 10);
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+    clk.advance(100);
+    EXPECT_EQ(q(velRullinoSX), 0);
+    clk.advance(100);
+    EXPECT_EQ(q(presenzaDX), 0);
+    clk.advance(100);
+    EXPECT_EQ(q(presenzaDX), 1);
+    clk.advance(100);
+    EXPECT_NEAR(q(velRulloSX), 8.0, 1e-9);
+    clk.advance(10);
+    EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+
+    // A board silent from a given time, and a version with "#".
+    b1.config().versione = "V2#7";
+    line.clearRequests();
+    manda(kVersione);
+    EXPECT_EQ(line.requests().size(), 1);
+    b1.setFault(0, BoardFault::silentFrom(clk.nowMs() + 100));
+    QByteArray uscita;
+    QObject::connect(&line, &benchsim::SerialDevice::transmit, [&](const QByteArray& b) { uscita += b; });
+    manda(kVersione);
+    EXPECT_TRUE(uscita.contains("V2#7"));
+    clk.advance(100);
+    uscita.clear();
+    manda(kVersione);
+    clk.advance(100);
+    EXPECT_TRUE(uscita.isEmpty());
+}
+
+TEST_F(Veicolo, GoneVehicleLeavesTheScenarioToTheBoard)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    v.reset();
+    EXPECT_FALSE(line.scenario().has(presenzaSX));
+    manda(kSinistroAvanti);
+    clk.advance(1500);
+    EXPECT_NEAR(b1.velocitaRullo(1), 5.0, 1e-9);
+}
