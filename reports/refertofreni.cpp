@@ -9,47 +9,8 @@
 
 namespace referto {
 
-namespace testo {
-
-QString intero(double v) {
-    if (!std::isfinite(v))
-        return {};
-    const double r = std::round(v);
-    return QString::number(r == 0 ? 0.0 : r, 'f', 0);
-}
-
-std::optional<int> numero(const QString& t) {
-    qint32 v = 0;
-    if (t.trimmed().isEmpty() || !LEGGI_INTERO(t.trimmed(), v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<int> numeroOppure(const QString& t, int predefinito) {
-    if (t.trimmed().isEmpty())
-        return predefinito;
-    return numero(t);
-}
-
-QString data(const QDate& d) { return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString(); }
-
-QString ora(const QTime& t) { return t.isValid() ? t.toString(QStringLiteral("hh:mm:ss")) : QString(); }
-
-} // namespace testo
 
 namespace {
-
-const QColor kLime(0x00, 0xFF, 0x00);
-const QColor kRosso(0xFF, 0x00, 0x00);
-
-QDate dataDaNumero(double n) { return n > 0 ? DATA_DA_NUMERO(n) : QDate(); }
-
-QTime oraDaFrazione(double f) {
-    if (!(f > 0) || f >= 1)
-        return f == 0 ? QTime(0, 0) : QTime();
-    const int ms = static_cast<int>(std::llround(f * 86400000.0));
-    return QTime::fromMSecsSinceStartOfDay(std::min(ms, 86399999));
-}
 
 // Columns of the results table: caption, then axle 1 SX/DX, axle 2 SX/DX, parking SX/DX.
 constexpr double kColDid = 58;
@@ -568,24 +529,6 @@ void RefertoFreni::compilaAccettazione(Documento& doc) {
             doc.abilita(QString::fromLatin1(n), true);
 }
 
-namespace {
-
-void cambia_stato(Documento& doc, const QString& nome, bool stato) {
-    if (Elemento* e = doc.elemento(nome)) {
-        e->colore = Qt::black;
-        e->sfondo = stato ? kLime : kRosso;
-    }
-}
-
-void grassettoRosso(Documento& doc, const QString& nome) {
-    if (Elemento* e = doc.elemento(nome)) {
-        e->grassetto = true;
-        e->colore = kRosso;
-    }
-}
-
-} // namespace
-
 void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
     const TRISULTATOFRENI& r = m_dati.risultato;
     const TPROVAFRENI& p = r.prova;
@@ -593,7 +536,7 @@ void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
         doc.imposta(QStringLiteral("marcaModelloStrumento"), p.Marca + QStringLiteral(" ") + p.Tipo);
         doc.imposta(QStringLiteral("omologazioneStrumento"), p.NumOmologa);
         doc.imposta(QStringLiteral("numeroSerieStrumento"), p.NumSerie);
-        doc.imposta(QStringLiteral("dataScadenzaStrumento"), testo::data(dataDaNumero(DATA_DA_STRINGA(p.DataScadenza))));
+        doc.imposta(QStringLiteral("dataScadenzaStrumento"), testo::data(testo::dataDaNumero(DATA_DA_STRINGA(p.DataScadenza))));
         doc.imposta(QStringLiteral("labelTitoloGrafici"),
                     tr(QStringLiteral("Rappresentazione grafica dei valori di resistenza al rotolamento, forza "
                                       "frenante e forza del pedale in funzione del tempo")));
@@ -656,9 +599,9 @@ void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
         esitoEff(p.EsitoEffFrenoServizio, "EFFSERMIS", "giudizioEff2");
         esitoEff(p.EsitoEffFrenoStazionamento, "EFFSTAZMIS", "giudizioEff2Staz");
 
-        doc.imposta(QStringLiteral("QRLabel128"), testo::data(dataDaNumero(DATA_DA_STRINGA(p.DataMisura))));
-        doc.imposta(QStringLiteral("QRLabel129"), testo::ora(oraDaFrazione(ORA_DA_STRINGA(p.InizioMisura))));
-        doc.imposta(QStringLiteral("QRLabel130"), testo::ora(oraDaFrazione(ORA_DA_STRINGA(p.FineMisura))));
+        doc.imposta(QStringLiteral("QRLabel128"), testo::data(testo::dataDaNumero(DATA_DA_STRINGA(p.DataMisura))));
+        doc.imposta(QStringLiteral("QRLabel129"), testo::ora(testo::oraDaFrazione(ORA_DA_STRINGA(p.InizioMisura))));
+        doc.imposta(QStringLiteral("QRLabel130"), testo::ora(testo::oraDaFrazione(ORA_DA_STRINGA(p.FineMisura))));
         doc.imposta(QStringLiteral("operatore"), p.Operatore);
     }
     st.assi = testo::numero(p.NumTotaleAssi).value_or(0);

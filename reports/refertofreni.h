@@ -11,6 +11,7 @@
 
 #include "reports/bande.h"
 #include "reports/datireferto.h"
+#include "reports/formati.h"
 #include "reports/grafico.h"
 
 #include <map>
@@ -106,16 +107,5 @@ protected:
 enum class Edizione { Base, UK, Serba };
 std::unique_ptr<RefertoFreni> nuovoRefertoFreni(Edizione edizione, TDATIREFERTOFRENI dati);
 
-// Texts shared by the reports.
-namespace testo {
-// "0" pattern: no decimals, halves away from zero.
-QString intero(double v);
-// A whole number in a text; no value when the text is empty or not a whole number.
-std::optional<int> numero(const QString& t);
-// The value, or `predefinito` when the text is empty; no value when it is not a number.
-std::optional<int> numeroOppure(const QString& t, int predefinito);
-QString data(const QDate& d);
-QString ora(const QTime& t);
-} // namespace testo
 
 } // namespace referto
