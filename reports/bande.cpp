@@ -2,6 +2,7 @@
 
 #include "platform/fileutil.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -10,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QSaveFile>
 
 namespace referto {
 
@@ -271,27 +271,26 @@ void impostaPagina(QPagedPaintDevice& device) {
 }
 
 QString scriviPdf(const Documento& doc, const QString& percorso) {
-    const QFileInfo info(percorso);
-    if (!QDir().mkpath(info.absolutePath()))
-        return QStringLiteral("Impossibile creare la cartella %1").arg(info.absolutePath());
-    QSaveFile file(percorso);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Impossibile scrivere il file %1").arg(percorso);
+    QByteArray pdf;
     bool ok = false;
     {
-        QPdfWriter writer(&file);
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
         writer.setResolution(300);
         writer.setTitle(doc.titolo);
         writer.setCreator(QStringLiteral("Tarvisk"));
         impostaPagina(writer);
         ok = doc.disegna(writer);
     }
-    if (!ok) {
-        file.cancelWriting();
-        file.commit();
-        return QStringLiteral("Impossibile scrivere il file %1").arg(percorso);
-    }
-    if (!file.commit())
+    if (!ok || pdf.isEmpty())
+        return QStringLiteral("Impossibile creare il documento %1").arg(percorso);
+    // The writer gives the A4 media box in whole points; the exact size has the same
+    // length, so the cross-reference offsets stay valid.
+    pdf.replace(QByteArrayLiteral("/MediaBox [0 0 595.000000 842.000000]"),
+                QByteArrayLiteral("/MediaBox [0 0 595.275591 841.889764]"));
+    // Written whole: a temporary file in the same folder, renamed.
+    if (!platform::writeFileAtomic(percorso, pdf))
         return QStringLiteral("Impossibile scrivere il file %1").arg(percorso);
     return {};
 }
