@@ -241,13 +241,14 @@ void CREA_GRAFICO(TGRAFICO& grafico, const tdatigrafico& datigrafico, const tind
 
 namespace {
 
-double passoAsse(const TASSEGRAFICO& a) {
+// The axis increment, doubled until the labels fit in `spazio` at `perEtichetta` each.
+double passoAsse(const TASSEGRAFICO& a, double spazio, double perEtichetta) {
     const double ampiezza = a.massimo - a.minimo;
     double passo = a.passo > 0 ? a.passo : ampiezza / 10;
-    if (passo <= 0)
+    if (!(passo > 0) || !(ampiezza > 0))
         return 0;
-    // Never more than 25 labels on an axis.
-    while (ampiezza / passo > 25)
+    const double massimo = std::clamp(std::floor(spazio / perEtichetta), 1.0, 25.0);
+    while (ampiezza / passo > massimo)
         passo *= 2;
     return passo;
 }
@@ -305,7 +306,8 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
     QPen griglia(QColor(200, 200, 200));
     griglia.setWidthF(0.1 * k);
     auto tacche = [&](const TASSEGRAFICO& a, int lato) {
-        const double passo = passoAsse(a);
+        const double passo = lato == 0 ? passoAsse(a, piano.width(), fm.horizontalAdvance(QStringLiteral("00000")))
+                                       : passoAsse(a, piano.height(), riga * 1.2);
         if (passo <= 0)
             return;
         for (double v = a.minimo; v <= a.massimo + 1e-9; v += passo) {
