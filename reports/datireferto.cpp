@@ -74,26 +74,34 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     return c;
 }
 
+namespace {
+
+// Keys of a section and the text fields they fill.
+template <typename T>
+using Chiavi = std::initializer_list<std::pair<const char*, QString T::*>>;
+
+template <typename T>
+void leggi(const platform::IniFile& ini, const QString& sezione, T& record, Chiavi<T> chiavi) {
+    for (const auto& [chiave, campo] : chiavi)
+        record.*campo = ini.readString(sezione, QString::fromLatin1(chiave));
+}
+
+} // namespace
+
 TACCETTAZIONE leggiAccettazione(const QString& percorso) {
     TACCETTAZIONE a;
     if (percorso.isEmpty() || !QFileInfo::exists(percorso))
         return a;
     const platform::IniFile ini(percorso);
     a.letta = true;
-    const QString d = QStringLiteral("DatiLibrettoVeicolo");
-    const QString p = QStringLiteral("Prenotazione");
-    a.Fabbrica = ini.readString(d, QStringLiteral("Fabbrica"));
-    a.Tipo = ini.readString(d, QStringLiteral("Tipo"));
-    a.Telaio = ini.readString(d, QStringLiteral("Telaio"));
-    a.MassaComplessiva = ini.readString(d, QStringLiteral("MassaComplessiva"));
-    a.Km = ini.readString(d, QStringLiteral("Km"));
-    a.DataPrimaImm = ini.readString(d, QStringLiteral("DataPrimaImm"));
-    a.Targa = ini.readString(d, QStringLiteral("Targa"));
-    a.Nome = ini.readString(p, QStringLiteral("Nome"));
-    a.CognomeDenominazione = ini.readString(p, QStringLiteral("CognomeDenominazione"));
-    a.Indirizzo = ini.readString(p, QStringLiteral("Indirizzo"));
-    a.Citta = ini.readString(p, QStringLiteral("Citta"));
-    a.Provincia = ini.readString(p, QStringLiteral("Provincia"));
+    using A = TACCETTAZIONE;
+    leggi<A>(ini, QStringLiteral("DatiLibrettoVeicolo"), a,
+             {{"Fabbrica", &A::Fabbrica}, {"Tipo", &A::Tipo}, {"Telaio", &A::Telaio},
+              {"MassaComplessiva", &A::MassaComplessiva}, {"Km", &A::Km}, {"DataPrimaImm", &A::DataPrimaImm},
+              {"Targa", &A::Targa}});
+    leggi<A>(ini, QStringLiteral("Prenotazione"), a,
+             {{"Nome", &A::Nome}, {"CognomeDenominazione", &A::CognomeDenominazione}, {"Indirizzo", &A::Indirizzo},
+              {"Citta", &A::Citta}, {"Provincia", &A::Provincia}});
     return a;
 }
 
@@ -105,69 +113,71 @@ TRISULTATOFRENI leggiRisultatoFreni(const QString& percorso) {
     r.letto = true;
     const QString pf = QStringLiteral("ProvaFreni");
     r.provaFreni = ini.sectionExists(pf);
-    auto v = [&](const QString& sezione, const char* chiave) { return ini.readString(sezione, QString::fromLatin1(chiave)); };
-    TPROVAFRENI& p = r.prova;
-    p.Marca = v(pf, "Marca");
-    p.Tipo = v(pf, "Tipo");
-    p.NumOmologa = v(pf, "NumOmologa");
-    p.NumSerie = v(pf, "NumSerie");
-    p.DataScadenza = v(pf, "DataScadenza");
-    p.Targa = v(pf, "Targa");
-    p.CategoriaInternazionale = v(pf, "CategoriaInternazionale");
-    p.AzionamentoFrenoServizio = v(pf, "AzionamentoFrenoServizio");
-    p.ImpiantoFrenoMoto = v(pf, "ImpiantoFrenoMoto");
-    p.AzionamentoFrenoStazionamento = v(pf, "AzionamentoFrenoStazionamento");
-    p.SogliaEffServizio = v(pf, "Soglia%EffServizio");
-    p.SogliaEffFrenoStaz = v(pf, "Soglia%EffFrenoStaz");
-    p.SogliaDissServizio = v(pf, "Soglia%DissServizio");
-    p.SogliaDissFrenoStaz = v(pf, "Soglia%DissFrenoStaz");
-    p.FrenoSoccorso = v(pf, "FrenoSoccorso");
-    p.EffFrenoServizio = v(pf, "EffFrenoServizio");
-    p.EffFrenoStazionamento = v(pf, "EffFrenoStazionamento");
-    p.EsitoEffFrenoAssePosteriore = v(pf, "EsitoEffFrenoAssePosteriore");
-    p.EsitoEffFrenoServizio = v(pf, "EsitoEffFrenoServizio");
-    p.EsitoEffFrenoSoccorso = v(pf, "EsitoEffFrenoSoccorso");
-    p.EsitoEffFrenoStazionamento = v(pf, "EsitoEffFrenoStazionamento");
-    p.EsitoEffFrenoStazionamentoComb = v(pf, "EsitoEffFrenoStazionamentoComb");
-    p.DataMisura = v(pf, "DataMisura");
-    p.InizioMisura = v(pf, "InizioMisura");
-    p.FineMisura = v(pf, "FineMisura");
-    p.Operatore = v(pf, "Operatore");
-    p.NumTotaleAssi = v(pf, "NumTotaleAssi");
-    p.SogliaForzaPedale = v(pf, "SogliaForzaPedale");
-    p.SogliaForzaStaz = v(pf, "SogliaForzaStaz");
-    for (int n = 1; n <= kAssiReferto; ++n) {
-        const QString s = QStringLiteral("DettagliFreniAsse_%1").arg(n);
-        TASSEPFR& a = r.assi[static_cast<std::size_t>(n - 1)];
-        a.presente = ini.sectionExists(s);
-        a.PesoStaticoAsse = v(s, "PesoStaticoAsse");
-        a.PesoStaticoSx = v(s, "PesoStaticoSx");
-        a.PesoStaticoDx = v(s, "PesoStaticoDx");
-        a.PesoDinamicoSx = v(s, "PesoDinamicoSx");
-        a.PesoDinamicoDx = v(s, "PesoDinamicoDx");
-        a.PesoStaticoRuotaSingola = v(s, "PesoStaticoRuotaSingola");
-        a.ForzaFrenanteSX = v(s, "ForzaFrenanteSX");
-        a.ForzaParrSX = v(s, "ForzaParrSX");
-        a.ForzaFrenanteRuotaSingola = v(s, "ForzaFrenanteRuotaSingola");
-        a.ForzaParrRuotaSingola = v(s, "ForzaParrRuotaSingola");
-        a.ForzaFrenanteDX = v(s, "ForzaFrenanteDX");
-        a.ForzaParrDX = v(s, "ForzaParrDX");
-        a.SforzoPedale = v(s, "SforzoPedale");
-        a.SforzoLeva = v(s, "SforzoLeva");
-        a.DissimmetriaDinamica = v(s, "Dissimmetria%Dinamica");
-        a.EsitoDissimmetriaDinamica = v(s, "EsitoDissimmetria%Dinamica");
-        a.IrregMaxSx = v(s, "Irreg%MaxSx");
-        a.IrregMaxDx = v(s, "Irreg%MaxDx");
-        a.IrregMaxRuotaSingola = v(s, "Irreg%MaxRuotaSingola");
-        const QString st = QStringLiteral("DettagliFrenoStazionamentoAsse_%1").arg(n);
-        TSTAZPFR& z = r.staz[static_cast<std::size_t>(n - 1)];
-        z.presente = ini.sectionExists(st);
-        z.ForzaFrenanteSx = v(st, "ForzaFrenanteSx");
-        z.ForzaFrenanteDx = v(st, "ForzaFrenanteDx");
-        z.SforzoPedale = v(st, "SforzoPedale");
-        z.SforzoStaz = v(st, "SforzoStaz");
-        z.DissimmetriaDinamica = v(st, "Dissimmetria%Dinamica");
-        z.EsitoDissimmetriaDinamica = v(st, "EsitoDissimmetria%Dinamica");
+    using P = TPROVAFRENI;
+    leggi<P>(ini, pf, r.prova,
+             {{"Marca", &P::Marca},
+              {"Tipo", &P::Tipo},
+              {"NumOmologa", &P::NumOmologa},
+              {"NumSerie", &P::NumSerie},
+              {"DataScadenza", &P::DataScadenza},
+              {"Targa", &P::Targa},
+              {"CategoriaInternazionale", &P::CategoriaInternazionale},
+              {"AzionamentoFrenoServizio", &P::AzionamentoFrenoServizio},
+              {"ImpiantoFrenoMoto", &P::ImpiantoFrenoMoto},
+              {"AzionamentoFrenoStazionamento", &P::AzionamentoFrenoStazionamento},
+              {"Soglia%EffServizio", &P::SogliaEffServizio},
+              {"Soglia%EffFrenoStaz", &P::SogliaEffFrenoStaz},
+              {"Soglia%DissServizio", &P::SogliaDissServizio},
+              {"Soglia%DissFrenoStaz", &P::SogliaDissFrenoStaz},
+              {"FrenoSoccorso", &P::FrenoSoccorso},
+              {"EffFrenoServizio", &P::EffFrenoServizio},
+              {"EffFrenoStazionamento", &P::EffFrenoStazionamento},
+              {"EsitoEffFrenoAssePosteriore", &P::EsitoEffFrenoAssePosteriore},
+              {"EsitoEffFrenoServizio", &P::EsitoEffFrenoServizio},
+              {"EsitoEffFrenoSoccorso", &P::EsitoEffFrenoSoccorso},
+              {"EsitoEffFrenoStazionamento", &P::EsitoEffFrenoStazionamento},
+              {"EsitoEffFrenoStazionamentoComb", &P::EsitoEffFrenoStazionamentoComb},
+              {"DataMisura", &P::DataMisura},
+              {"InizioMisura", &P::InizioMisura},
+              {"FineMisura", &P::FineMisura},
+              {"Operatore", &P::Operatore},
+              {"NumTotaleAssi", &P::NumTotaleAssi},
+              {"SogliaForzaPedale", &P::SogliaForzaPedale},
+              {"SogliaForzaStaz", &P::SogliaForzaStaz}});
+    using A = TASSEPFR;
+    using Z = TSTAZPFR;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(kAssiReferto); ++i) {
+        const QString asse = QStringLiteral("DettagliFreniAsse_%1").arg(i + 1);
+        r.assi[i].presente = ini.sectionExists(asse);
+        leggi<A>(ini, asse, r.assi[i],
+                 {{"PesoStaticoAsse", &A::PesoStaticoAsse},
+                  {"PesoStaticoSx", &A::PesoStaticoSx},
+                  {"PesoStaticoDx", &A::PesoStaticoDx},
+                  {"PesoDinamicoSx", &A::PesoDinamicoSx},
+                  {"PesoDinamicoDx", &A::PesoDinamicoDx},
+                  {"PesoStaticoRuotaSingola", &A::PesoStaticoRuotaSingola},
+                  {"ForzaFrenanteSX", &A::ForzaFrenanteSX},
+                  {"ForzaParrSX", &A::ForzaParrSX},
+                  {"ForzaFrenanteRuotaSingola", &A::ForzaFrenanteRuotaSingola},
+                  {"ForzaParrRuotaSingola", &A::ForzaParrRuotaSingola},
+                  {"ForzaFrenanteDX", &A::ForzaFrenanteDX},
+                  {"ForzaParrDX", &A::ForzaParrDX},
+                  {"SforzoPedale", &A::SforzoPedale},
+                  {"SforzoLeva", &A::SforzoLeva},
+                  {"Dissimmetria%Dinamica", &A::DissimmetriaDinamica},
+                  {"EsitoDissimmetria%Dinamica", &A::EsitoDissimmetriaDinamica},
+                  {"Irreg%MaxSx", &A::IrregMaxSx},
+                  {"Irreg%MaxDx", &A::IrregMaxDx},
+                  {"Irreg%MaxRuotaSingola", &A::IrregMaxRuotaSingola}});
+        const QString staz = QStringLiteral("DettagliFrenoStazionamentoAsse_%1").arg(i + 1);
+        r.staz[i].presente = ini.sectionExists(staz);
+        leggi<Z>(ini, staz, r.staz[i],
+                 {{"ForzaFrenanteSx", &Z::ForzaFrenanteSx},
+                  {"ForzaFrenanteDx", &Z::ForzaFrenanteDx},
+                  {"SforzoPedale", &Z::SforzoPedale},
+                  {"SforzoStaz", &Z::SforzoStaz},
+                  {"Dissimmetria%Dinamica", &Z::DissimmetriaDinamica},
+                  {"EsitoDissimmetria%Dinamica", &Z::EsitoDissimmetriaDinamica}});
     }
     return r;
 }

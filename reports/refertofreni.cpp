@@ -292,62 +292,61 @@ void RefertoFreni::costruisci(Documento& doc) {
     d.campo(QStringLiteral("DER_POS_DIREZIONE"), 95, 21, 85, 6);
     d.cornice(10, 9, 170, 18);
 
-    // Chart bands.
-    const double half = 94, x2 = 96;
-    Banda& g1 = doc.banda(QStringLiteral("tab_2wd_servizio"));
-    g1.altezza = 69.85;
-    g1.abilitata = false;
-    g1.campo(QStringLiteral("labelTitoloGrafici"), 0, 0, 190, 8, 8, sx).aCapo = true;
-    aggiungiGrafico(g1, TipoGrafico::FrenoTempo, QStringLiteral("QRgraficoFrenoServizio1"),
-                    tr(QStringLiteral("Grafico freni servizio asse 1")), 0, 8.5, half, 61);
-    aggiungiGrafico(g1, TipoGrafico::FrenoTempo, QStringLiteral("QRgraficoFrenoServizio2"),
-                    tr(QStringLiteral("Grafico freni servizio asse 2")), x2, 8.5, half, 61);
-    Banda& g2 = doc.banda(QStringLiteral("tab_2wd_staz"));
-    g2.altezza = 66.15;
-    g2.abilitata = false;
-    aggiungiGrafico(g2, TipoGrafico::FrenoStaz, QStringLiteral("QRgraficoFrenoStaz1"),
-                    tr(QStringLiteral("Grafico freni stazionamento asse 1")), 0, 2, half, 63);
+    // Chart bands: each chart with its kind, title and place (mm).
+    struct BandaGrafici {
+        const char* nome;
+        double altezza;
+        const char* titolo;   // heading label of the band (none: nullptr)
+    };
+    const BandaGrafici bandeGrafici[] = {
+        {"tab_2wd_servizio", 69.85, "labelTitoloGrafici"}, {"tab_2wd_staz", 66.15, nullptr},
+        {"tab_2wd_diss_ser", 139.17, "labelTitoliGraficiDissimmetria"}, {"tab_4wd_asse_ant", 137.58, "labelTitoloGrafico4WD"},
+        {"tab_4wd_asse2", 133.09, nullptr}, {"tab4wd_staz", 65.88, nullptr}};
+    for (const BandaGrafici& bg : bandeGrafici) {
+        Banda& b = doc.banda(QString::fromLatin1(bg.nome));
+        b.altezza = bg.altezza;
+        b.abilitata = false;
+        if (bg.titolo)
+            b.campo(QString::fromLatin1(bg.titolo), 0, 0, 190, 8, 8, sx).aCapo = true;
+    }
+    struct Grafico {
+        const char* banda;
+        TipoGrafico tipo;
+        const char* nome;
+        const char* titolo;
+        double x, y, h;
+    };
+    const double sinistra = 0, destra = 96;
+    const Grafico grafici[] = {
+        {"tab_2wd_servizio", TipoGrafico::FrenoTempo, "QRgraficoFrenoServizio1", "Grafico freni servizio asse 1", sinistra, 8.5, 61},
+        {"tab_2wd_servizio", TipoGrafico::FrenoTempo, "QRgraficoFrenoServizio2", "Grafico freni servizio asse 2", destra, 8.5, 61},
+        {"tab_2wd_staz", TipoGrafico::FrenoStaz, "QRgraficoFrenoStaz1", "Grafico freni stazionamento asse 1", sinistra, 2, 63},
+        {"tab_2wd_staz", TipoGrafico::FrenoStaz, "QRgraficoFrenoStaz2", "Grafico freni stazionamento asse 2", destra, 2, 63},
+        {"tab_2wd_diss_ser", TipoGrafico::Dissimmetria, "QRgraficoDissimmetriaServizioAsse1",
+         "Grafico dissimmetria freno servizio asse 1", sinistra, 8, 94},
+        {"tab_2wd_diss_ser", TipoGrafico::Dissimmetria, "QRgraficoDissimmetriaServizioAsse2",
+         "Grafico dissimmetria freno servizio asse 2", destra, 8, 94},
+        {"tab_4wd_asse_ant", TipoGrafico::FrenoTempo, "qrfreno_4wd_sx_asse1", "Grafico freni servizio sx asse 1", sinistra, 8, 63},
+        {"tab_4wd_asse_ant", TipoGrafico::FrenoTempo, "qrfreno_4wd_dx_asse1", "Grafico freni servizio dx asse 1", destra, 8, 63},
+        {"tab_4wd_asse_ant", TipoGrafico::Dissimmetria, "QRdiss_4wd_asse1", "Grafico dissimmetria freno servizio asse 1",
+         sinistra, 73, 63},
+        {"tab_4wd_asse_ant", TipoGrafico::FrenoPedale, "QRgraficoFrenoPedaleServizio1",
+         "Grafico freno/sforzo servizio asse 1", destra, 73, 63},
+        {"tab_4wd_asse2", TipoGrafico::FrenoTempo, "qrfreno_4wd_sx_asse2", "Grafico freni servizio sx asse 2", sinistra, 2, 63},
+        {"tab_4wd_asse2", TipoGrafico::FrenoTempo, "qrfreno_4wd_dx_asse2", "Grafico freni servizio dx asse 2", destra, 2, 63},
+        {"tab_4wd_asse2", TipoGrafico::Dissimmetria, "qrdiss_4wd_asse2", "Grafico dissimmetria freno servizio asse 2",
+         sinistra, 68, 63},
+        {"tab_4wd_asse2", TipoGrafico::FrenoPedale, "QRgraficoFrenoPedaleServizio2",
+         "Grafico freno/sforzo servizio asse 2", destra, 68, 63},
+        {"tab4wd_staz", TipoGrafico::FrenoStaz, "QRfrenostaz_4wd_sx_asse2", "Grafico freni stazionamento sx asse 2",
+         sinistra, 2, 62},
+        {"tab4wd_staz", TipoGrafico::FrenoStaz, "QRfrenostaz_4wd_dx_asse2", "Grafico freni stazionamento dx asse 2",
+         destra, 2, 62},
+    };
+    for (const Grafico& g : grafici)
+        aggiungiGrafico(doc.banda(QString::fromLatin1(g.banda)), g.tipo, QString::fromLatin1(g.nome),
+                        tr(QString::fromUtf8(g.titolo)), g.x, g.y, 94, g.h);
     doc.abilita(QStringLiteral("QRgraficoFrenoStaz1"), false);
-    aggiungiGrafico(g2, TipoGrafico::FrenoStaz, QStringLiteral("QRgraficoFrenoStaz2"),
-                    tr(QStringLiteral("Grafico freni stazionamento asse 2")), x2, 2, half, 63);
-    Banda& g3 = doc.banda(QStringLiteral("tab_2wd_diss_ser"));
-    g3.altezza = 139.17;
-    g3.abilitata = false;
-    g3.campo(QStringLiteral("labelTitoliGraficiDissimmetria"), 0, 0, 190, 7, 8, sx);
-    aggiungiGrafico(g3, TipoGrafico::Dissimmetria, QStringLiteral("QRgraficoDissimmetriaServizioAsse1"),
-                    tr(QStringLiteral("Grafico dissimmetria freno servizio asse 1")), 0, 8, half, 94);
-    aggiungiGrafico(g3, TipoGrafico::Dissimmetria, QStringLiteral("QRgraficoDissimmetriaServizioAsse2"),
-                    tr(QStringLiteral("Grafico dissimmetria freno servizio asse 2")), x2, 8, half, 94);
-    Banda& g4 = doc.banda(QStringLiteral("tab_4wd_asse_ant"));
-    g4.altezza = 137.58;
-    g4.abilitata = false;
-    g4.campo(QStringLiteral("labelTitoloGrafico4WD"), 0, 0, 190, 7, 8, sx);
-    aggiungiGrafico(g4, TipoGrafico::FrenoTempo, QStringLiteral("qrfreno_4wd_sx_asse1"),
-                    tr(QStringLiteral("Grafico freni servizio sx asse 1")), 0, 8, half, 63);
-    aggiungiGrafico(g4, TipoGrafico::FrenoTempo, QStringLiteral("qrfreno_4wd_dx_asse1"),
-                    tr(QStringLiteral("Grafico freni servizio dx asse 1")), x2, 8, half, 63);
-    aggiungiGrafico(g4, TipoGrafico::Dissimmetria, QStringLiteral("QRdiss_4wd_asse1"),
-                    tr(QStringLiteral("Grafico dissimmetria freno servizio asse 1")), 0, 73, half, 63);
-    aggiungiGrafico(g4, TipoGrafico::FrenoPedale, QStringLiteral("QRgraficoFrenoPedaleServizio1"),
-                    tr(QStringLiteral("Grafico freno/sforzo servizio asse 1")), x2, 73, half, 63);
-    Banda& g5 = doc.banda(QStringLiteral("tab_4wd_asse2"));
-    g5.altezza = 133.09;
-    g5.abilitata = false;
-    aggiungiGrafico(g5, TipoGrafico::FrenoTempo, QStringLiteral("qrfreno_4wd_sx_asse2"),
-                    tr(QStringLiteral("Grafico freni servizio sx asse 2")), 0, 2, half, 63);
-    aggiungiGrafico(g5, TipoGrafico::FrenoTempo, QStringLiteral("qrfreno_4wd_dx_asse2"),
-                    tr(QStringLiteral("Grafico freni servizio dx asse 2")), x2, 2, half, 63);
-    aggiungiGrafico(g5, TipoGrafico::Dissimmetria, QStringLiteral("qrdiss_4wd_asse2"),
-                    tr(QStringLiteral("Grafico dissimmetria freno servizio asse 2")), 0, 68, half, 63);
-    aggiungiGrafico(g5, TipoGrafico::FrenoPedale, QStringLiteral("QRgraficoFrenoPedaleServizio2"),
-                    tr(QStringLiteral("Grafico freno/sforzo servizio asse 2")), x2, 68, half, 63);
-    Banda& g6 = doc.banda(QStringLiteral("tab4wd_staz"));
-    g6.altezza = 65.88;
-    g6.abilitata = false;
-    aggiungiGrafico(g6, TipoGrafico::FrenoStaz, QStringLiteral("QRfrenostaz_4wd_sx_asse2"),
-                    tr(QStringLiteral("Grafico freni stazionamento sx asse 2")), 0, 2, half, 62);
-    aggiungiGrafico(g6, TipoGrafico::FrenoStaz, QStringLiteral("QRfrenostaz_4wd_dx_asse2"),
-                    tr(QStringLiteral("Grafico freni stazionamento dx asse 2")), x2, 2, half, 62);
 
     // Page header (empty) and footer. The footer is filled but, as laid out, not printed.
     doc.intestazionePagina.altezza = 0.26;
