@@ -808,6 +808,16 @@ void RefertoFreni::compilaStazionamento(Documento& doc, Stato& st, int n, const 
     }
 }
 
+// ---- what the UK and Serbian editions share ----
+
+QString RefertoFreniEdizione::prefissoVersione() const { return QStringLiteral("Verzija sotftwera: "); }
+void RefertoFreniEdizione::impostaLoghi(Documento& doc) const {
+    doc.abilita(QStringLiteral("L5"), true);
+    doc.abilita(QStringLiteral("LOGOORVANE"), false);
+}
+bool RefertoFreniEdizione::bandeGraficiAttive() const { return true; }
+bool RefertoFreniEdizione::conSospensioniEDeriva() const { return false; }
+
 // ---- UK edition ----
 
 int RefertoFreniUK::indiceVettore_UK(int asse, bool stazionamento) {
@@ -817,13 +827,6 @@ int RefertoFreniUK::indiceVettore_UK(int asse, bool stazionamento) {
 }
 
 QString RefertoFreniUK::testoDataOra() const { return QStringLiteral("Date/Time: "); }
-QString RefertoFreniUK::prefissoVersione() const { return QStringLiteral("Verzija sotftwera: "); }
-void RefertoFreniUK::impostaLoghi(Documento& doc) const {
-    doc.abilita(QStringLiteral("L5"), true);
-    doc.abilita(QStringLiteral("LOGOORVANE"), false);
-}
-bool RefertoFreniUK::bandeGraficiAttive() const { return true; }
-bool RefertoFreniUK::conSospensioniEDeriva() const { return false; }
 int RefertoFreniUK::vettoreCurve(int asse, bool stazionamento, int) const {
     return indiceVettore_UK(asse, stazionamento);
 }
@@ -839,13 +842,6 @@ void RefertoFreniUK::adattaModulo(Documento& doc) const {
 // ---- Serbian roller and plate edition ----
 
 QString RefertoFreniSerbo::testoDataOra() const { return QStringLiteral("Datum/Vreme: "); }
-QString RefertoFreniSerbo::prefissoVersione() const { return QStringLiteral("Verzija sotftwera: "); }
-void RefertoFreniSerbo::impostaLoghi(Documento& doc) const {
-    doc.abilita(QStringLiteral("L5"), true);
-    doc.abilita(QStringLiteral("LOGOORVANE"), false);
-}
-bool RefertoFreniSerbo::bandeGraficiAttive() const { return true; }
-bool RefertoFreniSerbo::conSospensioniEDeriva() const { return false; }
 bool RefertoFreniSerbo::pesiSempreVisibili() const { return true; }
 int RefertoFreniSerbo::ultimoPuntoScansione() const { return PUNTIGRAFICO - 1; }
 

@@ -72,34 +72,39 @@ private:
     bool m_esito = false;
 };
 
-class RefertoFreniUK : public RefertoFreni {
+// What the UK and the Serbian/plate editions share: the brand logo always, the charts
+// always (following the drive kind), no suspension or side-slip band, their version label.
+class RefertoFreniEdizione : public RefertoFreni {
 public:
     using RefertoFreni::RefertoFreni;
+
+protected:
+    QString prefissoVersione() const override;
+    void impostaLoghi(Documento& doc) const override;
+    bool bandeGraficiAttive() const override;
+    bool conSospensioniEDeriva() const override;
+};
+
+class RefertoFreniUK : public RefertoFreniEdizione {
+public:
+    using RefertoFreniEdizione::RefertoFreniEdizione;
     // The curve vector of an axle's service or parking brake: 1, 2 for axle 1, 3, 4 for
     // axle 2; 0 for any other axle.
     static int indiceVettore_UK(int asse, bool stazionamento);
 
 protected:
     QString testoDataOra() const override;
-    QString prefissoVersione() const override;
-    void impostaLoghi(Documento& doc) const override;
-    bool bandeGraficiAttive() const override;
-    bool conSospensioniEDeriva() const override;
     int vettoreCurve(int asse, bool stazionamento, int passo) const override;
     QString limiteForza(const QString& soglia) const override;
     void adattaModulo(Documento& doc) const override;
 };
 
-class RefertoFreniSerbo : public RefertoFreni {
+class RefertoFreniSerbo : public RefertoFreniEdizione {
 public:
-    using RefertoFreni::RefertoFreni;
+    using RefertoFreniEdizione::RefertoFreniEdizione;
 
 protected:
     QString testoDataOra() const override;
-    QString prefissoVersione() const override;
-    void impostaLoghi(Documento& doc) const override;
-    bool bandeGraficiAttive() const override;
-    bool conSospensioniEDeriva() const override;
     bool pesiSempreVisibili() const override;
     int ultimoPuntoScansione() const override;
 };
