@@ -182,6 +182,10 @@ TRISULTATOFRENI leggiRisultatoFreni(const QString& percorso) {
     return r;
 }
 
+bool linguaDelReferto(int lingua) {
+    return lingua == 1036 || lingua == 1040 || lingua == 2057 || lingua == 2070 || lingua == 2074;
+}
+
 std::array<std::array<int, 2>, 10> forzeFinali(const TRISULTATIASSETOTALE& risultati) {
     std::array<std::array<int, 2>, 10> f{};
     for (int i = 1; i <= 10; ++i)
@@ -250,6 +254,17 @@ void caricaStato(TDATIREFERTOCAMION& d, const TPROGRAMMA& p) {
     d.FLAG_FORZE_ESTRAPOLATE = p.FLAG_FORZE_ESTRAPOLATE;
     d.VERSIONE_FIRMWARE = p.VERSIONE_FIRMWARE;
     d.DATIAMBIENTALIINS = p.DATIAMBIENTALIINS;
+}
+
+void caricaStato(TDATIREFERTOSOSPENSIONI& d, const TPROGRAMMA& p) {
+    const VEICOLO& v = p.VEICOLOINESAME;
+    d.FABBRICA = v.FABBRICA;
+    d.TIPO = v.TIPO;
+    d.DESCRIZIONEVEICOLO = v.DESCRIZIONEVEICOLO;
+    d.TELAIO = v.TELAIO;
+    d.TARGA = v.TARGA;
+    d.ANNOPRIMAIMM = v.ANNOPRIMAIMM;
+    d.OPERATORE = v.OPERATORE;
 }
 
 } // namespace referto

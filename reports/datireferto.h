@@ -132,9 +132,14 @@ struct TDATIREFERTOFRENI {
     std::array<std::array<int, 2>, 10> forzeFinali{};
     std::shared_ptr<const TCURVEFRENI> curve;
     QDateTime stampato;        // date and time printed in the title
-    Traduttore traduci;        // texts the report writes; identity when empty
-    bool traduciModulo = false; // the fixed captions pass through `traduci` too (configured language known)
+    // Texts the report writes; identity when empty. The fixed captions pass through it too
+    // when the configured language is one the report knows (linguaDelReferto).
+    Traduttore traduci;
 };
+
+// Whether the brake-test report translates its fixed captions for the configured language
+// (LINGUA 1036, 1040, 2057, 2070 or 2074); with any other it keeps its Italian captions.
+bool linguaDelReferto(int lingua);
 
 // The final forces of RISULTATIVEICOLO (entries 1..10) as the charts read them.
 std::array<std::array<int, 2>, 10> forzeFinali(const TRISULTATIASSETOTALE& risultati);
@@ -156,8 +161,7 @@ struct TDATIREFERTOSOSPENSIONI {
     std::array<int, 2> sbilanciamento{}; // front, rear
     double INIZIOMISURA = 0;             // day fraction, of the first step
     QDateTime stampato;                  // today's date and the end time
-    Traduttore traduci;
-    bool traduciModulo = false;
+    Traduttore traduci;        // captions and texts; identity when empty
 };
 
 // The truck report's input.
@@ -178,9 +182,9 @@ struct TDATIREFERTOCAMION {
     bool TESTPOSITIVO = false;
     TRISULTATIASSETOTALE RISULTATIPROVAFRENI;   // entries 1..10 in test-plan order
     QDateTime stampato;
-    Traduttore traduci;
-    bool traduciModulo = false;
+    Traduttore traduci;        // captions and texts; identity when empty
 };
 void caricaStato(TDATIREFERTOCAMION& dati, const TPROGRAMMA& programma);
+void caricaStato(TDATIREFERTOSOSPENSIONI& dati, const TPROGRAMMA& programma);
 
 } // namespace referto

@@ -35,8 +35,7 @@ void righe(Banda& b, double x, double y, double wDid, double wVal,
 } // namespace
 
 void RefertoCamion::costruisci(Documento& doc) const {
-    const bool trad = m_dati.traduciModulo;
-    auto cap = [&](const char* t) { return trad ? tr(QString::fromUtf8(t)) : QString::fromUtf8(t); };
+    auto cap = [&](const char* t) { return tr(QString::fromUtf8(t)); };
     doc.titolo = QStringLiteral("REFERTO PROVA DEI FRENI");
 
     // Page header: centre and customer.

@@ -83,7 +83,7 @@ Documento RefertoFreni::crea() {
 // ---- layout ----
 
 void RefertoFreni::costruisci(Documento& doc) {
-    const bool trad = m_dati.traduciModulo;
+    const bool trad = linguaDelReferto(m_dati.centro.LINGUA);
     auto cap = [&](const char* t) { return trad ? tr(QString::fromUtf8(t)) : QString::fromUtf8(t); };
     doc.titolo = QStringLiteral("REFERTO PROVA DEI FRENI");
     const Qt::Alignment sx = Qt::AlignLeft | Qt::AlignVCenter;

@@ -29,7 +29,7 @@ QString statoAmmortizzatori(bool anteriore, int somma) {
 Documento RefertoSospensioni::crea() const {
     const TDATIREFERTOSOSPENSIONI& d = m_dati;
     const TCENTRO& c = d.centro;
-    auto cap = [&](const char* t) { return d.traduciModulo ? tr(QString::fromUtf8(t)) : QString::fromUtf8(t); };
+    auto cap = [&](const char* t) { return tr(QString::fromUtf8(t)); };
     const Qt::Alignment sx = Qt::AlignLeft | Qt::AlignVCenter;
     Documento doc;
     doc.titolo = QStringLiteral("REFERTO");

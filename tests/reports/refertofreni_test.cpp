@@ -366,3 +366,22 @@ TEST(RefertoFreni, SameTextUnderAGermanLocale) {
     EXPECT_TRUE(prima.contains(QStringLiteral("45.5")));
     EXPECT_EQ(prima, dopo);
 }
+
+TEST(RefertoFreni, CaptionsFollowTheConfiguredLanguage) {
+    TDATIREFERTOFRENI d = datiAuto(pfrAuto());
+    d.traduci = [](const QString& t) {
+        if (t == QStringLiteral("Risultati Frenata"))
+            return QStringLiteral("Braking results");
+        if (t == QStringLiteral("REGOLARE"))
+            return QStringLiteral("PASS");
+        return t;
+    };
+    d.centro.LINGUA = 1034;   // not one the report knows: Italian captions, translated verdicts
+    QString testo = testoPdf(pdfDi(crea(Edizione::Base, d), QStringLiteral("esp")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Risultati Frenata")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("PASS")));
+    d.centro.LINGUA = 2057;
+    testo = testoPdf(pdfDi(crea(Edizione::Base, d), QStringLiteral("eng")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("Braking results")));
+    EXPECT_FALSE(testo.contains(QStringLiteral("Risultati Frenata")));
+}

@@ -40,7 +40,6 @@ TEST(RefertoSospensioni, StatusSentencesAndColoursOnThePage) {
         d.sbilanciamento = c.diff;
         d.INIZIOMISURA = 0.5;
         d.stampato = QDateTime(QDate(2026, 12, 14), QTime(12, 5, 0));
-        d.traduciModulo = true;
         d.traduci = [](const QString& t) { return QStringLiteral("<") + t + QStringLiteral(">"); };
         const Documento doc = RefertoSospensioni(d).crea();
         EXPECT_EQ(cella(doc, "resultAnteriore"), c.anteriore);   // never translated
