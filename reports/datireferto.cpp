@@ -106,10 +106,13 @@ TACCETTAZIONE leggiAccettazione(const QString& percorso) {
 }
 
 TRISULTATOFRENI leggiRisultatoFreni(const QString& percorso) {
-    TRISULTATOFRENI r;
     if (percorso.isEmpty() || !QFileInfo::exists(percorso))
-        return r;
-    const platform::IniFile ini(percorso);
+        return {};
+    return leggiRisultatoFreni(platform::IniFile(percorso));
+}
+
+TRISULTATOFRENI leggiRisultatoFreni(const platform::IniFile& ini) {
+    TRISULTATOFRENI r;
     r.letto = true;
     const QString pf = QStringLiteral("ProvaFreni");
     r.provaFreni = ini.sectionExists(pf);

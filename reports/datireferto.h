@@ -20,6 +20,9 @@
 #include <memory>
 
 class TDBTable;
+namespace platform {
+class IniFile;
+}
 struct TPROGRAMMA;
 
 namespace referto {
@@ -94,6 +97,7 @@ struct TRISULTATOFRENI {
     std::array<TSTAZPFR, kAssiReferto> staz;
 };
 TRISULTATOFRENI leggiRisultatoFreni(const QString& percorso);
+TRISULTATOFRENI leggiRisultatoFreni(const platform::IniFile& file);
 
 // The curves a roller test recorded, with their point counts (heap-sized: 5.8 MB).
 struct TCURVEFRENI {
