@@ -398,9 +398,9 @@ void RefertoFreni::compila(Documento& doc) {
     const TDATIREFERTOFRENI& d = m_dati;
     // Date and version line.
     const QDateTime quando = d.stampato.isValid() ? d.stampato : QDateTime::currentDateTime();
-    doc.imposta(QStringLiteral("QRSysData1"),
-                testoDataOra() + QStringLiteral(" ") + testo::data(quando.date()) + QStringLiteral(" ") +
-                    testo::ora(quando.time()));
+    const QString prefisso = testoDataOra();
+    doc.imposta(QStringLiteral("QRSysData1"), prefisso + (prefisso.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) +
+                                                  testo::data(quando.date()) + QStringLiteral(" ") + testo::ora(quando.time()));
     impostaLoghi(doc);
 
     // Chart bands.

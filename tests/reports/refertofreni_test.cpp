@@ -225,7 +225,7 @@ TEST(RefertoFreni, EditionsDifferOnlyWhereTheySay) {
     EXPECT_FALSE(uk.elemento(QStringLiteral("QRgraficoFrenoStaz2"))->abilitato);
     EXPECT_TRUE(uk.elemento(QStringLiteral("L5"))->abilitato);
     EXPECT_EQ(cella(uk, "ATLmode"), "Automated Test Lane Mode");
-    EXPECT_TRUE(cella(uk, "QRSysData1").startsWith(QStringLiteral("Date/Time:  14/12/2026")));
+    EXPECT_TRUE(cella(uk, "QRSysData1").startsWith(QStringLiteral("Date/Time: 14/12/2026 10:30:00")));
     d.centro.AVANZAMENTOMANUALE = true;
     EXPECT_EQ(cella(crea(Edizione::UK, d), "ATLmode"), "");
 
