@@ -106,7 +106,7 @@ template <class Emit> void forEachRun(const uint8_t* src, int n, int maxCount, E
 
 } // namespace
 
-CmprsBtmpkvr::CmprsBtmpkvr() : colourIndex_(65536, -1) {}
+CmprsBtmpkvr::CmprsBtmpkvr() = default;
 
 CmprsBtmpkvr::~CmprsBtmpkvr() = default;
 
@@ -385,7 +385,7 @@ int CmprsBtmpkvr::DecodeRle(const uint8_t* src, int srcBytes, uint8_t* dst, int 
 int CmprsBtmpkvr::EncodePalette(const uint8_t* src, int n, uint8_t* dst, int cap, bool wide)
 {
     Out out(dst, cap);
-    std::fill(colourIndex_.begin(), colourIndex_.end(), -1);
+    colourIndex_.assign(65536, -1);  // a direct table of every 16-bit value
     int distinct = 0;
     uint16_t palette[PaletteSlots] = {};
     for (int i = 0; i < n && distinct <= PaletteSlots; ++i) {
