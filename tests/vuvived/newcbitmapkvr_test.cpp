@@ -432,6 +432,10 @@ TEST(Bitmap, PackedData)
     ASSERT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(capture.messages()[0].text, "(pbmfh->bfSize > dwFileSize)");
     EXPECT_FALSE(bitmap.CreateByPackedData(image.data() + 14, 3));
+    // A negative width with the image size left to the default.
+    Bytes negative = defaults;
+    put32(negative, 14 + 4, static_cast<uint32_t>(-7));
+    EXPECT_FALSE(bitmap.CreateByPackedData(negative.data() + 14, static_cast<int>(negative.size()) - 14));
     EXPECT_FALSE(bitmap.CreateByPackedData(nullptr, 100));
 }
 

@@ -307,7 +307,11 @@ bool NewCBitmapkvr::CreateByPackedData(const void* data, int n)
         if (imageSize == 0 && (u32(packed + 16) == 0 || u32(packed + 16) == BitFields))
             imageSize = ((bitCount * static_cast<long long>(i32(packed + 4)) + 31) & ~31LL) / 8 * height;
     }
+    if (imageSize < 0)
+        return false;  // a negative width
     const long long total = headerSize + colourBytes + imageSize + FileHeaderSize;
+    if (total > INT_MAX)
+        return false;
     if (static_cast<long long>(n) + FileHeaderSize < total) {
         CObj::ShowError("(pbmfh->bfSize > dwFileSize)", "bool NewCBitmapkvr::CreateByUser(const void* data, int n)");
         return false;
