@@ -239,6 +239,7 @@ TEST(Bitmap, FilesWhoseSizesDoNotAddUpAreRefused)
         {"height INT_MIN", 22, INT_MIN, true},
         {"rows beyond the pixels", 22, 5, true},
         {"rows overflowing 32 bits", 18, 0x40000000, true},
+        {"width beyond any block", 18, 0x7FFFFFFF, true},
         {"bit count 0", 28, 0, false},
         {"not a bitmap", 0, 0x4D43, false},
     };

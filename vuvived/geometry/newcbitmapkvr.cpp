@@ -37,6 +37,19 @@ void put32(uint8_t* p, uint32_t v)
         p[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
+// Bytes per row, rows padded to 4 bytes.
+long long strideOf(long long bitCount, long long width) { return ((bitCount * width + 31) & ~31LL) / 8; }
+
+// The bytes of the rows; -1 for a width below 1, and beyond INT_MAX when they cannot fit
+// in a block (without overflowing on the way).
+long long rowsSize(long long bitCount, long long width, long long height)
+{
+    if (width <= 0 || bitCount <= 0)
+        return -1;
+    const long long stride = strideOf(bitCount, width);
+    return height > 0 && stride > INT_MAX / height ? LLONG_MAX : stride * height;
+}
+
 // A block of n bytes, all zero; the framework's allocation error when it cannot be had.
 std::unique_ptr<uint8_t[]> allocate(long long n)
 {
@@ -164,9 +177,9 @@ bool NewCBitmapkvr::Adopt(std::unique_ptr<uint8_t[]> block, long long size)
     }
     if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32)
         return false;
-    const long long stride = ((bitCount * width + 31) & ~31LL) / 8;
+    const long long stride = strideOf(bitCount, width);
     const long long pixels = size - h;
-    if (stride * height > pixels)
+    if (rowsSize(bitCount, width, height) > pixels)
         return false;
     image_ = std::move(block);
     imageSize_ = static_cast<int>(size);
@@ -295,7 +308,7 @@ bool NewCBitmapkvr::CreateByPackedData(const void* data, int n)
     if (headerSize == CoreHeaderSize) {
         const int bitCount = u16(packed + 10);
         colourBytes = bitCount <= 8 ? 3LL << bitCount : 0;
-        imageSize = ((bitCount * static_cast<long long>(u16(packed + 4)) + 31) & ~31LL) / 8 * u16(packed + 6);
+        imageSize = rowsSize(bitCount, u16(packed + 4), u16(packed + 6));
     } else {
         const int bitCount = u16(packed + 14);
         const long long used = u32(packed + 32);
@@ -305,10 +318,10 @@ bool NewCBitmapkvr::CreateByPackedData(const void* data, int n)
         imageSize = u32(packed + 20);
         const long long height = std::abs(static_cast<long long>(i32(packed + 8)));
         if (imageSize == 0 && (u32(packed + 16) == 0 || u32(packed + 16) == BitFields))
-            imageSize = ((bitCount * static_cast<long long>(i32(packed + 4)) + 31) & ~31LL) / 8 * height;
+            imageSize = rowsSize(bitCount, i32(packed + 4), height);
     }
-    if (imageSize < 0)
-        return false;  // a negative width
+    if (imageSize < 0 || imageSize > INT_MAX || colourBytes > INT_MAX)
+        return false;  // no width, or rows that no block can hold
     const long long total = headerSize + colourBytes + imageSize + FileHeaderSize;
     if (total > INT_MAX)
         return false;
