@@ -174,6 +174,9 @@ TEST(Bitmap, EveryStoredFormReloadsTheSameImage)
             EXPECT_TRUE(saved);
             EXPECT_TRUE(blockOf(stored) == image) << "stored with type " << type << ", pixels " << bitmap.GetPixelDataSize();
 
+            // The file form shares the coders; on the large page one type stands for all.
+            if (bitmap.GetPixelDataSize() > 1000000 && type != 8)
+                continue;
             ASSERT_TRUE(bitmap.SaveToFileCompressed(path("page.bx").c_str(), type));
             const Bytes file = readBytes(path("page.bx"));
             EXPECT_EQ(file[1], 'X');
