@@ -14,7 +14,10 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <thread>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -318,6 +321,38 @@ TEST(Bitmap, StoredFormsWhoseSizesDoNotAddUpAreRefused)
     EXPECT_FALSE(loadStored(plain, bitmap));
     put32(plain, 0, 4);
     EXPECT_FALSE(loadStored(plain, bitmap));
+}
+
+// A device that cannot tell how much it holds (a pipe): the bytes are read as they come,
+// and a length beyond them is a refusal, not a wait or a large block.
+TEST(Bitmap, StoredFormsThroughAPipe)
+{
+    const Bytes image = bmpImage(9, 9, 24);
+    Bytes plain(image.size() + 4);
+    put32(plain, 0, static_cast<uint32_t>(image.size()));
+    std::copy(image.begin(), image.end(), plain.begin() + 4);
+    Bytes claimsMore = plain;
+    put32(claimsMore, 0, 1 << 30);
+    const std::string fifo = path("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const Bytes* stored : {&plain, &claimsMore}) {
+        std::thread writer([&] {
+            FILE* f = std::fopen(fifo.c_str(), "wb");
+            ASSERT_NE(f, nullptr);
+            std::fwrite(stored->data(), 1, stored->size(), f);
+            std::fclose(f);
+        });
+        ChFile in;
+        ASSERT_TRUE(in.OpenRead(nullptr, fifo.c_str()));
+        EXPECT_EQ(in.BytesLeft(), -1);
+        NewCBitmapkvr bitmap;
+        EXPECT_EQ(bitmap.Load(&in), stored == &plain);
+        in.Close();
+        writer.join();
+        if (stored == &plain) {
+            EXPECT_EQ(blockOf(bitmap), image);
+        }
+    }
 }
 
 TEST(Bitmap, CompressedFilesWhoseSizesDoNotAddUpAreRefused)
