@@ -333,9 +333,12 @@ TEST(Bitmap, StoredFormsThroughAPipe)
     std::copy(image.begin(), image.end(), plain.begin() + 4);
     Bytes claimsMore = plain;
     put32(claimsMore, 0, 1 << 30);
+    Bytes hugeHeader(100, 0);
+    put32(hugeHeader, 0, static_cast<uint32_t>(-(1 << 30)));
+    put32(hugeHeader, 4, 1 << 29);
     const std::string fifo = path("pipe");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const Bytes* stored : {&plain, &claimsMore}) {
+    for (const Bytes* stored : {&plain, &claimsMore, &hugeHeader}) {
         std::thread writer([&] {
             FILE* f = std::fopen(fifo.c_str(), "wb");
             ASSERT_NE(f, nullptr);

@@ -89,13 +89,6 @@ std::unique_ptr<uint8_t[]> readBytes(CDevice* dev, long long n)
     return block;
 }
 
-// Refuses a length that the device cannot hold.
-bool fits(CDevice* dev, long long n)
-{
-    const long long left = dev->BytesLeft();
-    return n >= 0 && (left < 0 || n <= left);
-}
-
 // The pixel bytes that a stored block of c bytes may claim for a type: positive, and no
 // more than the type can make of c bytes.
 bool plausiblePixels(int type, long long c, long long p)
@@ -237,14 +230,13 @@ bool NewCBitmapkvr::Load(CDevice* dev)
         return false;
     const long long total = -static_cast<long long>(s);
     int h = 0;
-    if (!dev->ReadValue(&h) || h < SmallestImage || h > total || !fits(dev, h))
+    if (!dev->ReadValue(&h) || h < SmallestImage || h > total)
         return false;
-    std::vector<uint8_t> header(static_cast<size_t>(h));
+    const auto header = readBytes(dev, h);
     int c = 0;
     int p = 0;
     int type = 0;
-    if (!dev->ReadArray(reinterpret_cast<char*>(header.data()), h) || !dev->ReadValue(&c) ||
-        !dev->ReadValue(&p) || !dev->ReadValue(&type))
+    if (!header || !dev->ReadValue(&c) || !dev->ReadValue(&p) || !dev->ReadValue(&type))
         return false;
     if (static_cast<long long>(h) + p != total || !plausiblePixels(type, c, p))
         return false;
@@ -252,7 +244,7 @@ bool NewCBitmapkvr::Load(CDevice* dev)
     if (!encoded)
         return false;
     auto block = allocate(total);
-    std::memcpy(block.get(), header.data(), header.size());
+    std::memcpy(block.get(), header.get(), static_cast<size_t>(h));
     if (!DecodePixels(type, encoded.get(), c, block.get(), h, p))
         return false;
     return Adopt(std::move(block), total);
