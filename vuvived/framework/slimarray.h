@@ -6,6 +6,7 @@
 #include "framework/obj.h"
 
 #include <climits>
+#include <cstddef>
 #include <new>
 
 template <class T, int Step>
@@ -41,7 +42,7 @@ public:
             const long long wanted = static_cast<long long>(n) + Step - 1 - (n - 1) % Step;
             if (wanted > INT_MAX)
                 throw kvr::AllocationFailure;
-            T* items = new (std::nothrow) T[static_cast<size_t>(wanted)];
+            T* items = new (std::nothrow) T[static_cast<std::size_t>(wanted)];
             if (!items)
                 throw kvr::AllocationFailure;
             for (int i = 0; i < count_; ++i)

@@ -34,7 +34,12 @@ bool CPlane::Set(const Punto& a, const Punto& b, const Punto& c)
 
 bool CPlane::Set(const Punto& p, const CSys3D& s)
 {
+    // The system keeps s's orientation but is moved onto p, so that the plane it spans
+    // is the plane through p that n and d describe.
     *sys = s;
+    sys->origin.X = p.X;
+    sys->origin.Y = p.Y;
+    sys->origin.Z = p.Z;
     SetNormal(p);
     return true;
 }

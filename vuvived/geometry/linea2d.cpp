@@ -181,6 +181,8 @@ bool Rettangolo2D::ClipSegment(const Punto& a, const Punto& b, Punto& out1, Punt
     const Punto& out = aInside ? b : a;
     const double dx = double(out.x) - in.x;
     const double dy = double(out.y) - in.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return false;
     double t = 1;
     if (dx > 0)
         t = std::min(t, (xmax - in.x) / dx);

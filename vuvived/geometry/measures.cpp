@@ -81,6 +81,14 @@ bool QuadCornerPatches(const Punto q[4], Punto p0[4], Punto p1[4], Punto p2[4], 
 
 namespace {
 
+// The value rounded to single precision. Kept out of line: g++ 12 at -O2 vectorises the
+// three coordinates and loses the rounding of an inline conversion.
+[[gnu::noinline]] double toSingle(double v)
+{
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
 Punto weightedCentroid(double t1, double t2, const Punto& q0, const Punto& q1, const Punto& q2,
                        const Punto& q3)
 {
@@ -88,13 +96,15 @@ Punto weightedCentroid(double t1, double t2, const Punto& q0, const Punto& q1, c
     // triangles no share in the result.
     const double total = t1 + t2;
     const bool hasArea = total >= 1e-8;
-    const auto single = [](double v) { return double(static_cast<float>(v)); };
-    const auto coordinate = [&](double Punto::*f) {
-        const double c1 = single((q0.*f + q1.*f + q2.*f) / 3);
-        const double c2 = single((q0.*f + q2.*f + q3.*f) / 3);
-        return hasArea ? single((t1 * c1 + t2 * c2) / total) : 0.0;
-    };
-    return spacePoint(coordinate(&Punto::X), coordinate(&Punto::Y), coordinate(&Punto::Z));
+    double result[3] = {0, 0, 0};
+    const double Punto::*const fields[3] = {&Punto::X, &Punto::Y, &Punto::Z};
+    for (int k = 0; k < 3 && hasArea; ++k) {
+        const double Punto::*f = fields[k];
+        const double c1 = toSingle((q0.*f + q1.*f + q2.*f) / 3);
+        const double c2 = toSingle((q0.*f + q2.*f + q3.*f) / 3);
+        result[k] = toSingle((t1 * c1 + t2 * c2) / total);
+    }
+    return spacePoint(result[0], result[1], result[2]);
 }
 
 } // namespace

@@ -231,7 +231,7 @@ void RemoveLoopsClosed(CArray<Punto>& polygon)
 
 bool OffsetPolygon(const Punto* pts, int n, CArray<Punto>* out, double d)
 {
-    if (n < 3 || !pts || !out)
+    if (n < 3 || !pts || !out || !std::isfinite(d))
         return false;
     CSys3D frame;
     frame.SetFrom3Points(pts[0], pts[1], pts[2]);
