@@ -117,7 +117,8 @@ TEST(AscissaCurvilinea, SetFindAndCopy)
     EXPECT_EQ(copy[2], 17);
     AscissaCurvilinea assigned;
     assigned = copy;
-    assigned = assigned;
+    AscissaCurvilinea& self = assigned;
+    assigned = self;  // assigning a table to itself keeps it
     EXPECT_EQ(assigned[1], 5);
     AscissaCurvilinea empty;
     assigned = empty;

@@ -19,7 +19,8 @@ TEST(SlimArray, GrowsCopiesAndFrees)
     EXPECT_EQ(a[0].X, 5);
     SlimArray<Punto, 1> c;
     c = b;
-    c = c;
+    SlimArray<Punto, 1>& self = c;
+    c = self;
     EXPECT_EQ(c.GetCount(), 3);
     EXPECT_EQ(c[0].X, 1);
     c.SetSize(1);
