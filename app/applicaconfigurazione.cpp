@@ -1,10 +1,10 @@
 // Application of the configured tester model: model row, plant class and flags, the plate
 // channels of the controller boards, folders and captions; and the current signing key.
 #include "app/attivazione.h"
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
-#include "app/helpers.h"
-#include "app/numeritesto.h"
+#include "common/helpers.h"
+#include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"

@@ -2,9 +2,9 @@
 // pedal readings that the keypad program posts.
 #include "app/attivazione.h"
 
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "app/keypad.h"
 #include "instruments/connectped.h"
 #include "platform/clock.h"

@@ -2,10 +2,10 @@
 // identification files, channel map, plate library, language and update report.
 #include "app/forminiziale.h"
 
-#include "app/database.h"
-#include "app/dm.h"
-#include "app/helpers.h"
-#include "app/multilanguage.h"
+#include "store/database.h"
+#include "store/dm.h"
+#include "common/helpers.h"
+#include "store/multilanguage.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"

@@ -2,7 +2,7 @@
 //
 // Three blocks compute them: the start-up, the model application and the confirmed
 // configuration; they differ in how the country edition and the mode choose the layout.
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
 #include "platform/paths.h"
 

@@ -1,6 +1,6 @@
 #include "app/formdatiaziendali.h"
 
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"

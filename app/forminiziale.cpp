@@ -1,9 +1,10 @@
 #include "app/forminiziale.h"
 
-#include "app/dm.h"
-#include "app/helpers.h"
-#include "app/parameterstore.h"
+#include "store/dm.h"
+#include "common/helpers.h"
+#include "store/parameterstore.h"
 #include "instruments/connectped.h"
+#include "platform/clock.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -279,4 +280,25 @@ QString TFORMINIZIALE::writeEntryValue(const QString& sezione, const QString& en
         ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG",
                   "Errore parametri: " + error);
     return {};
+}
+
+// ---- the main form's operations ----
+
+bool TFORMINIZIALE::GET_DATIAMBIENTALI(const QString& FILEMETEO, TDATIAMBIENTALI& dati)
+{
+    return leggiDatiAmbientali(FILEMETEO, dati);
+}
+
+bool TFORMINIZIALE::SET_DATIAMBIENTALI(const QString& FILEMETEO, const TDATIAMBIENTALI& dati)
+{
+    return scriviDatiAmbientali(FILEMETEO, dati);
+}
+
+bool TFORMINIZIALE::DATIAMBIENTALI_VALIDI(const QString& FILEMETEO)
+{
+    QString motivo;
+    const bool valido = datiAmbientaliValidi(FILEMETEO, platform::clock().now(), &motivo);
+    if (!valido)
+        ScriviLog(EXE_DIR, "ErroreMeteo.log", motivo);
+    return valido;
 }

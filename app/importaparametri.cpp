@@ -1,10 +1,10 @@
 // Board parameters of the plant type, from the parameter store into the controller-board
 // client; and the calibration points into its calibration matrix.
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
-#include "app/helpers.h"
-#include "app/numeritesto.h"
-#include "app/parameterstore.h"
+#include "common/helpers.h"
+#include "common/numeritesto.h"
+#include "store/parameterstore.h"
 #include "instruments/connectscheda.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
 #include "platform/instancelock.h"

@@ -7,8 +7,8 @@
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
 
-#include "app/dm.h"
-#include "app/helpers.h"
+#include "store/dm.h"
+#include "common/helpers.h"
 #include "platform/dialogs.h"
 
 #include <QAction>

@@ -1,9 +1,9 @@
 // Start-up clean-ups, import of the legacy configuration file and the company data.
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
-#include "app/helpers.h"
-#include "app/parameterstore.h"
+#include "common/helpers.h"
+#include "store/parameterstore.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"

@@ -3,7 +3,7 @@
 #include "app/servizi.h"
 
 #include "app/forminiziale.h"
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 

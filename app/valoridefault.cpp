@@ -4,7 +4,7 @@
 // PL1-PL5), one set per model family; a rule table picks the set of a model code. A few
 // values depend on the plant (suspension tester, braked motors, firmware text, new plate
 // board): those cells carry alternatives, the first whose condition holds wins.
-#include "app/dm.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
 
 #include <QStringList>

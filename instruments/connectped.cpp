@@ -2,7 +2,7 @@
 
 #include "instruments/connectscheda.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
 #include "platform/serialport.h"

@@ -1,6 +1,6 @@
 #include "instruments/connectscheda.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"

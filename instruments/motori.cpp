@@ -8,7 +8,7 @@
 
 #include "instruments/connectscheda.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/clock.h"
 
 #include <cmath>

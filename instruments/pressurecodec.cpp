@@ -1,6 +1,6 @@
 #include "instruments/pressurecodec.h"
 
-#include "app/numeritesto.h"
+#include "common/numeritesto.h"
 
 #include <limits>
 

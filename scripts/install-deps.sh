@@ -4,10 +4,10 @@
 set -euo pipefail
 packages=(
   cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
-  qt6-base-dev qt6-charts-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
+  qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
   libssl-dev zlib1g-dev libjpeg-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat poppler-utils openssl sqlite3 python3 xvfb xauth fonts-dejavu-core
+  socat poppler-utils openssl sqlite3 python3 xvfb xauth fonts-dejavu-core locales-all
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,6 @@
 #include "vehicle/nordiva.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 #include "vehicle/conversioni.h"

@@ -1,6 +1,6 @@
 #include "vehicle/prelievodativeicolo.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "vehicle/conversioni.h"
 #include "vehicle/filemisura.h"
 #include "vehicle/soglie.h"

@@ -1,5 +1,5 @@
 // Weather files: reading, writing back, and whether a station's file is recent enough.
-#include "app/ambiente.h"
+#include "vehicle/ambiente.h"
 #include "app/forminiziale.h"
 #include "platform/clock.h"
 #include "testutil.h"

@@ -2,7 +2,7 @@
 // block, model row and flags; the signing key lookup; and the model step at start-up.
 #include "configtestutil.h"
 
-#include "app/multilanguage.h"
+#include "store/multilanguage.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"

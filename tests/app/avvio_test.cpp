@@ -1,6 +1,6 @@
 // The start-up of the main form on a fresh or configured program folder.
-#include "app/database.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"

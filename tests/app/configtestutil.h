@@ -21,10 +21,10 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
     *os << "\n}";
 }
 
-#include "app/database.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
-#include "app/parameterstore.h"
+#include "store/parameterstore.h"
 #include "testutil.h"
 
 #include <QDir>

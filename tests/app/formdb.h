@@ -2,8 +2,8 @@
 // A fresh main form over a fresh database in its own program folder, for the tests of the
 // menus and the activation. Message boxes are scripted; nothing is shared between tests.
 
-#include "app/database.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
 #include "platform/dialogs.h"
 #include "testutil.h"

@@ -2,7 +2,7 @@
 // calibration points into its matrix.
 #include "configtestutil.h"
 
-#include "app/numeritesto.h"
+#include "common/numeritesto.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 

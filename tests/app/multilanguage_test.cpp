@@ -1,9 +1,9 @@
 // Translation of texts through the message table and of whole forms through LANGUAGE, by
 // the main form and by the translator component.
-#include "app/database.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dm.h"
 #include "app/forminiziale.h"
-#include "app/multilanguage.h"
+#include "store/multilanguage.h"
 #include "testutil.h"
 
 #include <QComboBox>

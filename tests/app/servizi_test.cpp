@@ -1,6 +1,6 @@
 // Small services of the main form: VAT check, accents, plate photo, MCTC.INI lists, TEMP.
 #include "app/forminiziale.h"
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "app/servizi.h"
 #include "testutil.h"
 

@@ -3,7 +3,7 @@
 // TconnectScheda::analizzaRisposta (no port), so the reply flags are checked with the
 // fields.
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "instruments/connectscheda.h"
 #include "instruments/schedacodec.h"
 

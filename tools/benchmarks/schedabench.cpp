@@ -9,7 +9,7 @@
 
 #include "instruments/connectscheda.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "benchsim/controllerboard.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"

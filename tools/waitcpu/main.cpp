@@ -1,7 +1,7 @@
 // Prints how much CPU a wait for the bench costs: Attendi(ms) with the real clock, while
 // the event loop runs, measured as process CPU time over wall time.
 //   waitcpu [milliseconds]   (default 2000)
-#include "app/helpers.h"
+#include "common/helpers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

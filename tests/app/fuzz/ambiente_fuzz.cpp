@@ -1,6 +1,6 @@
 // Weather files come from a station or another program: any bytes must read without a
 // fault, and the validity check must answer.
-#include "app/ambiente.h"
+#include "vehicle/ambiente.h"
 
 #include <QCoreApplication>
 #include <QDir>

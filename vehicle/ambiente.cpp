@@ -1,7 +1,6 @@
-#include "app/ambiente.h"
+#include "vehicle/ambiente.h"
 
-#include "app/forminiziale.h"
-#include "app/helpers.h"
+#include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -15,7 +14,6 @@
 
 namespace {
 
-constexpr const char* kLogMeteo = "ErroreMeteo.log";
 
 // The file as named, or the one on disk whose name differs only in case.
 QString trovaFile(const QString& fileMeteo)
@@ -152,25 +150,4 @@ bool datiAmbientaliValidi(const QString& fileMeteo, const QDateTime& adesso, QSt
     if (oggi && minuti < 5 && manuali == 0)
         return true;
     return rifiuta("Dati Ambientali superiore a 5 minuti." + quando);
-}
-
-// ---- the main form's operations ----
-
-bool TFORMINIZIALE::GET_DATIAMBIENTALI(const QString& FILEMETEO, TDATIAMBIENTALI& dati)
-{
-    return leggiDatiAmbientali(FILEMETEO, dati);
-}
-
-bool TFORMINIZIALE::SET_DATIAMBIENTALI(const QString& FILEMETEO, const TDATIAMBIENTALI& dati)
-{
-    return scriviDatiAmbientali(FILEMETEO, dati);
-}
-
-bool TFORMINIZIALE::DATIAMBIENTALI_VALIDI(const QString& FILEMETEO)
-{
-    QString motivo;
-    const bool valido = datiAmbientaliValidi(FILEMETEO, platform::clock().now(), &motivo);
-    if (!valido)
-        ScriviLog(EXE_DIR, kLogMeteo, motivo);
-    return valido;
 }

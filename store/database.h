@@ -15,7 +15,7 @@
 // The models table, "Tabella.dat" on the original engine, is the table "Tabella" here (the
 // ".dat" was a file extension of that engine); the object keeps its name TABELLA.
 
-#include "app/dbtable.h"
+#include "store/dbtable.h"
 
 #include <QString>
 

@@ -8,7 +8,7 @@
 // friends, see forminiziale.h); the component tmultilanguage opens its own table objects
 // on the same tables and translates from Italian into its own Lingua.
 
-#include "app/dbtable.h"
+#include "store/dbtable.h"
 
 #include <QObject>
 #include <QString>
@@ -23,6 +23,8 @@ class QWidget;
 namespace lingue {
 // The code of a language identifier; empty for any other. `conUngherese` adds "MAG".
 QString codice(int lcid, bool conUngherese);
+// The language number of a program language code ("ITA", "ENG" ...); 0 when unknown.
+int lcid(const QString& codice);
 // Trims blanks and control characters at both ends (characters up to the space).
 QString trimTesto(const QString& text);
 // Whether a text may be added to the message table: it holds an ASCII letter, no digit

@@ -1,7 +1,7 @@
 // The dataset the program walks its tables with, and the index check.
-#include "app/database.h"
-#include "app/dbtable.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dbtable.h"
+#include "store/dm.h"
 #include "dbtestutil.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #pragma once
-// Records declared with the main form and shared by the test forms.
+// Records of the program state shared by the test forms: instrument identities and the test plan.
 
 #include "instruments/risultatiasse.h"
 

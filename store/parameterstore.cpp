@@ -1,8 +1,8 @@
-#include "app/parameterstore.h"
+#include "store/parameterstore.h"
 
-#include "app/database.h"
-#include "app/dbtable.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dbtable.h"
+#include "store/dm.h"
 #include "platform/cp1252.h"
 #include "platform/paths.h"
 

@@ -1,4 +1,4 @@
-#include "app/numeritesto.h"
+#include "common/numeritesto.h"
 
 #include <QLocale>
 #include <QRegularExpression>

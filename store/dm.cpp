@@ -1,6 +1,6 @@
-#include "app/dm.h"
+#include "store/dm.h"
 
-#include "app/database.h"
+#include "store/database.h"
 
 #include <QDir>
 #include <QSqlError>

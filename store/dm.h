@@ -3,7 +3,7 @@
 // the data folder through a connection of its own (so several data modules, in tests, do
 // not share state).
 
-#include "app/dbtable.h"
+#include "store/dbtable.h"
 
 #include <QSqlDatabase>
 #include <QString>

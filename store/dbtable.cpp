@@ -1,6 +1,6 @@
-#include "app/dbtable.h"
+#include "store/dbtable.h"
 
-#include "app/helpers.h"
+#include "common/helpers.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
-#include "app/database.h"
+#include "store/database.h"
 
-#include "app/dm.h"
-#include "app/parameterstore.h"
+#include "store/dm.h"
+#include "store/parameterstore.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

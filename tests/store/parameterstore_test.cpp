@@ -1,8 +1,8 @@
 // The encrypted parameter store and the copy of the calibration table into the board
 // client's matrix.
-#include "app/database.h"
-#include "app/dm.h"
-#include "app/parameterstore.h"
+#include "store/database.h"
+#include "store/dm.h"
+#include "store/parameterstore.h"
 #include "dbtestutil.h"
 #include "platform/paths.h"
 

@@ -1,8 +1,8 @@
 // The structure upgrade of the database: a database written by an older version (built here
 // with the sqlite3 shell) is brought up to the current structure with its content kept, a
 // new data folder gets every table, and a second run changes nothing.
-#include "app/database.h"
-#include "app/dm.h"
+#include "store/database.h"
+#include "store/dm.h"
 #include "dbtestutil.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "app/helpers.h"
+#include "common/helpers.h"
 
 #include "platform/clock.h"
 #include "platform/cp1252.h"
