@@ -256,7 +256,7 @@ TEST(Angles, DirectionAndSpaceAngles)
     const Punto o;
     EXPECT_EQ(DirectionAngle(o, full(0.000001f, 5, 0, 0, 0)), geo::QuarterTurn);
     EXPECT_NEAR(DirectionAngle(o, full(-1, -1, 0, 0, 0)), Pi / 4, 1e-12);
-    EXPECT_NEAR(DirectionAngle(o, full(-1, 1, 0, 0, 0)), geo::HalfTurn11 - Pi / 4, 1e-12);
+    EXPECT_NEAR(DirectionAngle(o, full(-1, 1, 0, 0, 0)), geo::HalfTurn12 - Pi / 4, 1e-12);
     EXPECT_EQ(DirectionAngle(o, o), geo::QuarterTurn);
     EXPECT_EQ(DirectionAngle(o, full(5, 0.000001f, 0, 0, 0)), 0);
 

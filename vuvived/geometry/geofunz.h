@@ -16,8 +16,8 @@ constexpr double ZeroBound = 1e-7;
 // rounded on purpose: results are compared against them.
 constexpr double QuarterTurn = 1.5707963268;
 constexpr double ThreeQuarterTurns = 4.7123889804;
-constexpr double HalfTurn10 = 3.141592654;    // pi to ten significant decimals
-constexpr double HalfTurn11 = 3.14159265359;  // pi to eleven decimals
+constexpr double HalfTurn10 = 3.141592654;    // pi to ten significant digits
+constexpr double HalfTurn12 = 3.14159265359;  // pi to twelve significant digits
 constexpr double FullTurn = 6.283185308;
 
 inline bool nearZero(double c, double bound = ZeroBound) { return c > -bound && c < bound; }

@@ -282,7 +282,7 @@ double DirectionAngle(const Punto& a, const Punto& b)
         return 0;
     const double t = dy / dx;
     const double r = std::atan(t);
-    return t >= 0 ? r : r + geo::HalfTurn11;
+    return t >= 0 ? r : r + geo::HalfTurn12;
 }
 
 double AngleBetweenDirections(const Punto& a, const Punto& b, const Punto& c, const Punto& d)
