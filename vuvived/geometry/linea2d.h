@@ -67,7 +67,7 @@ struct Rettangolo2D {
     // From two opposite corners in any order.
     void Set(double x1, double y1, double x2, double y2);
 
-    // The piece of the segment a-b inside the rectangle: true with its ends in out1, out2
+    // The stretch of the segment a-b inside the rectangle: true with its ends in out1, out2
     // (a crossing has a zero space part, an end inside is copied whole). False when the
     // segment does not cross an edge: wholly outside, or wholly inside (the caller draws
     // such a segment unchanged).
