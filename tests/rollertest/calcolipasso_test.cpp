@@ -281,3 +281,42 @@ TEST(CalcoliPasso, FreniAriaSuBancoAutocarro)
     v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
     EXPECT_EQ(calcoliPasso(p).V, FRENATA_VALIDA);
 }
+
+TEST(CalcoliPasso, Tracce)
+{
+    // With FLAGDEBUG the results go to error.log; a single-wheel step writes no right-side line.
+    auto bPtr = std::make_unique<Banco>(false, "MOTO", "PEDALE", 2);
+    Banco& b = *bPtr;
+    b.corsa.maxFrenoSX = 1500;
+    b.corsa.maxPed = 300;
+    QStringList righe;
+    TPASSO p = b.passo(false);
+    p.traccia = TTRACCIA{[&](const QString& f, const QString& r) {
+                             if (f == QLatin1String("error.log"))
+                                 righe << r;
+                         },
+                         true};
+    calcoliPasso(p);
+    const QString stelle(52, QLatin1Char('*'));
+    EXPECT_EQ(righe, (QStringList{stelle, "ASSE 1", "PesoSX 0", "PesoDinSX 5000", "FrenoSX 1500", "EffSX 30",
+                                  "OvalizzazioneSX 0", "ForzeParassiteSX 0", "Pedalometro1 300", "Pedalometro2 300",
+                                  stelle, "FRENATA VALIDA"}));
+
+    // Without FLAGDEBUG only the four-wheel-drive lines are written, and always.
+    auto qPtr = std::make_unique<Banco>(true);
+    Banco& q = *qPtr;
+    q.piano.PROVAPERASSE = 2;
+    q.letture.aggiungi4wd(1, true, 1000, 150.5, 0);
+    q.corsa.ped4wd = 150.5;
+    q.corsa.ped4wd_DX = 120.25;
+    QStringList tutte;
+    TPASSO pq = q.passo();
+    pq.traccia = TTRACCIA{[&](const QString& f, const QString& r) { tutte << f + QLatin1Char('|') + r; }, false};
+    calcoliPasso(pq);
+    ASSERT_GE(tutte.size(), 6);
+    EXPECT_EQ(tutte[0], QStringLiteral("letturafrenata.log|ped4wd_dx:120.25 - ped4wd:150.5"));
+    EXPECT_EQ(tutte[1], QStringLiteral("letturafrenata.log|indiceLettureSX:2"));
+    EXPECT_EQ(tutte[4], QStringLiteral("letturafrenata.log|frenosx:1000"));
+    EXPECT_EQ(tutte[5], QStringLiteral("letturafrenata.log|Pedsx:150"));
+    EXPECT_TRUE(tutte.contains(QStringLiteral("letturafrenata.log|indiceLettureSX dopo:1")));
+}
