@@ -9,6 +9,9 @@
 #include "stato/programma.h"
 #include "../vehicle/stampa.h"
 
+#include <QFile>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -319,4 +322,46 @@ TEST(CalcoliPasso, Tracce)
     EXPECT_EQ(tutte[4], QStringLiteral("letturafrenata.log|frenosx:1000"));
     EXPECT_EQ(tutte[5], QStringLiteral("letturafrenata.log|Pedsx:150"));
     EXPECT_TRUE(tutte.contains(QStringLiteral("letturafrenata.log|indiceLettureSX dopo:1")));
+}
+
+TEST(CalcoliPasso, CorsaRegistrata)
+{
+    // A recorded braking fed back reading by reading into the sample store, then the step
+    // computations as the form runs them.
+    QFile file(QStringLiteral(TARVISK_TEST_DATA "/rollertest/frenata_auto.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    auto bPtr = std::make_unique<Banco>();
+    Banco& b = *bPtr;
+    while (!file.atEnd()) {
+        const QString riga = QString::fromLatin1(file.readLine()).trimmed();
+        if (riga.startsWith(QLatin1Char('#')) || riga.isEmpty())
+            continue;
+        const QStringList c = riga.split(QLatin1Char(';'));
+        ASSERT_EQ(c.size(), 4) << riga.toStdString();
+        const double sx = c[1].toDouble(), dx = c[2].toDouble(), ped = c[3].toDouble();
+        ASSERT_TRUE(b.letture.aggiungi(1, sx, dx, ped, 0, c[0].toDouble()));
+        if (sx >= b.corsa.maxFrenoSX) {
+            b.corsa.maxFrenoSX = sx;
+            b.corsa.maxPed = std::max(b.corsa.maxPed, ped);
+        }
+        if (dx >= b.corsa.maxFrenoDX) {
+            b.corsa.maxFrenoDX = dx;
+            b.corsa.maxPed = std::max(b.corsa.maxPed, ped);
+        }
+    }
+    TPASSO p = b.passo();
+    const TESITOPASSO e = calcoliPasso(p);
+    EXPECT_EQ(e.V, FRENATA_VALIDA);
+    // The left curve holds its 4000 N peak to the end; the largest difference over the held
+    // samples above 1333 N is 100 N, which the peaks do not exceed: 100 / 4000 = 2.5 -> 2.
+    for (int j = 31; j <= 40; ++j)
+        EXPECT_EQ(b.letture.valore(1, 1, j), 4000) << j;
+    EXPECT_EQ(b.letture.valore(1, 1, 29), 3800);
+    EXPECT_EQ(b.corsa.deltaFrenoMAX, 100);
+    EXPECT_EQ(b.R.FRENOSX, 4000);
+    EXPECT_EQ(b.R.FRENODX, 3900);
+    EXPECT_EQ(b.R.EFFSX, 80);
+    EXPECT_EQ(b.R.EFFDX, 78);
+    EXPECT_EQ(b.R.FRENODISS, 2);
+    EXPECT_EQ(b.R.PED1, 400);
 }
