@@ -188,7 +188,7 @@ TEST(CalcoliPasso, Taglio4wd)
     EXPECT_EQ(b.temp4wd.indiceLettureSX(1), 4);          // sample 4 (350 N) is the first above 300
     EXPECT_EQ(b.letture.indiceLettureSX(1), 4);
     EXPECT_EQ(b.temp4wd.valore(1, 1, 4), 0);
-    EXPECT_EQ(b.letture.valore(1, 1, 4), 4000);          // the original keeps its samples
+    EXPECT_EQ(b.letture.valore(1, 1, 4), 4000);          // the store itself keeps its samples
     EXPECT_EQ(b.corsa.maxFrenoSX, 3000);
     EXPECT_EQ(b.R.FRENOSX, 3000);
     EXPECT_EQ(b.R.EFFSX, 60);
