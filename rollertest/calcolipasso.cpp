@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 
+static_assert(CURVEPERPROVA == MAXPROVEDAFARE, "the sample store holds one curve per plan step");
+
 namespace {
 
 const QString LETTURAFRENATA = QStringLiteral("letturafrenata.log");
@@ -210,10 +212,9 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     } else
         codaEDifferenza(p);
 
-    // Air-brake linearity and lines.
-    bool asseAnteriore = false;
-    if (autocarro)
-        asseAnteriore = q4wd ? (piano.PROVAINCORSO == 1 || piano.PROVAINCORSO == 2) : piano.PROVAINCORSO == 1;
+    // Air-brake linearity and lines. The front axle is the first step of the plan, with or
+    // without four-wheel drive (each axle has one step, its two runs inside it).
+    const bool asseAnteriore = autocarro && piano.PROVAINCORSO == 1;
     if (ariaPasso) {
         const bool pneumatico = v.IMPIANTOFRENOSERVIZIO == QLatin1String("PNEUMATICO");
         esito.r2SX = p.anello.CALCOLO_COEFFICIENTE_R2(QStringLiteral("SX"), t);

@@ -26,7 +26,7 @@ enum TVALIDITA : int {
 // The message of the invalid-braking screen for a code; empty for a valid braking.
 QString messaggioValidita(int V);
 
-// What the computations work on. The form owns every piece; the references stay valid for
+// What the computations work on. The form owns all of it; the references stay valid for
 // the call.
 struct TPASSO {
     TPASSO(const TPROGRAMMA& programma_, const TPIANOPROVE& piano_, TVALORICORSA& corsa_, TLETTUREFRENO& letture,
@@ -60,7 +60,7 @@ struct TESITOPASSO {
 
 TESITOPASSO calcoliPasso(TPASSO& p);
 
-// The pieces, for the forms that run them on their own.
+// Its stages, for the forms that run them on their own.
 
 // Four-wheel-drive cut: when the right run reached a smaller command force than the left,
 // both curves of the copy end at their first sample above it; the left results and the

@@ -19,10 +19,12 @@
 
 constexpr int SERIEPERCURVA = 6;
 constexpr int CAMPIONIPERSERIE = 2000;
+constexpr int CURVEPERPROVA = 10;        // one curve per plan step
+constexpr int LIMITEINDICE4WD = 1000;    // a four-wheel-drive run of the base test stops advancing here
 
 class TLETTUREFRENO {
 public:
-    explicit TLETTUREFRENO(int numeroCurve = 10, int campioniPerSerie = CAMPIONIPERSERIE);
+    explicit TLETTUREFRENO(int numeroCurve = CURVEPERPROVA, int campioniPerSerie = CAMPIONIPERSERIE);
 
     int numeroCurve() const { return m_curve; }
     int campioniPerSerie() const { return m_campioni; }

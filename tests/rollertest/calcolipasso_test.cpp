@@ -9,6 +9,9 @@
 #include "stato/programma.h"
 #include "../vehicle/stampa.h"
 
+#include <QFile>
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -185,7 +188,7 @@ TEST(CalcoliPasso, Taglio4wd)
     EXPECT_EQ(b.temp4wd.indiceLettureSX(1), 4);          // sample 4 (350 N) is the first above 300
     EXPECT_EQ(b.letture.indiceLettureSX(1), 4);
     EXPECT_EQ(b.temp4wd.valore(1, 1, 4), 0);
-    EXPECT_EQ(b.letture.valore(1, 1, 4), 4000);          // the original keeps its samples
+    EXPECT_EQ(b.letture.valore(1, 1, 4), 4000);          // the store itself keeps its samples
     EXPECT_EQ(b.corsa.maxFrenoSX, 3000);
     EXPECT_EQ(b.R.FRENOSX, 3000);
     EXPECT_EQ(b.R.EFFSX, 60);
@@ -280,4 +283,85 @@ TEST(CalcoliPasso, FreniAriaSuBancoAutocarro)
     EXPECT_EQ(calcoliPasso(p).V, PRESSIONE_NON_RAGGIUNTA);
     v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
     EXPECT_EQ(calcoliPasso(p).V, FRENATA_VALIDA);
+}
+
+TEST(CalcoliPasso, Tracce)
+{
+    // With FLAGDEBUG the results go to error.log; a single-wheel step writes no right-side line.
+    auto bPtr = std::make_unique<Banco>(false, "MOTO", "PEDALE", 2);
+    Banco& b = *bPtr;
+    b.corsa.maxFrenoSX = 1500;
+    b.corsa.maxPed = 300;
+    QStringList righe;
+    TPASSO p = b.passo(false);
+    p.traccia = TTRACCIA{[&](const QString& f, const QString& r) {
+                             if (f == QLatin1String("error.log"))
+                                 righe << r;
+                         },
+                         true};
+    calcoliPasso(p);
+    const QString stelle(52, QLatin1Char('*'));
+    EXPECT_EQ(righe, (QStringList{stelle, "ASSE 1", "PesoSX 0", "PesoDinSX 5000", "FrenoSX 1500", "EffSX 30",
+                                  "OvalizzazioneSX 0", "ForzeParassiteSX 0", "Pedalometro1 300", "Pedalometro2 300",
+                                  stelle, "FRENATA VALIDA"}));
+
+    // Without FLAGDEBUG only the four-wheel-drive lines are written, and always.
+    auto qPtr = std::make_unique<Banco>(true);
+    Banco& q = *qPtr;
+    q.piano.PROVAPERASSE = 2;
+    q.letture.aggiungi4wd(1, true, 1000, 150.5, 0);
+    q.corsa.ped4wd = 150.5;
+    q.corsa.ped4wd_DX = 120.25;
+    QStringList tutte;
+    TPASSO pq = q.passo();
+    pq.traccia = TTRACCIA{[&](const QString& f, const QString& r) { tutte << f + QLatin1Char('|') + r; }, false};
+    calcoliPasso(pq);
+    ASSERT_GE(tutte.size(), 6);
+    EXPECT_EQ(tutte[0], QStringLiteral("letturafrenata.log|ped4wd_dx:120.25 - ped4wd:150.5"));
+    EXPECT_EQ(tutte[1], QStringLiteral("letturafrenata.log|indiceLettureSX:2"));
+    EXPECT_EQ(tutte[4], QStringLiteral("letturafrenata.log|frenosx:1000"));
+    EXPECT_EQ(tutte[5], QStringLiteral("letturafrenata.log|Pedsx:150"));
+    EXPECT_TRUE(tutte.contains(QStringLiteral("letturafrenata.log|indiceLettureSX dopo:1")));
+}
+
+TEST(CalcoliPasso, CorsaRegistrata)
+{
+    // A recorded braking fed back reading by reading into the sample store, then the step
+    // computations as the form runs them.
+    QFile file(QStringLiteral(TARVISK_TEST_DATA "/rollertest/frenata_auto.csv"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    auto bPtr = std::make_unique<Banco>();
+    Banco& b = *bPtr;
+    while (!file.atEnd()) {
+        const QString riga = QString::fromLatin1(file.readLine()).trimmed();
+        if (riga.startsWith(QLatin1Char('#')) || riga.isEmpty())
+            continue;
+        const QStringList c = riga.split(QLatin1Char(';'));
+        ASSERT_EQ(c.size(), 4) << riga.toStdString();
+        const double sx = c[1].toDouble(), dx = c[2].toDouble(), ped = c[3].toDouble();
+        ASSERT_TRUE(b.letture.aggiungi(1, sx, dx, ped, 0, c[0].toDouble()));
+        if (sx >= b.corsa.maxFrenoSX) {
+            b.corsa.maxFrenoSX = sx;
+            b.corsa.maxPed = std::max(b.corsa.maxPed, ped);
+        }
+        if (dx >= b.corsa.maxFrenoDX) {
+            b.corsa.maxFrenoDX = dx;
+            b.corsa.maxPed = std::max(b.corsa.maxPed, ped);
+        }
+    }
+    TPASSO p = b.passo();
+    const TESITOPASSO e = calcoliPasso(p);
+    EXPECT_EQ(e.V, FRENATA_VALIDA);
+    // The left curve holds its 4000 N peak to the end; the largest difference over the held
+    // samples above 1333 N is 100 N, which the peaks do not exceed: 100 / 4000 = 2.5 -> 2.
+    for (int j = 31; j <= 40; ++j)
+        EXPECT_EQ(b.letture.valore(1, 1, j), 4000) << j;
+    EXPECT_EQ(b.letture.valore(1, 1, 29), 3800);
+    EXPECT_EQ(b.corsa.deltaFrenoMAX, 100);
+    EXPECT_EQ(b.R.FRENOSX, 4000);
+    EXPECT_EQ(b.R.FRENODX, 3900);
+    EXPECT_EQ(b.R.EFFSX, 80);
+    EXPECT_EQ(b.R.EFFDX, 78);
+    EXPECT_EQ(b.R.FRENODISS, 2);
+    EXPECT_EQ(b.R.PED1, 400);
 }
