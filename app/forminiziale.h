@@ -76,6 +76,9 @@ public:
     void Action4Execute();
     void Action5Execute();
     void TESTFRENIClick();
+    // The roller test of the vehicle in VEICOLOINESAME, modal; false when this bench or
+    // edition has no roller test form to open.
+    bool apriProvaRulli();
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
     void SETUPClick();
