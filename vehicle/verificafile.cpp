@@ -111,6 +111,18 @@ QString chiaveNoCase(const QString& s) { return s.toCaseFolded(); }
 
 qint64 secondi(const QString& ora) { return std::llround(ORA_DA_STRINGA(ora) * 86400.0); }
 
+// What identifies the rule tables of a folder: their paths, sizes and times of writing.
+QString firmaRegole(const QString& cartella)
+{
+    QString firma = cartella;
+    for (const char* nome : {"DataMctc.db", "ValueMctc.db"}) {
+        const QFileInfo f(platform::findFileNoCase(cartella, QLatin1String(nome)));
+        firma += QStringLiteral("|%1|%2|%3").arg(f.filePath()).arg(f.exists() ? f.size() : -1)
+                     .arg(f.exists() ? f.lastModified().toMSecsSinceEpoch() : -1);
+    }
+    return firma;
+}
+
 // ---------------------------------------------------------------------------------------
 
 class Motore {
@@ -147,7 +159,7 @@ private:
     QString KIND;
     ERRORI_FORMALI& err;
     QString m_versione;
-    REGOLE_MCTC m_regole;
+    const REGOLE_MCTC* m_regole = nullptr;
 
     // state of the line pass
     QString m_sezione;              // current section
@@ -234,11 +246,20 @@ bool Motore::preparazione()
         segnala(kDL, QStringLiteral("TipoVeicolo"), tv, QStringLiteral("File di verifica non trovati:") + nomeRegole + QStringLiteral(";0;"), 0);
         return false;
     }
-    QString motivo, oggetto;
-    if (!m_regole.carica(cartellaRegole, motivo, oggetto)) {
-        segnala(QString(), QString(), oggetto, motivo + QStringLiteral(";0;"), 0);
-        return false;
+    const QString chiave = firmaRegole(cartellaRegole);
+    if (!c.REGOLE || c.REGOLECHIAVE != chiave) {
+        c.REGOLE.reset();
+        c.REGOLECHIAVE.clear();
+        auto regole = std::make_shared<REGOLE_MCTC>();
+        QString motivo, oggetto;
+        if (!regole->carica(cartellaRegole, motivo, oggetto)) {
+            segnala(QString(), QString(), oggetto, motivo + QStringLiteral(";0;"), 0);
+            return false;
+        }
+        c.REGOLE = std::move(regole);
+        c.REGOLECHIAVE = chiave;
     }
+    m_regole = c.REGOLE.get();
 
     // Raw lines.
     if (!CARICA_FILEMISURABYTE(c, m_path)) {
@@ -522,9 +543,9 @@ bool Motore::regoleEntry(const QString& S, const QString& E, const QString& V, i
     const QString E1 = nomeRicercaEntry(E);
     if (E == QLatin1String("Checksum"))
         return false;
-    const REGOLA_MCTC* r = m_regole.regola(S1, E1);
+    const REGOLA_MCTC* r = m_regole->regola(S1, E1);
     if (!r) {
-        if (!m_regole.conosceSezione(S1))
+        if (!m_regole->conosceSezione(S1))
             segnala(S, QString(), QString(), QStringLiteral("Sezione non conforme;") + alla(n));
         else
             segnala(S, E1, QString(), QStringLiteral("Entry non conforme;") + alla(n));
@@ -574,7 +595,7 @@ bool Motore::regoleEntry(const QString& S, const QString& E, const QString& V, i
     if (!V.isEmpty())
         richiesta = true;
 
-    const bool codificato = m_regole.codificato(r->TIPODATO);
+    const bool codificato = m_regole->codificato(r->TIPODATO);
     if (!richiesta || !adatta || difettoso)
         return false;
 
@@ -603,7 +624,7 @@ bool Motore::valoreCodificato(const REGOLA_MCTC& r, const QString& S, const QStr
     if (codice == QLatin1String("L")) {
         if (!W.isEmpty()) {
             for (qsizetype k = 0; k < r.DIM; ++k)
-                if (k >= W.size() || !m_regole.valoreAmmesso(codice, QString(W[k]))) {
+                if (k >= W.size() || !m_regole->valoreAmmesso(codice, QString(W[k]))) {
                     segnala(S, E, V, QStringLiteral("Valore costante non valido;") + alla(n));
                     return false;
                 }
@@ -613,7 +634,7 @@ bool Motore::valoreCodificato(const REGOLA_MCTC& r, const QString& S, const QStr
         }
         return true;
     }
-    if (m_regole.valoreAmmesso(codice, W))
+    if (m_regole->valoreAmmesso(codice, W))
         return true;
     segnala(S, E, V, (W.isEmpty() ? QStringLiteral("Dato obbligatorio mancante;") : QStringLiteral("Valore costante non valido;")) + alla(n));
     return false;
@@ -932,9 +953,14 @@ void ERRORI_FORMALI::aggiungi(const QString& sezione, const QString& entry, cons
 void ERRORI_FORMALI::aggiungiTesto(const QString& tipoSezione, const QString& entry, const QString& valore,
                                    const QString& dettaglio, quint8 tipo)
 {
-    // The marks on the file under check are made whatever the caps: later rules rely on them.
-    const QString riga = COMPONI_ERRORE(m_contesto.FILECORRENTE, tipoSezione, entry, valore, dettaglio, tipo);
-    aggiungiRiga(riga);
+    if (!ammessa()) {
+        // The line is left out, but its mark on the file under check is made: later rules
+        // rely on the marks of the entries.
+        SEGNA_ERRORE(m_contesto.FILECORRENTE, tipoSezione, entry, dettaglio, tipo);
+        ++m_omesse;
+        return;
+    }
+    aggiungiRiga(COMPONI_ERRORE(m_contesto.FILECORRENTE, tipoSezione, entry, valore, dettaglio, tipo));
 }
 
 void ERRORI_FORMALI::aggiungiRighe(const QString& righe)

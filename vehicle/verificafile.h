@@ -28,11 +28,13 @@
 // never see each other's data.
 
 #include "vehicle/filemisura.h"
+#include "vehicle/regolemctc.h"
 #include "vehicle/veicolo.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // ---- raw lines ----
@@ -67,6 +69,10 @@ struct CONTESTO_VERIFICA {
     TFILEMISURA FILEAC2;         // the booking's .AC2, empty when it has none
     TFILEMISURA FILEACC;         // the booking's .ACC, empty when it has none
     TFILEMISURABYTE FILEBYTE;    // the file under check as raw lines
+    // The rule tables read last, kept for the next check while their files are unchanged
+    // (same folder, size and time of writing).
+    std::shared_ptr<const REGOLE_MCTC> REGOLE;
+    QString REGOLECHIAVE;
 };
 
 // ---- the findings ----
