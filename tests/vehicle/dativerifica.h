@@ -2,7 +2,8 @@
 // Rule data of the formal check for the tests, the fuzz target and the benchmark, built
 // from the readable tables under tests/data/verifica:
 //   regole.txt  -> FILE_MCTC_100 and FILE_MCTC_200, each with DataMctc.db, ValueMctc.db
-//                  and the rule files ACC_<L|P|M>_VIS.CFG and PES_<L|P|M>.CFG
+//                  and one rule file per group of rows and vehicle class: ACC_<L|P|M>_VIS.CFG
+//                  for the group ACC, <group>_<L|P|M>.CFG for any other (PES_L.CFG ...)
 //   valori.txt  -> the rows of ValueMctc
 //   MCTC.INI    -> copied into the work folder
 // The booking fixtures (auto.AC2, autocarro.AC2, motociclo.AC2, ciclomotore.AC2) are
@@ -129,7 +130,11 @@ inline bool costruisci(const QString& cartella, const QString& sorgente, const M
             const char* lettera;
         };
         for (const Classe cl : {Classe{'L', "L"}, Classe{'H', "P"}, Classe{'M', "M"}}) {
-            for (const QString& gruppo : {QStringLiteral("ACC"), QStringLiteral("PES")}) {
+            QStringList gruppi;
+            for (const QStringList& r : regole)
+                if (!r.isEmpty() && !gruppi.contains(r[0]))
+                    gruppi << r[0];
+            for (const QString& gruppo : gruppi) {
                 QStringList sezioni;
                 QMap<QString, QStringList> entry;
                 for (const QStringList& r : regole) {

@@ -496,3 +496,139 @@ TEST_F(VerificaFile, DateDiScadenzaControlloAllaDataDiAccettazione)
         EXPECT_EQ(errori, caso.attesa);
     }
 }
+
+TEST_F(VerificaFile, IspezioneVisivaConEsito)
+{
+    const auto conEsito = [](const QByteArray& sterzo) {
+        return [=](const QByteArray& r) {
+            if (r.startsWith("EsitoRevisione="))
+                return QByteArray("EsitoRevisione=A");
+            return r.startsWith("GiocoSterzo=") ? "GiocoSterzo=" + sterzo : r;
+        };
+    };
+    QString path = prenotazione("auto.AC2", conEsito("OK"));
+    QString errori;
+    bool visuale = false;
+    EXPECT_TRUE(VERIFICA_FILE(contesto, veicoloDa(path), path, visuale, errori)) << errori.toStdString();
+    EXPECT_TRUE(visuale);
+
+    path = prenotazione("auto.AC2", conEsito(""));
+    visuale = true;
+    EXPECT_FALSE(VERIFICA_FILE(contesto, veicoloDa(path), path, visuale, errori));
+    EXPECT_EQ(errori, "AC2;Vis_Sterzo;GiocoSterzo;;Dato obbligatorio mancante;0;;1\r\n");
+    EXPECT_TRUE(visuale);   // left as it was
+
+    // A lower-case extension: the same check, the visual lines keep the extension's case.
+    const QString minuscolo = cartella + "/p0000001.ac2";
+    ASSERT_TRUE(QFile::rename(path, minuscolo));
+    VEICOLO v = veicoloDa(minuscolo);
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, minuscolo, visuale, errori));
+    EXPECT_EQ(errori, "ac2;Vis_Sterzo;GiocoSterzo;;Dato obbligatorio mancante;0;;1\r\n");
+}
+
+TEST_F(VerificaFile, SezioniObbligatorie)
+{
+    ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
+        regole << QStringList{"SOS", "SospensioniAsse_$N", "Efficienza", "N", "3", "0", "0", "OLHM"}
+               << QStringList{"ACC", "Vis_CtrlSupplBus", "Porte", "S", "2", "0", "0", "LHM"};
+    }));
+    // Suspension file of a three-axle vehicle: one section per axle.
+    const QString sos = cartella + "/" + kNumero + ".SOS";
+    ASSERT_TRUE(dativerifica::scriviFile(sos, "[SospensioniAsse_1]\r\nEfficienza=80\r\n[SospensioniAsse_2]\r\n"
+                                              "Efficienza=80\r\n"));
+    VEICOLO v;
+    v.TIPOVEICOLO = "PESANTE";
+    v.NOMEFILE = kNumero;
+    v.NUMASSI = 3;
+    QString errori;
+    bool visuale = false;
+    VERIFICA_FILE(contesto, v, sos, visuale, errori);
+    EXPECT_EQ(errori, "SOS;SospensioniAsse_3;;;Sezione obbligatoria mancante;0;;3\r\n");
+
+    // The bus-only section: refused in a car's file, not asked of a truck, asked of a bus.
+    const auto conBus = [](const QByteArray& r) { return r == "[EsitoComplessivo]" ? "[Vis_CtrlSupplBus]\nPorte=OK\n" + r : r; };
+    errori.clear();
+    QString path = prenotazione("auto.AC2", conBus);
+    verifica(path, errori);
+    EXPECT_EQ(errori, "AC2;Vis_CtrlSupplBus;;;Sezione non consentita;0;;3\r\n");
+    errori.clear();
+    path = prenotazione("autocarro.AC2");
+    EXPECT_TRUE(verifica(path, errori)) << errori.toStdString();
+    errori.clear();
+    path = prenotazione("autocarro.AC2", poni("CategoriaInternazionale", "M3"));
+    v = veicoloDa(path);
+    v.CATEGORIAINT = "M3";
+    VERIFICA_FILE(contesto, v, path, visuale, errori);
+    EXPECT_EQ(errori, "AC2;Vis_CtrlSupplBus;;;Sezione obbligatoria mancante;0;;3\r\n");
+}
+
+TEST_F(VerificaFile, EntrySpeciali)
+{
+    const QString path = prenotazione("auto.AC2", [](const QByteArray& r) {
+        return r.startsWith("OraInizioControlli=") ? QByteArray("OraInizioControlli=090000")
+               : r.startsWith("OraFineControlli=") ? QByteArray("OraFineControlli=110000")
+                                                   : r;
+    });
+    CARICA_FILEMISURA(path, kNumero, contesto.FILEAC2);
+    struct Caso {
+        const char* tipo;
+        QByteArray file;      // the file under check
+        const char* sezione;
+        const char* entry;
+        QString valore;
+        QStringList attese;
+    };
+    const QByteArray gasRS = "[AnalisiGas]\r\nTipoCollegamento=RS SENZA ESITO\r\nNumVersioneProtocollo=210\r\n"
+                             "NumOmologaAnalizzatore=OM1\r\n";
+    const QByteArray gasDir = "[AnalisiGas]\r\nTipoCollegamento=RS CON ESITO\r\nNumVersioneProtocollo=200\r\n";
+    const QByteArray vel = "[ProvaVelocita]\r\nNumVersioneProtocolloProvaVelocita=210\r\nInizioMisura=100000\r\n";
+    const Caso casi[] = {
+        {"AC2", "", "Prenotazione", "NumVersioneProtocollo", "210", {}},
+        {"PFR", "", "ProvaFreni", "NumVersioneProtocollo", "210",
+         {"PFR;ProvaFreni;NumVersioneProtocollo;210;Valore non consentito;7;;9"}},
+        {"PFR", "", "ProvaFreni", "DataVersioneProtocollo", "11082009", {}},
+        {"PFR", "", "ProvaFreni", "DataMisura", "30032026",
+         {"PFR;ProvaFreni;DataMisura;30032026;Data misura diversa dalla data di accettazione;7;"
+          "DataAccettazione=31032026;3"}},
+        {"PFR", "", "ProvaFreni", "InizioMisura", "085959",
+         {"PFR;ProvaFreni;InizioMisura;085959;Ora inizio misura inferiore all'ora inizio controlli;7;;3"}},
+        {"PFR", "[ProvaFreni]\r\nInizioMisura=100000\r\n", "ProvaFreni", "FineMisura", "100000",
+         {"PFR;ProvaFreni;FineMisura;100000;Ora fine misura precedente o uguale all'inizio misura;7;;3"}},
+        {"PFR", "", "ProvaFreni", "FineMisura", "110001",
+         {"PFR;ProvaFreni;FineMisura;110001;Ora fine misura superiore all'ora fine controlli;7;;3"}},
+        {"PFR", "", "ProvaFreni", "CodErrore", "E1",
+         {"PFR;ProvaFreni;CodErrore;E1;CodErrore valorizzato: Misura non valida;7;;3"}},
+        {"PFR", "", "ProvaFreni", "NumOmologa", "OM1- OM2", {"PFR;ProvaFreni;NumOmologa;OM1- OM2;Presenza spazio;7;;3"}},
+        {"PFR", "", "ProvaFreni", "ChecksumRS", "QQ", {}},   // the key blocks end before a brake test
+        {"GAS", gasDir, "AnalisiGas", "ChecksumRS", "QQ", {"GAS;AnalisiGas;ChecksumRS;QQ;Valore non consentito;7;;9"}},
+        {"GAS", gasRS, "AnalisiGas", "ModuloChiaveRS", QString(171, 'A'),
+         {"GAS;AnalisiGas;ModuloChiaveRS;" + QString(171, 'A') + ";Dimensione non valida;7;;3"}},
+        {"GAS", gasRS, "AnalisiGas", "ModuloChiaveRS", QString(4, 'A') + " " + QString(167, 'A'),
+         {"GAS;AnalisiGas;ModuloChiaveRS;" + QString(4, 'A') + " " + QString(167, 'A') + ";Carattere non valido (5);7;;3"}},
+        {"GAS", gasRS, "AnalisiGas", "EsponenteChiaveRS", "", {"GAS;AnalisiGas;EsponenteChiaveRS;;Dato Obbligatorio mancante;7;;3"}},
+        {"FAR", vel, "ProvaVelocita", "IDChiaveProvaVelocitaRS", "", {}},   // a car has no speed-test key block
+        {"GAS", gasRS, "AnalisiGas", "NumVersioneProtocolloContagiri", "200",
+         {"GAS;AnalisiGas;NumVersioneProtocolloContagiri;200;Valore non consentito;7;;9"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(std::string(caso.tipo) + " " + caso.entry);
+        CARICA_FILEMISURA_DA_BYTE(caso.file, QStringLiteral("P0000001.") + caso.tipo, kNumero, contesto.FILECORRENTE);
+        QString errori;
+        ERRORI_FORMALI err(contesto, errori, caso.tipo);
+        CONTROLLO_ENTRY_SPECIALI(contesto, VEICOLO{}, caso.sezione, caso.entry, caso.valore, 7, err);
+        EXPECT_EQ(righe(errori), caso.attese);
+    }
+
+    // The speed-test key block of a moped with protocol 210: all four key entries required.
+    const QString moped = prenotazione("ciclomotore.AC2");
+    CARICA_FILEMISURA(moped, kNumero, contesto.FILEAC2);
+    CARICA_FILEMISURA_DA_BYTE(vel, "P0000001.FAR", kNumero, contesto.FILECORRENTE);
+    for (const char* chiave : {"IDChiaveProvaVelocitaRS", "DataRegChiaveProvaVelocitaRS", "ModuloChiaveProvaVelocitaRS",
+                               "EsponenteChiaveProvaVelocitaRS"}) {
+        QString errori;
+        ERRORI_FORMALI err(contesto, errori, "FAR");
+        CONTROLLO_ENTRY_SPECIALI(contesto, VEICOLO{}, "ProvaVelocita", chiave, "", 7, err);
+        EXPECT_EQ(errori, QStringLiteral("FAR;ProvaVelocita;%1;;Dato Obbligatorio mancante;7;;3\r\n").arg(chiave));
+    }
+}
