@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "vehicle/conversioni.h"
+#include "vehicle/regolecontenuto.h"
 #include "vehicle/validatori.h"
 
 #include <QDate>
@@ -22,13 +23,8 @@ enum : quint8 { kACC = 1, kPRE = 2, kAC2 = 4, kPR2 = 8 };
 constexpr quint8 kProtocollo100 = kACC | kPRE;
 constexpr quint8 kEntrambi = kAC2 | kPR2;
 
-bool tra(const QString& v, std::initializer_list<const char*> valori)
-{
-    for (const char* x : valori)
-        if (v == QLatin1String(x))
-            return true;
-    return false;
-}
+using regole::secondi;
+using regole::tra;
 
 bool benzina(const QString& a) { return tra(a, {"BENZINA", "MISCELA", "METANO", "GPL"}); }
 bool lambda(const QString& a) { return tra(a, {"BENZINA", "METANO", "GPL"}); }
@@ -36,8 +32,6 @@ bool senzaMotore(const QString& a) { return tra(a, {"ELETTRICO", "NESSUNA"}); }
 
 double giorno(int anno, int mese, int g) { return NUMERO_DA_DATA(anno, mese, g); }
 double oggi() { return NUMERO_DA_DATA(platform::clock().now().date()); }
-// A time "hhmmss" in whole seconds of the day (0 for an invalid or absent time).
-qint64 secondi(const QString& ora) { return std::llround(ORA_DA_STRINGA(ora) * 86400.0); }
 
 // What one rule sees: the entry under check and the files of the booking.
 struct Ambito {
@@ -50,32 +44,16 @@ struct Ambito {
 
     static QString valore(const TFILEMISURA& f, const QString& sez, const QString& x)
     {
-        QString v;
-        LEGGI_VALORE_ENTRY(f, sez, x, v);
-        return v;
-    }
-    static TENTRY trova(const TFILEMISURA& f, const QString& sez, const QString& x)
-    {
-        TENTRY e;
-        LEGGI_ENTRY(f, sez, x, e);
-        return e;
+        return regole::valore(f, sez, x);
     }
     // An entry of the vehicle data of the file under check; "own": of the entry's section.
     QString dl(const char* x) const { return valore(c.FILECORRENTE, kDL, QLatin1String(x)); }
     QString proprio(const char* x) const { return valore(c.FILECORRENTE, sezione, QLatin1String(x)); }
-    bool usabile(const char* x) const { return !trova(c.FILECORRENTE, kDL, QLatin1String(x)).ERRATO; }
-    bool usabileProprio(const char* x) const { return !trova(c.FILECORRENTE, sezione, QLatin1String(x)).ERRATO; }
+    bool usabile(const char* x) const { return regole::usabile(c.FILECORRENTE, kDL, QLatin1String(x)); }
+    bool usabileProprio(const char* x) const { return regole::usabile(c.FILECORRENTE, sezione, QLatin1String(x)); }
     // The related entry as found, "name=value" ("=" when it is absent).
-    QString causa(const char* x) const
-    {
-        const TENTRY e = trova(c.FILECORRENTE, kDL, QLatin1String(x));
-        return e.NOMEENTRY + '=' + e.VALOREENTRY;
-    }
-    QString causaPropria(const char* x) const
-    {
-        const TENTRY e = trova(c.FILECORRENTE, sezione, QLatin1String(x));
-        return e.NOMEENTRY + '=' + e.VALOREENTRY;
-    }
+    QString causa(const char* x) const { return regole::causa(c.FILECORRENTE, kDL, QLatin1String(x)); }
+    QString causaPropria(const char* x) const { return regole::causa(c.FILECORRENTE, sezione, QLatin1String(x)); }
     QString cat() const { return dl("CategoriaInternazionale"); }
     QString alim1() const { return dl("Alimentazione_1"); }
     // First registration with day or month "00" read as "01"; 0 when absent or unreadable.
@@ -572,9 +550,7 @@ const std::vector<Regola>& regoleAC2()
          },
          kVNC, 9,
          [](const Ambito& a) {
-             const TENTRY e = Ambito::trova(a.c.FILECORRENTE, QStringLiteral("EsitoComplessivo"),
-                                            QStringLiteral("EsitoRevisione"));
-             return e.NOMEENTRY + '=' + e.VALOREENTRY;
+             return regole::causa(a.c.FILECORRENTE, QStringLiteral("EsitoComplessivo"), QStringLiteral("EsitoRevisione"));
          }},
     };
     return regole;

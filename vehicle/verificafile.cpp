@@ -6,6 +6,7 @@
 #include "vehicle/controlloaccettazione.h"
 #include "vehicle/controllorisultati.h"
 #include "vehicle/conversioni.h"
+#include "vehicle/regolecontenuto.h"
 #include "vehicle/regolemctc.h"
 #include "vehicle/sezionivisive.h"
 #include "vehicle/validatori.h"
@@ -45,19 +46,12 @@ bool estensione200(const QString& path)
 
 QString n2s(qint64 n) { return QString::number(n); }
 
-bool tra(const QString& v, std::initializer_list<const char*> valori)
-{
-    for (const char* x : valori)
-        if (v == QLatin1String(x))
-            return true;
-    return false;
-}
+using regole::secondi;
+using regole::tra;
 
 QString leggi(const TFILEMISURA& f, const QString& sezione, const QString& entry)
 {
-    QString v;
-    LEGGI_VALORE_ENTRY(f, sezione, entry, v);
-    return v;
+    return regole::valore(f, sezione, entry);
 }
 
 // The folder `nome` under `base`, whatever the case of its name; empty when missing.
@@ -109,7 +103,6 @@ bool lettera(QChar c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 
 QString chiaveNoCase(const QString& s) { return s.toCaseFolded(); }
 
-qint64 secondi(const QString& ora) { return std::llround(ORA_DA_STRINGA(ora) * 86400.0); }
 
 // What identifies the rule tables of a folder: their paths, sizes and times of writing.
 QString firmaRegole(const QString& cartella)
