@@ -180,6 +180,7 @@ bool Motore::preparazione()
     }
     m_path = trovato;
     const QString cartella = QFileInfo(m_path).absolutePath();
+    c.ALTRIFILE.clear();
 
     // The related files come only from this booking: its own .AC2 and .ACC.
     const bool nomeSicuro = !v.NOMEFILE.isEmpty() && platform::isSafeOutsideName(v.NOMEFILE);
@@ -1090,6 +1091,18 @@ bool VERIFICA_FILE(CONTESTO_VERIFICA& contesto, const VEICOLO& veicolo, const QS
     return errori.isEmpty();
 }
 
+const TFILEMISURA* ALTRO_FILE(CONTESTO_VERIFICA& contesto, const QString& path)
+{
+    const auto it = contesto.ALTRIFILE.constFind(path);
+    if (it != contesto.ALTRIFILE.constEnd())
+        return it->get();
+    auto file = std::make_shared<TFILEMISURA>();
+    if (!CARICA_FILEMISURA(path, QString(), *file))
+        file.reset();
+    contesto.ALTRIFILE.insert(path, file);
+    return file.get();
+}
+
 QString DATA_ACCETTAZIONE(const CONTESTO_VERIFICA& contesto)
 {
     const TFILEMISURA& f = contesto.FILEAC2.PROTOCOLLO.isEmpty() ? contesto.FILEACC : contesto.FILEAC2;
@@ -1224,31 +1237,41 @@ void CONTROLLO_ENTRY_SPECIALI(CONTESTO_VERIFICA& c, const VEICOLO& veicolo, cons
         }
         const QString versione = leggi(c.FILECORRENTE, S, QLatin1String(fam.versione));
         applica = applica && versione == QLatin1String(chiave == 4 ? "200" : "210");
-        if (!applica) {
-            if (!V.isEmpty())
-                segnala(kVNC + alla, 9);
-            continue;
-        }
-        if (V.isEmpty()) {
-            segnala(QStringLiteral("Dato Obbligatorio mancante;") + alla);
-            continue;
-        }
-        if (chiave == 4) {
-            QString msg;
-            if (!VERIFICA_CHECKSUM_RS(V, omologazione, msg))
-                segnala(msg + ';' + alla);
-            continue;
-        }
-        if (chiave < 2)
-            continue;   // identifier and registration date: only required
-        if (V.size() != (chiave == 2 ? 172 : 4))
-            segnala(QString::fromLatin1(fam.dimensione) + alla);
-        for (qsizetype i = 0; i < V.size(); ++i)
-            if (!CARATTERE_BASE64(V[i])) {
-                segnala(fam.carattereConValore
-                            ? QStringLiteral("Carattere non valido (%1 nella posizione %2);").arg(V[i]).arg(i + 1) + alla
-                            : QStringLiteral("Carattere non valido (%1);").arg(i + 1) + alla);
-                break;
-            }
+        CONTROLLO_FIRMA_STRUMENTO(err, S, E, V, alla, static_cast<PARTE_FIRMA>(chiave), applica, omologazione,
+                                  QString::fromLatin1(fam.dimensione), fam.carattereConValore);
     }
+}
+
+void CONTROLLO_FIRMA_STRUMENTO(ERRORI_FORMALI& err, const QString& sezione, const QString& entry, const QString& V,
+                               const QString& riga, PARTE_FIRMA parte, bool applica, const QString& omologazione,
+                               const QString& messaggioDimensione, bool carattereConValore)
+{
+    const QString dopo = riga.endsWith(';') ? riga : riga + ';';
+    const auto segnala = [&](const QString& dettaglio, quint8 tipo = 3) { err.aggiungi(sezione, entry, V, dettaglio, tipo); };
+    if (!applica) {
+        if (!V.isEmpty())
+            segnala(kVNC + dopo, 9);
+        return;
+    }
+    if (V.isEmpty()) {
+        segnala(QStringLiteral("Dato Obbligatorio mancante;") + dopo);
+        return;
+    }
+    if (parte == PARTE_FIRMA::Checksum) {
+        QString msg;
+        if (!VERIFICA_CHECKSUM_RS(V, omologazione, msg))
+            segnala(msg + ';' + dopo);
+        return;
+    }
+    if (parte == PARTE_FIRMA::Id || parte == PARTE_FIRMA::DataRegistrazione)
+        return;   // only required
+    if (V.size() != (parte == PARTE_FIRMA::Modulo ? 172 : 4))
+        segnala(messaggioDimensione + dopo);
+    for (qsizetype i = 0; i < V.size(); ++i)
+        if (!CARATTERE_BASE64(V[i])) {
+            segnala(carattereConValore
+                        ? QStringLiteral("Carattere non valido (%1 nella posizione %2);").arg(V[i]).arg(i + 1) + dopo
+                        : QStringLiteral("Carattere non valido (%1);").arg(i + 1) + dopo);
+            break;
+        }
 }

@@ -32,6 +32,7 @@
 #include "vehicle/veicolo.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <memory>
@@ -73,7 +74,14 @@ struct CONTESTO_VERIFICA {
     // (same folder, size and time of writing).
     std::shared_ptr<const REGOLE_MCTC> REGOLE;
     QString REGOLECHIAVE;
+    // Other files of the booking that the content rules read (result files of other
+    // tests), each read once per check; emptied when a check starts.
+    QHash<QString, std::shared_ptr<const TFILEMISURA>> ALTRIFILE;
 };
+
+// Another exchange file read by the content rules, loaded the first time it is asked for
+// in a check and kept for the rest of it; nullptr when it does not exist.
+const TFILEMISURA* ALTRO_FILE(CONTESTO_VERIFICA& contesto, const QString& path);
 
 // ---- the findings ----
 
@@ -141,6 +149,18 @@ void CARICA_FILEMISURABYTE_DA_BYTE(CONTESTO_VERIFICA& contesto, const QByteArray
 // for an entry of section `sezione` of the file under check.
 void CONTROLLO_ENTRY_SPECIALI(CONTESTO_VERIFICA& contesto, const VEICOLO& veicolo, const QString& sezione,
                               const QString& entry, const QString& valore, int riga, ERRORI_FORMALI& errori);
+
+// The key block of an instrument connected by a serial line: its Checksum entry and the
+// four entries of its key. `applica` tells whether the block belongs in the file (link
+// type and protocol version); when it does not, a filled entry is "Valore non consentito"
+// (type 9); when it does, an empty one is "Dato Obbligatorio mancante", the Checksum goes
+// to VERIFICA_CHECKSUM_RS and the modulus (172) and exponent (4) to their size and
+// alphabet tests. `riga` is the line number as text.
+enum class PARTE_FIRMA { Id = 0, DataRegistrazione = 1, Modulo = 2, Esponente = 3, Checksum = 4 };
+void CONTROLLO_FIRMA_STRUMENTO(ERRORI_FORMALI& errori, const QString& sezione, const QString& entry,
+                               const QString& valore, const QString& riga, PARTE_FIRMA parte, bool applica,
+                               const QString& omologazione, const QString& messaggioDimensione,
+                               bool carattereConValore);
 
 // The content check of one entry by the kind of the file under check: the booking and
 // acceptance files here, the result files through CONTROLLO_FILE_RISULTATO.
