@@ -2,6 +2,9 @@
 
 #include "vehicle/conversioni.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cmath>
 
 namespace regole {
@@ -37,6 +40,16 @@ QString causa(const TFILEMISURA& f, const QString& sezione, const QString& nome)
 {
     const TENTRY e = entry(f, sezione, nome);
     return e.NOMEENTRY + '=' + e.VALOREENTRY;
+}
+
+QString cartella(const QString& base, const QString& nome)
+{
+    const QDir dir(base);
+    if (!QFileInfo(dir.filePath(nome)).isDir())
+        for (const QString& e : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (e.compare(nome, Qt::CaseInsensitive) == 0)
+                return dir.filePath(e);
+    return dir.filePath(nome);
 }
 
 qint64 secondi(const QString& ora)

@@ -21,6 +21,8 @@ TENTRY entry(const TFILEMISURA& f, const QString& sezione, const QString& entry)
 bool usabile(const TFILEMISURA& f, const QString& sezione, const QString& entry);
 // "name=value" of the entry as found; "=" when it is absent.
 QString causa(const TFILEMISURA& f, const QString& sezione, const QString& entry);
+// The folder `nome` under `base` whatever the case of its name (base/nome when none).
+QString cartella(const QString& base, const QString& nome);
 // A time "hhmmss" in whole seconds of the day; 0 for an invalid or absent time.
 qint64 secondi(const QString& ora);
 

@@ -54,18 +54,6 @@ QString leggi(const TFILEMISURA& f, const QString& sezione, const QString& entry
     return regole::valore(f, sezione, entry);
 }
 
-// The folder `nome` under `base`, whatever the case of its name; empty when missing.
-QString trovaCartella(const QString& base, const QString& nome)
-{
-    const QDir dir(base);
-    if (QFileInfo(dir.filePath(nome)).isDir())
-        return dir.filePath(nome);
-    for (const QString& e : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (e.compare(nome, Qt::CaseInsensitive) == 0)
-            return dir.filePath(e);
-    return {};
-}
-
 // Lookup names in the rule data: a section name cut before its first digit other than 0
 // and followed by "$N" (PesoAsse_10 -> PesoAsse_$N); "$N" for an entry named by digits.
 QString nomeRicercaSezione(const QString& nome)
@@ -235,8 +223,8 @@ bool Motore::preparazione()
     nomeRegole += QStringLiteral(".CFG");
 
     // Rule file and rule tables.
-    const QString cartellaRegole = trovaCartella(c.CARTELLALAVORO, QStringLiteral("FILE_MCTC_") + m_versione);
-    if (cartellaRegole.isEmpty() || !CARICA_FILEMISURA(cartellaRegole + '/' + nomeRegole, QString(), c.FILEREGOLE)) {
+    const QString cartellaRegole = regole::cartella(c.CARTELLALAVORO, QStringLiteral("FILE_MCTC_") + m_versione);
+    if (!CARICA_FILEMISURA(cartellaRegole + '/' + nomeRegole, QString(), c.FILEREGOLE)) {
         segnala(kDL, QStringLiteral("TipoVeicolo"), tv, QStringLiteral("File di verifica non trovati:") + nomeRegole + QStringLiteral(";0;"), 0);
         return false;
     }
