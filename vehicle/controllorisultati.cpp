@@ -4,6 +4,7 @@
 #include "platform/fileutil.h"
 #include "vehicle/conversioni.h"
 #include "vehicle/regolecontenuto.h"
+#include "vehicle/validatori.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -94,11 +95,21 @@ struct RegolaRisultato {
     void (*applica)(const Controllo&);
 };
 
+// An entry name of a rule matches exactly; a name ending in "*" matches every entry
+// whose name contains the part before it.
+bool nomeDellaRegola(const QString& entry, const char* nome)
+{
+    const QLatin1String n(nome);
+    if (n.endsWith('*'))
+        return entry.contains(n.chopped(1));
+    return entry == n;
+}
+
 void applica(const std::vector<RegolaRisultato>& regole, const Controllo& k)
 {
     for (const RegolaRisultato& r : regole)
         for (const char* e : r.entries)
-            if (k.entry == QLatin1String(e)) {
+            if (nomeDellaRegola(k.entry, e)) {
                 r.applica(k);
                 break;
             }
@@ -561,6 +572,367 @@ const std::vector<RegolaRisultato>& regolePFR()
     return regole;
 }
 
+
+// ---- ambient conditions ----
+
+// The value, one leading "#" dropped, within its bounds (inclusive).
+void ambiente(const Controllo& k, bool intero, double minimo, double massimo, const char* messaggio)
+{
+    const QString v = k.V.startsWith('#') ? k.V.mid(1) : k.V;
+    const double x = intero ? INTERO_DA_STRINGA(v) : VALORE_REALE(v);
+    if (x < minimo || x > massimo)
+        k.segnala(QString::fromUtf8(messaggio), 0);
+}
+
+// ---- on-board diagnosis ----
+
+bool benzinaOgas(const QString& f) { return tra(f, {"BENZINA", "METANO", "GPL", "MISCELA"}); }
+QString sonda(const Controllo& k) { return k.main("TipoSondaLambda"); }
+
+const std::vector<RegolaRisultato>& regoleOBD()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"TipoSondaLambda"}, [](const Controllo& k) { k.richiestoONo(benzinaOgas(k.ac2("Alimentazione_1")), 1); }},
+        {{"LetturaAutomaticaSondeLambda", "NumBancate"},
+         [](const Controllo& k) {
+             if (!benzinaOgas(k.ac2("Alimentazione_1")))
+                 k.nonConsentito();
+             else
+                 k.richiestoONo(!sonda(k).isEmpty(), 1);
+         }},
+        {{"SogliaEscursioneTensioneMin", "EscursioneTensione"},
+         [](const Controllo& k) { k.richiestoONo(sonda(k) == QLatin1String("J"), 1); }},
+        {{"SogliaLambdaMin", "SogliaLambdaMax", "ValoreLambda"},
+         [](const Controllo& k) { k.richiestoONo(sonda(k) == QLatin1String("L"), 1); }},
+        {{"SogliaCorrenteMin", "SogliaCorrenteMax", "ValoreCorrente"},
+         [](const Controllo& k) { k.richiestoONo(sonda(k) == QLatin1String("I"), 1); }},
+        {{"SogliaTensioneMin", "SogliaTensioneMax", "ValoreTensione"},
+         [](const Controllo& k) { k.richiestoONo(sonda(k) == QLatin1String("V"), 1); }},
+        {{"EsitoSondaLambda"},
+         [](const Controllo& k) { k.richiestoONo(sonda(k) != QLatin1String("NON RILEVABILE"), 1); }},
+        {{"EsitoSondaLambda"},
+         [](const Controllo& k) {
+             if (!k.main("CodErrore").isEmpty())
+                 return;
+             const QString t = sonda(k);
+             const auto soglia = [&](const char* x) { return VALORE_REALE(k.main(x)); };
+             const char* misura = t == QLatin1String("J")   ? "EscursioneTensione"
+                                  : t == QLatin1String("L") ? "ValoreLambda"
+                                  : t == QLatin1String("I") ? "ValoreCorrente"
+                                  : t == QLatin1String("V") ? "ValoreTensione"
+                                                            : nullptr;
+             if (!misura || k.proprio(misura) == QLatin1String("NON RILEVABILE"))
+                 return;
+             const double m = VALORE_REALE(k.proprio(misura));
+             bool irregolare = false;
+             if (t == QLatin1String("J"))
+                 irregolare = m < soglia("SogliaEscursioneTensioneMin");
+             else if (t == QLatin1String("L"))
+                 irregolare = m < soglia("SogliaLambdaMin") || m > soglia("SogliaLambdaMax");
+             else if (t == QLatin1String("I"))
+                 irregolare = m < soglia("SogliaCorrenteMin") || m > soglia("SogliaCorrenteMax");
+             else
+                 irregolare = m < soglia("SogliaTensioneMin") || m > soglia("SogliaTensioneMax");
+             k.coerenza(irregolare, "Esito non congruente con i valori rilevati;", 1);
+         }},
+        {{"ReadinessTestSupportati", "ReadinessTestNonCompletati"},
+         [](const Controllo& k) {
+             for (const QChar c : k.V) {
+                 if (!k.err.ammessa()) {
+                     k.err.ometti();
+                     continue;
+                 }
+                 if (c != '0' && c != '1')
+                     k.segnala(QString::fromUtf8(kVNC), 9);
+             }
+         }},
+        {{"CodiciErroreMIL_*"},
+         [](const Controllo& k) {
+             qint32 n = 0;
+             if (!LEGGI_INTERO(k.entry.mid(16), n) || n < 2 || n > 10)
+                 return;
+             if (k.main(QStringLiteral("CodiciErroreMIL_%1").arg(n - 1).toLatin1().constData()).isEmpty()
+                 && k.V.isEmpty())
+                 k.segnala(QStringLiteral("Entry non consentita;"), 0);
+         }},
+    };
+    return regole;
+}
+
+// ---- plate photo ----
+
+// Another result file of the booking, next to the file under check.
+const TFILEMISURA* fileDellaPrenotazione(const Controllo& k, const char* estensione)
+{
+    const QString protocollo = k.c.FILECORRENTE.PROTOCOLLO;
+    if (!platform::isSafeOutsideName(protocollo))
+        return nullptr;
+    const QString cartella = QFileInfo(k.c.FILECORRENTE.FILEPATH).absolutePath();
+    return ALTRO_FILE(k.c, TROVA_FILE(cartella + '/' + protocollo + QLatin1String(estensione)));
+}
+
+bool forzeAsse2Richieste(const Controllo& k)
+{
+    const QString c = k.categoria();
+    return !tra(c, {"L1e", "L2e", "L3e", "L4e", "L5e"})
+           || (tra(c, {"L2e", "L5e"}) && k.ac2("AsseRuotaSingola") == QLatin1String("1"));
+}
+
+// The brake forces of the photo must come from the brake test of the same booking.
+void forzaDaProvaFreni(const Controllo& k, const char* entryPfr)
+{
+    const TFILEMISURA* pfr = fileDellaPrenotazione(k, ".pfr");
+    if (!pfr) {
+        // Nothing to compare with: the value cannot be judged.
+        k.segnala(QStringLiteral("File prova freni non trovato;"), 1, k.c.FILECORRENTE.PROTOCOLLO + QStringLiteral(".PFR"));
+        return;
+    }
+    if (k.V != regole::valore(*pfr, QStringLiteral("DettagliFreniAsse_2"), QLatin1String(entryPfr)))
+        k.segnala(QStringLiteral("Valore non congruente nel file pfr;"), 1);
+}
+
+void targaRiconosciuta(const Controllo& k)
+{
+    const QString nominale = k.main("TargaNominale");
+    const QString& v = k.V;
+    const auto rifiuta = [&](const QString& testo) { k.segnala(testo + ';', 1); };
+    if (v.size() > 1 && v.size() != nominale.size())
+        return rifiuta(QStringLiteral("Dimensione non valida"));
+    if (v.size() == 1 && v != QLatin1String("%"))
+        return rifiuta(QStringLiteral("Dimensione non valida"));
+    for (const QChar c : v)
+        if (c != '%' && !(c >= '0' && c <= '9') && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z'))
+            return rifiuta(QStringLiteral("Carattere non valido"));
+    if (DATA_DA_STRINGA_ZERO(k.ac2("DataPrimaImm")) < NUMERO_DA_DATA(1964, 1, 1) && v != nominale)
+        return rifiuta(QStringLiteral("TargaRiconosciuta diverso dalla Targa Nominale per il veicolo prima del 1964"));
+    for (qsizetype i = 0; i < v.size(); ++i)
+        if (v[i] != '%' && (i >= nominale.size() || v[i] != nominale[i]))
+            return rifiuta(QStringLiteral("Carattere % mancante"));
+}
+
+bool targaRiconosciutaCongruente(const Controllo& k)
+{
+    const QString n = k.main("TargaNominale");
+    const QString q = k.main("TargaRiconosciuta");
+    if (n.isEmpty() || q.isEmpty())
+        return false;
+    if (n == q)
+        return true;
+    const int tolleranza = n.startsWith(QLatin1String("RM")) ? 2 : 1;
+    int diverse = 0;
+    for (qsizetype i = 0; i < n.size(); ++i)
+        if (i >= q.size() || n[i] != q[i])
+            ++diverse;
+    return diverse <= tolleranza;
+}
+
+const std::vector<RegolaRisultato>& regoleFOT()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"ForzaFrenanteDx"}, [](const Controllo& k) { k.richiestoONo(forzeAsse2Richieste(k), 1); }},
+        {{"DataScatto"},
+         [](const Controllo& k) {
+             const QString accettazione =
+                 regole::valore(k.c.FILEAC2, QStringLiteral("Prenotazione"), QStringLiteral("DataAccettazione"));
+             if (!k.V.isEmpty() && !accettazione.isEmpty() && DATA_DA_STRINGA(k.V) != DATA_DA_STRINGA(accettazione))
+                 k.segnala(QStringLiteral("Data Scatto diversa dalla data odierna;"), 1);
+         }},
+        {{"ForzaFrenanteDx"},
+         [](const Controllo& k) {
+             if (!forzeAsse2Richieste(k))
+                 return;
+             const QString c = k.categoria();
+             if (fileDellaPrenotazione(k, ".DEC")) {
+                 if ((tra(c, {"L6e", "L7e"}) || (tra(c, {"L2e", "L5e"}) && k.ac2("AsseRuotaSingola") == QLatin1String("1")))
+                     && k.V != QLatin1String("99999"))
+                     k.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("ForzaFrenanteDx=99999"));
+             } else if (!tra(c, {"L1e", "L3e", "L4e"})) {
+                 forzaDaProvaFreni(k, "ForzaFrenanteDx");
+             }
+         }},
+        {{"ForzaFrenanteSingolaSx"},
+         [](const Controllo& k) {
+             if (fileDellaPrenotazione(k, ".DEC")) {
+                 if (k.V != QLatin1String("99999"))
+                     k.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("ForzaFrenanteSingolaSx=99999"));
+                 return;
+             }
+             const QString c = k.categoria();
+             const bool singola = tra(c, {"L1e", "L3e", "L4e"})
+                                  || (tra(c, {"L2e", "L5e"}) && k.ac2("AsseRuotaSingola") == QLatin1String("2"));
+             forzaDaProvaFreni(k, singola ? "ForzaFrenanteRuotaSingola" : "ForzaFrenanteSx");
+         }},
+        {{"TargaNominale"},
+         [](const Controllo& k) {
+             if (!k.ac2Caricato())
+                 return;
+             const QString targa = k.ac2("Targa");
+             if (!targa.isEmpty()) {
+                 if (k.V.isEmpty())
+                     k.segnala(QString::fromUtf8(kDOM), 1);
+                 else if (k.V != targa)
+                     k.segnala(QStringLiteral("Targa nominale diversa dalla targa inserita;"), 1);
+             } else {
+                 k.nonConsentito();
+             }
+             QString msg;
+             if (!VERIFICA_TARGA(k.V, msg))
+                 k.segnala(msg + ';', 1);
+         }},
+        {{"TargaRiconosciuta"}, targaRiconosciuta},
+        {{"EsitoRiconoscimento"},
+         [](const Controllo& k) {
+             const bool senzaNominale = k.main("TargaNominale").isEmpty();
+             if (senzaNominale != (k.V == QLatin1String("N")))
+                 k.segnala(QString::fromUtf8(kVNC), 9);
+         }},
+        {{"EsitoRiconoscimento"},
+         [](const Controllo& k) {
+             k.coerenza(!targaRiconosciutaCongruente(k), "Esito non congruente con i valori rilevati;", 1);
+         }},
+    };
+    return regole;
+}
+
+// ---- decelerometer ----
+
+const std::vector<RegolaRisultato>& regoleDEC()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"SforzoLeva"},
+         [](const Controllo& k) {
+             if (tra(k.ac2("AzionamentoFrenoServizio"), {"LEVA1_LEVA2", "LEVA1_PEDALE1"}))
+                 k.richiestoNonZero();
+             else
+                 k.nonConsentito();
+         }},
+        {{"SforzoPedale"},
+         [](const Controllo& k) {
+             if (tra(k.ac2("AzionamentoFrenoServizio"), {"PEDALE", "LEVA1_PEDALE1"}))
+                 k.richiestoNonZero();
+             else
+                 k.nonConsentito();
+         }},
+        // A deceleration is always typed in by hand; an empty one is refused too.
+        {{"Decelerazione"},
+         [](const Controllo& k) {
+             if (!k.V.startsWith('#'))
+                 k.segnala(QStringLiteral("Valore non consentito mancanza #;"), 9);
+         }},
+    };
+    return regole;
+}
+
+// ---- tyres ----
+
+QString assePneumatici(const Controllo& k)
+{
+    return k.sezione.contains(QLatin1String("Dettagli_Pneumatici_Asse_")) ? k.asse() : QStringLiteral("1");
+}
+bool assePneumaticoSingolo(const Controllo& k)
+{
+    return tra(k.categoria(), {"L2e", "L5e"}) && k.ac2("AsseRuotaSingola") == assePneumatici(k);
+}
+
+const std::vector<RegolaRisultato>& regoleGOM()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"ModelloPneumDx_E", "IndiciPneumDx_E", "MisuraBattistradaDx_E", "EsitoBattistradaDx_E"},
+         [](const Controllo& k) {
+             const QString c = k.categoria();
+             k.richiestoONo(!tra(c, {"L1e", "L2e", "L3e", "L4e", "L5e"})
+                            || (tra(c, {"L2e", "L5e"}) && !assePneumaticoSingolo(k)));
+         }},
+        {{"MarcaPneumDx_E"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L3e", "L4e"}) || assePneumaticoSingolo(k))
+                 k.nonConsentito();
+         }},
+        {{"MarcaPneumDx_I", "ModelloPneumDx_I", "IndiciPneumDx_I", "MisuraBattistradaDx_I", "EsitoBattistradaDx_I",
+          "MarcaPneumSx_I", "ModelloPneumSx_I", "IndiciPneumSx_I", "MisuraBattistradaSx_I", "EsitoBattistradaSx_I"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L3e", "L4e", "L6e", "L7e"}) || assePneumaticoSingolo(k))
+                 k.nonConsentito();
+         }},
+        {{"EsitoBattistradaSingoloSx_E", "EsitoBattistradaDx_E", "EsitoBattistradaSx_I", "EsitoBattistradaDx_I"},
+         [](const Controllo& k) {
+             if (k.V.isEmpty())
+                 return;
+             const QString misura = regole::valore(k.c.FILECORRENTE, k.sezione,
+                                                   QStringLiteral("MisuraBattistrada") + k.entry.mid(16));
+             if (!misura.isEmpty())
+                 k.coerenza(VALORE_REALE(misura) < VALORE_REALE(k.main("LimiteSpessoreBattistrada")), kIncongruente, 0);
+         }},
+        {{"EsitoRiepilogativo"},
+         [](const Controllo& k) {
+             bool irregolare = false;
+             for (const char* sezione : {"Dettagli_Pneumatici_Asse_1", "Dettagli_Pneumatici_Asse_2"})
+                 for (const char* esito : {"EsitoBattistradaSingoloSx_E", "EsitoBattistradaDx_E", "EsitoBattistradaSx_I",
+                                           "EsitoBattistradaDx_I", "EsitoCongruenzaPneumatici"})
+                     irregolare = irregolare
+                                  || regole::valore(k.c.FILECORRENTE, QLatin1String(sezione), QLatin1String(esito))
+                                         == QLatin1String("I");
+             k.coerenza(irregolare, kIncongruente, 0);
+         }},
+        {{"EsitoCongruenzaPneumatici"},
+         [](const Controllo& k) {
+             const QString sigla = k.ac2("SiglaPneumatici");
+             const QString c = k.categoria();
+             if (sigla.isEmpty() && (c == QLatin1String("L1e") || (c == QLatin1String("L2e") && assePneumaticoSingolo(k))))
+                 return;
+             // Every filled index of the other tyres must match the left (or single) tyre's.
+             const QString riferimento = k.proprio("IndiciPneumSingoloSx_E");
+             bool diversi = false;
+             for (const char* altro : {"IndiciPneumDx_E", "IndiciPneumSx_I", "IndiciPneumDx_I"}) {
+                 const QString indici = regole::valore(k.c.FILECORRENTE, k.sezione, QLatin1String(altro));
+                 diversi = diversi || (!indici.isEmpty() && indici != riferimento);
+             }
+             if (k.V == QLatin1String("R") && !riferimento.isEmpty() && diversi)
+                 k.segnala(QString::fromUtf8(kIncongruente), 0);
+             if (k.V == QLatin1String("N"))
+                 k.segnala(QString::fromUtf8(kVNC), 9);
+         }},
+    };
+    return regole;
+}
+
+// ---- speed test ----
+
+const std::vector<RegolaRisultato>& regoleVEL()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"ChecksumRS"},
+         [](const Controllo& k) {
+             CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, PARTE_FIRMA::Checksum,
+                                       k.proprio("NumVersioneProtocollo") == QLatin1String("200"),
+                                       k.proprio("NumOmologaProvaVelocita"), QStringLiteral("Dimensione non valida;"),
+                                       false);
+         }},
+        {{"IDChiaveRS", "DataRegChiaveRS", "ModuloChiaveRS", "EsponenteChiaveRS"},
+         [](const Controllo& k) { chiaviStrumento(k, "NumVersioneProtocollo"); }},
+        {{"TempAmbiente"},
+         [](const Controllo& k) { ambiente(k, true, 5, 40, "Temperatura fuori limite[5°C ÷ 40°C];"); }},
+        {{"UmiditaRelativa"},
+         [](const Controllo& k) { ambiente(k, false, 10, 90, "Umidità Relativa fuori limite[10% ÷ 90%];"); }},
+        {{"EsitoVelocitaMassima"},
+         [](const Controllo& k) {
+             if (!k.V.isEmpty() && k.main("CodErrore").trimmed().isEmpty())
+                 k.coerenza(VALORE_REALE(k.main("VelocitaMassimaMisurata")) > VALORE_REALE(k.main("LimiteVelocita")),
+                            kIncongruente, 3);
+         }},
+        {{"MarcaAnalizzatore", "TipoAnalizzatore", "NumOmologaAnalizzatore", "NumSerieAnalizzatore",
+          "NumVersSoftwareAnalizzatore", "DataScadenzaAnalizzatore"},
+         [](const Controllo& k) {
+             if (k.main("SoftwareMaster") == QLatin1String("ANALIZZATORE"))
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+             else
+                 k.nonConsentito();
+         }},
+    };
+    return regole;
+}
+
 } // namespace
 
 bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
@@ -605,6 +977,10 @@ void CONTROLLO_FILE_RISULTATO(CONTESTO_VERIFICA& contesto, const QString& tipo, 
                               ERRORI_FORMALI& errori)
 {
     const Controllo k{contesto, tipo, sezione, entry, valore, riga, errori};
-    if (tipo == QLatin1String("PFR"))
-        applica(regolePFR(), k);
+    static const QHash<QString, const std::vector<RegolaRisultato>& (*)()> kTabelle = {
+        {QStringLiteral("PFR"), regolePFR}, {QStringLiteral("OBD"), regoleOBD}, {QStringLiteral("FOT"), regoleFOT},
+        {QStringLiteral("DEC"), regoleDEC}, {QStringLiteral("GOM"), regoleGOM}, {QStringLiteral("VEL"), regoleVEL},
+    };
+    if (const auto tabella = kTabelle.value(tipo))
+        applica(tabella(), k);
 }

@@ -363,6 +363,20 @@ bool VERIFICA_LISTA_OMOLOGAZIONI(const QString& valore, QString& messaggio)
     return true;
 }
 
+bool VERIFICA_TARGA(const QString& valore, QString& messaggio)
+{
+    messaggio.clear();
+    if (valore.size() > 10)
+        messaggio = QStringLiteral("Dimensione non valida");
+    else
+        for (const QChar c : valore)
+            if (!cifra(c) && !lettera(c) && c != '%') {
+                messaggio = QStringLiteral("Carattere non valido");
+                break;
+            }
+    return messaggio.isEmpty();
+}
+
 bool TIPO_COLLEGAMENTO_AMMESSO(const QString& tipo, const QString& collegamento)
 {
     if (collegamento != QLatin1String("1") && collegamento != QLatin1String("3") && collegamento != QLatin1String("4"))

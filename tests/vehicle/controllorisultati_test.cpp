@@ -155,3 +155,151 @@ TEST_F(ControlloRisultati, TempiDiMisura)
     EXPECT_EQ(errori, "PFR;ProvaFreni;FineMisura;101700;Orario di misura non validi FineMisura non valida nella prova "
                       ":GAS;3;;9\r\n");
 }
+
+TEST_F(ControlloRisultati, DiagnosiDiBordo)
+{
+    const QByteArray obd = "[Analisi_EOBD]\nTipoSondaLambda=L\nSogliaLambdaMin=0.97\nSogliaLambdaMax=1.03\n"
+                           "ValoreLambda=1.02\nCodErrore=\nCodiciErroreMIL_1=\nCodiciErroreMIL_2=\nCodiciErroreMIL_3=\n";
+    const QByteArray conErrore = QByteArray(obd).replace("CodErrore=\n", "CodErrore=E1\n");
+    const QByteArray conCodice = QByteArray(obd).replace("CodiciErroreMIL_2=\n", "CodiciErroreMIL_2=P0300\n");
+    const QByteArray benzina = "[DatiLibrettoVeicolo]\nAlimentazione_1=BENZINA\n";
+    const QByteArray diesel = "[DatiLibrettoVeicolo]\nAlimentazione_1=DIESEL\n";
+    const Caso casi[] = {
+        {"lambda inside its window, outcome I", obd, benzina, "Analisi_EOBD", "EsitoSondaLambda", "I",
+         {"OBD;Analisi_EOBD;EsitoSondaLambda;I;Esito non congruente con i valori rilevati;5;;1"}},
+        {"lambda inside its window, outcome R", obd, benzina, "Analisi_EOBD", "EsitoSondaLambda", "R", {}},
+        {"outcome I with an instrument fault", conErrore, benzina, "Analisi_EOBD", "EsitoSondaLambda", "I", {}},
+        {"readiness with two bad characters", obd, benzina, "Analisi_EOBD", "ReadinessTestSupportati", "01x1y",
+         {"OBD;Analisi_EOBD;ReadinessTestSupportati;01x1y;Valore non consentito;5;;9",
+          "OBD;Analisi_EOBD;ReadinessTestSupportati;01x1y;Valore non consentito;5;;9"}},
+        {"an empty fault code after an empty one", obd, benzina, "Analisi_EOBD", "CodiciErroreMIL_3", "",
+         {"OBD;Analisi_EOBD;CodiciErroreMIL_3;;Entry non consentita;5;;0"}},
+        {"an empty fault code after a filled one", conCodice, benzina, "Analisi_EOBD", "CodiciErroreMIL_3", "", {}},
+        {"a probe type on a diesel", obd, diesel, "Analisi_EOBD", "TipoSondaLambda", "L",
+         {"OBD;Analisi_EOBD;TipoSondaLambda;L;Valore non consentito;5;;9"}},
+        {"no probe type on a petrol car", obd, benzina, "Analisi_EOBD", "TipoSondaLambda", "",
+         {"OBD;Analisi_EOBD;TipoSondaLambda;;Dato obbligatorio mancante;5;;1"}},
+        {"a current threshold with a lambda probe", obd, benzina, "Analisi_EOBD", "SogliaCorrenteMin", "1.0",
+         {"OBD;Analisi_EOBD;SogliaCorrenteMin;1.0;Valore non consentito;5;;9"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.descrizione);
+        EXPECT_EQ(righe(controlla("OBD", caso.file, caso.ac2, caso.sezione, caso.entry, caso.valore)), caso.attese);
+    }
+}
+
+TEST_F(ControlloRisultati, FotoTarga)
+{
+    const QByteArray foto = "[FotoTarga]\nTargaNominale=AB123CD\nTargaRiconosciuta=AB%23CD\n";
+    const QByteArray automobile = "[Prenotazione]\nDataAccettazione=31032026\n[DatiLibrettoVeicolo]\nTarga=AB123CD\n"
+                                  "CategoriaInternazionale=M1\nDataPrimaImm=15062010\n";
+    const QByteArray storica = QByteArray(automobile).replace("15062010", "00001962");
+    const QByteArray roma = "[FotoTarga]\nTargaNominale=RM123456\nTargaRiconosciuta=RM12X4Y6\n";
+    const QByteArray dueDiverse = "[FotoTarga]\nTargaNominale=AB123CD\nTargaRiconosciuta=AB12XCY\n";
+    const Caso casi[] = {
+        {"a recognised plate with an unread character", foto, automobile, "FotoTarga", "TargaRiconosciuta", "AB%23CD", {}},
+        {"a recognised plate one character short", foto, automobile, "FotoTarga", "TargaRiconosciuta", "AB123C",
+         {"FOT;FotoTarga;TargaRiconosciuta;AB123C;Dimensione non valida;5;;1"}},
+        {"a recognised plate with a wrong character", foto, automobile, "FotoTarga", "TargaRiconosciuta", "AB1Z3CD",
+         {"FOT;FotoTarga;TargaRiconosciuta;AB1Z3CD;Carattere % mancante;5;;1"}},
+        {"a recognised plate with a sign", foto, automobile, "FotoTarga", "TargaRiconosciuta", "AB-23CD",
+         {"FOT;FotoTarga;TargaRiconosciuta;AB-23CD;Carattere non valido;5;;1"}},
+        {"a vehicle registered before 1964", foto, storica, "FotoTarga", "TargaRiconosciuta", "AB%23CD",
+         {"FOT;FotoTarga;TargaRiconosciuta;AB%23CD;TargaRiconosciuta diverso dalla Targa Nominale per il veicolo prima "
+          "del 1964;5;;1"}},
+        {"a nominal plate of another vehicle", foto, automobile, "FotoTarga", "TargaNominale", "AB123CE",
+         {"FOT;FotoTarga;TargaNominale;AB123CE;Targa nominale diversa dalla targa inserita;5;;1"}},
+        {"a nominal plate too long", foto, automobile, "FotoTarga", "TargaNominale", "AB123CDEFGH",
+         {"FOT;FotoTarga;TargaNominale;AB123CDEFGH;Targa nominale diversa dalla targa inserita;5;;1",
+          "FOT;FotoTarga;TargaNominale;AB123CDEFGH;Dimensione non valida;5;;1"}},
+        {"two differences in a Rome plate count as recognised", roma, automobile, "FotoTarga", "EsitoRiconoscimento", "I",
+         {"FOT;FotoTarga;EsitoRiconoscimento;I;Esito non congruente con i valori rilevati;5;;1"}},
+        {"two differences in another plate count as not recognised", dueDiverse, automobile, "FotoTarga",
+         "EsitoRiconoscimento", "R", {"FOT;FotoTarga;EsitoRiconoscimento;R;Esito non congruente con i valori rilevati;5;;1"}},
+        {"no nominal plate, outcome other than N", "[FotoTarga]\nTargaNominale=\n", automobile, "FotoTarga",
+         "EsitoRiconoscimento", "I", {"FOT;FotoTarga;EsitoRiconoscimento;I;Valore non consentito;5;;9"}},
+        {"a photo of another day", foto, automobile, "FotoTarga", "DataScatto", "30032026",
+         {"FOT;FotoTarga;DataScatto;30032026;Data Scatto diversa dalla data odierna;5;;1"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.descrizione);
+        EXPECT_EQ(righe(controlla("FOT", caso.file, caso.ac2, caso.sezione, caso.entry, caso.valore)), caso.attese);
+    }
+}
+
+TEST_F(ControlloRisultati, FotoTargaControLeAltreProve)
+{
+    // The brake forces of the photo against the booking's brake-test or decelerometer file.
+    const QString cartella = testutil::freshDir("foto");
+    const QString foto = cartella + "/P0000001.FOT";
+    ASSERT_TRUE(dativerifica::scriviFile(foto, crlf("[FotoTarga]\nTargaNominale=AB123CD\n")));
+    const QByteArray automobile = "[DatiLibrettoVeicolo]\nCategoriaInternazionale=M1\nTarga=AB123CD\n";
+    const QByteArray triciclo = "[DatiLibrettoVeicolo]\nCategoriaInternazionale=L5e\nAsseRuotaSingola=1\n";
+    const auto esegui = [&](const QByteArray& ac2, const char* entry, const char* valore) {
+        contesto = CONTESTO_VERIFICA{};
+        CARICA_FILEMISURA(foto, "P0000001", contesto.FILECORRENTE);
+        CARICA_FILEMISURA_DA_BYTE(crlf(ac2), "P0000001.AC2", "P0000001", contesto.FILEAC2);
+        QString errori;
+        ERRORI_FORMALI err(contesto, errori, "FOT");
+        CONTROLLO_FILE_RISULTATO(contesto, "FOT", "FotoTarga", entry, valore, "5", err);
+        return righe(errori);
+    };
+    // Neither file: the force cannot be judged, and that is a finding.
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"),
+              QStringList({"FOT;FotoTarga;ForzaFrenanteDx;2350;File prova freni non trovato;5;P0000001.PFR;1"}));
+    ASSERT_TRUE(dativerifica::scriviFile(cartella + "/P0000001.pfr",
+                                         crlf("[DettagliFreniAsse_2]\nForzaFrenanteDx=2350\nForzaFrenanteSx=2300\n")));
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"), QStringList());
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2351"),
+              QStringList({"FOT;FotoTarga;ForzaFrenanteDx;2351;Valore non congruente nel file pfr;5;;1"}));
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteSingolaSx", "2300"), QStringList());
+    ASSERT_TRUE(dativerifica::scriviFile(cartella + "/P0000001.DEC", crlf("[ProvaDecelerometro]\nDecelerazione=#4.5\n")));
+    EXPECT_EQ(esegui(triciclo, "ForzaFrenanteDx", "1200"),
+              QStringList({"FOT;FotoTarga;ForzaFrenanteDx;1200;Valore non consentito;5;ForzaFrenanteDx=99999;9"}));
+    EXPECT_EQ(esegui(triciclo, "ForzaFrenanteDx", "99999"), QStringList());
+}
+
+TEST_F(ControlloRisultati, DecelerometroPneumaticiVelocita)
+{
+    const QByteArray moto = "[DatiLibrettoVeicolo]\nCategoriaInternazionale=L3e\nAzionamentoFrenoServizio=LEVA1_LEVA2\n";
+    const QByteArray triciclo = "[DatiLibrettoVeicolo]\nCategoriaInternazionale=L5e\nAsseRuotaSingola=2\n";
+    const QByteArray gomme = "[Pneumatici]\nLimiteSpessoreBattistrada=1.6\n[Dettagli_Pneumatici_Asse_1]\n"
+                             "MisuraBattistradaDx_E=1.2\n[Dettagli_Pneumatici_Asse_2]\nEsitoBattistradaDx_E=I\n";
+    const QByteArray vel = "[ProvaVelocita]\nVelocitaMassimaMisurata=47.5\nLimiteVelocita=45\nCodErrore=\n";
+    struct CasoTipo {
+        const char* tipo;
+        Caso caso;
+    };
+    const CasoTipo casi[] = {
+        {"DEC", {"lever force 0 on a lever-braked motorcycle", "[ProvaDecelerometro]\n", moto, "ProvaDecelerometro",
+                 "SforzoLeva", "0", {"DEC;ProvaDecelerometro;SforzoLeva;0;Dato obbligatorio mancante;5;;3"}}},
+        {"DEC", {"pedal force on a lever-braked motorcycle", "[ProvaDecelerometro]\n", moto, "ProvaDecelerometro",
+                 "SforzoPedale", "20", {"DEC;ProvaDecelerometro;SforzoPedale;20;Valore non consentito;5;;9"}}},
+        {"DEC", {"a measured deceleration", "[ProvaDecelerometro]\n", moto, "ProvaDecelerometro", "Decelerazione", "4.5",
+                 {"DEC;ProvaDecelerometro;Decelerazione;4.5;Valore non consentito mancanza #;5;;9"}}},
+        {"DEC", {"a typed deceleration", "[ProvaDecelerometro]\n", moto, "ProvaDecelerometro", "Decelerazione", "#4.5", {}}},
+        {"GOM", {"the single-wheel axle has no right tyre", gomme, triciclo, "Dettagli_Pneumatici_Asse_2",
+                 "MarcaPneumDx_E", "MICHELIN",
+                 {"GOM;Dettagli_Pneumatici_Asse_2;MarcaPneumDx_E;MICHELIN;Valore non consentito;5;;9"}}},
+        {"GOM", {"the two-wheel axle needs its right tyre", gomme, triciclo, "Dettagli_Pneumatici_Asse_1",
+                 "ModelloPneumDx_E", "", {"GOM;Dettagli_Pneumatici_Asse_1;ModelloPneumDx_E;;Dato obbligatorio mancante;5;;3"}}},
+        {"GOM", {"a worn tread judged regular", gomme, triciclo, "Dettagli_Pneumatici_Asse_1", "EsitoBattistradaDx_E", "R",
+                 {"GOM;Dettagli_Pneumatici_Asse_1;EsitoBattistradaDx_E;R;Esito non congruente con il valore rilevato;5;;0"}}},
+        {"GOM", {"summary R with an irregular tyre", gomme, triciclo, "Pneumatici", "EsitoRiepilogativo", "R",
+                 {"GOM;Pneumatici;EsitoRiepilogativo;R;Esito non congruente con il valore rilevato;5;;0"}}},
+        {"VEL", {"top speed above the limit, outcome R", vel, moto, "ProvaVelocita", "EsitoVelocitaMassima", "R",
+                 {"VEL;ProvaVelocita;EsitoVelocitaMassima;R;Esito non congruente con il valore rilevato;5;;3"}}},
+        {"VEL", {"top speed above the limit with a fault", QByteArray(vel).replace("CodErrore=", "CodErrore=E2"), moto,
+                 "ProvaVelocita", "EsitoVelocitaMassima", "R", {}}},
+        {"VEL", {"a temperature with decimals", vel, moto, "ProvaVelocita", "TempAmbiente", "21.5",
+                 {"VEL;ProvaVelocita;TempAmbiente;21.5;Temperatura fuori limite[5°C ÷ 40°C];5;;0"}}},
+        {"VEL", {"a typed temperature", vel, moto, "ProvaVelocita", "TempAmbiente", "#21", {}}},
+        {"VEL", {"analyser data without the analyser", vel, moto, "ProvaVelocita", "MarcaAnalizzatore", "ACME",
+                 {"VEL;ProvaVelocita;MarcaAnalizzatore;ACME;Valore non consentito;5;;9"}}},
+    };
+    for (const CasoTipo& c : casi) {
+        SCOPED_TRACE(c.caso.descrizione);
+        EXPECT_EQ(righe(controlla(c.tipo, c.caso.file, c.caso.ac2, c.caso.sezione, c.caso.entry, c.caso.valore)),
+                  c.caso.attese);
+    }
+}
