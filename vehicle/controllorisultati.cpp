@@ -933,6 +933,418 @@ const std::vector<RegolaRisultato>& regoleVEL()
     return regole;
 }
 
+
+// ---- rules reported under a fixed section, and the note of a manual value ----
+
+const QString kSezDL = QStringLiteral("DatiLibrettoVeicolo");
+const QString kSezGas = QStringLiteral("AnalisiGas");
+
+// The same entry reported under another section.
+Controllo sotto(const Controllo& k, const QString& sezione)
+{
+    return Controllo{k.c, k.tipo, sezione, k.entry, k.V, k.L, k.err};
+}
+
+// A value typed by hand needs a note of at least 10 characters (version-200 files).
+void notaPerValoreManuale(const Controllo& k)
+{
+    if (k.p200() && k.V.startsWith('#') && k.main("Note").size() < 10)
+        k.segnala(QStringLiteral("Nota obbligatoria mancante;"), 3);
+}
+
+// The 4th and 5th characters of a value rounded to the network's step are "0".
+bool arrotondato45(const QString& v) { return v.size() >= 5 && v[3] == '0' && v[4] == '0'; }
+
+// ---- exhaust gas ----
+
+struct Gas {
+    const Controllo& k;
+    QString tv() const
+    {
+        if (k.ac2Caricato())
+            return k.ac2("TipoVeicolo");
+        return regole::valore(k.c.FILEACC, kSezDL, QStringLiteral("TipoVeicolo"));
+    }
+    QString db() const { return k.ac2("DirettivaEmissioniGasBenzinaAuto"); }
+    QString dm() const { return k.ac2("DirettivaEmissioniGasMotociclo"); }
+    QString dc() const { return k.ac2("DirettivaEmissioniGasCiclomotore"); }
+    bool esente() const { return tra(db(), {"NESSUNA", "RT1902"}); }
+    static bool impostata(const QString& d) { return !d.isEmpty() && d != QLatin1String("NESSUNA"); }
+    bool ce() const { return k.main("CodErrore").isEmpty(); }
+    bool senzaDirettivaMoto() const { return dm() == QLatin1String("NESSUNA") || dc() == QLatin1String("NESSUNA"); }
+};
+
+void co2Minimo(const Controllo& k)
+{
+    const double v = VALORE_REALE(k.V);
+    if (v > -1 && v < 3)
+        k.segnala(QStringLiteral("CO2 inferiore al 3 %;"), 0);
+}
+
+const std::vector<RegolaRisultato>& regoleGAS()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"NumeroScarichi", "NumeroCilindri", "TempiMotore"},
+         [](const Controllo& k) {
+             const QString fg = regole::valore(k.c.FILECORRENTE, kSezDL, QStringLiteral("Alimentazione_1"));
+             sotto(k, kSezDL).richiestoONo(!tra(fg, {"ELETTRICO", "NESSUNA"}), 0);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, 5, 40, "Temperatura fuori limite[5°C ÷ 40°C];"); }},
+        {{"UmiditaRelativa"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("MOTOVEICOLO"))
+                 ambiente(k, false, 10, 90, "Umidità Relativa fuori limite[10% ÷ 90%];");
+         }},
+        {{"PressAtmosferica"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("LEGGERO"))
+                 ambiente(k, false, 85, 102.5, "Pressione Atmosferica fuori limite [85hPa ÷ 102.5hPa];");
+         }},
+        {{"DirettivaEmissioniGasBenzinaAuto"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("LEGGERO"))
+                 k.richiesto(0);
+             else if (k.V != QLatin1String("NESSUNA"))
+                 k.nonConsentito();
+         }},
+        {{"DirettivaEmissioniGasMotociclo"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 k.richiestoONo(tra(k.categoria(), {"L3e", "L4e", "L5e", "L7e"}), 0);
+         }},
+        {{"DirettivaEmissioniGasCiclomotore"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 k.richiestoONo(tra(k.categoria(), {"L1e", "L2e", "L6e"}), 0);
+         }},
+        {{"NumMinGiriMinAcc", "NumMaxGiriMinAcc", "LimiteCOCorrettoMinAcc", "LimiteMinLambdaMinAcc",
+          "LimiteMaxLambdaMinAcc", "COMinAcc", "COCorrettoMinAcc", "CO2MinAcc", "HCMinAcc", "O2MinAcc", "LambdaMinAcc",
+          "NumGiriMotoreMinAcc", "LambdaMin", "EsitoCOCorrettoMinAcc", "EsitoLambdaMinAcc"},
+         [](const Controllo& k) {
+             if (k.p200())
+                 k.richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"EsitoCOCorrettoMinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (k.p200() && g.ce() && !g.esente() && !k.V.isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorrettoMinAcc")) > VALORE_REALE(k.main("LimiteCOCorrettoMinAcc")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoLambdaMinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (!k.p200() || !g.ce() || g.esente() || k.V.isEmpty())
+                 return;
+             const double lambda = VALORE_REALE(k.proprio("LambdaMinAcc"));
+             k.coerenza(lambda < VALORE_REALE(k.ac2("LimiteMinLambdaMinAcc"))
+                            || lambda > VALORE_REALE(k.ac2("LimiteMaxLambdaMinAcc")),
+                        kIncongruente, 0);
+         }},
+        {{"COMinAcc", "COCorrettoMinAcc", "CO2MinAcc", "HCMinAcc", "O2MinAcc", "LambdaMinAcc", "NumGiriMotoreMinAcc"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"LambdaMinAcc", "COCorrettoMinAcc", "COCorrettoMin", "COCorretto"},
+         [](const Controllo& k) {
+             if (!k.p200() || k.V.isEmpty())
+                 return;
+             const Gas g{k};
+             bool errato = false;
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO")) {
+                 if (k.entry == QLatin1String("LambdaMinAcc"))
+                     errato = !k.V.endsWith('0');
+                 else if (k.entry == QLatin1String("COCorrettoMinAcc")
+                          || (k.entry == QLatin1String("COCorrettoMin") && Gas::impostata(g.db())))
+                     errato = !arrotondato45(k.V);
+             } else if (k.entry == QLatin1String("COCorretto") && !k.main("LimiteCOCorrettoMin").isEmpty()) {
+                 errato = !arrotondato45(k.V);
+             }
+             if (errato)
+                 k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+         }},
+        {{"CO2Min"},
+         [](const Controllo& k) {
+             if (Gas{k}.ce())
+                 co2Minimo(k);
+         }},
+        {{"CO2", "CO2MinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (g.ce() && !g.esente())
+                 co2Minimo(k);
+         }},
+        {{"LimiteCO2"}, [](const Controllo& k) { sotto(k, kSezGas).richiestoONo(Gas{k}.senzaDirettivaMoto(), 0); }},
+        {{"NumVersioneProtocolloContagiri"},
+         [](const Controllo& k) {
+             sotto(k, kSezGas).richiestoONo(k.main("TipoCollegamentoContagiri") == QLatin1String("ESTERNO"), 0);
+         }},
+        {{"LimiteCOCorrettoMin"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (k.ac2Caricato())
+                 sotto(k, kSezGas).richiestoONo(
+                     (Gas::impostata(g.db()) && k.ac2("TipoVeicolo") == QLatin1String("LEGGERO"))
+                         || Gas::impostata(g.dm()) || Gas::impostata(g.dc()),
+                     0);
+         }},
+        {{"LimiteCOCorrettoMinAcc"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 sotto(k, kSezGas).richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"TempOlioMotore"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 return;
+             if (k.proprio("EsitoCOCorrettoMin") == QLatin1String("I") || k.proprio("EsitoCOCorrettoMinAcc") == QLatin1String("I")
+                 || k.proprio("EsitoLambdaMinAcc") == QLatin1String("I"))
+                 k.richiesto(0);
+             if (!k.V.isEmpty() && !k.V.endsWith('0'))
+                 k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+         }},
+        {{"NumGiriMotore"},
+         [](const Controllo& k) {
+             const QString c = k.categoria();
+             if (k.ac2Caricato()
+                 && (c != QLatin1String("L1e") || k.ac2("TipoCambio") == QLatin1String("MECCANICO")))
+                 k.richiesto(0);
+         }},
+        {{"EsitoCOCorretto"},
+         [](const Controllo& k) {
+             if (!k.ac2Caricato())
+                 return;
+             const Gas g{k};
+             const bool moto = Gas::impostata(g.dm()) || Gas::impostata(g.dc());
+             k.richiestoONo(moto, 0);
+             if (g.ce() && moto && !k.V.isEmpty() && !k.main("LimiteCOCorrettoMin").isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorretto")) > VALORE_REALE(k.main("LimiteCOCorrettoMin")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoCOCorrettoMin"},
+         [](const Controllo& k) {
+             if (Gas{k}.ce() && !k.V.isEmpty() && !k.main("LimiteCOCorrettoMin").isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorrettoMin")) > VALORE_REALE(k.main("LimiteCOCorrettoMin")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoCO2", "VelocitaDiProva"},
+         [](const Controllo& k) {
+             if (Gas{k}.senzaDirettivaMoto())
+                 k.richiesto(0);
+             else if (!k.V.isEmpty())
+                 k.segnala(QStringLiteral("La entry non deve essere valorizzata;"), 9);
+         }},
+        {{"EsitoCO2"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (g.ce() && g.senzaDirettivaMoto() && !k.V.isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("CO2")) < VALORE_REALE(k.main("LimiteCO2")), kIncongruente, 0);
+         }},
+        {{"NumGiriMotoreMin", "NumGiriMotoreMinAcc", "TempOlioMotore", "NumGiriMotore"},
+         [](const Controllo& k) {
+             if (k.p200() && k.V.startsWith('#') && k.main("Note").trimmed().isEmpty())
+                 k.segnala(QStringLiteral("Nota obbligatoria mancante;"), 3);
+         }},
+        {{"MarcaProvaVelocita", "TipoProvaVelocita", "NumOmologazioneProvaVelocita", "NumSerieProvaVelocita",
+          "NumVersioneSoftwareProvaVelocita", "NumVersioneProtocolloProvaVelocita", "DataScadenzaProvaVelocita"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}) || Gas{k}.dm() == QLatin1String("NESSUNA"))
+                 k.richiesto(3, "Dato obbligatoria mancante;");
+         }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
+// ---- opacity ----
+
+const std::vector<RegolaRisultato>& regoleOPA()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"LimiteK"},
+         [](const Controllo& k) {
+             const double reg = DATA_DA_STRINGA_ZERO(k.ac2("DataPrimaImm"));
+             if (reg == 0 || reg >= NUMERO_DA_DATA(2008, 7, 1))
+                 return;
+             const double limite = VALORE_REALE(k.V);
+             const QString dd = k.ac2("DirettivaEmissioniGasDiesel");
+             const QString turbo = k.ac2("Turbo");
+             bool errato = false;
+             if (dd == QLatin1String("72/306/CEE"))
+                 errato = (turbo == QLatin1String("S") && limite > 3.0) || (turbo == QLatin1String("N") && limite > 2.5);
+             else if (dd == QLatin1String("DPR323/71"))
+                 errato = limite > 3.0;
+             if (errato)
+                 sotto(k, kSezDL).segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("DirettivaEmissioniGasDiesel=") + dd);
+         }},
+        {{"DirettivaEmissioni"},
+         [](const Controllo& k) {
+             const double reg = DATA_DA_STRINGA_ZERO(k.ac2("DataPrimaImm"));
+             const Controllo dl = sotto(k, kSezDL);
+             if (k.V == QLatin1String("98/69/CE") && reg != 0 && reg < NUMERO_DA_DATA(1980, 1, 1))
+                 dl.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("DataPrimaImm=") + k.ac2("DataPrimaImm"));
+             if (k.V != k.ac2("DirettivaEmissioniGasDiesel"))
+                 dl.segnala(QStringLiteral("Valore non congruente nel file AC2;"), 0);
+         }},
+        {{"NumGiriMotoreMax", "NumGiriMotoreMinMis", "NumGiriMotoreMaxMis", "TempOlioMotore"},
+         [](const Controllo& k) {
+             notaPerValoreManuale(k);
+             if (!k.V.isEmpty() && k.main("CodErrore").isEmpty()
+                 && VALORE_REALE(k.V.startsWith('#') ? k.V.mid(1) : k.V) == 0)
+                 sotto(k, kSezDL).segnala(QString::fromUtf8(kVNC), 9);
+         }},
+        {{"ValoreK*"},
+         [](const Controllo& k) {
+             const int n = k.entry.right(1).toInt();
+             if (n < 1 || n > 7)
+                 return;
+             const QString seguente = QStringLiteral("ValoreK%1").arg(n + 1);
+             const QString valore = regole::valore(k.c.FILECORRENTE, k.principale(), seguente);
+             if (!valore.isEmpty() && k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kDOM), 0, seguente + '=' + valore);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, 5, 40, "Temperatura fuori limite[5°C ÷ 40°C];"); }},
+        {{"PressAtmosferica"},
+         [](const Controllo& k) { ambiente(k, false, 85, 102.5, "Pressione Atmosferica fuori limite [85hPa ÷ 102.5hPa];"); }},
+        {{"Esito"},
+         [](const Controllo& k) {
+             if (!k.V.isEmpty() && k.main("CodErrore").trimmed().isEmpty())
+                 k.coerenza(VALORE_REALE(k.main("OpacitaMedia")) > VALORE_REALE(k.main("LimiteK")), kIncongruente, 3);
+         }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
+// ---- headlamps ----
+
+const char* const kMiraFari[] = {"VertAnabDx", "VertAnabUnicoSx", "VertAbbDx", "VertAbbUnicoSx",
+                                 "OrizzAnabDx", "OrizzAnabUnicoSx", "OrizzAbbDx", "OrizzAbbUnicoSx",
+                                 "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"};
+
+// "N" in an aim or outcome entry: the beam does not exist on that lamp.
+void deveEssereN(const Controllo& k, bool n)
+{
+    if ((k.V == QLatin1String("N")) != n)
+        k.segnala(QString::fromUtf8(kVNC), 9);
+}
+
+void esitoIlluminazione(const Controllo& k, const char* minimo, const char* massimo)
+{
+    if (!k.main("CodErrore").trimmed().isEmpty())
+        return;
+    const QString lampada = k.entry.mid(5);   // IllumLux... of the same lamp
+    const QString min = k.main(minimo);
+    const QString max = k.main(massimo);
+    if (min.isEmpty())
+        return;
+    const qint32 e = INTERO_DA_STRINGA(regole::valore(k.c.FILECORRENTE, k.sezione, lampada));
+    bool irregolare = e < INTERO_DA_STRINGA(min);
+    if (!max.isEmpty())
+        irregolare = irregolare || e > INTERO_DA_STRINGA(max);
+    if ((k.V == QLatin1String("R") && irregolare) || (k.V == QLatin1String("I") && !irregolare))
+        k.segnala(QStringLiteral("Esito non congruente con il valore ") + lampada + ';', 3);
+}
+
+const std::vector<RegolaRisultato>& regoleFAR()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"LimiteMinLuxAnab", "LimiteMaxLuxAnab"},
+         [](const Controllo& k) {
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO"))
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"LimiteMinLuxAbb"},
+         [](const Controllo& k) {
+             const QString nf = k.ac2("NumeroFari");
+             const QString tfu = k.ac2("TipoFaroUnicoSx");
+             const QString tfd = k.ac2("TipoFaroDx");
+             const bool soloAnabbagliante = (nf == QLatin1String("1") && tfu == QLatin1String("ANABBAGLIANTE"))
+                                            || (nf == QLatin1String("2") && tfu == QLatin1String("ANABBAGLIANTE")
+                                                && tfd == QLatin1String("ANABBAGLIANTE"));
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}) && soloAnabbagliante)
+                 k.nonConsentito();
+             else
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"LimiteMaxLuxAbb"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}))
+                 k.nonConsentito();
+             else
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"AltezzaAnab"},
+         [](const Controllo& k) {
+             if (!k.ac2Caricato() || tra(k.categoria(), {"O1", "O2", "O3"}))
+                 return;
+             const QString h = k.ac2("AltezzaAnab");
+             const bool diversa = k.p200() ? k.V != h
+                                           : !k.V.isEmpty()
+                                                 && INTERO_DA_STRINGA(k.V.startsWith('#') ? k.V.mid(1) : k.V)
+                                                        != INTERO_DA_STRINGA(h);
+             if (diversa)
+                 k.segnala(QStringLiteral("Valore non combacia con il valore precedentemente inserito(") + h + ");", 3);
+         }},
+        {{"VertAnabDx", "OrizzAnabDx", "EsitoIllumLuxAnabDx", "EsitoIllumLuxAnabUnicoSx", "VertAnabUnicoSx",
+          "OrizzAnabUnicoSx", "VertAbbDx", "OrizzAbbDx", "EsitoIllumLuxAbbDx", "VertAbbUnicoSx", "OrizzAbbUnicoSx",
+          "EsitoIllumLuxAbbUnicoSx", "IllumLuxAnabDx", "IllumLuxAnabUnicoSx", "IllumLuxAbbDx", "IllumLuxAbbUnicoSx",
+          "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"},
+         [](const Controllo& k) {
+             const QString tfd = k.ac2("TipoFaroDx");
+             const QString tfu = k.ac2("TipoFaroUnicoSx");
+             const QString& e = k.entry;
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO")) {
+                 for (const char* mira : kMiraFari)
+                     if (e == QLatin1String(mira)) {
+                         if (k.V.isEmpty())
+                             k.segnala(QString::fromUtf8(kDOM), 3);
+                         else
+                             deveEssereN(k, false);
+                     }
+                 return;
+             }
+             const bool anabDx = tra(tfd, {"ANABBAGLIANTE", "MISTO"});
+             const bool abbDx = tra(tfd, {"ABBAGLIANTE", "MISTO"});
+             if (tra(e, {"VertAnabDx", "OrizzAnabDx"}))
+                 deveEssereN(k, !anabDx);
+             else if (e == QLatin1String("EsitoIllumLuxAnabDx")) {
+                 if (k.mainUsabile("LimiteMinLuxAnab"))
+                     deveEssereN(k, k.main("LimiteMinLuxAnab").isEmpty() || !anabDx);
+             } else if (e == QLatin1String("EsitoIllumLuxAnabUnicoSx")) {
+                 if (k.mainUsabile("LimiteMinLuxAnab") && k.mainUsabile("LimiteMaxLuxAnab")) {
+                     const bool limiti = !k.main("LimiteMinLuxAnab").isEmpty() || !k.main("LimiteMaxLuxAnab").isEmpty();
+                     deveEssereN(k, !limiti || tfu == QLatin1String("ABBAGLIANTE"));
+                 }
+             } else if (tra(e, {"VertAnabUnicoSx", "OrizzAnabUnicoSx"}))
+                 deveEssereN(k, tfu == QLatin1String("ABBAGLIANTE"));
+             else if (tra(e, {"VertAbbDx", "OrizzAbbDx", "EsitoIllumLuxAbbDx"}))
+                 deveEssereN(k, !abbDx);
+             else if (tra(e, {"VertAbbUnicoSx", "OrizzAbbUnicoSx", "EsitoIllumLuxAbbUnicoSx"}))
+                 deveEssereN(k, tfu == QLatin1String("ANABBAGLIANTE"));
+             else if (e == QLatin1String("IllumLuxAnabDx"))
+                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAnabUnicoSx"))
+                 k.richiestoONo(tfu != QLatin1String("ABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAbbDx"))
+                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ANABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAbbUnicoSx"))
+                 k.richiestoONo(tfu != QLatin1String("ANABBAGLIANTE"), 3);
+         }},
+        {{"VertAnabDx", "VertAnabUnicoSx", "VertAbbDx", "VertAbbUnicoSx", "OrizzAnabDx", "OrizzAnabUnicoSx",
+          "OrizzAbbDx", "OrizzAbbUnicoSx", "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"},
+         notaPerValoreManuale},
+        {{"EsitoIllumLuxAnabUnicoSx", "EsitoIllumLuxAnabSx", "EsitoIllumLuxAnabUnicoDx", "EsitoIllumLuxAnabDx"},
+         [](const Controllo& k) { esitoIlluminazione(k, "LimiteMinLuxAnab", "LimiteMaxLuxAnab"); }},
+        {{"EsitoIllumLuxAbbUnicoSx", "EsitoIllumLuxAbbSx", "EsitoIllumLuxAbbUnicoDx", "EsitoIllumLuxAbbDx"},
+         [](const Controllo& k) { esitoIlluminazione(k, "LimiteMinLuxAbb", "LimiteMaxLuxAbb"); }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
 } // namespace
 
 bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
@@ -980,6 +1392,7 @@ void CONTROLLO_FILE_RISULTATO(CONTESTO_VERIFICA& contesto, const QString& tipo, 
     static const QHash<QString, const std::vector<RegolaRisultato>& (*)()> kTabelle = {
         {QStringLiteral("PFR"), regolePFR}, {QStringLiteral("OBD"), regoleOBD}, {QStringLiteral("FOT"), regoleFOT},
         {QStringLiteral("DEC"), regoleDEC}, {QStringLiteral("GOM"), regoleGOM}, {QStringLiteral("VEL"), regoleVEL},
+        {QStringLiteral("GAS"), regoleGAS}, {QStringLiteral("OPA"), regoleOPA}, {QStringLiteral("FAR"), regoleFAR},
     };
     if (const auto tabella = kTabelle.value(tipo))
         applica(tabella(), k);
