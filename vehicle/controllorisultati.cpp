@@ -135,17 +135,21 @@ void categoriaControTipo(const Controllo& k)
 }
 
 // The key entries of the instrument's signature, by the protocol version of the section.
-void chiaviStrumento(const Controllo& k, const char* versione)
+PARTE_FIRMA parteDellaFirma(const QString& entry)
 {
-    PARTE_FIRMA parte = PARTE_FIRMA::Id;
-    if (k.entry.startsWith(QLatin1String("DataReg")))
-        parte = PARTE_FIRMA::DataRegistrazione;
-    else if (k.entry.startsWith(QLatin1String("Modulo")))
-        parte = PARTE_FIRMA::Modulo;
-    else if (k.entry.startsWith(QLatin1String("Esponente")))
-        parte = PARTE_FIRMA::Esponente;
-    CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, parte,
-                              k.proprio(versione) == QLatin1String("210"), QString(),
+    if (entry.startsWith(QLatin1String("DataReg")))
+        return PARTE_FIRMA::DataRegistrazione;
+    if (entry.startsWith(QLatin1String("Modulo")))
+        return PARTE_FIRMA::Modulo;
+    if (entry.startsWith(QLatin1String("Esponente")))
+        return PARTE_FIRMA::Esponente;
+    return PARTE_FIRMA::Id;
+}
+
+void chiaviStrumento(const Controllo& k, const char* versione, bool condizione = true)
+{
+    CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, parteDellaFirma(k.entry),
+                              condizione && k.proprio(versione) == QLatin1String("210"), QString(),
                               QStringLiteral("Dimensione non valida;"), false);
 }
 
@@ -1345,6 +1349,290 @@ const std::vector<RegolaRisultato>& regoleFAR()
     return regole;
 }
 
+
+// ---- noise ----
+
+const QString kSezFon = QStringLiteral("Fonometro");
+const char* const kOmissione = "LA PROVA FONOMETRICA NON E' STATA EFFETTUATA IN BASE ALLA VALUTAZIONE SOGGETTIVA";
+
+struct Fon {
+    const Controllo& k;
+    bool ceVuoto() const { return k.main("CodErrore").trimmed().isEmpty(); }
+    QString tv() const { return k.ac2("TipoVeicolo"); }
+    QString f() const { return k.ac2("Alimentazione_1"); }
+    QString da() const { return k.ac2("DirettivaAcusticaAuto"); }
+    // The horn directive: the car's noise directive, else the motorcycle's horn directive.
+    QString avvisatore() const { return tv() == QLatin1String("LEGGERO") ? da() : k.ac2("DirettivaAvvisatoreAcusticoMoto"); }
+    bool avvisatoreUsabile() const
+    {
+        return k.ac2Usabile(tv() == QLatin1String("LEGGERO") ? "DirettivaAcusticaAuto" : "DirettivaAvvisatoreAcusticoMoto");
+    }
+    bool fondoRilevante() const { return tv() == QLatin1String("MOTOVEICOLO") || da() == QLatin1String("70/157/CEE"); }
+    // Readings of one outlet spread more than 2 dB, exceed the limit, or stand within
+    // 10 dB of the background noise.
+    bool serieIrregolare(int scarico) const
+    {
+        const auto l = [&](int p) {
+            return VALORE_REALE(k.main(QStringLiteral("LivSonoroN%1P%2").arg(scarico).arg(p).toLatin1().constData()));
+        };
+        const double l1 = l(1), l2 = l(2), l3 = l(3);
+        if (std::abs(l1 - l2) > 2 || std::abs(l2 - l3) > 2)
+            return true;
+        const double limite = VALORE_REALE(k.main("LimiteDecibel"));
+        if (l1 > limite || l2 > limite || l3 > limite)
+            return true;
+        const double fondo = VALORE_REALE(k.main("RumoreFondo")) + 10;
+        return tra(k.V, {"R", "I"}) && fondoRilevante() && (fondo > l1 || fondo > l2 || fondo > l3);
+    }
+};
+
+void giriPerScarico(const Controllo& k, const char* livello)
+{
+    const QString carburante = !k.ac2("Alimentazione_1").isEmpty()
+                                   ? k.ac2("Alimentazione_1")
+                                   : regole::valore(k.c.FILEACC, kSezDL, QStringLiteral("Alimentazione_1"));
+    const bool usabile = !k.ac2("Alimentazione_1").isEmpty() ? k.ac2Usabile("Alimentazione_1")
+                                                              : regole::usabile(k.c.FILEACC, kSezDL, QStringLiteral("Alimentazione_1"));
+    if (!usabile)
+        return;
+    const bool misurato = !k.proprio(livello).isEmpty();
+    if (carburante != QLatin1String("ELETTRICO")) {
+        if (misurato)
+            k.richiesto(0);
+    } else if (misurato) {
+        k.nonConsentito(9, QStringLiteral("Veicolo elettrico"));
+    }
+}
+
+const std::vector<RegolaRisultato>& regoleFON()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        // the second outlet at the first reading, judged once, on its own entry
+        {{"LivSonoroN2P1"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (!k.p200() || !k.proprioUsabile("LivSonoroN1P1") || !k.proprioUsabile("LivSonoroN2P1"))
+                 return;
+             const bool primo = !k.proprio("LivSonoroN1P1").isEmpty() && k.ac2("DistanzaScarichiMaggiore30cm") == QLatin1String("S");
+             if (n.tv() == QLatin1String("LEGGERO") && k.ac2Usabile("DirettivaAcusticaAuto"))
+                 k.richiestoONo(primo && !tra(n.da(), {"TU393/59", "70/157/CEE"}), 0);
+             else if (n.tv() == QLatin1String("MOTOVEICOLO") && k.ac2Usabile("DirettivaEmissioneAcusticaMoto"))
+                 k.richiestoONo(primo && k.ac2("DirettivaEmissioneAcusticaMoto") != QLatin1String("TU393/59"), 0);
+         }},
+        // an electric vehicle has no exhaust level, judged once on the level itself
+        {{"LivSonoroN1P1"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN1P1") && Fon{k}.f() == QLatin1String("ELETTRICO"))
+                 k.nonConsentito();
+         }},
+        {{"MarcaContagiri", "ModelloContagiri", "NumOmologContagiri", "NumSerieContagiri", "NumVersSoftwareContagiri",
+          "DataScadContagiri", "TipoCollegamentoContagiri"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN1P1") && !k.proprio("LivSonoroN1P1").isEmpty())
+                 k.richiesto(0);
+         }},
+        {{"LivSonoroAvv7m"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiesto(0);
+             else if (!k.proprio("LivSonoroAvv30m").isEmpty() && !k.V.isEmpty())
+                 k.segnala(QStringLiteral("Assegnate entrambi le entry LivSonoroAvv a 7m e 30m;"), 0);
+         }},
+        {{"NumVersioneProtocolloContagiri"},
+         [](const Controllo& k) {
+             if (k.p200() && k.proprioUsabile("TipoCollegamentoContagiri") && k.proprioUsabile("LivSonoroN1P1"))
+                 k.richiestoONo(k.proprio("TipoCollegamentoContagiri") == QLatin1String("ESTERNO")
+                                    && !k.proprio("LivSonoroN1P1").isEmpty(),
+                                0);
+         }},
+        {{"NumeroScarichi", "GiriMotoredB"},
+         [](const Controllo& k) {
+             if (k.p200() && k.ac2Usabile("Alimentazione_1"))
+                 k.richiestoONo(!tra(Fon{k}.f(), {"ELETTRICO", "NESSUNA"}), 0);
+         }},
+        {{"SogliaLivSonoroAvv7m", "LivSonoroAvv7m", "SogliaLivSonoroAvv30m", "LivSonoroAvv30m"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (!k.ac2Usabile("TipoVeicolo") || n.tv() == QLatin1String("PESANTE") || !n.avvisatoreUsabile())
+                 return;
+             const bool a30 = n.avvisatore() == QLatin1String("TU393/59");
+             const bool entry30 = k.entry.endsWith(QLatin1String("30m"));
+             if (k.p200())
+                 k.richiestoONo(entry30 ? a30 : !a30, 0);
+             else if (entry30 && a30)
+                 k.richiesto(0);
+         }},
+        {{"NumGiriMotoreMinN1", "NumGiriMotoreMaxN1", "LimiteDecibel"},
+         [](const Controllo& k) {
+             if (k.ac2Usabile("Alimentazione_1"))
+                 k.richiestoONo(Fon{k}.f() != QLatin1String("ELETTRICO") && !k.proprio("LivSonoroN1P1").isEmpty(), 0);
+         }},
+        {{"NumGiriMotoreN1"}, [](const Controllo& k) { giriPerScarico(k, "LivSonoroN1P1"); }},
+        {{"NumGiriMotoreN2"}, [](const Controllo& k) { giriPerScarico(k, "LivSonoroN2P1"); }},
+        {{"LivSonoroN1P1", "LivSonoroN1P2", "LivSonoroN1P3", "LivSonoroN2P1", "LivSonoroN2P2", "LivSonoroN2P3"},
+         [](const Controllo& k) {
+             if (k.p200()) {
+                 if (!k.V.isEmpty() && !k.V.endsWith('0'))
+                     k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+             } else if (Fon{k}.f() == QLatin1String("ELETTRICO") && !k.V.isEmpty()) {
+                 k.segnala(QStringLiteral("Valore non ammesso;"), 0, QStringLiteral("Veicolo elettrico"));
+             }
+         }},
+        {{"LivSonoroN1P1", "LivSonoroN1P2", "LivSonoroN1P3", "LivSonoroN2P1", "LivSonoroN2P2", "LivSonoroN2P3"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             const QString fondo = regole::valore(k.c.FILECORRENTE, kSezFon, QStringLiteral("RumoreFondo"));
+             if (!n.ceVuoto() || !regole::usabile(k.c.FILECORRENTE, kSezFon, QStringLiteral("RumoreFondo"))
+                 || !tra(regole::valore(k.c.FILECORRENTE, kSezFon, QStringLiteral("EsitoLivelloSonoro")), {"R", "I"})
+                 || !n.fondoRilevante() || k.V.isEmpty())
+                 return;
+             if (VALORE_REALE(fondo) + 10 > VALORE_REALE(k.V))
+                 k.err.aggiungi(kSezFon, QStringLiteral("RumoreFondo"), fondo,
+                                QStringLiteral("Rumore di fondo superiore al livello sonoro -10 dB;") + k.L + ';' + k.entry
+                                    + '=' + k.V,
+                                0);
+         }},
+        {{"LivSonoroN1P2", "LivSonoroN1P3"},
+         [](const Controllo& k) {
+             const char* precedente = k.entry == QLatin1String("LivSonoroN1P2") ? "LivSonoroN1P1" : "LivSonoroN1P2";
+             if (k.proprioUsabile(precedente))
+                 k.richiestoONo(!k.proprio(precedente).isEmpty(), 0);
+         }},
+        {{"LivSonoroN1P4"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiestoONo(!k.proprio("LivSonoroN1P1").isEmpty() || !k.proprio("LivSonoroN1P2").isEmpty()
+                                    || !k.proprio("LivSonoroN1P3").isEmpty(),
+                                0);
+         }},
+        {{"DirettivaEmissioneAcusticaMoto"},
+         [](const Controllo& k) { sotto(k, kSezDL).richiestoONo(Fon{k}.f() != QLatin1String("ELETTRICO"), 0); }},
+        {{"NumGiriMotoreMinN2", "NumGiriMotoreMaxN2"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN2P1"))
+                 k.richiestoONo(!k.proprio("LivSonoroN2P1").isEmpty(), 0);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, -5, 40, "Temperatura fuori limite[-5°C ÷ 40°C];"); }},
+        {{"VelocitaVento"}, [](const Controllo& k) { ambiente(k, false, 0, 5, "Velocità Vento fuori limite [<=5 km/h];"); }},
+        {{"LivSonoroN2P2", "LivSonoroN2P3", "LivSonoroN2P4"},
+         [](const Controllo& k) {
+             if (!k.V.isEmpty() && k.ac2("NumeroScarichi") == QLatin1String("1"))
+                 k.segnala(QString::fromUtf8(kVNC), 0, QStringLiteral("NumeroScarichi=1"));
+             const QString precedente = QStringLiteral("LivSonoroN2P%1").arg(k.entry.right(1).toInt() - 1);
+             if (!regole::usabile(k.c.FILECORRENTE, k.sezione, precedente))
+                 return;
+             const QString valore = regole::valore(k.c.FILECORRENTE, k.sezione, precedente);
+             if (!valore.isEmpty() && k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kDOM), 0, precedente + '=' + valore);
+             else if (valore.isEmpty() && !k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kVNC), 9, precedente + '=');
+         }},
+        {{"EsitoLivelloSonoro"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (n.f() == QLatin1String("ELETTRICO")) {
+                 if (k.V != QLatin1String("N"))
+                     k.segnala(QString::fromUtf8(kVNC), 9);
+                 return;
+             }
+             const auto serieVuota = [&](int s) {
+                 for (int p = 1; p <= 3; ++p) {
+                     const QString e = QStringLiteral("LivSonoroN%1P%2").arg(s).arg(p);
+                     if (!regole::usabile(k.c.FILECORRENTE, kSezFon, e) || !regole::valore(k.c.FILECORRENTE, kSezFon, e).isEmpty())
+                         return false;
+                 }
+                 return true;
+             };
+             // With no reading made, only an outcome given by hand stands.
+             if (serieVuota(1)) {
+                 if (!tra(k.V, {"#R", "#I"}))
+                     k.segnala(QString::fromUtf8(kVNC), 9);
+                 return;
+             }
+             if (!n.ceVuoto() || k.V == QLatin1String("N"))
+                 return;
+             // Both outlets judged together: an irregular second outlet makes the test irregular.
+             bool irregolare = n.serieIrregolare(1);
+             bool seconda = true;
+             for (int p = 1; p <= 3; ++p)
+                 seconda = seconda
+                           && regole::usabile(k.c.FILECORRENTE, kSezFon, QStringLiteral("LivSonoroN2P%1").arg(p));
+             if (seconda && !serieVuota(2))
+                 irregolare = irregolare || n.serieIrregolare(2);
+             k.coerenza(irregolare, "Esito non congruente con i valori rilevati;", 0);
+         }},
+        {{"EsitoAvvisatoreAcustico"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (n.tv() == QLatin1String("PESANTE") || !n.ceVuoto())
+                 return;
+             const QString d = n.avvisatore();
+             const bool a30 = d == QLatin1String("TU393/59");
+             const double soglia = VALORE_REALE(k.main(a30 ? "SogliaLivSonoroAvv30m" : "SogliaLivSonoroAvv7m"));
+             const double livello = VALORE_REALE(k.main(a30 ? "LivSonoroAvv30m" : "LivSonoroAvv7m"));
+             bool irregolare = livello < soglia;
+             if (n.tv() == QLatin1String("MOTOVEICOLO") && d == QLatin1String("93/30/CE"))
+                 irregolare = irregolare || livello > 112;
+             if ((tra(k.V, {"R", "#R"}) && irregolare) || (tra(k.V, {"I", "#I"}) && !irregolare))
+                 k.segnala(QStringLiteral("Esito non congruente con i valori rilevati;"), 0);
+         }},
+        {{"DistanzaScarichiMaggiore30cm"},
+         [](const Controllo& k) { k.richiestoONo(INTERO_DA_STRINGA(k.ac2("NumeroScarichi")) > 1, 0); }},
+        {{"LivSonoroN1P1"},
+         [](const Controllo& k) {
+             if (k.p200() || !k.proprio("LivSonoroN1P1").isEmpty() || !k.proprio("LivSonoroN1P2").isEmpty()
+                 || !k.proprio("LivSonoroN1P3").isEmpty())
+                 return;
+             const QString esito = regole::valore(k.c.FILEACC, QStringLiteral("EsitoComplessivo"), QStringLiteral("EsitoRevisione"));
+             const QString nota = regole::valore(k.c.FILEACC, QStringLiteral("EsitoComplessivo"), QStringLiteral("Note"));
+             if (!esito.isEmpty() && !nota.contains(QLatin1String(kOmissione)))
+                 k.err.aggiungiTesto(QStringLiteral("ACC;EsitoComplessivo"), QStringLiteral("Note"), k.V,
+                                     QStringLiteral("Nota obbligatorio mancante per la prova rumorosità non eseguita.;") + k.L + ';',
+                                     0);
+         }},
+        {{"Note"},
+         [](const Controllo& k) {
+             if (k.proprio("LivSonoroN1P1").isEmpty() && k.proprio("EsitoLivelloSonoro").startsWith('#')
+                 && !k.V.contains(QLatin1String(kOmissione)))
+                 k.segnala(QStringLiteral("Nota obbligatorio mancante;"), 0);
+         }},
+        {{"ChecksumContagiriRS"},
+         [](const Controllo& k) {
+             CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, PARTE_FIRMA::Checksum,
+                                       k.proprio("NumVersioneProtocolloContagiri") == QLatin1String("200")
+                                           && k.proprio("TipoCollegamentoContagiri") == QLatin1String("ESTERNO"),
+                                       k.proprio("NumOmologaContagiri"), QStringLiteral("Dimensione non valida;"), false);
+         }},
+        {{"ProvaEseguitaInternamente"},
+         [](const Controllo& k) {
+             if (!k.proprioUsabile("LivSonoroN1P1"))
+                 return;
+             if (k.proprio("LivSonoroN1P1").isEmpty()) {
+                 k.nonConsentito();
+                 return;
+             }
+             if (k.V.isEmpty()) {
+                 k.segnala(QStringLiteral("Dato Obbligatorio mancante;"), 3);
+                 return;
+             }
+             const QString tv = Fon{k}.tv();
+             const QString d2 = k.proprio(tv != QLatin1String("MOTOVEICOLO") ? "DirettivaAcusticaAuto" : "DirettivaEmissioneAcusticaMoto");
+             const bool vietato = (tv == QLatin1String("LEGGERO") && tra(d2, {"TU393/59", "70/157/CEE"}))
+                                  || (tv == QLatin1String("MOTOVEICOLO") && d2 == QLatin1String("TU393/59"))
+                                  || !tra(tv, {"LEGGERO", "MOTOVEICOLO"});
+             if (vietato && k.V == QLatin1String("S"))
+                 k.segnala(QString::fromUtf8(kVNC), 9);
+         }},
+        {{"IDChiaveContagiriRS", "DataRegChiaveContagiriRS", "ModuloChiaveContagiriRS", "EsponenteChiaveContagiriRS"},
+         [](const Controllo& k) {
+             chiaviStrumento(k, "NumVersioneProtocolloContagiri", !k.proprio("LivSonoroN1P1").isEmpty());
+         }},
+        {{"NumGiriMotoreMinN1", "NumGiriMotoreMinN2", "NumGiriMotoreMaxN1", "NumGiriMotoreMaxN2"}, notaPerValoreManuale},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
 } // namespace
 
 bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
@@ -1393,6 +1681,7 @@ void CONTROLLO_FILE_RISULTATO(CONTESTO_VERIFICA& contesto, const QString& tipo, 
         {QStringLiteral("PFR"), regolePFR}, {QStringLiteral("OBD"), regoleOBD}, {QStringLiteral("FOT"), regoleFOT},
         {QStringLiteral("DEC"), regoleDEC}, {QStringLiteral("GOM"), regoleGOM}, {QStringLiteral("VEL"), regoleVEL},
         {QStringLiteral("GAS"), regoleGAS}, {QStringLiteral("OPA"), regoleOPA}, {QStringLiteral("FAR"), regoleFAR},
+        {QStringLiteral("FON"), regoleFON},
     };
     if (const auto tabella = kTabelle.value(tipo))
         applica(tabella(), k);

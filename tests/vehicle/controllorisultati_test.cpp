@@ -362,3 +362,44 @@ TEST_F(ControlloRisultati, GasOpacitaFari)
                   c.caso.attese);
     }
 }
+
+TEST_F(ControlloRisultati, Fonometro)
+{
+    const auto fon = [](const char* l1, const char* l2, const char* l3) {
+        return QByteArray("[Fonometro]\nNumVersioneProtocollo=200\nCodErrore=\nLimiteDecibel=95\nRumoreFondo=60\n"
+                          "EsitoLivelloSonoro=R\nLivSonoroN1P1=")
+               + l1 + "\nLivSonoroN1P2=" + l2 + "\nLivSonoroN1P3=" + l3 + "\nLivSonoroN2P1=\nLivSonoroN2P2=\n";
+    };
+    const QByteArray automobile = "[DatiLibrettoVeicolo]\nTipoVeicolo=LEGGERO\nAlimentazione_1=BENZINA\n"
+                                  "DirettivaAcusticaAuto=92/97/CE\nNumeroScarichi=1\nDistanzaScarichiMaggiore30cm=N\n";
+    const QByteArray moto = "[DatiLibrettoVeicolo]\nTipoVeicolo=MOTOVEICOLO\nAlimentazione_1=BENZINA\n"
+                            "DirettivaEmissioneAcusticaMoto=97/24/CE\nNumeroScarichi=2\n";
+    const QByteArray fondoAlto = QByteArray(fon("88.0", "88.0", "88.0")).replace("RumoreFondo=60", "RumoreFondo=80");
+    const Caso casi[] = {
+        {"readings spread more than 2 dB, outcome R", fon("86", "89", "87"), automobile, "Fonometro", "EsitoLivelloSonoro",
+         "R", {"FON;Fonometro;EsitoLivelloSonoro;R;Esito non congruente con i valori rilevati;5;;0"}},
+        {"readings close together, outcome R", fon("86", "87", "86"), automobile, "Fonometro", "EsitoLivelloSonoro", "R",
+         {}},
+        {"readings close together, outcome I", fon("86", "87", "86"), automobile, "Fonometro", "EsitoLivelloSonoro", "I",
+         {"FON;Fonometro;EsitoLivelloSonoro;I;Esito non congruente con i valori rilevati;5;;0"}},
+        {"no reading, an outcome given by hand", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "#R", {}},
+        {"no reading, a measured outcome", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "R",
+         {"FON;Fonometro;EsitoLivelloSonoro;R;Valore non consentito;5;;9"}},
+        {"a level not rounded", fon("84.5", "84", "84"), automobile, "Fonometro", "LivSonoroN1P1", "84.5",
+         {"FON;Fonometro;LivSonoroN1P1;84.5;Arrotondamento non corretto;5;;0"}},
+        {"background noise within 10 dB of a motorcycle level", fondoAlto, moto, "Fonometro", "LivSonoroN1P1", "88.0",
+         {"FON;Fonometro;RumoreFondo;80;Rumore di fondo superiore al livello sonoro -10 dB;5;LivSonoroN1P1=88.0;0"}},
+        {"a third reading of the second outlet after an empty second", fon("86", "87", "86"), moto, "Fonometro",
+         "LivSonoroN2P3", "84.0", {"FON;Fonometro;LivSonoroN2P3;84.0;Valore non consentito;5;LivSonoroN2P2=;9"}},
+        {"a second outlet on a single-outlet car", fon("86", "87", "86"), automobile, "Fonometro", "LivSonoroN2P2",
+         "84.0",
+         {"FON;Fonometro;LivSonoroN2P2;84.0;Valore non consentito;5;NumeroScarichi=1;0",
+          "FON;Fonometro;LivSonoroN2P2;84.0;Valore non consentito;5;LivSonoroN2P1=;9"}},
+        {"wind above 5 km/h", fon("86", "87", "86"), automobile, "Fonometro", "VelocitaVento", "6",
+         {"FON;Fonometro;VelocitaVento;6;Velocità Vento fuori limite [<=5 km/h];5;;0"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.descrizione);
+        EXPECT_EQ(righe(controlla("FON", caso.file, caso.ac2, caso.sezione, caso.entry, caso.valore)), caso.attese);
+    }
+}
