@@ -632,3 +632,32 @@ TEST_F(VerificaFile, EntrySpeciali)
         EXPECT_EQ(errori, QStringLiteral("FAR;ProvaVelocita;%1;;Dato Obbligatorio mancante;7;;3\r\n").arg(chiave));
     }
 }
+
+TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
+{
+    // The brake-test file of the car's booking through the whole check: line pass, entry
+    // rules, content rules of the brake test, mandatory sections and Checksum.
+    const QString ac2 = prenotazione("auto.AC2");
+    const QString pfr = cartella + "/" + kNumero + ".PFR";
+    QFile f(kDati + "/auto.PFR");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray testo = dativerifica::crlf(f.readAll());
+    ASSERT_TRUE(dativerifica::scriviFile(pfr, testo));
+    const VEICOLO v = veicoloDa(ac2);
+    QString errori;
+    bool visuale = false;
+    EXPECT_TRUE(VERIFICA_FILE(contesto, v, pfr, visuale, errori)) << errori.toStdString();
+
+    // The same file with a declared imbalance below the one of its forces, and a link
+    // type that the signature does not carry.
+    QByteArray errato = testo;
+    errato.replace("Dissimmetria%Dinamica=25", "Dissimmetria%Dinamica=24").replace("TipoCollegamento=DIR", "TipoCollegamento=RETE");
+    ASSERT_TRUE(dativerifica::scriviFile(pfr, errato));
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
+    EXPECT_EQ(righe(errori),
+              QStringList({"PFR;DettagliFreniAsse_1;Dissimmetria%Dinamica;24;Il valore di dissimmetria deve essere "
+                           "superiore a 25%;40;;3",
+                           "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
+                           "entry;64;TipoCollegamento=RETE;3"}));
+}
