@@ -155,6 +155,7 @@ void Motore::esegui()
     if (!preparazione())
         return;
     passaRighe();
+    err.fineRighe();
     obbligatorie();
     checksum();
 }
@@ -923,7 +924,7 @@ constexpr FamigliaChiavi kFamiglie[] = {
 
 bool ERRORI_FORMALI::ammessa() const
 {
-    return m_dellaRiga < kMassimoPerRiga && m_totali < kMassimoPerFile;
+    return (!m_perRiga || m_dellaRiga < kMassimoPerRiga) && m_totali < kMassimoPerFile;
 }
 
 void ERRORI_FORMALI::aggiungi(const QString& sezione, const QString& entry, const QString& valore,

@@ -661,3 +661,27 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
                            "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
                            "entry;64;TipoCollegamento=RETE;3"}));
 }
+
+TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
+{
+    // A booking with an outcome and eighteen empty visual items: every item is named,
+    // the cap per line of the file does not apply to findings about the file as a whole.
+    const QString path = prenotazione("auto.AC2", [](const QByteArray& r) {
+        if (r.startsWith("EsitoRevisione="))
+            return QByteArray("EsitoRevisione=A");
+        if (!r.startsWith("GiocoSterzo="))
+            return r;
+        QByteArray voci = r;
+        for (int i = 1; i <= 17; ++i)
+            voci += "\nVoce" + QByteArray::number(i) + "=";
+        return voci;
+    });
+    ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
+        for (int i = 1; i <= 17; ++i)
+            regole << QStringList{"ACC", "Vis_Sterzo", QStringLiteral("Voce%1").arg(i), "S", "2", "0", "0", "LHM"};
+    }));
+    QString errori;
+    verifica(path, errori);
+    EXPECT_EQ(righe(errori).size(), 18) << errori.toStdString();
+    EXPECT_FALSE(errori.contains("Segnalazioni non riportate"));
+}
