@@ -181,6 +181,13 @@ bool Motore::preparazione()
     else if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".ACC"), QString(), c.FILEACC))
         CARICA_FILEMISURA(QString(), QString(), c.FILEACC);
 
+    // The content rules of a result file judge it against the booking's acceptance file:
+    // without one they could not be evaluated, and the file does not pass.
+    if (tra(KIND, {"PFR", "FON", "GAS", "OPA", "DEC", "VEL", "FAR", "GOM", "OBD", "FOT"}) && c.FILEAC2.PROTOCOLLO.isEmpty()
+        && c.FILEACC.TIPOSTRUMENTO.isEmpty())
+        segnala(QString(), QString(), v.NOMEFILE + QStringLiteral(".AC2"),
+                QStringLiteral("File di accettazione non trovato;0;"), 0);
+
     // Protocol version.
     RILEVA_TIPO_FILE(c.FILECORRENTE, m_path, m_versione);
     const QString primaSezione = c.FILECORRENTE.SEZIONICOUNT > 0 ? c.FILECORRENTE.SEZIONI[0].NOMESEZIONE : QString();

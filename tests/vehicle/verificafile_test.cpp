@@ -648,6 +648,13 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
     bool visuale = false;
     EXPECT_TRUE(VERIFICA_FILE(contesto, v, pfr, visuale, errori)) << errori.toStdString();
 
+    // Without the booking's acceptance file the content rules cannot judge the file.
+    ASSERT_TRUE(QFile::rename(ac2, cartella + "/altro.AC2"));
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
+    EXPECT_TRUE(righe(errori).contains("PFR;;;P0000001.AC2;File di accettazione non trovato;0;;0")) << errori.toStdString();
+    ASSERT_TRUE(QFile::rename(cartella + "/altro.AC2", ac2));
+
     // The same file with a declared imbalance below the one of its forces, and a link
     // type that the signature does not carry.
     QByteArray errato = testo;
