@@ -32,6 +32,22 @@ int lunghezzaAttesa(quint8 comando)
 }
 } // namespace
 
+QString immagineFirmware(bool piastre, const QString& modello, bool schedaRisponde)
+{
+    static const QStringList kPiastre1{"K2240 RM", "K2240 LD", "K1240 RM", "K1240 LD", "J76", "J79"};
+    static const QStringList kRulli3{"K1340", "K1340 LD", "J27", "K2340 GW", "K2347 RM",
+                                     "K2340 RM", "K2340 NC", "K2340 XH", "J29", "J29K"};
+    static const QStringList kRulli5{"K2369", "K2358"};
+    int n = 5;
+    if (schedaRisponde) {
+        if (piastre)
+            n = kPiastre1.contains(modello) ? 1 : 2;
+        else
+            n = kRulli3.contains(modello) ? 3 : kRulli5.contains(modello) ? 5 : 4;
+    }
+    return QStringLiteral("update/upd%1.cyacd").arg(n);
+}
+
 TBootloader::TBootloader(QObject* parent) : QObject(parent), portaSeriale(std::make_unique<platform::SerialPort>())
 {
     portaSeriale->setBaudRate(kBaudBootloader);

@@ -30,6 +30,10 @@ public:
     virtual void progressoParziale(int parte) { (void)parte; }
 };
 
+// The image for a bench: "update/upd<n>.cyacd" by bench kind and model code; upd5 when the
+// board did not answer its version.
+QString immagineFirmware(bool piastre, const QString& modello, bool schedaRisponde);
+
 class TBootloader : public QObject {
     Q_OBJECT
 public:
