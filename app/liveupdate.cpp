@@ -33,15 +33,10 @@ void TFORMINIZIALE::registraModulo()
 
 void TFORMINIZIALE::rapportoAggiornamento()
 {
-    DatiRapporto d;
-    d.EXE_DIR = EXE_DIR;
-    d.VERSIONE = VERSIONE;
-    d.RELEASE = RELEASE;
-    d.BUILD = BUILD;
-    d.VERSIONESOFTWARE = VERSIONESOFTWARE;
-    d.PARTITAIVA = campo("PARTITAIVA");
-    d.CODICEIMPRESA = campo("CODICEIMPRESA");
-    RAPPORTO_AGGIORNAMENTO(d, ImpostazioniServizio::leggi());
+    // The report names the centre of the configuration row.
+    RAPPORTO_AGGIORNAMENTO(DatiProgramma{EXE_DIR, VERSIONE, RELEASE, BUILD, VERSIONESOFTWARE, campo("PARTITAIVA"),
+                                         campo("CODICEIMPRESA")},
+                           ImpostazioniServizio::leggi());
 }
 
 bool TFORMINIZIALE::getFtpServer(QString& SERVERPATH)
@@ -112,14 +107,9 @@ void TFORMINIZIALE::VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW)
         MODULOUPDATE1 = new TMODULOUPDATE(this);
     MODULOUPDATE1->impostazioni = ImpostazioniServizio::leggi();
     DatiVerifica d;
-    d.EXE_DIR = EXE_DIR;
-    d.VERSIONE = VERSIONE;
-    d.RELEASE = RELEASE;
-    d.BUILD = BUILD;
-    d.VERSIONESOFTWARE = VERSIONESOFTWARE;
+    static_cast<DatiProgramma&>(d) =
+        DatiProgramma{EXE_DIR, VERSIONE, RELEASE, BUILD, VERSIONESOFTWARE, PARTITAIVA, CODICEIMPRESA};
     d.FILEINFORMAZIONE = FILEINFORMAZIONE;
-    d.PARTITAIVA = PARTITAIVA;
-    d.CODICEIMPRESA = CODICEIMPRESA;
     d.datiObbligatori = VERIFICA_DATI_OBBLIGATORI();
     d.datiApparecchiatura = verifica_dati_apparecchiatura();
     NUOVOAGGIORNAMENTO = false;

@@ -157,7 +157,7 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
     return EsitoVerifica::UpdaterAvviato;
 }
 
-void RAPPORTO_AGGIORNAMENTO(const DatiRapporto& dati, const ImpostazioniServizio& imp)
+void RAPPORTO_AGGIORNAMENTO(const DatiProgramma& dati, const ImpostazioniServizio& imp)
 {
     const QString marker = platform::findFileNoCase(dati.EXE_DIR, QString::fromLatin1(kFileNuovaVersione));
     if (!QFileInfo::exists(marker))

@@ -15,12 +15,16 @@
 inline constexpr const char* kTipoProg = "TARVISKEST";
 inline constexpr const char* kFileNuovaVersione = "NEWVERSIONESOFTWARE.CFG";
 
-// What the check needs of the program.
-struct DatiVerifica {
+// The program as the service knows it: folder, running version, centre identifiers.
+struct DatiProgramma {
     QString EXE_DIR;
     QString VERSIONE, RELEASE, BUILD, VERSIONESOFTWARE;
-    QString FILEINFORMAZIONE;
     QString PARTITAIVA, CODICEIMPRESA;
+};
+
+// What the check needs of the program.
+struct DatiVerifica : DatiProgramma {
+    QString FILEINFORMAZIONE;
     bool datiObbligatori = false;       // the company data are complete
     bool datiApparecchiatura = false;   // the tester's serial number is known
 };
@@ -48,12 +52,7 @@ bool avviaUpdater(const ImpostazioniServizio& imp, const QString& EXE_DIR, const
 
 // The report of the last update to the service, when the marker file exists; the marker
 // is deleted in every case. Nothing is shown.
-struct DatiRapporto {
-    QString EXE_DIR;
-    QString VERSIONE, RELEASE, BUILD, VERSIONESOFTWARE;
-    QString PARTITAIVA, CODICEIMPRESA;
-};
-void RAPPORTO_AGGIORNAMENTO(const DatiRapporto& dati, const ImpostazioniServizio& imp);
+void RAPPORTO_AGGIORNAMENTO(const DatiProgramma& dati, const ImpostazioniServizio& imp);
 
 // The module information text sent with each check.
 struct DatiInformazione {

@@ -403,7 +403,7 @@ TEST_F(LiveUpdate, RapportoAllAvvio)
     for (const auto& c : casi) {
         testutil::writeFile(exe + "/NEWVERSIONESOFTWARE.CFG", c.marcatore);
         const qsizetype prima = servizio.richieste("SetMessage").size();
-        DatiRapporto r{exe, "2.1", "0", "7", "2.1.0.7", "01234567890", "IMP1"};
+        DatiProgramma r{exe, "2.1", "0", "7", "2.1.0.7", "01234567890", "IMP1"};
         RAPPORTO_AGGIORNAMENTO(r, ImpostazioniServizio::leggi());
         const auto set = servizio.richieste("SetMessage");
         ASSERT_EQ(set.size(), prima + 1);
@@ -416,7 +416,7 @@ TEST_F(LiveUpdate, RapportoAllAvvio)
     platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 200);
     servizio.guasto(QStringLiteral("SetMessage"), FakeUpdateService::Guasto::Silenzio);
     testutil::writeFile(exe + "/NEWVERSIONESOFTWARE.CFG", "2.1.0.7");
-    RAPPORTO_AGGIORNAMENTO(DatiRapporto{exe, "2.1", "0", "7", "2.1.0.7", {}, {}}, ImpostazioniServizio::leggi());
+    RAPPORTO_AGGIORNAMENTO(DatiProgramma{exe, "2.1", "0", "7", "2.1.0.7", {}, {}}, ImpostazioniServizio::leggi());
     EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
 }
 

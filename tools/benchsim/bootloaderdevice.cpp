@@ -46,6 +46,7 @@ QByteArray BootloaderDevice::packet(quint8 commandOrStatus, const QByteArray& da
 
 void BootloaderDevice::receive(const QByteArray& bytes)
 {
+    m_received += bytes.size();
     if (m_wire.size() < kWireKept)
         m_wire += bytes.left(kWireKept - m_wire.size());
     if (m_boot)

@@ -78,6 +78,7 @@ public:
     const QList<BootPacket>& packets() const { return m_packets; }
     int count(quint8 command) const;
     const QByteArray& wire() const { return m_wire; }
+    qint64 bytesReceived() const { return m_received; }
     // Application-mode letters received.
     const QByteArray& letters() const { return m_letters; }
 
@@ -108,6 +109,7 @@ private:
     QList<BootPacket> m_packets;
     QByteArray m_wire;
     QByteArray m_letters;
+    qint64 m_received = 0;
     int m_erases = 0;
     int m_programs = 0;
 };
