@@ -86,10 +86,10 @@ QString versioneOfferta(const tfileupdate& f)
 ImpostazioniServizio ImpostazioniServizio::leggi()
 {
     ImpostazioniServizio imp;
-    imp.servizio = platform::setting(QStringLiteral("Aggiornamento/Servizio"),
-                                     QStringLiteral("https://aggiornamenti.orvane.it")).toString();
-    imp.download = platform::setting(QStringLiteral("Aggiornamento/Download"),
-                                     QStringLiteral("https://aggiornamenti.orvane.it/DOWNLOAD/")).toString();
+    // No built-in host: the module information carries the centre's data and the whole
+    // parameter store, so it goes only where the installation says.
+    imp.servizio = platform::setting(QStringLiteral("Aggiornamento/Servizio")).toString();
+    imp.download = platform::setting(QStringLiteral("Aggiornamento/Download")).toString();
     const QVariant hosts = platform::setting(QStringLiteral("Aggiornamento/HostConsentiti"));
     QStringList lista = hosts.typeId() == QMetaType::QStringList ? hosts.toStringList()
                                                                   : hosts.toString().split(',', Qt::SkipEmptyParts);

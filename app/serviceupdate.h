@@ -63,7 +63,7 @@ QString versioneOfferta(const tfileupdate& f);
 
 // Settings of the update service (installation settings, read at each use).
 struct ImpostazioniServizio {
-    QString servizio;        // base URL of the service host ("Aggiornamento/Servizio")
+    QString servizio;        // base URL of the service host ("Aggiornamento/Servizio"); none: no check
     QString download;        // default download site ("Aggiornamento/Download"), ends in "/DOWNLOAD/"
     QStringList hostConsentiti;   // extra hosts a package may come from ("Aggiornamento/HostConsentiti")
     QString fileCA;          // extra trusted CA, PEM ("Aggiornamento/CA")

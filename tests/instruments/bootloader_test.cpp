@@ -13,6 +13,8 @@
 
 #include "testutil.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -312,6 +314,24 @@ TEST_F(Boot, ImmaginiCattiveNonToccanoLaScheda)
         }
         scheda.connettiSeriale();
     }
+}
+
+TEST_F(Boot, EscDuranteGliInviiChiudeDopoISeiTentativi)
+{
+    // ESC once the first row is being sent: every send of the attempt then fails at once.
+    bool premuto = false;
+    QObject::connect(&dev, &benchsim::SerialDevice::transmit, &dev, [&](const QByteArray&) {
+        if (!premuto && dev.count(0x37) == 2) {
+            premuto = true;
+            boot.stopBoot = true;
+        }
+    });
+    EXPECT_FALSE(aggiorna(immagine(dev.siliconId, righe(2))));
+    EXPECT_EQ(vista.testi.last(), "Errore durante la procedura di aggiornamento");
+    EXPECT_EQ(dev.count(0x39), 0);   // no row was programmed after ESC
+    EXPECT_EQ(dev.count(0x35), 6);   // each attempt ended with its five failed sends
+    EXPECT_FALSE(vista.testi.filter(QRegularExpression("^Riga 1 - scrittura parte \\d di 8 non riuscita - Tentativo #5$")).isEmpty());
+    EXPECT_EQ(dev.count(0x3B), 1);   // Exit clears the stop and is sent
 }
 
 TEST_F(Boot, RispostaTagliataDopoUn17DiDati)
