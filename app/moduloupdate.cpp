@@ -46,10 +46,27 @@ bool stessoFile(const QString& a, const QString& b)
     return fa.exists() && fb.exists() && fa.canonicalFilePath() == fb.canonicalFilePath();
 }
 
+// The path with its deepest existing part resolved (links followed), the rest appended.
+QString risolto(const QString& percorso)
+{
+    QString p = QDir::cleanPath(QFileInfo(percorso).absoluteFilePath());
+    QString resto;
+    while (!QFileInfo::exists(p)) {
+        const QFileInfo fi(p);
+        if (fi.absolutePath() == p)
+            break;
+        resto = "/" + fi.fileName() + resto;
+        p = fi.absolutePath();
+    }
+    const QString c = QFileInfo(p).canonicalFilePath();
+    return (c.isEmpty() ? p : c) + resto;
+}
+
+// True when `percorso` lies in `radice` (or is it), also after following links.
 bool dentro(const QString& radice, const QString& percorso)
 {
-    const QString r = QDir::cleanPath(QFileInfo(radice).absoluteFilePath());
-    const QString p = QDir::cleanPath(QFileInfo(percorso).absoluteFilePath());
+    const QString r = risolto(radice);
+    const QString p = risolto(percorso);
     return p == r || p.startsWith(r + '/');
 }
 

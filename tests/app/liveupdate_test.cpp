@@ -568,6 +568,17 @@ TEST_F(Pacchetti, OgniPacchettoOstileLasciaTuttoComEra)
     EXPECT_FALSE(QFile::exists(QFileInfo(exe).absolutePath() + "/x"));
 }
 
+TEST_F(Pacchetti, UnaCartellaCollegataFuoriNonVieneSeguita)
+{
+    const QString fuori = testutil::freshDir(QStringLiteral("fuori"));
+    ASSERT_TRUE(QFile::link(fuori, exe + "/ESTERNA"));
+    offriPacchetto(QStringLiteral("LIVEUPDATE.ZIP"),
+                   creaZip({{"SFX.INI", sfx(3, "\\ESTERNA")}, {"LiveUpdate.exe", "n"}}));
+    EXPECT_FALSE(scarica());
+    EXPECT_TRUE(QDir(fuori).isEmpty());
+    EXPECT_EQ(testutil::readFile(exe + "/LiveUpdate.exe"), vecchio);
+}
+
 TEST_F(Pacchetti, SoloDaHostConsentiti)
 {
     offriPacchetto(QStringLiteral("LIVEUPDATE.ZIP"), creaZip({{"SFX.INI", sfx(0)}, {"LiveUpdate.exe", "n"}}));
