@@ -1,11 +1,8 @@
 #include "benchsim/bootloaderdevice.h"
 
-#include "benchsim/controllerboard.h"
-
 namespace benchsim {
 
 namespace {
-constexpr quint8 kDle = 0x10, kStx = 0x02, kEtx = 0x03;
 constexpr int kWireKept = 4096;
 
 quint16 complement(const QByteArray& bytes)
@@ -17,7 +14,23 @@ quint16 complement(const QByteArray& bytes)
 }
 } // namespace
 
-BootloaderDevice::BootloaderDevice(QObject* parent) : SerialDevice(0, parent) {}
+BootloaderDevice::BootloaderDevice(QObject* parent) : SerialDevice(0, parent)
+{
+    ControllerBoardConfig c = ControllerBoardConfig::roller(4);
+    c.versione = QStringLiteral("VER 1.00 K2340  00012 2020");
+    c.replyDelayMs = 1;
+    m_board = &m_application.addBoard(c);
+    // What the board says goes out on this device's line.
+    connect(&m_application, &SerialDevice::transmit, this, [this](const QByteArray& bytes) { send(bytes); });
+}
+
+QByteArray BootloaderDevice::letters() const
+{
+    QByteArray out;
+    for (const ReceivedRequest& r : m_application.requests())
+        out.append(r.letter);
+    return out;
+}
 
 int BootloaderDevice::count(quint8 command) const
 {
@@ -49,64 +62,20 @@ void BootloaderDevice::receive(const QByteArray& bytes)
     m_received += bytes.size();
     if (m_wire.size() < kWireKept)
         m_wire += bytes.left(kWireKept - m_wire.size());
-    if (m_boot)
+    if (m_boot) {
         receiveBoot(bytes);
-    else
-        receiveApp(bytes);
-}
-
-void BootloaderDevice::receiveApp(const QByteArray& bytes)
-{
-    for (const char c : bytes) {
-        const auto b = static_cast<quint8>(c);
-        switch (m_app) {
-        case App::Idle:
-            if (b == kDle)
-                m_app = App::Dle;
-            break;
-        case App::Dle:
-            m_app = b == kStx ? App::Body : App::Idle;
-            m_frame.clear();
-            break;
-        case App::Body:
-            if (b == kDle)
-                m_app = App::BodyDle;
-            else
-                m_frame.append(c);
-            break;
-        case App::BodyDle:
-            if (b == kDle) {
-                m_frame.append(c);
-                m_app = App::Body;
-            } else {
-                m_app = App::Idle;
-                if (b != kEtx || m_frame.size() < 3)
-                    break;
-                // address, letter, data, xor
-                const auto addr = static_cast<quint8>(m_frame[0]);
-                const char letter = m_frame[1];
-                quint8 x = 0;
-                for (qsizetype i = 0; i + 1 < m_frame.size(); ++i)
-                    x ^= static_cast<quint8>(m_frame[i]);
-                if (x != static_cast<quint8>(m_frame.back()) || addr != address)
-                    break;
-                m_letters.append(letter);
-                if (letter == 'V') {
-                    const QByteArray out = ControllerBoardLine::frame(versionText);
-                    scheduler().after(replyDelayMs, [this, out] { send(out); });
-                } else if (letter == 'B') {
-                    const QByteArray out = ControllerBoardLine::frame(QByteArray());
-                    scheduler().after(replyDelayMs, [this, out] {
-                        send(out);
-                        m_boot = true;
-                        m_entered = false;
-                        m_in.clear();
-                    });
-                }
-            }
-            break;
-        }
+        return;
     }
+    const qsizetype before = m_application.requests().size();
+    m_application.receive(bytes);
+    const auto& req = m_application.requests();
+    for (qsizetype i = before; i < req.size(); ++i)
+        if (req[i].letter == 'B' && req[i].address == m_board->address()) {
+            // Its (empty) reply is on its way; what follows speaks to the bootloader.
+            m_boot = true;
+            m_entered = false;
+            m_in.clear();
+        }
 }
 
 void BootloaderDevice::receiveBoot(const QByteArray& bytes)

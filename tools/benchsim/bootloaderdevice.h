@@ -2,9 +2,8 @@
 // A controller board that can be switched into its bootloader, as the workstation sees it
 // from the wire. Written from the device's side, apart from the workstation's client.
 //
-// Application mode: the board's frame protocol (10 02 address letter data xor 10 03, 10
-// doubled); it answers V with its version text and B with an empty frame, after which it
-// runs its bootloader.
+// Application mode: a simulated controller board (ControllerBoardLine) answers; after the
+// command B it runs its bootloader.
 //
 // Bootloader mode, 57600 baud, packets 01 cmd lenLo lenHi data ckLo ckHi 17 with the
 // 16-bit two's-complement checksum of everything before it:
@@ -20,6 +19,7 @@
 //   3B Exit Bootloader    back to the application; no reply
 // A packet with a wrong checksum gets status 8; an unknown command status 5.
 
+#include "benchsim/controllerboard.h"
 #include "benchsim/serialdevice.h"
 
 #include <QByteArray>
@@ -55,8 +55,6 @@ public:
     quint32 siliconId = 0x1E9602A9;
     quint8 siliconRev = 0x00;
     quint32 bootloaderVersion = 0x010E1E;
-    int address = 4;               // board address in application mode
-    QByteArray versionText = "VER 1.00 K2340  00012 2020";
     int rowSize = 288;
     QMap<quint8, std::pair<int, int>> arrays{{0, {20, 511}}};
     int replyDelayMs = 1;
@@ -79,8 +77,11 @@ public:
     int count(quint8 command) const;
     const QByteArray& wire() const { return m_wire; }
     qint64 bytesReceived() const { return m_received; }
+    // The board of application mode (address 4 unless changed) and its line.
+    ControllerBoard& board() { return *m_board; }
+    ControllerBoardLine& application() { return m_application; }
     // Application-mode letters received.
-    const QByteArray& letters() const { return m_letters; }
+    QByteArray letters() const;
 
     void receive(const QByteArray& bytes) override;
 
@@ -88,17 +89,14 @@ public:
     static QByteArray packet(quint8 commandOrStatus, const QByteArray& data, bool damageChecksum = false);
 
 private:
-    void receiveApp(const QByteArray& bytes);
     void receiveBoot(const QByteArray& bytes);
     void handle(quint8 command, const QByteArray& data);
     void reply(quint8 command, quint8 status, const QByteArray& data);
     const BootFault* takeFault(quint8 command);
 
     bool m_boot = false;
-    // application-mode frame assembly
-    enum class App { Idle, Dle, Body, BodyDle };
-    App m_app = App::Idle;
-    QByteArray m_frame;
+    ControllerBoardLine m_application;
+    ControllerBoard* m_board = nullptr;
     // bootloader packet assembly
     QByteArray m_in;
     QByteArray m_buffer;   // row data received with Send Data
@@ -108,7 +106,6 @@ private:
     BootFault m_taken;
     QList<BootPacket> m_packets;
     QByteArray m_wire;
-    QByteArray m_letters;
     qint64 m_received = 0;
     int m_erases = 0;
     int m_programs = 0;
