@@ -228,31 +228,50 @@ TEST_F(Boot, ProgrammaLImmagine)
     EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOMDEC.log").contains("RISPOSTA: -1-0-8-0-"));
 }
 
-TEST_F(Boot, UnChecksumDiRigaErratoRiprogrammaSenzaCancellare)
+// Faults the update recovers from: the image ends up in the flash all the same.
+TEST_F(Boot, GuastiRecuperati)
 {
-    benchsim::BootFault f;
-    f.wrongRowChecksum = true;
-    f.times = 1;
-    dev.setFault(0x3A, f);
-    const QList<Riga> rr = righe(2);
-    ASSERT_TRUE(aggiorna(immagine(dev.siliconId, rr)));
-    EXPECT_TRUE(flashUguale(rr));
-    EXPECT_EQ(dev.programs(), 3);
-    EXPECT_EQ(dev.erases(), 0);
-}
-
-TEST_F(Boot, UnaVerificaMutaCancellaERiprova)
-{
-    benchsim::BootFault f;
-    f.silent = true;
-    f.times = 4;
-    dev.setFault(0x3A, f);
-    const QList<Riga> rr = righe(2);
-    ASSERT_TRUE(aggiorna(immagine(dev.siliconId, rr)));
-    EXPECT_TRUE(flashUguale(rr));
-    EXPECT_EQ(dev.erases(), 1);
-    EXPECT_EQ(dev.programs(), 3);
-    EXPECT_TRUE(vista.testi.contains("Errore durante la verifica della riga 1 - Tentativo #1"));
+    const auto guasto = [](auto imposta) {
+        benchsim::BootFault f;
+        imposta(f);
+        return f;
+    };
+    const struct {
+        const char* caso;
+        quint8 comando;
+        benchsim::BootFault guasto;
+        int programmi, cancellazioni, sincronizzazioni;
+        const char* testo;   // a status line the recovery shows
+    } casi[] = {
+        // A wrong row checksum: the row is programmed again, without erasing it.
+        {"checksum di riga", 0x3A, guasto([](auto& f) { f.wrongRowChecksum = true; f.times = 1; }), 3, 0, 0,
+         "Riga 1 completata...verifica OK!"},
+        // Verify Row silent four times: the row is erased and programmed again.
+        {"verifica muta", 0x3A, guasto([](auto& f) { f.silent = true; f.times = 4; }), 3, 1, 0,
+         "Errore durante la verifica della riga 1 - Tentativo #1"},
+        // Five damaged Send Data replies: Sync Bootloader, then the next attempt.
+        {"invii falliti", 0x37, guasto([](auto& f) { f.badChecksum = true; f.times = 5; }), 2, 0, 1,
+         "Riga 1 - scrittura parte 1 di 8 non riuscita - Tentativo #5"},
+    };
+    for (const auto& c : casi) {
+        benchsim::BootloaderDevice d;
+        benchsim::InProcessLine l(QStringLiteral("COM6"), d);
+        d.setFault(c.comando, c.guasto);
+        scheda.settaCom(115200, QStringLiteral("\\\\.\\COM6"));
+        scheda.connettiSeriale();
+        vista.testi.clear();
+        const QList<Riga> rr = righe(2);
+        const QString file = cartella + "/upd.cyacd";
+        testutil::writeFile(file, immagine(d.siliconId, rr));
+        ASSERT_TRUE(boot.bootloader(scheda, "4", "\\\\.\\COM6", file, vista)) << c.caso;
+        for (const Riga& r : rr)
+            EXPECT_EQ(d.row(r.array, r.riga), r.dati) << c.caso;
+        EXPECT_EQ(d.programs(), c.programmi) << c.caso;
+        EXPECT_EQ(d.erases(), c.cancellazioni) << c.caso;
+        EXPECT_EQ(d.count(0x35), c.sincronizzazioni) << c.caso;
+        EXPECT_TRUE(vista.testi.contains(QString::fromLatin1(c.testo))) << c.caso;
+    }
+    EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOM.log").contains("RISPOSTA: ERRORE CHECKSUM CKS CALCOLATO:["));
 }
 
 TEST_F(Boot, SeiTentativiFallitiChiudonoLAggiornamento)
@@ -266,19 +285,6 @@ TEST_F(Boot, SeiTentativiFallitiChiudonoLAggiornamento)
     EXPECT_EQ(dev.count(0x3B), 1);
     EXPECT_TRUE(dev.flash().isEmpty());
     EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOM.log").contains("CYRET_ERR_ROW : The flash row is not valid"));
-}
-
-TEST_F(Boot, InviiFallitiSincronizzano)
-{
-    benchsim::BootFault f;
-    f.badChecksum = true;
-    f.times = 5;
-    dev.setFault(0x37, f);
-    const QList<Riga> rr = righe(1);
-    ASSERT_TRUE(aggiorna(immagine(dev.siliconId, rr)));
-    EXPECT_EQ(dev.count(0x35), 1);
-    EXPECT_TRUE(flashUguale(rr));
-    EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOM.log").contains("RISPOSTA: ERRORE CHECKSUM CKS CALCOLATO:["));
 }
 
 TEST_F(Boot, ImmaginiCattiveNonToccanoLaScheda)
