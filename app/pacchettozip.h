@@ -2,8 +2,8 @@
 // A ZIP package from outside, read with minizip and checked whole before anything of it
 // is used: every entry name is relative and plain (no absolute path, drive letter, "..",
 // backslash, empty or control-character part), no entry is a link or encrypted, no two
-// entries share a name (compared without case, as the installation's file system of
-// record does), and the entry count and total size are capped. Entries are then read with
+// entries share a name (compared without case: the program finds its files whatever their
+// case), and the entry count and total size are capped. Entries are then read with
 // their CRC checked.
 
 #include <QByteArray>
