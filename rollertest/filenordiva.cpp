@@ -111,6 +111,18 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA_PESANTE(const QString& DIR)
         }
     }
     const bool qm = v.VEICOLO4WD;
+    // Right and left braking forces in tenths (two keys on, with four-wheel drive) and
+    // the sum of the two rounded values; right and left efficiencies and their mean.
+    auto forze = [&](const QString& c, int primo, const TRISULTATIASSE& r) {
+        m.scrivi(c + QString::number(primo + (qm ? 2 : 0)), decimi(r.FRENODX));
+        m.scrivi(c + QString::number(primo + (qm ? 3 : 1)), decimi(r.FRENOSX));
+        m.scrivi(c + QString::number(primo + 4), decimi(r.FRENODX) + decimi(r.FRENOSX));
+    };
+    auto efficienze = [&](const QString& c, int primo, const TRISULTATIASSE& r) {
+        m.scrivi(c + QString::number(primo), r.EFFDX);
+        m.scrivi(c + QString::number(primo + 1), r.EFFSX);
+        m.scrivi(c + QString::number(primo + 2), media(r.EFFDX, r.EFFSX));
+    };
     m.scrivi("0320", "ORVANE" + dati.TIPOPFR + dati.NUMSERIE + ".F");
     m.scrivi("1000", cifre(p.EFFTOTSERVIZIO, 3));
     m.scrivi("1001", cifre(p.EFFTOTSTAZIONAMENTO, 3));
@@ -134,13 +146,9 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA_PESANTE(const QString& DIR)
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
         const QString c = "1" + QString::number(a);
-        m.scrivi(c + (qm ? "22" : "20"), decimi(r.FRENODX));
-        m.scrivi(c + (qm ? "23" : "21"), decimi(r.FRENOSX));
-        m.scrivi(c + "24", decimi(r.FRENODX) + decimi(r.FRENOSX));
+        forze(c, 20, r);
         m.scrivi(c + "25", r.FRENODISS);
-        m.scrivi(c + "26", r.EFFDX);
-        m.scrivi(c + "27", r.EFFSX);
-        m.scrivi(c + "28", media(r.EFFDX, r.EFFSX));
+        efficienze(c, 26, r);
         m.scrivi(c + "29", calcoloDissimetria(r.EFFSX, r.EFFDX));
         m.scrivi(c + "30", QString());
         m.scrivi(c + "31", QString());
@@ -154,12 +162,8 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA_PESANTE(const QString& DIR)
             m.scrivi(c + QString::number(k), QString());
         if (const int ps = slotStazionamento(a)) {
             const TRISULTATIASSE& st = slot(ps);
-            m.scrivi(c + (qm ? "52" : "50"), decimi(st.FRENODX));
-            m.scrivi(c + (qm ? "53" : "51"), decimi(st.FRENOSX));
-            m.scrivi(c + "54", decimi(st.FRENODX) + decimi(st.FRENOSX));
-            m.scrivi(c + "55", st.EFFDX);
-            m.scrivi(c + "56", st.EFFSX);
-            m.scrivi(c + "57", media(st.EFFDX, st.EFFSX));
+            forze(c, 50, st);
+            efficienze(c, 55, st);
             m.scrivi(c + "58", adesso());
         }
     }

@@ -16,12 +16,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PES(const QString& DIR)
     auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
     auto n = [](int x) { return QString::number(x); };
 
-    w(pv, "Marca", "Orvane");
-    w(pv, "Tipo", dati.TIPOPFR);
-    w(pv, "NumOmologa", numOmologa100());
-    w(pv, "NumSerie", dati.NUMSERIE);
-    w(pv, "NumVersioneSoftware", programma.VERSIONESOFTWARE);
-    w(pv, "DataScadenza", data(dati.DATASCADENZA));
+    testata100(ini, pv);
     w(pv, "PesoStatico", QString());
     w(pv, "CodErrore", QString());
     w(pv, "DataMisura", data(platform::clock().now().date()));

@@ -171,25 +171,17 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(s, "SforzoPedale", QString());
         const QString& servizio = v.FRENOSERVIZIO;
         const bool ic = v.IMPIANTOFRENOMOTO == "IC", cc = v.IMPIANTOFRENOMOTO == "CC";
-        if (servizio == "LEVA1_LEVA2") {
+        if (servizio == "LEVA1_LEVA2" || servizio == "LEVA1_PEDALE1") {
+            // The first axle has the lever; the others the second lever or the pedal.
+            const bool dueLeve = servizio == "LEVA1_LEVA2";
             if (a == 1) {
                 w(s, "SforzoLeva", sforzo(r.PED1));
                 if (ic || cc)
                     w(s, "SforzoPedale", sforzo(r.PED2));
             } else {
-                w(s, "SforzoLeva", sforzo(r.PED2));
+                w(s, dueLeve ? "SforzoLeva" : "SforzoPedale", sforzo(r.PED2));
                 if (cc)
-                    w(s, "SforzoPedale", sforzo(r.PED1));
-            }
-        } else if (servizio == "LEVA1_PEDALE1") {
-            if (a == 1) {
-                w(s, "SforzoLeva", sforzo(r.PED1));
-                if (ic || cc)
-                    w(s, "SforzoPedale", sforzo(r.PED2));
-            } else {
-                w(s, "SforzoPedale", sforzo(r.PED2));
-                if (cc)
-                    w(s, "SforzoLeva", sforzo(r.PED1));
+                    w(s, dueLeve ? "SforzoPedale" : "SforzoLeva", sforzo(r.PED1));
             }
         } else if (servizio == "PEDALE") {
             w(s, "SforzoPedale", sforzo(r.PED1));
@@ -254,12 +246,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
     const bool carro = autocarro();
     const bool marcatore = carro || (!moto() && dati.MAREVOLT);
 
-    w(kPF, "Marca", "Orvane");
-    w(kPF, "Tipo", dati.TIPOPFR);
-    w(kPF, "NumOmologa", numOmologa100());
-    w(kPF, "NumSerie", dati.NUMSERIE);
-    w(kPF, "NumVersioneSoftware", p.VERSIONESOFTWARE);
-    w(kPF, "DataScadenza", data(dati.DATASCADENZA));
+    testata100(ini, kPF);
     w(kPF, "ImpFrenanteServ", v.IMPIANTOFRENOSERVIZIO);
     w(kPF, "ImpFrenanteStaz", v.IMPIANTOFRENOSTAZIONAMENTO);
     if (!moto())
@@ -345,18 +332,13 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
         w(s, "SforzoPedale", QString());
         if (v.FRENOSERVIZIO == "PEDALE") {
             w(s, "SforzoPedale", n(r.PED1));
-        } else if (v.FRENOSERVIZIO == "LEVA1_LEVA2") {
+        } else if (v.FRENOSERVIZIO == "LEVA1_LEVA2" || v.FRENOSERVIZIO == "LEVA1_PEDALE1") {
             if (a == 1) {
                 w(s, "SforzoLevaSx", "0");
                 w(s, "SforzoLevaDx", n(r.PED2));
-            } else {
+            } else if (v.FRENOSERVIZIO == "LEVA1_LEVA2") {
                 w(s, "SforzoLevaDx", "0");
                 w(s, "SforzoLevaSx", n(r.PED1));
-            }
-        } else if (v.FRENOSERVIZIO == "LEVA1_PEDALE1") {
-            if (a == 1) {
-                w(s, "SforzoLevaSx", "0");
-                w(s, "SforzoLevaDx", n(r.PED2));
             } else {
                 w(s, "SforzoLevaSx", "0");
                 w(s, "SforzoLevaDx", "0");

@@ -168,6 +168,16 @@ QString TSCRITTOREREFERTI::numOmologa100() const
     return dati.OMOLOGAZIONE;
 }
 
+void TSCRITTOREREFERTI::testata100(platform::IniFile& ini, const QString& sezione) const
+{
+    ini.writeString(sezione, "Marca", "Orvane");
+    ini.writeString(sezione, "Tipo", dati.TIPOPFR);
+    ini.writeString(sezione, "NumOmologa", numOmologa100());
+    ini.writeString(sezione, "NumSerie", dati.NUMSERIE);
+    ini.writeString(sezione, "NumVersioneSoftware", programma.VERSIONESOFTWARE);
+    ini.writeString(sezione, "DataScadenza", formatireferto::data(dati.DATASCADENZA));
+}
+
 bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path) const
 {
     if (ini.save(path))

@@ -96,6 +96,9 @@ protected:
     bool secondarioPresente() const;   // the vehicle has a secondary brake to report
     QString numOmologa200() const;
     QString numOmologa100() const;
+    // The head of layout 100 and of the weighing file: brand, model, approval, serial,
+    // software version, expiry.
+    void testata100(platform::IniFile& ini, const QString& sezione) const;
     bool salva(const platform::IniFile& ini, const QString& path) const;
     // Deletes the booking file once the delivered file is in the output folder ("DIR" mode).
     void cancellaPrenotazioneConsegnata() const;

@@ -224,6 +224,12 @@ TEST_F(Referti, MotorcycleUsesTheLoadedWheel)
 TEST_F(Referti, AFailedWriteKeepsThePreviousFile)
 {
     auto s = prova.scrittore();
+    // A folder that cannot be made: the writers report it.
+    testutil::writeFile(dir + "/file", "x");
+    EXPECT_FALSE(s.SALVA_FILE_PFR_200(dir + "/file"));
+    EXPECT_FALSE(s.SALVA_FILE_PES(dir + "/file"));
+    EXPECT_FALSE(s.SALVA_FILE_PFR_200_NORD_IVA(dir + "/file"));
+    EXPECT_EQ(testutil::readFile(dir + "/file"), "x");
     ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
     const QByteArray prima = testutil::readFile(dir + "/REFERTO.PFR");
     QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);

@@ -6,6 +6,9 @@
 // 1 s waits before the load attempts show as wall time with next to no CPU.
 #include "vehicle/firmafile.h"
 
+// The test key maker: a fresh key in XML form.
+#include "../../tests/support/firmachiave.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,10 +16,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include <openssl/bn.h>
-#include <openssl/core_names.h>
-#include <openssl/evp.h>
-#include <openssl/rsa.h>
 
 #include <cstdio>
 #include <ctime>
@@ -28,32 +27,11 @@ static double cpuSeconds()
     return ts.tv_sec + ts.tv_nsec / 1e9;
 }
 
-static QString chiaveXml()
-{
-    EVP_PKEY* k = EVP_RSA_gen(1024);
-    const std::pair<const char*, const char*> campi[] = {
-        {"Modulus", OSSL_PKEY_PARAM_RSA_N}, {"Exponent", OSSL_PKEY_PARAM_RSA_E}, {"P", OSSL_PKEY_PARAM_RSA_FACTOR1},
-        {"Q", OSSL_PKEY_PARAM_RSA_FACTOR2}, {"DP", OSSL_PKEY_PARAM_RSA_EXPONENT1},
-        {"DQ", OSSL_PKEY_PARAM_RSA_EXPONENT2}, {"InverseQ", OSSL_PKEY_PARAM_RSA_COEFFICIENT1},
-        {"D", OSSL_PKEY_PARAM_RSA_D}};
-    QString xml = "<RSAKeyValue>";
-    for (const auto& [nome, param] : campi) {
-        BIGNUM* b = nullptr;
-        EVP_PKEY_get_bn_param(k, param, &b);
-        QByteArray bytes(BN_num_bytes(b), '\0');
-        BN_bn2bin(b, reinterpret_cast<unsigned char*>(bytes.data()));
-        BN_clear_free(b);
-        xml += QString("<%1>%2</%1>").arg(QLatin1String(nome), QString::fromLatin1(bytes.toBase64()));
-    }
-    EVP_PKEY_free(k);
-    return xml + "</RSAKeyValue>";
-}
-
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-    const QString xml = chiaveXml();
+    const QString xml = firmatest::generaChiave(1024).xml;
     QByteArray testo = "[ProvaFreni]\r\n";
     for (int i = 0; testo.size() < 3000; ++i)
         testo += "Chiave" + QByteArray::number(i) + "=" + QByteArray::number(i * 37) + "\r\n";
