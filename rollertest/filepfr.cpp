@@ -80,8 +80,9 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "EsitoEffFrenoAssePosteriore", prima2012 ? "N" : esito(p.EFFASSEPOSTERIORE >= p.SOGLIAASSEPOSTERIORE));
     }
     if (nonMotoNonCarro) {
+        // No secondary brake, no value: an outcome without its value would contradict it.
         w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
-        w(kPF, "EsitoEffFrenoSoccorso", esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO));
+        w(kPF, "EsitoEffFrenoSoccorso", secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO) : QString());
     }
     const bool stazProvato = stazPresente && !v.FRENOSTAZ.isEmpty() && p.STAZIONAMENTO;
     w(kPF, "EffFrenoStazionamento", stazProvato ? n(p.EFFTOTSTAZIONAMENTO) : QString());
