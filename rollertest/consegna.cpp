@@ -124,10 +124,12 @@ void TCONSEGNA::omologazioneEChiave()
     else
         programma.TIPOCOLLEGAMENTO = "3";
     const QString collegamento = programma.TIPOCOLLEGAMENTO == "4" ? "RETE" : "DIR";
-    if (cercaChiave && cercaChiave(programma.OMOLOGAZIONE, collegamento, id, data)) {
-        programma.IDChiave = id;
-        programma.DATAREGCHIAVE = data;
-    }
+    // Without a current key the identity is cleared rather than kept: a file is never
+    // signed under a key that has since expired or been withdrawn.
+    if (!cercaChiave || !cercaChiave(programma.OMOLOGAZIONE, collegamento, id, data))
+        id = data = QString();
+    programma.IDChiave = id;
+    programma.DATAREGCHIAVE = data;
 }
 
 bool TCONSEGNA::consegnaFirmata()

@@ -57,7 +57,8 @@ public:
     // finished test on a truck plant); otherwise only the optional brake file is made.
     void fileUscita(bool completa);
 
-    // The approval number and the signing key of this vehicle and link mode.
+    // The approval number and the signing key of this vehicle and link mode; without a
+    // current key the identity is emptied, so nothing is signed.
     void omologazioneEChiave();
     // Signs W/REFERTO.PFR and delivers it; True when it reached the output folder.
     bool consegnaFirmata();

@@ -125,10 +125,12 @@ TEST_F(Consegna, FailedSignatureDeliversNothingAndKeepsEveryFile)
 
 TEST_F(Consegna, AnExpiredOrEmptyKeyIdentityIsNeverUsed)
 {
-    // No key in the table: the identity held before is empty, so nothing is signed.
+    // No current key in the table: the identity held before (a key since expired) is not
+    // used, so nothing is signed and nothing delivered.
     auto c = TCONSEGNA(*prova.programma, scrittore, imp, referto, {});
-    prova.programma->IDChiave.clear();
     c.fileUscita(true);
+    EXPECT_TRUE(prova.programma->IDChiave.isEmpty());
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
     EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
 }
