@@ -334,3 +334,30 @@ TEST_F(Referti, ThresholdsGoBackIntoTheVehicleFile)
 }
 
 } // namespace
+
+namespace {
+
+// An edition that always writes one brand and reads axle n's service step at 2n - 1.
+class ScrittoreEdizione : public TSCRITTOREREFERTI {
+public:
+    using TSCRITTOREREFERTI::TSCRITTOREREFERTI;
+    int slotServizio(int n) const override { return 2 * n - 1; }
+
+protected:
+    QString marcaPfr200() const override { return "Brenvik s.r.l."; }
+};
+
+TEST_F(Referti, AnEditionOverridesBrandAndStepsButNotTheMass)
+{
+    prova.programma->VEICOLOINESAME.FRENOSTAZ = "";   // base plan: service 1, service 2
+    ScrittoreEdizione s(*prova.programma, *prova.risultati, prova.dati);
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QString pfr = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "Marca"), "Brenvik s.r.l.");
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_2", "ForzaFrenanteSx"), QString::number((*prova.risultati)[3].FRENOSX));
+    const TRISULTATIASSE& a = (*prova.risultati)[1];
+    const TRISULTATIASSE& b = (*prova.risultati)[2];
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "PesoStatico"), QString::number(a.PESOSX + a.PESODX + b.PESOSX + b.PESODX));
+}
+
+} // namespace
