@@ -644,7 +644,11 @@ void TFORMINSERIMENTO::listaDescrizioni(const QString& lista, const QStringList&
     if (m_contesto.programma->TIPOIMPIANTO == "MOTO" && lista == "DescrizioneVeicolo_Leg")
         voci.erase(std::remove_if(voci.begin(), voci.end(), [](const QString& v) { return !v.startsWith('L'); }),
                    voci.end());
+    // The description shown stays when the new list offers it.
+    const QString prima = CBDESCRIZIONEVEICOLO->text();
     CBDESCRIZIONEVEICOLO->setItems(voci);
+    if (const int i = CBDESCRIZIONEVEICOLO->findText(prima); i >= 0)
+        CBDESCRIZIONEVEICOLO->setItemIndex(i);
 }
 
 // The category lists from the limits table: each row of the kind and edition, with its
