@@ -49,7 +49,9 @@ void TFORMELENCO::keyPressEvent(QKeyEvent* event)
     }
 }
 
-QIcon TFORMELENCO::iconaTipo(const QString& tipo)
+namespace {
+
+QIcon disegnaTipo(const QString& tipo)
 {
     QColor colore;
     if (tipo == "M")
@@ -73,4 +75,15 @@ QIcon TFORMELENCO::iconaTipo(const QString& tipo)
     p.setFont(f);
     p.drawText(pm.rect(), Qt::AlignCenter, tipo);
     return QIcon(pm);
+}
+
+} // namespace
+
+QIcon TFORMELENCO::iconaTipo(const QString& tipo) const
+{
+    // Drawn once per kind: a list of thousands of rows shares the pictures.
+    auto it = m_icone.find(tipo);
+    if (it == m_icone.end())
+        it = m_icone.insert(tipo, disegnaTipo(tipo));
+    return *it;
 }

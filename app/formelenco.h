@@ -7,6 +7,7 @@
 #include "app/contestoform.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QIcon>
 #include <QPushButton>
 
@@ -23,11 +24,14 @@ public:
     QAction* Action2 = nullptr;   // F4 / "4": ANNULLABTN
 
     // The picture of a kind code "M", "AC", "A" (none for any other).
-    static QIcon iconaTipo(const QString& tipo);
+    QIcon iconaTipo(const QString& tipo) const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // Drops the digit keys when the pedal-force device is the remote-control program.
     void impostaCifre();
     TCONTESTOFORM m_contesto;
+
+private:
+    mutable QHash<QString, QIcon> m_icone;
 };
