@@ -30,7 +30,14 @@ if [ "${TARVISK_SKIP_SANITIZE:-0}" != "1" ]; then
   for f in build-asan/tests/*_fuzz; do
     [ -x "$f" ] || continue
     echo "-- $(basename "$f")"
-    ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 2>&1 | tail -n 2
+    # A committed seed corpus (tests/<folder>/fuzz/<name>_corpus) is copied, so that the
+    # run does not add its findings to it.
+    work=$(mktemp -d)
+    for corpus in tests/*/fuzz/"$(basename "$f" _fuzz)"_corpus; do
+      [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
+    done
+    ASAN_OPTIONS=detect_leaks=0 "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$work" 2>&1 | tail -n 2
+    rm -rf "$work"
   done
 fi
 echo "== all tests passed"

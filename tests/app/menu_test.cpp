@@ -160,7 +160,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
     const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.SETUP, f.form.CALIBRAZIONE,
-                                          f.form.VERIFICAPERIODICA, f.form.LbButton1, f.form.LbButton3,
+                                          f.form.VERIFICAPERIODICA, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
         f.dialogs.clear();
@@ -168,6 +168,11 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), "Funzione non disponibile in questa versione.")
             << b->objectName().toStdString();
     }
+    // LIVEUPDATE runs the update check: an unreachable service ends it without a word.
+    f.dialogs.clear();
+    f.form.LbButton1->click();
+    EXPECT_TRUE(f.dialogs.calls().isEmpty());
+    EXPECT_FALSE(f.form.VERIFICAAGGIORNAMENTO);
     // The marker file switches the metrological verification off altogether.
     testutil::writeFile(f.home + "/dino.dino", "");
     f.dialogs.clear();
