@@ -739,10 +739,7 @@ void TFORMINSERIMENTO::CBCATEGORIAChange()
         CBDESCRIZIONEVEICOLO->setEnabled(true);
     }
     if (f->ruoteL) {
-        CBTIPOSOCCORSO->hide();
-        LBTIPOSOCCORSO->hide();
-        CBSCHEMAFRENOSEERVIZIO->show();
-        LBSCHEMAFRENOSERVIZIO->show();
+        mostraSchemaServizio();
         LBSCHEMAFRENOSERVIZIO->setText(tr("Schema Freno Servizio"));
     }
     applicaCasella(CBAZFRENOSERVIZIO, f->AZFRENOSERVIZIO, true);
@@ -853,10 +850,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO(const QString& file, bool sbloccato)
         CBIMPIANTOSERVIZO->setText(leggi(lb, "ImpFrenanteServ"));
         if (CBCATEGORIA->text().startsWith('L')) {
             CBSCHEMAFRENOSEERVIZIO->setText(leggi(lb, "ImpiantoFrenoMoto"));
-            CBTIPOSOCCORSO->hide();
-            LBTIPOSOCCORSO->hide();
-            CBSCHEMAFRENOSEERVIZIO->show();
-            LBSCHEMAFRENOSERVIZIO->show();
+            mostraSchemaServizio();
         }
         CBIMPIANTOSOCCORSO->setText(leggi(lb, "ImpFrenanteSocc"));
         CBIMPIANTOSTAZ->setText(leggi(lb, "ImpFrenanteStaz"));
@@ -871,18 +865,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO(const QString& file, bool sbloccato)
             EDDATAPRIMAIMM->setText("01/01/" + anno);
         const QString descrizione = leggi(lb, "DescrizioneVeicolo");
         CBDESCRIZIONEVEICOLO->setText(descrizione);
-        if (descrizione.startsWith('L'))
-            CBCATEGORIA->setText(descrizione);
-        const QString d = descrizione.toUpper();
-        if (d == "CICLOMOTORE")
-            CBCATEGORIA->setText("L1e");
-        else if (d == "MOTOCICLO")
-            CBCATEGORIA->setText("L3e");
-        else if (d == "TRICICLO")
-            CBCATEGORIA->setText("L5e");
-        else if (d == "QUADRICICLO")
-            CBCATEGORIA->setText("L6e");
-        CBCATEGORIAChange();
+        categoriaDaDescrizione(descrizione);
         CBAZSTAZ->setText(leggi(lb, "FrenoStazionamento"));
         if (CBCATEGORIA->text().startsWith('L')) {
             CBAZFRENOSERVIZIO->setItemIndex(-1);
@@ -951,10 +934,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
         CBIMPIANTOSERVIZO->setText(v.IMPIANTOFRENOSERVIZIO);
         if (CBCATEGORIA->text().startsWith('L')) {
             CBSCHEMAFRENOSEERVIZIO->setText(v.IMPIANTOFRENOMOTO);
-            CBTIPOSOCCORSO->hide();
-            LBTIPOSOCCORSO->hide();
-            CBSCHEMAFRENOSEERVIZIO->show();
-            LBSCHEMAFRENOSERVIZIO->show();
+            mostraSchemaServizio();
         }
         CBIMPIANTOSOCCORSO->setText(v.IMPIANTOFRENOSOCCORSO);
         CBIMPIANTOSTAZ->setText(v.IMPIANTOFRENOSTAZIONAMENTO);
@@ -969,18 +949,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
             EDDATAPRIMAIMM->setText("01/01/" + v.ANNOPRIMAIMM);
         const QString descrizione = tr(v.DESCRIZIONEVEICOLO);
         CBDESCRIZIONEVEICOLO->setText(descrizione);
-        if (!descrizione.isEmpty() && descrizione.startsWith('L'))
-            CBCATEGORIA->setText(descrizione);
-        const QString d = descrizione.toUpper();
-        if (d == "CICLOMOTORE")
-            CBCATEGORIA->setText("L1e");
-        else if (d == "MOTOCICLO")
-            CBCATEGORIA->setText("L3e");
-        else if (d == "TRICICLO")
-            CBCATEGORIA->setText("L5e");
-        else if (d == "QUADRICICLO")
-            CBCATEGORIA->setText("L6e");
-        CBCATEGORIAChange();
+        categoriaDaDescrizione(descrizione);
     }
     nonPresenteStaccaAssi();
     if (v.CATEGORIA != "AUTOCARRO")
@@ -989,6 +958,33 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
         Panel1->setEnabled(false);
         CBRESPONSABILETECNICO->setEnabled(false);
     }
+}
+
+// A protocol-100 description sets the category of a two- or three-wheeler, then the
+// category rules run.
+void TFORMINSERIMENTO::categoriaDaDescrizione(const QString& descrizione)
+{
+    if (descrizione.startsWith('L'))
+        CBCATEGORIA->setText(descrizione);
+    const QString d = descrizione.toUpper();
+    if (d == "CICLOMOTORE")
+        CBCATEGORIA->setText("L1e");
+    else if (d == "MOTOCICLO")
+        CBCATEGORIA->setText("L3e");
+    else if (d == "TRICICLO")
+        CBCATEGORIA->setText("L5e");
+    else if (d == "QUADRICICLO")
+        CBCATEGORIA->setText("L6e");
+    CBCATEGORIAChange();
+}
+
+// The service-brake layout of an L vehicle takes the place of the secondary layout.
+void TFORMINSERIMENTO::mostraSchemaServizio()
+{
+    CBTIPOSOCCORSO->hide();
+    LBTIPOSOCCORSO->hide();
+    CBSCHEMAFRENOSEERVIZIO->show();
+    LBSCHEMAFRENOSERVIZIO->show();
 }
 
 // ---- small handlers ----

@@ -134,6 +134,8 @@ private:
     void impostaAssiStazionamento(const QString& posizioni);
     bool rifiuta(const ESITOCONFERMA& esito);
     void nonPresenteStaccaAssi();
+    void categoriaDaDescrizione(const QString& descrizione);
+    void mostraSchemaServizio();
 
     TCONTESTOFORM m_contesto;
     bool m_mostrato = false;
