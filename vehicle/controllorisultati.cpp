@@ -135,17 +135,21 @@ void categoriaControTipo(const Controllo& k)
 }
 
 // The key entries of the instrument's signature, by the protocol version of the section.
-void chiaviStrumento(const Controllo& k, const char* versione)
+PARTE_FIRMA parteDellaFirma(const QString& entry)
 {
-    PARTE_FIRMA parte = PARTE_FIRMA::Id;
-    if (k.entry.startsWith(QLatin1String("DataReg")))
-        parte = PARTE_FIRMA::DataRegistrazione;
-    else if (k.entry.startsWith(QLatin1String("Modulo")))
-        parte = PARTE_FIRMA::Modulo;
-    else if (k.entry.startsWith(QLatin1String("Esponente")))
-        parte = PARTE_FIRMA::Esponente;
-    CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, parte,
-                              k.proprio(versione) == QLatin1String("210"), QString(),
+    if (entry.startsWith(QLatin1String("DataReg")))
+        return PARTE_FIRMA::DataRegistrazione;
+    if (entry.startsWith(QLatin1String("Modulo")))
+        return PARTE_FIRMA::Modulo;
+    if (entry.startsWith(QLatin1String("Esponente")))
+        return PARTE_FIRMA::Esponente;
+    return PARTE_FIRMA::Id;
+}
+
+void chiaviStrumento(const Controllo& k, const char* versione, bool condizione = true)
+{
+    CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, parteDellaFirma(k.entry),
+                              condizione && k.proprio(versione) == QLatin1String("210"), QString(),
                               QStringLiteral("Dimensione non valida;"), false);
 }
 
@@ -933,6 +937,702 @@ const std::vector<RegolaRisultato>& regoleVEL()
     return regole;
 }
 
+
+// ---- rules reported under a fixed section, and the note of a manual value ----
+
+const QString kSezDL = QStringLiteral("DatiLibrettoVeicolo");
+const QString kSezGas = QStringLiteral("AnalisiGas");
+
+// The same entry reported under another section.
+Controllo sotto(const Controllo& k, const QString& sezione)
+{
+    return Controllo{k.c, k.tipo, sezione, k.entry, k.V, k.L, k.err};
+}
+
+// A value typed by hand needs a note of at least 10 characters (version-200 files).
+void notaPerValoreManuale(const Controllo& k)
+{
+    if (k.p200() && k.V.startsWith('#') && k.main("Note").size() < 10)
+        k.segnala(QStringLiteral("Nota obbligatoria mancante;"), 3);
+}
+
+// The 4th and 5th characters of a value rounded to the network's step are "0".
+bool arrotondato45(const QString& v) { return v.size() >= 5 && v[3] == '0' && v[4] == '0'; }
+
+// ---- exhaust gas ----
+
+struct Gas {
+    const Controllo& k;
+    QString tv() const
+    {
+        if (k.ac2Caricato())
+            return k.ac2("TipoVeicolo");
+        return regole::valore(k.c.FILEACC, kSezDL, QStringLiteral("TipoVeicolo"));
+    }
+    QString db() const { return k.ac2("DirettivaEmissioniGasBenzinaAuto"); }
+    QString dm() const { return k.ac2("DirettivaEmissioniGasMotociclo"); }
+    QString dc() const { return k.ac2("DirettivaEmissioniGasCiclomotore"); }
+    bool esente() const { return tra(db(), {"NESSUNA", "RT1902"}); }
+    static bool impostata(const QString& d) { return !d.isEmpty() && d != QLatin1String("NESSUNA"); }
+    bool ce() const { return k.main("CodErrore").isEmpty(); }
+    bool senzaDirettivaMoto() const { return dm() == QLatin1String("NESSUNA") || dc() == QLatin1String("NESSUNA"); }
+};
+
+void co2Minimo(const Controllo& k)
+{
+    const double v = VALORE_REALE(k.V);
+    if (v > -1 && v < 3)
+        k.segnala(QStringLiteral("CO2 inferiore al 3 %;"), 0);
+}
+
+const std::vector<RegolaRisultato>& regoleGAS()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"NumeroScarichi", "NumeroCilindri", "TempiMotore"},
+         [](const Controllo& k) {
+             const QString fg = regole::valore(k.c.FILECORRENTE, kSezDL, QStringLiteral("Alimentazione_1"));
+             sotto(k, kSezDL).richiestoONo(!tra(fg, {"ELETTRICO", "NESSUNA"}), 0);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, 5, 40, "Temperatura fuori limite[5°C ÷ 40°C];"); }},
+        {{"UmiditaRelativa"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("MOTOVEICOLO"))
+                 ambiente(k, false, 10, 90, "Umidità Relativa fuori limite[10% ÷ 90%];");
+         }},
+        {{"PressAtmosferica"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("LEGGERO"))
+                 ambiente(k, false, 85, 102.5, "Pressione Atmosferica fuori limite [85hPa ÷ 102.5hPa];");
+         }},
+        {{"DirettivaEmissioniGasBenzinaAuto"},
+         [](const Controllo& k) {
+             if (Gas{k}.tv() == QLatin1String("LEGGERO"))
+                 k.richiesto(0);
+             else if (k.V != QLatin1String("NESSUNA"))
+                 k.nonConsentito();
+         }},
+        {{"DirettivaEmissioniGasMotociclo"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 k.richiestoONo(tra(k.categoria(), {"L3e", "L4e", "L5e", "L7e"}), 0);
+         }},
+        {{"DirettivaEmissioniGasCiclomotore"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 k.richiestoONo(tra(k.categoria(), {"L1e", "L2e", "L6e"}), 0);
+         }},
+        {{"NumMinGiriMinAcc", "NumMaxGiriMinAcc", "LimiteCOCorrettoMinAcc", "LimiteMinLambdaMinAcc",
+          "LimiteMaxLambdaMinAcc", "COMinAcc", "COCorrettoMinAcc", "CO2MinAcc", "HCMinAcc", "O2MinAcc", "LambdaMinAcc",
+          "NumGiriMotoreMinAcc", "LambdaMin", "EsitoCOCorrettoMinAcc", "EsitoLambdaMinAcc"},
+         [](const Controllo& k) {
+             if (k.p200())
+                 k.richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"EsitoCOCorrettoMinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (k.p200() && g.ce() && !g.esente() && !k.V.isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorrettoMinAcc")) > VALORE_REALE(k.main("LimiteCOCorrettoMinAcc")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoLambdaMinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (!k.p200() || !g.ce() || g.esente() || k.V.isEmpty())
+                 return;
+             const double lambda = VALORE_REALE(k.proprio("LambdaMinAcc"));
+             k.coerenza(lambda < VALORE_REALE(k.ac2("LimiteMinLambdaMinAcc"))
+                            || lambda > VALORE_REALE(k.ac2("LimiteMaxLambdaMinAcc")),
+                        kIncongruente, 0);
+         }},
+        {{"COMinAcc", "COCorrettoMinAcc", "CO2MinAcc", "HCMinAcc", "O2MinAcc", "LambdaMinAcc", "NumGiriMotoreMinAcc"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"LambdaMinAcc", "COCorrettoMinAcc", "COCorrettoMin", "COCorretto"},
+         [](const Controllo& k) {
+             if (!k.p200() || k.V.isEmpty())
+                 return;
+             const Gas g{k};
+             bool errato = false;
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO")) {
+                 if (k.entry == QLatin1String("LambdaMinAcc"))
+                     errato = !k.V.endsWith('0');
+                 else if (k.entry == QLatin1String("COCorrettoMinAcc")
+                          || (k.entry == QLatin1String("COCorrettoMin") && Gas::impostata(g.db())))
+                     errato = !arrotondato45(k.V);
+             } else if (k.entry == QLatin1String("COCorretto") && !k.main("LimiteCOCorrettoMin").isEmpty()) {
+                 errato = !arrotondato45(k.V);
+             }
+             if (errato)
+                 k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+         }},
+        {{"CO2Min"},
+         [](const Controllo& k) {
+             if (Gas{k}.ce())
+                 co2Minimo(k);
+         }},
+        {{"CO2", "CO2MinAcc"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (g.ce() && !g.esente())
+                 co2Minimo(k);
+         }},
+        {{"LimiteCO2"}, [](const Controllo& k) { sotto(k, kSezGas).richiestoONo(Gas{k}.senzaDirettivaMoto(), 0); }},
+        {{"NumVersioneProtocolloContagiri"},
+         [](const Controllo& k) {
+             sotto(k, kSezGas).richiestoONo(k.main("TipoCollegamentoContagiri") == QLatin1String("ESTERNO"), 0);
+         }},
+        {{"LimiteCOCorrettoMin"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (k.ac2Caricato())
+                 sotto(k, kSezGas).richiestoONo(
+                     (Gas::impostata(g.db()) && k.ac2("TipoVeicolo") == QLatin1String("LEGGERO"))
+                         || Gas::impostata(g.dm()) || Gas::impostata(g.dc()),
+                     0);
+         }},
+        {{"LimiteCOCorrettoMinAcc"},
+         [](const Controllo& k) {
+             if (k.ac2Caricato())
+                 sotto(k, kSezGas).richiestoONo(!Gas{k}.esente(), 0);
+         }},
+        {{"TempOlioMotore"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 return;
+             if (k.proprio("EsitoCOCorrettoMin") == QLatin1String("I") || k.proprio("EsitoCOCorrettoMinAcc") == QLatin1String("I")
+                 || k.proprio("EsitoLambdaMinAcc") == QLatin1String("I"))
+                 k.richiesto(0);
+             if (!k.V.isEmpty() && !k.V.endsWith('0'))
+                 k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+         }},
+        {{"NumGiriMotore"},
+         [](const Controllo& k) {
+             const QString c = k.categoria();
+             if (k.ac2Caricato()
+                 && (c != QLatin1String("L1e") || k.ac2("TipoCambio") == QLatin1String("MECCANICO")))
+                 k.richiesto(0);
+         }},
+        {{"EsitoCOCorretto"},
+         [](const Controllo& k) {
+             if (!k.ac2Caricato())
+                 return;
+             const Gas g{k};
+             const bool moto = Gas::impostata(g.dm()) || Gas::impostata(g.dc());
+             k.richiestoONo(moto, 0);
+             if (g.ce() && moto && !k.V.isEmpty() && !k.main("LimiteCOCorrettoMin").isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorretto")) > VALORE_REALE(k.main("LimiteCOCorrettoMin")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoCOCorrettoMin"},
+         [](const Controllo& k) {
+             if (Gas{k}.ce() && !k.V.isEmpty() && !k.main("LimiteCOCorrettoMin").isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("COCorrettoMin")) > VALORE_REALE(k.main("LimiteCOCorrettoMin")),
+                            kIncongruente, 0);
+         }},
+        {{"EsitoCO2", "VelocitaDiProva"},
+         [](const Controllo& k) {
+             if (Gas{k}.senzaDirettivaMoto())
+                 k.richiesto(0);
+             else if (!k.V.isEmpty())
+                 k.segnala(QStringLiteral("La entry non deve essere valorizzata;"), 9);
+         }},
+        {{"EsitoCO2"},
+         [](const Controllo& k) {
+             const Gas g{k};
+             if (g.ce() && g.senzaDirettivaMoto() && !k.V.isEmpty())
+                 k.coerenza(VALORE_REALE(k.proprio("CO2")) < VALORE_REALE(k.main("LimiteCO2")), kIncongruente, 0);
+         }},
+        {{"NumGiriMotoreMin", "NumGiriMotoreMinAcc", "TempOlioMotore", "NumGiriMotore"},
+         [](const Controllo& k) {
+             if (k.p200() && k.V.startsWith('#') && k.main("Note").trimmed().isEmpty())
+                 k.segnala(QStringLiteral("Nota obbligatoria mancante;"), 3);
+         }},
+        {{"MarcaProvaVelocita", "TipoProvaVelocita", "NumOmologazioneProvaVelocita", "NumSerieProvaVelocita",
+          "NumVersioneSoftwareProvaVelocita", "NumVersioneProtocolloProvaVelocita", "DataScadenzaProvaVelocita"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}) || Gas{k}.dm() == QLatin1String("NESSUNA"))
+                 k.richiesto(3, "Dato obbligatoria mancante;");
+         }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
+// ---- opacity ----
+
+const std::vector<RegolaRisultato>& regoleOPA()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"LimiteK"},
+         [](const Controllo& k) {
+             const double reg = DATA_DA_STRINGA_ZERO(k.ac2("DataPrimaImm"));
+             if (reg == 0 || reg >= NUMERO_DA_DATA(2008, 7, 1))
+                 return;
+             const double limite = VALORE_REALE(k.V);
+             const QString dd = k.ac2("DirettivaEmissioniGasDiesel");
+             const QString turbo = k.ac2("Turbo");
+             bool errato = false;
+             if (dd == QLatin1String("72/306/CEE"))
+                 errato = (turbo == QLatin1String("S") && limite > 3.0) || (turbo == QLatin1String("N") && limite > 2.5);
+             else if (dd == QLatin1String("DPR323/71"))
+                 errato = limite > 3.0;
+             if (errato)
+                 sotto(k, kSezDL).segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("DirettivaEmissioniGasDiesel=") + dd);
+         }},
+        {{"DirettivaEmissioni"},
+         [](const Controllo& k) {
+             const double reg = DATA_DA_STRINGA_ZERO(k.ac2("DataPrimaImm"));
+             const Controllo dl = sotto(k, kSezDL);
+             if (k.V == QLatin1String("98/69/CE") && reg != 0 && reg < NUMERO_DA_DATA(1980, 1, 1))
+                 dl.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("DataPrimaImm=") + k.ac2("DataPrimaImm"));
+             if (k.V != k.ac2("DirettivaEmissioniGasDiesel"))
+                 dl.segnala(QStringLiteral("Valore non congruente nel file AC2;"), 0);
+         }},
+        {{"NumGiriMotoreMax", "NumGiriMotoreMinMis", "NumGiriMotoreMaxMis", "TempOlioMotore"},
+         [](const Controllo& k) {
+             notaPerValoreManuale(k);
+             if (!k.V.isEmpty() && k.main("CodErrore").isEmpty()
+                 && VALORE_REALE(k.V.startsWith('#') ? k.V.mid(1) : k.V) == 0)
+                 sotto(k, kSezDL).segnala(QString::fromUtf8(kVNC), 9);
+         }},
+        {{"ValoreK*"},
+         [](const Controllo& k) {
+             const int n = k.entry.right(1).toInt();
+             if (n < 1 || n > 7)
+                 return;
+             const QString seguente = QStringLiteral("ValoreK%1").arg(n + 1);
+             const QString valore = regole::valore(k.c.FILECORRENTE, k.principale(), seguente);
+             if (!valore.isEmpty() && k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kDOM), 0, seguente + '=' + valore);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, 5, 40, "Temperatura fuori limite[5°C ÷ 40°C];"); }},
+        {{"PressAtmosferica"},
+         [](const Controllo& k) { ambiente(k, false, 85, 102.5, "Pressione Atmosferica fuori limite [85hPa ÷ 102.5hPa];"); }},
+        {{"Esito"},
+         [](const Controllo& k) {
+             if (!k.V.isEmpty() && k.main("CodErrore").trimmed().isEmpty())
+                 k.coerenza(VALORE_REALE(k.main("OpacitaMedia")) > VALORE_REALE(k.main("LimiteK")), kIncongruente, 3);
+         }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
+// ---- headlamps ----
+
+const char* const kMiraFari[] = {"VertAnabDx", "VertAnabUnicoSx", "VertAbbDx", "VertAbbUnicoSx",
+                                 "OrizzAnabDx", "OrizzAnabUnicoSx", "OrizzAbbDx", "OrizzAbbUnicoSx",
+                                 "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"};
+
+// "N" in an aim or outcome entry: the beam does not exist on that lamp.
+void deveEssereN(const Controllo& k, bool n)
+{
+    if ((k.V == QLatin1String("N")) != n)
+        k.segnala(QString::fromUtf8(kVNC), 9);
+}
+
+void esitoIlluminazione(const Controllo& k, const char* minimo, const char* massimo)
+{
+    if (!k.main("CodErrore").trimmed().isEmpty())
+        return;
+    const QString lampada = k.entry.mid(5);   // IllumLux... of the same lamp
+    const QString min = k.main(minimo);
+    const QString max = k.main(massimo);
+    if (min.isEmpty())
+        return;
+    const qint32 e = INTERO_DA_STRINGA(regole::valore(k.c.FILECORRENTE, k.sezione, lampada));
+    bool irregolare = e < INTERO_DA_STRINGA(min);
+    if (!max.isEmpty())
+        irregolare = irregolare || e > INTERO_DA_STRINGA(max);
+    if ((k.V == QLatin1String("R") && irregolare) || (k.V == QLatin1String("I") && !irregolare))
+        k.segnala(QStringLiteral("Esito non congruente con il valore ") + lampada + ';', 3);
+}
+
+const std::vector<RegolaRisultato>& regoleFAR()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        {{"LimiteMinLuxAnab", "LimiteMaxLuxAnab"},
+         [](const Controllo& k) {
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO"))
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"LimiteMinLuxAbb"},
+         [](const Controllo& k) {
+             const QString nf = k.ac2("NumeroFari");
+             const QString tfu = k.ac2("TipoFaroUnicoSx");
+             const QString tfd = k.ac2("TipoFaroDx");
+             const bool soloAnabbagliante = (nf == QLatin1String("1") && tfu == QLatin1String("ANABBAGLIANTE"))
+                                            || (nf == QLatin1String("2") && tfu == QLatin1String("ANABBAGLIANTE")
+                                                && tfd == QLatin1String("ANABBAGLIANTE"));
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}) && soloAnabbagliante)
+                 k.nonConsentito();
+             else
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"LimiteMaxLuxAbb"},
+         [](const Controllo& k) {
+             if (tra(k.categoria(), {"L1e", "L2e", "L6e"}))
+                 k.nonConsentito();
+             else
+                 k.richiesto(3, "Dato Obbligatorio mancante;");
+         }},
+        {{"AltezzaAnab"},
+         [](const Controllo& k) {
+             if (!k.ac2Caricato() || tra(k.categoria(), {"O1", "O2", "O3"}))
+                 return;
+             const QString h = k.ac2("AltezzaAnab");
+             const bool diversa = k.p200() ? k.V != h
+                                           : !k.V.isEmpty()
+                                                 && INTERO_DA_STRINGA(k.V.startsWith('#') ? k.V.mid(1) : k.V)
+                                                        != INTERO_DA_STRINGA(h);
+             if (diversa)
+                 k.segnala(QStringLiteral("Valore non combacia con il valore precedentemente inserito(") + h + ");", 3);
+         }},
+        {{"VertAnabDx", "OrizzAnabDx", "EsitoIllumLuxAnabDx", "EsitoIllumLuxAnabUnicoSx", "VertAnabUnicoSx",
+          "OrizzAnabUnicoSx", "VertAbbDx", "OrizzAbbDx", "EsitoIllumLuxAbbDx", "VertAbbUnicoSx", "OrizzAbbUnicoSx",
+          "EsitoIllumLuxAbbUnicoSx", "IllumLuxAnabDx", "IllumLuxAnabUnicoSx", "IllumLuxAbbDx", "IllumLuxAbbUnicoSx",
+          "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"},
+         [](const Controllo& k) {
+             const QString tfd = k.ac2("TipoFaroDx");
+             const QString tfu = k.ac2("TipoFaroUnicoSx");
+             const QString& e = k.entry;
+             if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO")) {
+                 for (const char* mira : kMiraFari)
+                     if (e == QLatin1String(mira)) {
+                         if (k.V.isEmpty())
+                             k.segnala(QString::fromUtf8(kDOM), 3);
+                         else
+                             deveEssereN(k, false);
+                     }
+                 return;
+             }
+             const bool anabDx = tra(tfd, {"ANABBAGLIANTE", "MISTO"});
+             const bool abbDx = tra(tfd, {"ABBAGLIANTE", "MISTO"});
+             if (tra(e, {"VertAnabDx", "OrizzAnabDx"}))
+                 deveEssereN(k, !anabDx);
+             else if (e == QLatin1String("EsitoIllumLuxAnabDx")) {
+                 if (k.mainUsabile("LimiteMinLuxAnab"))
+                     deveEssereN(k, k.main("LimiteMinLuxAnab").isEmpty() || !anabDx);
+             } else if (e == QLatin1String("EsitoIllumLuxAnabUnicoSx")) {
+                 if (k.mainUsabile("LimiteMinLuxAnab") && k.mainUsabile("LimiteMaxLuxAnab")) {
+                     const bool limiti = !k.main("LimiteMinLuxAnab").isEmpty() || !k.main("LimiteMaxLuxAnab").isEmpty();
+                     deveEssereN(k, !limiti || tfu == QLatin1String("ABBAGLIANTE"));
+                 }
+             } else if (tra(e, {"VertAnabUnicoSx", "OrizzAnabUnicoSx"}))
+                 deveEssereN(k, tfu == QLatin1String("ABBAGLIANTE"));
+             else if (tra(e, {"VertAbbDx", "OrizzAbbDx", "EsitoIllumLuxAbbDx"}))
+                 deveEssereN(k, !abbDx);
+             else if (tra(e, {"VertAbbUnicoSx", "OrizzAbbUnicoSx", "EsitoIllumLuxAbbUnicoSx"}))
+                 deveEssereN(k, tfu == QLatin1String("ANABBAGLIANTE"));
+             else if (e == QLatin1String("IllumLuxAnabDx"))
+                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAnabUnicoSx"))
+                 k.richiestoONo(tfu != QLatin1String("ABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAbbDx"))
+                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ANABBAGLIANTE"), 3);
+             else if (e == QLatin1String("IllumLuxAbbUnicoSx"))
+                 k.richiestoONo(tfu != QLatin1String("ANABBAGLIANTE"), 3);
+         }},
+        {{"VertAnabDx", "VertAnabUnicoSx", "VertAbbDx", "VertAbbUnicoSx", "OrizzAnabDx", "OrizzAnabUnicoSx",
+          "OrizzAbbDx", "OrizzAbbUnicoSx", "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"},
+         notaPerValoreManuale},
+        {{"EsitoIllumLuxAnabUnicoSx", "EsitoIllumLuxAnabSx", "EsitoIllumLuxAnabUnicoDx", "EsitoIllumLuxAnabDx"},
+         [](const Controllo& k) { esitoIlluminazione(k, "LimiteMinLuxAnab", "LimiteMaxLuxAnab"); }},
+        {{"EsitoIllumLuxAbbUnicoSx", "EsitoIllumLuxAbbSx", "EsitoIllumLuxAbbUnicoDx", "EsitoIllumLuxAbbDx"},
+         [](const Controllo& k) { esitoIlluminazione(k, "LimiteMinLuxAbb", "LimiteMaxLuxAbb"); }},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
+
+// ---- noise ----
+
+const QString kSezFon = QStringLiteral("Fonometro");
+const char* const kOmissione = "LA PROVA FONOMETRICA NON E' STATA EFFETTUATA IN BASE ALLA VALUTAZIONE SOGGETTIVA";
+
+struct Fon {
+    const Controllo& k;
+    bool ceVuoto() const { return k.main("CodErrore").trimmed().isEmpty(); }
+    QString tv() const { return k.ac2("TipoVeicolo"); }
+    QString f() const { return k.ac2("Alimentazione_1"); }
+    QString da() const { return k.ac2("DirettivaAcusticaAuto"); }
+    // The horn directive: the car's noise directive, else the motorcycle's horn directive.
+    QString avvisatore() const { return tv() == QLatin1String("LEGGERO") ? da() : k.ac2("DirettivaAvvisatoreAcusticoMoto"); }
+    bool avvisatoreUsabile() const
+    {
+        return k.ac2Usabile(tv() == QLatin1String("LEGGERO") ? "DirettivaAcusticaAuto" : "DirettivaAvvisatoreAcusticoMoto");
+    }
+    bool fondoRilevante() const { return tv() == QLatin1String("MOTOVEICOLO") || da() == QLatin1String("70/157/CEE"); }
+    // Readings of one outlet spread more than 2 dB, exceed the limit, or stand within
+    // 10 dB of the background noise.
+    bool serieIrregolare(int scarico) const
+    {
+        const auto l = [&](int p) {
+            return VALORE_REALE(k.main(QStringLiteral("LivSonoroN%1P%2").arg(scarico).arg(p).toLatin1().constData()));
+        };
+        const double l1 = l(1), l2 = l(2), l3 = l(3);
+        if (std::abs(l1 - l2) > 2 || std::abs(l2 - l3) > 2)
+            return true;
+        const double limite = VALORE_REALE(k.main("LimiteDecibel"));
+        if (l1 > limite || l2 > limite || l3 > limite)
+            return true;
+        const double fondo = VALORE_REALE(k.main("RumoreFondo")) + 10;
+        return tra(k.V, {"R", "I"}) && fondoRilevante() && (fondo > l1 || fondo > l2 || fondo > l3);
+    }
+};
+
+void giriPerScarico(const Controllo& k, const char* livello)
+{
+    const QString carburante = !k.ac2("Alimentazione_1").isEmpty()
+                                   ? k.ac2("Alimentazione_1")
+                                   : regole::valore(k.c.FILEACC, kSezDL, QStringLiteral("Alimentazione_1"));
+    const bool usabile = !k.ac2("Alimentazione_1").isEmpty() ? k.ac2Usabile("Alimentazione_1")
+                                                              : regole::usabile(k.c.FILEACC, kSezDL, QStringLiteral("Alimentazione_1"));
+    if (!usabile)
+        return;
+    const bool misurato = !k.proprio(livello).isEmpty();
+    if (carburante != QLatin1String("ELETTRICO")) {
+        if (misurato)
+            k.richiesto(0);
+    } else if (misurato) {
+        k.nonConsentito(9, QStringLiteral("Veicolo elettrico"));
+    }
+}
+
+const std::vector<RegolaRisultato>& regoleFON()
+{
+    static const std::vector<RegolaRisultato> regole = {
+        // the second outlet at the first reading, judged once, on its own entry
+        {{"LivSonoroN2P1"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (!k.p200() || !k.proprioUsabile("LivSonoroN1P1") || !k.proprioUsabile("LivSonoroN2P1"))
+                 return;
+             const bool primo = !k.proprio("LivSonoroN1P1").isEmpty() && k.ac2("DistanzaScarichiMaggiore30cm") == QLatin1String("S");
+             if (n.tv() == QLatin1String("LEGGERO") && k.ac2Usabile("DirettivaAcusticaAuto"))
+                 k.richiestoONo(primo && !tra(n.da(), {"TU393/59", "70/157/CEE"}), 0);
+             else if (n.tv() == QLatin1String("MOTOVEICOLO") && k.ac2Usabile("DirettivaEmissioneAcusticaMoto"))
+                 k.richiestoONo(primo && k.ac2("DirettivaEmissioneAcusticaMoto") != QLatin1String("TU393/59"), 0);
+         }},
+        // an electric vehicle has no exhaust level, judged once on the level itself
+        {{"LivSonoroN1P1"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN1P1") && Fon{k}.f() == QLatin1String("ELETTRICO"))
+                 k.nonConsentito();
+         }},
+        {{"MarcaContagiri", "ModelloContagiri", "NumOmologContagiri", "NumSerieContagiri", "NumVersSoftwareContagiri",
+          "DataScadContagiri", "TipoCollegamentoContagiri"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN1P1") && !k.proprio("LivSonoroN1P1").isEmpty())
+                 k.richiesto(0);
+         }},
+        {{"LivSonoroAvv7m"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiesto(0);
+             else if (!k.proprio("LivSonoroAvv30m").isEmpty() && !k.V.isEmpty())
+                 k.segnala(QStringLiteral("Assegnate entrambi le entry LivSonoroAvv a 7m e 30m;"), 0);
+         }},
+        {{"NumVersioneProtocolloContagiri"},
+         [](const Controllo& k) {
+             if (k.p200() && k.proprioUsabile("TipoCollegamentoContagiri") && k.proprioUsabile("LivSonoroN1P1"))
+                 k.richiestoONo(k.proprio("TipoCollegamentoContagiri") == QLatin1String("ESTERNO")
+                                    && !k.proprio("LivSonoroN1P1").isEmpty(),
+                                0);
+         }},
+        {{"NumeroScarichi", "GiriMotoredB"},
+         [](const Controllo& k) {
+             if (k.p200() && k.ac2Usabile("Alimentazione_1"))
+                 k.richiestoONo(!tra(Fon{k}.f(), {"ELETTRICO", "NESSUNA"}), 0);
+         }},
+        {{"SogliaLivSonoroAvv7m", "LivSonoroAvv7m", "SogliaLivSonoroAvv30m", "LivSonoroAvv30m"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (!k.ac2Usabile("TipoVeicolo") || n.tv() == QLatin1String("PESANTE") || !n.avvisatoreUsabile())
+                 return;
+             const bool a30 = n.avvisatore() == QLatin1String("TU393/59");
+             const bool entry30 = k.entry.endsWith(QLatin1String("30m"));
+             if (k.p200())
+                 k.richiestoONo(entry30 ? a30 : !a30, 0);
+             else if (entry30 && a30)
+                 k.richiesto(0);
+         }},
+        {{"NumGiriMotoreMinN1", "NumGiriMotoreMaxN1", "LimiteDecibel"},
+         [](const Controllo& k) {
+             if (k.ac2Usabile("Alimentazione_1"))
+                 k.richiestoONo(Fon{k}.f() != QLatin1String("ELETTRICO") && !k.proprio("LivSonoroN1P1").isEmpty(), 0);
+         }},
+        {{"NumGiriMotoreN1"}, [](const Controllo& k) { giriPerScarico(k, "LivSonoroN1P1"); }},
+        {{"NumGiriMotoreN2"}, [](const Controllo& k) { giriPerScarico(k, "LivSonoroN2P1"); }},
+        {{"LivSonoroN1P1", "LivSonoroN1P2", "LivSonoroN1P3", "LivSonoroN2P1", "LivSonoroN2P2", "LivSonoroN2P3"},
+         [](const Controllo& k) {
+             if (k.p200()) {
+                 if (!k.V.isEmpty() && !k.V.endsWith('0'))
+                     k.segnala(QStringLiteral("Arrotondamento non corretto;"), 0);
+             } else if (Fon{k}.f() == QLatin1String("ELETTRICO") && !k.V.isEmpty()) {
+                 k.segnala(QStringLiteral("Valore non ammesso;"), 0, QStringLiteral("Veicolo elettrico"));
+             }
+         }},
+        {{"LivSonoroN1P1", "LivSonoroN1P2", "LivSonoroN1P3", "LivSonoroN2P1", "LivSonoroN2P2", "LivSonoroN2P3"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             const QString fondo = regole::valore(k.c.FILECORRENTE, kSezFon, QStringLiteral("RumoreFondo"));
+             if (!n.ceVuoto() || !regole::usabile(k.c.FILECORRENTE, kSezFon, QStringLiteral("RumoreFondo"))
+                 || !tra(regole::valore(k.c.FILECORRENTE, kSezFon, QStringLiteral("EsitoLivelloSonoro")), {"R", "I"})
+                 || !n.fondoRilevante() || k.V.isEmpty())
+                 return;
+             if (VALORE_REALE(fondo) + 10 > VALORE_REALE(k.V))
+                 k.err.aggiungi(kSezFon, QStringLiteral("RumoreFondo"), fondo,
+                                QStringLiteral("Rumore di fondo superiore al livello sonoro -10 dB;") + k.L + ';' + k.entry
+                                    + '=' + k.V,
+                                0);
+         }},
+        {{"LivSonoroN1P2", "LivSonoroN1P3"},
+         [](const Controllo& k) {
+             const char* precedente = k.entry == QLatin1String("LivSonoroN1P2") ? "LivSonoroN1P1" : "LivSonoroN1P2";
+             if (k.proprioUsabile(precedente))
+                 k.richiestoONo(!k.proprio(precedente).isEmpty(), 0);
+         }},
+        {{"LivSonoroN1P4"},
+         [](const Controllo& k) {
+             if (!k.p200())
+                 k.richiestoONo(!k.proprio("LivSonoroN1P1").isEmpty() || !k.proprio("LivSonoroN1P2").isEmpty()
+                                    || !k.proprio("LivSonoroN1P3").isEmpty(),
+                                0);
+         }},
+        {{"DirettivaEmissioneAcusticaMoto"},
+         [](const Controllo& k) { sotto(k, kSezDL).richiestoONo(Fon{k}.f() != QLatin1String("ELETTRICO"), 0); }},
+        {{"NumGiriMotoreMinN2", "NumGiriMotoreMaxN2"},
+         [](const Controllo& k) {
+             if (k.proprioUsabile("LivSonoroN2P1"))
+                 k.richiestoONo(!k.proprio("LivSonoroN2P1").isEmpty(), 0);
+         }},
+        {{"TempAmbiente"}, [](const Controllo& k) { ambiente(k, true, -5, 40, "Temperatura fuori limite[-5°C ÷ 40°C];"); }},
+        {{"VelocitaVento"}, [](const Controllo& k) { ambiente(k, false, 0, 5, "Velocità Vento fuori limite [<=5 km/h];"); }},
+        {{"LivSonoroN2P2", "LivSonoroN2P3", "LivSonoroN2P4"},
+         [](const Controllo& k) {
+             if (!k.V.isEmpty() && k.ac2("NumeroScarichi") == QLatin1String("1"))
+                 k.segnala(QString::fromUtf8(kVNC), 0, QStringLiteral("NumeroScarichi=1"));
+             const QString precedente = QStringLiteral("LivSonoroN2P%1").arg(k.entry.right(1).toInt() - 1);
+             if (!regole::usabile(k.c.FILECORRENTE, k.sezione, precedente))
+                 return;
+             const QString valore = regole::valore(k.c.FILECORRENTE, k.sezione, precedente);
+             if (!valore.isEmpty() && k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kDOM), 0, precedente + '=' + valore);
+             else if (valore.isEmpty() && !k.V.isEmpty())
+                 k.segnala(QString::fromUtf8(kVNC), 9, precedente + '=');
+         }},
+        {{"EsitoLivelloSonoro"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (n.f() == QLatin1String("ELETTRICO")) {
+                 if (k.V != QLatin1String("N"))
+                     k.segnala(QString::fromUtf8(kVNC), 9);
+                 return;
+             }
+             const auto serieVuota = [&](int s) {
+                 for (int p = 1; p <= 3; ++p) {
+                     const QString e = QStringLiteral("LivSonoroN%1P%2").arg(s).arg(p);
+                     if (!regole::usabile(k.c.FILECORRENTE, kSezFon, e) || !regole::valore(k.c.FILECORRENTE, kSezFon, e).isEmpty())
+                         return false;
+                 }
+                 return true;
+             };
+             // With no reading made, only an outcome given by hand stands.
+             if (serieVuota(1)) {
+                 if (!tra(k.V, {"#R", "#I"}))
+                     k.segnala(QString::fromUtf8(kVNC), 9);
+                 return;
+             }
+             if (!n.ceVuoto() || k.V == QLatin1String("N"))
+                 return;
+             // Both outlets judged together: an irregular second outlet makes the test irregular.
+             bool irregolare = n.serieIrregolare(1);
+             bool seconda = true;
+             for (int p = 1; p <= 3; ++p)
+                 seconda = seconda
+                           && regole::usabile(k.c.FILECORRENTE, kSezFon, QStringLiteral("LivSonoroN2P%1").arg(p));
+             if (seconda && !serieVuota(2))
+                 irregolare = irregolare || n.serieIrregolare(2);
+             k.coerenza(irregolare, "Esito non congruente con i valori rilevati;", 0);
+         }},
+        {{"EsitoAvvisatoreAcustico"},
+         [](const Controllo& k) {
+             const Fon n{k};
+             if (n.tv() == QLatin1String("PESANTE") || !n.ceVuoto())
+                 return;
+             const QString d = n.avvisatore();
+             const bool a30 = d == QLatin1String("TU393/59");
+             const double soglia = VALORE_REALE(k.main(a30 ? "SogliaLivSonoroAvv30m" : "SogliaLivSonoroAvv7m"));
+             const double livello = VALORE_REALE(k.main(a30 ? "LivSonoroAvv30m" : "LivSonoroAvv7m"));
+             bool irregolare = livello < soglia;
+             if (n.tv() == QLatin1String("MOTOVEICOLO") && d == QLatin1String("93/30/CE"))
+                 irregolare = irregolare || livello > 112;
+             if ((tra(k.V, {"R", "#R"}) && irregolare) || (tra(k.V, {"I", "#I"}) && !irregolare))
+                 k.segnala(QStringLiteral("Esito non congruente con i valori rilevati;"), 0);
+         }},
+        {{"DistanzaScarichiMaggiore30cm"},
+         [](const Controllo& k) { k.richiestoONo(INTERO_DA_STRINGA(k.ac2("NumeroScarichi")) > 1, 0); }},
+        {{"LivSonoroN1P1"},
+         [](const Controllo& k) {
+             if (k.p200() || !k.proprio("LivSonoroN1P1").isEmpty() || !k.proprio("LivSonoroN1P2").isEmpty()
+                 || !k.proprio("LivSonoroN1P3").isEmpty())
+                 return;
+             const QString esito = regole::valore(k.c.FILEACC, QStringLiteral("EsitoComplessivo"), QStringLiteral("EsitoRevisione"));
+             const QString nota = regole::valore(k.c.FILEACC, QStringLiteral("EsitoComplessivo"), QStringLiteral("Note"));
+             if (!esito.isEmpty() && !nota.contains(QLatin1String(kOmissione)))
+                 k.err.aggiungiTesto(QStringLiteral("ACC;EsitoComplessivo"), QStringLiteral("Note"), k.V,
+                                     QStringLiteral("Nota obbligatorio mancante per la prova rumorosità non eseguita.;") + k.L + ';',
+                                     0);
+         }},
+        {{"Note"},
+         [](const Controllo& k) {
+             if (k.proprio("LivSonoroN1P1").isEmpty() && k.proprio("EsitoLivelloSonoro").startsWith('#')
+                 && !k.V.contains(QLatin1String(kOmissione)))
+                 k.segnala(QStringLiteral("Nota obbligatorio mancante;"), 0);
+         }},
+        {{"ChecksumContagiriRS"},
+         [](const Controllo& k) {
+             CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, PARTE_FIRMA::Checksum,
+                                       k.proprio("NumVersioneProtocolloContagiri") == QLatin1String("200")
+                                           && k.proprio("TipoCollegamentoContagiri") == QLatin1String("ESTERNO"),
+                                       k.proprio("NumOmologaContagiri"), QStringLiteral("Dimensione non valida;"), false);
+         }},
+        {{"ProvaEseguitaInternamente"},
+         [](const Controllo& k) {
+             if (!k.proprioUsabile("LivSonoroN1P1"))
+                 return;
+             if (k.proprio("LivSonoroN1P1").isEmpty()) {
+                 k.nonConsentito();
+                 return;
+             }
+             if (k.V.isEmpty()) {
+                 k.segnala(QStringLiteral("Dato Obbligatorio mancante;"), 3);
+                 return;
+             }
+             const QString tv = Fon{k}.tv();
+             const QString d2 = k.proprio(tv != QLatin1String("MOTOVEICOLO") ? "DirettivaAcusticaAuto" : "DirettivaEmissioneAcusticaMoto");
+             const bool vietato = (tv == QLatin1String("LEGGERO") && tra(d2, {"TU393/59", "70/157/CEE"}))
+                                  || (tv == QLatin1String("MOTOVEICOLO") && d2 == QLatin1String("TU393/59"))
+                                  || !tra(tv, {"LEGGERO", "MOTOVEICOLO"});
+             if (vietato && k.V == QLatin1String("S"))
+                 k.segnala(QString::fromUtf8(kVNC), 9);
+         }},
+        {{"IDChiaveContagiriRS", "DataRegChiaveContagiriRS", "ModuloChiaveContagiriRS", "EsponenteChiaveContagiriRS"},
+         [](const Controllo& k) {
+             chiaviStrumento(k, "NumVersioneProtocolloContagiri", !k.proprio("LivSonoroN1P1").isEmpty());
+         }},
+        {{"NumGiriMotoreMinN1", "NumGiriMotoreMinN2", "NumGiriMotoreMaxN1", "NumGiriMotoreMaxN2"}, notaPerValoreManuale},
+        {{"InizioMisura", "FineMisura"}, tempiMisura},
+    };
+    return regole;
+}
+
 } // namespace
 
 bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
@@ -980,6 +1680,8 @@ void CONTROLLO_FILE_RISULTATO(CONTESTO_VERIFICA& contesto, const QString& tipo, 
     static const QHash<QString, const std::vector<RegolaRisultato>& (*)()> kTabelle = {
         {QStringLiteral("PFR"), regolePFR}, {QStringLiteral("OBD"), regoleOBD}, {QStringLiteral("FOT"), regoleFOT},
         {QStringLiteral("DEC"), regoleDEC}, {QStringLiteral("GOM"), regoleGOM}, {QStringLiteral("VEL"), regoleVEL},
+        {QStringLiteral("GAS"), regoleGAS}, {QStringLiteral("OPA"), regoleOPA}, {QStringLiteral("FAR"), regoleFAR},
+        {QStringLiteral("FON"), regoleFON},
     };
     if (const auto tabella = kTabelle.value(tipo))
         applica(tabella(), k);

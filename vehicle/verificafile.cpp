@@ -155,6 +155,7 @@ void Motore::esegui()
     if (!preparazione())
         return;
     passaRighe();
+    err.fineRighe();
     obbligatorie();
     checksum();
 }
@@ -179,6 +180,13 @@ bool Motore::preparazione()
         CARICA_FILEMISURA(m_path, QString(), c.FILEACC);
     else if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".ACC"), QString(), c.FILEACC))
         CARICA_FILEMISURA(QString(), QString(), c.FILEACC);
+
+    // The content rules of a result file judge it against the booking's acceptance file:
+    // without one they could not be evaluated, and the file does not pass.
+    if (tra(KIND, {"PFR", "FON", "GAS", "OPA", "DEC", "VEL", "FAR", "GOM", "OBD", "FOT"}) && c.FILEAC2.PROTOCOLLO.isEmpty()
+        && c.FILEACC.TIPOSTRUMENTO.isEmpty())
+        segnala(QString(), QString(), v.NOMEFILE + QStringLiteral(".AC2"),
+                QStringLiteral("File di accettazione non trovato;0;"), 0);
 
     // Protocol version.
     RILEVA_TIPO_FILE(c.FILECORRENTE, m_path, m_versione);
@@ -923,7 +931,7 @@ constexpr FamigliaChiavi kFamiglie[] = {
 
 bool ERRORI_FORMALI::ammessa() const
 {
-    return m_dellaRiga < kMassimoPerRiga && m_totali < kMassimoPerFile;
+    return (!m_perRiga || m_dellaRiga < kMassimoPerRiga) && m_totali < kMassimoPerFile;
 }
 
 void ERRORI_FORMALI::aggiungi(const QString& sezione, const QString& entry, const QString& valore,

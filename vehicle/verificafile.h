@@ -109,7 +109,14 @@ public:
     // have to build a large value asks first, and counts the finding left out with ometti().
     bool ammessa() const;
     void ometti() { ++m_omesse; }
-    void nuovaRiga() { m_dellaRiga = 0; }
+    // The findings of one line of the file follow (the per-line cap applies to them)...
+    void nuovaRiga()
+    {
+        m_dellaRiga = 0;
+        m_perRiga = true;
+    }
+    // ... or findings about the file as a whole (only the per-file cap applies).
+    void fineRighe() { m_perRiga = false; }
     // Appends the closing line when findings were left out.
     void chiudi();
 
@@ -124,6 +131,7 @@ private:
     QString& m_testo;
     QString m_tipo;
     int m_dellaRiga = 0;
+    bool m_perRiga = false;
     int m_totali = 0;
     qint64 m_omesse = 0;
 };

@@ -303,3 +303,103 @@ TEST_F(ControlloRisultati, DecelerometroPneumaticiVelocita)
                   c.caso.attese);
     }
 }
+
+TEST_F(ControlloRisultati, GasOpacitaFari)
+{
+    const QByteArray gas = "[AnalisiGas]\nNumVersioneProtocollo=200\nCodErrore=\nNote=\n";
+    const QByteArray automobile = "[Prenotazione]\nDataAccettazione=31032026\n[DatiLibrettoVeicolo]\nTipoVeicolo=LEGGERO\n"
+                                  "CategoriaInternazionale=M1\nDirettivaEmissioniGasBenzinaAuto=98/69/CE\n"
+                                  "LimiteMinLambdaMinAcc=0.970\nLimiteMaxLambdaMinAcc=1.030\nAltezzaAnab=78\n"
+                                  "DataPrimaImm=00002001\nDirettivaEmissioniGasDiesel=72/306/CEE\nTurbo=N\n";
+    const QByteArray rt1902 = QByteArray(automobile).replace("98/69/CE", "RT1902");
+    const QByteArray lambdaFuori = QByteArray(gas) + "LambdaMinAcc=1.040\n";
+    const QByteArray opa = "[AnalisiOpacita]\nOpacitaMedia=1.1\nLimiteK=2.5\nValoreK3=\nValoreK4=1.2\nCodErrore=\n";
+    const QByteArray fari = "[ProvaFari]\nNumVersioneProtocollo=200\nLimiteMinLuxAnab=15000\nLimiteMaxLuxAnab=40000\n"
+                            "IllumLuxAnabDx=12000\nCodErrore=\n";
+    struct CasoTipo {
+        const char* tipo;
+        Caso caso;
+    };
+    const CasoTipo casi[] = {
+        {"GAS", {"a temperature with decimals", gas, automobile, "AnalisiGas", "TempAmbiente", "21.5",
+                 {"GAS;AnalisiGas;TempAmbiente;21.5;Temperatura fuori limite[5°C ÷ 40°C];5;;0"}}},
+        {"GAS", {"a typed temperature", gas, automobile, "AnalisiGas", "TempAmbiente", "#21", {}}},
+        {"GAS", {"a lambda not rounded", gas, automobile, "AnalisiGas", "LambdaMinAcc", "1.025",
+                 {"GAS;AnalisiGas;LambdaMinAcc;1.025;Arrotondamento non corretto;5;;0"}}},
+        {"GAS", {"a lambda rounded", gas, automobile, "AnalisiGas", "LambdaMinAcc", "1.020", {}}},
+        {"GAS", {"a corrected CO not rounded", gas, automobile, "AnalisiGas", "COCorrettoMinAcc", "0,150",
+                 {"GAS;AnalisiGas;COCorrettoMinAcc;0,150;Arrotondamento non corretto;5;;0"}}},
+        {"GAS", {"CO2 at idle below 3 %", gas, automobile, "AnalisiGas", "CO2Min", "2.5",
+                 {"GAS;AnalisiGas;CO2Min;2.5;CO2 inferiore al 3 %;5;;0"}}},
+        {"GAS", {"CO2 at idle unreadable", gas, automobile, "AnalisiGas", "CO2Min", "", {}}},
+        {"GAS", {"fast idle on a car without the test", gas, rt1902, "AnalisiGas", "COMinAcc", "0.1",
+                 {"GAS;AnalisiGas;COMinAcc;0.1;Valore non consentito;5;;9"}}},
+        {"GAS", {"a lambda outcome R outside the limits", lambdaFuori, automobile, "AnalisiGas", "EsitoLambdaMinAcc", "R",
+                 {"GAS;AnalisiGas;EsitoLambdaMinAcc;R;Esito non congruente con il valore rilevato;5;;0"}}},
+        {"GAS", {"an engine speed typed without a note", gas, automobile, "AnalisiGas", "NumGiriMotore", "#850",
+                 {"GAS;AnalisiGas;NumGiriMotore;#850;Nota obbligatoria mancante;5;;3"}}},
+        {"GAS", {"a low pressure for a car", gas, automobile, "AnalisiGas", "PressAtmosferica", "80",
+                 {"GAS;AnalisiGas;PressAtmosferica;80;Pressione Atmosferica fuori limite [85hPa ÷ 102.5hPa];5;;0"}}},
+        {"GAS", {"a high humidity for a car", gas, automobile, "AnalisiGas", "UmiditaRelativa", "95", {}}},
+        {"OPA", {"a limit K too high for a diesel of 2001", opa, automobile, "AnalisiOpacita", "LimiteK", "2.8",
+                 {"OPA;DatiLibrettoVeicolo;LimiteK;2.8;Valore non consentito;5;DirettivaEmissioniGasDiesel=72/306/CEE;9"}}},
+        {"OPA", {"an acceleration value missing before a later one", opa, automobile, "AnalisiOpacita", "ValoreK3", "",
+                 {"OPA;AnalisiOpacita;ValoreK3;;Dato obbligatorio mancante;5;ValoreK4=1.2;0"}}},
+        {"OPA", {"outcome I below the limit", opa, automobile, "AnalisiOpacita", "Esito", "I",
+                 {"OPA;AnalisiOpacita;Esito;I;Esito non congruente con il valore rilevato;5;;3"}}},
+        {"FAR", {"a car's aim marked N", fari, automobile, "ProvaFari", "VertAnabDx", "N",
+                 {"FAR;ProvaFari;VertAnabDx;N;Valore non consentito;5;;9"}}},
+        {"FAR", {"a car's aim missing", fari, automobile, "ProvaFari", "VertAnabDx", "",
+                 {"FAR;ProvaFari;VertAnabDx;;Dato obbligatorio mancante;5;;3"}}},
+        {"FAR", {"dipped beam below its window judged regular", fari, automobile, "ProvaFari", "EsitoIllumLuxAnabDx", "R",
+                 {"FAR;ProvaFari;EsitoIllumLuxAnabDx;R;Esito non congruente con il valore IllumLuxAnabDx;5;;3"}}},
+        {"FAR", {"a dipped-beam height other than at acceptance", fari, automobile, "ProvaFari", "AltezzaAnab", "80",
+                 {"FAR;ProvaFari;AltezzaAnab;80;Valore non combacia con il valore precedentemente inserito(78);5;;3"}}},
+    };
+    for (const CasoTipo& c : casi) {
+        SCOPED_TRACE(c.caso.descrizione);
+        EXPECT_EQ(righe(controlla(c.tipo, c.caso.file, c.caso.ac2, c.caso.sezione, c.caso.entry, c.caso.valore)),
+                  c.caso.attese);
+    }
+}
+
+TEST_F(ControlloRisultati, Fonometro)
+{
+    const auto fon = [](const char* l1, const char* l2, const char* l3) {
+        return QByteArray("[Fonometro]\nNumVersioneProtocollo=200\nCodErrore=\nLimiteDecibel=95\nRumoreFondo=60\n"
+                          "EsitoLivelloSonoro=R\nLivSonoroN1P1=")
+               + l1 + "\nLivSonoroN1P2=" + l2 + "\nLivSonoroN1P3=" + l3 + "\nLivSonoroN2P1=\nLivSonoroN2P2=\n";
+    };
+    const QByteArray automobile = "[DatiLibrettoVeicolo]\nTipoVeicolo=LEGGERO\nAlimentazione_1=BENZINA\n"
+                                  "DirettivaAcusticaAuto=92/97/CE\nNumeroScarichi=1\nDistanzaScarichiMaggiore30cm=N\n";
+    const QByteArray moto = "[DatiLibrettoVeicolo]\nTipoVeicolo=MOTOVEICOLO\nAlimentazione_1=BENZINA\n"
+                            "DirettivaEmissioneAcusticaMoto=97/24/CE\nNumeroScarichi=2\n";
+    const QByteArray fondoAlto = QByteArray(fon("88.0", "88.0", "88.0")).replace("RumoreFondo=60", "RumoreFondo=80");
+    const Caso casi[] = {
+        {"readings spread more than 2 dB, outcome R", fon("86", "89", "87"), automobile, "Fonometro", "EsitoLivelloSonoro",
+         "R", {"FON;Fonometro;EsitoLivelloSonoro;R;Esito non congruente con i valori rilevati;5;;0"}},
+        {"readings close together, outcome R", fon("86", "87", "86"), automobile, "Fonometro", "EsitoLivelloSonoro", "R",
+         {}},
+        {"readings close together, outcome I", fon("86", "87", "86"), automobile, "Fonometro", "EsitoLivelloSonoro", "I",
+         {"FON;Fonometro;EsitoLivelloSonoro;I;Esito non congruente con i valori rilevati;5;;0"}},
+        {"no reading, an outcome given by hand", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "#R", {}},
+        {"no reading, a measured outcome", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "R",
+         {"FON;Fonometro;EsitoLivelloSonoro;R;Valore non consentito;5;;9"}},
+        {"a level not rounded", fon("84.5", "84", "84"), automobile, "Fonometro", "LivSonoroN1P1", "84.5",
+         {"FON;Fonometro;LivSonoroN1P1;84.5;Arrotondamento non corretto;5;;0"}},
+        {"background noise within 10 dB of a motorcycle level", fondoAlto, moto, "Fonometro", "LivSonoroN1P1", "88.0",
+         {"FON;Fonometro;RumoreFondo;80;Rumore di fondo superiore al livello sonoro -10 dB;5;LivSonoroN1P1=88.0;0"}},
+        {"a third reading of the second outlet after an empty second", fon("86", "87", "86"), moto, "Fonometro",
+         "LivSonoroN2P3", "84.0", {"FON;Fonometro;LivSonoroN2P3;84.0;Valore non consentito;5;LivSonoroN2P2=;9"}},
+        {"a second outlet on a single-outlet car", fon("86", "87", "86"), automobile, "Fonometro", "LivSonoroN2P2",
+         "84.0",
+         {"FON;Fonometro;LivSonoroN2P2;84.0;Valore non consentito;5;NumeroScarichi=1;0",
+          "FON;Fonometro;LivSonoroN2P2;84.0;Valore non consentito;5;LivSonoroN2P1=;9"}},
+        {"wind above 5 km/h", fon("86", "87", "86"), automobile, "Fonometro", "VelocitaVento", "6",
+         {"FON;Fonometro;VelocitaVento;6;Velocità Vento fuori limite [<=5 km/h];5;;0"}},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.descrizione);
+        EXPECT_EQ(righe(controlla("FON", caso.file, caso.ac2, caso.sezione, caso.entry, caso.valore)), caso.attese);
+    }
+}

@@ -632,3 +632,63 @@ TEST_F(VerificaFile, EntrySpeciali)
         EXPECT_EQ(errori, QStringLiteral("FAR;ProvaVelocita;%1;;Dato Obbligatorio mancante;7;;3\r\n").arg(chiave));
     }
 }
+
+TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
+{
+    // The brake-test file of the car's booking through the whole check: line pass, entry
+    // rules, content rules of the brake test, mandatory sections and Checksum.
+    const QString ac2 = prenotazione("auto.AC2");
+    const QString pfr = cartella + "/" + kNumero + ".PFR";
+    QFile f(kDati + "/auto.PFR");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray testo = dativerifica::crlf(f.readAll());
+    ASSERT_TRUE(dativerifica::scriviFile(pfr, testo));
+    const VEICOLO v = veicoloDa(ac2);
+    QString errori;
+    bool visuale = false;
+    EXPECT_TRUE(VERIFICA_FILE(contesto, v, pfr, visuale, errori)) << errori.toStdString();
+
+    // Without the booking's acceptance file the content rules cannot judge the file.
+    ASSERT_TRUE(QFile::rename(ac2, cartella + "/altro.AC2"));
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
+    EXPECT_TRUE(righe(errori).contains("PFR;;;P0000001.AC2;File di accettazione non trovato;0;;0")) << errori.toStdString();
+    ASSERT_TRUE(QFile::rename(cartella + "/altro.AC2", ac2));
+
+    // The same file with a declared imbalance below the one of its forces, and a link
+    // type that the signature does not carry.
+    QByteArray errato = testo;
+    errato.replace("Dissimmetria%Dinamica=25", "Dissimmetria%Dinamica=24").replace("TipoCollegamento=DIR", "TipoCollegamento=RETE");
+    ASSERT_TRUE(dativerifica::scriviFile(pfr, errato));
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
+    EXPECT_EQ(righe(errori),
+              QStringList({"PFR;DettagliFreniAsse_1;Dissimmetria%Dinamica;24;Il valore di dissimmetria deve essere "
+                           "superiore a 25%;40;;3",
+                           "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
+                           "entry;64;TipoCollegamento=RETE;3"}));
+}
+
+TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
+{
+    // A booking with an outcome and eighteen empty visual items: every item is named,
+    // the cap per line of the file does not apply to findings about the file as a whole.
+    const QString path = prenotazione("auto.AC2", [](const QByteArray& r) {
+        if (r.startsWith("EsitoRevisione="))
+            return QByteArray("EsitoRevisione=A");
+        if (!r.startsWith("GiocoSterzo="))
+            return r;
+        QByteArray voci = r;
+        for (int i = 1; i <= 17; ++i)
+            voci += "\nVoce" + QByteArray::number(i) + "=";
+        return voci;
+    });
+    ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
+        for (int i = 1; i <= 17; ++i)
+            regole << QStringList{"ACC", "Vis_Sterzo", QStringLiteral("Voce%1").arg(i), "S", "2", "0", "0", "LHM"};
+    }));
+    QString errori;
+    verifica(path, errori);
+    EXPECT_EQ(righe(errori).size(), 18) << errori.toStdString();
+    EXPECT_FALSE(errori.contains("Segnalazioni non riportate"));
+}

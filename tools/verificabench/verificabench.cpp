@@ -1,6 +1,6 @@
 // Figures of the formal check: VERIFICA_FILE on a 150-line acceptance file against about
-// 1500 rule rows, and on hostile files of 64 KB (one line of letters before any header,
-// one line of brackets and "=", 64 KB of empty lines). Prints milliseconds per check
+// 1500 rule rows, on the brake-test file of the same booking, and on hostile files of 64 KB (one line of letters before any header,
+// one line of brackets and "=", one line of control bytes, 64 KB of empty lines). Prints milliseconds per check
 // (median of the runs), the findings and the size of the finding text. Nothing is asserted.
 #include "vehicle/verificafile.h"
 
@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -93,6 +94,17 @@ int main(int argc, char** argv)
     stampa("booking AC2, 150 lines, 1500 rule rows", misura(cartella, v, prenotazione, 51));
     stampa("  the same, rule tables kept between checks", misura(cartella, v, prenotazione, 51, false));
 
+    // The brake-test file of the same booking, checked with its acceptance file.
+    {
+        QFile f(kDati + "/auto.PFR");
+        f.open(QIODevice::ReadOnly);
+        const QString pfr = cartella + "/P0000001.PFR";
+        dativerifica::scriviFile(pfr, dativerifica::crlf(f.readAll()));
+        v.FRENOSTAZ = "2";
+        stampa("brake-test file PFR with its booking", misura(cartella, v, pfr, 51));
+        stampa("  the same, rule tables kept between checks", misura(cartella, v, pfr, 51, false));
+    }
+
     const QString ostile = cartella + "/P0000002.AC2";
     v.NOMEFILE = "P0000002";
     dativerifica::scriviFile(ostile, QByteArray(65536, 'a'));
@@ -102,6 +114,8 @@ int main(int argc, char** argv)
         parentesi += "[=]x";
     dativerifica::scriviFile(ostile, parentesi);
     stampa("64 KB single line of \"[=]x\"", misura(cartella, v, ostile, 21));
+    dativerifica::scriviFile(ostile, QByteArray(65536, '\x01'));
+    stampa("64 KB single line of control bytes", misura(cartella, v, ostile, 21));
     dativerifica::scriviFile(ostile, QByteArray(65536, '\n'));
     stampa("64 KB of empty lines (over 4000 lines)", misura(cartella, v, ostile, 21));
     return 0;

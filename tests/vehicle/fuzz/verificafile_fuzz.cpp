@@ -1,8 +1,9 @@
 // Runs the whole formal check on random files against the test rule data (built once from
 // tests/data/verifica into a temporary work folder). The first byte picks the kind of the
-// file (AC2, ACC of protocol 100, PES), the second the vehicle class; the rest is the
-// file. Every run must end with a bounded number of well-formed finding lines.
-// Seeds: verificafile_corpus/ (the car booking, a weighing file, a broken header).
+// file (AC2, ACC of protocol 100, PES, PFR), the second the vehicle class; the rest is
+// the file. Every run must end with a bounded number of well-formed finding lines.
+// Seeds: verificafile_corpus/ (the car booking, a weighing file, a broken header, the
+// car's brake-test file).
 #include "vehicle/verificafile.h"
 
 #include "../dativerifica.h"
@@ -38,9 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 2)
         return 0;
-    static const char* const kTipi[] = {"AC2", "ACC", "PES"};
+    static const char* const kTipi[] = {"AC2", "ACC", "PES", "PFR"};
     static const char* const kClassi[] = {"LEGGERO", "PESANTE", "MOTOVEICOLO"};
-    const QString path = g_cartella + QStringLiteral("/P0000001.") + QLatin1String(kTipi[data[0] % 3]);
+    const QString path = g_cartella + QStringLiteral("/P0000001.") + QLatin1String(kTipi[data[0] % 4]);
     if (!dativerifica::scriviFile(path, QByteArray(reinterpret_cast<const char*>(data + 2), static_cast<qsizetype>(size - 2))))
         std::abort();
 
