@@ -3,6 +3,7 @@
 #include "app/attivazione.h"
 
 #include "store/dm.h"
+#include "app/comandiveicolo.h"
 #include "app/forminiziale.h"
 #include "common/helpers.h"
 #include "app/keypad.h"
@@ -308,9 +309,7 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
     if (!conf || conf->fieldByName("PAESE").asInteger() != 3)
         return;
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
-    // The vehicle entry form (with the vehicle file PROTOCOLLO.cg of the alternate source)
-    // comes with the vehicle data.
-    funzioneNonDisponibile();
+    apriInserimentoParametro(*this);
     PROVATERMINATA = true;
     if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
         close();

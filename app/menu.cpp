@@ -4,6 +4,7 @@
 // service menu otherwise (the controls menu has none of its own); F5 works only on a
 // visible TEST LIBERO ASSE or CONTROLLI button of the panel shown. ESC steps back: to the
 // main menu from the service or controls menu, out of the program from the main menu.
+#include "app/comandiveicolo.h"
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
 
@@ -165,10 +166,7 @@ void TFORMINIZIALE::funzioneNonDisponibile()
 void TFORMINIZIALE::TESTFRENIClick()
 {
     PROVAUFFICIALE = false;
-    // Until the vehicle entry form fills it, the test runs on the vehicle already in the
-    // shared record.
-    if (!apriProvaRulli())
-        funzioneNonDisponibile();
+    apriTestFreni(*this);
     FormActivate();
 }
 
@@ -203,8 +201,7 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
     PROTOCOLLO.clear();
     PROVAUFFICIALE = true;
     cartelleMoto();
-    // The pending-file list and the vehicle entry form come with the vehicle data.
-    funzioneNonDisponibile();
+    apriTestUfficiale(*this);
     FormActivate();
 }
 
@@ -273,7 +270,7 @@ void TFORMINIZIALE::LbButton5Click()
 
 void TFORMINIZIALE::BTNARCHIVIOClick()
 {
-    funzioneNonDisponibile();   // vehicle archive
+    apriArchivio(*this);
     FormActivate();
 }
 

@@ -127,6 +127,7 @@ std::vector<TableDef> buildTables()
         {"DESCRIZIONEENG", C::Text, 50, false},
         {"IMMDOPO2012", C::Bool, -1, false},
         {"PESANTE", C::Bool, -1, false},
+        {"PAESE", C::Int, -1, false},
         {"SOGLIAEFFSERVIZIO", C::Int, -1, false},
         {"SOGLIAEFFFRENOSTAZ", C::Int, -1, false},
         {"SOGLIAASSEPOSTERIORE", C::Int, -1, false},

@@ -2,6 +2,7 @@
 #include "app/attivazione.h"
 #include "app/keypad.h"
 #include "formdb.h"
+#include "modali.h"
 #include "instruments/connectped.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -212,7 +213,9 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     f.form.FormActivate();
     ASSERT_TRUE(f.form.TimerINSERIMENTO->isActive());
     testutil::writeFile(f.form.MCTC_DIR_OUT_PFR + "/V42.F", "");
+    ChiudiModali modali;
     f.form.TimerINSERIMENTOTimer();
+    EXPECT_EQ(modali.classi, QStringList{"TFORMINSERIMENTO"});
     EXPECT_TRUE(f.form.PROVATERMINATA);
     EXPECT_TRUE(logProgramma(f.home).contains("CARICAMENTO DATI TRAMITE PARAMETRO"));
     EXPECT_FALSE(f.form.isVisible());

@@ -1,6 +1,7 @@
 // The main form's menus driven from the keyboard, offscreen.
 #include "app/forminiziale.h"
 #include "formdb.h"
+#include "modali.h"
 #include "platform/dialogs.h"
 #include "testutil.h"
 
@@ -42,6 +43,7 @@ struct MenuForm {
         return Pannello::Principale;
     }
     platform::DialogScript dialogs;
+    ChiudiModali modali;   // the forms the commands open
     TFORMINIZIALE form;
 };
 
@@ -157,9 +159,8 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
-    const QList<QPushButton*> commands = {f.form.TESTFRENI, f.form.TESTUFFICIALE, f.form.testAsseRulli,
-                                          f.form.SETUP, f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
-                                          f.form.BTNARCHIVIO, f.form.LbButton3,
+    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.SETUP, f.form.CALIBRAZIONE,
+                                          f.form.VERIFICAPERIODICA, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
         f.dialogs.clear();
@@ -172,14 +173,25 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.form.LbButton1->click();
     EXPECT_TRUE(f.dialogs.calls().isEmpty());
     EXPECT_FALSE(f.form.VERIFICAAGGIORNAMENTO);
-    EXPECT_TRUE(f.form.PROVAUFFICIALE);   // set by the official test, cleared by the brake test
-    f.form.TESTFRENI->click();
-    EXPECT_FALSE(f.form.PROVAUFFICIALE);
     // The marker file switches the metrological verification off altogether.
     testutil::writeFile(f.home + "/dino.dino", "");
     f.dialogs.clear();
     f.form.VERIFICAPERIODICA->click();
     EXPECT_TRUE(f.dialogs.calls().isEmpty());
+}
+
+TEST(Menu, VehicleCommandsOpenTheirForms)
+{
+    FormConDb f;
+    f.datiCompleti();
+    ChiudiModali modali;
+    f.form.TESTUFFICIALE->click();
+    EXPECT_TRUE(f.form.PROVAUFFICIALE);   // set by the official test, cleared by the brake test
+    f.form.TESTFRENI->click();
+    EXPECT_FALSE(f.form.PROVAUFFICIALE);
+    f.form.BTNARCHIVIO->click();
+    EXPECT_EQ(modali.classi, QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO", "TFORMARCHIVIOVEICOLI"}));
+    EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
 }
 
 TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
@@ -193,7 +205,7 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         QStringList official;
         QStringList verification;
     } cases[] = {
-        {"complete", {}, {notAvailable}, {notAvailable}},
+        {"complete", {}, {}, {notAvailable}},
         {"no serial", {{"NUMSERIE", ""}}, {serial}, {serial}},
         {"no phone", {{"TELEFONO", ""}}, {company}, {company}},
         {"no serial nor city", {{"NUMSERIE", ""}, {"CITTA", ""}}, {serial}, {serial}},
@@ -214,8 +226,11 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         });
         f.form.TESTUFFICIALE->click();
         QCoreApplication::processEvents();   // the check above runs before `modale` goes
-        EXPECT_EQ(modale, c.official.size() == 1 && c.official[0].startsWith("La partita") ? "TFORMDATIAZIENDALI" : "")
-            << c.name;
+        // A complete installation opens the pending bookings.
+        const QString atteso = c.official.isEmpty()                                                ? "TFORMDIRVEICOLI"
+                               : c.official.size() == 1 && c.official[0].startsWith("La partita") ? "TFORMDATIAZIENDALI"
+                                                                                                   : "";
+        EXPECT_EQ(modale, atteso) << c.name;
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
         f.dialogs.clear();
         f.form.VERIFICAPERIODICA->click();

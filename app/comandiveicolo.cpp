@@ -1,0 +1,141 @@
+#include "app/comandiveicolo.h"
+
+#include "app/formarchivioveicoli.h"
+#include "app/formdirveicoli.h"
+#include "app/forminiziale.h"
+#include "app/forminserimento.h"
+#include "common/helpers.h"
+#include "platform/fileutil.h"
+#include "store/dm.h"
+#include "vehicle/nordiva.h"
+#include "vehicle/verificafile.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+namespace {
+
+constexpr const char* kLog = "TARVISK.LOG";
+
+int linguaConfigurata()
+{
+    return DM && (DM->CONFIGURAZIONE.active() || DM->CONFIGURAZIONE.open())
+               ? DM->CONFIGURAZIONE.fieldByName("LINGUA").asInteger()
+               : 1040;
+}
+
+// Shows the entry form modally; an exception that escapes it is logged.
+void esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
+{
+    try {
+        form.exec();
+    } catch (const std::exception& e) {
+        ScriviLog(f.EXE_DIR, kLog, QString("[std::exception] - %1").arg(e.what()));
+    }
+}
+
+// The vehicle file of the alternate source for the current booking number, into the
+// shared record (a fresh one).
+void leggiVeicoloNordiva(TFORMINIZIALE& f)
+{
+    f.VEICOLOINESAME = VEICOLO{};
+    if (!platform::isSafeOutsideName(f.PROTOCOLLO))
+        return;
+    QString errore;
+    VEICOLO v;
+    if (LEGGI_VEICOLO_NORDIVA(platform::findFileNoCase(f.MCTC_DIR_IN_PFR, f.PROTOCOLLO + ".cg"), v, &errore))
+        f.VEICOLOINESAME = v;
+    else if (!errore.isEmpty())
+        ScriviLog(f.EXE_DIR, kLog, errore);
+}
+
+int paeseConfigurato()
+{
+    return DM && (DM->CONFIGURAZIONE.active() || DM->CONFIGURAZIONE.open())
+               ? DM->CONFIGURAZIONE.fieldByName("PAESE").asInteger()
+               : 0;
+}
+
+} // namespace
+
+TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
+{
+    TCONTESTOFORM c;
+    c.programma = &f;
+    c.dm = DM;
+    c.traduci = [&f](const QString& s) { return f.TRADUCI(s); };
+    c.inItaliano = [&f](const QString& s) {
+        const QString codice = TFORMINIZIALE::CODICE_LINGUA(linguaConfigurata());
+        if (codice.isEmpty() || codice == "ITA")
+            return s;
+        const QString t = f.TRADUCI_LINGUA(codice, "ITA", s);
+        return t.isEmpty() ? s : t;
+    };
+    c.traduciForm = [&f](QWidget* w) { f.Imposta_lingua_programma(w); };
+    c.linguaForm = [&f](QWidget* w, const QString& lingua) { f.CHANGE_LANGUAGE(w, lingua); };
+    c.getLista = [&f](const QString& lista) { return f.Get_Lista(lista); };
+    c.verifica = [&f](const VEICOLO& v, const QString& path, QString& errori) {
+        CONTESTO_VERIFICA contesto;
+        contesto.CARTELLALAVORO = f.EXE_DIR;
+        bool visivi = true;
+        return VERIFICA_FILE(contesto, v, path, visivi, errori);
+    };
+    // The base roller test is part of this version; the other forms answer "not available".
+    c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
+                                                          QWidget* parent) {
+        if (form == FORMPROVA::RulliBase && f.apriProvaRulli())
+            return f.PROVATERMINATA;
+        return altre(form, piastre, parent);
+    };
+    c.apriDocumento = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };
+    return c;
+}
+
+void apriTestFreni(TFORMINIZIALE& f)
+{
+    const TCONTESTOFORM c = contestoForm(f);
+    TFORMINSERIMENTO form(c, &f);
+    if (paeseConfigurato() == 3) {
+        leggiVeicoloNordiva(f);
+        form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
+    }
+    esegui(f, form);
+}
+
+void apriTestUfficiale(TFORMINIZIALE& f)
+{
+    const TCONTESTOFORM c = contestoForm(f);
+    QString protocollo, tipo, file;
+    {
+        TFORMDIRVEICOLI elenco(c, &f);
+        if (elenco.exec() != QDialog::Accepted)
+            return;
+        protocollo = elenco.PROTOCOLLO;
+        tipo = elenco.TIPOVEICOLO;
+        file = elenco.FILEPRENOTAZIONE;
+    }
+    if (protocollo.isEmpty())
+        return;
+    f.PROTOCOLLO = protocollo;
+    TFORMINSERIMENTO form(c, &f);
+    form.protocollo = protocollo;
+    form.TIPOVEICOLO = tipo;
+    form.FILEPRENOTAZIONE = file;
+    esegui(f, form);
+}
+
+void apriInserimentoParametro(TFORMINIZIALE& f)
+{
+    const TCONTESTOFORM c = contestoForm(f);
+    TFORMINSERIMENTO form(c, &f);
+    form.protocollo = f.PROTOCOLLO;
+    leggiVeicoloNordiva(f);
+    form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
+    esegui(f, form);
+}
+
+void apriArchivio(TFORMINIZIALE& f)
+{
+    TFORMARCHIVIOVEICOLI archivio(contestoForm(f), &f);
+    archivio.exec();
+}

@@ -1,0 +1,220 @@
+#include "app/formarchivioveicoli.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace {
+
+const QDate kNessunaData(1899, 12, 30);
+
+// A cell that sorts by the value it carries rather than by its text (the date column).
+class CellaOrdinata : public QTableWidgetItem {
+public:
+    using QTableWidgetItem::QTableWidgetItem;
+    bool operator<(const QTableWidgetItem& altro) const override
+    {
+        const QVariant a = data(Qt::UserRole + 1);
+        const QVariant b = altro.data(Qt::UserRole + 1);
+        if (a.isValid() && b.isValid())
+            return QVariant::compare(a, b) < 0;
+        return QTableWidgetItem::operator<(altro);
+    }
+};
+
+QDate dataScelta(const QDateEdit* e) { return e->date() > e->minimumDate() ? e->date() : QDate(); }
+
+} // namespace
+
+TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
+    : TFORMELENCO(contesto, parent)
+{
+    setObjectName("FORMARCHIVIOVEICOLI");
+    setWindowTitle("Prove Archiviate");
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel("Prove Archiviate", this));
+    auto* ricerca = new QHBoxLayout;
+    ricerca->addWidget(new QLabel("Targa o telaio: ", this));
+    ricercaText = new QLineEdit(this);
+    ricercaText->setObjectName("ricercaText");
+    ricerca->addWidget(ricercaText);
+    auto picker = [&](const char* nome, const QString& etichetta) {
+        ricerca->addWidget(new QLabel(etichetta, this));
+        auto* d = new QDateEdit(this);
+        d->setObjectName(nome);
+        d->setCalendarPopup(true);
+        d->setDisplayFormat("dd/MM/yyyy");
+        d->setMinimumDate(kNessunaData);
+        d->setSpecialValueText(" ");
+        d->setDate(kNessunaData);
+        ricerca->addWidget(d);
+        return d;
+    };
+    CalendarPicker1 = picker("CalendarPicker1", "Da");
+    CalendarPicker2 = picker("CalendarPicker2", "A");
+    cercaBtn = new QPushButton("Cerca", this);
+    cercaBtn->setObjectName("cercaBtn");
+    cercaBtn->setAutoDefault(false);
+    ricerca->addWidget(cercaBtn);
+    v->addLayout(ricerca);
+
+    TABACC = new QTableWidget(0, 5, this);
+    TABACC->setObjectName("TABACC");
+    TABACC->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TABACC->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TABACC->setSelectionMode(QAbstractItemView::SingleSelection);
+    TABACC->verticalHeader()->hide();
+    TABACC->verticalHeader()->setDefaultSectionSize(40);
+    TABACC->setIconSize(QSize(64, 34));
+    v->addWidget(TABACC, 1);
+
+    BTNSTAMPAPFR = new QPushButton("Stampa Referto", this);
+    BTNSTAMPAPFR->setObjectName("BTNSTAMPAPFR");
+    BTNSTAMPAPFR->setAutoDefault(false);
+    BTNSTAMPAPFR->setEnabled(false);
+    auto* bottoni = new QHBoxLayout;
+    bottoni->addWidget(BTNSTAMPAPFR);
+    bottoni->addWidget(OKBTN);
+    bottoni->addWidget(ANNULLABTN);
+    v->addLayout(bottoni);
+
+    connect(OKBTN, &QPushButton::clicked, this, &QDialog::accept);
+    connect(TABACC, &QTableWidget::itemSelectionChanged, this, &TFORMARCHIVIOVEICOLI::TABACCClick);
+    connect(BTNSTAMPAPFR, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick);
+    connect(ricercaText, &QLineEdit::textChanged, this, &TFORMARCHIVIOVEICOLI::ricercaTextChange);
+    connect(cercaBtn, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::cercaBtnClick);
+}
+
+QString TFORMARCHIVIOVEICOLI::cartellaArchivio() const
+{
+    return (m_contesto.programma ? m_contesto.programma->EXE_DIR : QString()) + "/ARCHIVIO";
+}
+
+void TFORMARCHIVIOVEICOLI::showEvent(QShowEvent* event)
+{
+    TFORMELENCO::showEvent(event);
+    FormShow();
+}
+
+void TFORMARCHIVIOVEICOLI::FormShow()
+{
+    const int lingua = m_contesto.configurazione("LINGUA").toInt();
+    const QStringList italiane = {" ", "Targa", "Protocollo", "Marca Modello", "Data referto"};
+    QString codice;
+    QStringList intestazioni;
+    switch (lingua) {
+    case 1040:
+        codice = "ITA";
+        intestazioni = italiane;
+        break;
+    case 2057:
+        codice = "ENG";
+        intestazioni = {" ", "Lic.Plate", "Protocol", "Brand & Model", "Report date"};
+        break;
+    case 1036:
+    case 2070:
+    case 2074:
+        codice = lingua == 1036 ? "FRA" : lingua == 2070 ? "POR" : "SRP";
+        for (const QString& t : italiane)
+            intestazioni << m_contesto.tr(t);
+        break;
+    default:
+        break;
+    }
+    if (!codice.isEmpty() && m_contesto.linguaForm)
+        m_contesto.linguaForm(this, codice);
+    if (!intestazioni.isEmpty())
+        TABACC->setHorizontalHeaderLabels(intestazioni);
+    impostaCifre();
+    Aggiorna_Veicoli();
+}
+
+void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
+{
+    const int paese = m_contesto.configurazione("PAESE").toInt();
+    m_righe = ELENCO_ARCHIVIO(cartellaArchivio(), paese, m_contesto.tr("LEGGERO"));
+    TABACC->setSortingEnabled(false);
+    TABACC->setRowCount(0);
+    TABACC->setRowCount(static_cast<int>(m_righe.size()));
+    for (int r = 0; r < m_righe.size(); ++r) {
+        const RIGAARCHIVIO& riga = m_righe.at(r);
+        auto* tipo = new QTableWidgetItem(iconaTipo(riga.TIPO), riga.TIPO);
+        tipo->setData(Qt::UserRole, r);   // the row of m_righe, whatever the sorting
+        TABACC->setItem(r, 0, tipo);
+        auto* nome = new QTableWidgetItem(riga.NOME);
+        nome->setToolTip(riga.NOME);
+        TABACC->setItem(r, 1, nome);
+        TABACC->setItem(r, 2, new QTableWidgetItem(QString()));
+        auto* marca = new QTableWidgetItem(riga.MARCAMODELLO);
+        marca->setToolTip(riga.MARCAMODELLO);
+        TABACC->setItem(r, 3, marca);
+        auto* data = new CellaOrdinata(TESTO_DATA_ARCHIVIO(riga.DATA));
+        data->setData(Qt::UserRole + 1, riga.DATA);
+        TABACC->setItem(r, 4, data);
+    }
+    TABACC->setSortingEnabled(true);
+    TABACC->sortByColumn(4, Qt::AscendingOrder);
+}
+
+void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
+{
+    TFORMELENCO::resizeEvent(event);
+    const int w = width() / 30;
+    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15, std::max(0, w * 4 - 5)};
+    for (int c = 0; c < 5; ++c)
+        TABACC->setColumnWidth(c, larghezze[c]);
+}
+
+const RIGAARCHIVIO* TFORMARCHIVIOVEICOLI::rigaCorrente() const
+{
+    const int r = TABACC->currentRow();
+    const QTableWidgetItem* i = r >= 0 ? TABACC->item(r, 0) : nullptr;
+    if (!i)
+        return nullptr;
+    const int indice = i->data(Qt::UserRole).toInt();
+    return indice >= 0 && indice < m_righe.size() ? &m_righe.at(indice) : nullptr;
+}
+
+void TFORMARCHIVIOVEICOLI::TABACCClick()
+{
+    const RIGAARCHIVIO* r = rigaCorrente();
+    BTNSTAMPAPFR->setEnabled(r && HA_RISULTATO(cartellaArchivio(), r->NOME));
+}
+
+void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
+{
+    const RIGAARCHIVIO* r = rigaCorrente();
+    if (!r)
+        return;
+    // Only the archive's own PDF of a plain name; opened by the desktop, never by a shell.
+    const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
+    if (!pdf.isEmpty() && m_contesto.apriDocumento)
+        m_contesto.apriDocumento(pdf);
+}
+
+void TFORMARCHIVIOVEICOLI::applicaFiltro(bool attivo, bool conTesto)
+{
+    FILTROARCHIVIO f;
+    if (conTesto)
+        f.testo = ricercaText->text().toUpper();
+    f.da = dataScelta(CalendarPicker1);
+    f.a = dataScelta(CalendarPicker2);
+    TABACC->setUpdatesEnabled(false);
+    for (int r = 0; r < TABACC->rowCount(); ++r) {
+        const QTableWidgetItem* i = TABACC->item(r, 0);
+        const int indice = i ? i->data(Qt::UserRole).toInt() : -1;
+        const bool visibile = !attivo || indice < 0 || indice >= m_righe.size() || RIGA_VISIBILE(m_righe.at(indice), f);
+        TABACC->setRowHidden(r, !visibile);
+    }
+    TABACC->setUpdatesEnabled(true);
+}
+
+void TFORMARCHIVIOVEICOLI::ricercaTextChange()
+{
+    // Clearing the text removes the whole filter, dates included.
+    applicaFiltro(!ricercaText->text().isEmpty(), true);
+}
+
+void TFORMARCHIVIOVEICOLI::cercaBtnClick() { applicaFiltro(true, !ricercaText->text().isEmpty()); }

@@ -1,0 +1,87 @@
+#include "app/formerroriformali.h"
+
+#include <QFormLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* parent)
+    : QDialog(parent), m_contesto(contesto)
+{
+    setObjectName("FORMERRORIFORMALI");
+    setWindowTitle("Errori formali riscontrati");
+    auto* v = new QVBoxLayout(this);
+    TABERRORI = new QTableWidget(1, 8, this);
+    TABERRORI->setObjectName("TABERRORI");
+    TABERRORI->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TABERRORI->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TABERRORI->setSelectionMode(QAbstractItemView::SingleSelection);
+    const int larghezze[] = {61, 174, 170, 175, 274, 186, 57, 64};
+    for (int c = 0; c < 8; ++c)
+        TABERRORI->setColumnWidth(c, larghezze[c]);
+    v->addWidget(TABERRORI, 1);
+    auto* f = new QFormLayout;
+    auto edit = [&](const char* nome, const QString& etichetta) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(nome);
+        e->setReadOnly(true);
+        f->addRow(etichetta, e);
+        return e;
+    };
+    auto memo = [&](const char* nome, const QString& etichetta) {
+        auto* m = new QPlainTextEdit(this);
+        m->setObjectName(nome);
+        m->setReadOnly(true);
+        f->addRow(etichetta, m);
+        return m;
+    };
+    EDFILEMISURA = edit("EDFILEMISURA", "File Misura");
+    EDSEZIONE = edit("EDSEZIONE", "Sezione");
+    EDENTRY = edit("EDENTRY", "Entry");
+    EDVALORE = edit("EDVALORE", "Valore");
+    MEMOERRORE = memo("MEMOERRORE", "Errore formale riscontrato");
+    EDNUMRIGA = edit("EDNUMRIGA", "N° riga errrore");
+    MEMOCAUSA = memo("MEMOCAUSA", "Causa errore formale");
+    v->addLayout(f);
+    OKBTN = new QPushButton("OK", this);
+    v->addWidget(OKBTN);
+    connect(OKBTN, &QPushButton::clicked, this, &QDialog::accept);
+    connect(TABERRORI, &QTableWidget::itemSelectionChanged, this, &TFORMERRORIFORMALI::TABERRORIClick);
+}
+
+void TFORMERRORIFORMALI::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFORMERRORIFORMALI::FormShow()
+{
+    TABERRORI->setSortingEnabled(false);
+    TABERRORI->setHorizontalHeaderLabels(
+        {"File Misura", "Sezione", "Entry", "Valore Entry", "Errore", "Riga errore", "Causa Errore", ""});
+    if (!ELENCOERRORI.isEmpty()) {
+        const QList<RIGAERRORE> righe = RIGHE_ERRORI(ELENCOERRORI);
+        TABERRORI->clearContents();
+        TABERRORI->setRowCount(std::max(1, static_cast<int>(righe.size())));
+        for (int r = 0; r < righe.size(); ++r)
+            for (int c = 0; c < 8; ++c)
+                TABERRORI->setItem(r, c, new QTableWidgetItem(righe.at(r)[static_cast<size_t>(c)]));
+    }
+    TABERRORI->setSortingEnabled(true);
+}
+
+void TFORMERRORIFORMALI::TABERRORIClick()
+{
+    const int r = TABERRORI->currentRow();
+    auto cella = [this, r](int c) {
+        const QTableWidgetItem* i = r >= 0 ? TABERRORI->item(r, c) : nullptr;
+        return i ? i->text() : QString();
+    };
+    EDFILEMISURA->setText(cella(0));
+    EDSEZIONE->setText(cella(1));
+    EDENTRY->setText(cella(2));
+    EDVALORE->setText(cella(3));
+    MEMOERRORE->setPlainText(cella(4));
+    EDNUMRIGA->setText(cella(5));
+    MEMOCAUSA->setPlainText(cella(6));
+}

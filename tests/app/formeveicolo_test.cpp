@@ -1,0 +1,366 @@
+// The vehicle forms offscreen: loading a booking into the entry form, its confirmation up
+// to the test form chosen for the bench, the limits dialog, the technicians, the pending
+// bookings with the formal errors list, and the archive. Message boxes are scripted; the
+// test-form runner and the desktop's open action are the test's own.
+#include "app/formarchivioveicoli.h"
+#include "app/formdirveicoli.h"
+#include "app/formerroriformali.h"
+#include "app/forminserimento.h"
+#include "app/formlimiti.h"
+#include "app/formresponsabiletecnico.h"
+#include "modali.h"
+#include "platform/dialogs.h"
+#include "store/database.h"
+#include "store/dm.h"
+#include "testutil.h"
+#include "vehicle/conversioni.h"
+
+#include <QFileInfo>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Banco {
+    Banco()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+        home = testutil::freshDir("banco");
+        dm.setDatabaseFolder(home + "/DATABASX");
+        QString errore;
+        EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+        EXPECT_TRUE(dm.CONFIGURAZIONE.open());
+        programma.EXE_DIR = home;
+        programma.MCTC_DIR_IN_PFR = testutil::freshDir("banco_in");
+        programma.MOTO_DIR_IN_PFR = testutil::freshDir("banco_moto");
+        programma.DIR_METEO = home;
+        programma.TIPOPFR = 1;
+        programma.TIPOIMPIANTO = "AUTO";
+        programma.VERSIONE_FIRMWARE = 200;
+        contesto.programma = &programma;
+        contesto.dm = &dm;
+        contesto.avviaProva = [this](FORMPROVA f, const PARAMETRIPIASTRE& p, QWidget*) {
+            avviate << f;
+            piastre = p;
+            veicoloAllaProva = programma.VEICOLOINESAME;
+            return terminata;
+        };
+        contesto.getLista = [](const QString& lista) {
+            return lista == "DescrizioneVeicolo_MN" ? QString("AUTOVETTURA\r\nAUTOBUS\r\n")
+                   : lista == "DescrizioneVeicolo_O" ? QString("RIMORCHIO\r\n")
+                                                     : QString();
+        };
+        contesto.apriDocumento = [this](const QString& path) {
+            aperti << path;
+            return true;
+        };
+        config({{"LINGUA", 1040}, {"PAESE", 0}});
+    }
+    void config(const QVariantMap& values)
+    {
+        TDBTable& c = dm.CONFIGURAZIONE;
+        ASSERT_TRUE(c.edit());
+        for (auto it = values.begin(); it != values.end(); ++it)
+            ASSERT_TRUE(c.fieldByName(it.key()).setValue(it.value())) << it.key().toStdString();
+        ASSERT_TRUE(c.post());
+    }
+    void limite(const char* categoria, bool pesante, const char* descrizione, int effServizio, int forzaStaz)
+    {
+        TDBTable& t = dm.LIMITI;
+        ASSERT_TRUE(t.active() || t.open());
+        t.setFiltered(false);
+        ASSERT_TRUE(t.append());
+        t.fieldByName("CATEGORIA").setAsString(categoria);
+        t.fieldByName("PAESE").setAsInteger(0);
+        t.fieldByName("PESANTE").setAsBoolean(pesante);
+        t.fieldByName("DESCRIZIONE").setAsString(descrizione);
+        t.fieldByName("DETTAGLIO").setAsString(descrizione);
+        t.fieldByName("SOGLIAEFFSERVIZIO").setAsInteger(effServizio);
+        t.fieldByName("SOGLIAEFFSOCCORSO").setAsFloat(effServizio / 2.0);
+        t.fieldByName("SOGLIAFORZASTAZ").setAsInteger(forzaStaz);
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    }
+    platform::DialogScript dialogs;
+    QString home;
+    TDM dm;
+    TPROGRAMMA programma;
+    TCONTESTOFORM contesto;
+    QList<FORMPROVA> avviate;
+    PARAMETRIPIASTRE piastre;
+    VEICOLO veicoloAllaProva;
+    bool terminata = false;
+    QStringList aperti;
+};
+
+QByteArray prenotazione(const QByteArray& libretto)
+{
+    return "[Prenotazione]\r\nCognomeDenominazione=Rossi\r\nOperatore=Verdi\r\n[DatiLibrettoVeicolo]\r\n" + libretto;
+}
+
+} // namespace
+
+TEST(FormInserimento, LoadsABookingOfEachProtocol)
+{
+    {
+        Banco b;
+        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                            prenotazione("Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"
+                                         "DataPrimaImm=00001998\r\nPosAssiStaz=NSNNNNNNN\r\nNumTotaleAssi=2\r\n"
+                                         "AzionamentoFrenoStazionamento=MANO\r\nImpiantoABS=S\r\n"));
+        TFORMINSERIMENTO f(b.contesto);
+        f.protocollo = "B0000001";
+        f.TIPOVEICOLO = "A";
+        f.show();
+        EXPECT_EQ(f.EDTARGA->text(), "AB123CD");
+        EXPECT_EQ(f.EDDENOMINAZIONE->text(), "Rossi");
+        EXPECT_EQ(f.EDDATAPRIMAIMM->text(), "01/01/1998");
+        for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(f.ASSE[i]->isChecked(), i == 1) << i;
+        EXPECT_TRUE(f.ABSSI->isChecked());
+        EXPECT_FALSE(f.Panel1->isEnabled());   // a protocol-200 booking is locked
+        EXPECT_FALSE(f.CBRESPONSABILETECNICO->isEnabled());
+    }
+    {
+        Banco b;
+        b.programma.VERSIONE_FIRMWARE = 100;
+        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000002.ACC",
+                            prenotazione("Targa=MO123\r\nTipoVeicolo=LEGGERO\r\nAnnoPrimaImm=1995\r\n"
+                                         "DescrizioneVeicolo=MOTOCICLO\r\n"));
+        TFORMINSERIMENTO f(b.contesto);
+        f.protocollo = "B0000002";
+        f.TIPOVEICOLO = "A";
+        f.show();
+        EXPECT_EQ(f.EDDATAPRIMAIMM->text(), "01/01/1995");
+        EXPECT_EQ(f.CBCATEGORIA->text(), "L3e");
+        EXPECT_TRUE(f.Panel1->isEnabled());
+    }
+    {
+        // A motorcycle booking found only in the car folder: loaded from there, and the
+        // motorcycle folders point at the car folders from then on.
+        Banco b;
+        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000003.AC2",
+                            prenotazione("Targa=MOTO3\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=L3e\r\n"));
+        b.programma.MCTC_DIR_OUT_PFR = b.home + "/out";
+        TFORMINSERIMENTO f(b.contesto);
+        f.protocollo = "B0000003";
+        f.TIPOVEICOLO = "M";
+        f.show();
+        EXPECT_EQ(f.EDTARGA->text(), "MOTO3");
+        EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR, b.programma.MCTC_DIR_IN_PFR);
+        EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, b.home + "/out");
+    }
+}
+
+TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    ASSERT_EQ(f.CBCATEGORIA->text(), "M1");
+    EXPECT_EQ(f.CBDESCRIZIONEVEICOLO->text(), "AUTOVETTURA");
+    f.EDTARGA->setText("AB123CD");
+    f.EDDATAPRIMAIMM->setText("01/01/2010");
+    f.CBAZSTAZ->setItemIndex(0);   // a foot-operated parking brake
+    f.OKBTNClick();
+    EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+    ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase});
+    EXPECT_EQ(b.veicoloAllaProva.TARGA, "AB123CD");
+    EXPECT_EQ(b.veicoloAllaProva.CATEGORIA, "AUTO");
+    EXPECT_EQ(b.veicoloAllaProva.AZIONAMENTOFRENOSTAZ, "PEDALE");
+    EXPECT_EQ(b.programma.SOGLIAEFFSERVIZIO, 50);
+    EXPECT_EQ(b.programma.SOGLIAFORZASTAZ, 500);
+    EXPECT_TRUE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
+    EXPECT_TRUE(QFileInfo::exists(b.home + "/METEO.MET"));
+    // A test without results leaves the form open; one with results closes it.
+    EXPECT_TRUE(f.isVisible());
+    b.terminata = true;
+    f.OKBTNClick();
+    EXPECT_FALSE(f.isVisible());
+    EXPECT_EQ(f.result(), QDialog::Rejected);
+
+    // A plate bench runs the plate test, with the trailer's axle count for an O4.
+    Banco p;
+    p.programma.TIPOPFR = 0;
+    p.programma.TIPOIMPIANTO = "AUTOCARRO";
+    p.limite("O4", true, "SEMIRIMORCHIO", 40, 0);
+    TFORMINSERIMENTO g(p.contesto);
+    g.show();
+    ASSERT_EQ(CODICE_CATEGORIA(g.CBCATEGORIA->text()), "O4");
+    g.EDTARGA->setText("XA123BB");
+    g.ASSE[1]->setChecked(true);
+    g.OKBTNClick();
+    EXPECT_EQ(p.avviate, QList<FORMPROVA>{FORMPROVA::Piastre}) << p.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(p.piastre.ASSIMOTRICE, 2);
+}
+
+TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
+{
+    Banco b;
+    b.config({{"LINGUA", 2057}});
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.EDTARGA->clear();
+    f.OKBTNClick();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Type license plate"});
+    EXPECT_EQ(f.focusWidget(), f.EDTARGA);
+
+    b.dialogs.clear();
+    f.EDTARGA->setText("../X");
+    f.EDDATAPRIMAIMM->setText("01/01/2010");
+    f.OKBTNClick();
+    ASSERT_EQ(b.dialogs.texts().size(), 1);
+    EXPECT_TRUE(b.dialogs.texts().first().contains("Nome non valido"));
+    EXPECT_TRUE(b.avviate.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(b.home + "/X.ac2"));
+
+    b.dialogs.clear();
+    f.EDTARGA->setText("AB123CD");
+    f.EDDATAPRIMAIMM->setText("31/02/2010");
+    f.OKBTNClick();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Immettere la data di prima immatricolazione nel formato corretto"});
+    EXPECT_EQ(f.focusWidget(), f.EDDATAPRIMAIMM);
+    EXPECT_TRUE(b.avviate.isEmpty());
+}
+
+TEST(FormInserimento, LimitsDialog)
+{
+    Banco b;
+    b.limite("M2", false, "AUTOBUS", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.CBCATEGORIA->setText("M2");
+    f.EDNUMTOTPOSTI->setText("12");
+    f.ABSNO->setChecked(true);
+    f.limitiBtnClick();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Immettere la data di prima immatricolazione"});
+    f.EDDATAPRIMAIMM->setText("15/09/1991");
+    QStringList letti;
+    ChiudiModali modali([&](QWidget* w) {
+        if (auto* l = qobject_cast<TLimiti*>(w))
+            letti << l->EDEFFSERVIZIO->text() << l->EDEFFSOCCORSO->text() << l->EDSOGLIALEVASTAZIONAMENTO->text();
+    });
+    f.limitiBtnClick();
+    EXPECT_EQ(letti, QStringList({">=48%", ">=24%", "<=400 N"}));
+}
+
+TEST(FormInserimento, TechniciansList)
+{
+    Banco b;
+    TFORMRESPONSABILETECNICO t(b.contesto);
+    t.edresponsabiletecnico->setText("Mario Rossi");
+    t.W7SpeedButton2Click();
+    t.W7SpeedButton2Click();   // already there: nothing added, nothing shown
+    t.edresponsabiletecnico->setText("mario rossi");
+    t.W7SpeedButton2Click();
+    t.edresponsabiletecnico->setText("Anna Neri'); DROP TABLE responsabilitecnici; --");
+    t.W7SpeedButton2Click();
+    EXPECT_TRUE(b.dialogs.calls().isEmpty());
+    ASSERT_EQ(t.DBGrid1->rowCount(), 3);
+    t.edresponsabiletecnico->clear();
+    t.W7SpeedButton2Click();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Inserire il nome ed il cognome del responsabile tecnio."});
+
+    b.dialogs.answer(QMessageBox::Yes);
+    t.DBGrid1->selectRow(1);
+    t.W7SpeedButton1Click();
+    ASSERT_EQ(t.DBGrid1->rowCount(), 2);
+
+    TFORMINSERIMENTO f(b.contesto);
+    f.riempiTecnici();
+    ASSERT_EQ(f.CBRESPONSABILETECNICO->count(), 2);
+    EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(0), "Mario Rossi");
+    EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(1), "Anna Neri'); DROP TABLE responsabilitecnici; --");
+}
+
+TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
+{
+    Banco b;
+    testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                        prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000002.AC2",
+                        prenotazione("Targa=ERRATA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    b.contesto.verifica = [](const VEICOLO& v, const QString&, QString& errori) {
+        if (v.TARGA == "ERRATA")
+            errori = "AC2;DatiLibrettoVeicolo;Targa;ERRATA;Valore non valido;5;;9\r\n";
+        return errori.isEmpty();
+    };
+    TFORMDIRVEICOLI d(b.contesto);
+    d.show();
+    ASSERT_EQ(d.TABACC->rowCount(), 2);
+    EXPECT_EQ(d.TABACC->horizontalHeaderItem(1)->text(), "Targa");
+    int righeErrori = 0;
+    ChiudiModali modali([&](QWidget* w) {
+        if (auto* e = qobject_cast<TFORMERRORIFORMALI*>(w))
+            righeErrori = e->TABERRORI->rowCount();
+    });
+    d.TABACC->selectRow(1);
+    d.OKBTN->click();
+    QTest::qWait(30);
+    EXPECT_EQ(modali.classi, QStringList{"TFORMERRORIFORMALI"});
+    EXPECT_EQ(righeErrori, 1);
+    EXPECT_TRUE(d.isVisible());
+
+    d.TABACC->selectRow(0);
+    d.setFocus();
+    QTest::keyClick(&d, Qt::Key_Return);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.PROTOCOLLO, "B0000001");
+    EXPECT_EQ(d.TIPOVEICOLO, "A");
+    EXPECT_EQ(b.programma.VEICOLOINESAME.TARGA, "PULITA");
+}
+
+TEST(FormErroriFormali, PlacementAndDetails)
+{
+    Banco b;
+    TFORMERRORIFORMALI e(b.contesto);
+    e.ELENCOERRORI = "PFR;ProvaFreni;Targa;AB;Dimensione non valida;12;Targa corta;9\r\n"
+                     "DatiLibrettoVeicolo;Km;;Dato obbligatorio mancante;4\r\n";
+    e.show();
+    ASSERT_EQ(e.TABERRORI->rowCount(), 2);
+    EXPECT_EQ(e.TABERRORI->item(0, 0)->text(), "PFR");
+    EXPECT_EQ(e.TABERRORI->item(1, 0)->text(), "");
+    EXPECT_EQ(e.TABERRORI->item(1, 1)->text(), "DatiLibrettoVeicolo");
+    e.TABERRORI->selectRow(1);
+    EXPECT_EQ(e.EDSEZIONE->text(), "DatiLibrettoVeicolo");
+    EXPECT_EQ(e.MEMOERRORE->toPlainText(), "Dato obbligatorio mancante");
+    EXPECT_EQ(e.EDNUMRIGA->text(), "4");
+}
+
+TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
+{
+    Banco b;
+    const QString arch = b.home + "/ARCHIVIO";
+    testutil::writeFile(arch + "/AB123CD.AC2",
+                        prenotazione("Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    testutil::writeFile(arch + "/AB123CD.PFR", "[ProvaFreni]\r\nDataMisura=05032024\r\n");
+    testutil::writeFile(arch + "/AB123CD.PDF", "%PDF-1.4");
+    testutil::writeFile(arch + "/ZFA9.AC2",
+                        prenotazione("Targa=Estero\r\nTelaio=ZFA9\r\nTipoVeicolo=PESANTE\r\nCategoriaInternazionale=N3\r\n"));
+    TFORMARCHIVIOVEICOLI a(b.contesto);
+    a.show();
+    ASSERT_EQ(a.TABACC->rowCount(), 2);
+    QStringList nomi;
+    for (int r = 0; r < 2; ++r)
+        nomi << a.TABACC->item(r, 1)->text() + " " + a.TABACC->item(r, 4)->text();
+    EXPECT_EQ(nomi, QStringList({"ZFA9 30/12/1899", "AB123CD 05/03/2024"}));   // by date
+
+    a.TABACC->selectRow(0);
+    EXPECT_FALSE(a.BTNSTAMPAPFR->isEnabled());
+    a.TABACC->selectRow(1);
+    ASSERT_TRUE(a.BTNSTAMPAPFR->isEnabled());
+    a.BTNSTAMPAPFR->click();
+    EXPECT_EQ(b.aperti, QStringList{arch + "/AB123CD.PDF"});
+
+    QTest::keyClicks(a.ricercaText, "zfa");
+    EXPECT_FALSE(a.TABACC->isRowHidden(0));
+    EXPECT_TRUE(a.TABACC->isRowHidden(1));
+    a.ricercaText->clear();
+    EXPECT_FALSE(a.TABACC->isRowHidden(1));
+    a.CalendarPicker1->setDate(QDate(2024, 1, 1));
+    a.cercaBtnClick();
+    EXPECT_TRUE(a.TABACC->isRowHidden(0));
+    EXPECT_FALSE(a.TABACC->isRowHidden(1));
+}
