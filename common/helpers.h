@@ -67,11 +67,11 @@ QByteArray StringToBytes(const QString& text);
 QString ElencoPorteSerialiDa(const QStringList& names);
 QString ElencoPorteSeriali();
 
-// Base64 with the original's particulars (see helpers.cpp); one character per byte.
+// Base64 with the particulars of the peers' encoder (see helpers.cpp); one character per byte.
 QString DecodificaBase64(const QString& text);
 
 // Rounds to a multiple of five: remainder 0..2 down, 3..4 up; negatives toward zero.
 int arrotondamento(int numero);
 
-// Delphi-style 1-based, clamping substring: characters `from` .. `from + count - 1`.
+// 1-based, clamping substring: characters `from` .. `from + count - 1`.
 QString Copy(const QString& s, int from, int count);

@@ -1,5 +1,5 @@
 #pragma once
-// The serial port of the device clients, in place of the original's serial component.
+// The serial port of the device clients.
 //
 // A client names its port the Windows way ("\\.\COM3" or "COM3"); the port map says which
 // device that is here: the TARVISK_PORTS environment variable ("COM1=/dev/pts/5,COM2=..."),
@@ -62,7 +62,7 @@ public:
     void setBaudRate(qint32 baud);
     qint32 baudRate() const { return m_baud; }
 
-    // Settings the original component had; kept so clients can set them as they do.
+    // Buffer and polling settings the clients set; kept so a client states its needs.
     void setPollingDelay(int ms) { m_pollingDelay = ms; }
     void setInBufSize(int bytes) { m_inBufSize = bytes; }
     void setOutBufSize(int bytes) { m_outBufSize = bytes; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
-#  1. the g++ build with every test under ctest;
+#  1. the g++ build with every test under ctest, after checking that every package the
+#     configure step used comes from the install list;
 #  2. a clang build with AddressSanitizer and UndefinedBehaviorSanitizer running the same
 #     tests again, the plate library's tests under ThreadSanitizer, and each fuzz target
 #     for a short run.
@@ -12,6 +13,8 @@ scripts/install-deps.sh
 
 echo "== build (g++)"
 BUILD_DIR=build scripts/build.sh
+echo "== package check"
+scripts/check-packages.sh build
 echo "== tests"
 (cd build && ctest -j"$JOBS" --output-on-failure --timeout 600)
 

@@ -88,7 +88,7 @@ bool toBool(const QVariant& v)
     return toReal(v) != 0.0;
 }
 
-const QDate kDelphiEpoch(1899, 12, 30);
+const QDate kDateEpoch(1899, 12, 30);
 
 QDateTime toDateTime(const QVariant& v)
 {
@@ -112,7 +112,7 @@ QDateTime toDateTime(const QVariant& v)
         const double days = v.toDouble();
         const double whole = std::floor(days);
         const auto ms = static_cast<qint64>(std::nearbyint((days - whole) * 86400000.0));
-        return kDelphiEpoch.addDays(static_cast<qint64>(whole)).startOfDay().addMSecs(ms);
+        return kDateEpoch.addDays(static_cast<qint64>(whole)).startOfDay().addMSecs(ms);
     }
     }
 }

@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/instancelock.h"
 #include "platform/registry.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -60,11 +61,11 @@ TEST(Registry, KeyPathsAndValueNamesIgnoreCase)
 
 TEST(InstanceLock, SecondOwnerIsRefusedWhileTheFirstHoldsIt)
 {
-    platform::InstanceLock first("TESTMUTEX");
+    platform::InstanceLock first(testutil::home(), "TESTMUTEX");
     ASSERT_TRUE(first.tryAcquire());
     EXPECT_TRUE(first.tryAcquire());   // the owner may ask again
     // A second lock object stands in for another process in the same one: QLockFile
     // refuses it because the file is held.
-    platform::InstanceLock second("TESTMUTEX");
+    platform::InstanceLock second(testutil::home(), "TESTMUTEX");
     EXPECT_FALSE(second.tryAcquire());
 }
