@@ -93,14 +93,13 @@ TEST(DatiAmbientali, WrittenFileReadsBackAndIsReadByAnIniReader)
     d.VENTO = "0";
     ASSERT_TRUE(scriviDatiAmbientali(path, d));
 
-    if (testutil::haveProgram("python3")) {
-        QByteArray out;
-        const QString script = "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
-                               "c.read(sys.argv[1],encoding='cp1252')\ns=c['DatiAmbientali']\n"
-                               "print(s['TempAmbiente'],s['UmiditaRelativa'],s['PressAtmosferica'],s['VelocitaVento'])";
-        ASSERT_EQ(testutil::run("python3", {"-c", script, path}, &out), 0);
-        EXPECT_EQ(out.trimmed(), "#21 55.5 #1013 0");
-    }
+    ASSERT_TRUE(testutil::haveProgram("python3")) << "python3 is missing (scripts/install-deps.sh installs it)";
+    QByteArray out;
+    const QString script = "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
+                           "c.read(sys.argv[1],encoding='cp1252')\ns=c['DatiAmbientali']\n"
+                           "print(s['TempAmbiente'],s['UmiditaRelativa'],s['PressAtmosferica'],s['VelocitaVento'])";
+    ASSERT_EQ(testutil::run("python3", {"-c", script, path}, &out), 0);
+    EXPECT_EQ(out.trimmed(), "#21 55.5 #1013 0");
 
     TDATIAMBIENTALI back;
     ASSERT_TRUE(leggiDatiAmbientali(path, back));
