@@ -1,13 +1,18 @@
 // Board parameters of the plant type, from the parameter store into the controller-board
-// client; and the calibration points into its calibration matrix.
-#include "store/dm.h"
-#include "app/forminiziale.h"
+// client.
+#include "stato/importaparametri.h"
+
 #include "common/helpers.h"
 #include "common/numeritesto.h"
-#include "store/parameterstore.h"
 #include "instruments/connectscheda.h"
+#include "stato/programma.h"
+#include "store/parameterstore.h"
 
 #include <QDir>
+
+#include <array>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -20,11 +25,11 @@ enum class Conversione {
     Canale,     // "SX" -> "1", "DX" -> "2", other texts leave the field
 };
 
-// Where the fields go: the board client, the main form, and the roller geometry handed to
-// the client at the end.
+// Where the fields go: the board client, the program state, and the roller geometry handed
+// to the client at the end.
 struct Destinazione {
     TconnectScheda& scheda;
-    TFORMINIZIALE& form;
+    TPROGRAMMA& programma;
     int foriRulli = 0, foriRullini = 0, diametroRulli = 0, diametroRullini = 0;
 };
 
@@ -82,7 +87,7 @@ const Voce kVoci[] = {
     {"TARAZERO", nullptr, "F", nullptr, Conversione::Flag,
      [](Destinazione& d, const Valore& v) { d.scheda.flagTaraturaZero = v.flag; }},
     {"INVERTIFRENI", nullptr, "F", nullptr, Conversione::Flag,
-     [](Destinazione& d, const Valore& v) { d.form.flagInvertiFreni = v.flag; }},
+     [](Destinazione& d, const Valore& v) { d.programma.flagInvertiFreni = v.flag; }},
     {"NumeroForiRulli", "4", "10", nullptr, Conversione::Intero,
      [](Destinazione& d, const Valore& v) { d.foriRulli = v.intero; }},
     {"NumeroForiRullini", "4", "4", nullptr, Conversione::Intero,
@@ -122,58 +127,95 @@ const char* sezione(Tipo t)
 
 } // namespace
 
-bool TFORMINIZIALE::importaParametri(const QString& tipoImpianto, QString* errore)
+EsitoParametri importaParametri(TPROGRAMMA& programma, const ParameterStore& store, const QString& tipoImpianto)
 {
-    if (!cypress) {
-        if (errore)
-            *errore = "controller-board client missing";
-        return false;
-    }
+    TconnectScheda* const cypress = programma.cypress;
+    if (!cypress)
+        return {false, "controller-board client missing"};
     const Tipo tipo = tipoImpianto == "RULLI"            ? Tipo::Rulli
                       : tipoImpianto == "RULLIAUTOCARRO" ? Tipo::Autocarro
                       : tipoImpianto == "PIASTRE"        ? Tipo::Piastre
                                                          : Tipo::Altro;
-    Destinazione d{*cypress, *this};
+
+    // Everything is read first: a store that cannot be read leaves the client as it was.
+    // A stored value that does not convert ends the import with the fields before it set
+    // and the rest (and the roller geometry) as they were.
+    Destinazione d{*cypress, programma};
+    QString erroreStore;
+    auto leggi = [&](const QString& sezione, const QString& entry, const QString& def) -> std::optional<QString> {
+        return store.readEntry(sezione, entry, def, &erroreStore);
+    };
+    auto storeIllegibile = [&]() {
+        const QString errore = "Errore parametri: " + erroreStore;
+        ScriviLog(programma.EXE_DIR.isEmpty() ? QDir::currentPath() : programma.EXE_DIR, "TARVISK.LOG", errore);
+        return EsitoParametri{false, errore};
+    };
 
     // Numbers are read with an explicit comma format: no process-wide separator changes,
     // so every number the program formats keeps the point.
-    for (const Voce& v : kVoci) {
-        if (tipo == Tipo::Autocarro && qstrcmp(v.entry, "CanalePESO") == 0) {
+    std::vector<std::pair<const Voce*, Valore>> letti;
+    auto nonConvertito = [&](const QString& errore) {
+        if (tipo == Tipo::Autocarro)
             cypress->canalePesoTOT = "1";
+        for (const auto& [voce, valore] : letti)
+            voce->imposta(d, valore);
+        return EsitoParametri{false, errore};
+    };
+    for (const Voce& v : kVoci) {
+        if (tipo == Tipo::Autocarro && qstrcmp(v.entry, "CanalePESO") == 0)
             continue;
-        }
         const char* def = predefinito(v, tipo);
         if (!def)
             continue;
-        const QString testo = readEntryValue(sezione(tipo), v.entry, def);
+        const std::optional<QString> testo = leggi(sezione(tipo), v.entry, def);
+        if (!testo)
+            return storeIllegibile();
         Valore val;
+        QString errore;
         switch (v.conversione) {
         case Conversione::Decimale:
-            if (!leggiDecimaleVirgola(testo, &val.decimale, errore))
-                return false;
+            if (!leggiDecimaleVirgola(*testo, &val.decimale, &errore))
+                return nonConvertito(errore);
             break;
         case Conversione::Intero:
-            if (!leggiIntero(testo, &val.intero, errore))
-                return false;
+            if (!leggiIntero(*testo, &val.intero, &errore))
+                return nonConvertito(errore);
             val.decimale = val.intero;
             break;
         case Conversione::Testo:
-            val.testo = testo;
+            val.testo = *testo;
             break;
         case Conversione::Flag:
-            val.flag = testo != "F";
+            val.flag = *testo != "F";
             break;
         case Conversione::Canale:
-            if (testo == "SX")
+            if (*testo == "SX")
                 val.testo = "1";
-            else if (testo == "DX")
+            else if (*testo == "DX")
                 val.testo = "2";
             else
                 continue;
             break;
         }
-        v.imposta(d, val);
+        letti.emplace_back(&v, val);
     }
+    const std::optional<QString> dettaglio = leggi("CaratteristicheImpianto", "Dettaglio", "2");
+    const std::optional<QString> gain = dettaglio ? leggi("CaratteristicheImpianto", "Gain", "A") : std::nullopt;
+    if (!gain)
+        return storeIllegibile();
+    std::array<double, 21> corr{};
+    for (int n = 1; n <= 20; ++n) {
+        const std::optional<QString> testo = leggi("CaratteristicheImpianto", QString("CorrCH%1").arg(n), "1");
+        if (!testo)
+            return storeIllegibile();
+        corr[static_cast<std::size_t>(n)] = ConvertiInFloat(*testo);
+    }
+
+    // Then everything is set.
+    if (tipo == Tipo::Autocarro)
+        cypress->canalePesoTOT = "1";
+    for (const auto& [voce, valore] : letti)
+        voce->imposta(d, valore);
     switch (tipo) {
     case Tipo::Rulli:
         cypress->flagDoppiaVelocita = false;
@@ -189,32 +231,14 @@ bool TFORMINIZIALE::importaParametri(const QString& tipoImpianto, QString* error
     case Tipo::Altro:
         break;
     }
-
-    cypress->dettaglio = readEntryValue("CaratteristicheImpianto", "Dettaglio", "2");
-    cypress->gain = readEntryValue("CaratteristicheImpianto", "Gain", "A");
+    cypress->dettaglio = *dettaglio;
+    cypress->gain = *gain;
     for (int n = 1; n <= 20; ++n)
-        cypress->corrCH[n] = 1;
-    for (int n = 1; n <= 20; ++n)
-        cypress->corrCH[n] = ConvertiInFloat(readEntryValue("CaratteristicheImpianto", QString("CorrCH%1").arg(n), "1"));
+        cypress->corrCH[n] = corr[static_cast<std::size_t>(n)];
 
     cypress->settaRulli(d.foriRulli, d.foriRullini, d.diametroRulli, d.diametroRullini);
     if (cypress->logFlag)
-        ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "utility.log",
+        ScriviLog(programma.EXE_DIR.isEmpty() ? QDir::currentPath() : programma.EXE_DIR, "utility.log",
                   "Impostazioni importate con successo");
-    return true;
-}
-
-bool TFORMINIZIALE::sincronizzaTaratura_Matrice_Tabella()
-{
-    if (!cypress || !DM)
-        return false;
-    double matrice[41][21] = {};
-    for (int i = 1; i <= 40; ++i)
-        for (int j = 1; j <= 20; ++j)
-            matrice[i][j] = cypress->taratura[i][j];
-    ::sincronizzaTaratura_Matrice_Tabella(DM->TARATURA, matrice);
-    for (int i = 1; i <= 40; ++i)
-        for (int j = 1; j <= 20; ++j)
-            cypress->taratura[i][j] = matrice[i][j];
-    return false;
+    return {};
 }
