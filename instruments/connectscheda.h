@@ -67,10 +67,6 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 // Newtons per kilogram: loads are read in kilograms and kept in newtons.
 inline constexpr double kG = 9.81;
 
-// Samples per channel block that the boards deliver for M: 399 at program start; the
-// tester-model application sets it (799, or 399 for some plate boards).
-inline int numeroCampioni = 399;
-
 class TconnectScheda : public QObject, public schedacodec::ReplyFields {
     Q_OBJECT
 public:
@@ -218,6 +214,9 @@ public:
     bool RICEVUTOSTOP = false;
     Tdati dati;
     int numValoriMAX = 0;
+    // Samples per channel block that the boards deliver for M: 399 at program start; the
+    // tester-model application sets it (799, or 399 for some plate boards).
+    int numeroCampioni = 399;
 
     // ---- roller geometry ----
     int foriRulli = 0;

@@ -2,9 +2,11 @@
 //
 // Three blocks compute them: the start-up, the model application and the confirmed
 // configuration; they differ in how the country edition and the mode choose the layout.
-#include "store/dm.h"
-#include "app/forminiziale.h"
+#include "stato/cartelle.h"
+
 #include "platform/paths.h"
+#include "stato/programma.h"
+#include "store/dbtable.h"
 
 #include <QDir>
 
@@ -31,45 +33,40 @@ enum class Camera { Diretta, Rete };
 // folder.
 constexpr const char* kDirMeteoDefault = "C:/MCTC/DIR_MET";
 
-TDBTable& configurazione()
+QString colonna(const TDBTable& conf, const char* nome)
 {
-    return DM->CONFIGURAZIONE;
+    return conf.fieldByName(nome).asString();
 }
 
-QString colonna(const char* nome)
+void scriviColonna(TDBTable& conf, const char* nome, const QString& valore)
 {
-    return configurazione().fieldByName(nome).asString();
-}
-
-void scriviColonna(const char* nome, const QString& valore)
-{
-    TDBTable& conf = configurazione();
     conf.edit();
     conf.fieldByName(nome).setAsString(valore);
     conf.post();
 }
 
-void disposizione(TFORMINIZIALE& f, const Disposizione& d)
+void disposizione(TPROGRAMMA& f, const TDBTable& conf, const Disposizione& d)
 {
-    const QString in = colonna("INPUTMCTC");
-    const QString out = colonna("OUTPUTMCTC");
+    const QString in = colonna(conf, "INPUTMCTC");
+    const QString out = colonna(conf, "OUTPUTMCTC");
     f.MCTC_DIR_IN_PFR = platform::joinPath(in, d.inPfr);
     f.MCTC_DIR_OUT_PFR = platform::joinPath(out, d.outPfr);
     f.MCTC_DIR_IN_PES = platform::joinPath(in, d.inPes);
     f.MCTC_DIR_OUT_PES = platform::joinPath(out, d.outPes);
 }
 
-void cameraDefault(Camera c)
+void cameraDefault(TDBTable& conf, Camera c)
 {
-    if (!colonna("OUTPUTCLK").isEmpty())
+    if (!colonna(conf, "OUTPUTCLK").isEmpty())
         return;
-    scriviColonna("OUTPUTCLK", c == Camera::Diretta ? platform::joinPath(colonna("INPUTMCTC"), "DIR_WCAM")
-                                                    : platform::joinPath(colonna("OUTPUTMCTC"), "WCAM_1"));
+    scriviColonna(conf, "OUTPUTCLK",
+                  c == Camera::Diretta ? platform::joinPath(colonna(conf, "INPUTMCTC"), "DIR_WCAM")
+                                       : platform::joinPath(colonna(conf, "OUTPUTMCTC"), "WCAM_1"));
 }
 
-void passoCamera(TFORMINIZIALE& f)
+void passoCamera(TPROGRAMMA& f, const TDBTable& conf)
 {
-    const QString clk = colonna("OUTPUTCLK");
+    const QString clk = colonna(conf, "OUTPUTCLK");
     if (!clk.isEmpty()) {
         const QString path = platform::toLocalSeparators(clk);
         if (!QDir(path).exists())
@@ -78,108 +75,112 @@ void passoCamera(TFORMINIZIALE& f)
     f.MCTC_DIR_WEBCAM = clk;
 }
 
-QString modalita()
+QString modalita(const TDBTable& conf)
 {
-    return colonna("MODALITAMCTC").toUpper();
+    return colonna(conf, "MODALITAMCTC").toUpper();
 }
 
-int paese()
+int paese(const TDBTable& conf)
 {
-    return configurazione().fieldByName("PAESE").asInteger();
+    return conf.fieldByName("PAESE").asInteger();
 }
 
-bool pronto()
+bool pronto(TDBTable& conf)
 {
-    if (!DM || !configurazione().active())
+    if (!conf.active())
         return false;
-    if (configurazione().eof())
-        configurazione().first();
-    return !configurazione().eof();
+    if (conf.eof())
+        conf.first();
+    return !conf.eof();
 }
 
 } // namespace
 
-void TFORMINIZIALE::cartelleMoto()
+bool cartelleMoto(TPROGRAMMA& p, TDBTable& conf)
 {
-    if (!pronto())
-        return;
-    const QString inMoto = colonna("INPUTMOTO");
-    const QString outMoto = colonna("OUTPUTMOTO");
-    MOTO_DIR_IN_PFR = inMoto.isEmpty() ? MCTC_DIR_IN_PFR : inMoto;
-    MOTO_DIR_OUT_PFR = outMoto.isEmpty() ? MCTC_DIR_OUT_PFR : outMoto;
-    MOTO_DIR_IN_PES = inMoto.isEmpty() ? MCTC_DIR_IN_PES : inMoto;
-    MOTO_DIR_OUT_PES = outMoto.isEmpty() ? MCTC_DIR_OUT_PES : outMoto;
+    if (!pronto(conf))
+        return false;
+    const QString inMoto = colonna(conf, "INPUTMOTO");
+    const QString outMoto = colonna(conf, "OUTPUTMOTO");
+    p.MOTO_DIR_IN_PFR = inMoto.isEmpty() ? p.MCTC_DIR_IN_PFR : inMoto;
+    p.MOTO_DIR_OUT_PFR = outMoto.isEmpty() ? p.MCTC_DIR_OUT_PFR : outMoto;
+    p.MOTO_DIR_IN_PES = inMoto.isEmpty() ? p.MCTC_DIR_IN_PES : inMoto;
+    p.MOTO_DIR_OUT_PES = outMoto.isEmpty() ? p.MCTC_DIR_OUT_PES : outMoto;
+    return true;
 }
 
-void TFORMINIZIALE::cartelleAvvio()
+bool cartelleAvvio(TPROGRAMMA& p, TDBTable& conf)
 {
-    if (!pronto())
-        return;
-    const QString modo = modalita();
-    const bool p3 = paese() == 3;
+    if (!pronto(conf))
+        return false;
+    const QString modo = modalita(conf);
+    const bool p3 = paese(conf) == 3;
     if (modo == "DIR") {
-        disposizione(*this, p3 ? kPaese3 : kDiretta);
-        cameraDefault(Camera::Diretta);
-        passoCamera(*this);
+        disposizione(p, conf, p3 ? kPaese3 : kDiretta);
+        cameraDefault(conf, Camera::Diretta);
+        passoCamera(p, conf);
     } else if (modo == "RETE") {
         if (p3) {
-            disposizione(*this, kPaese3);
+            disposizione(p, conf, kPaese3);
         } else {
-            disposizione(*this, kRete);
-            cameraDefault(Camera::Rete);
+            disposizione(p, conf, kRete);
+            cameraDefault(conf, Camera::Rete);
         }
-        passoCamera(*this);
+        passoCamera(p, conf);
     } else if (modo == "NORDIVA") {
         if (p3)
-            disposizione(*this, kPaese3);
-        passoCamera(*this);
+            disposizione(p, conf, kPaese3);
+        passoCamera(p, conf);
     }
-    cartelleMoto();
+    cartelleMoto(p, conf);
 
-    DIR_METEO = colonna("DIRMETEO");
-    if (modo == "DIR" && !DIR_METEO.toUpper().contains("DIR_MET")) {
-        scriviColonna("DIRMETEO", kDirMeteoDefault);
-        DIR_METEO = kDirMeteoDefault;
+    p.DIR_METEO = colonna(conf, "DIRMETEO");
+    if (modo == "DIR" && !p.DIR_METEO.toUpper().contains("DIR_MET")) {
+        scriviColonna(conf, "DIRMETEO", kDirMeteoDefault);
+        p.DIR_METEO = kDirMeteoDefault;
     }
+    return true;
 }
 
-void TFORMINIZIALE::cartelleApplicaConfigurazione()
+bool cartelleApplicaConfigurazione(TPROGRAMMA& p, TDBTable& conf)
 {
-    if (!pronto())
-        return;
-    const QString modo = modalita();
+    if (!pronto(conf))
+        return false;
+    const QString modo = modalita(conf);
     if (modo == "DIR") {
-        disposizione(*this, kDiretta);
-        cameraDefault(Camera::Diretta);
-        passoCamera(*this);
+        disposizione(p, conf, kDiretta);
+        cameraDefault(conf, Camera::Diretta);
+        passoCamera(p, conf);
     } else if (modo == "RETE") {
-        disposizione(*this, kRete);
-        cameraDefault(Camera::Rete);
-        passoCamera(*this);
+        disposizione(p, conf, kRete);
+        cameraDefault(conf, Camera::Rete);
+        passoCamera(p, conf);
     }
-    cartelleMoto();
-    DIR_METEO = colonna("DIRMETEO");
+    cartelleMoto(p, conf);
+    p.DIR_METEO = colonna(conf, "DIRMETEO");
+    return true;
 }
 
-void TFORMINIZIALE::cartelleConfigurazione()
+bool cartelleConfigurazione(TPROGRAMMA& p, TDBTable& conf)
 {
-    if (!pronto())
-        return;
-    const QString modo = modalita();
-    const bool p3 = paese() == 3;
+    if (!pronto(conf))
+        return false;
+    const QString modo = modalita(conf);
+    const bool p3 = paese(conf) == 3;
     if (modo == "DIR" || modo == "RETE") {
         if (p3) {
-            disposizione(*this, kPaese3);
+            disposizione(p, conf, kPaese3);
         } else {
             const bool diretta = modo == "DIR";
-            disposizione(*this, diretta ? kDiretta : kRete);
-            cameraDefault(diretta ? Camera::Diretta : Camera::Rete);
-            passoCamera(*this);
+            disposizione(p, conf, diretta ? kDiretta : kRete);
+            cameraDefault(conf, diretta ? Camera::Diretta : Camera::Rete);
+            passoCamera(p, conf);
         }
     } else if (modo == "NORDIVA") {
-        disposizione(*this, kPaese3);
-        passoCamera(*this);
+        disposizione(p, conf, kPaese3);
+        passoCamera(p, conf);
     }
-    cartelleMoto();
-    DIR_METEO = colonna("DIRMETEO");
+    cartelleMoto(p, conf);
+    p.DIR_METEO = colonna(conf, "DIRMETEO");
+    return true;
 }

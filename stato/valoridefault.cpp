@@ -4,8 +4,11 @@
 // PL1-PL5), one set per model family; a rule table picks the set of a model code. A few
 // values depend on the plant (suspension tester, braked motors, firmware text, new plate
 // board): those cells carry alternatives, the first whose condition holds wins.
-#include "store/dm.h"
-#include "app/forminiziale.h"
+#include "stato/valoridefault.h"
+
+#include "stato/programma.h"
+#include "store/dbtable.h"
+#include "store/parameterstore.h"
 
 #include <QStringList>
 
@@ -324,7 +327,7 @@ bool tra(const QString& modello, std::initializer_list<const char*> elenco)
 
 } // namespace
 
-bool TFORMINIZIALE::modelloQRV(const QString& numeroSerie)
+bool modelloQRV(const QString& numeroSerie)
 {
     for (const char* s : kSerieQRV)
         if (numeroSerie == QLatin1String(s))
@@ -332,12 +335,19 @@ bool TFORMINIZIALE::modelloQRV(const QString& numeroSerie)
     return false;
 }
 
-void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool resetTuttiValori)
+EsitoParametri carica_valori_default(const TPROGRAMMA& programma, TDBTable* configurazione, ParameterStore& store,
+                                     const QString& modellodefault, bool resetTuttiValori)
 {
+    EsitoParametri esito;
+    auto writeEntryValue = [&](const QString& sezione, const QString& entry, const QString& valore) {
+        QString errore;
+        if (!store.writeEntryValue(sezione, entry, valore, &errore) && esito.ok)
+            esito = {false, "Errore parametri: " + errore};
+    };
     Impianto imp;
     imp.modello = modellodefault;
-    if (DM && DM->CONFIGURAZIONE.active()) {
-        TDBTable& conf = DM->CONFIGURAZIONE;
+    if (configurazione && configurazione->active()) {
+        TDBTable& conf = *configurazione;
         if (conf.eof())
             conf.first();
         const QString firmware = conf.fieldByName("VERFIRMWARE").asString();
@@ -349,7 +359,7 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
         imp.serie19036 = serie == "19036";
         imp.serieQRV = modelloQRV(serie);
     }
-    imp.peltrix = EXE_DIR.toUpper().contains("PELTRIX");
+    imp.peltrix = programma.EXE_DIR.toUpper().contains("PELTRIX");
 
     // Cell values.
     if (const Insieme* s = insiemeDi(imp))
@@ -358,7 +368,7 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
                 writeEntryValue(s->sezione, v.entry, valoreDi(v, imp));
 
     if (!resetTuttiValori)
-        return;
+        return esito;
 
     // General entries of the plant.
     for (const auto& [entry, valore] : std::initializer_list<std::pair<const char*, const char*>>{
@@ -370,7 +380,7 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
 
     // Plates present ("1") or not ("-1").
     int presenti = 4;
-    bool alterne = TIPOIMPIANTO == "MOTO";   // motorcycle plates 1 and 3
+    bool alterne = programma.TIPOIMPIANTO == "MOTO";   // motorcycle plates 1 and 3
     if (tra(modellodefault, {"K2261 RM", "K2240 RM7/6"})) {
         presenti = 6;
         alterne = false;
@@ -404,4 +414,5 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
                  {"IndirizzopiastreDX", "74"}})
             writeEntryValue(kSezA, entry, valore);
     }
+    return esito;
 }

@@ -273,10 +273,9 @@ TEST(SchedaDecoder, RepliesFedInChunks)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const int saved = numeroCampioni;
-        numeroCampioni = 4;
         Decoder d;
         TconnectScheda& c = *d.c;
+        c.numeroCampioni = 4;
         c.comando = r.letter;
         c.numValoriMAX = 2;
         c.esito = c.valoreLettura = c.delay = c.fineClock = keep;
@@ -284,7 +283,6 @@ TEST(SchedaDecoder, RepliesFedInChunks)
         c.statoInput = 9;
         c.f1 = keep;
         d.feed(r.chunks);
-        numeroCampioni = saved;
         EXPECT_EQ(c.rispostaRicevuta, r.ricevuta);
         EXPECT_EQ(c.elaborazioneDati, r.elaborata);
         r.check(c);
@@ -295,8 +293,7 @@ TEST(SchedaDecoder, LongBlocksFillTheirLayout)
 {
     // 799-sample M (798 samples) and 798-sample N, built as the board sends them.
     Decoder d;
-    const int saved = numeroCampioni;
-    numeroCampioni = 799;
+    d.c->numeroCampioni = 799;
     QByteArray m = hex("00 00 01 f4 00 00 10 68");
     for (int i = 1; i <= 798; ++i)
         m.append(char((i * 41) >> 8)).append(char((i * 41) & 0xFF));
@@ -313,7 +310,6 @@ TEST(SchedaDecoder, LongBlocksFillTheirLayout)
     d.feed({replyFrame(m)});
     EXPECT_TRUE(d.c->elaborazioneDati);
     EXPECT_EQ(d.c->dati[798], 798 * 41);
-    numeroCampioni = saved;
 }
 
 TEST(SchedaDecoder, LogsWhatItReceives)
