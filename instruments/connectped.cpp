@@ -19,6 +19,8 @@ TconnectPed::TconnectPed(QObject* owner)
     : QObject(owner), FCommPortDriverPed(new platform::SerialPort(this)), logFolder(platform::dataFolder())
 {
     connect(FCommPortDriverPed, &platform::SerialPort::dataReceived, this, &TconnectPed::ricevutiDatiPedalometro);
+    connect(FCommPortDriverPed, &platform::SerialPort::errorOccurred, this,
+            [this](const QString& what) { ScriviLog(logFolder, kUtilityLog, "ERRORE I/O PEDALOMETRO: " + what); });
 }
 
 TconnectPed::~TconnectPed()

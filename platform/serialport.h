@@ -6,7 +6,9 @@
 // then the [Ports] group of the installation settings, then /dev/ttyS<n-1>. A test may
 // instead join a COM name to an in-process transport (the bench simulator under the
 // manual clock). The client never knows which backend it has. Received bytes are
-// delivered on the GUI thread through dataReceived().
+// delivered on the GUI thread through dataReceived(); a fault of the line (adapter
+// unplugged, peer gone, setting refused, failed write) through errorOccurred(), as a text
+// that says which it was.
 
 #include <QByteArray>
 #include <QObject>
@@ -31,6 +33,7 @@ public:
     virtual QString errorString() const { return {}; }
 signals:
     void received(const QByteArray& data);
+    void failed(const QString& what);
 };
 
 class PortMap {
@@ -79,6 +82,9 @@ public:
 
 signals:
     void dataReceived(const QByteArray& data);
+    // An I/O fault of the line; after "dispositivo scollegato" or "lettura non riuscita"
+    // the port is closed.
+    void errorOccurred(const QString& what);
 
 private:
     QString m_port;
