@@ -21,6 +21,10 @@
 
 #include <vector>
 
+// An SQL identifier (table, column, index name) in double quotes, inner quotes doubled:
+// the one quoting of names for every statement the store builds.
+QString quotedIdentifier(const QString& name);
+
 class TDBTable;
 
 // Column kinds of the program's tables, and how each is declared in SQLite.
