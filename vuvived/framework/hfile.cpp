@@ -121,9 +121,7 @@ CString ChangeFileExt(const CString& path, CString ext)
 
 // ---- ChFile ----
 
-namespace {
-
-enum OpenMode { ReadWriteOrCreate, ReadWrite, ReadOnly, CreateTruncate };
+namespace kvr {
 
 bool resolvePath(kvr::Module module, const char* name, const char* dir, CString& path)
 {
@@ -142,6 +140,12 @@ bool resolvePath(kvr::Module module, const char* name, const char* dir, CString&
     return true;
 }
 
+} // namespace kvr
+
+namespace {
+
+enum OpenMode { ReadWriteOrCreate, ReadWrite, ReadOnly, CreateTruncate };
+
 } // namespace
 
 ChFile::ChFile()
@@ -159,7 +163,7 @@ int ChFile::OpenWith(kvr::Module module, const char* name, const char* dir, int 
     if (handle_ >= 0)
         return 0;
     CString path;
-    if (!resolvePath(module, name, dir, path))
+    if (!kvr::resolvePath(module, name, dir, path))
         return 0;
     path_ = path;
     count_ = 0;

@@ -20,6 +20,8 @@ using Module = const void*;
 Module libraryModule();
 // The full path of the module's file; "" when it cannot be obtained.
 CString moduleFileName(Module module);
+// The path a file name stands for under the rule above; false for a null name.
+bool resolvePath(Module module, const char* name, const char* dir, CString& path);
 
 } // namespace kvr
 

@@ -1,0 +1,83 @@
+#pragma once
+// The computations of a measured step of the roller test: the four-wheel-drive curve cut,
+// the tail hold and the largest left-right difference of the samples, the air-brake
+// linearity and lines, the step's results (forces, efficiencies, parasitic forces,
+// extrapolated forces, imbalance, command forces) and the validity of the braking.
+// Called once per measured run, after the end-of-step computations.
+
+#include "rollertest/traccia.h"
+
+#include <QString>
+
+struct TPROGRAMMA;
+struct TPIANOPROVE;
+struct TRISULTATIASSE;
+struct TVALORICORSA;
+class TLETTUREFRENO;
+class TANELLOFRENATA;
+
+// Validity code of a braking.
+enum TVALIDITA : int {
+    FRENATA_VALIDA = -1,
+    PRESSIONE_NON_RAGGIUNTA = 0,   // below 30 % of the start-up maximum pressure
+    VALORI_INSUFFICIENTI = 1,      // fewer than 40 force/pressure pairs
+    LINEARITA_NON_CONFORME = 2,    // R² outside (0.8, 1]
+};
+// The message of the invalid-braking screen for a code; empty for a valid braking.
+QString messaggioValidita(int V);
+
+// What the computations work on. The form owns all of it; the references stay valid for
+// the call.
+struct TPASSO {
+    TPASSO(const TPROGRAMMA& programma_, const TPIANOPROVE& piano_, TVALORICORSA& corsa_, TLETTUREFRENO& letture,
+           TLETTUREFRENO& temp4wd, TLETTUREFRENO& letture2, TANELLOFRENATA& anello_, TRISULTATIASSE& R_)
+        : programma(programma_), piano(piano_), corsa(corsa_), lettureFreno(letture), lettureFrenotemp4wd(temp4wd),
+          lettureFreno2(letture2), anello(anello_), R(R_)
+    {
+    }
+
+    const TPROGRAMMA& programma;    // bench, thresholds, vehicle under test
+    const TPIANOPROVE& piano;       // PROVAINCORSO, PROVAPERASSE, NUMASSEINCORSO and the step's flags
+    TVALORICORSA& corsa;            // the run's values; the four-wheel-drive cut corrects them
+    TLETTUREFRENO& lettureFreno;    // the sample store; the tail hold raises the step's tail
+    TLETTUREFRENO& lettureFrenotemp4wd;   // out: the corrected copy of a four-wheel-drive step
+    TLETTUREFRENO& lettureFreno2;         // out: the copy the four-wheel-drive imbalance compared
+    TANELLOFRENATA& anello;         // the air-brake pairs; m and q are written
+    TRISULTATIASSE& R;              // the step's results
+    int curva = 0;                  // the step's curve in the store (the plan step; 0: PROVAINCORSO)
+    bool latoDX = true;             // the step has a right wheel
+    bool esegui_calcolo_dissimmetria_picco = false;   // imbalance from the peak forces only
+    bool PRESSSXATTIVO = false;     // the left pressure sensor answered at start-up
+    bool pedometroConfigurato = true;   // a command-force meter is configured
+    TTRACCIA traccia;
+};
+
+// The stage's outcome: the validity code and the linearity coefficients it judged.
+struct TESITOPASSO {
+    int V = FRENATA_VALIDA;
+    double r2SX = 0, r2DX = 0;
+};
+
+TESITOPASSO calcoliPasso(TPASSO& p);
+
+// Its stages, for the forms that run them on their own.
+
+// Four-wheel-drive cut: when the right run reached a smaller command force than the left,
+// both curves of the copy end at their first sample above it; the left results and the
+// run's maxima come from the shortened curves.
+void taglioCurve4wd(TPASSO& p);
+
+// Tail hold of an ordinary step (every sample after the last one that reaches the side's
+// maximum less 1 N is raised to the maximum) and the largest left-right difference over the
+// samples where both sides are above a third of the larger maximum: corsa.deltaFrenoMAX.
+void codaEDifferenza(TPASSO& p);
+
+// The validity code of an air-brake braking: the run's largest pressure against 30 % of the
+// start-up maximum, the number of pairs in the ring, then both R² within (0.8, 1].
+int codiceValidita(double maxPressione, double pressioneMassimaRaggiunta, bool vettoreCompleto, int indice,
+                   double r2SX, double r2DX);
+
+// The imbalance FRENODISS of a car-bench (or truck-bench) ordinary step from its peaks and
+// its largest difference.
+int dissimetriaPasso(bool bancoAutocarro, bool picco, int FRENOSX, int FRENODX, double deltaFrenoMAX,
+                     double maxFrenoSX, double maxFrenoDX);

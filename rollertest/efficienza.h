@@ -1,0 +1,31 @@
+#pragma once
+// The vehicle's braking efficiencies from the per-step results of a brake test (service,
+// rear axle of a motorcycle, parking, parking of a towing combination, secondary brake,
+// and on truck benches the same from extrapolated forces against the declared mass), and
+// the limiting of the recorded command forces to the thresholds of the command kind.
+// Efficiency is a braking force over a weight force, times 100; declared masses in kg count
+// as newton × 9.81. Every call recomputes from the results as they stand.
+
+#include <QString>
+
+struct TPROGRAMMA;
+struct TRISULTATIASSETOTALE;
+struct VEICOLO;
+
+// The plan step of axle `asse`'s service test: each axle with a tested parking brake is
+// followed by its parking step.
+int passoServizioAsse(const VEICOLO& v, bool STAZIONAMENTO, int asse);
+
+// Writes EFFTOTSERVIZIO, EFFASSEPOSTERIORE (motorcycles), EFFTOTSERVIZIOESTRAPOLATE (truck
+// benches with extrapolation), EFFTOTSTAZIONAMENTO, EFFTOTSTAZIONAMENTOCOMB (authorised to
+// tow), EFFTOTSOCCORSO and EFFTOTSOCCORSOESTRAPOLATE of the program state from the results
+// of steps 1..TOTPROVEPERASSE. A weight of 0 gives 0, never a division fault.
+void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, int TOTPROVEPERASSE, TPROGRAMMA& programma);
+
+// Limits PED1 and PED2 of steps 1..TOTPROVEDAFARE to the threshold of their command: the
+// parking threshold on parking steps, the pedal or lever threshold on service steps.
+void CALCOLO_PEDOMETRO(TRISULTATIASSETOTALE& RISULTATIVEICOLO, int TOTPROVEDAFARE, const TPROGRAMMA& programma);
+
+// Digits of the secondary-brake efficiency: 0 (whole percent) when the threshold formatted
+// with one decimal ends in "0", else -1 (one decimal), as ARROTONDA_DECIMALI takes them.
+int cifreSoccorso(double SOGLIAEFFSOCCORSO);
