@@ -3,6 +3,7 @@
 // tests of the menus and the activation. Message boxes are scripted; nothing is shared
 // between tests.
 
+#include "platform/paths.h"
 #include "app/forminiziale.h"
 #include "platform/dialogs.h"
 #include "programmadb.h"
@@ -17,6 +18,8 @@ struct FormConDb {
         EXPECT_EQ(DM, &dm);
         form.EXE_DIR = home;
         form.argomentiProgramma = {"tarvisk"};
+        // No update service: the update check of an activation ends at once.
+        platform::setSetting("Aggiornamento/Servizio", QString());
     }
     FormConDb(const FormConDb&) = delete;
     FormConDb& operator=(const FormConDb&) = delete;
