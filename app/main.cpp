@@ -8,14 +8,20 @@
 #include <QDir>
 #include <QScreen>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
-    // One instance per machine: a second start ends at once, without a window.
-    platform::InstanceLock lock("TARVISKMUTEX");
+    // One instance per program folder: a second start on the same folder ends at once,
+    // without a window.
+    platform::InstanceLock lock(platform::dataFolder(), "TARVISKMUTEX");
     if (!lock.tryAcquire())
         return 0;
 
     QApplication app(argc, argv);
+    // The application object takes the user's locale; numbers the C library reads and
+    // writes (here and in the plate library) use "." whatever it is.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Tarvisk");
     QApplication::setApplicationDisplayName("Tarvisk");
     // The program folder is the data folder, and the current folder of the whole run.

@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -16,5 +19,18 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", home.path().toLocal8Bit());
     qunsetenv("TARVISK_PORTS");
     QApplication app(argc, argv);
+    // Under a locale with the decimal comma (scripts/test.sh), check that the C library
+    // really has it: a locale that is not installed falls back to C without a word.
+    if (qEnvironmentVariableIsSet("TARVISK_EXPECT_DECIMAL_COMMA")) {
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::string(std::localeconv()->decimal_point) != "," || QLocale::system().decimalPoint() != QLatin1Char(',')) {
+            std::fprintf(stderr, "the locale %s is not in effect (decimal point \"%s\")\n", numeric.c_str(),
+                         std::localeconv()->decimal_point);
+            return 1;
+        }
+    }
+    // As the program does: numbers the C library reads and writes use "." whatever the
+    // locale; everything else keeps the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }
