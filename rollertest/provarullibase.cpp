@@ -47,7 +47,7 @@ constexpr int kTentativiCommutazioneZero = 11;
 // ---- construction ----
 
 TPROVARULLIBASE::TPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVARULLI& v)
-    : programma(p), servizi(s), vista(v), cypress(p.cypress), pedalometroClient(ConnectPed)
+    : programma(p), servizi(s), vista(v), cypress(p.cypress), pedalometroClient(p.ConnectPed)
 {
     PROVAINCORSO = PROVAPERASSE = PROVATOTINCORSO = NUMASSEINCORSO = 1;
 }
