@@ -6,6 +6,7 @@
 #include "common/helpers.h"
 #include "common/numeritesto.h"
 #include "instruments/connectpiastre.h"
+#include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 
@@ -188,11 +189,8 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     FLAG_ESPULSORE = modello == "K2347 RM";
     FLAG_PESE_ESTERNE = f.cambiaPeseEsterne && f.peseEsterne;
     PESE_SEPARATE = f.peseSeparate;
-    if (cypress) {
-        cypress->FLAG_VECCHIA_ATTREZZATURA = f.vecchiaAttrezzatura;
-        if (f.cambiaVecchiaAttrezzaturaInvSx)
-            cypress->FLAG_VECCHIA_ATTREZZATURA_INV_SX = f.vecchiaAttrezzaturaInvSx;
-    }
+    if (cypress)
+        applicaFlagScheda(*cypress, f);
 
     // 5.
     BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
@@ -213,8 +211,13 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
                 cypress->canaliHARDWARE[static_cast<int>(i) + 1] = mappa->hardware[i];
                 cypress->canaliINDIRIZZO[static_cast<int>(i) + 1] = mappa->indirizzo[i];
             }
-        if (mappa->numeroCampioni)
-            numeroCampioni = *mappa->numeroCampioni;
+        // Samples per block: the board client's, and the pedal meter's peak search with it.
+        if (mappa->numeroCampioni) {
+            if (cypress)
+                cypress->numeroCampioni = *mappa->numeroCampioni;
+            if (ConnectPed)
+                ConnectPed->numeroCampioni = *mappa->numeroCampioni;
+        }
         if (mappa->nuovaScheda)
             flagNuovaSchedaPiastre = true;
         if (mappa->sistemaRisultato)

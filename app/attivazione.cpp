@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "app/keypad.h"
 #include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
@@ -81,6 +82,22 @@ FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVari
         f.vecchiaAttrezzaturaInvSx = false;
     }
     return f;
+}
+
+void applicaFlagScheda(TconnectScheda& scheda, const FlagModello& f)
+{
+    scheda.FLAG_VECCHIA_ATTREZZATURA = f.vecchiaAttrezzatura;
+    if (f.cambiaVecchiaAttrezzaturaInvSx)
+        scheda.FLAG_VECCHIA_ATTREZZATURA_INV_SX = f.vecchiaAttrezzaturaInvSx;
+}
+
+void applicaInversioneAutocarro(TconnectScheda& scheda, const QString& modello, bool flagInvertiFreni)
+{
+    const bool k3340 = modello.left(5) == "K3340";
+    if (flagInvertiFreni)
+        scheda.FLAG_INVERSIONE_AUTOCARRO_FRENI = k3340;
+    else
+        scheda.FLAG_INVERSIONE_AUTOCARRO_FRENO_SINISTRO = k3340;
 }
 
 QString parametriScheda(int tipoPfr, const QString& tipoImpianto)
@@ -221,19 +238,23 @@ void TFORMINIZIALE::FormActivate()
         return;
 
     if (conf) {
-        // The model's board flags. The board client's own flags
-        // (FLAG_VECCHIA_ATTREZZATURA, FLAG_VECCHIA_ATTREZZATURA_INV_SX and the truck
-        // brake swaps) are set here once the board client is part of the program.
+        // The model's flags, in the program state and in the board client.
         const FlagModello f = flagModello(modello, conf->fieldByName("PESE_INTEGRATE").asBoolean(), true);
         PESE_SEPARATE = f.peseSeparate;
         if (f.cambiaPeseEsterne)
             FLAG_PESE_ESTERNE = f.peseEsterne;
-        // Board parameters of the plant; a stored value that does not convert is shown.
+        if (cypress)
+            applicaFlagScheda(*cypress, f);
+        // Board parameters of the plant; a store that cannot be read or a stored value
+        // that does not convert is shown, and the client keeps the values it had.
         if (const QString tipo = parametriScheda(TIPOPFR, TIPOIMPIANTO); cypress && !tipo.isEmpty()) {
             QString errore;
             if (!importaParametri(tipo, &errore))
                 platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
         }
+        // Truck brake channels, from the flag the parameters just loaded.
+        if (cypress)
+            applicaInversioneAutocarro(*cypress, modello, flagInvertiFreni);
 
         const bool assiLiberi = TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1;
         testAsseRulli->setVisible(assiLiberi);

@@ -32,6 +32,17 @@ struct FlagModello {
 };
 FlagModello flagModello(const QString& modello, bool peseIntegrate, bool conVarianti);
 
+class TconnectScheda;
+
+// Puts the model's flags into the board client: FLAG_VECCHIA_ATTREZZATURA always, the
+// left-side variant only where the model sets it.
+void applicaFlagScheda(TconnectScheda& scheda, const FlagModello& f);
+
+// The truck brake channels of the K3340 family, after the board parameters are loaded:
+// with `flagInvertiFreni` false the left-brake swap is set from the model, with it true
+// the both-brakes swap; the other flag keeps its value.
+void applicaInversioneAutocarro(TconnectScheda& scheda, const QString& modello, bool flagInvertiFreni);
+
 // The board parameters to load for the plant: "RULLIAUTOCARRO", "RULLI", "PIASTRE", or
 // empty for a tester kind other than 1 (rollers) and 0 (plates).
 QString parametriScheda(int tipoPfr, const QString& tipoImpianto);

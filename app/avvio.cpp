@@ -113,6 +113,8 @@ bool TFORMINIZIALE::FormShow()
     INDIRIZZOPIASTREDX = readEntryValue("Indirizzi", "IndirizzopiastreDX", "8");
     INDIRIZZOMOTORI = readEntryValue("Indirizzi", "Indirizzomotori", "4");
     LATOLETTURA = readEntryValue("Indirizzi", "Latolettura", "SX");
+    if (!m_erroreParametri.isEmpty())
+        platform::messageBox("Errore parametri: " + m_erroreParametri, {}, QMessageBox::Ok, QMessageBox::Critical, this);
 
     // 19.
     Visualizza_Titolo_menu();

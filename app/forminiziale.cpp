@@ -3,6 +3,7 @@
 #include "store/dm.h"
 #include "common/helpers.h"
 #include "store/parameterstore.h"
+#include "stato/datiambientali.h"
 #include "instruments/connectped.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -270,7 +271,16 @@ ParameterStore& TFORMINIZIALE::store()
 
 QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault)
 {
-    return store().readEntryValue(sezione, entry, valoreDefault);
+    QString errore;
+    if (const std::optional<QString> v = store().readEntry(sezione, entry, valoreDefault, &errore))
+        return *v;
+    // The store cannot be read: the default stands in, and the failure is logged once
+    // (not once per entry) for the caller to show.
+    if (errore != m_erroreParametri) {
+        m_erroreParametri = errore;
+        ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG", "Errore parametri: " + errore);
+    }
+    return valoreDefault;
 }
 
 QString TFORMINIZIALE::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
@@ -296,9 +306,5 @@ bool TFORMINIZIALE::SET_DATIAMBIENTALI(const QString& FILEMETEO, const TDATIAMBI
 
 bool TFORMINIZIALE::DATIAMBIENTALI_VALIDI(const QString& FILEMETEO)
 {
-    QString motivo;
-    const bool valido = datiAmbientaliValidi(FILEMETEO, platform::clock().now(), &motivo);
-    if (!valido)
-        ScriviLog(EXE_DIR, "ErroreMeteo.log", motivo);
-    return valido;
+    return ::DATIAMBIENTALI_VALIDI(*this, FILEMETEO);
 }

@@ -122,7 +122,10 @@ public:
     void USCITAClick();
 
     // ---- parameter store and calibration table ----
+    // The stored value, or the default when there is none. When the store cannot be read the
+    // default is returned too, the failure is logged once and erroreParametri() says it.
     QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault);
+    QString erroreParametri() const { return m_erroreParametri; }
     QString writeEntryValue(const QString& sezione, const QString& entry, const QString& valore);
     bool sincronizzaTaratura_Matrice_Tabella();
 
@@ -200,6 +203,7 @@ private:
     void scriviIdentificazioni();
     void leggiChiavePrivata();
 
+    QString m_erroreParametri;   // the last store failure logged by readEntryValue
     bool m_startupDone = false;
     bool m_inStartup = false;
 

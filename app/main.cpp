@@ -10,8 +10,9 @@
 
 int main(int argc, char** argv)
 {
-    // One instance per machine: a second start ends at once, without a window.
-    platform::InstanceLock lock("TARVISKMUTEX");
+    // One instance per program folder: a second start on the same folder ends at once,
+    // without a window.
+    platform::InstanceLock lock(platform::dataFolder(), "TARVISKMUTEX");
     if (!lock.tryAcquire())
         return 0;
 

@@ -1,4 +1,4 @@
-// Start-up clean-ups, import of the legacy configuration file and the company data.
+// Start-up clean-ups, import of a configuration file (config.ini) and the company data.
 #include "store/dm.h"
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"

@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/cp1252.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/serialport.h"
 
@@ -16,6 +17,9 @@
 #include <cmath>
 #include <limits>
 #include <cstdlib>
+
+#include <csignal>
+#include <sys/types.h>
 
 QString formatLogLine(const QDateTime& when, const QString& text)
 {
@@ -76,76 +80,92 @@ TProcess::TProcess() = default;
 
 TProcess::~TProcess()
 {
-    if (m_process) {
-        if (m_process->state() != QProcess::NotRunning)
-            m_process->waitForFinished(0);
-        delete m_process;
+    // A program started with EseguiSincrono has ended; one started detached runs on.
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
     }
 }
 
-bool TProcess::start()
+bool TProcess::comando(QString* program, QStringList* args) const
 {
-    if (NomeApplicazione.isEmpty() && LineadiComando.isEmpty())
-        return false;
-    delete m_process;
-    m_process = new QProcess;
-    QStringList args = QProcess::splitCommand(LineadiComando);
-    QString program = NomeApplicazione;
-    if (program.isEmpty() && !args.isEmpty())
-        program = args.takeFirst();
-    else if (!program.isEmpty() && !args.isEmpty() && QFileInfo(args.first()).fileName() == QFileInfo(program).fileName())
-        args.removeFirst();
-    m_process->setProgram(program);
-    m_process->setArguments(args);
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->start();
-    m_started = m_process->waitForStarted(-1);
-    return m_started;
+    QStringList words = QProcess::splitCommand(LineadiComando);
+    *program = NomeApplicazione;
+    if (program->isEmpty() && !words.isEmpty())
+        *program = words.takeFirst();
+    else if (!program->isEmpty() && !words.isEmpty() &&
+             QFileInfo(words.first()).fileName() == QFileInfo(*program).fileName())
+        words.removeFirst();   // the command line names the module again
+    *args = Argomenti.isEmpty() ? words : Argomenti;
+    return !program->isEmpty();
 }
 
 bool TProcess::EseguiSincrono()
 {
-    if (!start())
+    QString program;
+    QStringList args;
+    m_started = false;
+    if (!comando(&program, &args))
         return false;
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(program);
+    m_process->setArguments(args);
+    if (!CartellaLavoro.isEmpty())
+        m_process->setWorkingDirectory(CartellaLavoro);
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->start();
+    m_started = m_process->waitForStarted(-1);
+    if (!m_started)
+        return false;
+    m_pid = m_process->processId();
     // No time limit, but the user interface keeps running while the program works.
-    platform::clock().wait(std::numeric_limits<int>::max(),
-                           [this] { return m_process->state() == QProcess::NotRunning; });
+    QProcess* const proc = m_process.get();
+    platform::clock().wait(std::numeric_limits<int>::max(), [proc] { return proc->state() == QProcess::NotRunning; });
     return true;
 }
 
 bool TProcess::EseguiAsincrono()
 {
-    return start();
+    QString program;
+    QStringList args;
+    m_started = false;
+    if (!comando(&program, &args))
+        return false;
+    m_process.reset();
+    qint64 pid = 0;
+    m_started = QProcess::startDetached(program, args, CartellaLavoro, &pid);
+    m_pid = m_started ? pid : 0;
+    return m_started;
 }
 
 bool TProcess::Chiudi(int)
 {
-    if (!m_started || !m_process)
+    if (!m_started || m_pid <= 0)
         return false;
-    m_process->kill();
-    m_process->waitForFinished(5000);
-    return true;
+    if (m_process) {
+        m_process->kill();
+        m_process->waitForFinished(5000);
+        return true;
+    }
+    return ::kill(static_cast<pid_t>(m_pid), SIGKILL) == 0;
 }
 
-qint64 TProcess::Handle() const
+bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wait, bool show)
 {
-    return m_process ? m_process->processId() : 0;
+    TProcess p;
+    p.NomeApplicazione = path;
+    p.Argomenti = arguments;
+    p.CartellaLavoro = QFileInfo(path).absolutePath();
+    p.ShowWINDOW = show;
+    const bool ok = wait ? p.EseguiSincrono() : p.EseguiAsincrono();
+    if (!ok)
+        ScriviLog(platform::dataFolder(), "TARVISK.LOG", "Avvio non riuscito: " + path);
+    return true;
 }
 
 bool EseguiProgramma(const QString& path, const QString& parameters, bool wait, bool show)
 {
-    TProcess p;
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!folder.isEmpty())
-        QDir::setCurrent(folder);
-    p.NomeApplicazione.clear();
-    p.ShowWINDOW = show;
-    p.LineadiComando = path + " " + parameters;
-    if (wait)
-        p.EseguiSincrono();
-    else
-        p.EseguiAsincrono();
-    return true;
+    return EseguiProgramma(path, QProcess::splitCommand(parameters), wait, show);
 }
 
 // ---- bytes and texts ----

@@ -7,8 +7,9 @@
 #include <QString>
 #include <QStringList>
 
-class QDateTime;
+#include <memory>
 
+class QDateTime;
 class QProcess;
 
 // Appends "dd/mm/yyyy hh.nn.ss.z; text" to folder/file, creating the folder. Never
@@ -27,7 +28,11 @@ double ConvertiInFloat(const QString& text);
 
 enum class TPriorita { tpHIGH, tbIDLE, tpNORMAL, tpREALTIME };
 
-// One external program to start.
+// One external program to start. The program is NomeApplicazione, or else the first word
+// of LineadiComando; its arguments are Argomenti when given, else the rest of
+// LineadiComando split as a shell would (quotes group words). It starts in
+// CartellaLavoro (the caller's current folder when empty); the caller's current folder
+// never changes.
 class TProcess {
 public:
     TProcess();
@@ -37,24 +42,35 @@ public:
 
     QString NomeApplicazione;
     QString LineadiComando;
+    QStringList Argomenti;
+    QString CartellaLavoro;
     TPriorita Priorita = TPriorita::tpNORMAL;
     bool ShowWINDOW = true;
 
+    // Starts the program and waits, with the user interface live, until it ends.
     bool EseguiSincrono();
+    // Starts the program detached: it keeps running when this object or the caller ends.
     bool EseguiAsincrono();
+    // Ends a started program that still runs (kill); false when none was started.
     bool Chiudi(int exitCode);
-    qint64 Handle() const;
+    // The started program's process id; 0 before a start.
+    qint64 Handle() const { return m_pid; }
     bool started() const { return m_started; }
 
 private:
-    bool start();
-    QProcess* m_process = nullptr;
+    bool comando(QString* program, QStringList* args) const;
+    std::unique_ptr<QProcess> m_process;
+    qint64 m_pid = 0;
     bool m_started = false;
 };
 
-// Starts a program (path + " " + parameters) from its own folder, which becomes the
-// program's current folder. Always returns true.
+// Starts a program with the parameters (split as a shell would) in the program's own
+// folder, waiting for its end when `wait`. The caller's current folder stays as it was.
+// Always returns true, as callers expect; a failed start is logged to TARVISK.LOG of the
+// program folder.
 bool EseguiProgramma(const QString& path, const QString& parameters, bool wait, bool show);
+// The same with the arguments given one by one (no splitting).
+bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wait, bool show);
 
 // A text with one character per byte (codes 0 to 255).
 QString BytesToString(const char* buffer, int count);
@@ -67,11 +83,11 @@ QByteArray StringToBytes(const QString& text);
 QString ElencoPorteSerialiDa(const QStringList& names);
 QString ElencoPorteSeriali();
 
-// Base64 with the original's particulars (see helpers.cpp); one character per byte.
+// Base64 with the particulars of the peers' encoder (see helpers.cpp); one character per byte.
 QString DecodificaBase64(const QString& text);
 
 // Rounds to a multiple of five: remainder 0..2 down, 3..4 up; negatives toward zero.
 int arrotondamento(int numero);
 
-// Delphi-style 1-based, clamping substring: characters `from` .. `from + count - 1`.
+// 1-based, clamping substring: characters `from` .. `from + count - 1`.
 QString Copy(const QString& s, int from, int count);

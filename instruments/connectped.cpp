@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <limits>
 
-TconnectPed* ConnectPed = nullptr;
 
 namespace {
 constexpr auto kUtilityLog = "utility.log";
@@ -20,6 +19,8 @@ TconnectPed::TconnectPed(QObject* owner)
     : QObject(owner), FCommPortDriverPed(new platform::SerialPort(this)), logFolder(platform::dataFolder())
 {
     connect(FCommPortDriverPed, &platform::SerialPort::dataReceived, this, &TconnectPed::ricevutiDatiPedalometro);
+    connect(FCommPortDriverPed, &platform::SerialPort::errorOccurred, this,
+            [this](const QString& what) { ScriviLog(logFolder, kUtilityLog, "ERRORE I/O PEDALOMETRO: " + what); });
 }
 
 TconnectPed::~TconnectPed()
@@ -98,9 +99,9 @@ void TconnectPed::CalcoloPiccoPedalometri()
     maxPed2 = 0;
     ped1Flag = false;
     ped2Flag = false;
-    // The boards' block length bounds the search; the arrays bound it too.
-    // The peak search covers the samples of one controller-board block.
-    const int last = std::min(::numeroCampioni - 1, kCampioni);
+    // The peak search covers the samples of one controller-board block; the arrays bound
+    // it too.
+    const int last = std::clamp(numeroCampioni - 1, 0, kCampioni);
     const auto peak = [&](int pedal) {
         int best = 0;
         for (int i = 1; i <= last; ++i) {

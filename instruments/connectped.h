@@ -6,8 +6,9 @@
 // The values come from the meter's serial line (binary or text frames, see pedcodec.h)
 // or are written by the owner through pedalometro1 / pedalometro2 (the keypad program).
 //
-// The peak search covers one block of the controller boards (`numeroCampioni`). The owner
-// sets `logFolder` when the logs go elsewhere than the program folder.
+// The peak search covers one block of the controller boards (`numeroCampioni`, which the
+// owner keeps equal to the board client's). The owner sets `logFolder` when the logs go
+// elsewhere than the program folder.
 
 #include "instruments/pedcodec.h"
 
@@ -59,6 +60,8 @@ public:
     TDatiPedalometro datiPedalometro{};
     TDatiPedalometro timePedalometro{};   // ms, as the delays
     int maxPed1 = 0;
+    // Samples of one controller-board block (the board client's numeroCampioni).
+    int numeroCampioni = 399;
     int maxPed2 = 0;
 
     // Folder of utility.log; the program folder unless the owner says otherwise.
@@ -98,5 +101,3 @@ private:
     pedcodec::TextAssembler m_testo;
 };
 
-// The program-wide pedal-meter client. The main form creates and owns it; nullptr until then.
-extern TconnectPed* ConnectPed;

@@ -6,8 +6,6 @@
 #include <QString>
 #include <QThread>
 
-ImpostazioniFrenata_PstrFreniKvr ImpostazioniFrenata{};
-
 namespace {
 
 // The library may report from its own threads: the box is shown on the GUI thread with
@@ -31,9 +29,13 @@ void messaggioLibreria(int kind, const char* caption, const char* text)
 
 } // namespace
 
-void iniziaLibreriaPiastre()
+TConnectPIASTRE::TConnectPIASTRE(QObject* owner) : QObject(owner)
 {
     _ImpostazioniToDefault_PstrFreniKvr(&ImpostazioniFrenata);
     ImpostazioniFrenata.lunghezzaVuvived = 0;
+}
+
+void iniziaLibreriaPiastre()
+{
     _SetMessageSink_PstrFreniKvr(&messaggioLibreria);
 }

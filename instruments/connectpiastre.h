@@ -10,15 +10,15 @@
 class TConnectPIASTRE : public QObject {
     Q_OBJECT
 public:
-    explicit TConnectPIASTRE(QObject* owner = nullptr) : QObject(owner) {}
+    // The plate-test settings start as the plate library's defaults, lunghezzaVuvived 0.
+    explicit TConnectPIASTRE(QObject* owner = nullptr);
 
     bool FLAGLOG = false;   // plate-board traffic logs
+    // The plate-test settings shared with the plate library; the plate test loads them.
+    // lunghezzaVuvived is this program's own field.
+    ImpostazioniFrenata_PstrFreniKvr ImpostazioniFrenata{};
 };
 
-// The plate-test settings shared with the plate library; the library's defaults are set
-// once at start (iniziaLibreriaPiastre). lunghezzaVuvived is this program's own field.
-extern ImpostazioniFrenata_PstrFreniKvr ImpostazioniFrenata;
-
-// Start of the plate library for this program: its settings defaults, and its message
-// boxes routed to the program's message helper on the GUI thread.
+// Start of the plate library for this program: its message boxes routed to the program's
+// message helper on the GUI thread.
 void iniziaLibreriaPiastre();

@@ -17,6 +17,8 @@ TConnectPressureSensor::TConnectPressureSensor(QObject* owner)
     FCOMPORT->setEnableDTROnOpen(true);
     FCOMPORT->setCheckLineStatus(false);
     connect(FCOMPORT, &platform::SerialPort::dataReceived, this, &TConnectPressureSensor::COMReceiveData);
+    connect(FCOMPORT, &platform::SerialPort::errorOccurred, this,
+            [this](const QString& what) { ScriviLog(logFolder, kPressureLog, "ERRORE I/O: " + what); });
 }
 
 TConnectPressureSensor::~TConnectPressureSensor()

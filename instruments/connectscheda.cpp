@@ -67,9 +67,30 @@ TconnectScheda::TconnectScheda(QObject* owner)
 {
     canali.fill(true);
     connect(FCommPortDriver.get(), &platform::SerialPort::dataReceived, this, &TconnectScheda::ricevutiDatiSeriale);
+    connect(FCommPortDriver.get(), &platform::SerialPort::errorOccurred, this, &TconnectScheda::erroreLinea);
+}
+
+void TconnectScheda::erroreLinea(const QString& what)
+{
+    // Logged whatever the trace setting: an unplugged adapter must not look like a silent board.
+    m_erroreIO = true;
+    log(kUtilityLog, QStringLiteral("ERRORE I/O: ") + what);
+}
+
+bool TconnectScheda::attendi(qint64 ms, const std::function<bool()>& condizione)
+{
+    ++m_attese;
+    const bool esito = clk().wait(ms, [&] { return m_erroreIO || condizione(); });
+    --m_attese;
+    return esito && !m_erroreIO;
 }
 
 TconnectScheda::~TconnectScheda() = default;
+
+void indiceFuoriIntervallo(int i, int lo, int hi)
+{
+    qCritical("indice %d fuori dall'intervallo %d..%d", i, lo, hi);
+}
 
 // ---- the link ----
 
@@ -126,6 +147,14 @@ char TconnectScheda::letteraCorrente() const
 void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& comandoRichiesto, const Tparametri& parametri)
 {
     const quint8 lettera = comandoRichiesto.isEmpty() ? 0 : static_cast<quint8>(comandoRichiesto.at(0).unicode() & 0xFF);
+    // A request made while another waits for its reply (from an event handler that ran
+    // during the wait) would interleave two dialogues on one line: it is refused, and the
+    // waiting request and its state are left alone.
+    if (m_attese > 0) {
+        log(kUtilityLog, QStringLiteral("DOMANDA %1 RIFIUTATA: IN ATTESA DELLA RISPOSTA A %2").arg(comandoRichiesto.left(1), comando));
+        return;
+    }
+    m_domandaFallita = false;
     comando = comandoRichiesto.left(1);
 
     if (!FCommPortDriver->isOpen()) {
@@ -139,10 +168,19 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
     rispostaRicevuta = false;
     elaborazioneDati = false;
 
-    const Tdomanda frame = schedacodec::buildFrame(schedacodec::addressByte(indirizzo), lettera, parametri);
+    // An address or a number item that is not a number must not reach a board as 0.
+    const std::optional<quint8> indirizzoBus = schedacodec::addressByte(indirizzo);
+    schedacodec::FrameError erroreTrama = schedacodec::FrameError::None;
+    const Tdomanda frame =
+        indirizzoBus ? schedacodec::buildFrame(*indirizzoBus, lettera, parametri, &erroreTrama) : Tdomanda();
     if (frame.isEmpty()) {
-        // The frame counts its length in one byte: a longer one would reach the board cut.
-        if (logFlag)
+        m_domandaFallita = true;
+        if (!indirizzoBus)
+            log(kUtilityLog, QStringLiteral("DOMANDA %1 NON INVIATA: INDIRIZZO NON NUMERICO [%2]").arg(comando, indirizzo));
+        else if (erroreTrama == schedacodec::FrameError::NotANumber)
+            log(kUtilityLog, QStringLiteral("DOMANDA %1 NON INVIATA: VALORE NON NUMERICO [%2]").arg(comando, parametri.join(',')));
+        else
+            // The frame counts its length in one byte: a longer one would reach the board cut.
             log(kUtilityLog, QStringLiteral("DOMANDA TROPPO LUNGA - NON INVIATA"));
         return;
     }
@@ -150,9 +188,16 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
     const auto rispostaPronta = [this] { return stopFlag || (rispostaRicevuta && elaborazioneDati); };
     int inviiSenzaRisposta = 0;
     for (;;) {
+        if (ricezione.inFrame())
+            log(kComLog, QStringLiteral("RISPOSTA INTERROTTA DA NUOVA DOMANDA: %1 BYTE SCARTATI").arg(ricezione.openBytes()));
         ricezione.restart();
         timeSend = clk().nowMs();
-        FCommPortDriver->sendData(frame);
+        m_erroreIO = false;
+        if (FCommPortDriver->sendData(frame) != frame.size()) {
+            m_domandaFallita = true;
+            log(kUtilityLog, QStringLiteral("ERRORE I/O: DOMANDA %1 NON INVIATA (%2)").arg(comando, FCommPortDriver->lastError()));
+            return;
+        }
         if (logFlag)
             logComunicazione("DOMANDA", frame.constData(), frame.size());
         if (schedacodec::sentOnce(static_cast<char>(lettera)))
@@ -160,10 +205,14 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
 
         if (TIMEOUT == 0)
             TIMEOUT = 500;
-        clk().wait(TIMEOUT, rispostaPronta);
+        attendi(TIMEOUT, rispostaPronta);
         clk().wait(0);   // the queue runs once more
         if (rispostaPronta())
             return;
+        if (m_erroreIO) {
+            m_domandaFallita = true;
+            return;
+        }
         // No reply, or only a damaged one: both count as a failed send, so a board that
         // always answers with a bad checksum ends the request like a silent one.
         if (++inviiSenzaRisposta > 2)
@@ -312,7 +361,10 @@ void TconnectScheda::settaRulli(int fRulli, int fRullini, int dRulli, int dRulli
 
 bool TconnectScheda::attendiRisposta(qint64 ms)
 {
-    clk().wait(ms, [this] { return stopFlag || (rispostaRicevuta && elaborazioneDati); });
+    // Nothing to wait for after a refused or failed request, nor inside another's wait.
+    if (m_domandaFallita || m_attese > 0)
+        return false;
+    attendi(ms, [this] { return stopFlag || (rispostaRicevuta && elaborazioneDati); });
     return rispostaOk();
 }
 
@@ -462,8 +514,10 @@ QString TconnectScheda::inviaConRound(const QString& indirizzo, const QString& l
         // A reply ends the wait only within its first 20 ms; later it runs its full time.
         const qint64 attesa = timeoutMs();
         const qint64 breve = std::min<qint64>(20, attesa);
-        if (!clk().wait(breve, rispostaOStop))
-            clk().wait(attesa - breve, [this] { return stopFlag; });
+        if (m_domandaFallita || m_attese > 0)
+            break;
+        if (!attendi(breve, rispostaOStop))
+            attendi(attesa - breve, [this] { return stopFlag; });
         if (stopFlag || (rispostaRicevuta && elaborazioneDati))
             break;
     }

@@ -21,7 +21,13 @@ namespace platform {
 class SerialPort;
 }
 
-// A fixed array indexed Lo..Hi, as the board's channel tables are numbered.
+// Reports an index outside a DArray (logged once per place in the program's output).
+void indiceFuoriIntervallo(int i, int lo, int hi);
+
+// A fixed array indexed Lo..Hi, as the board's channel tables are numbered. Indices often
+// come from the configuration (channel maps, board numbers), so every access is checked,
+// in release builds too: an index outside Lo..Hi is reported and reads a default value,
+// and a write through it lands in a scratch element, never in a neighbour's memory.
 template <typename T, int Lo, int Hi>
 struct DArray {
     static_assert(Hi >= Lo);
@@ -31,19 +37,31 @@ struct DArray {
 
     std::array<T, count> a{};
 
+    static constexpr bool contains(int i) { return i >= Lo && i <= Hi; }
     T& operator[](int i)
     {
-        Q_ASSERT(i >= Lo && i <= Hi);
+        if (!contains(i)) [[unlikely]] {
+            indiceFuoriIntervallo(i, Lo, Hi);
+            m_scarto = T{};
+            return m_scarto;
+        }
         return a[static_cast<std::size_t>(i - Lo)];
     }
     const T& operator[](int i) const
     {
-        Q_ASSERT(i >= Lo && i <= Hi);
+        if (!contains(i)) [[unlikely]] {
+            indiceFuoriIntervallo(i, Lo, Hi);
+            static const T vuoto{};
+            return vuoto;
+        }
         return a[static_cast<std::size_t>(i - Lo)];
     }
     void fill(const T& v) { a.fill(v); }
     T* data() { return a.data(); }
     const T* data() const { return a.data(); }
+
+private:
+    T m_scarto{};
 };
 
 // Request items.
@@ -66,10 +84,6 @@ using TNotifyEvent = std::function<void(QObject* sender)>;
 
 // Newtons per kilogram: loads are read in kilograms and kept in newtons.
 inline constexpr double kG = 9.81;
-
-// Samples per channel block that the boards deliver for M: 399 at program start; the
-// tester-model application sets it (799, or 399 for some plate boards).
-inline int numeroCampioni = 399;
 
 class TconnectScheda : public QObject, public schedacodec::ReplyFields {
     Q_OBJECT
@@ -218,6 +232,9 @@ public:
     bool RICEVUTOSTOP = false;
     Tdati dati;
     int numValoriMAX = 0;
+    // Samples per channel block that the boards deliver for M: 399 at program start; the
+    // tester-model application sets it (799, or 399 for some plate boards).
+    int numeroCampioni = 399;
 
     // ---- roller geometry ----
     int foriRulli = 0;
@@ -309,10 +326,18 @@ public:
     TnotifyTriggervuvived ONRicevutiTriggerVuvived;
 
 private:
-    // The reply to the last request is in and no stop was asked.
-    bool rispostaOk() const { return !stopFlag && rispostaRicevuta && elaborazioneDati; }
-    // Waits up to `ms` for the reply (or a stop); returns rispostaOk().
+    // The reply to the last request is in and no stop was asked. Inside a wait for a reply
+    // (a request made from an event handler meanwhile) there is no reply of its own.
+    bool rispostaOk() const { return m_attese == 0 && !stopFlag && rispostaRicevuta && elaborazioneDati; }
+    // Waits up to `ms` for the reply (or a stop, or an I/O error); returns rispostaOk().
     bool attendiRisposta(qint64 ms);
+    // One wait for a reply: counted, so a request made meanwhile is refused, and ended by
+    // an I/O error of the line too.
+    bool attendi(qint64 ms, const std::function<bool()>& condizione);
+    void erroreLinea(const QString& what);
+    int m_attese = 0;               // waits for a reply in progress
+    bool m_erroreIO = false;        // the line failed since the last send
+    bool m_domandaFallita = false;  // the last request was refused or could not be sent
     int timeoutMs() const { return TIMEOUT > 0 ? TIMEOUT : 500; }
     char letteraCorrente() const;
     void log(const QString& file, const QString& text) const;

@@ -63,31 +63,4 @@ void BinaryAssembler::reset()
     m_open = false;
 }
 
-// ---- text frames ----
-
-QList<QByteArray> TextAssembler::feed(QByteArrayView chunk)
-{
-    QList<QByteArray> closed;
-    for (const char c : chunk) {
-        if (c == kTextStart && !m_open) {
-            m_message.clear();
-            m_open = true;
-        } else if (c != kTextEnd && m_open) {
-            m_message.append(c);   // an STX inside a frame is a character of the message
-            if (m_message.size() > kMaxOpenFrame)
-                reset();
-        } else if (c == kTextEnd && m_open) {
-            closed.append(std::move(m_message));
-            reset();
-        }
-    }
-    return closed;
-}
-
-void TextAssembler::reset()
-{
-    m_message.clear();
-    m_open = false;
-}
-
 } // namespace pedcodec

@@ -23,6 +23,8 @@
 // pedal 1 in its characters 4 to 7 (counted from 1) as a decimal number; other messages
 // ("DEVICE ...", the pedal 2 messages) carry nothing this client takes.
 
+#include "instruments/framedelimitati.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -76,17 +78,10 @@ private:
     bool m_open = false;
 };
 
-// Reassembles text frames; a frame may span chunks, a chunk may close several.
-class TextAssembler {
+// Reassembles STX ... ETX text frames; a frame may span chunks, a chunk may close several.
+class TextAssembler : public TFrameDelimitati {
 public:
-    // Feeds one chunk; returns the messages of every frame closed in it, in order.
-    QList<QByteArray> feed(QByteArrayView chunk);
-    bool inFrame() const { return m_open; }
-    void reset();
-
-private:
-    QByteArray m_message;
-    bool m_open = false;
+    TextAssembler() : TFrameDelimitati(kTextStart, kTextEnd, kMaxOpenFrame) {}
 };
 
 } // namespace pedcodec

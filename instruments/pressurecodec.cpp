@@ -21,29 +21,4 @@ std::optional<Reading> decode(QByteArrayView frame)
     return Reading{frame.first(sep).toByteArray(), *value};
 }
 
-QList<QByteArray> Assembler::feed(QByteArrayView chunk)
-{
-    QList<QByteArray> closed;
-    for (const char c : chunk) {
-        if (c == kStart && !m_open) {
-            m_frame.clear();
-            m_open = true;
-        } else if (c != kEnd && m_open) {
-            m_frame.append(c);
-            if (m_frame.size() > kMaxOpenFrame)
-                reset();
-        } else if (c == kEnd && m_open) {
-            closed.append(std::move(m_frame));
-            reset();
-        }
-    }
-    return closed;
-}
-
-void Assembler::reset()
-{
-    m_frame.clear();
-    m_open = false;
-}
-
 } // namespace pressurecodec

@@ -12,6 +12,8 @@
 //
 // Example: 23 39 32 26 31 32 33 34 40 is "#92&1234@", identifier 92 with value 1234.
 
+#include "instruments/framedelimitati.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -40,18 +42,11 @@ struct Reading {
 // is missing or is no decimal integer.
 std::optional<Reading> decode(QByteArrayView frame);
 
-// Reassembles frames from the received chunks; a frame may span chunks, a chunk may
-// close several.
-class Assembler {
+// Reassembles "#" ... "@" frames from the received chunks; a frame may span chunks, a
+// chunk may close several.
+class Assembler : public TFrameDelimitati {
 public:
-    // Feeds one chunk; returns the content of every frame closed in it, in order.
-    QList<QByteArray> feed(QByteArrayView chunk);
-    bool inFrame() const { return m_open; }
-    void reset();
-
-private:
-    QByteArray m_frame;
-    bool m_open = false;
+    Assembler() : TFrameDelimitati(kStart, kEnd, kMaxOpenFrame) {}
 };
 
 } // namespace pressurecodec

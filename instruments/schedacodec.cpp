@@ -6,12 +6,14 @@ namespace schedacodec {
 
 namespace {
 
-// A decimal text as a number; 0 for a text that is not one.
-qint64 decimal(const QString& text)
+// A decimal text as a number; nothing for a text that is not one.
+std::optional<qint64> decimal(const QString& text)
 {
     bool ok = false;
     const qint64 v = text.trimmed().toLongLong(&ok, 10);
-    return ok ? v : 0;
+    if (!ok)
+        return std::nullopt;
+    return v;
 }
 
 void appendDoubled(QByteArray& out, quint8 b)
@@ -102,15 +104,21 @@ bool sentOnce(char letter)
     return letter == 'M' || letter == 'N' || letter == 'K' || letter == 'S' || letter == 'E';
 }
 
-QByteArray encodeItem(const QString& item)
+std::optional<QByteArray> encodeItem(const QString& item)
 {
     QByteArray out;
     if (item.startsWith(QLatin1String("##"))) {
-        const quint16 v = static_cast<quint16>(decimal(item.mid(2)) & 0xFFFF);
+        const std::optional<qint64> n = decimal(item.mid(2));
+        if (!n)
+            return std::nullopt;
+        const quint16 v = static_cast<quint16>(*n & 0xFFFF);
         out.append(char(v >> 8));
         out.append(char(v & 0xFF));
     } else if (item.startsWith(QLatin1Char('#'))) {
-        out.append(char(decimal(item.mid(1)) & 0xFF));
+        const std::optional<qint64> n = decimal(item.mid(1));
+        if (!n)
+            return std::nullopt;
+        out.append(char(*n & 0xFF));
     } else {
         out.reserve(item.size());
         for (const QChar c : item)
@@ -119,9 +127,12 @@ QByteArray encodeItem(const QString& item)
     return out;
 }
 
-quint8 addressByte(const QString& indirizzo)
+std::optional<quint8> addressByte(const QString& indirizzo)
 {
-    return static_cast<quint8>(decimal(indirizzo) & 0xFF);
+    const std::optional<qint64> n = decimal(indirizzo);
+    if (!n)
+        return std::nullopt;
+    return static_cast<quint8>(*n & 0xFF);
 }
 
 quint8 xorOf(const char* data, qsizetype count, quint8 start)
@@ -132,11 +143,22 @@ quint8 xorOf(const char* data, qsizetype count, quint8 start)
     return x;
 }
 
-QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items)
+QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items, FrameError* error)
 {
+    const auto fail = [error](FrameError e) {
+        if (error)
+            *error = e;
+        return QByteArray();
+    };
+    if (error)
+        *error = FrameError::None;
     QByteArray data;
-    for (const QString& item : items)
-        data.append(encodeItem(item));
+    for (const QString& item : items) {
+        const std::optional<QByteArray> bytes = encodeItem(item);
+        if (!bytes)
+            return fail(FrameError::NotANumber);
+        data.append(*bytes);
+    }
 
     QByteArray frame;
     frame.reserve(8 + 2 * data.size());
@@ -150,7 +172,7 @@ QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items)
     frame.append(char(DLE));
     frame.append(char(ETX));
     if (frame.size() > kMaxFrameBytes)
-        return {};
+        return fail(FrameError::TooLong);
     return frame;
 }
 

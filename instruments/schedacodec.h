@@ -50,6 +50,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 
 namespace schedacodec {
@@ -97,14 +98,17 @@ bool sentOnce(char letter);
 
 // ---- requests ----
 
-// The data bytes of one request item.
-QByteArray encodeItem(const QString& item);
-// The address byte of a decimal text: the number's low 8 bits (0 for a text that is not
-// a number).
-quint8 addressByte(const QString& indirizzo);
+// The data bytes of one request item; nothing for a "#" or "##" item that is not a
+// decimal number.
+std::optional<QByteArray> encodeItem(const QString& item);
+// The address byte of a decimal text: the number's low 8 bits; nothing for a text that is
+// not a number (it must not become address 0).
+std::optional<quint8> addressByte(const QString& indirizzo);
 quint8 xorOf(const char* data, qsizetype count, quint8 start = 0);
-// The whole request frame; empty when it would not fit in kMaxFrameBytes.
-QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items);
+enum class FrameError { None, TooLong, NotANumber };
+// The whole request frame; empty when it would not fit in kMaxFrameBytes or an item is
+// not a number (*error says which).
+QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items, FrameError* error = nullptr);
 
 // ---- replies ----
 
@@ -153,6 +157,9 @@ public:
     }
     // The packet of the frame closed last.
     const QByteArray& packet() const { return m_packet; }
+    // Inside a frame that has not closed yet.
+    bool inFrame() const { return INIZIO; }
+    qsizetype openBytes() const { return risposta.size(); }
     // A new send: a half-received frame from before is dropped.
     void restart()
     {

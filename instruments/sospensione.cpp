@@ -6,9 +6,12 @@
 // selected panel. The board records the weighing cell under the running panel.
 
 #include "instruments/connectscheda.h"
+#include "instruments/elaborazionesospensioni.h"
 
 #include "common/helpers.h"
 #include "platform/clock.h"
+
+#include <memory>
 
 namespace {
 
@@ -154,33 +157,37 @@ bool TconnectScheda::elaborazione_dati_sospensioni()
     for (int p = 1; p <= 12; ++p)
         scrivi(kUtilityLog, QStringLiteral("DELAY[") + QString::number(p) + QStringLiteral("] = ") + QString::number(delays[p]));
 
-    bool attivo[9] = {};
+    // The run as the acquisition left it, then the computation over it.
+    auto run = std::make_unique<TRegistrazioneSospensioni>();
+    for (int p = 1; p <= 12; ++p)
+        run->delays[static_cast<std::size_t>(p)] = delays[p];
+    for (int p = 1; p <= TRegistrazioneSospensioni::kCanali; ++p)
+        for (int s = 1; s <= kCampioni; ++s)
+            run->campioni[static_cast<std::size_t>(p)][static_cast<std::size_t>(s)] = datiAcquisiti[p][s];
+    run->zeriCorretti = {0, zeriCorretti[1], zeriCorretti[2]};
+    const TRisultatoSospensioni r = elaboraSospensioni(*run, *this);
+
     for (int p = 1; p <= 4; ++p) {
-        attivo[p] = delays[p] > 0;
-        if (!attivo[p] || !logFlag)
+        if (!r.attivo[static_cast<std::size_t>(p)] || !logFlag)
             continue;
         const QString dump = QStringLiteral("sospensione_") + QString::number(p) + QStringLiteral(".log");
         for (int s = 1; s <= kCampioni; ++s)
             ScriviLog(logFolder, dump, QString::number(datiAcquisiti[p][s]));
     }
     for (int p = 1; p <= 8; ++p) {
+        const bool attivo = p <= 4 && r.attivo[static_cast<std::size_t>(p)];
         scrivi(kUtilityLog, QStringLiteral("CANALE ") + QString::number(p) + QStringLiteral(" ATTIVO : ")
-                                + (attivo[p] ? QStringLiteral("-1") : QStringLiteral("0")));
+                                + (attivo ? QStringLiteral("-1") : QStringLiteral("0")));
         scrivi(kUtilityLog, QStringLiteral("CANALE ") + QString::number(p) + QStringLiteral(" trasposto dal canale ")
                                 + QString::number(p));
     }
-
     for (int p = 1; p <= 4; ++p) {
-        if (!attivo[p])
+        const auto i = static_cast<std::size_t>(p);
+        if (!r.attivo[i])
             continue;
-        // Odd channels are left sides, even ones right sides, whatever the axle.
-        const int lato = p % 2 == 1 ? 1 : 2;
         for (int s = 1; s <= kCampioni; ++s) {
-            const int v = correggiADC(datiAcquisiti[p][s], gain);
-            double kg = conversioneADC_Chili(v, zeriCorretti[lato], QStringLiteral("PESO"));
-            kg = correzzioneChiliByCanale(kg, lato);
-            valoriFrenata[p][s] = kg * kG;
-            datiInterpolati[p][s] = arrotondaIntero(valoriFrenata[p][s]);
+            valoriFrenata[p][s] = r.newton[i][static_cast<std::size_t>(s)];
+            datiInterpolati[p][s] = r.arrotondati[i][static_cast<std::size_t>(s)];
         }
     }
     numElementiGrafico = kCampioni;

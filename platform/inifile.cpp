@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include <algorithm>
+
 namespace platform {
 
 IniFile::IniFile(const QString& path) : m_path(path)
@@ -146,8 +148,16 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
     return readInteger(section, key, def ? 1 : 0) != 0;
 }
 
-void IniFile::writeString(const QString& section, const QString& key, const QString& value)
+bool IniFile::hasControlCharacter(const QString& text)
 {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7f; });
+}
+
+bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
+{
+    if (hasControlCharacter(section) || hasControlCharacter(key) || hasControlCharacter(value) ||
+        key.trimmed().isEmpty() || key.contains('=') || section.contains(']'))
+        return false;
     Section* s = findSection(section);
     if (!s) {
         m_sections.push_back(Section{section.trimmed(), {}});
@@ -158,7 +168,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
         if (!l.key.isEmpty() && l.key.compare(k, Qt::CaseInsensitive) == 0) {
             l.value = value;
             l.raw = QString();
-            return;
+            return true;
         }
     }
     // After the last key of the section, before any trailing blank lines.
@@ -166,16 +176,17 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     while (pos != s->lines.begin() && std::prev(pos)->key.isEmpty() && std::prev(pos)->raw.trimmed().isEmpty())
         --pos;
     s->lines.insert(pos, Line{k, value, QString()});
+    return true;
 }
 
-void IniFile::writeInteger(const QString& section, const QString& key, int value)
+bool IniFile::writeInteger(const QString& section, const QString& key, int value)
 {
-    writeString(section, key, QString::number(value));
+    return writeString(section, key, QString::number(value));
 }
 
-void IniFile::writeBool(const QString& section, const QString& key, bool value)
+bool IniFile::writeBool(const QString& section, const QString& key, bool value)
 {
-    writeString(section, key, value ? "1" : "0");
+    return writeString(section, key, value ? "1" : "0");
 }
 
 bool IniFile::sectionExists(const QString& section) const

@@ -4,6 +4,8 @@
 // blanks around names and values trimmed, a value in matching quotes unquoted, the first
 // of duplicate keys wins, "%" and every other character kept as it is, CR LF line ends,
 // Windows-1252 bytes. Lines that are not "key=value" (comments, text) are kept in place.
+// A section, key or value holding a control character (CR, LF, NUL, TAB, ...) is refused:
+// the write returns false and nothing changes, so a value cannot forge a line or a section.
 // QSettings sorts and escapes keys, so it is not used for these files.
 
 #include <QByteArray>
@@ -34,9 +36,12 @@ public:
     double readFloat(const QString& section, const QString& key, double def = 0) const;
     bool readBool(const QString& section, const QString& key, bool def = false) const;
 
-    void writeString(const QString& section, const QString& key, const QString& value);
-    void writeInteger(const QString& section, const QString& key, int value);
-    void writeBool(const QString& section, const QString& key, bool value);
+    // False (and nothing written) when section, key or value holds a control character
+    // or the key is empty.
+    bool writeString(const QString& section, const QString& key, const QString& value);
+    bool writeInteger(const QString& section, const QString& key, int value);
+    bool writeBool(const QString& section, const QString& key, bool value);
+    static bool hasControlCharacter(const QString& text);
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;

@@ -1,6 +1,8 @@
 #pragma once
-// The named mutex of the original: a lock file named after it in the temporary folder.
-// A lock left by a process that no longer runs is taken over.
+// The single-instance lock: a lock file "<name>.lock" in the given folder (the program
+// folder), held for the life of the process. Two starts on the same program folder cannot
+// both run; starts on different program folders (other users, tests) do not meet. A lock
+// left by a process that no longer runs is taken over.
 
 #include <QLockFile>
 #include <QString>
@@ -10,7 +12,7 @@ namespace platform {
 
 class InstanceLock {
 public:
-    explicit InstanceLock(const QString& name);
+    InstanceLock(const QString& folder, const QString& name);
     // True when this process now owns the name; false when another live process does.
     bool tryAcquire();
     QString fileName() const { return m_fileName; }

@@ -8,8 +8,7 @@ namespace platform {
 // (~/.local/share/tarvisk). No trailing separator. Created when missing.
 QString dataFolder();
 
-// Installation settings that stand in for values the original kept inside the program
-// (port map, table password, key file): "settings.ini" in the program folder, [group]
+// Installation settings (port map, table password, key file): "settings.ini" in the program folder, [group]
 // key=value. Keys are "Group/Key".
 QVariant setting(const QString& key, const QVariant& defaultValue = {});
 void setSetting(const QString& key, const QVariant& value);

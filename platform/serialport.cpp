@@ -41,6 +41,25 @@ QHash<QString, QString> settingsMap()
     return map;
 }
 
+// What a QSerialPort error is, in the words of the logs: the one translation of its codes.
+QString descrizioneErrore(QSerialPort::SerialPortError e)
+{
+    switch (e) {
+    case QSerialPort::NoError: return {};
+    case QSerialPort::DeviceNotFoundError: return QStringLiteral("porta inesistente");
+    case QSerialPort::PermissionError: return QStringLiteral("accesso alla porta negato");
+    case QSerialPort::OpenError: return QStringLiteral("apertura non riuscita");
+    case QSerialPort::WriteError: return QStringLiteral("invio non riuscito");
+    case QSerialPort::ReadError: return QStringLiteral("lettura non riuscita");
+    case QSerialPort::ResourceError: return QStringLiteral("dispositivo scollegato");
+    case QSerialPort::UnsupportedOperationError: return QStringLiteral("impostazione rifiutata");
+    case QSerialPort::TimeoutError: return QStringLiteral("tempo scaduto");
+    case QSerialPort::NotOpenError: return QStringLiteral("porta chiusa");
+    case QSerialPort::UnknownError: break;
+    }
+    return QStringLiteral("errore della porta");
+}
+
 // The real device through QSerialPort (a serial adapter or a pseudo-terminal).
 class DeviceTransport final : public SerialTransport {
 public:
@@ -52,13 +71,24 @@ public:
             if (!data.isEmpty())
                 emit received(data);
         });
+        QObject::connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
+            if (e == QSerialPort::NoError)
+                return;
+            const QString what = descrizioneErrore(e) + QStringLiteral(" (") + m_port.errorString() + QLatin1Char(')');
+            m_port.clearError();
+            // The device is gone (adapter unplugged, peer closed) or cannot be read: the
+            // port cannot be used, and left open it would signal the hang-up again and again.
+            if ((e == QSerialPort::ResourceError || e == QSerialPort::ReadError) && m_port.isOpen())
+                m_port.close();
+            emit failed(what);
+        });
     }
 
     bool open(qint32 baud) override
     {
         if (!m_port.open(QIODevice::ReadWrite))
             return false;
-        // Pseudo-terminals and some adapters refuse these; the line works all the same.
+        // A refused setting is reported through errorOccurred; the line may still work.
         m_port.setBaudRate(baud);
         m_port.setDataBits(QSerialPort::Data8);
         m_port.setParity(QSerialPort::NoParity);
@@ -195,8 +225,13 @@ bool SerialPort::open()
     if (!m_transport)
         return false;
     connect(m_transport.get(), &SerialTransport::received, this, &SerialPort::dataReceived);
+    connect(m_transport.get(), &SerialTransport::failed, this, [this](const QString& what) {
+        m_lastError = what;
+        emit errorOccurred(what);
+    });
     if (!m_transport->open(m_baud)) {
-        m_lastError = m_transport->errorString();
+        if (m_lastError.isEmpty())
+            m_lastError = m_transport->errorString();
         m_transport.reset();
         return false;
     }
@@ -218,10 +253,13 @@ bool SerialPort::isOpen() const
 
 qint64 SerialPort::sendData(const QByteArray& data)
 {
-    if (!isOpen())
+    if (!isOpen()) {
+        m_lastError = QStringLiteral("porta chiusa");
         return -1;
+    }
+    m_lastError.clear();
     const qint64 n = m_transport->write(data);
-    if (n < 0)
+    if (n < 0 && m_lastError.isEmpty())
         m_lastError = m_transport->errorString();
     return n;
 }

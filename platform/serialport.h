@@ -1,12 +1,14 @@
 #pragma once
-// The serial port of the device clients, in place of the original's serial component.
+// The serial port of the device clients.
 //
 // A client names its port the Windows way ("\\.\COM3" or "COM3"); the port map says which
 // device that is here: the TARVISK_PORTS environment variable ("COM1=/dev/pts/5,COM2=..."),
 // then the [Ports] group of the installation settings, then /dev/ttyS<n-1>. A test may
 // instead join a COM name to an in-process transport (the bench simulator under the
 // manual clock). The client never knows which backend it has. Received bytes are
-// delivered on the GUI thread through dataReceived().
+// delivered on the GUI thread through dataReceived(); a fault of the line (adapter
+// unplugged, peer gone, setting refused, failed write) through errorOccurred(), as a text
+// that says which it was.
 
 #include <QByteArray>
 #include <QObject>
@@ -31,6 +33,7 @@ public:
     virtual QString errorString() const { return {}; }
 signals:
     void received(const QByteArray& data);
+    void failed(const QString& what);
 };
 
 class PortMap {
@@ -62,7 +65,7 @@ public:
     void setBaudRate(qint32 baud);
     qint32 baudRate() const { return m_baud; }
 
-    // Settings the original component had; kept so clients can set them as they do.
+    // Buffer and polling settings the clients set; kept so a client states its needs.
     void setPollingDelay(int ms) { m_pollingDelay = ms; }
     void setInBufSize(int bytes) { m_inBufSize = bytes; }
     void setOutBufSize(int bytes) { m_outBufSize = bytes; }
@@ -79,6 +82,9 @@ public:
 
 signals:
     void dataReceived(const QByteArray& data);
+    // An I/O fault of the line; after "dispositivo scollegato" or "lettura non riuscita"
+    // the port is closed.
+    void errorOccurred(const QString& what);
 
 private:
     QString m_port;

@@ -5,6 +5,7 @@
 
 #include "stato/records.h"
 #include "vehicle/ambiente.h"
+#include "vehicle/nordiva.h"
 #include "vehicle/veicolo.h"
 
 #include <QString>
@@ -12,6 +13,7 @@
 
 class TconnectScheda;
 class TConnectPIASTRE;
+class TconnectPed;
 
 struct TPROGRAMMA {
     // ---- program, version and folders ----
@@ -53,8 +55,9 @@ struct TPROGRAMMA {
     bool FLAGDEBUG = false;
     double rapportoMillivoltMillimetri = 0;
     double rapportoMillivoltMillimetri2 = 0;
-    TconnectScheda* cypress = nullptr;          // owned by this form
-    TConnectPIASTRE* ConnectPiatsre = nullptr;  // owned by this form
+    TconnectScheda* cypress = nullptr;          // owned by the main form
+    TConnectPIASTRE* ConnectPiatsre = nullptr;  // owned by the main form
+    TconnectPed* ConnectPed = nullptr;          // the pedal-force meter, owned by the main form
     int IDSTAMPANTE = 0;
 
     // ---- vehicle, plan and results of the current test ----
@@ -73,6 +76,9 @@ struct TPROGRAMMA {
     double EFFTOTSOCCORSO = 0, EFFTOTSOCCORSOESTRAPOLATE = 0;
     double maxPressione = 0, pressioneMaxCircuito = 0;
     int TOTPROVEDAFARE = 0;
+
+    // ---- instrument identification, filled before each identification file is written ----
+    tidfile DATIIDENTIFICAZIONE;
 
     // ---- network signing ----
     QString OMOLOGAZIONE;

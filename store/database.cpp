@@ -193,12 +193,6 @@ std::vector<TableDef> buildTables()
     return t;
 }
 
-QString quoted(const QString& identifier)
-{
-    QString s = identifier;
-    s.replace('"', "\"\"");
-    return '"' + s + '"';
-}
 
 // A failed step of the upgrade: what was being done and the database's word on it.
 struct UpgradeError {
@@ -275,7 +269,7 @@ std::map<QString, ColumnType> Upgrade::columns(const QString& table)
 int Upgrade::rowCount(const QString& table)
 {
     QSqlQuery q(m_db);
-    if (!q.exec("SELECT COUNT(*) FROM " + quoted(table)) || !q.next())
+    if (!q.exec("SELECT COUNT(*) FROM " + quotedIdentifier(table)) || !q.next())
         throw UpgradeError{q.lastError().text()};
     return q.value(0).toInt();
 }
@@ -291,13 +285,13 @@ bool Upgrade::addIfMissing(const TableDef& t, const char* column)
     if (columns(t.tableName).count(QString(column).toUpper()))
         return false;
     const ColumnDef* c = findColumn(t, column);
-    exec(QString("ALTER TABLE %1 ADD COLUMN %2").arg(quoted(t.tableName), columnSql(*c)));
+    exec(QString("ALTER TABLE %1 ADD COLUMN %2").arg(quotedIdentifier(t.tableName), columnSql(*c)));
     return true;
 }
 
 void Upgrade::setFirstRow(const QString& table, const char* column, const QVariant& value)
 {
-    exec(QString("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT MIN(rowid) FROM %1)").arg(quoted(table), quoted(column)),
+    exec(QString("UPDATE %1 SET %2 = ? WHERE rowid = (SELECT MIN(rowid) FROM %1)").arg(quotedIdentifier(table), quotedIdentifier(column)),
          {value});
 }
 
@@ -334,14 +328,14 @@ void Upgrade::rebuild(const QString& tableName, const std::map<QString, std::pai
             throw UpgradeError{q.lastError().text()};
         while (q.next()) {
             const QString name = q.value(0).toString();
-            names << quoted(name);
+            names << quotedIdentifier(name);
             const auto change = changes.find(name.toUpper());
             if (change != changes.end()) {
                 defs << change->second.first;
                 exprs << change->second.second;
                 continue;
             }
-            QString d = quoted(name) + " " + q.value(1).toString();
+            QString d = quotedIdentifier(name) + " " + q.value(1).toString();
             if (q.value(4).toInt() == 1)
                 d += autoIncrement ? " PRIMARY KEY AUTOINCREMENT" : " PRIMARY KEY";
             if (q.value(2).toInt() != 0)
@@ -349,7 +343,7 @@ void Upgrade::rebuild(const QString& tableName, const std::map<QString, std::pai
             if (!q.value(3).isNull())
                 d += " DEFAULT " + q.value(3).toString();
             defs << d;
-            exprs << quoted(name);
+            exprs << quotedIdentifier(name);
         }
     }
 
@@ -363,11 +357,11 @@ void Upgrade::rebuild(const QString& tableName, const std::map<QString, std::pai
     }
 
     const QString temp = table + "_upgrade";
-    exec(QString("CREATE TABLE %1 (%2)").arg(quoted(temp), defs.join(", ")));
+    exec(QString("CREATE TABLE %1 (%2)").arg(quotedIdentifier(temp), defs.join(", ")));
     exec(QString("INSERT INTO %1 (%2) SELECT %3 FROM %4 ORDER BY rowid")
-             .arg(quoted(temp), names.join(", "), exprs.join(", "), quoted(table)));
-    exec("DROP TABLE " + quoted(table));
-    exec(QString("ALTER TABLE %1 RENAME TO %2").arg(quoted(temp), quoted(table)));
+             .arg(quotedIdentifier(temp), names.join(", "), exprs.join(", "), quotedIdentifier(table)));
+    exec("DROP TABLE " + quotedIdentifier(table));
+    exec(QString("ALTER TABLE %1 RENAME TO %2").arg(quotedIdentifier(temp), quotedIdentifier(table)));
     for (const QString& sql : indexSql)
         exec(sql);
     if (sequence.isValid())
@@ -430,7 +424,7 @@ void Upgrade::configurazione()
         for (const char* c : {"RPM_OMOLOGAZIONE_SX", "RPM_OMOLOGAZIONE_DX"}) {
             const auto it = cols.find(c);
             if (it != cols.end() && !(it->second.type == ColType::Float && it->second.size == 1))
-                changes[c] = {columnSql(*findColumn(t, c)), QString("CAST(%1 AS REAL)").arg(quoted(c))};
+                changes[c] = {columnSql(*findColumn(t, c)), QString("CAST(%1 AS REAL)").arg(quotedIdentifier(c))};
         }
         if (!changes.empty())
             rebuild(name, changes);
@@ -442,7 +436,7 @@ void Upgrade::configurazione()
 
     // A new installation: one configuration row with empty values.
     if (rowCount(name) == 0)
-        exec(QString("INSERT INTO %1 (\"VERSIONEMCTC\", \"LINGUA\") VALUES (?, ?)").arg(quoted(name)),
+        exec(QString("INSERT INTO %1 (\"VERSIONEMCTC\", \"LINGUA\") VALUES (?, ?)").arg(quotedIdentifier(name)),
              {QString("200"), 1040});
 
     // Slip limit: 0 means never set.
@@ -475,7 +469,7 @@ void Upgrade::run()
     createIfMissing(taratura);
     if (rowCount(taratura.tableName) == 0)
         for (int i = 0; i < 20; ++i)
-            exec(QString("INSERT INTO %1 DEFAULT VALUES").arg(quoted(taratura.tableName)));
+            exec(QString("INSERT INTO %1 DEFAULT VALUES").arg(quotedIdentifier(taratura.tableName)));
 
     createIfMissing(def("RESPONSABILITECNICI"));
 
@@ -511,7 +505,7 @@ const ColumnDef* findColumn(const TableDef& table, const QString& column)
 
 QString columnSql(const ColumnDef& c)
 {
-    QString s = quoted(c.name) + " ";
+    QString s = quotedIdentifier(c.name) + " ";
     if (c.type == ColType::Auto)
         return s + "INTEGER PRIMARY KEY AUTOINCREMENT";
     s += declaredType({c.type, c.size});
@@ -529,7 +523,7 @@ QString createTableSql(const TableDef& table)
     QStringList cols;
     for (const ColumnDef& c : table.columns)
         cols << columnSql(c);
-    return QString("CREATE TABLE %1 (%2)").arg(quoted(table.tableName), cols.join(", "));
+    return QString("CREATE TABLE %1 (%2)").arg(quotedIdentifier(table.tableName), cols.join(", "));
 }
 
 bool AGGIORNA_STRUTTURA_DATABASE(TDM& dm, QString* error)

@@ -12,8 +12,8 @@
 // to 0); any other column starts empty (NULL, which reads as 0 or False). A column added
 // by the upgrade holds that default in the existing rows.
 //
-// The models table, "Tabella.dat" on the original engine, is the table "Tabella" here (the
-// ".dat" was a file extension of that engine); the object keeps its name TABELLA.
+// The models table, named "Tabella.dat" where the configuration names it, is the table
+// "Tabella"; the object is TABELLA.
 
 #include "store/dbtable.h"
 

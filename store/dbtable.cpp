@@ -11,14 +11,15 @@
 #include <cmath>
 #include <exception>
 
-namespace {
-
-QString quoted(const QString& identifier)
+QString quotedIdentifier(const QString& name)
 {
-    QString s = identifier;
+    QString s = name;
     s.replace('"', "\"\"");
     return '"' + s + '"';
 }
+
+namespace {
+
 
 bool isText(const QVariant& v)
 {
@@ -88,7 +89,7 @@ bool toBool(const QVariant& v)
     return toReal(v) != 0.0;
 }
 
-const QDate kDelphiEpoch(1899, 12, 30);
+const QDate kDateEpoch(1899, 12, 30);
 
 QDateTime toDateTime(const QVariant& v)
 {
@@ -112,7 +113,7 @@ QDateTime toDateTime(const QVariant& v)
         const double days = v.toDouble();
         const double whole = std::floor(days);
         const auto ms = static_cast<qint64>(std::nearbyint((days - whole) * 86400000.0));
-        return kDelphiEpoch.addDays(static_cast<qint64>(whole)).startOfDay().addMSecs(ms);
+        return kDateEpoch.addDays(static_cast<qint64>(whole)).startOfDay().addMSecs(ms);
     }
     }
 }
@@ -321,19 +322,19 @@ static QString columnList(const QStringList& names)
 {
     QStringList q;
     for (const QString& n : names)
-        q << quoted(n);
+        q << quotedIdentifier(n);
     return q.join(", ");
 }
 
 bool TDBTable::load(qint64 keepRowid)
 {
     m_rows.clear();
-    QString sql = QString("SELECT rowid, %1 FROM %2").arg(columnList(fieldNames()), quoted(m_tableName));
+    QString sql = QString("SELECT rowid, %1 FROM %2").arg(columnList(fieldNames()), quotedIdentifier(m_tableName));
     if (m_filtered && !m_filter.trimmed().isEmpty())
         sql += " WHERE (" + m_filter + ")";
     QStringList order;
     for (const QString& f : m_indexFields)
-        order << quoted(f);
+        order << quotedIdentifier(f);
     order << "rowid";
     sql += " ORDER BY " + order.join(", ");
 
@@ -375,7 +376,7 @@ bool TDBTable::load(qint64 keepRowid)
 bool TDBTable::readRow(qint64 rowid, QVector<QVariant>& values)
 {
     QSqlQuery q(database());
-    q.prepare(QString("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(fieldNames()), quoted(m_tableName)));
+    q.prepare(QString("SELECT %1 FROM %2 WHERE rowid = ?").arg(columnList(fieldNames()), quotedIdentifier(m_tableName)));
     q.addBindValue(rowid);
     if (!q.exec() || !q.next()) {
         fail(q.lastError().text());
@@ -611,8 +612,8 @@ bool TDBTable::post()
         if (!names.isEmpty()) {
             QStringList sets;
             for (const QString& n : names)
-                sets << quoted(n) + " = ?";
-            q.prepare(QString("UPDATE %1 SET %2 WHERE rowid = ?").arg(quoted(m_tableName), sets.join(", ")));
+                sets << quotedIdentifier(n) + " = ?";
+            q.prepare(QString("UPDATE %1 SET %2 WHERE rowid = ?").arg(quotedIdentifier(m_tableName), sets.join(", ")));
             for (const QVariant& v : values)
                 q.addBindValue(v);
             q.addBindValue(rowid);
@@ -627,12 +628,12 @@ bool TDBTable::post()
     } else {
         QString sql;
         if (names.isEmpty()) {
-            sql = QString("INSERT INTO %1 DEFAULT VALUES").arg(quoted(m_tableName));
+            sql = QString("INSERT INTO %1 DEFAULT VALUES").arg(quotedIdentifier(m_tableName));
         } else {
             QStringList marks;
             for (int i = 0; i < names.size(); ++i)
                 marks << "?";
-            sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(quoted(m_tableName), columnList(names), marks.join(", "));
+            sql = QString("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedIdentifier(m_tableName), columnList(names), marks.join(", "));
         }
         q.prepare(sql);
         for (const QVariant& v : values)
@@ -811,10 +812,10 @@ static QString verificaIndice(TDBTable& table, const QString& fields, int create
     // An index of that name on other fields is replaced.
     QStringList cols;
     for (const QString& f : wanted)
-        cols << quoted(f);
-    if (!q.exec("DROP INDEX IF EXISTS " + quoted(name)))
+        cols << quotedIdentifier(f);
+    if (!q.exec("DROP INDEX IF EXISTS " + quotedIdentifier(name)))
         return {};
-    if (!q.exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(quoted(name), quoted(table.tableName()), cols.join(", "))))
+    if (!q.exec(QString("CREATE INDEX %1 ON %2 (%3)").arg(quotedIdentifier(name), quotedIdentifier(table.tableName()), cols.join(", "))))
         return {};
     return name + ext;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // A thin dataset over one SQLite table: the program reads and writes its configuration and
-// reference tables the way a Delphi form walks a table component. The table is read into
+// reference tables with a cursor: open, first, next, fieldByName, edit, post. The table is read into
 // memory when it is opened (or its filter or active index changes); the cursor starts on the
 // first row, so `fieldByName` of a freshly opened configuration table reads its one row.
 // Rows written through another table object are seen after refresh() (or close and open).
@@ -9,8 +9,7 @@
 // bound values; a value that comes from anywhere else is always bound, never pasted into
 // the text.
 //
-// Text columns declared TEXT(n) hold at most n characters: a longer value is cut on write,
-// as the original engine did. Columns declared NOT NULL never receive a null: a null
+// Text columns declared TEXT(n) hold at most n characters: a longer value is cut on write. Columns declared NOT NULL never receive a null: a null
 // becomes the type's empty value.
 
 #include <QDateTime>
@@ -21,6 +20,10 @@
 #include <QVector>
 
 #include <vector>
+
+// An SQL identifier (table, column, index name) in double quotes, inner quotes doubled:
+// the one quoting of names for every statement the store builds.
+QString quotedIdentifier(const QString& name);
 
 class TDBTable;
 

@@ -41,13 +41,6 @@ constexpr Lingua kLingue[] = {
 // Longest text the message table's columns hold.
 constexpr int kLunghezzaColonna = 255;
 
-QString quotedIdentifier(const QString& name)
-{
-    QString s = name;
-    s.replace('"', "\"\"");
-    return '"' + s + '"';
-}
-
 // ---- form properties ----
 //
 // LANGUAGE names properties as the forms' designer did (Caption, Hint, Text, Items...).

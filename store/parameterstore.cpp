@@ -300,10 +300,20 @@ bool ParameterStore::read(const QString& section, const QString& entry, QString*
     return true;
 }
 
-QString ParameterStore::readEntryValue(const QString& section, const QString& entry, const QString& defaultValue) const
+std::optional<QString> ParameterStore::readEntry(const QString& section, const QString& entry,
+                                                const QString& defaultValue, QString* error) const
 {
     QString v;
-    return read(section, entry, &v, nullptr) ? v : defaultValue;
+    if (read(section, entry, &v, error))
+        return v;
+    if (m_lastError.isEmpty())   // no such row
+        return defaultValue;
+    return std::nullopt;
+}
+
+QString ParameterStore::readEntryValue(const QString& section, const QString& entry, const QString& defaultValue) const
+{
+    return readEntry(section, entry, defaultValue).value_or(defaultValue);
 }
 
 bool ParameterStore::writeEntryValue(const QString& section, const QString& entry, const QString& value, QString* error)

@@ -49,8 +49,13 @@ public:
     // The value of (section, entry): true and *value when stored; false when missing or on
     // an error (then *error says which: store missing, wrong password, damaged row...).
     bool read(const QString& section, const QString& entry, QString* value, QString* error = nullptr) const;
-    // The stored value, or `defaultValue` when there is none. A missing entry is not an
-    // error and stores nothing; a failure also gives the default and sets lastError().
+    // The stored value, or `defaultValue` when there is none (a missing entry is not an
+    // error and stores nothing). Nothing, with *error and lastError() set, when the store
+    // cannot be read: table missing, wrong password, a row that does not decrypt, a
+    // database error.
+    std::optional<QString> readEntry(const QString& section, const QString& entry, const QString& defaultValue,
+                                     QString* error = nullptr) const;
+    // As readEntry, but a failure also gives the default (lastError() says which failure).
     QString readEntryValue(const QString& section, const QString& entry, const QString& defaultValue) const;
     // Stores the value under (section, entry), replacing the first row found or adding one.
     bool writeEntryValue(const QString& section, const QString& entry, const QString& value,

@@ -11,8 +11,6 @@
 
 #include <utility>
 
-tidfile DATIIDENTIFICAZIONE;
-
 namespace {
 
 QString senzaSpazi(QString s)

@@ -22,9 +22,6 @@ struct tidfile {
     QString TIPOAPPA;
 };
 
-// The identification record the main form fills before each SCRIVI_IDENTIFICAZIONE.
-extern tidfile DATIIDENTIFICAZIONE;
-
 // Sum of the character codes (UTF-16 units) weighted 1, 2, 3, 4, 5, 1, 2 ... by position,
 // as a signed 32-bit integer (wrapping); 0 for an empty text.
 qint32 CRC_NORDIVA(const QString& text);

@@ -4,6 +4,7 @@
 
 #include "store/multilanguage.h"
 #include "instruments/connectpiastre.h"
+#include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 
@@ -20,12 +21,6 @@ protected:
         configtest::Fixture::SetUp();
         nuovaForm();
     }
-    void TearDown() override
-    {
-        numeroCampioni = 399;
-        configtest::Fixture::TearDown();
-    }
-
     // A main form with its two board clients and the start-up's default addresses.
     void nuovaForm()
     {
@@ -34,6 +29,7 @@ protected:
         form->DATA_DIR = dataDir;
         form->cypress = new TconnectScheda(form.get());
         form->ConnectPiatsre = new TConnectPIASTRE(form.get());
+        form->ConnectPed = new TconnectPed(form.get());
         form->INDIRIZZOVUVIVED = "2";
         form->INDIRIZZOPIASTRESX = "2";
         form->INDIRIZZOPIASTRECX = "4";
@@ -117,7 +113,8 @@ TEST_F(ApplicaConfigurazione, PlateChannelsAndSamplesByPlant)
         form->NUMPIASTRETOT = 77;
         form->cypress->canaliHARDWARE.fill(99);
         form->cypress->canaliINDIRIZZO.fill(99);
-        numeroCampioni = 123;
+        form->cypress->numeroCampioni = 123;
+        form->ConnectPed->numeroCampioni = 123;
         form->APPLICA_CONFIGURAZIONE();
 
         EXPECT_EQ(form->NUMPIASTRETOT, c.piastre < 0 ? 77 : c.piastre);
@@ -131,7 +128,8 @@ TEST_F(ApplicaConfigurazione, PlateChannelsAndSamplesByPlant)
         const int dopo = static_cast<int>(c.hardware.size()) + 1;
         EXPECT_EQ(form->cypress->canaliHARDWARE[dopo], 99);
         EXPECT_EQ(form->cypress->canaliINDIRIZZO[dopo], 99);
-        EXPECT_EQ(numeroCampioni, c.campioni < 0 ? 123 : c.campioni);
+        EXPECT_EQ(form->cypress->numeroCampioni, c.campioni < 0 ? 123 : c.campioni);
+        EXPECT_EQ(form->ConnectPed->numeroCampioni, c.campioni < 0 ? 123 : c.campioni);
         EXPECT_EQ(form->flagNuovaSchedaPiastre, c.nuovaScheda);
         EXPECT_EQ(form->flagSistemaRisultato, c.sistemaRisultato);
         EXPECT_EQ(form->impiantoMultivuvived, c.multivuvived);

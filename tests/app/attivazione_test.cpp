@@ -3,6 +3,7 @@
 #include "app/keypad.h"
 #include "formdb.h"
 #include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
 
@@ -145,6 +146,70 @@ TEST(Attivazione, ModelFlags)
     EXPECT_EQ(parametriScheda(2, "AUTO"), "");
 }
 
+// The activation puts the model's flags into the board client.
+TEST(Attivazione, OldEquipmentFlagsReachTheBoardClient)
+{
+    struct Case {
+        const char* modello;
+        bool invSxBefore;
+        bool vecchia, invSx;
+    } cases[] = {
+        {"K2340 RT", false, true, false},   // the K2340 prefix: old equipment
+        {"J29K", true, true, true},         // a brand variant; the left-side flag is left alone
+        {"K2340 GW", false, false, true},   // separate scales: the left-side variant
+        {"K3369", true, false, false},      // both cleared
+        {"K2253 RM", true, false, true},    // any other model: cleared, left side left alone
+    };
+    for (const auto& c : cases) {
+        FormConDb f;
+        f.config({{"TIPOPFR", c.modello}});
+        auto* scheda = new TconnectScheda(&f.form);
+        scheda->logFlag = false;
+        f.form.cypress = scheda;
+        scheda->FLAG_VECCHIA_ATTREZZATURA = !c.vecchia;
+        scheda->FLAG_VECCHIA_ATTREZZATURA_INV_SX = c.invSxBefore;
+        f.form.FormActivate();
+        EXPECT_EQ(scheda->FLAG_VECCHIA_ATTREZZATURA, c.vecchia) << c.modello;
+        EXPECT_EQ(scheda->FLAG_VECCHIA_ATTREZZATURA_INV_SX, c.invSx) << c.modello;
+    }
+}
+
+// The truck brake swaps follow the stored INVERTIFRENI of the truck roller parameters.
+TEST(Attivazione, TruckBrakeSwapFlagsFollowTheStoredInversion)
+{
+    struct Case {
+        const char* modello;
+        const char* invertiFreni;   // stored value; nullptr: none (default "F")
+        bool freniBefore, sinistroBefore;
+        bool freni, sinistro;
+    } cases[] = {
+        {"K3340 RT", nullptr, false, false, false, true},   // left-brake swap set
+        {"K3340 RT", nullptr, true, false, true, true},     // the other flag keeps its value
+        {"K3358", nullptr, false, true, false, false},      // another model clears it
+        {"K3340 JU", "T", false, false, true, false},       // both-brakes swap set
+        {"K3340 JU", "T", false, true, true, true},         // the left one keeps its value
+        {"K3369", "T", true, false, false, false},          // another model clears it
+    };
+    for (const auto& c : cases) {
+        FormConDb f;
+        f.config({{"TIPOPFR", c.modello}});
+        if (c.invertiFreni)
+            f.form.writeEntryValue("CaratteristicheCelleRulliAutocarro", "INVERTIFRENI", c.invertiFreni);
+        auto* scheda = new TconnectScheda(&f.form);
+        scheda->logFlag = false;
+        f.form.cypress = scheda;
+        f.form.TIPOPFR = 1;
+        f.form.TIPOIMPIANTO = "AUTOCARRO";
+        scheda->FLAG_INVERSIONE_AUTOCARRO_FRENI = c.freniBefore;
+        scheda->FLAG_INVERSIONE_AUTOCARRO_FRENO_SINISTRO = c.sinistroBefore;
+        f.form.FormActivate();
+        const std::string what = std::string(c.modello) + (c.invertiFreni ? " inverted" : "");
+        EXPECT_EQ(f.form.flagInvertiFreni, c.invertiFreni != nullptr) << what;
+        EXPECT_EQ(scheda->FLAG_INVERSIONE_AUTOCARRO_FRENI, c.freni) << what;
+        EXPECT_EQ(scheda->FLAG_INVERSIONE_AUTOCARRO_FRENO_SINISTRO, c.sinistro) << what;
+    }
+}
+
 TEST(Attivazione, CommandLineVehicleNameFromOutsideIsChecked)
 {
     const char* refused[] = {"../ACC001", "a/b", "a\\b", "AB\001C", ".."};
@@ -227,7 +292,7 @@ TEST(Attivazione, KeypadReadingsOverTheLocalSocket)
     platform::ManualClock clock(kInizio);
     platform::ScopedClock use(clock);
     FormConDb f;
-    ConnectPed = new TconnectPed(&f.form);
+    f.form.ConnectPed = new TconnectPed(&f.form);
     f.config({{"TIPOPEDOMETRO", 2}});
 
     QLocalSocket s1, s2;
@@ -246,8 +311,8 @@ TEST(Attivazione, KeypadReadingsOverTheLocalSocket)
     send(s1, 2, -12);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.VALPED2 == -12; }, 5000));
     EXPECT_EQ(f.form.VALPED1, 350);
-    EXPECT_EQ(ConnectPed->pedalometro1(), 350);
-    EXPECT_EQ(ConnectPed->pedalometro2(), -12);
+    EXPECT_EQ(f.form.ConnectPed->pedalometro1(), 350);
+    EXPECT_EQ(f.form.ConnectPed->pedalometro2(), -12);
     EXPECT_TRUE(f.form.distaloFlag);
     EXPECT_EQ(f.form.timepedalometro, QTime(8, 0, 0));
 
@@ -259,7 +324,7 @@ TEST(Attivazione, KeypadReadingsOverTheLocalSocket)
     f.form.TimerVerificaPedTimer();
     EXPECT_EQ(f.form.VALPED1, 0);
     EXPECT_EQ(f.form.VALPED2, 0);
-    EXPECT_EQ(ConnectPed->pedalometro1(), 0);
+    EXPECT_EQ(f.form.ConnectPed->pedalometro1(), 0);
 
     // wParam 3 only refreshes the silence time.
     clock.advance(5000);

@@ -94,10 +94,10 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_EQ(testutil::readFile(home + "/TARVISK.LOG").count("Chiave privata non disponibile"), 1);
     EXPECT_TRUE(dialogs.calls().isEmpty());
     // The plate library's settings defaults are in place from the start.
-    EXPECT_EQ(ImpostazioniFrenata.nLetturemin, 200);
-    EXPECT_FLOAT_EQ(ImpostazioniFrenata.dlmetri, 2.1f);
-    EXPECT_EQ(ImpostazioniFrenata.CicliCorrezDSSPost, 10);
-    EXPECT_EQ(ImpostazioniFrenata.lunghezzaVuvived, 0.0f);
+    EXPECT_EQ(form->ConnectPiatsre->ImpostazioniFrenata.nLetturemin, 200);
+    EXPECT_FLOAT_EQ(form->ConnectPiatsre->ImpostazioniFrenata.dlmetri, 2.1f);
+    EXPECT_EQ(form->ConnectPiatsre->ImpostazioniFrenata.CicliCorrezDSSPost, 10);
+    EXPECT_EQ(form->ConnectPiatsre->ImpostazioniFrenata.lunghezzaVuvived, 0.0f);
 }
 
 TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)

@@ -1,11 +1,13 @@
 // Board parameters from the parameter store into the controller-board client, and the
 // calibration points into its matrix.
 #include "configtestutil.h"
+#include "tests/store/dbtestutil.h"
 
 #include "common/numeritesto.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QSqlQuery>
 
@@ -167,6 +169,58 @@ TEST_F(ImportaParametri, AValueThatDoesNotConvertEndsTheImport)
     form->writeEntryValue(R, "PortataCellePeso", "1000");
     EXPECT_TRUE(form->importaParametri("RULLI", &errore));
     EXPECT_EQ(s->foriRulli, 4);
+}
+
+// A store that cannot be read is reported and logged once; the client keeps what it had
+// instead of taking the factory cell data.
+TEST_F(ImportaParametri, StoreThatCannotBeReadKeepsTheValuesAndIsReported)
+{
+    const char* R = "CaratteristicheCelleRulli";
+    struct Caso {
+        const char* what;
+        const char* sql;
+    } casi[] = {
+        {"table missing", "DROP TABLE Parametri"},
+        {"row that does not decrypt", "UPDATE Parametri SET VALUE = X'00112233445566778899AABBCCDDEEFF0011223344'"},
+        {"database error", nullptr},   // the file locked by another connection
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.what);
+        ASSERT_NO_FATAL_FAILURE(TearDown());
+        ASSERT_NO_FATAL_FAILURE(SetUp());
+        form->writeEntryValue(R, "SensibilitaCellePeso", "1,75");
+        segna();
+        s->sensCellaPeso = 3;
+        dm->closeDatabase();
+        if (c.sql)
+            dbtest::sqlite(dm->databaseFile(), c.sql);
+        dbtest::noBusyWait(dm->connectionName());
+        ASSERT_TRUE(dm->openDatabase());
+        ASSERT_TRUE(dm->CONFIGURAZIONE.open());   // read before the lock, as at start-up
+        dbtest::DatabaseLock lock(c.sql ? QString() : dm->databaseFile());
+        QFile::remove(home + "/TARVISK.LOG");
+
+        QString errore;
+        EXPECT_FALSE(form->importaParametri("RULLI", &errore));
+        EXPECT_TRUE(errore.startsWith("Errore parametri: ")) << errore.toStdString();
+        EXPECT_DOUBLE_EQ(s->sensCellaPeso, 3);
+        EXPECT_DOUBLE_EQ(s->portataCellaPeso, 7);
+        EXPECT_EQ(s->canalePesoTOT, "9");
+        EXPECT_EQ(s->foriRulli, 9);
+        EXPECT_DOUBLE_EQ(s->corrCH[1], 5);
+        EXPECT_TRUE(form->flagInvertiFreni);
+        const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
+        EXPECT_EQ(log.count("Errore parametri"), 1) << log.toStdString();
+
+        // The activation shows it to the operator.
+        platform::DialogScript dialoghi;
+        form->TIPOPFR = 1;
+        form->TIPOIMPIANTO = "AUTO";
+        form->FormActivate();
+        ASSERT_FALSE(dialoghi.texts().isEmpty());
+        EXPECT_TRUE(dialoghi.texts().constFirst().startsWith("Errore parametri: "));
+        EXPECT_DOUBLE_EQ(s->sensCellaPeso, 3);
+    }
 }
 
 TEST_F(ImportaParametri, LogLineWhenTracing)

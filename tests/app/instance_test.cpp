@@ -1,4 +1,4 @@
-// The program as a process: one instance per machine, and a stale lock of a killed
+// The program as a process: one instance per program folder, and a stale lock of a killed
 // process does not block the next start.
 #include "testutil.h"
 
@@ -22,7 +22,6 @@ QProcessEnvironment programEnvironment()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("QT_QPA_PLATFORM", "offscreen");
     env.insert("TARVISK_HOME", testutil::home() + "/program");
-    env.insert("TMPDIR", testutil::home());
     return env;
 }
 
@@ -40,7 +39,7 @@ bool waitForLock(const QString& lockFile, int ms)
 
 TEST(Program, SecondInstanceEndsAtOnceAndStaleLockIsTakenOver)
 {
-    const QString lockFile = testutil::home() + "/TARVISKMUTEX.lock";
+    const QString lockFile = testutil::home() + "/program/TARVISKMUTEX.lock";
     QProcess first;
     first.setProcessEnvironment(programEnvironment());
     first.start(programPath(), {});

@@ -1,4 +1,4 @@
-// Start-up clean-ups, the legacy config.ini import, the company data in the registry and
+// Start-up clean-ups, the config.ini import, the company data in the registry and
 // the company data dialog.
 #include "configtestutil.h"
 
@@ -57,7 +57,7 @@ TEST_F(Pulizia, WorkFilesOfAnInterruptedRunAndObsoleteFilesAreDeleted)
     EXPECT_EQ(files(home), QStringList({"DATABASX", "Tarvisk.ini", "chip.dll", "config.txt", "folder.ACC", "keep.PFR"}));
 }
 
-TEST_F(Pulizia, LegacyConfigFileIsImportedIntoTheStoreAndDeleted)
+TEST_F(Pulizia, ConfigFileIsImportedIntoTheStoreAndDeleted)
 {
     form->writeEntryValue("Indirizzi", "Indirizzobanco1", "1");
     form->writeEntryValue("Indirizzi", "Indirizzomotori", "4");

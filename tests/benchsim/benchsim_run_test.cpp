@@ -53,8 +53,7 @@ void stopSim(QProcess& sim)
 
 TEST(BenchsimProgram, ServesBoardsNamedOnItsCommandLine)
 {
-    if (!QFile::exists(exe()))
-        GTEST_SKIP() << "benchsim not built";
+    ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
     QProcess sim;
     QList<QByteArray> lines;
     ASSERT_NO_FATAL_FAILURE(startSim(sim, "pesoDX 0:300\n", {"--boards", "COM6=3,4", "--fault", "COM6:4:V=silent"}, lines));
@@ -82,8 +81,7 @@ TEST(BenchsimProgram, ServesBoardsNamedOnItsCommandLine)
 
 TEST(BenchsimProgram, ServesPedalMetersAndPressureSensorsWithTheScenarioValues)
 {
-    if (!QFile::exists(exe()))
-        GTEST_SKIP() << "benchsim not built";
+    ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
     QProcess sim;
     QList<QByteArray> lines;
     ASSERT_NO_FATAL_FAILURE(startSim(sim, "pedale1 0:125\npedale2 0:300\npressione92 0:1234\npressione91 0:50\n",
@@ -118,8 +116,7 @@ TEST(BenchsimProgram, ServesPedalMetersAndPressureSensorsWithTheScenarioValues)
 
 TEST(BenchsimProgram, RefusesAnUnknownOption)
 {
-    if (!QFile::exists(exe()))
-        GTEST_SKIP() << "benchsim not built";
+    ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
     struct Row {
         QStringList args;
         const char* said;

@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileSystemWatcher>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 
 TEST(Helpers, ConvertiInFloat)
@@ -103,16 +105,62 @@ TEST(TProcess, StartsWaitsAndRefusesEmpty)
 {
     TProcess empty;
     EXPECT_FALSE(empty.EseguiSincrono());
+    EXPECT_FALSE(empty.EseguiAsincrono());
     EXPECT_FALSE(empty.Chiudi(0));
 
-    const QString out = testutil::home() + "/proc.txt";
+    // A path and arguments with blanks, and the working folder.
+    const QString folder = testutil::freshDir("con spazi");
+    const QString out = folder + "/proc out.txt";
     TProcess p;
-    p.LineadiComando = "/bin/sh -c \"echo ran > " + out + "\"";
+    p.NomeApplicazione = "/bin/sh";
+    p.Argomenti = {"-c", "pwd > \"$0\"; echo \"$1\" >> \"$0\"", out, "due parole"};
+    p.CartellaLavoro = folder;
     EXPECT_TRUE(p.EseguiSincrono());
-    EXPECT_EQ(testutil::readFile(out), "ran\n");
+    EXPECT_EQ(testutil::readFile(out), (folder + "\ndue parole\n").toUtf8());
 
     TProcess sleeper;
     sleeper.LineadiComando = "/bin/sleep 30";
     ASSERT_TRUE(sleeper.EseguiAsincrono());
+    EXPECT_GT(sleeper.Handle(), 0);
     EXPECT_TRUE(sleeper.Chiudi(1));
+}
+
+// A program started without waiting runs on after its starter is gone, starts in its own
+// folder, and the caller's current folder stays where it was.
+TEST(EseguiProgramma, DetachedStartOutlivesTheCallerAndKeepsTheCurrentFolder)
+{
+    const QString before = QDir::currentPath();
+    const QString folder = testutil::freshDir("programma con spazi");
+    const QString script = folder + "/avvia me.sh";
+    // It blocks on a pipe until the test writes to it, so it must outlive the call that
+    // started it; then it writes its working folder.
+    testutil::writeFile(script, "#!/bin/sh\nread riga < \"$1\"\npwd > \"$2.tmp\" && mv \"$2.tmp\" \"$2\"\n");
+    QFile::setPermissions(script, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString pipe = folder + "/via libera";
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString done = folder + "/fatto.txt";
+
+    EXPECT_TRUE(EseguiProgramma(script, QStringList{pipe, done}, false, true));
+    EXPECT_EQ(QDir::currentPath(), before);
+    EXPECT_FALSE(QFile::exists(done));   // still running after EseguiProgramma returned
+
+    // Opening the pipe for writing waits for the program to open it for reading.
+    QFile go(pipe);
+    ASSERT_TRUE(go.open(QIODevice::WriteOnly));
+    go.write("via\n");
+    go.close();
+    // The program is another process: wait on the real clock, woken by the folder watch.
+    QFileSystemWatcher watch({folder});
+    platform::RealClock real;
+    EXPECT_TRUE(real.wait(10000, [&] { return QFile::exists(done); }));
+    EXPECT_EQ(testutil::readFile(done).trimmed(), folder.toUtf8());
+    EXPECT_EQ(QDir::currentPath(), before);
+
+    // The text form splits the parameters as a shell would; with wait it returns at the end.
+    const QString done2 = folder + "/fatto 2.txt";
+    testutil::writeFile(folder + "/riga", "x\n");
+    platform::ScopedClock use(real);
+    EXPECT_TRUE(EseguiProgramma(script, "\"" + folder + "/riga\" \"" + done2 + "\"", true, true));
+    EXPECT_TRUE(QFile::exists(done2));
+    EXPECT_EQ(QDir::currentPath(), before);
 }

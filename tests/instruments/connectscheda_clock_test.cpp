@@ -272,8 +272,7 @@ TEST_F(BoardClock, SampleBlocks)
     board1.setBlock('M', 2, {0, 0, {}});
     board1.setBlock('M', 3, {600000, 0, {}});
     board1.setBlock('K', 3, {600000, 700000, std::vector<quint16>(1199, 7)});
-    const int saved = numeroCampioni;
-    numeroCampioni = 799;
+    c->numeroCampioni = 799;
 
     int d = -5, f = -5;
     Tdati out;
@@ -294,10 +293,9 @@ TEST_F(BoardClock, SampleBlocks)
     EXPECT_EQ(c->moveK("1", "3", d, f, out, 1199), "OK");
     EXPECT_EQ(d, 600000);
     EXPECT_EQ(out[1199], 7);
-    numeroCampioni = saved;
 
     // A split reply, cut at every byte in turn, still gives the block.
-    numeroCampioni = 4;
+    c->numeroCampioni = 4;
     board1.setBlock('M', 4, {50, 70, {1, 0x10, 0x1010}});
     for (int at = 1; at < 20; ++at) {
         board1.setFault('M', BoardFault::split({at}));
@@ -307,7 +305,6 @@ TEST_F(BoardClock, SampleBlocks)
     }
     board1.setFault('M', BoardFault::split({3, 9, 11}, 40));
     EXPECT_EQ(c->move("1", "4", d, f, out), "OK");
-    numeroCampioni = saved;
 }
 
 TEST_F(BoardClock, SynchroAndRecordedBlocks)
@@ -317,8 +314,7 @@ TEST_F(BoardClock, SynchroAndRecordedBlocks)
     board2.config().gruppoA[1] = {QStringLiteral("piastra2"), 1.0, 0};
     line.scenario().set("piastra1", benchsim::Curve{{0, 0}, {1000, 500}});
     line.scenario().set("piastra2", 42);
-    const int saved = numeroCampioni;
-    numeroCampioni = 799;
+    c->numeroCampioni = 799;
     c->synchro();
     EXPECT_EQ(line.count('S', 255), 1);
     int d = 0, f = 0;
@@ -341,7 +337,6 @@ TEST_F(BoardClock, SynchroAndRecordedBlocks)
     clk.advance(6000);
     EXPECT_EQ(c->move("1", "1", d, f, out), "OK");
     EXPECT_EQ(d, 399);   // 199.5 kg already rounds to the 300 counts
-    numeroCampioni = saved;
 }
 
 TEST_F(BoardClock, InputsAndSpeeds)

@@ -248,7 +248,7 @@ TEST_F(PedMeterInProcess, PeaksOverTheBoardsBlockLengthThenACleanNextRun)
         }
         ASSERT_EQ(ped->indexPedalometro1, 4);
         ped->provaIniziata = false;
-        numeroCampioni = c.numeroCampioni;
+        ped->numeroCampioni = c.numeroCampioni;
         QFile::remove(logs + "/utility.log");
 
         ped->CalcoloPiccoPedalometri();
@@ -264,7 +264,6 @@ TEST_F(PedMeterInProcess, PeaksOverTheBoardsBlockLengthThenACleanNextRun)
                   (QStringList{"Max Valore Ped1:" + QString::number(c.expectedMax1), "Max Valore Ped2:77"}));
     }
     EXPECT_EQ(triggers, 3);   // once per run
-    numeroCampioni = 399;
 }
 
 TEST_F(PedMeterInProcess, ClearingKeepsTimesFlagsAndPeaks)

@@ -48,13 +48,30 @@ TEST(SchedaCodec, RequestFrames)
         {"text items, one byte per character", "1", "S", {"15", "A"}, "10 02 01 53 31 35 41 17 10 03"},
         {"broadcast address", "255", "S", {""}, "10 02 ff 53 ac 10 03"},
         {"address keeps its low byte", "257", "V", {""}, "10 02 01 56 57 10 03"},
-        {"an item that is not a number counts as 0", "1", "O", {"#abc"}, "10 02 01 4f 00 4e 10 03"},
     };
     for (const Row& r : rows) {
-        const QByteArray frame = schedacodec::buildFrame(schedacodec::addressByte(r.address),
-                                                         static_cast<quint8>(r.letter[0]), r.items);
+        const std::optional<quint8> address = schedacodec::addressByte(r.address);
+        ASSERT_TRUE(address) << r.what;
+        schedacodec::FrameError error = schedacodec::FrameError::TooLong;
+        const QByteArray frame = schedacodec::buildFrame(*address, static_cast<quint8>(r.letter[0]), r.items, &error);
         EXPECT_EQ(hexOf(frame), hexOf(hex(r.frame))) << r.what;
+        EXPECT_EQ(error, schedacodec::FrameError::None) << r.what;
     }
+}
+
+TEST(SchedaCodec, AddressesAndItemsThatAreNotNumbersAreRefused)
+{
+    for (const char* address : {"", "abc", "1a", "0x10", " "})
+        EXPECT_FALSE(schedacodec::addressByte(address)) << address;
+    for (const QStringList& items : {QStringList{"#abc"}, QStringList{"##"}, QStringList{"#1", "##1.5"},
+                                     QStringList{"#"}}) {
+        schedacodec::FrameError error = schedacodec::FrameError::None;
+        EXPECT_TRUE(schedacodec::buildFrame(1, 'O', items, &error).isEmpty()) << items.join(',').toStdString();
+        EXPECT_EQ(error, schedacodec::FrameError::NotANumber) << items.join(',').toStdString();
+    }
+    schedacodec::FrameError error = schedacodec::FrameError::None;
+    EXPECT_TRUE(schedacodec::buildFrame(1, 'G', {QString(250, QLatin1Char('a'))}, &error).isEmpty());
+    EXPECT_EQ(error, schedacodec::FrameError::TooLong);
 }
 
 TEST(SchedaCodec, RequestTooLongForOneByteLengthIsRefused)
@@ -273,10 +290,9 @@ TEST(SchedaDecoder, RepliesFedInChunks)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        const int saved = numeroCampioni;
-        numeroCampioni = 4;
         Decoder d;
         TconnectScheda& c = *d.c;
+        c.numeroCampioni = 4;
         c.comando = r.letter;
         c.numValoriMAX = 2;
         c.esito = c.valoreLettura = c.delay = c.fineClock = keep;
@@ -284,7 +300,6 @@ TEST(SchedaDecoder, RepliesFedInChunks)
         c.statoInput = 9;
         c.f1 = keep;
         d.feed(r.chunks);
-        numeroCampioni = saved;
         EXPECT_EQ(c.rispostaRicevuta, r.ricevuta);
         EXPECT_EQ(c.elaborazioneDati, r.elaborata);
         r.check(c);
@@ -295,8 +310,7 @@ TEST(SchedaDecoder, LongBlocksFillTheirLayout)
 {
     // 799-sample M (798 samples) and 798-sample N, built as the board sends them.
     Decoder d;
-    const int saved = numeroCampioni;
-    numeroCampioni = 799;
+    d.c->numeroCampioni = 799;
     QByteArray m = hex("00 00 01 f4 00 00 10 68");
     for (int i = 1; i <= 798; ++i)
         m.append(char((i * 41) >> 8)).append(char((i * 41) & 0xFF));
@@ -313,7 +327,6 @@ TEST(SchedaDecoder, LongBlocksFillTheirLayout)
     d.feed({replyFrame(m)});
     EXPECT_TRUE(d.c->elaborazioneDati);
     EXPECT_EQ(d.c->dati[798], 798 * 41);
-    numeroCampioni = saved;
 }
 
 TEST(SchedaDecoder, LogsWhatItReceives)

@@ -3,6 +3,7 @@
 // conversion to newton, and the 12-second limit.
 
 #include "instruments/connectscheda.h"
+#include "instruments/elaborazionesospensioni.h"
 
 #include "boardfixtures.h"
 
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 using benchsim::BoardFault;
 using namespace benchsim::quantity;
@@ -208,4 +210,33 @@ TEST_F(Sospensione, StartAndPanelFailures)
     EXPECT_FALSE(c->partenzaPannelloDestroSospensioni("1", 25, "singola"));
     EXPECT_EQ(line.count('O'), 3);
     EXPECT_EQ(c->statoCorrenteUscite, 32);
+}
+
+// The processing replays a recorded run with no bench and no client state but the cells.
+TEST(ElaborazioneSospensioni, RecordedRunGivesTheCurvesOfEachSide)
+{
+    TconnectScheda celle;
+    celle.logFlag = false;
+    celleEsempio(celle);
+    celle.corrCH[2] = 2;
+    auto run = std::make_unique<TRegistrazioneSospensioni>();
+    run->delays = {0, 700, 720, 0, 0};   // channels 1 and 2 recorded, 3 and 4 not
+    run->zeriCorretti = {0, 10, -20};
+    for (int s = 1; s <= TRegistrazioneSospensioni::kCampioni; ++s) {
+        run->campioni[1][static_cast<std::size_t>(s)] = 300 + s;
+        run->campioni[2][static_cast<std::size_t>(s)] = 300;
+        run->campioni[3][static_cast<std::size_t>(s)] = 999;   // not recorded: ignored
+    }
+    const TRisultatoSospensioni r = elaboraSospensioni(*run, celle);
+    EXPECT_TRUE(r.attivo[1]);
+    EXPECT_TRUE(r.attivo[2]);
+    EXPECT_FALSE(r.attivo[3]);
+    EXPECT_TRUE(r.newton[3].empty());
+    ASSERT_EQ(r.newton[1].size(), 1200u);
+    EXPECT_NEAR(r.newton[1][1], (301 - 10) * kKgPesoPerCount * 9.81, 1e-6);
+    EXPECT_NEAR(r.newton[1][1199], (1499 - 10) * kKgPesoPerCount * 9.81, 1e-6);
+    EXPECT_NEAR(r.newton[2][5], (300 + 20) * kKgPesoPerCount * 9.81 * 2, 1e-6);   // right side: its zero and correction
+    EXPECT_EQ(r.arrotondati[2][5], TconnectScheda::arrotondaIntero(r.newton[2][5]));
+    // The same run gives the same curves again: nothing in the cells changed.
+    EXPECT_EQ(elaboraSospensioni(*run, celle).newton[1], r.newton[1]);
 }

@@ -2,6 +2,7 @@
 #include "platform/dialogs.h"
 #include "platform/instancelock.h"
 #include "platform/registry.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,35 @@ TEST(Registry, KeysPerHive)
     EXPECT_FALSE(Registry::valueExists(Registry::Root::CurrentUser, "Software\\Orvane", "CAP"));
 }
 
+TEST(Registry, KeyPathsAndValueNamesIgnoreCase)
+{
+    const auto hklm = Registry::Root::LocalMachine;
+    ASSERT_TRUE(Registry::writeString(hklm, "Software\\Orvane\\DatiAziendali", "RagioneSociale", "Officina"));
+    EXPECT_EQ(Registry::readString(hklm, "SOFTWARE\\orvane\\datiaziendali", "ragionesociale"), "Officina");
+    EXPECT_TRUE(Registry::keyExists(hklm, "software\\ORVANE"));
+    EXPECT_TRUE(Registry::valueExists(hklm, "Software/Orvane/DATIAZIENDALI", "RAGIONESOCIALE"));
+    // A write in other case replaces the value; it does not add a second one.
+    ASSERT_TRUE(Registry::writeString(hklm, "SOFTWARE\\ORVANE\\DATIAZIENDALI", "ragionesociale", "Nuova"));
+    ASSERT_TRUE(Registry::writeString(hklm, "software\\orvane\\datiaziendali", "Cap", "20100"));
+    EXPECT_EQ(Registry::valueNames(hklm, "Software\\Orvane\\DatiAziendali"), QStringList({"Cap", "RagioneSociale"}));
+    EXPECT_EQ(Registry::values(hklm, "Software\\Orvane\\DatiAziendali"), QStringList({"20100", "Nuova"}));
+    Registry::deleteValue(hklm, "software\\orvane\\datiaziendali", "CAP");
+    EXPECT_FALSE(Registry::valueExists(hklm, "Software\\Orvane\\DatiAziendali", "Cap"));
+    // Deleting a key in other case takes the keys below it.
+    Registry::deleteKey(hklm, "SOFTWARE\\ORVANE");
+    EXPECT_FALSE(Registry::keyExists(hklm, "Software\\Orvane\\DatiAziendali"));
+    // Data that would forge a line is refused.
+    EXPECT_FALSE(Registry::writeString(hklm, "Software\\Orvane", "X", "a\r\n[HKEY_CURRENT_USER\\Y]"));
+    EXPECT_FALSE(Registry::keyExists(Registry::Root::CurrentUser, "Y"));
+}
+
 TEST(InstanceLock, SecondOwnerIsRefusedWhileTheFirstHoldsIt)
 {
-    platform::InstanceLock first("TESTMUTEX");
+    platform::InstanceLock first(testutil::home(), "TESTMUTEX");
     ASSERT_TRUE(first.tryAcquire());
     EXPECT_TRUE(first.tryAcquire());   // the owner may ask again
     // A second lock object stands in for another process in the same one: QLockFile
     // refuses it because the file is held.
-    platform::InstanceLock second("TESTMUTEX");
+    platform::InstanceLock second(testutil::home(), "TESTMUTEX");
     EXPECT_FALSE(second.tryAcquire());
 }

@@ -48,6 +48,34 @@ TEST(IniFile, WritesInFileOrderWithCrLf)
     EXPECT_EQ(ini.toBytes(), QByteArray("[A]\r\n; note\r\ne=5\r\n\r\n[New]\r\nk=\xe8\r\n"));
 }
 
+TEST(IniFile, RefusesControlCharactersInSectionKeyOrValue)
+{
+    struct Case { const char* what; QString section, key, value; } cases[] = {
+        {"CR LF forging a section", "Dati", "Targa", "AB123CD\r\n[Esito]\r\nESITO=1"},
+        {"CR", "Dati", "Targa", "AB\rCD"},
+        {"LF", "Dati", "Targa", "AB\nCD"},
+        {"NUL", "Dati", "Targa", QString("AB") + QChar(0) + "CD"},
+        {"TAB", "Dati", "Targa", "AB\tCD"},
+        {"DEL", "Dati", "Targa", QString("AB") + QChar(0x7f)},
+        {"LF in the key", "Dati", "Tar\nga", "AB"},
+        {"TAB in the section", "Da\tti", "Targa", "AB"},
+        {"CR LF in the section", "Dati]\r\n[Esito", "Targa", "AB"},
+        {"empty key", "Dati", " ", "AB"},
+        {"= in the key", "Dati", "ESITO=1", "AB"},
+    };
+    for (const auto& c : cases) {
+        IniFile ini;
+        ini.loadBytes("[Dati]\r\nTarga=OLD\r\n");
+        const QByteArray before = ini.toBytes();
+        EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.what;
+        EXPECT_EQ(ini.toBytes(), before) << c.what;
+        EXPECT_FALSE(ini.sectionExists("Esito")) << c.what;
+    }
+    IniFile ini;
+    EXPECT_TRUE(ini.writeString("Dati", "Targa", "AB 123 €"));   // blanks and non-ASCII pass
+    EXPECT_TRUE(ini.writeInteger("Dati", "N", -4));
+}
+
 TEST(IniFile, SavesAtomicallyAndLoadsBack)
 {
     const QString path = testutil::freshDir("ini") + "/sub/t.ini";

@@ -153,6 +153,44 @@ TEST_F(Store, MissingStoreIsAnError)
     EXPECT_EQ(store.readEntryValue("a", "b", ""), "c");
 }
 
+// A store that cannot be read is an error the caller sees, not a silent default; a missing
+// entry still gives the default.
+TEST_F(Store, ReadFailuresAreReportedNotDefaulted)
+{
+    struct Case {
+        const char* what;
+        const char* sql;   // damage done to the file after one value was stored
+    } cases[] = {
+        {"table missing", "DROP TABLE Parametri"},
+        {"row that does not decrypt", "UPDATE Parametri SET VALUE = X'00112233445566778899AABBCCDDEEFF0011223344'"},
+        {"database error", nullptr},   // the file locked by another connection
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDM local;
+        local.setDatabaseFolder(testutil::freshDir(QString("fail_%1/DATABASX").arg(c.what)));
+        ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(local));
+        ParameterStore store(local);
+        ASSERT_TRUE(store.writeEntryValue("CaratteristicheCelleRulli", "PortataCellePeso", "2000"));
+        EXPECT_EQ(store.readEntry("CaratteristicheCelleRulli", "NumeroCellePeso", "4"), QString("4"));
+        local.closeDatabase();
+        if (c.sql)
+            sqlite(local.databaseFile(), c.sql);
+        dbtest::DatabaseLock lock(c.sql ? QString() : local.databaseFile());
+        dbtest::noBusyWait(local.connectionName());
+        ASSERT_TRUE(local.openDatabase());
+        QString error;
+        EXPECT_EQ(store.readEntry("CaratteristicheCelleRulli", "PortataCellePeso", "1000", &error), std::nullopt);
+        EXPECT_FALSE(error.isEmpty());
+        EXPECT_EQ(store.lastError(), error);
+        // An entry that was never stored is no longer "missing" either when the store
+        // itself cannot be read.
+        if (std::string(c.what) != "row that does not decrypt") {
+            EXPECT_EQ(store.readEntry("CaratteristicheCelleRulli", "NumeroCellePeso", "4"), std::nullopt);
+        }
+    }
+}
+
 TEST_F(Store, CalibrationTableIntoMatrix)
 {
     TDBTable& t = dm.TARATURA;

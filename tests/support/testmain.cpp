@@ -2,7 +2,10 @@
 #include <QTemporaryDir>
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <clocale>
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int main(int argc, char** argv)
 {
@@ -16,5 +19,13 @@ int main(int argc, char** argv)
     qputenv("TMPDIR", home.path().toLocal8Bit());
     qunsetenv("TARVISK_PORTS");
     QApplication app(argc, argv);
+    // Under a locale with the decimal comma (scripts/test.sh), check that the C library
+    // really took it: a locale that is not installed falls back to C without a word.
+    if (qEnvironmentVariableIsSet("TARVISK_EXPECT_DECIMAL_COMMA") &&
+        std::string(std::localeconv()->decimal_point) != ",") {
+        std::fprintf(stderr, "the locale %s is not in effect (decimal point \"%s\")\n",
+                     std::setlocale(LC_NUMERIC, nullptr), std::localeconv()->decimal_point);
+        return 1;
+    }
     return RUN_ALL_TESTS();
 }

@@ -78,8 +78,7 @@ TEST(Nordiva, CrcCalcolatoAMano)
 
 TEST(Nordiva, FileDiIdentificazioneLettiDaConfigparser)
 {
-    if (!testutil::haveProgram("python3"))
-        GTEST_SKIP() << "python3 not installed";
+    ASSERT_TRUE(testutil::haveProgram("python3")) << "python3 is missing (scripts/install-deps.sh installs it)";
     const QString cartella = testutil::freshDir("id folder");   // blanks in the folder stay
     const tidfile d = datiBanco();
     ASSERT_EQ(SCRIVI_IDENTIFICAZIONE(cartella, d), EsitoIdentificazione::Scritto);

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The client, in chunks.
     TconnectScheda* c = client();
     c->comando = QString(QLatin1Char(letter));
-    numeroCampioni = bs.numeroCampioni;
+    c->numeroCampioni = bs.numeroCampioni;
     c->numValoriMAX = bs.numValoriMAX;
     for (size_t i = 0; i < n; i += chunk)
         c->analizzaRisposta(bytes + i, static_cast<qsizetype>(std::min(chunk, n - i)));

@@ -1,9 +1,8 @@
 // Weather files: reading, writing back, and whether a station's file is recent enough.
 #include "vehicle/ambiente.h"
-#include "app/forminiziale.h"
-#include "platform/clock.h"
 #include "testutil.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <unistd.h>
 #include <gtest/gtest.h>
@@ -93,14 +92,13 @@ TEST(DatiAmbientali, WrittenFileReadsBackAndIsReadByAnIniReader)
     d.VENTO = "0";
     ASSERT_TRUE(scriviDatiAmbientali(path, d));
 
-    if (testutil::haveProgram("python3")) {
-        QByteArray out;
-        const QString script = "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
-                               "c.read(sys.argv[1],encoding='cp1252')\ns=c['DatiAmbientali']\n"
-                               "print(s['TempAmbiente'],s['UmiditaRelativa'],s['PressAtmosferica'],s['VelocitaVento'])";
-        ASSERT_EQ(testutil::run("python3", {"-c", script, path}, &out), 0);
-        EXPECT_EQ(out.trimmed(), "#21 55.5 #1013 0");
-    }
+    ASSERT_TRUE(testutil::haveProgram("python3")) << "python3 is missing (scripts/install-deps.sh installs it)";
+    QByteArray out;
+    const QString script = "import configparser,sys\nc=configparser.RawConfigParser()\nc.optionxform=str\n"
+                           "c.read(sys.argv[1],encoding='cp1252')\ns=c['DatiAmbientali']\n"
+                           "print(s['TempAmbiente'],s['UmiditaRelativa'],s['PressAtmosferica'],s['VelocitaVento'])";
+    ASSERT_EQ(testutil::run("python3", {"-c", script, path}, &out), 0);
+    EXPECT_EQ(out.trimmed(), "#21 55.5 #1013 0");
 
     TDATIAMBIENTALI back;
     ASSERT_TRUE(leggiDatiAmbientali(path, back));
@@ -149,24 +147,14 @@ TEST(DatiAmbientali, ValidityByAgeAndOrigin)
 
 TEST(DatiAmbientali, UnreadableFileIsNeverValid)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
+    // A name that cannot be read as a file: a folder (unreadable whoever runs the test).
     const QString path = testutil::freshDir("meteo5") + "/METEO.MET";
-    testutil::writeFile(path, stazione({"21", "55", "1013", "2"}, 1));
-    QFile::setPermissions(path, QFileDevice::WriteOwner);
+    QDir().mkpath(path);
     EXPECT_FALSE(datiAmbientaliValidi(path, kAdesso));
-}
-
-TEST(DatiAmbientali, FormCheckUsesClockAndLogsTheReason)
-{
-    platform::ManualClock clock(kAdesso);
-    platform::ScopedClock use(clock);
-    TFORMINIZIALE form;
-    form.EXE_DIR = testutil::freshDir("prog");
-    const QString path = form.EXE_DIR + "/METEO.MET";
-    testutil::writeFile(path, stazione({"21", "55", "1013", "2"}, 4));
-    EXPECT_TRUE(form.DATIAMBIENTALI_VALIDI(path));
-    clock.advance(60 * 1000);
-    EXPECT_FALSE(form.DATIAMBIENTALI_VALIDI(path));
-    EXPECT_TRUE(testutil::readFile(form.EXE_DIR + "/ErroreMeteo.log").contains("Dati Ambientali superiore a 5 minuti."));
+    // A file without read permission, where permissions apply (not to root).
+    const QString file = testutil::freshDir("meteo6") + "/METEO.MET";
+    testutil::writeFile(file, stazione({"21", "55", "1013", "2"}, 1));
+    QFile::setPermissions(file, QFileDevice::WriteOwner);
+    if (geteuid() != 0)
+        EXPECT_FALSE(datiAmbientaliValidi(file, kAdesso));
 }
