@@ -17,7 +17,6 @@ TFORM_INFORMAZIONI_APPARECCHIATURE::TFORM_INFORMAZIONI_APPARECCHIATURE(QWidget* 
 {
     setObjectName("FORM_INFORMAZIONI_APPARECCHIATURE");
     setWindowTitle("Informazioni apparecchiature");
-    setWindowFlag(Qt::Tool);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Informazioni apparecchiature", this));
     auto* form = new QFormLayout;
