@@ -19,6 +19,9 @@
 
 void TFORMINIZIALE::SETUPClick()
 {
+    // Without the database there is no configuration to edit.
+    if (!DM)
+        return;
     try {
         TDBTable& conf = DM->CONFIGURAZIONE;
         ServiziConfigurazione servizi;

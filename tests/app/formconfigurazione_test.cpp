@@ -327,6 +327,46 @@ TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
 }
 
+TEST_F(Configurazione, SetupAppliesTheConfirmedModel)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    form->INDIRIZZOVUVIVED = "2";
+    form->TIPOPFR = 0;
+    bool mostrato = false;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        mostrato = true;
+        c->MODELLOExit();   // the model list left: choosing a model runs no connection test
+        c->MODELLO->setEditText("K2261 RM");
+        c->CBPORTA1->setEditText("COM4");
+        c->DEBUG->setChecked(true);
+        c->OKBTN->click();
+    });
+    form->SETUPClick();
+    ASSERT_TRUE(mostrato);
+    EXPECT_EQ(conf("TIPOPFR"), "K2261 RM");
+    EXPECT_EQ(conf("NUMPORTA"), "4");
+    EXPECT_EQ(form->TIPOSCHEDA, 1);
+    EXPECT_EQ(form->TIPOPFR, 0);
+    EXPECT_EQ(form->TIPOIMPIANTO, "AUTO");
+    EXPECT_TRUE(form->FLAGDEBUG);
+    EXPECT_TRUE(form->cypress->logFlag);
+    // A six-plate car bench: the channel map of its three rows.
+    EXPECT_EQ(form->NUMPIASTRETOT, 6);
+    EXPECT_EQ(form->cypress->canaliHARDWARE[9], 1);
+    EXPECT_EQ(form->TITOLO->text(), "K2261 RM");
+    EXPECT_EQ(form->TITOLO2->text(), "Sei piastre");
+    EXPECT_EQ(voce("Vuvived6"), "1");
+
+    // Cancelled: nothing saved.
+    quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
+        c->CBPORTA1->setEditText("COM9");
+        c->ANNULLABTN->click();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(conf("PORTA"), "COM4");
+}
+
 TEST(ConfigurazioneRegole, DatesAndAccessCode)
 {
     using namespace configurazione;

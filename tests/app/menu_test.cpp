@@ -158,7 +158,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
     const QList<QPushButton*> commands = {f.form.TESTFRENI, f.form.TESTUFFICIALE, f.form.testAsseRulli,
-                                          f.form.SETUP, f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
+                                          f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
                                           f.form.LbButton1, f.form.BTNARCHIVIO, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
