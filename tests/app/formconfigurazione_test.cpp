@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 using platform::Registry;
@@ -365,6 +366,43 @@ TEST_F(Configurazione, SetupAppliesTheConfirmedModel)
     });
     form->SETUPClick();
     EXPECT_EQ(conf("PORTA"), "COM4");
+}
+
+TEST_F(Configurazione, EscapeAnywhereCancels)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.show();
+    c.CBPORTA1->setEditText("COM9");
+    // A key that reaches another window of the program still cancels the form.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(c.result(), QDialog::Rejected);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(conf("PORTA"), "COM1");
+}
+
+TEST_F(Configurazione, LimitsOfACategory)
+{
+    TDBTable& limiti = dm->LIMITI;
+    limiti.setFiltered(false);
+    ASSERT_TRUE(limiti.open());
+    for (bool dopo : {false, true}) {
+        ASSERT_TRUE(limiti.append());
+        limiti.fieldByName("CATEGORIA").setValue("M1");
+        limiti.fieldByName("IMMDOPO2012").setValue(dopo);
+        limiti.fieldByName("SOGLIAEFFSERVIZIO").setValue(dopo ? 58 : 50);
+        limiti.fieldByName("SOGLIAEFFSOCCORSO").setValue(dopo ? 29.5 : 25.24);
+        ASSERT_TRUE(limiti.post()) << limiti.lastError().toStdString();
+    }
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.CBCATEGORIA->currentText(), "M1");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "50");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSOCCORSO")->text(), "25.2");
+    c.CheckBox1->setChecked(true);
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "58");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSOCCORSO")->text(), "29.5");
+    // A category not in the table leaves the edits as they were.
+    c.CBCATEGORIA->setCurrentIndex(1);
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "58");
 }
 
 TEST(ConfigurazioneRegole, DatesAndAccessCode)
