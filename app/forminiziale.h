@@ -17,6 +17,7 @@ class QAction;
 class QFrame;
 class QTimer;
 class TKeypadServer;
+class TMODULOUPDATE;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
@@ -100,6 +101,12 @@ public:
     // A message posted by the keypad program (number TheMsgVal or TheMsgVal2).
     void WndProc(int msg, qint64 wParam, qint64 lParam);
     void VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW);
+    // ---- live update (liveupdate.cpp) ----
+    TMODULOUPDATE* MODULOUPDATE1 = nullptr;   // owned by this form
+    bool getFtpServer(QString& SERVERPATH);
+    bool VERIFICA_DATI_OBBLIGATORI();
+    bool verifica_dati_apparecchiatura();
+    QString CREA_FILEINFORMAZIONE();
 
     // ---- small services ----
     static QString ControllaPIVA(const QString& pi);

@@ -56,3 +56,16 @@ struct TgrafPoint {
     double x = 0;
     double y = 0;
 };
+
+// Curve records of the braking steps, as the roller tests record them and the reports
+// chart them. A block holds 9 channels of 2001 points; a curve's points are stored from
+// index 1 to its count (index 0 holds a marker point where a chart uses one).
+constexpr int CANALIGRAFICO = 9;
+constexpr int PUNTIGRAFICO = 2001;
+constexpr int BLOCCHIGRAFICO = 20;
+using tdatigrafico = std::array<std::array<TgrafPoint, PUNTIGRAFICO>, CANALIGRAFICO>;
+using tindicidatigrafico = std::array<int, CANALIGRAFICO>;
+// 20 blocks in groups of three per test step k (from 1): 3(k-1) brake force over time,
+// 3(k-1)+1 imbalance (right force, left force), 3(k-1)+2 brake force against pedal force.
+using telencodatigrafico = std::array<tdatigrafico, BLOCCHIGRAFICO>;
+using tindicielencodatigrafico = std::array<tindicidatigrafico, BLOCCHIGRAFICO>;

@@ -1,0 +1,75 @@
+// Filling the report inputs from the configuration row, the models table and the program state.
+
+#include "testutil.h"
+
+#include "reports/datireferto.h"
+#include "stato/programma.h"
+#include "store/database.h"
+#include "store/dm.h"
+
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+using namespace referto;
+
+TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("db")) + QStringLiteral("/DATABASX"));
+    QString errore;
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+    ASSERT_TRUE(dm.CONFIGURAZIONE.open());
+    ASSERT_TRUE(dm.TABELLA.open());
+    TDBTable& c = dm.CONFIGURAZIONE;
+    ASSERT_TRUE(c.edit());
+    const QVariantMap valori = {{"RAGIONESOCIALE", "Centro Nord"}, {"PROV", "TO"}, {"LINGUA", 2057},
+                                {"PROVASOSATTIVA", true}, {"TIPOPFR", "PFR9"}, {"PAESE", 39},
+                                {"DATASCADENZA", QDate(2027, 6, 30)}, {"COEFF_ADERENZA_RULLO_SX", 0.75}};
+    for (auto it = valori.begin(); it != valori.end(); ++it)
+        ASSERT_TRUE(c.fieldByName(it.key()).setValue(it.value())) << it.key().toStdString();
+    ASSERT_TRUE(c.post());
+    TDBTable& t = dm.TABELLA;
+    for (const auto& [paese, stampa] : {std::pair{44, "Other country"}, {39, "Modello 9000"}}) {
+        ASSERT_TRUE(t.append());
+        t.fieldByName(QStringLiteral("MODELLO")).setValue(QStringLiteral("PFR9"));
+        t.fieldByName(QStringLiteral("PAESE")).setValue(paese);
+        t.fieldByName(QStringLiteral("MODELLOSTAMPA")).setValue(QString::fromLatin1(stampa));
+        ASSERT_TRUE(t.post());
+    }
+    c.first();
+    const TCENTRO centro = leggiCentro(c, &t);
+    EXPECT_EQ(centro.RAGIONESOCIALE, "Centro Nord");
+    EXPECT_EQ(centro.LINGUA, 2057);
+    EXPECT_TRUE(centro.PROVASOSATTIVA);
+    EXPECT_FALSE(centro.PROVADERATTIVA);
+    EXPECT_EQ(centro.DATASCADENZA, QDate(2027, 6, 30));
+    EXPECT_DOUBLE_EQ(centro.COEFF_ADERENZA_RULLO_SX, 0.75);
+    EXPECT_EQ(centro.MODELLOSTAMPA, "Modello 9000");
+    EXPECT_TRUE(linguaDelReferto(centro.LINGUA));
+    EXPECT_FALSE(linguaDelReferto(1034));
+}
+
+TEST(DatiReferto, ProgramStateOfTheVehicleUnderTest) {
+    auto p = std::make_unique<TPROGRAMMA>();
+    p->VEICOLOINESAME.VEICOLO4WD = true;
+    p->VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+    p->VEICOLOINESAME.NUMASSI = 3;
+    p->TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    p->PROVAUFFICIALE = false;
+    p->SOGLIADISSSERVIZIO = 25;
+    TDATIREFERTOFRENI f;
+    caricaStato(f, *p);
+    EXPECT_TRUE(f.VEICOLO4WD);
+    EXPECT_TRUE(f.PROVALIBERA);
+    EXPECT_EQ(f.SOGLIADISSSERVIZIO, 25);
+    auto c = std::make_unique<TDATIREFERTOCAMION>();
+    caricaStato(*c, *p);
+    EXPECT_EQ(c->veicolo.NUMASSI, 3);
+    TDATIREFERTOSOSPENSIONI s;
+    caricaStato(s, *p);
+    EXPECT_EQ(s.TARGA, "AB123CD");
+    TRISULTATIASSETOTALE r;
+    r[2].FRENOSX = 1000;
+    r[2].FRENODX = 901;
+    EXPECT_EQ(forzeFinali(r)[1], (std::array<int, 2>{1000, 901}));
+}

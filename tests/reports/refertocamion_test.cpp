@@ -1,0 +1,144 @@
+// The truck roller-test report: the records read axle by axle, units, limits and the PDF.
+
+#include "pdfutil.h"
+
+#include "reports/formati.h"
+#include "reports/refertocamion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace referto;
+using namespace reporttest;
+
+namespace {
+
+std::unique_ptr<TDATIREFERTOCAMION> camion(int assi, const char* frenostaz) {
+    auto d = std::make_unique<TDATIREFERTOCAMION>();
+    d->centro.RAGIONESOCIALE = QStringLiteral("Centro Mezzi Pesanti");
+    d->centro.TIPOPFR = QStringLiteral("PFR-HD");
+    d->veicolo.TARGA = QStringLiteral("TR555XX");
+    d->veicolo.NUMASSI = static_cast<quint8>(assi);
+    d->veicolo.FRENOSTAZ = QString::fromLatin1(frenostaz);
+    d->veicolo.FRENOSOCCORSO = QStringLiteral("STAZIONAMENTO");
+    d->veicolo.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    d->veicolo.PORTCOMP = 18000;
+    d->SOGLIADISSSERVIZIO = 30;
+    d->SOGLIADISSFRENOSTAZ = 50;
+    d->SOGLIAFORZASTAZ = 600;
+    d->stampato = QDateTime(QDate(2026, 12, 14), QTime(11, 0, 0));
+    // Each record marks itself: brake forces 1000 * record number + 10 (left) / 20 (right).
+    for (int r = 1; r <= kRecordCamion; ++r) {
+        TRISULTATIASSE& x = d->RISULTATIPROVAFRENI[r];
+        x.PESOSX = x.PESODX = 30000;
+        x.PESODINSX = x.PESODINDX = 29000;
+        x.FRENOSX = 1000 * r + 10;
+        x.FRENODX = 1000 * r + 20;
+        x.FRENODISS = r;
+        x.PED1 = 100 * r;
+    }
+    return d;
+}
+
+QString cellaDi(const Documento& doc, const QString& nome) {
+    const Elemento* e = doc.elemento(nome);
+    return e ? e->testo : QStringLiteral("<none>");
+}
+
+} // namespace
+
+TEST(RefertoCamion, ParkingAxlesTakeTheRecordAfterTheirServiceTest) {
+    auto d = camion(3, "23");
+    const Documento doc = RefertoCamion(*d).crea();
+    // axle 1 service, axle 2 service, axle 2 parking, axle 3 service, axle 3 parking
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE1_SX"), "101");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE2_SX"), "201");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSESTAZ2_SX"), "301");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE3_SX"), "401");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSESTAZ3_DX"), "502");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSESTAZ1_SX"), " ");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE4_SX"), "");
+    EXPECT_EQ(cellaDi(doc, "SL_ASSESTAZ3"), "500");
+    // The parking total is written at the last parking axle, from both parking tests.
+    EXPECT_EQ(cellaDi(doc, "PD_TOTALE_STAZ"), "11600");
+    EXPECT_EQ(cellaDi(doc, "PS_TOTALE"), "18000");
+    EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_SERVIZIO"), "4");
+    EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_STAZIONAMENTO"), "5");
+    EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_SOCCORSO"), "5");
+    EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_SOCCORSO_LIMITE"), "<=50");
+    EXPECT_EQ(cellaDi(doc, "EFF_SERV_ASSE1"), "3");   // 2030 / 60000
+    EXPECT_EQ(cellaDi(doc, "MASSA_VEICOLO_ISOLATO"), "18349");
+    EXPECT_EQ(cellaDi(doc, "PERCENTUALE_DI_CARICO"), "102");
+    EXPECT_EQ(cellaDi(doc, "QRLabel82"), "Orvane s.r.l. PFR-HD");
+
+    const QString pdf = pdfDi(doc, QStringLiteral("camion"));
+    const auto info = infoPdf(pdf);
+    EXPECT_EQ(info.at(QStringLiteral("Pages")), "1");
+    EXPECT_EQ(info.at(QStringLiteral("Page size")), "595.276 x 841.89 pts (A4)");
+    const QString testo = testoPdf(pdf);
+    for (const char* atteso : {"PESATURA", "FRENO SERVIZIO", "FRENO STAZIONAMENTO", "Centro Mezzi Pesanti", "TR555XX",
+                               "IRREGOLARE"})
+        EXPECT_TRUE(testo.contains(QString::fromLatin1(atteso))) << atteso;
+}
+
+TEST(RefertoCamion, UnitsAndWeightlessAxles) {
+    auto d = camion(2, "");
+    d->RISULTATIPROVAFRENI[1].PESOSX = 57;
+    d->RISULTATIPROVAFRENI[1].PESODX = 57;
+    d->RISULTATIPROVAFRENI[2] = {};
+    d->RISULTATIPROVAFRENI[2].FORZAPARASSITASX = 300;   // computed percentage over no weight
+    const Documento doc = RefertoCamion(*d).crea();
+    EXPECT_EQ(cellaDi(doc, "PS_ASSE1_SX"), "5");
+    EXPECT_EQ(cellaDi(doc, "PS_ASSE1"), "11");
+    EXPECT_EQ(cellaDi(doc, "EFF_SERV_ASSE2"), "-");
+    EXPECT_EQ(cellaDi(doc, "RRP_ASSE2_SX"), "-");
+    EXPECT_EQ(cellaDi(doc, "PD_TOTALE_STAZ"), "");
+    // No trailer authorisation: the combined parking efficiency and its limit are "-".
+    EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO_COMB"), "-");
+    EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO_LIM_COMB"), "-");
+    EXPECT_FALSE(doc.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata);
+}
+
+TEST(RefertoCamion, LimitsFollowTheBrakeLayout) {
+    auto d = camion(2, "2");
+    d->veicolo.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+    d->SOGLIAFORZAPEDALE = 150;
+    d->FLAG_FORZE_ESTRAPOLATE = true;
+    Documento doc = RefertoCamion(*d).crea();
+    EXPECT_EQ(cellaDi(doc, "LIMITEPED"), "<=150");
+    EXPECT_EQ(cellaDi(doc, "PED_ASSE1"), "100");
+    EXPECT_EQ(cellaDi(doc, "FFC_ASSE1_SX"), "-");
+    EXPECT_EQ(cellaDi(doc, "EF_SERVIZIO_FE"), "-");
+    const Elemento* ped2 = doc.elemento(QStringLiteral("PED_ASSE2"));
+    EXPECT_EQ(ped2->testo, "200");
+    EXPECT_TRUE(ped2->grassetto);
+    EXPECT_EQ(ped2->colore, kRosso);
+
+    d->veicolo.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    d->RISULTATIPROVAFRENI[1].FRENOESTRAPOLATOSX = 12345;
+    d->centro.PROVADERATTIVA = true;
+    d->derivaFinale = {2, 0};
+    d->derivaFinaleMKM = {3, 0};
+    doc = RefertoCamion(*d).crea();
+    EXPECT_EQ(cellaDi(doc, "LIMITEPED"), "-");
+    EXPECT_EQ(cellaDi(doc, "PED_ASSE1"), "-");
+    EXPECT_EQ(cellaDi(doc, "FFC_ASSE1_SX"), "1234");
+    EXPECT_EQ(cellaDi(doc, "DER_ANT"), "3 m/Km");
+    EXPECT_EQ(cellaDi(doc, "DER_ANT_DIREZIONE"), "DESTRA");
+    EXPECT_EQ(cellaDi(doc, "DER_POS"), "0 m/Km");
+    EXPECT_TRUE(doc.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata);
+    EXPECT_EQ(infoPdf(pdfDi(doc, QStringLiteral("deriva"))).at(QStringLiteral("Pages")), "1");
+}
+
+TEST(RefertoCamion, StopsAtTenRecordsAndSixAxles) {
+    auto d = camion(9, "123456789");
+    d->TESTPOSITIVO = true;
+    const Documento doc = RefertoCamion(*d).crea();
+    EXPECT_EQ(cellaDi(doc, "FF_ASSESTAZ5_SX"), "1001");   // record 10
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE6_SX"), "");
+    EXPECT_EQ(cellaDi(doc, "FF_ASSE7_SX"), "<none>");
+    EXPECT_EQ(cellaDi(doc, "QRLabel182"), "REGOLARE");
+    auto vuoto = camion(0, "");
+    EXPECT_FALSE(pdfDi(RefertoCamion(*vuoto).crea(), QStringLiteral("vuoto")).isEmpty());
+}
