@@ -2,6 +2,7 @@
 // configuration applied to the program state, the board clients and the main form.
 #include "app/attivazione.h"
 #include "app/configurazione.h"
+#include "app/formbootloader.h"
 #include "app/formconfigurazione.h"
 #include "app/forminiziale.h"
 #include "common/helpers.h"
@@ -29,7 +30,22 @@ void TFORMINIZIALE::SETUPClick()
         servizi.traduciForm = [this](QWidget* w) { Imposta_lingua_programma(w); };
         servizi.lista = [this](const QString& s) { return Get_Lista(s); };
         servizi.applicaConfigurazione = [this] { APPLICA_CONFIGURAZIONE(); };
-        // The firmware update: until its form is part of the program the button says so.
+        // The firmware update reads the port, baud rate, model and serial number being edited.
+        servizi.aggiornamentoFirmware = [this](LinkConfigurazione& link, QWidget* parent) {
+            ImpostazioniBootloader imp;
+            imp.porta = link.porta();
+            if (const quint32 baud = testconnessione::baudDaTesto(link.baudrate()); baud > 0)
+                imp.baud = baud;
+            imp.modello = link.modello();
+            imp.numeroSerie = link.numeroSerie();
+            imp.piastre = TIPOPFR != 1;
+            imp.indirizzoScheda = imp.piastre ? INDIRIZZOVUVIVED : INDIRIZZOMOTORI;
+            imp.cartella = QDir::currentPath();
+            imp.linkPrincipale = cypress;
+            imp.traduci = [this](const QString& s) { return TRADUCI(s); };
+            TformBootloader f(imp, parent);
+            f.exec();
+        };
         TFORMCONFIGURAZIONE form(*this, *DM, store(), cypress, servizi);
         form.setWindowState(Qt::WindowMaximized);
         form.CARICA_CONFIGURAZIONE();

@@ -266,7 +266,7 @@ TEST_F(Configurazione, FirmwareVersionsOnConfirmation)
     EXPECT_EQ(conf("VERFIRMWARE"), "VECCHIA");
 }
 
-TEST_F(Configurazione, FirmwareButtonNotAvailableYet)
+TEST_F(Configurazione, FirmwareButtonWithoutItsForm)
 {
     TFORMCONFIGURAZIONE& c = apri();
     c.parametriButton->click();
