@@ -160,14 +160,14 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     const int paese = conf.fieldByName("PAESE").asInteger();
     const QString firmware = conf.fieldByName("VERFIRMWARE").asString();
 
-    // 1. Flags reset, trace flags of both board clients.
+    // Flags reset, trace flags of both board clients.
     impiantoMultivuvived = false;
     FLAGDEBUG = conf.fieldByName("DEBUG").asBoolean();
     impostaFlagLog(FLAGDEBUG);
     TIPOSCHEDA = 0;
     TIPOPFR = 0;
 
-    // 2. The model's row among the models of the country: board type, tester kind and the
+    // The model's row among the models of the country: board type, tester kind and the
     // homologation numbers copied into the configuration.
     if (cercaModello(modello, paese, false)) {
         const TDBTable& tab = DM->TABELLA;
@@ -181,10 +181,10 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
         }
     }
 
-    // 3. Vehicle class of the plant.
+    // Vehicle class of the plant.
     TIPOIMPIANTO = tipoImpiantoDaModello(modello, TIPOIMPIANTO);
 
-    // 4. Equipment flags.
+    // Equipment flags.
     const FlagModello f = flagModello(modello, conf.fieldByName("PESE_INTEGRATE").asBoolean(), true);
     FLAG_ESPULSORE = modello == "K2347 RM";
     FLAG_PESE_ESTERNE = f.cambiaPeseEsterne && f.peseEsterne;
@@ -192,11 +192,11 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     if (cypress)
         applicaFlagScheda(*cypress, f);
 
-    // 5.
+    // The controls menu exists on truck roller benches only.
     BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
     flagNuovaSchedaPiastre = false;
 
-    // 6. Plate channels of the controller boards.
+    // Plate channels of the controller boards.
     Indirizzi indirizzi(*this);
     const std::optional<MappaPiastre> mappa = mappaPiastre(TIPOIMPIANTO, modello, firmware, LATOLETTURA, indirizzi);
     if (!indirizzi.errore().isEmpty()) {
@@ -226,15 +226,15 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
             impiantoMultivuvived = true;
     }
 
-    // 7. Background; a missing picture keeps the one shown.
+    // Background; a missing picture keeps the one shown.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
         Image2->setPixmap(sfondo);
 
-    // 8. Folders.
+    // Folders.
     cartelleApplicaConfigurazione();
 
-    // 9-10. Captions and flags.
+    // Captions and flags.
     TITOLO->setText(modello);
     FLAG_RULLI_NO_BLOCK = conf.fieldByName("RULLI_NO_BLOCK").asBoolean();
     {
@@ -245,7 +245,7 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
             TITOLO2->setText(TRADUCI(tab.fieldByName("DESCRIZIONE").asString()));
     }
 
-    // 11. Company identifiers.
+    // Company identifiers.
     PARTITAIVA = conf.fieldByName("PARTITAIVA").asString();
     CODICEIMPRESA = conf.fieldByName("CODICEIMPRESA").asString();
 

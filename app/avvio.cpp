@@ -22,39 +22,39 @@
 
 bool TFORMINIZIALE::FormShow()
 {
-    // 1. Program folder (also the exchange services' work folder).
+    // Program folder (also the exchange services' work folder).
     EXE_DIR = platform::dataFolder();
-    // 2. Brand and signing key.
+    // Brand and signing key.
     const bool maker = EXE_DIR.toUpper().contains("ORVANE");
     LOGOORVANE->setVisible(maker);
     LOGOBRENVIK->setVisible(!maker);
     PROGRAMMABRENVIK = !maker;
     leggiChiavePrivata();
-    // 3. Data folder.
+    // Data folder.
     DATA_DIR = EXE_DIR + "/DATABASX";
     QDir().mkpath(DATA_DIR);
-    // 4.
+    // Work files of an earlier run removed.
     PULIZIA_FILE_LAVORO();
-    // 5. The translator, pointed at the data folder.
+    // The translator, pointed at the data folder.
     if (!TRADUTTORE)
         TRADUTTORE = new tmultilanguage(this);
     TRADUTTORE->setData_dir(DATA_DIR);
-    // 6. Work folders; TEMP emptied.
+    // Work folders; TEMP emptied.
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);
     AZZERA_CARTELLA_TEMP();
-    // 9. Version a.b.c.d of this build.
+    // Version a.b.c.d of this build.
     const QStringList v = QString(TARVISK_FILE_VERSION).split('.');
     VERSIONE = v.value(0) + "." + v.value(1);
     RELEASE = v.value(2);
     BUILD = v.value(3);
     VERSIONESOFTWARE = VERSIONE + "." + RELEASE + "." + BUILD;
-    // 10. Module registration for the update service.
+    // Module registration for the update service.
     registraModulo();
-    // 11. Network signing key defaults.
+    // Network signing key defaults.
     IDChiave = "00001";
     DATAREGCHIAVE = "60286980";
-    // 12. Instrument clients, owned by this form; none is connected here.
+    // Instrument clients, owned by this form; none is connected here.
     if (!cypress) {
         cypress = new TconnectScheda(this);
         cypress->logFolder = EXE_DIR;
@@ -66,7 +66,7 @@ bool TFORMINIZIALE::FormShow()
         ConnectPed->logFolder = EXE_DIR;
     }
 
-    // 13-15. Database: structure upgrade, then the eight tables kept open.
+    // Database: structure upgrade, then the eight tables kept open.
     if (!DM)
         return false;
     DM->setDatabaseFolder(DATA_DIR);
@@ -87,12 +87,12 @@ bool TFORMINIZIALE::FormShow()
     TDBTable& conf = DM->CONFIGURAZIONE;
     conf.first();
 
-    // 16.
+    // A configuration file left in the program folder, obsolete files, the company data.
     IMPORTA_CONFIG_INI();
     ELIMINA_FILE_OBSOLETI();
     CARICA_DATI_AZIENDALI_REGISTRO();
 
-    // 17. These two models run their boards at one address and 57600 baud.
+    // These two models run their boards at one address and 57600 baud.
     const QString modello = conf.fieldByName("TIPOPFR").asString();
     if (modello == "K2358" || modello == "K3358") {
         for (const char* e : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
@@ -104,7 +104,7 @@ bool TFORMINIZIALE::FormShow()
         }
     }
 
-    // 18. Board addresses.
+    // Board addresses.
     INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");
     INDIRIZZOBANCO2 = readEntryValue("Indirizzi", "Indirizzobanco2", "1");
     INDIRIZZOVUVIVED = readEntryValue("Indirizzi", "Indirizzovuvived", "2");
@@ -116,51 +116,51 @@ bool TFORMINIZIALE::FormShow()
     if (!m_erroreParametri.isEmpty())
         platform::messageBox("Errore parametri: " + m_erroreParametri, {}, QMessageBox::Ok, QMessageBox::Critical, this);
 
-    // 19.
+    // Menu titles.
     Visualizza_Titolo_menu();
 
-    // 20. Model lookup among the models of the configured country.
+    // Model lookup among the models of the configured country.
     TIPOSCHEDA = 0;
     cercaModello(modello, conf.fieldByName("PAESE").asInteger(), true);
 
-    // 21. Exchange, camera, motorcycle and weather folders.
+    // Exchange, camera, motorcycle and weather folders.
     cartelleAvvio();
 
-    // 22. Identification files of the instruments.
+    // Identification files of the instruments.
     scriviIdentificazioni();
 
-    // 23. Flags.
+    // Flags.
     FLAGDEBUG = conf.fieldByName("DEBUG").asBoolean();
     FLAG_RULLI_NO_BLOCK = conf.fieldByName("RULLI_NO_BLOCK").asBoolean();
     FLAG_FORZE_ESTRAPOLATE = conf.fieldByName("CALCOLOFORZEESTRAPOLATE").asBoolean();
     impostaFlagLog(FLAGDEBUG);
 
-    // 24-26. Plant kind from the model code.
+    // Plant kind from the model code.
     TEXTPERMIN = 255;
     TIPOIMPIANTO = tipoImpiantoDaModello(modello, QString());
     BTNCONTROLLI->setVisible(TIPOIMPIANTO == "AUTOCARRO" && TIPOPFR == 1);
 
-    // 27. Channel map of the controller board.
+    // Channel map of the controller board.
     applicaMappaCanali(mappaCanaliAvvio(TIPOIMPIANTO, modello, conf.fieldByName("NUOVAATTREZZATURA").asBoolean(),
                                         LATOLETTURA, INDIRIZZOPIASTRESX.toInt(), INDIRIZZOPIASTRECX.toInt(),
                                         INDIRIZZOPIASTREDX.toInt(), INDIRIZZOVUVIVED.toInt()));
 
-    // 28. Background picture; a missing or unreadable one is ignored.
+    // Background picture; a missing or unreadable one is ignored.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
         Image2->setPixmap(sfondo);
 
-    // 29. The plate library is started by its engine when present.
+    // The plate library is started by its engine when present.
     avviaLibreriaPiastre();
 
-    // 30. Model application.
+    // Model application.
     APPLICA_CONFIGURAZIONE();
 
-    // 31. Language.
+    // Language.
     impostaLingua(conf.fieldByName("LINGUA").asInteger());
     Imposta_lingua_programma(this);
 
-    // 32. Country from language, on a plant still set to the base edition.
+    // Country from language, on a plant still set to the base edition.
     if (conf.fieldByName("PAESE").asInteger() == 0) {
         int paese = 0;
         switch (conf.fieldByName("LINGUA").asInteger()) {
@@ -175,7 +175,7 @@ bool TFORMINIZIALE::FormShow()
         conf.post();
     }
 
-    // 33-35. Version label and the report of a finished update.
+    // Version label and the report of a finished update.
     LABELVERSIONE->setText(TRADUCI("Versione Tarvisk:") + " " + VERSIONESOFTWARE);
     if (QFile::exists(EXE_DIR + "/NEWVERSIONESOFTWARE.CFG"))
         rapportoAggiornamento();

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QScreen>
 
+#include <clocale>
+
 int main(int argc, char** argv)
 {
     // One instance per program folder: a second start on the same folder ends at once,
@@ -17,6 +19,9 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication app(argc, argv);
+    // The application object takes the user's locale; numbers the C library reads and
+    // writes (here and in the plate library) use "." whatever it is.
+    std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName("Tarvisk");
     QApplication::setApplicationDisplayName("Tarvisk");
     // The program folder is the data folder, and the current folder of the whole run.

@@ -53,13 +53,13 @@ if [ "${TARVISK_SKIP_SANITIZE:-0}" != "1" ]; then
     exit 1
   fi
   for f in "${targets[@]}"; do
-    name=$(basename "$f")
+    name=$(basename "$f" _fuzz)
     corpus=(tests/*/fuzz/corpus/"$name")
     if [ ${#corpus[@]} -ne 1 ]; then
-      echo "$name has no seed corpus under tests/<folder>/fuzz/corpus/$name" >&2
+      echo "$(basename "$f") has no seed corpus under tests/<folder>/fuzz/corpus/$name" >&2
       exit 1
     fi
-    echo "-- $name"
+    echo "-- $(basename "$f")"
     # New inputs go to a scratch folder; the committed seeds stay as they are.
     scratch=$(mktemp -d)
     "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$scratch" "${corpus[0]}" 2>&1 | tail -n 2

@@ -9,6 +9,7 @@
 #include "testutil.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -104,11 +105,31 @@ TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)
 {
     const QString home = testutil::freshDir("key");
     const QByteArray key = "<RSAKeyValue><Modulus>secretmodulus</Modulus><D>secretd</D></RSAKeyValue>";
-    testutil::writeFile(home + "/DATABASX/chiave.xml", key + "\r\n");
+    const QString keyFile = home + "/DATABASX/chiave.xml";
+    testutil::writeFile(keyFile, key + "\r\n");
     qputenv("TARVISK_HOME", home.toLocal8Bit());
     start();
     EXPECT_EQ(form->PRIVATEKEY, QString::fromLatin1(key));
-    EXPECT_FALSE(testutil::readFile(home + "/TARVISK.LOG").contains("secret"));
+    // No file the start-up wrote under the program folder (logs, database, settings,
+    // identification files) holds any part of the key, in 8-bit or UTF-16 text.
+    form.reset();
+    dm.reset();
+    int scanned = 0;
+    QDirIterator it(home, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        if (file == keyFile)
+            continue;
+        ++scanned;
+        const QByteArray bytes = testutil::readFile(file);
+        for (const char* part : {"secretmodulus", "secretd"}) {
+            EXPECT_FALSE(bytes.contains(part)) << file.toStdString() << " holds " << part;
+            const QString text = QString::fromLatin1(part);
+            EXPECT_FALSE(bytes.contains(QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2)))
+                << file.toStdString() << " holds " << part << " as UTF-16";
+        }
+    }
+    EXPECT_GE(scanned, 1);   // the database at least
 }
 
 TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
@@ -156,11 +177,34 @@ TEST_F(Avvio, ModelLookupAndPlantKind)
 
 TEST_F(Avvio, UnknownModelKeepsPlateBenchAndNoBoard)
 {
-    const QString home = testutil::freshDir("unknown");
-    prepare(home, {{"TIPOPFR", "K9999"}, {"PAESE", 1}});
+    // A code no country knows, and a code known only in another country: neither takes a
+    // board type, a tester kind or a class, and the start-up completes without a dialog.
+    struct Caso {
+        const char* modello;
+        int paese;
+        const char* tipoImpianto;   // from the code's second character alone
+    } casi[] = {{"K9999", 1, ""}, {"K3353 RM", 1, "AUTOCARRO"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.modello);
+        const QString home = testutil::freshDir(QString("unknown%1").arg(c.paese) + c.modello);
+        prepare(home, {{"TIPOPFR", c.modello}, {"PAESE", c.paese}});
+        start();
+        EXPECT_EQ(form->TIPOSCHEDA, 0);
+        EXPECT_EQ(form->TIPOPFR, 0);
+        EXPECT_EQ(form->CLASSE_BANCO, 0);
+        EXPECT_EQ(form->TIPOIMPIANTO, c.tipoImpianto);
+        // The controls menu belongs to truck roller benches: not with an unknown model.
+        EXPECT_TRUE(form->BTNCONTROLLI->isHidden());
+        EXPECT_TRUE(dialogs.calls().isEmpty());
+        // Found in its own country, the same code takes its row.
+        form.reset();
+        dm.reset();
+    }
+    const QString home = testutil::freshDir("known");
+    prepare(home, {{"TIPOPFR", "K3353 RM"}, {"PAESE", 0}});
     start();
-    EXPECT_EQ(form->TIPOSCHEDA, 0);
-    EXPECT_EQ(form->TIPOPFR, 0);
+    EXPECT_EQ(form->TIPOSCHEDA, 3);
+    EXPECT_EQ(form->TIPOPFR, 1);
 }
 
 TEST_F(Avvio, IdentificationFilesPerInstrument)

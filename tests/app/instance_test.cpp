@@ -1,11 +1,13 @@
 // The program as a process: one instance per program folder, and a stale lock of a killed
 // process does not block the next start.
+#include "platform/clock.h"
 #include "testutil.h"
 
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -25,14 +27,13 @@ QProcessEnvironment programEnvironment()
     return env;
 }
 
+// Waits on the real clock, woken when the lock file's folder changes.
 bool waitForLock(const QString& lockFile, int ms)
 {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (QFile::exists(lockFile))
-            return true;
-        QThread::msleep(50);
-    }
-    return false;
+    QDir().mkpath(QFileInfo(lockFile).path());
+    QFileSystemWatcher watch({QFileInfo(lockFile).path()});
+    platform::RealClock clock;
+    return clock.wait(ms, [&] { return QFile::exists(lockFile); });
 }
 
 } // namespace
@@ -53,6 +54,18 @@ TEST(Program, SecondInstanceEndsAtOnceAndStaleLockIsTakenOver)
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(first.state(), QProcess::Running);
+
+    // Another program folder is another instance's: it runs beside the first.
+    QProcess other;
+    QProcessEnvironment otherEnv = programEnvironment();
+    otherEnv.insert("TARVISK_HOME", testutil::home() + "/program2");
+    other.setProcessEnvironment(otherEnv);
+    other.start(programPath(), {});
+    ASSERT_TRUE(other.waitForStarted(10000));
+    EXPECT_TRUE(waitForLock(testutil::home() + "/program2/TARVISKMUTEX.lock", 10000));
+    EXPECT_EQ(other.state(), QProcess::Running);
+    other.kill();
+    other.waitForFinished(5000);
 
     // A killed owner leaves its lock file behind; the next start takes it over and runs.
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);

@@ -20,12 +20,17 @@ int main(int argc, char** argv)
     qunsetenv("TARVISK_PORTS");
     QApplication app(argc, argv);
     // Under a locale with the decimal comma (scripts/test.sh), check that the C library
-    // really took it: a locale that is not installed falls back to C without a word.
-    if (qEnvironmentVariableIsSet("TARVISK_EXPECT_DECIMAL_COMMA") &&
-        std::string(std::localeconv()->decimal_point) != ",") {
-        std::fprintf(stderr, "the locale %s is not in effect (decimal point \"%s\")\n",
-                     std::setlocale(LC_NUMERIC, nullptr), std::localeconv()->decimal_point);
-        return 1;
+    // really has it: a locale that is not installed falls back to C without a word.
+    if (qEnvironmentVariableIsSet("TARVISK_EXPECT_DECIMAL_COMMA")) {
+        const std::string numeric = std::setlocale(LC_NUMERIC, nullptr);
+        if (std::string(std::localeconv()->decimal_point) != "," || QLocale::system().decimalPoint() != QLatin1Char(',')) {
+            std::fprintf(stderr, "the locale %s is not in effect (decimal point \"%s\")\n", numeric.c_str(),
+                         std::localeconv()->decimal_point);
+            return 1;
+        }
     }
+    // As the program does: numbers the C library reads and writes use "." whatever the
+    // locale; everything else keeps the user's locale.
+    std::setlocale(LC_NUMERIC, "C");
     return RUN_ALL_TESTS();
 }

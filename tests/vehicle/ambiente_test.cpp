@@ -155,6 +155,7 @@ TEST(DatiAmbientali, UnreadableFileIsNeverValid)
     const QString file = testutil::freshDir("meteo6") + "/METEO.MET";
     testutil::writeFile(file, stazione({"21", "55", "1013", "2"}, 1));
     QFile::setPermissions(file, QFileDevice::WriteOwner);
-    if (geteuid() != 0)
+    if (geteuid() != 0) {
         EXPECT_FALSE(datiAmbientaliValidi(file, kAdesso));
+    }
 }

@@ -66,7 +66,7 @@ void decode(benchmark::State& state, const char* letter, const QByteArray& bytes
     c.logFolder = logs.path();
     c.logFlag = logging;
     c.comando = letter;
-    numeroCampioni = 799;
+    c.numeroCampioni = 799;
     QList<QString> chunks;
     for (qsizetype i = 0; i < bytes.size(); i += chunk)
         chunks << BytesToString(bytes.mid(i, chunk));

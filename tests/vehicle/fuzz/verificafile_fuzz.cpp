@@ -2,7 +2,7 @@
 // tests/data/verifica into a temporary work folder). The first byte picks the kind of the
 // file (AC2, ACC of protocol 100, PES, PFR), the second the vehicle class; the rest is
 // the file. Every run must end with a bounded number of well-formed finding lines.
-// Seeds: verificafile_corpus/ (the car booking, a weighing file, a broken header, the
+// Seeds: corpus/verificafile/ (the car booking, a weighing file, a broken header, the
 // car's brake-test file).
 #include "vehicle/verificafile.h"
 

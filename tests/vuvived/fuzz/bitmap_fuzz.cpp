@@ -15,7 +15,7 @@
 // exact-size buffers), a loader must leave either an empty bitmap or one whose sizes fit,
 // and no single allocation may exceed what the input could decode to.
 //
-//   bitmap_fuzz -runs=200000 tests/vuvived/fuzz/bitmap_corpus
+//   bitmap_fuzz -runs=200000 tests/vuvived/fuzz/corpus/bitmap
 //
 // The seed corpus holds a valid stored form of each kind, a .bmp and a "BX" file, packed
 // data, blocks of several types and the named refusals (total size INT_MIN, pixel offset

@@ -1,15 +1,17 @@
 // Factory parameters of the tester models, read back from the parameter store.
-#include "configtestutil.h"
+#include "statodb.h"
+
+#include "stato/valoridefault.h"
 
 #include <QSqlQuery>
 
 namespace {
 
-class ValoriDefault : public configtest::Fixture {
+class ValoriDefault : public StatoDb {
 protected:
     void svuotaStore()
     {
-        QSqlQuery q(dm->database());
+        QSqlQuery q(db->dm.database());
         ASSERT_TRUE(q.exec("DELETE FROM Parametri"));
     }
 };
@@ -18,7 +20,7 @@ protected:
 
 TEST_F(ValoriDefault, K2353RmWithoutResetWritesItsEighteenCellEntries)
 {
-    form->carica_valori_default("K2353 RM", false);
+    ASSERT_TRUE(carica_valori_default(p, &configurazione(), db->store(), "K2353 RM", false));
     QStringList atteso;
     for (const char* e : {"TensioneCellePeso=5", "TensioneCelleFreno=5", "SensibilitaCellePeso=2",
                           "SensibilitaCelleFreno=2", "PortataCellePeso=1000", "PortataCelleFreno=300",
@@ -113,9 +115,9 @@ TEST_F(ValoriDefault, ModelFamilies)
         svuotaStore();
         config({{"NUMSERIE", c.serie}, {"PROVA_SOSPENSIONI_PRESENTE", c.sospensioni}, {"VERFIRMWARE", c.firmware},
                 {"MOTORIBLOCCATIDREVAN", c.motoriBloccati}});
-        form->EXE_DIR = home + "/" + c.cartella;
-        form->TIPOIMPIANTO = c.tipoImpianto;
-        form->carica_valori_default(c.modello, c.reset);
+        p.EXE_DIR = db->home + "/" + c.cartella;
+        p.TIPOIMPIANTO = c.tipoImpianto;
+        ASSERT_TRUE(carica_valori_default(p, &configurazione(), db->store(), c.modello, c.reset));
         const QStringList scritte = storeEntries();
         for (const QString& p : c.presenti)
             EXPECT_TRUE(scritte.contains(p)) << p.toStdString();
@@ -127,22 +129,22 @@ TEST_F(ValoriDefault, ModelFamilies)
 
 TEST_F(ValoriDefault, ResetWritesEveryGeneralEntryOnce)
 {
-    form->TIPOIMPIANTO = "AUTO";
-    form->carica_valori_default("K2340 GW", true);
+    p.TIPOIMPIANTO = "AUTO";
+    ASSERT_TRUE(carica_valori_default(p, &configurazione(), db->store(), "K2340 GW", true));
     const QStringList scritte = storeEntries();
     // RO4 (17 cell entries), 6 + 8 general, 10 plates, 8 addresses: each stored once.
     EXPECT_EQ(scritte.size(), 17 + 14 + 10 + 8);
     EXPECT_TRUE(scritte.contains("Indirizzi/Indirizzobanco2=2"));
     // Writing the same model again replaces the values and adds no row.
-    form->carica_valori_default("K2340 GW", true);
+    ASSERT_TRUE(carica_valori_default(p, &configurazione(), db->store(), "K2340 GW", true));
     EXPECT_EQ(storeEntries().size(), scritte.size());
 }
 
 TEST(ModelloQRV, ListedSerialsOnly)
 {
-    EXPECT_TRUE(TFORMINIZIALE::modelloQRV("16069"));
-    EXPECT_TRUE(TFORMINIZIALE::modelloQRV("17136"));
-    EXPECT_FALSE(TFORMINIZIALE::modelloQRV("16069 "));
-    EXPECT_FALSE(TFORMINIZIALE::modelloQRV(""));
-    EXPECT_FALSE(TFORMINIZIALE::modelloQRV("19036"));
+    EXPECT_TRUE(modelloQRV("16069"));
+    EXPECT_TRUE(modelloQRV("17136"));
+    EXPECT_FALSE(modelloQRV("16069 "));
+    EXPECT_FALSE(modelloQRV(""));
+    EXPECT_FALSE(modelloQRV("19036"));
 }

@@ -1,20 +1,22 @@
 // Exchange, camera, motorcycle and weather folders of the three blocks.
-#include "configtestutil.h"
+#include "statodb.h"
+
+#include "stato/cartelle.h"
 
 #include <QDir>
 
 namespace {
 
-class Cartelle : public configtest::Fixture {};
+class Cartelle : public StatoDb {};
 
 enum class Blocco { Avvio, Modello, Configurazione };
 
-void esegui(TFORMINIZIALE& f, Blocco b)
+void esegui(TPROGRAMMA& p, TDBTable& conf, Blocco b)
 {
     switch (b) {
-    case Blocco::Avvio: f.cartelleAvvio(); break;
-    case Blocco::Modello: f.cartelleApplicaConfigurazione(); break;
-    case Blocco::Configurazione: f.cartelleConfigurazione(); break;
+    case Blocco::Avvio: cartelleAvvio(p, conf); break;
+    case Blocco::Modello: cartelleApplicaConfigurazione(p, conf); break;
+    case Blocco::Configurazione: cartelleConfigurazione(p, conf); break;
     }
 }
 
@@ -67,26 +69,26 @@ TEST_F(Cartelle, LayoutByModeCountryAndBlock)
     int n = 0;
     for (const Caso& c : casi) {
         const QString base = testutil::freshDir(QString("caso%1").arg(n++));
-        const auto path = [&base](const char* p) { return *p ? base + "/" + p : QString(); };
+        const auto path = [&base](const char* sub) { return *sub ? base + "/" + sub : QString(); };
         SCOPED_TRACE(std::string(nome(c.blocco)) + " " + c.modo + " " + std::to_string(c.paese));
         config({{"MODALITAMCTC", c.modo}, {"PAESE", c.paese}, {"INPUTMCTC", base + "/IN"},
                 {"OUTPUTMCTC", base + "/OUT"}, {"OUTPUTCLK", path(c.clkPrima)}, {"INPUTMOTO", ""},
                 {"OUTPUTMOTO", ""}, {"DIRMETEO", "/meteo/DIR_MET"}});
-        form = std::make_unique<TFORMINIZIALE>();
-        esegui(*form, c.blocco);
-        EXPECT_EQ(form->MCTC_DIR_IN_PFR, path(c.inPfr));
-        EXPECT_EQ(form->MCTC_DIR_OUT_PFR, path(c.outPfr));
-        EXPECT_EQ(form->MCTC_DIR_IN_PES, path(c.inPes));
-        EXPECT_EQ(form->MCTC_DIR_OUT_PES, path(c.outPes));
+        p = TPROGRAMMA{};
+        esegui(p, configurazione(), c.blocco);
+        EXPECT_EQ(p.MCTC_DIR_IN_PFR, path(c.inPfr));
+        EXPECT_EQ(p.MCTC_DIR_OUT_PFR, path(c.outPfr));
+        EXPECT_EQ(p.MCTC_DIR_IN_PES, path(c.inPes));
+        EXPECT_EQ(p.MCTC_DIR_OUT_PES, path(c.outPes));
         EXPECT_EQ(conf("OUTPUTCLK"), path(c.clkDopo));
         // The camera step takes the column's folder and creates it.
-        EXPECT_EQ(form->MCTC_DIR_WEBCAM, c.camera ? path(c.clkDopo) : QString());
+        EXPECT_EQ(p.MCTC_DIR_WEBCAM, c.camera ? path(c.clkDopo) : QString());
         EXPECT_EQ(*c.clkDopo && QDir(path(c.clkDopo)).exists(), c.camera && *c.clkDopo);
-        EXPECT_EQ(form->MOTO_DIR_IN_PFR, form->MCTC_DIR_IN_PFR);
-        EXPECT_EQ(form->MOTO_DIR_OUT_PES, form->MCTC_DIR_OUT_PES);
+        EXPECT_EQ(p.MOTO_DIR_IN_PFR, p.MCTC_DIR_IN_PFR);
+        EXPECT_EQ(p.MOTO_DIR_OUT_PES, p.MCTC_DIR_OUT_PES);
         // Exchange folders are never created here.
-        for (const char* p : {c.inPfr, c.outPfr, c.inPes, c.outPes})
-            EXPECT_FALSE(*p && QDir(path(p)).exists()) << p;
+        for (const char* sub : {c.inPfr, c.outPfr, c.inPes, c.outPes})
+            EXPECT_FALSE(*sub && QDir(path(sub)).exists()) << sub;
     }
 }
 
@@ -95,22 +97,22 @@ TEST_F(Cartelle, CameraStepTakesAndCreatesTheConfiguredFolder)
     const QString base = testutil::freshDir("camera");
     config({{"MODALITAMCTC", "RETE"}, {"PAESE", 0}, {"INPUTMCTC", base + "/IN"}, {"OUTPUTMCTC", base + "/OUT"},
             {"OUTPUTCLK", ""}});
-    form->cartelleAvvio();
-    EXPECT_EQ(form->MCTC_DIR_WEBCAM, QString(base + "/OUT/WCAM_1"));
+    cartelleAvvio(p, configurazione());
+    EXPECT_EQ(p.MCTC_DIR_WEBCAM, QString(base + "/OUT/WCAM_1"));
     EXPECT_TRUE(QDir(base + "/OUT/WCAM_1").exists());
 
     // NORDIVA has no camera default: an empty column leaves the camera folder empty.
     config({{"MODALITAMCTC", "NORDIVA"}, {"OUTPUTCLK", ""}});
-    form = std::make_unique<TFORMINIZIALE>();
-    form->cartelleAvvio();
-    EXPECT_TRUE(form->MCTC_DIR_WEBCAM.isEmpty());
+    p = TPROGRAMMA{};
+    cartelleAvvio(p, configurazione());
+    EXPECT_TRUE(p.MCTC_DIR_WEBCAM.isEmpty());
     EXPECT_TRUE(conf("OUTPUTCLK").isEmpty());
 
     // A mode of none of the three leaves the camera folder alone.
     config({{"MODALITAMCTC", "ALTRO"}, {"OUTPUTCLK", base + "/CAM"}});
-    form = std::make_unique<TFORMINIZIALE>();
-    form->cartelleAvvio();
-    EXPECT_TRUE(form->MCTC_DIR_WEBCAM.isEmpty());
+    p = TPROGRAMMA{};
+    cartelleAvvio(p, configurazione());
+    EXPECT_TRUE(p.MCTC_DIR_WEBCAM.isEmpty());
     EXPECT_FALSE(QDir(base + "/CAM").exists());
 }
 
@@ -119,20 +121,20 @@ TEST_F(Cartelle, MotorcycleFolders)
     const QString base = testutil::freshDir("moto");
     config({{"MODALITAMCTC", "DIR"}, {"PAESE", 0}, {"INPUTMCTC", base + "/IN"}, {"OUTPUTMCTC", base + "/OUT"},
             {"INPUTMOTO", base + "/MIN"}, {"OUTPUTMOTO", ""}});
-    form->cartelleAvvio();
-    EXPECT_EQ(form->MOTO_DIR_IN_PFR, QString(base + "/MIN"));
-    EXPECT_EQ(form->MOTO_DIR_IN_PES, QString(base + "/MIN"));
-    EXPECT_EQ(form->MOTO_DIR_OUT_PFR, QString(base + "/OUT/DIR_PFR"));
-    EXPECT_EQ(form->MOTO_DIR_OUT_PES, QString(base + "/OUT/DIR_PES"));
+    cartelleAvvio(p, configurazione());
+    EXPECT_EQ(p.MOTO_DIR_IN_PFR, QString(base + "/MIN"));
+    EXPECT_EQ(p.MOTO_DIR_IN_PES, QString(base + "/MIN"));
+    EXPECT_EQ(p.MOTO_DIR_OUT_PFR, QString(base + "/OUT/DIR_PFR"));
+    EXPECT_EQ(p.MOTO_DIR_OUT_PES, QString(base + "/OUT/DIR_PES"));
 
     // The motorcycle step alone follows the car folders as they stand.
     config({{"INPUTMOTO", ""}, {"OUTPUTMOTO", base + "/MOUT"}});
-    form->MCTC_DIR_IN_PFR = "x";
-    form->cartelleMoto();
-    EXPECT_EQ(form->MOTO_DIR_IN_PFR, "x");
-    EXPECT_EQ(form->MOTO_DIR_IN_PES, QString(base + "/IN/DIR_PES"));
-    EXPECT_EQ(form->MOTO_DIR_OUT_PFR, QString(base + "/MOUT"));
-    EXPECT_EQ(form->MOTO_DIR_OUT_PES, QString(base + "/MOUT"));
+    p.MCTC_DIR_IN_PFR = "x";
+    cartelleMoto(p, configurazione());
+    EXPECT_EQ(p.MOTO_DIR_IN_PFR, "x");
+    EXPECT_EQ(p.MOTO_DIR_IN_PES, QString(base + "/IN/DIR_PES"));
+    EXPECT_EQ(p.MOTO_DIR_OUT_PFR, QString(base + "/MOUT"));
+    EXPECT_EQ(p.MOTO_DIR_OUT_PES, QString(base + "/MOUT"));
 }
 
 TEST_F(Cartelle, WeatherFolderInDirectMode)
@@ -153,10 +155,10 @@ TEST_F(Cartelle, WeatherFolderInDirectMode)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(nome(c.blocco)) + " " + c.modo + " " + c.prima);
-        config({{"MODALITAMCTC", c.modo}, {"DIRMETEO", c.prima}, {"OUTPUTCLK", home + "/CAM"}});
-        form = std::make_unique<TFORMINIZIALE>();
-        esegui(*form, c.blocco);
-        EXPECT_EQ(form->DIR_METEO, c.dopo);
+        config({{"MODALITAMCTC", c.modo}, {"DIRMETEO", c.prima}, {"OUTPUTCLK", db->home + "/CAM"}});
+        p = TPROGRAMMA{};
+        esegui(p, configurazione(), c.blocco);
+        EXPECT_EQ(p.DIR_METEO, c.dopo);
         EXPECT_EQ(conf("DIRMETEO"), c.dopo);
     }
 }
