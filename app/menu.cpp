@@ -212,13 +212,6 @@ void TFORMINIZIALE::testAsseRulliClick()
     FormActivate();
 }
 
-void TFORMINIZIALE::SETUPClick()
-{
-    // The configuration form comes with the configuration.
-    funzioneNonDisponibile();
-    FormActivate();
-}
-
 void TFORMINIZIALE::CALIBRAZIONEClick()
 {
     // Roller diagnostics (TIPOPFR 1) or plate calibration: the service tools.

@@ -94,6 +94,19 @@ bool inputQuery(const QString& caption, const QString& prompt, QString& value, Q
     return ok;
 }
 
+bool passwordQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent)
+{
+    if (g_script) {
+        DialogAccess::record("password", caption, prompt);
+        return DialogAccess::text(value);
+    }
+    bool ok = false;
+    const QString v = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, QString(), &ok);
+    if (ok)
+        value = v;
+    return ok;
+}
+
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QWidget* parent)
 {
     QString v = defaultValue;

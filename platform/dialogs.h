@@ -56,6 +56,8 @@ QMessageBox::StandardButton messageBox(const QString& text, const QString& capti
 void showMessage(const QString& text, QWidget* parent = nullptr);
 // An input box: true when confirmed, with the text in `value`.
 bool inputQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
+// An input box whose text is shown as "*" (access codes); the text is never recorded.
+bool passwordQuery(const QString& caption, const QString& prompt, QString& value, QWidget* parent = nullptr);
 // The entered text, or `defaultValue` when cancelled.
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QWidget* parent = nullptr);
 // Pickers: the chosen path, or empty when cancelled.

@@ -159,7 +159,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
-    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.SETUP, f.form.CALIBRAZIONE,
+    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.CALIBRAZIONE,
                                           f.form.VERIFICAPERIODICA, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {

@@ -1,0 +1,756 @@
+#include "app/formconfigurazione.h"
+
+#include "app/formdatiaziendali.h"
+#include "app/formdateattrezzature.h"
+#include "app/formpwd.h"
+#include "app/formtestconnessione.h"
+#include "common/helpers.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "stato/impiantoprogramma.h"
+#include "stato/programma.h"
+#include "store/dm.h"
+#include "store/parameterstore.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QShortcut>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <exception>
+
+using namespace configurazione;
+
+namespace {
+
+const char* const kSezioneImpianto = "CaratteristicheImpianto";
+
+// The LIMITI columns shown by the category display, with their captions.
+const std::array<std::pair<const char*, const char*>, 11> kSoglie{{
+    {"SOGLIAEFFSERVIZIO", "Soglia Eff. Servizio"},
+    {"SOGLIAEFFFRENOSTAZ", "Soglia Eff. Staz."},
+    {"SOGLIADISSSERVIZIO", "Soglia Diss. Servizio"},
+    {"SOGLIADISSFRENOSTAZ", "Soglia Diss. Staz."},
+    {"SOGLIADISSSOCCORSO", "Soglia Diss. Socc."},
+    {"SOGLIAEFFFRENOSTAZCOMB", "Soglia Eff. Staz. Comb."},
+    {"SOGLIAFORZAPEDALE", "Soglia Pedale"},
+    {"SOGLIAFORZASTAZ", "Soglia Staz."},
+    {"SOGLIAASSEPOSTERIORE", "Soglia Eff.A.Pos."},
+    {"SOGLIAFORZALEVA", "Soglia Leva"},
+    {"SOGLIAEFFSOCCORSO", "Soglia Eff. Soccorso"},
+}};
+
+QComboBox* lista(QWidget* parent, const char* nome, const QStringList& voci, bool modificabile)
+{
+    auto* c = new QComboBox(parent);
+    c->setObjectName(nome);
+    c->addItems(voci);
+    c->setEditable(modificabile);
+    c->setCurrentIndex(-1);
+    return c;
+}
+
+QLineEdit* edit(QWidget* parent, const char* nome, bool solaLettura = false)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(nome);
+    e->setReadOnly(solaLettura);
+    return e;
+}
+
+QCheckBox* casella(QWidget* parent, const char* nome, const char* didascalia)
+{
+    auto* c = new QCheckBox(didascalia, parent);
+    c->setObjectName(nome);
+    return c;
+}
+
+QPushButton* bottone(QWidget* parent, const char* nome, const char* didascalia)
+{
+    auto* b = new QPushButton(didascalia, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    return b;
+}
+
+// Sets an editable list's text without running its handlers.
+void testo(QComboBox* c, const QString& t)
+{
+    const QSignalBlocker blocco(c);
+    c->setCurrentIndex(c->findText(t));
+    if (c->isEditable())
+        c->setEditText(t);
+}
+
+} // namespace
+
+TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, ParameterStore& store,
+                                         TconnectScheda* cypress, ServiziConfigurazione servizi, QWidget* parent)
+    : QDialog(parent), m_programma(programma), m_dm(dm), m_store(store), m_scheda(cypress),
+      m_servizi(std::move(servizi)),
+      m_impianto(std::make_unique<ImpiantoProgramma>(programma, dm.CONFIGURAZIONE, store))
+{
+    setObjectName("FORMCONFIGURAZIONE");
+    setWindowTitle("Configurazione programma");
+    buildUi();
+    apriTestConnessione = [this](const QString& modello, QString& sos, QString& der) {
+        if (!m_scheda)
+            return;
+        TtestConnessioneForm f(*m_scheda, *this, *m_impianto, this);
+        f.traduci = m_servizi.traduci;
+        f.MODELLOPFR = modello;
+        if (m_servizi.traduciForm)
+            m_servizi.traduciForm(&f);
+        f.exec();
+        sos = f.NUMSERIESOS;
+        der = f.NUMSERIEDER;
+    };
+    // Every key of the application passes here while the form exists: ESC cancels it,
+    // also from a dialog opened from it (which still gets its own ESC).
+    qApp->installEventFilter(this);
+}
+
+TFORMCONFIGURAZIONE::~TFORMCONFIGURAZIONE()
+{
+    qApp->removeEventFilter(this);
+}
+
+void TFORMCONFIGURAZIONE::buildUi()
+{
+    auto* radice = new QVBoxLayout(this);
+    pannelli = new QStackedWidget(this);
+    radice->addWidget(pannelli);
+
+    PANELCONFIGURAZIONE = new QWidget(pannelli);
+    PANELCONFIGURAZIONE->setObjectName("PANELCONFIGURAZIONE");
+    auto* colonne = new QHBoxLayout(PANELCONFIGURAZIONE);
+    auto* hw = new QGroupBox(PANELCONFIGURAZIONE);
+    hw->setObjectName("CONFIGURAZIONEHARDWARE");
+    auto* app = new QGroupBox(PANELCONFIGURAZIONE);
+    app->setObjectName("DATIAPPARECCHIATURA");
+    auto* mctc = new QGroupBox(PANELCONFIGURAZIONE);
+    mctc->setObjectName("CONFIGURAZIONEMCTC");
+    colonne->addWidget(hw);
+    colonne->addWidget(app);
+    colonne->addWidget(mctc);
+
+    const QStringList nessuna;
+    auto* fh = new QFormLayout(hw);
+    CBPORTA1 = lista(hw, "CBPORTA1", nessuna, true);
+    CBPORTA2 = lista(hw, "CBPORTA2", nessuna, true);
+    CBBaudrate = lista(hw, "CBBaudrate", {"9600", "19200", "38400", "57600", "115200"}, true);
+    fh->addRow("Porta Seriale", CBPORTA1);
+    fh->addRow("Porta Pedome.", CBPORTA2);
+    fh->addRow("Baud rate", CBBaudrate);
+    panelSensoreSX = new QFrame(hw);
+    panelSensoreDX = new QFrame(hw);
+    PORTASENSORESX = lista(panelSensoreSX, "PORTASENSORESX", nessuna, true);
+    PORTASENSOREDX = lista(panelSensoreDX, "PORTASENSOREDX", nessuna, true);
+    for (auto [pannello, combo, didascalia] : {std::tuple{panelSensoreSX, PORTASENSORESX, "Porta Seriale Sensore SX"},
+                                               std::tuple{panelSensoreDX, PORTASENSOREDX, "Porta Seriale Sensore DX"}}) {
+        auto* l = new QHBoxLayout(pannello);
+        l->addWidget(new QLabel(didascalia, pannello));
+        l->addWidget(combo);
+        pannello->hide();
+        fh->addRow(pannello);
+    }
+    MODELLO = lista(hw, "MODELLO", nessuna, true);
+    PEDOMETRO = lista(hw, "PEDOMETRO", {"Non installato", "GLT 57VX", "Distalo", "UniversalQTD"}, false);
+    fh->addRow("Modello", MODELLO);
+    fh->addRow("Pedometro", PEDOMETRO);
+    panelSlittamento = new QFrame(hw);
+    auto* ls = new QHBoxLayout(panelSlittamento);
+    QStringList percentuali;
+    for (int i = 15; i <= 30; ++i)
+        percentuali << QString::number(i);
+    slittamento = lista(panelSlittamento, "slittamento", percentuali, true);
+    ls->addWidget(new QLabel("Slittamento", panelSlittamento));
+    ls->addWidget(slittamento);
+    fh->addRow(panelSlittamento);
+    lblAttesaRefresh = edit(hw, "lblAttesaRefresh", true);
+    UpDown1 = new QSpinBox(hw);
+    UpDown1->setObjectName("UpDown1");
+    UpDown1->setRange(0, 10);
+    fh->addRow("Attesa Refresh", lblAttesaRefresh);
+    fh->addRow(UpDown1);
+    testConnessioneBtn = bottone(hw, "testConnessioneBtn", "Prova connessione");
+    parametriButton = bottone(hw, "parametriButton", "Upgrade FW");
+    fh->addRow(testConnessioneBtn);
+    fh->addRow(parametriButton);
+
+    auto* fa = new QFormLayout(app);
+    NUMSERIE = edit(app, "NUMSERIE", true);
+    fa->addRow("N° Serie", NUMSERIE);
+    PANELNUMSERIE2R = new QFrame(app);
+    NUMSERIE2R = edit(PANELNUMSERIE2R, "NUMSERIE2R");
+    auto* l2r = new QHBoxLayout(PANELNUMSERIE2R);
+    l2r->addWidget(new QLabel("N° Serie 2R", PANELNUMSERIE2R));
+    l2r->addWidget(NUMSERIE2R);
+    PANELNUMSERIE2R->hide();
+    fa->addRow(PANELNUMSERIE2R);
+    OMOLOGAZIONE = edit(app, "OMOLOGAZIONE", true);
+    OMOLOGAZIONE2R = edit(app, "OMOLOGAZIONE2R", true);
+    OMOLOGAZIONE34R = edit(app, "OMOLOGAZIONE34R", true);
+    DATASCADENZA = edit(app, "DATASCADENZA", true);
+    fa->addRow("Omologazione", OMOLOGAZIONE);
+    fa->addRow("Omologazione 2 R", OMOLOGAZIONE2R);
+    fa->addRow("Omologazione 3/4 R", OMOLOGAZIONE34R);
+    fa->addRow("Data Scadenza", DATASCADENZA);
+    NUOVAATTREZZATURA = casella(app, "NUOVAATTREZZATURA", "Release B");
+    NUOVAATTREZZATURA->hide();
+    DEBUG = casella(app, "DEBUG", "Debug");
+    ABILITAWEBCAM = casella(app, "ABILITAWEBCAM", "Abilita RT [solo collaudi]");
+    RULLI_NON_AUTOBLOCCANTI = casella(app, "RULLI_NON_AUTOBLOCCANTI", "Uscita assistita");
+    CALCOLO_FORZE_ESTRAPOLATE = casella(app, "CALCOLO_FORZE_ESTRAPOLATE", "Forze Estrapolate");
+    CBRULLIBLOCCATIQuilmo = casella(app, "CBRULLIBLOCCATIQuilmo", "MOTORI FRENATI");
+    CBRULLIBLOCCATIQuilmo->hide();
+    PROVASOSPENSIONI_PRESENTE = casella(app, "PROVASOSPENSIONI_PRESENTE", "TEST SOSPENSIONI");
+    PROVADERIVA_PRESENTE = casella(app, "PROVADERIVA_PRESENTE", "TEST DERIVA");
+    cbPeseIntegrate = casella(app, "cbPeseIntegrate", "PESE INTEGRATE");
+    for (QCheckBox* c : {NUOVAATTREZZATURA, DEBUG, ABILITAWEBCAM, RULLI_NON_AUTOBLOCCANTI, CALCOLO_FORZE_ESTRAPOLATE,
+                         CBRULLIBLOCCATIQuilmo, PROVASOSPENSIONI_PRESENTE, PROVADERIVA_PRESENTE, cbPeseIntegrate})
+        fa->addRow(c);
+    cbmodellosos = lista(app, "cbmodellosos", {"TV4186"}, true);
+    ednumserie_sos = edit(app, "ednumserie_sos", true);
+    cbmodello_der = lista(app, "cbmodello_der", {"W493"}, true);
+    ednumserie_der = edit(app, "ednumserie_der", true);
+    fa->addRow("Sospensione", cbmodellosos);
+    fa->addRow("", ednumserie_sos);
+    fa->addRow("Deriva", cbmodello_der);
+    fa->addRow("", ednumserie_der);
+    CBLINGUA = lista(app, "CBLINGUA", {"Italiano", "English", "Srpski", "Français", "Portugues"}, false);
+    cbpaese = lista(app, "cbpaese", {"Italia", "United Kingdom", "Srbija", "Algérie", "Portugal"}, false);
+    fa->addRow("Lingua", CBLINGUA);
+    fa->addRow("Paese", cbpaese);
+    BTNDATIRISERVATI = bottone(app, "BTNDATIRISERVATI", "Dati Riservati");
+    fa->addRow(BTNDATIRISERVATI);
+
+    auto* fm = new QFormLayout(mctc);
+    auto cartella = [&](QLineEdit*& e, QPushButton*& b, const char* nome, const char* nomeBottone,
+                        const char* didascalia) {
+        e = edit(mctc, nome);
+        b = bottone(mctc, nomeBottone, "...");
+        auto* riga = new QHBoxLayout;
+        riga->addWidget(e);
+        riga->addWidget(b);
+        fm->addRow(didascalia, riga);
+        QLineEdit* bersaglio = e;
+        connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
+    };
+    cartella(INPUTMCTC, LbButton2, "INPUTMCTC", "LbButton2", "Input Dati");
+    cartella(OUTPUTMCTC, LbButton3, "OUTPUTMCTC", "LbButton3", "Output Dati");
+    cartella(INPUTMOTO, LbButton6, "INPUTMOTO", "LbButton6", "Input Dati Moto");
+    cartella(OUTPUTMOTO, LbButton7, "OUTPUTMOTO", "LbButton7", "Output Dati Moto");
+    cartella(INPUTMETEO, LbButton4, "INPUTMETEO", "LbButton4", "Input Meteo");
+    cartella(OUTPUTCLK, LbButton8, "OUTPUTCLK", "LbButton8", "Input CLK");
+    MODALITAMCTC = lista(mctc, "MODALITAMCTC", {"DIR", "RETE", "NORDIVA"}, true);
+    VERSIONEMCTC = lista(mctc, "VERSIONEMCTC", {"100", "200"}, true);
+    CKFINEPROVA = casella(mctc, "CKFINEPROVA", "Chiudi a fine prova");
+    fm->addRow("Modalità", MODALITAMCTC);
+    fm->addRow("Versione", VERSIONEMCTC);
+    fm->addRow(CKFINEPROVA);
+    CBCATEGORIA = lista(mctc, "CBCATEGORIA", nessuna, false);
+    CheckBox1 = casella(mctc, "CheckBox1", "Limiti nuova normativa 2010/48/UE");
+    fm->addRow("Categoria", CBCATEGORIA);
+    fm->addRow(CheckBox1);
+    for (const auto& [colonna, didascalia] : kSoglie) {
+        QLineEdit* e = edit(mctc, colonna, true);
+        soglie.append({colonna, e});
+        fm->addRow(didascalia, e);
+    }
+    pannelli->addWidget(PANELCONFIGURAZIONE);
+
+    PANELINTESTAZIONE = new QGroupBox("Intestazione del centro di revisione", pannelli);
+    PANELINTESTAZIONE->setObjectName("PANELINTESTAZIONE");
+    auto* fi = new QFormLayout(PANELINTESTAZIONE);
+    QLineEdit** aziendali[] = {&EDRAGIONESOCIALE, &EDPARTITAIVA, &EDINDIRIZZO, &EDCITTA, &EDCAP,
+                               &EDPROVINCIA, &EDCODICEIMPRESA, &EDTELEFONO, &EDFAX, &EDRESPONSABILE};
+    for (std::size_t i = 0; i < kDatiAziendali.size(); ++i) {
+        QLineEdit* e = edit(PANELINTESTAZIONE, kDatiAziendali[i].edit);
+        *aziendali[i] = e;
+        fi->addRow(kDatiAziendali[i].didascalia, e);
+        if (e != EDFAX)
+            connect(e, &QLineEdit::textChanged, this, [this, e] { EDRAGIONESOCIALEChange(e); });
+    }
+    pannelli->addWidget(PANELINTESTAZIONE);
+
+    auto* bottoni = new QHBoxLayout;
+    LbButton1 = bottone(this, "LbButton1", "Intestazione");
+    LbButton5 = bottone(this, "LbButton5", "Configurazione");
+    OKBTN = bottone(this, "OKBTN", "Conferma");
+    ANNULLABTN = bottone(this, "ANNULLABTN", "Annulla");
+    for (QPushButton* b : {LbButton1, LbButton5, OKBTN, ANNULLABTN})
+        bottoni->addWidget(b);
+    radice->addLayout(bottoni);
+
+    connect(OKBTN, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::OKBTNClick);
+    connect(ANNULLABTN, &QPushButton::clicked, this, &QDialog::reject);
+    connect(LbButton1, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::LbButton1Click);
+    connect(LbButton5, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::LbButton5Click);
+    connect(testConnessioneBtn, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::testConnessioneBtnClick);
+    connect(parametriButton, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::parametriButtonClick);
+    connect(BTNDATIRISERVATI, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick);
+    connect(CBCATEGORIA, &QComboBox::currentIndexChanged, this, &TFORMCONFIGURAZIONE::CBCATEGORIASelect);
+    connect(CheckBox1, &QCheckBox::toggled, this, &TFORMCONFIGURAZIONE::CBCATEGORIASelect);
+    // The model handler runs on the lists' changes; it acts only on a model of the table.
+    for (QComboBox* c : {MODELLO, cbmodellosos, cbmodello_der}) {
+        connect(c, &QComboBox::currentTextChanged, this, &TFORMCONFIGURAZIONE::MODELLOSelect);
+        c->installEventFilter(this);
+    }
+    connect(MODALITAMCTC, &QComboBox::activated, this, &TFORMCONFIGURAZIONE::MODELLOSelect);
+    auto* abilita = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace), this);
+    connect(abilita, &QShortcut::activated, this, &TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute);
+}
+
+// ---- the configuration link ----
+
+QString TFORMCONFIGURAZIONE::porta() const { return CBPORTA1->currentText(); }
+void TFORMCONFIGURAZIONE::setPorta(const QString& p) { testo(CBPORTA1, p); }
+QString TFORMCONFIGURAZIONE::baudrate() const { return CBBaudrate->currentText(); }
+QString TFORMCONFIGURAZIONE::modello() const { return MODELLO->currentText(); }
+QString TFORMCONFIGURAZIONE::numeroSerie() const { return NUMSERIE->text(); }
+bool TFORMCONFIGURAZIONE::sospensioni() const { return PROVASOSPENSIONI_PRESENTE->isChecked(); }
+bool TFORMCONFIGURAZIONE::deriva() const { return PROVADERIVA_PRESENTE->isChecked(); }
+
+// ---- loading and saving ----
+
+void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
+{
+    TDBTable& conf = m_dm.CONFIGURAZIONE;
+    conf.open();
+    auto s = [&conf](const char* c) { return conf.fieldByName(c).asString(); };
+    testo(CBPORTA1, s("PORTA"));
+    testo(CBPORTA2, s("PORTAPED"));
+    testo(CBBaudrate, QString::number(conf.fieldByName("BAUDRATE").asInteger()));
+    testo(PORTASENSORESX, s("PORTAPRESSSX"));
+    testo(PORTASENSOREDX, s("PORTAPRESSDX"));
+    testo(MODELLO, s("TIPOPFR"));
+    {
+        const QSignalBlocker b(PEDOMETRO);
+        const int p = conf.fieldByName("TIPOPEDOMETRO").asInteger();
+        PEDOMETRO->setCurrentIndex(p >= 0 && p < PEDOMETRO->count() ? p : -1);
+    }
+    NUMSERIE->setText(s("NUMSERIE"));
+    PANELNUMSERIE2R->setVisible(MODELLO->currentText() == "K2261 RM");
+    NUMSERIE2R->setText(s("NUMSERIE2R"));
+    OMOLOGAZIONE->setText(s("OMOLOGAZIONE"));
+    OMOLOGAZIONE2R->setText(s("OMOLOGAZIONE2R"));
+    OMOLOGAZIONE34R->setText(s("OMOLOGAZIONE34R"));
+    testo(slittamento, QString::number(conf.fieldByName("SLITTAMENTO").asInteger()));
+    const QDateTime scadenza = conf.fieldByName("DATASCADENZA").asDateTime();
+    DATASCADENZA->setText(scadenza.isValid() ? QLocale().toString(scadenza.date(), QLocale::ShortFormat) : QString());
+
+    testo(MODALITAMCTC, s("MODALITAMCTC"));
+    testo(VERSIONEMCTC, s("VERSIONEMCTC"));
+    INPUTMCTC->setText(s("INPUTMCTC"));
+    OUTPUTMCTC->setText(s("OUTPUTMCTC"));
+    INPUTMOTO->setText(s("INPUTMOTO"));
+    OUTPUTMOTO->setText(s("OUTPUTMOTO"));
+    INPUTMETEO->setText(s("DIRMETEO"));
+    OUTPUTCLK->setText(s("OUTPUTCLK"));
+    CKFINEPROVA->setChecked(conf.fieldByName("CHIUDIFINEPROVA").asBoolean());
+
+    // Company data: the row's, then the machine's key, then the user's.
+    std::array<QString, 10> azienda;
+    for (std::size_t i = 0; i < azienda.size(); ++i)
+        azienda[i] = s(kDatiAziendali[i].colonna);
+    azienda = datiAziendaliDaRegistro(azienda);
+    for (std::size_t i = 0; i < azienda.size(); ++i)
+        findChild<QLineEdit*>(kDatiAziendali[i].edit)->setText(azienda[i]);
+
+    const std::pair<QCheckBox*, const char*> caselle[] = {
+        {NUOVAATTREZZATURA, "NUOVAATTREZZATURA"}, {DEBUG, "DEBUG"}, {ABILITAWEBCAM, "ABILITAWEBCAM"},
+        {RULLI_NON_AUTOBLOCCANTI, "RULLI_NO_BLOCK"}, {CALCOLO_FORZE_ESTRAPOLATE, "CALCOLOFORZEESTRAPOLATE"},
+        {CBRULLIBLOCCATIQuilmo, "MOTORIBLOCCATIDREVAN"}, {PROVASOSPENSIONI_PRESENTE, "PROVA_SOSPENSIONI_PRESENTE"},
+        {PROVADERIVA_PRESENTE, "PROVA_DERIVA_PRESENTE"}, {cbPeseIntegrate, "PESE_INTEGRATE"}};
+    for (const auto& [c, colonna] : caselle)
+        c->setChecked(conf.fieldByName(colonna).asBoolean());
+
+    {
+        const QSignalBlocker b1(cbpaese);
+        const int paese = conf.fieldByName("PAESE").asInteger();
+        cbpaese->setCurrentIndex(paese >= 0 && paese < cbpaese->count() ? paese : -1);
+        caricaconf = true;
+        const QSignalBlocker b2(CBLINGUA);
+        CBLINGUA->setCurrentIndex(posizioneLingua(conf.fieldByName("LINGUA").asInteger()));
+        caricaconf = false;
+    }
+    testo(cbmodellosos, s("MODELLOSOS"));
+    ednumserie_sos->setText(s("NUMSERIESOS"));
+    testo(cbmodello_der, s("MODELLODER"));
+    ednumserie_der->setText(s("NUMSERIEDER"));
+}
+
+bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
+{
+    const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
+                                        CBPORTA1->currentText(), CBPORTA2->currentText());
+    if (!errore.isEmpty())
+        return false;
+    TDBTable& conf = m_dm.CONFIGURAZIONE;
+    if (!conf.open() || !conf.edit())
+        return false;
+    auto set = [&conf](const char* c, const QVariant& v) { conf.fieldByName(c).setValue(v); };
+    set("PORTA", CBPORTA1->currentText());
+    set("PORTAPED", CBPORTA2->currentText());
+    set("BAUDRATE", *intero(CBBaudrate->currentText()));
+    set("PORTAPRESSSX", PORTASENSORESX->currentText());
+    set("PORTAPRESSDX", PORTASENSOREDX->currentText());
+    set("TIPOPFR", MODELLO->currentText());
+    set("TIPOPEDOMETRO", std::max(PEDOMETRO->currentIndex(), 0));
+    set("NUMSERIE", NUMSERIE->text());
+    set("NUMSERIE2R", NUMSERIE2R->text());
+    set("OMOLOGAZIONE", OMOLOGAZIONE->text());
+    set("OMOLOGAZIONE2R", OMOLOGAZIONE2R->text());
+    set("OMOLOGAZIONE34R", OMOLOGAZIONE34R->text());
+    if (const std::optional<int> slip = intero(slittamento->currentText()))
+        set("SLITTAMENTO", *slip);
+    set("NUOVAATTREZZATURA", NUOVAATTREZZATURA->isChecked());
+    set("DEBUG", DEBUG->isChecked());
+    set("ABILITAWEBCAM", ABILITAWEBCAM->isChecked());
+    set("RULLI_NO_BLOCK", RULLI_NON_AUTOBLOCCANTI->isChecked());
+    set("CALCOLOFORZEESTRAPOLATE", CALCOLO_FORZE_ESTRAPOLATE->isChecked());
+    set("MOTORIBLOCCATIDREVAN", CBRULLIBLOCCATIQuilmo->isChecked());
+    set("PROVA_SOSPENSIONI_PRESENTE", PROVASOSPENSIONI_PRESENTE->isChecked());
+    set("PROVA_DERIVA_PRESENTE", PROVADERIVA_PRESENTE->isChecked());
+    set("PESE_INTEGRATE", cbPeseIntegrate->isChecked());
+    set("OUTPUTCLK", OUTPUTCLK->text());
+    set("MODELLOSOS", cbmodellosos->currentText());
+    set("NUMSERIESOS", ednumserie_sos->text());
+    set("MODELLODER", cbmodello_der->currentText());
+    set("NUMSERIEDER", ednumserie_der->text());
+    set("INPUTMCTC", INPUTMCTC->text());
+    set("OUTPUTMCTC", OUTPUTMCTC->text());
+    set("INPUTMOTO", INPUTMOTO->text());
+    set("OUTPUTMOTO", OUTPUTMOTO->text());
+    set("DIRMETEO", INPUTMETEO->text());
+    set("MODALITAMCTC", MODALITAMCTC->currentText());
+    set("VERSIONEMCTC", VERSIONEMCTC->currentText());
+    set("CHIUDIFINEPROVA", CKFINEPROVA->isChecked());
+    for (const DatoAziendale& d : kDatiAziendali)
+        set(d.colonna, findChild<QLineEdit*>(d.edit)->text());
+    set("NUMPORTA", *numeroPorta(CBPORTA1->currentText()));
+    set("NUMPORTAPED", *numeroPorta(CBPORTA2->currentText()));
+    if (!DATASCADENZA->text().isEmpty()) {
+        const QDate d = QLocale().toDate(DATASCADENZA->text(), QLocale::ShortFormat);
+        if (d.isValid())
+            set("DATASCADENZA", QDateTime(d, QTime(0, 0)));
+        else
+            DATASCADENZA->clear();
+    }
+    if (const int lingua = linguaDaPosizione(CBLINGUA->currentIndex()); lingua >= 0)
+        set("LINGUA", lingua);
+    set("PAESE", cbpaese->currentIndex());
+    if (!conf.post()) {
+        logEccezione(conf.lastError());
+        conf.cancel();
+        return false;
+    }
+
+    std::array<QString, 10> azienda;
+    for (std::size_t i = 0; i < azienda.size(); ++i)
+        azienda[i] = conf.fieldByName(kDatiAziendali[i].colonna).asString();
+    scriviDatiAziendaliRegistro(azienda);
+
+    for (const auto& [entry, valore] : vociPiastre(conf.fieldByName("TIPOPFR").asString()))
+        m_impianto->writeEntryValue(kSezioneImpianto, entry, valore);
+    return true;
+}
+
+// ---- showing ----
+
+void TFORMCONFIGURAZIONE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_mostrato) {
+        m_mostrato = true;
+        FormShow();
+    }
+}
+
+int TFORMCONFIGURAZIONE::paeseConfigurato() const
+{
+    return m_dm.CONFIGURAZIONE.fieldByName("PAESE").asInteger();
+}
+
+void TFORMCONFIGURAZIONE::caricaPorte(QComboBox* combo)
+{
+    const QString attuale = combo->currentText();
+    const QSignalBlocker b(combo);
+    combo->clear();
+    combo->addItems(ElencoPorteSeriali().split("\r\n", Qt::SkipEmptyParts));
+    testo(combo, attuale);
+}
+
+void TFORMCONFIGURAZIONE::FormShow()
+{
+    if (m_servizi.traduciForm)
+        m_servizi.traduciForm(this);
+    const platform::IniFile cfg(m_programma.EXE_DIR + "/ImpostazioneFrenata.cfg");
+    lblAttesaRefresh->setText(QString::number(cfg.readInteger("ImpostazioneFrenata", "dt", 0)));
+    caricaPorte(CBPORTA1);
+    caricaPorte(CBPORTA2);
+    cambioModello = true;
+    const bool camion = m_programma.TIPOIMPIANTO == "AUTOCARRO" && m_programma.TIPOPFR == 1;
+    panelSensoreSX->setVisible(camion);
+    panelSensoreDX->setVisible(camion);
+    if (camion) {
+        caricaPorte(PORTASENSORESX);
+        caricaPorte(PORTASENSOREDX);
+    }
+    panelSlittamento->setVisible(m_programma.TIPOPFR == 1);
+
+    // The models of the configured country.
+    TDBTable& tabella = m_dm.TABELLA;
+    tabella.setFilter("PAESE = ?", {paeseConfigurato()});
+    tabella.setFiltered(true);
+    tabella.open();
+    m_modelli.clear();
+    for (tabella.first(); !tabella.eof(); tabella.next())
+        m_modelli << tabella.fieldByName("MODELLO").asString();
+    {
+        const QString attuale = MODELLO->currentText();
+        const QSignalBlocker b(MODELLO);
+        MODELLO->clear();
+        QStringList ordinati = m_modelli;
+        ordinati.sort();
+        MODELLO->addItems(ordinati);
+        testo(MODELLO, attuale);
+    }
+
+    {
+        const QSignalBlocker b(CBCATEGORIA);
+        CBCATEGORIA->clear();
+        if (m_servizi.lista)
+            CBCATEGORIA->addItems(m_servizi.lista("CategorieInternazionali").split(QRegularExpression("[\r\n]+"),
+                                                                                    Qt::SkipEmptyParts));
+        CBCATEGORIA->setCurrentIndex(CBCATEGORIA->count() > 0 ? 0 : -1);
+    }
+    CBCATEGORIASelect();
+
+    pannelli->setCurrentWidget(PANELCONFIGURAZIONE);
+    testo(MODALITAMCTC, m_dm.CONFIGURAZIONE.fieldByName("MODALITAMCTC").asString());
+
+    const QString m = MODELLO->currentText();
+    aggiornaDatiModello(m);
+    regoleVisibilita(m);
+    if (m_programma.TIPOSCHEDA == 0 && !m.contains("3340"))
+        testConnessioneBtn->hide();
+    BTNDATIRISERVATI->setVisible(paeseConfigurato() == 3);
+
+    m_istantanea.cattura(m_dm, m_programma);
+}
+
+std::optional<int> TFORMCONFIGURAZIONE::aggiornaDatiModello(const QString& modello)
+{
+    TDBTable& tabella = m_dm.TABELLA;
+    tabella.setFilter("PAESE = ?", {paeseConfigurato()});
+    tabella.setFiltered(true);
+    if (!tabella.open() || !tabella.locate("MODELLO", modello)) {
+        OMOLOGAZIONE->clear();
+        return std::nullopt;
+    }
+    OMOLOGAZIONE->setText(tabella.fieldByName("OMOLOGAZIONE").asString());
+    OMOLOGAZIONE2R->setText(tabella.fieldByName("OMOLOGAZIONE2R").asString());
+    OMOLOGAZIONE34R->setText(tabella.fieldByName("OMOLOGAZIONE34").asString());
+    PANELNUMSERIE2R->setVisible(modello == "K2261 RM");
+    return tabella.fieldByName("TIPOSCHEDA").asInteger();
+}
+
+void TFORMCONFIGURAZIONE::regoleVisibilita(const QString& modello)
+{
+    RULLI_NON_AUTOBLOCCANTI->setVisible(Copy(modello, 3, 1) == "3");
+    CALCOLO_FORZE_ESTRAPOLATE->setVisible(Copy(modello, 2, 1) == "3");
+    lblAttesaRefresh->setVisible(modello.contains("2247"));
+    UpDown1->setVisible(modello.contains("2247"));
+    CBRULLIBLOCCATIQuilmo->setVisible(false);
+}
+
+// ---- the model ----
+
+void TFORMCONFIGURAZIONE::MODELLOSelect()
+{
+    const QString m = MODELLO->currentText();
+    // Only a model of the table acts: a partly typed code does nothing.
+    if (!m_modelli.contains(m))
+        return;
+    const int tipoScheda = aggiornaDatiModello(m).value_or(0);
+    regoleVisibilita(m);
+    testConnessioneBtn->setVisible(tipoScheda != 0 || m.contains("3340"));
+
+    if (!cambioModello || m == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString())
+        return;
+    OKBTN->setEnabled(false);
+    if (tipoScheda == 0 && !m.contains("3340")) {
+        m_impianto->caricaValoriDefault(m);
+        return;
+    }
+    m_impianto->setVerFirmware(QString());
+    eseguiTestConnessione(m);
+    NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
+    m_impianto->caricaValoriDefault(m);
+    OKBTN->setEnabled(!m_impianto->verFirmware().isEmpty());
+}
+
+void TFORMCONFIGURAZIONE::MODELLOExit()
+{
+    cambioModello = false;
+    MODELLOSelect();
+}
+
+void TFORMCONFIGURAZIONE::eseguiTestConnessione(const QString& modello)
+{
+    QString sos, der;
+    try {
+        apriTestConnessione(modello, sos, der);
+    } catch (const std::exception& e) {
+        logEccezione(QString::fromLocal8Bit(e.what()));
+    }
+    if (!sos.isEmpty())
+        ednumserie_sos->setText(sos);
+    if (!der.isEmpty())
+        ednumserie_der->setText(der);
+}
+
+void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
+{
+    eseguiTestConnessione(MODELLO->currentText());
+    NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
+    if (!m_dm.CONFIGURAZIONE.fieldByName("VERFIRMWARE").asString().isEmpty())
+        OKBTN->setEnabled(true);
+}
+
+void TFORMCONFIGURAZIONE::salvaTipologiaFirmware()
+{
+    if (!m_scheda)
+        return;
+    if (const std::optional<QString> v =
+            testconnessione::versioniFirmware(*m_scheda, *this, *m_impianto, m_programma.TIPOSCHEDA))
+        m_impianto->setVerFirmware(*v);
+}
+
+void TFORMCONFIGURAZIONE::OKBTNClick()
+{
+    const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
+                                        CBPORTA1->currentText(), CBPORTA2->currentText());
+    if (!errore.isEmpty()) {
+        platform::showMessage(tr(errore), this);
+        return;
+    }
+    salvaTipologiaFirmware();
+    if (m_servizi.applicaConfigurazione)
+        m_servizi.applicaConfigurazione();
+    accept();
+}
+
+// ---- the other handlers ----
+
+void TFORMCONFIGURAZIONE::CBCATEGORIASelect()
+{
+    TDBTable& limiti = m_dm.LIMITI;
+    limiti.setFilter("IMMDOPO2012 = ?", {CheckBox1->isChecked()});
+    limiti.setFiltered(true);
+    if (!limiti.open() || !limiti.locate("CATEGORIA", CBCATEGORIA->currentText()))
+        return;
+    for (const auto& [colonna, e] : std::as_const(soglie)) {
+        if (colonna == "SOGLIAEFFSOCCORSO")
+            e->setText(QString::number(limiti.fieldByName(colonna).asFloat(), 'f', 1));
+        else
+            e->setText(QString::number(limiti.fieldByName(colonna).asInteger()));
+    }
+}
+
+void TFORMCONFIGURAZIONE::EDRAGIONESOCIALEChange(QLineEdit* sender)
+{
+    sender->setStyleSheet(sender->text().isEmpty()
+                              ? QStringLiteral("background-color: rgb(%1, %2, %3);")
+                                    .arg(TFORMDATIAZIENDALI::kRossoR)
+                                    .arg(TFORMDATIAZIENDALI::kRossoG)
+                                    .arg(TFORMDATIAZIENDALI::kRossoB)
+                              : QStringLiteral("background-color: white;"));
+}
+
+void TFORMCONFIGURAZIONE::LbButton1Click() { pannelli->setCurrentWidget(PANELINTESTAZIONE); }
+void TFORMCONFIGURAZIONE::LbButton5Click() { pannelli->setCurrentWidget(PANELCONFIGURAZIONE); }
+
+void TFORMCONFIGURAZIONE::cartellaClick(QLineEdit* e)
+{
+    const QString scelta = platform::selectFolder(tr("Selezionare la cartella  di lavoro"), e->text(), this);
+    if (!scelta.isEmpty())
+        e->setText(QDir::toNativeSeparators(scelta));
+}
+
+void TFORMCONFIGURAZIONE::parametriButtonClick()
+{
+    if (!m_servizi.aggiornamentoFirmware) {
+        platform::showMessage(tr("Funzione non disponibile in questa versione."), this);
+        return;
+    }
+    try {
+        m_servizi.aggiornamentoFirmware(*this, this);
+    } catch (const std::exception& e) {
+        logEccezione(QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
+{
+    {
+        TpwdForm pwd;
+        pwd.traduci = m_servizi.traduci;
+        pwd.passwordTARATURA = codiceAccesso(platform::clock().now().date());
+        if (!pwd.esegui(this) || pwd.lblPassword != pwd.passwordTARATURA)
+            return;
+    }
+    TFORM_INFORMAZIONI_APPARECCHIATURE date(this);
+    date.traduci = m_servizi.traduci;
+    if (m_servizi.traduciForm)
+        m_servizi.traduciForm(&date);
+    date.carica(m_dm.CONFIGURAZIONE, platform::clock().now().date());
+    if (date.exec() == QDialog::Accepted && !date.salva(m_dm.CONFIGURAZIONE))
+        logEccezione("Date apparecchiature non salvate: " + m_dm.CONFIGURAZIONE.lastError());
+}
+
+void TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute() { OKBTN->setEnabled(true); }
+
+void TFORMCONFIGURAZIONE::logEccezione(const QString& messaggio) const
+{
+    ScriviLog(QDir::currentPath(), QCoreApplication::applicationName().toUpper() + ".LOG", messaggio);
+}
+
+bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::FocusOut
+        && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der))
+        MODELLOExit();
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
+        && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat())
+        ANNULLABTN->click();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFORMCONFIGURAZIONE::done(int r)
+{
+    // Cancelled: the model, the row, the parameter store and the program state go back to
+    // how they were when the form was shown.
+    if (r != QDialog::Accepted && m_istantanea.valida())
+        m_istantanea.ripristina(m_dm, m_programma);
+    parametriButton->hide();
+    QDialog::done(r);
+}

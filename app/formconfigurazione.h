@@ -1,0 +1,188 @@
+#pragma once
+// The configuration form: the operator's editor of the plant configuration (model and
+// serial links, instrument identity, test options, exchange folders, company header,
+// language and country), with the limits display, the connection test, the firmware
+// update and the reserved equipment dates. It is the configuration link through which the
+// connection test reads the chosen port, baud rate and model and writes back the port.
+
+#include "app/configurazione.h"
+#include "instruments/testconnessione.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class ImpiantoProgramma;
+class ParameterStore;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QStackedWidget;
+class TDM;
+class TconnectScheda;
+struct TPROGRAMMA;
+
+// What the form asks of the main form.
+struct ServiziConfigurazione {
+    std::function<QString(const QString&)> traduci;
+    std::function<void(QWidget*)> traduciForm;
+    // The items of a list of constants (the vehicle categories), one per line.
+    std::function<QString(const QString&)> lista;
+    // The model application, run on confirmation after the firmware versions are read.
+    std::function<void()> applicaConfigurazione;
+    // The firmware-update form; not set: the function is not available.
+    std::function<void(LinkConfigurazione&, QWidget*)> aggiornamentoFirmware;
+};
+
+class TFORMCONFIGURAZIONE : public QDialog, public LinkConfigurazione {
+    Q_OBJECT
+public:
+    TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, ParameterStore& store, TconnectScheda* cypress,
+                        ServiziConfigurazione servizi, QWidget* parent = nullptr);
+    ~TFORMCONFIGURAZIONE() override;
+
+    // ---- controls ----
+    QComboBox* CBPORTA1 = nullptr;
+    QComboBox* CBPORTA2 = nullptr;
+    QComboBox* CBBaudrate = nullptr;
+    QFrame* panelSensoreSX = nullptr;
+    QFrame* panelSensoreDX = nullptr;
+    QComboBox* PORTASENSORESX = nullptr;
+    QComboBox* PORTASENSOREDX = nullptr;
+    QComboBox* MODELLO = nullptr;
+    QComboBox* PEDOMETRO = nullptr;
+    QLineEdit* NUMSERIE = nullptr;
+    QFrame* PANELNUMSERIE2R = nullptr;
+    QLineEdit* NUMSERIE2R = nullptr;
+    QLineEdit* OMOLOGAZIONE = nullptr;
+    QLineEdit* OMOLOGAZIONE2R = nullptr;
+    QLineEdit* OMOLOGAZIONE34R = nullptr;
+    QLineEdit* DATASCADENZA = nullptr;
+    QFrame* panelSlittamento = nullptr;
+    QComboBox* slittamento = nullptr;
+    QCheckBox* NUOVAATTREZZATURA = nullptr;
+    QCheckBox* DEBUG = nullptr;
+    QCheckBox* ABILITAWEBCAM = nullptr;
+    QCheckBox* RULLI_NON_AUTOBLOCCANTI = nullptr;
+    QCheckBox* CALCOLO_FORZE_ESTRAPOLATE = nullptr;
+    QCheckBox* CBRULLIBLOCCATIQuilmo = nullptr;
+    QCheckBox* PROVASOSPENSIONI_PRESENTE = nullptr;
+    QCheckBox* PROVADERIVA_PRESENTE = nullptr;
+    QCheckBox* cbPeseIntegrate = nullptr;
+    QLineEdit* OUTPUTCLK = nullptr;
+    QComboBox* cbmodellosos = nullptr;
+    QLineEdit* ednumserie_sos = nullptr;
+    QComboBox* cbmodello_der = nullptr;
+    QLineEdit* ednumserie_der = nullptr;
+    QLineEdit* INPUTMCTC = nullptr;
+    QLineEdit* OUTPUTMCTC = nullptr;
+    QLineEdit* INPUTMOTO = nullptr;
+    QLineEdit* OUTPUTMOTO = nullptr;
+    QLineEdit* INPUTMETEO = nullptr;
+    QComboBox* MODALITAMCTC = nullptr;
+    QComboBox* VERSIONEMCTC = nullptr;
+    QCheckBox* CKFINEPROVA = nullptr;
+    QLineEdit* EDRAGIONESOCIALE = nullptr;
+    QLineEdit* EDINDIRIZZO = nullptr;
+    QLineEdit* EDCAP = nullptr;
+    QLineEdit* EDCITTA = nullptr;
+    QLineEdit* EDPROVINCIA = nullptr;
+    QLineEdit* EDTELEFONO = nullptr;
+    QLineEdit* EDFAX = nullptr;
+    QLineEdit* EDRESPONSABILE = nullptr;
+    QLineEdit* EDPARTITAIVA = nullptr;
+    QLineEdit* EDCODICEIMPRESA = nullptr;
+    QComboBox* CBLINGUA = nullptr;
+    QComboBox* cbpaese = nullptr;
+    QComboBox* CBCATEGORIA = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
+    QLineEdit* lblAttesaRefresh = nullptr;
+    QSpinBox* UpDown1 = nullptr;
+    QStackedWidget* pannelli = nullptr;
+    QWidget* PANELCONFIGURAZIONE = nullptr;
+    QWidget* PANELINTESTAZIONE = nullptr;
+    QPushButton* OKBTN = nullptr;
+    QPushButton* ANNULLABTN = nullptr;
+    QPushButton* LbButton1 = nullptr;   // "Intestazione"
+    QPushButton* LbButton5 = nullptr;   // "Configurazione"
+    QPushButton* testConnessioneBtn = nullptr;
+    QPushButton* parametriButton = nullptr;
+    QPushButton* BTNDATIRISERVATI = nullptr;
+    QPushButton* LbButton2 = nullptr;   // folder of INPUTMCTC
+    QPushButton* LbButton3 = nullptr;   // OUTPUTMCTC
+    QPushButton* LbButton4 = nullptr;   // INPUTMETEO
+    QPushButton* LbButton6 = nullptr;   // INPUTMOTO
+    QPushButton* LbButton7 = nullptr;   // OUTPUTMOTO
+    QPushButton* LbButton8 = nullptr;   // OUTPUTCLK
+    // The threshold edits of the limits display, by LIMITI column.
+    QList<QPair<QString, QLineEdit*>> soglie;
+
+    bool cambioModello = false;
+    bool caricaconf = false;
+
+    // ---- what the creator calls ----
+    void CARICA_CONFIGURAZIONE();
+    // False (and nothing written) when a number of the form is not valid.
+    bool SALVA_CONFIGURAZIONE();
+
+    // ---- handlers ----
+    void FormShow();
+    void OKBTNClick();
+    void MODELLOSelect();
+    void MODELLOExit();
+    void CBCATEGORIASelect();
+    void EDRAGIONESOCIALEChange(QLineEdit* sender);
+    void LbButton1Click();
+    void LbButton5Click();
+    void cartellaClick(QLineEdit* edit);
+    void testConnessioneBtnClick();
+    void parametriButtonClick();
+    void BTNDATIRISERVATIClick();
+    void abilitaTastoConfermaExecute();
+    void salvaTipologiaFirmware();
+
+    // ---- the configuration link ----
+    QString porta() const override;
+    void setPorta(const QString& porta) override;
+    QString baudrate() const override;
+    QString modello() const override;
+    QString numeroSerie() const override;
+    bool sospensioni() const override;
+    bool deriva() const override;
+
+    // The connection-test form for a model, shown modally; the creator of a test may
+    // replace it (the default shows TtestConnessioneForm).
+    std::function<void(const QString& modello, QString& sos, QString& der)> apriTestConnessione;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void done(int r) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildUi();
+    QString tr(const QString& s) const { return m_servizi.traduci ? m_servizi.traduci(s) : s; }
+    void logEccezione(const QString& messaggio) const;
+    // Model table row of a model text in the configured country: its board kind, or
+    // nullopt when the model is not there. Refreshes the homologation numbers.
+    std::optional<int> aggiornaDatiModello(const QString& modello);
+    void regoleVisibilita(const QString& modello);
+    void eseguiTestConnessione(const QString& modello);
+    void caricaPorte(QComboBox* combo);
+    int paeseConfigurato() const;
+
+    TPROGRAMMA& m_programma;
+    TDM& m_dm;
+    ParameterStore& m_store;
+    TconnectScheda* m_scheda;
+    ServiziConfigurazione m_servizi;
+    std::unique_ptr<ImpiantoProgramma> m_impianto;
+    configurazione::Istantanea m_istantanea;
+    QStringList m_modelli;   // the models of the configured country
+    bool m_mostrato = false;
+};

@@ -1,0 +1,71 @@
+#include "stato/impiantoprogramma.h"
+
+#include "common/helpers.h"
+#include "stato/programma.h"
+#include "stato/valoridefault.h"
+#include "store/dbtable.h"
+#include "store/parameterstore.h"
+
+#include <QDir>
+
+ImpiantoProgramma::ImpiantoProgramma(TPROGRAMMA& programma, TDBTable& configurazione, ParameterStore& store)
+    : m_programma(programma), m_conf(configurazione), m_store(store)
+{
+}
+
+int ImpiantoProgramma::tipoPfr() const { return m_programma.TIPOPFR; }
+void ImpiantoProgramma::setTipoPfr(int tipo) { m_programma.TIPOPFR = static_cast<quint8>(tipo); }
+bool ImpiantoProgramma::multivuvived() const { return m_programma.impiantoMultivuvived; }
+void ImpiantoProgramma::setMultivuvived(bool on) { m_programma.impiantoMultivuvived = on; }
+QString ImpiantoProgramma::tipoImpianto() const { return m_programma.TIPOIMPIANTO; }
+QString ImpiantoProgramma::cartellaProgramma() const { return m_programma.EXE_DIR; }
+int ImpiantoProgramma::numPiastreTot() const { return m_programma.NUMPIASTRETOT; }
+
+QString& ImpiantoProgramma::campo(Indirizzo quale) const
+{
+    switch (quale) {
+    case Indirizzo::Motori: return m_programma.INDIRIZZOMOTORI;
+    case Indirizzo::Banco1: return m_programma.INDIRIZZOBANCO1;
+    case Indirizzo::Banco2: return m_programma.INDIRIZZOBANCO2;
+    case Indirizzo::Vuvived: return m_programma.INDIRIZZOVUVIVED;
+    case Indirizzo::PiastreSX: return m_programma.INDIRIZZOPIASTRESX;
+    case Indirizzo::PiastreCX: return m_programma.INDIRIZZOPIASTRECX;
+    case Indirizzo::PiastreDX: break;
+    }
+    return m_programma.INDIRIZZOPIASTREDX;
+}
+
+QString ImpiantoProgramma::indirizzo(Indirizzo quale) const { return campo(quale); }
+void ImpiantoProgramma::setIndirizzo(Indirizzo quale, const QString& valore) { campo(quale) = valore; }
+
+QString ImpiantoProgramma::verFirmware() const { return m_conf.fieldByName("VERFIRMWARE").asString(); }
+void ImpiantoProgramma::setVerFirmware(const QString& testo) { scriviColonna("VERFIRMWARE", testo); }
+QString ImpiantoProgramma::numeroSerie() const { return m_conf.fieldByName("NUMSERIE").asString(); }
+void ImpiantoProgramma::setNumeroSerie(const QString& testo) { scriviColonna("NUMSERIE", testo); }
+
+void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
+{
+    if (!(m_conf.edit() && m_conf.fieldByName(colonna).setAsString(testo) && m_conf.post())) {
+        logErrore(QString("%1 non salvato: %2").arg(QLatin1String(colonna), m_conf.lastError()));
+        m_conf.cancel();
+    }
+}
+
+void ImpiantoProgramma::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
+{
+    QString errore;
+    if (!m_store.writeEntryValue(sezione, entry, valore, &errore))
+        logErrore("Errore parametri: " + errore);
+}
+
+void ImpiantoProgramma::caricaValoriDefault(const QString& modello)
+{
+    const EsitoParametri esito = carica_valori_default(m_programma, &m_conf, m_store, modello, true);
+    if (!esito)
+        logErrore(esito.errore);
+}
+
+void ImpiantoProgramma::logErrore(const QString& testo) const
+{
+    ScriviLog(m_programma.EXE_DIR.isEmpty() ? QDir::currentPath() : m_programma.EXE_DIR, "TARVISK.LOG", testo);
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The plant as the connection test sees it: the program state's tester kind and board
+// addresses, the configuration row's version and serial number, the parameter store.
+
+#include "instruments/testconnessione.h"
+
+class ParameterStore;
+class TDBTable;
+struct TPROGRAMMA;
+
+class ImpiantoProgramma final : public ImpiantoTestConnessione {
+public:
+    ImpiantoProgramma(TPROGRAMMA& programma, TDBTable& configurazione, ParameterStore& store);
+
+    int tipoPfr() const override;
+    void setTipoPfr(int tipo) override;
+    bool multivuvived() const override;
+    void setMultivuvived(bool on) override;
+    QString tipoImpianto() const override;
+    QString cartellaProgramma() const override;
+    int numPiastreTot() const override;
+    QString indirizzo(Indirizzo quale) const override;
+    void setIndirizzo(Indirizzo quale, const QString& valore) override;
+    QString verFirmware() const override;
+    void setVerFirmware(const QString& testo) override;
+    QString numeroSerie() const override;
+    void setNumeroSerie(const QString& testo) override;
+    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override;
+    void caricaValoriDefault(const QString& modello) override;
+
+private:
+    QString& campo(Indirizzo quale) const;
+    void scriviColonna(const char* colonna, const QString& testo);
+    void logErrore(const QString& testo) const;
+
+    TPROGRAMMA& m_programma;
+    TDBTable& m_conf;
+    ParameterStore& m_store;
+};

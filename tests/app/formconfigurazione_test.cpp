@@ -1,0 +1,424 @@
+// The configuration form offscreen: saving and its number checks, the company data under
+// both registry roots, the plate entries, the model change with the connection test
+// against simulated boards, the firmware versions on confirmation, cancel, the equipment
+// dates behind the access code of the day, and the SETUP command.
+
+#include "configtestutil.h"
+
+#include "app/configurazione.h"
+#include "app/formconfigurazione.h"
+#include "app/formdatiaziendali.h"
+#include "app/formdateattrezzature.h"
+#include "app/formtestconnessione.h"
+#include "benchsim/lineeschede.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+using platform::Registry;
+
+namespace {
+
+// Runs `azione` on the modal widget of type W once it is up (and `pronto` holds).
+template <typename W>
+void quandoModale(std::function<void(W*)> azione, std::function<bool(W*)> pronto = {})
+{
+    auto* t = new QTimer;
+    t->setInterval(5);
+    QObject::connect(t, &QTimer::timeout, [t, azione, pronto] {
+        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
+        if (!w || (pronto && !pronto(w)))
+            return;
+        t->stop();
+        t->deleteLater();
+        azione(w);
+    });
+    t->start();
+}
+
+class Configurazione : public configtest::Fixture {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    platform::DialogScript dialoghi;
+    std::unique_ptr<benchsim::LineeSchede> linee = std::make_unique<benchsim::LineeSchede>(benchsim::LineeSchede::Modo::InProcess);
+    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
+    std::unique_ptr<ParameterStore> parametri;
+    std::unique_ptr<TFORMCONFIGURAZIONE> f;
+    int applicazioni = 0;
+
+    void SetUp() override
+    {
+        configtest::Fixture::SetUp();
+        parametri = std::make_unique<ParameterStore>(*dm);
+        scheda->logFolder = home;
+        form->INDIRIZZOMOTORI = "1";
+        form->INDIRIZZOBANCO1 = "2";
+        form->INDIRIZZOBANCO2 = "3";
+        form->INDIRIZZOVUVIVED = "2";
+        config({{"PORTA", "COM1"}, {"BAUDRATE", 115200}, {"PAESE", 0}, {"LINGUA", 1040}, {"TIPOPFR", "K2340 AB"}});
+        modello("K2340 AB", 0, 1, 1, "Rulli", "OM1");
+        modello("K2358 CD", 0, 1, 1, "Rulli unica", "OM2");
+        modello("K2250 EF", 0, 0, 0, "Piastre", "OM3");
+        modello("K2261 RM", 0, 1, 0, "Sei piastre", "OM4");
+        modello("K1240 LD", 0, 1, 0, "Moto", "OM5");
+    }
+    void TearDown() override
+    {
+        f.reset();
+        scheda.reset();
+        linee.reset();
+        parametri.reset();
+        configtest::Fixture::TearDown();
+    }
+
+    TFORMCONFIGURAZIONE& apri()
+    {
+        ServiziConfigurazione s;
+        s.lista = [](const QString&) { return QStringLiteral("M1\r\nN1\r\n"); };
+        s.applicaConfigurazione = [this] { ++applicazioni; };
+        f = std::make_unique<TFORMCONFIGURAZIONE>(*form, *dm, *parametri, scheda.get(), s);
+        f->CARICA_CONFIGURAZIONE();
+        f->FormShow();
+        return *f;
+    }
+    QString voce(const QString& entry) { return parametri->readEntryValue("CaratteristicheImpianto", entry, "assente"); }
+    static void scegli(QComboBox* c, const QString& t) { c->setEditText(t); }
+};
+
+TEST_F(Configurazione, SavingPortsLanguageAndNumbers)
+{
+    config({{"LINGUA", 1034}});
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.CBLINGUA->currentIndex(), -1);
+    struct Caso {
+        const char* porta;
+        int numero;
+    } casi[] = {{"COM", -1}, {"", -1}, {"COM3", 3}, {"COM12", 12}};
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.porta);
+        scegli(c.CBPORTA1, k.porta);
+        ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+        EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("NUMPORTA").asInteger(), k.numero);
+    }
+    EXPECT_EQ(conf("LINGUA"), "1034");
+
+    // A baud rate that is not a whole number keeps the form open and writes nothing.
+    scegli(c.CBPORTA1, "COM7");
+    scegli(c.CBBaudrate, "96OO");
+    c.OKBTNClick();
+    EXPECT_EQ(c.result(), 0);
+    EXPECT_EQ(applicazioni, 0);
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Baud rate non valido: 96OO"});
+    EXPECT_FALSE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(conf("PORTA"), "COM12");
+    // The same for a port whose number is not one.
+    scegli(c.CBBaudrate, "9600");
+    scegli(c.CBPORTA1, "COMx");
+    EXPECT_FALSE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(conf("BAUDRATE"), "115200");
+}
+
+TEST_F(Configurazione, CompanyDataFromTheUserKeyAndSavedToAllThree)
+{
+    QStringList riga;
+    for (const DatoAziendale& d : kDatiAziendali) {
+        riga << QString("riga ") + d.valoreRegistro;
+        Registry::writeString(Registry::Root::LocalMachine, kChiaveDatiAziendali, d.valoreRegistro,
+                              QString("macchina ") + d.valoreRegistro);
+        Registry::writeString(Registry::Root::CurrentUser, kChiaveDatiAziendali, d.valoreRegistro,
+                              QString("utente ") + d.valoreRegistro);
+    }
+    QList<QPair<QString, QVariant>> valori;
+    for (std::size_t i = 0; i < kDatiAziendali.size(); ++i)
+        valori.append({kDatiAziendali[i].colonna, riga[static_cast<int>(i)]});
+    config(valori);
+    // A value missing in the user's key reads empty.
+    Registry::deleteValue(Registry::Root::CurrentUser, kChiaveDatiAziendali, "Fax");
+
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.EDRAGIONESOCIALE->text(), "utente RagioneSociale");
+    EXPECT_EQ(c.EDRESPONSABILE->text(), "utente ResponsabileTecnico");
+    EXPECT_EQ(c.EDFAX->text(), "");
+    c.EDCITTA->setText("Nuova");
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    for (const DatoAziendale& d : kDatiAziendali) {
+        SCOPED_TRACE(d.colonna);
+        const QString v = conf(d.colonna);
+        EXPECT_EQ(Registry::readString(Registry::Root::LocalMachine, kChiaveDatiAziendali, d.valoreRegistro), v);
+        EXPECT_EQ(Registry::readString(Registry::Root::CurrentUser, kChiaveDatiAziendali, d.valoreRegistro), v);
+    }
+    EXPECT_EQ(conf("CITTA"), "Nuova");
+}
+
+TEST_F(Configurazione, PlateEntriesOfTheSavedModel)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.cambioModello = false;   // no model-change action: only the entries are looked at
+    scegli(c.MODELLO, "K2340 AB");
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    for (const char* e : {"Vuvived2", "Vuvived4", "Vuvived5", "Vuvived6"})
+        EXPECT_EQ(voce(e), "assente") << e;
+
+    scegli(c.MODELLO, "K2261 RM");
+    EXPECT_TRUE(c.PANELNUMSERIE2R->isVisibleTo(&c));
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    for (const char* e : {"Vuvived2", "Vuvived4", "Vuvived5", "Vuvived6"})
+        EXPECT_EQ(voce(e), "1") << e;
+
+    scegli(c.MODELLO, "K1240 LD");
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    for (const char* e : {"Vuvived2", "Vuvived4", "Vuvived5", "Vuvived6"})
+        EXPECT_EQ(voce(e), "-1") << e;
+}
+
+TEST_F(Configurazione, ModelChangeRunsTheConnectionTestAndCancelRestores)
+{
+    linee->scheda("COM1", 1, "U4#777@S12D34");
+    parametri->writeEntryValue("Indirizzi", "Indirizzomotori", "1");
+    const QStringList primaStore = storeEntries();
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_TRUE(c.OKBTN->isEnabled());
+    int test = 0;
+    const auto predefinito = c.apriTestConnessione;
+    c.apriTestConnessione = [&](const QString& m, QString& sos, QString& der) {
+        ++test;
+        quandoModale<TtestConnessioneForm>([](TtestConnessioneForm* t) { t->okButton->click(); },
+                                           [](TtestConnessioneForm* t) { return t->eseguito(); });
+        predefinito(m, sos, der);
+    };
+
+    // The stored model again, and a partly typed code: nothing happens.
+    scegli(c.MODELLO, "K2340 AB");
+    scegli(c.MODELLO, "K23");
+    scegli(c.MODELLO, "K235");
+    EXPECT_EQ(test, 0);
+    EXPECT_TRUE(c.OKBTN->isEnabled());
+
+    // A model with a board: the connection test, then OK once its version is read.
+    scegli(c.MODELLO, "K2358 CD");
+    EXPECT_EQ(test, 1);
+    EXPECT_EQ(conf("VERFIRMWARE"), "U4");
+    EXPECT_EQ(c.NUMSERIE->text(), "777");
+    EXPECT_EQ(c.ednumserie_sos->text(), "12");
+    EXPECT_EQ(c.ednumserie_der->text(), "34");
+    EXPECT_TRUE(c.OKBTN->isEnabled());
+    EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
+    EXPECT_NE(storeEntries(), primaStore);
+
+    // A plate model without a board kind reloads the defaults and keeps OK disabled.
+    form->TIPOPFR = 1;
+    scegli(c.MODELLO, "K2250 EF");
+    EXPECT_EQ(test, 1);
+    EXPECT_FALSE(c.OKBTN->isEnabled());
+
+    // Cancel: the row, the parameter store and the program state as they were.
+    c.ANNULLABTN->click();
+    EXPECT_EQ(c.result(), QDialog::Rejected);
+    EXPECT_EQ(conf("VERFIRMWARE"), "");
+    EXPECT_EQ(conf("NUMSERIE"), "");
+    EXPECT_EQ(conf("TIPOPFR"), "K2340 AB");
+    EXPECT_EQ(storeEntries(), primaStore);
+    EXPECT_EQ(form->TIPOPFR, 0);
+    EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+}
+
+TEST_F(Configurazione, AfterLeavingTheModelListNoAction)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    int test = 0;
+    c.apriTestConnessione = [&](const QString&, QString&, QString&) { ++test; };
+    c.MODELLOExit();
+    scegli(c.MODELLO, "K2358 CD");
+    EXPECT_EQ(test, 0);
+    EXPECT_TRUE(c.OKBTN->isEnabled());
+    EXPECT_TRUE(c.testConnessioneBtn->isVisibleTo(&c));
+}
+
+TEST_F(Configurazione, FirmwareVersionsOnConfirmation)
+{
+    config({{"TIPOPFR", "K3353 JU"}, {"VERFIRMWARE", "VECCHIA"}});
+    form->TIPOSCHEDA = 1;
+    form->TIPOPFR = 1;
+    form->TIPOIMPIANTO = "AUTOCARRO";
+    benchsim::ControllerBoard& motori = linee->scheda("COM1", 1, "M7#1@");
+    linee->linea("COM1");   // the bench-1 board at 2 is missing
+    linee->scheda("COM1", 3, "B2");
+    TFORMCONFIGURAZIONE& c = apri();
+    c.OKBTNClick();
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    EXPECT_EQ(applicazioni, 1);
+    EXPECT_EQ(conf("VERFIRMWARE"), "M7--B2");
+
+    config({{"VERFIRMWARE", "VECCHIA"}});
+    motori.setFault('V', benchsim::BoardFault::silence());
+    TFORMCONFIGURAZIONE& d = apri();
+    d.OKBTNClick();
+    EXPECT_EQ(conf("VERFIRMWARE"), "VECCHIA");
+}
+
+TEST_F(Configurazione, FirmwareButtonWithoutItsForm)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.parametriButton->click();
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Funzione non disponibile in questa versione."});
+}
+
+TEST_F(Configurazione, FolderButtonsThroughThePicker)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.INPUTMCTC->setText(home);
+    dialoghi.answerText(home + "/IN");
+    c.LbButton2->click();
+    EXPECT_EQ(c.INPUTMCTC->text(), home + "/IN");
+    ASSERT_EQ(dialoghi.calls().size(), 1);
+    EXPECT_EQ(dialoghi.calls()[0].kind, "folder");
+    EXPECT_EQ(dialoghi.calls()[0].text, home);
+    dialoghi.answerText({}, false);
+    c.LbButton2->click();
+    EXPECT_EQ(c.INPUTMCTC->text(), home + "/IN");
+}
+
+TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
+{
+    clk.setWallTime(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 0)));
+    const QString ieri = configurazione::codiceAccesso(QDate(2026, 12, 13));
+    EXPECT_EQ(ieri.size(), 10);
+    EXPECT_TRUE(ieri.endsWith("1312"));
+    TFORMCONFIGURAZIONE& c = apri();
+    clk.advance(2 * 60 * 1000);   // past midnight
+
+    // Yesterday's code is refused; the operator gives up.
+    dialoghi.answerText(ieri);
+    dialoghi.answer(QMessageBox::Ok);
+    dialoghi.answerText({}, false);
+    c.BTNDATIRISERVATIClick();
+    EXPECT_EQ(dialoghi.texts().filter("Password errata").size(), 1);
+
+    // Today's code: the dates form, all five at today's date (never set); a wrong
+    // last-maintenance date gives exactly its message, then a good one is stored.
+    dialoghi.clear();
+    dialoghi.answerText({});   // empty: asked again
+    dialoghi.answer(QMessageBox::Ok);
+    dialoghi.answerText(configurazione::codiceAccesso(QDate(2026, 12, 14)));
+    QStringList mostrati;
+    quandoModale<TFORM_INFORMAZIONI_APPARECCHIATURE>([&](TFORM_INFORMAZIONI_APPARECCHIATURE* d) {
+        for (QLineEdit* e : d->edits())
+            mostrati << e->text();
+        d->EDDATAULTMANUTENZIONE->setText("31/02/2026");
+        d->OKBTN->click();
+        EXPECT_TRUE(d->isVisible());
+        d->EDDATAULTMANUTENZIONE->setText("01/12/2026");
+        d->OKBTN->click();
+    });
+    c.BTNDATIRISERVATIClick();
+    EXPECT_EQ(mostrati, QStringList(5, "14/12/2026"));
+    EXPECT_EQ(dialoghi.texts(), (QStringList{"PASSWORD:", "Inserire la password", "PASSWORD:",
+                                             "Inserisci l'ultima data di manutenzione"}));
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTMANUTENZIONE").asDateTime().date(), QDate(2026, 12, 1));
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
+}
+
+TEST_F(Configurazione, SetupAppliesTheConfirmedModel)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    form->INDIRIZZOVUVIVED = "2";
+    form->TIPOPFR = 0;
+    bool mostrato = false;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        mostrato = true;
+        c->MODELLOExit();   // the model list left: choosing a model runs no connection test
+        c->MODELLO->setEditText("K2261 RM");
+        c->CBPORTA1->setEditText("COM4");
+        c->DEBUG->setChecked(true);
+        c->OKBTN->click();
+    });
+    form->SETUPClick();
+    ASSERT_TRUE(mostrato);
+    EXPECT_EQ(conf("TIPOPFR"), "K2261 RM");
+    EXPECT_EQ(conf("NUMPORTA"), "4");
+    EXPECT_EQ(form->TIPOSCHEDA, 1);
+    EXPECT_EQ(form->TIPOPFR, 0);
+    EXPECT_EQ(form->TIPOIMPIANTO, "AUTO");
+    EXPECT_TRUE(form->FLAGDEBUG);
+    EXPECT_TRUE(form->cypress->logFlag);
+    // A six-plate car bench: the channel map of its three rows.
+    EXPECT_EQ(form->NUMPIASTRETOT, 6);
+    EXPECT_EQ(form->cypress->canaliHARDWARE[9], 1);
+    EXPECT_EQ(form->TITOLO->text(), "K2261 RM");
+    EXPECT_EQ(form->TITOLO2->text(), "Sei piastre");
+    EXPECT_EQ(voce("Vuvived6"), "1");
+
+    // Cancelled: nothing saved.
+    quandoModale<TFORMCONFIGURAZIONE>([](TFORMCONFIGURAZIONE* c) {
+        c->CBPORTA1->setEditText("COM9");
+        c->ANNULLABTN->click();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(conf("PORTA"), "COM4");
+}
+
+TEST_F(Configurazione, EscapeAnywhereCancels)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.show();
+    c.CBPORTA1->setEditText("COM9");
+    // A key that reaches another window of the program still cancels the form.
+    QTest::keyClick(form.get(), Qt::Key_Escape);
+    EXPECT_EQ(c.result(), QDialog::Rejected);
+    EXPECT_FALSE(c.isVisible());
+    EXPECT_EQ(conf("PORTA"), "COM1");
+}
+
+TEST_F(Configurazione, LimitsOfACategory)
+{
+    TDBTable& limiti = dm->LIMITI;
+    limiti.setFiltered(false);
+    ASSERT_TRUE(limiti.open());
+    for (bool dopo : {false, true}) {
+        ASSERT_TRUE(limiti.append());
+        limiti.fieldByName("CATEGORIA").setValue("M1");
+        limiti.fieldByName("IMMDOPO2012").setValue(dopo);
+        limiti.fieldByName("SOGLIAEFFSERVIZIO").setValue(dopo ? 58 : 50);
+        limiti.fieldByName("SOGLIAEFFSOCCORSO").setValue(dopo ? 29.5 : 25.24);
+        ASSERT_TRUE(limiti.post()) << limiti.lastError().toStdString();
+    }
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.CBCATEGORIA->currentText(), "M1");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "50");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSOCCORSO")->text(), "25.2");
+    c.CheckBox1->setChecked(true);
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "58");
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSOCCORSO")->text(), "29.5");
+    // A category not in the table leaves the edits as they were.
+    c.CBCATEGORIA->setCurrentIndex(1);
+    EXPECT_EQ(c.findChild<QLineEdit*>("SOGLIAEFFSERVIZIO")->text(), "58");
+}
+
+TEST(ConfigurazioneRegole, DatesAndAccessCode)
+{
+    using namespace configurazione;
+    std::array<QString, 5> testi{"01/01/2020", "xx", "01/01/2020", "32/01/2020", "01/01/2020"};
+    EXPECT_EQ(erroriDate(testi), (QStringList{"Inserisci la data di ultimo intervento",
+                                              "Inserisci l'ultima data di manutenzione"}));
+    EXPECT_EQ(verificaPassword("", "abc", ""), EsitoPassword::Vuota);
+    EXPECT_EQ(verificaPassword("abc", "abc", ""), EsitoPassword::Accettata);
+    EXPECT_EQ(verificaPassword("ABC", "abc", ""), EsitoPassword::Errata);
+    EXPECT_EQ(numeroPorta("COM"), -1);
+    EXPECT_EQ(numeroPorta("COM5"), 5);
+    EXPECT_FALSE(numeroPorta("COMA"));
+    EXPECT_TRUE(erroreNumeri("9600", "20", "COM1", "").isEmpty());
+    EXPECT_FALSE(erroreNumeri("9600", "2O", "COM1", "").isEmpty());
+}
+
+} // namespace
