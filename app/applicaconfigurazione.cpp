@@ -245,6 +245,9 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     // 11. Company identifiers.
     PARTITAIVA = conf.fieldByName("PARTITAIVA").asString();
     CODICEIMPRESA = conf.fieldByName("CODICEIMPRESA").asString();
+
+    // The module information text sent with each update check.
+    FILEINFORMAZIONE = CREA_FILEINFORMAZIONE();
 }
 
 bool TFORMINIZIALE::GET_IDCHIAVE(const QString& OMOLOGAZIONE, const QString& TIPOCOLLEGAMENTO, QString& IDCHIAVE,

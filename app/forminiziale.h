@@ -17,6 +17,7 @@ class QAction;
 class QFrame;
 class QTimer;
 class TKeypadServer;
+class TMODULOUPDATE;
 class TconnectScheda;
 class TConnectPIASTRE;
 class TDM;
@@ -76,6 +77,9 @@ public:
     void Action4Execute();
     void Action5Execute();
     void TESTFRENIClick();
+    // The roller test of the vehicle in VEICOLOINESAME, modal; false when this bench or
+    // edition has no roller test form to open.
+    bool apriProvaRulli();
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
     void SETUPClick();
@@ -100,6 +104,12 @@ public:
     // A message posted by the keypad program (number TheMsgVal or TheMsgVal2).
     void WndProc(int msg, qint64 wParam, qint64 lParam);
     void VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW);
+    // ---- live update (liveupdate.cpp) ----
+    TMODULOUPDATE* MODULOUPDATE1 = nullptr;   // owned by this form
+    bool getFtpServer(QString& SERVERPATH);
+    bool VERIFICA_DATI_OBBLIGATORI();
+    bool verifica_dati_apparecchiatura();
+    QString CREA_FILEINFORMAZIONE();
 
     // ---- small services ----
     static QString ControllaPIVA(const QString& pi);

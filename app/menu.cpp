@@ -165,8 +165,10 @@ void TFORMINIZIALE::funzioneNonDisponibile()
 void TFORMINIZIALE::TESTFRENIClick()
 {
     PROVAUFFICIALE = false;
-    // The vehicle entry form comes with the vehicle data.
-    funzioneNonDisponibile();
+    // Until the vehicle entry form fills it, the test runs on the vehicle already in the
+    // shared record.
+    if (!apriProvaRulli())
+        funzioneNonDisponibile();
     FormActivate();
 }
 

@@ -278,6 +278,10 @@ void TFORMPROVARULLIBASE::chiudiSeRichiesto()
 {
     if (m_chiusuraRichiesta && !m_inCorso) {
         qApp->removeEventFilter(this);
+        // Closing after the run has returned (Esc on a start-up message): motors stopped and
+        // connections closed as at the end of an aborted run.
+        if (m_prova)
+            m_prova->fineProva();
         done(QDialog::Rejected);
     }
 }

@@ -202,6 +202,28 @@ int TPROVARULLIBASE::consenso_proseguire(const QString& MSG1, const QString& MSG
     return vista.consenso_proseguire(MSG1, MSG2);
 }
 
+void TPROVARULLIBASE::rulliPerUscita(bool avanti)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    if (avanti)
+        cypress->partenzaMotoreSinistroAvanti(mot);
+    else
+        cypress->partenzaMotoreSinistroIndietro(mot);
+    motoreSinistroInMovimento = true;
+    if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
+        Attendi(1000);
+    if (latoDX) {
+        if (avanti)
+            cypress->partenzaMotoreDestroAvanti(mot);
+        else
+            cypress->partenzaMotoreDestroIndietro(mot);
+        motoreDestroInMovimento = true;
+    }
+    FLAG_USCITA_DAI_RULLI = false;
+    traccia(avanti ? QStringLiteral("USCITA RULLI AVANTI") : QStringLiteral("USCITA RULLI INDIETRO"));
+}
+
 void TPROVARULLIBASE::PULSANTE1Click()
 {
     traccia(QStringLiteral("PREMUTO TASTO F1"));
@@ -225,19 +247,8 @@ void TPROVARULLIBASE::PULSANTE2Click()
         FLAG_ATTESA_RISPOSTA = false;
         return;
     }
-    if (FLAG_USCITA_DAI_RULLI) {
-        const VEICOLO& v = programma.VEICOLOINESAME;
-        cypress->partenzaMotoreSinistroIndietro(programma.INDIRIZZOMOTORI);
-        motoreSinistroInMovimento = true;
-        if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
-            Attendi(1000);
-        if (latoDX) {
-            cypress->partenzaMotoreDestroIndietro(programma.INDIRIZZOMOTORI);
-            motoreDestroInMovimento = true;
-        }
-        FLAG_USCITA_DAI_RULLI = false;
-        traccia(QStringLiteral("USCITA RULLI INDIETRO"));
-    }
+    if (FLAG_USCITA_DAI_RULLI)
+        rulliPerUscita(false);
 }
 
 void TPROVARULLIBASE::PULSANTE3Click()
@@ -249,17 +260,7 @@ void TPROVARULLIBASE::PULSANTE3Click()
         return;
     }
     if (FLAG_USCITA_DAI_RULLI) {
-        const VEICOLO& v = programma.VEICOLOINESAME;
-        cypress->partenzaMotoreSinistroAvanti(programma.INDIRIZZOMOTORI);
-        motoreSinistroInMovimento = true;
-        if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
-            Attendi(1000);
-        if (latoDX) {
-            cypress->partenzaMotoreDestroAvanti(programma.INDIRIZZOMOTORI);
-            motoreDestroInMovimento = true;
-        }
-        FLAG_USCITA_DAI_RULLI = false;
-        traccia(QStringLiteral("USCITA RULLI AVANTI"));
+        rulliPerUscita(true);
         return;
     }
     if (!Flag_PartenzaMotori) {

@@ -256,6 +256,8 @@ protected:
     void logFile(const QString& file, const QString& testo, bool soloDebug = true) const;
     // The ejector moves for this vehicle and step.
     bool regolaEspulsore() const;
+    // The rollers driven to roll the vehicle out (F3 forward, F2 backward).
+    void rulliPerUscita(bool avanti);
     // Clears the request flags after an operator's F1 on a fault.
     void ripristinaDopoRipetizione();
     // Speed selection of a truck bench before every start command.

@@ -382,13 +382,19 @@ QString COMPONI_ERRORE(TFILEMISURA& verifica, const QString& tipoSezione, const 
                          + (valoreConPv ? QStringLiteral("//") : QString()) + valore + ';' + dettaglio + ';'
                          + QString::number(tipo) + QStringLiteral("\r\n");
 
+    SEGNA_ERRORE(verifica, tipoSezione, entry, dettaglio, tipo);
+    return riga;
+}
+
+void SEGNA_ERRORE(TFILEMISURA& verifica, const QString& tipoSezione, const QString& entry, const QString& dettaglio,
+                  quint8 tipo)
+{
     const qsizetype pv = tipoSezione.indexOf(';');
     const QString sezione = pv < 0 ? tipoSezione : tipoSezione.mid(pv + 1);
     if (entry.isEmpty())
         SEGNA_SEZIONE_ERRATA(verifica, sezione, dettaglio);
     else if (!sezione.isEmpty() && tipo == 9)
         SEGNA_ENTRY_ERRATA(verifica, sezione, entry, dettaglio);
-    return riga;
 }
 
 void SEZIONE_DA_TIPO(const QString& tipo, QString& sezione)

@@ -85,6 +85,9 @@ bool SEGNA_ENTRY_ERRATA(TFILEMISURA& model, const QString& sezione, const QStrin
 // `verifica` (the file under check) when the entry is empty, or the entry when the type is 9.
 QString COMPONI_ERRORE(TFILEMISURA& verifica, const QString& tipoSezione, const QString& entry,
                        const QString& valore, const QString& dettaglio, quint8 tipo);
+// The marks alone that COMPONI_ERRORE makes, for a finding whose line is not kept.
+void SEGNA_ERRORE(TFILEMISURA& verifica, const QString& tipoSezione, const QString& entry, const QString& dettaglio,
+                  quint8 tipo);
 
 // The main section of a result-file kind; other kinds leave sezione unchanged.
 void SEZIONE_DA_TIPO(const QString& tipo, QString& sezione);

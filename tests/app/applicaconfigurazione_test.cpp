@@ -150,7 +150,13 @@ TEST_F(ApplicaConfigurazione, ModelRowHomologationCaptionsAndCompany)
     }
     config({{"TIPOPFR", "K3353 RM"}, {"PAESE", 0}, {"LINGUA", 2057}, {"PARTITAIVA", "01234567890"},
             {"CODICEIMPRESA", "AB12"}, {"DEBUG", true}, {"RULLI_NO_BLOCK", true}});
+    form->writeEntryValue("Indirizzi", "Indirizzomotori", "4");
     form->APPLICA_CONFIGURAZIONE();
+    // The module information for the update service: centre, tester and parameter store.
+    EXPECT_TRUE(form->FILEINFORMAZIONE.startsWith("[InformazioneModulo]\r\nNOMEMODULO=Tarvisk\r\n"));
+    EXPECT_TRUE(form->FILEINFORMAZIONE.contains("\r\nPARTITAIVA=01234567890\r\n"));
+    EXPECT_TRUE(form->FILEINFORMAZIONE.contains("\r\nMODELLOPFR=K3353 RM\r\n"));
+    EXPECT_TRUE(form->FILEINFORMAZIONE.contains("[Indirizzi]\r\nIndirizzomotori=4\r\n"));
     EXPECT_EQ(form->TIPOSCHEDA, 3);
     EXPECT_EQ(form->TIPOPFR, 1);
     EXPECT_EQ(form->TIPOIMPIANTO, "AUTOCARRO");

@@ -2,6 +2,7 @@
 // A fresh main form over a fresh database in its own program folder, for the tests of the
 // menus and the activation. Message boxes are scripted; nothing is shared between tests.
 
+#include "platform/paths.h"
 #include "store/database.h"
 #include "store/dm.h"
 #include "app/forminiziale.h"
@@ -29,6 +30,8 @@ struct FormConDb {
         EXPECT_EQ(DM, &dm);
         form.EXE_DIR = home;
         form.argomentiProgramma = {"tarvisk"};
+        // No update service: the update check of an activation ends at once.
+        platform::setSetting("Aggiornamento/Servizio", QString());
     }
     ~FormConDb() { qputenv("TARVISK_HOME", m_previousHome); }
     FormConDb(const FormConDb&) = delete;

@@ -159,7 +159,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.form.TIPOPFR = 1;
     const QList<QPushButton*> commands = {f.form.TESTFRENI, f.form.TESTUFFICIALE, f.form.testAsseRulli,
                                           f.form.SETUP, f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA,
-                                          f.form.LbButton1, f.form.BTNARCHIVIO, f.form.LbButton3,
+                                          f.form.BTNARCHIVIO, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
         f.dialogs.clear();
@@ -167,6 +167,11 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), "Funzione non disponibile in questa versione.")
             << b->objectName().toStdString();
     }
+    // LIVEUPDATE runs the update check: an unreachable service ends it without a word.
+    f.dialogs.clear();
+    f.form.LbButton1->click();
+    EXPECT_TRUE(f.dialogs.calls().isEmpty());
+    EXPECT_FALSE(f.form.VERIFICAAGGIORNAMENTO);
     EXPECT_TRUE(f.form.PROVAUFFICIALE);   // set by the official test, cleared by the brake test
     f.form.TESTFRENI->click();
     EXPECT_FALSE(f.form.PROVAUFFICIALE);

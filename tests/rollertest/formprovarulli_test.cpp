@@ -325,5 +325,25 @@ TEST_F(FormProvaRulli, EscAndF5ThroughTheApplicationFilter)
     QCoreApplication::processEvents();
     EXPECT_EQ(ultimaUscita(), 0);
     EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
-    EXPECT_EQ(line.count('O', 1), 4);   // two starts, F5 once, Esc once
+    // Two starts, F5 once, Esc once, and the stop of the closing form.
+    EXPECT_EQ(line.count('O', 1), 5);
+}
+
+TEST_F(FormProvaRulli, EscOnTheStartUpMessageClosesTheConnection)
+{
+    board1.config().versione = "V1";
+    board1.setFault('V', benchsim::BoardFault::silence());
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().pedalometroClient = nullptr;
+    form.show();
+    QCoreApplication::processEvents();
+    // The form waits on the message with the board's port still open.
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.TESTOCENTRALE1->text(), "PROVAFRENI NON CONNESSO");
+    EXPECT_TRUE(scheda->FCommPortDriver->isOpen());
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+    EXPECT_EQ(form.corseAvviate(), 1);
 }

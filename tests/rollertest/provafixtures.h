@@ -16,6 +16,8 @@
 #include "platform/serialport.h"
 
 #include "testutil.h"
+// The example cells of the board tests.
+#include "../instruments/boardfixtures.h"
 
 #include <QFile>
 #include <QStringList>
@@ -123,28 +125,13 @@ public:
     void richiestaChiusura() override { ++chiusure; }
 };
 
-// The example cells of the bench: 4096 counts over 5000 mV, four 1000 kg weight cells at
-// 2 mV/V, 5 V, amplifier 432; one 300 kg brake cell whose lever makes one count one newton.
+// The example cells of the board tests, with a brake lever that makes one count one newton.
 inline constexpr double kMoltiplicatoreFreno = (1.0 / 9.81) / (5000.0 / 4096.0 * 300.0 / 4320.0);
 
 inline void celleProva(TconnectScheda& c)
 {
-    c.NUMEROBIT = 4096;
-    c.tensioneCellaPeso = 5;
-    c.sensCellaPeso = 2;
-    c.portataCellaPeso = 1000;
-    c.numeroCellePeso = 4;
-    c.guadagnoADC_PESO = 432;
-    c.fattoreCorrezzionePESO = 1;
-    c.tensioneCellaFreno = 5;
-    c.sensCellaFreno = 2;
-    c.portataCellaFreno = 300;
-    c.numeroCelleFreno = 1;
-    c.guadagnoADC_FRENO = 432;
-    c.fattoreCorrezzioneFRENO = 1;
+    celleEsempio(c);
     c.moltiplicatoreFreno = kMoltiplicatoreFreno;
-    for (int i = 1; i <= 20; ++i)
-        c.corrCH[i] = 1;
     c.PARTENZA_RULLO_SX_AVANTI = 1;
     c.PARTENZA_RULLO_SX_INDIETRO = 2;
     c.PARTENZA_RULLO_DX_AVANTI = 4;
@@ -156,13 +143,14 @@ inline void celleProva(TconnectScheda& c)
 
 inline void celleProva(benchsim::ControllerBoard& b)
 {
-    benchsim::Cella peso;
-    peso.sensibilita = 2;
-    benchsim::Cella freno = peso;
+    celleEsempio(b);
+    benchsim::Cella freno;
+    freno.sensibilita = 2;
     freno.portata = 300;
     freno.numero = 1;
     freno.moltiplicatore = kMoltiplicatoreFreno;
-    b.config().setCelle(peso, freno);
+    b.config().gruppoB[1] = benchsim::BoardInput::cella(benchsim::quantity::frenoSX, freno, b.config().gruppoB[1].zero);
+    b.config().gruppoB[2] = benchsim::BoardInput::cella(benchsim::quantity::frenoDX, freno, b.config().gruppoB[2].zero);
     // One weighing input carries the whole axle.
     b.config().gruppoA[1].quantity = benchsim::quantity::pesoAsse;
 }

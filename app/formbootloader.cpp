@@ -1,0 +1,228 @@
+#include "app/formbootloader.h"
+
+#include "common/helpers.h"
+#include "instruments/connectscheda.h"
+#include "platform/dialogs.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+namespace {
+QLabel* etichetta(QWidget* pagina, QVBoxLayout* l)
+{
+    auto* e = new QLabel(pagina);
+    l->addWidget(e);
+    return e;
+}
+QProgressBar* barra(QWidget* pagina, QVBoxLayout* l, int massimo)
+{
+    auto* b = new QProgressBar(pagina);
+    b->setRange(0, massimo);
+    l->addWidget(b);
+    return b;
+}
+// The version text without its last 15 characters when it has 16 or more.
+QString versioneFirmware(const QString& r)
+{
+    return r.size() >= 16 ? r.left(r.size() - 15) : r;
+}
+} // namespace
+
+TformBootloader::TformBootloader(ImpostazioniBootloader imp, QWidget* parent) : QDialog(parent), m_imp(std::move(imp))
+{
+    setObjectName(QStringLiteral("formBootloader"));
+    setWindowTitle(QStringLiteral("Bootloader"));
+    auto* layout = new QVBoxLayout(this);
+    auto* titolo = new QLabel(QStringLiteral("Aggiornamento firmware"), this);
+    layout->addWidget(titolo);
+    pagine = new QStackedWidget(this);
+    layout->addWidget(pagine);
+
+    pagina0 = new QWidget(pagine);
+    auto* l0 = new QVBoxLayout(pagina0);
+    impiantoLbl = etichetta(pagina0, l0);
+    marcaLbl = etichetta(pagina0, l0);
+    modelloLbl = etichetta(pagina0, l0);
+    numSerieLbl = etichetta(pagina0, l0);
+    firmwareLbl = etichetta(pagina0, l0);
+
+    pagina1 = new QWidget(pagine);
+    auto* l1 = new QVBoxLayout(pagina1);
+    stato1Lbl = etichetta(pagina1, l1);
+    totale1 = barra(pagina1, l1, 100);
+    parziale1 = barra(pagina1, l1, 8);
+
+    pagina2 = new QWidget(pagine);
+    auto* l2 = new QVBoxLayout(pagina2);
+    stato2Lbl = etichetta(pagina2, l2);
+    totale2 = barra(pagina2, l2, 100);
+    parziale2 = barra(pagina2, l2, 8);
+    portaCombo = new QComboBox(pagina2);
+    l2->addWidget(portaCombo);
+    percorsoEdit = new QLineEdit(pagina2);
+    l2->addWidget(percorsoEdit);
+    sfogliaBtn = new QPushButton(QStringLiteral("..."), pagina2);
+    l2->addWidget(sfogliaBtn);
+
+    pagina3 = new QWidget(pagine);
+    auto* l3 = new QVBoxLayout(pagina3);
+    finaleLbl = etichetta(pagina3, l3);
+
+    for (QWidget* p : {pagina0, pagina1, pagina2, pagina3})
+        pagine->addWidget(p);
+
+    annullaBtn = new QPushButton(QStringLiteral("ANNULLA"), this);
+    avantiBtn = new QPushButton(QStringLiteral("AVANTI"), this);
+    layout->addWidget(annullaBtn);
+    layout->addWidget(avantiBtn);
+    connect(annullaBtn, &QPushButton::clicked, this, &QDialog::reject);
+    connect(avantiBtn, &QPushButton::clicked, this, &TformBootloader::avantiBtnClick);
+    connect(sfogliaBtn, &QPushButton::clicked, this, &TformBootloader::sfogliaBtnClick);
+    boot.logFolder = m_imp.cartella;
+}
+
+TformBootloader::~TformBootloader() = default;
+
+void TformBootloader::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!m_attivato) {
+        m_attivato = true;
+        FormActivate();
+    }
+}
+
+void TformBootloader::keyPressEvent(QKeyEvent* e)
+{
+    if (e->key() == Qt::Key_Escape) {
+        boot.stopBoot = true;
+        return;
+    }
+    QDialog::keyPressEvent(e);
+}
+
+void TformBootloader::stato(const QString& testo)
+{
+    stato1Lbl->setText(testo);
+    stato2Lbl->setText(testo);
+}
+
+void TformBootloader::progressoTotale(int percento)
+{
+    totale1->setValue(percento);
+    totale2->setValue(percento);
+}
+
+void TformBootloader::progressoParziale(int parte)
+{
+    parziale1->setValue(parte);
+    parziale2->setValue(parte);
+}
+
+void TformBootloader::FormActivate()
+{
+    avantiBtn->setText(T(QStringLiteral("AVANTI")));
+    avantiBtn->setEnabled(false);
+    pagine->setCurrentWidget(pagina0);
+    portaCombo->clear();
+    portaCombo->addItems(ElencoPorteSeriali().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    indirizzoScheda = m_imp.indirizzoScheda;
+    stato(T(QStringLiteral("Connessione in corso...")));
+    if (m_imp.linkPrincipale)
+        m_imp.linkPrincipale->disconnettiSeriale();
+    cypress = new TconnectScheda(this);
+    cypress->logFolder = m_imp.cartella;
+    portaBoot = m_imp.porta;
+    baudRateBoot = m_imp.baud;
+    cypress->stopFlag = false;
+    cypress->logFlag = true;
+    cypress->settaCom(baudRateBoot, portaBoot);
+    cypress->connettiSeriale();
+    const QString r = cypress->leggiVersione(indirizzoScheda);
+    if (r != QLatin1String("ERRORE")) {
+        impiantoLbl->setText(T(m_imp.piastre ? QStringLiteral("IMPIANTO PROVA FRENI A PIATTAFORME")
+                                             : QStringLiteral("IMPIANTO PROVA FRENI A RULLI")));
+        percorsoFile = QDir(m_imp.cartella).filePath(immagineFirmware(m_imp.piastre, m_imp.modello, true));
+        marcaLbl->setText(QStringLiteral("Orvane s.r.l."));
+        modelloLbl->setText(m_imp.modello);
+        firmwareLbl->setText(versioneFirmware(r));
+    } else {
+        percorsoFile = QDir(m_imp.cartella).filePath(immagineFirmware(m_imp.piastre, m_imp.modello, false));
+        impiantoLbl->setText(T(QStringLiteral("CONNESSIONE NON RIUSCITA...PREMERE AVANTI SE STRUMENTO GIA' IN BOOTLOAD MODE")));
+    }
+    percorsoEdit->setText(percorsoFile);
+    numSerieLbl->setText(m_imp.numeroSerie);
+    avantiBtn->setEnabled(true);
+}
+
+void TformBootloader::aggiorna(bool paginaPiastre)
+{
+    avantiBtn->setEnabled(false);
+    stato(T(QStringLiteral("AGGIORNAMENTO IN CORSO...")));
+    const bool ok = boot.bootloader(*cypress, indirizzoScheda, portaBoot, percorsoFile, *this);
+    if (!ok) {
+        avantiBtn->setText(T(QStringLiteral("RIPROVA")));
+        platform::messageBox(T(QStringLiteral("Errore durante l'avvio del bootloader.")));
+        avantiBtn->setEnabled(true);
+        if (paginaPiastre)
+            portaCombo->setVisible(true);
+        return;
+    }
+    avantiBtn->setText(paginaPiastre ? QStringLiteral("CHIUDI") : T(QStringLiteral("CHIUDI")));
+    pagine->setCurrentWidget(pagina3);
+    avantiBtn->setEnabled(true);
+    finaleLbl->setText(T(QStringLiteral("Aggiornamento completato.")));
+    if (paginaPiastre)
+        portaCombo->setVisible(false);
+    cypress->stopFlag = false;
+    Attendi(1000);
+    cypress->settaCom(baudRateBoot, portaBoot);
+    cypress->connettiSeriale();
+    stato(T(QStringLiteral("Verifica dati strumento...")));
+    Attendi(2000);
+    const QString r = cypress->leggiVersione(indirizzoScheda);
+    if (r != QLatin1String("ERRORE")) {
+        stato(T(QStringLiteral("Verifica dati strumento...OK")));
+        marcaLbl->setText(QStringLiteral("Orvane s.r.l."));
+        modelloLbl->setText(m_imp.modello);
+        firmwareLbl->setText(versioneFirmware(r));
+        numSerieLbl->setText(r.size() >= 13 ? r.mid(r.size() - 13, 5) : m_imp.numeroSerie);
+        finaleLbl->setText(finaleLbl->text() + "\n" + firmwareLbl->text());
+    } else {
+        platform::messageBox(T(QStringLiteral("Strumento non risponde")));
+    }
+}
+
+void TformBootloader::avantiBtnClick()
+{
+    QWidget* p = pagine->currentWidget();
+    if (p == pagina0) {
+        avantiBtn->setText(T(QStringLiteral("AVANTI")));
+        pagine->setCurrentWidget(m_imp.piastre ? pagina2 : pagina1);
+        portaCombo->setVisible(m_imp.piastre);
+    } else if (p == pagina1) {
+        aggiorna(false);
+    } else if (p == pagina2) {
+        if (portaCombo->currentIndex() < 0) {
+            platform::messageBox(T(QStringLiteral("Selezionare porta seriale 232 per eseguire aggiornamento")));
+            return;
+        }
+        aggiorna(true);
+    } else {
+        accept();
+    }
+}
+
+void TformBootloader::sfogliaBtnClick()
+{
+    const QString f = platform::openFileName(QString(), m_imp.cartella, QStringLiteral("cyacd file (*.cyacd)"), this);
+    if (!f.isEmpty())
+        percorsoEdit->setText(f);
+}

@@ -1,0 +1,79 @@
+// The firmware-update wizard offscreen against the simulated board under the manual clock.
+#include "app/formbootloader.h"
+#include "instruments/bootloader.h"
+
+#include "benchsim/bootloaderdevice.h"
+#include "benchsim/serialdevice.h"
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+
+#include "testutil.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An image of one row of `size` bytes 0, 1, 2, ... for the device's silicon id.
+QByteArray unaRiga(quint32 silicon, int size)
+{
+    QByteArray b;
+    b.append(char(0));
+    b.append(char(0));
+    b.append(char(20));
+    b.append(char(size >> 8));
+    b.append(char(size & 0xFF));
+    for (int i = 0; i < size; ++i)
+        b.append(char(i & 0xFF));
+    quint8 s = 0;
+    for (const char c : b)
+        s = quint8(s + quint8(c));
+    b.append(char(quint8(0 - s)));
+    return QByteArray::number(silicon, 16).rightJustified(8, '0') + "0000\r\n:" + b.toHex() + "\r\n";
+}
+
+} // namespace
+
+TEST(FormBootloader, ImmaginePerBancoEModello)
+{
+    EXPECT_EQ(immagineFirmware(true, "J76", true), "update/upd1.cyacd");
+    EXPECT_EQ(immagineFirmware(true, "K2261 RM", true), "update/upd2.cyacd");
+    EXPECT_EQ(immagineFirmware(false, "K2340 RM", true), "update/upd3.cyacd");
+    EXPECT_EQ(immagineFirmware(false, "K2358", true), "update/upd5.cyacd");
+    EXPECT_EQ(immagineFirmware(false, "K3340", true), "update/upd4.cyacd");
+    EXPECT_EQ(immagineFirmware(true, "J76", false), "update/upd5.cyacd");
+}
+
+TEST(FormBootloader, AggiornaUnBancoARulli)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock(clk);
+    platform::DialogScript dialoghi;
+    benchsim::BootloaderDevice dev;
+    benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+    const QString cartella = testutil::freshDir(QStringLiteral("formboot"));
+    testutil::writeFile(cartella + "/update/upd3.cyacd", unaRiga(dev.siliconId, dev.rowSize));
+
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("K2340 RM");
+    imp.numeroSerie = QStringLiteral("00012");
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = cartella;
+    TformBootloader f(imp);
+    f.show();
+    EXPECT_EQ(f.pagine->currentWidget(), f.pagina0);
+    EXPECT_EQ(f.firmwareLbl->text(), "VER 1.00 K2");   // the version without its last 15 characters
+    EXPECT_EQ(f.percorsoFile, cartella + "/update/upd3.cyacd");
+    f.avantiBtn->click();
+    EXPECT_EQ(f.pagine->currentWidget(), f.pagina1);
+    f.avantiBtn->click();
+    EXPECT_EQ(f.pagine->currentWidget(), f.pagina3) << f.stato1Lbl->text().toStdString();
+    EXPECT_EQ(dev.programs(), 1);
+    EXPECT_EQ(f.avantiBtn->text(), "CHIUDI");
+    EXPECT_EQ(f.stato1Lbl->text(), "Verifica dati strumento...OK");
+    EXPECT_TRUE(dialoghi.calls().isEmpty());
+}
