@@ -175,3 +175,42 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
         veicolo.reset();
     }
 }
+
+TEST_F(ProvaCompleta, RegularStepAdvancesAfterFourSecondsUnlessManual)
+{
+    // The operator answers every key row 10 s after it appears; the partial summary of a
+    // regular step does not wait for that unless the advance is manual.
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale);
+        autoConStazionamento();
+        nuovaProva();
+        QFile::remove(cartella + "/error.log");
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = manuale;
+        operatore.avantiDaSolo = false;
+        operatore.ritardoMs = 10000;
+        operatore.tasti = {3, 3};
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI"))
+                operatore.premi(27);
+        };
+        prova->esegui();
+        // From the step's judgement to the F3 that closed its summary.
+        const QStringList righe = log("error.log").split("\n");
+        qint64 giudizio = -1, avanti = -1;
+        const auto ms = [](const QString& riga) {
+            const QTime t = QTime::fromString(riga.mid(11).section(';', 0, 0), "hh.mm.ss.z");
+            return qint64(t.msecsSinceStartOfDay());
+        };
+        for (const QString& r : righe) {
+            if (r.contains("FRENATA VALIDA") && giudizio < 0)
+                giudizio = ms(r);
+            else if (giudizio >= 0 && r.contains("PREMUTO TASTO F3") && avanti < 0)
+                avanti = ms(r);
+        }
+        ASSERT_GE(giudizio, 0);
+        ASSERT_GE(avanti, 0);
+        EXPECT_NEAR(double(avanti - giudizio), manuale ? 10000 : 4000, 60);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
