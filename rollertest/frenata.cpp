@@ -189,7 +189,9 @@ bool TPROVARULLIBASE::frenata()
                 corsa.ped4wd = corsa.maxPed;
             } else {
                 maxFrenoDX = std::max(maxFrenoDX, frenoDX);
-                sogliaPedalometro = pedalometro >= corsa.ped4wd;
+                // A left run that saw no command force gives no reference: without it the
+                // right run would end at its first cycle.
+                sogliaPedalometro = corsa.ped4wd > 0 && pedalometro >= corsa.ped4wd;
                 if (sogliaPedalometro)
                     traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
             }

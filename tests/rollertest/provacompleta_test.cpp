@@ -214,3 +214,55 @@ TEST_F(ProvaCompleta, RegularStepAdvancesAfterFourSecondsUnlessManual)
         veicolo.reset();
     }
 }
+
+TEST_F(ProvaCompleta, FourWheelDriveCarRunsEachAxleWheelByWheel)
+{
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
+    // The left run of each axle is followed by its right run without leaving the rollers.
+    EXPECT_EQ(operatore.conta("NON USCIRE DAI RULLI"), 2);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 1500);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENODX, 1500);
+    }
+    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    EXPECT_EQ(ultimaUscita(), 0);
+    if (HasFailure())
+        std::printf("%s\n", qPrintable(log("error.log")));
+}
+
+TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
+{
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NRUOTE = 2;
+    v.CATEGORIA = "MOTO";
+    v.TIPOVEICOLO = "MOTOVEICOLO";
+    v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    programma.TIPOIMPIANTO = "MOTO";
+    programma.STAZIONAMENTO = false;
+    benchsim::VeicoloConfig c;
+    c.assi = {{120, 0}, {150, 0}};
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 200));
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_FALSE(prova->latoDX);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 700);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[passo].FRENODX, 0);
+    }
+    const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
+    ASSERT_TRUE(f.compilato);
+    EXPECT_TRUE(f.FRENO_DISS1.vuota());
+    EXPECT_EQ(f.immagineVeicolo, "MOTOALTO.BMP");
+}
