@@ -136,6 +136,9 @@ TEST_F(ProvaCompleta, BrakingWithoutSlipEndsOnTime)
         EXPECT_EQ(r.TEMPOAZIONAMENTOSX, 0);
         // The braking force and the rolling resistance.
         EXPECT_NEAR(r.FRENOSX, (150 + 12) * 9.81, 30);
+        // A minute of cycles fills the step's store to its bound and no further.
+        EXPECT_EQ(prova->lettureFreno.indiciLetture(passo), CAMPIONIPERSERIE + 1);
+        EXPECT_GT(prova->lettureFreno.valore(passo, 1, CAMPIONIPERSERIE), 0);
     }
     EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
 }
