@@ -269,3 +269,22 @@ TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
     EXPECT_TRUE(f.FRENO_DISS1.vuota());
     EXPECT_EQ(f.immagineVeicolo, "MOTOALTO.BMP");
 }
+
+TEST_F(ProvaCompleta, RepeatOfAFourWheelDriveStepAsksWhichRun)
+{
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    // Left run, right run, F1 on the summary, then "F2 - LATO DX".
+    operatore.tasti = {3, 3, 1, 2};
+    prova->esegui();
+    EXPECT_EQ(operatore.conta("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|"), 1);
+    EXPECT_TRUE(operatore.pulsanti.contains(std::array<QString, 4>{"F1 - INTERO ASSE", "F2 - LATO DX", "", ""}));
+    EXPECT_EQ(righe("error.log", "RIPETIZIONE LATO DX 4WD"), 1);
+    // The repeated right run did not weigh again and the test still ran to its end.
+    EXPECT_EQ(righe("error.log", "PESATURA COMPLETATA"), 2);
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENODX, 1500);
+}
