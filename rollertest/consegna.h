@@ -1,0 +1,84 @@
+#pragma once
+// The files at the end of a roller test: writing the result files into the work folder,
+// archiving them with the vehicle file and the PDF report, signing the brake-test file and
+// delivering it to the inspection network's output folder (or, for the alternate vehicle
+// source, copying its files there unsigned).
+//
+// Rules every flow keeps:
+// - plate, chassis and booking numbers are checked before they become part of a path; a
+//   bad one is refused with a message and nothing is written or deleted;
+// - a delivery cleans up (the booking file, the work copy) only after its own copy
+//   succeeded; a failed signature or copy keeps every file, shows
+//   "Impossibile salvare il referto del provafreni" and delivers nothing;
+// - copies are written whole (temporary file + rename) and overwrite their target.
+
+#include <QString>
+
+#include <functional>
+
+struct TPROGRAMMA;
+class TSCRITTOREREFERTI;
+
+// The report of the test, as the end-of-test keys use it.
+class IREFERTOPROVA {
+public:
+    virtual ~IREFERTOPROVA() = default;
+    // Saves the report as PDF at `pdf`; False when it could not be made.
+    virtual bool esportaPdf(const QString& pdf) = 0;
+    // Prints the report on the selected printer.
+    virtual bool stampa() = 0;
+};
+
+// The main form's key look-up (GET_IDCHIAVE): the current key of an approval number and
+// link ("RETE" or "DIR"); False when there is none.
+using TCERCACHIAVE = std::function<bool(const QString& omologazione, const QString& collegamento, QString& idChiave,
+                                        QString& dataRegChiave)>;
+
+// Configuration and places the flows read besides the program state.
+struct TIMPOSTAZIONICONSEGNA {
+    QString CARTELLALAVORO;          // work folder W; the archive is W/ARCHIVIO
+    QString MODALITAMCTC;            // "DIR" or "RETE"
+    int PAESE = 0;                   // 3: the alternate vehicle source
+    bool PROVASOSATTIVA = false;
+    bool PROVADERATTIVA = false;
+    QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R;   // configuration approval numbers
+};
+
+class TCONSEGNA {
+public:
+    TCONSEGNA(TPROGRAMMA& programma, TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
+              IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave);
+
+    // F2 on a finished test: save, archive, report to PDF and (protocol 200) signed delivery.
+    void archivia();
+    // F3 on a finished test: the brake-test file and the printed report.
+    void stampa();
+    // F4: the files of a test that ends. `completa`: an official, finished test (or any
+    // finished test on a truck plant); otherwise only the optional brake file is made.
+    void fileUscita(bool completa);
+
+    // The approval number and the signing key of this vehicle and link mode; without a
+    // current key the identity is emptied, so nothing is signed.
+    void omologazioneEChiave();
+    // Signs W/REFERTO.PFR and delivers it; True when it reached the output folder.
+    bool consegnaFirmata();
+
+    QString cartellaArchivio() const;
+
+private:
+    bool nomiValidi(bool conProtocollo) const;
+    bool copia(const QString& da, const QString& a) const;
+    QString lavoro(const QString& nome) const;
+    void aggiornaCopiaVeicolo() const;
+    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;
+    void fileFacoltativo();
+    void protocollo100();
+    void sorgenteAlternativa();
+    void protocollo200();
+
+    TPROGRAMMA& programma;
+    TSCRITTOREREFERTI& scrittore;
+    const TIMPOSTAZIONICONSEGNA& imp;
+    IREFERTOPROVA& referto;
+    TCERCACHIAVE cercaChiave;
+};

@@ -1,0 +1,310 @@
+// The end-of-test files: signed delivery verified with openssl, the clean-up only after a
+// delivery that succeeded, the link type and key of each mode, the alternate source's
+// unsigned copies, refused names; and the decision lists of the four keys.
+
+#include "firmachiave.h"
+#include "referti_fixture.h"
+#include "rollertest/consegna.h"
+#include "rollertest/tastifineprova.h"
+
+#include "platform/clock.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RefertoFinto : public IREFERTOPROVA {
+public:
+    bool esportaPdf(const QString& pdf) override
+    {
+        pdfs << pdf;
+        testutil::writeFile(pdf, "%PDF-1.4\n");
+        return true;
+    }
+    bool stampa() override
+    {
+        ++stampe;
+        return true;
+    }
+    QStringList pdfs;
+    int stampe = 0;
+};
+
+QStringList file(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+class Consegna : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
+        TPROGRAMMA& p = *prova.programma;
+        imp.CARTELLALAVORO = testutil::freshDir("lavoro");
+        p.MCTC_DIR_OUT_PFR = testutil::freshDir("uscita");
+        p.MCTC_DIR_IN_PFR = testutil::freshDir("ingresso");
+        p.PRIVATEKEY = firmatest::chiave().xml;
+        p.IDChiave = "00000";
+        p.DATAREGCHIAVE = "01012019";
+        imp.MODALITAMCTC = "DIR";
+        imp.OMOLOGAZIONE = "OM1234";
+        imp.OMOLOGAZIONE2R = "OM2R";
+        imp.OMOLOGAZIONE34R = "OM34R";
+        prenotazione = p.MCTC_DIR_IN_PFR + "/PR000123.AC2";
+        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.ACC", "[DatiVeicolo]\r\n");
+    }
+
+    TCONSEGNA consegna()
+    {
+        return TCONSEGNA(*prova.programma, scrittore, imp, referto, [this](const QString& om, const QString& coll,
+                                                                           QString& id, QString& data) {
+            ricerche << om + "/" + coll;
+            if (coll == "RETE" && !chiaveRete)
+                return false;
+            id = coll == "RETE" ? "22222" : "11111";
+            data = "15032021";
+            return true;
+        });
+    }
+
+    platform::ManualClock orologio;
+    platform::ScopedClock usa{orologio};
+    platform::DialogScript dialoghi;
+    referti::Prova prova;
+    TSCRITTOREREFERTI scrittore{*prova.programma, *prova.risultati, prova.dati};
+    TIMPOSTAZIONICONSEGNA imp;
+    RefertoFinto referto;
+    QStringList ricerche;
+    bool chiaveRete = false;
+    QString prenotazione;
+};
+
+TEST_F(Consegna, SignedDeliveryVerifiesAndCleansUpAfterTheCopy)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    consegna().fileUscita(true);
+    const TPROGRAMMA& p = *prova.programma;
+    const QString consegnato = p.MCTC_DIR_OUT_PFR + "/PR000123.PFR";
+    const QByteArray bytes = testutil::readFile(consegnato);
+    ASSERT_FALSE(bytes.isEmpty());
+    const qsizetype riga = bytes.lastIndexOf("Checksum=");
+    ASSERT_GT(riga, 0);
+    EXPECT_TRUE(bytes.endsWith("11111" "15032021" "3" "OM1234\r\n"));
+    const QString d = testutil::freshDir("verifica");
+    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
+    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+    QByteArray out;
+    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
+                                        d + "/dati.bin"}, &out), 0) << out.toStdString();
+    // Consumed booking, work copy gone, the archive holds the unsigned file and the vehicle file.
+    EXPECT_FALSE(QFile::exists(prenotazione));
+    EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+    EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), (QStringList{"AB123CD.ACC", "AB123CD.PFR"}));
+    EXPECT_FALSE(testutil::readFile(imp.CARTELLALAVORO + "/ARCHIVIO/AB123CD.PFR").contains("Checksum="));
+    EXPECT_TRUE(dialoghi.texts().isEmpty());
+}
+
+TEST_F(Consegna, FailedSignatureDeliversNothingAndKeepsEveryFile)
+{
+    prova.programma->PRIVATEKEY.clear();
+    consegna().fileUscita(true);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    EXPECT_TRUE(QFile::exists(prenotazione));
+    EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+}
+
+TEST_F(Consegna, AnExpiredOrEmptyKeyIdentityIsNeverUsed)
+{
+    // No current key in the table: the identity held before (a key since expired) is not
+    // used, so nothing is signed and nothing delivered.
+    auto c = TCONSEGNA(*prova.programma, scrittore, imp, referto, {});
+    c.fileUscita(true);
+    EXPECT_TRUE(prova.programma->IDChiave.isEmpty());
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    EXPECT_TRUE(QFile::exists(prenotazione));
+}
+
+TEST_F(Consegna, LinkTypeAndKeyOfEachMode)
+{
+    struct Caso {
+        const char* modo;
+        bool chiaveRete;
+        const char* tipo;
+        const char* id;
+    };
+    const Caso casi[] = {{"RETE", false, "3", "11111"}, {"rete", true, "4", "22222"}, {"DIR", true, "3", "11111"}};
+    for (const Caso& c : casi) {
+        imp.MODALITAMCTC = c.modo;
+        chiaveRete = c.chiaveRete;
+        consegna().omologazioneEChiave();
+        EXPECT_EQ(prova.programma->TIPOCOLLEGAMENTO, c.tipo) << c.modo;
+        EXPECT_EQ(prova.programma->IDChiave, c.id) << c.modo;
+    }
+}
+
+TEST_F(Consegna, ApprovalNumberByWheelsAndPlant)
+{
+    VEICOLO& v = prova.programma->VEICOLOINESAME;
+    struct Caso {
+        int ruote;
+        const char* categoria;
+        const char* impianto;
+        const char* atteso;
+    };
+    const Caso casi[] = {{2, "MOTO", "AUTO", "OM2R"}, {2, "MOTO", "MOTO", "OM1234"}, {3, "MOTO", "MOTO", "OM34R"},
+                         {4, "MOTO", "AUTO", "OM34R"}, {4, "AUTO", "AUTO", "OM1234"}};
+    for (const Caso& c : casi) {
+        v.NRUOTE = static_cast<quint8>(c.ruote);
+        v.CATEGORIA = c.categoria;
+        prova.programma->TIPOIMPIANTO = c.impianto;
+        consegna().omologazioneEChiave();
+        EXPECT_EQ(prova.programma->OMOLOGAZIONE, c.atteso) << c.ruote << c.categoria << c.impianto;
+    }
+}
+
+TEST_F(Consegna, AlternateSourceCopiesUnsignedAndArchivesNothing)
+{
+    imp.PAESE = 3;
+    imp.PROVASOSATTIVA = true;
+    imp.PROVADERATTIVA = true;
+    consegna().fileUscita(true);
+    const QString out = prova.programma->MCTC_DIR_OUT_PFR;
+    EXPECT_EQ(file(out), (QStringList{"PR000123.F", "PR000123.R", "PR000123.S"}));
+    for (const QString& f : file(out))
+        EXPECT_FALSE(testutil::readFile(out + "/" + f).contains("Checksum=")) << f.toStdString();
+    EXPECT_FALSE(QDir(imp.CARTELLALAVORO + "/ARCHIVIO").exists());
+    EXPECT_TRUE(referto.pdfs.isEmpty());
+    EXPECT_TRUE(QFile::exists(prova.programma->MCTC_DIR_IN_PFR + "/PR000123.CG"));
+}
+
+TEST_F(Consegna, NamesFromOutsideAreRefusedBeforeAnyFile)
+{
+    const std::pair<QString, QString> casi[] = {{"../x", "PR000123"}, {"AB123CD", "PR/000123"}, {"AB\r123", "P1"}};
+    for (const auto& [targa, protocollo] : casi) {
+        prova.programma->VEICOLOINESAME.TARGA = targa;
+        prova.programma->PROTOCOLLO = protocollo;
+        dialoghi.clear();
+        consegna().fileUscita(true);
+        consegna().archivia();
+        EXPECT_EQ(file(imp.CARTELLALAVORO), QStringList{"AB123CD.ACC"}) << targa.toStdString();
+        EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+        EXPECT_TRUE(QFile::exists(prenotazione));
+        EXPECT_FALSE(QDir(imp.CARTELLALAVORO + "/ARCHIVIO").exists());
+        EXPECT_EQ(dialoghi.texts().size(), 2) << targa.toStdString();
+    }
+}
+
+TEST_F(Consegna, ArchiveKeyMakesThePdfAndDelivers)
+{
+    consegna().archivia();
+    EXPECT_EQ(referto.pdfs, QStringList{imp.CARTELLALAVORO + "/ARCHIVIO/AB123CD.PDF"});
+    EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), (QStringList{"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}));
+    EXPECT_TRUE(QFile::exists(prova.programma->MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
+    // An empty plate only makes the archive folder.
+    prova.programma->VEICOLOINESAME.TARGA.clear();
+    const QString archivio = imp.CARTELLALAVORO + "/ARCHIVIO";
+    QDir(archivio).removeRecursively();
+    consegna().archivia();
+    EXPECT_TRUE(QDir(archivio).exists());
+    EXPECT_TRUE(file(archivio).isEmpty());
+}
+
+TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
+{
+    consegna().fileUscita(false);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+    testutil::writeFile(platform::dataFolder() + "/Tarvisk.ini", "[Impostazione]\r\ngeneraFile=T\r\n");
+    // The signing fields as they stand: without a link type nothing is signed and the file stays.
+    consegna().fileUscita(false);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    prova.programma->TIPOCOLLEGAMENTO = "3";
+    consegna().fileUscita(false);
+    QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
+    EXPECT_EQ(file(prova.programma->MCTC_DIR_OUT_PFR), QStringList{"AB123CD.PFR"});
+    EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+}
+
+// ---- the keys ----
+
+class VistaFinta : public IVISTATASTI {
+public:
+    void uscitaRulli(bool avanti) override { azioni << (avanti ? "avanti" : "indietro"); }
+    void graficiPasso() override { azioni << "grafici"; }
+    void vistaGraficoFinale(int v) override { azioni << "vista" + QString::number(v); }
+    void apriGraficoFinale() override { azioni << "apri"; }
+    void chiudiGraficoFinale() override { azioni << "chiudiGrafico"; }
+    void riavviaProva() override { azioni << "riavvia"; }
+    void nascondiPulsanti() override {}
+    bool immagineTargaVisibile() const override { return false; }
+    void nascondiImmagineTarga() override {}
+    bool riepilogoSosDerVisibile() const override { return false; }
+    void nascondiRiepilogoSosDer() override {}
+    void abbassaEspulsore() override { azioni << "espulsore"; }
+    void chiudi() override { azioni << "chiudi"; }
+    void log(const QString&) override {}
+    QStringList azioni;
+};
+
+TEST_F(Consegna, KeysAnswerAPendingQuestionAndNothingElse)
+{
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    stato.PROVATERMINATA = true;
+    stato.FLAG_USCITA_DAI_RULLI = true;
+    for (int k = 1; k <= 4; ++k) {
+        stato.FLAG_ATTESA_RISPOSTA = true;
+        void (TTASTIFINEPROVA::*tasto[])() = {&TTASTIFINEPROVA::PULSANTE1Click, &TTASTIFINEPROVA::PULSANTE2Click,
+                                              &TTASTIFINEPROVA::PULSANTE3Click, &TTASTIFINEPROVA::PULSANTE4Click};
+        (tasti.*tasto[k - 1])();
+        EXPECT_EQ(stato.valoreRisposta, k);
+        EXPECT_FALSE(stato.FLAG_ATTESA_RISPOSTA);
+    }
+    EXPECT_TRUE(vista.azioni.isEmpty());
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    // Then F2 rolls the vehicle out backward, and a finished official test's F4 delivers and closes.
+    tasti.PULSANTE2Click();
+    prova.programma->FLAG_ESPULSORE = true;
+    tasti.PULSANTE4Click();
+    EXPECT_EQ(vista.azioni, (QStringList{"indietro", "espulsore", "chiudi"}));
+    EXPECT_TRUE(QFile::exists(prova.programma->MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
+}
+
+TEST_F(Consegna, F3AdvancesThePlanCursor)
+{
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    ASSERT_TRUE(SettaggioTESTI(*piano, *prova.programma, false).valido);
+    piano->PROVAINCORSO = piano->PROVAPERASSE = piano->PROVATOTINCORSO = piano->NUMASSEINCORSO = 1;
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    stato.Flag_PartenzaMotori = true;
+    for (int i = 0; i < piano->TOTPROVEDAFARE; ++i) {
+        EXPECT_FALSE(stato.PROVATERMINATA);
+        stato.FLAG_AVANZA_PROVA = true;
+        tasti.PULSANTE3Click();
+    }
+    EXPECT_TRUE(stato.PROVATERMINATA);
+    EXPECT_EQ(stato.NUMASSIESEGUITI, 2);
+    EXPECT_EQ(stato.NUMASSISTAZESEGUITI, 1);
+    EXPECT_EQ(piano->NUMASSEINCORSO, 3);
+}
+
+} // namespace

@@ -1,0 +1,363 @@
+// The result files of the roller test read back with the exchange-file loader and with
+// Python's configparser, compared byte for byte with reviewed references, and checked on
+// the cases that decide a key: plan mapping of parking steps, missing command force,
+// rounding, locale, motorcycles and the alternate source's layouts and checksums.
+//
+// References: tests/data/rollertest/referti/. To regenerate them on purpose run
+//   TARVISK_RIGENERA_REFERTI=1 build/tests/tests_rollertest --gtest_filter='Referti.*Reference*'
+// and review the diff before committing.
+
+#include "referti_fixture.h"
+
+#include "platform/clock.h"
+#include "platform/inifile.h"
+#include "vehicle/nordiva.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using referti::Prova;
+
+namespace {
+
+QString valore(const QString& path, const QString& sezione, const QString& chiave, bool* presente = nullptr)
+{
+    platform::IniFile ini(path);
+    if (presente)
+        *presente = ini.valueExists(sezione, chiave);
+    return ini.readString(sezione, chiave, "<assente>");
+}
+
+class Referti : public ::testing::Test {
+protected:
+    void SetUp() override { dir = testutil::freshDir("referti"); }
+    platform::ManualClock orologio;
+    platform::ScopedClock usa{orologio};
+    QString dir;
+    Prova prova;
+};
+
+TEST_F(Referti, EveryFileReadsBackAlikeWithTheLoaderAndConfigparser)
+{
+    ASSERT_TRUE(testutil::haveProgram("python3"));
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    ASSERT_TRUE(s.SALVA_FILE_SOS_200(dir));
+    ASSERT_TRUE(s.SALVA_FILE_DER_200(dir));
+    QDir().mkpath(dir + "/v100");
+    ASSERT_TRUE(s.SALVA_FILE_PFR(dir + "/v100"));
+    ASSERT_TRUE(s.SALVA_FILE_PES(dir));
+    QDir().mkpath(dir + "/nordiva");
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200_NORD_IVA(dir + "/nordiva"));
+    for (const QString f : {"REFERTO.PFR", "REFERTO.SOS", "REFERTO.DER", "REFERTO.PES", "v100/REFERTO.PFR",
+                            "nordiva/REFERTO.PFR"}) {
+        const QStringList loader = referti::comeLoader(dir + "/" + f);
+        EXPECT_GT(loader.size(), 5) << f.toStdString();
+        EXPECT_EQ(referti::comePython(dir + "/" + f), loader) << f.toStdString();
+    }
+}
+
+TEST_F(Referti, CarFilesMatchTheReviewedReference)
+{
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    ASSERT_TRUE(s.SALVA_FILE_PES(dir));
+    ASSERT_TRUE(s.SALVA_FILE_SOS_200(dir));
+    ASSERT_TRUE(s.SALVA_FILE_DER_200(dir));
+    const QString rif = QString(TARVISK_TEST_DATA) + "/rollertest/referti";
+    for (const QString f : {"REFERTO.PFR", "REFERTO.PES", "REFERTO.SOS", "REFERTO.DER"}) {
+        const QByteArray scritto = testutil::readFile(dir + "/" + f);
+        if (qEnvironmentVariableIsSet("TARVISK_RIGENERA_REFERTI"))
+            testutil::writeFile(rif + "/" + f, scritto);
+        EXPECT_EQ(scritto, testutil::readFile(rif + "/" + f)) << f.toStdString();
+    }
+}
+
+TEST_F(Referti, SameBytesUnderAGermanLocale)
+{
+    prova.programma->SOGLIAEFFSOCCORSO = 27.5;
+    prova.risultati->operator[](1).PRESSIONEMASSIMA = 812.25;
+    prova.programma->VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QByteArray prima = testutil::readFile(dir + "/REFERTO.PFR");
+    const std::string vecchio = std::setlocale(LC_ALL, nullptr);
+    const QLocale vecchioQt;
+    ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    std::setlocale(LC_ALL, vecchio.c_str());
+    QLocale::setDefault(vecchioQt);
+    EXPECT_EQ(testutil::readFile(dir + "/REFERTO.PFR"), prima);
+    EXPECT_TRUE(prima.contains("Soglia%EffSoccorso=27.5\r\n"));
+    EXPECT_TRUE(prima.contains("P1Linea=812.3\r\n"));
+}
+
+TEST_F(Referti, NoAxlesGivesOnlyTheHeadSection)
+{
+    prova.programma->VEICOLOINESAME.NUMASSI = 0;
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    ASSERT_TRUE(s.SALVA_FILE_PES(dir));
+    EXPECT_EQ(platform::IniFile(dir + "/REFERTO.PFR").sections(), QStringList{"ProvaFreni"});
+    EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", "MassaVeicolo"), "0");
+    EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", "PesoStatico"), "0");
+    EXPECT_EQ(platform::IniFile(dir + "/REFERTO.PES").sections(), QStringList{"PesaVeicolo"});
+    EXPECT_EQ(valore(dir + "/REFERTO.PES", "PesaVeicolo", "PesoStatico"), "0");
+}
+
+TEST_F(Referti, ParkingStepsFollowThePlan)
+{
+    struct Caso {
+        const char* frenostaz;
+        int servizio2, staz;        // slots of axle 2's service and of the parking section
+        const char* sezioneStaz;
+    };
+    const Caso casi[] = {
+        {"2", 2, 3, "DettagliFrenoStazionamentoAsse_2"},
+        {"1", 3, 2, "DettagliFrenoStazionamentoAsse_1"},
+    };
+    for (const Caso& c : casi) {
+        prova.programma->VEICOLOINESAME.FRENOSTAZ = c.frenostaz;
+        auto s = prova.scrittore();
+        EXPECT_EQ(s.slotServizio(2), c.servizio2) << c.frenostaz;
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+        ASSERT_TRUE(s.SALVA_FILE_PFR(dir + "/"));
+        ASSERT_TRUE(s.SALVA_FILE_PES(dir));
+        const TRISULTATIASSE& r2 = (*prova.risultati)[c.servizio2];
+        const TRISULTATIASSE& rs = (*prova.risultati)[c.staz];
+        const QString pfr = dir + "/REFERTO.PFR";
+        EXPECT_EQ(valore(pfr, "DettagliFreniAsse_2", "ForzaFrenanteSx"), QString::number(r2.FRENOSX)) << c.frenostaz;
+        EXPECT_EQ(valore(pfr, c.sezioneStaz, "ForzaFrenanteSx"), QString::number(rs.FRENOSX)) << c.frenostaz;
+        EXPECT_EQ(valore(pfr, c.sezioneStaz, "SforzoStaz"), QString::number(rs.PED1)) << c.frenostaz;
+        // Layout 100 and the weighing file map the same way.
+        const QString pes = dir + "/REFERTO.PES";
+        EXPECT_EQ(valore(pes, "PesoAsse_2", "PesoStaticoSx"), QString::number(r2.PESOSX)) << c.frenostaz;
+        const int w = (*prova.risultati)[1].PESOSX + (*prova.risultati)[1].PESODX + r2.PESOSX + r2.PESODX;
+        EXPECT_EQ(valore(pes, "PesaVeicolo", "PesoStatico"), QString::number(w)) << c.frenostaz;
+    }
+}
+
+TEST_F(Referti, ZeroPedalForceIsAnErrorCode)
+{
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", "CodErrore"), "");
+    (*prova.risultati)[2].PED1 = 0;
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", "CodErrore"), "Sforzo comando non rilevato");
+    EXPECT_EQ(valore(dir + "/REFERTO.PFR", "DettagliFreniAsse_2", "SforzoPedale"), "0");
+}
+
+TEST_F(Referti, TowableMassRoundsHalfAwayFromZeroOrStaysEmpty)
+{
+    const std::pair<double, const char*> casi[] = {{1499.5, "1500"}, {1499.4, "1499"}, {0, ""}};
+    for (const auto& [portrimo, atteso] : casi) {
+        prova.programma->VEICOLOINESAME.PORTRIMO = portrimo;
+        auto s = prova.scrittore();
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+        bool presente = false;
+        EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", "MassaRimorchiabile", &presente), atteso);
+        EXPECT_TRUE(presente);
+    }
+}
+
+TEST_F(Referti, ParkingBrakeAbsentKeepsItsKeysEmpty)
+{
+    prova.programma->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "NON PRESENTE";
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    for (const char* k : {"ImpFrenanteStaz", "Soglia%EffFrenoStaz", "SogliaForzaStaz", "PosAssiStaz",
+                          "EffFrenoStazionamento", "EsitoEffFrenoStazionamento"}) {
+        bool presente = false;
+        EXPECT_EQ(valore(dir + "/REFERTO.PFR", "ProvaFreni", k, &presente), "") << k;
+        EXPECT_TRUE(presente) << k;
+    }
+}
+
+TEST_F(Referti, OutcomesComeFromTheNumbers)
+{
+    prova.programma->EFFTOTSERVIZIO = 49;
+    prova.programma->EFFTOTSTAZIONAMENTO = 16;
+    (*prova.risultati)[1].FRENODISS = 31;
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QString pfr = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "EsitoEffFrenoServizio"), "I");
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "EsitoEffFrenoStazionamento"), "R");   // at the threshold
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "EsitoDissimmetria%Dinamica"), "I");
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_2", "EsitoDissimmetria%Dinamica"), "R");
+}
+
+TEST_F(Referti, MotorcycleUsesTheLoadedWheel)
+{
+    VEICOLO& v = prova.programma->VEICOLOINESAME;
+    v.CATEGORIA = "MOTO";
+    v.CATEGORIAINT = "L3e";
+    v.NRUOTE = 2;
+    v.FRENOSTAZ = "";
+    v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    v.IMPIANTOFRENOMOTO = "IC";
+    v.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(QDate(2011, 12, 31));
+    TRISULTATIASSE& r1 = (*prova.risultati)[1];
+    r1.PESODINSX = 80;   // the wheel ran on the right rollers
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QString pfr = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "ForzaFrenanteSx"), "");
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "ForzaFrenanteRuotaSingola"), QString::number(r1.FRENODX));
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "PesoDinamicoRuotaSingola"), QString::number(r1.PESODINDX));
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "SforzoLeva"), QString::number(r1.PED1));
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "SforzoPedale"), QString::number(r1.PED2));
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "Soglia%DissServizio"), "");
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "EsitoEffFrenoAssePosteriore"), "N");
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "FrenoSoccorso"), "<assente>");
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "AutorizzatoTraino"), "<assente>");
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_1", "FrenoSoccorso"), "<assente>");
+}
+
+TEST_F(Referti, AFailedWriteKeepsThePreviousFile)
+{
+    auto s = prova.scrittore();
+    // A folder that cannot be made: the writers report it.
+    testutil::writeFile(dir + "/file", "x");
+    EXPECT_FALSE(s.SALVA_FILE_PFR_200(dir + "/file"));
+    EXPECT_FALSE(s.SALVA_FILE_PES(dir + "/file"));
+    EXPECT_FALSE(s.SALVA_FILE_PFR_200_NORD_IVA(dir + "/file"));
+    EXPECT_EQ(testutil::readFile(dir + "/file"), "x");
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QByteArray prima = testutil::readFile(dir + "/REFERTO.PFR");
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::ExeOwner);
+    prova.programma->EFFTOTSERVIZIO = 12;
+    const bool scritto = s.SALVA_FILE_PFR_200(dir);
+    QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    if (scritto)
+        GTEST_SKIP() << "the folder stayed writable (running as root)";
+    EXPECT_EQ(testutil::readFile(dir + "/REFERTO.PFR"), prima);
+}
+
+// The alternate source's checksum, computed here on its own: character code times a
+// weight running 1..5 by position.
+int crc(const QString& t)
+{
+    int somma = 0;
+    for (int i = 0; i < t.size(); ++i)
+        somma += t[i].unicode() * (i % 5 + 1);
+    return somma;
+}
+
+void verificaCrc(const QString& path)
+{
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.sections(), (QStringList{"MESURES", "CRC"}));
+    EXPECT_EQ(ini.keys("MESURES"), ini.keys("CRC"));
+    for (const auto& [k, v] : ini.sectionValues("MESURES"))
+        EXPECT_EQ(ini.readString("CRC", k), QString::number(crc(v))) << k.toStdString();
+}
+
+TEST_F(Referti, AlternateSourceCarLayout)
+{
+    TRISULTATIASSE& r1 = (*prova.risultati)[1];
+    r1.PESODX = 1235;
+    r1.PESOSX = 1245;
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200_NORD_IVA(dir));
+    const QString f = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(f, "MESURES", "0420"), "124");
+    EXPECT_EQ(valore(f, "MESURES", "0421"), "124");
+    EXPECT_EQ(valore(f, "MESURES", "0422"), "248");
+    EXPECT_EQ(valore(f, "MESURES", "0320"), "ORVANERB40000042.F");
+    EXPECT_EQ(valore(f, "MESURES", "0427"), "13122026050503");
+    EXPECT_EQ(valore(f, "CRC", "0436"), "49");
+    // Parking on axle 2: r = 2, p = 3.
+    EXPECT_EQ(valore(f, "MESURES", "0460"), QString::number((*prova.risultati)[3].FRENOSX / 10));
+    EXPECT_EQ(valore(f, "MESURES", "0430"), "260");
+    verificaCrc(f);
+    prova.programma->VEICOLOINESAME.VEICOLO4WD = true;
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200_NORD_IVA(dir));
+    for (const char* k : {"0430", "0431", "0438", "0439"})
+        EXPECT_EQ(valore(f, "MESURES", k), "<assente>") << k;
+    for (const char* k : {"0435", "0443", "0466"})
+        EXPECT_EQ(valore(f, "MESURES", k), "1") << k;
+}
+
+TEST_F(Referti, AlternateSourceTruckLayout)
+{
+    VEICOLO& v = prova.programma->VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "";
+    (*prova.risultati)[1].FRENODISS = 12;
+    (*prova.risultati)[2].FRENODISS = 30;
+    prova.passo(3, 5000, 5100, 2000, 2100, 30, 300);
+    (*prova.risultati)[3].FORZAPARASSITADX = 199;
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200_NORD_IVA_PESANTE(dir));
+    const QString f = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(f, "MESURES", "1005"), "030");
+    EXPECT_EQ(valore(f, "MESURES", "1006"), "02");
+    EXPECT_EQ(valore(f, "MESURES", "1332"), "19");
+    EXPECT_EQ(valore(f, "MESURES", "1130"), "");
+    EXPECT_EQ(valore(f, "CRC", "1130"), "0");
+    verificaCrc(f);
+    ASSERT_TRUE(s.SALVA_FILE_SOS_200_NORD_IVA(dir));
+    EXPECT_EQ(valore(dir + "/REFERTO.SOS", "MESURES", "0320"), "ORVANESU177.S");
+    verificaCrc(dir + "/REFERTO.SOS");
+    ASSERT_TRUE(s.SALVA_FILE_DER_200_NORD_IVA(dir));
+    EXPECT_EQ(valore(dir + "/REFERTO.DER", "MESURES", "0402"), "-3");
+    verificaCrc(dir + "/REFERTO.DER");
+}
+
+TEST_F(Referti, ThresholdsGoBackIntoTheVehicleFile)
+{
+    const QString cg = dir + "/PR000123.CG";
+    testutil::writeFile(cg, "[CARTEGRISE]\r\n0100=AB123CD\r\n0255=40\r\n[CRC]\r\n0100=1\r\n0255=2\r\n");
+    prova.programma->SOGLIAEFFSOCCORSO = 50.5;
+    auto s = prova.scrittore();
+    ASSERT_TRUE(s.AGGIORNA_LIMITI_CG(cg));
+    EXPECT_EQ(valore(cg, "CARTEGRISE", "0100"), "AB123CD");
+    EXPECT_EQ(valore(cg, "CARTEGRISE", "0255"), "50.5");
+    EXPECT_EQ(valore(cg, "CRC", "0255"), QString::number(crc("50.5")));
+    EXPECT_EQ(valore(cg, "CARTEGRISE", "0256"), "7");
+    EXPECT_EQ(platform::IniFile(cg).keys("CARTEGRISE"),
+              (QStringList{"0100", "0255", "0251", "0252", "0253", "0254", "0256"}));
+    // No secondary brake: 0255 stays as it was.
+    testutil::writeFile(cg, "[CARTEGRISE]\r\n0255=40\r\n");
+    prova.programma->VEICOLOINESAME.FRENOSOCCORSO.clear();
+    ASSERT_TRUE(s.AGGIORNA_LIMITI_CG(cg));
+    EXPECT_EQ(valore(cg, "CARTEGRISE", "0255"), "40");
+}
+
+} // namespace
+
+namespace {
+
+// An edition that always writes one brand and reads axle n's service step at 2n - 1.
+class ScrittoreEdizione : public TSCRITTOREREFERTI {
+public:
+    using TSCRITTOREREFERTI::TSCRITTOREREFERTI;
+    int slotServizio(int n) const override { return 2 * n - 1; }
+
+protected:
+    QString marcaPfr200() const override { return "Brenvik s.r.l."; }
+};
+
+TEST_F(Referti, AnEditionOverridesBrandAndStepsButNotTheMass)
+{
+    prova.programma->VEICOLOINESAME.FRENOSTAZ = "";   // base plan: service 1, service 2
+    ScrittoreEdizione s(*prova.programma, *prova.risultati, prova.dati);
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+    const QString pfr = dir + "/REFERTO.PFR";
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "Marca"), "Brenvik s.r.l.");
+    EXPECT_EQ(valore(pfr, "DettagliFreniAsse_2", "ForzaFrenanteSx"), QString::number((*prova.risultati)[3].FRENOSX));
+    const TRISULTATIASSE& a = (*prova.risultati)[1];
+    const TRISULTATIASSE& b = (*prova.risultati)[2];
+    EXPECT_EQ(valore(pfr, "ProvaFreni", "PesoStatico"), QString::number(a.PESOSX + a.PESODX + b.PESOSX + b.PESODX));
+}
+
+} // namespace
