@@ -276,6 +276,8 @@ void TPROVARULLIBASE::PULSANTE3Click()
         FLAG_RIPETI_PROVA = false;
         PROVAATTIVA = false;
         NASCONDI_PULSANTI();
+    } else if (FLAG_AVANZA_PROVA) {
+        avanzaPianoProve();
     }
 }
 
@@ -643,16 +645,7 @@ void TPROVARULLIBASE::verificaPressioneMassima()
 
 void TPROVARULLIBASE::sequenzaPassi()
 {
-    // The phases before braking, step after step; the braking run and the step flow that
-    // follows it are still to come, so each step ends with the motors stopped.
-    const int passi = std::clamp(piano.numeroPassi, 0, MAXPROVEDAFARE);
-    for (PROVAINCORSO = 1; PROVAINCORSO <= std::max(passi, 1) && PROVAPFRATTIVA; ++PROVAINCORSO) {
-        PROVAPERASSE = 1;
-        if (!fasiPrimaDellaFrenata())
-            break;
-        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-        motoreSinistroInMovimento = motoreDestroInMovimento = false;
-    }
+    sequenzaProva();
 }
 
 bool TPROVARULLIBASE::fasiPrimaDellaFrenata()

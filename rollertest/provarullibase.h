@@ -8,7 +8,10 @@
 //
 // The editions derive from it and replace single phases: every phase is virtual.
 
+#include "rollertest/esito.h"
+#include "rollertest/freniaria.h"
 #include "rollertest/letturefreno.h"
+#include "rollertest/riepilogo.h"
 #include "rollertest/piano.h"
 #include "rollertest/serviziprova.h"
 #include "rollertest/valoricorsa.h"
@@ -121,7 +124,7 @@ public:
     std::array<TPROVEDAFARE, MAXPROVEDAFARE + 1>& provedafare = piano.provedafare;
     int NUMASSIESEGUITI = 0;
     int NUMASSISTAZESEGUITI = 0;
-    std::array<TRISULTATIASSE, MAXPROVEDAFARE + 1> RISULTATIVEICOLO{};   // 1..10
+    TRISULTATIASSETOTALE RISULTATIVEICOLO{};   // 1..10
 
     // ---- state ----
     bool PROVAPFRATTIVA = false;
@@ -188,6 +191,58 @@ public:
 
     // ---- sample store: one curve per plan step, with its fill indexes ----
     TLETTUREFRENO lettureFreno;
+
+    // ---- braking run, end of step, step outcome and final summary ----
+    // The steps of the plan from the step preparation to the final summary.
+    virtual void sequenzaProva();
+    // The preparation of the step under the cursor (flags, weights or their copy, rows).
+    virtual void preparazionePasso();
+    // The phases of the step until its measurement is complete (step7) or the test stops.
+    virtual void cicloPasso();
+    // The braking run: True when it ended on a stop rule (motors stopped), False on Esc.
+    virtual bool frenata();
+    // The closing of a measured run: too-fast rule, dynamic masses, final display, step7.
+    virtual void calcoliFineProva();
+    // What follows the step loop: judgement, partial summary, repetition, advance, roll-out.
+    virtual void esitoPasso();
+    // The step computations of a measured run; the validity code.
+    virtual int calcoliPassoCorrente();
+    virtual void riepilogoParziale();
+    virtual void frenataNonValida(int V);
+    virtual void passoInterrotto();
+    // Roll-out of the vehicle after a step (then F3).
+    virtual void uscitaDopoPasso();
+    // Moves the plate-camera photos of the booking to the network output folder.
+    virtual void spostaFotoTarga();
+    // The end of the test: truck zero check, efficiencies, final summary and its keys.
+    virtual void fineSequenza();
+    virtual void verificaTaraturaZero();
+    virtual void VISUALIZZA_RIEPILOGO_FINALE();
+    virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+    // Advances the plan cursor (the F3 key with an advance requested).
+    void avanzaPianoProve();
+    // The suspension test of an axle, before its first service braking.
+    virtual void provaSospensioniAsse(int asse);
+    // The step charts of the advanced step.
+    virtual void disegnaGraficiPasso();
+    // The step under the cursor is a parking step.
+    bool passoStazionamento() const;
+
+    bool step3 = false, step4 = false, step5 = false, step6 = false;
+    qint64 time1 = 0;            // start of braking, program clock ms
+    int TEMPOMAXPROVA = 60000;
+    double valPed1 = 0, valPed2 = 0;
+    bool usoPedalometro1 = true;
+    bool sogliaPedalometro = false, sogliaPressione = false;
+    double press4wd = 0;
+    double maxFrenoSXPrec = 0, minFrenoSXPrec = 0, maxPressSXPrec = 0, minPressSXPrec = 0;
+    double slittamentoSX = 0, slittamentoDX = 0;
+    TANELLOFRENATA DATIFRENATA;
+    TLETTUREFRENO lettureFrenotemp4wd, lettureFreno2;
+    int validita = -1;             // the last step's validity code
+    TRIEPILOGOPASSO riepilogoPasso;
+    TRIEPILOGOFINALE riepilogoFinale;
+    qint64 finemisura = 0;
 
 protected:
     // ---- helpers of the phases ----

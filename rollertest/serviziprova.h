@@ -22,6 +22,7 @@ struct TCONFIGPROVA {
     QString TIPOPFR;            // the configured model code
     bool ABILITAWEBCAM = false;
     bool CHIUDIFINEPROVA = false;
+    bool AVANZAMENTOMANUALE = false;   // a regular step waits for F3 too
     QString VERFIRMWARE;        // written: the motor board's version text
 };
 

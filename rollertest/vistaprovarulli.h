@@ -3,6 +3,9 @@
 // implements it with widgets; a test implements it with a script of key presses. The run
 // hands over texts already translated; the view only shows them.
 
+#include "rollertest/esito.h"
+#include "rollertest/riepilogo.h"
+
 #include <QColor>
 #include <QString>
 
@@ -66,4 +69,12 @@ public:
     virtual void messaggio(const QString& testo) = 0;
     // The run asks the form to close as soon as the run returns.
     virtual void richiestaChiusura() = 0;
+
+    // The imbalance label of the measuring panel and the look of the dial's section
+    // between the two forces (green within the limit, red beyond).
+    virtual void mostraDissimetria(const QString& /*testo*/, bool /*entroLimite*/) {}
+    // The partial summary of a step.
+    virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
+    // The final summary; the vehicle picture is a file of `cartellaDati` when it exists.
+    virtual void mostraRiepilogoFinale(const TRIEPILOGOFINALE& /*riepilogo*/, const QString& /*cartellaDati*/) {}
 };

@@ -52,6 +52,7 @@ struct TPROGRAMMA {
     bool PESE_SEPARATE = false;
     bool FLAG_RULLI_NO_BLOCK = false;
     bool FLAG_FORZE_ESTRAPOLATE = false;
+    bool FLAG_OMOLOGAZIONE = false;   // type-approval bench: a motorcycle's masses are read after each run
     bool FLAGDEBUG = false;
     double rapportoMillivoltMillimetri = 0;
     double rapportoMillivoltMillimetri2 = 0;

@@ -519,6 +519,11 @@ TEST_F(ProvaRulli, IdleSpeedAfterTwoSeconds)
 TEST_F(ProvaRulli, StepBeforeBraking)
 {
     auto2Assi(5000);
+    // Each axle leaves the rollers when asked to.
+    operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+        if (a == QLatin1String("USCIRE DAI RULLI"))
+            clk.scheduleIn(500, [this] { veicolo->lascia(); });
+    };
     prova->esegui();
     // Both steps of the plan, each with the operator's instruction.
     EXPECT_EQ(operatore.conta("AVVIO PROVA|SALIRE SUI RULLI|USARE IL PEDALE"), 2);

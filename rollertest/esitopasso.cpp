@@ -1,0 +1,549 @@
+// The test sequence over the plan steps, the outcome of each step (partial summary,
+// repetition, advance, roll-out, invalid or interrupted step) and the end of the test.
+
+#include "rollertest/provarullibase.h"
+
+#include "rollertest/calcolipasso.h"
+#include "rollertest/efficienza.h"
+
+#include "common/helpers.h"
+#include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+platform::Clock& orologio()
+{
+    return platform::clock();
+}
+
+double oraDelGiorno()
+{
+    const QTime t = orologio().now().time();
+    return t.msecsSinceStartOfDay() / 86400000.0;
+}
+
+} // namespace
+
+bool TPROVARULLIBASE::passoStazionamento() const
+{
+    const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    return piano.passoStazionamento(n);
+}
+
+void TPROVARULLIBASE::sequenzaProva()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    while (PROVAPFRATTIVA && !PROVATERMINATA && !inChiusura()) {
+        FLAG_ATTESA_RISPOSTA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+        const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+        latoDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && piano.passo(n).NUMRUOTE == 1));
+        vista.mostraTitolo(provaCorrente().TESTO1);
+        cypress->stopFlag = false;
+        if (pedalometroClient)
+            pedalometroClient->provaIniziata = true;
+        maxFrenoSX = maxFrenoDX = maxPressSX = maxPressDX = 1;
+        corsa.minPressSX = corsa.minPressDX = -1;
+        minFrenoSX = minFrenoDX = 499;
+        corsa.maxPed = corsa.maxPed2 = 0;
+        PresenzaSX = PresenzaDX = PresenzaRulli = false;
+
+        // A step body starts only when no step is active.
+        if (PROVAATTIVA) {
+            attendiFinche([this] { return !PROVAATTIVA; });
+            continue;
+        }
+        preparazionePasso();
+        if (PROVAPFRATTIVA && !inChiusura())
+            cicloPasso();
+
+        logProva(QStringLiteral("Fine prova asse"));
+        if (pedalometroClient)
+            pedalometroClient->provaIniziata = false;
+        cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+        RISULTATIVEICOLO[std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE)].FINEMISURA = oraDelGiorno();
+        if (!PROVAPFRATTIVA)
+            traccia(QStringLiteral("PROVA INTERROTTA"));
+        else if (step7)
+            traccia(QStringLiteral("PROVA FINITA"));
+        vista.mostraPresenza(false, false);
+        esitoPasso();
+    }
+    fineSequenza();
+}
+
+void TPROVARULLIBASE::preparazionePasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    step1 = true;
+    step2 = step3 = step4 = step5 = step6 = step7 = false;
+    for (auto p : {TVISTAPROVARULLI::Pannello::MISURE, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
+                   TVISTAPROVARULLI::Pannello::RIEPILOGO, TVISTAPROVARULLI::Pannello::GRAFICOSOS,
+                   TVISTAPROVARULLI::Pannello::DERIVA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS})
+        vista.mostraPannello(p, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    NASCONDI_PULSANTI();
+    FLAG_RIEPILOGO_PARZIALE = motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    frenataTroppoVeloce = startFrenata = false;
+    corsa.pressioneMassimaRaggiunta = 1;
+    if (autocarro()) {
+        DATIFRENATA.azzera();
+        if (v.TIPOVEICOLO == QLatin1String("LEGGERO"))
+            cypress->impostaDoppiaVelocita(programma.INDIRIZZOMOTORI);
+        else
+            cypress->impostaVelocitaNormale(programma.INDIRIZZOMOTORI);
+    }
+    ritardoMotoreDestro = v.DESCRIZIONEVEICOLO == QLatin1String("QUAD") ? 10 : ritardoMotori;
+
+    // Weights of the step: weighed for the first test of a new service step, else copied.
+    const bool stazionamento = passoStazionamento();
+    if (!stazionamento && PROVAPERASSE == 1 && provaSucc == 1) {
+        if (commutazione != QLatin1String("PESO"))
+            COMMUTA_CANALE_PESO();
+        if (programma.FLAG_PESE_ESTERNE && !servizi.CONFIGURAZIONE.PROVADERATTIVA) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
+            pesaturaVeicolo();
+            if (!servizi.CONFIGURAZIONE.PROVASOSATTIVA)
+                AttesaVeicolo();
+        }
+    } else {
+        const int k = (!stazionamento && (v.VEICOLO4WD || provaSucc == 0)) ? n : std::max(n - 1, 1);
+        TRISULTATIASSE& R = RISULTATIVEICOLO[n];
+        const TRISULTATIASSE& da = RISULTATIVEICOLO[k];
+        R.PESOSX = da.PESOSX;
+        R.PESODINSX = da.PESODINSX;
+        if (latoDX || PROVAPERASSE == 2) {
+            R.PESODX = da.PESODX;
+            R.PESODINDX = da.PESODINDX;
+        }
+        PROVAATTIVA = true;
+        step1 = false;
+        step2 = true;
+    }
+    if (!stazionamento) {
+        sogliaPedalometro = sogliaPressione = false;
+        cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
+        contatoreFault = 0;
+        slittamento = percentualeSlittamento;
+    }
+    faultMovimentoMotori = 0;
+    velMinima = autocarro() ? 1.2 : 3.0;
+
+    // The step's sample rows.
+    bias = 4 * (n - 1);
+    if (v.VEICOLO4WD) {
+        lettureFreno.azzeraSerie(n, 3, 1, 1000);
+        lettureFreno.azzeraSerie(n, 4, 1, 1000);
+        lettureFreno.azzeraSerie(n, 6, 1, 1000);
+        if (PROVAPERASSE == 1) {
+            lettureFreno.azzeraSerie(n, 1, 1, 1000);
+            lettureFreno.azzeraSerie(n, 2, 1, 1000);
+            lettureFreno.azzeraSerie(n, 5, 1, 1000);
+            lettureFreno.impostaIndiceLettureSX(n, 1);
+        }
+        lettureFreno.impostaIndiceLettureDX(n, 1);
+    } else {
+        lettureFreno.azzeraCurva(n, 1000);
+        lettureFreno.impostaIndiciLetture(n, 1);
+    }
+    corsa.deltaFrenoMAX = -1;
+    vista.azzeraIndicatori();
+    vista.mostraDissimetria(QStringLiteral("-"), true);
+    elabora();
+
+    vista.mostraPresenza(true, latoDX);
+    logProva(QStringLiteral("Inizio prova asse"));
+}
+
+void TPROVARULLIBASE::cicloPasso()
+{
+    const bool S = servizi.CONFIGURAZIONE.PROVASOSATTIVA;
+    const bool D = servizi.CONFIGURAZIONE.PROVADERATTIVA;
+    do {
+        elabora();
+        const bool servizio = !passoStazionamento();
+        const bool pesare = servizio && PROVAPERASSE != 2 && !FLAG_RIPETI_PROVA;
+        if (!D && pesare) {
+            if (!S)
+                AttesaVeicolo();
+            if (PROVAPFRATTIVA)
+                pesaturaVeicolo();
+        }
+        if (S && pesare && PROVAPFRATTIVA) {
+            provaSospensioniAsse(NUMASSEINCORSO);
+            if (PROVAPFRATTIVA)
+                AttesaVeicolo();
+        }
+        if (PROVAPFRATTIVA)
+            COMMUTA_CANALE_FRENO();
+        const bool started = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
+        if (started && letturaVelocitaVuoto() && PROVAPFRATTIVA) {
+            iniziomem = orologio().nowMs();
+            RISULTATIVEICOLO[std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE)].INIZIOMISURA = oraDelGiorno();
+            if (servizio) {
+                if (PROVAPFRATTIVA && rilevaForzeParassite() && PROVAPFRATTIVA && frenata())
+                    calcoliFineProva();
+            } else if (PROVAPFRATTIVA && frenata()) {
+                calcoliFineProva();
+            }
+        }
+    } while (PROVAPFRATTIVA && !step7 && !inChiusura());
+}
+
+int TPROVARULLIBASE::calcoliPassoCorrente()
+{
+    TPASSO p(programma, piano, corsa, lettureFreno, lettureFrenotemp4wd, lettureFreno2, DATIFRENATA,
+             risultatiCorrenti());
+    p.curva = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    p.latoDX = latoDX;
+    p.esegui_calcolo_dissimmetria_picco = esegui_calcolo_dissimmetria_picco;
+    p.PRESSSXATTIVO = PRESSSXATTIVO;
+    p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
+    p.traccia.debug = programma.FLAGDEBUG;
+    const QString cartella = programma.EXE_DIR;
+    p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
+    return calcoliPasso(p).V;
+}
+
+void TPROVARULLIBASE::esitoPasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (!step7) {
+        passoInterrotto();
+        return;
+    }
+    validita = calcoliPassoCorrente();
+    if (validita >= 0 && autocarro()) {
+        frenataNonValida(validita);
+        return;
+    }
+    if (v.VEICOLO4WD && PROVAPERASSE == 1) {
+        FLAG_RIPETI_PROVA = FLAG_RIEPILOGO_PARZIALE = false;
+        FLAG_AVANZA_PROVA = true;
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("NON USCIRE DAI RULLI"), QString(), QString());
+        attendi(2000);
+        PULSANTE3Click();
+        return;
+    }
+    riepilogoParziale();
+}
+
+void TPROVARULLIBASE::riepilogoParziale()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    TAVANZAMENTO a;
+    a.NUMASSIESEGUITI = NUMASSIESEGUITI;
+    a.NUMASSISTAZESEGUITI = NUMASSISTAZESEGUITI;
+    a.latoDX = latoDX;
+    a.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+    riepilogoPasso = CONTROLLO_ESITO(piano, RISULTATIVEICOLO, a, programma, [this](const QString& t) { return TRADUCI(t); });
+    const bool outcome = riepilogoPasso.esito;
+    vista.mostraRiepilogoPasso(riepilogoPasso);
+    FLAG_RIEPILOGO_PARZIALE = true;
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - GRAFICO"), QStringLiteral("F3 - AVANTI"),
+                        QStringLiteral("F4 - USCITA"));
+
+    // A regular step advances by itself once 4 whole seconds have passed, unless the
+    // advance is manual; any other waits for a key.
+    const qint64 t = orologio().nowMs();
+    const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
+    while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
+        if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
+            PULSANTE3Click();
+            break;
+        }
+        const qint64 scadenza = automatico ? t + 4000 : orologio().nowMs() + 1000;
+        attendi(std::max<qint64>(scadenza - orologio().nowMs(), 1), [this] { return !FLAG_RIEPILOGO_PARZIALE; });
+    }
+    if (!PROVAPFRATTIVA)
+        return;
+
+    // Photos move only with an accepted step.
+    if (!FLAG_RIEPILOGO_PARZIALE && !FLAG_RIPETI_PROVA)
+        spostaFotoTarga();
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+    NASCONDI_PULSANTI();
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+
+    if (FLAG_RIPETI_PROVA) {
+        if (v.VEICOLO4WD) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("SELEZIONA PROVA DA RIPETERE"), QString());
+            VISUALIZZA_PULSANTI(QStringLiteral("F1 - INTERO ASSE"), QStringLiteral("F2 - LATO DX"), QString(), QString());
+            const int r = attendiRisposta();
+            if (r == 1) {
+                PROVAPERASSE = 1;
+                PROVATOTINCORSO = std::max(PROVATOTINCORSO - 1, 1);
+                traccia(QStringLiteral("RIPETIZIONE INTERO ASSE 4WD"));
+            } else if (r == 2) {
+                PROVAPERASSE = 2;
+                traccia(QStringLiteral("RIPETIZIONE LATO DX 4WD"));
+            }
+            NASCONDI_PULSANTI();
+        }
+        provaSucc = 0;
+        PROVAATTIVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = FLAG_ATTESA_RISPOSTA = false;
+        FLAG_RIPETI_PROVA = true;
+    } else {
+        provaSucc = 1;
+        FLAG_AVANZA_PROVA = true;
+        if (v.VEICOLO4WD && PROVAPERASSE == 2 && !passoStazionamento())
+            lettureFreno = lettureFrenotemp4wd;
+        disegnaGraficiPasso();
+    }
+
+    // Stay on the rollers, or roll out.
+    const int N = PROVATOTINCORSO + provaSucc;
+    const int prossimo = PROVAINCORSO + provaSucc;
+    const bool prossimoStaz = prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
+    if ((N <= TOTPROVEDAFARE && prossimoStaz) || (v.VEICOLO4WD && PROVAPERASSE == 1) || provaSucc == 0) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("NON USCIRE DAI RULLI"), QString(), QString());
+        attendi(2000);
+        FLAG_USCITA_DAI_RULLI = false;
+        FLAG_AVANZA_PROVA = provaSucc != 0;
+        FLAG_ATTESA_RISPOSTA = false;
+        Flag_PartenzaMotori = true;
+        if (provaSucc != 0)
+            PULSANTE3Click();
+    } else {
+        uscitaDopoPasso();
+    }
+}
+
+void TPROVARULLIBASE::frenataNonValida(int V)
+{
+    traccia(QStringLiteral("FRENATA NON VALIDA"));
+    FLAG_RIPETI_PROVA = FLAG_RIEPILOGO_PARZIALE = FLAG_AVANZA_PROVA = false;
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral(" "),
+                        QStringLiteral("F4 - USCITA"));
+    const QString avviso = frenataTroppoVeloce ? QStringLiteral("DURATA FRENATA INSUFFICIENTE") : messaggioValidita(V);
+    vista.mostraAvviso(TRADUCI(avviso));
+    attendiFinche([this] { return FLAG_RIPETI_PROVA; });
+    if (!PROVAPFRATTIVA)
+        return;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("RIPETIZIONE PROVA"), QString(), QString());
+    attendi(2000);
+    provaSucc = 0;
+}
+
+void TPROVARULLIBASE::passoInterrotto()
+{
+    // The program is closing, or the operator left with Esc or F4: the form closes as soon
+    // as the run returns, with the motors stopped and nothing written.
+    if (PROVAPFRATTIVA || m_chiusuraRichiesta)
+        return;
+    vista.mostraAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
+    // The close request of Esc stands: the form closes as soon as the run returns.
+    PROVAPFRATTIVA = true;
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    attendiFinche([this] { return !PROVAATTIVA || FLAG_RIPETI_PROVA; });
+    if (FLAG_RIPETI_PROVA && PROVAPFRATTIVA) {
+        provaSucc = 0;
+        PROVAATTIVA = FLAG_AVANZA_PROVA = false;
+    }
+}
+
+void TPROVARULLIBASE::uscitaDopoPasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const int N = PROVATOTINCORSO + provaSucc;
+    const bool espulsore = programma.FLAG_ESPULSORE
+                           && (v.NRUOTE == 4 || (v.NRUOTE == 3 && PROVATOTINCORSO != v.ASSERUOTASINGOLA));
+    const auto ruotaPresente = [&] {
+        if (!cypress->presenzaMotoRulli(b1))
+            return false;
+        const quint8 s = cypress->statoInput;
+        return (s & 2) != 0 || (latoDX && (s & 1) != 0);
+    };
+    if (!ruotaPresente()) {
+        PULSANTE3Click();
+        return;
+    }
+    NASCONDI_PULSANTI();
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QString(), QString());
+    if (espulsore)
+        cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
+    const qint64 passo = std::max(tempoAttesaComando, 50);
+    // With more tests to come, the ejector is lowered from the 11th second of the wait on.
+    const auto attesa = [&](qint64 t) {
+        if (N < TOTPROVEDAFARE && espulsore && (orologio().nowMs() - t) / 1000 > 10)
+            cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
+        attendi(passo);
+    };
+
+    if (programma.FLAG_RULLI_NO_BLOCK) {
+        bool libero = false;
+        while (!libero && PROVAPFRATTIVA && !inChiusura()) {
+            FLAG_USCITA_DAI_RULLI = true;
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QStringLiteral("AZIONAMENTO RULLI"), QString());
+            VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2 - INDIETRO"), QStringLiteral("F3 - AVANTI"),
+                                QStringLiteral("F4 - USCITA"));
+            while (PROVAPFRATTIVA && !inChiusura() && FLAG_USCITA_DAI_RULLI && ruotaPresente())
+                attendi(passo, [this] { return !FLAG_USCITA_DAI_RULLI; });
+            FLAG_USCITA_DAI_RULLI = false;
+            const qint64 t = orologio().nowMs();
+            while (PROVAPFRATTIVA && !inChiusura() && ruotaPresente())
+                attesa(t);
+            if (!cypress->presenzaMotoRulli(b1)) {
+                cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+                motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                attendi(3000);
+            }
+            libero = !ruotaPresente();
+        }
+        NASCONDI_PULSANTI();
+    } else {
+        const qint64 t = orologio().nowMs();
+        while (PROVAPFRATTIVA && !inChiusura()
+               && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)))
+            attesa(t);
+    }
+    if (PROVAPFRATTIVA)
+        PULSANTE3Click();
+}
+
+void TPROVARULLIBASE::spostaFotoTarga()
+{
+    const QString& numero = programma.PROTOCOLLO;
+    // A booking number that could name another folder moves nothing.
+    if (numero.isEmpty() || numero.contains(QLatin1Char('/')) || numero.contains(QLatin1Char('\\'))
+        || numero.contains(QLatin1String("..")) || programma.MCTC_DIR_WEBCAM.isEmpty()
+        || programma.MCTC_DIR_OUT_PFR.isEmpty())
+        return;
+    for (const char* estensione : {".fot", ".IMM"}) {
+        const QString nome = numero + QLatin1String(estensione);
+        const QString da = QDir(programma.MCTC_DIR_WEBCAM).filePath(nome);
+        if (!QFile::exists(da))
+            continue;
+        const QString a = QDir(programma.MCTC_DIR_OUT_PFR).filePath(nome);
+        QFile::remove(a);
+        if (QFile::copy(da, a))
+            QFile::remove(da);
+        else
+            tracciaSempre("Copia foto non riuscita: " + nome);
+    }
+}
+
+void TPROVARULLIBASE::avanzaPianoProve()
+{
+    FLAG_AVANZA_PROVA = false;
+    if (PROVATERMINATA)
+        return;
+    traccia(QStringLiteral("AVANZAMENTO PROVA SUCCESSIVA O FINE PROVA"));
+    if (programma.VEICOLOINESAME.VEICOLO4WD) {
+        traccia("PROVAINCORSO:" + QString::number(PROVAINCORSO));
+        traccia("PROVATOTINCORSO:" + QString::number(PROVATOTINCORSO));
+        traccia("PROVAPERASSE:" + QString::number(PROVAPERASSE));
+        traccia("TOTPROVEDAFARE:" + QString::number(TOTPROVEDAFARE));
+        traccia("NUMASSEINCORSO:" + QString::number(NUMASSEINCORSO));
+    }
+    ++PROVATOTINCORSO;
+    ++PROVAPERASSE;
+    const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    if (piano.passo(n).NUMPROVE < PROVAPERASSE) {
+        const int fatto = std::clamp(PROVAPERASSE - 1, 1, 5);
+        if (piano.prova(n, fatto).STAZIONAMENTO)
+            ++NUMASSISTAZESEGUITI;
+        else
+            ++NUMASSIESEGUITI;
+        ++PROVAINCORSO;
+        PROVAPERASSE = 1;
+        if (PROVAINCORSO > MAXPROVEDAFARE || !piano.passoStazionamento(PROVAINCORSO))
+            ++NUMASSEINCORSO;
+    }
+    PROVATERMINATA = PROVATOTINCORSO > TOTPROVEDAFARE;
+    // The plan never reaches past its last step.
+    PROVAINCORSO = std::min(PROVAINCORSO, MAXPROVEDAFARE);
+    PROVAATTIVA = false;
+    NASCONDI_PULSANTI();
+}
+
+void TPROVARULLIBASE::fineSequenza()
+{
+    if (autocarro() && cypress->flagTaraturaZero && PROVAPFRATTIVA)
+        verificaTaraturaZero();
+    if (PROVATERMINATA && PROVAPFRATTIVA) {
+        FLAG_STAMPA = true;
+        vista.mostraTesti(QString(), QString(), QString());
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+        CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
+        if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO"))
+            VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+        else
+            VISUALIZZA_RIEPILOGO_FINALE();
+        VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - SALVA"), QStringLiteral("F3 - STAMPA"),
+                            QStringLiteral("F4 - USCITA"));
+        return;
+    }
+    // A test that stopped before its end closes the form (once).
+    PROVAPFRATTIVA = false;
+    if (!m_chiusuraRichiesta) {
+        m_chiusuraRichiesta = true;
+        vista.richiestaChiusura();
+    }
+}
+
+void TPROVARULLIBASE::provaSospensioniAsse(int) {}
+
+void TPROVARULLIBASE::disegnaGraficiPasso() {}
+
+void TPROVARULLIBASE::verificaTaraturaZero()
+{
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const QString b2 = programma.TIPOSCHEDA != 0 ? programma.INDIRIZZOBANCO2 : b1;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("VERIFICA TARATURA DI ZERO"), QStringLiteral("ATTENDERE PREGO"), QString());
+    if (commutazione != QLatin1String("PESO"))
+        COMMUTA_CANALE_PESO();
+    if (commutazione != QLatin1String("PESO"))
+        return;
+    attendi(100);
+    const qint64 t = orologio().nowMs();
+    bool letto = false;
+    while (!letto && PROVAPFRATTIVA && (orologio().nowMs() - t) / 1000 <= 10) {
+        traccia(QStringLiteral("Tentativo lettura canali peso"));
+        letto = cypress->pesaturaRulliAutocarro(b1, b2);
+        attendi(50);
+    }
+    if (!letto) {
+        traccia(QStringLiteral("Lettura canali PESO errata"));
+        return;
+    }
+    COMMUTA_CANALE_FRENO();
+    attendi(100);
+    if (dueSchede())
+        cypress->rilevaForzaFrenanteRulliAutocarro(b1, programma.INDIRIZZOBANCO2);
+    else
+        cypress->rilevaForzaFrenanteRulli(b1);
+}
+
+void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
+{
+    finemisura = orologio().nowMs();
+    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
+                                          [this](const QString& t) { return TRADUCI(t); });
+    vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+    if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
+        vista.richiestaChiusura();
+}
+
+void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
+{
+    finemisura = orologio().nowMs();
+    riepilogoFinale = riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, [this](const QString& t) { return TRADUCI(t); });
+    traccia("EFF TOT SERVIZIO: " + QString::number(programma.EFFTOTSERVIZIO));
+    vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+}

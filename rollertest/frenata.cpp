@@ -1,0 +1,407 @@
+// The braking run of a roller-test step and the closing of a measured run.
+
+#include "rollertest/provarullibase.h"
+
+#include "rollertest/dissimetria.h"
+#include "rollertest/kernelcorsa.h"
+
+#include "common/helpers.h"
+#include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString intero(double v)
+{
+    return QString::number(std::nearbyint(v), 'f', 0);
+}
+
+} // namespace
+
+bool TPROVARULLIBASE::frenata()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    platform::Clock& clk = platform::clock();
+    const bool truck = autocarro();
+    const bool quattro = v.VEICOLO4WD;
+    const bool moto = v.CATEGORIA == QLatin1String("MOTO");
+    const bool motoLeva = moto && v.FRENOSERVIZIO != QLatin1String("PEDALE");
+    const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
+    const bool stazionamento = provaCorrente().STAZIONAMENTO;
+    const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !stazionamento
+                               && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    TRISULTATIASSE& R = risultatiCorrenti();
+
+    logProva(QStringLiteral("Esecuzione Frenata"));
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+    sogliaPedalometro = false;
+    pedalometro = pedalometro2 = 0;
+    vista.azzeraIndicatori();
+    const int divisore = truck ? 10 : 1;
+    vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
+
+    if (quattro && PROVAPERASSE == 1)
+        corsa.i4wdsx = lettureFreno.indiceLettureSX(curva);
+    else if (quattro)
+        corsa.i4wddx = lettureFreno.indiceLettureDX(curva);
+
+    const int massimoComando = stazionamento ? programma.SOGLIAFORZASTAZ
+                               : provaCorrente().TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
+                                                                                          : programma.SOGLIAFORZALEVA;
+    vista.mostraAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
+    TEMPOMAXPROVA = 60000;
+    maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
+    frenoSX = frenoDX = 0;
+    cypress->frenoSX = cypress->frenoDX = 0;
+    // A stop the board reported in an earlier run does not end this one.
+    cypress->RICEVUTOSTOP = false;
+    startFrenata = false;
+    DATIFRENATA.riavvia();
+    vista.mostraSecondi(QStringLiteral("0 s"));
+    const qint64 inizio = clk.nowMs();
+    TMEDIABLOCCHI mediaSX(3), mediaDX(3);
+    double mostraSX = 0, mostraDX = 0;
+    slittamentoSX = slittamentoDX = 0;
+    const bool usaCanale1 = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USACANALE1.PSW")));
+    const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
+    const auto msDaInizio = [&] { return clk.nowMs() - iniziomem; };
+
+    bool fermata = false;
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        vista.mostraSecondi(QString::number(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000) + " s");
+        logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
+        logFile(QStringLiteral("Freno.log"), "Freno media SX: " + intero(frenoSX) + "- Freno Media DX: " + intero(frenoDX));
+
+        // Display forces: means over blocks of three cycles.
+        mostraSX = mediaSX.aggiungi(cypress->frenoSX);
+        if (latoDX)
+            mostraDX = mediaDX.aggiungi(cypress->frenoDX);
+        frenoSX = cypress->frenoSX;
+        frenoDX = cypress->frenoDX;
+
+        // Braking is present above 1.5 times the parasitic force plus 10 N.
+        const bool frenando = frenoSX > 1.5 * forzaParassitaSx + 10 || (latoDX && frenoDX > 1.5 * forzaParassitaDx + 10);
+        const double pressione = PressSX ? PressSX->Pressione : 0;
+        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+        if (!frenando) {
+            startFrenata = false;
+            DATIFRENATA.riavvia();
+            vista.mostraSecondi(QStringLiteral("0 s"));
+            corsa.maxPed = corsa.maxPed2 = 0;
+        } else {
+            if (!startFrenata) {
+                time1 = clk.nowMs();
+                startFrenata = true;
+            }
+            if (ariaCompressa) {
+                if (corsa.minPressSX == -1) {
+                    corsa.minPressSX = pressione;
+                    minFrenoSX = frenoSX;
+                }
+                if (corsa.minPressDX == -1 && misto) {
+                    corsa.minPressDX = pressione2;
+                    minFrenoDX = frenoDX;
+                }
+                DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
+            }
+        }
+
+        // Left side.
+        if (PROVAPERASSE == 1) {
+            if (frenoSX >= maxFrenoSX) {
+                maxFrenoSX = frenoSX;
+                corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+                corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+                if (ariaCompressa)
+                    maxPressSX = std::max(maxPressSX, pressione);
+            }
+            vista.AGGIORNA_INDICATORE(divisore, mostraSX);
+            vista.AGGIORNA_BARRA_1(std::nearbyint(mostraSX / divisore));
+        }
+        // Right side.
+        if ((latoDX && !quattro) || PROVAPERASSE == 2) {
+            if (frenoDX >= maxFrenoDX) {
+                maxFrenoDX = frenoDX;
+                corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+                corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+                corsa.deltaFrenoMAX = std::abs(frenoSX - frenoDX);
+                if (ariaCompressa)
+                    maxPressDX = std::max(maxPressDX, pressione2);
+            }
+            vista.AGGIORNA_LANCETTA(divisore, mostraDX);
+            vista.AGGIORNA_BARRA_2(std::nearbyint(mostraDX / divisore));
+        }
+        // Pressures.
+        if (ariaCompressa) {
+            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
+            if (misto)
+                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+        }
+        const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+        if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
+            && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {
+            if (PROVAPERASSE == 1) {
+                press4wd = maxPressSX;
+            } else {
+                maxFrenoDX = frenoDX;
+                if (pressione2 >= press4wd)
+                    sogliaPressione = true;
+            }
+        }
+
+        // Command forces.
+        valPed1 = pedalometroClient ? pedalometroClient->ped1 : 0;
+        if (usaCanale1 && !moto) {
+            if (v.CATEGORIA == QLatin1String("AUTO"))
+                valPed2 = 0;
+        } else {
+            valPed2 = pedalometroClient ? pedalometroClient->ped2 : 0;
+        }
+        if (motoLeva) {
+            pedalometro = valPed1;
+            pedalometro2 = valPed2;
+        } else {
+            usoPedalometro1 = valPed1 >= valPed2;
+            pedalometro = std::max(valPed1, valPed2);
+        }
+        if (quattro && PROVAPERASSE == 2)
+            vista.valoriPedometri(int(std::nearbyint(corsa.ped4wd)), int(std::nearbyint(pedalometro)));
+        else if (motoLeva)
+            vista.valoriPedometri(int(std::nearbyint(pedalometro2)), int(std::nearbyint(pedalometro)));
+        else
+            vista.valoriPedometri(int(std::nearbyint(pedalometro)), int(std::nearbyint(pedalometro2)));
+
+        // Command-force reference of a four-wheel-drive axle.
+        if (quattro && !passoStazionamento()
+            && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"))) {
+            if (PROVAPERASSE == 1) {
+                corsa.ped4wd = corsa.maxPed;
+            } else {
+                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+                // A left run that saw no command force gives no reference: without it the
+                // right run would end at its first cycle.
+                sogliaPedalometro = corsa.ped4wd > 0 && pedalometro >= corsa.ped4wd;
+                if (sogliaPedalometro)
+                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
+            }
+        }
+
+        // The sample (a full store refuses it; the run goes on).
+        const double ms = double(msDaInizio());
+        if (latoDX) {
+            if (!quattro)
+                lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
+            else if (PROVAPERASSE == 1)
+                lettureFreno.aggiungi4wd(curva, true, frenoSX, pedalometro, ms, LIMITEINDICE4WD);
+            else
+                lettureFreno.aggiungi4wd(curva, false, frenoDX, pedalometro, ms, LIMITEINDICE4WD);
+        } else {
+            sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
+            if (frenoSX >= sogliaAcquisizioneFreno)
+                lettureFreno.aggiungi(curva, frenoSX, 0, pedalometro, pedalometro2, ms);
+        }
+
+        // Live imbalance.
+        if (latoDX && !quattro) {
+            corsa.deltaFrenoMAX = std::abs(mostraSX - mostraDX);
+            if (truck) {
+                dissimetriaIstantanea = calcoloDissimetria(maxFrenoSX, maxFrenoDX);
+            } else {
+                const double M = std::max(mostraSX, mostraDX);
+                dissimetriaIstantanea = M != 0 && M > corsa.deltaFrenoMAX
+                                            ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, mostraSX, mostraDX)
+                                            : 99;
+            }
+            vista.mostraDissimetria(mostraSX > 200 && mostraDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
+                                                                      : QStringLiteral("-"),
+                                    dissimetriaIstantanea < sogliaDiss);
+        } else if (quattro && PROVAPERASSE == 2) {
+            const double M = std::max<double>(R.FRENOSX, maxFrenoDX);
+            dissimetriaIstantanea = M != 0 && corsa.deltaFrenoMAX > 0 && M > corsa.deltaFrenoMAX
+                                        ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, M, 0)
+                                        : 100;
+            vista.mostraDissimetria(QStringLiteral("-"), true);
+        }
+
+        // Slip of each side.
+        if (truck) {
+            velRullinoSx *= 0.95;
+            velRullinoDx *= 0.95;
+            if (velRulloSx > 0)
+                slittamentoSX = (velRulloSx - velRullinoSx) / velRulloSx * 100;
+            if (latoDX && velRulloDx > 0)
+                slittamentoDX = (velRulloDx - velRullinoDx) / velRulloDx * 100;
+        } else {
+            if (velRullinoSxVuoto > 0)
+                slittamentoSX = (velRullinoSxVuoto - velRullinoSx) / velRullinoSxVuoto * 100;
+            if (latoDX && velRullinoDxVuoto > 0)
+                slittamentoDX = (velRullinoDxVuoto - velRullinoDx) / velRullinoDxVuoto * 100;
+        }
+        if (programma.FLAGDEBUG) {
+            logFile(QStringLiteral("zorpo.log"), QString(91, QLatin1Char('*')));
+            logFile(QStringLiteral("zorpo.log"), "Vel Rullo SX: " + QString::number(velRulloSx) + " Vel Rullo DX: "
+                                                     + QString::number(velRulloDx));
+            logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + QString::number(velRullinoSxVuoto)
+                                                     + " Vel Rullino a vuoto DX: " + QString::number(velRullinoDxVuoto));
+            logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(velRullinoSx) + " Vel Rullino DX: "
+                                                     + QString::number(velRullinoDx));
+            logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
+                                                     + QString::number(slittamentoDX));
+        }
+
+        // Stop rules, in order.
+        const qint64 adesso = msDaInizio();
+        const auto ferma = [&] {
+            cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+            fermata = true;
+        };
+        const auto slittamentoRaggiunto = [&](bool sinistro) {
+            traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+            traccia("Vel Rullino: " + QString::number(sinistro ? velRullinoSx : velRullinoDx));
+            traccia("Vel Rullino a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
+            traccia("Vel Rullo: " + QString::number(sinistro ? velRulloSx : velRulloDx));
+            traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
+            traccia("Limite slittamento: " + QString::number(slittamento));
+            ferma();
+            attendi(40);
+            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+        };
+        if (!(quattro && PROVAPERASSE == 2)
+            && (slittamentoSX >= slittamento || velRullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
+            R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            if (!quattro)
+                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+            slittamentoRaggiunto(true);
+        } else if (latoDX && !(quattro && PROVAPERASSE == 1)
+                   && (slittamentoDX >= slittamento || velRullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
+            R.TEMPOAZIONAMENTODX = int32_t(adesso);
+            if (!quattro)
+                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            slittamentoRaggiunto(false);
+        } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0 && massimoComando > 0
+                   && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
+            if (PROVAPERASSE == 1)
+                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            else
+                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+            const QString testo = TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + " " + provaCorrente().TIPOCOMANDO
+                                  + " (" + QString::number(massimoComando) + " N)";
+            traccia("RAGGIUNTO MAX SFORZO " + provaCorrente().TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)");
+            ferma();
+            attendi(40);
+            vista.mostraAvviso(testo);
+        } else if (clk.nowMs() - inizio > (truck ? 30000 : 60000)) {
+            // Decision: a four-wheel-drive run is bounded in time like any other run.
+            vista.mostraAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            traccia(QStringLiteral("RAGGIUNTA TEMPO MASSIMO"));
+            ferma();
+        } else if (quattro && sogliaPedalometro) {
+            if (PROVAPERASSE == 1)
+                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            else
+                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+            traccia("RAGGIUNTO SFORZO " + provaCorrente().TIPOCOMANDO + " LATO SX");
+            ferma();
+            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + provaCorrente().TIPOCOMANDO + " "
+                               + TRADUCI(QStringLiteral("LATO SX")));
+        } else if (quattro && truck && programma.TIPOPFR == 1 && sogliaPressione) {
+            traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
+            ferma();
+            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX")));
+        }
+
+        if (fermata) {
+            motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            break;
+        }
+        controlliPeriodici(true, false);
+        elabora();
+    }
+    logProva(QStringLiteral("Fine esecuzione Frenata"));
+    return fermata;
+}
+
+void TPROVARULLIBASE::calcoliFineProva()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool truck = autocarro();
+    const int divisore = truck ? 10 : 1;
+    TRISULTATIASSE& R = risultatiCorrenti();
+    const bool quattro = v.VEICOLO4WD;
+
+    // Too-fast braking and dynamic masses.
+    if (truck)
+        frenataTroppoVeloce = ::frenataTroppoVeloce(platform::clock().nowMs() - time1, R.STAZIONAMENTO);
+    TPESIDINAMICI d;
+    d.bancoAutocarro = truck;
+    d.flagPesoDinamico = cypress->flagPesoDinamico;
+    d.moto = v.CATEGORIA == QLatin1String("MOTO");
+    d.FLAG_OMOLOGAZIONE = programma.FLAG_OMOLOGAZIONE;
+    d.latoDX = latoDX;
+    if (servonoPesiDinamici(d)) {
+        COMMUTA_CANALE_PESO();
+        traccia(QStringLiteral("Lettura PESO dinamico"));
+        d.pesoSX = cypress->pesoSX;
+        d.pesoDX = cypress->pesoDX;
+        d.pesoTOT = cypress->pesoTOT;
+    }
+    calcolaPesiDinamici(d, R);
+
+    // The left wheel's values of a four-wheel-drive axle, kept across its two runs.
+    if (quattro && PROVAPERASSE == 1) {
+        maxFrenoSXPrec = maxFrenoSX;
+        maxPressSXPrec = maxPressSX;
+        minFrenoSXPrec = minFrenoSX;
+        minPressSXPrec = corsa.minPressSX;
+    } else if (quattro) {
+        maxFrenoSX = maxFrenoSXPrec;
+        maxPressSX = maxPressSXPrec;
+        minFrenoSX = minFrenoSXPrec;
+        corsa.minPressSX = minPressSXPrec;
+    }
+
+    // Final values on the display.
+    if (!quattro || PROVAPERASSE == 1)
+        vista.AGGIORNA_INDICATORE(divisore, maxFrenoSX);
+    vista.AGGIORNA_BARRA_1(std::nearbyint(maxFrenoSX / divisore));
+    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
+    if (quattro && PROVAPERASSE == 2) {
+        vista.valoriPedometri(int(std::nearbyint(corsa.ped4wd)), int(std::nearbyint(corsa.maxPed)));
+        corsa.ped4wd_DX = corsa.maxPed;
+        corsa.maxPed = corsa.ped4wd;
+    } else if (quattro) {
+        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed)), 0);
+    } else if (motoLeva) {
+        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed2)), int(std::nearbyint(corsa.maxPed)));
+    } else {
+        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed)), int(std::nearbyint(corsa.maxPed2)));
+    }
+    if ((latoDX && !quattro) || PROVAPERASSE == 2) {
+        vista.AGGIORNA_LANCETTA(divisore, maxFrenoDX);
+        vista.AGGIORNA_BARRA_2(std::nearbyint(maxFrenoDX / divisore));
+    }
+    if (latoDX && !quattro) {
+        dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
+                                      : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
+        const double soglia = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
+        vista.mostraDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
+                                                                      : QStringLiteral("-"),
+                                dissimetriaIstantanea < soglia);
+    }
+
+    attendi(3000);
+    vista.mostraAvviso(QString());
+    controlliPeriodici(false, true);
+    step7 = true;
+}

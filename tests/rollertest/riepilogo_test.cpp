@@ -1,0 +1,147 @@
+// The final summary as a plain model: cells, judgements and the verdict.
+
+#include "rollertest/riepilogo.h"
+
+#include "stato/programma.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+struct Dati {
+    TPROGRAMMA programma;
+    std::unique_ptr<TRISULTATIASSETOTALE> R = std::make_unique<TRISULTATIASSETOTALE>();
+
+    Dati()
+    {
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NRUOTE = 4;
+        v.NUMASSI = 2;
+        v.CATEGORIA = "AUTO";
+        v.FRENOSTAZ = "2";
+        programma.STAZIONAMENTO = true;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 20;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.EFFTOTSERVIZIO = 60;
+        programma.EFFTOTSTAZIONAMENTO = 20;
+        for (int k = 1; k <= 3; ++k) {
+            (*R)[k].PESOSX = 4000 - 1000 * (k > 1);
+            (*R)[k].PESODX = 4000 - 1000 * (k > 1);
+            (*R)[k].FRENOSX = 2500;
+            (*R)[k].FRENODX = 2400;
+            (*R)[k].PED1 = 10;
+        }
+    }
+};
+
+} // namespace
+
+TEST(RiepilogoFinale, CarTableAndVerdict)
+{
+    struct Caso {
+        const char* nome;
+        int diss1, diss2, dissStaz, effServizio;
+        bool esito;
+    };
+    // The imbalance equal to its threshold passes; one above it fails the test.
+    const Caso casi[] = {
+        {"all within", 20, 5, 30, 60, true},
+        {"front imbalance above", 21, 5, 0, 60, false},
+        {"rear imbalance above", 0, 21, 0, 60, false},
+        {"parking imbalance above", 0, 0, 31, 60, false},
+        {"service efficiency below", 0, 0, 0, 49, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Dati d;
+        (*d.R)[1].FRENODISS = c.diss1;
+        (*d.R)[2].FRENODISS = c.diss2;
+        (*d.R)[3].FRENODISS = c.dissStaz;
+        d.programma.EFFTOTSERVIZIO = c.effServizio;
+        const TRIEPILOGOFINALE r = riepilogoFinaleAuto(*d.R, d.programma, 2);
+        EXPECT_EQ(r.esito, c.esito);
+        EXPECT_EQ(r.ESITOFINALE.testo, c.esito ? "TEST POSITIVO" : "TEST NEGATIVO");
+        EXPECT_EQ(r.ESITOFINALE.giudizio, c.esito ? TGIUDIZIO::Superato : TGIUDIZIO::NonSuperato);
+        EXPECT_EQ(r.FRENO_DISS1.superata(), c.diss1 <= 20);
+        EXPECT_EQ(r.ESITOEFFSERVIZIO.testo, c.effServizio >= 50 ? "Regolare" : "Irregolare");
+    }
+
+    Dati d;
+    const TRIEPILOGOFINALE r = riepilogoFinaleAuto(*d.R, d.programma, 2);
+    // A four-wheel car: whole axle weights and their sum.
+    EXPECT_EQ(r.PESO_SX1.testo, "8000");
+    EXPECT_EQ(r.PESO_SX2.testo, "6000");
+    EXPECT_EQ(r.PESOTOTALEN.testo, "14000");
+    EXPECT_EQ(r.PESOTOTALEKG.testo, "1427");
+    EXPECT_EQ(r.LABSTAZ.testo, "ASSE STAZ 2");
+    EXPECT_EQ(r.FRENO_SXSTAZ.testo, "2500");
+    EXPECT_EQ(r.immagineVeicolo, "AUTOALTO.BMP");
+    // A command force of 10 N is marked, without changing the verdict.
+    EXPECT_EQ(r.PED1.giudizio, TGIUDIZIO::NonSuperato);
+    EXPECT_TRUE(r.esito);
+    EXPECT_TRUE(r.FRECCIASX);
+}
+
+TEST(RiepilogoFinale, MotorcycleOnTheRightRollersEmptiesTheLeftColumn)
+{
+    Dati d;
+    VEICOLO& v = d.programma.VEICOLOINESAME;
+    v.NRUOTE = 2;
+    v.CATEGORIA = "MOTO";
+    v.FRENOSTAZ.clear();
+    d.programma.STAZIONAMENTO = false;
+    (*d.R)[1].PESODINSX = 100;
+    (*d.R)[1].PESODINDX = 1500;
+    const TRIEPILOGOFINALE r = riepilogoFinaleAuto(*d.R, d.programma, 0);
+    EXPECT_TRUE(r.PESO_SX1.vuota());
+    EXPECT_TRUE(r.FRENO_SX2.vuota());
+    EXPECT_TRUE(r.FRENO_DISS1.vuota());
+    EXPECT_EQ((*d.R)[1].FRENOSX, 0);
+    EXPECT_EQ((*d.R)[2].FRENOSX, 0);
+    EXPECT_FALSE(r.PED1.visibile);
+}
+
+TEST(RiepilogoFinale, TruckRowsAndParkingAxles)
+{
+    Dati d;
+    VEICOLO& v = d.programma.VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "23";
+    v.FRENOSOCCORSO = "NESSUNO";
+    v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+    for (int k = 1; k <= 5; ++k) {
+        (*d.R)[k].PESODINSX = 20005;
+        (*d.R)[k].PESODINDX = 19990;
+        (*d.R)[k].FRENOSX = 15009;
+        (*d.R)[k].FORZAPARASSITAPERCSX = 5;
+        (*d.R)[k].FORZAPARASSITAPERCDX = 4;
+    }
+    (*d.R)[5].FRENODISS = 31;   // the second parking axle
+    const TRIEPILOGOFINALE r = riepilogoFinaleAutocarro(*d.R, d.programma);
+    ASSERT_EQ(r.righe.size(), 3u);
+    ASSERT_EQ(r.righeStaz.size(), 2u);
+    EXPECT_EQ(r.righe[0].passo, 1);
+    EXPECT_EQ(r.righe[1].passo, 2);
+    EXPECT_EQ(r.righe[2].passo, 4);
+    EXPECT_EQ(r.righeStaz[0].lblAsse.testo, "ASSE STAZ 2");
+    EXPECT_EQ(r.righeStaz[0].passo, 3);
+    EXPECT_EQ(r.righeStaz[1].lblAsse.testo, "ASSE STAZ 3");
+    EXPECT_EQ(r.righeStaz[1].passo, 5);
+    // daN by integer division.
+    EXPECT_EQ(r.righe[0].massaSx.testo, "2000");
+    EXPECT_EQ(r.righe[0].massaTot.testo, "3999");
+    EXPECT_EQ(r.righe[0].frenoSx.testo, "1500");
+    // A rolling resistance of 5 % is marked.
+    EXPECT_EQ(r.righe[0].rrSX.giudizio, TGIUDIZIO::NonSuperato);
+    EXPECT_EQ(r.righe[0].rrDX.giudizio, TGIUDIZIO::NonGiudicato);
+    EXPECT_EQ(r.righe[0].press.testo, "-");
+    EXPECT_FALSE(r.righeStaz[1].diss.superata());
+    EXPECT_FALSE(r.esito);
+    EXPECT_EQ(r.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
+    EXPECT_FALSE(r.EFFTOTALESOCCORSOAUTOCARRO.visibile);
+}
