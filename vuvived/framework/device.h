@@ -1,7 +1,7 @@
 #pragma once
 // The byte device through which all persistence of the plate library goes.
 //
-// Values move as the bytes they had on the original 32-bit little-endian platform,
+// Values move in the stored files' fixed 32-bit little-endian layout,
 // whatever this machine's sizes are:
 //
 // | type           | bytes | form                                      |
