@@ -99,7 +99,7 @@ struct TRISULTATOFRENI {
 TRISULTATOFRENI leggiRisultatoFreni(const QString& percorso);
 TRISULTATOFRENI leggiRisultatoFreni(const platform::IniFile& file);
 
-// The curves a roller test recorded, with their point counts (heap-sized: 5.8 MB).
+// The curves a roller test recorded, with their point counts (heap-sized: 8.6 MB).
 struct TCURVEFRENI {
     telencodatigrafico datigraficofreno{};
     tindicielencodatigrafico indicielencodatigrafico{};

@@ -497,8 +497,6 @@ void TPROVARULLIBASE::fineSequenza()
 
 void TPROVARULLIBASE::provaSospensioniAsse(int) {}
 
-void TPROVARULLIBASE::disegnaGraficiPasso() {}
-
 void TPROVARULLIBASE::verificaTaraturaZero()
 {
     const QString& b1 = programma.INDIRIZZOBANCO1;

@@ -3,12 +3,17 @@
 #include "rollertest/forminserimentopeso.h"
 #include "rollertest/frameconfermamessaggio.h"
 #include "rollertest/grafico.h"
+#include "rollertest/graficipasso.h"
 #include "rollertest/numdisplay.h"
 
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 
 #include <QAction>
+#include <QChart>
+#include <QChartView>
+#include <QHBoxLayout>
+#include <QTabWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDial>
@@ -179,6 +184,30 @@ void TFORMPROVARULLIBASE::costruisci()
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
     PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
     new QVBoxLayout(PANELMESSAGGICONFERMA);
+    panelGrafico = gruppo("panelGrafico");
+    panelGrafico->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
+    AdvPageControlAsseRiepilogo = new QTabWidget(panelGrafico);
+    AdvPageControlAsseRiepilogo->setObjectName(QStringLiteral("AdvPageControlAsseRiepilogo"));
+    AdvPageControlAsseRiepilogo->setGeometry(panelGrafico->rect().adjusted(10, 10, -10, -10));
+    const auto vistaGrafico = [](const char* nome, TGRAFICOPASSO quale) {
+        auto* v = new QChartView;
+        v->setObjectName(QString::fromLatin1(nome));
+        v->setRenderHint(QPainter::Antialiasing);
+        riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
+        return v;
+    };
+    graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
+    graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
+    graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
+    graficoFreno3 = vistaGrafico("graficoFreno3", TGRAFICOPASSO::graficoFreno3);
+    auto* pagina1 = new QWidget;
+    auto* righe1 = new QHBoxLayout(pagina1);
+    righe1->addWidget(graficoFreno1);
+    righe1->addWidget(graficofreno1_dx);
+    AdvPageControlAsseRiepilogo->addTab(pagina1, QStringLiteral("1"));
+    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, QStringLiteral("2"));
+    AdvTabSheet3 = graficoFreno3;
+    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, QStringLiteral("3"));
     m_pannelli = {PanelTESTI, PanelMISURE, PanelOVALIZZAZIONE, panelDeriva, RIEPILOGO_FINALE_DERIVA, PanelGraficoSOS,
                   RIEPILOGO_FINALE_SOS, RIEPILOGO, RIEPILOGOFINALE, PANELIMMAGINETARGA};
 
@@ -538,6 +567,39 @@ void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
     if (visibile)
         p->raise();
     PULSANTI->raise();
+}
+
+void TFORMPROVARULLIBASE::mostraGrafico(const TCURVEGRAFICO& grafico)
+{
+    QChartView* v = nullptr;
+    switch (grafico.grafico) {
+    case TGRAFICOPASSO::graficoFreno1: v = graficoFreno1; break;
+    case TGRAFICOPASSO::graficofreno1_dx: v = graficofreno1_dx; break;
+    case TGRAFICOPASSO::graficoFreno2: v = graficoFreno2; break;
+    case TGRAFICOPASSO::graficoFreno3: v = graficoFreno3; break;
+    default: break;
+    }
+    if (v)
+        riempiChart(*v->chart(), grafico);
+}
+
+void TFORMPROVARULLIBASE::mostraPannelloGrafici(bool visibile, bool veicolo4wd)
+{
+    panelGrafico->setVisible(visibile);
+    if (!visibile)
+        return;
+    AdvPageControlAsseRiepilogo->setCurrentIndex(0);
+    graficofreno1_dx->setVisible(veicolo4wd);
+    const int pagina3 = AdvPageControlAsseRiepilogo->indexOf(AdvTabSheet3);
+    AdvPageControlAsseRiepilogo->setTabEnabled(pagina3, veicolo4wd);
+    AdvPageControlAsseRiepilogo->setTabVisible(pagina3, veicolo4wd);
+    panelGrafico->raise();
+    PULSANTI->raise();
+}
+
+bool TFORMPROVARULLIBASE::pannelloGraficiVisibile() const
+{
+    return !panelGrafico->isHidden();
 }
 
 void TFORMPROVARULLIBASE::mostraPresenza(bool sx, bool dx)

@@ -14,7 +14,9 @@
 #include <array>
 #include <memory>
 
+class QChartView;
 class QDial;
+class QTabWidget;
 class QFrame;
 class QLabel;
 class QProgressBar;
@@ -77,6 +79,9 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void mostraGrafico(const TCURVEGRAFICO& grafico) override;
+    void mostraPannelloGrafici(bool visibile, bool veicolo4wd) override;
+    bool pannelloGraficiVisibile() const override;
 
     // ---- visual groups and controls ----
     QFrame* PanelTESTI = nullptr;
@@ -121,6 +126,15 @@ public:
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     QFrame* PANELIMMAGINETARGA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
+    // The step charts (F2 during a test): force/time (the right run's beside it on
+    // four-wheel drive), imbalance, and force against command force.
+    QFrame* panelGrafico = nullptr;
+    QTabWidget* AdvPageControlAsseRiepilogo = nullptr;
+    QWidget* AdvTabSheet3 = nullptr;
+    QChartView* graficoFreno1 = nullptr;
+    QChartView* graficofreno1_dx = nullptr;
+    QChartView* graficoFreno2 = nullptr;
+    QChartView* graficoFreno3 = nullptr;
     QFrame* PULSANTI = nullptr;
     std::array<QPushButton*, 4> PULSANTE{};
     QTimer* Timerchiudi = nullptr;

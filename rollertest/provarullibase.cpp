@@ -189,11 +189,19 @@ void TPROVARULLIBASE::NASCONDI_PULSANTI()
 
 void TPROVARULLIBASE::salva_log_frenata(const QString& messaggio)
 {
+    salva_log_frenata(QStringList{messaggio});
+}
+
+void TPROVARULLIBASE::salva_log_frenata(const QStringList& righe)
+{
+    if (righe.isEmpty())
+        return;
     QFile f(fileLavoro(QStringLiteral("letturafrenata.log")));
-    const QByteArray riga = (clk().now().toString(QStringLiteral("ddMMyyyy hhmmss")) + QStringLiteral(" : ")
-                             + messaggio + QStringLiteral("\r\n"))
-                                .toLatin1();
-    if (!f.open(QIODevice::Append) || f.write(riga) != riga.size())
+    const QString ora = clk().now().toString(QStringLiteral("ddMMyyyy hhmmss")) + QStringLiteral(" : ");
+    QByteArray testo;
+    for (const QString& r : righe)
+        testo += (ora + r + QStringLiteral("\r\n")).toLatin1();
+    if (!f.open(QIODevice::Append) || f.write(testo) != testo.size())
         tracciaSempre(QStringLiteral("Scrittura letturafrenata.log non riuscita: ") + f.errorString());
 }
 
@@ -249,6 +257,8 @@ void TPROVARULLIBASE::PULSANTE2Click()
     }
     if (FLAG_USCITA_DAI_RULLI)
         rulliPerUscita(false);
+    else if (!PROVATERMINATA)
+        graficiPassoF2();
 }
 
 void TPROVARULLIBASE::PULSANTE3Click()

@@ -10,6 +10,7 @@
 
 #include "rollertest/esito.h"
 #include "rollertest/freniaria.h"
+#include "rollertest/graficipasso.h"
 #include "rollertest/letturefreno.h"
 #include "rollertest/riepilogo.h"
 #include "rollertest/piano.h"
@@ -78,6 +79,7 @@ public:
     void NASCONDI_PULSANTI();
     // One line in letturafrenata.log of the work folder; a failure is logged and ignored.
     void salva_log_frenata(const QString& messaggio);
+    void salva_log_frenata(const QStringList& righe);
     int consenso_proseguire(const QString& MSG1, const QString& MSG2);
     QString TRADUCI(const QString& testo) const { return servizi.TRADUCI(testo); }
 
@@ -223,8 +225,13 @@ public:
     void avanzaPianoProve();
     // The suspension test of an axle, before its first service braking.
     virtual void provaSospensioniAsse(int asse);
-    // The step charts of the advanced step.
+    // The step charts of the advanced step, drawn and saved as pictures for the report.
     virtual void disegnaGraficiPasso();
+    // Fills one chart for the step under the cursor (PROVAINCORSO), saves its picture in
+    // the work folder and shows it.
+    virtual void CREA_GRAFICO(TGRAFICOPASSO grafico, int tipoGrafico, int nasse, bool stampafile, bool stazionamento);
+    // F2 during a test: shows the step charts of the current axle, or hides them.
+    virtual void graficiPassoF2();
     // The step under the cursor is a parking step.
     bool passoStazionamento() const;
 
@@ -243,6 +250,11 @@ public:
     TRIEPILOGOPASSO riepilogoPasso;
     TRIEPILOGOFINALE riepilogoFinale;
     qint64 finemisura = 0;
+    // The result charts as last filled, and the graph store the report reads (three
+    // graphs per plan step).
+    std::array<TCURVEGRAFICO, NUMEROGRAFICIPASSO> grafici = graficiIniziali();
+    std::unique_ptr<telencodatigrafico> datigraficofreno = std::make_unique<telencodatigrafico>();
+    tindicielencodatigrafico indicielencodatigrafico{};
 
 protected:
     // ---- helpers of the phases ----

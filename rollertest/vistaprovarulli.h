@@ -11,6 +11,8 @@
 
 #include <array>
 
+struct TCURVEGRAFICO;
+
 class TVISTAPROVARULLI {
 public:
     virtual ~TVISTAPROVARULLI() = default;
@@ -77,4 +79,10 @@ public:
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
     // The final summary; the vehicle picture is a file of `cartellaDati` when it exists.
     virtual void mostraRiepilogoFinale(const TRIEPILOGOFINALE& /*riepilogo*/, const QString& /*cartellaDati*/) {}
+    // A result chart as the run filled it (the view draws it into its chart of that name).
+    virtual void mostraGrafico(const TCURVEGRAFICO& /*grafico*/) {}
+    // The step charts' panel: shown in front on its first page, with the right run's chart
+    // and the force/command page only for a four-wheel-drive vehicle; or hidden.
+    virtual void mostraPannelloGrafici(bool /*visibile*/, bool /*veicolo4wd*/) {}
+    virtual bool pannelloGraficiVisibile() const { return false; }
 };

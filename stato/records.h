@@ -62,10 +62,10 @@ struct TgrafPoint {
 // index 1 to its count (index 0 holds a marker point where a chart uses one).
 constexpr int CANALIGRAFICO = 9;
 constexpr int PUNTIGRAFICO = 2001;
-constexpr int BLOCCHIGRAFICO = 20;
+constexpr int BLOCCHIGRAFICO = 3 * 10;   // three per step of a test plan of ten steps
 using tdatigrafico = std::array<std::array<TgrafPoint, PUNTIGRAFICO>, CANALIGRAFICO>;
 using tindicidatigrafico = std::array<int, CANALIGRAFICO>;
-// 20 blocks in groups of three per test step k (from 1): 3(k-1) brake force over time,
+// Blocks in groups of three per test step k (from 1): 3(k-1) brake force over time,
 // 3(k-1)+1 imbalance (right force, left force), 3(k-1)+2 brake force against pedal force.
 using telencodatigrafico = std::array<tdatigrafico, BLOCCHIGRAFICO>;
 using tindicielencodatigrafico = std::array<tindicidatigrafico, BLOCCHIGRAFICO>;

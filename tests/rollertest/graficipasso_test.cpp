@@ -1,0 +1,507 @@
+// The result charts of a braking step: the curves, peaks and smoothing, the reference lines
+// of the imbalance chart, the graph store and its bounds, the pictures and the F2 key.
+
+#include "rollertest/graficipasso.h"
+#include "rollertest/provarullibase.h"
+#include "rollertest/serviziprova.h"
+#include "rollertest/vistaprovarulli.h"
+
+#include "platform/clock.h"
+
+#include "provafixtures.h"
+#include "testutil.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+bool contiene(const std::vector<QPointF>& punti, QPointF p)
+{
+    return std::any_of(punti.begin(), punti.end(),
+                       [&](const QPointF& q) { return qFuzzyCompare(q.x(), p.x()) && qFuzzyCompare(q.y(), p.y()); });
+}
+
+// The store, its working copy and the graph store of one test, with a chart builder over them.
+struct Banco {
+    TLETTUREFRENO letture;
+    TLETTUREFRENO copia;
+    std::unique_ptr<telencodatigrafico> dati = std::make_unique<telencodatigrafico>();
+    tindicielencodatigrafico indici{};
+    QStringList logFrenata;
+    TCREAGRAFICO crea{letture, copia, *dati, indici};
+
+    Banco()
+    {
+        crea.logFrenata = [this](const QStringList& r) { logFrenata += r; };
+    }
+    // One sample of an ordinary step (time in ms).
+    void campione(int curva, double sx, double dx, double ped, double t) { letture.aggiungi(curva, sx, dx, ped, 0, t); }
+    const TgrafPoint& punto(int grafico, int canale, int i) const
+    {
+        return (*dati)[static_cast<std::size_t>(grafico - 1)][static_cast<std::size_t>(canale)][static_cast<std::size_t>(i)];
+    }
+    int conteggio(int grafico, int canale) const
+    {
+        return indici[static_cast<std::size_t>(grafico - 1)][static_cast<std::size_t>(canale)];
+    }
+};
+
+} // namespace
+
+TEST(GraficiPasso, PeakSearchTakesTheFirstOrTheLastOfEqualMaxima)
+{
+    TLETTUREFRENO l;
+    const double valori[] = {100, 300, 200, 300, 300, 50};
+    for (int m = 1; m <= 6; ++m)
+        l.imposta(1, 1, m, valori[m - 1]);
+    const TPICCO primo = piccoSerie(l, 1, 1, 1, 6, false);
+    EXPECT_EQ(primo.indice, 2);
+    EXPECT_EQ(primo.valore, 300);
+    const TPICCO ultimo = piccoSerie(l, 1, 1, 1, 6, true);
+    EXPECT_EQ(ultimo.indice, 5);
+    EXPECT_EQ(ultimo.valore, 300);
+    // The range is honoured, and one beyond the store finds nothing.
+    EXPECT_EQ(piccoSerie(l, 1, 1, 3, 4, false).indice, 4);
+    EXPECT_EQ(piccoSerie(l, 1, 1, 1990, 5000, true).indice, 0);
+
+    // An all-zero series has peak index 0 for both kinds.
+    TLETTUREFRENO zero;
+    EXPECT_EQ(piccoSerie(zero, 1, 1, 1, 2000, false).indice, 0);
+    EXPECT_EQ(piccoSerie(zero, 1, 1, 1, 2000, true).indice, 0);
+}
+
+TEST(GraficiPasso, SmoothingRunsThreePassesAndKeepsTheResultForce)
+{
+    TLETTUREFRENO l;
+    const double valori[] = {100, 300, 500, 700, 900};
+    for (int m = 1; m <= 5; ++m)
+        l.imposta(1, 1, m, valori[m - 1]);
+    TLETTUREFRENO conRisultato = l;
+    smorzaSerie(l, 1, 1, 5);
+    const double attesi[] = {100, 125, 187, 287, 900};
+    for (int m = 1; m <= 5; ++m)
+        EXPECT_EQ(l.valore(1, 1, m), attesi[m - 1]) << m;
+
+    // The sample equal to the result force (500) stays; the others average around it.
+    const double risultato = 500;
+    smorzaSerie(conRisultato, 1, 1, 5, &risultato);
+    EXPECT_EQ(conRisultato.valore(1, 1, 3), 500);
+    EXPECT_EQ(conRisultato.valore(1, 1, 2), 125);
+    EXPECT_EQ(conRisultato.valore(1, 1, 4), 525);   // 600, 550, 525 beside the kept 500
+}
+
+TEST(GraficiPasso, ForceOverTimeOfATwoWheelStep)
+{
+    Banco b;
+    // Left peak 1800 at sample 4, right peak 2000 at sample 5, then both fall.
+    const double sx[] = {0, 600, 1200, 1800, 1700, 1600};
+    const double dx[] = {0, 500, 1000, 1500, 2000, 1900};
+    const double ped[] = {0, 1000, 2000, 3000, 3500, 3400};
+    for (int m = 0; m < 6; ++m)
+        b.campione(3, sx[m], dx[m], ped[m], 1000 + 460 * m);
+    b.crea.PROVAINCORSO = 3;
+    b.crea.FRENOSX = 1800;
+    b.crea.FRENODX = 2000;
+    b.crea.PED1 = 3600;
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(g, 1, 2, true, false);
+
+    // Up to each side's peak; the result forces survive the smoothing, the rest is averaged.
+    ASSERT_EQ(g.serie[0].punti.size(), 4u);
+    ASSERT_EQ(g.serie[1].punti.size(), 5u);
+    EXPECT_EQ(g.serie[0].punti[3], QPointF(2.4, 1800));
+    EXPECT_EQ(g.serie[1].punti[4], QPointF(2.8, 2000));
+    EXPECT_LT(g.serie[0].punti[2].y(), 1200);
+    // Times in seconds to one decimal: 1460 ms -> 1.5 s.
+    EXPECT_EQ(g.serie[0].punti[1].x(), 1.5);
+    // The command force in daN up to the later peak, then the step's command force.
+    ASSERT_EQ(g.serie[2].punti.size(), 6u);
+    EXPECT_TRUE(g.serie[2].attiva);
+    EXPECT_EQ(g.serie[2].punti.back(), QPointF(2.8, 360));
+    EXPECT_FALSE(g.serie[3].attiva);
+    EXPECT_EQ(g.serie[2].legenda, "Forza Pedale");
+    // Axes: forces up to the larger peak + 500, time up to the last second drawn + 2.
+    EXPECT_EQ(g.sinistro.massimo, 2500);
+    EXPECT_EQ(g.basso.massimo, 5);
+    EXPECT_EQ(g.destro.massimo, 100);
+    EXPECT_EQ(g.basso.titolo, "Tempo [s]");
+    EXPECT_EQ(g.nomeImmagine, "grafico1_2_asse.bmp");
+    EXPECT_EQ(g.dimensioneImmagine, QSize(350, 250));
+
+    // The graph store: graph 3 (3 - 1) + 1 = 7; the last command point sits at the peak index.
+    EXPECT_EQ(b.crea.numeroGrafico(1), 7);
+    EXPECT_EQ(b.conteggio(7, 0), 4);
+    EXPECT_EQ(b.conteggio(7, 1), 5);
+    EXPECT_EQ(b.conteggio(7, 2), 5);
+    EXPECT_EQ(b.punto(7, 1, 5).y, 2000);
+    EXPECT_EQ(b.punto(7, 2, 5).y, 360);
+
+    // The braking log: the heading, the samples of the four-wheel-drive runs (none here),
+    // the count and every drawn force.
+    ASSERT_FALSE(b.logFrenata.isEmpty());
+    EXPECT_EQ(b.logFrenata[0], QString(37, '*') + "CREAGRAFICO" + QString(47, '*'));
+    EXPECT_TRUE(b.logFrenata.contains("Creazione grafico servizio 2wd :7"));
+    EXPECT_TRUE(b.logFrenata.contains("Creazione grafico servizio 2wd : FSX:1800"));
+}
+
+TEST(GraficiPasso, TwoCallsForTheSameStepGiveTheSameCurves)
+{
+    Banco b;
+    for (int m = 0; m < 50; ++m)
+        b.campione(1, 40.0 * m + (m % 3) * 17, 38.0 * m, 60.0 * m, 100.0 * m);
+    const TLETTUREFRENO prima = b.letture;
+    b.crea.FRENOSX = 1994;
+    b.crea.FRENODX = 1862;
+    for (int tipo = 1; tipo <= 2; ++tipo) {
+        SCOPED_TRACE(tipo);
+        TCURVEGRAFICO a = nuovaCurvaGrafico(tipo == 1 ? TGRAFICOPASSO::graficoFreno1 : TGRAFICOPASSO::graficoFreno2);
+        TCURVEGRAFICO c = a;
+        b.crea.CREA_GRAFICO(a, tipo, 1, true, false);
+        b.crea.CREA_GRAFICO(c, tipo, 1, false, false);
+        b.crea.CREA_GRAFICO(c, tipo, 1, false, false);
+        for (std::size_t s = 0; s < a.serie.size(); ++s)
+            EXPECT_EQ(a.serie[s].punti, c.serie[s].punti) << s;
+    }
+    // The smoothing works on the copy: the store is as recorded.
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(g, 1, 1, true, false);
+    EXPECT_TRUE(b.letture == prima);
+    EXPECT_FALSE(b.copia == prima);
+}
+
+TEST(GraficiPasso, AllZeroSeriesDrawOnlyTheFinalPoints)
+{
+    // Two-wheel step: no force points; the command force keeps its last point.
+    {
+        Banco b;
+        for (int m = 0; m < 20; ++m)
+            b.campione(1, 0, 0, 0, 100.0 * m);
+        b.crea.PED1 = 250;
+        TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+        b.crea.CREA_GRAFICO(g, 1, 1, true, false);
+        EXPECT_TRUE(g.serie[0].punti.empty());
+        EXPECT_TRUE(g.serie[1].punti.empty());
+        ASSERT_EQ(g.serie[2].punti.size(), 1u);
+        EXPECT_EQ(g.serie[2].punti[0].y(), 25);
+        EXPECT_EQ(g.sinistro.massimo, 500);
+    }
+    // Four-wheel drive: each run's force and command force end at their final points, and
+    // kind 3 draws one final point per side.
+    {
+        Banco b;
+        b.crea.VEICOLO4WD = true;
+        for (int m = 0; m < 20; ++m) {
+            b.letture.aggiungi4wd(1, true, 0, 0, 100.0 * m);
+            b.letture.aggiungi4wd(1, false, 0, 0, 100.0 * m);
+        }
+        b.crea.FRENOSX = 10;
+        b.crea.FRENODX = 20;
+        b.crea.PED1 = 300;
+        TCURVEGRAFICO sx = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+        TCURVEGRAFICO dx = nuovaCurvaGrafico(TGRAFICOPASSO::graficofreno1_dx);
+        TCURVEGRAFICO f3 = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno3);
+        b.crea.CREA_GRAFICO(sx, 1, 1, true, false);
+        b.crea.CREA_GRAFICO(dx, 1, 1, true, false);
+        b.crea.CREA_GRAFICO(f3, 3, 1, true, false);
+        EXPECT_EQ(sx.serie[0].punti, std::vector<QPointF>{QPointF(0, 10)});
+        EXPECT_EQ(sx.serie[2].punti, std::vector<QPointF>{QPointF(0, 30)});
+        EXPECT_TRUE(sx.serie[0].attiva && sx.serie[2].attiva && !sx.serie[1].attiva && !sx.serie[3].attiva);
+        EXPECT_EQ(dx.serie[1].punti, std::vector<QPointF>{QPointF(0, 20)});
+        EXPECT_EQ(dx.serie[3].punti, std::vector<QPointF>{QPointF(0, 30)});
+        EXPECT_TRUE(dx.serie[1].attiva && dx.serie[3].attiva && !dx.serie[0].attiva && !dx.serie[2].attiva);
+        EXPECT_EQ(f3.serie[0].punti, std::vector<QPointF>{QPointF(30, 10)});
+        EXPECT_EQ(f3.serie[1].punti, std::vector<QPointF>{QPointF(30, 20)});
+        EXPECT_EQ(sx.nomeImmagine, "grafico1_1_asse_sx.bmp");
+        EXPECT_EQ(dx.nomeImmagine, "grafico1_1_asse_dx.bmp");
+        EXPECT_EQ(f3.nomeImmagine, "grafico3_1_asse.bmp");
+    }
+}
+
+TEST(GraficiPasso, ParkingStepShowsNoCommandForce)
+{
+    Banco b;
+    for (int m = 0; m < 10; ++m)
+        b.campione(2, 100.0 * m, 90.0 * m, 50.0 * m, 100.0 * m);
+    b.crea.PROVAINCORSO = 2;
+    b.crea.passoStazionamento = true;
+    b.crea.PED1 = 500;
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(g, 1, 2, true, true);
+    EXPECT_FALSE(g.serie[2].attiva);
+    EXPECT_TRUE(g.serie[2].punti.empty());
+    EXPECT_EQ(b.conteggio(4, 2), 0);
+    EXPECT_FALSE(g.serie[0].punti.empty());
+    EXPECT_EQ(g.nomeImmagine, "grafico1_2_asse_staz.bmp");
+}
+
+TEST(GraficiPasso, ImbalanceChartLinesAndPoints)
+{
+    Banco b;
+    // Samples above a third of the larger result force are drawn (right, left).
+    const double sx[] = {100, 500, 900, 1500, 2000};
+    const double dx[] = {100, 600, 700, 1450, 1600};
+    for (int m = 0; m < 5; ++m)
+        b.campione(1, sx[m], dx[m], 0, 100.0 * m);
+    b.crea.FRENOSX = 2000;
+    b.crea.FRENODX = 1600;
+    b.crea.SOGLIADISSSERVIZIO = 20;
+    b.crea.SOGLIADISSFRENOSTAZ = 30;
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno2);
+    b.crea.CREA_GRAFICO(g, 2, 1, true, false);
+
+    EXPECT_EQ(g.serie[2].legenda, "R +20");
+    EXPECT_EQ(g.serie[3].legenda, "R -20");
+    EXPECT_TRUE(contiene(g.serie[2].punti, QPointF(4000, 5000)));
+    EXPECT_TRUE(contiene(g.serie[3].punti, QPointF(5000, 4000)));
+    EXPECT_TRUE(contiene(g.serie[1].punti, QPointF(2500, 2500)));
+    EXPECT_EQ(g.serie[1].punti.size(), 500u);
+    // Q = 2000 div 3 = 666: the first point (1600 div 3, 2000 div 3), then three samples.
+    EXPECT_EQ(g.serie[0].punti,
+              (std::vector<QPointF>{{533, 666}, {700, 900}, {1450, 1500}, {1600, 2000}}));
+    // The marker: the largest left-right difference (400 at the last sample).
+    EXPECT_EQ(g.serie[4].punti, std::vector<QPointF>{QPointF(1600, 2000)});
+    EXPECT_TRUE(g.sinistro.automatico && g.basso.automatico);
+    EXPECT_EQ(g.sinistro.titolo, "Freno SX [N]");
+    EXPECT_EQ(g.nomeImmagine, "grafico2_1_asse.bmp");
+    EXPECT_EQ(g.dimensioneImmagine, QSize(500, 250));
+    // Store: graph 2; the marker at point 0 of channel 4.
+    EXPECT_EQ(b.conteggio(2, 0), 4);
+    EXPECT_EQ(b.conteggio(2, 3), 500);
+    EXPECT_EQ(b.conteggio(2, 4), 1);
+    EXPECT_EQ(b.punto(2, 4, 0).x, 1600);
+
+    // A parking step takes its own limit.
+    b.crea.passoStazionamento = true;
+    b.crea.CREA_GRAFICO(g, 2, 1, true, true);
+    EXPECT_EQ(g.serie[2].legenda, "R +30");
+    EXPECT_TRUE(contiene(g.serie[2].punti, QPointF(3500, 5000)));
+}
+
+TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
+{
+    Banco b;
+    b.crea.VEICOLO4WD = true;
+    // Both runs rise with the command force; the right brakes 10 % less.
+    for (int m = 1; m <= 40; ++m) {
+        b.letture.aggiungi4wd(1, true, 60.0 * m, 10.0 * m, 100.0 * m);
+        b.letture.aggiungi4wd(1, false, 54.0 * m, 10.0 * m, 100.0 * m);
+    }
+    b.crea.FRENOSX = 2400;
+    b.crea.FRENODX = 2160;
+    b.crea.maxFrenoSX = 2400;
+    b.crea.maxFrenoDX = 2160;
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno2);
+    b.crea.CREA_GRAFICO(g, 2, 1, true, false);
+    ASSERT_GE(g.serie[0].punti.size(), 3u);
+    EXPECT_EQ(g.serie[0].punti.back(), QPointF(2160, 2400));
+    for (std::size_t i = 1; i + 1 < g.serie[0].punti.size(); ++i)
+        EXPECT_NEAR(g.serie[0].punti[i].x(), 0.9 * g.serie[0].punti[i].y(), 1) << i;
+    ASSERT_EQ(g.serie[4].punti.size(), 1u);
+    EXPECT_GT(g.serie[4].punti[0].y(), 800);
+    EXPECT_EQ(g.dimensioneImmagine, QSize(350, 250));
+}
+
+TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)
+{
+    Banco b;
+    for (int m = 1; m <= 2100; ++m)
+        b.campione(10, 1000 + m, 1001 + 0.9 * m, 10.0 * m, 10.0 * m);
+    ASSERT_EQ(b.letture.indiciLetture(10), 2001);
+    b.crea.PROVAINCORSO = 10;
+    b.crea.FRENOSX = 3000;
+    b.crea.FRENODX = 2900;
+    b.crea.PED1 = 20000;
+    EXPECT_EQ(b.crea.numeroGrafico(1), 28);
+    EXPECT_EQ(b.crea.numeroGrafico(3), 30);
+
+    TCURVEGRAFICO f1 = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(f1, 1, 5, true, false);
+    EXPECT_EQ(f1.serie[0].punti.size(), 2000u);
+    EXPECT_EQ(b.conteggio(28, 0), 2000);
+    EXPECT_EQ(b.punto(28, 0, 2000).y, 3000);
+    EXPECT_EQ(b.punto(28, 2, 2000).y, 2000);   // the last command point at the peak
+
+    // Kind 2: the first point and 2000 samples are drawn; the store keeps the first 2000.
+    TCURVEGRAFICO f2 = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno2);
+    b.crea.CREA_GRAFICO(f2, 2, 5, true, false);
+    EXPECT_EQ(f2.serie[0].punti.size(), 2001u);
+    EXPECT_EQ(b.conteggio(29, 0), 2000);
+    EXPECT_EQ(b.punto(29, 0, 2000).y, 2999);
+
+    // A step beyond the plan stores nothing.
+    b.crea.PROVAINCORSO = 11;
+    EXPECT_EQ(b.crea.numeroGrafico(1), 0);
+    TCURVEGRAFICO fuori = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(fuori, 1, 6, true, false);
+    EXPECT_TRUE(fuori.serie[0].punti.empty());
+}
+
+TEST(GraficiPasso, PictureNamesAndSizes)
+{
+    struct Caso {
+        int tipo;
+        bool staz;
+        bool q;
+        TGRAFICOPASSO grafico;
+        const char* nome;
+        QSize dim;
+    };
+    const Caso casi[] = {
+        {1, true, false, TGRAFICOPASSO::graficoFreno1, "grafico1_2_asse_staz.bmp", {350, 250}},
+        {2, false, false, TGRAFICOPASSO::graficoFreno2, "grafico2_2_asse.bmp", {500, 250}},
+        {2, true, false, TGRAFICOPASSO::graficoFreno2, "grafico2_2_asse_staz.bmp", {500, 250}},
+        {2, false, true, TGRAFICOPASSO::graficoFreno2, "grafico2_2_asse.bmp", {350, 250}},
+        {1, false, true, TGRAFICOPASSO::graficoFreno1, "grafico1_2_asse_sx.bmp", {350, 250}},
+        {1, true, true, TGRAFICOPASSO::graficofreno1_dx, "grafico1_2_asse_staz_dx.bmp", {350, 250}},
+        {1, false, true, TGRAFICOPASSO::graficoFrenoFinale1, "grafico1_2_asse_dx.bmp", {350, 250}},
+        {3, false, true, TGRAFICOPASSO::graficoFreno3, "grafico3_2_asse.bmp", {350, 250}},
+    };
+    const QString cartella = testutil::freshDir(QStringLiteral("graficipasso"));
+    Banco b;
+    for (int m = 0; m < 30; ++m) {
+        b.campione(1, 50.0 * m, 45.0 * m, 30.0 * m, 100.0 * m);
+        b.letture.aggiungi4wd(1, true, 50.0 * m, 30.0 * m, 100.0 * m);
+        b.letture.aggiungi4wd(1, false, 45.0 * m, 30.0 * m, 100.0 * m);
+    }
+    b.crea.FRENOSX = 1450;
+    b.crea.FRENODX = 1305;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(nomeImmagineGrafico(c.tipo, 2, c.staz, c.q, c.grafico), c.nome);
+        b.crea.VEICOLO4WD = c.q;
+        b.crea.passoStazionamento = c.staz;
+        TCURVEGRAFICO g = nuovaCurvaGrafico(c.grafico);
+        g.titolo = QStringLiteral("Grafico");
+        b.crea.CREA_GRAFICO(g, c.tipo, 2, true, c.staz);
+        ASSERT_EQ(g.nomeImmagine, c.nome);
+        const QString percorso = cartella + "/" + g.nomeImmagine;
+        ASSERT_TRUE(salvaImmagineGrafico(g, percorso));
+        const QImage immagine(percorso);
+        ASSERT_FALSE(immagine.isNull());
+        EXPECT_EQ(immagine.size(), c.dim);
+        // A 32-bit bitmap.
+        QFile bmp(percorso);
+        ASSERT_TRUE(bmp.open(QIODevice::ReadOnly));
+        const QByteArray testa = bmp.read(30);
+        EXPECT_TRUE(testa.startsWith("BM"));
+        EXPECT_EQ(static_cast<quint8>(testa.at(28)), 32);
+        EXPECT_EQ(immagine.pixelColor(0, 0), QColor(Qt::white));
+        // Something besides the background was drawn.
+        const QImage rgb = immagine.convertToFormat(QImage::Format_RGB32);
+        int scuri = 0;
+        for (int y = 0; y < rgb.height(); ++y)
+            for (int x = 0; x < rgb.width(); ++x)
+                scuri += qGray(rgb.pixel(x, y)) < 128 ? 1 : 0;
+        EXPECT_GT(scuri, 200);
+    }
+    // A folder that does not exist: no picture, and the failure is reported.
+    TCURVEGRAFICO g = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+    b.crea.CREA_GRAFICO(g, 1, 1, true, false);
+    EXPECT_FALSE(salvaImmagineGrafico(g, cartella + "/manca/" + g.nomeImmagine));
+}
+
+// ---- the charts of the run ----
+
+namespace {
+
+class OperatoreGrafici : public OperatoreScript {
+public:
+    using OperatoreScript::OperatoreScript;
+    bool pannello = false;
+    int aperture = 0;
+    QStringList grafici;   // name and title of every chart shown
+    void mostraGrafico(const TCURVEGRAFICO& g) override { grafici << nomeGrafico(g.grafico) + "|" + g.titolo; }
+    void mostraPannelloGrafici(bool visibile, bool) override
+    {
+        pannello = visibile;
+        aperture += visibile ? 1 : 0;
+    }
+    bool pannelloGraficiVisibile() const override { return pannello; }
+};
+
+class GraficiProva : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    TPROGRAMMA programma;
+    TSERVIZIPROVA servizi;
+    OperatoreGrafici vista{clk};
+    QString cartella = testutil::freshDir(QStringLiteral("graficiprova"));
+    std::unique_ptr<TPROVARULLIBASE> prova;
+
+    void SetUp() override
+    {
+        programma.EXE_DIR = cartella;
+        servizi.CARTELLALAVORO = cartella;
+        programma.SOGLIADISSSERVIZIO = 25;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, vista);
+        vista.prova = prova.get();
+        // Step 1 service on axle 1, step 2 parking on axle 2.
+        prova->piano.prova(2, 1).STAZIONAMENTO = true;
+        for (int k = 1; k <= 2; ++k) {
+            for (int m = 0; m < 40; ++m) {
+                prova->lettureFreno.aggiungi(k, 50.0 * m, 48.0 * m, 40.0 * m, 0, 100.0 * m);
+                prova->lettureFreno.aggiungi4wd(k, true, 50.0 * m, 40.0 * m, 100.0 * m);
+                prova->lettureFreno.aggiungi4wd(k, false, 48.0 * m, 40.0 * m, 100.0 * m);
+            }
+            prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENOSX = 1950;
+            prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].FRENODX = 1872;
+            prova->RISULTATIVEICOLO[static_cast<std::size_t>(k)].PED1 = 1560;
+        }
+    }
+    QSize dimensione(const char* nome) const { return QImage(cartella + "/" + nome).size(); }
+};
+
+} // namespace
+
+TEST_F(GraficiProva, AnAdvancedStepDrawsAndSavesItsCharts)
+{
+    prova->PROVAINCORSO = 2;
+    prova->NUMASSEINCORSO = 2;
+    prova->disegnaGraficiPasso();
+    EXPECT_EQ(vista.grafici, QStringList({"graficoFreno1|Grafico freni stazionamento asse 2",
+                                          "graficoFreno2|Grafico dissimmetria freno stazionamento asse 2"}));
+    EXPECT_EQ(dimensione("grafico1_2_asse_staz.bmp"), QSize(350, 250));
+    EXPECT_EQ(dimensione("grafico2_2_asse_staz.bmp"), QSize(500, 250));
+    EXPECT_EQ(prova->grafici[2].serie[2].legenda, "R +30");
+    EXPECT_EQ(prova->indicielencodatigrafico[3][0], 40);   // graph 4: step 2, kind 1
+    EXPECT_TRUE(QFile::exists(cartella + "/letturafrenata.log"));
+}
+
+TEST_F(GraficiProva, AnAdvancedFourWheelDriveStepDrawsBothRunsAndTheForceCommandChart)
+{
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    prova->disegnaGraficiPasso();
+    EXPECT_EQ(vista.grafici, QStringList({"graficoFreno1|Grafico freni servizio sx asse 1",
+                                          "graficofreno1_dx|Grafico freni servizio dx asse 1",
+                                          "graficoFreno2|Grafico dissimmetria freno servizio asse 1",
+                                          "graficoFreno3|Grafico freno/sforzo servizio asse 1"}));
+    for (const char* nome : {"grafico1_1_asse_sx.bmp", "grafico1_1_asse_dx.bmp", "grafico2_1_asse.bmp",
+                             "grafico3_1_asse.bmp"})
+        EXPECT_EQ(dimensione(nome), QSize(350, 250)) << nome;
+}
+
+TEST_F(GraficiProva, F2DuringAStepOpensAndClosesTheStepCharts)
+{
+    prova->PROVAINCORSO = 1;
+    prova->PULSANTE2Click();
+    EXPECT_TRUE(vista.pannello);
+    EXPECT_EQ(vista.grafici.size(), 2);
+    EXPECT_EQ(vista.grafici[0], "graficoFreno1|Grafico freni servizio asse 1");
+    prova->PULSANTE2Click();
+    EXPECT_FALSE(vista.pannello);
+    EXPECT_EQ(vista.aperture, 1);
+    // A pending question takes F2 as its answer, and a finished test leaves the charts alone.
+    prova->FLAG_ATTESA_RISPOSTA = true;
+    prova->PULSANTE2Click();
+    EXPECT_EQ(prova->valoreRisposta, 2);
+    prova->PROVATERMINATA = true;
+    prova->PULSANTE2Click();
+    EXPECT_EQ(vista.aperture, 1);
+}
