@@ -635,7 +635,7 @@ void riempiChart(QChart& chart, const TCURVEGRAFICO& g)
 
     for (int i = 0; i < SERIEGRAFICOPASSO; ++i) {
         const TSERIECURVA& s = g.serie[static_cast<std::size_t>(i)];
-        if (!s.attiva)
+        if (!s.attiva || s.punti.empty())
             continue;
         QXYSeries* xy = nullptr;
         if (s.soloPunti) {

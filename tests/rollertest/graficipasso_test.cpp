@@ -1,6 +1,7 @@
 // The result charts of a braking step: the curves, peaks and smoothing, the reference lines
 // of the imbalance chart, the graph store and its bounds, the pictures and the F2 key.
 
+#include "rollertest/formprovarullibase.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/provarullibase.h"
 #include "rollertest/serviziprova.h"
@@ -11,7 +12,10 @@
 #include "provafixtures.h"
 #include "testutil.h"
 
+#include <QChart>
+#include <QChartView>
 #include <QFile>
+#include <QTabWidget>
 #include <QImage>
 #include <gtest/gtest.h>
 
@@ -504,4 +508,25 @@ TEST_F(GraficiProva, F2DuringAStepOpensAndClosesTheStepCharts)
     prova->PROVATERMINATA = true;
     prova->PULSANTE2Click();
     EXPECT_EQ(vista.aperture, 1);
+}
+
+TEST_F(GraficiProva, TheFormShowsTheStepChartsOnF2)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    p.lettureFreno = prova->lettureFreno;
+    p.RISULTATIVEICOLO = prova->RISULTATIVEICOLO;
+    p.piano = prova->piano;
+    ASSERT_TRUE(form.panelGrafico->isHidden());
+    p.PULSANTE2Click();
+    EXPECT_FALSE(form.panelGrafico->isHidden());
+    EXPECT_EQ(form.AdvPageControlAsseRiepilogo->currentIndex(), 0);
+    EXPECT_TRUE(form.graficofreno1_dx->isHidden());
+    EXPECT_FALSE(form.AdvPageControlAsseRiepilogo->isTabVisible(2));
+    QChart* c = form.graficoFreno1->chart();
+    EXPECT_EQ(c->title(), "Grafico freni servizio asse 1");
+    ASSERT_EQ(c->series().size(), 3);   // left, right, command force
+    EXPECT_EQ(form.graficoFreno2->chart()->series().size(), 5);
+    p.PULSANTE2Click();
+    EXPECT_TRUE(form.panelGrafico->isHidden());
 }
