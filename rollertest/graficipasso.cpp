@@ -190,6 +190,13 @@ void TCREAGRAFICO::memorizza(int tipoGrafico, int s, const std::vector<QPointF>&
     m_indici[static_cast<std::size_t>(g - 1)][static_cast<std::size_t>(s)] = n;
 }
 
+void TCREAGRAFICO::chiudiSerie(int tipoGrafico, int s, std::vector<QPointF>& punti, int picco, const QPointF& finale)
+{
+    memorizza(tipoGrafico, s, punti);
+    punti.push_back(finale);
+    memorizzaPunto(tipoGrafico, s, picco, finale);
+}
+
 void TCREAGRAFICO::memorizzaPunto(int tipoGrafico, int canale, int indice, const QPointF& p)
 {
     const int g = numeroGrafico(tipoGrafico);
@@ -297,10 +304,7 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
         auto& s2 = serie(g, 2).punti;
         for (int m = 1; m <= fine; ++m)
             s2.emplace_back(secondi(TEMPO, m), m_copia.valore(k, S3, m) / 10.0);
-        memorizza(1, 2, s2);
-        const QPointF ultimo(secondi(TEMPO, fine), PED1 / 10.0);
-        s2.push_back(ultimo);
-        memorizzaPunto(1, 2, fine, ultimo);
+        chiudiSerie(1, 2, s2, fine, QPointF(secondi(TEMPO, fine), PED1 / 10.0));
     }
 
     g.sinistro.minimo = 0;
@@ -343,19 +347,13 @@ void TCREAGRAFICO::tipo1QuattroRuote(TCURVEGRAFICO& g)
     auto& pf = serie(g, serieForza).punti;
     for (int m = 1; m <= w; ++m)
         pf.emplace_back(secondi(sTempo, m), m_copia.valore(k, sForza, m));
-    memorizza(1, serieForza, pf);
-    const QPointF finaleForza(secondi(sTempo, w), risultato);
-    pf.push_back(finaleForza);
-    memorizzaPunto(1, serieForza, w, finaleForza);
+    chiudiSerie(1, serieForza, pf, w, QPointF(secondi(sTempo, w), risultato));
 
     if (!passoStazionamento) {
         auto& pc = serie(g, serieComando).punti;
         for (int m = 1; m <= w; ++m)
             pc.emplace_back(secondi(sTempo, m), m_copia.valore(k, sComando, m) / 10.0);
-        memorizza(1, serieComando, pc);
-        const QPointF finaleComando(secondi(sTempo, w), PED1 / 10.0);
-        pc.push_back(finaleComando);
-        memorizzaPunto(1, serieComando, w, finaleComando);
+        chiudiSerie(1, serieComando, pc, w, QPointF(secondi(sTempo, w), PED1 / 10.0));
     }
 
     g.sinistro.minimo = 0;
@@ -470,31 +468,24 @@ void TCREAGRAFICO::tipo3(TCURVEGRAFICO& g)
         m_copia.imposta(k, S4, m, m_copia.valore(k, S4, m) / 10.0);
     }
 
+    // Each run: its force against its command force up to the force's peak, then the
+    // step's result; C is the largest command force of both runs.
     double C = 0;
-    const TPICCO sx = piccoSerie(m_copia, k, S1, 1, nsx, true);
-    for (int m = 1; m <= nsx; ++m)
-        C = std::max(C, m_copia.valore(k, S2, m));
-    auto& s0 = serie(g, 0).punti;
-    for (int m = 1; m <= sx.indice; ++m)
-        s0.emplace_back(m_copia.valore(k, S2, m), m_copia.valore(k, S1, m));
-    memorizza(3, 0, s0);
-    const QPointF finaleSX(PED1 / 10.0, FRENOSX);
-    s0.push_back(finaleSX);
-    memorizzaPunto(3, 0, sx.indice, finaleSX);
-
-    const TPICCO dx = piccoSerie(m_copia, k, S3, 1, ndx, true);
-    for (int m = 1; m <= ndx; ++m)
-        C = std::max(C, m_copia.valore(k, S4, m));
-    auto& s1 = serie(g, 1).punti;
-    for (int m = 1; m <= dx.indice; ++m)
-        s1.emplace_back(m_copia.valore(k, S4, m), m_copia.valore(k, S3, m));
-    memorizza(3, 1, s1);
-    const QPointF finaleDX(PED1 / 10.0, FRENODX);
-    s1.push_back(finaleDX);
-    memorizzaPunto(3, 1, dx.indice, finaleDX);
+    const auto lato = [&](int sForza, int sComando, int n, int s, int risultato) {
+        const TPICCO picco = piccoSerie(m_copia, k, sForza, 1, n, true);
+        for (int m = 1; m <= n; ++m)
+            C = std::max(C, m_copia.valore(k, sComando, m));
+        auto& punti = serie(g, s).punti;
+        for (int m = 1; m <= picco.indice; ++m)
+            punti.emplace_back(m_copia.valore(k, sComando, m), m_copia.valore(k, sForza, m));
+        chiudiSerie(3, s, punti, picco.indice, QPointF(PED1 / 10.0, risultato));
+        return picco.valore;
+    };
+    const double ML = lato(S1, S2, nsx, 0, FRENOSX);
+    const double MR = lato(S3, S4, ndx, 1, FRENODX);
 
     g.sinistro.minimo = 0;
-    g.sinistro.massimo = std::max(sx.valore, dx.valore) + 500;
+    g.sinistro.massimo = std::max(ML, MR) + 500;
     g.basso.minimo = 0;
     g.basso.massimo = C + 2;
 }

@@ -149,6 +149,9 @@ private:
     // Graph store: the points of chart series s go to channel s of the step's graph.
     void memorizza(int tipoGrafico, int serie, const std::vector<QPointF>& punti);
     void memorizzaPunto(int tipoGrafico, int canale, int indice, const QPointF& p);
+    // Stores the drawn points of a series, then adds its final point, which the store keeps
+    // at the peak index in place of the point drawn there.
+    void chiudiSerie(int tipoGrafico, int serie, std::vector<QPointF>& punti, int picco, const QPointF& finale);
 
     const TLETTUREFRENO& m_letture;
     TLETTUREFRENO& m_copia;
