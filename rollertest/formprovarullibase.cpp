@@ -184,30 +184,9 @@ void TFORMPROVARULLIBASE::costruisci()
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
     PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
     new QVBoxLayout(PANELMESSAGGICONFERMA);
+    // The step charts' panel; its charts are made when first needed.
     panelGrafico = gruppo("panelGrafico");
     panelGrafico->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
-    AdvPageControlAsseRiepilogo = new QTabWidget(panelGrafico);
-    AdvPageControlAsseRiepilogo->setObjectName(QStringLiteral("AdvPageControlAsseRiepilogo"));
-    AdvPageControlAsseRiepilogo->setGeometry(panelGrafico->rect().adjusted(10, 10, -10, -10));
-    const auto vistaGrafico = [](const char* nome, TGRAFICOPASSO quale) {
-        auto* v = new QChartView;
-        v->setObjectName(QString::fromLatin1(nome));
-        v->setRenderHint(QPainter::Antialiasing);
-        riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
-        return v;
-    };
-    graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
-    graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
-    graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
-    graficoFreno3 = vistaGrafico("graficoFreno3", TGRAFICOPASSO::graficoFreno3);
-    auto* pagina1 = new QWidget;
-    auto* righe1 = new QHBoxLayout(pagina1);
-    righe1->addWidget(graficoFreno1);
-    righe1->addWidget(graficofreno1_dx);
-    AdvPageControlAsseRiepilogo->addTab(pagina1, QStringLiteral("1"));
-    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, QStringLiteral("2"));
-    AdvTabSheet3 = graficoFreno3;
-    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, QStringLiteral("3"));
     m_pannelli = {PanelTESTI, PanelMISURE, PanelOVALIZZAZIONE, panelDeriva, RIEPILOGO_FINALE_DERIVA, PanelGraficoSOS,
                   RIEPILOGO_FINALE_SOS, RIEPILOGO, RIEPILOGOFINALE, PANELIMMAGINETARGA};
 
@@ -569,8 +548,37 @@ void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
     PULSANTI->raise();
 }
 
+void TFORMPROVARULLIBASE::creaGraficiPasso()
+{
+    if (AdvPageControlAsseRiepilogo)
+        return;
+    AdvPageControlAsseRiepilogo = new QTabWidget(panelGrafico);
+    AdvPageControlAsseRiepilogo->setObjectName(QStringLiteral("AdvPageControlAsseRiepilogo"));
+    AdvPageControlAsseRiepilogo->setGeometry(panelGrafico->rect().adjusted(10, 10, -10, -10));
+    const auto vistaGrafico = [](const char* nome, TGRAFICOPASSO quale) {
+        auto* v = new QChartView;
+        v->setObjectName(QString::fromLatin1(nome));
+        v->setRenderHint(QPainter::Antialiasing);
+        riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
+        return v;
+    };
+    graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
+    graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
+    graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
+    graficoFreno3 = vistaGrafico("graficoFreno3", TGRAFICOPASSO::graficoFreno3);
+    auto* pagina1 = new QWidget;
+    auto* righe1 = new QHBoxLayout(pagina1);
+    righe1->addWidget(graficoFreno1);
+    righe1->addWidget(graficofreno1_dx);
+    AdvPageControlAsseRiepilogo->addTab(pagina1, QStringLiteral("1"));
+    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, QStringLiteral("2"));
+    AdvTabSheet3 = graficoFreno3;
+    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, QStringLiteral("3"));
+}
+
 void TFORMPROVARULLIBASE::mostraGrafico(const TCURVEGRAFICO& grafico)
 {
+    creaGraficiPasso();
     QChartView* v = nullptr;
     switch (grafico.grafico) {
     case TGRAFICOPASSO::graficoFreno1: v = graficoFreno1; break;
@@ -588,6 +596,7 @@ void TFORMPROVARULLIBASE::mostraPannelloGrafici(bool visibile, bool veicolo4wd)
     panelGrafico->setVisible(visibile);
     if (!visibile)
         return;
+    creaGraficiPasso();
     AdvPageControlAsseRiepilogo->setCurrentIndex(0);
     graficofreno1_dx->setVisible(veicolo4wd);
     const int pagina3 = AdvPageControlAsseRiepilogo->indexOf(AdvTabSheet3);

@@ -127,7 +127,7 @@ public:
     QFrame* PANELIMMAGINETARGA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
     // The step charts (F2 during a test): force/time (the right run's beside it on
-    // four-wheel drive), imbalance, and force against command force.
+    // four-wheel drive), imbalance, and force against command force; null until first shown.
     QFrame* panelGrafico = nullptr;
     QTabWidget* AdvPageControlAsseRiepilogo = nullptr;
     QWidget* AdvTabSheet3 = nullptr;
@@ -165,6 +165,8 @@ private:
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
+    // The step charts and their pages, made once, when the panel or a chart is first shown.
+    void creaGraficiPasso();
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
     std::array<QFrame*, 10> m_pannelli{};
