@@ -434,13 +434,13 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
         }
     }
     memorizza(2, 0, s0);
+    // The marker is point 0 of channel 4, counted as one point (none: no count).
     if (marcatore) {
         serie(g, 4).punti.push_back(puntoMarcatore);
         memorizzaPunto(2, 4, 0, puntoMarcatore);
-        const int gr = numeroGrafico(2);
-        if (gr != 0)
-            m_indici[static_cast<std::size_t>(gr - 1)][4] = 1;
     }
+    if (const int gr = numeroGrafico(2); gr != 0)
+        m_indici[static_cast<std::size_t>(gr - 1)][4] = marcatore ? 1 : 0;
 
     // The diagonal and the two limit lines, from 10 N to 5000 N.
     const double f = 1.0 - L / 100.0;
