@@ -176,6 +176,7 @@ void TFORMPROVARULLIBASE::costruisci()
     RIEPILOGOFINALE = gruppo("RIEPILOGOFINALE");
     lblImpostaFrenoSoccorso = etichetta(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
                                         {12, 600, 200, 30}, 0);
+    costruisciRiepiloghi();
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
     PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
     new QVBoxLayout(PANELMESSAGGICONFERMA);
