@@ -71,6 +71,16 @@ TPROVARULLIBASE& TFORMPROVARULLIBASE::prova()
 
 // ---- construction ----
 
+QLabel* TFORMPROVARULLIBASE::etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo)
+{
+    auto* l = new QLabel(testo, padre);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(r);
+    l->setProperty("gruppo", gruppo);
+    return l;
+}
+
 QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
 {
     auto* f = new QFrame(this);
@@ -83,14 +93,6 @@ QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
 void TFORMPROVARULLIBASE::costruisci()
 {
     resize(kLarghezza, kAltezza);
-    const auto etichetta = [](QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo) {
-        auto* l = new QLabel(testo, padre);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(r);
-        l->setProperty("gruppo", gruppo);
-        return l;
-    };
     const auto barra = [](QWidget* padre, const char* nome, QRect r, Qt::Orientation o = Qt::Horizontal) {
         auto* b = new QProgressBar(padre);
         b->setObjectName(QString::fromLatin1(nome));

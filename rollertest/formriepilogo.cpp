@@ -146,14 +146,6 @@ TTAVOLOZZA tavolozzaColonna(TCELLA TRIGAAUTOCARRO::*cella)
 
 void TFORMPROVARULLIBASE::costruisciRiepiloghi()
 {
-    const auto etichetta = [](QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo) {
-        auto* l = new QLabel(testo, padre);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(r);
-        l->setProperty("gruppo", gruppo);
-        return l;
-    };
     const auto riquadro = [](QWidget* padre, const char* nome, QRect r) {
         auto* f = new QFrame(padre);
         f->setObjectName(QString::fromLatin1(nome));
@@ -273,7 +265,7 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     grande.setBold(true);
     ESITOFINALE->setFont(grande);
 
-    PANEL_VEICOLO = riquadro(RIEPILOGOFINALE, "PANEL_VEICOLO", {650, 20, 364, 480});
+    PANEL_VEICOLO = riquadro(RIEPILOGOFINALE, "PANEL_VEICOLO", {650, 20, 364, 530});
     AUTOALTO = etichetta(PANEL_VEICOLO, "AUTOALTO", QString(), {44, 20, 276, 440}, 0);
     AUTOALTO->setScaledContents(true);
     FRECCIASX = etichetta(PANEL_VEICOLO, "FRECCIASX", QStringLiteral("\u25C0"), {0, 200, 40, 80}, 0);
@@ -282,8 +274,9 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
         applica(f, {QColor(0, 30, 60), QColor(255, 0, 0)});
         f->hide();
     }
-    sosLink = etichetta(RIEPILOGOFINALE, "sosLink", QStringLiteral("SOS"), {780, 560, 100, 40}, 0);
-    derLink = etichetta(RIEPILOGOFINALE, "derLink", QStringLiteral("DER"), {900, 560, 100, 40}, 0);
+    // The suspension and drift summaries open from the vehicle picture.
+    sosLink = etichetta(PANEL_VEICOLO, "sosLink", QStringLiteral("SOS"), {44, 475, 130, 40}, 0);
+    derLink = etichetta(PANEL_VEICOLO, "derLink", QStringLiteral("DER"), {190, 475, 130, 40}, 0);
     sosLink->hide();
     derLink->hide();
 
@@ -477,8 +470,6 @@ void TFORMPROVARULLIBASE::mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r)
 {
     RIEPILOGOAUTO->hide();
     PANEL_VEICOLO->hide();
-    sosLink->hide();
-    derLink->hide();
     RIEPILOGOAUTOCARRO->show();
     PANEL_AUTOCARRO->show();
     lblImpostaFrenoSoccorso->show();

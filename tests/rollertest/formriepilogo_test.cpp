@@ -5,7 +5,7 @@
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/riepilogo.h"
 
-#include "stato/programma.h"
+#include "riepilogofixture.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -43,31 +43,17 @@ struct ServiziTradotti : TSERVIZIPROVA {
 
 class FormRiepilogo : public ::testing::Test {
 protected:
-    TPROGRAMMA programma;
+    DatiRiepilogo dati;
+    TPROGRAMMA& programma = dati.programma;
+    TRISULTATIASSETOTALE* R = dati.R.get();
     TSERVIZIPROVA servizi;
-    std::unique_ptr<TRISULTATIASSETOTALE> R = std::make_unique<TRISULTATIASSETOTALE>();
     QString cartella = testutil::freshDir(QStringLiteral("formriepilogo"));
 
-    // A four-wheel car, parking brake on axle 2, every figure within its threshold.
+    // The car of the summary tests, with a small imbalance and firm command forces.
     void SetUp() override
     {
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.NRUOTE = 4;
-        v.NUMASSI = 2;
-        v.CATEGORIA = "AUTO";
-        v.FRENOSTAZ = "2";
-        programma.STAZIONAMENTO = true;
         programma.DATA_DIR = cartella;
-        programma.SOGLIAEFFSERVIZIO = 50;
-        programma.SOGLIADISSSERVIZIO = 20;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.EFFTOTSERVIZIO = 60;
-        programma.EFFTOTSTAZIONAMENTO = 20;
         for (int k = 1; k <= 3; ++k) {
-            (*R)[k].PESOSX = (*R)[k].PESODX = k == 1 ? 4000 : 3000;
-            (*R)[k].FRENOSX = 2500;
-            (*R)[k].FRENODX = 2400;
             (*R)[k].FRENODISS = 4;
             (*R)[k].PED1 = (*R)[k].PED2 = 40;
         }
@@ -109,6 +95,7 @@ TEST_F(FormRiepilogo, CarThatPasses)
 {
     immagine("AUTOALTO.BMP");
     (*R)[1].PED1 = 8;   // a weak command force is marked, the verdict stays
+    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
     TFORMPROVARULLIBASE form(programma, servizi);
     form.mostraRiepilogoFinale(auto_(), cartella);
     form.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
@@ -145,6 +132,9 @@ TEST_F(FormRiepilogo, CarThatPasses)
     EXPECT_FALSE(form.AUTOALTO->pixmap().isNull());
     EXPECT_TRUE(form.FRECCIASX->isVisibleTo(&form));
     EXPECT_FALSE(form.FRECCIADX->isVisibleTo(&form));
+    // The suspension summary is offered on a bench with the suspension test only.
+    EXPECT_TRUE(form.sosLink->isVisibleTo(&form));
+    EXPECT_FALSE(form.derLink->isVisibleTo(&form));
 }
 
 TEST_F(FormRiepilogo, CarFailedByImbalanceThenRepainted)
