@@ -596,6 +596,12 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
     NewCompassAgo->setValue(0);
     PROGRESSFRENOSX->setValue(0);
     PROGRESSFRENODX->setValue(0);
+    // Until the next reading the live labels are silver and the force bars red.
+    lblDissimetria->setText(QStringLiteral("-"));
+    for (QLabel* l : {LabelFrenoSX, LabelFrenoDX, lblDissimetria})
+        l->setStyleSheet(stileEtichetta(QColor(192, 192, 192), Qt::black));
+    for (QProgressBar* b : {PROGRESSFRENOSX, PROGRESSFRENODX})
+        b->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(QColor(255, 0, 0).name()));
 }
 
 void TFORMPROVARULLIBASE::mostraSecondi(const QString& testo)

@@ -343,6 +343,9 @@ void TFORMPROVARULLIBASE::mostraDissimetria(const QString& testo, bool entroLimi
     // The dial's section between the two forces shows again, green within the limit.
     m_opacitaQuadrante = 200;
     NewCompass->setProperty("coloreSezione", entroLimite ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    // The label takes the section's colour when its text changes.
+    if (lblDissimetria->text() == testo)
+        return;
     lblDissimetria->setText(testo);
     lblDissimetriaChange();
 }

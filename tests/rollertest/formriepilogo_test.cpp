@@ -290,14 +290,20 @@ TEST_F(FormRiepilogo, PartialSummaryLooks)
 TEST_F(FormRiepilogo, LiveImbalanceLabel)
 {
     TFORMPROVARULLIBASE form(programma, servizi);
+    const QColor argento(192, 192, 192);
+    // A new step: "-" in silver, which a reading below 200 N on a side leaves as it is.
+    form.azzeraIndicatori();
+    EXPECT_EQ(form.lblDissimetria->text(), "-");
+    EXPECT_LOOK(form.lblDissimetria, argento, kNero);
+    form.mostraDissimetria("-", false);
+    EXPECT_LOOK(form.lblDissimetria, argento, kNero);
+    // A value takes the colour of the limit.
     form.mostraDissimetria("12%", true);
     EXPECT_EQ(form.lblDissimetria->text(), "12%");
     EXPECT_LOOK(form.lblDissimetria, kVerde, kBianco);
     form.mostraDissimetria("25%", false);
     EXPECT_EQ(form.lblDissimetria->text(), "25%");
     EXPECT_LOOK(form.lblDissimetria, kRosso, kGiallo);
-    // Below 200 N on a side the value is not shown; the look follows the limit still.
-    form.trasparenzaQuadrante();
     form.mostraDissimetria("-", true);
     EXPECT_EQ(form.lblDissimetria->text(), "-");
     EXPECT_LOOK(form.lblDissimetria, kVerde, kBianco);
