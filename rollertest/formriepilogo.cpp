@@ -181,6 +181,11 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
         (*l.didascalia)->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         *l.valore = etichetta(RIEPILOGO, l.nomeValore, QString(), {350, y, 170, 56}, 21);
         applica(*l.valore, kPassoNonGiudicato);
+        for (QLabel* e : {*l.didascalia, *l.valore}) {
+            QFont f = e->font();
+            f.setPixelSize(22);
+            e->setFont(f);
+        }
         // Each line is shown by the step's outcome.
         (*l.didascalia)->hide();
         (*l.valore)->hide();
@@ -190,9 +195,19 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     // Final summary of a car or motorcycle.
     RIEPILOGOAUTO = riquadro(RIEPILOGOFINALE, "RIEPILOGOAUTO", {0, 0, 640, 600});
     const int colonne[] = {10, 125, 210, 295, 380, 465, 550};
-    const char* const intestazioni[] = {"", "PESO [N]", "FRENO SX", "EFF. SX %", "DISS. %", "FRENO DX", "EFF. DX %"};
+    // Column headers (named, so that the form's translation finds them).
+    const std::pair<const char*, const char*> intestazioni[] = {
+        {"", ""},
+        {"LABPESO", "PESO [N]"},
+        {"LABFRENOSX", "FRENO SX"},
+        {"LABEFFSX", "EFF. SX %"},
+        {"LABDISS", "DISS. %"},
+        {"LABFRENODX", "FRENO DX"},
+        {"LABEFFDX", "EFF. DX %"},
+    };
     for (int c = 1; c < 7; ++c)
-        etichetta(RIEPILOGOAUTO, "", QString::fromLatin1(intestazioni[c]), {colonne[c], 20, 82, 40}, 22);
+        etichetta(RIEPILOGOAUTO, intestazioni[c].first, QString::fromLatin1(intestazioni[c].second),
+                  {colonne[c], 20, 82, 40}, 22);
     etichetta(RIEPILOGOAUTO, "LABASSE1", QStringLiteral("ASSE 1"), {colonne[0], 65, 110, 40}, 22);
     etichetta(RIEPILOGOAUTO, "LABASSE2", QStringLiteral("ASSE 2"), {colonne[0], 110, 110, 40}, 22);
     const auto riga = [&](QWidget* padre, int yRiga, std::initializer_list<std::pair<QLabel**, const char*>> celle,
@@ -272,6 +287,9 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     FRECCIADX = etichetta(PANEL_VEICOLO, "FRECCIADX", QStringLiteral("\u25B6"), {324, 200, 40, 80}, 0);
     for (QLabel* f : {FRECCIASX, FRECCIADX}) {
         applica(f, {QColor(0, 30, 60), QColor(255, 0, 0)});
+        QFont freccia = f->font();
+        freccia.setPixelSize(40);
+        f->setFont(freccia);
         f->hide();
     }
     // The suspension and drift summaries open from the vehicle picture.
@@ -283,14 +301,16 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     // Final summary of a truck.
     RIEPILOGOAUTOCARRO = riquadro(RIEPILOGOFINALE, "RIEPILOGOAUTOCARRO", {0, 0, 1024, 671});
     PANEL_AUTOCARRO = riquadro(RIEPILOGOAUTOCARRO, "PANEL_AUTOCARRO", {0, 0, 1024, 440});
-    constexpr int larghezza = 77;
-    const auto xColonna = [](int c) { return 10 + c * larghezza; };
+    // The first column holds "ASSE STAZ n", the others figures.
+    const auto xColonna = [](int c) { return c == 0 ? 10 : 115 + (c - 1) * 74; };
+    const auto larghezza = [](int c) { return c == 0 ? 102 : 71; };
     for (std::size_t c = 0; c < std::size(kColonne); ++c)
         etichetta(PANEL_AUTOCARRO, "", QString::fromLatin1(kColonne[c].intestazione),
-                  {xColonna(int(c)), 5, larghezza - 3, 26}, 26);
+                  {xColonna(int(c)), 5, larghezza(int(c)), 26}, 26)
+            ->setObjectName(QStringLiteral("LAB") + QString::fromLatin1(kColonne[c].prefisso));
     const auto cella = [&](const char* prefisso, int n, int c, int yRiga) {
         const QString nome = QString::fromLatin1(prefisso) + QString::number(n);
-        QLabel* l = etichetta(PANEL_AUTOCARRO, "", QString(), {xColonna(c), yRiga, larghezza - 3, 26}, 27);
+        QLabel* l = etichetta(PANEL_AUTOCARRO, "", QString(), {xColonna(c), yRiga, larghezza(c), 26}, 27);
         l->setObjectName(nome);
         l->hide();
         m_celleAutocarro.insert(nome, l);
@@ -311,7 +331,8 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     };
     QLabel* labMassa = nullptr;
     totaleAutocarro(0, &labMassa, "LABMASSATOTALE", "MASSA TOTALE [daN] / [Kg]", &massaTotaleN, "massaTotaleN");
-    massaTotaleKg = etichetta(RIEPILOGOAUTOCARRO, "massaTotaleKg", QString(), {560, 450, 150, 28}, 29);
+    massaTotaleN->setGeometry(400, 450, 85, 28);
+    massaTotaleKg = etichetta(RIEPILOGOAUTOCARRO, "massaTotaleKg", QString(), {490, 450, 85, 28}, 29);
     totaleAutocarro(1, &LABEFFTOTALESERVIZIOAUTOCARRO, "LABEFFTOTALESERVIZIOAUTOCARRO", "Eff. Freno Servizio",
                     &EFFTOTALESERVIZIOAUTOCARRO, "EFFTOTALESERVIZIOAUTOCARRO");
     totaleAutocarro(2, &LABEFFTOTALESERVIZIOESTRAUTOCARRO, "LABEFFTOTALESERVIZIOESTRAUTOCARRO",
@@ -326,10 +347,12 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
                     &EFFTOTALESTAZAUTOCARRO, "EFFTOTALESTAZAUTOCARRO");
     totaleAutocarro(6, &LABEFFTOTALESTAZCOMBAUTOCARRO, "LABEFFTOTALESTAZCOMBAUTOCARRO", "Eff. Staz. Combinazione",
                     &EFFTOTALESTAZCOMBAUTOCARRO, "EFFTOTALESTAZCOMBAUTOCARRO");
-    ESITOFINALEAUTOCARRO = etichetta(RIEPILOGOAUTOCARRO, "ESITOFINALEAUTOCARRO", QString(), {720, 520, 294, 80}, 0);
-    ESITOFINALEAUTOCARRO->setFont(grande);
+    ESITOFINALEAUTOCARRO = etichetta(RIEPILOGOAUTOCARRO, "ESITOFINALEAUTOCARRO", QString(), {590, 520, 424, 80}, 0);
+    QFont medio = grande;
+    medio.setPixelSize(40);
+    ESITOFINALEAUTOCARRO->setFont(medio);
     // The secondary-brake layout opens from the truck summary.
-    lblImpostaFrenoSoccorso->setGeometry(720, 450, 294, 40);
+    lblImpostaFrenoSoccorso->setGeometry(590, 465, 424, 40);
     new TCLIC(lblImpostaFrenoSoccorso, [this] { lblImpostaFrenoSoccorsoClick(); });
     lblImpostaFrenoSoccorso->hide();
     RIEPILOGOAUTO->hide();
@@ -476,6 +499,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r)
     RIEPILOGOAUTOCARRO->show();
     PANEL_AUTOCARRO->show();
     lblImpostaFrenoSoccorso->show();
+    lblImpostaFrenoSoccorso->raise();
 
     for (QLabel* l : std::as_const(m_celleAutocarro)) {
         l->hide();
