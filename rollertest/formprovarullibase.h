@@ -80,6 +80,7 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void chiusuraAutomatica() override;
     void mostraDissimetria(const QString& testo, bool entroLimite) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;

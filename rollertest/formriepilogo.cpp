@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QTimer>
 
 #include <functional>
 #include <tuple>
@@ -540,6 +541,11 @@ void TFORMPROVARULLIBASE::mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r)
         if (didascalia)
             didascalia->setVisible(c->visibile);
     }
+}
+
+void TFORMPROVARULLIBASE::chiusuraAutomatica()
+{
+    Timerchiudi->start();
 }
 
 // ---- parking-axle switch of the car summary ----

@@ -14,6 +14,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,21 @@ TEST_F(FormRiepilogo, LiveImbalanceLabel)
     form.mostraDissimetria("-", true);
     EXPECT_EQ(form.lblDissimetria->text(), "-");
     EXPECT_LOOK(form.lblDissimetria, kVerde, kBianco);
+}
+
+TEST_F(FormRiepilogo, CloseAtTheEndGoesThroughTheExitKey)
+{
+    servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = true;
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().RISULTATIVEICOLO = *R;
+    form.prova().PROVAPFRATTIVA = true;
+    form.VISUALIZZA_RIEPILOGO_FINALE();
+    // The summary stays on screen until the closing timer presses F4.
+    EXPECT_TRUE(form.Timerchiudi->isActive());
+    EXPECT_TRUE(form.prova().PROVAPFRATTIVA);
+    form.Timerchiudi->stop();
+    form.TimerchiudiTimer();
+    EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
 }
 
 TEST_F(FormRiepilogo, TextsGoThroughTheFormsLanguage)
