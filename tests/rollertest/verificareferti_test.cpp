@@ -238,6 +238,8 @@ TEST_F(GiroReferti, FourWheelDriveCarWithoutParkingTest)
     ASSERT_EQ(prova->TOTPROVEDAFARE, 4);
     comandi(350, 350);
     EXPECT_EQ(verifica({kPfr, kSos, kDer, kPes}), QStringList());
+    // The parking brake was not tested on the rollers: the file says why.
+    EXPECT_TRUE(referti::comeLoader(cartella + "/" + kNumero + ".PFR").contains("ProvaFreni/Note=Freno Stazionamento non eseguito"));
 }
 
 TEST_F(GiroReferti, MotorcycleOnTheLeftRollers)
