@@ -18,6 +18,7 @@ class QDial;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QSlider;
 class QPushButton;
 class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
@@ -77,6 +78,12 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void mostraBarraDeriva(int mm) override;
+    void mostraValoreDeriva(const QString& testo) override;
+    void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
+    void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx) override;
+    void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
 
     // ---- visual groups and controls ----
     QFrame* PanelTESTI = nullptr;
@@ -116,6 +123,33 @@ public:
     TGrafico* Grafico1 = nullptr;
     TGrafico* Grafico2 = nullptr;
     QFrame* RIEPILOGO_FINALE_SOS = nullptr;
+    // Suspension and drift panels and summaries.
+    QLabel* titoloProva = nullptr;
+    QLabel* labelSuperiore = nullptr;
+    QLabel* labelCentrale = nullptr;
+    QSlider* derivaTrackBar = nullptr;
+    QLabel* TitoloSuperiore = nullptr;
+    QLabel* titoloLabelDerivaANT = nullptr;
+    QLabel* labelDerivaFinaleANT = nullptr;
+    QLabel* labelDirezioneANT = nullptr;
+    QLabel* titoloLabelDerivaPOS = nullptr;
+    QLabel* labelDerivaFinalePOS = nullptr;
+    QLabel* labelDirezionePOS = nullptr;
+    QLabel* valoreEUSAMASX = nullptr;
+    QLabel* ValoreeusamaDX = nullptr;
+    QLabel* labelSbilanciamento = nullptr;
+    QLabel* valoreSbilanciamento = nullptr;
+    QLabel* valoreAntSX = nullptr;
+    QLabel* valoreAntDX = nullptr;
+    QLabel* valorePosSX = nullptr;
+    QLabel* valorePosDX = nullptr;
+    QLabel* sbilanciamentoAnteriore = nullptr;
+    QLabel* sbilanciamentoPosteriore = nullptr;
+    QLabel* pesoRuotaAntSX = nullptr;
+    QLabel* pesoRuotaAntDX = nullptr;
+    QLabel* pesoRuotaPosSX = nullptr;
+    QLabel* pesoRuotaPosDX = nullptr;
+    QLabel* pesoTotaleVeicolo = nullptr;
     QFrame* RIEPILOGO = nullptr;
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
@@ -148,6 +182,7 @@ protected:
 
 private:
     void costruisci();
+    void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
