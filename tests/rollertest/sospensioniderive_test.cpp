@@ -4,11 +4,16 @@
 
 #include "provafixtures.h"
 
+#include "rollertest/formprovarullibase.h"
+#include "rollertest/grafico.h"
+#include "rollertest/numdisplay.h"
 #include "rollertest/scrittorereferti.h"
 
 #include "benchsim/sospensioni.h"
 
 #include <QDir>
+#include <QLabel>
+#include <QSlider>
 
 #include <algorithm>
 #include <cmath>
@@ -552,5 +557,77 @@ TEST_F(SospensioniDerive, EscDuringTheDriftTestStopsTheMotorsAndCloses)
         EXPECT_TRUE(fileReferto().isEmpty());
         EXPECT_EQ(operatore.conta("MASSA ASSE VEICOLO"), 0);
         veicolo.reset();
+    }
+}
+
+// ---- the form paints what the run hands over ----
+
+TEST_F(SospensioniDerive, FormPaintsTheSuspensionAndDriftPanels)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPANNELLOEUSAMA p;
+    p.sx = {QStringLiteral("66"), TCLASSECOLORE::Verde, true};
+    p.dx = {QStringLiteral("15"), TCLASSECOLORE::Rosso, true};
+    p.sbilanciamento = {QStringLiteral("-"), TCLASSECOLORE::Invariato, true};
+    form.mostraEusama(p);
+    EXPECT_EQ(form.valoreEUSAMASX->text(), "66");
+    EXPECT_TRUE(form.valoreEUSAMASX->styleSheet().contains("#008000"));
+    EXPECT_TRUE(form.ValoreeusamaDX->styleSheet().contains("#ff0000"));
+    EXPECT_EQ(form.valoreSbilanciamento->text(), "-");
+    EXPECT_TRUE(form.valoreSbilanciamento->styleSheet().isEmpty());
+
+    std::vector<int32_t> sx(1199, 3924), dx(1199, 3434);
+    sx[300] = 981;
+    form.mostraGraficiSospensioni(sx, dx);
+    EXPECT_EQ(form.Grafico1->ValoriXOrig()[1][300], 981);
+    EXPECT_EQ(form.Grafico1->ValoriYOrig()[1198], 8 * 1198);
+    EXPECT_TRUE(form.Grafico1->Canali[1].Visible);
+    EXPECT_FALSE(form.Grafico1->Canali[2].Visible);
+    EXPECT_TRUE(form.Grafico2->Canali[2].Visible);
+
+    form.mostraBarraDeriva(-7);
+    form.mostraValoreDeriva(QStringLiteral("-7"));
+    EXPECT_EQ(form.derivaTrackBar->value(), -7);
+    EXPECT_EQ(form.panelValoreDeriva->LbValore->text(), "-7");
+    TDERIVAPROVA d;
+    d.registra(1, -7);
+    form.mostraRiepilogoDeriva(riepilogoDeriva(d, false));
+    EXPECT_EQ(form.labelDerivaFinaleANT->text(), "-15 m/Km");
+    EXPECT_EQ(form.labelDirezioneANT->text(), "7 mm SINISTRA");
+    EXPECT_TRUE(form.labelDirezionePOS->isHidden());
+    form.mostraRiepilogoDeriva(riepilogoDeriva(d, true));
+    EXPECT_FALSE(form.labelDirezionePOS->isHidden());
+    EXPECT_EQ(form.labelDerivaFinalePOS->text(), "0 m/Km");
+}
+
+TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
+{
+    collega();
+    operatore.avantiDaSolo = false;
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale);
+        nuovaProva();
+        prova->PROVAPFRATTIVA = true;
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = manuale;
+        line.scenario().set(pesoAsse, 0);
+        piastraDeriva({{0, 0}});
+        sullePeseTra(1000);
+        qint64 riepilogo = -1;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[2] == QLatin1String("F3 - AVANTI")) {
+                riepilogo = clk.nowMs();
+                if (manuale)
+                    operatore.premiTra(20000, 3);
+            }
+            return false;
+        };
+        prova->PROVA_DERIVA(1);
+        ASSERT_GE(riepilogo, 0);
+        if (manuale) {
+            EXPECT_EQ(clk.nowMs(), riepilogo + 20000);
+        } else {
+            EXPECT_GE(clk.nowMs(), riepilogo + 4000);
+            EXPECT_LT(clk.nowMs(), riepilogo + 4100);
+        }
     }
 }
