@@ -134,6 +134,28 @@ protected:
     {
         return QDir(cartella).entryList({QStringLiteral("REFERTO*")}, QDir::Files);
     }
+    // A whole run with Esc 100 ms after the prompt that shows `fase`: the motors and the
+    // panels stop, nothing is written and the form is asked to close.
+    void escDurante(const QString& fase)
+    {
+        nuovaProva();
+        operatore.chiusure = 0;
+        operatore.testi.clear();
+        bool premuto = false;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if ((a == fase || b == fase) && !premuto) {
+                premuto = true;
+                operatore.premiTra(100, 27);
+            }
+        };
+        prova->esegui();
+        EXPECT_TRUE(premuto);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_TRUE(fileReferto().isEmpty());
+        operatore.suTesto = {};
+    }
 };
 
 // ---- suspension ----
@@ -310,25 +332,9 @@ TEST_F(SospensioniDerive, EscDuringTheSuspensionTestStopsTheMotorsAndCloses)
                             QStringLiteral("USCIRE DAI PANNELLI")};
     for (const QString& fase : fasi) {
         SCOPED_TRACE(fase.toStdString());
-        line.clearRequests();
-        nuovaProva();
-        operatore.chiusure = 0;
-        operatore.testi.clear();
         autoCompleta();
         pannelliConBuche();
-        bool premuto = false;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if ((a == fase || b == fase) && !premuto) {
-                premuto = true;
-                operatore.premiTra(100, 27);
-            }
-        };
-        prova->esegui();
-        EXPECT_TRUE(premuto);
-        EXPECT_FALSE(prova->PROVAPFRATTIVA);
-        EXPECT_GE(operatore.chiusure, 1);
-        EXPECT_EQ(ultimaUscita(), 0);
-        EXPECT_TRUE(fileReferto().isEmpty());
+        escDurante(fase);
         pannelli.reset();
         veicolo.reset();
     }
@@ -538,23 +544,9 @@ TEST_F(SospensioniDerive, EscDuringTheDriftTestStopsTheMotorsAndCloses)
     const QString fasi[] = {QStringLiteral("SALIRE SUL PANNELLO"), QStringLiteral("ATTENDERE RISULTATI")};
     for (const QString& fase : fasi) {
         SCOPED_TRACE(fase.toStdString());
-        nuovaProva();
-        operatore.chiusure = 0;
         autoCompleta();
         line.scenario().set(benchsim::quantity::potenziometro, 2000);
-        bool premuto = false;
-        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
-            if (b == fase && !premuto) {
-                premuto = true;
-                operatore.premiTra(100, 27);
-            }
-        };
-        prova->esegui();
-        EXPECT_TRUE(premuto);
-        EXPECT_FALSE(prova->PROVAPFRATTIVA);
-        EXPECT_GE(operatore.chiusure, 1);
-        EXPECT_EQ(ultimaUscita(), 0);
-        EXPECT_TRUE(fileReferto().isEmpty());
+        escDurante(fase);
         EXPECT_EQ(operatore.conta("MASSA ASSE VEICOLO"), 0);
         veicolo.reset();
     }
