@@ -271,6 +271,51 @@ TEST_F(SospensioniDerive, F1RepeatsBothSidesOfTheAxle)
     EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
 }
 
+TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
+{
+    // The board keeps the first two trace requests unanswered: the left side's acquisition
+    // gives up after 12 s, and the operator repeats the side.
+    assaleSuiPannelli();
+    scendeDaiPannelli();
+    board1.setFault('K', [] {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = 2;
+        return f;
+    }());
+    int errori = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA") && d[2].isEmpty()) {
+            ++errori;
+            EXPECT_EQ(ultimaUscita(), 0);
+            operatore.premiTra(200, 1);
+            return true;
+        }
+        return false;
+    };
+    prova->provaSospensioniAsse(1);
+    EXPECT_EQ(errori, 1);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|TEMPO DI ATTESA OLTRE I LIMITI|"));
+    EXPECT_EQ(line.count('s'), 3);
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 66, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
+
+    // F4 there leaves the test.
+    nuovaProva();
+    prova->PROVAPFRATTIVA = true;
+    board1.setFault('K', benchsim::BoardFault::silence());
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[2].isEmpty()) {
+            operatore.premiTra(200, 4);
+            return true;
+        }
+        return false;
+    };
+    operatore.chiusure = 0;
+    prova->provaSospensioniAsse(1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(operatore.chiusure, 1);
+}
+
 TEST_F(SospensioniDerive, SuspensionSummaryAndResultRule)
 {
     TSOSPENSIONIPROVA s;
