@@ -159,6 +159,11 @@ void TPROVARULLIBASE::preparazionePasso()
     vista.mostraDissimetria(QStringLiteral("-"), true);
     elabora();
 
+    // With the drift plate, a new service step is weighed here, after the drift test.
+    if (servizi.CONFIGURAZIONE.PROVADERATTIVA && PROVAPERASSE != 2 && !stazionamento && !FLAG_RIPETI_PROVA
+        && PROVAPFRATTIVA)
+        derivaEPesatura();
+
     vista.mostraPresenza(true, latoDX);
     logProva(QStringLiteral("Inizio prova asse"));
 }
@@ -494,8 +499,6 @@ void TPROVARULLIBASE::fineSequenza()
         vista.richiestaChiusura();
     }
 }
-
-void TPROVARULLIBASE::provaSospensioniAsse(int) {}
 
 void TPROVARULLIBASE::disegnaGraficiPasso() {}
 

@@ -174,6 +174,7 @@ void TFORMPROVARULLIBASE::costruisci()
     }
     Grafico2->move(10, 340);
     RIEPILOGO_FINALE_SOS = gruppo("RIEPILOGO_FINALE_SOS");
+    costruisciSospensioniDeriva();
     RIEPILOGO = gruppo("RIEPILOGO");
     RIEPILOGOFINALE = gruppo("RIEPILOGOFINALE");
     lblImpostaFrenoSoccorso = etichetta(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),

@@ -19,6 +19,7 @@ class QDial;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QSlider;
 class QPushButton;
 class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
@@ -84,6 +85,12 @@ public:
     void mostraDissimetria(const QString& testo, bool entroLimite) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
+    void mostraBarraDeriva(int mm) override;
+    void mostraValoreDeriva(const QString& testo) override;
+    void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
+    void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx) override;
+    void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
 
     // ---- visual groups and controls ----
     QFrame* PanelTESTI = nullptr;
@@ -123,6 +130,33 @@ public:
     TGrafico* Grafico1 = nullptr;
     TGrafico* Grafico2 = nullptr;
     QFrame* RIEPILOGO_FINALE_SOS = nullptr;
+    // Suspension and drift panels and summaries.
+    QLabel* titoloProva = nullptr;
+    QLabel* labelSuperiore = nullptr;
+    QLabel* labelCentrale = nullptr;
+    QSlider* derivaTrackBar = nullptr;
+    QLabel* TitoloSuperiore = nullptr;
+    QLabel* titoloLabelDerivaANT = nullptr;
+    QLabel* labelDerivaFinaleANT = nullptr;
+    QLabel* labelDirezioneANT = nullptr;
+    QLabel* titoloLabelDerivaPOS = nullptr;
+    QLabel* labelDerivaFinalePOS = nullptr;
+    QLabel* labelDirezionePOS = nullptr;
+    QLabel* valoreEUSAMASX = nullptr;
+    QLabel* ValoreeusamaDX = nullptr;
+    QLabel* labelSbilanciamento = nullptr;
+    QLabel* valoreSbilanciamento = nullptr;
+    QLabel* valoreAntSX = nullptr;
+    QLabel* valoreAntDX = nullptr;
+    QLabel* valorePosSX = nullptr;
+    QLabel* valorePosDX = nullptr;
+    QLabel* sbilanciamentoAnteriore = nullptr;
+    QLabel* sbilanciamentoPosteriore = nullptr;
+    QLabel* pesoRuotaAntSX = nullptr;
+    QLabel* pesoRuotaAntDX = nullptr;
+    QLabel* pesoRuotaPosSX = nullptr;
+    QLabel* pesoRuotaPosDX = nullptr;
+    QLabel* pesoTotaleVeicolo = nullptr;
     QFrame* RIEPILOGO = nullptr;
     // The partial summary of a step: caption label, then value label.
     QLabel *RIEPILOGO_EFFICIENZA = nullptr, *EFFICIENZA_SERV = nullptr;
@@ -203,6 +237,7 @@ private:
     void costruisciRiepiloghi();
     void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);
     void mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r);
+    void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();

@@ -298,6 +298,9 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     derLink = etichetta(PANEL_VEICOLO, "derLink", QStringLiteral("DER"), {190, 475, 130, 40}, 0);
     sosLink->hide();
     derLink->hide();
+    // The links open the suspension and drift summaries of the test.
+    new TCLIC(sosLink, [this] { prova().sosLinkClick(); });
+    new TCLIC(derLink, [this] { prova().derLinkClick(); });
 
     // Final summary of a truck.
     RIEPILOGOAUTOCARRO = riquadro(RIEPILOGOFINALE, "RIEPILOGOAUTOCARRO", {0, 0, 1024, 671});

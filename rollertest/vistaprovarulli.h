@@ -5,11 +5,14 @@
 
 #include "rollertest/esito.h"
 #include "rollertest/riepilogo.h"
+#include "rollertest/sospensioniderive.h"
 
 #include <QColor>
 #include <QString>
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 class TVISTAPROVARULLI {
 public:
@@ -80,4 +83,17 @@ public:
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
     // The final summary; the vehicle picture is a file of `cartellaDati` when it exists.
     virtual void mostraRiepilogoFinale(const TRIEPILOGOFINALE& /*riepilogo*/, const QString& /*cartellaDati*/) {}
+
+    // The drift panel: the bar at `mm` (the bar keeps to its own range) and the value label.
+    virtual void mostraBarraDeriva(int /*mm*/) {}
+    virtual void mostraValoreDeriva(const QString& /*testo*/) {}
+    // The drift summary.
+    virtual void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& /*riepilogo*/) {}
+    // The suspension result labels of the axle under test.
+    virtual void mostraEusama(const TPANNELLOEUSAMA& /*pannello*/) {}
+    // The suspension graphs: the load traces of the axle's left and right wheel, one value
+    // per 8 ms.
+    virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/) {}
+    // The suspension summary.
+    virtual void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& /*riepilogo*/) {}
 };
