@@ -279,22 +279,22 @@ bool TPROVARULLIBASE::frenata()
         };
         if (!(quattro && PROVAPERASSE == 2)
             && (slittamentoSX >= slittamento || velRullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
-            R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            R.TEMPOFRENATASX = int32_t(adesso);
             if (!quattro)
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             slittamentoRaggiunto(true);
         } else if (latoDX && !(quattro && PROVAPERASSE == 1)
                    && (slittamentoDX >= slittamento || velRullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
-            R.TEMPOAZIONAMENTODX = int32_t(adesso);
+            R.TEMPOFRENATADX = int32_t(adesso);
             if (!quattro)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             slittamentoRaggiunto(false);
         } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0 && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             if (PROVAPERASSE == 1)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             else
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             const QString testo = TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + " " + provaCorrente().TIPOCOMANDO
                                   + " (" + QString::number(massimoComando) + " N)";
             traccia("RAGGIUNTO MAX SFORZO " + provaCorrente().TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)");
@@ -308,9 +308,9 @@ bool TPROVARULLIBASE::frenata()
             ferma();
         } else if (quattro && sogliaPedalometro) {
             if (PROVAPERASSE == 1)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             else
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             traccia("RAGGIUNTO SFORZO " + provaCorrente().TIPOCOMANDO + " LATO SX");
             ferma();
             vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + provaCorrente().TIPOCOMANDO + " "
