@@ -600,7 +600,7 @@ TEST_F(ProvaAutocarro, InvalidOrTooShortBraking)
         {"slow, full pressure: valid", 9000, 400, 3.5, ""},
         {"fast, full pressure: too short, valid", 3000, 400, 3.5, ""},
         {"fast, low pressure", 2000, 100, 20, "DURATA FRENATA INSUFFICIENTE"},
-        {"slow, low pressure", 9000, 100, 20, "30% PRESSIONE MASSIMA NON RAGGIUNTA"},
+        {"slow, low pressure", 15000, 100, 20, "30% PRESSIONE MASSIMA NON RAGGIUNTA"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
@@ -627,7 +627,7 @@ TEST_F(ProvaAutocarro, InvalidOrTooShortBraking)
         EXPECT_EQ(prova->frenataTroppoVeloce, c.salitaMs < 6000);
         EXPECT_EQ(nonValida, *c.avviso != 0);
         if (*c.avviso) {
-            EXPECT_TRUE(operatore.avvisi.contains(c.avviso)) << qPrintable(operatore.avvisi.join(" / "));
+            EXPECT_TRUE(operatore.avvisi.contains(c.avviso)) << qPrintable(operatore.avvisi.mid(operatore.avvisi.size() - 4).join(" / "));
         }
         EXPECT_EQ(righe("error.log", "FRENATA NON VALIDA"), *c.avviso ? 1 : 0);
         operatore.suPulsanti = {};
