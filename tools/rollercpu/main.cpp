@@ -12,6 +12,7 @@
 #include "benchsim/serialdevice.h"
 #include "benchsim/veicolo.h"
 #include "instruments/connectscheda.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QDir>
