@@ -91,7 +91,7 @@ bool TPROVARULLIBASE::frenata()
         frenoDX = cypress->frenoDX;
 
         // Braking is present above 1.5 times the parasitic force plus 10 N.
-        const bool frenando = frenoSX > 1.5 * forzaParassitaSx + 10 || (latoDX && frenoDX > 1.5 * forzaParassitaDx + 10);
+        const bool frenando = frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX);
         const double pressione = PressSX ? PressSX->Pressione : 0;
         const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
         if (!frenando) {
