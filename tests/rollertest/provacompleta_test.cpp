@@ -634,3 +634,41 @@ TEST_F(ProvaAutocarro, InvalidOrTooShortBraking)
         veicolo.reset();
     }
 }
+
+TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
+{
+    // Three readings of the braking run get no reply: the speeds of the last good reading
+    // stand, and the run still ends on its time limit, not on a slip.
+    autocarro3Assi();
+    benchsim::PedaleSim debole;
+    debole.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 40000, 400}};
+    debole.kgPerKPa = 2;
+    veicolo->pedale(1, {debole});
+    const auto base = operatore.suTesto;
+    bool guasto = false;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        base(a, b, c);
+        if (b == QLatin1String("MISURA FORZE PARASSITE") && !guasto) {
+            guasto = true;
+            benchsim::BoardFault f = benchsim::BoardFault::silentFrom(clk.nowMs() + 15000);
+            f.times = 9;
+            board1.setFault('X', f);
+        }
+    };
+    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - GRAFICO") && d[1] != QLatin1String(" "))
+            return false;
+        operatore.premiTra(100, 27);
+        return true;
+    };
+    prova->esegui();
+    ASSERT_TRUE(guasto);
+    EXPECT_GE(righe("error.log", "Verifica stato rullo non riuscito : 3"), 1);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX, 0);
+    EXPECT_EQ(righe("error.log", "RAGGIUNTO SLITTAMENTO SINISTRO"), 0);
+    EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
+    if (HasFailure())
+        for (const QString& r : log("error.log").split("\n"))
+            if (r.contains("riuscito") || r.contains("RAGGIUNT"))
+                std::printf("%s\n", qPrintable(r));
+}
