@@ -69,6 +69,21 @@ protected:
         return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.bmp", "*.pdf"}, QDir::Files);
     }
 
+    // Esc on the first partial summary, or on the keys of an invalid braking; `nonValida`
+    // (when given) tells whether those keys came.
+    void escAlPrimoRiepilogo(bool* nonValida = nullptr)
+    {
+        operatore.suPulsanti = [this, nonValida](const std::array<QString, 4>& d) {
+            const bool chiave = d == std::array<QString, 4>{"F1 - RIPETI", " ", " ", "F4 - USCITA"};
+            if (nonValida)
+                *nonValida = *nonValida || chiave;
+            if (d[1] != QLatin1String("F2 - GRAFICO") && !chiave)
+                return false;
+            operatore.premiTra(100, 27);
+            return true;
+        };
+    }
+
     // The operator drives the axle off as soon as asked.
     void esce(const QString& testo)
     {
@@ -348,13 +363,7 @@ TEST_F(ProvaCompleta, SlipEqualToTheLimitStopsTheRun)
         programma.STAZIONAMENTO = false;
         auto2Assi(5000);
         veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, kInizioFrenata, c.fattore);
-        // Leave at the first partial summary.
-        operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
-            if (d[1] != QLatin1String("F2 - GRAFICO"))
-                return false;
-            operatore.premiTra(100, 27);
-            return true;
-        };
+        escAlPrimoRiepilogo();
         prova->esegui();
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         EXPECT_EQ(r.TEMPOFRENATASX > 0, c.ferma);
@@ -494,6 +503,14 @@ protected:
             }
         };
     }
+    // On axle 1 the pressure rises all through the run and the wheels never lock.
+    void frenataDebole()
+    {
+        benchsim::PedaleSim debole;
+        debole.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 40000, 400}};
+        debole.kgPerKPa = 2;
+        veicolo->pedale(1, {debole});
+    }
     // Requests of one letter to one board at or after a time of the clock.
     int richieste(char lettera, int indirizzo, qint64 daMs, const QByteArray& inizio = {}) const
     {
@@ -561,16 +578,8 @@ TEST_F(ProvaAutocarro, RunWithoutSlipEndsAfterThirtySeconds)
     // A weak brake never locks a wheel: the truck run ends on its time limit, no braking
     // time is stored, and the step is still a valid measurement.
     autocarro3Assi();
-    benchsim::PedaleSim debole;
-    debole.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 40000, 400}};
-    debole.kgPerKPa = 2;
-    veicolo->pedale(1, {debole});
-    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
-        if (d[1] != QLatin1String("F2 - GRAFICO") && d[1] != QLatin1String(" "))
-            return false;
-        operatore.premiTra(100, 27);
-        return true;
-    };
+    frenataDebole();
+    escAlPrimoRiepilogo();
     prova->esegui();
     const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
     EXPECT_EQ(r.TEMPOFRENATASX, 0);
@@ -613,15 +622,8 @@ TEST_F(ProvaAutocarro, InvalidOrTooShortBraking)
         p.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + c.salitaMs, c.piccoN}};
         p.kgPerKPa = c.kgPerKPa;
         veicolo->pedale(1, {p});
-        // Leave on the first summary or on the invalid-braking keys.
         bool nonValida = false;
-        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            nonValida = nonValida || d == std::array<QString, 4>{"F1 - RIPETI", " ", " ", "F4 - USCITA"};
-            if (d[1] != QLatin1String("F2 - GRAFICO") && d[1] != QLatin1String(" "))
-                return false;
-            operatore.premiTra(100, 27);
-            return true;
-        };
+        escAlPrimoRiepilogo(&nonValida);
         prova->esegui();
         EXPECT_GT(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX, 0);
         EXPECT_EQ(prova->frenataTroppoVeloce, c.salitaMs < 6000);
@@ -640,10 +642,7 @@ TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
     // Three readings of the braking run get no reply: the speeds of the last good reading
     // stand, and the run still ends on its time limit, not on a slip.
     autocarro3Assi();
-    benchsim::PedaleSim debole;
-    debole.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 40000, 400}};
-    debole.kgPerKPa = 2;
-    veicolo->pedale(1, {debole});
+    frenataDebole();
     const auto base = operatore.suTesto;
     bool guasto = false;
     operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
@@ -655,12 +654,7 @@ TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
             board1.setFault('X', f);
         }
     };
-    operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
-        if (d[1] != QLatin1String("F2 - GRAFICO") && d[1] != QLatin1String(" "))
-            return false;
-        operatore.premiTra(100, 27);
-        return true;
-    };
+    escAlPrimoRiepilogo();
     prova->esegui();
     ASSERT_TRUE(guasto);
     EXPECT_GE(righe("error.log", "Verifica stato rullo non riuscito : 3"), 1);
