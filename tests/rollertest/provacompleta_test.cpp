@@ -555,7 +555,11 @@ TEST_F(ProvaAutocarro, ThreeAxleTruckOnATwoBoardBench)
     EXPECT_FALSE(operatore.mostrato("|DURATA FRENATA INSUFFICIENTE|"));
     // The end-of-test zero check: both boards weighed and read on the brake channel.
     ASSERT_GE(verificaZero, 0);
-    EXPECT_GE(richieste('C', 1, verificaZero, "A") + richieste('C', 2, verificaZero, "A"), 0);
+    // The last braking left the boards on the brake cells: one attempt each onto the
+    // weights, then back.
+    EXPECT_EQ(richieste('C', 1, verificaZero, "A"), 1);
+    EXPECT_EQ(richieste('C', 2, verificaZero, "A"), 1);
+    EXPECT_GE(richieste('C', 1, verificaZero, "B"), 1);
     EXPECT_GE(richieste('C', 2, verificaZero, "B"), 1);
     EXPECT_GE(richieste('R', 1, verificaZero), 2);
     EXPECT_GE(richieste('R', 2, verificaZero), 2);
