@@ -572,7 +572,7 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
-        vista.richiestaChiusura();
+        vista.chiusuraAutomatica();
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

@@ -69,6 +69,9 @@ public:
     virtual void messaggio(const QString& testo) = 0;
     // The run asks the form to close as soon as the run returns.
     virtual void richiestaChiusura() = 0;
+    // The test closes by itself a moment after its final summary, through the F4 key (which
+    // stores and delivers the results), as when the operator presses it.
+    virtual void chiusuraAutomatica() {}
 
     // The imbalance label of the measuring panel and the look of the dial's section
     // between the two forces (green within the limit, red beyond).
