@@ -278,8 +278,12 @@ TEST_F(ProvaCompleta, FourWheelDriveCarRunsEachAxleWheelByWheel)
     programma.VEICOLOINESAME.VEICOLO4WD = true;
     programma.STAZIONAMENTO = false;
     auto2Assi(5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    // The driver brakes with the pedal in each of the two runs of an axle.
+    benchsim::PedaleSim pedale;
+    pedale.pedaleN = rampa(kInizioFrenata, 400);
+    pedale.destro = 0.95;
+    veicolo->pedale(1, {pedale});
+    veicolo->pedale(2, {pedale});
     prova->esegui();
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
