@@ -159,6 +159,11 @@ void TPROVARULLIBASE::preparazionePasso()
     vista.mostraDissimetria(QStringLiteral("-"), true);
     elabora();
 
+    // With the drift plate, a new service step is weighed here, after the drift test.
+    if (servizi.CONFIGURAZIONE.PROVADERATTIVA && PROVAPERASSE != 2 && !stazionamento && !FLAG_RIPETI_PROVA
+        && PROVAPFRATTIVA)
+        derivaEPesatura();
+
     vista.mostraPresenza(true, latoDX);
     logProva(QStringLiteral("Inizio prova asse"));
 }
@@ -487,23 +492,37 @@ void TPROVARULLIBASE::fineSequenza()
                             QStringLiteral("F4 - USCITA"));
         return;
     }
-    // A test that stopped before its end closes the form (once).
+    // A test that stopped before its end closes the form (once), leaving no pictures.
     PROVAPFRATTIVA = false;
+    eliminaImmaginiGrafici();
     if (!m_chiusuraRichiesta) {
         m_chiusuraRichiesta = true;
         vista.richiestaChiusura();
     }
 }
 
-void TPROVARULLIBASE::provaSospensioniAsse(int) {}
-
 void TPROVARULLIBASE::verificaTaraturaZero()
 {
     const QString& b1 = programma.INDIRIZZOBANCO1;
-    const QString b2 = programma.TIPOSCHEDA != 0 ? programma.INDIRIZZOBANCO2 : b1;
+    const QString& b2 = programma.INDIRIZZOBANCO2;
+    const bool seconda = programma.TIPOSCHEDA != 0;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("VERIFICA TARATURA DI ZERO"), QStringLiteral("ATTENDERE PREGO"), QString());
-    if (commutazione != QLatin1String("PESO"))
-        COMMUTA_CANALE_PESO();
+    // One attempt per board onto the weights.
+    if (commutazione != QLatin1String("PESO")) {
+        const auto prova = [&](const QString& indirizzo, const QString& suffisso) {
+            traccia(QStringLiteral("Tentativo commutazione canale PESO") + suffisso);
+            const QString r = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
+            if (r == QLatin1String("OK"))
+                traccia(QStringLiteral("Commutazione canale PESO") + suffisso + QStringLiteral(" eseguita"));
+            attendi(100);
+            return r;
+        };
+        QString r = prova(b1, QString());
+        if (r == QLatin1String("OK") && seconda)
+            r = prova(b2, QStringLiteral(" seconda scheda"));
+        if (r == QLatin1String("OK"))
+            commutazione = QStringLiteral("PESO");
+    }
     if (commutazione != QLatin1String("PESO"))
         return;
     attendi(100);
@@ -511,17 +530,38 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     bool letto = false;
     while (!letto && PROVAPFRATTIVA && (orologio().nowMs() - t) / 1000 <= 10) {
         traccia(QStringLiteral("Tentativo lettura canali peso"));
-        letto = cypress->pesaturaRulliAutocarro(b1, b2);
+        letto = cypress->pesaturaRulliAutocarro(b1, seconda ? b2 : b1);
         attendi(50);
     }
     if (!letto) {
         traccia(QStringLiteral("Lettura canali PESO errata"));
         return;
     }
-    COMMUTA_CANALE_FRENO();
+    // Back to the brake cells, each board retried for 10 whole seconds.
+    if (commutazione != QLatin1String("FRENO")) {
+        const auto commuta = [&](const QString& indirizzo, const QString& suffisso) {
+            const qint64 inizio = orologio().nowMs();
+            QString r = QStringLiteral("KO");
+            while (r != QLatin1String("OK") && PROVAPFRATTIVA && (orologio().nowMs() - inizio) / 1000 <= 10) {
+                traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
+                r = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
+                if (r == QLatin1String("OK"))
+                    traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
+                attendi(20);
+            }
+            return r;
+        };
+        QString r = commuta(b1, QString());
+        if (r == QLatin1String("OK") && seconda) {
+            attendi(100);
+            r = commuta(b2, QStringLiteral(" DESTRO"));
+        }
+        if (r == QLatin1String("OK"))
+            commutazione = QStringLiteral("FRENO");
+    }
     attendi(100);
-    if (dueSchede())
-        cypress->rilevaForzaFrenanteRulliAutocarro(b1, programma.INDIRIZZOBANCO2);
+    if (seconda)
+        cypress->rilevaForzaFrenanteRulliAutocarro(b1, b2);
     else
         cypress->rilevaForzaFrenanteRulli(b1);
 }
@@ -534,7 +574,7 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
-        vista.richiestaChiusura();
+        vista.chiusuraAutomatica();
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

@@ -91,7 +91,7 @@ bool TPROVARULLIBASE::frenata()
         frenoDX = cypress->frenoDX;
 
         // Braking is present above 1.5 times the parasitic force plus 10 N.
-        const bool frenando = frenoSX > 1.5 * forzaParassitaSx + 10 || (latoDX && frenoDX > 1.5 * forzaParassitaDx + 10);
+        const bool frenando = frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX);
         const double pressione = PressSX ? PressSX->Pressione : 0;
         const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
         if (!frenando) {
@@ -234,19 +234,21 @@ bool TPROVARULLIBASE::frenata()
             vista.mostraDissimetria(QStringLiteral("-"), true);
         }
 
-        // Slip of each side.
+        // Slip of each side. A truck bench compares the roller with 95 % of the sensing
+        // roll; the reading itself stays as read, so that a cycle whose reading failed does
+        // not shrink it once more and fake a slip.
+        const double rullinoSx = truck ? velRullinoSx * 0.95 : velRullinoSx;
+        const double rullinoDx = truck ? velRullinoDx * 0.95 : velRullinoDx;
         if (truck) {
-            velRullinoSx *= 0.95;
-            velRullinoDx *= 0.95;
             if (velRulloSx > 0)
-                slittamentoSX = (velRulloSx - velRullinoSx) / velRulloSx * 100;
+                slittamentoSX = (velRulloSx - rullinoSx) / velRulloSx * 100;
             if (latoDX && velRulloDx > 0)
-                slittamentoDX = (velRulloDx - velRullinoDx) / velRulloDx * 100;
+                slittamentoDX = (velRulloDx - rullinoDx) / velRulloDx * 100;
         } else {
             if (velRullinoSxVuoto > 0)
-                slittamentoSX = (velRullinoSxVuoto - velRullinoSx) / velRullinoSxVuoto * 100;
+                slittamentoSX = (velRullinoSxVuoto - rullinoSx) / velRullinoSxVuoto * 100;
             if (latoDX && velRullinoDxVuoto > 0)
-                slittamentoDX = (velRullinoDxVuoto - velRullinoDx) / velRullinoDxVuoto * 100;
+                slittamentoDX = (velRullinoDxVuoto - rullinoDx) / velRullinoDxVuoto * 100;
         }
         if (programma.FLAGDEBUG) {
             logFile(QStringLiteral("zorpo.log"), QString(91, QLatin1Char('*')));
@@ -254,8 +256,8 @@ bool TPROVARULLIBASE::frenata()
                                                      + QString::number(velRulloDx));
             logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + QString::number(velRullinoSxVuoto)
                                                      + " Vel Rullino a vuoto DX: " + QString::number(velRullinoDxVuoto));
-            logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(velRullinoSx) + " Vel Rullino DX: "
-                                                     + QString::number(velRullinoDx));
+            logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(rullinoSx) + " Vel Rullino DX: "
+                                                     + QString::number(rullinoDx));
             logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
                                                      + QString::number(slittamentoDX));
         }
@@ -268,7 +270,7 @@ bool TPROVARULLIBASE::frenata()
         };
         const auto slittamentoRaggiunto = [&](bool sinistro) {
             traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-            traccia("Vel Rullino: " + QString::number(sinistro ? velRullinoSx : velRullinoDx));
+            traccia("Vel Rullino: " + QString::number(sinistro ? rullinoSx : rullinoDx));
             traccia("Vel Rullino a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
             traccia("Vel Rullo: " + QString::number(sinistro ? velRulloSx : velRulloDx));
             traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
@@ -278,23 +280,23 @@ bool TPROVARULLIBASE::frenata()
             vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         };
         if (!(quattro && PROVAPERASSE == 2)
-            && (slittamentoSX >= slittamento || velRullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
-            R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+            && (slittamentoSX >= slittamento || rullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
+            R.TEMPOFRENATASX = int32_t(adesso);
             if (!quattro)
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             slittamentoRaggiunto(true);
         } else if (latoDX && !(quattro && PROVAPERASSE == 1)
-                   && (slittamentoDX >= slittamento || velRullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
-            R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                   && (slittamentoDX >= slittamento || rullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
+            R.TEMPOFRENATADX = int32_t(adesso);
             if (!quattro)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             slittamentoRaggiunto(false);
         } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0 && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             if (PROVAPERASSE == 1)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             else
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             const QString testo = TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + " " + provaCorrente().TIPOCOMANDO
                                   + " (" + QString::number(massimoComando) + " N)";
             traccia("RAGGIUNTO MAX SFORZO " + provaCorrente().TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)");
@@ -308,9 +310,9 @@ bool TPROVARULLIBASE::frenata()
             ferma();
         } else if (quattro && sogliaPedalometro) {
             if (PROVAPERASSE == 1)
-                R.TEMPOAZIONAMENTOSX = int32_t(adesso);
+                R.TEMPOFRENATASX = int32_t(adesso);
             else
-                R.TEMPOAZIONAMENTODX = int32_t(adesso);
+                R.TEMPOFRENATADX = int32_t(adesso);
             traccia("RAGGIUNTO SFORZO " + provaCorrente().TIPOCOMANDO + " LATO SX");
             ferma();
             vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + provaCorrente().TIPOCOMANDO + " "

@@ -8,6 +8,9 @@
 
 #include <QChart>
 #include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -760,4 +763,11 @@ void TPROVARULLIBASE::graficiPassoF2()
     }
     vista.mostraPannelloGrafici(true, q);
     disegnaGrafici(*this, false);
+}
+
+void TPROVARULLIBASE::eliminaImmaginiGrafici()
+{
+    const QDir lavoro = QFileInfo(fileLavoro(QStringLiteral("grafico.bmp"))).dir();
+    for (const QString& nome : lavoro.entryList({QStringLiteral("grafico*_asse*.bmp")}, QDir::Files))
+        QFile::remove(lavoro.filePath(nome));
 }

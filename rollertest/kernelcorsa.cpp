@@ -81,3 +81,8 @@ void calcolaPesiDinamici(const TPESIDINAMICI& d, TRISULTATIASSE& R)
     else
         R.PESODINSX = arrotondaInt(d.pesoTOT);
 }
+
+bool frenataPresente(double frenoSX, double frenoDX, double parassitaSX, double parassitaDX, bool latoDX)
+{
+    return frenoSX > 1.5 * parassitaSX + 10 || (latoDX && frenoDX > 1.5 * parassitaDX + 10);
+}

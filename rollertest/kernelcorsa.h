@@ -52,6 +52,10 @@ private:
     double m_max = 0, m_min = 0;
 };
 
+// Braking is present when a side's force is above 1.5 times its parasitic force plus
+// 10 N (the right side counts only on a bench that measures it).
+bool frenataPresente(double frenoSX, double frenoDX, double parassitaSX, double parassitaDX, bool latoDX);
+
 // A truck braking is too fast below 6000 ms from its start to its stop (3000 ms for a
 // parking braking).
 bool frenataTroppoVeloce(int64_t msDaInizioFrenata, bool stazionamento);

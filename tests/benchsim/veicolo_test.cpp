@@ -108,18 +108,104 @@ TEST_F(Veicolo, SensingRollSlowsAsTheWheelLocks)
 {
     using namespace benchsim::quantity;
     v->arriva();
-    // Grip of the left wheel: 0.8 x 400 = 320 kg; slowing from 224 kg to a stop at 320 kg.
-    v->frenata(EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {1000, 0}, {2000, 320}});
+    // Adhesion limit of the left wheel: 0.8 x 400 = 320 kg; slowing from 288 kg to a stop
+    // at 320 kg, where the force stays.
+    v->frenata(EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {1000, 0}, {2000, 320}, {3000, 640}});
     clk.advance(1000);
     manda(kSinistroAvanti);
     clk.advance(1000);
     EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
-    clk.advance(800);   // 12 + 256 kg
-    EXPECT_GT(q(velRullinoSX), 0.1);
-    EXPECT_LT(q(velRullinoSX), 5.0);
-    clk.advance(400);
+    clk.advance(880);   // 284.8 kg
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+    clk.advance(40);    // 297.6 kg: 30 % of the way from 288 to 320
+    EXPECT_NEAR(q(velRullinoSX), 3.5, 1e-9);
+    clk.advance(300);
     EXPECT_EQ(q(velRullinoSX), 0);
     EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 12 + 320);
+}
+
+TEST_F(Veicolo, PedalDrivesTheBrakeRunByRun)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    // Axle 1: the service run follows the pedal, the second run (the hand brake) pulls
+    // harder; a third run repeats the second.
+    benchsim::PedaleSim servizio;
+    servizio.pedaleN = benchsim::Curve{{0, 0}, {1000, 0}, {2000, 200}};
+    servizio.kgPerN = 1;
+    servizio.destro = 0.5;
+    benchsim::PedaleSim mano = servizio;
+    mano.kgPerN = 2;
+    v->pedale(1, {servizio, mano});
+    clk.advance(1000);
+    EXPECT_EQ(q(pedale1), 0);
+    manda(kSinistroAvanti);
+    clk.advance(1490);
+    EXPECT_NEAR(q(pedale1), 100, 1);
+    EXPECT_NEAR(q(frenoSX), 12 + 100, 1);
+    EXPECT_DOUBLE_EQ(q(frenoDX), 0);   // the right roller stands: no force
+    EXPECT_EQ(v->corseAsse(clk.nowMs()), 1);
+    manda(kFermo);
+    clk.advance(3000);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 0);
+    manda(kSinistroAvanti);
+    clk.advance(1490);
+    EXPECT_EQ(v->corseAsse(clk.nowMs()), 2);
+    EXPECT_NEAR(q(frenoSX), 12 + 200, 2);
+    // No air brakes: no line pressure.
+    EXPECT_DOUBLE_EQ(q(pressione("92")), 0);
+}
+
+TEST_F(Veicolo, AirBrakePressureFollowsThePedal)
+{
+    using namespace benchsim::quantity;
+    benchsim::VeicoloConfig c;
+    c.assi = {{3000, 3000}};
+    c.kPaPerN = 2;
+    c.pressioneMaxKPa = 800;
+    c.ritardoPressioneMs = 200;
+    v.reset();
+    v = std::make_unique<benchsim::VeicoloSuiRulli>(line, b1, c);
+    v->arriva();
+    // The driver presses the pedal once outside a run: the pressure follows 200 ms behind,
+    // up to the circuit's largest pressure.
+    v->premePedale(clk.nowMs() + 100, benchsim::Curve{{0, 0}, {1000, 500}, {2000, 0}});
+    clk.advance(1100);
+    EXPECT_NEAR(q(pedale1), 500, 1e-9);
+    EXPECT_NEAR(q(pressione("92")), 2 * 400, 1e-9);
+    clk.advance(200);
+    EXPECT_NEAR(q(pressione("92")), 800, 1e-9);
+    EXPECT_DOUBLE_EQ(q(pressione("91")), q(pressione("92")));
+    clk.advance(2000);
+    EXPECT_EQ(q(pedale1), 0);
+
+    // In a run the force grows with the pressure above 40 kPa.
+    benchsim::PedaleSim aria;
+    aria.pedaleN = benchsim::Curve{{0, 0}, {1000, 0}, {5000, 400}};
+    aria.kgPerKPa = 4;
+    v->pedale(1, {aria});
+    manda(kSinistroAvanti);
+    clk.advance(3190);   // pedal at 3000 ms: 200 N, 400 kPa
+    EXPECT_NEAR(q(pressione("92")), 400, 1e-9);
+    EXPECT_NEAR(q(frenoSX), 12 + 4 * (400 - 40), 1e-9);
+    // At the adhesion limit (2400 kg) the wheel locks and the force stays there.
+    clk.advance(2000);
+    EXPECT_EQ(q(velRullinoSX), 0);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 12 + 2400);
+}
+
+TEST_F(Veicolo, SensingRollAtASetShareOfItsRoller)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    v->rullinoRallentato(1, EventoSim::MotoriAccesi, 2000, 0.5);
+    clk.advance(1000);
+    manda(kSinistroAvanti);
+    clk.advance(1980);
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+    clk.advance(10);
+    EXPECT_NEAR(q(velRullinoSX), 2.5, 1e-9);
 }
 
 TEST_F(Veicolo, RollOutThenTheNextAxle)

@@ -14,6 +14,7 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QDir>
 #include <QFile>
 #include <QTabWidget>
 #include <QImage>
@@ -476,6 +477,19 @@ TEST_F(GraficiProva, AnAdvancedStepDrawsAndSavesItsCharts)
     EXPECT_EQ(prova->grafici[2].serie[2].legenda, "R +30");
     EXPECT_EQ(prova->indicielencodatigrafico[3][0], 40);   // graph 4: step 2, kind 1
     EXPECT_TRUE(QFile::exists(cartella + "/letturafrenata.log"));
+}
+
+TEST_F(GraficiProva, ATestThatStopsBeforeItsEndLeavesNoPictures)
+{
+    prova->disegnaGraficiPasso();
+    QFile altro(cartella + "/logo.bmp");
+    ASSERT_TRUE(altro.open(QIODevice::WriteOnly));
+    altro.close();
+    ASSERT_TRUE(QFile::exists(cartella + "/grafico1_1_asse.bmp"));
+    prova->PROVAPFRATTIVA = false;
+    prova->fineSequenza();
+    EXPECT_EQ(QDir(cartella).entryList({"*.bmp"}, QDir::Files), QStringList({"logo.bmp"}));
+    EXPECT_EQ(vista.chiusure, 1);
 }
 
 TEST_F(GraficiProva, AnAdvancedFourWheelDriveStepDrawsBothRunsAndTheForceCommandChart)

@@ -185,6 +185,25 @@ TEST(Kernel, Deriva)
     EXPECT_EQ(f.minimo(), 500);
 }
 
+TEST(Kernel, FrenataPresente)
+{
+    struct Caso {
+        double sx, dx, parassitaSX, parassitaDX;
+        bool latoDX, attesa;
+    };
+    const Caso casi[] = {
+        {160, 0, 100, 100, true, false},    // 1.5 x 100 + 10 exactly: no braking
+        {160.5, 0, 100, 100, true, true},
+        {0, 190, 100, 120, true, false},    // right side at its own threshold
+        {0, 191, 100, 120, true, true},
+        {0, 5000, 100, 120, false, false},  // no right side on the bench
+        {10, 10, 0, 0, true, false},        // no parasitic force: above 10 N
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(frenataPresente(c.sx, c.dx, c.parassitaSX, c.parassitaDX, c.latoDX), c.attesa)
+            << c.sx << " " << c.dx;
+}
+
 TEST(Kernel, FineFrenata)
 {
     EXPECT_TRUE(frenataTroppoVeloce(5900, false));

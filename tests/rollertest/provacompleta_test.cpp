@@ -3,7 +3,12 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/pressuresensor.h"
+
+#include <QDir>
 #include <QElapsedTimer>
+
+#include <numbers>
 
 namespace {
 
@@ -41,6 +46,42 @@ protected:
         v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
         operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+    }
+
+    // Milliseconds of the clock from each "Esecuzione Frenata" to the "Fine esecuzione
+    // Frenata" after it, in tarvisk.log.
+    QList<qint64> durateFrenate() const
+    {
+        QList<qint64> durate;
+        qint64 inizio = -1;
+        for (const QString& r : log("tarvisk.log").split("\n")) {
+            const QTime t = QTime::fromString(r.mid(11).section(';', 0, 0), "hh.mm.ss.z");
+            if (r.contains("; Esecuzione Frenata"))
+                inizio = t.msecsSinceStartOfDay();
+            else if (r.contains("; Fine esecuzione Frenata") && inizio >= 0)
+                durate << t.msecsSinceStartOfDay() - inizio;
+        }
+        return durate;
+    }
+    // Result files and charts in the work folder.
+    QStringList fileRisultato() const
+    {
+        return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.bmp", "*.pdf"}, QDir::Files);
+    }
+
+    // Esc on the first partial summary, or on the keys of an invalid braking; `nonValida`
+    // (when given) tells whether those keys came.
+    void escAlPrimoRiepilogo(bool* nonValida = nullptr)
+    {
+        operatore.suPulsanti = [this, nonValida](const std::array<QString, 4>& d) {
+            const bool chiave = d == std::array<QString, 4>{"F1 - RIPETI", " ", " ", "F4 - USCITA"};
+            if (nonValida)
+                *nonValida = *nonValida || chiave;
+            if (d[1] != QLatin1String("F2 - GRAFICO") && !chiave)
+                return false;
+            operatore.premiTra(100, 27);
+            return true;
+        };
     }
 
     // The operator drives the axle off as soon as asked.
@@ -89,8 +130,8 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
         EXPECT_GT(r.FRENOSX, 1500);
         EXPECT_GT(r.FRENODX, 1500);
         // The run stopped on the slip of a locking wheel, with its time stored.
-        EXPECT_GT(r.TEMPOAZIONAMENTOSX, 3000);
-        EXPECT_EQ(r.TEMPOAZIONAMENTOSX, r.TEMPOAZIONAMENTODX);
+        EXPECT_GT(r.TEMPOFRENATASX, 3000);
+        EXPECT_EQ(r.TEMPOFRENATASX, r.TEMPOFRENATADX);
         EXPECT_GT(prova->lettureFreno.indiciLetture(passo), 10);
     }
     EXPECT_TRUE(prova->RISULTATIVEICOLO[3].STAZIONAMENTO || prova->piano.passoStazionamento(3));
@@ -133,7 +174,7 @@ TEST_F(ProvaCompleta, BrakingWithoutSlipEndsOnTime)
     EXPECT_TRUE(prova->PROVATERMINATA);
     for (int passo = 1; passo <= 2; ++passo) {
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[passo];
-        EXPECT_EQ(r.TEMPOAZIONAMENTOSX, 0);
+        EXPECT_EQ(r.TEMPOFRENATASX, 0);
         // The braking force and the rolling resistance.
         EXPECT_NEAR(r.FRENOSX, (150 + 12) * 9.81, 30);
         // A minute of cycles fills the step's store to its bound and no further.
@@ -145,14 +186,17 @@ TEST_F(ProvaCompleta, BrakingWithoutSlipEndsOnTime)
 
 TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
 {
-    // Each phase by its prompt, and the braking run 4 s after the parasitic forces began.
+    // Each phase by its prompt (or, for the partial summary, by its key row), and the
+    // braking run 4 s after the parasitic forces began.
     struct Fase {
         QString testo;
         qint64 ritardo;
     };
-    const Fase fasi[] = {{"SALIRE SUI RULLI", 30},       {"MASSA ASSE VEICOLO", 30},
-                         {"MISURA FORZE PARASSITE", 30}, {"MISURA FORZE PARASSITE", 4000},
-                         {"NON USCIRE DAI RULLI", 30},   {"USCIRE DAI RULLI", 30}};
+    const Fase fasi[] = {{"AZZERAMENTO SENSORI", 30},      {"SALIRE SUI RULLI", 30},
+                         {"MASSA ASSE VEICOLO", 30},       {"PARTENZA MOTORI", 30},
+                         {"MISURA VELOCITA' A VUOTO", 30}, {"MISURA FORZE PARASSITE", 30},
+                         {"MISURA FORZE PARASSITE", 4000}, {"F2 - GRAFICO", 30},
+                         {"NON USCIRE DAI RULLI", 30},     {"USCIRE DAI RULLI", 30}};
     for (const Fase& fase : fasi) {
         SCOPED_TRACE(fase.testo.toStdString() + " " + std::to_string(fase.ritardo));
         autoConStazionamento();
@@ -160,21 +204,32 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
         operatore.testi.clear();
         operatore.chiusure = 0;
         bool premuto = false;
+        const auto premi = [&] {
+            premuto = true;
+            clk.scheduleIn(fase.ritardo, [&] { operatore.premi(27); });
+        };
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
             esce(a);
-            if (!premuto && (a == fase.testo || b == fase.testo)) {
-                premuto = true;
-                clk.scheduleIn(fase.ritardo, [&] { operatore.premi(27); });
-            }
+            if (!premuto && (a == fase.testo || b == fase.testo))
+                premi();
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (premuto || d[1] != fase.testo)
+                return false;
+            premi();
+            return true;
         };
         prova->esegui();
         ASSERT_TRUE(premuto);
         EXPECT_FALSE(prova->PROVATERMINATA);
         EXPECT_FALSE(prova->PROVAPFRATTIVA);
         EXPECT_EQ(operatore.chiusure, 1);
+        // The motors stopped and nothing was written but the logs.
         EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_EQ(fileRisultato(), QStringList());
         EXPECT_FALSE(prova->riepilogoFinale.compilato);
         operatore.suTesto = {};
+        operatore.suPulsanti = {};
         veicolo.reset();
     }
 }
@@ -223,8 +278,12 @@ TEST_F(ProvaCompleta, FourWheelDriveCarRunsEachAxleWheelByWheel)
     programma.VEICOLOINESAME.VEICOLO4WD = true;
     programma.STAZIONAMENTO = false;
     auto2Assi(5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    // The driver brakes with the pedal in each of the two runs of an axle.
+    benchsim::PedaleSim pedale;
+    pedale.pedaleN = rampa(kInizioFrenata, 400);
+    pedale.destro = 0.95;
+    veicolo->pedale(1, {pedale});
+    veicolo->pedale(2, {pedale});
     prova->esegui();
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
@@ -287,4 +346,331 @@ TEST_F(ProvaCompleta, RepeatOfAFourWheelDriveStepAsksWhichRun)
     EXPECT_EQ(righe("error.log", "PESATURA COMPLETATA"), 2);
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENODX, 1500);
+}
+
+TEST_F(ProvaCompleta, SlipEqualToTheLimitStopsTheRun)
+{
+    // The sensing roll of the left wheel turns at a set share of its roller once the
+    // driver brakes; with the limit at 50 % a roll at half speed stops the run on its
+    // slip, one at 50.5 % of the speed leaves the run to its time limit of 60 s. The
+    // rollers turn at a speed whose sensing-roll frequency halves exactly.
+    struct Caso {
+        double fattore;
+        bool ferma;
+    };
+    for (const Caso c : {Caso{0.5, true}, Caso{0.505, false}}) {
+        SCOPED_TRACE(c.fattore);
+        nuovaProva();
+        QFile::remove(cartella + "/tarvisk.log");
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 50;
+        board1.config().velocitaRulliKmh = 80.0 / 4.0 * std::numbers::pi * 0.05 * 3.6;   // 80.0 Hz on the sensing roll
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, kInizioFrenata, c.fattore);
+        escAlPrimoRiepilogo();
+        prova->esegui();
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+        EXPECT_EQ(r.TEMPOFRENATASX > 0, c.ferma);
+        EXPECT_EQ(r.TEMPOFRENATADX, r.TEMPOFRENATASX);
+        const QList<qint64> durate = durateFrenate();
+        ASSERT_EQ(durate.size(), 1);
+        if (c.ferma) {
+            EXPECT_LT(durate[0], 10000);
+        } else {
+            EXPECT_GE(durate[0], 60000);
+            EXPECT_LT(durate[0], 60500);
+        }
+        operatore.suPulsanti = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaCompleta, AnyFailedImbalanceGivesANegativeTest)
+{
+    // The pedal brakes both wheels of each axle; an uneven brake leaves the right wheel
+    // of the rear axle at 40 % of the left one. A failed step waits for F3.
+    struct Caso {
+        double destroAsse2;
+        const char* esito;
+    };
+    for (const Caso c : {Caso{1.0, "TEST POSITIVO"}, Caso{0.4, "TEST NEGATIVO"}}) {
+        SCOPED_TRACE(c.esito);
+        nuovaProva();
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = QStringLiteral("2");
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        auto2Assi(5000);
+        benchsim::PedaleSim pedale;
+        pedale.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 4000, 400}};
+        benchsim::PedaleSim storto = pedale;
+        storto.destro = c.destroAsse2;
+        benchsim::PedaleSim leva = pedale;
+        veicolo->pedale(1, {pedale});
+        veicolo->pedale(2, {storto, leva});
+        prova->esegui();
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
+        ASSERT_TRUE(f.compilato);
+        EXPECT_EQ(f.ESITOFINALE.testo, c.esito);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[2].FRENODISS > programma.SOGLIADISSSERVIZIO, c.destroAsse2 < 1);
+        // The brake force rose with the pedal until the wheel slipped near its adhesion limit.
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, (0.9 * 0.8 * 400 + 12) * 9.81);
+        EXPECT_LE(prova->RISULTATIVEICOLO[1].FRENOSX, (0.8 * 400 + 12) * 9.81 + 10);
+        veicolo.reset();
+    }
+}
+
+// ---- a three-axle truck on a truck bench with one board per side ----
+
+class ProvaAutocarro : public ProvaCompleta {
+protected:
+    benchsim::PressureSensor sensori;
+    std::unique_ptr<benchsim::InProcessLine> lineaSensori;
+    bool pedaleVerificato = false;
+
+    void stampaSeFallito()
+    {
+        if (!HasFailure())
+            return;
+        const qsizetype n = operatore.testi.size();
+        for (qsizetype i = std::max<qsizetype>(0, n - 30); i < n; ++i)
+            std::printf("%s\n", qPrintable(operatore.testi[i]));
+        std::printf("%s\n", qPrintable(log("error.log").right(3000)));
+    }
+
+    void SetUp() override
+    {
+        ProvaCompleta::SetUp();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        programma.TIPOSCHEDA = 1;
+        programma.PESE_SEPARATE = true;
+        programma.FLAG_FORZE_ESTRAPOLATE = true;
+        programma.STAZIONAMENTO = true;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.CATEGORIA = QStringLiteral("AUTOCARRO");
+        v.TIPOVEICOLO = QStringLiteral("PESANTE");
+        v.NRUOTE = 4;
+        v.NUMASSI = 3;
+        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+        v.PRESSIONEDISTRIBUTORE = 600;
+        v.CONVERSIONEARIAOLIOANT = 1;
+        v.CONVERSIONEARIAOLIOPOST = 1;
+        v.REGOLATOREVUOTOCARICO = 1;
+        v.FRENOSTAZ = QStringLiteral("3");
+        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MANO");
+        scheda->flagTaraturaZero = true;
+        // Each board weighs on both inputs; the left board's brake cells give both sides
+        // of the stream, the right board's right cell is read by the zero check.
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            b->config().gruppoA[1].quantity = benchsim::quantity::pesoSX;
+            b->config().gruppoA[2].quantity = benchsim::quantity::pesoDX;
+        }
+        // The line pressure from the pedal, on its own serial line.
+        sensori.setScenario(&line.scenario());
+        sensori.startReadings(20);
+        lineaSensori = std::make_unique<benchsim::InProcessLine>(QStringLiteral("COM7"), sensori);
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    }
+    void TearDown() override
+    {
+        ProvaCompleta::TearDown();
+        sensori.stopReadings();
+    }
+
+    // Three axles; the driver presses the pedal to the floor when the start-up checks the
+    // largest pressure, then in every service run raises the line pressure slowly until
+    // the wheels lock, and pulls the hand brake of axle 3 in its parking run.
+    void autocarro3Assi()
+    {
+        benchsim::VeicoloConfig c;
+        c.assi = {{3000, 3000}, {3500, 3500}, {3000, 3000}};
+        c.kPaPerN = 2;
+        c.pressioneMaxKPa = 800;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        benchsim::PedaleSim servizio;
+        servizio.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 9000, 400}};
+        servizio.kgPerKPa = 3.5;
+        servizio.destro = 0.95;
+        benchsim::PedaleSim mano;
+        mano.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 9000, 400}};
+        mano.kgPerN = 8;
+        for (int asse = 1; asse <= 3; ++asse)
+            veicolo->pedale(asse, asse == 3 ? QList<benchsim::PedaleSim>{servizio, mano} : QList<benchsim::PedaleSim>{servizio});
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+            esce(a);
+            if (b == QLatin1String("VERIFICA PRESSIONE MASSIMA") && !pedaleVerificato) {
+                pedaleVerificato = true;
+                veicolo->premePedale(clk.nowMs(), benchsim::Curve{{0, 0}, {500, 400}, {3000, 400}, {3500, 0}});
+            }
+        };
+    }
+    // On axle 1 the pressure rises all through the run and the wheels never lock.
+    void frenataDebole()
+    {
+        benchsim::PedaleSim debole;
+        debole.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 40000, 400}};
+        debole.kgPerKPa = 2;
+        veicolo->pedale(1, {debole});
+    }
+    // Requests of one letter to one board at or after a time of the clock.
+    int richieste(char lettera, int indirizzo, qint64 daMs, const QByteArray& inizio = {}) const
+    {
+        int n = 0;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            n += r.atMs >= daMs && r.letter == lettera && r.address == indirizzo && r.data.startsWith(inizio) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(ProvaAutocarro, ThreeAxleTruckOnATwoBoardBench)
+{
+    autocarro3Assi();
+    qint64 verificaZero = -1;
+    const auto esceOVerifica = operatore.suTesto;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        esceOVerifica(a, b, c);
+        if (a == QLatin1String("VERIFICA TARATURA DI ZERO"))
+            verificaZero = clk.nowMs();
+    };
+    prova->esegui();
+
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
+    EXPECT_EQ(veicolo->assiUsciti(), 3);
+    EXPECT_TRUE(pedaleVerificato);
+    EXPECT_GE(programma.pressioneMaxCircuito, 600);
+    // Every service step switched both boards to the weights before weighing.
+    EXPECT_GE(richieste('C', 2, 0, "A"), 3);
+    for (int passo = 1; passo <= 4; ++passo) {
+        SCOPED_TRACE(passo);
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[passo];
+        EXPECT_GT(r.PESOSX, 25000);
+        EXPECT_GT(r.PESODX, 25000);
+        // The run ended on the lock of a wheel after at least 6 s of braking.
+        EXPECT_GT(r.FRENOSX, 15000);
+        EXPECT_GT(r.FRENODX, 15000);
+        EXPECT_GT(r.TEMPOFRENATASX, 0);
+    }
+    EXPECT_EQ(righe("error.log", "FRENATA NON VALIDA"), 0);
+    EXPECT_FALSE(operatore.mostrato("|DURATA FRENATA INSUFFICIENTE|"));
+    // The end-of-test zero check: both boards weighed and read on the brake channel.
+    ASSERT_GE(verificaZero, 0);
+    // The last braking left the boards on the brake cells: one attempt each onto the
+    // weights, then back.
+    EXPECT_EQ(richieste('C', 1, verificaZero, "A"), 1);
+    EXPECT_EQ(richieste('C', 2, verificaZero, "A"), 1);
+    EXPECT_GE(richieste('C', 1, verificaZero, "B"), 1);
+    EXPECT_GE(richieste('C', 2, verificaZero, "B"), 1);
+    EXPECT_GE(richieste('R', 1, verificaZero), 2);
+    EXPECT_GE(richieste('R', 2, verificaZero), 2);
+    EXPECT_EQ(prova->commutazione, "FRENO");
+
+    const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
+    ASSERT_TRUE(f.compilato);
+    EXPECT_TRUE(f.autocarro);
+    EXPECT_EQ(f.righe.size(), 3u);
+    EXPECT_EQ(f.righeStaz.size(), 1u);
+    EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, f.esito ? "TEST POSITIVO" : "TEST NEGATIVO");
+    EXPECT_EQ(ultimaUscita(), 0);
+    stampaSeFallito();
+    std::printf("truck test: %lld ms wall, %lld ms bench\n", static_cast<long long>(orologioReale.elapsed()),
+                static_cast<long long>(clk.nowMs()));
+}
+
+TEST_F(ProvaAutocarro, RunWithoutSlipEndsAfterThirtySeconds)
+{
+    // A weak brake never locks a wheel: the truck run ends on its time limit, no braking
+    // time is stored, and the step is still a valid measurement.
+    autocarro3Assi();
+    frenataDebole();
+    escAlPrimoRiepilogo();
+    prova->esegui();
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    EXPECT_EQ(r.TEMPOFRENATASX, 0);
+    EXPECT_EQ(r.TEMPOFRENATADX, 0);
+    EXPECT_GT(r.FRENOSX, 8000);
+    const QList<qint64> durate = durateFrenate();
+    ASSERT_EQ(durate.size(), 1);
+    EXPECT_GE(durate[0], 30000);
+    EXPECT_LT(durate[0], 30500);
+    EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
+    EXPECT_EQ(righe("error.log", "FRENATA VALIDA"), 1);
+}
+
+TEST_F(ProvaAutocarro, InvalidOrTooShortBraking)
+{
+    // How fast the wheels lock and how high the line pressure rises before they do. A
+    // braking that locked in under 6 s is too short but not invalid by itself; one that
+    // is also invalid shows its shortness instead of the reason of its invalidity.
+    struct Caso {
+        const char* descrizione;
+        qint64 salitaMs;   // pedal from 0 to its top
+        double piccoN;     // pedal top
+        double kgPerKPa;
+        const char* avviso;   // "" for a valid braking
+    };
+    const Caso casi[] = {
+        {"slow, full pressure: valid", 9000, 400, 3.5, ""},
+        {"fast, full pressure: too short, valid", 3000, 400, 3.5, ""},
+        {"fast, low pressure", 2000, 100, 20, "DURATA FRENATA INSUFFICIENTE"},
+        {"slow, low pressure", 15000, 100, 20, "30% PRESSIONE MASSIMA NON RAGGIUNTA"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.descrizione);
+        nuovaProva();
+        QFile::remove(cartella + "/error.log");
+        operatore.avvisi.clear();
+        pedaleVerificato = false;
+        autocarro3Assi();
+        benchsim::PedaleSim p;
+        p.pedaleN = benchsim::Curve{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + c.salitaMs, c.piccoN}};
+        p.kgPerKPa = c.kgPerKPa;
+        veicolo->pedale(1, {p});
+        bool nonValida = false;
+        escAlPrimoRiepilogo(&nonValida);
+        prova->esegui();
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX, 0);
+        EXPECT_EQ(prova->frenataTroppoVeloce, c.salitaMs < 6000);
+        EXPECT_EQ(nonValida, *c.avviso != 0);
+        if (*c.avviso) {
+            EXPECT_TRUE(operatore.avvisi.contains(c.avviso)) << qPrintable(operatore.avvisi.mid(operatore.avvisi.size() - 4).join(" / "));
+        }
+        EXPECT_EQ(righe("error.log", "FRENATA NON VALIDA"), *c.avviso ? 1 : 0);
+        operatore.suPulsanti = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
+{
+    // Three readings of the braking run get no reply: the speeds of the last good reading
+    // stand, and the run still ends on its time limit, not on a slip.
+    autocarro3Assi();
+    frenataDebole();
+    const auto base = operatore.suTesto;
+    bool guasto = false;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        base(a, b, c);
+        if (b == QLatin1String("MISURA FORZE PARASSITE") && !guasto) {
+            guasto = true;
+            benchsim::BoardFault f = benchsim::BoardFault::silentFrom(clk.nowMs() + 15000);
+            f.times = 9;
+            board1.setFault('X', f);
+        }
+    };
+    escAlPrimoRiepilogo();
+    prova->esegui();
+    ASSERT_TRUE(guasto);
+    EXPECT_GE(righe("error.log", "Verifica stato rullo non riuscito : 3"), 1);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX, 0);
+    EXPECT_EQ(righe("error.log", "RAGGIUNTO SLITTAMENTO SINISTRO"), 0);
+    EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
+    if (HasFailure())
+        for (const QString& r : log("error.log").split("\n"))
+            if (r.contains("riuscito") || r.contains("RAGGIUNT"))
+                std::printf("%s\n", qPrintable(r));
 }

@@ -48,6 +48,9 @@ public:
     QStringList messaggi;
     // Called on every prompt (after recording): a test hooks a phase here.
     std::function<void(const QString& t1, const QString& t2, const QString& t3)> suTesto;
+    // Called on every key row before the script answers it; true when the hook answered.
+    std::function<bool(const std::array<QString, 4>&)> suPulsanti;
+    QStringList avvisi;                      // every message line of the measuring panel
 
     explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
 
@@ -88,6 +91,8 @@ public:
     {
         pulsanti << d;
         pulsantiVisibili = true;
+        if (suPulsanti && suPulsanti(d))
+            return;
         if (!tasti.empty()) {
             const int t = tasti.front();
             tasti.pop_front();
@@ -108,7 +113,7 @@ public:
     void impostaFondoScala(int) override {}
     void azzeraIndicatori() override {}
     void mostraSecondi(const QString&) override {}
-    void mostraAvviso(const QString&) override {}
+    void mostraAvviso(const QString& t) override { avvisi << t; }
     void trasparenzaQuadrante() override {}
     void AGGIORNA_BARRA_1(double) override {}
     void AGGIORNA_BARRA_2(double) override {}

@@ -15,6 +15,10 @@ qint64 now()
 }
 
 constexpr qint64 kTickMs = 20;
+constexpr quint8 kMotori = 1 | 2 | 4 | 8;
+// A wheel starts to slip at this share of its adhesion limit; its slip then rises with
+// the force until the wheel locks at the limit.
+constexpr double kInizioSlittamento = 0.9;
 
 const QString& nome(const QString& sx, const QString& dx, int lato)
 {
@@ -33,8 +37,10 @@ VeicoloSuiRulli::~VeicoloSuiRulli()
 {
     *m_vivo = false;
     using namespace quantity;
+    const QString p92 = pressione("92");
+    const QString p91 = pressione("91");
     for (const QString* q : {&pesoAsse, &pesoSX, &pesoDX, &frenoSX, &frenoDX, &presenzaSX, &presenzaDX, &velRulloSX, &velRulloDX,
-                             &velRullinoSX, &velRullinoDX})
+                             &velRullinoSX, &velRullinoDX, &pedale1, &p92, &p91})
         m_line.scenario().remove(*q);
 }
 
@@ -57,6 +63,10 @@ void VeicoloSuiRulli::installa()
         s.set(nome(velRulloSX, velRulloDX, lato), curva([this, lato](qint64 t) { return rullo(lato, t); }));
         s.set(nome(velRullinoSX, velRullinoDX, lato), curva([this, lato](qint64 t) { return rullino(lato, t); }));
     }
+    s.set(pedale1, curva([this](qint64 t) { return pedaleN(t); }));
+    // Both brake circuits carry the same line pressure.
+    s.set(pressione("92"), curva([this](qint64 t) { return pressioneKPa(t); }));
+    s.set(pressione("91"), curva([this](qint64 t) { return pressioneKPa(t); }));
 }
 
 // ---- axles ----
@@ -147,7 +157,6 @@ std::optional<qint64> VeicoloSuiRulli::ultimoEvento(EventoSim evento, qint64 clo
 {
     std::optional<qint64> ultimo;
     if (evento == EventoSim::MotoriAccesi) {
-        constexpr quint8 kMotori = 1 | 2 | 4 | 8;
         quint8 prima = 0;
         for (const UsciteEvento& e : m_board.storiaUscite()) {
             if (e.atMs > clockMs)
@@ -177,10 +186,58 @@ void VeicoloSuiRulli::frenata(EventoSim evento, int lato, Curve curva)
         m_frenate[static_cast<std::size_t>(lato - 1)] = Frenata{evento, std::move(curva)};
 }
 
+void VeicoloSuiRulli::pedale(int asse, QList<PedaleSim> corse)
+{
+    m_pedali[asse] = std::move(corse);
+}
+
+void VeicoloSuiRulli::premePedale(qint64 daClockMs, Curve curva)
+{
+    m_premute.append({daClockMs, std::move(curva)});
+}
+
+int VeicoloSuiRulli::corseAsse(qint64 clockMs, qint64* inizio) const
+{
+    if (!asse())
+        return 0;
+    int n = 0;
+    quint8 prima = m_board.usciteAt(*m_arrivoMs);
+    for (const UsciteEvento& e : m_board.storiaUscite()) {
+        if (e.atMs > clockMs)
+            break;
+        if (e.atMs >= *m_arrivoMs && (prima & kMotori) == 0 && (e.byte & kMotori) != 0) {
+            ++n;
+            if (inizio)
+                *inizio = e.atMs;
+        }
+        prima = e.byte;
+    }
+    return n;
+}
+
+const PedaleSim* VeicoloSuiRulli::corsaPedale(qint64 clockMs, qint64& trascorso) const
+{
+    const auto it = m_pedali.constFind(asseSuiRulli());
+    if (it == m_pedali.constEnd() || it->isEmpty())
+        return nullptr;
+    qint64 inizio = 0;
+    const int n = corseAsse(clockMs, &inizio);
+    if (n <= 0)
+        return nullptr;
+    trascorso = clockMs - inizio;
+    return &(*it)[std::min<qsizetype>(n, it->size()) - 1];
+}
+
 void VeicoloSuiRulli::bloccaRullino(int lato, qint64 daMs)
 {
     if (lato == 1 || lato == 2)
         m_rullinoBloccato[static_cast<std::size_t>(lato - 1)] = daMs;
+}
+
+void VeicoloSuiRulli::rullinoRallentato(int lato, EventoSim evento, qint64 dopoMs, double fattore)
+{
+    if (lato == 1 || lato == 2)
+        m_rallentamenti[static_cast<std::size_t>(lato - 1)] = Rallentamento{evento, dopoMs, fattore};
 }
 
 void VeicoloSuiRulli::caloPresenza(int lato, qint64 daMs, qint64 aMs)
@@ -220,6 +277,52 @@ bool VeicoloSuiRulli::presenza(int lato, qint64 clockMs) const
     return true;
 }
 
+double VeicoloSuiRulli::pedaleN(qint64 clockMs) const
+{
+    double n = 0;
+    for (const auto& [da, curva] : m_premute)
+        if (clockMs >= da)
+            n = std::max(n, curva.at(clockMs - da));
+    qint64 trascorso = 0;
+    if (const PedaleSim* p = corsaPedale(clockMs, trascorso))
+        n = std::max(n, p->pedaleN.at(trascorso));
+    return std::max(n, 0.0);
+}
+
+double VeicoloSuiRulli::pressioneKPa(qint64 clockMs) const
+{
+    if (m_config.kPaPerN <= 0)
+        return 0;
+    return std::min(m_config.pressioneMaxKPa, m_config.kPaPerN * pedaleN(clockMs - m_config.ritardoPressioneMs));
+}
+
+double VeicoloSuiRulli::limiteAderenza(int lato) const
+{
+    const AsseSim* a = asse();
+    return a ? m_config.aderenza * (lato == 1 ? a->caricoSX : a->caricoDX) : 0;
+}
+
+double VeicoloSuiRulli::forzaRichiesta(int lato, qint64 clockMs) const
+{
+    double kg = 0;
+    const auto& f = m_frenate[static_cast<std::size_t>(lato - 1)];
+    if (f) {
+        if (const auto t0 = ultimoEvento(f->evento, clockMs))
+            kg += f->curva.at(clockMs - *t0);
+    }
+    // The brake holds the wheel against a turning roller only.
+    qint64 trascorso = 0;
+    const PedaleSim* p = corsaPedale(clockMs, trascorso);
+    if (p && std::abs(m_board.velocitaMotoreOra(lato)) > 0.1) {
+        const double quota = lato == 1 ? p->sinistro : p->destro;
+        if (m_config.kPaPerN > 0 && p->kgPerKPa > 0)
+            kg += quota * p->kgPerKPa * std::max(0.0, pressioneKPa(clockMs) - p->sogliaKPa);
+        else
+            kg += quota * p->kgPerN * std::max(0.0, p->pedaleN.at(trascorso));
+    }
+    return std::max(kg, 0.0);
+}
+
 double VeicoloSuiRulli::forzaFreno(int lato, qint64 clockMs) const
 {
     if (!presenza(lato, clockMs))
@@ -227,12 +330,10 @@ double VeicoloSuiRulli::forzaFreno(int lato, qint64 clockMs) const
     double kg = 0;
     if (std::abs(m_board.velocitaMotoreOra(lato)) > 0.1)
         kg += m_config.resistenzaKg;
-    const auto& f = m_frenate[static_cast<std::size_t>(lato - 1)];
-    if (f) {
-        if (const auto t0 = ultimoEvento(f->evento, clockMs))
-            kg += f->curva.at(clockMs - *t0);
-    }
-    return kg;
+    // A locked wheel slides at its adhesion limit.
+    const double limite = limiteAderenza(lato);
+    const double richiesta = forzaRichiesta(lato, clockMs);
+    return kg + (limite > 0 ? std::min(richiesta, limite) : richiesta);
 }
 
 double VeicoloSuiRulli::rullo(int lato, qint64 clockMs) const
@@ -249,17 +350,20 @@ double VeicoloSuiRulli::rullino(int lato, qint64 clockMs) const
     const auto& blocco = m_rullinoBloccato[static_cast<std::size_t>(lato - 1)];
     if (blocco && clockMs >= *blocco)
         return 0;
-    const double v = std::abs(m_board.velocitaMotoreOra(lato));
+    double v = std::abs(m_board.velocitaMotoreOra(lato));
     if (!presenza(lato, clockMs))
         return v;
-    // The wheel turns with its roller until the brake force nears the grip of its load,
-    // then slows down to a stop as the force reaches the grip.
-    const AsseSim* a = asse();
-    const double presa = 0.8 * (lato == 1 ? a->caricoSX : a->caricoDX);
-    const double forza = forzaFreno(lato, clockMs);
-    double scorrimento = 0;
-    if (presa > 0 && forza > 0.7 * presa)
-        scorrimento = std::clamp((forza - 0.7 * presa) / (0.3 * presa), 0.0, 1.0);
+    if (const auto& r = m_rallentamenti[static_cast<std::size_t>(lato - 1)]) {
+        if (const auto t0 = ultimoEvento(r->evento, clockMs); t0 && clockMs - *t0 >= r->dopoMs)
+            v *= r->fattore;
+    }
+    // The wheel turns with its roller until the brake force nears its adhesion limit,
+    // slips a little more as the force rises towards the limit, and locks there.
+    const double limite = limiteAderenza(lato);
+    if (limite <= 0)
+        return v;
+    const double r = forzaRichiesta(lato, clockMs) / limite;
+    const double scorrimento = std::clamp((r - kInizioSlittamento) / (1 - kInizioSlittamento), 0.0, 1.0);
     return v * (1.0 - scorrimento);
 }
 

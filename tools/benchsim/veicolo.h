@@ -7,13 +7,22 @@
 // leaves the rollers when they drive it out. It also carries the faults a run must
 // survive: a sensing roll that stops, a presence that drops, spikes on the roller speeds.
 //
-// It installs itself as curves of the line's scenario: pesoSX/DX, frenoSX/DX, presenzaSX/DX,
-// velRulloSX/DX and velRullinoSX/DX; the rollers still follow the board's motor outputs.
+// Braking comes either from force curves (`frenata`) or from the driver's pedal
+// (`pedale`): the brake force rises with the pedal, or, on air brakes, the line pressure
+// follows the pedal and the force the pressure. A wheel grips up to its adhesion limit
+// (adhesion times its load): as the force nears the limit the wheel slips more and its
+// sensing roll slows; a force that reaches the limit locks the wheel, its sensing roll
+// stops and the board's slip limit reports the stop. The force stays at the limit.
+//
+// It installs itself as curves of the line's scenario: pesoSX/DX, pesoAsse, frenoSX/DX,
+// presenzaSX/DX, velRulloSX/DX, velRullinoSX/DX, pedale1 and pressione92/91; the rollers
+// still follow the board's motor outputs.
 
 #include "benchsim/controllerboard.h"
 #include "benchsim/scenario.h"
 
 #include <QList>
+#include <QMap>
 
 #include <array>
 #include <memory>
@@ -38,6 +47,29 @@ struct VeicoloConfig {
     qint64 uscitaMs = 3000;
     // The next axle arrives this long after the previous one left (negative: never by itself).
     qint64 arrivoMs = 2000;
+    // Adhesion of a tyre on the rollers: the largest brake force a wheel takes is this
+    // times its load.
+    double aderenza = 0.8;
+    // Air brakes: the line pressure is the pedal force times kPaPerN (0: no air brakes),
+    // up to pressioneMaxKPa, ritardoMs behind the pedal.
+    double kPaPerN = 0;
+    double pressioneMaxKPa = 800;
+    qint64 ritardoPressioneMs = 200;
+};
+
+// How the driver brakes in one run: the pedal (or lever) force over the time since the
+// run's motors started, and how the brake turns it into force at each wheel.
+struct PedaleSim {
+    Curve pedaleN;
+    // Hydraulic or mechanical brake: kg at each wheel per N of pedal.
+    double kgPerN = 1.0;
+    // Air brake (with VeicoloConfig::kPaPerN set): kg per kPa of line pressure above the
+    // pressure at which the shoes touch; 0 uses kgPerN on the pedal instead.
+    double kgPerKPa = 0;
+    double sogliaKPa = 40;
+    // Share of the force on the left and the right wheel (an uneven brake).
+    double sinistro = 1.0;
+    double destro = 1.0;
 };
 
 // Events of the run from which a brake curve counts its time.
@@ -69,11 +101,21 @@ public:
     // The brake force of a side (kg) along `curva`, its time counted from the latest
     // `evento`; 0 before the event. lato 1 left, 2 right.
     void frenata(EventoSim evento, int lato, Curve curva);
-    void nessunaFrenata() { m_frenate = {}; }
+    void nessunaFrenata() { m_frenate = {}; m_pedali.clear(); }
+    // The pedal of each run on axle `asse` (1 from the first): the n-th motor start while
+    // the axle is on the rollers runs corse[n - 1] (service, then parking, secondary, or
+    // the right run of a four-wheel-drive axle), a later start the last one.
+    void pedale(int asse, QList<PedaleSim> corse);
+    // The driver presses the pedal along `curva`, its time counted from a time of the
+    // program clock, whatever the rollers do (a check of the largest line pressure).
+    void premePedale(qint64 daClockMs, Curve curva);
 
     // ---- faults ----
     // The sensing roll of a side stands still from a time of the program clock.
     void bloccaRullino(int lato, qint64 daMs);
+    // The sensing roll of a side turns at `fattore` of its roller's speed from `dopoMs`
+    // after each latest `evento` on (a tyre that slips by a set amount).
+    void rullinoRallentato(int lato, EventoSim evento, qint64 dopoMs, double fattore);
     // The presence of a side reads 0 between two times of the program clock.
     void caloPresenza(int lato, qint64 daMs, qint64 aMs);
     // The roller speed of a side reads `kmh` more at one time (for `durataMs`).
@@ -85,6 +127,10 @@ public:
     bool presenza(int lato, qint64 clockMs) const;
     double rullo(int lato, qint64 clockMs) const;
     double rullino(int lato, qint64 clockMs) const;
+    double pedaleN(qint64 clockMs) const;
+    double pressioneKPa(qint64 clockMs) const;
+    // Motor starts while the axle on the rollers stood there, and the time of the last.
+    int corseAsse(qint64 clockMs, qint64* inizio = nullptr) const;
 
 private:
     void installa();
@@ -93,6 +139,11 @@ private:
     void aggiorna(qint64 clockMs) const;
     std::optional<qint64> ultimoEvento(EventoSim evento, qint64 clockMs) const;
     const AsseSim* asse() const;
+    // The run's pedal application now, with the time since its motors started.
+    const PedaleSim* corsaPedale(qint64 clockMs, qint64& trascorso) const;
+    // Force the brake asks of a wheel (kg), before the tyre's grip caps it.
+    double forzaRichiesta(int lato, qint64 clockMs) const;
+    double limiteAderenza(int lato) const;
 
     ControllerBoardLine& m_line;
     ControllerBoard& m_board;
@@ -109,7 +160,15 @@ private:
         Curve curva;
     };
     std::array<std::optional<Frenata>, 2> m_frenate;
+    QMap<int, QList<PedaleSim>> m_pedali;
+    QList<std::pair<qint64, Curve>> m_premute;
     std::array<std::optional<qint64>, 2> m_rullinoBloccato;
+    struct Rallentamento {
+        EventoSim evento;
+        qint64 dopoMs;
+        double fattore;
+    };
+    std::array<std::optional<Rallentamento>, 2> m_rallentamenti;
     struct Intervallo {
         int lato;
         qint64 da;
