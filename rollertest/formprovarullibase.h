@@ -77,6 +77,12 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void eseguiDiNuovo(const std::function<void()>& corsa) override;
+    // ---- IVISTATASTI (the end-of-test keys) ----
+    bool immagineTargaVisibile() const override;
+    void nascondiImmagineTarga() override;
+    bool riepilogoSosDerVisibile() const override;
+    void nascondiRiepilogoSosDer() override;
 
     // ---- visual groups and controls ----
     QFrame* PanelTESTI = nullptr;
@@ -151,6 +157,7 @@ private:
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
+    void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
     std::array<QFrame*, 10> m_pannelli{};

@@ -5,13 +5,15 @@
 
 #include "rollertest/esito.h"
 #include "rollertest/riepilogo.h"
+#include "rollertest/tastifineprova.h"
 
 #include <QColor>
 #include <QString>
 
 #include <array>
+#include <functional>
 
-class TVISTAPROVARULLI {
+class TVISTAPROVARULLI : public IVISTATASTI {
 public:
     virtual ~TVISTAPROVARULLI() = default;
 
@@ -33,7 +35,7 @@ public:
     virtual void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) = 0;
     // The key row: each caption as given; a button whose caption is blank cannot be pressed.
     virtual void mostraPulsanti(const std::array<QString, 4>& didascalie) = 0;
-    virtual void nascondiPulsanti() = 0;
+    void nascondiPulsanti() override = 0;
     virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
     // The title line.
     virtual void mostraTitolo(const QString& testo) = 0;
@@ -69,6 +71,8 @@ public:
     virtual void messaggio(const QString& testo) = 0;
     // The run asks the form to close as soon as the run returns.
     virtual void richiestaChiusura() = 0;
+    // Runs the whole test again (F1 on a finished test), as the form's first run.
+    virtual void eseguiDiNuovo(const std::function<void()>& corsa) { corsa(); }
 
     // The imbalance label of the measuring panel and the look of the dial's section
     // between the two forces (green within the limit, red beyond).

@@ -21,13 +21,13 @@ namespace {
 
 class RefertoFinto : public IREFERTOPROVA {
 public:
-    bool esportaPdf(const QString& pdf) override
+    bool esportaPdf(const TPROVAREFERTO&, const QString& pdf) override
     {
         pdfs << pdf;
         testutil::writeFile(pdf, "%PDF-1.4\n");
         return true;
     }
-    bool stampa() override
+    bool stampa(const TPROVAREFERTO&) override
     {
         ++stampe;
         return true;
@@ -240,7 +240,8 @@ TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
 
 // ---- the keys ----
 
-class VistaFinta : public IVISTATASTI {
+// The screen and the running test as the keys see them, recording what was asked.
+class VistaFinta : public IVISTATASTI, public IPROVATASTI {
 public:
     void uscitaRulli(bool avanti) override { azioni << (avanti ? "avanti" : "indietro"); }
     void graficiPasso() override { azioni << "grafici"; }
@@ -249,13 +250,11 @@ public:
     void chiudiGraficoFinale() override { azioni << "chiudiGrafico"; }
     void riavviaProva() override { azioni << "riavvia"; }
     void nascondiPulsanti() override {}
-    bool immagineTargaVisibile() const override { return false; }
-    void nascondiImmagineTarga() override {}
-    bool riepilogoSosDerVisibile() const override { return false; }
-    void nascondiRiepilogoSosDer() override {}
     void abbassaEspulsore() override { azioni << "espulsore"; }
-    void chiudi() override { azioni << "chiudi"; }
-    void log(const QString&) override {}
+    void chiudiProva() override { azioni << "chiudi"; }
+    void mostraTasti(const std::array<QString, 4>& d) override { azioni << d[0] + "|" + d[1] + "|" + d[2] + "|" + d[3]; }
+    void mostraRiepilogoFinale() override { azioni << "riepilogo"; }
+    void tracciaTasto(const QString&) override {}
     QStringList azioni;
 };
 
@@ -265,7 +264,7 @@ TEST_F(Consegna, KeysAnswerAPendingQuestionAndNothingElse)
     auto piano = std::make_unique<TPIANOPROVE>();
     VistaFinta vista;
     auto c = consegna();
-    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
     stato.PROVATERMINATA = true;
     stato.FLAG_USCITA_DAI_RULLI = true;
     for (int k = 1; k <= 4; ++k) {
@@ -294,7 +293,7 @@ TEST_F(Consegna, F3AdvancesThePlanCursor)
     piano->PROVAINCORSO = piano->PROVAPERASSE = piano->PROVATOTINCORSO = piano->NUMASSEINCORSO = 1;
     VistaFinta vista;
     auto c = consegna();
-    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
     stato.Flag_PartenzaMotori = true;
     for (int i = 0; i < piano->TOTPROVEDAFARE; ++i) {
         EXPECT_FALSE(stato.PROVATERMINATA);
