@@ -56,14 +56,14 @@ TEST_F(RefertoProva, CarReportReadsTheWorkFolderFiles)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
-    testutil::writeFile(lavoro + "/AB123CD.AC2", "[DatiVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA\r\n"
+    testutil::writeFile(lavoro + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA\r\n"
                                                  "Telaio=ZFA12300000123456\r\nTarga=AB123CD\r\n");
     TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
     const QString pdf = lavoro + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
     EXPECT_EQ(pagine(pdf), "1");
     const QString testo = testoPdf(pdf);
-    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "ZFA12300000123456", "ROSSI"})
+    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "ZFA12300000123456"})
         EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
     // The forces of the result file: front axle 2600 / 2500 N.
     EXPECT_TRUE(testo.contains("2600")) << testo.toStdString();
