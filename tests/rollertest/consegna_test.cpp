@@ -19,22 +19,7 @@
 
 namespace {
 
-class RefertoFinto : public IREFERTOPROVA {
-public:
-    bool esportaPdf(const TPROVAREFERTO&, const QString& pdf) override
-    {
-        pdfs << pdf;
-        testutil::writeFile(pdf, "%PDF-1.4\n");
-        return true;
-    }
-    bool stampa(const TPROVAREFERTO&) override
-    {
-        ++stampe;
-        return true;
-    }
-    QStringList pdfs;
-    int stampe = 0;
-};
+using referti::RefertoFinto;
 
 QStringList file(const QString& dir)
 {

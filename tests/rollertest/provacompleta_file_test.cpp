@@ -37,17 +37,8 @@ QStringList file(const QString& dir)
 // The main window's part: configuration and limits row, the signing key, the report.
 class ServiziFile : public TSERVIZIPROVA {
 public:
-    void datiReferto(TDATIREFERTO& d) override
-    {
-        d.TIPOPFR = "RB4000";
-        d.MODELLOSTAMPA = "RB 4000 T";
-        d.OMOLOGAZIONE = "OM1234";
-        d.NUMSERIE = "0042";
-        d.DATASCADENZA = QDate(2027, 6, 30);
-        d.MODALITAMCTC = "DIR";
-        d.LIMITI_SOGLIADISSFRENOSTAZ = 30;
-        d.LIMITI_SOGLIADISSSOCCORSO = 30;
-    }
+    // The configuration and limits row of the file tests (the run adds its own values).
+    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id, QString& data) override
     {
         ricerche << omologazione + "/" + collegamento;
@@ -60,30 +51,10 @@ public:
     QStringList ricerche;
 };
 
-// The report as the keys see it: the PDF it was asked for, with the outcome it was given.
-class RefertoRegistrato : public IREFERTOPROVA {
-public:
-    bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override
-    {
-        pdfs << pdf;
-        esiti << prova.dati.TESTPOSITIVO;
-        testutil::writeFile(pdf, "%PDF-1.4\n");
-        return true;
-    }
-    bool stampa(const TPROVAREFERTO&) override
-    {
-        ++stampe;
-        return true;
-    }
-    QStringList pdfs;
-    QList<bool> esiti;
-    int stampe = 0;
-};
-
 class ProvaCompletaFile : public ProvaRulli {
 protected:
     ServiziFile serviziFile;
-    RefertoRegistrato referto;
+    referti::RefertoFinto referto;
     platform::DialogScript dialoghi;
     QString uscita = testutil::freshDir("uscita");
     QString ingresso = testutil::freshDir("ingresso");
