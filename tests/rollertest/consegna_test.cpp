@@ -291,4 +291,44 @@ TEST_F(Consegna, F3AdvancesThePlanCursor)
     EXPECT_EQ(piano->NUMASSEINCORSO, 3);
 }
 
+TEST_F(Consegna, FinalChartViewShowsEachAxleOnItsPlanStep)
+{
+    // Parking brake on axle 1: step 2 is its parking step, the second axle is step 3.
+    prova.programma->VEICOLOINESAME.FRENOSTAZ = "1";
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    ASSERT_TRUE(SettaggioTESTI(*piano, *prova.programma, false).valido);
+    ASSERT_TRUE(piano->passoStazionamento(2));
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
+    stato.PROVATERMINATA = true;
+    stato.Flag_PartenzaMotori = true;
+    tasti.pulsanteGraficoFinaleClick();
+    EXPECT_EQ(piano->PROVAINCORSO, 1);
+    tasti.PULSANTE2Click();
+    EXPECT_EQ(piano->PROVAINCORSO, 3);
+    tasti.PULSANTE3Click();
+    EXPECT_EQ(piano->PROVAINCORSO, 2);
+    tasti.PULSANTE4Click();
+    EXPECT_FALSE(stato.RIEPILOGOGRAFICO);
+    EXPECT_EQ(vista.azioni, (QStringList{"apri", "F1 - 1 ASSE|F2 - 2 ASSE|F3 - STAZ.|F4 - USCITA", "vista1", "vista2",
+                                         "vista3", "chiudiGrafico", "F1 - RIPETI|F2 - ARCHIVIA|F3 - STAMPA|F4 - USCITA"}));
+    // Without a parking brake there is no parking view.
+    prova.programma->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "NON PRESENTE";
+    vista.azioni.clear();
+    tasti.pulsanteGraficoFinaleClick();
+    tasti.PULSANTE3Click();
+    EXPECT_EQ(vista.azioni, (QStringList{"apri", "F1 - 1 ASSE|F2 - 2 ASSE||F4 - USCITA", "vista1"}));
+    // Back on the summary, F1 runs the whole test again from the first step.
+    tasti.PULSANTE4Click();
+    vista.azioni.clear();
+    tasti.PULSANTE1Click();
+    EXPECT_EQ(vista.azioni, QStringList{"riavvia"});
+    EXPECT_FALSE(stato.PROVATERMINATA);
+    EXPECT_TRUE(stato.PROVAPFRATTIVA);
+    EXPECT_EQ(piano->PROVAINCORSO, 1);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+}
+
 } // namespace

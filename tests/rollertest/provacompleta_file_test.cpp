@@ -199,6 +199,11 @@ TEST_F(ProvaCompletaFile, SaveKeyWritesArchivesAndDeliversTheSignedFile)
     EXPECT_EQ(file(cartella).filter(".PFR", Qt::CaseInsensitive), QStringList{});
     EXPECT_TRUE(dialoghi.texts().isEmpty());
 
+    // F3 prints the report of the file it writes again.
+    operatore.premi(3);
+    EXPECT_EQ(referto.stampe, 1);
+    confronta(testutil::readFile(cartella + "/REFERTO.PFR"), "AB123CD.PFR");
+
     // F4 writes the file again, delivers it over the earlier one and closes the form.
     operatore.premi(4);
     EXPECT_EQ(operatore.chiusure, 1);
