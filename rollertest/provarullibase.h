@@ -297,5 +297,5 @@ protected:
 private:
     struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;
-    std::shared_ptr<TFINEPROVA> m_fine;   // shared: its type is complete only where it is used
+    std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };
