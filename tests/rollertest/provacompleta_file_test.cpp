@@ -14,12 +14,16 @@
 #include "referti_fixture.h"
 
 #include "rollertest/consegna.h"
+#include "rollertest/formprovarullibase.h"
 #include "rollertest/scrittorereferti.h"
 
 #include "platform/dialogs.h"
 #include "vehicle/firmafile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFrame>
+#include <QPushButton>
 
 namespace {
 
@@ -271,6 +275,35 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
     EXPECT_TRUE(dialoghi.texts().isEmpty());
     EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
     EXPECT_FALSE(QFile::exists(prenotazione));
+}
+
+// The form as the keys' screen: F4 on the plate picture or on the suspension and drift
+// summaries goes back to the final summary and its keys; F4 there closes the form.
+class FormFineProva : public ProvaRulli {};
+
+TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    p.PROVATERMINATA = true;
+    for (auto pannello : {TVISTAPROVARULLI::Pannello::IMMAGINETARGA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS,
+                          TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA}) {
+        SCOPED_TRACE(int(pannello));
+        form.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+        form.mostraPannello(pannello, true);
+        p.PULSANTE4Click();
+        EXPECT_TRUE(form.PANELIMMAGINETARGA->isHidden());
+        EXPECT_TRUE(form.RIEPILOGO_FINALE_SOS->isHidden());
+        EXPECT_TRUE(form.RIEPILOGO_FINALE_DERIVA->isHidden());
+        EXPECT_FALSE(form.RIEPILOGOFINALE->isHidden());
+        EXPECT_EQ(form.PULSANTE[1]->text(), "F2 - ARCHIVIA");
+        EXPECT_FALSE(form.PULSANTI->isHidden());
+    }
+    // An unofficial test on a car plant: nothing written, the form closes.
+    p.PULSANTE4Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
 }
 
 } // namespace
