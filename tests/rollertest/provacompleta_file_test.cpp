@@ -90,24 +90,11 @@ protected:
         p.DATIAMBIENTALIINS.PRESSIONE = "1013";
         p.DATIAMBIENTALIINS.TEMPERATURA = "18";
         p.DATIAMBIENTALIINS.UMIDITA = "55";
+        // The car of the file tests (two axles, parking brake on axle 2, pedal), with a
+        // diagonal secondary brake.
         VEICOLO& v = p.VEICOLOINESAME;
-        v.TARGA = "AB123CD";
-        v.TELAIO = "ZFA12300000123456";
-        v.CATEGORIAINT = "M1";
-        v.AZIONAMENTOFRENOSTAZ = "MECCANICO";
-        v.TIPOFRENOSTAZ = "MANO";
-        v.FRENOSTAZ = "2";
-        v.POSASSISTAZIONAMENTO = "NS";
-        v.FRENOSERVIZIO = "PEDALE";
+        v = referti::Prova().programma->VEICOLOINESAME;
         v.FRENOSOCCORSO = "XX";
-        v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
-        v.IMPIANTOFRENOSTAZIONAMENTO = "MECCANICO";
-        v.IMPIANTOFRENOSOCCORSO = "IDRAULICO";
-        v.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(QDate(2015, 3, 1));
-        v.PORTRIMO = 1200;
-        v.AUTORIZZATOALTRAINO = true;
-        v.OPERATORE = "ROSSI";
-        v.NOMEFILE = "PR000123";
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
         serviziFile.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
         serviziFile.CARTELLALAVORO = cartella;
