@@ -15,3 +15,13 @@ function(tarvisk_add_folder_sources target)
     target_sources(${target} PRIVATE ${_srcs})
   endif()
 endfunction()
+
+# Clang loads a precompiled header lazily, so precompiling the Qt and standard headers
+# nearly halves the time of a clang build (the sanitizer build of the test command). GCC's
+# precompiled headers are too large to load quickly, so a GCC build parses as usual.
+option(TARVISK_PCH "Precompile the common headers when building with clang" ON)
+function(tarvisk_precompile target header)
+  if(TARVISK_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    target_precompile_headers(${target} PRIVATE "$<$<COMPILE_LANGUAGE:CXX>:${PROJECT_SOURCE_DIR}/cmake/${header}>")
+  endif()
+endfunction()

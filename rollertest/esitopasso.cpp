@@ -159,6 +159,11 @@ void TPROVARULLIBASE::preparazionePasso()
     vista.mostraDissimetria(QStringLiteral("-"), true);
     elabora();
 
+    // With the drift plate, a new service step is weighed here, after the drift test.
+    if (servizi.CONFIGURAZIONE.PROVADERATTIVA && PROVAPERASSE != 2 && !stazionamento && !FLAG_RIPETI_PROVA
+        && PROVAPFRATTIVA)
+        derivaEPesatura();
+
     vista.mostraPresenza(true, latoDX);
     logProva(QStringLiteral("Inizio prova asse"));
 }
@@ -461,8 +466,6 @@ void TPROVARULLIBASE::fineSequenza()
     }
 }
 
-void TPROVARULLIBASE::provaSospensioniAsse(int) {}
-
 void TPROVARULLIBASE::disegnaGraficiPasso() {}
 
 void TPROVARULLIBASE::verificaTaraturaZero()
@@ -502,7 +505,7 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
-        vista.richiestaChiusura();
+        vista.chiusuraAutomatica();
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

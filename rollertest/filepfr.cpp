@@ -104,7 +104,10 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "MassaRimorchiabile", v.PORTRIMO > 0 ? intero(v.PORTRIMO) : QString());
     w(kPF, "NumTotaleAssi", n(v.NUMASSI));
     w(kPF, "PosAssiStaz", stazPresente ? v.POSASSISTAZIONAMENTO : QString());
-    w(kPF, "Note", p.NOTAOPERATORE);
+    // A parking brake present but not tested on the rollers (an electric one, or a
+    // four-wheel drive) needs its reason in the note, or the network refuses the file.
+    const bool stazNonEseguito = stazPresente && !stazProvato && (v.AZIONAMENTOFRENOSTAZ == "ELETTRICO" || v.VEICOLO4WD);
+    w(kPF, "Note", p.NOTAOPERATORE.isEmpty() && stazNonEseguito ? QString("Freno Stazionamento non eseguito") : p.NOTAOPERATORE);
     w(kPF, "PressAtmosferica", p.DATIAMBIENTALIINS.PRESSIONE);
     w(kPF, "TempAmbiente", p.DATIAMBIENTALIINS.TEMPERATURA);
     w(kPF, "UmiditaRelativa", p.DATIAMBIENTALIINS.UMIDITA);

@@ -71,6 +71,16 @@ TPROVARULLIBASE& TFORMPROVARULLIBASE::prova()
 
 // ---- construction ----
 
+QLabel* TFORMPROVARULLIBASE::etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo)
+{
+    auto* l = new QLabel(testo, padre);
+    l->setObjectName(QString::fromLatin1(nome));
+    l->setAlignment(Qt::AlignCenter);
+    l->setGeometry(r);
+    l->setProperty("gruppo", gruppo);
+    return l;
+}
+
 QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
 {
     auto* f = new QFrame(this);
@@ -83,14 +93,6 @@ QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
 void TFORMPROVARULLIBASE::costruisci()
 {
     resize(kLarghezza, kAltezza);
-    const auto etichetta = [](QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo) {
-        auto* l = new QLabel(testo, padre);
-        l->setObjectName(QString::fromLatin1(nome));
-        l->setAlignment(Qt::AlignCenter);
-        l->setGeometry(r);
-        l->setProperty("gruppo", gruppo);
-        return l;
-    };
     const auto barra = [](QWidget* padre, const char* nome, QRect r, Qt::Orientation o = Qt::Horizontal) {
         auto* b = new QProgressBar(padre);
         b->setObjectName(QString::fromLatin1(nome));
@@ -172,10 +174,12 @@ void TFORMPROVARULLIBASE::costruisci()
     }
     Grafico2->move(10, 340);
     RIEPILOGO_FINALE_SOS = gruppo("RIEPILOGO_FINALE_SOS");
+    costruisciSospensioniDeriva();
     RIEPILOGO = gruppo("RIEPILOGO");
     RIEPILOGOFINALE = gruppo("RIEPILOGOFINALE");
     lblImpostaFrenoSoccorso = etichetta(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
                                         {12, 600, 200, 30}, 0);
+    costruisciRiepiloghi();
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
     PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
     new QVBoxLayout(PANELMESSAGGICONFERMA);
@@ -625,6 +629,12 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
     NewCompassAgo->setValue(0);
     PROGRESSFRENOSX->setValue(0);
     PROGRESSFRENODX->setValue(0);
+    // Until the next reading the live labels are silver and the force bars red.
+    lblDissimetria->setText(QStringLiteral("-"));
+    for (QLabel* l : {LabelFrenoSX, LabelFrenoDX, lblDissimetria})
+        l->setStyleSheet(stileEtichetta(QColor(192, 192, 192), Qt::black));
+    for (QProgressBar* b : {PROGRESSFRENOSX, PROGRESSFRENODX})
+        b->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(QColor(255, 0, 0).name()));
 }
 
 void TFORMPROVARULLIBASE::mostraSecondi(const QString& testo)

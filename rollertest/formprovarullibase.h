@@ -9,6 +9,7 @@
 #include "rollertest/vistaprovarulli.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QPointer>
 
 #include <array>
@@ -18,6 +19,7 @@ class QDial;
 class QFrame;
 class QLabel;
 class QProgressBar;
+class QSlider;
 class QPushButton;
 class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
@@ -45,12 +47,14 @@ public:
     void LabelFrenoDXChange();
     void lblDissimetriaChange();
     void lblImpostaFrenoSoccorsoClick();
+    // The number of the car summary's parking-axle panel: switches to the other parking axle.
+    void LbStaticText26Click();
     void VISUALIZZA_TITOLO(const QString& MESSAGGIO);
 
-    // ---- TPROVACONRIEPILOGO (the summaries come with the braking phases) ----
-    void CALCOLO_EFFICIENZA() override {}
-    void VISUALIZZA_RIEPILOGO_FINALE() override {}
-    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() override {}
+    // ---- TPROVACONRIEPILOGO: the secondary-brake dialog recomputes and repaints the summary ----
+    void CALCOLO_EFFICIENZA() override;
+    void VISUALIZZA_RIEPILOGO_FINALE() override;
+    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() override;
 
     // ---- TVISTAPROVARULLI ----
     void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) override;
@@ -83,6 +87,16 @@ public:
     void nascondiImmagineTarga() override;
     bool riepilogoSosDerVisibile() const override;
     void nascondiRiepilogoSosDer() override;
+    void chiusuraAutomatica() override;
+    void mostraDissimetria(const QString& testo, bool entroLimite) override;
+    void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
+    void mostraBarraDeriva(int mm) override;
+    void mostraValoreDeriva(const QString& testo) override;
+    void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
+    void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx) override;
+    void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
 
     // ---- visual groups and controls ----
     QFrame* PanelTESTI = nullptr;
@@ -122,9 +136,78 @@ public:
     TGrafico* Grafico1 = nullptr;
     TGrafico* Grafico2 = nullptr;
     QFrame* RIEPILOGO_FINALE_SOS = nullptr;
+    // Suspension and drift panels and summaries.
+    QLabel* titoloProva = nullptr;
+    QLabel* labelSuperiore = nullptr;
+    QLabel* labelCentrale = nullptr;
+    QSlider* derivaTrackBar = nullptr;
+    QLabel* TitoloSuperiore = nullptr;
+    QLabel* titoloLabelDerivaANT = nullptr;
+    QLabel* labelDerivaFinaleANT = nullptr;
+    QLabel* labelDirezioneANT = nullptr;
+    QLabel* titoloLabelDerivaPOS = nullptr;
+    QLabel* labelDerivaFinalePOS = nullptr;
+    QLabel* labelDirezionePOS = nullptr;
+    QLabel* valoreEUSAMASX = nullptr;
+    QLabel* ValoreeusamaDX = nullptr;
+    QLabel* labelSbilanciamento = nullptr;
+    QLabel* valoreSbilanciamento = nullptr;
+    QLabel* valoreAntSX = nullptr;
+    QLabel* valoreAntDX = nullptr;
+    QLabel* valorePosSX = nullptr;
+    QLabel* valorePosDX = nullptr;
+    QLabel* sbilanciamentoAnteriore = nullptr;
+    QLabel* sbilanciamentoPosteriore = nullptr;
+    QLabel* pesoRuotaAntSX = nullptr;
+    QLabel* pesoRuotaAntDX = nullptr;
+    QLabel* pesoRuotaPosSX = nullptr;
+    QLabel* pesoRuotaPosDX = nullptr;
+    QLabel* pesoTotaleVeicolo = nullptr;
     QFrame* RIEPILOGO = nullptr;
+    // The partial summary of a step: caption label, then value label.
+    QLabel *RIEPILOGO_EFFICIENZA = nullptr, *EFFICIENZA_SERV = nullptr;
+    QLabel *RIEPILOGO_DISSIMMETRIA = nullptr, *DISSIMMETRIA_ASSE = nullptr;
+    QLabel *RIEPILOGO_SOCCORSO = nullptr, *EFFICIENZA_SOCCORSO = nullptr;
+    QLabel *RIEPILOGO_EFFICIENZA_STAZIONAMENTO = nullptr, *EFFICIENZA_STAZ = nullptr;
+    QLabel *RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB = nullptr, *EFFICIENZA_STAZ_COMB = nullptr;
+    QLabel *RIEPILOGO_DISSIMMETRIA_STAZ = nullptr, *DISSIMMETRIA_STAZ = nullptr;
+    QLabel *SFORZO1LABEL = nullptr, *SFORZO1 = nullptr, *SFORZO2LABEL = nullptr, *SFORZO2 = nullptr;
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
+    QLabel *sosLink = nullptr, *derLink = nullptr;
+    // The final summary of a car or motorcycle: axle rows, command forces, parking rows,
+    // vehicle picture with the side arrows, totals and verdicts.
+    QFrame *RIEPILOGOAUTO = nullptr, *PANEL_VEICOLO = nullptr, *PANELSTAZ = nullptr, *PANELSTAZ2 = nullptr;
+    QLabel *AUTOALTO = nullptr, *FRECCIASX = nullptr, *FRECCIADX = nullptr;
+    QLabel *PESO_SX1 = nullptr, *FRENO_SX1 = nullptr, *EFF_SX1 = nullptr, *FRENO_DISS1 = nullptr, *FRENO_DX1 = nullptr,
+           *EFF_DX1 = nullptr;
+    QLabel *PESO_SX2 = nullptr, *FRENO_SX2 = nullptr, *EFF_SX2 = nullptr, *FRENO_DISS2 = nullptr, *FRENO_DX2 = nullptr,
+           *EFF_DX2 = nullptr;
+    QLabel *TipoPed1 = nullptr, *PED1 = nullptr, *TipoPed2 = nullptr, *PED2 = nullptr;
+    QLabel *LABSTAZ = nullptr, *LbStaticText26 = nullptr, *PEDSTAZ = nullptr, *TipoPedStaz = nullptr;
+    QLabel *FRENO_SXSTAZ = nullptr, *EFF_SXSTAZ = nullptr, *FRENO_DXSTAZ = nullptr, *EFF_DXSTAZ = nullptr,
+           *FRENO_DISSSTAZ = nullptr;
+    QLabel *FRENO_SXSTAZ2 = nullptr, *EFF_SXSTAZ2 = nullptr, *FRENO_DXSTAZ2 = nullptr, *EFF_DXSTAZ2 = nullptr,
+           *FRENO_DISSSTAZ2 = nullptr;
+    QLabel *PESOTOTALEN = nullptr, *PESOTOTALEKG = nullptr;
+    QLabel *LABEFFTOTALESERVIZIO = nullptr, *EFFTOTALESERVIZIO = nullptr, *ESITOEFFSERVIZIO = nullptr;
+    QLabel *LABEFFTOTALESOCCORSO = nullptr, *EFFTOTALESOCCORSO = nullptr, *ESITOEFFSOCCORSO = nullptr;
+    QLabel *LABEFFTOTALESTAZ = nullptr, *EFFTOTALESTAZ = nullptr, *ESITOEFFSTAZ = nullptr;
+    QLabel *LABEFFTOTALESTAZCOMB = nullptr, *EFFTOTALESTAZCOMB = nullptr, *ESITOEFFSTAZCOMB = nullptr;
+    QLabel* ESITOFINALE = nullptr;
+    // The final summary of a truck: nine axle rows and five parking rows, each cell named
+    // prefix + row number (cellaAutocarro), then the totals.
+    QFrame *RIEPILOGOAUTOCARRO = nullptr, *PANEL_AUTOCARRO = nullptr;
+    QLabel *massaTotaleN = nullptr, *massaTotaleKg = nullptr;
+    QLabel *LABEFFTOTALESERVIZIOAUTOCARRO = nullptr, *EFFTOTALESERVIZIOAUTOCARRO = nullptr;
+    QLabel *LABEFFTOTALESERVIZIOESTRAUTOCARRO = nullptr, *EFFTOTALESERVIZIOESTRAUTOCARRO = nullptr;
+    QLabel *LABEFFTOTALESOCCORSOAUTOCARRO = nullptr, *EFFTOTALESOCCORSOAUTOCARRO = nullptr;
+    QLabel *LABEFFTOTALESOCCORSOAUTOCARROESTR = nullptr, *EFFTOTALESOCCORSOESTRAUTOCARRO = nullptr;
+    QLabel *LABEFFTOTALESTAZAUTOCARRO = nullptr, *EFFTOTALESTAZAUTOCARRO = nullptr;
+    QLabel *LABEFFTOTALESTAZCOMBAUTOCARRO = nullptr, *EFFTOTALESTAZCOMBAUTOCARRO = nullptr;
+    QLabel* ESITOFINALEAUTOCARRO = nullptr;
+    // A cell of the truck table by name, for instance "dissAsse3" or "frenoSxAsseStaz1".
+    QLabel* cellaAutocarro(const QString& nome) const { return m_celleAutocarro.value(nome); }
     QFrame* PANELIMMAGINETARGA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
     QFrame* PULSANTI = nullptr;
@@ -154,12 +237,20 @@ protected:
 
 private:
     void costruisci();
+    // A centred label; `gruppo` (1..30) is the group whose captions share one font scale.
+    static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo);
+    // The partial and final summary panels (their captions are translated with the form).
+    void costruisciRiepiloghi();
+    void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);
+    void mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r);
+    void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
     void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
+    QHash<QString, QLabel*> m_celleAutocarro;
     std::array<QFrame*, 10> m_pannelli{};
     QSize m_dimensione{1024, 720};
     bool m_mostrata = false;

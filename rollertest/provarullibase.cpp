@@ -161,6 +161,20 @@ int TPROVARULLIBASE::attendiRisposta()
     return valoreRisposta;
 }
 
+void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico)
+{
+    valoreRisposta = 0;
+    FLAG_ATTESA_RISPOSTA = true;
+    const qint64 t = clk().nowMs();
+    while (PROVAPFRATTIVA && FLAG_ATTESA_RISPOSTA && !inChiusura()) {
+        if (automatico && (clk().nowMs() - t) / 1000 > 3)
+            break;
+        const qint64 scadenza = automatico ? t + 4000 : clk().nowMs() + 1000;
+        attendi(std::max<qint64>(scadenza - clk().nowMs(), 1), [this] { return !FLAG_ATTESA_RISPOSTA; });
+    }
+    FLAG_ATTESA_RISPOSTA = false;
+}
+
 // ---- prompts and keys ----
 
 void TPROVARULLIBASE::VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3)

@@ -15,6 +15,7 @@
 #include "rollertest/piano.h"
 #include "rollertest/serviziprova.h"
 #include "rollertest/tastifineprova.h"
+#include "rollertest/sospensioniderive.h"
 #include "rollertest/valoricorsa.h"
 #include "rollertest/vistaprovarulli.h"
 #include "stato/programma.h"
@@ -108,6 +109,10 @@ public:
     void attendiFinche(const std::function<bool()>& fine, qint64 passoMs = 1000);
     // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
     int attendiRisposta();
+    // Waits for an answer key (valoreRisposta cleared, FLAG_ATTESA_RISPOSTA set first) and,
+    // when `automatico`, no longer than until more than 3 whole seconds have passed;
+    // FLAG_ATTESA_RISPOSTA is clear on return.
+    void attendiRispostaOAvanzamento(bool automatico);
     bool inChiusura() const;
 
     // ---- borrowed state ----
@@ -233,6 +238,30 @@ public:
     // The step under the cursor is a parking step.
     bool passoStazionamento() const;
 
+    // ---- suspension and drift ----
+    // The EUSAMA value of one wheel from its stored trace, shown with the axle's imbalance
+    // after the right wheel.
+    virtual void calcoloEUSAMA(int canale);
+    // The two load traces of the axle in the graphs.
+    virtual void VISUALIZZA_GRAFICO_SOS(int asse);
+    // The suspension summary (the "SOS" link of the final summary).
+    virtual void sosLinkClick();
+    // The drift test of an axle as it drives over the plate towards the rollers.
+    virtual void PROVA_DERIVA(int asse);
+    virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
+    // The drift summary (the "DER" link of the final summary).
+    virtual void derLinkClick();
+    // With the drift plate, before a new service step: the drift test (first axle), then
+    // the weighing and the wait for the vehicle on the rollers.
+    virtual void derivaEPesatura();
+    // The values the suspension and drift files take.
+    void compilaDatiReferto(TDATIREFERTO& dati) const;
+
+    TSOSPENSIONIPROVA sospensioni;   // sized for the axles of the plan at the first test
+    TDERIVAPROVA deriva;
+    bool derivaPosteriore = false;   // the drift summary shows its rear row
+    TPANNELLOEUSAMA pannelloEusama;  // the result labels as last shown
+
     bool step3 = false, step4 = false, step5 = false, step6 = false;
     qint64 time1 = 0;            // start of braking, program clock ms
     int TEMPOMAXPROVA = 60000;
@@ -263,7 +292,8 @@ public:
     // The result-file writers of this edition.
     virtual std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati);
     // What the result files and the report take from this test besides its results: the
-    // configuration and limits row (through the services), the end time, the final outcome.
+    // configuration and limits row (through the services), the end time, the final outcome,
+    // the suspension and drift values.
     virtual void datiReferto(TDATIREFERTO& dati);
 
 protected:
@@ -293,6 +323,13 @@ protected:
     TPROVEPERASSE& provaCorrente();
     TRISULTATIASSE& risultatiCorrenti();
     static int arrotonda(double v);   // halves to even
+    // One side of the suspension test: panel, acquisition, trace, EUSAMA. False when the
+    // test stopped.
+    virtual bool latoSospensioni(const QString& lato, int canale);
+    // Axles of the plan (of the vehicle while no plan is built).
+    int assiDelPiano() const;
+    // The service step of an axle in the plan; 0 when none.
+    int passoServizioAsse(int asse) const;
 
 private:
     struct TFINEPROVA;

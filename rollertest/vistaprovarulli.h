@@ -6,12 +6,15 @@
 #include "rollertest/esito.h"
 #include "rollertest/riepilogo.h"
 #include "rollertest/tastifineprova.h"
+#include "rollertest/sospensioniderive.h"
 
 #include <QColor>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <cstdint>
+#include <vector>
 
 class TVISTAPROVARULLI : public IVISTATASTI {
 public:
@@ -73,6 +76,9 @@ public:
     virtual void richiestaChiusura() = 0;
     // Runs the whole test again (F1 on a finished test), as the form's first run.
     virtual void eseguiDiNuovo(const std::function<void()>& corsa) { corsa(); }
+    // The test closes by itself a moment after its final summary, through the F4 key (which
+    // stores and delivers the results), as when the operator presses it.
+    virtual void chiusuraAutomatica() {}
 
     // The imbalance label of the measuring panel and the look of the dial's section
     // between the two forces (green within the limit, red beyond).
@@ -81,4 +87,17 @@ public:
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
     // The final summary; the vehicle picture is a file of `cartellaDati` when it exists.
     virtual void mostraRiepilogoFinale(const TRIEPILOGOFINALE& /*riepilogo*/, const QString& /*cartellaDati*/) {}
+
+    // The drift panel: the bar at `mm` (the bar keeps to its own range) and the value label.
+    virtual void mostraBarraDeriva(int /*mm*/) {}
+    virtual void mostraValoreDeriva(const QString& /*testo*/) {}
+    // The drift summary.
+    virtual void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& /*riepilogo*/) {}
+    // The suspension result labels of the axle under test.
+    virtual void mostraEusama(const TPANNELLOEUSAMA& /*pannello*/) {}
+    // The suspension graphs: the load traces of the axle's left and right wheel, one value
+    // per 8 ms.
+    virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/) {}
+    // The suspension summary.
+    virtual void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& /*riepilogo*/) {}
 };

@@ -1,22 +1,21 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
-#  1. the g++ build, after checking that every package the configure step used comes from
-#     the install list; every test under ctest in a German locale (decimal comma), which
-#     must give the same files and numbers;
-#  2. a clang build with AddressSanitizer (leak detection on), UndefinedBehaviorSanitizer
-#     running the same tests again, the plate library's tests under ThreadSanitizer, and
-#     each fuzz target for a short run from its committed seed corpus.
-# TARVISK_SKIP_SANITIZE=1 stops after step 1 (the fast loop).
+#  1. the g++ build of the program and the tools (optimised, warnings as errors), after
+#     checking that every package the configure step used comes from the install list;
+#  2. a clang build of everything with AddressSanitizer (leak detection on) and
+#     UndefinedBehaviorSanitizer, and every test under ctest in a German locale (decimal
+#     comma), which must give the same files and numbers;
+#  3. the plate library's tests under ThreadSanitizer, and each fuzz target for a short run
+#     from its committed seed corpus.
+# TARVISK_SKIP_SANITIZE=1 is the fast loop: the tests run in the g++ build, without
+# sanitizers, and step 3 is skipped.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export QT_QPA_PLATFORM=offscreen
 JOBS=${JOBS:-$(nproc)}
 scripts/install-deps.sh
 
-echo "== build (g++)"
-BUILD_DIR=build scripts/build.sh
-echo "== package check"
-scripts/check-packages.sh build
+fast=${TARVISK_SKIP_SANITIZE:-0}
 
 # A locale that is not installed falls back to C without an error: check that this one
 # really gives the decimal comma before trusting the run.
@@ -25,45 +24,78 @@ if [ "$(LC_ALL=$TEST_LOCALE locale decimal_point 2>&1)" != "," ]; then
   echo "locale $TEST_LOCALE is not in effect (is locales-all installed?)" >&2
   exit 1
 fi
-echo "== tests (LC_ALL=$TEST_LOCALE)"
-(cd build && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
-   ctest -j"$JOBS" --output-on-failure --timeout 600)
+run_tests() {
+  (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
+     ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}")
+}
 
-if [ "${TARVISK_SKIP_SANITIZE:-0}" != "1" ]; then
-  # Leaks inside third-party libraries (fontconfig, the Qt platform plugin) are listed in
-  # the suppressions file; ours are not.
-  export ASAN_OPTIONS=detect_leaks=1
-  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-  export UBSAN_OPTIONS=print_stacktrace=1
-  echo "== sanitizer build (clang, address+undefined)"
-  CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
-     -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
-  echo "== sanitizer tests"
-  (cd build-asan && ctest -j"$JOBS" --output-on-failure --timeout 600)
-  echo "== thread sanitizer (clang): the plate library's threads"
-  CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
-        -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
-  cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived
-  (cd build-tsan && ctest -j"$JOBS" -L vuvived --output-on-failure --timeout 600)
-  echo "== fuzz targets"
-  shopt -s nullglob
-  targets=(build-asan/tests/*_fuzz)
-  if [ ${#targets[@]} -eq 0 ]; then
-    echo "no fuzz target was built" >&2
+if [ "$fast" = "1" ]; then
+  echo "== build (g++)"
+  BUILD_DIR=build scripts/build.sh
+  echo "== package check"
+  scripts/check-packages.sh build
+  echo "== tests (LC_ALL=$TEST_LOCALE)"
+  run_tests build
+  echo "== all tests passed (without sanitizers)"
+  exit 0
+fi
+
+# The optimised g++ build carries no debug information: it is checked for warnings and
+# that it links, and the tests run in the sanitizer build below.
+echo "== build (g++): the program and the tools"
+BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh \
+   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTARVISK_BUILD_TESTS=OFF
+echo "== package check"
+scripts/check-packages.sh build-release
+
+# Leaks inside third-party libraries (fontconfig, the Qt platform plugin) are listed in
+# the suppressions file; ours are not.
+export ASAN_OPTIONS=detect_leaks=1
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS=print_stacktrace=1
+echo "== sanitizer build (clang, address+undefined)"
+CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
+   -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
+echo "== tests under the sanitizers (LC_ALL=$TEST_LOCALE)"
+run_tests build-asan
+echo "== thread sanitizer (clang): the plate library's threads"
+CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
+      -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
+run_tests build-tsan -L vuvived
+echo "== fuzz targets"
+shopt -s nullglob
+targets=(build-asan/tests/*_fuzz)
+if [ ${#targets[@]} -eq 0 ]; then
+  echo "no fuzz target was built" >&2
+  exit 1
+fi
+for f in "${targets[@]}"; do
+  name=$(basename "$f" _fuzz)
+  corpus=(tests/*/fuzz/corpus/"$name")
+  if [ ${#corpus[@]} -ne 1 ]; then
+    echo "$(basename "$f") has no seed corpus under tests/<folder>/fuzz/corpus/$name" >&2
     exit 1
   fi
-  for f in "${targets[@]}"; do
-    name=$(basename "$f" _fuzz)
-    corpus=(tests/*/fuzz/corpus/"$name")
-    if [ ${#corpus[@]} -ne 1 ]; then
-      echo "$(basename "$f") has no seed corpus under tests/<folder>/fuzz/corpus/$name" >&2
-      exit 1
-    fi
-    echo "-- $(basename "$f")"
-    # New inputs go to a scratch folder; the committed seeds stay as they are.
-    scratch=$(mktemp -d)
-    "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$scratch" "${corpus[0]}" 2>&1 | tail -n 2
-    rm -rf "$scratch"
-  done
-fi
+done
+# One target per core at a time; each writes new inputs to a scratch folder, so the
+# committed seeds stay as they are, and its output to a log shown when it ends.
+fuzz_one() {
+  f=$1
+  name=$(basename "$f" _fuzz)
+  corpus=(tests/*/fuzz/corpus/"$name")
+  scratch=$(mktemp -d)
+  log=$(mktemp)
+  rc=0
+  "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$scratch" "${corpus[0]}" >"$log" 2>&1 || rc=$?
+  if [ $rc -ne 0 ]; then
+    echo "-- $(basename "$f") failed:"; tail -n 40 "$log"
+  else
+    echo "-- $(basename "$f")"; tail -n 2 "$log"
+  fi
+  rm -rf "$scratch" "$log"
+  return $rc
+}
+export -f fuzz_one
+printf '%s\n' "${targets[@]}" | xargs -P "$JOBS" -I{} bash -c 'fuzz_one "$@"' _ {}
 echo "== all tests passed"

@@ -7,6 +7,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kPrenotazione = QStringLiteral("Prenotazione");
@@ -87,8 +89,11 @@ void PRELIEVO_DATI_VEICOLO(const QString& FILE, VEICOLO& v, const TLOGSCAMBIO& l
     r.DENOMINAZIONECOMMERCIALE = f.libretto("DenominazioneCommerciale");
 
     // numbers
-    r.PORTCOMP = VALORE_REALE(f.libretto("MassaComplessiva"));
-    r.PORTRIMO = VALORE_REALE(f.libretto("MassaRimorchiabile"));
+    // A mass the booking does not give (absent, empty, not a number) is 0, "not given", for
+    // every user: the roller test weighs the axles when the gross mass is 0 and takes it
+    // as declared otherwise, so a negative one would skip the weighing.
+    r.PORTCOMP = std::max(0.0, VALORE_REALE(f.libretto("MassaComplessiva")));
+    r.PORTRIMO = std::max(0.0, VALORE_REALE(f.libretto("MassaRimorchiabile")));
     r.POTMAXKW = VALORE_REALE(f.libretto("PotMaxkW"));
     r.POTFISCALECV = VALORE_REALE(f.libretto("PotFiscaleCV"));
     r.LIMITEK = VALORE_REALE(f.libretto("LimiteK"));

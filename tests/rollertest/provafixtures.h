@@ -48,6 +48,8 @@ public:
     QStringList messaggi;
     // Called on every prompt (after recording): a test hooks a phase here.
     std::function<void(const QString& t1, const QString& t2, const QString& t3)> suTesto;
+    // Called on every key row before the script: true when the hook answered it.
+    std::function<bool(const std::array<QString, 4>& didascalie)> suPulsanti;
 
     explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
 
@@ -88,6 +90,8 @@ public:
     {
         pulsanti << d;
         pulsantiVisibili = true;
+        if (suPulsanti && suPulsanti(d))
+            return;
         if (!tasti.empty()) {
             const int t = tasti.front();
             tasti.pop_front();

@@ -180,8 +180,11 @@ TEST(PrelievoDatiVeicolo, TabellaDelleVarianti)
         {"SiglaPneumatici split into lines", "A0000008.AC2",
          {{"DatiLibrettoVeicolo/SiglaPneumatici", "195/65 R15 91H-205/55 R16 91V"}},
          [](const VEICOLO& v) { EXPECT_EQ(v.SIGLAPNEUMATICO, "195/65 R15 91H\n205/55 R16 91V\n"); }},
+        // Not given: 0, so the roller test weighs the axles.
         {"MassaComplessiva missing", "A0000009.AC2", {{"DatiLibrettoVeicolo/MassaComplessiva", std::nullopt}},
-         [](const VEICOLO& v) { EXPECT_DOUBLE_EQ(v.PORTCOMP, -1); }},
+         [](const VEICOLO& v) { EXPECT_DOUBLE_EQ(v.PORTCOMP, 0); }},
+        {"MassaRimorchiabile not a number", "A0000009.AC2", {{"DatiLibrettoVeicolo/MassaRimorchiabile", "NO"}},
+         [](const VEICOLO& v) { EXPECT_DOUBLE_EQ(v.PORTRIMO, 0); }},
         {"petrol and LPG", "A0000010.AC2", {{"DatiLibrettoVeicolo/Alimentazione_2", "GPL"}},
          [](const VEICOLO& v) {
              EXPECT_EQ(v.NUMALIM, 2);

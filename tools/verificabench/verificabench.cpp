@@ -2,6 +2,7 @@
 // 1500 rule rows, on the brake-test file of the same booking, and on hostile files of 64 KB (one line of letters before any header,
 // one line of brackets and "=", one line of control bytes, 64 KB of empty lines). Prints milliseconds per check
 // (median of the runs), the findings and the size of the finding text. Nothing is asserted.
+#include "vehicle/prelievodativeicolo.h"
 #include "vehicle/verificafile.h"
 
 #include "dativerifica.h"
@@ -100,9 +101,15 @@ int main(int argc, char** argv)
         f.open(QIODevice::ReadOnly);
         const QString pfr = cartella + "/P0000001.PFR";
         dativerifica::scriviFile(pfr, dativerifica::crlf(f.readAll()));
-        v.FRENOSTAZ = "2";
-        stampa("brake-test file PFR with its booking", misura(cartella, v, pfr, 51));
-        stampa("  the same, rule tables kept between checks", misura(cartella, v, pfr, 51, false));
+        // The vehicle as the program reads it from the booking; a file that passes runs
+        // every step of the check, so a finding here means the figure is not of a full check.
+        VEICOLO veicolo;
+        PRELIEVO_DATI_VEICOLO(prenotazione, veicolo);
+        const Misura completa = misura(cartella, veicolo, pfr, 51);
+        stampa("brake-test file PFR with its booking", completa);
+        stampa("  the same, rule tables kept between checks", misura(cartella, veicolo, pfr, 51, false));
+        if (completa.righe != 0)
+            std::printf("  warning: the brake-test file did not pass, the check did not run whole\n");
     }
 
     const QString ostile = cartella + "/P0000002.AC2";

@@ -1,0 +1,163 @@
+// The drift test: the lateral drift of the vehicle as it drives over the drift plate towards
+// the rollers, read from the plate's potentiometer against a reference reading taken
+// before the vehicle comes, until the vehicle reaches the weighing plates or the operator
+// ends the reading; then its summary.
+
+#include "rollertest/provarullibase.h"
+
+#include "rollertest/deriva.h"
+
+#include "instruments/connectscheda.h"
+
+#include <algorithm>
+
+void TPROVARULLIBASE::derivaEPesatura()
+{
+    if (NUMASSEINCORSO == 1)
+        PROVA_DERIVA(NUMASSEINCORSO);
+    if (!PROVAPFRATTIVA)
+        return;
+    pesaturaVeicolo();
+    if (!servizi.CONFIGURAZIONE.PROVASOSATTIVA && PROVAPFRATTIVA) {
+        for (auto p : {TVISTAPROVARULLI::Pannello::RIEPILOGO, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
+                       TVISTAPROVARULLI::Pannello::DERIVA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA})
+            vista.mostraPannello(p, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        NASCONDI_PULSANTI();
+        AttesaVeicolo();
+    }
+}
+
+bool TPROVARULLIBASE::VERIFICA_PRESENZA_VEICOLO_PESO()
+{
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    if (programma.PESE_SEPARATE)
+        cypress->pesaturaRulliAutocarro(b1, b1);
+    else
+        cypress->pesaturaRulli(b1);
+    return veicoloSullePese(programma.PESE_SEPARATE, cypress->pesoSX, cypress->pesoDX);
+}
+
+void TPROVARULLIBASE::PROVA_DERIVA(int asse)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const qint64 passo = std::max(tempoAttesaComando, 50);
+    FLAG_ATTESA_RISPOSTA = FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+    vista.mostraTitolo(provaCorrente().TESTO1);
+    cypress->stopFlag = false;
+
+    // The reference: the plate at rest. Read again until it is read; the reading never
+    // measures against a reference it does not have.
+    int z = 0;
+    bool riferimento = false;
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        if (cypress->leggiTensionePotenziometro(mot, z)) {
+            riferimento = true;
+            traccia(QStringLiteral("Acquisito valore statico"));
+            break;
+        }
+        traccia(QStringLiteral("Lettura valore statico non riuscita"));
+        attendi(passo);
+    }
+
+    step1 = riferimento;
+    step2 = false;
+    FLAG_RIEPILOGO_PARZIALE = false;
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    if (riferimento) {
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+        NASCONDI_PULSANTI();
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUL PANNELLO"), QString());
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, true);
+        VISUALIZZA_PULSANTI(QStringLiteral("F1 - AZZERA"), QStringLiteral(" "), QStringLiteral("F3 - STOP"),
+                            QStringLiteral("F4 - USCITA"));
+        FLAG_ATTESA_RISPOSTA = true;
+    }
+
+    TESTREMIDERIVA estremi;
+    while (step1 && PROVAPFRATTIVA && !inChiusura()) {
+        elabora();
+        int v = 0;
+        if (cypress->leggiTensionePotenziometro(mot, v)) {
+            const int mm = derivaMillimetri(z, v, programma.rapportoMillivoltMillimetri,
+                                            programma.rapportoMillivoltMillimetri2);
+            vista.mostraBarraDeriva(mm);
+            if (const auto tenuto = estremi.lettura(mm)) {
+                vista.mostraValoreDeriva(QString::number(*tenuto));
+                deriva.registra(asse, *tenuto);
+            }
+        }
+        if (FLAG_ATTESA_RISPOSTA) {
+            if (VERIFICA_PRESENZA_VEICOLO_PESO()) {
+                NASCONDI_PULSANTI();
+                step1 = false;
+                step2 = true;
+            }
+        } else {
+            traccia("valoreRisposta:" + QString::number(valoreRisposta));
+            switch (valoreRisposta) {
+            case 1:
+                estremi.azzera();
+                vista.mostraValoreDeriva(QStringLiteral("0"));
+                FLAG_ATTESA_RISPOSTA = true;
+                break;
+            case 3:
+                NASCONDI_PULSANTI();
+                step1 = false;
+                step2 = true;
+                break;
+            case 4:
+                PROVAPFRATTIVA = false;
+                step1 = step2 = false;
+                break;
+            default:
+                // A key without a meaning here: the reading goes on.
+                FLAG_ATTESA_RISPOSTA = true;
+                break;
+            }
+        }
+        if (step1)
+            attendi(passo);
+    }
+    if (!PROVAPFRATTIVA)
+        traccia(QStringLiteral("PROVA INTERROTTA"));
+    if (step2)
+        traccia(QStringLiteral("PROVA FINITA"));
+
+    if (step2) {
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        FLAG_RIEPILOGO_PARZIALE = true;
+        if (asse > 1)
+            derivaPosteriore = true;
+        FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = false;
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ATTENDERE RISULTATI"), QString());
+        attendi(1000);
+        vista.mostraValoreDeriva(QStringLiteral("0"));
+    } else {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
+        VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+        elabora();
+    }
+
+    // The summary, until F3 or, unless the advance is manual, by itself after 3 whole seconds.
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+    derLinkClick();
+    FLAG_RIEPILOGO_PARZIALE = false;
+    VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
+    attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
+    NASCONDI_PULSANTI();
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+}
+
+void TPROVARULLIBASE::derLinkClick()
+{
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+    vista.mostraRiepilogoDeriva(riepilogoDeriva(deriva, derivaPosteriore, [this](const QString& t) { return TRADUCI(t); }));
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, true);
+    VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+}

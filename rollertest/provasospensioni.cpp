@@ -1,0 +1,257 @@
+// The suspension test of an axle on the vibrating panels (EUSAMA): each panel in turn is
+// shaken, the wheel's load trace is fetched from the motor board, the wheel's adhesion is
+// computed, and after the right wheel the two traces and the axle's imbalance are shown
+// until the operator goes on (or, with a good result, by itself); then the vehicle leaves
+// the panels.
+
+#include "rollertest/provarullibase.h"
+
+#include "common/helpers.h"
+#include "instruments/connectscheda.h"
+
+#include <algorithm>
+
+namespace {
+
+// Panel settings of the single-panel mode.
+constexpr int kFrequenzaPannello = 25;
+const QString kModalita = QStringLiteral("singola");
+// The panel shakes this long before it is stopped and its trace fetched.
+constexpr qint64 kDurataPannelloMs = 3000;
+// The vehicle has left the panels below this load.
+constexpr double kPesoUscitaKg = 20;
+// Panel channels the board converts: two axles.
+constexpr int kCanaliScheda = 4;
+
+} // namespace
+
+int TPROVARULLIBASE::assiDelPiano() const
+{
+    int assi = 0;
+    for (int n = 1; n <= std::min(piano.numeroPassi, MAXPROVEDAFARE); ++n)
+        assi += piano.passoStazionamento(n) ? 0 : 1;
+    return assi > 0 ? assi : programma.VEICOLOINESAME.NUMASSI;
+}
+
+int TPROVARULLIBASE::passoServizioAsse(int asse) const
+{
+    if (piano.numeroPassi <= 0)
+        return asse >= 1 && asse <= MAXPROVEDAFARE ? asse : 0;
+    int a = 0;
+    for (int n = 1; n <= std::min(piano.numeroPassi, MAXPROVEDAFARE); ++n)
+        if (!piano.passoStazionamento(n) && ++a == asse)
+            return n;
+    return 0;
+}
+
+void TPROVARULLIBASE::provaSospensioniAsse(int asse)
+{
+    if (!sospensioni.dimensionato())
+        sospensioni.dimensiona(assiDelPiano());
+    if (asse < 1 || asse > sospensioni.assi()) {
+        tracciaSempre("Prova sospensione: asse " + QString::number(asse) + " fuori dal piano");
+        return;
+    }
+    logProva("Esecuzione prova sospensione asse " + QString::number(asse));
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const int canaleSX = 2 * asse - 1;
+
+    bool ripeti = true;
+    while (ripeti && PROVAPFRATTIVA && !inChiusura()) {
+        ripeti = false;
+        if (!latoSospensioni(QStringLiteral("S"), canaleSX))
+            return;
+        valoreRisposta = 0;
+        FLAG_RIEPILOGO_PARZIALE = false;
+        FLAG_AVANZA_PROVA = true;
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("NON SCENDERE DAI PANNELLI"), QString(), QString());
+        attendi(200);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+        if (!latoSospensioni(QStringLiteral("D"), canaleSX + 1))
+            return;
+
+        // The axle's result, until a key or, with a good result, by itself.
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, true);
+        VISUALIZZA_GRAFICO_SOS(asse);
+        VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
+                            QStringLiteral("F4 - USCITA"));
+        attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && pannelloEusama.buono());
+        NASCONDI_PULSANTI();
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+        if (!PROVAPFRATTIVA || inChiusura())
+            return;
+
+        if (valoreRisposta == 1) {
+            provaSucc = 0;
+            FLAG_AVANZA_PROVA = false;
+            ripeti = true;
+            continue;
+        }
+        provaSucc = 1;
+        FLAG_AVANZA_PROVA = true;
+        // The vehicle leaves the panels: only a reading below the limit counts.
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
+        const qint64 passo = std::max(tempoAttesaComando, 50);
+        while (PROVAPFRATTIVA && !inChiusura()) {
+            if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoUscitaKg)
+                break;
+            attendi(passo);
+        }
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+    }
+    logProva("Fine esecuzione prova sospensione asse " + QString::number(asse));
+}
+
+bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool sinistro = lato == QLatin1String("S");
+    // The board converts the panel channels of two axles: a further axle is recorded in the
+    // channels of the axle two places before it, whose trace the test already keeps.
+    const int canaleScheda = (canale - 1) % kCanaliScheda + 1;
+    const qint64 passo = std::max(tempoAttesaComando, 50);
+
+    while (PROVAPFRATTIVA && !inChiusura()) {
+        elabora();
+        if (cypress->startMisura(mot, lato) == QLatin1String("OK"))
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
+
+        // The panel is started again until it runs (or the test stops).
+        bool avviato = false;
+        while (!avviato && PROVAPFRATTIVA && !inChiusura()) {
+            elabora();
+            avviato = sinistro ? cypress->partenzaPannelloSinistroSospensioni(mot, kFrequenzaPannello, kModalita)
+                               : cypress->partenzaPannelloDestroSospensioni(mot, kFrequenzaPannello, kModalita);
+            if (!avviato)
+                attendi(passo);
+        }
+        if (!avviato)
+            return false;
+        attendi(100);
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                              sinistro ? QStringLiteral("PANNELLO SINISTRO AVVIATO") : QStringLiteral("PANNELLO DESTRO AVVIATO"),
+                              QString());
+        logProva(QStringLiteral("Avvio pannelli eseguito"));
+
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                              sinistro ? QStringLiteral("PANNELLO SINISTRO ATTIVO") : QStringLiteral("PANNELLO DESTRO ATTIVO"),
+                              QString());
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                              sinistro ? QStringLiteral("ATTESA REGIME PANNELLO SINISTRO")
+                                       : QStringLiteral("ATTESA REGIME PANNELLO DESTRO"),
+                              QString());
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
+        attendi(kDurataPannelloMs + 1);
+
+        // Stopped (retried until the board takes it), then the side's trace.
+        bool acquisito = false;
+        do {
+            const bool fermato = cypress->fermaSospensioni(mot, kModalita);
+            acquisito = PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(mot, lato, canaleScheda);
+            if (acquisito || fermato)
+                break;
+            attendi(passo);
+        } while (PROVAPFRATTIVA && !inChiusura());
+        if (!PROVAPFRATTIVA || inChiusura())
+            return false;
+        if (!acquisito) {
+            // No trace: the operator repeats the side or leaves.
+            cypress->fermaMotori(mot);
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), cypress->messaggioErrore, QString());
+            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+            const int r = attendiRisposta();
+            NASCONDI_PULSANTI();
+            if (r == 1)
+                continue;
+            if (r == 4)
+                PULSANTE4Click();
+            return false;
+        }
+
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ELABORAZIONE DATI IN CORSO"),
+                              QStringLiteral("ATTENDERE"));
+        attendi(200);
+        cypress->elaborazione_dati_sospensioni();
+        const int n = std::clamp(cypress->numElementiGrafico, 0, 5000);
+        std::vector<int32_t> traccia(static_cast<std::size_t>(n));
+        for (int i = 1; i <= n; ++i)
+            traccia[static_cast<std::size_t>(i - 1)] = cypress->datiInterpolati[canaleScheda][i];
+        sospensioni.registraTraccia(canale, std::move(traccia));
+
+        cypress->logFlag = true;
+        cypress->maxCanali = 1;
+        cypress->fermaMotori(mot);
+        calcoloEUSAMA(canale);
+        return PROVAPFRATTIVA;
+    }
+    return false;
+}
+
+void TPROVARULLIBASE::calcoloEUSAMA(int canale)
+{
+    const bool sinistro = canale % 2 == 1;
+    const TRISULTATIASSE& r = risultatiCorrenti();
+    const int32_t P = sinistro ? r.PESOSX : r.PESODX;
+    const std::vector<int32_t>& traccia = sospensioni.traccia(canale);
+    const TRISULTATOEUSAMA e = ::calcoloEUSAMA(traccia, P);
+    // A trace without a dip to measure gives no adhesion.
+    const int valore = e.valido ? e.valore : 0;
+    sospensioni.registraEusama(canale, valore);
+    logFile(QStringLiteral("eusama.log"), rigaEusama(canale, P, e));
+
+    const auto mostra = [](TVALORESOSPENSIONE& label, int v, TCLASSECOLORE classe) {
+        label.testo = QString::number(v);
+        label.visibile = true;
+        if (classe != TCLASSECOLORE::Invariato)
+            label.classe = classe;
+    };
+    if (sinistro) {
+        mostra(pannelloEusama.sx, valore, assegna_esito_eusama(valore));
+        pannelloEusama.sbilanciamento.visibile = false;
+    } else {
+        mostra(pannelloEusama.dx, valore, assegna_esito_eusama(valore));
+        const int asse = canale / 2;
+        if (const auto s = sbilanciamentoEusama(sospensioni.eusama(canale - 1), valore)) {
+            mostra(pannelloEusama.sbilanciamento, *s, assegna_esito_sbilanciamento_eusama(*s));
+            sospensioni.registraSbilanciamento(asse, *s);
+        } else {
+            pannelloEusama.sbilanciamento.testo = QStringLiteral("-");
+            pannelloEusama.sbilanciamento.visibile = true;
+        }
+    }
+    vista.mostraEusama(pannelloEusama);
+}
+
+void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
+{
+    const std::vector<int32_t>& sx = sospensioni.traccia(2 * asse - 1);
+    const std::vector<int32_t>& dx = sospensioni.traccia(2 * asse);
+    if (programma.FLAGDEBUG) {
+        const std::size_t n = std::max(sx.size(), dx.size());
+        const auto campione = [](const std::vector<int32_t>& v, std::size_t i) { return i < v.size() ? v[i] : 0; };
+        for (std::size_t i = 0; i < n; ++i)
+            logFile(QStringLiteral("sospensione.log"), QStringLiteral("%1;%2;%3")
+                                                           .arg(8 * static_cast<qint64>(i))
+                                                           .arg(campione(sx, i))
+                                                           .arg(campione(dx, i)));
+    }
+    vista.mostraGraficiSospensioni(sx, dx);
+}
+
+void TPROVARULLIBASE::sosLinkClick()
+{
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+    vista.mostraRiepilogoSospensioni(
+        riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2)));
+    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+}
+
+void TPROVARULLIBASE::compilaDatiReferto(TDATIREFERTO& dati) const
+{
+    compilaReferto(sospensioni, deriva, dati);
+}

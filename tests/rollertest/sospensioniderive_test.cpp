@@ -1,0 +1,670 @@
+// The suspension (EUSAMA) and drift phases of the roller test against the simulated bench
+// under the manual clock: panels with scripted dips, a drift plate with a scripted
+// potentiometer, the weighing plates, and the operator's keys.
+
+#include "provafixtures.h"
+
+#include "rollertest/formprovarullibase.h"
+#include "rollertest/grafico.h"
+#include "rollertest/numdisplay.h"
+#include "rollertest/scrittorereferti.h"
+
+#include "benchsim/sospensioni.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSlider>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using benchsim::quantity::pesoAsse;
+using benchsim::quantity::pesoDX;
+
+// Dips of a wheel: `n` dips down to `stabile` kg, one of them (the sixth) down to `profondo`.
+benchsim::ProfiloSospensione buche(double stabile, double profondo, int n = 12)
+{
+    benchsim::ProfiloSospensione p;
+    p.minimiKg.assign(static_cast<std::size_t>(n), stabile);
+    p.minimiKg[5] = profondo;
+    return p;
+}
+
+int newton(double kg)
+{
+    return static_cast<int>(std::nearbyint(kg * 9.81));
+}
+
+// Brake curve of the whole-run tests: from 10 s after the motors started up to `picco` kg.
+benchsim::Curve frenata(double picco)
+{
+    return benchsim::Curve{{0, 0}, {10000, 0}, {13000, picco}};
+}
+
+} // namespace
+
+class SospensioniDerive : public ProvaRulli {
+protected:
+    std::unique_ptr<benchsim::PannelliSospensione> pannelli;
+
+    void SetUp() override
+    {
+        ProvaRulli::SetUp();
+        // The panel board records a side every 8 ms.
+        board1.config().periodoCampioniMs = 8;
+        programma.rapportoMillivoltMillimetri = -0.5;
+        programma.rapportoMillivoltMillimetri2 = 0.5;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.SOGLIAFORZAPEDALE = 500;
+        programma.SOGLIAFORZASTAZ = 400;
+        programma.SOGLIAFORZALEVA = 400;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+    }
+
+    // Panels with the left wheel's dips to 250 kg (one to 100 kg) and the right wheel's to
+    // 300 kg (one to 120 kg).
+    void pannelliConBuche()
+    {
+        pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+        pannelli->profili(1, {buche(250, 100)});
+        pannelli->profili(2, {buche(300, 120)});
+    }
+    // The axle on the panels (400 kg left, 350 kg right), weighed in step 1.
+    void assaleSuiPannelli()
+    {
+        collega();
+        line.scenario().set(pesoAsse, 400);
+        line.scenario().set(pesoDX, 350);
+        prova->RISULTATIVEICOLO[1].PESOSX = newton(400);
+        prova->RISULTATIVEICOLO[1].PESODX = newton(350);
+        pannelliConBuche();
+    }
+    // The operator drives off the panels as soon as asked.
+    void scendeDaiPannelli()
+    {
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI PANNELLI"))
+                line.scenario().set(pesoAsse, 0);
+        };
+    }
+    // A two-axle car with the parking brake on axle 2, arriving after 5 s; it leaves the
+    // rollers when asked.
+    void autoCompleta()
+    {
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = QStringLiteral("2");
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, frenata(400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, frenata(380));
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+    }
+    void esce(const QString& testo)
+    {
+        if (testo == QLatin1String("USCIRE DAI RULLI") && veicolo)
+            clk.scheduleIn(500, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+    }
+    // The potentiometer at rest (2000 counts) moved by `mm` along points relative to now.
+    void piastraDeriva(std::vector<std::pair<qint64, double>> mm)
+    {
+        for (auto& p : mm)
+            p.first += clk.nowMs();
+        line.scenario().set(benchsim::quantity::potenziometro,
+                            benchsim::potenziometroDeriva(line.scenario(), 2000, 0.5, 0.5, std::move(mm)));
+    }
+    // The whole axle reaches the weighing plates `ms` from now.
+    void sullePeseTra(qint64 ms, double kg = 800)
+    {
+        const qint64 t = clk.nowMs() - line.scenario().startMs() + ms;
+        line.scenario().set(pesoAsse, benchsim::Curve{{t - 1, 0}, {t, kg}});
+    }
+    QStringList fileReferto() const
+    {
+        return QDir(cartella).entryList({QStringLiteral("REFERTO*")}, QDir::Files);
+    }
+    // A whole run with Esc 100 ms after the prompt that shows `fase`: the motors and the
+    // panels stop, nothing is written and the form is asked to close.
+    void escDurante(const QString& fase)
+    {
+        nuovaProva();
+        operatore.chiusure = 0;
+        operatore.testi.clear();
+        bool premuto = false;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if ((a == fase || b == fase) && !premuto) {
+                premuto = true;
+                operatore.premiTra(100, 27);
+            }
+        };
+        prova->esegui();
+        EXPECT_TRUE(premuto);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_TRUE(fileReferto().isEmpty());
+        operatore.suTesto = {};
+    }
+};
+
+// ---- suspension ----
+
+TEST_F(SospensioniDerive, SuspensionOfAnAxleMeasuresTheKnownDips)
+{
+    assaleSuiPannelli();
+    scendeDaiPannelli();
+    prova->provaSospensioniAsse(1);
+
+    // Minima 1..11 count (the last is left out); their mean is taken before the smoothing,
+    // which brings the first minimum to half the second (nothing comes before it).
+    // Left: P 3924 N; ten minima at 250 kg, the sixth at 100 kg: mean 2319 N, smallest
+    // 981 N: (|2319 − 3924| + 981) / 3924 = 66 %.
+    // Right: P 3434 N; ten at 300 kg, the sixth at 120 kg: mean 2783 N, smallest 1177 N:
+    // (651 + 1177) / 3434 = 53 %.
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 66, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
+    const int L = prova->sospensioni.eusama(1), R = prova->sospensioni.eusama(2);
+    EXPECT_EQ(prova->sospensioni.sbilanciamento(1), static_cast<int>(std::nearbyint((L - R) * 100.0 / L)));
+    // The trace keeps the deep dip, one value per 8 ms.
+    const std::vector<int32_t>& sx = prova->sospensioni.traccia(1);
+    ASSERT_EQ(sx.size(), 1199U);
+    EXPECT_NEAR(*std::min_element(sx.begin() + 199, sx.end()), newton(100), 12);
+    EXPECT_NEAR(*std::min_element(prova->sospensioni.traccia(2).begin() + 199, prova->sospensioni.traccia(2).end()),
+                newton(120), 12);
+    // Left side, then right side, each panel stopped before its trace was fetched.
+    EXPECT_EQ(line.count('s'), 2);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"));
+    EXPECT_TRUE(operatore.mostrato("NON SCENDERE DAI PANNELLI||"));
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PANNELLO DESTRO AVVIATO|"));
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_EQ(prova->pannelloEusama.sx.classe, TCLASSECOLORE::Verde);
+    EXPECT_EQ(prova->pannelloEusama.dx.classe, TCLASSECOLORE::Lime);
+    EXPECT_EQ(prova->pannelloEusama.sbilanciamento.classe, TCLASSECOLORE::Verde);
+    EXPECT_EQ(prova->provaSucc, 1);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(righe("tarvisk.log", "Fine esecuzione prova sospensione asse 1"), 1);
+
+    // What the result files take.
+    TDATIREFERTO d;
+    prova->compilaDatiReferto(d);
+    EXPECT_EQ(d.valoriEusama, (std::array<int, 4>{L, R, 0, 0}));
+    EXPECT_EQ(d.sbilanciamento, (std::array<int, 2>{prova->sospensioni.sbilanciamento(1), 0}));
+}
+
+TEST_F(SospensioniDerive, TheVehicleIsHeldUntilThePanelsReadUnderTwentyKilograms)
+{
+    assaleSuiPannelli();
+    qint64 invito = -1;
+    operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+        if (a == QLatin1String("USCIRE DAI PANNELLI") && invito < 0) {
+            invito = clk.nowMs();
+            const qint64 t = invito - line.scenario().startMs();
+            line.scenario().set(pesoAsse, benchsim::Curve{{t + 999, 400}, {t + 1000, 25}, {t + 5999, 25}, {t + 6000, 15}});
+        }
+    };
+    prova->provaSospensioniAsse(1);
+    ASSERT_GE(invito, 0);
+    EXPECT_GE(clk.nowMs(), invito + 6000);
+    EXPECT_LT(clk.nowMs(), invito + 6500);
+}
+
+TEST_F(SospensioniDerive, AThirdAxleNeverOverrunsTheStore)
+{
+    // A two-axle plan has no room for a third axle: nothing moves.
+    assaleSuiPannelli();
+    prova->provaSospensioniAsse(3);
+    EXPECT_EQ(prova->sospensioni.assi(), 2);
+    EXPECT_EQ(line.count('s'), 0);
+    EXPECT_EQ(line.count('O'), 0);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+}
+
+TEST_F(SospensioniDerive, AThirdAxleOfAThreeAxlePlanHasItsOwnPlace)
+{
+    programma.VEICOLOINESAME.NUMASSI = 3;
+    assaleSuiPannelli();
+    scendeDaiPannelli();
+    prova->provaSospensioniAsse(3);
+    EXPECT_EQ(prova->sospensioni.assi(), 3);
+    EXPECT_NEAR(prova->sospensioni.eusama(5), 66, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(6), 53, 1);
+    EXPECT_GT(prova->sospensioni.sbilanciamento(3), 0);
+    // The files carry the first two axles only.
+    TDATIREFERTO d;
+    prova->compilaDatiReferto(d);
+    EXPECT_EQ(d.valoriEusama, (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(d.sbilanciamento, (std::array<int, 2>{0, 0}));
+}
+
+TEST_F(SospensioniDerive, F1RepeatsBothSidesOfTheAxle)
+{
+    assaleSuiPannelli();
+    pannelli->profili(1, {buche(250, 100), buche(250, 200)});
+    pannelli->profili(2, {buche(300, 120), buche(300, 200)});
+    bool ripetuto = false;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[2] == QLatin1String("F3 - AVANTI") && !ripetuto) {
+            ripetuto = true;
+            operatore.premiTra(200, 1);
+            return true;
+        }
+        return false;
+    };
+    scendeDaiPannelli();
+    prova->provaSospensioniAsse(1);
+    EXPECT_TRUE(ripetuto);
+    EXPECT_EQ(line.count('s'), 4);
+    // The second run's values stand: the sixth dip at 200 kg is above half the second
+    // minimum (1226 N), which becomes the smallest: (1516 + 1226) / 3924 = 70 %.
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 70, 1);
+    EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
+}
+
+TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
+{
+    // The board keeps the first two trace requests unanswered: the left side's acquisition
+    // gives up after 12 s, and the operator repeats the side.
+    assaleSuiPannelli();
+    scendeDaiPannelli();
+    board1.setFault('K', [] {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = 2;
+        return f;
+    }());
+    int errori = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA") && d[2].isEmpty()) {
+            ++errori;
+            EXPECT_EQ(ultimaUscita(), 0);
+            operatore.premiTra(200, 1);
+            return true;
+        }
+        return false;
+    };
+    prova->provaSospensioniAsse(1);
+    EXPECT_EQ(errori, 1);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|TEMPO DI ATTESA OLTRE I LIMITI|"));
+    EXPECT_EQ(line.count('s'), 3);
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 66, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
+
+    // F4 there leaves the test.
+    nuovaProva();
+    prova->PROVAPFRATTIVA = true;
+    board1.setFault('K', benchsim::BoardFault::silence());
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - RIPETI") && d[2].isEmpty()) {
+            operatore.premiTra(200, 4);
+            return true;
+        }
+        return false;
+    };
+    operatore.chiusure = 0;
+    prova->provaSospensioniAsse(1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(operatore.chiusure, 1);
+}
+
+TEST_F(SospensioniDerive, SuspensionSummaryAndResultRule)
+{
+    TSOSPENSIONIPROVA s;
+    s.dimensiona(2);
+    s.registraEusama(1, 61);
+    s.registraEusama(2, 20);
+    s.registraEusama(3, 45);
+    s.registraEusama(4, 30);
+    s.registraSbilanciamento(1, 31);
+    s.registraSbilanciamento(2, 30);
+    EXPECT_FALSE(s.registraEusama(5, 1));
+    EXPECT_FALSE(s.registraSbilanciamento(3, 1));
+    EXPECT_EQ(s.eusama(7), 0);
+    EXPECT_TRUE(s.traccia(9).empty());
+    TRISULTATIASSETOTALE r{};
+    r[1].PESOSX = 3924;
+    r[1].PESODX = 3920;
+    r[3].PESOSX = 2943;
+    r[3].PESODX = 2950;
+    // The rear wheels come from the rear axle's service step (3 when axle 1 has a parking step).
+    const TRIEPILOGOSOSPENSIONI t = riepilogoSospensioni(s, r, 1, 3);
+    EXPECT_EQ(t.antSX.testo, "61");
+    EXPECT_EQ(t.antSX.classe, TCLASSECOLORE::Verde);
+    EXPECT_EQ(t.antDX.classe, TCLASSECOLORE::Rosso);
+    EXPECT_EQ(t.posSX.classe, TCLASSECOLORE::Lime);
+    EXPECT_EQ(t.posDX.classe, TCLASSECOLORE::Giallo);
+    EXPECT_EQ(t.sbilanciamentoAnteriore.classe, TCLASSECOLORE::Rosso);
+    EXPECT_EQ(t.sbilanciamentoPosteriore.classe, TCLASSECOLORE::Verde);
+    EXPECT_EQ(t.pesoRuotaAntSX, "400");
+    EXPECT_EQ(t.pesoRuotaPosDX, "301");
+    EXPECT_EQ(t.pesoTotaleVeicolo, "1400");
+
+    // The result goes on by itself when the left value is good, or fair with a good right
+    // value, or the right one fair with a good imbalance.
+    struct Caso {
+        TCLASSECOLORE sx, dx, sb;
+        bool buono;
+    } casi[] = {
+        {TCLASSECOLORE::Verde, TCLASSECOLORE::Rosso, TCLASSECOLORE::Rosso, true},
+        {TCLASSECOLORE::Lime, TCLASSECOLORE::Verde, TCLASSECOLORE::Rosso, true},
+        {TCLASSECOLORE::Lime, TCLASSECOLORE::Lime, TCLASSECOLORE::Rosso, false},
+        {TCLASSECOLORE::Rosso, TCLASSECOLORE::Lime, TCLASSECOLORE::Verde, true},
+        {TCLASSECOLORE::Giallo, TCLASSECOLORE::Verde, TCLASSECOLORE::Verde, false},
+    };
+    for (const Caso& c : casi) {
+        TPANNELLOEUSAMA p;
+        p.sx.classe = c.sx;
+        p.dx.classe = c.dx;
+        p.sbilanciamento.classe = c.sb;
+        EXPECT_EQ(p.buono(), c.buono);
+    }
+}
+
+TEST_F(SospensioniDerive, EscDuringTheSuspensionTestStopsTheMotorsAndCloses)
+{
+    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+    const QString fasi[] = {QStringLiteral("PANNELLO SINISTRO ATTIVO"), QStringLiteral("ELABORAZIONE DATI IN CORSO"),
+                            QStringLiteral("NON SCENDERE DAI PANNELLI"), QStringLiteral("PANNELLO DESTRO ATTIVO"),
+                            QStringLiteral("USCIRE DAI PANNELLI")};
+    for (const QString& fase : fasi) {
+        SCOPED_TRACE(fase.toStdString());
+        autoCompleta();
+        pannelliConBuche();
+        escDurante(fase);
+        pannelli.reset();
+        veicolo.reset();
+    }
+}
+
+// ---- drift ----
+
+TEST_F(SospensioniDerive, DriftKeepsTheLargestReadingUnlessItIsZero)
+{
+    struct Caso {
+        double primo, secondo;
+        int mm, mkm;
+    } casi[] = {
+        {-3, -5, -3, -7},   // the largest is −3
+        {-5, 0, -5, -11},   // the largest is 0: the smallest stands
+        {5, 5, 5, 11},
+        {23, 10, 23, 50},
+    };
+    collega();
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.primo);
+        nuovaProva();
+        prova->PROVAPFRATTIVA = true;
+        operatore.testi.clear();
+        line.scenario().set(pesoAsse, 0);
+        piastraDeriva({{1, 0}, {2, c.primo}, {999, c.primo}, {1000, c.secondo}});
+        sullePeseTra(2000);
+        prova->PROVA_DERIVA(1);
+        EXPECT_EQ(prova->deriva.derivaFinale[1], c.mm);
+        EXPECT_EQ(prova->deriva.derivaFinaleMKM[1], c.mkm);
+        EXPECT_EQ(prova->deriva.derivaFinale[2], 0);
+        // The vehicle on the weighing plates ended the reading without a key.
+        EXPECT_TRUE(operatore.mostrato("PROVA EFFETTUATA|ATTENDERE RISULTATI|"));
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->derivaPosteriore);
+    }
+}
+
+TEST_F(SospensioniDerive, DriftReferenceIsReadAgainUntilItIsRead)
+{
+    collega();
+    line.scenario().set(pesoAsse, 0);
+    // Two readings of the reference get no answer (three sends each).
+    board1.setFault('P', [] {
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = 6;
+        return f;
+    }());
+    piastraDeriva({{10000, 0}, {10001, 7}});
+    sullePeseTra(12000);
+    int richiesteAlPannello = -1;
+    operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+        if (b == QLatin1String("SALIRE SUL PANNELLO"))
+            richiesteAlPannello = line.count('P');
+    };
+    prova->PROVA_DERIVA(1);
+    // The reading started once the seventh request was answered, and measured against the
+    // plate at rest.
+    EXPECT_EQ(richiesteAlPannello, 7);
+    EXPECT_EQ(prova->deriva.derivaFinale[1], 7);
+    EXPECT_EQ(prova->deriva.derivaFinaleMKM[1], 15);
+}
+
+TEST_F(SospensioniDerive, EscWhileTheDriftReferenceIsUnreadStopsAndCloses)
+{
+    collega();
+    board1.setFault('P', benchsim::BoardFault::silence());
+    piastraDeriva({{0, 30}});
+    operatore.premiTra(20000, 27);
+    prova->PROVA_DERIVA(1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(operatore.chiusure, 1);
+    EXPECT_EQ(prova->deriva.derivaFinale[1], 0);
+    EXPECT_EQ(operatore.conta("SALIRE SUL PANNELLO"), 0);
+    EXPECT_TRUE(operatore.mostrato("PROVA INTERROTTA||"));
+    EXPECT_LT(clk.nowMs(), 25000);
+}
+
+TEST_F(SospensioniDerive, DriftKeysResetStopAndLeave)
+{
+    // F1 restarts the extremes (the reference stays), F3 ends the reading.
+    collega();
+    line.scenario().set(pesoAsse, 0);
+    piastraDeriva({{1, 0}, {2, 9}, {1999, 9}, {2000, -4}});
+    int passo = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - AZZERA")) {
+            operatore.premiTra(2500, 1);
+            operatore.premiTra(3500, 3);
+            ++passo;
+            return true;
+        }
+        return false;
+    };
+    prova->PROVA_DERIVA(1);
+    EXPECT_EQ(passo, 1);
+    EXPECT_EQ(prova->deriva.derivaFinale[1], -4);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+
+    // F4 leaves the test; the caller finds it stopped.
+    nuovaProva();
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - AZZERA")) {
+            operatore.premiTra(500, 4);
+            return true;
+        }
+        return false;
+    };
+    prova->PROVAPFRATTIVA = true;
+    prova->PROVA_DERIVA(2);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_TRUE(operatore.mostrato("PROVA INTERROTTA||"));
+}
+
+TEST_F(SospensioniDerive, VehicleOnTheWeighingPlates)
+{
+    struct Caso {
+        bool separate;
+        double sx, dx;
+        bool presente;
+    } casi[] = {
+        {false, 2000.0, 0, false},   // the whole axle on one channel; the right side is never read
+        {false, 2000.1, 0, true},
+        {true, 1000.0, 5000, false},
+        {true, 5000, 1000.0, false},
+        {true, 1000.1, 1000.1, true},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(veicoloSullePese(c.separate, c.sx, c.dx), c.presente) << c.separate << " " << c.sx << " " << c.dx;
+
+    // On the bench: one channel, or one per side.
+    collega();
+    line.scenario().set(pesoAsse, 150);
+    line.scenario().set(pesoDX, 0);
+    EXPECT_FALSE(prova->VERIFICA_PRESENZA_VEICOLO_PESO());
+    line.scenario().set(pesoAsse, 250);
+    EXPECT_TRUE(prova->VERIFICA_PRESENZA_VEICOLO_PESO());
+    programma.PESE_SEPARATE = true;
+    line.scenario().set(pesoAsse, 150);
+    EXPECT_FALSE(prova->VERIFICA_PRESENZA_VEICOLO_PESO());
+    line.scenario().set(pesoDX, 150);
+    EXPECT_TRUE(prova->VERIFICA_PRESENZA_VEICOLO_PESO());
+}
+
+TEST_F(SospensioniDerive, DriftSummary)
+{
+    TDERIVAPROVA d;
+    EXPECT_FALSE(d.registra(3, 5));
+    EXPECT_FALSE(d.registra(0, 5));
+    const TRIEPILOGODERIVA zero = riepilogoDeriva(d, false, [](const QString& t) { return "[" + t + "]"; });
+    EXPECT_EQ(zero.derivaAnteriore, "0 m/Km");
+    EXPECT_EQ(zero.direzioneAnteriore, "[CENTRALE]");
+    EXPECT_FALSE(zero.posterioreVisibile);
+    ASSERT_TRUE(d.registra(1, -7));
+    ASSERT_TRUE(d.registra(2, 23));
+    const TRIEPILOGODERIVA r = riepilogoDeriva(d, true);
+    EXPECT_EQ(r.derivaAnteriore, "-15 m/Km");
+    EXPECT_EQ(r.direzioneAnteriore, "7 mm SINISTRA");
+    EXPECT_EQ(r.derivaPosteriore, "50 m/Km");
+    EXPECT_EQ(r.direzionePosteriore, "23 mm DESTRA");
+    TDATIREFERTO dati;
+    compilaReferto(TSOSPENSIONIPROVA{}, d, dati);
+    EXPECT_EQ(dati.derivaFinaleMKM, (std::array<int, 2>{-15, 50}));
+}
+
+TEST_F(SospensioniDerive, DriftRunsOnlyBeforeTheFirstServiceStepAndNeverOnARepetition)
+{
+    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    autoCompleta();
+    // The plate reads 4 mm to the right while the vehicle crosses it.
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+        esce(a);
+        if (b == QLatin1String("SALIRE SUL PANNELLO"))
+            line.scenario().set(benchsim::quantity::potenziometro, 1992);
+    };
+    bool ripetuto = false;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2 - GRAFICO") && !ripetuto) {
+            ripetuto = true;
+            operatore.premiTra(200, 1);
+            return true;
+        }
+        return false;
+    };
+    prova->esegui();
+
+    EXPECT_TRUE(ripetuto);
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(operatore.conta("SALIRE SUL PANNELLO"), 1);
+    // Before the weighing of axle 1, ended by the axle on the weighing plates.
+    const int deriva = static_cast<int>(operatore.testi.indexOf("AVVIO PROVA|SALIRE SUL PANNELLO|"));
+    const auto primaPesata = std::find_if(operatore.testi.begin(), operatore.testi.end(),
+                                          [](const QString& t) { return t.startsWith("MASSA ASSE VEICOLO|"); });
+    ASSERT_NE(primaPesata, operatore.testi.end());
+    EXPECT_LT(deriva, static_cast<int>(primaPesata - operatore.testi.begin()));
+    EXPECT_EQ(prova->deriva.derivaFinale[1], 4);
+    EXPECT_EQ(prova->deriva.derivaFinaleMKM[1], 9);
+    // Both axles weighed.
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+    EXPECT_GT(prova->RISULTATIVEICOLO[2].PESOSX, 0);
+}
+
+TEST_F(SospensioniDerive, EscDuringTheDriftTestStopsTheMotorsAndCloses)
+{
+    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    const QString fasi[] = {QStringLiteral("SALIRE SUL PANNELLO"), QStringLiteral("ATTENDERE RISULTATI")};
+    for (const QString& fase : fasi) {
+        SCOPED_TRACE(fase.toStdString());
+        autoCompleta();
+        line.scenario().set(benchsim::quantity::potenziometro, 2000);
+        escDurante(fase);
+        EXPECT_EQ(operatore.conta("MASSA ASSE VEICOLO"), 0);
+        veicolo.reset();
+    }
+}
+
+// ---- the form paints what the run hands over ----
+
+TEST_F(SospensioniDerive, FormPaintsTheSuspensionAndDriftPanels)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPANNELLOEUSAMA p;
+    p.sx = {QStringLiteral("66"), TCLASSECOLORE::Verde, true};
+    p.dx = {QStringLiteral("15"), TCLASSECOLORE::Rosso, true};
+    p.sbilanciamento = {QStringLiteral("-"), TCLASSECOLORE::Invariato, true};
+    form.mostraEusama(p);
+    EXPECT_EQ(form.valoreEUSAMASX->text(), "66");
+    EXPECT_TRUE(form.valoreEUSAMASX->styleSheet().contains("#008000"));
+    EXPECT_TRUE(form.ValoreeusamaDX->styleSheet().contains("#ff0000"));
+    EXPECT_EQ(form.valoreSbilanciamento->text(), "-");
+    EXPECT_TRUE(form.valoreSbilanciamento->styleSheet().isEmpty());
+
+    std::vector<int32_t> sx(1199, 3924), dx(1199, 3434);
+    sx[300] = 981;
+    form.mostraGraficiSospensioni(sx, dx);
+    EXPECT_EQ(form.Grafico1->ValoriXOrig()[1][300], 981);
+    EXPECT_EQ(form.Grafico1->ValoriYOrig()[1198], 8 * 1198);
+    EXPECT_TRUE(form.Grafico1->Canali[1].Visible);
+    EXPECT_FALSE(form.Grafico1->Canali[2].Visible);
+    EXPECT_TRUE(form.Grafico2->Canali[2].Visible);
+
+    form.mostraBarraDeriva(-7);
+    form.mostraValoreDeriva(QStringLiteral("-7"));
+    EXPECT_EQ(form.derivaTrackBar->value(), -7);
+    EXPECT_EQ(form.panelValoreDeriva->LbValore->text(), "-7");
+    TDERIVAPROVA d;
+    d.registra(1, -7);
+    form.mostraRiepilogoDeriva(riepilogoDeriva(d, false));
+    EXPECT_EQ(form.labelDerivaFinaleANT->text(), "-15 m/Km");
+    EXPECT_EQ(form.labelDirezioneANT->text(), "7 mm SINISTRA");
+    EXPECT_TRUE(form.labelDirezionePOS->isHidden());
+    form.mostraRiepilogoDeriva(riepilogoDeriva(d, true));
+    EXPECT_FALSE(form.labelDirezionePOS->isHidden());
+    EXPECT_EQ(form.labelDerivaFinalePOS->text(), "0 m/Km");
+}
+
+TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
+{
+    collega();
+    operatore.avantiDaSolo = false;
+    for (const bool manuale : {false, true}) {
+        SCOPED_TRACE(manuale);
+        nuovaProva();
+        prova->PROVAPFRATTIVA = true;
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = manuale;
+        line.scenario().set(pesoAsse, 0);
+        piastraDeriva({{0, 0}});
+        sullePeseTra(1000);
+        qint64 riepilogo = -1;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[2] == QLatin1String("F3 - AVANTI")) {
+                riepilogo = clk.nowMs();
+                if (manuale)
+                    operatore.premiTra(20000, 3);
+            }
+            return false;
+        };
+        prova->PROVA_DERIVA(1);
+        ASSERT_GE(riepilogo, 0);
+        if (manuale) {
+            EXPECT_EQ(clk.nowMs(), riepilogo + 20000);
+        } else {
+            EXPECT_GE(clk.nowMs(), riepilogo + 4000);
+            EXPECT_LT(clk.nowMs(), riepilogo + 4100);
+        }
+    }
+}
