@@ -238,7 +238,7 @@ protected:
 private:
     void costruisci();
     // A centred label; `gruppo` (1..30) is the group whose captions share one font scale.
-    static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo);
+    static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo = 0);
     // The partial and final summary panels (their captions are translated with the form).
     void costruisciRiepiloghi();
     void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);

@@ -14,15 +14,6 @@
 
 namespace {
 
-QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r)
-{
-    auto* l = new QLabel(testo, padre);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setAlignment(Qt::AlignCenter);
-    l->setGeometry(r);
-    return l;
-}
-
 QColor colore(TCLASSECOLORE c)
 {
     switch (c) {

@@ -25,24 +25,24 @@ struct BinaryCase {
 
 TEST(PedCodec, BinaryFramesChunkByChunk)
 {
-    const PedalValues spec{33, 255};
+    const PedalValues riferimento{33, 255};
     const std::vector<BinaryCase> cases = {
-        {"the reference frame", {"10 20 30 41 52 60 7F 8F 90 AD"}, {spec}},
+        {"the reference frame", {"10 20 30 41 52 60 7F 8F 90 AD"}, {riferimento}},
         {"full scale", {"10 20 00 4F 5F 6F 7F 8F 9F AD"}, {PedalValues{4095, 4095}}},
-        {"noise before the start is ignored", {"FF 00 20 AD 10 20 30 41 52 60 7F 8F 90 AD"}, {spec}},
+        {"noise before the start is ignored", {"FF 00 20 AD 10 20 30 41 52 60 7F 8F 90 AD"}, {riferimento}},
         {"two frames in one chunk: the first only, the rest dropped",
          {"10 20 30 41 52 60 7F 8F 90 AD 10 20 30 4F 5F 6F 70 80 90 AD", "AD"},
-         {spec, std::nullopt}},
-        {"a frame across chunks", {"10 20 30 41", "52 60 7F", "8F 90 AD"}, {std::nullopt, std::nullopt, spec}},
+         {riferimento, std::nullopt}},
+        {"a frame across chunks", {"10 20 30 41", "52 60 7F", "8F 90 AD"}, {std::nullopt, std::nullopt, riferimento}},
         {"the start pair split over two chunks starts nothing",
          {"00 10", "20 30 41 52 60 7F 8F 90 AD"}, {std::nullopt, std::nullopt}},
         {"0x10 inside a frame is data", {"10 20 10 41 52 60 70 80 90 AD"}, {PedalValues{33, 0}}},
         {"a start pair inside a frame is data, not a restart",
          {"10 20 30 41 52 10 20 AD"}, {std::nullopt}},
         {"a frame shorter than its layout is dropped; the next one decodes",
-         {"10 20 30 41 52 AD", "10 20 30 41 52 60 7F 8F 90 AD"}, {std::nullopt, spec}},
+         {"10 20 30 41 52 AD", "10 20 30 41 52 60 7F 8F 90 AD"}, {std::nullopt, riferimento}},
         {"a frame without its end byte stays open", {"10 20 30 41 52 60 7F 8F 90"}, {std::nullopt}, true},
-        {"bytes past b7 are not read", {"10 20 30 41 52 60 7F 8F 90 91 92 AD"}, {spec}},
+        {"bytes past b7 are not read", {"10 20 30 41 52 60 7F 8F 90 91 92 AD"}, {riferimento}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

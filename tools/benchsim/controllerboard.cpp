@@ -76,18 +76,18 @@ QString blockKey(char letter, int input)
 bool BoardFault::parse(const QString& text, BoardFault& out)
 {
     BoardFault f;
-    QString spec = text.trimmed();
-    const int star = spec.indexOf(QLatin1Char('*'));
+    QString descrizione = text.trimmed();
+    const int star = descrizione.indexOf(QLatin1Char('*'));
     if (star >= 0) {
         bool ok = false;
-        f.times = spec.mid(star + 1).toInt(&ok);
+        f.times = descrizione.mid(star + 1).toInt(&ok);
         if (!ok || f.times < 1)
             return false;
-        spec.truncate(star);
+        descrizione.truncate(star);
     }
-    const int colon = spec.indexOf(QLatin1Char(':'));
-    const QString mode = colon < 0 ? spec : spec.left(colon);
-    const QString arg = colon < 0 ? QString() : spec.mid(colon + 1);
+    const int colon = descrizione.indexOf(QLatin1Char(':'));
+    const QString mode = colon < 0 ? descrizione : descrizione.left(colon);
+    const QString arg = colon < 0 ? QString() : descrizione.mid(colon + 1);
     bool ok = true;
     if (mode == QLatin1String("silent")) {
         f.silent = true;

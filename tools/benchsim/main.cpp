@@ -121,13 +121,13 @@ const std::vector<DeviceKind>& deviceKinds()
 }
 
 // "--fault COM1:1:V=silent": a fault of one board (letter "*" for every letter).
-bool applyFault(const QString& spec, Context& ctx, QString& error)
+bool applyFault(const QString& descrizione, Context& ctx, QString& error)
 {
-    const int eq = spec.indexOf(QLatin1Char('='));
-    const QStringList where = spec.left(eq).split(QLatin1Char(':'));
+    const int eq = descrizione.indexOf(QLatin1Char('='));
+    const QStringList where = descrizione.left(eq).split(QLatin1Char(':'));
     benchsim::BoardFault fault;
-    if (eq < 0 || where.size() != 3 || where[2].size() != 1 || !benchsim::BoardFault::parse(spec.mid(eq + 1), fault)) {
-        error = QStringLiteral("bad fault: ") + spec;
+    if (eq < 0 || where.size() != 3 || where[2].size() != 1 || !benchsim::BoardFault::parse(descrizione.mid(eq + 1), fault)) {
+        error = QStringLiteral("bad fault: ") + descrizione;
         return false;
     }
     for (Line& l : ctx.lines) {
@@ -141,7 +141,7 @@ bool applyFault(const QString& spec, Context& ctx, QString& error)
             }
         }
     }
-    error = QStringLiteral("no such board: ") + spec.left(eq);
+    error = QStringLiteral("no such board: ") + descrizione.left(eq);
     return false;
 }
 
