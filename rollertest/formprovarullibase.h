@@ -81,6 +81,12 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void eseguiDiNuovo(const std::function<void()>& corsa) override;
+    // ---- IVISTATASTI (the end-of-test keys) ----
+    bool immagineTargaVisibile() const override;
+    void nascondiImmagineTarga() override;
+    bool riepilogoSosDerVisibile() const override;
+    void nascondiRiepilogoSosDer() override;
     void chiusuraAutomatica() override;
     void mostraDissimetria(const QString& testo, bool entroLimite) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
@@ -241,6 +247,7 @@ private:
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
+    void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
     QHash<QString, QLabel*> m_celleAutocarro;
