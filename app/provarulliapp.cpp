@@ -1,14 +1,19 @@
 // The roller test opened from the main form: the main form's services for the test
-// (configuration row, translation, parameter store, bench parameters, calibration copy)
-// and the modal run of the base edition's form.
+// (configuration row, translation, parameter store, bench parameters, calibration copy,
+// the report, the signing key and what the result files read) and the modal run of the
+// base edition's form.
 
 #include "app/forminiziale.h"
+#include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
+#include "rollertest/scrittorereferti.h"
 #include "rollertest/serviziprova.h"
 
 #include "common/helpers.h"
 #include "store/dm.h"
+#include "vehicle/conversioni.h"
+#include "vehicle/inserimento.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -17,9 +22,15 @@ namespace {
 
 class ServiziFormIniziale final : public TSERVIZIPROVA {
 public:
-    explicit ServiziFormIniziale(TFORMINIZIALE& f) : m_f(f)
+    explicit ServiziFormIniziale(TFORMINIZIALE& f)
+        : m_f(f),
+          m_referto(referto::Edizione::Base,
+                    DM && DM->CONFIGURAZIONE.active() ? referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA)
+                                                      : referto::TCENTRO{},
+                    [&f](const QString& t) { return f.TRADUCI(t); })
     {
         CARTELLALAVORO = f.EXE_DIR;
+        REFERTO = &m_referto;
         if (!DM || !DM->CONFIGURAZIONE.active())
             return;
         const TDBTable& c = DM->CONFIGURAZIONE;
@@ -57,8 +68,36 @@ public:
                       QStringLiteral("Versione scheda motori non salvata: ") + DM->CONFIGURAZIONE.lastError());
     }
 
+    void datiReferto(TDATIREFERTO& d) override
+    {
+        if (!DM || !DM->CONFIGURAZIONE.active())
+            return;
+        const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
+        d.TIPOPFR = c.TIPOPFR;
+        d.MODELLOSTAMPA = c.MODELLOSTAMPA;
+        d.OMOLOGAZIONE = c.OMOLOGAZIONE;
+        d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
+        d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
+        d.NUMSERIE = c.NUMSERIE;
+        d.DATASCADENZA = c.DATASCADENZA;
+        d.MODALITAMCTC = DM->CONFIGURAZIONE.fieldByName("MODALITAMCTC").asString();
+        // The limits row of the vehicle's category; without one, the thresholds the vehicle
+        // entry took from it.
+        const VEICOLO& v = m_f.VEICOLOINESAME;
+        const std::optional<RIGALIMITI> riga =
+            CERCA_LIMITI(DM->LIMITI, CONFIGURAZIONE.PAESE, DATA_DA_NUMERO(v.DATAPRIMAIMM), v.CATEGORIAINT);
+        d.LIMITI_SOGLIADISSFRENOSTAZ = riga ? riga->SOGLIADISSFRENOSTAZ : m_f.SOGLIADISSFRENOSTAZ;
+        d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
+    }
+    bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
+                      QString& data) override
+    {
+        return m_f.GET_IDCHIAVE(omologazione, collegamento, id, data);
+    }
+
 private:
     TFORMINIZIALE& m_f;
+    TREFERTOPROVARULLI m_referto;
 };
 
 } // namespace

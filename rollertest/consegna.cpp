@@ -5,7 +5,6 @@
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
-#include "rollertest/scrittorereferti.h"
 #include "stato/programma.h"
 #include "vehicle/firmafile.h"
 
@@ -35,6 +34,11 @@ TCONSEGNA::TCONSEGNA(TPROGRAMMA& p, TSCRITTOREREFERTI& s, const TIMPOSTAZIONICON
                      TCERCACHIAVE c)
     : programma(p), scrittore(s), imp(i), referto(r), cercaChiave(std::move(c))
 {
+}
+
+TPROVAREFERTO TCONSEGNA::provaReferto() const
+{
+    return {programma, scrittore.risultatiProva(), scrittore.datiProva(), imp.CARTELLALAVORO};
 }
 
 QString TCONSEGNA::cartellaArchivio() const
@@ -194,7 +198,7 @@ void TCONSEGNA::archivia()
     scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO);
     Attendi(500);
     aggiornaCopiaVeicolo();
-    referto.esportaPdf(cartellaArchivio() + "/" + v.TARGA + ".PDF");
+    referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
     omologazioneEChiave();
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
@@ -209,7 +213,7 @@ void TCONSEGNA::stampa()
         return;
     scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO);
     aggiornaCopiaVeicolo();
-    referto.stampa();
+    referto.stampa(provaReferto());
 }
 
 void TCONSEGNA::fileUscita(bool completa)

@@ -12,21 +12,33 @@
 //   "Impossibile salvare il referto del provafreni" and delivers nothing;
 // - copies are written whole (temporary file + rename) and overwrite their target.
 
+#include "rollertest/scrittorereferti.h"
+
 #include <QString>
 
 #include <functional>
 
 struct TPROGRAMMA;
-class TSCRITTOREREFERTI;
 
-// The report of the test, as the end-of-test keys use it.
+// What the report of a test is made from: the program state, the step results, the test's
+// own data (final outcome, suspension and drift values) and the work folder, which holds
+// the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR the report reads.
+struct TPROVAREFERTO {
+    const TPROGRAMMA& programma;
+    const TRISULTATIASSETOTALE& risultati;
+    const TDATIREFERTO& dati;
+    QString cartellaLavoro;
+};
+
+// The report of the test, as the end-of-test keys use it (the reports library joins it
+// through the main window).
 class IREFERTOPROVA {
 public:
     virtual ~IREFERTOPROVA() = default;
     // Saves the report as PDF at `pdf`; False when it could not be made.
-    virtual bool esportaPdf(const QString& pdf) = 0;
+    virtual bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) = 0;
     // Prints the report on the selected printer.
-    virtual bool stampa() = 0;
+    virtual bool stampa(const TPROVAREFERTO& prova) = 0;
 };
 
 // The main form's key look-up (GET_IDCHIAVE): the current key of an approval number and
@@ -66,6 +78,7 @@ public:
     QString cartellaArchivio() const;
 
 private:
+    TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
     bool copia(const QString& da, const QString& a) const;
     QString lavoro(const QString& nome) const;

@@ -439,40 +439,6 @@ void TPROVARULLIBASE::spostaFotoTarga()
     }
 }
 
-void TPROVARULLIBASE::avanzaPianoProve()
-{
-    FLAG_AVANZA_PROVA = false;
-    if (PROVATERMINATA)
-        return;
-    traccia(QStringLiteral("AVANZAMENTO PROVA SUCCESSIVA O FINE PROVA"));
-    if (programma.VEICOLOINESAME.VEICOLO4WD) {
-        traccia("PROVAINCORSO:" + QString::number(PROVAINCORSO));
-        traccia("PROVATOTINCORSO:" + QString::number(PROVATOTINCORSO));
-        traccia("PROVAPERASSE:" + QString::number(PROVAPERASSE));
-        traccia("TOTPROVEDAFARE:" + QString::number(TOTPROVEDAFARE));
-        traccia("NUMASSEINCORSO:" + QString::number(NUMASSEINCORSO));
-    }
-    ++PROVATOTINCORSO;
-    ++PROVAPERASSE;
-    const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
-    if (piano.passo(n).NUMPROVE < PROVAPERASSE) {
-        const int fatto = std::clamp(PROVAPERASSE - 1, 1, 5);
-        if (piano.prova(n, fatto).STAZIONAMENTO)
-            ++NUMASSISTAZESEGUITI;
-        else
-            ++NUMASSIESEGUITI;
-        ++PROVAINCORSO;
-        PROVAPERASSE = 1;
-        if (PROVAINCORSO > MAXPROVEDAFARE || !piano.passoStazionamento(PROVAINCORSO))
-            ++NUMASSEINCORSO;
-    }
-    PROVATERMINATA = PROVATOTINCORSO > TOTPROVEDAFARE;
-    // The plan never reaches past its last step.
-    PROVAINCORSO = std::min(PROVAINCORSO, MAXPROVEDAFARE);
-    PROVAATTIVA = false;
-    NASCONDI_PULSANTI();
-}
-
 void TPROVARULLIBASE::fineSequenza()
 {
     if (autocarro() && cypress->flagTaraturaZero && PROVAPFRATTIVA)

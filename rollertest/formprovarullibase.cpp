@@ -277,13 +277,45 @@ void TFORMPROVARULLIBASE::FormActivate()
     TPROVARULLIBASE& p = prova();
     if (p.PROVATERMINATA || m_inCorso || m_corse > 0)
         return;
+    eseguiProva([&p] { p.esegui(); });
+}
+
+void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
+{
     m_inCorso = true;
     ++m_corse;
-    p.esegui();
+    corsa();
     m_inCorso = false;
-    if (!p.PROVAPFRATTIVA)
+    if (!prova().PROVAPFRATTIVA)
         Timerchiudi->start();
     chiudiSeRichiesto();
+}
+
+void TFORMPROVARULLIBASE::eseguiDiNuovo(const std::function<void()>& corsa)
+{
+    // F1 on a finished test: the run starts again inside the key, as the first run did.
+    eseguiProva(corsa);
+}
+
+bool TFORMPROVARULLIBASE::immagineTargaVisibile() const
+{
+    return !PANELIMMAGINETARGA->isHidden();
+}
+
+void TFORMPROVARULLIBASE::nascondiImmagineTarga()
+{
+    mostraPannello(Pannello::IMMAGINETARGA, false);
+}
+
+bool TFORMPROVARULLIBASE::riepilogoSosDerVisibile() const
+{
+    return !RIEPILOGO_FINALE_SOS->isHidden() || !RIEPILOGO_FINALE_DERIVA->isHidden();
+}
+
+void TFORMPROVARULLIBASE::nascondiRiepilogoSosDer()
+{
+    mostraPannello(Pannello::RIEPILOGO_FINALE_SOS, false);
+    mostraPannello(Pannello::RIEPILOGO_FINALE_DERIVA, false);
 }
 
 void TFORMPROVARULLIBASE::chiudiSeRichiesto()

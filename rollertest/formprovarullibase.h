@@ -83,6 +83,14 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void eseguiDiNuovo(const std::function<void()>& corsa) override;
+    // ---- IVISTATASTI (the end-of-test keys) ----
+    // F2 during a test: the run fills the step charts and shows or hides their panel.
+    void graficiPasso() override { prova().graficiPassoF2(); }
+    bool immagineTargaVisibile() const override;
+    void nascondiImmagineTarga() override;
+    bool riepilogoSosDerVisibile() const override;
+    void nascondiRiepilogoSosDer() override;
     void chiusuraAutomatica() override;
     void mostraDissimetria(const QString& testo, bool entroLimite) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
@@ -257,6 +265,7 @@ private:
     void chiudiSeRichiesto();
     // The step charts and their pages, made once, when the panel or a chart is first shown.
     void creaGraficiPasso();
+    void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
     QHash<QString, QLabel*> m_celleAutocarro;

@@ -226,6 +226,8 @@ int TPROVARULLIBASE::consenso_proseguire(const QString& MSG1, const QString& MSG
 
 void TPROVARULLIBASE::rulliPerUscita(bool avanti)
 {
+    if (!cypress)
+        return;
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& mot = programma.INDIRIZZOMOTORI;
     if (avanti)
@@ -242,85 +244,39 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
             cypress->partenzaMotoreDestroIndietro(mot);
         motoreDestroInMovimento = true;
     }
-    FLAG_USCITA_DAI_RULLI = false;
-    traccia(avanti ? QStringLiteral("USCITA RULLI AVANTI") : QStringLiteral("USCITA RULLI INDIETRO"));
 }
 
 void TPROVARULLIBASE::PULSANTE1Click()
 {
-    traccia(QStringLiteral("PREMUTO TASTO F1"));
-    if (FLAG_ATTESA_RISPOSTA) {
-        valoreRisposta = 1;
-        FLAG_ATTESA_RISPOSTA = false;
-        return;
-    }
-    FLAG_RIPETI_PROVA = true;
-    FLAG_STAMPA = false;
-    FLAG_RIEPILOGO_PARZIALE = false;
-    PROVAATTIVA = false;
-    NASCONDI_PULSANTI();
+    tastiFineProva().PULSANTE1Click();
 }
 
 void TPROVARULLIBASE::PULSANTE2Click()
 {
-    traccia(QStringLiteral("PREMUTO TASTO F2"));
-    if (FLAG_ATTESA_RISPOSTA) {
-        valoreRisposta = 2;
-        FLAG_ATTESA_RISPOSTA = false;
-        return;
-    }
-    if (FLAG_USCITA_DAI_RULLI)
-        rulliPerUscita(false);
-    else if (!PROVATERMINATA)
-        graficiPassoF2();
+    TTASTIFINEPROVA& t = tastiFineProva();
+    if (PROVATERMINATA)
+        aggiornaDatiFineProva();
+    t.PULSANTE2Click();
 }
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
-    traccia(QStringLiteral("PREMUTO TASTO F3"));
-    if (FLAG_ATTESA_RISPOSTA) {
-        valoreRisposta = 3;
-        FLAG_ATTESA_RISPOSTA = false;
-        return;
-    }
-    if (FLAG_USCITA_DAI_RULLI) {
-        rulliPerUscita(true);
-        return;
-    }
-    if (!Flag_PartenzaMotori) {
-        Flag_PartenzaMotori = true;
-        traccia(QStringLiteral("Avvio procedura partenza motori"));
-        return;
-    }
-    if (FLAG_RIEPILOGO_PARZIALE) {
-        FLAG_RIEPILOGO_PARZIALE = false;
-        return;
-    }
-    if (FLAG_RIPETI_PROVA) {
-        FLAG_RIPETI_PROVA = false;
-        PROVAATTIVA = false;
-        NASCONDI_PULSANTI();
-    } else if (FLAG_AVANZA_PROVA) {
-        avanzaPianoProve();
-    }
+    TTASTIFINEPROVA& t = tastiFineProva();
+    if (PROVATERMINATA)
+        aggiornaDatiFineProva();
+    t.PULSANTE3Click();
 }
 
 void TPROVARULLIBASE::PULSANTE4Click()
 {
-    traccia(QStringLiteral("PREMUTO TASTO F4"));
-    if (FLAG_ATTESA_RISPOSTA) {
-        valoreRisposta = 4;
-        FLAG_ATTESA_RISPOSTA = false;
-        return;
-    }
-    FLAG_RIEPILOGO_PARZIALE = false;
-    PROVAPFRATTIVA = false;
-    PROVAATTIVA = false;
-    FLAG_STAMPA = false;
-    if (cypress && regolaEspulsore())
-        cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
-    m_chiusuraRichiesta = true;
-    vista.richiestaChiusura();
+    TTASTIFINEPROVA& t = tastiFineProva();
+    aggiornaDatiFineProva();
+    t.PULSANTE4Click();
+}
+
+void TPROVARULLIBASE::pulsanteGraficoFinaleClick()
+{
+    tastiFineProva().pulsanteGraficoFinaleClick();
 }
 
 void TPROVARULLIBASE::BTNPULSANT3Execute()

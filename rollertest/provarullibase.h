@@ -15,6 +15,7 @@
 #include "rollertest/riepilogo.h"
 #include "rollertest/piano.h"
 #include "rollertest/serviziprova.h"
+#include "rollertest/tastifineprova.h"
 #include "rollertest/sospensioniderive.h"
 #include "rollertest/valoricorsa.h"
 #include "rollertest/vistaprovarulli.h"
@@ -31,11 +32,13 @@
 class TconnectScheda;
 class TconnectPed;
 class TConnectPressureSensor;
+class TSCRITTOREREFERTI;
+struct TDATIREFERTO;
 
-class TPROVARULLIBASE {
+class TPROVARULLIBASE : public IPROVATASTI {
 public:
     TPROVARULLIBASE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TVISTAPROVARULLI& vista);
-    virtual ~TPROVARULLIBASE();
+    ~TPROVARULLIBASE() override;
     TPROVARULLIBASE(const TPROVARULLIBASE&) = delete;
     TPROVARULLIBASE& operator=(const TPROVARULLIBASE&) = delete;
 
@@ -84,11 +87,13 @@ public:
     int consenso_proseguire(const QString& MSG1, const QString& MSG2);
     QString TRADUCI(const QString& testo) const { return servizi.TRADUCI(testo); }
 
-    // The keys while the test runs (F1..F4 and the digits, Esc, F5, clamps, ejector).
+    // The keys (F1..F4 and the digits, Esc, F5, clamps, ejector). F1..F4 and the final
+    // chart button are the decision lists of the end-of-test keys, with their files.
     virtual void PULSANTE1Click();
     virtual void PULSANTE2Click();
     virtual void PULSANTE3Click();
     virtual void PULSANTE4Click();
+    void pulsanteGraficoFinaleClick();
     void BTNPULSANT3Execute();
     void ESC();
     void F5();
@@ -129,23 +134,25 @@ public:
     int& PROVATOTINCORSO = piano.PROVATOTINCORSO;
     int& NUMASSEINCORSO = piano.NUMASSEINCORSO;
     std::array<TPROVEDAFARE, MAXPROVEDAFARE + 1>& provedafare = piano.provedafare;
-    int NUMASSIESEGUITI = 0;
-    int NUMASSISTAZESEGUITI = 0;
+    // The flags the keys share with the phases live in `statoTasti`.
+    TSTATOTASTI statoTasti;
+    int& NUMASSIESEGUITI = statoTasti.NUMASSIESEGUITI;
+    int& NUMASSISTAZESEGUITI = statoTasti.NUMASSISTAZESEGUITI;
     TRISULTATIASSETOTALE RISULTATIVEICOLO{};   // 1..10
 
     // ---- state ----
-    bool PROVAPFRATTIVA = false;
-    bool PROVAATTIVA = false;
-    bool PROVATERMINATA = false;
+    bool& PROVAPFRATTIVA = statoTasti.PROVAPFRATTIVA;
+    bool& PROVAATTIVA = statoTasti.PROVAATTIVA;
+    bool& PROVATERMINATA = statoTasti.PROVATERMINATA;
     bool FLAG_TEST_LIBERO_ASSE = false;
-    bool Flag_PartenzaMotori = false;
-    bool FLAG_RIEPILOGO_PARZIALE = false;
-    bool FLAG_ATTESA_RISPOSTA = false;
-    int valoreRisposta = 0;
-    bool FLAG_RIPETI_PROVA = false;
-    bool FLAG_AVANZA_PROVA = false;
-    bool FLAG_USCITA_DAI_RULLI = false;
-    bool FLAG_STAMPA = false;
+    bool& Flag_PartenzaMotori = statoTasti.Flag_PartenzaMotori;
+    bool& FLAG_RIEPILOGO_PARZIALE = statoTasti.FLAG_RIEPILOGO_PARZIALE;
+    bool& FLAG_ATTESA_RISPOSTA = statoTasti.FLAG_ATTESA_RISPOSTA;
+    int& valoreRisposta = statoTasti.valoreRisposta;
+    bool& FLAG_RIPETI_PROVA = statoTasti.FLAG_RIPETI_PROVA;
+    bool& FLAG_AVANZA_PROVA = statoTasti.FLAG_AVANZA_PROVA;
+    bool& FLAG_USCITA_DAI_RULLI = statoTasti.FLAG_USCITA_DAI_RULLI;
+    bool& FLAG_STAMPA = statoTasti.FLAG_STAMPA;
     bool PresenzaSX = false, PresenzaDX = false, PresenzaRulli = false;
     bool latoDX = true;
     bool motoreSinistroInMovimento = false, motoreDestroInMovimento = false;
@@ -226,8 +233,6 @@ public:
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
-    // Advances the plan cursor (the F3 key with an advance requested).
-    void avanzaPianoProve();
     // The suspension test of an axle, before its first service braking.
     virtual void provaSospensioniAsse(int asse);
     // The step charts of the advanced step, drawn and saved as pictures for the report.
@@ -288,6 +293,24 @@ public:
     std::unique_ptr<telencodatigrafico> datigraficofreno = std::make_unique<telencodatigrafico>();
     tindicielencodatigrafico indicielencodatigrafico{};
 
+    // ---- end of the test ----
+    // The end-of-test keys with their files (made on first use).
+    TTASTIFINEPROVA& tastiFineProva();
+    // What the keys need of the running test.
+    void uscitaRulli(bool avanti) override;
+    void riavviaProva() override;
+    void abbassaEspulsore() override;
+    void chiudiProva() override;
+    void mostraTasti(const std::array<QString, 4>& didascalie) override;
+    void mostraRiepilogoFinale() override;
+    void tracciaTasto(const QString& riga) override { traccia(riga); }
+    // The result-file writers of this edition.
+    virtual std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati);
+    // What the result files and the report take from this test besides its results: the
+    // configuration and limits row (through the services), the end time, the final outcome,
+    // the suspension and drift values.
+    virtual void datiReferto(TDATIREFERTO& dati);
+
 protected:
     // ---- helpers of the phases ----
     bool autocarro() const;
@@ -304,6 +327,8 @@ protected:
     void rulliPerUscita(bool avanti);
     // Clears the request flags after an operator's F1 on a fault.
     void ripristinaDopoRipetizione();
+    // Refreshes what the end-of-test files read (before a key that may write them).
+    void aggiornaDatiFineProva();
     // Speed selection of a truck bench before every start command.
     void selezioneVelocita();
     // The board's slip limit and continuous reading after a motor start.
@@ -322,5 +347,7 @@ protected:
     int passoServizioAsse(int asse) const;
 
 private:
+    struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;
+    std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };

@@ -48,8 +48,10 @@ struct TDATIREFERTO {
     QTime finemisura;                       // end of the test (the final summary)
     std::array<int, 4> valoriEusama{};      // adhesion %: front left, front right, rear left, rear right
     std::array<int, 2> sbilanciamento{};    // left/right difference %: front, rear
+    std::array<int, 2> derivaFinale{};      // drift mm: front, rear (signed)
     std::array<int, 2> derivaFinaleMKM{};   // drift m/km: front, rear (signed)
     bool MAREVOLT = false;                  // marker file present in the program folder
+    bool TESTPOSITIVO = false;              // the final outcome of the summary
 };
 
 class TSCRITTOREREFERTI {
@@ -79,6 +81,9 @@ public:
     virtual int slotStazionamento(int n) const;
     // Static weight W: PESOSX + PESODX over the service slots of every axle.
     int pesoStatico() const;
+
+    const TRISULTATIASSETOTALE& risultatiProva() const { return risultati; }
+    const TDATIREFERTO& datiProva() const { return dati; }
 
 protected:
     // Override points of the editions.

@@ -7,6 +7,8 @@
 #include <QString>
 
 class QWidget;
+class IREFERTOPROVA;
+struct TDATIREFERTO;
 
 // The configuration columns the roller test reads.
 struct TCONFIGPROVA {
@@ -46,4 +48,14 @@ public:
     virtual void salvaVersioneFirmware(const QString& versione) { CONFIGURAZIONE.VERFIRMWARE = versione; }
     // Translates the captions of a window.
     virtual void Imposta_lingua_programma(QWidget*) {}
+
+    // ---- the end of the test ----
+    // The report of the test (PDF and print); without one no report is made.
+    IREFERTOPROVA* REFERTO = nullptr;
+    // What the result files read from the configuration (model, approval numbers, serial
+    // number, expiry, link mode) and from the limits row of the vehicle's category.
+    virtual void datiReferto(TDATIREFERTO&) {}
+    // The current signing key of an approval number and link ("RETE" or "DIR"); False when
+    // there is none (then nothing is signed).
+    virtual bool GET_IDCHIAVE(const QString&, const QString&, QString&, QString&) { return false; }
 };

@@ -103,6 +103,7 @@ void compilaReferto(const TSOSPENSIONIPROVA& s, const TDERIVAPROVA& d, TDATIREFE
         dati.valoriEusama[static_cast<std::size_t>(c - 1)] = s.eusama(c);
     for (int a = 1; a <= 2; ++a) {
         dati.sbilanciamento[static_cast<std::size_t>(a - 1)] = s.sbilanciamento(a);
+        dati.derivaFinale[static_cast<std::size_t>(a - 1)] = d.derivaFinale[static_cast<std::size_t>(a)];
         dati.derivaFinaleMKM[static_cast<std::size_t>(a - 1)] = d.derivaFinaleMKM[static_cast<std::size_t>(a)];
     }
 }

@@ -3,8 +3,18 @@
 #include "rollertest/consegna.h"
 #include "stato/programma.h"
 
-TTASTIFINEPROVA::TTASTIFINEPROVA(TSTATOTASTI& st, TPIANOPROVE& p, TPROGRAMMA& prog, IVISTATASTI& v, TCONSEGNA& c)
-    : s(st), piano(p), programma(prog), vista(v), consegna(c)
+#include <algorithm>
+
+namespace {
+
+const std::array<QString, 4> kTastiRiepilogo{QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - ARCHIVIA"),
+                                             QStringLiteral("F3 - STAMPA"), QStringLiteral("F4 - USCITA")};
+
+} // namespace
+
+TTASTIFINEPROVA::TTASTIFINEPROVA(TSTATOTASTI& st, TPIANOPROVE& p, TPROGRAMMA& prog, IVISTATASTI& v, IPROVATASTI& pr,
+                                 TCONSEGNA& c)
+    : s(st), piano(p), programma(prog), vista(v), prova(pr), consegna(c)
 {
 }
 
@@ -17,13 +27,32 @@ bool TTASTIFINEPROVA::rispondi(int valore)
     return true;
 }
 
+void TTASTIFINEPROVA::tastiRiepilogo()
+{
+    prova.mostraTasti(kTastiRiepilogo);
+}
+
+void TTASTIFINEPROVA::vistaGrafico(int quale)
+{
+    // The plan step whose curves the view shows: when step 2 is the first axle's parking
+    // step, the second axle's service step is step 3.
+    const bool staz2 = piano.passoStazionamento(2);
+    if (quale == 1)
+        piano.PROVAINCORSO = 1;
+    else if (quale == 2)
+        piano.PROVAINCORSO = staz2 ? 3 : 2;
+    else
+        piano.PROVAINCORSO = staz2 ? 2 : 3;
+    vista.vistaGraficoFinale(quale);
+}
+
 void TTASTIFINEPROVA::PULSANTE1Click()
 {
-    vista.log("PREMUTO TASTO F1");
+    prova.tracciaTasto(QStringLiteral("PREMUTO TASTO F1"));
     if (rispondi(1))
         return;
     if (s.RIEPILOGOGRAFICO) {
-        vista.vistaGraficoFinale(1);
+        vistaGrafico(1);
         return;
     }
     s.FLAG_RIPETI_PROVA = true;
@@ -36,7 +65,7 @@ void TTASTIFINEPROVA::PULSANTE1Click()
         s.PROVAPFRATTIVA = true;
         s.PROVATERMINATA = false;
         vista.nascondiPulsanti();
-        vista.riavviaProva();
+        prova.riavviaProva();
         return;
     }
     s.PROVAATTIVA = false;
@@ -45,17 +74,17 @@ void TTASTIFINEPROVA::PULSANTE1Click()
 
 void TTASTIFINEPROVA::PULSANTE2Click()
 {
-    vista.log("PREMUTO TASTO F2");
+    prova.tracciaTasto(QStringLiteral("PREMUTO TASTO F2"));
     if (rispondi(2))
         return;
     if (s.FLAG_USCITA_DAI_RULLI) {
-        vista.uscitaRulli(false);
+        prova.uscitaRulli(false);
         s.FLAG_USCITA_DAI_RULLI = false;
-        vista.log("USCITA RULLI INDIETRO");
+        prova.tracciaTasto(QStringLiteral("USCITA RULLI INDIETRO"));
         return;
     }
     if (s.RIEPILOGOGRAFICO) {
-        vista.vistaGraficoFinale(2);
+        vistaGrafico(2);
         return;
     }
     if (!s.PROVATERMINATA) {
@@ -67,26 +96,38 @@ void TTASTIFINEPROVA::PULSANTE2Click()
 
 void TTASTIFINEPROVA::avanzaPiano()
 {
+    s.FLAG_AVANZA_PROVA = false;
+    if (s.PROVATERMINATA)
+        return;
+    prova.tracciaTasto(QStringLiteral("AVANZAMENTO PROVA SUCCESSIVA O FINE PROVA"));
+    if (programma.VEICOLOINESAME.VEICOLO4WD) {
+        prova.tracciaTasto("PROVAINCORSO:" + QString::number(piano.PROVAINCORSO));
+        prova.tracciaTasto("PROVATOTINCORSO:" + QString::number(piano.PROVATOTINCORSO));
+        prova.tracciaTasto("PROVAPERASSE:" + QString::number(piano.PROVAPERASSE));
+        prova.tracciaTasto("TOTPROVEDAFARE:" + QString::number(piano.TOTPROVEDAFARE));
+        prova.tracciaTasto("NUMASSEINCORSO:" + QString::number(piano.NUMASSEINCORSO));
+    }
     piano.PROVATOTINCORSO += 1;
     piano.PROVAPERASSE += 1;
-    const int passo = piano.PROVAINCORSO;
-    if (passo >= 1 && passo <= MAXPROVEDAFARE && piano.passo(passo).NUMPROVE < piano.PROVAPERASSE) {
-        const int finita = piano.PROVAPERASSE - 1;
-        const bool staz = finita >= 1 && finita <= 5 && piano.prova(passo, finita).STAZIONAMENTO;
-        (staz ? s.NUMASSISTAZESEGUITI : s.NUMASSIESEGUITI) += 1;
+    const int passo = std::clamp(piano.PROVAINCORSO, 1, MAXPROVEDAFARE);
+    if (piano.passo(passo).NUMPROVE < piano.PROVAPERASSE) {
+        const int finita = std::clamp(piano.PROVAPERASSE - 1, 1, 5);
+        (piano.prova(passo, finita).STAZIONAMENTO ? s.NUMASSISTAZESEGUITI : s.NUMASSIESEGUITI) += 1;
         piano.PROVAINCORSO += 1;
         piano.PROVAPERASSE = 1;
         if (piano.PROVAINCORSO > MAXPROVEDAFARE || !piano.passoStazionamento(piano.PROVAINCORSO))
             piano.NUMASSEINCORSO += 1;
     }
     s.PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
+    // The plan never reaches past its last step.
+    piano.PROVAINCORSO = std::min(piano.PROVAINCORSO, MAXPROVEDAFARE);
     s.PROVAATTIVA = false;
     vista.nascondiPulsanti();
 }
 
 void TTASTIFINEPROVA::PULSANTE3Click()
 {
-    vista.log("PREMUTO TASTO F3");
+    prova.tracciaTasto(QStringLiteral("PREMUTO TASTO F3"));
     if (rispondi(3))
         return;
     if (vista.immagineTargaVisibile()) {
@@ -94,88 +135,85 @@ void TTASTIFINEPROVA::PULSANTE3Click()
         return;
     }
     if (s.FLAG_USCITA_DAI_RULLI) {
-        vista.uscitaRulli(true);
+        prova.uscitaRulli(true);
         s.FLAG_USCITA_DAI_RULLI = false;
-        vista.log("USCITA RULLI AVANTI");
+        prova.tracciaTasto(QStringLiteral("USCITA RULLI AVANTI"));
         return;
     }
     if (!s.Flag_PartenzaMotori) {
         s.Flag_PartenzaMotori = true;
-        vista.log("Avvio procedura partenza motori");
+        prova.tracciaTasto(QStringLiteral("Avvio procedura partenza motori"));
         return;
     }
     if (s.FLAG_RIEPILOGO_PARZIALE) {
         s.FLAG_RIEPILOGO_PARZIALE = false;
-        vista.log("Riepilogo parziale visualizzato");
+        prova.tracciaTasto(QStringLiteral("Riepilogo parziale visualizzato"));
         return;
     }
     if (s.FLAG_RIPETI_PROVA) {
         s.FLAG_RIPETI_PROVA = false;
         s.PROVAATTIVA = false;
         vista.nascondiPulsanti();
-        vista.log("RIPETIZIONE ULTIMA PROVA");
+        prova.tracciaTasto(QStringLiteral("RIPETIZIONE ULTIMA PROVA"));
         return;
     }
     if (s.FLAG_AVANZA_PROVA) {
-        s.FLAG_AVANZA_PROVA = false;
-        if (s.PROVATERMINATA)
-            return;
-        vista.log("AVANZAMENTO PROVA SUCCESSIVA O FINE PROVA");
-        if (programma.VEICOLOINESAME.VEICOLO4WD) {
-            vista.log("PROVAINCORSO:" + QString::number(piano.PROVAINCORSO));
-            vista.log("PROVATOTINCORSO:" + QString::number(piano.PROVATOTINCORSO));
-            vista.log("PROVAPERASSE:" + QString::number(piano.PROVAPERASSE));
-            vista.log("TOTPROVEDAFARE:" + QString::number(piano.TOTPROVEDAFARE));
-            vista.log("NUMASSEINCORSO:" + QString::number(piano.NUMASSEINCORSO));
-        }
         avanzaPiano();
         return;
     }
     if (s.FLAG_STAMPA && s.PROVATERMINATA && !s.RIEPILOGOGRAFICO) {
-        vista.log("PROVA TERMINATA: Stampa referto");
+        prova.tracciaTasto(QStringLiteral("PROVA TERMINATA: Stampa referto"));
         consegna.stampa();
         return;
     }
-    if (s.RIEPILOGOGRAFICO && programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ != "NON PRESENTE")
-        vista.vistaGraficoFinale(3);
+    if (s.RIEPILOGOGRAFICO && programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ != QLatin1String("NON PRESENTE"))
+        vistaGrafico(3);
 }
 
 bool TTASTIFINEPROVA::provaCompleta() const
 {
-    return s.PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == "AUTOCARRO");
+    return s.PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
 }
 
 void TTASTIFINEPROVA::PULSANTE4Click()
 {
-    vista.log("PREMUTO TASTO F4");
+    prova.tracciaTasto(QStringLiteral("PREMUTO TASTO F4"));
     if (rispondi(4))
         return;
     if (vista.immagineTargaVisibile()) {
         vista.nascondiImmagineTarga();
+        prova.mostraRiepilogoFinale();
+        tastiRiepilogo();
         return;
     }
     if (vista.riepilogoSosDerVisibile()) {
         vista.nascondiRiepilogoSosDer();
+        prova.mostraRiepilogoFinale();
+        tastiRiepilogo();
         return;
     }
     s.FLAG_RIEPILOGO_PARZIALE = false;
     if (s.RIEPILOGOGRAFICO) {
         s.RIEPILOGOGRAFICO = false;
         vista.chiudiGraficoFinale();
+        tastiRiepilogo();
         return;
     }
     s.PROVAPFRATTIVA = s.PROVAATTIVA = s.FLAG_STAMPA = false;
     const VEICOLO& v = programma.VEICOLOINESAME;
     if (programma.FLAG_ESPULSORE
         && (v.NRUOTE == 4 || (v.NRUOTE == 3 && piano.PROVATOTINCORSO != v.ASSERUOTASINGOLA)))
-        vista.abbassaEspulsore();
+        prova.abbassaEspulsore();
     consegna.fileUscita(provaCompleta());
-    vista.chiudi();
+    prova.chiudiProva();
 }
 
 void TTASTIFINEPROVA::pulsanteGraficoFinaleClick()
 {
     s.RIEPILOGOGRAFICO = true;
     vista.apriGraficoFinale();
-    vista.vistaGraficoFinale(1);
+    const bool staz = programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ != QLatin1String("NON PRESENTE");
+    prova.mostraTasti({QStringLiteral("F1 - 1 ASSE"), QStringLiteral("F2 - 2 ASSE"),
+                       staz ? QStringLiteral("F3 - STAZ.") : QString(), QStringLiteral("F4 - USCITA")});
+    vistaGrafico(1);
 }

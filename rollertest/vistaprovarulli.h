@@ -5,18 +5,20 @@
 
 #include "rollertest/esito.h"
 #include "rollertest/riepilogo.h"
+#include "rollertest/tastifineprova.h"
 #include "rollertest/sospensioniderive.h"
 
 #include <QColor>
 #include <QString>
 
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <vector>
 
 struct TCURVEGRAFICO;
 
-class TVISTAPROVARULLI {
+class TVISTAPROVARULLI : public IVISTATASTI {
 public:
     virtual ~TVISTAPROVARULLI() = default;
 
@@ -38,7 +40,7 @@ public:
     virtual void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) = 0;
     // The key row: each caption as given; a button whose caption is blank cannot be pressed.
     virtual void mostraPulsanti(const std::array<QString, 4>& didascalie) = 0;
-    virtual void nascondiPulsanti() = 0;
+    void nascondiPulsanti() override = 0;
     virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
     // The title line.
     virtual void mostraTitolo(const QString& testo) = 0;
@@ -74,6 +76,8 @@ public:
     virtual void messaggio(const QString& testo) = 0;
     // The run asks the form to close as soon as the run returns.
     virtual void richiestaChiusura() = 0;
+    // Runs the whole test again (F1 on a finished test), as the form's first run.
+    virtual void eseguiDiNuovo(const std::function<void()>& corsa) { corsa(); }
     // The test closes by itself a moment after its final summary, through the F4 key (which
     // stores and delivers the results), as when the operator presses it.
     virtual void chiusuraAutomatica() {}

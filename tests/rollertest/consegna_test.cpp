@@ -19,22 +19,7 @@
 
 namespace {
 
-class RefertoFinto : public IREFERTOPROVA {
-public:
-    bool esportaPdf(const QString& pdf) override
-    {
-        pdfs << pdf;
-        testutil::writeFile(pdf, "%PDF-1.4\n");
-        return true;
-    }
-    bool stampa() override
-    {
-        ++stampe;
-        return true;
-    }
-    QStringList pdfs;
-    int stampe = 0;
-};
+using referti::RefertoFinto;
 
 QStringList file(const QString& dir)
 {
@@ -240,7 +225,8 @@ TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
 
 // ---- the keys ----
 
-class VistaFinta : public IVISTATASTI {
+// The screen and the running test as the keys see them, recording what was asked.
+class VistaFinta : public IVISTATASTI, public IPROVATASTI {
 public:
     void uscitaRulli(bool avanti) override { azioni << (avanti ? "avanti" : "indietro"); }
     void graficiPasso() override { azioni << "grafici"; }
@@ -249,13 +235,11 @@ public:
     void chiudiGraficoFinale() override { azioni << "chiudiGrafico"; }
     void riavviaProva() override { azioni << "riavvia"; }
     void nascondiPulsanti() override {}
-    bool immagineTargaVisibile() const override { return false; }
-    void nascondiImmagineTarga() override {}
-    bool riepilogoSosDerVisibile() const override { return false; }
-    void nascondiRiepilogoSosDer() override {}
     void abbassaEspulsore() override { azioni << "espulsore"; }
-    void chiudi() override { azioni << "chiudi"; }
-    void log(const QString&) override {}
+    void chiudiProva() override { azioni << "chiudi"; }
+    void mostraTasti(const std::array<QString, 4>& d) override { azioni << d[0] + "|" + d[1] + "|" + d[2] + "|" + d[3]; }
+    void mostraRiepilogoFinale() override { azioni << "riepilogo"; }
+    void tracciaTasto(const QString&) override {}
     QStringList azioni;
 };
 
@@ -265,7 +249,7 @@ TEST_F(Consegna, KeysAnswerAPendingQuestionAndNothingElse)
     auto piano = std::make_unique<TPIANOPROVE>();
     VistaFinta vista;
     auto c = consegna();
-    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
     stato.PROVATERMINATA = true;
     stato.FLAG_USCITA_DAI_RULLI = true;
     for (int k = 1; k <= 4; ++k) {
@@ -294,7 +278,7 @@ TEST_F(Consegna, F3AdvancesThePlanCursor)
     piano->PROVAINCORSO = piano->PROVAPERASSE = piano->PROVATOTINCORSO = piano->NUMASSEINCORSO = 1;
     VistaFinta vista;
     auto c = consegna();
-    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, c);
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
     stato.Flag_PartenzaMotori = true;
     for (int i = 0; i < piano->TOTPROVEDAFARE; ++i) {
         EXPECT_FALSE(stato.PROVATERMINATA);
@@ -305,6 +289,46 @@ TEST_F(Consegna, F3AdvancesThePlanCursor)
     EXPECT_EQ(stato.NUMASSIESEGUITI, 2);
     EXPECT_EQ(stato.NUMASSISTAZESEGUITI, 1);
     EXPECT_EQ(piano->NUMASSEINCORSO, 3);
+}
+
+TEST_F(Consegna, FinalChartViewShowsEachAxleOnItsPlanStep)
+{
+    // Parking brake on axle 1: step 2 is its parking step, the second axle is step 3.
+    prova.programma->VEICOLOINESAME.FRENOSTAZ = "1";
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    ASSERT_TRUE(SettaggioTESTI(*piano, *prova.programma, false).valido);
+    ASSERT_TRUE(piano->passoStazionamento(2));
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
+    stato.PROVATERMINATA = true;
+    stato.Flag_PartenzaMotori = true;
+    tasti.pulsanteGraficoFinaleClick();
+    EXPECT_EQ(piano->PROVAINCORSO, 1);
+    tasti.PULSANTE2Click();
+    EXPECT_EQ(piano->PROVAINCORSO, 3);
+    tasti.PULSANTE3Click();
+    EXPECT_EQ(piano->PROVAINCORSO, 2);
+    tasti.PULSANTE4Click();
+    EXPECT_FALSE(stato.RIEPILOGOGRAFICO);
+    EXPECT_EQ(vista.azioni, (QStringList{"apri", "F1 - 1 ASSE|F2 - 2 ASSE|F3 - STAZ.|F4 - USCITA", "vista1", "vista2",
+                                         "vista3", "chiudiGrafico", "F1 - RIPETI|F2 - ARCHIVIA|F3 - STAMPA|F4 - USCITA"}));
+    // Without a parking brake there is no parking view.
+    prova.programma->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "NON PRESENTE";
+    vista.azioni.clear();
+    tasti.pulsanteGraficoFinaleClick();
+    tasti.PULSANTE3Click();
+    EXPECT_EQ(vista.azioni, (QStringList{"apri", "F1 - 1 ASSE|F2 - 2 ASSE||F4 - USCITA", "vista1"}));
+    // Back on the summary, F1 runs the whole test again from the first step.
+    tasti.PULSANTE4Click();
+    vista.azioni.clear();
+    tasti.PULSANTE1Click();
+    EXPECT_EQ(vista.azioni, QStringList{"riavvia"});
+    EXPECT_FALSE(stato.PROVATERMINATA);
+    EXPECT_TRUE(stato.PROVAPFRATTIVA);
+    EXPECT_EQ(piano->PROVAINCORSO, 1);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
 }
 
 } // namespace

@@ -427,6 +427,7 @@ public:
         aperture += visibile ? 1 : 0;
     }
     bool pannelloGraficiVisibile() const override { return pannello; }
+    void graficiPasso() override { prova->graficiPassoF2(); }
 };
 
 class GraficiProva : public ::testing::Test {

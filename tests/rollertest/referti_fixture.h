@@ -3,6 +3,7 @@
 // the configuration the result files read; and the independent readers the file tests use
 // (the exchange-file loader and Python's configparser).
 
+#include "rollertest/consegna.h"
 #include "rollertest/scrittorereferti.h"
 #include "stato/programma.h"
 #include "testutil.h"
@@ -118,6 +119,27 @@ struct Prova {
     }
 
     TSCRITTOREREFERTI scrittore() { return TSCRITTOREREFERTI(*programma, *risultati, dati); }
+};
+
+// The report as the end-of-test keys see it: the PDFs asked for (each written as a stub),
+// with the outcome each was given, and the prints.
+class RefertoFinto : public IREFERTOPROVA {
+public:
+    bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override
+    {
+        pdfs << pdf;
+        esiti << prova.dati.TESTPOSITIVO;
+        testutil::writeFile(pdf, "%PDF-1.4\n");
+        return true;
+    }
+    bool stampa(const TPROVAREFERTO&) override
+    {
+        ++stampe;
+        return true;
+    }
+    QStringList pdfs;
+    QList<bool> esiti;
+    int stampe = 0;
 };
 
 // Section and key names in file order, as "Section/Key=value" lines.

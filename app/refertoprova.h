@@ -1,0 +1,29 @@
+#pragma once
+// The report of a roller test for its end-of-test keys, made with the reports library: the
+// truck report for a truck, the brake-test report of the edition for any other vehicle.
+// It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
+// folder, the program state and the test's results; never the test form.
+
+#include "reports/bande.h"
+#include "reports/datireferto.h"
+#include "reports/refertofreni.h"
+#include "rollertest/consegna.h"
+
+class TREFERTOPROVARULLI final : public IREFERTOPROVA {
+public:
+    TREFERTOPROVARULLI(referto::Edizione edizione, referto::TCENTRO centro, referto::Traduttore traduci = {});
+
+    bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
+    bool stampa(const TPROVAREFERTO& prova) override;
+
+    // The report laid out and filled.
+    referto::Documento documento(const TPROVAREFERTO& prova) const;
+    // The message of the last export or print that failed; empty after a success.
+    const QString& errore() const { return m_errore; }
+
+private:
+    referto::Edizione m_edizione;
+    referto::TCENTRO m_centro;
+    referto::Traduttore m_traduci;
+    QString m_errore;
+};

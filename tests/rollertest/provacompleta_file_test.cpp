@@ -1,0 +1,296 @@
+// A whole car test against the simulated bench, ended with the keys of its final summary:
+// F2 saves the result files, archives them with the vehicle file and the PDF report, and
+// delivers the signed brake-test file to the network's folder; F4 delivers and closes.
+// The files are compared byte for byte with reviewed references, the signature is checked
+// with openssl against a key made at test time, and the refusals (bad names, failed
+// signature) leave every file as it was.
+//
+// References: tests/data/rollertest/provacompleta/. To regenerate them on purpose run
+//   TARVISK_RIGENERA_REFERTI=1 build/tests/tests_rollertest --gtest_filter='ProvaCompletaFile.*'
+// and review the diff before committing.
+
+#include "firmachiave.h"
+#include "provafixtures.h"
+#include "referti_fixture.h"
+
+#include "rollertest/consegna.h"
+#include "rollertest/formprovarullibase.h"
+#include "rollertest/scrittorereferti.h"
+
+#include "platform/dialogs.h"
+#include "vehicle/firmafile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFrame>
+#include <QPushButton>
+
+namespace {
+
+// A brake force in kg rising from `da` ms after the motors started to `picco` kg over 3 s.
+benchsim::Curve rampa(qint64 da, double picco)
+{
+    return benchsim::Curve{{0, 0}, {da, 0}, {da + 3000, picco}};
+}
+
+QStringList file(const QString& dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// The main window's part: configuration and limits row, the signing key, the report.
+class ServiziFile : public TSERVIZIPROVA {
+public:
+    // The configuration and limits row of the file tests (the run adds its own values).
+    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
+    bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id, QString& data) override
+    {
+        ricerche << omologazione + "/" + collegamento;
+        if (collegamento != "DIR")
+            return false;
+        id = "11111";
+        data = "15032021";
+        return true;
+    }
+    QStringList ricerche;
+};
+
+class ProvaCompletaFile : public ProvaRulli {
+protected:
+    ServiziFile serviziFile;
+    referti::RefertoFinto referto;
+    platform::DialogScript dialoghi;
+    QString uscita = testutil::freshDir("uscita");
+    QString ingresso = testutil::freshDir("ingresso");
+    QString prenotazione = ingresso + "/PR000123.AC2";
+    QString archivio = cartella + "/ARCHIVIO";
+
+    void SetUp() override
+    {
+        ProvaRulli::SetUp();
+        ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
+        TPROGRAMMA& p = programma;
+        p.SOGLIAEFFSERVIZIO = 50;
+        p.SOGLIADISSSERVIZIO = 30;
+        p.SOGLIAEFFFRENOSTAZ = 16;
+        p.SOGLIADISSFRENOSTAZ = 30;
+        p.SOGLIAEFFSOCCORSO = 25;
+        p.SOGLIADISSSOCCORSO = 30;
+        p.SOGLIAEFFFRENOSTAZCOMB = 12;
+        p.SOGLIAFORZAPEDALE = 500;
+        p.SOGLIAFORZASTAZ = 400;
+        p.STAZIONAMENTO = true;
+        p.PROVAUFFICIALE = true;
+        p.VERSIONE_FIRMWARE = 200;
+        p.VERSIONESOFTWARE = "1.0.0.1";
+        p.PROTOCOLLO = "PR000123";
+        p.MCTC_DIR_OUT_PFR = uscita;
+        p.MCTC_DIR_IN_PFR = ingresso;
+        p.PRIVATEKEY = firmatest::chiave().xml;
+        p.DATIAMBIENTALIINS.PRESSIONE = "1013";
+        p.DATIAMBIENTALIINS.TEMPERATURA = "18";
+        p.DATIAMBIENTALIINS.UMIDITA = "55";
+        // The car of the file tests (two axles, parking brake on axle 2, pedal), with a
+        // diagonal secondary brake.
+        VEICOLO& v = p.VEICOLOINESAME;
+        v = referti::Prova().programma->VEICOLOINESAME;
+        v.FRENOSOCCORSO = "XX";
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        serviziFile.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        serviziFile.CARTELLALAVORO = cartella;
+        serviziFile.REFERTO = &referto;
+        prova = std::make_unique<TPROVARULLIBASE>(programma, serviziFile, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        // The operator drives each axle off as soon as asked.
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        testutil::writeFile(cartella + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    }
+
+    // The car of two axles, parking brake on axle 2, run to its final summary.
+    void provaAuto()
+    {
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(10000, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(10000, 380));
+        prova->esegui();
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        ASSERT_EQ(operatore.pulsanti.last(),
+                  (std::array<QString, 4>{"F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"}));
+    }
+
+    // A written file against its reference (rewritten instead when asked to).
+    void confronta(const QByteArray& scritto, const QString& riferimento)
+    {
+        const QString percorso = QString(TARVISK_TEST_DATA) + "/rollertest/provacompleta/" + riferimento;
+        if (qEnvironmentVariableIsSet("TARVISK_RIGENERA_REFERTI")) {
+            QDir().mkpath(QFileInfo(percorso).path());
+            testutil::writeFile(percorso, scritto);
+        }
+        EXPECT_EQ(scritto, testutil::readFile(percorso)) << riferimento.toStdString();
+    }
+
+    // The delivered file: the reference followed by one signature line that openssl
+    // verifies with the test key over every byte before it.
+    void verificaConsegnato(const QString& consegnato, const QString& riferimento)
+    {
+        const QByteArray bytes = testutil::readFile(consegnato);
+        const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
+        ASSERT_GT(riga, 2) << consegnato.toStdString();
+        confronta(bytes.left(riga), riferimento);
+        const QByteArray firma = bytes.mid(riga + 9, FIRMA_LUNGHEZZA);
+        EXPECT_EQ(bytes.mid(riga + 9 + FIRMA_LUNGHEZZA), QByteArray("11111" "15032021" "3" "OM1234\r\n"));
+        const QString d = testutil::freshDir("verifica");
+        testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+        testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(firma));
+        testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+        QByteArray out;
+        EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature",
+                                            d + "/firma.bin", d + "/dati.bin"},
+                                &out),
+                  0)
+            << out.toStdString();
+    }
+};
+
+TEST_F(ProvaCompletaFile, SaveKeyWritesArchivesAndDeliversTheSignedFile)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    ASSERT_TRUE(testutil::haveProgram("python3"));
+    provaAuto();
+    operatore.premi(2);
+
+    // The archive: the vehicle file moved from the work folder, the unsigned result file and
+    // the report, made with the summary's outcome.
+    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
+    EXPECT_EQ(referto.pdfs, QStringList{archivio + "/AB123CD.PDF"});
+    EXPECT_EQ(referto.esiti, QList<bool>{prova->riepilogoFinale.esito});
+    confronta(testutil::readFile(archivio + "/AB123CD.PFR"), "AB123CD.PFR");
+    EXPECT_EQ(referti::comePython(archivio + "/AB123CD.PFR"), referti::comeLoader(archivio + "/AB123CD.PFR"));
+    // The step results reached the file, not the captions of the summary.
+    const QStringList righe = referti::comeLoader(archivio + "/AB123CD.PFR");
+    EXPECT_TRUE(righe.contains("DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx="
+                               + QString::number(prova->RISULTATIVEICOLO[3].FRENOSX)));
+    EXPECT_TRUE(righe.contains("ProvaFreni/EsitoEffFrenoServizio="
+                               + QString(programma.EFFTOTSERVIZIO >= programma.SOGLIAEFFSERVIZIO ? "R" : "I")));
+
+    // The delivery: signed under the current "DIR" key of the car approval number, the
+    // booking consumed and the work copy gone.
+    EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
+    verificaConsegnato(uscita + "/PR000123.PFR", "AB123CD.PFR");
+    EXPECT_EQ(serviziFile.ricerche, QStringList{"OM1234/DIR"});
+    EXPECT_FALSE(QFile::exists(prenotazione));
+    EXPECT_EQ(file(cartella).filter(".PFR", Qt::CaseInsensitive), QStringList{});
+    EXPECT_TRUE(dialoghi.texts().isEmpty());
+
+    // F3 prints the report of the file it writes again.
+    operatore.premi(3);
+    EXPECT_EQ(referto.stampe, 1);
+    confronta(testutil::readFile(cartella + "/REFERTO.PFR"), "AB123CD.PFR");
+
+    // F4 writes the file again, delivers it over the earlier one and closes the form.
+    operatore.premi(4);
+    EXPECT_EQ(operatore.chiusure, 1);
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    verificaConsegnato(uscita + "/PR000123.PFR", "AB123CD.PFR");
+}
+
+TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
+{
+    ASSERT_TRUE(testutil::haveProgram("python3"));
+    programma.VERSIONE_FIRMWARE = 100;
+    provaAuto();
+    operatore.premi(2);
+    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PES", "AB123CD.PFR"}));
+    for (const QString f : {"AB123CD.PFR", "AB123CD.PES"}) {
+        confronta(testutil::readFile(archivio + "/" + f), "v100/" + f);
+        EXPECT_EQ(referti::comePython(archivio + "/" + f), referti::comeLoader(archivio + "/" + f)) << f.toStdString();
+    }
+    EXPECT_EQ(dialoghi.texts(), (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
+    // Nothing is signed or delivered by this key in protocol 100.
+    EXPECT_TRUE(file(uscita).isEmpty());
+    EXPECT_TRUE(QFile::exists(prenotazione));
+}
+
+TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
+{
+    provaAuto();
+    const QStringList lavoroPrima = file(cartella);
+
+    // A plate or booking number that could name another folder: refused with a message,
+    // nothing written, archived or deleted.
+    const std::pair<QString, QString> nomi[] = {{"../x", "PR000123"}, {"AB123CD", "PR/000123"}};
+    for (const auto& [targa, protocollo] : nomi) {
+        SCOPED_TRACE(targa.toStdString() + " " + protocollo.toStdString());
+        programma.VEICOLOINESAME.TARGA = targa;
+        programma.PROTOCOLLO = protocollo;
+        dialoghi.clear();
+        operatore.premi(2);
+        EXPECT_EQ(dialoghi.texts().size(), 1);
+        EXPECT_EQ(file(cartella), lavoroPrima);
+        EXPECT_FALSE(QDir(archivio).exists());
+        EXPECT_TRUE(file(uscita).isEmpty());
+        EXPECT_TRUE(QFile::exists(prenotazione));
+        EXPECT_TRUE(referto.pdfs.isEmpty());
+    }
+    programma.VEICOLOINESAME.TARGA = "AB123CD";
+    programma.PROTOCOLLO = "PR000123";
+
+    // A key that cannot sign: archived, but nothing delivered; the work copy and the
+    // booking stay for the next attempt.
+    programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
+    dialoghi.clear();
+    operatore.premi(2);
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_TRUE(file(uscita).isEmpty());
+    EXPECT_TRUE(QFile::exists(prenotazione));
+    EXPECT_TRUE(QFile::exists(cartella + "/REFERTO.PFR"));
+    EXPECT_FALSE(testutil::readFile(cartella + "/REFERTO.PFR").contains("Checksum="));
+    EXPECT_EQ(file(archivio), (QStringList{"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}));
+
+    // With the key back, the next F2 delivers what the failed one kept.
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    dialoghi.clear();
+    operatore.premi(2);
+    EXPECT_TRUE(dialoghi.texts().isEmpty());
+    EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
+    EXPECT_FALSE(QFile::exists(prenotazione));
+}
+
+// The form as the keys' screen: F4 on the plate picture or on the suspension and drift
+// summaries goes back to the final summary and its keys; F4 there closes the form.
+class FormFineProva : public ProvaRulli {};
+
+TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    p.PROVATERMINATA = true;
+    for (auto pannello : {TVISTAPROVARULLI::Pannello::IMMAGINETARGA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS,
+                          TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA}) {
+        SCOPED_TRACE(int(pannello));
+        form.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+        form.mostraPannello(pannello, true);
+        p.PULSANTE4Click();
+        EXPECT_TRUE(form.PANELIMMAGINETARGA->isHidden());
+        EXPECT_TRUE(form.RIEPILOGO_FINALE_SOS->isHidden());
+        EXPECT_TRUE(form.RIEPILOGO_FINALE_DERIVA->isHidden());
+        EXPECT_FALSE(form.RIEPILOGOFINALE->isHidden());
+        EXPECT_EQ(form.PULSANTE[1]->text(), "F2 - ARCHIVIA");
+        EXPECT_FALSE(form.PULSANTI->isHidden());
+    }
+    // An unofficial test on a car plant: nothing written, the form closes.
+    p.PULSANTE4Click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
+}
+
+} // namespace
