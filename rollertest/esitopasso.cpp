@@ -535,6 +535,8 @@ void TPROVARULLIBASE::verificaTaraturaZero()
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
 {
     finemisura = orologio().nowMs();
+    statoTasti.RIEPILOGOGRAFICO = false;
+    vista.chiudiGraficoFinale();
     riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
                                           [this](const QString& t) { return TRADUCI(t); });
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);

@@ -191,6 +191,8 @@ void TFORMPROVARULLIBASE::costruisci()
     // The step charts' panel; its charts are made when first needed.
     panelGrafico = gruppo("panelGrafico");
     panelGrafico->setStyleSheet(QStringLiteral("background-color: white; color: black;"));
+    panelGraficiFinale = gruppo("panelGraficiFinale");
+    panelGraficiFinale->setStyleSheet(panelGrafico->styleSheet());
     m_pannelli = {PanelTESTI, PanelMISURE, PanelOVALIZZAZIONE, panelDeriva, RIEPILOGO_FINALE_DERIVA, PanelGraficoSOS,
                   RIEPILOGO_FINALE_SOS, RIEPILOGO, RIEPILOGOFINALE, PANELIMMAGINETARGA};
 
@@ -584,20 +586,34 @@ void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
     PULSANTI->raise();
 }
 
+namespace {
+
+// A chart view showing `quale` before its first fill.
+QChartView* vistaGrafico(const char* nome, TGRAFICOPASSO quale)
+{
+    auto* v = new QChartView;
+    v->setObjectName(QString::fromLatin1(nome));
+    v->setRenderHint(QPainter::Antialiasing);
+    riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
+    return v;
+}
+
+// Pages of charts filling their panel, the first selected.
+QTabWidget* pagineGrafici(QFrame* panel, const char* nome)
+{
+    auto* pagine = new QTabWidget(panel);
+    pagine->setObjectName(QString::fromLatin1(nome));
+    pagine->setGeometry(panel->rect().adjusted(10, 10, -10, -10));
+    return pagine;
+}
+
+} // namespace
+
 void TFORMPROVARULLIBASE::creaGraficiPasso()
 {
     if (AdvPageControlAsseRiepilogo)
         return;
-    AdvPageControlAsseRiepilogo = new QTabWidget(panelGrafico);
-    AdvPageControlAsseRiepilogo->setObjectName(QStringLiteral("AdvPageControlAsseRiepilogo"));
-    AdvPageControlAsseRiepilogo->setGeometry(panelGrafico->rect().adjusted(10, 10, -10, -10));
-    const auto vistaGrafico = [](const char* nome, TGRAFICOPASSO quale) {
-        auto* v = new QChartView;
-        v->setObjectName(QString::fromLatin1(nome));
-        v->setRenderHint(QPainter::Antialiasing);
-        riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
-        return v;
-    };
+    AdvPageControlAsseRiepilogo = pagineGrafici(panelGrafico, "AdvPageControlAsseRiepilogo");
     graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
     graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
     graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
@@ -621,7 +637,14 @@ void TFORMPROVARULLIBASE::mostraGrafico(const TCURVEGRAFICO& grafico)
     case TGRAFICOPASSO::graficofreno1_dx: v = graficofreno1_dx; break;
     case TGRAFICOPASSO::graficoFreno2: v = graficoFreno2; break;
     case TGRAFICOPASSO::graficoFreno3: v = graficoFreno3; break;
-    default: break;
+    case TGRAFICOPASSO::graficoFrenoFinale1:
+    case TGRAFICOPASSO::graficoFrenoFinale2:
+    case TGRAFICOPASSO::graficoFrenoFinale3:
+        creaGraficiFinali();
+        v = grafico.grafico == TGRAFICOPASSO::graficoFrenoFinale1   ? graficoFrenoFinale1
+            : grafico.grafico == TGRAFICOPASSO::graficoFrenoFinale2 ? graficoFrenoFinale2
+                                                                    : graficoFrenoFinale3;
+        break;
     }
     if (v)
         riempiChart(*v->chart(), grafico);
@@ -645,6 +668,45 @@ void TFORMPROVARULLIBASE::mostraPannelloGrafici(bool visibile, bool veicolo4wd)
 bool TFORMPROVARULLIBASE::pannelloGraficiVisibile() const
 {
     return !panelGrafico->isHidden();
+}
+
+void TFORMPROVARULLIBASE::creaGraficiFinali()
+{
+    if (AdvPageControlRiepilogoFinale)
+        return;
+    AdvPageControlRiepilogoFinale = pagineGrafici(panelGraficiFinale, "AdvPageControlRiepilogoFinale");
+    graficoFrenoFinale1 = vistaGrafico("graficoFrenoFinale1", TGRAFICOPASSO::graficoFrenoFinale1);
+    graficoFrenoFinale2 = vistaGrafico("graficoFrenoFinale2", TGRAFICOPASSO::graficoFrenoFinale2);
+    graficoFrenoFinale3 = vistaGrafico("graficoFrenoFinale3", TGRAFICOPASSO::graficoFrenoFinale3);
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, QStringLiteral("1"));
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, QStringLiteral("2"));
+    AdvTabSheet6 = graficoFrenoFinale3;
+    AdvPageControlRiepilogoFinale->addTab(AdvTabSheet6, QStringLiteral("3"));
+}
+
+void TFORMPROVARULLIBASE::apriGraficoFinale()
+{
+    creaGraficiFinali();
+    AdvPageControlRiepilogoFinale->setCurrentIndex(0);
+    panelGraficiFinale->show();
+    panelGraficiFinale->raise();
+    PULSANTI->raise();
+}
+
+void TFORMPROVARULLIBASE::vistaGraficoFinale(int vista)
+{
+    creaGraficiFinali();
+    // The force/command page only for four-wheel drive.
+    const bool q = programma.VEICOLOINESAME.VEICOLO4WD;
+    const int pagina = AdvPageControlRiepilogoFinale->indexOf(AdvTabSheet6);
+    AdvPageControlRiepilogoFinale->setTabEnabled(pagina, q);
+    AdvPageControlRiepilogoFinale->setTabVisible(pagina, q);
+    prova().graficoFinale(vista);
+}
+
+void TFORMPROVARULLIBASE::chiudiGraficoFinale()
+{
+    panelGraficiFinale->hide();
 }
 
 void TFORMPROVARULLIBASE::mostraPresenza(bool sx, bool dx)

@@ -87,6 +87,11 @@ public:
     // ---- IVISTATASTI (the end-of-test keys) ----
     // F2 during a test: the run fills the step charts and shows or hides their panel.
     void graficiPasso() override { prova().graficiPassoF2(); }
+    // The final chart view over the summary: opened by its button, each view key asks the
+    // run for the charts of its axle, F4 closes it.
+    void apriGraficoFinale() override;
+    void vistaGraficoFinale(int vista) override;
+    void chiudiGraficoFinale() override;
     bool immagineTargaVisibile() const override;
     void nascondiImmagineTarga() override;
     bool riepilogoSosDerVisibile() const override;
@@ -226,6 +231,15 @@ public:
     QChartView* graficofreno1_dx = nullptr;
     QChartView* graficoFreno2 = nullptr;
     QChartView* graficoFreno3 = nullptr;
+    // The final charts (the "Grafici" button of the final summary): force/time,
+    // imbalance, and for four-wheel drive force against command force; null until opened.
+    QPushButton* pulsanteGraficoFinale = nullptr;
+    QFrame* panelGraficiFinale = nullptr;
+    QTabWidget* AdvPageControlRiepilogoFinale = nullptr;
+    QWidget* AdvTabSheet6 = nullptr;
+    QChartView* graficoFrenoFinale1 = nullptr;
+    QChartView* graficoFrenoFinale2 = nullptr;
+    QChartView* graficoFrenoFinale3 = nullptr;
     QFrame* PULSANTI = nullptr;
     std::array<QPushButton*, 4> PULSANTE{};
     QTimer* Timerchiudi = nullptr;
@@ -265,6 +279,7 @@ private:
     void chiudiSeRichiesto();
     // The step charts and their pages, made once, when the panel or a chart is first shown.
     void creaGraficiPasso();
+    void creaGraficiFinali();
     void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QTimer>
 
 #include <functional>
@@ -301,6 +302,12 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     // The links open the suspension and drift summaries of the test.
     new TCLIC(sosLink, [this] { prova().sosLinkClick(); });
     new TCLIC(derLink, [this] { prova().derLinkClick(); });
+    // The final charts' button beside the vehicle picture.
+    pulsanteGraficoFinale = new QPushButton(QStringLiteral("Grafici"), RIEPILOGOFINALE);
+    pulsanteGraficoFinale->setObjectName(QStringLiteral("pulsanteGraficoFinale"));
+    pulsanteGraficoFinale->setGeometry(650, 560, 140, 40);
+    pulsanteGraficoFinale->setFocusPolicy(Qt::NoFocus);
+    connect(pulsanteGraficoFinale, &QPushButton::clicked, this, [this] { prova().pulsanteGraficoFinaleClick(); });
 
     // Final summary of a truck.
     RIEPILOGOAUTOCARRO = riquadro(RIEPILOGOFINALE, "RIEPILOGOAUTOCARRO", {0, 0, 1024, 671});
@@ -423,6 +430,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const Q
     RIEPILOGOAUTOCARRO->hide();
     PANEL_AUTOCARRO->hide();
     lblImpostaFrenoSoccorso->hide();
+    pulsanteGraficoFinale->hide();
     RIEPILOGOAUTO->show();
     PANEL_VEICOLO->show();
     sosLink->setVisible(servizi.CONFIGURAZIONE.PROVASOSATTIVA);

@@ -765,6 +765,25 @@ void TPROVARULLIBASE::graficiPassoF2()
     disegnaGrafici(*this, false);
 }
 
+void TPROVARULLIBASE::graficoFinale(int quale)
+{
+    // The first and second axle show their service braking, the parking view the
+    // second axle's parking braking.
+    const bool staz = quale == 3;
+    const int asse = quale == 1 ? 1 : 2;
+    const QString parola = quale == 1   ? QStringLiteral("PRIMO ASSE")
+                           : quale == 2 ? QStringLiteral("SECONDO ASSE")
+                                        : QStringLiteral("ASSE STAZIONAMENTO");
+    const auto disegna = [&](TGRAFICOPASSO grafico, int tipo, const QString& testo) {
+        grafici[static_cast<std::size_t>(grafico)].titolo = TRADUCI(testo + parola);
+        CREA_GRAFICO(grafico, tipo, asse, false, staz);
+    };
+    disegna(TGRAFICOPASSO::graficoFrenoFinale1, 1, QStringLiteral("Grafico forze frenanti e sforzi al comando - "));
+    disegna(TGRAFICOPASSO::graficoFrenoFinale2, 2, QStringLiteral("Grafico dissimmetria freno servizio - "));
+    if (programma.VEICOLOINESAME.VEICOLO4WD)
+        disegna(TGRAFICOPASSO::graficoFrenoFinale3, 3, QStringLiteral("Grafico freno/sforzo servizio - "));
+}
+
 void TPROVARULLIBASE::eliminaImmaginiGrafici()
 {
     const QDir lavoro = QFileInfo(fileLavoro(QStringLiteral("grafico.bmp"))).dir();

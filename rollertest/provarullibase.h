@@ -242,6 +242,9 @@ public:
     virtual void CREA_GRAFICO(TGRAFICOPASSO grafico, int tipoGrafico, int nasse, bool stampafile, bool stazionamento);
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
+    // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
+    // keys put under the cursor: its charts titled with the axle's word and filled.
+    virtual void graficoFinale(int quale);
     // Removes the chart pictures of a test that stopped before its end (the work folder
     // held none when the test began).
     void eliminaImmaginiGrafici();

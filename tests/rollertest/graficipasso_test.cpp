@@ -14,6 +14,9 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QXYSeries>
+#include <QPushButton>
+#include <QFrame>
 #include <QDir>
 #include <QFile>
 #include <QTabWidget>
@@ -544,4 +547,154 @@ TEST_F(GraficiProva, TheFormShowsTheStepChartsOnF2)
     EXPECT_EQ(form.graficoFreno2->chart()->series().size(), 5);
     p.PULSANTE2Click();
     EXPECT_TRUE(form.panelGrafico->isHidden());
+}
+
+// ---- the final chart view after a whole test ----
+
+namespace {
+
+// A car of two axles, parking brake on axle 2 (steps: service 1, service 2, parking 2),
+// run to its final summary on the simulated bench.
+class GraficiFinali : public ProvaRulli {
+protected:
+    void SetUp() override
+    {
+        ProvaRulli::SetUp();
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.SOGLIAFORZAPEDALE = 500;
+        programma.STAZIONAMENTO = true;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        v.FRENOSTAZ = QStringLiteral("2");
+        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+        auto2Assi(5000);
+        // Different peaks per axle, so that each view's curves are told apart.
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(10000, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(10000, 250));
+        prova->esegui();
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        ASSERT_TRUE(prova->piano.passoStazionamento(3));
+    }
+
+    // A form whose run holds the finished test, its final summary on screen.
+    void riepilogoSulForm(TFORMPROVARULLIBASE& form)
+    {
+        TPROVARULLIBASE& p = form.prova();
+        p.lettureFreno = prova->lettureFreno;
+        p.RISULTATIVEICOLO = prova->RISULTATIVEICOLO;
+        p.piano = prova->piano;
+        p.statoTasti = prova->statoTasti;
+        p.VISUALIZZA_RIEPILOGO_FINALE();
+    }
+};
+
+// The last point of a chart's series by legend (the final point is the step's result).
+QPointF ultimoPunto(QChart* c, const QString& legenda)
+{
+    for (QAbstractSeries* s : c->series())
+        if (s->name() == legenda)
+            if (auto* xy = qobject_cast<QXYSeries*>(s); xy && xy->count() > 0)
+                return xy->at(xy->count() - 1);
+    return {-1, -1};
+}
+
+} // namespace
+
+TEST_F(GraficiFinali, TheButtonOpensTheViewTheKeysSwitchAxlesAndF4ReturnsToTheSummary)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    riepilogoSulForm(form);
+    TPROVARULLIBASE& p = form.prova();
+    ASSERT_FALSE(form.RIEPILOGOFINALE->isHidden());
+    // The car summary keeps the button out of sight; clicked, it opens the view.
+    EXPECT_TRUE(form.pulsanteGraficoFinale->isHidden());
+    ASSERT_TRUE(form.panelGraficiFinale->isHidden());
+    form.pulsanteGraficoFinale->click();
+    EXPECT_TRUE(p.statoTasti.RIEPILOGOGRAFICO);
+    EXPECT_FALSE(form.panelGraficiFinale->isHidden());
+    EXPECT_EQ(form.PULSANTE[0]->text(), "F1 - 1 ASSE");
+    EXPECT_EQ(form.PULSANTE[1]->text(), "F2 - 2 ASSE");
+    EXPECT_EQ(form.PULSANTE[2]->text(), "F3 - STAZ.");
+    EXPECT_EQ(form.AdvPageControlRiepilogoFinale->currentIndex(), 0);
+    EXPECT_FALSE(form.AdvPageControlRiepilogoFinale->isTabVisible(2));   // no four-wheel drive
+
+    const auto R = [&](int passo) { return prova->RISULTATIVEICOLO[static_cast<std::size_t>(passo)]; };
+    ASSERT_NE(R(1).FRENOSX, R(2).FRENOSX);
+    // Service and parking of axle 2 lock the same wheels: their views differ by the command force.
+    struct Vista {
+        void (TPROVARULLIBASE::*tasto)();
+        int passo;
+        const char* parola;
+        int serie;   // series of the force/time chart: left, right, and the command force unless parking
+    };
+    // The first view comes with the button; then F2, F3 and F1 switch.
+    const Vista viste[] = {{nullptr, 1, "PRIMO ASSE", 3},
+                           {&TPROVARULLIBASE::PULSANTE2Click, 2, "SECONDO ASSE", 3},
+                           {&TPROVARULLIBASE::PULSANTE3Click, 3, "ASSE STAZIONAMENTO", 2},
+                           {&TPROVARULLIBASE::PULSANTE1Click, 1, "PRIMO ASSE", 3}};
+    for (const Vista& v : viste) {
+        SCOPED_TRACE(v.parola);
+        if (v.tasto)
+            (p.*v.tasto)();
+        EXPECT_EQ(p.PROVAINCORSO, v.passo);
+        QChart* forze = form.graficoFrenoFinale1->chart();
+        EXPECT_EQ(forze->title(), QString("Grafico forze frenanti e sforzi al comando - ") + v.parola);
+        EXPECT_EQ(forze->series().size(), v.serie);
+        EXPECT_DOUBLE_EQ(ultimoPunto(forze, "Freno SX").y(), R(v.passo).FRENOSX);
+        EXPECT_DOUBLE_EQ(ultimoPunto(forze, "Freno DX").y(), R(v.passo).FRENODX);
+        QChart* diss = form.graficoFrenoFinale2->chart();
+        EXPECT_EQ(diss->title(), QString("Grafico dissimmetria freno servizio - ") + v.parola);
+        // The imbalance curve is the step's: left force against right force.
+        const std::vector<QPointF>& punti =
+            p.grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFrenoFinale2)].serie[0].punti;
+        ASSERT_FALSE(punti.empty());
+        auto* curva = qobject_cast<QXYSeries*>(diss->series().value(0));
+        ASSERT_NE(curva, nullptr);
+        EXPECT_EQ(curva->count(), int(punti.size()));
+        const double piccoSX = std::max_element(punti.begin(), punti.end(), [](QPointF a, QPointF b) {
+                                   return a.y() < b.y();
+                               })->y();
+        EXPECT_LE(piccoSX, R(v.passo).FRENOSX + 1);
+        EXPECT_GT(piccoSX, R(v.passo).FRENOSX * 0.8);
+    }
+    // The view's charts are also saved as the report's pictures of their step.
+    EXPECT_TRUE(QFile::exists(cartella + "/grafico1_2_asse_staz.bmp"));
+
+    // F4 closes the view and shows the summary's keys; the form stays open.
+    p.PULSANTE4Click();
+    EXPECT_FALSE(p.statoTasti.RIEPILOGOGRAFICO);
+    EXPECT_TRUE(form.panelGraficiFinale->isHidden());
+    EXPECT_FALSE(form.RIEPILOGOFINALE->isHidden());
+    EXPECT_EQ(form.PULSANTE[1]->text(), "F2 - ARCHIVIA");
+}
+
+TEST_F(GraficiFinali, WithoutAParkingBrakeF3StaysOnTheShownAxle)
+{
+    programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("NON PRESENTE");
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    TFORMPROVARULLIBASE form(programma, servizi);
+    riepilogoSulForm(form);
+    TPROVARULLIBASE& p = form.prova();
+    p.pulsanteGraficoFinaleClick();
+    EXPECT_TRUE(form.PULSANTE[2]->text().trimmed().isEmpty());
+    // Four-wheel drive adds the force/command page and chart.
+    EXPECT_TRUE(form.AdvPageControlRiepilogoFinale->isTabVisible(2));
+    EXPECT_EQ(form.graficoFrenoFinale3->chart()->title(), "Grafico freno/sforzo servizio - PRIMO ASSE");
+    p.PULSANTE2Click();
+    p.PULSANTE3Click();
+    EXPECT_EQ(p.PROVAINCORSO, 2);
+    EXPECT_EQ(form.graficoFrenoFinale2->chart()->title(), "Grafico dissimmetria freno servizio - SECONDO ASSE");
 }

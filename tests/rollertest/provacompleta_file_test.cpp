@@ -27,12 +27,6 @@
 
 namespace {
 
-// A brake force in kg rising from `da` ms after the motors started to `picco` kg over 3 s.
-benchsim::Curve rampa(qint64 da, double picco)
-{
-    return benchsim::Curve{{0, 0}, {da, 0}, {da + 3000, picco}};
-}
-
 QStringList file(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);

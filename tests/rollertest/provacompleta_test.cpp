@@ -12,13 +12,6 @@
 
 namespace {
 
-// A brake force in kg that rises from `da` ms after the motors started to `picco` kg over
-// `salitaMs`, then holds.
-benchsim::Curve rampa(qint64 da, double picco, qint64 salitaMs = 3000)
-{
-    return benchsim::Curve{{0, 0}, {da, 0}, {da + salitaMs, picco}};
-}
-
 // The operator brakes once the motors have turned 10 s: after the idle speed and the
 // parasitic forces.
 constexpr qint64 kInizioFrenata = 10000;

@@ -133,6 +133,13 @@ public:
 // The example cells of the board tests, with a brake lever that makes one count one newton.
 inline constexpr double kMoltiplicatoreFreno = (1.0 / 9.81) / (5000.0 / 4096.0 * 300.0 / 4320.0);
 
+// A brake force in kg that rises from `da` ms after the motors started to `picco` kg over
+// `salitaMs`, then holds.
+inline benchsim::Curve rampa(qint64 da, double picco, qint64 salitaMs = 3000)
+{
+    return benchsim::Curve{{0, 0}, {da, 0}, {da + salitaMs, picco}};
+}
+
 inline void celleProva(TconnectScheda& c)
 {
     celleEsempio(c);

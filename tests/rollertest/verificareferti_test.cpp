@@ -126,12 +126,6 @@ QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, cons
     return esito;
 }
 
-// A brake force in kg that rises from `da` ms after the motors started to `picco` kg over
-// three seconds, then holds.
-benchsim::Curve rampa(qint64 da, double picco)
-{
-    return benchsim::Curve{{0, 0}, {da, 0}, {da + 3000, picco}};
-}
 constexpr qint64 kInizioFrenata = 10000;
 
 } // namespace
