@@ -598,7 +598,7 @@ QChartView* vistaGrafico(const char* nome, TGRAFICOPASSO quale)
     return v;
 }
 
-// Pages of charts filling their panel, the first selected.
+// Pages of charts filling their panel.
 QTabWidget* pagineGrafici(QFrame* panel, const char* nome)
 {
     auto* pagine = new QTabWidget(panel);

@@ -231,8 +231,9 @@ public:
     QChartView* graficofreno1_dx = nullptr;
     QChartView* graficoFreno2 = nullptr;
     QChartView* graficoFreno3 = nullptr;
-    // The final charts (the "Grafici" button of the final summary): force/time,
-    // imbalance, and for four-wheel drive force against command force; null until opened.
+    // The final charts, opened by the "Grafici" button of the final summary: force/time,
+    // imbalance, and for four-wheel drive force against command force. The pages and
+    // charts are null until the view is first opened.
     QPushButton* pulsanteGraficoFinale = nullptr;
     QFrame* panelGraficiFinale = nullptr;
     QTabWidget* AdvPageControlRiepilogoFinale = nullptr;
