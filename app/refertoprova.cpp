@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QCursor>
 
+#include <algorithm>
+
 namespace {
 
 // The hourglass while a report is made, restored whatever happens.
@@ -29,6 +31,23 @@ public:
 };
 
 } // namespace
+
+std::shared_ptr<const referto::TCURVEFRENI> curveReferto(const TPROVAREFERTO& prova)
+{
+    if (!prova.datigraficofreno || !prova.indicielencodatigrafico)
+        return nullptr;
+    auto curve = std::make_shared<referto::TCURVEFRENI>();
+    for (std::size_t g = 0; g < curve->datigraficofreno.size(); ++g) {
+        const tdatigrafico& da = (*prova.datigraficofreno)[g];
+        tdatigrafico& a = curve->datigraficofreno[g];
+        for (std::size_t c = 0; c < a.size(); ++c) {
+            const int n = std::clamp((*prova.indicielencodatigrafico)[g][c], 0, PUNTIGRAFICO - 1);
+            curve->indicielencodatigrafico[g][c] = n;
+            std::copy_n(da[c].begin(), n + 1, a[c].begin());
+        }
+    }
+    return curve;
+}
 
 TREFERTOPROVARULLI::TREFERTOPROVARULLI(referto::Edizione edizione, referto::TCENTRO centro,
                                        referto::Traduttore traduci)
@@ -64,6 +83,7 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
     d.derivaFinale = prova.dati.derivaFinale;
     d.derivaFinaleMKM = prova.dati.derivaFinaleMKM;
     d.forzeFinali = referto::forzeFinali(prova.risultati);
+    d.curve = curveReferto(prova);
     d.stampato = adesso;
     d.traduci = traduci;
     return referto::nuovoRefertoFreni(m_edizione, std::move(d))->crea();

@@ -9,6 +9,11 @@
 #include "reports/refertofreni.h"
 #include "rollertest/consegna.h"
 
+// The report's curves from the run's graph store: every graph copied up to its point count,
+// a count outside the store's channel size kept within it (points run from index 1 to the
+// count, index 0 is the chart's marker point). Null when the run handed no store.
+std::shared_ptr<const referto::TCURVEFRENI> curveReferto(const TPROVAREFERTO& prova);
+
 class TREFERTOPROVARULLI final : public IREFERTOPROVA {
 public:
     TREFERTOPROVARULLI(referto::Edizione edizione, referto::TCENTRO centro, referto::Traduttore traduci = {});

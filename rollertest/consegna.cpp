@@ -38,7 +38,14 @@ TCONSEGNA::TCONSEGNA(TPROGRAMMA& p, TSCRITTOREREFERTI& s, const TIMPOSTAZIONICON
 
 TPROVAREFERTO TCONSEGNA::provaReferto() const
 {
-    return {programma, scrittore.risultatiProva(), scrittore.datiProva(), imp.CARTELLALAVORO};
+    return {programma, scrittore.risultatiProva(), scrittore.datiProva(), imp.CARTELLALAVORO, datigraficofreno,
+            indicielencodatigrafico};
+}
+
+void TCONSEGNA::impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici)
+{
+    datigraficofreno = &dati;
+    indicielencodatigrafico = &indici;
 }
 
 QString TCONSEGNA::cartellaArchivio() const

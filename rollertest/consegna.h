@@ -13,6 +13,7 @@
 // - copies are written whole (temporary file + rename) and overwrite their target.
 
 #include "rollertest/scrittorereferti.h"
+#include "stato/records.h"
 
 #include <QString>
 
@@ -28,6 +29,10 @@ struct TPROVAREFERTO {
     const TRISULTATIASSETOTALE& risultati;
     const TDATIREFERTO& dati;
     QString cartellaLavoro;
+    // The run's brake-chart graph store (three graphs per plan step) and its point counts;
+    // null when the run recorded none.
+    const telencodatigrafico* datigraficofreno = nullptr;
+    const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
 };
 
 // The report of the test, as the end-of-test keys use it (the reports library joins it
@@ -77,6 +82,9 @@ public:
 
     QString cartellaArchivio() const;
 
+    // The run's graph store the report charts; it must outlive this object.
+    void impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici);
+
 private:
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
@@ -94,4 +102,6 @@ private:
     const TIMPOSTAZIONICONSEGNA& imp;
     IREFERTOPROVA& referto;
     TCERCACHIAVE cercaChiave;
+    const telencodatigrafico* datigraficofreno = nullptr;
+    const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
 };

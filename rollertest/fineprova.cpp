@@ -43,6 +43,7 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
             [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
                 return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
             });
+        f->consegna->impostaGrafici(*datigraficofreno, indicielencodatigrafico);
         f->tasti = std::make_unique<TTASTIFINEPROVA>(statoTasti, piano, programma, vista, *this, *f->consegna);
         m_fine = std::move(f);
     }

@@ -90,6 +90,79 @@ TEST_F(RefertoProva, TruckReportTakesTheStepResultsAndTheOutcome)
     }
 }
 
+// A run's graph store with a few known curves: step 1 brake force over time, step 2
+// brake force against pedal force with a count past the channel's end, and a negative count.
+struct StoreProva {
+    std::unique_ptr<telencodatigrafico> dati = std::make_unique<telencodatigrafico>();
+    tindicielencodatigrafico indici{};
+
+    StoreProva()
+    {
+        auto& forza = (*dati)[0][0];
+        for (int i = 0; i <= 4; ++i)
+            forza[static_cast<std::size_t>(i)] = {i * 0.5, i * 100.0};
+        indici[0][0] = 3;   // point 4 lies past the count
+        auto& pedale = (*dati)[3 * (2 - 1) + 2][1];
+        for (std::size_t i = 0; i < pedale.size(); ++i)
+            pedale[i] = {static_cast<double>(i), 2.0 * static_cast<double>(i)};
+        indici[3 * (2 - 1) + 2][1] = 5000;
+        (*dati)[7][2][0] = {9, 9};
+        indici[7][2] = -4;
+    }
+};
+
+TEST_F(RefertoProva, CurvesComeFromTheRunsGraphStoreWithinItsSize)
+{
+    EXPECT_EQ(curveReferto(provaReferto()), nullptr);
+
+    const StoreProva store;
+    TPROVAREFERTO p = provaReferto();
+    p.datigraficofreno = store.dati.get();
+    p.indicielencodatigrafico = &store.indici;
+    const auto curve = curveReferto(p);
+    ASSERT_NE(curve, nullptr);
+
+    EXPECT_EQ(curve->indicielencodatigrafico[0][0], 3);
+    for (int i = 0; i <= 3; ++i) {
+        EXPECT_DOUBLE_EQ(curve->datigraficofreno[0][0][static_cast<std::size_t>(i)].x, i * 0.5);
+        EXPECT_DOUBLE_EQ(curve->datigraficofreno[0][0][static_cast<std::size_t>(i)].y, i * 100.0);
+    }
+    EXPECT_DOUBLE_EQ(curve->datigraficofreno[0][0][4].y, 0);
+
+    const std::size_t pedale = 3 * (2 - 1) + 2;
+    EXPECT_EQ(curve->indicielencodatigrafico[pedale][1], PUNTIGRAFICO - 1);
+    EXPECT_DOUBLE_EQ(curve->datigraficofreno[pedale][1][PUNTIGRAFICO - 1].y, 2.0 * (PUNTIGRAFICO - 1));
+
+    EXPECT_EQ(curve->indicielencodatigrafico[7][2], 0);
+    EXPECT_DOUBLE_EQ(curve->datigraficofreno[7][2][0].x, 9);
+
+    // Every other graph stays empty.
+    EXPECT_EQ(curve->indicielencodatigrafico[1][0], 0);
+    EXPECT_DOUBLE_EQ(curve->datigraficofreno[1][0][1].y, 0);
+}
+
+TEST_F(RefertoProva, CarReportWithCurvesIsWrittenByEveryEdition)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+    testutil::writeFile(lavoro + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA\r\n"
+                                                 "Targa=AB123CD\r\n");
+    const StoreProva store;
+    TPROVAREFERTO p = provaReferto();
+    p.datigraficofreno = store.dati.get();
+    p.indicielencodatigrafico = &store.indici;
+    for (const auto edizione : {referto::Edizione::Base, referto::Edizione::UK, referto::Edizione::Serba}) {
+        SCOPED_TRACE(static_cast<int>(edizione));
+        TREFERTOPROVARULLI referto(edizione, centro);
+        const QString pdf = lavoro + QString("/curve%1.PDF").arg(static_cast<int>(edizione));
+        ASSERT_TRUE(referto.esportaPdf(p, pdf)) << referto.errore().toStdString();
+        EXPECT_FALSE(pagine(pdf).isEmpty());
+        const QString testo = testoPdf(pdf);
+        EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
+        EXPECT_TRUE(testo.contains("2600")) << testo.toStdString();
+    }
+}
+
 TEST_F(RefertoProva, APdfThatCannotBeWrittenIsReported)
 {
     ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));

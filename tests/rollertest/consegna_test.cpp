@@ -205,6 +205,19 @@ TEST_F(Consegna, ArchiveKeyMakesThePdfAndDelivers)
     EXPECT_TRUE(file(archivio).isEmpty());
 }
 
+TEST_F(Consegna, TheReportGetsTheRunsGraphStore)
+{
+    auto c = consegna();
+    c.archivia();
+    EXPECT_EQ(referto.grafici, nullptr);
+    const auto dati = std::make_unique<telencodatigrafico>();
+    tindicielencodatigrafico indici{};
+    c.impostaGrafici(*dati, indici);
+    c.archivia();
+    EXPECT_EQ(referto.grafici, dati.get());
+    EXPECT_EQ(referto.indiciGrafici, &indici);
+}
+
 TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
 {
     consegna().fileUscita(false);

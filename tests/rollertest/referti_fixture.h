@@ -129,6 +129,8 @@ public:
     {
         pdfs << pdf;
         esiti << prova.dati.TESTPOSITIVO;
+        grafici = prova.datigraficofreno;
+        indiciGrafici = prova.indicielencodatigrafico;
         testutil::writeFile(pdf, "%PDF-1.4\n");
         return true;
     }
@@ -139,6 +141,8 @@ public:
     }
     QStringList pdfs;
     QList<bool> esiti;
+    const telencodatigrafico* grafici = nullptr;   // the graph store of the last PDF
+    const tindicielencodatigrafico* indiciGrafici = nullptr;
     int stampe = 0;
 };
 

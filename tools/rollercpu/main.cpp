@@ -14,7 +14,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -126,7 +126,7 @@ void celle(benchsim::ControllerBoard& b, double moltiplicatore)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    QApplication app(argc, argv);   // the step charts render offscreen with widgets
     QTemporaryDir cartella;
     if (!cartella.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
