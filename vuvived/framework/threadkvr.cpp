@@ -24,8 +24,9 @@ void Threadkvr::Body()
     std::lock_guard lock(mutex_);
     if (!killed_)
         exitCode_ = static_cast<unsigned>(result);
-    running_ = false;
+    // The handle goes first: whoever sees the thread ended also sees no handle.
     handle_ = 0;
+    running_ = false;
 }
 
 Threadkvr::Handle Threadkvr::StartTread()
