@@ -26,18 +26,7 @@ protected:
     {
         ProvaRulli::SetUp();
         orologioReale.start();
-        programma.SOGLIAEFFSERVIZIO = 50;
-        programma.SOGLIADISSSERVIZIO = 30;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        programma.SOGLIAFORZAPEDALE = 500;
-        programma.SOGLIAFORZASTAZ = 400;
-        programma.SOGLIAFORZALEVA = 400;
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
-        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
-        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        autoIdraulicaConSoglie();
         operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
     }
 

@@ -183,6 +183,24 @@ protected:
     std::unique_ptr<TPROVARULLIBASE> prova;
     QString cartella = testutil::freshDir(QStringLiteral("provarulli"));
 
+    // A car with a hydraulic pedal service brake, no secondary brake and no pedal meter,
+    // judged against ordinary thresholds.
+    void autoIdraulicaConSoglie()
+    {
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.SOGLIAFORZAPEDALE = 500;
+        programma.SOGLIAFORZASTAZ = 400;
+        programma.SOGLIAFORZALEVA = 400;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+    }
+
     void SetUp() override
     {
         celleProva(*scheda);

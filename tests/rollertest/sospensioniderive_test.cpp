@@ -56,18 +56,7 @@ protected:
         board1.config().periodoCampioniMs = 8;
         programma.rapportoMillivoltMillimetri = -0.5;
         programma.rapportoMillivoltMillimetri2 = 0.5;
-        programma.SOGLIAEFFSERVIZIO = 50;
-        programma.SOGLIADISSSERVIZIO = 30;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        programma.SOGLIAFORZAPEDALE = 500;
-        programma.SOGLIAFORZASTAZ = 400;
-        programma.SOGLIAFORZALEVA = 400;
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
-        v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
-        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        autoIdraulicaConSoglie();
     }
 
     // Panels with the left wheel's dips to 250 kg (one to 100 kg) and the right wheel's to
