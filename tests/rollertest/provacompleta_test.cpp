@@ -10,13 +10,6 @@
 
 #include <numbers>
 
-namespace {
-
-// The operator brakes once the motors have turned 10 s: after the idle speed and the
-// parasitic forces.
-constexpr qint64 kInizioFrenata = 10000;
-
-} // namespace
 
 class ProvaCompleta : public ProvaRulli {
 protected:
@@ -287,16 +280,9 @@ TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
 {
     VEICOLO& v = programma.VEICOLOINESAME;
     v.NRUOTE = 2;
-    v.CATEGORIA = "MOTO";
     v.TIPOVEICOLO = "MOTOVEICOLO";
     v.FRENOSERVIZIO = "LEVA1_PEDALE1";
-    programma.TIPOIMPIANTO = "MOTO";
-    programma.STAZIONAMENTO = false;
-    benchsim::VeicoloConfig c;
-    c.assi = {{120, 0}, {150, 0}};
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-    veicolo->arrivaAlle(clk.nowMs() + 5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 200));
+    motoSuiRulli();
     prova->esegui();
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_FALSE(prova->latoDX);

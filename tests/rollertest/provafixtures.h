@@ -140,6 +140,10 @@ inline benchsim::Curve rampa(qint64 da, double picco, qint64 salitaMs = 3000)
     return benchsim::Curve{{0, 0}, {da, 0}, {da + salitaMs, picco}};
 }
 
+// The operator brakes once the motors have turned 10 s: after the idle speed and the
+// parasitic forces.
+inline constexpr qint64 kInizioFrenata = 10000;
+
 inline void celleProva(TconnectScheda& c)
 {
     celleEsempio(c);
@@ -199,6 +203,20 @@ protected:
         v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
         v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+    }
+
+    // A motorcycle (120 kg front, 150 kg rear) on the left rollers of a motorcycle bench,
+    // without parking brake, braking up to 200 kg on each wheel; it arrives after 5 s.
+    void motoSuiRulli()
+    {
+        programma.VEICOLOINESAME.CATEGORIA = "MOTO";
+        programma.TIPOIMPIANTO = "MOTO";
+        programma.STAZIONAMENTO = false;
+        benchsim::VeicoloConfig c;
+        c.assi = {{120, 0}, {150, 0}};
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 200));
     }
 
     void SetUp() override

@@ -126,8 +126,6 @@ QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, cons
     return esito;
 }
 
-constexpr qint64 kInizioFrenata = 10000;
-
 } // namespace
 
 // Whole roller tests against the simulated bench, on the morning of the booking's
@@ -241,14 +239,7 @@ TEST_F(GiroReferti, MotorcycleOnTheLeftRollers)
     prenota("motociclo.AC2", {});
     VEICOLO& v = programma.VEICOLOINESAME;
     ASSERT_EQ(v.NRUOTE, 2);
-    v.CATEGORIA = "MOTO";
-    programma.TIPOIMPIANTO = "MOTO";
-    programma.STAZIONAMENTO = false;
-    benchsim::VeicoloConfig c;
-    c.assi = {{120, 0}, {150, 0}};
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-    veicolo->arrivaAlle(clk.nowMs() + 5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 200));
+    motoSuiRulli();
     prova->esegui();
     ASSERT_TRUE(prova->PROVATERMINATA);
     comandi(180, 220);
