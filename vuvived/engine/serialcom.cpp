@@ -306,9 +306,10 @@ bool SerialCom::WaitFor(short events, int ms)
         const int fd = fd_.load();
         if (fd < 0)
             return false;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()).count();
-        if (left < 0)
+        const auto leftUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - clock::now()).count();
+        if (leftUs <= 0)
             return false;
+        const auto left = (leftUs + 999) / 1000;  // never before the deadline
         pollfd fds[2] = {{fd, events, 0}, {wake_[0], POLLIN, 0}};
         const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, static_cast<int>(left));
         if (n < 0 && errno == EINTR)
