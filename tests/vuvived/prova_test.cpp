@@ -1,0 +1,273 @@
+// The engine's worker threads against the simulated plate electronics and pedal meter on
+// pseudo-terminals, on the real clock: live reading and recording, the service, parking
+// and single-axle tests with their notifications, the direct operations, and starting,
+// stopping and deleting from the host thread while the worker reads.
+#include "engine/pstrfrenikvr.h"
+#include "engine_support.h"
+
+#include <QFile>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A car: rear axle on the rear plates at 100 ms, front axle on the front plates at 400 ms;
+// braking from 500 ms to a peak of 2000 N at 700 ms, released by 900 ms.
+std::pair<int, int> auto_(int cell, qint64 ms)
+{
+    const bool rear = cell >= 3;
+    const int peso = rear ? (ms >= 100 ? 3000 : 0) : (ms >= 400 ? 4000 : 0);
+    int f = 0;
+    if (ms >= 500 && ms < 700)
+        f = static_cast<int>(2000 * (ms - 500) / 200);
+    else if (ms >= 700 && ms < 900)
+        f = static_cast<int>(2000 * (900 - ms) / 200);
+    const int freno = cell == 1 ? f : cell == 2 ? f * 9 / 10 : cell == 3 ? f / 2 : f * 4 / 10;
+    return {peso, freno};
+}
+
+ImpostazioniFrenata_PstrFreniKvr veloci()
+{
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    _ImpostazioniToDefault_PstrFreniKvr(&s);
+    s.nLetturemin = 30;
+    s.nLetturemax = 150;
+    s.tdelayAzzeramento = 20;
+    s.nTentativiAzzeramento = 2;
+    return s;
+}
+
+class Prove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+        _Allocate_PstrFreniKvr(&e);
+        int mask = 0;
+        _Open_PstrFreniKvr(e, 3, 4, 1, &mask);
+        ASSERT_EQ(mask, 3);
+    }
+    void TearDown() override { _Delete_PstrFreniKvr(&e); }
+
+    CartellaProgramma cartella;
+    SimHost sim;
+    Finestra finestra;
+    VuvivedDll* e = nullptr;
+};
+
+TEST_F(Prove, AServiceTestPostsItsNotificationsInOrder)
+{
+    sim.run([&] { sim.plates().setProfile(auto_); });
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    const FrenataRes& r = finestra.last(1004)->risultati;
+    EXPECT_NEAR(r.tTrigger, 300.0f, 30.0f);
+    EXPECT_NEAR(r.velocita, 25.2f, 3.0f);
+    EXPECT_NEAR(r.forzaMax[0], 2000, 150);
+    EXPECT_EQ(r.pesoSt[0], 4000);
+    // The copy in the notification is the engine's result block.
+    EXPECT_EQ(std::memcmp(&r, _GetFrenataRes_PstrFreniKvr(e, nullptr), sizeof r), 0);
+    EXPECT_GT(_GetNData_PstrFreniKvr(e, nullptr), 30);
+}
+
+TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
+{
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1008}, 3000));
+    finestra.pump(50);
+    _Stop_PstrFreniKvr(e);
+    ASSERT_TRUE(finestra.waitFor({1006}, 1000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
+}
+
+TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
+{
+    sim.run([&] { sim.plates().fault(2).silent = true; });
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1007, 1008}, 5000));
+    finestra.pump(20);
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1007}));
+}
+
+TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
+{
+    // The plate port's read time-out (50 ms after the cancelled dialog) is below
+    // maxerrordt: a longer one makes the next sample late.
+    auto s = veloci();
+    s.maxerrordt = 30;
+    sim.run([&] { sim.plates().setProfile(auto_); });
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1003}, 3000));
+    sim.run([&] { sim.plates().fault(4).silent = true; });
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006}, 3000));
+    EXPECT_EQ(finestra.codesWithout(0).back(), 1005);
+}
+
+TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
+{
+    sim.run([&] { sim.plates().setProfile(auto_); });
+    const auto s = veloci();
+    _StartProvaStazionamento_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    ASSERT_EQ(finestra.codes().back(), 1004);
+    EXPECT_EQ(finestra.last(1004)->risultati.dissAnt, 0.0f);
+    EXPECT_GT(finestra.last(1004)->risultati.forzaMax[1], 0);
+}
+
+TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
+{
+    sim.run([&] { sim.plates().setProfile(auto_); });
+    auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    s.dlmetri = 4.2f;
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    finestra.pump(50);
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    EXPECT_NEAR(finestra.last(1004)->risultati.velocita, 50.4f, 6.0f);
+}
+
+// One axle on the front plates: a braking of 800 N (below MinFrenoAmmissibile), released,
+// then one of 2400 N.
+std::pair<int, int> asse(int cell, qint64 ms)
+{
+    const int peso = cell <= 2 ? 3000 : 0;
+    int f = 0;
+    const auto rampa = [&](qint64 da, qint64 durata, int picco) {
+        if (ms >= da && ms < da + durata) {
+            const qint64 k = ms - da;
+            f = static_cast<int>(picco * (k < durata / 2 ? k : durata - k) / (durata / 2));
+        }
+    };
+    rampa(200, 200, 800);
+    rampa(600, 400, 2400);
+    return {peso, cell == 2 ? f * 9 / 10 : (cell <= 2 ? f : 0)};
+}
+
+TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
+{
+    sim.run([&] { sim.plates().setProfile(asse); });
+    const auto s = veloci();
+    _StartProvaMonoAsse_PstrFreniKvr(e, &finestra, &s, 1);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    const FrenataRes& r = finestra.last(1004)->risultati;
+    EXPECT_NEAR(r.forzaMax[0], 2400, 200);
+    EXPECT_EQ(r.forzaMax[2], -1);
+    EXPECT_EQ(r.pesoSt[3], -1);
+    EXPECT_EQ(r.pesoDin[3], -1);
+    EXPECT_EQ(r.velocita, -1.0f);
+    EXPECT_EQ(r.tTrigger, 0.0f);
+}
+
+TEST_F(Prove, LiveReadingAndRecording)
+{
+    sim.run([&] {
+        sim.plates().setCell(1, 1000, 10);
+        sim.plates().setCell(4, 4000, 40);
+        sim.pedal().setDialect(benchsim::VuvivedPedal::Dialect::Binary);
+        sim.pedal().setPedals(123, 45);
+        sim.pedal().startReadings(10);
+    });
+    _StartRead_PstrFreniKvr(e, &finestra);
+    ASSERT_TRUE(finestra.waitFor({1001}, 1000));
+    finestra.pump(100);
+    _Stop_PstrFreniKvr(e);
+    const auto* n = finestra.last(1001);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->lettura.cella[0].peso, 1000);
+    EXPECT_EQ(n->lettura.cella[3].freno, 40);
+
+    finestra.notes.clear();
+    _StartReadAndRecord_PstrFreniKvr(e, &finestra);
+    finestra.pump(300);
+    _Stop_PstrFreniKvr(e);
+    finestra.pump(100);
+    int count = 0;
+    // The data exports wait for the stopped worker to end.
+    for (int i = 0; i < 100 && !_GetNData_PstrFreniKvr(e, &count); ++i)
+        finestra.pump(10);
+    EXPECT_GT(count, 20);
+    EXPECT_LT(count, 40);
+    CellInfo c{};
+    _ReadData_PstrFreniKvr(e, count - 1, &c);
+    EXPECT_EQ(c.p[3], 4000);
+    EXPECT_EQ(c.pdl1, 123);
+    EXPECT_NEAR(static_cast<double>(c.t), (count - 1) * 10.0, 15.0);
+    QFile f(cartella.file("Lettura.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_EQ(lines.size() - 1, count);
+    EXPECT_TRUE(lines[0].startsWith("     1 |      0 |   1000"));
+    EXPECT_TRUE(lines[0].endsWith("|\r"));
+}
+
+TEST_F(Prove, DirectOperations)
+{
+    sim.run([&] {
+        sim.plates().setCell(2, 777, -12);
+        sim.plates().fault(4).noZ2 = true;
+    });
+    int w = 0, b = 0, ok = 0;
+    _DirectReadCella_PstrFreniKvr(e, 2, &w, &b, &ok);
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(w, 777);
+    EXPECT_EQ(b, -12);
+    _DirectReadCella_PstrFreniKvr(e, 9, &w, &b, &ok);
+    EXPECT_EQ(ok, 0);
+    int mask = 0;
+    EXPECT_EQ(_Azzeramento_PstrFreniKvr(e, &mask, 3, 10), 7);
+    EXPECT_EQ(mask, 7);
+    int zeroings = 0;
+    sim.run([&] { zeroings = sim.plates().zeroings(1); });
+    EXPECT_EQ(zeroings, 3);  // every try zeroes every cell again
+    EXPECT_EQ(_Azzeramento_PstrFreniKvr(e, &mask, 0, 10), 0);
+
+    // Exit wait: one cell above its limit until the time-out; then all below twice.
+    int out = -1;
+    EXPECT_EQ(_AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 150), 0);
+    sim.run([&] { sim.plates().setCell(2, 100, 0); });
+    EXPECT_EQ(_AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 1000), 1);
+    int requests = 0;
+    sim.run([&] { requests = sim.plates().requests('P'); });
+    EXPECT_GE(requests, 8);  // two series of four readings at least
+}
+
+TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
+{
+    sim.run([&] { sim.plates().setCell(1, 1000, 10); });
+    for (int i = 0; i < 100; ++i) {
+        VuvivedDll* f = nullptr;
+        _Allocate_PstrFreniKvr(&f);
+        int mask = 0;
+        _Open_PstrFreniKvr(f, 3, 4, i % 2 ? 2 : 1, &mask);
+        _StartRead_PstrFreniKvr(f, &finestra);
+        if (i % 3 == 0)
+            QThread::usleep(2000);
+        if (i % 2)
+            _Stop_PstrFreniKvr(f);
+        _StartReadAndRecord_PstrFreniKvr(f, &finestra);
+        _Delete_PstrFreniKvr(&f);
+        ASSERT_EQ(f, nullptr);
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
+{
+    sim.run([&] { sim.plates().fault(3).silent = true; });
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    finestra.pump(100);
+    QElapsedTimer t;
+    t.start();
+    _Delete_PstrFreniKvr(&e);
+    EXPECT_LT(t.elapsed(), 500);
+}
+
+} // namespace
