@@ -17,63 +17,83 @@
 #include <QObject>
 #include <QThread>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
+#include <type_traits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
-// Runs the simulated devices on their own thread and event loop.
+// The simulated devices, served on the test's thread and event loop (Qt stays on one
+// thread, so ThreadSanitizer sees every hand-over). A call into the library that waits
+// for a device runs in parallelo(): on a thread of its own while this one pumps events.
 class SimHost {
 public:
-    SimHost()
-    {
-        thread_.start();
-        context_ = new QObject;
-        context_->moveToThread(&thread_);
-        run([this] {
-            plates_ = new benchsim::PlateElectronics;
-            pedal_ = new benchsim::VuvivedPedal;
-            platesLine_ = new benchsim::PtyLine(*plates_);
-            pedalLine_ = new benchsim::PtyLine(*pedal_);
-        });
-        platePath_ = platesLine_->devicePath();
-        pedalPath_ = pedalLine_->devicePath();
-    }
-    ~SimHost()
-    {
-        run([this] {
-            delete platesLine_;
-            delete pedalLine_;
-            delete plates_;
-            delete pedal_;
-        });
-        QMetaObject::invokeMethod(context_, [this] { context_->deleteLater(); }, Qt::BlockingQueuedConnection);
-        thread_.quit();
-        thread_.wait();
-    }
-    SimHost(const SimHost&) = delete;
-    SimHost& operator=(const SimHost&) = delete;
+    SimHost() : platesLine_(plates_), pedalLine_(pedal_) {}
 
-    // Runs f on the devices' thread and waits for it.
-    void run(const std::function<void()>& f) { QMetaObject::invokeMethod(context_, f, Qt::BlockingQueuedConnection); }
+    // Runs f here (the devices' thread).
+    void run(const std::function<void()>& f) { f(); }
 
-    benchsim::PlateElectronics& plates() { return *plates_; }
-    benchsim::VuvivedPedal& pedal() { return *pedal_; }
-    QString platePath() const { return platePath_; }
-    QString pedalPath() const { return pedalPath_; }
+    benchsim::PlateElectronics& plates() { return plates_; }
+    benchsim::VuvivedPedal& pedal() { return pedal_; }
+    QString platePath() const { return platesLine_.devicePath(); }
+    QString pedalPath() const { return pedalLine_.devicePath(); }
     // The library's port map: COM3 the plates, COM4 the pedal meter.
-    QByteArray portMap() const { return ("COM3=" + platePath_ + ",COM4=" + pedalPath_).toLocal8Bit(); }
+    QByteArray portMap() const { return ("COM3=" + platePath() + ",COM4=" + pedalPath()).toLocal8Bit(); }
 
 private:
-    QThread thread_;
-    QObject* context_ = nullptr;
-    benchsim::PlateElectronics* plates_ = nullptr;
-    benchsim::VuvivedPedal* pedal_ = nullptr;
-    benchsim::PtyLine* platesLine_ = nullptr;
-    benchsim::PtyLine* pedalLine_ = nullptr;
-    QString platePath_;
-    QString pedalPath_;
+    benchsim::PlateElectronics plates_;
+    benchsim::VuvivedPedal pedal_;
+    benchsim::PtyLine platesLine_;
+    benchsim::PtyLine pedalLine_;
 };
+
+// Runs f on a thread of its own while this thread pumps events (the simulated devices
+// answer); its result.
+template <class F>
+auto parallelo(F f)
+{
+    std::atomic<bool> fatto{false};
+    using R = decltype(f());
+    if constexpr (std::is_void_v<R>) {
+        std::thread t([&] {
+            f();
+            fatto = true;
+        });
+        while (!fatto) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        t.join();
+    } else {
+        R r{};
+        std::thread t([&] {
+            r = f();
+            fatto = true;
+        });
+        while (!fatto) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        t.join();
+        return r;
+    }
+}
+
+// Pumps events until the condition holds or ms pass.
+template <class F>
+bool attendi(F f, int ms = 2000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!f() && t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QThread::msleep(1);
+    }
+    return f();
+}
 
 // The window the engine posts its notifications to.
 class Finestra : public QObject {

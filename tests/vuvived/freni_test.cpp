@@ -123,6 +123,11 @@ protected:
     }
     void TearDown() override { _SetPortMap_PstrFreniKvr(nullptr); }
 
+    bool leggi(int cell, int16_t& w, int16_t& b)
+    {
+        return parallelo([&] { return piastre.LeggiCella(cell, w, b); });
+    }
+
     SimHost sim;
     VuvivedFreni piastre;
 };
@@ -135,20 +140,20 @@ TEST_F(SessioneFreni, ReadsAndZeroesTheCells)
     });
     int16_t w = 0;
     int16_t b = 0;
-    ASSERT_TRUE(piastre.LeggiCella(1, w, b));
+    ASSERT_TRUE(leggi(1, w, b));
     EXPECT_EQ(w, 258);
     EXPECT_EQ(b, -5);
-    ASSERT_TRUE(piastre.LeggiCella(4, w, b));
+    ASSERT_TRUE(leggi(4, w, b));
     EXPECT_EQ(w, -1200);
     EXPECT_EQ(b, 32000);
-    EXPECT_TRUE(piastre.Azzera(2));
+    EXPECT_TRUE(parallelo([&] { return piastre.Azzera(2); }));
     std::string v;
-    EXPECT_TRUE(piastre.LeggiVersione(3, v));
+    EXPECT_TRUE(parallelo([&] { return piastre.LeggiVersione(3, v); }));
     EXPECT_EQ(v, "PIASTRA 2.3");
-    EXPECT_TRUE(piastre.InviaK1(1, -5));
-    EXPECT_TRUE(piastre.Configura(2));
+    EXPECT_TRUE(parallelo([&] { return piastre.InviaK1(1, -5); }));
+    EXPECT_TRUE(parallelo([&] { return piastre.Configura(2); }));
     int f1 = 0, f2 = 0, f3 = 0, m1 = 0, m2 = 0, m3 = 0, d = 0, bb = 0;
-    EXPECT_TRUE(piastre.LeggiIdentificazione(1, v, f1, f2, f3, m1, m2, m3, d, bb));
+    EXPECT_TRUE(parallelo([&] { return piastre.LeggiIdentificazione(1, v, f1, f2, f3, m1, m2, m3, d, bb); }));
     EXPECT_EQ(f1, 1);
     EXPECT_EQ(bb, 5);
 }
@@ -173,7 +178,7 @@ TEST_F(SessioneFreni, RejectsWhatIsNotTheAskedReply)
         });
         int16_t w = 11;
         int16_t b = 22;
-        EXPECT_FALSE(piastre.LeggiCella(1, w, b)) << k.nome;
+        EXPECT_FALSE(leggi(1, w, b)) << k.nome;
         EXPECT_EQ(w, 11) << k.nome;
         EXPECT_EQ(b, 22) << k.nome;
     }
@@ -184,7 +189,7 @@ TEST_F(SessioneFreni, RejectsWhatIsNotTheAskedReply)
     });
     int16_t w = 0;
     int16_t b = 0;
-    EXPECT_TRUE(piastre.LeggiCella(1, w, b));
+    EXPECT_TRUE(leggi(1, w, b));
     EXPECT_EQ(w, 500);
 }
 
@@ -195,7 +200,7 @@ TEST_F(SessioneFreni, NoiseWithoutStxFailsAfterHalfASecondOfSilence)
     t.start();
     int16_t w = 0;
     int16_t b = 0;
-    EXPECT_FALSE(piastre.LeggiCella(1, w, b));
+    EXPECT_FALSE(leggi(1, w, b));
     EXPECT_GE(t.elapsed(), 500);
     EXPECT_LT(t.elapsed(), 1500);
 }
@@ -203,9 +208,9 @@ TEST_F(SessioneFreni, NoiseWithoutStxFailsAfterHalfASecondOfSilence)
 TEST_F(SessioneFreni, ZeroingNeedsBothAcknowledgements)
 {
     sim.run([&] { sim.plates().fault(3).noZ2 = true; });
-    EXPECT_FALSE(piastre.Azzera(3));
-    EXPECT_TRUE(piastre.InviaZ1(3));
-    EXPECT_FALSE(piastre.InviaZ2(3));
+    EXPECT_FALSE(parallelo([&] { return piastre.Azzera(3); }));
+    EXPECT_TRUE(parallelo([&] { return piastre.InviaZ1(3); }));
+    EXPECT_FALSE(parallelo([&] { return piastre.InviaZ2(3); }));
 }
 
 TEST_F(SessioneFreni, TheDrainOfALineThatNeverFallsSilentIsBounded)
@@ -218,7 +223,7 @@ TEST_F(SessioneFreni, TheDrainOfALineThatNeverFallsSilentIsBounded)
     t.start();
     int16_t w = 0;
     int16_t b = 0;
-    EXPECT_FALSE(piastre.LeggiCella(1, w, b));
+    EXPECT_FALSE(leggi(1, w, b));
     EXPECT_LT(t.elapsed(), VuvivedFreni::kMaxDrainMs + 1000);
 }
 
@@ -228,7 +233,7 @@ TEST_F(SessioneFreni, TheRawLogKeepsTheReplyFromStxToEtx)
     piastre.IniziaLog();
     int16_t w = 0;
     int16_t b = 0;
-    ASSERT_TRUE(piastre.LeggiCella(2, w, b));
+    ASSERT_TRUE(leggi(2, w, b));
     ASSERT_EQ(piastre.Log().size(), 10u);
     EXPECT_EQ(piastre.Log().front(), 0x02);
     EXPECT_EQ(piastre.Log()[1], 0x82);

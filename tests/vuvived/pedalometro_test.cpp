@@ -18,18 +18,8 @@ protected:
     }
     void TearDown() override
     {
-        meter.Chiudi();
+        parallelo([&] { meter.Chiudi(); });
         _SetPortMap_PstrFreniKvr(nullptr);
-    }
-    // Waits until the condition holds or ms pass.
-    template <class F>
-    bool attendi(F f, int ms = 2000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (!f() && t.elapsed() < ms)
-            QThread::msleep(2);
-        return f();
     }
     void invia(const QByteArray& bytes)
     {
@@ -48,7 +38,7 @@ TEST_F(Pedali, BinaryFramesGiveBothPedals)
     invia(QByteArray::fromHex("7F8F90"));
     ASSERT_TRUE(attendi([&] { return meter.Pedale2() == 255; }));
     EXPECT_EQ(meter.Pedale1(), 291);
-    meter.FermaEAttendi();
+    parallelo([&] { meter.FermaEAttendi(); });
     EXPECT_EQ(meter.Pedale1(), 291);  // a stopped binary run keeps its values
 }
 
@@ -71,7 +61,7 @@ TEST_F(Pedali, TextFramesOfTheLibrarysDialect)
     invia("F2=40x");
     ASSERT_TRUE(attendi([&] { return meter.Pedale2() == 40; }));
     EXPECT_EQ(meter.Pedale1(), 12);
-    meter.FermaEAttendi();
+    parallelo([&] { meter.FermaEAttendi(); });
     EXPECT_EQ(meter.Pedale1(), Pedalometro::kNessunValore);
     EXPECT_EQ(meter.Pedale2(), Pedalometro::kNessunValore);
     QList<QByteArray> comandi;
@@ -96,7 +86,7 @@ TEST_F(Pedali, ASilentTextMeterIsAskedAgainAtEveryTimeOut)
     ASSERT_TRUE(attendi([&] { return meter.Pedale1() == 5; }));
     sim.run([&] { comandi = sim.pedal().commands(); });
     const auto primi = comandi.count("START1");
-    QThread::msleep(1200);  // two more time-outs: only pedal 2 is asked again
+    attendi([] { return false; }, 1200);  // two more time-outs: only pedal 2 is asked again
     sim.run([&] { comandi = sim.pedal().commands(); });
     EXPECT_EQ(comandi.count("START1"), primi);
     EXPECT_GT(comandi.count("START2"), 2);

@@ -2,7 +2,9 @@
 // pseudo-terminals, on the real clock: live reading and recording, the service, parking
 // and single-axle tests with their notifications, the direct operations, and starting,
 // stopping and deleting from the host thread while the worker reads.
+#include "engine/pedalometro.h"
 #include "engine/pstrfrenikvr.h"
+#include "engine/vuvivedfreni.h"
 #include "engine_support.h"
 
 #include <QFile>
@@ -43,12 +45,20 @@ protected:
     void SetUp() override
     {
         _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+        // The settings files with the devices' own defaults (read time-out 500 ms).
+        vuvived::VuvivedFreni piastre;
+        ASSERT_TRUE(piastre.porta.SaveToFile("Piastre.set"));
+        vuvived::Pedalometro pedali;
+        ASSERT_TRUE(pedali.porta.SaveToFile("Pedalometro.set"));
         _Allocate_PstrFreniKvr(&e);
         int mask = 0;
         _Open_PstrFreniKvr(e, 3, 4, 1, &mask);
         ASSERT_EQ(mask, 3);
     }
-    void TearDown() override { _Delete_PstrFreniKvr(&e); }
+    void TearDown() override
+    {
+        parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    }
 
     CartellaProgramma cartella;
     SimHost sim;
@@ -96,10 +106,9 @@ TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
 
 TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
 {
-    // The plate port's read time-out (50 ms after the cancelled dialog) is below
-    // maxerrordt: a longer one makes the next sample late.
-    auto s = veloci();
-    s.maxerrordt = 30;
+    // A cell that stays silent for its read time-out (500 ms) makes the next sample later
+    // than maxerrordt (200 ms).
+    const auto s = veloci();
     sim.run([&] { sim.plates().setProfile(auto_); });
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1003}, 3000));
@@ -196,7 +205,7 @@ TEST_F(Prove, LiveReadingAndRecording)
     EXPECT_LT(count, 40);
     CellInfo c{};
     _ReadData_PstrFreniKvr(e, count - 1, &c);
-    EXPECT_EQ(c.p[3], 4000);
+    EXPECT_EQ(c.p[3], 4000) << count << " " << c.p[0] << " " << c.a[3] << " t " << c.t;
     EXPECT_EQ(c.pdl1, 123);
     EXPECT_NEAR(static_cast<double>(c.t), (count - 1) * 10.0, 15.0);
     QFile f(cartella.file("Lettura.txt"));
@@ -214,14 +223,14 @@ TEST_F(Prove, DirectOperations)
         sim.plates().fault(4).noZ2 = true;
     });
     int w = 0, b = 0, ok = 0;
-    _DirectReadCella_PstrFreniKvr(e, 2, &w, &b, &ok);
+    parallelo([&] { _DirectReadCella_PstrFreniKvr(e, 2, &w, &b, &ok); });
     EXPECT_EQ(ok, 1);
     EXPECT_EQ(w, 777);
     EXPECT_EQ(b, -12);
-    _DirectReadCella_PstrFreniKvr(e, 9, &w, &b, &ok);
+    parallelo([&] { _DirectReadCella_PstrFreniKvr(e, 9, &w, &b, &ok); });
     EXPECT_EQ(ok, 0);
     int mask = 0;
-    EXPECT_EQ(_Azzeramento_PstrFreniKvr(e, &mask, 3, 10), 7);
+    EXPECT_EQ(parallelo([&] { return _Azzeramento_PstrFreniKvr(e, &mask, 3, 10); }), 7);
     EXPECT_EQ(mask, 7);
     int zeroings = 0;
     sim.run([&] { zeroings = sim.plates().zeroings(1); });
@@ -230,9 +239,9 @@ TEST_F(Prove, DirectOperations)
 
     // Exit wait: one cell above its limit until the time-out; then all below twice.
     int out = -1;
-    EXPECT_EQ(_AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 150), 0);
+    EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 150); }), 0);
     sim.run([&] { sim.plates().setCell(2, 100, 0); });
-    EXPECT_EQ(_AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 1000), 1);
+    EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 1000); }), 1);
     int requests = 0;
     sim.run([&] { requests = sim.plates().requests('P'); });
     EXPECT_GE(requests, 8);  // two series of four readings at least
@@ -241,6 +250,7 @@ TEST_F(Prove, DirectOperations)
 TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
 {
     sim.run([&] { sim.plates().setCell(1, 1000, 10); });
+    parallelo([&] {
     for (int i = 0; i < 100; ++i) {
         VuvivedDll* f = nullptr;
         _Allocate_PstrFreniKvr(&f);
@@ -253,8 +263,9 @@ TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
             _Stop_PstrFreniKvr(f);
         _StartReadAndRecord_PstrFreniKvr(f, &finestra);
         _Delete_PstrFreniKvr(&f);
-        ASSERT_EQ(f, nullptr);
+        EXPECT_EQ(f, nullptr);
     }
+    });
     QCoreApplication::processEvents();
 }
 
@@ -266,7 +277,7 @@ TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
     finestra.pump(100);
     QElapsedTimer t;
     t.start();
-    _Delete_PstrFreniKvr(&e);
+    parallelo([&] { _Delete_PstrFreniKvr(&e); });
     EXPECT_LT(t.elapsed(), 500);
 }
 

@@ -8,6 +8,8 @@
 
 #include <QEvent>
 
+#include <atomic>
+
 class PstrNotifyEvent : public QEvent {
 public:
     static constexpr int kMessage = 1024;  // WM_USER
@@ -24,16 +26,23 @@ public:
             risultati_ = *risultati;
             hasRisultati_ = true;
         }
+        // The event is made on a worker thread and read and freed on the receiver's:
+        // the hand-over is published here and taken up by every reader.
+        published_.store(true, std::memory_order_release);
     }
+    ~PstrNotifyEvent() override { published_.load(std::memory_order_acquire); }
 
     int message() const { return kMessage; }
-    int code() const { return code_; }  // wParam
-    bool hasLettura() const { return hasLettura_; }
-    const LetturaCelle& lettura() const { return lettura_; }
-    bool hasRisultati() const { return hasRisultati_; }
-    const FrenataRes& risultati() const { return risultati_; }
+    int code() const { return (acquire(), code_); }  // wParam
+    bool hasLettura() const { return (acquire(), hasLettura_); }
+    const LetturaCelle& lettura() const { return (acquire(), lettura_); }
+    bool hasRisultati() const { return (acquire(), hasRisultati_); }
+    const FrenataRes& risultati() const { return (acquire(), risultati_); }
 
 private:
+    void acquire() const { published_.load(std::memory_order_acquire); }
+
+    std::atomic<bool> published_{false};
     int code_;
     bool hasLettura_ = false;
     bool hasRisultati_ = false;

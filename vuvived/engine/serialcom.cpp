@@ -359,6 +359,13 @@ bool SerialCom::WriteByte(int value)
     }
 }
 
+void SerialCom::Purge()
+{
+    const int fd = fd_.load();
+    if (fd >= 0)
+        tcflush(fd, TCIFLUSH);
+}
+
 bool SerialCom::WriteText(const char* text)
 {
     bool ok = true;

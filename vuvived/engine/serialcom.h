@@ -101,6 +101,8 @@ public:
     bool ReadByte(int& value);
     bool WriteByte(int value);
     bool WriteText(const char* text);
+    // Discards what was received and not yet read (a late reply to an earlier request).
+    void Purge();
     // Ends a read or write that is waiting now and makes the next ones fail at once,
     // until ClearInterrupt. Callable from any thread.
     void Interrupt();

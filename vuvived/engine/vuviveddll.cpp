@@ -35,7 +35,6 @@ std::set<const VuvivedDll*>& registro()
     return r;
 }
 
-constexpr int kNotifica = 1024;
 constexpr size_t kImpostazioniLette = 100;  // the library reads the first 25 fields
 
 } // namespace

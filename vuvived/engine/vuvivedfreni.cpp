@@ -153,6 +153,9 @@ void VuvivedFreni::Drain()
 
 bool VuvivedFreni::InviaTrama(int address, const uint8_t* data, int count)
 {
+    // A request starts on an empty input: a reply that came too late for an earlier
+    // request would otherwise be taken as the answer to this one.
+    porta.Purge();
     for (uint8_t b : freni::trama(address, data, count))
         if (!porta.WriteByte(b))
             return false;
