@@ -53,4 +53,67 @@ void Campioni::Append(const CellInfo& c)
     items_[static_cast<size_t>(count_++)] = c;
 }
 
+namespace {
+int16_t get16(const uint8_t* q)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(q[0] | q[1] << 8));
+}
+uint32_t get32(const uint8_t* q)
+{
+    return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+}
+void put16(uint8_t* q, int16_t v)
+{
+    q[0] = static_cast<uint8_t>(v);
+    q[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+}
+void put32(uint8_t* q, uint32_t v)
+{
+    for (int j = 0; j < 4; ++j)
+        q[j] = static_cast<uint8_t>(v >> (8 * j));
+}
+} // namespace
+
+int leggiPnf(const uint8_t* data, size_t size, Campioni& out)
+{
+    if (size < 4)
+        return -1;
+    const uint32_t m = get32(data);
+    if ((size - 4) % 24 != 0 || (size - 4) / 24 != m || m > 0x7FFFFFFEu)
+        return -1;
+    if (!out.SetCount(static_cast<int>(m)))
+        return -1;
+    for (uint32_t k = 0; k < m; ++k) {
+        const uint8_t* p = data + 4 + 24 * static_cast<size_t>(k);
+        CellInfo& c = out[static_cast<int>(k)];
+        for (int j = 0; j < 4; ++j) {
+            c.p[j] = get16(p + 2 * j);
+            c.a[j] = get16(p + 8 + 2 * j);
+        }
+        c.pdl1 = get16(p + 16);
+        c.pdl2 = get16(p + 18);
+        c.t = get32(p + 20);
+    }
+    return static_cast<int>(m);
+}
+
+std::vector<uint8_t> scriviPnf(const Campioni& in)
+{
+    const int m = in.Count();
+    std::vector<uint8_t> buf(4 + 24 * static_cast<size_t>(m));
+    put32(buf.data(), static_cast<uint32_t>(m));
+    for (int k = 0; k < m; ++k) {
+        const CellInfo& c = in[k];
+        uint8_t* p = buf.data() + 4 + 24 * static_cast<size_t>(k);
+        for (int j = 0; j < 4; ++j) {
+            put16(p + 2 * j, c.p[j]);
+            put16(p + 8 + 2 * j, c.a[j]);
+        }
+        put16(p + 16, c.pdl1);
+        put16(p + 18, c.pdl2);
+        put32(p + 20, c.t);
+    }
+    return buf;
+}
+
 } // namespace vuvived

@@ -5,6 +5,8 @@
 
 #include "engine/pstrfrenikvr.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 namespace vuvived {
@@ -41,5 +43,11 @@ private:
     int count_ = 0;
     int growth_;
 };
+
+// The samples of a .pnf file (int32 count m, then m 24-byte samples, little-endian) into
+// the store: m, or -1 when the count does not match the length (nothing is read then).
+int leggiPnf(const uint8_t* data, size_t size, Campioni& out);
+// The bytes of a .pnf file of the first n samples.
+std::vector<uint8_t> scriviPnf(const Campioni& in);
 
 } // namespace vuvived

@@ -640,26 +640,7 @@ int VuvivedDll::ScriviInData()
         CObj::ShowError(CString("numero elementi = %d", m), CString("File non creato"));
         return 0;
     }
-    std::vector<uint8_t> buf(4 + 24 * static_cast<size_t>(m));
-    const auto count = static_cast<uint32_t>(m);
-    for (int i = 0; i < 4; ++i)
-        buf[static_cast<size_t>(i)] = static_cast<uint8_t>(count >> (8 * i));
-    for (int k = 0; k < m; ++k) {
-        const CellInfo& c = datiIn[k];
-        uint8_t* p = buf.data() + 4 + 24 * static_cast<size_t>(k);
-        const auto put16 = [](uint8_t* q, int16_t v) {
-            q[0] = static_cast<uint8_t>(v);
-            q[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
-        };
-        for (int j = 0; j < 4; ++j) {
-            put16(p + 2 * j, c.p[j]);
-            put16(p + 8 + 2 * j, c.a[j]);
-        }
-        put16(p + 16, c.pdl1);
-        put16(p + 18, c.pdl2);
-        for (int j = 0; j < 4; ++j)
-            p[20 + j] = static_cast<uint8_t>(c.t >> (8 * j));
-    }
+    const std::vector<uint8_t> buf = vuvived::scriviPnf(datiIn);
     size_t done = 0;
     while (done < buf.size()) {
         const ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
@@ -690,27 +671,14 @@ int VuvivedDll::LeggiInData(int numero)
             break;
     }
     std::fclose(f);
-    if (buf.size() < 4)
+    // The count must match the length exactly (4 + 24 m bytes); else nothing is read.
+    vuvived::Campioni letti;
+    const int m = vuvived::leggiPnf(buf.data(), buf.size(), letti);
+    if (m < 0 || !datiIn.SetCount(m))
         return 0;
-    const uint32_t m = uint32_t(buf[0]) | uint32_t(buf[1]) << 8 | uint32_t(buf[2]) << 16 | uint32_t(buf[3]) << 24;
-    // The count must match the length exactly: 4 + 24 m bytes.
-    if ((buf.size() - 4) % 24 != 0 || (buf.size() - 4) / 24 != m || m > 0x7FFFFFFEu)
-        return 0;
-    if (!datiIn.SetCount(static_cast<int>(m)))
-        return 0;
-    for (uint32_t k = 0; k < m; ++k) {
-        const uint8_t* p = buf.data() + 4 + 24 * static_cast<size_t>(k);
-        const auto get16 = [](const uint8_t* q) { return static_cast<int16_t>(static_cast<uint16_t>(q[0] | q[1] << 8)); };
-        CellInfo& c = datiIn[static_cast<int>(k)];
-        for (int j = 0; j < 4; ++j) {
-            c.p[j] = get16(p + 2 * j);
-            c.a[j] = get16(p + 8 + 2 * j);
-        }
-        c.pdl1 = get16(p + 16);
-        c.pdl2 = get16(p + 18);
-        c.t = uint32_t(p[20]) | uint32_t(p[21]) << 8 | uint32_t(p[22]) << 16 | uint32_t(p[23]) << 24;
-    }
-    return static_cast<int>(m);
+    for (int k = 0; k < m; ++k)
+        datiIn[k] = letti[k];
+    return m;
 }
 
 namespace {
