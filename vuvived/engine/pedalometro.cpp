@@ -1,5 +1,7 @@
 #include "engine/pedalometro.h"
 
+#include <pthread.h>
+
 namespace vuvived {
 
 Pedalometro::Pedalometro()
@@ -36,10 +38,13 @@ bool Pedalometro::Avvia(int mode)
     porta.ClearInterrupt();
     stopped_ = 0;
     try {
-        if (mode == 2)
-            reader_ = std::thread([this] { LettoreTesto(); });
-        else
-            reader_ = std::thread([this] { LettoreBinario(); });
+        reader_ = std::thread([this, mode] {
+            pthread_setname_np(pthread_self(), "vuvived-pedali");
+            if (mode == 2)
+                LettoreTesto();
+            else
+                LettoreBinario();
+        });
     } catch (const std::system_error&) {
         stopped_ = 1;
         return false;

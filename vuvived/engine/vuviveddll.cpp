@@ -14,6 +14,7 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -158,7 +159,10 @@ void VuvivedDll::Avvia(PstrWindow hwnd, Ciclo ciclo, const ImpostazioniFrenata_P
     piastre.porta.ClearInterrupt();
     bFermo = 0;
     try {
-        lavoratore_ = std::thread([this, ciclo] { Lavoro(ciclo); });
+        lavoratore_ = std::thread([this, ciclo] {
+            pthread_setname_np(pthread_self(), "vuvived-lavoro");
+            Lavoro(ciclo);
+        });
     } catch (const std::system_error&) {
         bFermo = 1;
     }
