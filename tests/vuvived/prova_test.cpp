@@ -289,3 +289,31 @@ TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Apertura, APortNumberOutsideOneTo255OpensTheStoredPort)
+{
+    CartellaProgramma cartella;
+    SimHost sim;
+    _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+    vuvived::VuvivedFreni piastre;
+    piastre.porta.portNumber = 3;
+    ASSERT_TRUE(piastre.porta.SaveToFile("Piastre.set"));
+    vuvived::Pedalometro pedali;
+    pedali.porta.portNumber = 4;
+    ASSERT_TRUE(pedali.porta.SaveToFile("Pedalometro.set"));
+    for (int porta : {0, 256, 300}) {
+        VuvivedDll* e = nullptr;
+        _Allocate_PstrFreniKvr(&e);
+        int mask = 0;
+        EXPECT_EQ(_Open_PstrFreniKvr(e, porta, porta, 1, &mask), 3) << porta;
+        parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    }
+    // _Create opens both and starts the pedal meter's reader.
+    VuvivedDll* e = nullptr;
+    EXPECT_EQ(_Create_PstrFreniKvr(&e, 0, 1), 3);
+    parallelo([&] { _Delete_PstrFreniKvr(&e); });
+}
+
+} // namespace
