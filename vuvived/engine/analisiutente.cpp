@@ -190,6 +190,51 @@ float dissimmetria(const Campioni& d, int c1, int c2, const Segmento& s1, const 
     return picco > 0 ? static_cast<float>(m * 100.0 / picco) : 0.0f;
 }
 
+// velImpulso and nCelle over the cells da .. a - 1 (their segments found with delay 0);
+// errVel when the weight W cannot be had or is below 100.
+void velocita(const Campioni& d, const ParametriUtente& p, AnalisiFrenataRec& r, bool valido, double W, int da, int a,
+              const Segmento* zero, const bool* trovato)
+{
+    if (!valido || W < 100) {
+        r.velImpulso = 0;
+        r.nCelle = 0;
+        r.errVel = 1;
+        return;
+    }
+    long long somma = 0;
+    int celle = 0;
+    for (int c = da; c < a; ++c)
+        if (trovato[c]) {
+            ++celle;
+            somma += impulso(d, c, p, zero[c]);
+        }
+    r.velImpulso = static_cast<float>(somma * 0.036 / W);
+    r.nCelle = celle;
+}
+
+// The per-cell quantities of cells da .. a - 1 from their segments: peak force, wheel
+// efficiency, indices, dynamic weight, and the cell's flag when its braking was not found.
+void perCella(const Campioni& d, AnalisiFrenataRec& r, int da, int a, const Segmento* seg, const bool* trovato)
+{
+    for (int c = da; c < a; ++c) {
+        r.forzaMax[c] = 0;
+        r.effRuota[c] = 0;
+        r.pesoDin[c] = 0;
+        if (!trovato[c]) {
+            r.errCella[c] = 1;
+            continue;
+        }
+        const CellInfo& picco = d[seg[c].picco];
+        r.forzaMax[c] = picco.a[c];
+        if (picco.p[c] > 10)
+            r.effRuota[c] = static_cast<float>(picco.a[c] * 100.0 / picco.p[c]);
+        r.indiciFrenata[c][0] = seg[c].inizio;
+        r.indiciFrenata[c][1] = seg[c].picco;
+        r.indiciFrenata[c][2] = seg[c].fine;
+        r.pesoDin[c] = picco.p[c];
+    }
+}
+
 int metodoVeicolo(Campioni& d, const ParametriUtente& p, AnalisiFrenataRec& r)
 {
     for (int c = 0; c < 4; ++c)
@@ -208,43 +253,21 @@ int metodoVeicolo(Campioni& d, const ParametriUtente& p, AnalisiFrenataRec& r)
     int pesoSt[4] = {};
     const bool statici = pesiStatici(d, pesoSt);
     const long long sommaStatici = static_cast<long long>(pesoSt[0]) + pesoSt[1] + pesoSt[2] + pesoSt[3];
-
-    // Speed from the impulse.
     const bool conMassa = r.massaVeicolo > 0;
     const double W = conMassa ? r.massaVeicolo * 10.0 : static_cast<double>(sommaStatici);
-    if ((conMassa || statici) && W >= 100) {
-        long long somma = 0;
-        int celle = 0;
-        for (int c = 0; c < 4; ++c)
-            if (trovatoZero[c]) {
-                ++celle;
-                somma += impulso(d, c, p, zero[c]);
-            }
-        r.velImpulso = static_cast<float>(somma * 0.036 / W);
-        r.nCelle = celle;
-    } else {
-        r.velImpulso = 0;
-        r.nCelle = 0;
-        r.errVel = 1;
-    }
-    for (int c = 0; c < 4; ++c)
-        r.forzaMax[c] = trovato[c] ? d[seg[c].picco].a[c] : 0;
+
+    velocita(d, p, r, conMassa || statici, W, 0, 4, zero, trovatoZero);
+    perCella(d, r, 0, 4, seg, trovato);
     if (statici)
         for (int c = 0; c < 4; ++c)
             r.pesoSt[c] = pesoSt[c];
     else
         r.errPesoSt = 1;
-    const double den = conMassa ? r.massaVeicolo * 10.0 : static_cast<double>(sommaStatici);
-    if ((conMassa || statici) && den > 0)
+    if ((conMassa || statici) && W > 0)
         r.eff = static_cast<float>((static_cast<double>(r.forzaMax[0]) + r.forzaMax[1] + r.forzaMax[2] + r.forzaMax[3]) *
-                                   100.0 / den);
+                                   100.0 / W);
     else
         r.errEff = 1;
-    for (int c = 0; c < 4; ++c) {
-        r.effRuota[c] = 0;
-        if (trovato[c] && d[seg[c].picco].p[c] > 10)
-            r.effRuota[c] = static_cast<float>(d[seg[c].picco].a[c] * 100.0 / d[seg[c].picco].p[c]);
-    }
     if (trovato[0] && trovato[1])
         r.dissAnt = dissimmetria(d, 0, 1, seg[0], seg[1], std::max(seg[0].inizio, seg[1].inizio),
                                  std::min(seg[0].fine, seg[1].fine));
@@ -256,17 +279,6 @@ int metodoVeicolo(Campioni& d, const ParametriUtente& p, AnalisiFrenataRec& r)
                                   std::min(seg[2].picco, seg[3].picco));
     else
         r.errDissPost = 1;
-    for (int c = 0; c < 4; ++c) {
-        if (trovato[c]) {
-            r.indiciFrenata[c][0] = seg[c].inizio;
-            r.indiciFrenata[c][1] = seg[c].picco;
-            r.indiciFrenata[c][2] = seg[c].fine;
-            r.pesoDin[c] = d[seg[c].picco].p[c];
-        } else {
-            r.errCella[c] = 1;
-            r.pesoDin[c] = 0;
-        }
-    }
     return r.errVel || r.errPesoSt || r.errEff || r.errDissAnt || r.errDissPost || r.errCella[0] || r.errCella[1] ||
                    r.errCella[2] || r.errCella[3]
                ? 0
@@ -300,71 +312,39 @@ int metodoAsse(Campioni& d, const ParametriUtente& p, AnalisiFrenataRec& r, bool
     const long long asseStatici = static_cast<long long>(pesoSt[a]) + pesoSt[b];
     const bool conMassa = r.massaVeicolo > 0;
 
-    Segmento zero[2];
-    bool trovatoZero[2];
-    Segmento seg[2];
-    bool trovato[2];
-    for (int k = 0; k < 2; ++k) {
-        trovatoZero[k] = rilevaPassaggio(d, a + k, p, r.nAsse, 0, zero[k]);
-        trovato[k] = ritardo == 0 ? trovatoZero[k] : rilevaPassaggio(d, a + k, p, r.nAsse, ritardo, seg[k]);
+    Segmento zero[4];
+    bool trovatoZero[4] = {};
+    Segmento seg[4];
+    bool trovato[4] = {};
+    for (int c = a; c <= b; ++c) {
+        trovatoZero[c] = rilevaPassaggio(d, c, p, r.nAsse, 0, zero[c]);
+        trovato[c] = ritardo == 0 ? trovatoZero[c] : rilevaPassaggio(d, c, p, r.nAsse, ritardo, seg[c]);
         if (ritardo == 0)
-            seg[k] = zero[k];
+            seg[c] = zero[c];
     }
     const double W = conMassa ? r.massaVeicolo * 10.0 : static_cast<double>(asseStatici);
-    if ((conMassa || statici) && W >= 100) {
-        long long somma = 0;
-        int celle = 0;
-        for (int k = 0; k < 2; ++k)
-            if (trovatoZero[k]) {
-                ++celle;
-                somma += impulso(d, a + k, p, zero[k]);
-            }
-        r.velImpulso = static_cast<float>(somma * 0.036 / W);
-        r.nCelle = celle;
-    } else {
-        r.velImpulso = 0;
-        r.nCelle = 0;
-        r.errVel = 1;
-    }
-    for (int k = 0; k < 2; ++k)
-        r.forzaMax[a + k] = trovato[k] ? d[seg[k].picco].a[a + k] : 0;
+    velocita(d, p, r, conMassa || statici, W, a, b + 1, zero, trovatoZero);
+    perCella(d, r, a, b + 1, seg, trovato);
     if (statici) {
         r.pesoSt[a] = pesoSt[a];
         r.pesoSt[b] = pesoSt[b];
     }
     if (!statici || asseStatici < 100)
         r.errPesoSt = 1;
-    const double den = conMassa ? r.massaVeicolo * 10.0 : static_cast<double>(asseStatici);
-    if ((conMassa || (statici && asseStatici >= 10)) && den > 0) {
-        r.eff = static_cast<float>((static_cast<double>(r.forzaMax[a]) + r.forzaMax[b]) * 100.0 / den);
+    if ((conMassa || (statici && asseStatici >= 10)) && W > 0) {
+        r.eff = static_cast<float>((static_cast<double>(r.forzaMax[a]) + r.forzaMax[b]) * 100.0 / W);
     } else {
         r.eff = 0;
         r.errEff = 1;
     }
-    for (int k = 0; k < 2; ++k) {
-        r.effRuota[a + k] = 0;
-        if (trovato[k] && d[seg[k].picco].p[a + k] > 10)
-            r.effRuota[a + k] = static_cast<float>(d[seg[k].picco].a[a + k] * 100.0 / d[seg[k].picco].p[a + k]);
-    }
     float& diss = anteriore ? r.dissAnt : r.dissPost;
     int32_t& errDiss = anteriore ? r.errDissAnt : r.errDissPost;
-    if (trovato[0] && trovato[1])
-        diss = dissimmetria(d, a, b, seg[0], seg[1],
-                            std::max(seg[0].inizio, seg[1].inizio) + ritardoCampioni(ritardo, p.tCampione),
-                            std::min(seg[0].picco, seg[1].picco));
+    if (trovato[a] && trovato[b])
+        diss = dissimmetria(d, a, b, seg[a], seg[b],
+                            std::max(seg[a].inizio, seg[b].inizio) + ritardoCampioni(ritardo, p.tCampione),
+                            std::min(seg[a].picco, seg[b].picco));
     else
         errDiss = 1;
-    for (int k = 0; k < 2; ++k) {
-        if (trovato[k]) {
-            r.indiciFrenata[a + k][0] = seg[k].inizio;
-            r.indiciFrenata[a + k][1] = seg[k].picco;
-            r.indiciFrenata[a + k][2] = seg[k].fine;
-            r.pesoDin[a + k] = d[seg[k].picco].p[a + k];
-        } else {
-            r.errCella[a + k] = 1;
-            r.pesoDin[a + k] = 0;
-        }
-    }
     return r.errVel || r.errPesoSt || r.errEff || errDiss || r.errCella[a] || r.errCella[b] ? 0 : 1;
 }
 

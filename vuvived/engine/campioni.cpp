@@ -1,5 +1,7 @@
 #include "engine/campioni.h"
 
+#include "engine/lebytes.h"
+
 #include "framework/cstring.h"
 #include "framework/obj.h"
 
@@ -56,22 +58,14 @@ void Campioni::Append(const CellInfo& c)
 namespace {
 int16_t get16(const uint8_t* q)
 {
-    return static_cast<int16_t>(static_cast<uint16_t>(q[0] | q[1] << 8));
-}
-uint32_t get32(const uint8_t* q)
-{
-    return uint32_t(q[0]) | uint32_t(q[1]) << 8 | uint32_t(q[2]) << 16 | uint32_t(q[3]) << 24;
+    return static_cast<int16_t>(le::get16(q));
 }
 void put16(uint8_t* q, int16_t v)
 {
-    q[0] = static_cast<uint8_t>(v);
-    q[1] = static_cast<uint8_t>(static_cast<uint16_t>(v) >> 8);
+    le::put16(q, static_cast<uint16_t>(v));
 }
-void put32(uint8_t* q, uint32_t v)
-{
-    for (int j = 0; j < 4; ++j)
-        q[j] = static_cast<uint8_t>(v >> (8 * j));
-}
+using le::get32;
+using le::put32;
 } // namespace
 
 int leggiPnf(const uint8_t* data, size_t size, Campioni& out)

@@ -1,6 +1,7 @@
 #include "engine/serialcom.h"
 
 #include "engine/hostdialog.h"
+#include "engine/lebytes.h"
 
 #include <cerrno>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <type_traits>
 #include <unistd.h>
 
 namespace vuvived {
@@ -80,25 +82,6 @@ std::string lookUp(const std::string& text, int port)
         pos = end + 1;
     }
     return {};
-}
-
-void put32(uint8_t* p, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<uint8_t>(v >> (8 * i));
-}
-void put16(uint8_t* p, uint16_t v)
-{
-    p[0] = static_cast<uint8_t>(v);
-    p[1] = static_cast<uint8_t>(v >> 8);
-}
-uint32_t get32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint16_t get16(const uint8_t* p)
-{
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 speed_t speedOf(uint32_t baud)
@@ -374,60 +357,62 @@ bool SerialCom::WriteText(const char* text)
     return ok;
 }
 
+// Every item of the settings block with its offset, handed to f as a reference (the same
+// table writes and reads the block).
+template <class Com, class F>
+void campiBlocco(Com& c, F f)
+{
+    f(0, c.state.DCBlength);
+    f(4, c.state.BaudRate);
+    f(8, c.state.flags);
+    f(12, c.state.wReserved);
+    f(14, c.state.XonLim);
+    f(16, c.state.XoffLim);
+    f(18, c.state.ByteSize);
+    f(19, c.state.Parity);
+    f(20, c.state.StopBits);
+    f(21, c.state.XonChar);
+    f(22, c.state.XoffChar);
+    f(23, c.state.ErrorChar);
+    f(24, c.state.EofChar);
+    f(25, c.state.EvtChar);
+    f(26, c.state.wReserved1);
+    f(28, c.timeouts.ReadIntervalTimeout);
+    f(32, c.timeouts.ReadTotalTimeoutMultiplier);
+    f(36, c.timeouts.ReadTotalTimeoutConstant);
+    f(40, c.timeouts.WriteTotalTimeoutMultiplier);
+    f(44, c.timeouts.WriteTotalTimeoutConstant);
+    f(48, c.portNumber);
+    f(52, c.bufferSize);
+}
+
 SettingsBlock SerialCom::Save() const
 {
     SettingsBlock b{};
-    uint8_t* p = b.data();
-    put32(p + 0, state.DCBlength);
-    put32(p + 4, state.BaudRate);
-    put32(p + 8, state.flags);
-    put16(p + 12, state.wReserved);
-    put16(p + 14, state.XonLim);
-    put16(p + 16, state.XoffLim);
-    p[18] = state.ByteSize;
-    p[19] = state.Parity;
-    p[20] = state.StopBits;
-    p[21] = state.XonChar;
-    p[22] = state.XoffChar;
-    p[23] = state.ErrorChar;
-    p[24] = state.EofChar;
-    p[25] = state.EvtChar;
-    put16(p + 26, state.wReserved1);
-    put32(p + 28, timeouts.ReadIntervalTimeout);
-    put32(p + 32, timeouts.ReadTotalTimeoutMultiplier);
-    put32(p + 36, timeouts.ReadTotalTimeoutConstant);
-    put32(p + 40, timeouts.WriteTotalTimeoutMultiplier);
-    put32(p + 44, timeouts.WriteTotalTimeoutConstant);
-    put32(p + 48, static_cast<uint32_t>(portNumber));
-    put32(p + 52, static_cast<uint32_t>(bufferSize));
+    campiBlocco(*this, [&](int offset, const auto& v) {
+        uint8_t* p = b.data() + offset;
+        if constexpr (sizeof v == 4)
+            le::put32(p, static_cast<uint32_t>(v));
+        else if constexpr (sizeof v == 2)
+            le::put16(p, v);
+        else
+            *p = v;
+    });
     return b;
 }
 
 void SerialCom::Load(const SettingsBlock& b)
 {
-    const uint8_t* p = b.data();
-    state.DCBlength = get32(p + 0);
-    state.BaudRate = get32(p + 4);
-    state.flags = get32(p + 8);
-    state.wReserved = get16(p + 12);
-    state.XonLim = get16(p + 14);
-    state.XoffLim = get16(p + 16);
-    state.ByteSize = p[18];
-    state.Parity = p[19];
-    state.StopBits = p[20];
-    state.XonChar = p[21];
-    state.XoffChar = p[22];
-    state.ErrorChar = p[23];
-    state.EofChar = p[24];
-    state.EvtChar = p[25];
-    state.wReserved1 = get16(p + 26);
-    timeouts.ReadIntervalTimeout = get32(p + 28);
-    timeouts.ReadTotalTimeoutMultiplier = get32(p + 32);
-    timeouts.ReadTotalTimeoutConstant = get32(p + 36);
-    timeouts.WriteTotalTimeoutMultiplier = get32(p + 40);
-    timeouts.WriteTotalTimeoutConstant = get32(p + 44);
-    portNumber = static_cast<int32_t>(get32(p + 48));
-    bufferSize = static_cast<int32_t>(get32(p + 52));
+    campiBlocco(*this, [&](int offset, auto& v) {
+        using T = std::remove_reference_t<decltype(v)>;
+        const uint8_t* p = b.data() + offset;
+        if constexpr (sizeof(T) == 4)
+            v = static_cast<T>(le::get32(p));
+        else if constexpr (sizeof(T) == 2)
+            v = le::get16(p);
+        else
+            v = *p;
+    });
 }
 
 bool SerialCom::SaveToFile(const std::string& name) const

@@ -344,6 +344,102 @@ int16_t conCoefficiente(int16_t a, const ImpostazioniFrenata_PstrFreniKvr& s)
 
 } // namespace
 
+bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    Notifica(PSTRMSG_AZZERAMENTO);
+    if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15) {
+        Termina(PSTRMSG_ERRORE_AZZERAMENTO);
+        return false;
+    }
+    Notifica(PSTRMSG_AVVIO_PROVA);
+    datiRegistrati.Clear();
+    if (s.blglog == 1) {
+        piastre.IniziaLog();
+        piastre.SetLogging(false);
+    }
+    return true;
+}
+
+bool VuvivedDll::AttendiCelle(int c1, int c2, const std::function<bool(int16_t, int16_t)>& passa)
+{
+    while (!Fermo()) {
+        if (!piastre.porta.IsOpen()) {
+            Dormi(periodo);  // no line to wait on: no reading to pace the loop
+            continue;
+        }
+        for (int c : {c1, c2}) {
+            int16_t w = 0;
+            int16_t b = 0;
+            if (LeggiCella(c, w, b) && passa(w, b))
+                return true;
+            if (Fermo())
+                return false;
+        }
+    }
+    return false;
+}
+
+VuvivedDll::Attesa VuvivedDll::Campiona(uint32_t t0, const ImpostazioniFrenata_PstrFreniKvr& s, int da, int a,
+                                        CellInfo& c, uint32_t& e)
+{
+    const Attesa attesa = AttendiCampione(t0, datiRegistrati.Count(), s.dt, s.maxerrordt, e);
+    if (attesa != Attesa::Pronto)
+        return attesa;
+    c = datiRegistrati.Count() > 0 ? datiRegistrati[datiRegistrati.Count() - 1] : CellInfo{};
+    for (int k = da; k < a; ++k) {
+        int16_t w = c.p[k];
+        int16_t b = c.a[k];
+        LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's values
+        c.p[k] = w;
+        c.a[k] = b;
+        if (Fermo())
+            return Attesa::Fermato;
+    }
+    return Attesa::Pronto;
+}
+
+void VuvivedDll::Registra(CellInfo c, const ImpostazioniFrenata_PstrFreniKvr& s, uint32_t e)
+{
+    for (auto& a : c.a)
+        a = conCoefficiente(a, s);
+    c.pdl1 = static_cast<int16_t>(pedalometro.Pedale1());
+    c.pdl2 = static_cast<int16_t>(pedalometro.Pedale2());
+    c.t = e;
+    datiRegistrati.Append(c);
+}
+
+void VuvivedDll::Interrotta(const ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    if (s.blglog == 1)
+        piastre.SalvaLog("RecLog.blg");
+    Termina(PSTRMSG_INTERROTTA);
+}
+
+void VuvivedDll::PostElabora(const ImpostazioniFrenata_PstrFreniKvr& s, Asse asse, bool parcheggio, bool gemello,
+                             bool frenataTxt)
+{
+    if (s.bCorreggi == 1)
+        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, asse) ? 1 : 0;
+    if (frenataTxt && s.bScriviFrenataTXT == 1)
+        ScriviTesto("Frenata.txt");
+    vuvived::ParametriAnalisi p;
+    p.s = &s;
+    p.stazionamento = parcheggio;
+    p.gemello = gemello;
+    p.asse = asse;
+    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
+}
+
+void VuvivedDll::Concludi(Asse asse, bool parcheggio)
+{
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    PostElabora(s, asse, parcheggio, false, true);
+    if (s.blglog == 1)
+        piastre.SalvaLog("RecLog.blg");
+    const FrenataRes copia = risultati;
+    Termina(PSTRMSG_FRENATA_COMPLETATA, &copia);
+}
+
 void VuvivedDll::CicloProva()
 {
     ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
@@ -353,40 +449,21 @@ void VuvivedDll::CicloProva()
         std::lock_guard lock(mutex_);
         parcheggio = bStazionamento_;
     }
-    Notifica(PSTRMSG_AZZERAMENTO);
-    if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15)
-        return Termina(PSTRMSG_ERRORE_AZZERAMENTO);
-    Notifica(PSTRMSG_AVVIO_PROVA);
-    datiRegistrati.Clear();
-    if (s.blglog == 1) {
-        piastre.IniziaLog();
-        piastre.SetLogging(false);
-    }
-    // Waits for a weight above PesoMinimo on either cell; the tick count of it.
-    const auto attesaPeso = [&](int c1, int c2, uint32_t& t) {
-        while (!Fermo()) {
-            if (!piastre.porta.IsOpen()) {
-                Dormi(periodo);
-                continue;
-            }
-            for (int c : {c1, c2}) {
-                int16_t w = 0;
-                int16_t b = 0;
-                if (LeggiCella(c, w, b) && w > s.PesoMinimo) {
-                    t = Tick();
-                    return true;
-                }
-                if (Fermo())
-                    return false;
-            }
-        }
-        return false;
+    if (!AvvioProva(s))
+        return;
+    // A weight above PesoMinimo on either cell; the tick count of it.
+    uint32_t t = 0;
+    const auto peso = [&](int16_t w, int16_t) {
+        t = Tick();
+        return w > s.PesoMinimo;
     };
-    uint32_t t1 = 0;
-    uint32_t t2 = 0;
-    uint32_t t3 = 0;
-    if (!attesaPeso(3, 4, t1) || !attesaPeso(1, 2, t2) ||
-        ((s.bWaitSalitaCompleta == 1 || parcheggio) && !attesaPeso(3, 4, t3)))
+    if (!AttendiCelle(3, 4, peso))
+        return Termina(PSTRMSG_INTERROTTA);
+    const uint32_t t1 = t;
+    if (!AttendiCelle(1, 2, peso))
+        return Termina(PSTRMSG_INTERROTTA);
+    const uint32_t t2 = t;
+    if ((s.bWaitSalitaCompleta == 1 || parcheggio) && !AttendiCelle(3, 4, peso))
         return Termina(PSTRMSG_INTERROTTA);
     Notifica(PSTRMSG_INIZIO_ANALISI);
     s = Impostazioni();
@@ -398,57 +475,21 @@ void VuvivedDll::CicloProva()
         piastre.SetLogging(true);
 
     const uint32_t t0 = Tick();
-    bool fermato = false;
     for (;;) {
+        CellInfo c{};
         uint32_t e = 0;
-        const Attesa a = AttendiCampione(t0, datiRegistrati.Count(), s.dt, s.maxerrordt, e);
-        if (a == Attesa::Fermato) {
-            fermato = true;
-            break;
-        }
+        const Attesa a = Campiona(t0, s, 0, 4, c, e);
+        if (a == Attesa::Fermato)
+            return Interrotta(s);
         if (a == Attesa::Ritardo)
             return Termina(PSTRMSG_TIMEOUT);
-        CellInfo c{};
-        if (datiRegistrati.Count() > 0)
-            c = datiRegistrati[datiRegistrati.Count() - 1];
-        for (int k = 0; k < 4 && !fermato; ++k) {
-            int16_t w = c.p[k];
-            int16_t b = c.a[k];
-            LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's values
-            c.p[k] = w;
-            c.a[k] = b;
-            fermato = Fermo();
-        }
-        if (fermato)
-            break;
-        for (auto& a4 : c.a)
-            a4 = conCoefficiente(a4, s);
-        c.pdl1 = static_cast<int16_t>(pedalometro.Pedale1());
-        c.pdl2 = static_cast<int16_t>(pedalometro.Pedale2());
-        c.t = e;
-        datiRegistrati.Append(c);
+        Registra(c, s, e);
         const int n = datiRegistrati.Count();
-        if ((c.a[0] < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
+        const int16_t a1 = datiRegistrati[n - 1].a[0];
+        if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
             break;
     }
-    if (fermato) {
-        if (s.blglog == 1)
-            piastre.SalvaLog("RecLog.blg");
-        return Termina(PSTRMSG_INTERROTTA);
-    }
-    s = Impostazioni();
-    if (s.bCorreggi == 1)
-        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, Asse::Tutti) ? 1 : 0;
-    if (s.bScriviFrenataTXT == 1)
-        ScriviTesto("Frenata.txt");
-    vuvived::ParametriAnalisi p;
-    p.s = &s;
-    p.stazionamento = parcheggio;
-    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
-    if (s.blglog == 1)
-        piastre.SalvaLog("RecLog.blg");
-    const FrenataRes copia = risultati;
-    Termina(PSTRMSG_FRENATA_COMPLETATA, &copia);
+    Concludi(Asse::Tutti, parcheggio);
 }
 
 void VuvivedDll::CicloMonoAsse()
@@ -462,35 +503,12 @@ void VuvivedDll::CicloMonoAsse()
     }
     const int c1 = anteriore ? 1 : 3;  // the axle's first cell decides the end
     const int c2 = c1 + 1;
-    Notifica(PSTRMSG_AZZERAMENTO);
-    if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15)
-        return Termina(PSTRMSG_ERRORE_AZZERAMENTO);
-    Notifica(PSTRMSG_AVVIO_PROVA);
-    if (s.blglog == 1) {
-        piastre.IniziaLog();
-        piastre.SetLogging(false);
-    }
+    if (!AvvioProva(s))
+        return;
     for (;;) {
         // Waiting for a braking.
         datiRegistrati.Clear();
-        bool frenata = false;
-        while (!frenata && !Fermo()) {
-            if (!piastre.porta.IsOpen()) {
-                Dormi(periodo);
-                continue;
-            }
-            for (int c : {c1, c2}) {
-                int16_t w = 0;
-                int16_t b = 0;
-                if (LeggiCella(c, w, b) && b > s.frenominimo) {
-                    frenata = true;
-                    break;
-                }
-                if (Fermo())
-                    break;
-            }
-        }
-        if (!frenata)
+        if (!AttendiCelle(c1, c2, [&](int16_t, int16_t b) { return b > s.frenominimo; }))
             return Termina(PSTRMSG_INTERROTTA);
         vuvived::azzeraRisultati(risultati);
         risultati.tTrigger = 0;
@@ -499,31 +517,15 @@ void VuvivedDll::CicloMonoAsse()
             piastre.SetLogging(true);
         bool accettata = false;
         bool abbandonata = false;
-        bool fermato = false;
         const uint32_t t0 = Tick();
         for (;;) {
+            CellInfo c{};
             uint32_t e = 0;
-            const Attesa a = AttendiCampione(t0, datiRegistrati.Count(), s.dt, s.maxerrordt, e);
-            if (a == Attesa::Fermato) {
-                fermato = true;
-                break;
-            }
+            const Attesa a = Campiona(t0, s, c1 - 1, c2, c, e);
+            if (a == Attesa::Fermato)
+                return Interrotta(s);
             if (a == Attesa::Ritardo)
                 return Termina(PSTRMSG_TIMEOUT);
-            CellInfo c{};
-            if (datiRegistrati.Count() > 0)
-                c = datiRegistrati[datiRegistrati.Count() - 1];
-            for (int k : {c1 - 1, c2 - 1}) {
-                int16_t w = c.p[k];
-                int16_t b = c.a[k];
-                LeggiCella(k + 1, w, b);
-                c.p[k] = w;
-                c.a[k] = b;
-                if ((fermato = Fermo()))
-                    break;
-            }
-            if (fermato)
-                break;
             if (!accettata) {
                 if (c.a[c1 - 1] > s.MinFrenoAmmissibile || c.a[c2 - 1] > s.MinFrenoAmmissibile) {
                     accettata = true;
@@ -533,39 +535,16 @@ void VuvivedDll::CicloMonoAsse()
                     break;
                 }
             }
-            for (auto& a4 : c.a)
-                a4 = conCoefficiente(a4, s);
-            c.pdl1 = static_cast<int16_t>(pedalometro.Pedale1());
-            c.pdl2 = static_cast<int16_t>(pedalometro.Pedale2());
-            c.t = e;
-            datiRegistrati.Append(c);
+            Registra(c, s, e);
             const int n = datiRegistrati.Count();
-            if ((c.a[c1 - 1] < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
+            const int16_t a1 = datiRegistrati[n - 1].a[c1 - 1];
+            if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
                 break;
         }
-        if (fermato) {
-            if (s.blglog == 1)
-                piastre.SalvaLog("RecLog.blg");
-            return Termina(PSTRMSG_INTERROTTA);
-        }
-        if (abbandonata || !accettata)
-            continue;
-        break;
+        if (!abbandonata && accettata)
+            break;
     }
-    s = Impostazioni();
-    const Asse asse = anteriore ? Asse::Anteriore : Asse::Posteriore;
-    if (s.bCorreggi == 1)
-        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, asse) ? 1 : 0;
-    if (s.bScriviFrenataTXT == 1)
-        ScriviTesto("Frenata.txt");
-    vuvived::ParametriAnalisi p;
-    p.s = &s;
-    p.asse = asse;
-    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
-    if (s.blglog == 1)
-        piastre.SalvaLog("RecLog.blg");
-    const FrenataRes copia = risultati;
-    Termina(PSTRMSG_FRENATA_COMPLETATA, &copia);
+    Concludi(anteriore ? Asse::Anteriore : Asse::Posteriore, false);
 }
 
 int VuvivedDll::Azzeramento(int tentativi, int pausa)
@@ -706,17 +685,24 @@ bool caricaDati(VuvivedDll& e, const CellInfo* data, int count)
 
 } // namespace
 
-int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
-                                  bool parking)
+bool VuvivedDll::IngressoGemello(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
+                                 ImpostazioniFrenata_PstrFreniKvr& s)
 {
     if (!sp || !AttendiFine())
-        return 0;
+        return false;
     {
         std::lock_guard lock(mutex_);
         std::memcpy(&impostazioni, sp, kImpostazioniLette);
+        s = impostazioni;
     }
-    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
-    if (!caricaDati(*this, data, count))
+    return caricaDati(*this, data, count);
+}
+
+int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
+                                  bool parking)
+{
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    if (!IngressoGemello(sp, data, count, s))
         return 0;
     datiRegistrati.Clear();
     vuvived::azzeraRisultati(risultati);
@@ -756,27 +742,15 @@ int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, co
     }
     if (!finita)
         return 0;
-    if (s.bCorreggi == 1)
-        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, Asse::Tutti) ? 1 : 0;
-    vuvived::ParametriAnalisi p;
-    p.s = &s;
-    p.stazionamento = parking;
-    p.gemello = true;
-    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
+    PostElabora(s, Asse::Tutti, parking, true, false);  // this twin writes no Frenata.txt
     return 1;
 }
 
 int VuvivedDll::FrenataByUserDataMonoAsse(const ImpostazioniFrenata_PstrFreniKvr* sp, bool anteriore,
                                           const CellInfo* data, int count)
 {
-    if (!sp || !AttendiFine())
-        return 0;
-    {
-        std::lock_guard lock(mutex_);
-        std::memcpy(&impostazioni, sp, kImpostazioniLette);
-    }
-    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
-    if (!caricaDati(*this, data, count))
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    if (!IngressoGemello(sp, data, count, s))
         return 0;
     const int c1 = anteriore ? 0 : 2;
     const int c2 = c1 + 1;
@@ -821,15 +795,6 @@ int VuvivedDll::FrenataByUserDataMonoAsse(const ImpostazioniFrenata_PstrFreniKvr
             return 0;
         break;
     }
-    const Asse asse = anteriore ? Asse::Anteriore : Asse::Posteriore;
-    if (s.bCorreggi == 1)
-        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, asse) ? 1 : 0;
-    if (s.bScriviFrenataTXT == 1)
-        ScriviTesto("Frenata.txt");
-    vuvived::ParametriAnalisi p;
-    p.s = &s;
-    p.asse = asse;
-    p.gemello = true;
-    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
+    PostElabora(s, anteriore ? Asse::Anteriore : Asse::Posteriore, false, true, true);
     return 1;
 }

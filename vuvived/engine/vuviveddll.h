@@ -21,6 +21,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -99,6 +100,26 @@ private:
     enum class Attesa { Pronto, Fermato, Ritardo };
     Attesa AttendiCampione(uint32_t t0, int k, int dt, int maxRitardo, uint32_t& e);
     void Termina(int code, const FrenataRes* r = nullptr);
+    // The start of a test: 1002, zeroing (1007 and false when it fails), 1008, the raw
+    // log prepared.
+    bool AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s);
+    // Reads c1 then c2 again and again until a reading passes; false when stopped.
+    bool AttendiCelle(int c1, int c2, const std::function<bool(int16_t peso, int16_t freno)>& passa);
+    // Waits for the next sample's time and reads cells da + 1 .. a into c (a failed
+    // reading keeps the previous sample's values); e the milliseconds since t0.
+    Attesa Campiona(uint32_t t0, const ImpostazioniFrenata_PstrFreniKvr& s, int da, int a, CellInfo& c, uint32_t& e);
+    // The coefficient, the pedals and the time; the sample appended.
+    void Registra(CellInfo c, const ImpostazioniFrenata_PstrFreniKvr& s, uint32_t e);
+    // A stop during sampling: RecLog.blg, 1006.
+    void Interrotta(const ImpostazioniFrenata_PstrFreniKvr& s);
+    // The adhesion correction, Frenata.txt (when asked and set), the analysis.
+    void PostElabora(const ImpostazioniFrenata_PstrFreniKvr& s, vuvived::Asse asse, bool parcheggio, bool gemello,
+                     bool frenataTxt);
+    // The twins' entry: the settings copied (s), the given samples or the in-data.
+    bool IngressoGemello(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
+                         ImpostazioniFrenata_PstrFreniKvr& s);
+    // PostElabora, RecLog.blg, 1004.
+    void Concludi(vuvived::Asse asse, bool parcheggio);
 
     std::mutex mutex_;  // hwnd_, the settings copy and the flags a start replaces
     PstrWindow hwnd_ = nullptr;
