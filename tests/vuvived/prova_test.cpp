@@ -8,6 +8,7 @@
 #include "engine_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -123,12 +124,21 @@ TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
 TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
 {
     sim.run([&] { sim.plates().setProfile(auto_); });
-    const auto s = veloci();
+    auto s = veloci();
+    s.blglog = 1;
+    s.bScriviFrenataTXT = 1;
     _StartProvaStazionamento_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
     ASSERT_EQ(finestra.codes().back(), 1004);
     EXPECT_EQ(finestra.last(1004)->risultati.dissAnt, 0.0f);
     EXPECT_GT(finestra.last(1004)->risultati.forzaMax[1], 0);
+    // The raw log holds the read-cell replies of the sampling (10 bytes each), Frenata.txt
+    // one line per sample.
+    const int n = _GetNData_PstrFreniKvr(e, nullptr);
+    EXPECT_EQ(QFileInfo(cartella.file("RecLog.blg")).size(), 4 * 10 * n);
+    QFile f(cartella.file("Frenata.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), n);
 }
 
 TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
