@@ -241,6 +241,11 @@ typedef void* PstrWindow;
 typedef int (*PstrSerialDialogHook)(const char* caption, unsigned char block[56]);
 PSTR_API PstrSerialDialogHook _SetSerialDialogHook_PstrFreniKvr(PstrSerialDialogHook hook);
 
+/* The library's own serial settings dialog (a Qt dialog), usable as that hook:
+ * _SetSerialDialogHook_PstrFreniKvr(_EditSerialSettings_PstrFreniKvr). It is shown only on
+ * the application's GUI thread; elsewhere it answers 0 at once. */
+PSTR_API int _EditSerialSettings_PstrFreniKvr(const char* caption, unsigned char block[56]);
+
 /* The devices of the COM numbers: "COM1=/dev/pts/5,COM2=/dev/ttyUSB0" (pairs separated by
  * ',' or ';'). Without an entry, the TARVISK_PORTS environment variable, then
  * /dev/ttyS<n-1>. */
