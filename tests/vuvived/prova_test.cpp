@@ -210,11 +210,9 @@ TEST_F(Prove, LiveReadingAndRecording)
     _StartReadAndRecord_PstrFreniKvr(e, &finestra);
     finestra.pump(300);
     _Stop_PstrFreniKvr(e);
-    finestra.pump(100);
+    // Right after the stop: the data exports wait for the stopped worker to end.
     int count = 0;
-    // The data exports wait for the stopped worker to end.
-    for (int i = 0; i < 100 && !_GetNData_PstrFreniKvr(e, &count); ++i)
-        finestra.pump(10);
+    parallelo([&] { _GetNData_PstrFreniKvr(e, &count); });
     EXPECT_GT(count, 5);  // about 30 at 10 ms; fewer on a slow machine
     EXPECT_LT(count, 40);
     CellInfo c{};

@@ -23,10 +23,11 @@ VuvivedDll* nuovo()
     return e;
 }
 
-// An engine whose stores the caller may touch now.
+// An engine whose stores the caller may touch now: no worker runs, and one that was
+// stopped has ended (it ends within one read time-out of the stop).
 VuvivedDll* fermo(VuvivedDll* e)
 {
-    return VuvivedDll::Valido(e) && !e->InCorso() ? e : nullptr;
+    return VuvivedDll::Valido(e) && e->AttendiFine() ? e : nullptr;
 }
 
 template <class T>
@@ -153,7 +154,7 @@ PSTR_API int _AttesaUscita_PstrFreniKvr(VuvivedDll* e, int* out, int l1, int l2,
 
 PSTR_API void _DirectReadCella_PstrFreniKvr(VuvivedDll* e, int cell, int* weight, int* brake, int* ok)
 {
-    if (!fermo(e) || !e->AttendiFine())
+    if (!fermo(e))
         return;
     int16_t w = 0;
     int16_t b = 0;
@@ -371,7 +372,7 @@ PSTR_API VuvivedDll* _SetFrenataParam_PstrFreniKvr(VuvivedDll* e, int tCampione,
 
 PSTR_API int _AnalisiFrenataByUser_PstrFreniKvr(VuvivedDll* e, AnalisiFrenataRec* record, int* out)
 {
-    if (!fermo(e) || !record || !e->AttendiFine())
+    if (!fermo(e) || !record)
         return 0;
     return esci(out, vuvived::analisiFrenataByUser(e->datiIn, e->parametri, *record, e->datiRegistrati));
 }
