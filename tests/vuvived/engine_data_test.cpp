@@ -559,3 +559,87 @@ TEST_F(Motore, APedalAtItsLimitCannotBeThePeak)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Motore, ServiceTwinFreezesPeaksAtThePedalLimitAndKeepsUnstartedCells)
+{
+    auto v = frenataVeicolo();
+    for (auto& c : v)
+        c.a[3] = 0;  // cell 4 never brakes
+    auto s = predefinite();
+    s.bCorreggi = 0;
+    ASSERT_EQ(_FrenataByUserData_PstrFreniKvr(e, &s, v.data(), static_cast<int>(v.size()), nullptr), 1);
+    const FrenataRes* r = _GetFrenataRes_PstrFreniKvr(e, nullptr);
+    EXPECT_EQ(r->forzaMax[3], -1000);
+    EXPECT_EQ(r->iPicco[3], 0);
+    EXPECT_EQ(r->pesoDin[3], v[40].p[3]);  // sampling starts at the front trigger, sample 40
+
+    for (size_t i = 75; i < v.size(); ++i)
+        v[i].pdl1 = 600;  // above maxPedalometroNewton1 halfway up the ramp
+    ASSERT_EQ(_FrenataByUserData_PstrFreniKvr(e, &s, v.data(), static_cast<int>(v.size()), nullptr), 1);
+    // The peaks freeze at sample 75, index 35 of the recorded data; every cell's peak is
+    // taken there once more, also that of the cell that never started.
+    EXPECT_EQ(r->iPicco[0], 35);
+    EXPECT_LT(r->forzaMax[0], 1000);
+    EXPECT_EQ(r->forzaMax[3], 0);
+    EXPECT_EQ(r->iPicco[3], 35);
+}
+
+TEST_F(Motore, UserAnalysisDetectionRules)
+{
+    _SetFrenataParam_PstrFreniKvr(e, 10, 100, 10, 50, 500, 500);
+    // Cell 1 never brakes: its flag is set and the data is trimmed from cell 2's start.
+    auto v = frenataVeicolo(2000, 400);
+    for (auto& c : v)
+        c.a[0] = 0;
+    inData(v);
+    AnalisiFrenataRec r{};
+    _AnalisiFrenataByUser_PstrFreniKvr(e, &r, nullptr);
+    EXPECT_EQ(r.errCella[0], 1);
+    EXPECT_EQ(r.errCella[1], 0);
+    CellInfo c{};
+    _ReadData_PstrFreniKvr(e, 0, &c);
+    EXPECT_GT(c.a[1], 100);
+
+    // Two bursts more than 50 ms apart, the second with the larger integral: the segment
+    // ends with the first.
+    v = frenataVeicolo(0, 400);
+    for (int i = 0; i < 400; ++i) {
+        int f = 0;
+        if (i >= 60 && i < 80)
+            f = 1000;
+        else if (i >= 90 && i < 150)
+            f = 1500;
+        for (int k = 0; k < 4; ++k)
+            v[static_cast<size_t>(i)].a[k] = static_cast<int16_t>(f);
+    }
+    inData(v);
+    r = {};
+    _AnalisiFrenataByUser_PstrFreniKvr(e, &r, nullptr);
+    EXPECT_EQ(r.forzaMax[0], 1000);
+    EXPECT_EQ(r.indiciFrenata[0][2] - r.indiciFrenata[0][0], 20);
+
+    // A weight below the brake force inside the segment is raised to about 1.01 times it.
+    v = frenataVeicolo(2000, 400);
+    for (int i = 90; i < 110; ++i)
+        v[static_cast<size_t>(i)].p[0] = 1500;
+    inData(v);
+    r = {};
+    _AnalisiFrenataByUser_PstrFreniKvr(e, &r, nullptr);
+    EXPECT_NEAR(r.pesoDin[0], 2020, 2);
+}
+
+TEST_F(Motore, ASevenDigitNumberReadsTheFileWithALeadingZero)
+{
+    QDir(cartella.path()).mkdir("Logs");
+    QFile f(cartella.file("Logs/01020304.pnf"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    const uint32_t m = 3;
+    f.write(reinterpret_cast<const char*>(&m), 4);
+    f.write(QByteArray(24 * 3, '\x02'));
+    f.close();
+    EXPECT_EQ(_ReadFrenataInData_PstrFreniKvr(e, 1020304, nullptr), 3);
+}
+
+} // namespace
