@@ -1,6 +1,7 @@
 // The plate electronics: the codec on tables of bytes, the session against the simulated
 // cells on a pseudo-terminal.
 #include "engine/vuvivedfreni.h"
+#include "benchsim/pty.h"
 #include "engine_support.h"
 
 #include <QElapsedTimer>
@@ -242,6 +243,32 @@ TEST_F(SessioneFreni, TheRawLogKeepsTheReplyFromStxToEtx)
     EXPECT_TRUE(piastre.SalvaLog("RecLog.blg"));
     EXPECT_EQ(QFileInfo(cartella.file("RecLog.blg")).size(), 10);
     EXPECT_TRUE(piastre.Log().empty());
+}
+
+} // namespace
+
+namespace {
+
+TEST(SerialComLinea, AVanishedLineIsWaitedOutLikeASilentOne)
+{
+    auto pty = std::make_unique<benchsim::Pty>();
+    ASSERT_TRUE(pty->isValid());
+    _SetPortMap_PstrFreniKvr(("COM9=" + pty->slavePath()).toLocal8Bit().constData());
+    vuvived::SerialCom com;
+    com.timeouts.ReadTotalTimeoutConstant = 200;
+    ASSERT_TRUE(com.Open(9));
+    pty.reset();  // the peer goes away
+    QElapsedTimer t;
+    t.start();
+    int c = 0;
+    EXPECT_FALSE(com.ReadByte(c));
+    EXPECT_GE(t.elapsed(), 195);
+    // An interruption still ends the wait at once.
+    com.Interrupt();
+    t.restart();
+    EXPECT_FALSE(com.ReadByte(c));
+    EXPECT_LT(t.elapsed(), 50);
+    _SetPortMap_PstrFreniKvr(nullptr);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
+#include <thread>
 #include <type_traits>
 #include <unistd.h>
 
@@ -281,46 +282,76 @@ int SerialCom::ReadTimeoutMs() const
 // Waits for the descriptor with one absolute deadline; woken early by Interrupt.
 bool SerialCom::WaitFor(short events, int ms)
 {
-    using clock = std::chrono::steady_clock;
-    const auto deadline = clock::now() + std::chrono::milliseconds(ms);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
         if (interrupted_)
             return false;
         const int fd = fd_.load();
         if (fd < 0)
             return false;
-        const auto leftUs = std::chrono::duration_cast<std::chrono::microseconds>(deadline - clock::now()).count();
-        if (leftUs <= 0)
+        const int left = MsUntil(deadline);
+        if (left < 0)
             return false;
-        const auto left = (leftUs + 999) / 1000;  // never before the deadline
         pollfd fds[2] = {{fd, events, 0}, {wake_[0], POLLIN, 0}};
-        const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, static_cast<int>(left));
+        const int n = ::poll(fds, wake_[0] >= 0 ? 2 : 1, left);
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return false;  // the deadline
-        if (fds[0].revents & (POLLERR | POLLNVAL))
-            return false;
+        if (n <= 0)
+            return false;  // the deadline, or a failed poll
         if (fds[0].revents & events)
             return true;
-        if (fds[0].revents & POLLHUP)
+        if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+            WaitOut(deadline);
             return false;
+        }
         // only the wake pipe: the loop sees interrupted_
+    }
+}
+
+// ms to the deadline, rounded up so that a wait never ends before it; -1 once it passed.
+int SerialCom::MsUntil(std::chrono::steady_clock::time_point deadline)
+{
+    const auto us = std::chrono::duration_cast<std::chrono::microseconds>(deadline - std::chrono::steady_clock::now()).count();
+    return us <= 0 ? -1 : static_cast<int>((us + 999) / 1000);
+}
+
+// A line that is gone answers at once; it is waited out like a silent one, so that a
+// reader that retries never spins. Interrupt still ends the wait.
+void SerialCom::WaitOut(std::chrono::steady_clock::time_point deadline)
+{
+    for (int left = MsUntil(deadline); left > 0 && !interrupted_; left = MsUntil(deadline)) {
+        if (wake_[0] < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(left));
+            return;
+        }
+        pollfd wake{wake_[0], POLLIN, 0};
+        if (::poll(&wake, 1, left) > 0)
+            return;
     }
 }
 
 bool SerialCom::ReadByte(int& value)
 {
-    if (!WaitFor(POLLIN, ReadTimeoutMs()))
+    const int ms = ReadTimeoutMs();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        const int left = MsUntil(deadline);
+        if (left < 0 || !WaitFor(POLLIN, left))
+            return false;
+        const int fd = fd_.load();
+        if (fd < 0)
+            return false;
+        unsigned char b = 0;
+        const ssize_t n = ::read(fd, &b, 1);
+        if (n == 1) {
+            value = static_cast<signed char>(b);
+            return true;
+        }
+        if (n < 0 && (errno == EAGAIN || errno == EINTR))
+            continue;
+        WaitOut(deadline);  // end of file or an error: the line is gone
         return false;
-    unsigned char b = 0;
-    const int fd = fd_.load();
-    if (fd < 0 || ::read(fd, &b, 1) != 1)
-        return false;
-    value = static_cast<signed char>(b);
-    return true;
+    }
 }
 
 bool SerialCom::WriteByte(int value)

@@ -25,6 +25,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -125,6 +126,8 @@ public:
 private:
     bool Apply();
     bool WaitFor(short events, int ms);
+    static int MsUntil(std::chrono::steady_clock::time_point deadline);
+    void WaitOut(std::chrono::steady_clock::time_point deadline);
 
     std::atomic<int> fd_{-1};
     int wake_[2] = {-1, -1};
