@@ -33,9 +33,6 @@ class SimHost {
 public:
     SimHost() : platesLine_(plates_), pedalLine_(pedal_) {}
 
-    // Runs f here (the devices' thread).
-    void run(const std::function<void()>& f) { f(); }
-
     benchsim::PlateElectronics& plates() { return plates_; }
     benchsim::VuvivedPedal& pedal() { return pedal_; }
     QString platePath() const { return platesLine_.devicePath(); }

@@ -135,10 +135,8 @@ protected:
 
 TEST_F(SessioneFreni, ReadsAndZeroesTheCells)
 {
-    sim.run([&] {
-        sim.plates().setCell(1, 258, -5);
-        sim.plates().setCell(4, -1200, 32000);
-    });
+    sim.plates().setCell(1, 258, -5);
+    sim.plates().setCell(4, -1200, 32000);
     int16_t w = 0;
     int16_t b = 0;
     ASSERT_TRUE(leggi(1, w, b));
@@ -172,11 +170,9 @@ TEST_F(SessioneFreni, RejectsWhatIsNotTheAskedReply)
         {"bad checksum", [](auto& f) { f.badChecksum = true; }},
     };
     for (const auto& k : casi) {
-        sim.run([&] {
-            sim.plates().clearFaults();
-            sim.plates().setCell(1, 500, 60);
-            k.guasto(sim.plates().fault(1));
-        });
+        sim.plates().clearFaults();
+        sim.plates().setCell(1, 500, 60);
+        k.guasto(sim.plates().fault(1));
         int16_t w = 11;
         int16_t b = 22;
         EXPECT_FALSE(leggi(1, w, b)) << k.nome;
@@ -184,10 +180,8 @@ TEST_F(SessioneFreni, RejectsWhatIsNotTheAskedReply)
         EXPECT_EQ(b, 22) << k.nome;
     }
     // A split reply still arrives within the read time-out.
-    sim.run([&] {
-        sim.plates().clearFaults();
-        sim.plates().fault(1).splitAfterMs = 100;
-    });
+    sim.plates().clearFaults();
+    sim.plates().fault(1).splitAfterMs = 100;
     int16_t w = 0;
     int16_t b = 0;
     EXPECT_TRUE(leggi(1, w, b));
@@ -196,7 +190,7 @@ TEST_F(SessioneFreni, RejectsWhatIsNotTheAskedReply)
 
 TEST_F(SessioneFreni, NoiseWithoutStxFailsAfterHalfASecondOfSilence)
 {
-    sim.run([&] { sim.plates().fault(1).noise = true; });
+    sim.plates().fault(1).noise = true;
     QElapsedTimer t;
     t.start();
     int16_t w = 0;
@@ -208,7 +202,7 @@ TEST_F(SessioneFreni, NoiseWithoutStxFailsAfterHalfASecondOfSilence)
 
 TEST_F(SessioneFreni, ZeroingNeedsBothAcknowledgements)
 {
-    sim.run([&] { sim.plates().fault(3).noZ2 = true; });
+    sim.plates().fault(3).noZ2 = true;
     EXPECT_FALSE(parallelo([&] { return piastre.Azzera(3); }));
     EXPECT_TRUE(parallelo([&] { return piastre.InviaZ1(3); }));
     EXPECT_FALSE(parallelo([&] { return piastre.InviaZ2(3); }));
@@ -216,10 +210,8 @@ TEST_F(SessioneFreni, ZeroingNeedsBothAcknowledgements)
 
 TEST_F(SessioneFreni, TheDrainOfALineThatNeverFallsSilentIsBounded)
 {
-    sim.run([&] {
-        sim.plates().fault(1).noise = true;
-        sim.plates().noisyLine(VuvivedFreni::kMaxDrainMs + 1500);
-    });
+    sim.plates().fault(1).noise = true;
+    sim.plates().noisyLine(VuvivedFreni::kMaxDrainMs + 1500);
     QElapsedTimer t;
     t.start();
     int16_t w = 0;
@@ -230,7 +222,7 @@ TEST_F(SessioneFreni, TheDrainOfALineThatNeverFallsSilentIsBounded)
 
 TEST_F(SessioneFreni, TheRawLogKeepsTheReplyFromStxToEtx)
 {
-    sim.run([&] { sim.plates().setCell(2, 1000, 200); });
+    sim.plates().setCell(2, 1000, 200);
     piastre.IniziaLog();
     int16_t w = 0;
     int16_t b = 0;

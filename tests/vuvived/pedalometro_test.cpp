@@ -23,7 +23,7 @@ protected:
     }
     void invia(const QByteArray& bytes)
     {
-        sim.run([&] { sim.pedal().send(bytes); });
+        sim.pedal().send(bytes);
     }
 
     SimHost sim;
@@ -45,11 +45,7 @@ TEST_F(Pedali, BinaryFramesGiveBothPedals)
 TEST_F(Pedali, TextFramesOfTheLibrarysDialect)
 {
     ASSERT_TRUE(meter.Avvia(2));
-    ASSERT_TRUE(attendi([&] {
-        bool both = false;
-        sim.run([&] { both = sim.pedal().started(1) && sim.pedal().started(2); });
-        return both;
-    }));
+    ASSERT_TRUE(attendi([&] { return sim.pedal().started(1) && sim.pedal().started(2); }));
     invia("F1=250x");
     ASSERT_TRUE(attendi([&] { return meter.Pedale1() == 250; }));
     invia("f2=17");  // ended by the read time-out
@@ -66,7 +62,7 @@ TEST_F(Pedali, TextFramesOfTheLibrarysDialect)
     EXPECT_EQ(meter.Pedale2(), Pedalometro::kNessunValore);
     QList<QByteArray> comandi;
     ASSERT_TRUE(attendi([&] {
-        sim.run([&] { comandi = sim.pedal().commands(); });
+        comandi = sim.pedal().commands();
         return comandi.contains("STOP2");
     }));
     EXPECT_EQ(comandi.first(), "START1");
@@ -78,16 +74,16 @@ TEST_F(Pedali, ASilentTextMeterIsAskedAgainAtEveryTimeOut)
     QList<QByteArray> comandi;
     ASSERT_TRUE(attendi(
         [&] {
-            sim.run([&] { comandi = sim.pedal().commands(); });
+            comandi = sim.pedal().commands();
             return comandi.count("START1") >= 2;
         },
         2500));
     invia("F1=5x");
     ASSERT_TRUE(attendi([&] { return meter.Pedale1() == 5; }));
-    sim.run([&] { comandi = sim.pedal().commands(); });
+    comandi = sim.pedal().commands();
     const auto primi = comandi.count("START1");
     attendi([] { return false; }, 1200);  // two more time-outs: only pedal 2 is asked again
-    sim.run([&] { comandi = sim.pedal().commands(); });
+    comandi = sim.pedal().commands();
     EXPECT_EQ(comandi.count("START1"), primi);
     EXPECT_GT(comandi.count("START2"), 2);
 }

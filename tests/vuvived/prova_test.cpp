@@ -70,7 +70,7 @@ protected:
 
 TEST_F(Prove, AServiceTestPostsItsNotificationsInOrder)
 {
-    sim.run([&] { sim.plates().setProfile(auto_); });
+    sim.plates().setProfile(auto_);
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
@@ -100,7 +100,7 @@ TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
 
 TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
 {
-    sim.run([&] { sim.plates().fault(2).silent = true; });
+    sim.plates().fault(2).silent = true;
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1007, 1008}, 5000));
@@ -113,17 +113,17 @@ TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
     // A cell that stays silent for its read time-out (500 ms) makes the next sample later
     // than maxerrordt (200 ms).
     const auto s = veloci();
-    sim.run([&] { sim.plates().setProfile(auto_); });
+    sim.plates().setProfile(auto_);
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1003}, 3000));
-    sim.run([&] { sim.plates().fault(4).silent = true; });
+    sim.plates().fault(4).silent = true;
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006}, 3000));
     EXPECT_EQ(finestra.codesWithout(0).back(), 1005);
 }
 
 TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
 {
-    sim.run([&] { sim.plates().setProfile(auto_); });
+    sim.plates().setProfile(auto_);
     auto s = veloci();
     s.blglog = 1;
     s.bScriviFrenataTXT = 1;
@@ -143,7 +143,7 @@ TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
 
 TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
 {
-    sim.run([&] { sim.plates().setProfile(auto_); });
+    sim.plates().setProfile(auto_);
     auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     s.dlmetri = 4.2f;
@@ -174,7 +174,7 @@ std::pair<int, int> asse(int cell, qint64 ms)
 
 TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
 {
-    sim.run([&] { sim.plates().setProfile(asse); });
+    sim.plates().setProfile(asse);
     const auto s = veloci();
     _StartProvaMonoAsse_PstrFreniKvr(e, &finestra, &s, 1);
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
@@ -190,13 +190,11 @@ TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
 
 TEST_F(Prove, LiveReadingAndRecording)
 {
-    sim.run([&] {
-        sim.plates().setCell(1, 1000, 10);
-        sim.plates().setCell(4, 4000, 40);
-        sim.pedal().setDialect(benchsim::VuvivedPedal::Dialect::Binary);
-        sim.pedal().setPedals(123, 45);
-        sim.pedal().startReadings(10);
-    });
+    sim.plates().setCell(1, 1000, 10);
+    sim.plates().setCell(4, 4000, 40);
+    sim.pedal().setDialect(benchsim::VuvivedPedal::Dialect::Binary);
+    sim.pedal().setPedals(123, 45);
+    sim.pedal().startReadings(10);
     _StartRead_PstrFreniKvr(e, &finestra);
     ASSERT_TRUE(finestra.waitFor({1001}, 1000));
     finestra.pump(100);
@@ -235,10 +233,8 @@ TEST_F(Prove, LiveReadingAndRecording)
 
 TEST_F(Prove, DirectOperations)
 {
-    sim.run([&] {
-        sim.plates().setCell(2, 777, -12);
-        sim.plates().fault(4).noZ2 = true;
-    });
+    sim.plates().setCell(2, 777, -12);
+    sim.plates().fault(4).noZ2 = true;
     int w = 0, b = 0, ok = 0;
     parallelo([&] { _DirectReadCella_PstrFreniKvr(e, 2, &w, &b, &ok); });
     EXPECT_EQ(ok, 1);
@@ -250,23 +246,23 @@ TEST_F(Prove, DirectOperations)
     EXPECT_EQ(parallelo([&] { return _Azzeramento_PstrFreniKvr(e, &mask, 3, 10); }), 7);
     EXPECT_EQ(mask, 7);
     int zeroings = 0;
-    sim.run([&] { zeroings = sim.plates().zeroings(1); });
+    zeroings = sim.plates().zeroings(1);
     EXPECT_EQ(zeroings, 3);  // every try zeroes every cell again
     EXPECT_EQ(_Azzeramento_PstrFreniKvr(e, &mask, 0, 10), 0);
 
     // Exit wait: one cell above its limit until the time-out; then all below twice.
     int out = -1;
     EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 150); }), 0);
-    sim.run([&] { sim.plates().setCell(2, 100, 0); });
+    sim.plates().setCell(2, 100, 0);
     EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 1000); }), 1);
     int requests = 0;
-    sim.run([&] { requests = sim.plates().requests('P'); });
+    requests = sim.plates().requests('P');
     EXPECT_GE(requests, 8);  // two series of four readings at least
 }
 
 TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
 {
-    sim.run([&] { sim.plates().setCell(1, 1000, 10); });
+    sim.plates().setCell(1, 1000, 10);
     parallelo([&] {
     for (int i = 0; i < 100; ++i) {
         VuvivedDll* f = nullptr;
@@ -288,7 +284,7 @@ TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
 
 TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
 {
-    sim.run([&] { sim.plates().fault(3).silent = true; });
+    sim.plates().fault(3).silent = true;
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     finestra.pump(100);
