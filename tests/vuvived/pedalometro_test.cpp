@@ -97,3 +97,72 @@ TEST_F(Pedali, AReaderOnAClosedPortEndsAtOnce)
 }
 
 } // namespace
+
+namespace {
+
+using namespace vuvived::pedali;
+
+// Feeds bytes ('~' stands for a read time-out) and lists the values that came out.
+template <class Codec>
+std::vector<std::pair<int, int>> valori(Codec& codec, const QByteArray& bytes)
+{
+    std::vector<std::pair<int, int>> out;
+    for (char ch : bytes) {
+        Evento e;
+        if (ch == '~') {
+            if constexpr (std::is_same_v<Codec, CodecTesto>)
+                e = codec.Silenzio();
+            else
+                codec.Silenzio();
+        } else {
+            e = codec.Byte(static_cast<uint8_t>(ch));
+        }
+        if (e.pedale)
+            out.emplace_back(e.pedale, e.valore);
+    }
+    return out;
+}
+
+TEST(CodecPedali, BinaryFrames)
+{
+    struct Caso {
+        QByteArray bytes;
+        std::vector<std::pair<int, int>> attesi;
+    };
+    const std::vector<Caso> casi = {
+        {QByteArray::fromHex("102030435261") + QByteArray::fromHex("7F8F90"), {{1, 291}, {2, 255}}},
+        {QByteArray::fromHex("1020314352611020304152617F8F90"), {{1, 0x121}, {2, 255}}},  // 0x31: not a frame
+        {QByteArray::fromHex("10203043") + "~" + QByteArray::fromHex("5261"), {}},  // broken by a time-out
+        {QByteArray::fromHex("102030435261") + "~", {{1, 291}}},  // pedal 1 stands alone
+    };
+    for (const auto& k : casi) {
+        CodecBinario c;
+        EXPECT_EQ(valori(c, k.bytes), k.attesi) << k.bytes.toHex().constData();
+    }
+}
+
+TEST(CodecPedali, TextFrames)
+{
+    struct Caso {
+        QByteArray bytes;
+        std::vector<std::pair<int, int>> attesi;
+    };
+    const std::vector<Caso> casi = {
+        {"F1=250x", {{1, 250}}},
+        {"f2=17~", {{2, 17}}},
+        {"F1=12F2=34x", {{1, 12}}},
+        {"F3=99xF1:55x", {}},
+        {"F1=1234567890xF2=5x", {{2, 5}}},
+        {"F1=123456789x", {{1, 123456789}}},
+    };
+    for (const auto& k : casi) {
+        CodecTesto c;
+        EXPECT_EQ(valori(c, k.bytes), k.attesi) << k.bytes.constData();
+    }
+    CodecTesto c;
+    EXPECT_TRUE(c.Silenzio().silenzio);  // waiting for a frame: the meter is asked again
+    c.Byte('F');
+    EXPECT_FALSE(c.Silenzio().silenzio);
+}
+
+} // namespace

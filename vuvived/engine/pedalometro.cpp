@@ -79,27 +79,17 @@ void Pedalometro::LettoreBinario()
         stopped_ = 1;
         return;
     }
-    const auto value = [](const int* b) { return (b[0] & 0x0F) + (b[1] & 0x0F) * 16 + (b[2] & 0x0F) * 256; };
+    pedali::CodecBinario codec;
     int c = 0;
     while (!stopped_.load()) {
-        bool start = false;
-        while (!start) {
-            const bool got = Leggi(c);
-            if (stopped_.load())
-                return;
-            start = got && static_cast<uint8_t>(c) == 0x10;
-        }
-        if (!Leggi(c) || static_cast<uint8_t>(c) != 0x20)
-            continue;
-        if (!Leggi(c) || static_cast<uint8_t>(c) != 0x30)
-            continue;
-        int b[3];
-        if (!Leggi(b[0]) || !Leggi(b[1]) || !Leggi(b[2]))
-            continue;
-        pedal1_ = value(b);
-        if (!Leggi(b[0]) || !Leggi(b[1]) || !Leggi(b[2]))
-            continue;
-        pedal2_ = value(b);
+        const bool got = Leggi(c);
+        if (stopped_.load())
+            return;
+        const pedali::Evento e = got ? codec.Byte(static_cast<uint8_t>(c)) : (codec.Silenzio(), pedali::Evento{});
+        if (e.pedale == 1)
+            pedal1_ = e.valore;
+        else if (e.pedale == 2)
+            pedal2_ = e.valore;
     }
     stopped_ = 1;
 }
@@ -123,57 +113,26 @@ void Pedalometro::LettoreTesto()
     Comando("START2");
     bool heard1 = false;
     bool heard2 = false;
+    pedali::CodecTesto codec;
     int c = 0;
     while (!stopped_.load()) {
-        bool f = false;
-        while (!f) {
-            const bool got = Leggi(c);
-            if (stopped_.load())
-                break;
-            if (!got) {
-                if (!heard1)
-                    Comando("START1");
-                if (!heard2)
-                    Comando("START2");
-                continue;
-            }
-            f = c == 'F' || c == 'f';
+        const bool got = Leggi(c);
+        if (stopped_.load())
+            break;  // a number being read is not stored
+        const pedali::Evento e = got ? codec.Byte(static_cast<uint8_t>(c)) : codec.Silenzio();
+        if (e.silenzio) {
+            // A silent meter is asked again until each pedal has answered once.
+            if (!heard1)
+                Comando("START1");
+            if (!heard2)
+                Comando("START2");
         }
-        if (!f)
-            break;
-        if (!Leggi(c) || (c != '1' && c != '2'))
-            continue;
-        const int pedal = c - '0';
-        if (!Leggi(c) || c != '=')
-            continue;
-        int value = 0;
-        int digits = 0;
-        bool stop = false;
-        bool tooLong = false;
-        for (;;) {
-            const bool got = Leggi(c);
-            if (stopped_.load()) {
-                stop = true;
-                break;
-            }
-            if (!got || c < '0' || c > '9')
-                break;
-            if (++digits > kMaxCifre) {
-                tooLong = true;
-                break;
-            }
-            value = value * 10 + (c - '0');
-        }
-        if (stop)
-            break;
-        if (tooLong)
-            continue;
-        if (pedal == 1) {
+        if (e.pedale == 1) {
             heard1 = true;
-            pedal1_ = value;
-        } else {
+            pedal1_ = e.valore;
+        } else if (e.pedale == 2) {
             heard2 = true;
-            pedal2_ = value;
+            pedal2_ = e.valore;
         }
     }
     stopped_ = 1;
@@ -183,5 +142,75 @@ void Pedalometro::LettoreTesto()
     pedal1_ = kNessunValore;
     pedal2_ = kNessunValore;
 }
+
+namespace pedali {
+
+Evento CodecBinario::Byte(uint8_t b)
+{
+    Evento e;
+    switch (stato_) {
+    case 0: stato_ = b == 0x10 ? 1 : 0; break;
+    case 1: stato_ = b == 0x20 ? 2 : 0; break;  // a wrong byte is consumed: look for the next 0x10
+    case 2: stato_ = b == 0x30 ? 3 : 0; break;
+    default:
+        nibble_[(stato_ - 3) % 3] = b & 0x0F;
+        if (stato_ == 5 || stato_ == 8) {
+            e.pedale = stato_ == 5 ? 1 : 2;
+            e.valore = nibble_[0] + nibble_[1] * 16 + nibble_[2] * 256;
+        }
+        stato_ = stato_ == 8 ? 0 : stato_ + 1;
+        break;
+    }
+    return e;
+}
+
+Evento CodecTesto::Byte(uint8_t b)
+{
+    Evento e;
+    switch (stato_) {
+    case 0:
+        if (b == 'F' || b == 'f')
+            stato_ = 1;
+        break;
+    case 1:
+        stato_ = (b == '1' || b == '2') ? 2 : 0;
+        pedale_ = b - '0';
+        break;
+    case 2:
+        stato_ = b == '=' ? 3 : 0;
+        valore_ = 0;
+        cifre_ = 0;
+        break;
+    default:
+        if (b >= '0' && b <= '9') {
+            if (++cifre_ > kMaxCifre) {
+                stato_ = 0;  // too long: the frame is dropped
+                break;
+            }
+            valore_ = valore_ * 10 + (b - '0');
+            break;
+        }
+        e.pedale = pedale_;  // the byte that ends the number is consumed
+        e.valore = valore_;
+        stato_ = 0;
+        break;
+    }
+    return e;
+}
+
+Evento CodecTesto::Silenzio()
+{
+    Evento e;
+    if (stato_ == 0) {
+        e.silenzio = true;
+    } else if (stato_ == 3) {
+        e.pedale = pedale_;  // a time-out ends the number
+        e.valore = valore_;
+    }
+    stato_ = 0;
+    return e;
+}
+
+} // namespace pedali
 
 } // namespace vuvived

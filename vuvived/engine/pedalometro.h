@@ -15,10 +15,46 @@
 
 namespace vuvived {
 
+namespace pedali {
+
+// What one byte (or one read time-out) made of the meter's frames.
+struct Evento {
+    int pedale = 0;  // 1 or 2 when a value is complete, else 0
+    int valore = 0;
+    bool silenzio = false;  // text: a time-out while waiting for a frame
+};
+
+// The binary frames, one byte at a time. A time-out breaks a frame being received.
+class CodecBinario {
+public:
+    Evento Byte(uint8_t b);
+    void Silenzio() { stato_ = 0; }
+
+private:
+    int stato_ = 0;  // 0 wait 0x10, 1 wait 0x20, 2 wait 0x30, 3..5 pedal 1, 6..8 pedal 2
+    int nibble_[3] = {};
+};
+
+// The text frames "F<n>=<digits><end>", one byte at a time. A time-out ends a number; a
+// number of more than kMaxCifre digits drops the frame.
+class CodecTesto {
+public:
+    static constexpr int kMaxCifre = 9;
+    Evento Byte(uint8_t b);
+    Evento Silenzio();
+
+private:
+    int stato_ = 0;  // 0 wait 'F', 1 pedal digit, 2 '=', 3 number
+    int pedale_ = 0;
+    int valore_ = 0;
+    int cifre_ = 0;
+};
+
+} // namespace pedali
+
 class Pedalometro {
 public:
     static constexpr int kNessunValore = -10000;
-    static constexpr int kMaxCifre = 9;  // a longer number drops the frame
 
     Pedalometro();
     ~Pedalometro();

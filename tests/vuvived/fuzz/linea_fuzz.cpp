@@ -1,10 +1,12 @@
 // Feeds arbitrary bytes to the plate engine's readers of outside input: the plate
-// electronics' frame and short-reply receivers (as the line delivers them) and the .pnf
-// sample-file parser. A receiver must never store past its buffer nor read past the line;
+// electronics' frame and short-reply receivers (as the line delivers them), the pedal
+// meter's binary and text frames (with and without read time-outs between bytes) and the
+// .pnf sample-file parser. A receiver must never store past its buffer nor read past the line;
 // the parser must refuse a count that does not match the length.
 //
 //   linea_fuzz -runs=200000 [corpus folder]
 #include "engine/campioni.h"
+#include "engine/pedalometro.h"
 #include "engine/vuvivedfreni.h"
 
 #include <cstddef>
@@ -45,6 +47,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         int s = 0;
         if (freni::riceviRisposta(read, drain, a, s) == freni::Esito::Ok)
             check(a >= 0 && a < 128);
+    }
+    for (int pausa : {0, 7}) {
+        pedali::CodecBinario binario;
+        pedali::CodecTesto testo;
+        for (size_t i = 0; i < size; ++i) {
+            if (pausa && i % pausa == 0) {
+                binario.Silenzio();
+                const pedali::Evento e = testo.Silenzio();
+                check(e.valore >= 0 && e.valore <= 999999999);
+            }
+            const pedali::Evento b = binario.Byte(data[i]);
+            check(b.valore >= 0 && b.valore <= 4095);
+            const pedali::Evento t = testo.Byte(data[i]);
+            check(t.pedale == 0 || t.pedale == 1 || t.pedale == 2);
+            check(t.valore >= 0 && t.valore <= 999999999);
+        }
     }
     Campioni c;
     const int m = leggiPnf(data, size, c);
