@@ -9,7 +9,7 @@
 // it after every bounded read and every pause; _Stop also interrupts the plate port's
 // pending read, so a stopped worker ends within one read time-out. Threads are joined,
 // never killed. The caller leaves the stores and the result block alone while a worker
-// runs (the data exports refuse to touch them then).
+// runs: the data exports refuse while it runs and wait for one that was stopped to end.
 
 #include "engine/analisiutente.h"
 #include "engine/campioni.h"

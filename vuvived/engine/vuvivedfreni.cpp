@@ -143,9 +143,7 @@ void VuvivedFreni::Drain()
 {
     const auto start = std::chrono::steady_clock::now();
     int c = 0;
-    while (porta.ReadByte(c)) {
-        if (abort_ && abort_->load())
-            return;
+    while (porta.ReadByte(c)) {  // an interrupted port ends it at once
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kMaxDrainMs))
             return;
     }

@@ -16,7 +16,6 @@
 #include "engine/serialcom.h"
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -92,8 +91,6 @@ public:
     void SetLogging(bool on) { logging_ = on; }
     const std::vector<uint8_t>& Log() const { return log_; }
 
-    // A flag that, once set, ends the drain of a noisy line early (the owner's stop).
-    void SetAbortFlag(const std::atomic<uint8_t>* flag) { abort_ = flag; }
     // Longest drain of a line that never falls silent, ms.
     static constexpr int kMaxDrainMs = 2000;
 
@@ -104,7 +101,6 @@ private:
 
     bool logging_ = false;
     std::vector<uint8_t> log_;
-    const std::atomic<uint8_t>* abort_ = nullptr;
 };
 
 } // namespace vuvived
