@@ -39,6 +39,7 @@ ImpostazioniFrenata_PstrFreniKvr veloci()
     s.nLetturemax = 150;
     s.tdelayAzzeramento = 20;
     s.nTentativiAzzeramento = 2;
+    s.maxerrordt = 1500;  // a loaded machine (sanitizers) may be late; only one test is about it
     return s;
 }
 
@@ -112,7 +113,8 @@ TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
 {
     // A cell that stays silent for its read time-out (500 ms) makes the next sample later
     // than maxerrordt (200 ms).
-    const auto s = veloci();
+    auto s = veloci();
+    s.maxerrordt = 200;
     sim.plates().setProfile(auto_);
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1003}, 3000));
