@@ -22,6 +22,12 @@ void trace(const TracciaPiastre& t, const char* file, const QString& text)
 
 } // namespace
 
+void lisciaRiga(const int32_t* copia, int32_t* riga, int n)
+{
+    for (int i = 1; i <= n - 2; ++i)
+        riga[i] = static_cast<int32_t>((static_cast<int64_t>(copia[i - 1]) + copia[i + 1]) / 2);
+}
+
 int arrotondaDissimmetria(double percentuale)
 {
     if (!(percentuale >= 0) || percentuale > 1e9)

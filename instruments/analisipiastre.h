@@ -12,6 +12,10 @@
 // Trace lines of the analyses: (file name, text). Empty: no trace.
 using TracciaPiastre = std::function<void(const QString& file, const QString& text)>;
 
+// One smoothing round of a curve of n positions: every inner position becomes the mean
+// of its two neighbours in `copia` (halved toward zero); the first and the last stay.
+void lisciaRiga(const int32_t* copia, int32_t* riga, int n);
+
 // Imbalance percentages: the integer part, plus one when the first decimal digit is 6 or
 // more (20.5 gives 20, 20.6 gives 21); for non-negative values.
 int arrotondaDissimmetria(double percentuale);
