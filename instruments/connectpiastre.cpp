@@ -375,6 +375,9 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 if (frenataFinita)
                     log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze);
             }
+        }
+        if (!frenataFinita) {
+            // Still braking, or not yet.
         } else if (stabilita) {
             if (row.t >= static_cast<uint32_t>(std::max(TEMPOSTABILITA, 0))) {
                 for (std::size_t i = 0; i < 4; ++i)

@@ -385,6 +385,9 @@ private:
     bool letturaPiastra(const QString& addr, int hw, int c, double& newton, int& corretto, bool correzioneSempre = false);
     // Plate kilograms of the weight channel `c` at its own board address and input.
     bool chiliPiastra(int c, double& kg, double& kgGrezzi);
+    // One M poll of plate channel `c` (raised to the events as `vuvived`); true when its
+    // block arrived.
+    bool interrogaCanale(int c, quint8 vuvived);
     // Three smoothing rounds of rows 0..ultimaRiga of datiInterpolati.
     void liscia(int ultimaRiga);
     // Copies the M block in `dati` into the channel's datiAcquisiti with the sign rule.

@@ -196,6 +196,35 @@ void TconnectScheda::copiaBlocco(int c)
     }
 }
 
+bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
+{
+    const auto traccia = [this](const QString& t) {
+        if (logFlag)
+            log(kUtilityLog, t);
+    };
+    const QString hw = QString::number(canaliHARDWARE[c]);
+    const QString addr = QString::number(canaliINDIRIZZO[c]);
+    traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
+    delay = 0;
+    DORICEVUTIDATI(vuvived, 0);
+    // The reply fills one position less than a block: the last stays 0, not a leftover.
+    dati.fill(0);
+    const QString esito = move(addr, hw, delays[c], fine[c], dati);
+    bool arrivato = false;
+    if (esito == QLatin1String("OK")) {
+        DORICEVUTIDATI(vuvived, 1);
+        canaleOk[c] = true;
+        traccia(QStringLiteral("Dati canale ") + hw + QStringLiteral(" acquisiti dopo ") + QString::number(delays[c])
+                + QStringLiteral("ms dal synchro e interrotti dopo ") + QString::number(fine[c]) + QStringLiteral(" ms"));
+        copiaBlocco(c);
+        arrivato = true;
+    } else if (esito == QLatin1String("ERRORE")) {
+        traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
+    }
+    platform::clock().wait(0);
+    return arrivato;
+}
+
 bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
 {
     auto& clk = platform::clock();
@@ -247,26 +276,11 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
             if (canaleOk[c] || !canali[c])
                 continue;
             interrogato = true;
-            const QString hw = QString::number(canaliHARDWARE[c]);
-            const QString addr = QString::number(canaliINDIRIZZO[c]);
-            traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
-            delay = 0;
-            DORICEVUTIDATI(static_cast<quint8>(c), 0);
-            dati.fill(0);
-            const QString esito = move(addr, hw, delays[c], fine[c], dati);
-            if (esito == QLatin1String("OK")) {
-                DORICEVUTIDATI(static_cast<quint8>(c), 1);
+            if (interrogaCanale(c, static_cast<quint8>(c))) {
                 ++n;
-                canaleOk[c] = true;
                 if (primo < 0)
                     primo = clk.nowMs();
-                traccia(QStringLiteral("Dati canale ") + hw + QStringLiteral(" acquisiti dopo ") + QString::number(delays[c])
-                        + QStringLiteral("ms dal synchro e interrotti dopo ") + QString::number(fine[c]) + QStringLiteral(" ms"));
-                copiaBlocco(c);
-            } else if (esito == QLatin1String("ERRORE")) {
-                traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
             }
-            clk.wait(0);
         }
         if (fermato() || n > maxCanali || n == kMaxBlocchiAuto || (n == maxCanali && t() >= 1500)
             || (n >= maxCanali - 1 && t() >= 8000) || (n > 0 && t() >= 10000) || dallInizio() >= 180000)
@@ -372,26 +386,11 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
             if (canaleOk[c] || !canali[c])
                 continue;
             interrogato = true;
-            const QString hw = QString::number(canaliHARDWARE[c]);
-            const QString addr = QString::number(canaliINDIRIZZO[c]);
-            traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
-            delay = 0;
-            DORICEVUTIDATI(static_cast<quint8>(p), 0);
-            dati.fill(0);
-            const QString esito = move(addr, hw, delays[c], fine[c], dati);
-            if (esito == QLatin1String("OK")) {
-                DORICEVUTIDATI(static_cast<quint8>(p), 1);
-                canaleOk[c] = true;
+            if (interrogaCanale(c, static_cast<quint8>(p))) {
+                ++n;
                 if (primo < 0)
                     primo = clk.nowMs();
-                traccia(QStringLiteral("Dati canale ") + hw + QStringLiteral(" acquisiti dopo ") + QString::number(delays[c])
-                        + QStringLiteral("ms dal synchro e interrotti dopo ") + QString::number(fine[c]) + QStringLiteral(" ms"));
-                ++n;
-                copiaBlocco(c);
-            } else if (esito == QLatin1String("ERRORE")) {
-                traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
             }
-            clk.wait(0);
         }
         if (stopFlag || n >= maxCanali - 1 || (n > 0 && t() >= 20000) || dallInizio() >= 300000)
             break;

@@ -165,6 +165,22 @@ TEST_F(PlateClock, RunWithoutBrakingSucceedsAfterMaxReadingsWithThresholdsFromTh
     EXPECT_EQ(c->DATAFRENATA[2].p[0], 100);
 }
 
+TEST_F(PlateClock, StableWeightsAfterTheBrakingEndTheRunAndEmptyPlatesCountAsStable)
+{
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 1500;
+    c->TRIGGERFRENO = 10;
+    c->stabilita = true;
+    c->DEVSTANDARD = 5;
+    c->TEMPOSTABILITA = 0;
+    boards.setValues(1, 1000, 500);
+    // The braking starts in cycle 1 (500 > 100) and ends in cycle 2; the 20 stability
+    // samples are cycles 2 to 21.
+    clk.schedule(clk.nowMs() + 2, [this] { boards.setValues(1, 1000, 0); });
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->LETTUREPROVA, 21);
+}
+
 TEST_F(PlateClock, MaxReadingsAboveTheTableAreClamped)
 {
     c->LETTURAASSE = {1};
