@@ -388,6 +388,8 @@ private:
     // One M poll of plate channel `c` (raised to the events as `vuvived`); true when its
     // block arrived.
     bool interrogaCanale(int c, quint8 vuvived);
+    // The multi-plate processing's diagnostic folder "Prova_<n>".
+    void dumpMultipiastre(int n, int campioni);
     // Three smoothing rounds of rows 0..ultimaRiga of datiInterpolati.
     void liscia(int ultimaRiga);
     // Copies the M block in `dati` into the channel's datiAcquisiti with the sign rule.

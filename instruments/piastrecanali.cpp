@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -629,6 +630,46 @@ bool TconnectScheda::elaborazione_dati()
     return true;
 }
 
+void TconnectScheda::dumpMultipiastre(int n, int campioni)
+{
+    // One new folder per processing: the raw blocks, the zeros, the delays and the
+    // converted values.
+    int k = 1;
+    while (QFileInfo::exists(logFolder + QStringLiteral("/Prova_") + QString::number(k)))
+        ++k;
+    const QString cartella = logFolder + QStringLiteral("/Prova_") + QString::number(k);
+    if (!QDir().mkpath(cartella))
+        return;
+    const auto scrivi = [&](const QString& nome, const QStringList& righe) {
+        QFile f(cartella + QLatin1Char('/') + nome);
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        for (const QString& r : righe)
+            f.write((r + QStringLiteral("\r\n")).toLatin1());
+    };
+    for (int r = 1; r <= 2 * n; ++r) {
+        const bool ok = delays[r % 2 == 1 ? r : r - 1] > 0;
+        QStringList righe;
+        for (int w = 1; w <= campioni; ++w)
+            righe << QString::number(ok ? datiAcquisiti[r][w] : 0);
+        scrivi(QStringLiteral("dati_canali_") + QString::number(r) + QStringLiteral(".txt"), righe);
+    }
+    QStringList zeriR, delayR, valori;
+    for (int r = 1; r <= 2 * n; ++r) {
+        zeriR << QString::number(zeriCorretti[r]);
+        delayR << QString::number(delays[r]);
+    }
+    for (int w = 1; w <= campioni; ++w) {
+        QString riga;
+        for (int r = 1; r <= 2 * n; ++r)
+            riga += QLatin1Char(';') + QString::number(arrotonda(valoriFrenataMultivuvived[r][w]));
+        valori << riga;
+    }
+    scrivi(QStringLiteral("valorizero.txt"), zeriR);
+    scrivi(QStringLiteral("valoridelay.txt"), delayR);
+    scriviDump(cartella, QStringLiteral("valoriRilevati_"), QStringLiteral(".txt"), valori);
+}
+
 bool TconnectScheda::elaborazione_dati_multipiastre()
 {
     const auto traccia = [this](const QString& file, const QString& t) {
@@ -666,6 +707,8 @@ bool TconnectScheda::elaborazione_dati_multipiastre()
             valoriFrenataMultivuvived[r + 1][w] = conversioneADC_Chili(grezzoFreno, zeriCorretti[r + 1], QStringLiteral("FORZA")) * kG;
         }
     }
+    if (logFlag)
+        dumpMultipiastre(n, campioni);
     for (int r = 1; r <= 2 * n; ++r)
         for (int w = 1; w <= campioni && w - 1 < kPosizioniInterpolate; ++w)
             datiInterpolati[r][w - 1] = arrotonda(valoriFrenataMultivuvived[r][w]);
@@ -689,6 +732,8 @@ bool TconnectScheda::impostaProvaPiastre(const QString& tipoveicolo, quint8 /*ru
     const bool autoV = tipoveicolo == QLatin1String("AUTO");
     const bool moto = tipoveicolo == QLatin1String("MOTO");
     const bool camion = TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    // The multi-plate acquisition and processing work on the bench's plate count.
+    numpiastre = numTotPiastre;
     imposta(1, 8, true);
     maxCanali = 8;
     if (numTotPiastre == 6) {

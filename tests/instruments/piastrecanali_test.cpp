@@ -109,6 +109,7 @@ TEST(PlateSetUp, ChannelsAndBlockCountByVehicleAndTest)
         EXPECT_FALSE(c.impostaProvaPiastre(k.tipo, 2, static_cast<quint8>(k.ruote), k.monoasse, k.anteriore, false, k.piastre,
                                            "M1", false, k.impianto, k.offset));
         EXPECT_EQ(c.maxCanali, k.maxCanali) << k.name;
+        EXPECT_EQ(c.numpiastre, k.piastre) << k.name;
         const int ultimo = std::max(12, 2 * k.piastre);
         for (int ch = 1; ch <= ultimo; ++ch) {
             const bool atteso = std::find(k.on.begin(), k.on.end(), ch) != k.on.end();
@@ -338,6 +339,22 @@ TEST_F(PlateProcessing, CommonTimeBaseFromTheEarliestStartToTheEarliestEnd)
     EXPECT_EQ(c->datiInterpolati[5][10], 0);
 }
 
+TEST_F(PlateProcessing, MarkerFileWritesTheThreeCurveDumps)
+{
+    QFile marker(cartella + "/azp.psw");
+    ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+    marker.close();
+    canale(1, 120, 2120, [](int w) { return 10 * w; });
+    ASSERT_TRUE(c->elaborazione_dati());
+    ASSERT_TRUE(c->elaborazione_dati());
+    EXPECT_TRUE(testutil::readFile(cartella + "/grafico1.grf").startsWith("1;5;10;0;0;0;0;0;0;0;\r\n2;10;20;"));
+    EXPECT_TRUE(QFile::exists(cartella + "/grafico2.grf"));
+    EXPECT_TRUE(testutil::readFile(cartella + "/grafico_INT1.grf").startsWith("1;5;20;"));
+    EXPECT_TRUE(testutil::readFile(cartella + "/DELAY_2.grf").startsWith("1;120;\r\n2;0;"));
+    EXPECT_TRUE(QFile::exists(cartella + "/ZERO_1.grf"));
+    EXPECT_TRUE(QFile::exists(cartella + "/grafico_average2.grf"));
+}
+
 TEST_F(PlateProcessing, CentralPlatesTakeTheSlotOfAnIdlePlate)
 {
     struct Case {
@@ -398,8 +415,14 @@ TEST_F(PlateProcessing, MultiPlateSpikesAreFilteredAndEveryPositionCleared)
     canale(3, 100, 2100, [](int w) { return w == 1 ? 900 : w == 2 ? 20000 : w == 3 ? 40000 : 0; });
     for (int o = 0; o <= 40; ++o)
         c->datiInterpolati[o][700] = 999;   // left from an earlier, longer run
+    c->logFlag = true;
     ASSERT_TRUE(c->elaborazione_dati_multipiastre());
     EXPECT_EQ(c->numElementiGrafico, 785);
+    // The diagnostic folder of the processing: raw blocks and converted values.
+    const QByteArray grezzi = testutil::readFile(cartella + "/Prova_1/dati_canali_1.txt");
+    EXPECT_TRUE(grezzi.startsWith("900\r\n950\r\n40000\r\n"));
+    EXPECT_EQ(grezzi.count("\r\n"), 399);
+    EXPECT_TRUE(testutil::readFile(cartella + "/Prova_1/valoriRilevati_1.txt").startsWith(";900;0;900;0;"));
     EXPECT_EQ(c->valoriFrenataMultivuvived[1][3], 950);
     EXPECT_EQ(c->valoriFrenataMultivuvived[3][3], 40000);
     EXPECT_EQ(c->datiInterpolati[1][700], 0);
