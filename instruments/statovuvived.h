@@ -12,15 +12,18 @@
 #include "engine/pstrfrenikvr.h"
 
 class TconnectPed;
+// The library's engine, opaque.
+struct VuvivedDll;
 
-// The exports of the plate library the wrappers call.
+// The exports of the plate library the wrappers call, with the library's signatures:
+// _Stop_, _GetNData_, _ReadData_, _Open_ and _AnalisiFrenataByUser_PstrFreniKvr.
 struct EsportazioniVuvived {
-    void (*stop)(void* engine) = nullptr;
-    int (*getNData)(void* engine, int* count) = nullptr;
+    void (*stop)(VuvivedDll* engine) = nullptr;
+    int (*getNData)(VuvivedDll* engine, int* count) = nullptr;
     // Copies recorded sample `index` in the library's own 24-byte layout.
-    void (*readData)(void* engine, int index, CellInfo* destination) = nullptr;
-    int (*open)(void* engine, int platePort, int pedalPort, int pedalMode, int* result) = nullptr;
-    int (*analisi)(void* engine, AnalisiFrenataRec* record, int* result) = nullptr;
+    void (*readData)(VuvivedDll* engine, int index, CellInfo* destination) = nullptr;
+    int (*open)(VuvivedDll* engine, int platePort, int pedalPort, int pedalMode, int* result) = nullptr;
+    int (*analisi)(VuvivedDll* engine, AnalisiFrenataRec* record, int* result) = nullptr;
 };
 
 // The program's 40-byte sample from the library's 24-byte one, field by field (the 16-bit
@@ -42,7 +45,7 @@ public:
     // risultatiAnalisiFrenata (words 4-24 and 27-49; words 0-3, 25 and 26 stay).
     void AnalisiFrenataDll(int modo, int tipoAnalisi, int pesoVeicolo, int asse);
 
-    void* handleVuvived = nullptr;
+    VuvivedDll* handleVuvived = nullptr;
     FunzioniCanali* canaliVuvived = nullptr;
     int esitoVuvived = 0;
     void* risultatiVuvived = nullptr;

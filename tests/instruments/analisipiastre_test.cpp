@@ -230,14 +230,14 @@ CellInfo g_campione{};
 TEST(StatoVuvived, StopOnlyWithAnEngineAndSamplesWidenedFieldByField)
 {
     EsportazioniVuvived e;
-    e.stop = [](void*) { ++g_stop; };
-    e.readData = [](void*, int, CellInfo* d) { *d = g_campione; };
+    e.stop = [](VuvivedDll*) { ++g_stop; };
+    e.readData = [](VuvivedDll*, int, CellInfo* d) { *d = g_campione; };
     StatoVuvived s(e);
     g_stop = 0;
     s.StopDll();
     EXPECT_EQ(g_stop, 0);
     int motore = 0;
-    s.handleVuvived = &motore;
+    s.handleVuvived = reinterpret_cast<VuvivedDll*>(&motore);
     s.StopDll();
     EXPECT_EQ(g_stop, 1);
 
@@ -267,7 +267,7 @@ TEST(StatoVuvived, AnalysisResultsMoveAsTheWordTableSays)
 {
     EsportazioniVuvived e;
     // The library's analysis: every output word k (4..47) holds k, as integer or single.
-    e.analisi = [](void*, AnalisiFrenataRec* r, int* out) {
+    e.analisi = [](VuvivedDll*, AnalisiFrenataRec* r, int* out) {
         auto* w = reinterpret_cast<int32_t*>(r);
         for (int k = 4; k < 48; ++k)
             w[k] = k;
