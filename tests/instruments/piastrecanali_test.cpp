@@ -231,6 +231,20 @@ TEST_F(PlateChannels, NoBlockWaitsToTheOverallLimit)
     EXPECT_LT(clk.nowMs() - t0, 300100);
 }
 
+TEST_F(PlateChannels, TriggersThatAreNeverReachedKeepTheBoardsAnsweringNoData)
+{
+    // Armed triggers on loads that never come: every M answers "no data" to the end.
+    canaliAttivi(2);
+    c->maxCanali = 2;
+    c->triggerPeso = 15;
+    ASSERT_TRUE(c->ImpostazioneTriggerPesoVuvived("1", 1));
+    ASSERT_EQ(c->impostaTrigger("1", "2", "100"), "OK");
+    const qint64 t0 = clk.nowMs();
+    EXPECT_FALSE(c->acquisisciDatiPiastre("1"));
+    EXPECT_EQ(c->messaggioErrore, "TEMPO DI ATTESA OLTRE I LIMITI");
+    EXPECT_GE(clk.nowMs() - t0, 180000);
+}
+
 TEST_F(PlateChannels, EscapeStopsTheAcquisitionAndEmptyRequestsAreRefused)
 {
     canaliAttivi(4);
