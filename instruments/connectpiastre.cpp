@@ -21,7 +21,7 @@ constexpr auto kComLog = "COMPIASTRE.log";
 constexpr auto kErrorLog = "error.log";
 // The shortest polling round of the waits for the vehicle: a round that took less waits
 // idle for the rest, so an empty bench is not polled flat out.
-constexpr qint64 kGiroMinimoMs = 10;
+constexpr qint64 kGiroMinimoMs = 5;
 
 // The library may report from its own threads: the box is shown on the GUI thread with
 // copies of the texts.

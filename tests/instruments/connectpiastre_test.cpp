@@ -283,6 +283,19 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     EXPECT_EQ(c->vuvived.risultatiAnalisiFrenata.forzaFreno[0], r.ForzaMax[0]);
 }
 
+TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)
+{
+    c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
+    c->LETTURAASSE = {1};
+    c->MAXLETTURE = 3;
+    boards.setValues(1, 500, 0);
+    // The front plate answers 1 ms after the start: 300 ms after the arrival at the rear.
+    c->tempo1 = clk.nowMs() + 1 - 300;
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->tempo2 - c->tempo1, 300);
+    EXPECT_NEAR(c->velocitaIngresso, 25.2, 1e-4);
+}
+
 TEST_F(PlateClock, EntrySpeedOfEqualTimesIsMinusOne)
 {
     c->LETTURAASSE = {3};
