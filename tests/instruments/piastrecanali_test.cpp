@@ -175,8 +175,11 @@ TEST_F(PlateChannels, AllBlocksInTheFirstPassEndOneAndAHalfSecondsAfterTheFirst)
     c->maxCanali = 4;
     for (int ch = 1; ch <= 4; ++ch)
         blocco(ch);
+    QList<std::pair<int, int>> eventi;
+    c->ONRicevutiDatiVuvived = [&](TconnectScheda*, quint8& v, quint8& tipo) { eventi.append({v, tipo}); };
     const qint64 t0 = clk.nowMs();
     EXPECT_TRUE(c->acquisisciDatiPiastre("1"));
+    EXPECT_EQ(eventi, (QList<std::pair<int, int>>{{1, 0}, {1, 1}, {2, 0}, {2, 1}, {3, 0}, {3, 1}, {4, 0}, {4, 1}}));
     // Four polls of a few ms, then the wait for the 1500 ms rule.
     EXPECT_GE(clk.nowMs() - t0, 1500);
     EXPECT_LT(clk.nowMs() - t0, 1540);
