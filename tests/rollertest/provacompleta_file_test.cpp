@@ -207,7 +207,9 @@ TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
         confronta(testutil::readFile(archivio + "/" + f), "v100/" + f);
         EXPECT_EQ(referti::comePython(archivio + "/" + f), referti::comeLoader(archivio + "/" + f)) << f.toStdString();
     }
-    EXPECT_EQ(dialoghi.texts(), (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
+    // The messages of the keys reach the test's screen, not a message box.
+    EXPECT_EQ(operatore.messaggi, (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
+    EXPECT_TRUE(dialoghi.texts().isEmpty());
     // Nothing is signed or delivered by this key in protocol 100.
     EXPECT_TRUE(file(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
@@ -225,9 +227,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
         SCOPED_TRACE(targa.toStdString() + " " + protocollo.toStdString());
         programma.VEICOLOINESAME.TARGA = targa;
         programma.PROTOCOLLO = protocollo;
-        dialoghi.clear();
+        operatore.messaggi.clear();
         operatore.premi(2);
-        EXPECT_EQ(dialoghi.texts().size(), 1);
+        EXPECT_EQ(operatore.messaggi.size(), 1);
         EXPECT_EQ(file(cartella), lavoroPrima);
         EXPECT_FALSE(QDir(archivio).exists());
         EXPECT_TRUE(file(uscita).isEmpty());
@@ -240,9 +242,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
     // A key that cannot sign: archived, but nothing delivered; the work copy and the
     // booking stay for the next attempt.
     programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
-    dialoghi.clear();
+    operatore.messaggi.clear();
     operatore.premi(2);
-    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(operatore.messaggi, QStringList{"Impossibile salvare il referto del provafreni"});
     EXPECT_TRUE(file(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
     EXPECT_TRUE(QFile::exists(cartella + "/REFERTO.PFR"));
@@ -251,9 +253,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
 
     // With the key back, the next F2 delivers what the failed one kept.
     programma.PRIVATEKEY = firmatest::chiave().xml;
-    dialoghi.clear();
+    operatore.messaggi.clear();
     operatore.premi(2);
-    EXPECT_TRUE(dialoghi.texts().isEmpty());
+    EXPECT_TRUE(operatore.messaggi.isEmpty());
     EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
     EXPECT_FALSE(QFile::exists(prenotazione));
 }

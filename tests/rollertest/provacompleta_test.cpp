@@ -30,11 +30,15 @@ protected:
         QList<qint64> durate;
         qint64 inizio = -1;
         for (const QString& r : log("tarvisk.log").split("\n")) {
-            const QTime t = QTime::fromString(r.mid(11).section(';', 0, 0), "hh.mm.ss.z");
+            // "hh.nn.ss.z" with the milliseconds written without leading zeros.
+            const QStringList p = r.mid(11).section(';', 0, 0).split('.');
+            if (p.size() != 4)
+                continue;
+            const qint64 t = ((p[0].toInt() * 60 + p[1].toInt()) * 60 + p[2].toInt()) * 1000LL + p[3].toInt();
             if (r.contains("; Esecuzione Frenata"))
-                inizio = t.msecsSinceStartOfDay();
+                inizio = t;
             else if (r.contains("; Fine esecuzione Frenata") && inizio >= 0)
-                durate << t.msecsSinceStartOfDay() - inizio;
+                durate << t - inizio;
         }
         return durate;
     }
