@@ -3,7 +3,9 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
+#include "instruments/connectped.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -645,4 +647,37 @@ TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
         for (const QString& r : log("error.log").split("\n"))
             if (r.contains("riuscito") || r.contains("RAGGIUNT"))
                 std::printf("%s\n", qPrintable(r));
+}
+
+TEST_F(ProvaCompleta, CommandForceBarsShowThePedalMeterWhileBraking)
+{
+    // The pedal meter reads 150 N on its first channel and 90 N on its second while the
+    // driver brakes the front axle to locking: the command-force bars under the live forces
+    // show the pedal (the larger channel on the left; the right one only for a
+    // motorcycle's lever), never a brake force.
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+    TconnectPed pedale;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
+    prova->pedalometroClient = &pedale;
+    meter.setPedals(150, 90);
+    meter.startReadings(20);
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 400));
+    escAlPrimoRiepilogo();
+    prova->esegui();
+    meter.stopReadings();
+
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
+    ASSERT_FALSE(operatore.barraComandoSX.isEmpty());
+    EXPECT_EQ(operatore.barraComandoSX.last(), 150);
+    for (double x : operatore.barraComandoSX)
+        EXPECT_TRUE(x == 0 || x == 150) << x;
+    for (double x : operatore.barraComandoDX)
+        EXPECT_EQ(x, 0);
+    // Set once per change, not once per cycle.
+    EXPECT_LE(operatore.barraComandoSX.size(), 4);
 }

@@ -115,8 +115,10 @@ public:
     void mostraSecondi(const QString&) override {}
     void mostraAvviso(const QString& t) override { avvisi << t; }
     void trasparenzaQuadrante() override {}
-    void AGGIORNA_BARRA_1(double) override {}
-    void AGGIORNA_BARRA_2(double) override {}
+    // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.
+    QList<double> barraComandoSX, barraComandoDX;
+    void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
+    void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
     void AGGIORNA_LANCETTA(int, double) override {}
     void AGGIORNA_INDICATORE(int, double) override {}
     int consenso_proseguire(const QString&, const QString&) override { return 1; }
