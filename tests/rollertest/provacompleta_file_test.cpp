@@ -18,6 +18,7 @@
 #include "rollertest/scrittorereferti.h"
 
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "vehicle/firmafile.h"
 
 #include <QCoreApplication>
@@ -290,3 +291,33 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
 }
 
 } // namespace
+
+// The brake-test, suspension and drift files of a two-axle test carry the start-up time of
+// the test as their start, not the start of a later step's measurement.
+TEST_F(ProvaCompletaFile, ResultFilesCarryTheStartUpTimeOfTheTest)
+{
+    QTime avvio;
+    const auto esce = operatore.suTesto;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        if (!avvio.isValid() && a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI"))
+            avvio = clk.now().time();
+        esce(a, b, c);
+    };
+    provaAuto();
+    ASSERT_TRUE(avvio.isValid());
+    const QString atteso = avvio.toString("hhmmss");
+    // The first braking began well after the start-up.
+    EXPECT_GT(avvio.secsTo(clk.now().time()), 30);
+
+    TDATIREFERTO dati;
+    prova->datiReferto(dati);
+    TSCRITTOREREFERTI scrittore(programma, prova->RISULTATIVEICOLO, dati);
+    const QString dir = testutil::freshDir("inizio");
+    ASSERT_TRUE(scrittore.SALVA_FILE_PFR_200(dir));
+    ASSERT_TRUE(scrittore.SALVA_FILE_SOS_200(dir));
+    ASSERT_TRUE(scrittore.SALVA_FILE_DER_200(dir));
+    const std::pair<const char*, const char*> file[] = {
+        {"REFERTO.PFR", "ProvaFreni"}, {"REFERTO.SOS", "Sospensioni"}, {"REFERTO.DER", "Deriva"}};
+    for (const auto& [nome, sezione] : file)
+        EXPECT_EQ(platform::IniFile(dir + "/" + nome).readString(sezione, "InizioMisura"), atteso) << nome;
+}

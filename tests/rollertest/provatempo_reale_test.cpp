@@ -60,33 +60,16 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
     qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
 
     TconnectScheda scheda;
-    celleProva(scheda);
-    scheda.logFolder = cartella;
-    scheda.logFlag = false;
     TPROGRAMMA programma;
-    programma.cypress = &scheda;
-    programma.EXE_DIR = cartella;
-    programma.TIPOIMPIANTO = QStringLiteral("AUTO");
-    programma.INDIRIZZOBANCO1 = QStringLiteral("1");
-    programma.INDIRIZZOBANCO2 = QStringLiteral("2");
-    programma.INDIRIZZOMOTORI = QStringLiteral("1");
-    programma.BAUDRATE = 115200;
-    programma.CLASSE_BANCO = 1;
+    ServiziBrevi servizi;
+    bancoAuto(programma, servizi, scheda, cartella);
     programma.STAZIONAMENTO = false;
     programma.SOGLIAFORZAPEDALE = 500;
     VEICOLO& v = programma.VEICOLOINESAME;
-    v.NRUOTE = 4;
-    v.NUMASSI = 2;
-    v.CATEGORIA = QStringLiteral("AUTO");
-    v.TIPOVEICOLO = QStringLiteral("LEGGERO");
     v.FRENOSERVIZIO = QStringLiteral("PEDALE");
     v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
     v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
     v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
-    ServiziBrevi servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 5;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CARTELLALAVORO = cartella;
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -154,10 +137,12 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
 
     // The board saw one reading per period at most in the loops of the measurement
     // (parasitic forces and braking, one reading a cycle each).
+    // On a loaded machine a reply may come too late and the client asks again; the board
+    // then takes both requests together, and they count as one reading.
     QList<qint64> letture;
     for (const benchsim::ReceivedRequest& q : line.requests())
         if (q.letter == 'X' && q.address == 1 && q.atMs >= prova.iniziomem
-            && q.atMs <= prova.iniziomem + r.TEMPOFRENATASX)
+            && q.atMs <= prova.iniziomem + r.TEMPOFRENATASX && (letture.isEmpty() || q.atMs - letture.last() > 2))
             letture << q.atMs;
     ASSERT_GT(letture.size(), 100);
     // A reading may move within its cycle by the few milliseconds the cycle's own work
