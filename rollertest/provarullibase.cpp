@@ -271,22 +271,25 @@ void TPROVARULLIBASE::aggiornaSforzoComando(double sx, std::optional<double> dx)
     }
 }
 
+void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,
+                                    void (TVISTAPROVARULLI::*mostra)(int, double), int divisore, double x)
+{
+    // The gauge and its label show the force in whole units of the bench.
+    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
+    if (ultimo == chiave)
+        return;
+    ultimo = chiave;
+    (vista.*mostra)(divisore, x);
+}
+
 void TPROVARULLIBASE::aggiornaIndicatore(int divisore, double x)
 {
-    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
-    if (m_vista.indicatore == chiave)
-        return;
-    m_vista.indicatore = chiave;
-    vista.AGGIORNA_INDICATORE(divisore, x);
+    aggiornaForza(m_vista.indicatore, &TVISTAPROVARULLI::AGGIORNA_INDICATORE, divisore, x);
 }
 
 void TPROVARULLIBASE::aggiornaLancetta(int divisore, double x)
 {
-    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
-    if (m_vista.lancetta == chiave)
-        return;
-    m_vista.lancetta = chiave;
-    vista.AGGIORNA_LANCETTA(divisore, x);
+    aggiornaForza(m_vista.lancetta, &TVISTAPROVARULLI::AGGIORNA_LANCETTA, divisore, x);
 }
 
 void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite)

@@ -390,6 +390,8 @@ private:
     };
     TULTIMAVISTA m_vista;
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3);
+    void aggiornaForza(std::optional<std::pair<int, int>>& ultimo, void (TVISTAPROVARULLI::*mostra)(int, double),
+                       int divisore, double x);
 
     struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;

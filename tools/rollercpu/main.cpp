@@ -169,20 +169,23 @@ public:
     std::vector<Finestra> pesature, frenate;
     std::vector<Frenata> curve;
 
+    // Runs a phase and notes its window.
+    template <typename F>
+    static bool cronometra(std::vector<Finestra>& finestre, F&& fase)
+    {
+        const qint64 da = platform::clock().nowMs();
+        const bool r = fase();
+        finestre.push_back({da, platform::clock().nowMs()});
+        return r;
+    }
+
     bool pesaturaVeicolo() override
     {
-        Finestra f{platform::clock().nowMs(), 0};
-        const bool r = TPROVARULLIBASE::pesaturaVeicolo();
-        f.a = platform::clock().nowMs();
-        pesature.push_back(f);
-        return r;
+        return cronometra(pesature, [this] { return TPROVARULLIBASE::pesaturaVeicolo(); });
     }
     bool frenata() override
     {
-        Finestra f{platform::clock().nowMs(), 0};
-        const bool r = TPROVARULLIBASE::frenata();
-        f.a = platform::clock().nowMs();
-        frenate.push_back(f);
+        const bool r = cronometra(frenate, [this] { return TPROVARULLIBASE::frenata(); });
         Frenata c;
         c.passo = PROVAINCORSO;
         c.inizioFrenata = double(time1 - iniziomem);
