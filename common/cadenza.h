@@ -40,8 +40,9 @@ public:
     bool ciclo(const std::function<bool()>& fine = {});
     // The next cycle begins without waiting (a loop that follows a long pause).
     void riavvia() { m_inizioMs = kMai; }
-    // Cycles begun so far.
+    // Cycles begun so far, and when the current one began (program clock ms).
     quint64 cicli() const { return m_cicli; }
+    qint64 inizioCiclo() const { return m_inizioMs; }
 
 private:
     static constexpr qint64 kMai = std::numeric_limits<qint64>::min();

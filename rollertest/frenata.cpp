@@ -198,7 +198,8 @@ bool TPROVARULLIBASE::frenata()
         }
 
         // The sample (a full store refuses it; the run goes on).
-        const double ms = double(msDaInizio());
+        // Stamped with the start of its cycle, so the samples keep the cycle's spacing.
+        const double ms = double(cadenza.inizioCiclo() - iniziomem);
         if (latoDX) {
             if (!quattro)
                 lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);

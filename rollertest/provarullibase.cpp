@@ -1630,7 +1630,8 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
                               QString::number(3 - (clk().nowMs() - t0) / 1000) + " s");
     };
     prompt();
-    const auto ms = [this] { return static_cast<double>(clk().nowMs() - iniziomem); };
+    // A sample is stamped with the start of its cycle, so the samples keep the cycle's spacing.
+    const auto ms = [this] { return static_cast<double>(cadenza.inizioCiclo() - iniziomem); };
 
     bool risultato = false;
     while (ciclo()) {

@@ -105,14 +105,13 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
     ASSERT_GT(r.TEMPOFRENATASX, 0) << "the run did not stop on slip";
     EXPECT_GT(r.FRENOSX, 1500);
 
-    // The step's curve: samples at least one period apart (1 ms for the clock's grain), the
-    // store far from full.
+    // The step's curve: samples at least one period apart, the store far from full.
     const TLETTUREFRENO& l = prova.lettureFreno;
     const int n = l.indiciLetture(1) - 1;
     ASSERT_GT(n, 50);
     EXPECT_LT(n, CAMPIONIPERSERIE / 2);
     for (int i = 2; i <= n; ++i)
-        ASSERT_GE(l.valore(1, 5, i) - l.valore(1, 5, i - 1), periodo - 1) << "sample " << i;
+        ASSERT_GE(l.valore(1, 5, i) - l.valore(1, 5, i - 1), periodo) << "sample " << i;
 
     // The braking part of it: from the first sample of the braking to the stop, the left
     // force rises (within a cell count) to its peak at the stop.
@@ -145,9 +144,10 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
             && q.atMs <= prova.iniziomem + r.TEMPOFRENATASX && (letture.isEmpty() || q.atMs - letture.last() > 2))
             letture << q.atMs;
     ASSERT_GT(letture.size(), 100);
-    // A reading may move within its cycle by the few milliseconds the cycle's own work
-    // takes; on average the readings are a period apart or more.
-    for (qsizetype i = 1; i < letture.size(); ++i)
-        ASSERT_GE(letture[i] - letture[i - 1], periodo - 5) << "reading " << i;
+    // A reading moves within its cycle by what the cycle's own work takes (a machine that
+    // stalls the program in a cycle brings its next reading close): no three readings fall
+    // within one period, and on average they are a period apart or more.
+    for (qsizetype i = 2; i < letture.size(); ++i)
+        ASSERT_GE(letture[i] - letture[i - 2], periodo - 2) << "reading " << i;
     EXPECT_GE(double(letture.last() - letture.first()) / double(letture.size() - 1), periodo);
 }
