@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <numbers>
 
 
@@ -678,6 +679,8 @@ TEST_F(ProvaCompleta, CommandForceBarsShowThePedalMeterWhileBraking)
         EXPECT_TRUE(x == 0 || x == 150) << x;
     for (double x : operatore.barraComandoDX)
         EXPECT_EQ(x, 0);
-    // Set once per change, not once per cycle.
+    // Set once per change, not once per cycle; so are the prompts of the weighing and the
+    // other loops.
     EXPECT_LE(operatore.barraComandoSX.size(), 4);
+    EXPECT_EQ(std::adjacent_find(operatore.testi.cbegin(), operatore.testi.cend()), operatore.testi.cend());
 }

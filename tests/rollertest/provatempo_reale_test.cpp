@@ -99,6 +99,10 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.testi.join('\n'));
     ASSERT_TRUE(operatore.riepilogo);
 
+    // Prompts repeat every cycle in the loops; the screen got each one only when it changed.
+    EXPECT_EQ(std::adjacent_find(operatore.testi.cbegin(), operatore.testi.cend()), operatore.testi.cend());
+    EXPECT_LT(operatore.testi.size(), 100) << qPrintable(operatore.testi.join('\n'));
+
     const int periodo = prova.cadenza.periodo();
     EXPECT_EQ(periodo, kPeriodoCicloPredefinitoMs);
     const TRISULTATIASSE& r = prova.RISULTATIVEICOLO[1];
