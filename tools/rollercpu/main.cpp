@@ -329,8 +329,15 @@ int main(int argc, char** argv)
     std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
                 "%.2f %%)\n",
                 secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
-    std::printf("  board requests per second: weighing %.1f, braking %.1f\n",
-                richiestePerSecondo(richieste, prova.pesature), richiestePerSecondo(richieste, prova.frenate));
+    // The weighing's reading loop: from its first reading (1 s in) to the stable weight
+    // (3 s before the phase ends, while the mass is shown).
+    std::vector<Finestra> letturePeso;
+    for (const Finestra& f : prova.pesature)
+        if (f.a - f.da > 4000)
+            letturePeso.push_back({f.da + 1000, f.a - 3000});
+    std::printf("  board requests per second: weighing phase %.1f (its reading loop %.1f), braking %.1f\n",
+                richiestePerSecondo(richieste, prova.pesature), richiestePerSecondo(richieste, letturePeso),
+                richiestePerSecondo(richieste, prova.frenate));
     for (const Frenata& c : prova.curve)
         std::printf("  step %d: braking from %.0f ms to its stop at %.0f ms; curve %d samples from %.0f to %.0f ms "
                     "(first braking sample %.0f ms)\n",
