@@ -2,6 +2,7 @@
 
 #include "instruments/connectped.h"
 
+#include "common/cadenza.h"
 #include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -19,9 +20,9 @@ namespace {
 
 constexpr auto kComLog = "COMPIASTRE.log";
 constexpr auto kErrorLog = "error.log";
-// The shortest polling round of the waits for the vehicle: a round that took less waits
-// idle for the rest, so an empty bench is not polled flat out.
-constexpr qint64 kGiroMinimoMs = 5;
+// The pace of the waits for the vehicle: short, as the arrival time gives the entry
+// speed, but an empty bench is not polled flat out.
+constexpr int kPeriodoAttesaMs = 5;
 
 // The library may report from its own threads: the box is shown on the GUI thread with
 // copies of the texts.
@@ -235,12 +236,6 @@ bool TConnectPIASTRE::leggiPiastra(int c)
     return INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(c), QByteArrayLiteral("P")));
 }
 
-void TConnectPIASTRE::completaGiro(qint64 inizioMs)
-{
-    const qint64 resto = inizioMs + kGiroMinimoMs - platform::clock().nowMs();
-    platform::clock().wait(std::max<qint64>(resto, 0), [this] { return STOPLETTURA; });
-}
-
 // ---- the read loop ----
 
 bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
@@ -267,8 +262,8 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
-    while (!sopraTrigger() && !STOPLETTURA) {
-        const qint64 giro = platform::clock().nowMs();
+    TCADENZA cadenza(kPeriodoAttesaMs);
+    while (!sopraTrigger() && cadenza.ciclo([this] { return STOPLETTURA; })) {
         for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
             if (!ATTESAASSE.contains(c))
                 continue;
@@ -282,8 +277,6 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
                 }
             }
         }
-        if (!sopraTrigger())
-            completaGiro(giro);
     }
     const bool ok = sopraTrigger();
     if (ok)
@@ -508,9 +501,8 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
     const platform::Deadline limite(ATTESAMASSIMADISCESA);
     bool inCorso = false;
     qint64 inizio = 0;
-    for (;;) {
-        const qint64 giro = clk.nowMs();
-        clk.wait(0);
+    TCADENZA cadenza(kPeriodoAttesaMs);
+    while (cadenza.ciclo([this] { return STOPLETTURA; })) {
         bool libere = false;
         if (AVVIO_LETTURA_PIASTRE() && !LETTURAASSE.empty()) {
             // Only the plates read in this wait count.
@@ -533,7 +525,6 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
                                                 + QString::number(ATTESAMASSIMADISCESA) + QStringLiteral(" ms"));
             break;
         }
-        completaGiro(giro);
     }
     return true;
 }

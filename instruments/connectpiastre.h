@@ -143,8 +143,6 @@ private:
     void ricevuti(const QByteArray& data);
     // One "P" exchange with plate c; true with PESO and FRENO set.
     bool leggiPiastra(int c);
-    // Waits idle for the rest of a polling round that began at `inizioMs`.
-    void completaGiro(qint64 inizioMs);
     bool inStop() const { return STOPLETTURA; }
     void ricampiona();
 

@@ -8,6 +8,7 @@
 #include "instruments/analisipiastre.h"
 #include "instruments/connectped.h"
 
+#include "common/cadenza.h"
 #include "common/helpers.h"
 #include "platform/clock.h"
 
@@ -26,8 +27,8 @@ namespace {
 
 const QString kUtilityLog = QStringLiteral("utility.log");
 const QString kErrorLog = QStringLiteral("error.log");
-// The shortest pass of a polling loop: a pass that took less waits idle for the rest.
-constexpr qint64 kPassoMinimoMs = 10;
+// The pace of the polling loops over the plate channels.
+constexpr int kPeriodoPassoMs = 10;
 // Positions of a row of datiInterpolati.
 constexpr int kPosizioniInterpolate = 7000;
 // Most blocks one car acquisition takes.
@@ -268,8 +269,9 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     const auto dallInizio = [&] { return clk.nowMs() - time1; };
     const auto fermato = [&] { return stopFlag || STOPATTESA; };
 
+    TCADENZA cadenza(kPeriodoPassoMs);
     for (;;) {
-        const qint64 passo = clk.nowMs();
+        cadenza.ciclo(fermato);
         bool interrogato = false;
         for (const int c : lista) {
             if (fermato())
@@ -295,8 +297,11 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
                 prossima = std::min(prossima, primo + 8000);
             prossima = std::min(prossima, primo + 10000);
         }
-        const qint64 attesa = interrogato ? passo + kPassoMinimoMs - clk.nowMs() : prossima - clk.nowMs();
-        clk.wait(std::max<qint64>(attesa, 0), fermato);
+        // A pass that polled nothing waits for the next rule.
+        if (!interrogato) {
+            clk.wait(std::max<qint64>(prossima - clk.nowMs(), 0), fermato);
+            cadenza.riavvia();
+        }
     }
 
     if (n >= maxCanali - 1)
@@ -379,8 +384,10 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     // The pass visits the positions of the configured channels, no further than the
     // bench's channels and the list itself.
     const int posizioni = std::min<int>(static_cast<int>(lista.size()), 2 * piastre);
+    TCADENZA cadenza(kPeriodoPassoMs);
+    const auto fermato = [this] { return stopFlag; };
     for (;;) {
-        const qint64 passo = clk.nowMs();
+        cadenza.ciclo(fermato);
         bool interrogato = false;
         for (int p = 1; p <= posizioni && !stopFlag; ++p) {
             const int c = lista[static_cast<std::size_t>(p - 1)];
@@ -398,8 +405,10 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
         qint64 prossima = time1 + 300000;
         if (primo >= 0)
             prossima = std::min(prossima, primo + 20000);
-        const qint64 attesa = interrogato ? passo + kPassoMinimoMs - clk.nowMs() : prossima - clk.nowMs();
-        clk.wait(std::max<qint64>(attesa, 0), [this] { return stopFlag; });
+        if (!interrogato) {
+            clk.wait(std::max<qint64>(prossima - clk.nowMs(), 0), fermato);
+            cadenza.riavvia();
+        }
     }
     dati.fill(0);
     if (n >= maxCanali - 1)
@@ -867,8 +876,9 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
     for (int i = 1; i <= numPiastre && i <= 20; ++i)
         if (PiastreInFunzione.contains(i))
             traccia(QStringLiteral("Attesa discesa dalle piattaforme: VuvivedAttiva: ") + QString::number(i));
+    TCADENZA cadenza(kPeriodoPassoMs);
     for (;;) {
-        const qint64 passo = clk.nowMs();
+        cadenza.ciclo([this] { return stopFlag; });
         int libere = 0;
         for (int k = 1; k <= numPiastre && k <= 20; ++k) {
             clk.wait(0);
@@ -895,7 +905,6 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
         clk.wait(0);
         if (stopFlag || clk.nowMs() - inizio > 240000 || libere >= numPiastreAttive)
             break;
-        clk.wait(std::max<qint64>(passo + kPassoMinimoMs - clk.nowMs(), 0), [this] { return stopFlag; });
     }
     return true;
 }
