@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace platform {
 class SerialPort;
@@ -390,6 +391,11 @@ private:
     bool interrogaCanale(int c, quint8 vuvived);
     // The multi-plate processing's diagnostic folder "Prova_<n>".
     void dumpMultipiastre(int n, int campioni);
+    // One pass over (channel, event number) pairs: polls every channel that takes part
+    // and has not delivered, counting the blocks and noting when the first arrived.
+    // Whether any channel was polled.
+    bool passoCanali(const std::vector<std::pair<int, quint8>>& ordine, const std::function<bool()>& fermato,
+                     int& blocchi, qint64& primo);
     // Three smoothing rounds of rows 0..ultimaRiga of datiInterpolati.
     void liscia(int ultimaRiga);
     // Copies the M block in `dati` into the channel's datiAcquisiti with the sign rule.

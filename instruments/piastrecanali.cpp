@@ -227,6 +227,25 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
     return arrivato;
 }
 
+bool TconnectScheda::passoCanali(const std::vector<std::pair<int, quint8>>& ordine, const std::function<bool()>& fermato,
+                                 int& blocchi, qint64& primo)
+{
+    bool interrogato = false;
+    for (const auto& [c, vuvived] : ordine) {
+        if (fermato())
+            break;
+        if (canaleOk[c] || !canali[c])
+            continue;
+        interrogato = true;
+        if (interrogaCanale(c, vuvived)) {
+            ++blocchi;
+            if (primo < 0)
+                primo = platform::clock().nowMs();
+        }
+    }
+    return interrogato;
+}
+
 bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
 {
     auto& clk = platform::clock();
@@ -269,22 +288,14 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     const auto dallInizio = [&] { return clk.nowMs() - time1; };
     const auto fermato = [&] { return stopFlag || STOPATTESA; };
 
+    // The events carry the channel number.
+    std::vector<std::pair<int, quint8>> ordine;
+    for (const int c : lista)
+        ordine.emplace_back(c, static_cast<quint8>(c));
     TCADENZA cadenza(kPeriodoPassoMs);
     for (;;) {
         cadenza.ciclo(fermato);
-        bool interrogato = false;
-        for (const int c : lista) {
-            if (fermato())
-                break;
-            if (canaleOk[c] || !canali[c])
-                continue;
-            interrogato = true;
-            if (interrogaCanale(c, static_cast<quint8>(c))) {
-                ++n;
-                if (primo < 0)
-                    primo = clk.nowMs();
-            }
-        }
+        const bool interrogato = passoCanali(ordine, fermato, n, primo);
         if (fermato() || n > maxCanali || n == kMaxBlocchiAuto || (n == maxCanali && t() >= 1500)
             || (n >= maxCanali - 1 && t() >= 8000) || (n > 0 && t() >= 10000) || dallInizio() >= 180000)
             break;
@@ -384,22 +395,15 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     // The pass visits the positions of the configured channels, no further than the
     // bench's channels and the list itself.
     const int posizioni = std::min<int>(static_cast<int>(lista.size()), 2 * piastre);
+    // The events carry the channel's position in the list.
+    std::vector<std::pair<int, quint8>> ordine;
+    for (int p = 1; p <= posizioni; ++p)
+        ordine.emplace_back(lista[static_cast<std::size_t>(p - 1)], static_cast<quint8>(p));
     TCADENZA cadenza(kPeriodoPassoMs);
     const auto fermato = [this] { return stopFlag; };
     for (;;) {
         cadenza.ciclo(fermato);
-        bool interrogato = false;
-        for (int p = 1; p <= posizioni && !stopFlag; ++p) {
-            const int c = lista[static_cast<std::size_t>(p - 1)];
-            if (canaleOk[c] || !canali[c])
-                continue;
-            interrogato = true;
-            if (interrogaCanale(c, static_cast<quint8>(p))) {
-                ++n;
-                if (primo < 0)
-                    primo = clk.nowMs();
-            }
-        }
+        const bool interrogato = passoCanali(ordine, fermato, n, primo);
         if (stopFlag || n >= maxCanali - 1 || (n > 0 && t() >= 20000) || dallInizio() >= 300000)
             break;
         qint64 prossima = time1 + 300000;
