@@ -195,6 +195,9 @@ public:
     bool DrawIndexPage(DokpCanvas& dc, int page);
     bool DrawPrintPage(DokpCanvas& dc, int page);
     bool DrawPrintIndexPage(DokpCanvas& dc, int page);
+    // One printed page on a printer's surface: at zoom 1, measured at zoom 1 on the
+    // measuring surface, positions in page units; zoom and state are restored.
+    bool DrawPrintedPage(DokpCanvas& dc, int page, bool index);
 
     // The surface text is measured on when printing or zoomed; a screen-compatible one is
     // made on first use when none was given.

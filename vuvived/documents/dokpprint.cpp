@@ -118,14 +118,11 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
     printer.setDocName(QStringLiteral("Test"));
     printer.setCreator(QStringLiteral("Dokpkvr"));
 
-    const double zoom = m_dZoom;
     const int xOrigin = m_xOrigin, yOrigin = m_yOrigin;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    SetZoom(1.0);
     m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
-    m_bPrinting = 1;
     const bool shown = m_progress != nullptr;
     if (shown)
         m_progress->Open("Invio dati al Driver di Stampa in corso...");
@@ -138,10 +135,7 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
         }
         DokpPainterCanvas canvas(&painter, scale);
         canvas.Clear();
-        if (index)
-            DrawPrintIndexPage(canvas, pages[i]);
-        else
-            DrawPrintPage(canvas, pages[i]);
+        DrawPrintedPage(canvas, pages[i], index);
         if (shown && !m_progress->SetProgress(static_cast<int>(i + 1), static_cast<int>(pages.size())))
             break;
     }
@@ -150,8 +144,19 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
         m_progress->Close();
     m_xOrigin = xOrigin;
     m_yOrigin = yOrigin;
-    SetZoom(zoom);
+    return ok;
+}
+
+bool Dokpkvr::DrawPrintedPage(DokpCanvas& dc, int page, bool index)
+{
+    if (m_bBusy)
+        return false;
+    const double zoom = m_dZoom;
+    SetZoom(1.0);
+    m_bPrinting = 1;
+    const bool ok = index ? DrawPrintIndexPage(dc, page) : DrawPrintPage(dc, page);
     m_bPrinting = 0;
+    SetZoom(zoom);
     return ok;
 }
 

@@ -1,0 +1,134 @@
+// Printing: the page selection and order, drawings, and a PDF read back with pdfinfo and
+// pdftotext.
+#include "dokp_fixture.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct OrderCase {
+    const char* range;
+    int flags;
+    int copies;
+    int pages;
+    std::vector<int> printed;
+};
+
+class PrintOrder : public ::testing::TestWithParam<OrderCase> {};
+
+TEST_P(PrintOrder, PagesInOrder)
+{
+    const OrderCase& c = GetParam();
+    DokpPrintJob job;
+    job.range = c.range;
+    job.flags = c.flags;
+    job.copies = c.copies;
+    EXPECT_EQ(dokp::printOrder(job, c.pages), c.printed) << c.range << " flags " << c.flags;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dokp, PrintOrder,
+    ::testing::Values(OrderCase{"", 0x20 | 2, 2, 5, {1, 1, 3, 3, 5, 5}},
+                      OrderCase{"", 0x20 | 0x40 | 2, 2, 5, {1, 3, 5, 1, 3, 5}},
+                      OrderCase{"2-5,7", 0x10 | 3, 1, 10, {2, 3, 4, 5, 7}}, OrderCase{"5-3", 0x10 | 3, 1, 10, {5}},
+                      OrderCase{"0", 0x10 | 3, 1, 10, {}}, OrderCase{"3-", 0x10 | 3, 1, 10, {3}},
+                      OrderCase{"12", 0x10 | 3, 1, 10, {}}, OrderCase{"1-3", 0x10 | 3, 1, 10, {1, 2, 3}},
+                      OrderCase{"1-3", 0x10 | 1, 1, 10, {2}}, OrderCase{"-3", 0x10 | 3, 1, 10, {2, 3}},
+                      OrderCase{"2 x4", 0x10 | 3, 2, 10, {2, 2, 4, 4}},
+                      OrderCase{"9-99999999999", 0x10 | 3, 1, 10, {9, 10}}));
+
+QString run(const QString& program, const QStringList& args)
+{
+    QProcess p;
+    p.start(program, args);
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
+{
+    auto d = fixedDocument();
+    for (int i = 1; i <= 5; ++i)
+        d->Printf("Body of page %d%s", i, i < 5 ? "\f" : "");
+    const QString pdf = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("out.pdf");
+    d->SetPrintOutputFile(CString(pdf.toLocal8Bit().constData()));
+    DokpPrintJob job;
+    job.flags = 0x20 | 2;
+    job.copies = 2;
+    ASSERT_TRUE(d->Print(job));
+    const QString info = run("pdfinfo", {pdf});
+    ASSERT_FALSE(info.isEmpty()) << "pdfinfo is missing";
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+6\\b"))) << info.toStdString();
+    EXPECT_TRUE(info.contains("595")) << info.toStdString();  // A4 width in points
+    const int expected[] = {1, 1, 3, 3, 5, 5};
+    for (int i = 0; i < 6; ++i) {
+        const QString text = run("pdftotext", {"-f", QString::number(i + 1), "-l", QString::number(i + 1), pdf, "-"});
+        EXPECT_TRUE(text.contains(QString("Body of page %1").arg(expected[i]))) << text.toStdString();
+        // The default header carries the page number.
+        EXPECT_TRUE(text.contains(QRegularExpression(QString("(^|\\s)%1(\\s|$)").arg(expected[i])))) << text.toStdString();
+    }
+    // Nothing chosen: nothing printed.
+    job.flags = 0x10 | 3;
+    job.range = "12";
+    EXPECT_FALSE(d->Print(job));
+}
+
+TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
+{
+    struct Case {
+        int width;
+        int flags;
+        const char* label;
+    };
+    for (const Case& c : {Case{1500, 0x80, "Scala 1:10"}, Case{560, 0x80, "Scala 1:50"}, Case{1500, 0, nullptr}}) {
+        SCOPED_TRACE(c.width);
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        d->Append("before\n");
+        d->BeginDrawing(c.flags, 150, c.width, 800, -20000000.f, 1, 0);
+        d->DrawLine(0, 0, 1, 0);
+        d->DrawCircle(0.5f, 0, 0.1f);
+        const float points[][2] = {{0, 0}, {0.5f, 0}, {1, 0}};
+        d->DrawPolyline(points, 3);
+        d->DrawDot(0.2f, 0, 5);
+        d->DrawText(0, 0, "inside");
+        d->EndDrawing();
+        d->Append("after\n");
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(d->DrawPage(dc, 1));
+        std::vector<std::string> texts;
+        for (const auto& t : dc.texts)
+            texts.push_back(t.text);
+        const bool labelled = std::find(texts.begin(), texts.end(), std::string("Scala 1:10")) != texts.end() ||
+                              std::find(texts.begin(), texts.end(), std::string("Scala 1:50")) != texts.end();
+        if (c.label)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), std::string(c.label)), texts.end());
+        else
+            EXPECT_FALSE(labelled);
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("inside")), texts.end());
+        EXPECT_EQ(dc.circles, 2);
+        EXPECT_EQ(dc.polylines, 1);
+        if (c.width == 1500) {
+            // The line from (0, 0) to (1 m, 0) at 1:10 is 1000 units long.
+            bool found = false;
+            for (const auto& l : dc.lines)
+                found |= l.x2 - l.x1 == 1000 || l.x2 - l.x1 == 1440;
+            EXPECT_TRUE(found);
+        }
+        // The text after the drawing lies below the box.
+        int afterY = 0, beforeY = 0;
+        for (const auto& t : dc.texts) {
+            if (t.text == "after")
+                afterY = -t.y;
+            if (t.text == "before")
+                beforeY = -t.y;
+        }
+        EXPECT_GT(afterY - beforeY, 800);
+    }
+}
+
+} // namespace
