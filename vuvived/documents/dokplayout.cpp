@@ -399,6 +399,10 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     int lineW = 0, lineH = 0, runW = 0, runH = 0, partial = 0, seps = 0, words = 0;
     bool inWord = false;
     const bool brokeInTable = m_bBrokeInTable && m_nRowHeight >= 1;
+    // After a page break inside a table the rows go on below the repeated header rows;
+    // set before the leading commands place the next cell, as the page drawing does.
+    if (brokeInTable)
+        m_nRowY = m_y = m_page.nBodyTop + m_nHeaderRowsHeight;
 
     // Leading commands, executed once.
     while (m_nReadPos < len && t[m_nReadPos] == 0) {
@@ -417,14 +421,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         m_nReadPos += n + 1;
     }
-    if (brokeInTable) {
-        if (m_nRowHeight == 0) {
-            if (m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
-                m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;
-        } else {
-            m_nRowY = m_y = m_page.nBodyTop + m_nHeaderRowsHeight;
-        }
-    }
+    if (brokeInTable && m_nRowHeight == 0 && m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
+        m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;  // the table ended before the page's first line
     const int start = m_nReadPos;
     int brk = start;
     finfo S = m_state;
@@ -432,7 +430,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     const pagegeometry pageAtStart = m_page;
     m_x = m_page.nTextLeft;
     m_bBrokeInTable = 0;
-    const bool inTable = m_nRowHeight != 0;
+    auto inTable = [&] { return m_nRowHeight != 0; };
 
     auto pageBreakBefore = [&]() {
         lineEnd = CH_PAGEBREAK;
@@ -476,7 +474,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     auto wrap = [&](bool byCommand) {
         lineEnd = 32;
         const int spaced = ApplySpacing(S, runH);
-        if (m_bLineOnPage && !inTable && (byCommand ? m_y + spaced >= m_page.nBodyBottom : m_y + spaced > m_page.nBodyBottom))
+        if (m_bLineOnPage && !inTable() && (byCommand ? m_y + spaced >= m_page.nBodyBottom : m_y + spaced > m_page.nBodyBottom))
             return pageBreakBefore();
         renderLine(brk, lineW, lineH);
         m_y += ApplySpacing(byCommand ? m_state : S, lineH);
@@ -506,7 +504,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     for (;;) {
         if (pos >= len) {
             // End of the text.
-            if (inTable) {
+            if (inTable()) {
                 lineEnd = 0;
                 return false;
             }
@@ -549,7 +547,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                 continue;
             }
             if (length > 0) {
-                if (word.GetLength() > 0 && !inTable) {
+                if (word.GetLength() > 0 && !inTable()) {
                     if (!flush(m_state))
                         return wrap(true);
                     inWord = true;
@@ -564,7 +562,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             }
             // No command: the byte is a character.
         }
-        if (c == CH_CELLEND && inTable) {
+        if (c == CH_CELLEND && inTable()) {
             lineEnd = 10;
             m_nReadPos = pos + 1;
             const bool empty = word.GetLength() == 0 && words == 0;
@@ -586,6 +584,13 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         if (c == CH_BLOCKEND) {
             lineEnd = 3;
+            if (word.GetLength() > 0 && !inTable()) {  // measured for the height of the line
+                runW = lineW + partial;
+                runH = lineH;
+                MeasureRun(word, dc, m_state, runW, runH);
+                lineW = runW;
+                lineH = runH;
+            }
             renderLine(pos, lineW, lineH);
             m_nReadPos = pos + 1;
             return true;
@@ -597,7 +602,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                 len = pos;
                 continue;
             }
-            if (inTable) {  // fields are stepped over whole inside tables
+            if (inTable()) {  // fields are stepped over whole inside tables
                 pos += wide;
                 continue;
             }
@@ -622,7 +627,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         const bool separator = c == ' ' || c == CH_TAB;
         const bool lineBreak = c == CH_NEWLINE || c == CH_RULE || c == CH_PAGEBREAK;
         if (separator || lineBreak) {
-            if (inTable) {
+            if (inTable()) {
                 ++pos;
                 continue;
             }

@@ -150,6 +150,10 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
                 pos += 2;
                 continue;
             }
+            if (sub == 2 && pos + 5 <= end && t[pos + 4] == CH_PAGEBREAK) {
+                pos += 5;  // a break the layout did not take
+                continue;
+            }
             if ((sub == 2 || sub == 3) && pos + 4 <= TextLength()) {
                 if (sub == 3) {
                     const int page = GetLinkPage(get16(t + pos + 2));

@@ -155,7 +155,7 @@ TEST(DokpLayout, IndexEntriesGetTheirPageRightAlignedWithLeaders)
     d->EnsurePaginated();
     EXPECT_EQ(d->GetLinkPage(42), 2);
     const auto idx = bytesOf(d->GetIndexText());
-    const std::string tail(idx.end() - 18, idx.end());
+    const std::string tail(idx.end() - 17, idx.end());
     EXPECT_EQ(tail, std::string("Chapter\v2\nAnchor\n"));
     FixedMetricCanvas dc;
     d->m_nHeaderHeight = d->m_nFooterHeight = 0;
@@ -201,7 +201,7 @@ TEST(DokpLayout, ScreenZoomAndPrintBreakLinesAlike)
     for (int i = 0; i < 400; ++i)
         text += (i % 7 == 0) ? "longerword " : "w ";
     text += "\n$jc;$d14;centred heading\n$js;$d9;$T400;col\tone\tend\n";
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 6; ++i)
         d->Append(text.c_str());
     d->StartTabella(0, 0, 60, 1, 1, 3, 300, 400, 500);
     for (int i = 0; i < 90; ++i)
@@ -250,7 +250,7 @@ TEST(DokpLayout, MirroredMarginsKeepTheLineBreaks)
     d->m_nHeaderHeight = d->m_nFooterHeight = 0;
     d->m_bMirrorMargins = 1;
     std::string text;
-    for (int i = 0; i < 1200; ++i)
+    for (int i = 0; i < 3000; ++i)
         text += "word ";
     d->Append(text.c_str());
     d->EnsurePaginated();
@@ -258,7 +258,7 @@ TEST(DokpLayout, MirroredMarginsKeepTheLineBreaks)
     FixedMetricCanvas odd, even;
     d->DrawPage(odd, 1);
     d->DrawPage(even, 2);
-    EXPECT_EQ(linesOf(odd).front().size(), linesOf(even)[1].size());
+    EXPECT_EQ(linesOf(odd)[1].size(), linesOf(even)[1].size());
     // The gutter moves to the right on even pages.
     EXPECT_EQ(odd.texts.front().x, 150 + 10);
     EXPECT_EQ(even.texts.front().x, 100 + 10);
@@ -273,7 +273,7 @@ TEST(DokpLayout, HeaderAndFooterBands)
     // The default header: the page number at the right edge above a rule.
     bool number = false;
     for (const auto& t : dc.texts)
-        number |= t.text == "2" && t.x == d->GetPage().nTextRight - 2 - 8 + 10;
+        number |= t.text == "2" && t.x == d->GetPage().nTextRight - 2 - 14 + 10;  // size 8: 29 high, 14 wide
     EXPECT_TRUE(number);
     EXPECT_FALSE(dc.lines.empty());
 
@@ -295,6 +295,7 @@ TEST(DokpLayout, HeaderAndFooterBands)
 TEST(DokpLayout, ACutOffCommandEndsTheText)
 {
     auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
     CBufferkvr& t = d->TargetBuffer();
     for (char c : std::string("text "))
         t += c;
@@ -305,7 +306,7 @@ TEST(DokpLayout, ACutOffCommandEndsTheText)
     EXPECT_EQ(d->GetPages(), 1);
     FixedMetricCanvas dc;
     d->DrawPage(dc, 1);
-    EXPECT_EQ(linesOf(dc).front(), "text");
+    EXPECT_EQ(linesOf(dc).front(), "text ");
 }
 
 } // namespace

@@ -51,7 +51,7 @@ QString run(const QString& program, const QStringList& args)
 
 TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
 {
-    auto d = fixedDocument();
+    auto d = std::make_unique<Dokpkvr>();  // the installed fonts, measured by Qt
     for (int i = 1; i <= 5; ++i)
         d->Printf("Body of page %d%s", i, i < 5 ? "\f" : "");
     const QString pdf = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("out.pdf");
@@ -101,8 +101,11 @@ TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
         FixedMetricCanvas dc;
         ASSERT_TRUE(d->DrawPage(dc, 1));
         std::vector<std::string> texts;
-        for (const auto& t : dc.texts)
+        for (const auto& t : dc.texts) {
             texts.push_back(t.text);
+            if (getenv("DOKP_DEBUG"))
+                printf("%s y %d x %d\n", t.text.c_str(), t.y, t.x);
+        }
         const bool labelled = std::find(texts.begin(), texts.end(), std::string("Scala 1:10")) != texts.end() ||
                               std::find(texts.begin(), texts.end(), std::string("Scala 1:50")) != texts.end();
         if (c.label)

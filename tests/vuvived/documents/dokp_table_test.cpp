@@ -64,6 +64,7 @@ TEST(DokpTables, AThirdCellInATwoColumnRowLeavesTheRowIncomplete)
 TEST(DokpTables, PlacementAndCellsInTheLayout)
 {
     auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
     FixedMetricCanvas dc;
     ASSERT_TRUE(d->StartTabella(5, 0, 50, 8, 2, 2, 300, 200));
     d->Cella("x");
@@ -97,6 +98,10 @@ TEST(DokpTables, HeaderRowsRepeatOnEveryPageTheTableRunsOnto)
     ASSERT_GE(d->GetPages(), 2);
     const auto& records = d->GetPageRecords();
     EXPECT_GE(records[1].nTablePos, 0);
+    if (getenv("DOKP_DEBUG"))
+        for (int i = 0; i < records.GetCount(); ++i)
+            printf("record %d start %d table %d text %.8s\n", i, records[i].nStartPos, records[i].nTablePos,
+                   d->GetText().GetData() + records[i].nStartPos + 6);
     FixedMetricCanvas dc;
     ASSERT_TRUE(d->DrawPage(dc, 2));
     ASSERT_GE(dc.texts.size(), 2u);
@@ -107,8 +112,11 @@ TEST(DokpTables, HeaderRowsRepeatOnEveryPageTheTableRunsOnto)
     for (int p = 1; p <= d->GetPages(); ++p) {
         FixedMetricCanvas page;
         d->DrawPage(page, p);
-        for (const auto& t : page.texts)
+        for (const auto& t : page.texts) {
             rows += t.text.rfind("row", 0) == 0;
+            if (getenv("DOKP_DEBUG"))
+                printf("page %d: %s y %d\n", p, t.text.c_str(), t.y);
+        }
     }
     EXPECT_EQ(rows, 30);
 }
