@@ -67,12 +67,22 @@ DokpPainterCanvas::~DokpPainterCanvas()
         painter_->restore();
 }
 
+const QFontMetricsF& DokpPainterCanvas::Metrics()
+{
+    if (!metrics_ || !(cached_ == font_)) {
+        qfont_ = std::make_unique<QFont>(dokp::qtFont(font_));
+        metrics_ = std::make_unique<QFontMetricsF>(*qfont_);
+        cached_ = font_;
+    }
+    return *metrics_;
+}
+
 bool DokpPainterCanvas::TextExtent(const char* text, int n, int& width, int& height)
 {
     width = height = 0;
     if (n <= 0)
         return true;
-    const QFontMetricsF metrics(dokp::qtFont(font_));
+    const QFontMetricsF& metrics = Metrics();
     width = static_cast<int>(std::lround(metrics.horizontalAdvance(QString::fromLatin1(text, n))));
     height = static_cast<int>(std::lround(metrics.height()));
     return true;
@@ -82,12 +92,12 @@ void DokpPainterCanvas::TextOut(int x, int y, const char* text, int n)
 {
     if (!painter_ || n <= 0)
         return;
-    const QFont font = dokp::qtFont(font_);
-    painter_->setFont(font);
+    const QFontMetricsF& metrics = Metrics();
+    painter_->setFont(*qfont_);
     painter_->setPen(toColour(textColour_));
     double baseline = -y;
     if (align_ == AlignBottom)
-        baseline -= QFontMetricsF(font).descent();
+        baseline -= metrics.descent();
     painter_->drawText(QPointF(x, baseline), QString::fromLatin1(text, n));
 }
 

@@ -12,11 +12,13 @@
 #include "documents/dokpdefs.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class NewCBitmapkvr;
 class QPainter;
 class QFont;
+class QFontMetricsF;
 
 // A logical font: the record the engine asks for; the surface maps it to an installed font.
 struct DokpFont {
@@ -98,6 +100,12 @@ public:
     void Clear() override;
 
 private:
+    // The Qt font and its metrics for the selected font, made again only when it changes.
+    const QFontMetricsF& Metrics();
+
     QPainter* painter_;
     double scale_;
+    std::unique_ptr<QFont> qfont_;
+    std::unique_ptr<QFontMetricsF> metrics_;
+    DokpFont cached_;
 };
