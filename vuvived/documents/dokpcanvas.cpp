@@ -11,6 +11,7 @@
 #include <QPolygonF>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace dokp {
@@ -31,7 +32,7 @@ QFont qtFont(const DokpFont& font)
     const FaceEntry& entry = faceEntry(font.face);
     QFont f;
     f.setFamilies(QStringList{entry.families[0], entry.families[1], entry.families[2]});
-    f.setPixelSize(std::max(1, std::abs(font.height)));
+    f.setPixelSize(std::clamp(std::abs(font.height), 1, 20000));
     f.setWeight(font.weight >= 700 ? QFont::Bold : QFont::Normal);
     f.setItalic(font.italic);
     f.setUnderline(font.underline);

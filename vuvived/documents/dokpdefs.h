@@ -111,6 +111,19 @@ inline float getFloat(const unsigned char* p)
     return f;
 }
 
+// A coordinate computed in floating point, truncated towards zero and kept within
+// +-1e9 (a figure or zoom from a file can be anything); NaN gives 0.
+inline int toCoord(long double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v > 1e9L)
+        return 1000000000;
+    if (v < -1e9L)
+        return -1000000000;
+    return static_cast<int>(v);
+}
+
 // Palette: indices 1 to 16; anything else is black.
 uint32_t paletteColour(int index);  // 0x00BBGGRR like a COLORREF
 inline uint32_t rgb(int r, int g, int b)

@@ -269,8 +269,8 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
         DrawRule(dc, x + width, y, x + width, y + height, frameWidth, frameColour);
         DrawRule(dc, x, y + height, x + width, y + height, frameWidth, frameColour);
     }
-    auto px = [&](float v) { return static_cast<int>(std::trunc((v - minX) * factor + x + left)); };
-    auto py = [&](float v) { return static_cast<int>(std::trunc((maxY - v) * factor + y + top)); };
+    auto px = [&](float v) { return toCoord((v - minX) * factor + x + left); };
+    auto py = [&](float v) { return toCoord((maxY - v) * factor + y + top); };
 
     // Texts are laid out with the box as the page.
     const pagegeometry savedPage = m_page;
@@ -321,7 +321,7 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
             pos += 17;
         } else if (kind == 3 && left_ >= 12) {
             DrawPageCircle(dc, px(getFloat(q + 1)), py(getFloat(q + 5)),
-                           static_cast<int>(std::trunc(getFloat(q + 9) * factor)), penWidth, pen);
+                           toCoord(getFloat(q + 9) * factor), penWidth, pen);
             pos += 13;
         } else if (kind == 4 && left_ >= 4) {
             const int n = get32(q + 1);
@@ -337,7 +337,7 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
             pos += 5 + 8 * n;
         } else if (kind == 5 && left_ >= 12) {
             dc.FilledCircle(LX(px(getFloat(q + 1))), LY(py(getFloat(q + 5))),
-                            static_cast<int>(std::trunc(getFloat(q + 9) * m_dZoom)), pen);
+                            toCoord(getFloat(q + 9) * static_cast<long double>(m_dZoom)), pen);
             pos += 13;
         } else if (kind == 6) {
             pos = m_nDrawingDepth <= 4 ? drawText(pos + 1) : end;

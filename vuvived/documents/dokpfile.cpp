@@ -230,7 +230,13 @@ bool Dokpkvr::Load(CDevice* device)
                            &g.nGutter, &g.nRightIndent, &g.nLeftIndent, &g.nTextLeft, &g.nTextRight, &g.nTypeRight,
                            &g.nTypeLeft, &g.nBodyTop, &g.nBodyBottom})
             *v = static_cast<int32_t>(r.get<unsigned int>());
-        if (r.ok && (!g.HasBody() || g.nWidth > 100000 || g.nHeight > 100000))
+        // Every length of a page lies within a few metres; the derived values must fit.
+        bool sane = g.HasBody();
+        for (int32_t v : {g.nWidth, g.nHeight, g.nLeftMargin, g.nRightMargin, g.nTopMargin, g.nBottomMargin, g.nGutter,
+                          g.nRightIndent, g.nLeftIndent, g.nTextLeft, g.nTextRight, g.nTypeRight, g.nTypeLeft,
+                          g.nBodyTop, g.nBodyBottom})
+            sane = sane && v >= -100000 && v <= 100000;
+        if (r.ok && !sane)
             r.ok = false;
     }
     if (r.ok && !(d.m_bufText.Load(device) && d.m_bufHeader.Load(device) && d.m_bufFooter.Load(device)))

@@ -3,6 +3,7 @@
 
 #include "geometry/newcbitmapkvr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -10,17 +11,17 @@ using namespace dokp;
 
 int Dokpkvr::LX(int x) const
 {
-    return static_cast<int>(std::trunc(x * m_dZoom)) + m_xOrigin;
+    return toCoord(static_cast<long double>(toCoord(x * static_cast<long double>(m_dZoom))) + m_xOrigin);
 }
 
 int Dokpkvr::LY(int y) const
 {
-    return -(static_cast<int>(std::trunc(y * m_dZoom)) + m_yOrigin);
+    return -toCoord(static_cast<long double>(toCoord(y * static_cast<long double>(m_dZoom))) + m_yOrigin);
 }
 
 int Dokpkvr::LL(int l) const
 {
-    return static_cast<int>(std::trunc(l * m_dZoom));
+    return toCoord(l * static_cast<long double>(m_dZoom));
 }
 
 void Dokpkvr::PrepareDc(DokpCanvas& dc)
@@ -30,7 +31,9 @@ void Dokpkvr::PrepareDc(DokpCanvas& dc)
 
 DokpFont Dokpkvr::CreateLayoutFont(const finfo& state) const
 {
-    const int s = state.nScript == 1 ? 2 * state.nSize : state.nSize;
+    // Sizes come from a byte in the compiled text; a file's text state is kept in that range.
+    const int size = std::clamp(state.nSize, 0, 255);
+    const int s = state.nScript == 1 ? 2 * size : size;
     const int h = static_cast<int>(std::trunc(s * 1.83333333L));
     DokpFont f;
     f.height = -h;
@@ -44,7 +47,7 @@ DokpFont Dokpkvr::CreateLayoutFont(const finfo& state) const
 DokpFont Dokpkvr::CreateStateFont(DokpCanvas&, const finfo& state) const
 {
     DokpFont f = CreateLayoutFont(state);
-    f.height = -static_cast<int>(std::trunc(-f.height * m_dZoom));
+    f.height = -toCoord(-f.height * static_cast<long double>(m_dZoom));
     return f;
 }
 
@@ -67,7 +70,7 @@ void Dokpkvr::MeasureRun(const CString& text, DokpCanvas& dc, const finfo& state
         if (!dc.TextExtent(text.Ptr(), text.GetLength(), w, h))
             w = h = 0;
     }
-    width += w + m_nExtraRunWidth;
+    width = toCoord(static_cast<long double>(width) + w + m_nExtraRunWidth);
     height = std::max(height, h);
 }
 
@@ -308,7 +311,7 @@ int Dokpkvr::ExecCommand(bool drawing, DokpCanvas& dc, int pos, finfo& state)
     case CMD_IMAGE:
         return 0;  // an image block: the callers step over it or draw it
     case CMD_SETY: m_y = op16; break;
-    case CMD_MOVEY: m_y += op16; break;
+    case CMD_MOVEY: m_y = toCoord(static_cast<long double>(m_y) + op16); break;
     case CMD_PUSHPOS: push(m_stackPos); break;
     case CMD_POPPOS:
     case CMD_PEEKPOS:

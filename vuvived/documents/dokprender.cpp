@@ -56,7 +56,7 @@ void Dokpkvr::DrawRun(const CString& text, DokpCanvas& dc, const finfo& state, i
         dc.TextOut(LX(m_x), LY(m_y) - eh, text.Ptr(), text.GetLength());
     else
         dc.TextOut(LX(m_x), LY(m_y + h), text.Ptr(), text.GetLength());
-    m_x += (m_bPrinting || m_bZoomed) ? layoutW : deviceW;
+    m_x = toCoord(static_cast<long double>(m_x) + ((m_bPrinting || m_bZoomed) ? layoutW : deviceW));
 }
 
 void Dokpkvr::DrawRunAt(const CString& text, DokpCanvas& dc, const finfo& state, int height, int stop)
@@ -78,8 +78,9 @@ void Dokpkvr::DrawRunAt(const CString& text, DokpCanvas& dc, const finfo& state,
     if (m_bDrawingIndex) {
         const uint32_t colour = paletteColour(state.nColour);
         const int y = LY(m_y + (m_nRowHeight ? m_nRowHeight : height));
-        const int last = static_cast<int>(std::trunc((m_page.nTextRight - 2 - width) * m_dZoom)) + m_xOrigin - 10;
-        for (int x = static_cast<int>(std::trunc(before * m_dZoom)) + m_xOrigin + 10; x < last; x += 10)
+        const int last = LX(m_page.nTextRight - 2 - width) - 10;
+        int dots = 0;
+        for (int x = LX(before) + 10; x < last && dots < 20000; x += 10, ++dots)
             dc.SetPixel(x, y, colour);
     }
     m_x = stop;
@@ -241,11 +242,11 @@ void Dokpkvr::DrawBackground(DokpCanvas& dc)
         return;
     const pagegeometry& g = m_page;
     if (static_cast<double>(g.nHeight) / g.nWidth > static_cast<double>(h) / w) {
-        const int height = static_cast<int>(std::trunc(static_cast<double>(g.nWidth) / w * h));
+        const int height = toCoord(static_cast<long double>(g.nWidth) / w * h);
         const int y = (g.nHeight - height) / 2;
         dc.StretchImage(LX(0), LY(y), LL(g.nWidth), -LL(height), b);
     } else {
-        const int width = static_cast<int>(std::trunc(static_cast<double>(g.nHeight) / h * w));
+        const int width = toCoord(static_cast<long double>(g.nHeight) / h * w);
         const int x = (g.nWidth - width) / 2;
         dc.StretchImage(LX(x), LY(0), LL(width), -LL(g.nHeight), b);
     }
