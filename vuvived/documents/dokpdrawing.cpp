@@ -137,15 +137,14 @@ bool Dokpkvr::SetDrawColour(uint32_t colour)
 
 bool Dokpkvr::DrawText(int x, int y, const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
     *m_pTarget += static_cast<char>(7);
     m_pTarget->AppendInt(x);
     m_pTarget->AppendInt(y);
-    Append(buffer);
+    Append(buffer.c_str());
     *m_pTarget += static_cast<char>(CH_BLOCKEND);
     return true;
 }

@@ -84,6 +84,13 @@ int commandLength(const unsigned char* text, int len, int pos, int version)
 
 using namespace dokp;
 
+std::string dokp::vformat(const char* format, va_list args)
+{
+    char buffer[8196];
+    std::vsnprintf(buffer, sizeof buffer, format ? format : "", args);
+    return buffer;
+}
+
 cmpctfinfo cmpctfinfo::Pack(const finfo& s)
 {
     cmpctfinfo c;
@@ -439,14 +446,13 @@ void Dokpkvr::AppendCompiled(const char* t, int n)
 
 void Dokpkvr::Printf(const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
     if (m_bInDrawing)
         *m_pTarget += static_cast<char>(6);
-    Append(buffer);
+    Append(buffer.c_str());
     if (m_bInDrawing)
         *m_pTarget += static_cast<char>(CH_BLOCKEND);
 }
@@ -637,23 +643,21 @@ void Dokpkvr::AppendVarIndex(int cmd, int withPage, int linkId, bool anchor, con
 
 int Dokpkvr::VoceIndice(int withPage, const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
-    AppendVarIndex(CMD_INDEX, withPage, 0, false, buffer);
+    AppendVarIndex(CMD_INDEX, withPage, 0, false, buffer.c_str());
     return 1;
 }
 
 int Dokpkvr::AncoraIndice(int withPage, int linkId, const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
-    AppendVarIndex(CMD_ANCHOR, withPage, linkId, true, buffer);
+    AppendVarIndex(CMD_ANCHOR, withPage, linkId, true, buffer.c_str());
     return 1;
 }
 

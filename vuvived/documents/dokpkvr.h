@@ -17,6 +17,7 @@
 #include "framework/cstring.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CDevice;
@@ -50,6 +51,8 @@ std::vector<int> rangePages(const char* range, int flags, int n);
 // Executes a command that changes only the text state or the indents (codes 1 to 12, 33,
 // 34); false for any other command. `length` is the command's checked length.
 bool execStateCommand(const unsigned char* text, int length, finfo& state, pagegeometry& page);
+// The text of a printf-style format, cut at 8195 characters.
+std::string vformat(const char* format, __builtin_va_list args);
 } // namespace dokp
 
 class Dokpkvr {
@@ -265,6 +268,7 @@ private:
     void Append16(int v);
     void AppendVarIndex(int cmd, int withPage, int linkId, bool anchor, const char* text);
     int CellImpl(bool fill, uint32_t colour, const char* text);
+    void AppendRowLayout(int code, int rowHeight, const CArray<int>& widths);
     bool TableStartImpl(unsigned char code, int flags, int x, int rowHeight, int ruleColour, int ruleWidth,
                         const CArray<int>& widths);
     void DrawingBounds(float x, float y);
@@ -282,7 +286,8 @@ private:
     void DrawGuides(DokpCanvas& dc);
     void DrawBackground(DokpCanvas& dc);
     void DrawBand(DokpCanvas& dc, const CBufferkvr& text, bool header, int top);
-    void PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled);
+    void PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled, const char* title);
+    void PaginateImpl(DokpCanvas& dc, bool withIndex);
     void ExecTableStart(DokpCanvas& dc, int pos, bool header);
     void ExecCell(bool drawing, DokpCanvas& dc, int pos);
     void ExecEndTable(bool drawing, DokpCanvas& dc);

@@ -749,9 +749,28 @@ cmpctfinfo Dokpkvr::PageRecord() const
     return r;
 }
 
-void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled)
+void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled,
+                           const char* title)
 {
+    // One pass over the text m_pTarget points to, from a reset layout state: the record of
+    // the first page, then one record at every page break.
     const bool main = &records == &m_aPages;
+    ResetLayoutState();
+    m_nReadPos = 0;
+    records.SetSize(0);
+    m_nRowHeight = 0;
+    m_aColWidths.SetSize(0);
+    m_bBrokeInTable = 0;
+    count = 1;
+    m_nCurPage = 1;
+    records.Add(PageRecord());
+    const bool shown = m_bShowProgress && m_progress;
+    if (shown && title)
+        m_progress->Open(title);
+    if (main) {
+        m_stackPos.Clear();
+        m_stackState.Clear();
+    }
     const int length = TextLength();
     int lineEnd = 0;
     while (LayoutLine(dc, lineEnd)) {
@@ -766,112 +785,62 @@ void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t&
         }
         if (cancelled)
             break;
-        if (m_bShowProgress && m_progress && !m_progress->SetProgress(m_nReadPos, length)) {
+        if (shown && !m_progress->SetProgress(m_nReadPos, length)) {
             cancelled = true;
             break;
         }
         if (m_nMaxPages >= 1 && count > m_nMaxPages)
             break;
     }
+    if (shown)
+        m_progress->Close();
 }
 
 void Dokpkvr::Paginate(DokpCanvas& dc)
 {
-    if (m_bBusy)
-        return;
-    const double zoom = m_dZoom;
-    SetZoom(1.0);
-    m_bBusy = 1;
-    m_pTarget = &m_bufText;
-    m_aPages.SetSize(0);
-    m_aLinks.SetSize(0);
-    m_aColWidths.SetSize(0);
-    m_nRowHeight = 0;
-    m_bBrokeInTable = 0;
-    ResetLayoutState();
-
-    m_bufIndex.Release();
-    m_pTarget = &m_bufIndex;
-    ResetLayoutState();
-    for (int k = 0; k < 8; ++k) {
-        PutCommand(CMD_SETTAB);
-        *m_pTarget += static_cast<char>(k);
-        Append16(50 * (k + 1));
-    }
-
-    m_pTarget = &m_bufText;
-    ResetLayoutState();
-    m_bBuildingIndex = 1;
-    m_nPages = 1;
-    m_nCurPage = 1;
-    m_nReadPos = 0;
-    m_aPages.Add(PageRecord());
-    const bool shown = m_bShowProgress && m_progress;
-    if (shown)
-        m_progress->Open("Reimpaginazione e creazione indice in corso...");
-    m_stackPos.Clear();
-    m_stackState.Clear();
-    bool cancelled = false;
-    PaginatePass(dc, m_aPages, m_nPages, cancelled);
-    if (shown)
-        m_progress->Close();
-
-    m_bBuildingIndex = 0;
-    ResetLayoutState();
-    m_nReadPos = 0;
-    m_aIndexPages.SetSize(0);
-    m_nRowHeight = 0;
-    m_aColWidths.SetSize(0);
-    m_bBrokeInTable = 0;
-    m_nIndexPages = 1;
-    m_nCurPage = 1;
-    m_pTarget = &m_bufIndex;
-    m_aIndexPages.Add(PageRecord());
-    PaginatePass(dc, m_aIndexPages, m_nIndexPages, cancelled);
-    if (shown)
-        m_progress->Close();
-
-    m_pTarget = &m_bufText;
-    ResetLayoutState();
-    m_nRowHeight = 0;
-    m_aColWidths.SetSize(0);
-    m_nCurPage = 1;
-    m_stackPos.Clear();
-    m_stackState.Clear();
-    m_bBusy = 0;
-    SetZoom(zoom);
+    PaginateImpl(dc, true);
 }
 
 void Dokpkvr::PaginateText(DokpCanvas& dc)
+{
+    PaginateImpl(dc, false);
+}
+
+void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
 {
     if (m_bBusy)
         return;
     const double zoom = m_dZoom;
     SetZoom(1.0);
     m_bBusy = 1;
-    CBufferkvr* target = m_pTarget;
-    m_aPages.SetSize(0);
-    m_aColWidths.SetSize(0);
-    m_nRowHeight = 0;
-    m_bBrokeInTable = 0;
-    ResetLayoutState();
-    m_bBuildingIndex = 0;
-    m_nPages = 1;
-    m_nCurPage = 1;
-    m_aPages.Add(PageRecord());
-    const bool shown = m_bShowProgress && m_progress;
-    if (shown)
-        m_progress->Open("Reimpaginazione in corso, Attendere...");
-    m_stackPos.Clear();
-    m_stackState.Clear();
+    CBufferkvr* target = withIndex ? &m_bufText : m_pTarget;
     bool cancelled = false;
-    PaginatePass(dc, m_aPages, m_nPages, cancelled);
-    if (shown)
-        m_progress->Close();
+    if (withIndex) {
+        m_aLinks.SetSize(0);
+        m_bufIndex.Release();
+        m_pTarget = &m_bufIndex;
+        for (int k = 0; k < 8; ++k) {
+            PutCommand(CMD_SETTAB);
+            *m_pTarget += static_cast<char>(k);
+            Append16(50 * (k + 1));
+        }
+        m_pTarget = &m_bufText;
+        m_bBuildingIndex = 1;
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione e creazione indice in corso...");
+        m_bBuildingIndex = 0;
+        m_pTarget = &m_bufIndex;
+        PaginatePass(dc, m_aIndexPages, m_nIndexPages, cancelled, nullptr);
+    } else {
+        m_bBuildingIndex = 0;
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione in corso, Attendere...");
+    }
     m_pTarget = target;
     ResetLayoutState();
     m_nRowHeight = 0;
+    m_aColWidths.SetSize(0);
     m_nCurPage = 1;
+    m_stackPos.Clear();
+    m_stackState.Clear();
     m_bBusy = 0;
     SetZoom(zoom);
 }

@@ -91,22 +91,29 @@ int Dokpkvr::CellImpl(bool fill, uint32_t colour, const char* text)
 
 int Dokpkvr::Cella(const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
-    return CellImpl(false, 0, buffer);
+    return CellImpl(false, 0, buffer.c_str());
 }
 
 int Dokpkvr::Cella(uint32_t fill, const char* format, ...)
 {
-    char buffer[8196];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    const std::string buffer = dokp::vformat(format, args);
     va_end(args);
-    return CellImpl(true, fill, buffer);
+    return CellImpl(true, fill, buffer.c_str());
+}
+
+void Dokpkvr::AppendRowLayout(int code, int rowHeight, const CArray<int>& widths)
+{
+    PutCommand(code);
+    *m_pTarget += static_cast<char>(rowHeight);
+    *m_pTarget += static_cast<char>(widths.GetCount());
+    for (int i = 0; i < widths.GetCount(); ++i)
+        Append16(widths[i]);
 }
 
 bool Dokpkvr::ContinueTabella(int rowHeight, const CArray<int>& widths)
@@ -115,11 +122,7 @@ bool Dokpkvr::ContinueTabella(int rowHeight, const CArray<int>& widths)
         return false;
     if (m_nCellsInRow != 0)
         incomplete("ContinueTabella()");
-    PutCommand(CMD_ROW);
-    *m_pTarget += static_cast<char>(rowHeight);
-    *m_pTarget += static_cast<char>(widths.GetCount());
-    for (int i = 0; i < widths.GetCount(); ++i)
-        Append16(widths[i]);
+    AppendRowLayout(CMD_ROW, rowHeight, widths);
     m_nColumns = widths.GetCount();
     m_nCellsInRow = 0;
     m_nRowHeightDef = rowHeight;
@@ -130,11 +133,7 @@ bool Dokpkvr::EndIntestazioneStartTabella(int rowHeight, const CArray<int>& widt
 {
     if (!fits(rowHeight, widths))
         return false;
-    PutCommand(CMD_ENDHDR);
-    *m_pTarget += static_cast<char>(rowHeight);
-    *m_pTarget += static_cast<char>(widths.GetCount());
-    for (int i = 0; i < widths.GetCount(); ++i)
-        Append16(widths[i]);
+    AppendRowLayout(CMD_ENDHDR, rowHeight, widths);
     *m_pTarget += static_cast<char>(CH_BLOCKEND);
     if (m_nCellsInRow != 0)
         incomplete("EndIntestazioneStartTabella()");
