@@ -503,6 +503,38 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
     };
 
+    // A line ended by a new line, a rule line or a page break at pos. A line whose last
+    // word ended before a separator breaks the page after itself when it reaches the body
+    // bottom; one that ends with its word leaves that to the next line.
+    auto endLine = [&](unsigned char c, int pos, bool breakAfter) {
+        if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
+            return pageBreakBefore();
+        lineEnd = c == CH_PAGEBREAK ? 12 : 10;
+        renderLine(pos, runW, runH);
+        m_nReadPos = pos + 1;
+        if (c == CH_PAGEBREAK) {
+            ++m_nLayoutBreaks;
+            m_y = m_page.nBodyTop;
+            m_x = m_page.nTextLeft;
+            m_bLineOnPage = 0;
+            return true;
+        }
+        m_bLineOnPage = 1;
+        const int h = ApplySpacing(S, words == 0 ? EmptyLineHeight(dc, S) : runH);
+        if (c == CH_RULE)
+            ruleAfter(h, words == 0);
+        else
+            m_y += h;
+        if (breakAfter && words > 0 && m_y >= m_page.nBodyBottom) {
+            lineEnd = 12;
+            ++m_nLayoutBreaks;
+            m_y = m_page.nBodyTop;
+            m_x = m_page.nTextLeft;
+            m_bLineOnPage = 0;
+        }
+        return true;
+    };
+
     int pos = start;
     for (;;) {
         if (pos >= len) {
@@ -640,41 +672,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                     inWord = false;
                     runW = std::max(runW, lineW);
                 }
-                if (lineBreak) {
-                    if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
-                        return pageBreakBefore();
-                    lineEnd = c == CH_PAGEBREAK ? 12 : 10;
-                    renderLine(pos, runW, runH);
-                    m_nReadPos = pos + 1;
-                    if (c == CH_PAGEBREAK) {
-                        ++m_nLayoutBreaks;
-                        m_y = m_page.nBodyTop;
-                        m_bLineOnPage = 0;
-                        return true;
-                    }
-                    m_bLineOnPage = 1;
-                    if (words == 0) {
-                        const int h = ApplySpacing(S, EmptyLineHeight(dc, S));
-                        if (c == CH_RULE)
-                            ruleAfter(h, true);
-                        else
-                            m_y += h;
-                        return true;
-                    }
-                    const int h = ApplySpacing(S, runH);
-                    if (c == CH_RULE)
-                        ruleAfter(h, false);
-                    else
-                        m_y += h;
-                    if (m_y >= m_page.nBodyBottom) {
-                        lineEnd = 12;
-                        ++m_nLayoutBreaks;
-                        m_y = m_page.nBodyTop;
-                        m_x = m_page.nTextLeft;
-                        m_bLineOnPage = 0;
-                    }
-                    return true;
-                }
+                if (lineBreak)
+                    return endLine(c, pos, true);
                 if (words > 0 || S.nJustify == 1)
                     word += ' ';
                 ++pos;
@@ -684,27 +683,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                 return wrap(false);
             ++words;
             inWord = false;
-            if (lineBreak) {
-                if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
-                    return pageBreakBefore();
-                lineEnd = c == CH_PAGEBREAK ? 12 : 10;
-                renderLine(pos, runW, runH);
-                m_nReadPos = pos + 1;
-                if (c == CH_PAGEBREAK) {
-                    ++m_nLayoutBreaks;
-                    m_y = m_page.nBodyTop;
-                    m_x = m_page.nTextLeft;
-                    m_bLineOnPage = 0;
-                    return true;
-                }
-                const int h = ApplySpacing(S, runH);
-                if (c == CH_RULE)
-                    ruleAfter(h, false);
-                else
-                    m_y += h;
-                m_bLineOnPage = 1;
-                return true;
-            }
+            if (lineBreak)
+                return endLine(c, pos, false);
             if (c == CH_TAB) {
                 lineW = NextTabStop(m_page.nTextLeft + runW - m_page.nTypeLeft, m_page.nTextRight - m_page.nTypeLeft) +
                         m_page.nTypeLeft - m_page.nTextLeft;
