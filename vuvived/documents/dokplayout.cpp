@@ -203,8 +203,7 @@ void Dokpkvr::ExecTableStart(DokpCanvas& dc, int pos, bool header)
     m_nSavedTextRight = g.nTextRight;
     m_nTableCmdPos = pos;
     m_bInHeader = header ? 1 : 0;
-    if (header)
-        m_bRowOpen = 1;
+    m_bRowOpen = 1;  // the first row of every table gets its top rule
 }
 
 void Dokpkvr::ExecCell(bool drawing, DokpCanvas& dc, int pos)

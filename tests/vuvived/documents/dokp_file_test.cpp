@@ -171,10 +171,14 @@ TEST(DokpFile, AnEmptyDocumentWritesZeroCounts)
 
 TEST(DokpFile, OldVersionsLoadWhatTheyHold)
 {
+    QImage image(16, 16, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(QString::fromStdString(home("back.bmp"))));
     for (int version = 1; version <= 7; ++version) {
         SCOPED_TRACE(version);
         writeAll(home("old.dkp"), oldFile(version).b);
         auto d = fixedDocument();
+        ASSERT_TRUE(d->SetBackground(CString(home("back.bmp").c_str())));
         d->m_nHeaderHeight = 11;
         d->m_nFooterHeight = 22;
         d->m_nUserValue = 5;
@@ -185,6 +189,8 @@ TEST(DokpFile, OldVersionsLoadWhatTheyHold)
         EXPECT_EQ(d->m_nUserValue, version >= 5 ? 77u : 0u);
         EXPECT_EQ(d->m_page.nWidth, version >= 2 ? 1800 : 2000);
         EXPECT_EQ(d->m_nHeaderHeight, version >= 6 ? 50 : 11);
+        EXPECT_EQ(d->m_nFooterHeight, version >= 6 ? 60 : 22);
+        EXPECT_EQ(d->HasBackground(), version < 7);  // version 7 says it has none
         EXPECT_EQ(d->GetLinks().GetCount(), version >= 3 ? 1 : 0);
         EXPECT_EQ(d->GetFormatVersion(), version);
         EXPECT_TRUE(d->GetState().bBold);

@@ -292,6 +292,50 @@ TEST(DokpLayout, HeaderAndFooterBands)
     EXPECT_FALSE(second);
 }
 
+TEST(DokpLayout, AConditionalBreakNeedsItsRoom)
+{
+    // Room left on page 1 after 60 lines of 38: 2570 - 2280 = 290.
+    for (int wanted : {200, 289, 290, 400}) {
+        SCOPED_TRACE(wanted);
+        auto d = fixedDocument();
+        for (int i = 0; i < 60; ++i)
+            d->Append("line\n");
+        CBufferkvr& t = d->TargetBuffer();
+        for (int b : {4, 2, wanted >> 8, wanted & 255, 12})
+            t += static_cast<char>(b);
+        d->Append("kept together\n");
+        d->EnsurePaginated();
+        EXPECT_EQ(d->GetPages(), wanted < 290 ? 1 : 2);
+    }
+}
+
+TEST(DokpLayout, PageNumbersAreBroughtIntoRange)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    d->Append("one\ftwo\fthree");
+    FixedMetricCanvas low, high;
+    ASSERT_TRUE(d->DrawPage(low, 0));
+    ASSERT_TRUE(d->DrawPage(high, 99));
+    EXPECT_EQ(linesOf(low), std::vector<std::string>{"one"});
+    EXPECT_EQ(linesOf(high), std::vector<std::string>{"three"});
+}
+
+TEST(DokpLayout, SuperscriptSitsAtTheTopAndRulesFollowTheirLine)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    d->Append("x$Za;2$Z;\b");
+    FixedMetricCanvas dc;
+    d->DrawPage(dc, 1);
+    ASSERT_EQ(dc.texts.size(), 2u);
+    EXPECT_EQ(dc.texts[0].y, -(200 + 38 + 10));      // baseline at the bottom of the line
+    EXPECT_EQ(dc.texts[1].y, -(200 + 10) - 19);      // one run height below the top, half size
+    EXPECT_EQ(dc.texts[1].font.height, -16);
+    ASSERT_EQ(dc.lines.size(), 1u);                  // the rule under the line
+    EXPECT_EQ(dc.lines[0].y1, -(200 + 3 + 38 + 10));
+}
+
 TEST(DokpLayout, ACutOffCommandEndsTheText)
 {
     auto d = fixedDocument();

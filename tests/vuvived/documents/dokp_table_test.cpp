@@ -85,6 +85,27 @@ TEST(DokpTables, PlacementAndCellsInTheLayout)
     EXPECT_EQ(dc.texts[2].x, d->GetPage().nTextLeft + 10);
 }
 
+TEST(DokpTables, FlagBitThreeDrawsRulesOnlyAroundBlocksOfRows)
+{
+    for (int flags : {0, 8}) {
+        SCOPED_TRACE(flags);
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        ASSERT_TRUE(d->StartTabella(flags, 0, 50, 1, 2, 2, 400, 600));
+        for (int i = 0; i < 6; ++i)
+            d->Cella(dokp::rgb(200, 200, 200), "c%d", i);
+        d->EndTabella();
+        FixedMetricCanvas dc;
+        d->DrawPage(dc, 1);
+        int horizontal = 0, vertical = 0;
+        for (const auto& l : dc.lines)
+            (l.y1 == l.y2 ? horizontal : vertical) += 1;
+        EXPECT_EQ(vertical, 12);  // both edges of every cell
+        EXPECT_EQ(horizontal, flags ? 2 + 1 : 12);  // with it: the first row's tops and the table's bottom
+        EXPECT_EQ(dc.fills, 6);
+    }
+}
+
 TEST(DokpTables, HeaderRowsRepeatOnEveryPageTheTableRunsOnto)
 {
     auto d = fixedDocument();
