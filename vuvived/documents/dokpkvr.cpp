@@ -519,7 +519,7 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
 bool Dokpkvr::AppendTextFile(CString fileName)
 {
     ChFile file;
-    if (!file.OpenReadWrite(kvr::libraryModule(), fileName.c_str()))
+    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))  // read only: a read-only file appends too
         return false;
     FileBufferkvr cache;
     if (!cache.Attach(&file, 10000))
