@@ -30,7 +30,7 @@
 //
 // A page record: style, colour, size (char), text left, text right (uint16), start
 // position (uint32), ten tabs and the 20 spare bytes (20 x uint16), table position
-// (uint32).
+// (uint32). The spare bytes are written as zeros and kept as read.
 #include "documents/dokpkvr.h"
 
 #include "framework/device.h"
@@ -65,8 +65,8 @@ bool writeRecord(Writer& w, const cmpctfinfo& r)
     w(static_cast<unsigned int>(r.nStartPos));
     for (int16_t tab : r.asTabs)
         w(static_cast<unsigned short>(tab));
-    for (int i = 0; i < 20; i += 2)
-        w(static_cast<unsigned short>(r.abSpare[i] | r.abSpare[i + 1] << 8));
+    for (int i = 0; i < 10; ++i)  // the spare bytes are written as zeros
+        w(static_cast<unsigned short>(0));
     w(static_cast<unsigned int>(r.nTablePos));
     return w.ok;
 }

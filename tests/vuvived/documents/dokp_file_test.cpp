@@ -250,3 +250,52 @@ TEST(DokpFile, TruncatedAndInconsistentFilesLeaveTheDocumentAlone)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DokpFile, AFailedWriteIsReported)
+{
+    Dokpkvr d;
+    d.Append("text");
+    ASSERT_TRUE(d.SaveFile(CString(home("ro.dkp").c_str())));
+    ChFile readOnly;
+    ASSERT_TRUE(readOnly.OpenRead(nullptr, home("ro.dkp").c_str()));
+    EXPECT_FALSE(d.Save(&readOnly));
+    EXPECT_FALSE(d.SaveFile(CString(home("missing/folder/x.dkp").c_str())));
+}
+
+TEST(DokpFile, ABusyDocumentRefusesFilesPagesAndPrinting)
+{
+    // The progress dialog dispatches window messages while pagination runs: whatever they
+    // ask of the document is refused until the pass ends.
+    struct Reentrant : DokpProgress {
+        Dokpkvr* doc = nullptr;
+        std::vector<bool> results;
+        void Open(const char*) override {}
+        bool SetProgress(int, int) override
+        {
+            FixedMetricCanvas dc;
+            results.push_back(doc->Save(nullptr));
+            results.push_back(doc->SaveFile(CString(home("busy.dkp").c_str())));
+            results.push_back(doc->LoadFile(CString(home("busy.dkp").c_str())));
+            results.push_back(doc->Repaginate());
+            results.push_back(doc->DrawPage(dc, 1));
+            results.push_back(doc->PrintPage(1, false));
+            return true;
+        }
+        void Close() override {}
+    } progress;
+    auto d = fixedDocument();
+    progress.doc = d.get();
+    d->m_bShowProgress = 1;
+    d->SetProgress(&progress);
+    d->Append("a\fb");
+    d->EnsurePaginated();
+    ASSERT_FALSE(progress.results.empty());
+    for (bool result : progress.results)
+        EXPECT_FALSE(result);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home("busy.dkp"))));
+    EXPECT_EQ(d->GetPages(), 2);
+}
+
+} // namespace
