@@ -3,6 +3,8 @@
 #include "dokp_fixture.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -132,6 +134,69 @@ TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
         }
         EXPECT_GT(afterY - beforeY, 800);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DokpPrint, PagesDrawOnAnImageWithTheInstalledFonts)
+{
+    const QString dir = qEnvironmentVariable("TARVISK_HOME");
+    QImage picture(20, 20, QImage::Format_RGB888);
+    picture.fill(Qt::blue);
+    ASSERT_TRUE(picture.save(dir + "/blue.bmp"));
+    Dokpkvr d;
+    d.m_bShowProgress = 0;
+    d.VoceIndice(1, "Entry\n");
+    d.Append("$bs;Heading$b;\n$c6;red text$c1;\n");
+    ASSERT_TRUE(d.AddImage(1000, 300, 200, 200, 0, (dir + "/blue.bmp").toLocal8Bit().constData()));
+    d.StartTabella(0, 0, 60, 1, 2, 2, 400, 400);
+    d.Cella(dokp::rgb(0, 255, 0), "green");
+    d.Cella("cell");
+    d.EndTabella();
+    d.BeginDrawing(0, 150, 1000, 600, 1.f, 2, dokp::rgb(0, 0, 0));
+    d.DrawCircle(0, 0, 1);
+    d.DrawDot(0.5f, 0.5f, 20);
+    d.BeginPolyline(2);
+    d.PolylinePoint(0, 0);
+    d.PolylinePoint(1, 1);
+    d.EndDrawing();
+    QImage page(2100 / 4, 2970 / 4, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        DokpPainterCanvas canvas(&painter, 0.25);
+        ASSERT_TRUE(d.DrawPage(canvas, 1));
+    }
+    auto count = [&](QRgb colour) {
+        int n = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                n += page.pixel(x, y) == colour;
+        return n;
+    };
+    EXPECT_GT(count(qRgb(0, 0, 255)), 100);   // the image
+    EXPECT_GT(count(qRgb(0, 255, 0)), 100);   // the filled cell
+    int black = 0;  // text, rules, the drawing
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            black += qGray(page.pixel(x, y)) < 80;
+    EXPECT_GT(black, 300);
+    if (qEnvironmentVariableIsSet("DOKP_PICTURE"))
+        page.save(qEnvironmentVariable("DOKP_PICTURE"));
+    QImage index(2100 / 4, 2970 / 4, QImage::Format_RGB32);
+    index.fill(Qt::white);
+    {
+        QPainter painter(&index);
+        DokpPainterCanvas canvas(&painter, 0.25);
+        ASSERT_TRUE(d.DrawIndexPage(canvas, 1));
+    }
+    int dark = 0;
+    for (int y = 0; y < index.height(); ++y)
+        for (int x = 0; x < index.width(); ++x)
+            dark += qGray(index.pixel(x, y)) < 128;
+    EXPECT_GT(dark, 20);
 }
 
 } // namespace
