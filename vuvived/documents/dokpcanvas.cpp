@@ -47,6 +47,24 @@ QFont qtFont(const DokpFont& font)
 
 namespace {
 
+// Document text is Windows-1252: bytes 0x80 to 0x9F are not the Latin-1 controls.
+QString fromAnsi(const char* text, int n)
+{
+    static const char16_t high[32] = {0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,
+                                      0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
+    QString out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 32)
+            continue;  // control bytes take no room and draw nothing
+        out += c >= 0x80 && c < 0xA0 ? QChar(high[c - 0x80]) : QChar(c);
+    }
+    return out;
+}
+
 QColor toColour(uint32_t c)
 {
     return QColor(static_cast<int>(c & 255), static_cast<int>((c >> 8) & 255), static_cast<int>((c >> 16) & 255));
@@ -84,7 +102,7 @@ bool DokpPainterCanvas::TextExtent(const char* text, int n, int& width, int& hei
     if (n <= 0)
         return true;
     const QFontMetricsF& metrics = Metrics();
-    width = static_cast<int>(std::lround(metrics.horizontalAdvance(QString::fromLatin1(text, n))));
+    width = static_cast<int>(std::lround(metrics.horizontalAdvance(fromAnsi(text, n))));
     height = static_cast<int>(std::lround(metrics.height()));
     return true;
 }
@@ -99,7 +117,7 @@ void DokpPainterCanvas::TextOut(int x, int y, const char* text, int n)
     double baseline = -y;
     if (align_ == AlignBottom)
         baseline -= metrics.descent();
-    painter_->drawText(QPointF(x, baseline), QString::fromLatin1(text, n));
+    painter_->drawText(QPointF(x, baseline), fromAnsi(text, n));
 }
 
 void DokpPainterCanvas::Line(int x1, int y1, int x2, int y2, int penWidth, uint32_t colour)

@@ -54,6 +54,7 @@ QString run(const QString& program, const QStringList& args)
 TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
 {
     auto d = std::make_unique<Dokpkvr>();  // the installed fonts, measured by Qt
+    d->Append("Prezzo \x80 5, qualit\xe0\n");  // Windows-1252 text
     for (int i = 1; i <= 5; ++i)
         d->Printf("Body of page %d%s", i, i < 5 ? "\f" : "");
     const QString pdf = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("out.pdf");
@@ -73,6 +74,7 @@ TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
         // The default header carries the page number.
         EXPECT_TRUE(text.contains(QRegularExpression(QString("(^|\\s)%1(\\s|$)").arg(expected[i])))) << text.toStdString();
     }
+    EXPECT_TRUE(run("pdftotext", {"-f", "1", "-l", "1", pdf, "-"}).contains(QString::fromUtf8("Prezzo € 5, qualità")));
     // Nothing chosen: nothing printed.
     job.flags = 0x10 | 3;
     job.range = "12";
