@@ -250,7 +250,6 @@ public:
     finfo m_state;
 
 private:
-    friend struct DokpFileReader;
     template <class... W> static CArray<int> Widths(int columns, W... widths)
     {
         CArray<int> a;
@@ -275,11 +274,9 @@ private:
     void AppendFloat(float v);
     void ShowTerminatorBox(const char* from, int n);
     cmpctfinfo PageRecord() const;
-    void SetStateFromRecord(const cmpctfinfo& record);
     bool Line(DokpCanvas& dc, int& lineEnd, bool render);
     void RenderLine(DokpCanvas& dc, int end, int width, int height, int lineEnd, int words);
     void ApplyStateCommand(int pos, finfo& state);
-    void DrawPending(DokpCanvas& dc, CString& text, const finfo& state, int height, int& rightStop);
     void DrawRun(const CString& text, DokpCanvas& dc, const finfo& state, int height);
     void DrawRunAt(const CString& text, DokpCanvas& dc, const finfo& state, int height, int stop);
     bool DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print);

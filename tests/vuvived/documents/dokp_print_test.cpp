@@ -100,6 +100,7 @@ TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
         d->DrawPolyline(points, 3);
         d->DrawDot(0.2f, 0, 5);
         d->DrawText(0, 0, "inside");
+        d->Printf("ab");  // a short text at the very end of the drawing
         d->EndDrawing();
         d->Append("after\n");
         FixedMetricCanvas dc;
@@ -117,6 +118,7 @@ TEST(DokpDrawing, AFigureThatFitsAtOneToTenIsDrawnAtThatScale)
         else
             EXPECT_FALSE(labelled);
         EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("inside")), texts.end());
+        EXPECT_NE(std::find(texts.begin(), texts.end(), std::string("ab")), texts.end());
         EXPECT_EQ(dc.circles, 2);
         EXPECT_EQ(dc.polylines, 1);
         if (c.width == 1500) {
@@ -199,6 +201,38 @@ TEST(DokpPrint, PagesDrawOnAnImageWithTheInstalledFonts)
         for (int x = 0; x < index.width(); ++x)
             dark += qGray(index.pixel(x, y)) < 128;
     EXPECT_GT(dark, 20);
+}
+
+} // namespace
+
+namespace {
+
+TEST(DokpDrawing, PlacementInTheTextFlow)
+{
+    // Flag 0x10: the text after the drawing starts at the drawing's top line.
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    d->BeginDrawing(0x10, 150, 1000, 800, 1.f, 1, 0);
+    d->DrawLine(0, 0, 1, 1);
+    d->EndDrawing();
+    d->Append("beside\n");
+    FixedMetricCanvas dc;
+    d->DrawPage(dc, 1);
+    ASSERT_EQ(dc.texts.size(), 1u);
+    EXPECT_EQ(dc.texts[0].y, -(200 + 38 + 10));
+
+    // A drawing taller than the room left starts a new page.
+    auto e = fixedDocument();
+    for (int i = 0; i < 60; ++i)
+        e->Append("line\n");
+    e->BeginDrawing(0, 150, 1000, 800, 1.f, 1, 0);
+    e->DrawLine(0, 0, 1, 1);
+    e->EndDrawing();
+    e->EnsurePaginated();
+    EXPECT_EQ(e->GetPages(), 2);
+    FixedMetricCanvas page2;
+    e->DrawPage(page2, 2);
+    EXPECT_GE(page2.lines.size(), 5u);  // the frame and the line
 }
 
 } // namespace
