@@ -403,8 +403,9 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     const bool brokeInTable = m_bBrokeInTable && m_nRowHeight >= 1;
     // After a page break inside a table the rows go on below the repeated header rows;
     // set before the leading commands place the next cell, as the page drawing does.
+    const int headerRows = m_nHeaderRowsHeight;
     if (brokeInTable)
-        m_nRowY = m_y = m_page.nBodyTop + m_nHeaderRowsHeight;
+        m_nRowY = m_y = m_page.nBodyTop + headerRows;
 
     // Leading commands, executed once.
     while (m_nReadPos < len && t[m_nReadPos] == 0) {
@@ -423,8 +424,12 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         m_nReadPos += n + 1;
     }
-    if (brokeInTable && m_nRowHeight == 0 && m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
-        m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;  // the table ended before the page's first line
+    if (brokeInTable && m_nRowHeight == 0) {
+        // The table ended before the page's first line: the page repeats no header rows.
+        m_y -= headerRows;
+        if (m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
+            m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;
+    }
     const int start = m_nReadPos;
     int brk = start;
     finfo S = m_state;
@@ -547,11 +552,12 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             if (word.GetLength() > 0) {
                 if (!flush(m_state))
                     return wrap(false);
+                ++words;
             } else {
                 runW = std::max(runW, lineW);
                 runH = std::max(runH, lineH);
+                words += inWord ? 1 : 0;
             }
-            ++words;
             lineEnd = 0;
             if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
                 return pageBreakBefore();

@@ -85,6 +85,30 @@ TEST(DokpTables, PlacementAndCellsInTheLayout)
     EXPECT_EQ(dc.texts[2].x, d->GetPage().nTextLeft + 10);
 }
 
+TEST(DokpTables, ATableEndingAtAPageBreakLeavesTheNextPageWithoutItsHeader)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    ASSERT_TRUE(d->StartIntestazioneTabella(0, 0, 100, 1, 1, 1, 1000));
+    d->Cella("HEAD");
+    ASSERT_TRUE(d->EndIntestazioneStartTabella(200, 1, 1000));
+    for (int i = 0; i < 12; ++i)  // exactly fills page 1: the page breaks after the last row
+        d->Cella("row%d", i);
+    d->EndTabella();
+    d->Append("after the table\n");
+    d->EnsurePaginated();
+    ASSERT_EQ(d->GetPages(), 2);
+    EXPECT_EQ(d->GetPageRecords()[1].nTablePos, -1);
+    FixedMetricCanvas dc;
+    d->DrawPage(dc, 2);
+    std::string text;
+    for (const auto& t : dc.texts)
+        text += t.text;
+    ASSERT_FALSE(dc.texts.empty());
+    EXPECT_EQ(text, "after the table");
+    EXPECT_EQ(dc.texts[0].y, -(200 + 38 + 10));  // at the top of the body
+}
+
 TEST(DokpTables, FlagBitThreeDrawsRulesOnlyAroundBlocksOfRows)
 {
     for (int flags : {0, 8}) {
