@@ -1,9 +1,11 @@
 // Printing: the page selection and order, drawings, and a PDF read back with pdfinfo and
 // pdftotext.
 #include "dokp_fixture.h"
+#include "../messages.h"
 
 #include <QDir>
 #include <QImage>
+#include <QPrinterInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
@@ -233,6 +235,26 @@ TEST(DokpDrawing, PlacementInTheTextFlow)
     FixedMetricCanvas page2;
     e->DrawPage(page2, 2);
     EXPECT_GE(page2.lines.size(), 5u);  // the frame and the line
+}
+
+} // namespace
+
+namespace {
+
+TEST(DokpPrint, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
+{
+    if (!QPrinterInfo::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "this machine has a default printer";
+    MessageCapture capture;
+    auto d = fixedDocument();
+    d->Append("text");
+    DokpPrintJob job;
+    job.printer = "NoSuchPrinter";
+    EXPECT_FALSE(d->Print(job));
+    const auto messages = capture.messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].caption, "ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL a =   ''NoSuchPrinter  ''");
+    EXPECT_EQ(d->GetZoom(), 1.0);
 }
 
 } // namespace
