@@ -15,6 +15,7 @@
 // | primitives    | rest                     | kind byte and its data                      |
 #include "documents/dokpkvr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -341,11 +342,12 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
         } else if (kind == 6) {
             pos = m_nDrawingDepth <= 4 ? drawText(pos + 1) : end;
         } else if (kind == 7 && left_ >= 8) {
-            const int tx = get32(q + 1), ty = get32(q + 5);
+            // A text's place inside its box: kept within 10 m of the box.
+            const int tx = std::clamp(get32(q + 1), -100000, 100000), ty = std::clamp(get32(q + 5), -100000, 100000);
             const int indent = m_page.nLeftIndent;
             m_page.nLeftIndent = tx;
-            m_page.nTextLeft = m_page.nGutter + m_page.nLeftMargin + tx;
-            m_y = y + ty;
+            m_page.nTextLeft = toCoord(static_cast<long double>(m_page.nGutter) + m_page.nLeftMargin + tx);
+            m_y = toCoord(static_cast<long double>(y) + ty);
             pos = m_nDrawingDepth <= 4 ? drawText(pos + 9) : end;
             m_page.nLeftIndent = indent;
             m_page.nTextLeft = m_page.nGutter + m_page.nLeftMargin + indent;

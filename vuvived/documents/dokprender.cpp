@@ -172,11 +172,8 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
         if (c == CH_TAB || c == CH_RIGHTTAB || c == ' ') {
             drawPending();
             if (chars) {
-                m_x += gap;
-                if (remainder > 0) {
-                    ++m_x;
-                    --remainder;
-                }
+                m_x = toCoord(static_cast<long double>(m_x) + gap + (remainder > 0 ? 1 : 0));
+                remainder -= remainder > 0 ? 1 : 0;
             }
             chars = false;
             const int limit = m_page.nTextRight - m_page.nTypeLeft;
