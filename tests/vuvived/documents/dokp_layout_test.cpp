@@ -336,6 +336,33 @@ TEST(DokpLayout, SuperscriptSitsAtTheTopAndRulesFollowTheirLine)
     EXPECT_EQ(dc.lines[0].y1, -(200 + 3 + 38 + 10));
 }
 
+TEST(DokpLayout, PositionAndStateStacks)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    d->PutCommand(dokp::CMD_PUSHSTATE);
+    d->Append("$L500;$bs;indented\n");
+    d->PutCommand(dokp::CMD_POPSTATE);  // text edges and the whole state back
+    d->Append("back\n");
+    d->PutCommand(dokp::CMD_PUSHPOS);
+    d->Append("one\ntwo\n");
+    d->PutCommand(dokp::CMD_POPPOS);  // y back to before "one"
+    d->Append("over\n");
+    d->PutCommand(dokp::CMD_POPPOS);  // an empty stack changes nothing
+    d->Append("end\n");
+    FixedMetricCanvas dc;
+    ASSERT_TRUE(d->DrawPage(dc, 1));
+    ASSERT_EQ(dc.texts.size(), 6u);
+    const int left = d->GetPage().nTextLeft + 10;
+    EXPECT_EQ(dc.texts[0].x, left + 500);
+    EXPECT_EQ(dc.texts[0].font.weight, 800);
+    EXPECT_EQ(dc.texts[1].x, left);
+    EXPECT_EQ(dc.texts[1].font.weight, 400);
+    EXPECT_EQ(dc.texts[4].text, "over");
+    EXPECT_EQ(dc.texts[4].y, dc.texts[2].y);
+    EXPECT_EQ(dc.texts[5].y, dc.texts[3].y);
+}
+
 TEST(DokpLayout, ACutOffCommandEndsTheText)
 {
     auto d = fixedDocument();
