@@ -4,12 +4,20 @@
 #include "../messages.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPrinterInfo>
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+
+// ThreadSanitizer cannot follow a fork from this process: there the PDF readers are not run.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DOKP_NO_CHILD_PROCESSES 1
+#endif
+#endif
 
 namespace {
 
@@ -65,6 +73,12 @@ TEST(DokpPrint, APdfHoldsTheChosenPagesAsText)
     job.flags = 0x20 | 2;
     job.copies = 2;
     ASSERT_TRUE(d->Print(job));
+#ifdef DOKP_NO_CHILD_PROCESSES
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    GTEST_SKIP() << "the PDF readers run in a build without ThreadSanitizer";
+#endif
     const QString info = run("pdfinfo", {pdf});
     ASSERT_FALSE(info.isEmpty()) << "pdfinfo is missing";
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+6\\b"))) << info.toStdString();
