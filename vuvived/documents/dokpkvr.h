@@ -22,6 +22,7 @@
 
 class CDevice;
 class NewCBitmapkvr;
+class QPrinter;
 
 // The progress dialog the engine shows while it paginates and prints; the window layer's
 // progress dialog stands behind it in the program, tests script it.
@@ -150,6 +151,9 @@ public:
     void SetLogoKind(int kind);
     void DrawHeaderFooter(DokpCanvas& dc);
     void DrawHeader(DokpCanvas& dc);
+    // Sets the printer up: the PDF output file when one is set, else the named printer,
+    // else the default one; false, after a message, when there is none.
+    bool OpenPrinterDC(QPrinter& printer, const char* printerName);
     bool PrintPage(int page, bool index);
     bool Print(DokpPrintJob job);
     // When set, printing writes a PDF file here instead of using a printer.

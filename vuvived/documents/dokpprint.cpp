@@ -90,27 +90,33 @@ std::vector<int> dokp::printOrder(const DokpPrintJob& job, int n)
     return out;
 }
 
-bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName)
+bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
 {
-    QPrinter printer(QPrinter::HighResolution);
     if (m_printOutputFile.GetLength() > 0) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromLocal8Bit(m_printOutputFile.c_str()));
-    } else {
-        if (printerName && *printerName)
-            printer.setPrinterName(QString::fromLocal8Bit(printerName));
-        if (!printer.isValid() || printer.printerName().isEmpty()) {
-            printer.setPrinterName(QPrinterInfo::defaultPrinterName());
-            if (!printer.isValid() || printer.printerName().isEmpty()) {
-                kvr::showMessage(kvr::MessageError,
-                                 (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") +
-                                  "a =   ''" + (printerName ? printerName : "") + "  ''")
-                                     .c_str(),
-                                 "");
-                return false;
-            }
-        }
+        return true;
     }
+    if (printerName && *printerName)
+        printer.setPrinterName(QString::fromLocal8Bit(printerName));
+    if (printer.isValid() && !printer.printerName().isEmpty())
+        return true;
+    printer.setPrinterName(QPrinterInfo::defaultPrinterName());  // the default printer
+    if (printer.isValid() && !printer.printerName().isEmpty())
+        return true;
+    kvr::showMessage(kvr::MessageError,
+                     (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
+                      (printerName ? printerName : "") + "  ''")
+                         .c_str(),
+                     "");
+    return false;
+}
+
+bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OpenPrinterDC(printer, printerName))
+        return false;
     printer.setFullPage(true);
     printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
                                   QString(), QPageSize::ExactMatch));
