@@ -1,110 +1,60 @@
-// Figures of the plate engine against the simulated plate electronics and pedal meter on
-// pseudo-terminals, on the real clock:
-//   - lateness of the service test's samples at dt 10 ms (t[k] - k * dt, histogram);
-//   - CPU share of the worker thread during that test, and of an idle pedal reader;
-//   - latency from _Stop_PstrFreniKvr to notification 1006 (test waiting for the vehicle);
-//   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples.
-//   platebench [samples of the service test]   (default 600)
-#include "benchsim/plateelectronics.h"
+// Figures of the plate side:
+//  - CPU share while the plate acquisition waits on controller boards that answer
+//    "no data", and while the climb waits on an empty plate bench (real clock, the
+//    simulated boards on pseudo-terminals in this same process: the share covers both);
+//  - read-loop cycles per second over a pseudo-terminal with four plate boards;
+//  - time of the processing of 12 channels x 798 samples, of the peak analysis on 800
+//    rows and of the truck analysis on 10 x 790 rows.
+//   platebench [seconds of each CPU measurement]   (default 3)
+#include "instruments/analisipiastre.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/schedepiastre.h"
 #include "benchsim/serialdevice.h"
-#include "benchsim/vuvivedpedal.h"
-#include "engine/pedalometro.h"
-#include "engine/pstrfrenikvr.h"
-#include "engine/pstrnotify.h"
-#include "engine/vuvivedfreni.h"
+#include "platform/serialport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
-#include <QThread>
+#include <QTimer>
 
-#include <algorithm>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <ctime>
-#include <dirent.h>
-#include <fstream>
-#include <functional>
-#include <map>
-#include <sstream>
-#include <string>
-#include <thread>
-#include <unistd.h>
-#include <vector>
+#include <memory>
 
 namespace {
 
-class Finestra : public QObject {
-public:
-    bool event(QEvent* e) override
-    {
-        if (e->type() != PstrNotifyEvent::eventType())
-            return QObject::event(e);
-        codes.push_back(static_cast<PstrNotifyEvent*>(e)->code());
-        when.push_back(std::chrono::steady_clock::now());
-        return true;
-    }
-    bool waitFor(int code, int ms, const std::function<void()>& each = {})
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (std::find(codes.begin(), codes.end(), code) != codes.end())
-                return true;
-            if (each)
-                each();
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-        return false;
-    }
-    std::vector<int> codes;
-    std::vector<std::chrono::steady_clock::time_point> when;
-};
-
-// CPU seconds of the process's threads with the given name.
-double cpuOfThreads(const std::string& name)
+double cpuSeconds()
 {
-    double total = 0;
-    DIR* d = opendir("/proc/self/task");
-    if (!d)
-        return 0;
-    const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    while (dirent* e = readdir(d)) {
-        if (e->d_name[0] == '.')
-            continue;
-        const std::string base = std::string("/proc/self/task/") + e->d_name;
-        std::ifstream comm(base + "/comm");
-        std::string n;
-        std::getline(comm, n);
-        if (n != name)
-            continue;
-        std::ifstream stat(base + "/stat");
-        std::string line;
-        std::getline(stat, line);
-        const auto close = line.rfind(')');
-        std::istringstream rest(line.substr(close + 2));
-        std::string field;
-        std::vector<std::string> f;
-        while (rest >> field)
-            f.push_back(field);
-        if (f.size() > 12)
-            total += (std::stod(f[11]) + std::stod(f[12])) / tick;
-    }
-    closedir(d);
-    return total;
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
 }
 
-void pump(int ms)
+template <typename F>
+void cpuShare(const char* what, F&& f)
+{
+    QElapsedTimer wall;
+    const double cpu0 = cpuSeconds();
+    wall.start();
+    f();
+    const double cpu = cpuSeconds() - cpu0;
+    const double elapsed = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    std::printf("%s: wall %.2f s, cpu %.3f s, %.1f %% of a core\n", what, elapsed, cpu, 100.0 * cpu / elapsed);
+}
+
+template <typename F>
+double microseconds(int repeat, F&& f)
 {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < ms) {
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    for (int i = 0; i < repeat; ++i)
+        f();
+    return static_cast<double>(t.nsecsElapsed()) / 1e3 / repeat;
 }
 
 } // namespace
@@ -112,135 +62,123 @@ void pump(int ms)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const int campioni = argc > 1 ? std::max(100, std::atoi(argv[1])) : 600;
-    QTemporaryDir folder;
-    QDir::setCurrent(folder.path());
-    _Inizializza_PstrFreniKvr(nullptr);
+    const int secondi = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    QTemporaryDir tmp;
+    qputenv("TARVISK_HOME", tmp.path().toLocal8Bit());
 
-    benchsim::PlateElectronics plates;
-    benchsim::VuvivedPedal pedal;
-    benchsim::PtyLine platesLine(plates);
-    benchsim::PtyLine pedalLine(pedal);
-    const QByteArray map = ("COM3=" + platesLine.devicePath() + ",COM4=" + pedalLine.devicePath()).toLocal8Bit();
-    _SetPortMap_PstrFreniKvr(map.constData());
+    // Acquisition on controller boards that keep answering "no data".
     {
-        vuvived::VuvivedFreni f;
-        f.porta.SaveToFile("Piastre.set");
-        vuvived::Pedalometro p;
-        p.porta.SaveToFile("Pedalometro.set");
-    }
-
-    // 1. The service test: vehicle on the plates at once, a braking held for the run.
-    const int durata = campioni * 10;
-    plates.setProfile([durata](int cell, qint64 ms) {
-        const int peso = cell >= 3 ? 3000 : (ms >= 300 ? 4000 : 0);
-        const int freno = ms >= 400 && ms < durata + 300 ? 1500 : 0;
-        return std::pair<int, int>{peso, freno};
-    });
-    pedal.setDialect(benchsim::VuvivedPedal::Dialect::Binary);
-    pedal.setPedals(100, 0);
-    pedal.startReadings(20);
-    VuvivedDll* e = nullptr;
-    _Allocate_PstrFreniKvr(&e);
-    int mask = 0;
-    _Open_PstrFreniKvr(e, 3, 4, 1, &mask);
-    ImpostazioniFrenata_PstrFreniKvr s{};
-    _ImpostazioniToDefault_PstrFreniKvr(&s);
-    s.nLetturemin = campioni;
-    s.nLetturemax = campioni;
-    s.nTentativiAzzeramento = 1;
-    Finestra finestra;
-    QElapsedTimer wall;
-    wall.start();
-    _StartProva_PstrFreniKvr(e, &finestra, &s);
-    // The worker's CPU, read while it runs (an ended thread leaves /proc).
-    double cpuLavoro = 0;
-    QElapsedTimer letto;
-    letto.start();
-    const auto misura = [&] {
-        if (letto.elapsed() >= 50) {
-            cpuLavoro = std::max(cpuLavoro, cpuOfThreads("vuvived-lavoro"));
-            letto.restart();
+        benchsim::ControllerBoardLine line;
+        benchsim::PtyLine pty{line};
+        auto& board = line.addBoard(1);
+        board.config().replyDelayMs = 2;
+        for (int i = 1; i <= 4; ++i)
+            board.setBlock('M', i, benchsim::SampleBlock{});
+        qputenv("TARVISK_PORTS", ("COM4=" + pty.devicePath()).toLocal8Bit());
+        TconnectScheda c;
+        c.logFlag = false;
+        c.logFolder = tmp.path();
+        c.settaCom(115200, QStringLiteral("\\\\.\\COM4"));
+        c.connettiSeriale();
+        for (int ch = 1; ch <= 40; ++ch) {
+            c.canaliHARDWARE[ch] = ch <= 4 ? ch : -1;
+            c.canaliINDIRIZZO[ch] = 1;
+            c.canali[ch] = ch <= 4;
         }
-    };
-    if (!finestra.waitFor(1004, durata + 10000, misura)) {
-        std::printf("the service test did not complete (notifications:");
-        for (int c : finestra.codes)
-            std::printf(" %d", c);
-        std::printf(")\n");
-        return 1;
+        c.maxCanali = 4;
+        c.TIMEOUT = 500;
+        QTimer::singleShot(secondi * 1000, [&c] { c.stopFlag = true; });
+        cpuShare("acquisition waiting on \"no data\" (4 channels)", [&] { c.acquisisciDatiPiastre("1"); });
     }
-    const double wallS = wall.nsecsElapsed() / 1e9;
-    int n = 0;
-    CellInfo* dati = nullptr;
-    _GetCellInfo_PstrFreniKvr(e, &n, &dati);
-    std::map<int, int> istogramma;
-    int peggiore = 0;
-    for (int k = 0; k < n; ++k) {
-        const int ritardo = static_cast<int>(dati[k].t) - k * s.dt;
-        peggiore = std::max(peggiore, ritardo);
-        istogramma[std::min(ritardo, 10)]++;
-    }
-    std::printf("service test: %d samples at dt %d ms, mask %d\n", n, s.dt, mask);
-    std::printf("  lateness t[k] - k*dt (ms): ");
-    for (auto [ms, count] : istogramma)
-        std::printf("%s%d: %d  ", ms == 10 ? ">=" : "", ms, count);
-    std::printf("\n  worst lateness %d ms\n", peggiore);
-    std::printf("  worker CPU %.2f s over %.2f s wall (%.1f %% of a core)\n", cpuLavoro, wallS,
-                100.0 * cpuLavoro / wallS);
 
-    // 2. The idle pedal reader: a text meter that stays silent.
+    // The climb on an empty plate bench, and the read loop with four boards.
     {
-        pedal.stopReadings();
-        vuvived::Pedalometro idle;
-        idle.Apri(4);
-        const double c0 = cpuOfThreads("vuvived-pedali");
-        idle.Avvia(1);
-        pump(3000);
-        const double c1 = cpuOfThreads("vuvived-pedali");
-        idle.Chiudi();
-        std::printf("idle pedal reader: %.3f s CPU over 3 s (%.2f %% of a core)\n", c1 - c0, 100.0 * (c1 - c0) / 3.0);
+        benchsim::PlateBoards boards;
+        benchsim::PtyLine pty{boards};
+        boards.setReplyDelay(0);
+        qputenv("TARVISK_PORTS", ("COM9=" + pty.devicePath()).toLocal8Bit());
+        TConnectPIASTRE c;
+        c.logFolder = tmp.path();
+        c.OPENCOM(QStringLiteral("COM9"));
+        QTimer::singleShot(secondi * 1000, [&c] { c.STOPLETTURA = true; });
+        cpuShare("climb waiting on an empty bench", [&] { c.SALITA_VUVIVED("AUTO"); });
+
+        c.STOPLETTURA = false;
+        c.LETTURAASSE = {1, 2, 3, 4};
+        c.MAXLETTURE = 1500;
+        QElapsedTimer t;
+        t.start();
+        c.AVVIO_LETTURA_FRENATA();
+        const double s = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        std::printf("read loop over a pseudo-terminal, four boards: %d cycles in %.2f s, %.0f cycles/s\n",
+                    c.LETTUREPROVA, s, c.LETTUREPROVA / s);
     }
 
-    // 3. _Stop -> 1006 while the test waits for the vehicle.
-    plates.setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
-    std::vector<double> latenze;
-    for (int i = 0; i < 20; ++i) {
-        Finestra f;
-        _StartProva_PstrFreniKvr(e, &f, &s);
-        if (!f.waitFor(1008, 3000))
-            continue;
-        pump(30);
-        const auto t0 = std::chrono::steady_clock::now();
-        _Stop_PstrFreniKvr(e);
-        if (!f.waitFor(1006, 3000))
-            continue;
-        const auto it = std::find(f.codes.begin(), f.codes.end(), 1006);
-        latenze.push_back(std::chrono::duration<double, std::milli>(f.when[static_cast<size_t>(it - f.codes.begin())] - t0).count());
-    }
-    std::sort(latenze.begin(), latenze.end());
-    if (!latenze.empty())
-        std::printf("_Stop -> 1006 (%zu runs): min %.2f ms, median %.2f ms, max %.2f ms\n", latenze.size(),
-                    latenze.front(), latenze[latenze.size() / 2], latenze.back());
-
-    // 4. The analysis by user method on 5000 samples.
-    const int m = 5000;
-    _SetInDataNumber_PstrFreniKvr(e, m);
-    const int ripetizioni = 50;
-    double totale = 0;
-    for (int r = 0; r < ripetizioni; ++r) {
-        for (int i = 0; i < m; ++i) {
-            const int front = i >= 1000 ? 4000 : 0;
-            const int f = i >= 1200 && i < 2200 ? 2000 * std::min(i - 1200, 2200 - i) / 500 : 0;
-            _SetInDataSingles_PstrFreniKvr(e, i, front, front, 3000, 3000, f, f * 9 / 10, f / 2, f * 4 / 10, 0, 0, i * 5);
+    // Processing of 12 channels x 798 samples.
+    {
+        TconnectScheda c;
+        c.logFlag = false;
+        c.logFolder = tmp.path();
+        c.numeroCampioni = 799;
+        c.NUMEROBIT = 4096;
+        c.tensioneCellaPeso = c.tensioneCellaFreno = 5;
+        c.sensCellaPeso = c.sensCellaFreno = 2;
+        c.portataCellaPeso = c.portataCellaFreno = 1000;
+        c.numeroCellePeso = c.numeroCelleFreno = 4;
+        c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 432;
+        c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
+        for (int ch = 1; ch <= 40; ++ch)
+            c.corrCH[ch] = 1;
+        for (int ch = 1; ch <= 12; ++ch) {
+            c.delays[ch] = 100 + ch;
+            c.fine[ch] = 4090 + ch;
+            for (int w = 1; w <= 799; ++w)
+                c.datiAcquisiti[ch][w] = (w * ch) % 3000;
         }
-        AnalisiFrenataRec rec{};
-        const auto t0 = std::chrono::steady_clock::now();
-        _AnalisiFrenataByUser_PstrFreniKvr(e, &rec, nullptr);
-        totale += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+        const double us = microseconds(20, [&] { c.elaborazione_dati(); });
+        std::printf("processing of 12 channels x 798 samples: %.0f us\n", us);
     }
-    std::printf("_AnalisiFrenataByUser on %d samples: %.3f ms per call (mean of %d)\n", m, totale / ripetizioni,
-                ripetizioni);
-    _Delete_PstrFreniKvr(&e);
+
+    // Peak analysis on 800 rows.
+    {
+        auto curva = std::make_unique<Tdatafrenata>();
+        auto prova = std::make_unique<Tdatafrenata>();
+        auto lavoro = std::make_unique<Tdatafrenata>();
+        for (int f = 1; f <= 800; ++f) {
+            auto& r = (*curva)[static_cast<std::size_t>(f)];
+            r.t = static_cast<uint32_t>(5 * f);
+            for (std::size_t k = 0; k < 4; ++k) {
+                r.p[k] = f > 20 ? 4000 : 0;
+                r.a[k] = static_cast<int32_t>(3000 * std::exp(-std::pow((f - 300.0 - 20.0 * k) / 40.0, 2)));
+            }
+        }
+        ParametriPicco par;
+        par.categoria = QStringLiteral("AUTO");
+        par.veicolo.LIMITE1 = 500;
+        par.ASSEDOPPIO = true;
+        trisultatifrenata r;
+        TrisultatiAnalisiFrenata condivisi;
+        int fa = 0, fa2 = 0;
+        const double us = microseconds(200, [&] {
+            *lavoro = *curva;
+            RilevaPiccoFrenata(*lavoro, *prova, 800, par, r, condivisi, fa, fa2);
+        });
+        std::printf("peak analysis on 800 rows: %.0f us (with a copy of the run)\n", us);
+    }
+
+    // Truck analysis on 10 plates x 790 rows.
+    {
+        auto m = std::make_unique<tMultiPiattaforme>();
+        for (int i = 1; i <= 10; ++i)
+            for (int k = 1; k <= kRighePiattaforma; ++k) {
+                auto& row = (*m)[i].DatiFrenata[static_cast<std::size_t>(k)];
+                row[5] = 8 * k;
+                row[3] = (k % 200 > 20 && k % 200 < 150) ? 40000 : 0;
+                row[4] = (k % 200 > 60 && k % 200 < 110) ? 8000 : 0;
+            }
+        auto R = std::make_unique<TRISULTATIASSETOTALE>();
+        const double us = microseconds(50, [&] { ElaborazioneCurvaAutocarro(*m, false, *R, 0, 4); });
+        std::printf("truck analysis on 10 x 790 rows: %.0f us\n", us);
+    }
     return 0;
 }
