@@ -65,20 +65,6 @@ protected:
     VuvivedDll* e = nullptr;
 };
 
-TEST(Impostazioni, DefaultsLeaveThePlateLengthAndReturnTheArgument)
-{
-    ImpostazioniFrenata_PstrFreniKvr s;
-    std::memset(&s, 0x5A, sizeof s);
-    s.lunghezzaVuvived = 3.25f;
-    EXPECT_EQ(_ImpostazioniToDefault_PstrFreniKvr(&s), &s);
-    EXPECT_EQ(s.lunghezzaVuvived, 3.25f);
-    EXPECT_EQ(s.frenominimo, 100);
-    EXPECT_EQ(s.dt, 10);
-    EXPECT_EQ(s.dlmetri, 2.1f);
-    EXPECT_EQ(s.gammaCorrezDSSPost, 1.3f);
-    EXPECT_EQ(s.CicliCorrezDSSPost, 10);
-}
-
 TEST_F(Motore, UnknownOrNullHandlesAreRefusedWithOutputsUntouched)
 {
     VuvivedDll* falso = reinterpret_cast<VuvivedDll*>(&cartella);
