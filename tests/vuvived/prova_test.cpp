@@ -158,19 +158,19 @@ TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
 }
 
 // One axle on the front plates: a braking of 800 N (below MinFrenoAmmissibile), released,
-// then one of 2400 N.
+// then one that rises to 2400 N, holds it for 100 ms and is released.
 std::pair<int, int> asse(int cell, qint64 ms)
 {
     const int peso = cell <= 2 ? 3000 : 0;
     int f = 0;
-    const auto rampa = [&](qint64 da, qint64 durata, int picco) {
-        if (ms >= da && ms < da + durata) {
-            const qint64 k = ms - da;
-            f = static_cast<int>(picco * (k < durata / 2 ? k : durata - k) / (durata / 2));
-        }
-    };
-    rampa(200, 200, 800);
-    rampa(600, 400, 2400);
+    if (ms >= 200 && ms < 400)
+        f = static_cast<int>(800 * (ms < 300 ? ms - 200 : 400 - ms) / 100);
+    else if (ms >= 600 && ms < 800)
+        f = static_cast<int>(2400 * (ms - 600) / 200);
+    else if (ms >= 800 && ms < 900)
+        f = 2400;
+    else if (ms >= 900 && ms < 1100)
+        f = static_cast<int>(2400 * (1100 - ms) / 200);
     return {peso, cell == 2 ? f * 9 / 10 : (cell <= 2 ? f : 0)};
 }
 
@@ -182,7 +182,7 @@ TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
-    EXPECT_NEAR(r.forzaMax[0], 2400, 200);
+    EXPECT_NEAR(r.forzaMax[0], 2400, 100);
     EXPECT_EQ(r.forzaMax[2], -1);
     EXPECT_EQ(r.pesoSt[3], -1);
     EXPECT_EQ(r.pesoDin[3], -1);
