@@ -471,6 +471,18 @@ TEST_F(Motore, SingleAxleTwinDropsAWeakBrakingAndKeepsTheOtherAxleAtMinusOne)
     EXPECT_EQ(presente, 0);
     _IsPesoPresente_PstrFreniKvr(e, 1, &presente);
     EXPECT_EQ(presente, 1);
+    // The same braking on the rear plates: the front efficiencies are not written.
+    auto rear = v;
+    for (auto& c : rear) {
+        std::swap(c.a[0], c.a[2]);
+        std::swap(c.a[1], c.a[3]);
+    }
+    ASSERT_EQ(_FrenataByUserDataMonoAsse_PstrFreniKvr(e, &s, 0, rear.data(), static_cast<int>(rear.size()), nullptr), 1);
+    EXPECT_EQ(r->effAntSt, -1.0f);
+    EXPECT_EQ(r->effAntDin, -1.0f);
+    EXPECT_GT(r->effPostSt, 0.0f);
+    EXPECT_EQ(r->dissAnt, 0.0f);
+    EXPECT_EQ(r->forzaMax[0], -1);
     // Only weak brakings: none accepted before the data ends.
     const auto w = frenataAsse({{800, 40}, {700, 40}});
     EXPECT_EQ(_FrenataByUserDataMonoAsse_PstrFreniKvr(e, &s, 1, w.data(), static_cast<int>(w.size()), nullptr), 0);
