@@ -5,7 +5,7 @@
 //
 // Settings block (little-endian, no header):
 //   offset  size  content
-//   0       28    line settings (the Windows DCB layout, below)
+//   0       28    line settings (below)
 //   28      20    time-outs (five uint32: read interval, read total multiplier, read total
 //                 constant, write total multiplier, write total constant; ms)
 //   48      4     port number (int32, the N of COMN)
