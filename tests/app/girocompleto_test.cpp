@@ -134,8 +134,7 @@ protected:
             return b->isVisibleTo(f) && b->isEnabled() ? b->text().trimmed() : QString();
         };
         const QString riga = tasto(0) + "|" + tasto(1) + "|" + tasto(2) + "|" + tasto(3);
-        const bool fermo = clk.nowMs() == ultimoBanco;
-        if (riga == ultimaRiga && clk.nowMs() - ultimoBanco < 2000 && !(fermo && ultimoReale.elapsed() > 300))
+        if (riga == ultimaRiga && clk.nowMs() - ultimoBanco < 2000 && ultimoReale.elapsed() < 1000)
             return;
         const auto premi = [&](Qt::Key k, const char* nome) {
             ultimaRiga = riga;
@@ -218,9 +217,11 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
         EXPECT_TRUE(QFile::exists(archivio + "/" + kTarga + est))
             << est << ": " << QDir(archivio).entryList(QDir::Files).join(" ").toStdString() << "\n"
             << dialoghi.texts().join("\n").toStdString();
-    const QStringList consegnati = QDir(home + "/OUT").entryList({"*.PFR"}, QDir::Files);
-    ASSERT_EQ(consegnati.size(), 1) << consegnati.join(" ").toStdString();
-    const QString consegnato = home + "/OUT/" + consegnati[0];
+    // Delivered to the network's output folder of the direct mode.
+    const QStringList consegnati = QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files);
+    ASSERT_EQ(consegnati.size(), 1) << consegnati.join(" ").toStdString() << "\n"
+                                    << dialoghi.texts().join("\n").toStdString();
+    const QString consegnato = home + "/OUT/DIR_PFR/" + consegnati[0];
 
     // The report is a PDF that says whose test it was.
     QByteArray testo;

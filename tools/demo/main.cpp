@@ -126,7 +126,9 @@ int prepara(const QString& cartella)
     if (!QDir().mkpath(dati))
         return 1;
     QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    for (const char* sub : {"IN", "OUT", "OUT/ID", "METEO", "CLK"})
+    // The network's folders of the direct mode: bookings in IN/DIR_PFR, results delivered to
+    // OUT/DIR_PFR, the instruments' identification files in OUT/ID, weather in DIR_MET.
+    for (const char* sub : {"IN/DIR_PFR", "IN/DIR_PES", "OUT/DIR_PFR", "OUT/DIR_PES", "OUT/ID", "DIR_MET", "CLK"})
         QDir().mkpath(cartella + "/" + sub);
     qputenv("TARVISK_HOME", QFile::encodeName(cartella));
 
@@ -175,7 +177,7 @@ int prepara(const QString& cartella)
         {"OUTPUTMCTC", cartella + "/OUT"},
         {"INPUTMOTO", cartella + "/IN"},
         {"OUTPUTMOTO", cartella + "/OUT"},
-        {"DIRMETEO", cartella + "/METEO"},
+        {"DIRMETEO", cartella + "/DIR_MET"},
         {"OUTPUTCLK", cartella + "/CLK"},
         {"RAGIONESOCIALE", "Centro revisioni dimostrativo"},
         {"INDIRIZZO", "Via della Prova 1"},
