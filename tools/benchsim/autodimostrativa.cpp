@@ -49,20 +49,25 @@ AutoDimostrativa::~AutoDimostrativa()
     *m_vivo = false;
 }
 
-std::optional<qint64> AutoDimostrativa::inizioAttesa(qint64 ora) const
+std::optional<qint64> AutoDimostrativa::attesaInCorso(qint64 ora) const
 {
     const QList<ReceivedRequest>& r = m_line.requests();
-    std::optional<qint64> inizio;
+    std::optional<qint64> inizio, ultima;
     qint64 successiva = ora;
     for (qsizetype i = r.size() - 1; i >= 0; --i) {
         if (r[i].letter != 'I')
             continue;
         if (successiva - r[i].atMs > kPausaMassimaMs)
             break;
+        if (!ultima)
+            ultima = r[i].atMs;
         inizio = r[i].atMs;
         successiva = r[i].atMs;
     }
-    return inizio;
+    if (!inizio)
+        return std::nullopt;
+    // From the later of its start and the rollers' stop to the last request.
+    return *ultima - std::max(*inizio, m_fermiDalMs);
 }
 
 void AutoDimostrativa::controlla()
@@ -70,9 +75,8 @@ void AutoDimostrativa::controlla()
     const qint64 ora = platform::clock().nowMs();
     if ((m_board.uscite() & kMotori) != 0)
         m_fermiDalMs = ora;
-    const std::optional<qint64> attesa = inizioAttesa(ora);
-    const bool fermi = ora - m_fermiDalMs >= kAttesaMs;
-    if (attesa && ora - std::max(*attesa, m_fermiDalMs) >= kAttesaMs && fermi) {
+    const std::optional<qint64> attesa = attesaInCorso(ora);
+    if (attesa && *attesa >= kAttesaMs) {
         if (m_veicolo->asseSuiRulli() == 0) {
             if (m_arrivi < 2) {
                 ++m_arrivi;

@@ -34,9 +34,9 @@ public:
 
 private:
     void controlla();
-    // Since when the board's inputs have been asked without a pause; nothing when they
-    // are not being asked now.
-    std::optional<qint64> inizioAttesa(qint64 ora) const;
+    // How long the board's inputs have been asked, without a pause and with the rollers
+    // at rest, up to the last request; nothing when they are not being asked now.
+    std::optional<qint64> attesaInCorso(qint64 ora) const;
 
     ControllerBoardLine& m_line;
     ControllerBoard& m_board;
