@@ -720,8 +720,11 @@ void TFORMCONFIGURAZIONE::regoleVisibilita(const QString& modello)
 {
     RULLI_NON_AUTOBLOCCANTI->setVisible(Copy(modello, 3, 1) == "3");
     CALCOLO_FORZE_ESTRAPOLATE->setVisible(Copy(modello, 2, 1) == "3");
-    lblAttesaRefresh->setVisible(modello.contains("2247"));
-    UpDown1->setVisible(modello.contains("2247"));
+    // The refresh wait's row, caption included.
+    if (auto* f = qobject_cast<QFormLayout*>(lblAttesaRefresh->parentWidget()->layout())) {
+        f->setRowVisible(lblAttesaRefresh, modello.contains("2247"));
+        f->setRowVisible(UpDown1, modello.contains("2247"));
+    }
     CBRULLIBLOCCATIQuilmo->setVisible(false);
 }
 

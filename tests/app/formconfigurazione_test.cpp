@@ -491,6 +491,12 @@ TEST_F(Configurazione, FitsAt1024And1280By720)
     TFORMCONFIGURAZIONE& c = apri();
     c.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    // A row hidden by the model rules hides its caption too.
+    for (QLabel* l : c.findChildren<QLabel*>()) {
+        if (l->text() == "Attesa Refresh") {
+            EXPECT_FALSE(l->isVisible());
+        }
+    }
     for (const QSize schermo : {QSize(1024, 720), QSize(1280, 720)}) {
         for (QWidget* pannello : {c.PANELCONFIGURAZIONE, c.PANELINTESTAZIONE}) {
             c.pannelli->setCurrentWidget(pannello);
