@@ -8,6 +8,7 @@ namespace benchsim {
 namespace {
 
 constexpr qint64 kControlloMs = 100;
+constexpr qsizetype kRichiesteMassime = 20000;
 constexpr quint8 kMotori = 1 | 2 | 4 | 8;
 
 VeicoloConfig configurazione()
@@ -86,6 +87,9 @@ void AutoDimostrativa::controlla()
             m_veicolo->lascia();
         }
         // The next move waits for a new wait.
+        m_line.clearRequests();
+    } else if (m_line.requests().size() > kRichiesteMassime && !attesa) {
+        // A long session: the line's record of requests is only read back to the last wait.
         m_line.clearRequests();
     }
     const std::weak_ptr<bool> vivo = m_vivo;
