@@ -21,6 +21,21 @@
 #else
 #define PSTR_STATIC_ASSERT(cond, text) _Static_assert(cond, text)
 #define PSTR_API extern __attribute__((visibility("default")))
+/* Starts the window kernel with the caller's module instance (an opaque non-zero value):
+ * the window classes KVRDIALOG and KVRBASECLS are registered under it and the library's
+ * files live in the folder current at this call. 3 both classes registered, 2 only
+ * KVRBASECLS, 1 only KVRDIALOG, 0 none (already registered under that instance). */
+PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance);
+
+/* Questions (yes/no boxes) and file pickers of the library go to these hooks when set;
+ * each setter returns the previous hook. A question returns 6 for yes, 7 for no, 1 for OK;
+ * a picker writes the chosen path into out and returns 1, or returns 0 when cancelled. */
+typedef int (*PstrQuestionHook)(const char* caption, const char* text, unsigned type);
+typedef int (*PstrFilePickerHook)(int save, const char* filter, const char* title, const char* dir,
+                                  char* out, int capacity);
+PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook);
+PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook);
+
 #endif
 
 PSTR_STATIC_ASSERT(sizeof(float) == 4, "float must be IEEE single precision");
@@ -214,5 +229,20 @@ PSTR_API int _AddValueCompattato_PstrFreniKvr(ArrayCompattato* unpacker, int wor
 PSTR_API int _DecompattaValori_PstrFreniKvr(ArrayCompattato* unpacker);
 PSTR_API void _GetNumDecompattati_PstrFreniKvr(ArrayCompattato* unpacker, int* out);
 PSTR_API void _GetDecompattato_PstrFreniKvr(ArrayCompattato* unpacker, int index, int* out);
+
+/* Starts the window kernel with the caller's module instance (an opaque non-zero value):
+ * the window classes KVRDIALOG and KVRBASECLS are registered under it and the library's
+ * files live in the folder current at this call. 3 both classes registered, 2 only
+ * KVRBASECLS, 1 only KVRDIALOG, 0 none (already registered under that instance). */
+PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance);
+
+/* Questions (yes/no boxes) and file pickers of the library go to these hooks when set;
+ * each setter returns the previous hook. A question returns 6 for yes, 7 for no, 1 for OK;
+ * a picker writes the chosen path into out and returns 1, or returns 0 when cancelled. */
+typedef int (*PstrQuestionHook)(const char* caption, const char* text, unsigned type);
+typedef int (*PstrFilePickerHook)(int save, const char* filter, const char* title, const char* dir,
+                                  char* out, int capacity);
+PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook);
+PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook);
 
 #endif

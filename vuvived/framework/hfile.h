@@ -23,6 +23,15 @@ CString moduleFileName(Module module);
 // The path a file name stands for under the rule above; false for a null name.
 bool resolvePath(Module module, const char* name, const char* dir, CString& path);
 
+// The kernel's module: the instance the window kernel was started with, whose files live
+// in the folder that was current at the start (never beside the library). Until a start,
+// the library itself. A null instance forgets the start.
+void setKernelModule(Module instance, const CString& folder);
+Module kernelModule();
+// The directory a module's bare file names resolve in, with its trailing "/"; "" when
+// unknown. For the kernel's module, the folder of its start.
+CString moduleDir(Module module);
+
 } // namespace kvr
 
 class ChFile : public CDevice {
