@@ -1486,16 +1486,19 @@ ATOM KVR::RegisterNewDialogClass(HINSTANCE instance, const char* className, HBRU
 
 bool KVR::GetClassInfo(HINSTANCE instance, const char* className, ClassInfo& info) const
 {
-    if (!instance || !className)
+    if (!className)
         return false;
-    const std::string key =
-        std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(className);
     std::lock_guard lock(classMutex_);
-    auto it = classes_.find(key);
-    if (it == classes_.end())
-        return false;
-    info = it->second;
-    return true;
+    // A class registered without an instance serves every instance of the process.
+    for (const std::string& key : {std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(className),
+                                   "0/" + kvr::lower(className)}) {
+        auto it = classes_.find(key);
+        if (it != classes_.end()) {
+            info = it->second;
+            return true;
+        }
+    }
+    return false;
 }
 
 int KVR::MessageLoop()
@@ -1595,5 +1598,7 @@ void KVR::Reset()
     instance_ = nullptr;
     kvr::setKernelModule(nullptr, CString());
     std::lock_guard lock(classMutex_);
-    classes_.clear();
+    // Classes registered without an instance stay, as they do for the process.
+    for (auto it = classes_.begin(); it != classes_.end();)
+        it = it->first.rfind("0/", 0) == 0 ? std::next(it) : classes_.erase(it);
 }
