@@ -11,6 +11,7 @@ class ShowSysRifWin : public CWin {
 public:
     explicit ShowSysRifWin(CSys3D* system) : system_(system) {}
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override { return CWin::WndProc(msg, wParam, lParam); }
+    CSys3D* System() const { return system_; }
 
 private:
     CSys3D* system_;
