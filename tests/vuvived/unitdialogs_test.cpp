@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int mm = 0x0103, cm = 0x0104, m = 0x0105;
+constexpr int mm = 0x0103, m = 0x0105;
 constexpr int N = 0x0301, DN = 0x0302, KN = 0x0303;
 
 class UnitDialog : public DlgZembrakvr {

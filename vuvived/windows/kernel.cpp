@@ -965,10 +965,15 @@ int modalDepth()
 
 LRESULT runModal(const ModalSpec& spec)
 {
+    QEventLoop loop;
+    return runModalWith(spec, loop);
+}
+
+LRESULT runModalWith(const ModalSpec& spec, QEventLoop& loop)
+{
     WinWidget* own = WinWidget::from(spec.own);
     if (!own)
         return 0;
-    QEventLoop loop;
     ActiveRun run;
     run.own = spec.own;
     run.loop = &loop;

@@ -128,6 +128,8 @@ struct ModalSpec {
 // Runs until the own window receives its end message (the result: its lParam) or is
 // destroyed (the result 0).
 LRESULT runModal(const ModalSpec& spec);
+// The same on a loop that the caller may also end (quit).
+LRESULT runModalWith(const ModalSpec& spec, QEventLoop& loop);
 // Number of modal runs active on this thread.
 int modalDepth();
 
