@@ -220,6 +220,8 @@ public:
     int GetStaticBitmapCount() const { return staticBitmaps_.GetCount(); }
 
     // ---- rich text ----
+    // Rich-edit controls need nothing loaded: a non-null handle for callers that check.
+    static const void* LoadRichEditLibrary() { return &kvr::kernel(); }
     int SetRtfText(int id, CString rtf);
     int LoadRtfFile(int id, CString file);
     // Copies up to `requested` bytes of the source into buffer; 1 once nothing is left.

@@ -1539,6 +1539,12 @@ int KVR::ShowInfo(CString text, CString)
     if (!kvr::guiThread("KVR::ShowInfo()"))
         return 1;
     if (!kvr::isWindow(info_)) {
+        // The shared window goes when the application quits.
+        static bool cleanupConnected = false;
+        if (!cleanupConnected) {
+            cleanupConnected = true;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { kvr::kernel().HideInfo(); });
+        }
         kvr::CreateSpec spec;
         spec.exStyle = WS_EX_TOPMOST;
         spec.className = "EDIT";
