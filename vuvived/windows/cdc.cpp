@@ -146,16 +146,25 @@ COLORREF CDc::GetPixel(int x, int y) const
     return kvr::getPixel(reinterpret_cast<HBITMAP>(context->image), x, y);
 }
 
+namespace {
+
+QPen solidPen(COLORREF colour, int width, Qt::PenCapStyle cap = Qt::SquareCap)
+{
+    QPen pen(kvr::toQColor(colour));
+    pen.setWidth(std::max(width, 0));
+    pen.setCapStyle(cap);
+    return pen;
+}
+
+} // namespace
+
 void CDc::Line(int x1, int y1, int x2, int y2, int penWidth, COLORREF colour)
 {
     QPainter* p = GetPainter();
     if (!p)
         return;
     p->save();
-    QPen pen(kvr::toQColor(colour));
-    pen.setWidth(std::max(penWidth, 0));
-    pen.setCapStyle(Qt::FlatCap);
-    p->setPen(pen);
+    p->setPen(solidPen(colour, penWidth, Qt::FlatCap));
     if (x1 == x2 && y1 == y2) {
         p->restore();
         return;
@@ -176,9 +185,7 @@ void CDc::Circle(int x, int y, int radius, COLORREF colour, int penWidth)
     if (!p)
         return;
     p->save();
-    QPen pen(kvr::toQColor(colour));
-    pen.setWidth(std::max(penWidth, 0));
-    p->setPen(pen);
+    p->setPen(solidPen(colour, penWidth));
     p->setBrush(Qt::NoBrush);
     p->drawEllipse(QPoint(x, y), radius, radius);
     p->restore();
@@ -219,7 +226,7 @@ void CDc::HermiteCurve(int x0, int x1, int a, double y0, double m0, double y1, d
     for (int i = 1; i <= std::abs(D); ++i)
         line << QPointF(x0 + (D > 0 ? i : -i), static_cast<int>(hermite(D > 0 ? i - 1 : -(i - 1), D, a, y0, m0, y1, m1)));
     p->save();
-    p->setPen(QPen(kvr::toQColor(colour), std::max(penWidth, 0)));
+    p->setPen(solidPen(colour, penWidth));
     p->drawPolyline(line);
     p->restore();
 }
@@ -237,7 +244,7 @@ void CDc::HermiteCurveVertical(int y0, int y1, int a, double x0, double m0, doub
         line << QPointF(static_cast<int>(hermite(D > 0 ? i - 1 : -(i - 1), D, a, x0, m0, x1, m1)),
                         y0 - (D > 0 ? i : -i));
     p->save();
-    p->setPen(QPen(kvr::toQColor(colour), std::max(penWidth, 0)));
+    p->setPen(solidPen(colour, penWidth));
     p->drawPolyline(line);
     p->restore();
 }

@@ -165,8 +165,27 @@ int CWin::CreateUnder(HWND parentHwnd, bool byHandle)
     if (!kvr::guiThread(byHandle ? "CWin::Create(HWND)" : "CWin::Create(void)"))
         return 0;
     modal_ = false;
+    const HWND hwnd = CreateFromFields(parentHwnd);
+    if (!hwnd) {
+        if (byHandle) {
+            CString text = CString("Classe : ") + className_ + ",  " + "Titolo : " + title_ + ",  ";
+            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(HWND)", text.c_str());
+        } else {
+            CString text("Classe : <%s>, Titolo <%s>, Istanza <%p>, ResIst <%p>", className_.c_str(),
+                         title_.c_str(), instance_, kvr::kernel().GetResourceInstance());
+            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(void)", text.c_str());
+        }
+        return 0;
+    }
+    if (colorSet_)
+        Invalidate();
+    return 1;
+}
+
+HWND CWin::CreateFromFields(HWND parentHwnd, unsigned long extraExStyle)
+{
     kvr::CreateSpec spec;
-    spec.exStyle = exStyle_;
+    spec.exStyle = exStyle_ | extraExStyle;
     spec.className = className_.c_str();
     spec.title = title_.c_str();
     spec.style = style_;
@@ -183,21 +202,21 @@ int CWin::CreateUnder(HWND parentHwnd, bool byHandle)
     const HWND hwnd = kvr::createWindow(spec);
     if (!hwnd) {
         destroyed_ = true;
-        if (byHandle) {
-            CString text = CString("Classe : ") + className_ + ",  " + "Titolo : " + title_ + ",  ";
-            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(HWND)", text.c_str());
-        } else {
-            CString text("Classe : <%s>, Titolo <%s>, Istanza <%p>, ResIst <%p>", className_.c_str(),
-                         title_.c_str(), instance_, kvr::kernel().GetResourceInstance());
-            kvr::showMessage(kvr::MessageError, "FINESTRA NON CREATA CWin::Create(void)", text.c_str());
-        }
-        return 0;
+        return nullptr;
     }
     hwnd_ = hwnd;
     state_ |= 1;
-    if (colorSet_)
-        Invalidate();
-    return 1;
+    return hwnd;
+}
+
+void CWin::PrepareChild()
+{
+    if (!instance_)
+        instance_ = kvr::kernel().GetInstance();
+    if (parent_)
+        style_ |= WS_CHILD;
+    else
+        style_ &= ~WS_CHILD;
 }
 
 int CWin::ModalRun(CWin* parent)

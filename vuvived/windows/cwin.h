@@ -119,6 +119,11 @@ protected:
     int CreateUnder(HWND parentHwnd, bool byHandle);
     // The route of this window's messages (windows, or subclassed controls).
     virtual int CreateRoute() const { return 0; }
+    // Creates the window the fields describe under the parent window; the handle, or null
+    // (the object then stays without a window).
+    HWND CreateFromFields(HWND parentHwnd, unsigned long extraExStyle = 0);
+    // A window instance of 0 takes the kernel's; WS_CHILD follows the parent object.
+    void PrepareChild();
     void SetModal(bool modal) { modal_ = modal; }
     void SetEndRequested(bool end) { endRequested_ = end; }
 

@@ -76,19 +76,7 @@ void DlgZembrakvr::ShowStatic(int unitSelector, int unit)
 
 void DlgZembrakvr::SetEditUM(double value, int editControl, int unitSelector, int unit, int displayUnit)
 {
-    if (displayUnit) {
-        value = ConvertUM(value, unit, displayUnit);
-        unit = displayUnit;
-    }
-    const int i = FindEdit(unitSelector);
-    if (i < 0) {
-        PutEdit(editControl, unitSelector, value, nullptr, unit);
-    } else {
-        edits_[i].unit = unit;
-        edits_[i].format = "";
-        SetItemText(ShownText(edits_[i].format, value), edits_[i].editControl);
-    }
-    SetUMCombo(unitSelector, unit);
+    SetEditUM(value, editControl, unitSelector, nullptr, unit, displayUnit);  // no format: emptied
 }
 
 void DlgZembrakvr::SetEditUM(double value, int editControl, int unitSelector, const char* format, int unit,
@@ -138,12 +126,8 @@ void DlgZembrakvr::ChangeEditUM(int unitSelector, int unit)
 double DlgZembrakvr::GetEditUM(int editControl, int unitSelector, int unit)
 {
     const double x = GetItemDouble(editControl);
-    const int s = static_cast<int>(SendItemMessage(unitSelector, CB_GETCURSEL, 0, 0));
-    if (s < 0) {
-        CObj::ShowError(CString("UNITA' DI MISURA NON SELEZIONATA!"));
-        return 0.0;
-    }
-    return ConvertUM(x, (unit & 0xFF00) | (s + 1), unit);
+    const int chosen = GetUMCombo(unitSelector, unit);
+    return chosen ? ConvertUM(x, chosen, unit) : 0.0;
 }
 
 bool DlgZembrakvr::OnSelChange(HWND, int id, int selection)
@@ -162,58 +146,72 @@ bool DlgZembrakvr::OnSelChange(HWND, int id, int selection)
     return false;
 }
 
+namespace {
+
+// The messages of a combo box and of a list box.
+struct SelectorMessages {
+    unsigned reset, add, setSel, getSel;
+};
+constexpr SelectorMessages comboMessages{CB_RESETCONTENT, CB_ADDSTRING, CB_SETCURSEL, CB_GETCURSEL};
+constexpr SelectorMessages listMessages{LB_RESETCONTENT, LB_ADDSTRING, LB_SETCURSEL, LB_GETCURSEL};
+
+void fillSelector(DlgZembrakvr& dialog, const SelectorMessages& m, int id, const CArray<CString>& names, int position)
+{
+    dialog.SendItemMessage(id, m.reset, 0, 0);
+    for (int i = 0; i < names.GetCount(); ++i)
+        dialog.SendItemMessage(id, m.add, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
+    dialog.SendItemMessage(id, m.setSel, static_cast<WPARAM>(position - 1), 0);
+}
+
+bool setSelector(DlgZembrakvr& dialog, const SelectorMessages& m, int id, int unit)
+{
+    const CArray<CString>* names = NomiUM::Instance().ForCode(unit);
+    if (!names)
+        return false;
+    fillSelector(dialog, m, id, *names, unit & 0xFF);
+    return true;
+}
+
+int getSelector(DlgZembrakvr& dialog, const SelectorMessages& m, int id, int unit)
+{
+    const int s = static_cast<int>(dialog.SendItemMessage(id, m.getSel, 0, 0));
+    if (s < 0) {
+        CObj::ShowError(CString("UNITA' DI MISURA NON SELEZIONATA!"));
+        return 0;
+    }
+    return (unit & 0xFF00) | (s + 1);
+}
+
+} // namespace
+
 void DlgZembrakvr::FillUMCombo(int combo, const CArray<CString>& names, int position)
 {
-    SendItemMessage(combo, CB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < names.GetCount(); ++i)
-        SendItemMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
-    SendItemMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(position - 1), 0);
+    fillSelector(*this, comboMessages, combo, names, position);
 }
 
 void DlgZembrakvr::FillUMList(int list, const CArray<CString>& names, int position)
 {
-    SendItemMessage(list, LB_RESETCONTENT, 0, 0);
-    for (int i = 0; i < names.GetCount(); ++i)
-        SendItemMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(names[i].c_str()));
-    SendItemMessage(list, LB_SETCURSEL, static_cast<WPARAM>(position - 1), 0);
+    fillSelector(*this, listMessages, list, names, position);
 }
 
 bool DlgZembrakvr::SetUMCombo(int combo, int unit)
 {
-    const CArray<CString>* names = NomiUM::Instance().ForCode(unit);
-    if (!names)
-        return false;
-    FillUMCombo(combo, *names, unit & 0xFF);
-    return true;
+    return setSelector(*this, comboMessages, combo, unit);
 }
 
 bool DlgZembrakvr::SetUMList(int list, int unit)
 {
-    const CArray<CString>* names = NomiUM::Instance().ForCode(unit);
-    if (!names)
-        return false;
-    FillUMList(list, *names, unit & 0xFF);
-    return true;
+    return setSelector(*this, listMessages, list, unit);
 }
 
 int DlgZembrakvr::GetUMCombo(int combo, int unit)
 {
-    const int s = static_cast<int>(SendItemMessage(combo, CB_GETCURSEL, 0, 0));
-    if (s < 0) {
-        CObj::ShowError(CString("UNITA' DI MISURA NON SELEZIONATA!"));
-        return 0;
-    }
-    return (unit & 0xFF00) | (s + 1);
+    return getSelector(*this, comboMessages, combo, unit);
 }
 
 int DlgZembrakvr::GetUMList(int list, int unit)
 {
-    const int s = static_cast<int>(SendItemMessage(list, LB_GETCURSEL, 0, 0));
-    if (s < 0) {
-        CObj::ShowError(CString("UNITA' DI MISURA NON SELEZIONATA!"));
-        return 0;
-    }
-    return (unit & 0xFF00) | (s + 1);
+    return getSelector(*this, listMessages, list, unit);
 }
 
 bool DlgZembrakvr::FillUMValueCombo(int combo, double value, const char* format, int unit, int displayUnit)

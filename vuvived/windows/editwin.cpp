@@ -37,34 +37,12 @@ CSubclassWin::~CSubclassWin() = default;
 
 int CSubclassWin::Create()
 {
-    if (!instance_)
-        instance_ = kvr::kernel().GetInstance();
-    if (parent_)
-        style_ |= WS_CHILD;
-    else
-        style_ &= ~WS_CHILD;
-    kvr::CreateSpec spec;
-    spec.exStyle = exStyle_;
-    spec.className = className_.c_str();
-    spec.title = title_.c_str();
-    spec.style = style_;
-    spec.x = x_;
-    spec.y = y_;
-    spec.width = width_;
-    spec.height = height_;
-    spec.parent = parent_ ? parent_->GetHWND() : nullptr;
-    spec.instance = instance_;
-    spec.object = this;
-    spec.route = kvr::Route::Subclass;
-    destroyed_ = false;
-    const HWND hwnd = (!parent_ || kvr::isWindow(spec.parent)) ? kvr::createWindow(spec) : nullptr;
-    if (!hwnd) {
-        destroyed_ = true;
+    PrepareChild();
+    const HWND parent = parent_ ? parent_->GetHWND() : nullptr;
+    if ((parent_ && !kvr::isWindow(parent)) || !CreateFromFields(parent)) {
         CObj::ShowError(CString("CSubclassWin::Create() FALLITA!"));
         return 0;
     }
-    hwnd_ = hwnd;
-    state_ |= 1;
     return 1;
 }
 
@@ -194,12 +172,7 @@ void CEditWin::ComputeMargins()
 
 int CEditWin::Create()
 {
-    if (!instance_)
-        instance_ = kvr::kernel().GetInstance();
-    if (parent_)
-        style_ |= WS_CHILD;
-    else
-        style_ &= ~WS_CHILD;
+    PrepareChild();
     ComputeMargins();
     if (!CWin::Create())
         return 0;

@@ -1442,51 +1442,43 @@ int KVR::Start(HINSTANCE instance, const char* iconName)
     return RegisterDefaultClasses(instance, nullptr);
 }
 
-ATOM KVR::RegisterNewClass(HINSTANCE instance, const char* menuName, const char* className,
-                           HBRUSH background, unsigned style, HCURSOR cursor, HICON icon)
+ATOM KVR::Register(HINSTANCE instance, ClassInfo info, const char* namelessText)
 {
-    if (!className || !*className) {
-        kvr::showMessage(kvr::MessageError, "",
-                         "KVR::RegisterNewClass() - Tentativo di registrare una classe senza nome");
+    if (info.name.empty()) {
+        kvr::showMessage(kvr::MessageError, "", namelessText);
         return 0;
     }
     const std::string key =
-        std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(className);
+        std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(info.name.c_str());
     std::lock_guard lock(classMutex_);
     if (classes_.count(key))
         return 0;
-    ClassInfo info;
-    info.name = className;
-    info.menuName = menuName ? menuName : "";
-    info.background = background;
-    info.style = style;
-    info.cursor = cursor;
-    info.icon = icon;
     info.atom = nextAtom_++;
     classes_[key] = info;
     return info.atom;
 }
 
+ATOM KVR::RegisterNewClass(HINSTANCE instance, const char* menuName, const char* className,
+                           HBRUSH background, unsigned style, HCURSOR cursor, HICON icon)
+{
+    ClassInfo info;
+    info.name = className ? className : "";
+    info.menuName = menuName ? menuName : "";
+    info.background = background;
+    info.style = style;
+    info.cursor = cursor;
+    info.icon = icon;
+    return Register(instance, info, "KVR::RegisterNewClass() - Tentativo di registrare una classe senza nome");
+}
+
 ATOM KVR::RegisterNewDialogClass(HINSTANCE instance, const char* className, HBRUSH background, unsigned style)
 {
-    if (!className || !*className) {
-        kvr::showMessage(kvr::MessageError, "",
-                         "KVR::RegisterNewDialogClass() - Tentativo di registrare una classe senza nome");
-        return 0;
-    }
-    const std::string key =
-        std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(className);
-    std::lock_guard lock(classMutex_);
-    if (classes_.count(key))
-        return 0;
     ClassInfo info;
-    info.name = className;
+    info.name = className ? className : "";
     info.background = background;
     info.style = style;
     info.dialogClass = true;
-    info.atom = nextAtom_++;
-    classes_[key] = info;
-    return info.atom;
+    return Register(instance, info, "KVR::RegisterNewDialogClass() - Tentativo di registrare una classe senza nome");
 }
 
 bool KVR::GetClassInfo(HINSTANCE instance, const char* className, ClassInfo& info) const

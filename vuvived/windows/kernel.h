@@ -91,6 +91,7 @@ public:
 
 private:
     int RegisterDefaultClasses(HINSTANCE instance, HICON icon);
+    ATOM Register(HINSTANCE instance, ClassInfo info, const char* namelessText);
 
     std::unique_ptr<CWin> desktop_;
     HBITMAP toolBitmaps_[10] = {};

@@ -223,26 +223,8 @@ int CLittleWin::Create()
     }
     if (!kvr::guiThread("CLittleWin::Create()"))
         return 0;
-    kvr::CreateSpec spec;
-    spec.exStyle = exStyle_ | WS_EX_TOPMOST;
-    spec.className = className_.c_str();
-    spec.style = style_;
-    spec.x = x_;
-    spec.y = y_;
-    spec.width = width_;
-    spec.height = height_;
-    spec.parent = parent_ ? parent_->GetHWND() : nullptr;
-    spec.instance = instance_;
-    spec.object = this;
-    destroyed_ = false;
-    const HWND hwnd = kvr::createWindow(spec);
-    if (!hwnd) {
-        destroyed_ = true;
-        return 0;  // no box for the pop-up
-    }
-    hwnd_ = hwnd;
-    state_ |= 1;
-    return 1;
+    // No box for the pop-up when its window cannot be created.
+    return CreateFromFields(parent_ ? parent_->GetHWND() : nullptr, WS_EX_TOPMOST) ? 1 : 0;
 }
 
 kvr::LittleLayout CLittleWin::Layout(const std::string& text, int popupWidth)
