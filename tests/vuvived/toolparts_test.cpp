@@ -1,0 +1,121 @@
+// Sortable lists, tree levels, tool bar buttons and the tool-tip ticks.
+#include "graphics/colours.h"
+#include "graphics/toolparts.h"
+
+#include <gtest/gtest.h>
+
+using namespace kvrtools;
+
+TEST(SortableRows, IntegerTextAndRealColumns)
+{
+    SortableRows list({SortableRows::Text, SortableRows::Integer, SortableRows::Real});
+    list.AddRow("b\t10\t2.5");
+    list.AddRow("a\t9\t-1");
+    list.AddRow("c\t100\t2.25");
+    ASSERT_TRUE(list.Sort(1));
+    EXPECT_EQ(list.GetRowKey(0), 1);  // 9 before 10 before 100
+    EXPECT_EQ(list.GetRowKey(1), 0);
+    EXPECT_EQ(list.GetRowKey(2), 2);
+    EXPECT_EQ(list.GetRowKey(3), -1);
+
+    SortableRows text({SortableRows::Integer, SortableRows::Text});
+    text.AddRow("1\t9");
+    text.AddRow("2\t10");
+    ASSERT_TRUE(text.Sort(1));
+    EXPECT_EQ(text.RowAt(0), "2\t10");  // as text "10" before "9"
+
+    ASSERT_TRUE(list.Sort(2));
+    EXPECT_EQ(list.GetRowKey(0), 1);
+    EXPECT_EQ(list.GetRowKey(1), 2);
+    EXPECT_EQ(list.GetRowKey(2), 0);
+}
+
+TEST(SortableRows, HeaderClicksFlipTheSortedColumnOnly)
+{
+    SortableRows list({SortableRows::Integer, SortableRows::Integer});
+    list.AddRow("1\t20");
+    list.AddRow("2\t10");
+    ASSERT_TRUE(list.HeaderClick(0));  // column 0 already sorted: descending
+    EXPECT_FALSE(list.Ascending());
+    EXPECT_EQ(list.GetRowKey(0), 1);
+    ASSERT_TRUE(list.HeaderClick(0));
+    EXPECT_TRUE(list.Ascending());
+    EXPECT_EQ(list.GetRowKey(0), 0);
+    ASSERT_TRUE(list.HeaderClick(1));  // another column: its own direction
+    EXPECT_TRUE(list.Ascending());
+    EXPECT_EQ(list.GetRowKey(0), 1);
+    EXPECT_FALSE(list.HeaderClick(2));
+    ASSERT_TRUE(list.SetRowText(1, "2\t5"));
+    EXPECT_EQ(list.RowAt(0), "2\t5");
+    EXPECT_FALSE(list.SetRowText(7, "x"));
+    EXPECT_STREQ(ColumnText("no tabs", 3), "no tabs");
+}
+
+TEST(TreeLevels, ClampedToOneToEleven)
+{
+    EXPECT_EQ(ClampTreeLevel(-4), 1);
+    EXPECT_EQ(ClampTreeLevel(0), 1);
+    EXPECT_EQ(ClampTreeLevel(5), 5);
+    EXPECT_EQ(ClampTreeLevel(12), 11);
+}
+
+TEST(ToolButtons, RadioGroupsTogglesAndPushButtons)
+{
+    ToolButtons bar;
+    bar.Add(1, true, 5);
+    bar.Add(2, true, 5);
+    bar.Add(3, true, 5);
+    bar.Add(4, true, 0);
+    bar.Add(5, false, 0);
+    EXPECT_EQ(bar.LButtonDown(1), 1);
+    EXPECT_EQ(bar.LButtonDown(2), 2);
+    EXPECT_FALSE(bar.Find(1)->pressed);
+    EXPECT_TRUE(bar.Find(2)->pressed);
+    EXPECT_FALSE(bar.Find(3)->pressed);
+    EXPECT_EQ(bar.LButtonDown(2), 0);  // stays pressed, nothing sent
+    EXPECT_TRUE(bar.Find(2)->pressed);
+    // A toggle of its own flips at each click and reports each.
+    EXPECT_EQ(bar.LButtonDown(4), 4);
+    EXPECT_TRUE(bar.Find(4)->pressed);
+    EXPECT_EQ(bar.LButtonDown(4), 4);
+    EXPECT_FALSE(bar.Find(4)->pressed);
+    EXPECT_TRUE(bar.Find(2)->pressed);
+    // A push button reports on release only.
+    EXPECT_EQ(bar.LButtonDown(5), 0);
+    EXPECT_TRUE(bar.Find(5)->pressed);
+    EXPECT_EQ(bar.LButtonUp(5), 5);
+    EXPECT_FALSE(bar.Find(5)->pressed);
+    EXPECT_EQ(bar.RButtonDown(3), 3);
+    EXPECT_EQ(bar.LButtonDown(99), 0);
+}
+
+TEST(ToolTipTicker, ShowsAfterElevenRestingTicks)
+{
+    ToolTipTicker tip;
+    ASSERT_TRUE(tip.Start(5, 5));
+    EXPECT_FALSE(tip.Start(6, 6));  // already running
+    for (int i = 1; i <= 10; ++i)
+        EXPECT_FALSE(tip.Tick(5, 5, 20, 20)) << i;
+    EXPECT_TRUE(tip.Tick(5, 5, 20, 20));
+    EXPECT_TRUE(tip.Shown());
+    EXPECT_FALSE(tip.Tick(5, 5, 20, 20));
+    // Moving inside keeps it; moving out ends it.
+    tip.Tick(7, 7, 20, 20);
+    EXPECT_TRUE(tip.Running());
+    tip.Tick(30, 7, 20, 20);
+    EXPECT_FALSE(tip.Running());
+    EXPECT_FALSE(tip.Shown());
+}
+
+TEST(Colours, PaletteRuleAndComponents)
+{
+    EXPECT_EQ(FastColorOfCell(607), RGB(255, 0, 153));
+    EXPECT_EQ(FastColorOfCell(1812), RGB(255, 255, 255));
+    EXPECT_EQ(FastColorOfCell(2018), RGB(255, 255, 255));
+    EXPECT_EQ(FastColorOfCell(101), RGB(0, 0, 0));
+    EXPECT_EQ(FastColorOfCell(703), RGB(0, 102, 51));
+    EXPECT_EQ(FastColorOfCell(2001), RGB(0, 0, 0));
+    EXPECT_EQ(FastColorOfCell(5000), 0u);
+    EXPECT_EQ(RgbFromComponents(300, 0, 0), RGB(44, 0, 0));
+    EXPECT_EQ(RgbFromComponents(10, 20, 30), RGB(10, 20, 30));
+}
