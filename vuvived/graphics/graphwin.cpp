@@ -1,0 +1,518 @@
+#include "graphics/graphwin.h"
+
+#include "graphics/colours.h"
+#include "windows/cdc.h"
+
+#include <QFont>
+#include <QPainter>
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace kvrgraph;
+
+namespace {
+
+constexpr unsigned VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
+                   VK_RIGHT = 0x27, VK_DOWN = 0x28;
+
+int lowSigned(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
+int highSigned(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+
+} // namespace
+
+CCGraphWin::CCGraphWin()
+{
+    ClassIdentification(16060001);
+    CWin::SetBkColor(0xF2F7F7);
+}
+
+CCGraphWin::~CCGraphWin() { ClearGraphics(); }
+
+void CCGraphWin::AddGraphic(CGraphic* g)
+{
+    if (!g)
+        return;
+    view_.Extend(g->Box());
+    graphics_.push_back(g);
+}
+
+CGraphic* CCGraphWin::GetGraphic(int index) const
+{
+    return index >= 0 && index < int(graphics_.size()) ? graphics_[size_t(index)] : nullptr;
+}
+
+void CCGraphWin::ClearGraphics()
+{
+    if (view_.Flags() & FlagOwns)
+        for (CGraphic* g : graphics_)
+            delete g;
+    graphics_.clear();
+    view_.ClearExtent();
+}
+
+bool CCGraphWin::RemoveGraphic(int index)
+{
+    CGraphic* g = GetGraphic(index);
+    if (!g)
+        return false;
+    graphics_.erase(graphics_.begin() + index);
+    if (view_.Flags() & FlagOwns)
+        delete g;
+    return true;
+}
+
+int CCGraphWin::SetFlags(int flags)
+{
+    if (flags != 0)
+        view_.SetFlags(flags);
+    UpdatePlotSize();
+    return view_.Flags();
+}
+
+void CCGraphWin::SetOption(int kind, bool on)
+{
+    if (kind != FlagHRuler && kind != FlagVRuler && kind != FlagGrid && kind != FlagAxes)
+        return;
+    const int f = view_.Flags();
+    view_.SetFlags(on ? (f | kind) : (f & ~kind));
+    UpdatePlotSize();
+}
+
+bool CCGraphWin::GetOption(int kind) const { return view_.Flags() & kind; }
+
+int CCGraphWin::SetSize(int kind, int value)
+{
+    switch (kind) {
+    case 1: style_.hRulerHeight = value; UpdatePlotSize(); break;
+    case 2: style_.vRulerWidth = value; UpdatePlotSize(); break;
+    case 512: style_.axesPen = value; break;
+    case 0x4000: style_.majorPen = value; break;
+    case 0x5000: style_.middlePen = value; break;
+    case 0x6000: style_.minorPen = value; break;
+    case 0x7000: view_.SetMinTickX(value); break;
+    case 0x8000: view_.SetMinTickY(value); break;
+    default: return 0;
+    }
+    return GetSize(kind);
+}
+
+int CCGraphWin::GetSize(int kind) const
+{
+    switch (kind) {
+    case 1: return style_.hRulerHeight;
+    case 2: return style_.vRulerWidth;
+    case 512: return style_.axesPen;
+    case 0x4000: return style_.majorPen;
+    case 0x5000: return style_.middlePen;
+    case 0x6000: return style_.minorPen;
+    case 0x7000: return view_.MinTickX();
+    case 0x8000: return view_.MinTickY();
+    default: return 0;
+    }
+}
+
+COLORREF CCGraphWin::SetColour(int kind, COLORREF c)
+{
+    switch (kind) {
+    case 1: case 2: case 3: style_.rulerText = c; break;
+    case 512: style_.axes = c; break;
+    case 0x4000: style_.majorGrid = c; break;
+    case 0x5000: style_.middleGrid = c; break;
+    case 0x6000: style_.minorGrid = c; break;
+    default: return 0;
+    }
+    return c;
+}
+
+COLORREF CCGraphWin::GetColour(int kind) const
+{
+    switch (kind) {
+    case 1: case 2: case 3: return style_.rulerText;
+    case 512: return style_.axes;
+    case 0x4000: return style_.majorGrid;
+    case 0x5000: return style_.middleGrid;
+    case 0x6000: return style_.minorGrid;
+    default: return 0;
+    }
+}
+
+COLORREF CCGraphWin::SetRulerBkColour(int kind, COLORREF c)
+{
+    if (kind < 1 || kind > 3)
+        return 0;
+    style_.rulerBk = c;
+    return c;
+}
+
+COLORREF CCGraphWin::GetRulerBkColour(int kind) const { return kind >= 1 && kind <= 3 ? style_.rulerBk : 0; }
+
+double CCGraphWin::SetScaleX(double sx)
+{
+    view_.SetScaleX(sx);
+    Invalidate();
+    return view_.Sx();
+}
+
+double CCGraphWin::SetScaleY(double sy)
+{
+    view_.SetScaleY(sy);
+    Invalidate();
+    return view_.Sy();
+}
+
+void CCGraphWin::UpdatePlotSize()
+{
+    int w = width_ == CW_USEDEFAULT ? 0 : width_;
+    int h = height_ == CW_USEDEFAULT ? 0 : height_;
+    if (hwnd_) {
+        const RECT r = kvr::getClientRect(hwnd_);
+        w = r.right - r.left;
+        h = r.bottom - r.top;
+    }
+    if (view_.Flags() & FlagVRuler)
+        w -= style_.vRulerWidth;
+    if (view_.Flags() & FlagHRuler)
+        h -= style_.hRulerHeight;
+    view_.SetPlotSize(w, h);
+}
+
+void CCGraphWin::ZoomAll()
+{
+    view_.ZoomAll();
+    Invalidate();
+}
+
+int CCGraphWin::ZoomPrevious()
+{
+    const bool done = view_.ZoomPrevious();
+    Invalidate();
+    return done ? 1 : 0;
+}
+
+void CCGraphWin::ZoomIn()
+{
+    view_.ZoomIn();
+    Invalidate();
+}
+
+void CCGraphWin::ZoomOut()
+{
+    view_.ZoomOut();
+    Invalidate();
+}
+
+void CCGraphWin::Scroll(int direction)
+{
+    view_.Scroll(direction);
+    Invalidate();
+}
+
+void CCGraphWin::ZoomRect(int x1, int y1, int x2, int y2)
+{
+    view_.ZoomRect(x1, y1, x2, y2);
+    Invalidate();
+}
+
+void CCGraphWin::ChooseColour(COLORREF& c)
+{
+    c = ChooseRgbColor(this, c);
+    Invalidate();
+}
+
+void CCGraphWin::OnCommand(int id)
+{
+    switch (id) {
+    case 10001: tool_ = ToolNone; break;
+    case 10002: tool_ = ToolPan; break;
+    case 10003: tool_ = ToolZoomWin; break;
+    case 10004: ZoomAll(); break;
+    case 10016: ChooseColour(style_.majorGrid); break;
+    case 10017: ChooseColour(style_.axes); break;
+    case 10018: {
+        COLORREF c = GetBkColor();
+        ChooseColour(c);
+        CWin::SetBkColor(c);
+        break;
+    }
+    case 10019: ChooseColour(style_.rulerBk); break;
+    case 10020: ChooseColour(style_.middleGrid); break;
+    case 10021: ChooseColour(style_.minorGrid); break;
+    case 10022: ChooseColour(style_.rulerText); break;
+    case 10023: ZoomPrevious(); break;
+    case 10024: tool_ = ToolDelete; break;
+    case 10025: tool_ = ToolColour; break;
+    default: break;
+    }
+}
+
+std::string CCGraphWin::FormatValue(double v)
+{
+    return QString::asprintf("%10f", RoundValue(v)).toStdString();
+}
+
+void CCGraphWin::PaintContent(CDc& dc, int width, int height)
+{
+    const int f = view_.Flags();
+    const int W = view_.PlotWidth(), H = view_.PlotHeight();
+    dc.FillRect({0, 0, width, height}, GetBkColor());
+    if (f & FlagGrid) {
+        const int stepY = view_.TickY() / 10, stepX = view_.TickX() / 10;
+        for (const Tick& t : GridTicks(H, view_.TickY(), -view_.Oy())) {
+            if (t.kind == 2)
+                dc.Line(0, t.pos, W - 1, t.pos, style_.majorPen, style_.majorGrid);
+            else if (t.kind == 1)
+                dc.Line(0, t.pos, W - 1, t.pos, style_.middlePen, style_.middleGrid);
+            else if (style_.minGridY < stepY)
+                dc.Line(0, t.pos, W - 1, t.pos, style_.minorPen, style_.minorGrid);
+        }
+        for (const Tick& t : GridTicks(W, view_.TickX(), view_.Ox())) {
+            if (t.kind == 2)
+                dc.Line(t.pos, 0, t.pos, H - 1, style_.majorPen, style_.majorGrid);
+            else if (t.kind == 1)
+                dc.Line(t.pos, 0, t.pos, H - 1, style_.middlePen, style_.middleGrid);
+            else if (style_.minGridX < stepX)
+                dc.Line(t.pos, 0, t.pos, H - 1, style_.minorPen, style_.minorGrid);
+        }
+    }
+    if (f & FlagAxes) {
+        const int ax = TruncPixel(view_.Ox()), ay = TruncPixel(-view_.Oy());
+        if (view_.Ox() <= W)
+            dc.Line(ax, 0, ax, H, style_.axesPen, style_.axes);
+        if (-view_.Oy() <= H)
+            dc.Line(0, ay, W, ay, style_.axesPen, style_.axes);
+    }
+    PlotTransform t;
+    t.width = W;
+    t.height = H;
+    t.sx = view_.Sx();
+    t.sy = view_.Sy();
+    t.ox = view_.Ox();
+    t.oy = view_.Oy();
+    const WorldRect visible = view_.Visible();
+    if (QPainter* p = dc.GetPainter()) {
+        p->save();
+        p->setClipRect(0, 0, W, H);
+    }
+    for (CGraphic* g : graphics_)
+        g->Draw(dc, visible, t);
+    if (QPainter* p = dc.GetPainter())
+        p->restore();
+    if (f & FlagHRuler)
+        DrawHRuler(dc);
+    if (f & FlagVRuler)
+        DrawVRuler(dc);
+}
+
+void CCGraphWin::DrawHRuler(CDc& dc)
+{
+    const int W = view_.PlotWidth(), top = view_.PlotHeight();
+    const int right = W + ((view_.Flags() & FlagVRuler) ? style_.vRulerWidth : 0);
+    dc.FillRect({0, top, right, top + style_.hRulerHeight}, style_.rulerBk);
+    dc.Line(0, top, W, top, 1, style_.rulerText);
+    const int n = view_.MinTickX(), M = view_.TickX();
+    const int digits = std::clamp(style_.digitsX, 0, 32);
+    QPainter* p = dc.GetPainter();
+    if (p)
+        p->setFont(QFont("Courier New", std::clamp(style_.fontSize, 1, 100)));
+    for (const Tick& t : GridTicks(W, M, view_.Ox())) {
+        const int len = t.kind == 2 ? 3 * n : (t.kind == 1 ? 2 * n : n);
+        dc.Line(t.pos, top, t.pos, top + len, 1, style_.rulerText);
+        const bool label = t.kind == 2 || (t.kind == 1 && style_.fontSize * digits * 3 / 2 < M);
+        if (label && p) {
+            p->setPen(QColor(GetRValue(style_.rulerText), GetGValue(style_.rulerText), GetBValue(style_.rulerText)));
+            const std::string s = FormatValue(view_.ToWorldX(t.pos)).substr(0, size_t(digits));
+            p->drawText(t.pos - style_.fontSize * digits / 5, top + 3 * n + style_.fontSize, QString::fromStdString(s));
+        }
+    }
+}
+
+void CCGraphWin::DrawVRuler(CDc& dc)
+{
+    const int W = view_.PlotWidth(), H = view_.PlotHeight();
+    const int bottom = H + ((view_.Flags() & FlagHRuler) ? style_.hRulerHeight : 0);
+    dc.FillRect({W, 0, W + style_.vRulerWidth, bottom}, style_.rulerBk);
+    dc.Line(W, 0, W, H, 1, style_.rulerText);
+    const int M = view_.TickY(), step = M / 10;
+    const int digits = std::clamp(style_.digitsY, 0, 32);
+    QPainter* p = dc.GetPainter();
+    if (p)
+        p->setFont(QFont("Courier New", std::clamp(style_.fontSize, 1, 100)));
+    for (const Tick& t : GridTicks(H, M, -view_.Oy())) {
+        const int len = t.kind == 2 ? 15 : (t.kind == 1 ? 10 : 5);
+        dc.Line(W, t.pos, W + len, t.pos, 1, style_.rulerText);
+        const bool label = t.kind == 2 || (t.kind == 1 && 2 * style_.fontSize < 5 * step) ||
+                           (t.kind == 0 && 2 * style_.fontSize < step);
+        if (label && p) {
+            p->setPen(QColor(GetRValue(style_.rulerText), GetGValue(style_.rulerText), GetBValue(style_.rulerText)));
+            const std::string s = FormatValue(view_.ToWorldY(t.pos)).substr(0, size_t(digits));
+            p->drawText(W + 17, t.pos + style_.fontSize / 2, QString::fromStdString(s));
+        }
+    }
+}
+
+void CCGraphWin::OnMouse(unsigned msg, int x, int y)
+{
+    const int f = view_.Flags();
+    if (msg == WM_LBUTTONDOWN) {
+        if (tool_ == ToolZoomWin && (f & (FlagZoomWin | FlagZoomX | FlagZoomY))) {
+            drag_ = 1;
+            downX_ = cornerX_ = x;
+            downY_ = cornerY_ = y;
+        } else if (tool_ == ToolPan && (f & (FlagPanX | FlagPanY))) {
+            drag_ = 2;
+            view_.PanStart(x, y);
+        }
+    } else if (msg == WM_MOUSEMOVE) {
+        if (drag_ == 1) {
+            cornerX_ = x;
+            cornerY_ = y;
+        } else if (drag_ == 2 && view_.PanMove(x, y)) {
+            Invalidate();
+        }
+    } else if (msg == WM_LBUTTONUP) {
+        if (drag_ == 1) {
+            drag_ = 0;
+            ZoomRect(downX_, downY_, x, y);
+        } else if (drag_ == 2) {
+            drag_ = 0;
+            view_.PanEnd();
+        }
+    }
+}
+
+void CCGraphWin::OnKey(unsigned key, bool control)
+{
+    switch (key) {
+    case VK_HOME: ZoomAll(); break;
+    case VK_LEFT: Scroll(control ? 2 : 6); break;
+    case VK_UP: Scroll(control ? 3 : 7); break;
+    case VK_RIGHT: Scroll(control ? 1 : 5); break;
+    case VK_DOWN: Scroll(control ? 4 : 8); break;
+    case VK_PRIOR: Scroll(3); break;
+    case VK_NEXT: Scroll(4); break;
+    default: break;
+    }
+}
+
+int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (CWin::WndProc(msg, wParam, lParam))
+        return 1;
+    switch (msg) {
+    case WM_CREATE:
+        UpdatePlotSize();
+        view_.ResetHistory();
+        view_.Push();
+        return 0;
+    case WM_SIZE:
+        UpdatePlotSize();
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        CDc dc;
+        if (!dc.BeginPaint(hwnd_))
+            return 0;
+        const RECT r = kvr::getClientRect(hwnd_);
+        UpdatePlotSize();
+        CDc mem;
+        if (mem.CreateCompatible(dc, r.right - r.left, r.bottom - r.top)) {
+            PaintContent(mem, r.right - r.left, r.bottom - r.top);
+            mem.BlitTo(&dc);
+        }
+        dc.EndPaint(hwnd_);
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+        OnMouse(msg, lowSigned(lParam), highSigned(lParam));
+        return 0;
+    case WM_KEYDOWN:
+        OnKey(unsigned(wParam), false);
+        return 0;
+    case WM_CHAR:
+        if (wParam == '+')
+            ZoomIn();
+        else if (wParam == '-')
+            ZoomOut();
+        return 0;
+    case WM_COMMAND:
+        OnCommand(int(LOWORD(wParam)));
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+ClrState CCGraphWin::GetState() const
+{
+    ClrState s;
+    s.bkColour = bkColor_;
+    s.exStyle = uint32_t(exStyle_);
+    s.x = x_;
+    s.y = y_;
+    s.height = height_;
+    s.width = width_;
+    s.colourSet = colorSet_ ? 1 : 0;
+    s.plotWidth = view_.PlotWidth();
+    s.plotHeight = view_.PlotHeight();
+    s.digitsX = int8_t(style_.digitsX);
+    s.digitsY = int8_t(style_.digitsY);
+    s.ox = view_.Ox();
+    s.oy = view_.Oy();
+    s.sx = view_.Sx();
+    s.sy = view_.Sy();
+    const WorldRect e = view_.Extent();
+    s.xmin = e.xmin;
+    s.xmax = e.xmax;
+    s.ymax = e.ymax;
+    s.ymin = e.ymin;
+    s.rulerBk = style_.rulerBk;
+    s.rulerText = style_.rulerText;
+    s.majorGrid = style_.majorGrid;
+    s.axes = style_.axes;
+    s.vRulerWidth = style_.vRulerWidth;
+    s.hRulerHeight = style_.hRulerHeight;
+    s.middleGrid = style_.middleGrid;
+    s.minorGrid = style_.minorGrid;
+    return s;
+}
+
+bool CCGraphWin::SetState(const ClrState& s)
+{
+    if (!view_.SetView(kvrgraph::View{s.sx, s.sy, s.ox, s.oy}))
+        return false;
+    bkColor_ = s.bkColour;
+    colorSet_ = s.colourSet != 0;
+    exStyle_ = s.exStyle;
+    style_.digitsX = s.digitsX;
+    style_.digitsY = s.digitsY;
+    view_.SetExtent({s.xmin, s.ymin, s.xmax, s.ymax});
+    style_.rulerBk = s.rulerBk;
+    style_.rulerText = s.rulerText;
+    style_.majorGrid = s.majorGrid;
+    style_.axes = s.axes;
+    style_.vRulerWidth = s.vRulerWidth;
+    style_.hRulerHeight = s.hRulerHeight;
+    style_.middleGrid = s.middleGrid;
+    style_.minorGrid = s.minorGrid;
+    UpdatePlotSize();
+    Invalidate();
+    return true;
+}
+
+bool CCGraphWin::SaveClr(const std::string& path) const { return WriteWhole(path, GetState().Encode()); }
+
+bool CCGraphWin::LoadClr(const std::string& path)
+{
+    std::string bytes;
+    ClrState s;
+    if (!ReadWhole(path, bytes) || !s.Decode(bytes)) {
+        kvr::showMessage(kvr::MessageError, "ERRORE", ("File colori non valido: " + path).c_str());
+        return false;
+    }
+    return SetState(s);
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The x/y graph window: a list of drawables over a world coordinate system (GraphView)
+// with grid, axes, rulers, zooms, pan, zoom history, colour commands and the colour state
+// file. Painting goes through a memory picture copied in one blit.
+
+#include "graphics/curves.h"
+#include "graphics/graphfiles.h"
+#include "graphics/graphmath.h"
+#include "windows/cwin.h"
+
+#include <string>
+#include <vector>
+
+class CDc;
+
+struct GraphStyle {
+    COLORREF rulerBk = 0xF4F4F7, rulerText = 0x00338F;
+    COLORREF majorGrid = 0xAAAAFF, middleGrid = 0xBEBEFF, minorGrid = 0xDCDCFF, axes = 0x3F6AFF;
+    int minGridX = 15, minGridY = 15;
+    int axesPen = 1, majorPen = 1, middlePen = 1, minorPen = 1;
+    int vRulerWidth = 52, hRulerHeight = 28;
+    int digitsX = 7, digitsY = 7;
+    int fontSize = 11;
+};
+
+class CCGraphWin : public CWin {
+public:
+    CCGraphWin();
+    ~CCGraphWin() override;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+
+    kvrgraph::GraphView& View() { return view_; }
+    const kvrgraph::GraphView& View() const { return view_; }
+    GraphStyle& Style() { return style_; }
+
+    // Graphics: owned (deleted on removal and with the window) under flag 0x0400.
+    void AddGraphic(CGraphic* g);
+    CGraphic* GetGraphic(int index) const;
+    int GraphicCount() const { return int(graphics_.size()); }
+    void ClearGraphics();
+    bool RemoveGraphic(int index);
+
+    int SetFlags(int flags);
+    int GetFlags() const { return view_.Flags(); }
+    void SetOption(int kind, bool on);
+    bool GetOption(int kind) const;
+    int SetSize(int kind, int value);
+    int GetSize(int kind) const;
+    COLORREF SetColour(int kind, COLORREF c);
+    COLORREF GetColour(int kind) const;
+    COLORREF SetRulerBkColour(int kind, COLORREF c);
+    COLORREF GetRulerBkColour(int kind) const;
+    double SetScaleX(double sx);
+    double SetScaleY(double sy);
+    void SetSnap(int snap) { view_.SetSnap(snap); }
+    int GetSnap() const { return view_.Snap(); }
+    int GetTool() const { return tool_; }
+    void SetTool(int tool) { tool_ = tool; }
+    void UpdatePlotSize();
+
+    void ZoomAll();
+    int ZoomPrevious();
+    void ZoomIn();
+    void ZoomOut();
+    void Scroll(int direction);
+    void ZoomRect(int x1, int y1, int x2, int y2);
+    void OnCommand(int id);
+
+    // Paints the whole client area (width x height) into a context.
+    void PaintContent(CDc& dc, int width, int height);
+    static std::string FormatValue(double v);
+
+    // Colour state files; false (and the state unchanged) when not read or not sound.
+    kvrgraph::ClrState GetState() const;
+    bool SetState(const kvrgraph::ClrState& s);
+    bool SaveClr(const std::string& path) const;
+    bool LoadClr(const std::string& path);
+
+private:
+    void OnMouse(unsigned msg, int x, int y);
+    void OnKey(unsigned key, bool control);
+    void DrawHRuler(CDc& dc);
+    void DrawVRuler(CDc& dc);
+    void ChooseColour(COLORREF& c);
+
+    kvrgraph::GraphView view_;
+    GraphStyle style_;
+    std::vector<CGraphic*> graphics_;
+    int tool_ = kvrgraph::ToolPan;
+    int drag_ = 0;
+    int downX_ = 0, downY_ = 0, cornerX_ = 0, cornerY_ = 0;
+};
