@@ -163,7 +163,7 @@ TEST_F(GraphWinTest, SettingsDialogAppliesFlagsAndRefusesBadSpacing)
     EXPECT_EQ(d.ModalRun(nullptr), 1);
     EXPECT_EQ(g.GetFlags(), 0x0098 | 0x0400);
     EXPECT_EQ(g.GetSnap(), 7);
-    EXPECT_EQ(g.GetSize(0x7000), 5);
+    EXPECT_EQ(g.GetElementSize(0x7000), 5);
     EXPECT_EQ(capture.messages().size(), 1u);
 }
 
@@ -235,7 +235,7 @@ TEST_F(GraphWinTest, ExportsOverARecording)
     EXPECT_GE(vis.ymax, 3000.0);
     EXPECT_LE(vis.ymin, 0.0);
     EXPECT_EQ(g.GetColour(512), 0x999999u);
-    EXPECT_EQ(g.GetSize(2), 60);
+    EXPECT_EQ(g.GetElementSize(2), 60);
     // A plain window handed where a plate window is needed is refused.
     PstrCurveList* again = nullptr;
     _DataToGraphics_PstrFreniKvr(e, &again);

@@ -41,7 +41,7 @@ void applyNewWindowSettings(CCGraphWin& g)
         g.SetRulerBkColour(k, 0xF8F4F4);
     }
     g.SetBkColor(0xFFFFFF);
-    g.SetSize(2, 60);
+    g.SetElementSize(2, 60);
     g.Style().fontSize = 14;
 }
 

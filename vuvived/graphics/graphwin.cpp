@@ -82,7 +82,7 @@ void CCGraphWin::SetOption(int kind, bool on)
 
 bool CCGraphWin::GetOption(int kind) const { return view_.Flags() & kind; }
 
-int CCGraphWin::SetSize(int kind, int value)
+int CCGraphWin::SetElementSize(int kind, int value)
 {
     switch (kind) {
     case 1: style_.hRulerHeight = value; UpdatePlotSize(); break;
@@ -95,10 +95,10 @@ int CCGraphWin::SetSize(int kind, int value)
     case 0x8000: view_.SetMinTickY(value); break;
     default: return 0;
     }
-    return GetSize(kind);
+    return GetElementSize(kind);
 }
 
-int CCGraphWin::GetSize(int kind) const
+int CCGraphWin::GetElementSize(int kind) const
 {
     switch (kind) {
     case 1: return style_.hRulerHeight;
@@ -166,7 +166,7 @@ void CCGraphWin::UpdatePlotSize()
 {
     int w = width_ == CW_USEDEFAULT ? 0 : width_;
     int h = height_ == CW_USEDEFAULT ? 0 : height_;
-    if (hwnd_) {
+    if (IsLive()) {
         const RECT r = kvr::getClientRect(hwnd_);
         w = r.right - r.left;
         h = r.bottom - r.top;

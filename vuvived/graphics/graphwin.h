@@ -44,8 +44,11 @@ public:
     int GetFlags() const { return view_.Flags(); }
     void SetOption(int kind, bool on);
     bool GetOption(int kind) const;
-    int SetSize(int kind, int value);
-    int GetSize(int kind) const;
+    // Sizes by kind (CWin::SetSize keeps the window size): 1 horizontal ruler height, 2
+    // vertical ruler width, 512 axes pen, 0x4000/0x5000/0x6000 grid pens, 0x7000/0x8000
+    // minimum tick spacings x/y (refused outside 1..500); other kinds 0.
+    int SetElementSize(int kind, int value);
+    int GetElementSize(int kind) const;
     COLORREF SetColour(int kind, COLORREF c);
     COLORREF GetColour(int kind) const;
     COLORREF SetRulerBkColour(int kind, COLORREF c);
