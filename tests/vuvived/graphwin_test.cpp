@@ -6,9 +6,13 @@
 #include "graphics/platewin.h"
 #include "messages.h"
 #include "windows/cdc.h"
+#include "windows/question.h"
 #include "windows_fixture.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QTemporaryDir>
 
 using namespace kvrgraph;
@@ -246,4 +250,106 @@ TEST_F(GraphWinTest, ExportsOverARecording)
     EXPECT_EQ(win, nullptr);
     EXPECT_EQ(plain, nullptr);
     _Delete_PstrFreniKvr(&e);
+}
+
+namespace {
+
+// A graph window whose menus answer from a script.
+class ScriptedMenus : public CCGraphWin {
+public:
+    std::vector<std::vector<int>> shown;
+    std::vector<int> answers;
+    int TrackMenu(const std::vector<MenuEntry>& entries, int, int) override
+    {
+        std::vector<int> ids;
+        for (const MenuEntry& e : entries)
+            ids.push_back(e.id);
+        shown.push_back(ids);
+        if (answers.empty())
+            return 0;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+} // namespace
+
+TEST_F(GraphWinTest, DeleteToolAsksOncePerGraphicUnderTheBox)
+{
+    CCGraphWin g;
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+    for (const char* name : {"A", "B", "C"}) {
+        auto* c = new CurvaCella;
+        c->name = name;
+        c->SetPoints({{0.0, 0.0}, {10.0, 0.0}});  // along world y 0 (pixel row 100)
+        g.AddGraphic(c);
+    }
+    g.GetGraphic(2)->name = "C";
+    dynamic_cast<CurvaCella*>(g.GetGraphic(2))->SetPoints({{0.0, 5.0}, {10.0, 5.0}});  // away from the box
+    kvr::QuestionScript script;
+    script.answer(IDOK);
+    script.answer(IDCANCEL);
+    g.OnCommand(10024);
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(250, 97));
+    const auto asked = script.questions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, "RICHIESTA CONFERMA");
+    EXPECT_EQ(asked[0].text, "Il grafico A sta per essere eliminato");
+    EXPECT_EQ(asked[1].text, "Il grafico B sta per essere eliminato");
+    ASSERT_EQ(g.GraphicCount(), 2);
+    EXPECT_EQ(g.GetGraphic(0)->name, "B");
+}
+
+TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
+{
+    ScriptedMenus g;
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+    CCGraphWin::ResetHoverPosition();
+    auto* c = new CurvaCella;
+    c->title = "Peso";
+    c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
+    g.AddGraphic(c);
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 0, at(215, 75));  // world (1.5, 2.5)
+    EXPECT_EQ(g.HoverText(), "Peso t = 1.500 millisec. V = 2.5 Newton");
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 0, at(380, 280));
+    EXPECT_EQ(g.HoverText(), "");
+
+    g.answers = {10003, 10015, 10017};
+    kvr::QuestionScript script;
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(50, 50));
+    EXPECT_EQ(g.GetTool(), ToolZoomWin);
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].front(), 10001);
+    // "Colori..." opens the colour menu; "Assi" then asks for the axes colour (cancelled).
+    const COLORREF axes = g.GetColour(512);
+    bool cancelled = false;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Impostazione colori RGB") {
+                timer->stop();
+                timer->deleteLater();
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &esc);
+                cancelled = true;
+                return;
+            }
+    });
+    timer->start();
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
+    ASSERT_EQ(g.shown.size(), 3u);
+    EXPECT_EQ(g.shown[1].front(), 10001);
+    EXPECT_EQ(g.shown[2][2], 10016);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(g.GetColour(512), axes);
+    // Without the menu flag no menu.
+    g.SetFlags(FlagZoomX);
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
+    EXPECT_EQ(g.shown.size(), 3u);
 }

@@ -2,12 +2,17 @@
 
 #include "graphics/colours.h"
 #include "windows/cdc.h"
+#include "windows/question.h"
+#include "windows/smallwin.h"
 
+#include <QCursor>
 #include <QFont>
+#include <QMenu>
 #include <QPainter>
 #include <QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 using namespace kvrgraph;
@@ -17,18 +22,105 @@ namespace {
 constexpr unsigned VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
                    VK_RIGHT = 0x27, VK_DOWN = 0x28;
 
+constexpr unsigned MB_OKCANCEL_WARNING = 0x1 | 0x30;
+constexpr int FarAway = -100000;
+
+// The last hover position, shared by all graph windows.
+std::atomic<int> hoverX{FarAway}, hoverY{FarAway};
+
 int lowSigned(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
 int highSigned(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 
 } // namespace
 
-CCGraphWin::CCGraphWin()
+CCGraphWin::CCGraphWin() : popup_(std::make_unique<CLittleWin>())
 {
     ClassIdentification(16060001);
     CWin::SetBkColor(0xF2F7F7);
+    popup_->SetOffsetX(30);
+    popup_->SetOffsetY(30);
 }
 
-CCGraphWin::~CCGraphWin() { ClearGraphics(); }
+CCGraphWin::~CCGraphWin()
+{
+    popup_->Hide();
+    ClearGraphics();
+}
+
+void CCGraphWin::ResetHoverPosition()
+{
+    hoverX = FarAway;
+    hoverY = FarAway;
+}
+
+PlotTransform CCGraphWin::Transform() const
+{
+    PlotTransform t;
+    t.width = view_.PlotWidth();
+    t.height = view_.PlotHeight();
+    t.sx = view_.Sx();
+    t.sy = view_.Sy();
+    t.ox = view_.Ox();
+    t.oy = view_.Oy();
+    return t;
+}
+
+int CCGraphWin::TrackMenu(const std::vector<MenuEntry>& entries, int x, int y)
+{
+    QMenu menu;
+    for (const MenuEntry& e : entries) {
+        if (e.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* a = menu.addAction(QString::fromStdString(e.text));
+        a->setData(e.id);
+        a->setCheckable(e.checked);
+        a->setChecked(e.checked);
+    }
+    const POINT p = kvr::clientToScreen(hwnd_, POINT{x, y});
+    QAction* chosen = menu.exec(QPoint(p.x, p.y));
+    return chosen ? std::max(0, chosen->data().toInt()) : 0;
+}
+
+bool CCGraphWin::ConfirmDelete(const CGraphic& g)
+{
+    const std::string text = "Il grafico " + g.name + " sta per essere eliminato";
+    return kvr::askQuestion(hwnd_, text.c_str(), "RICHIESTA CONFERMA", MB_OKCANCEL_WARNING) == IDOK;
+}
+
+void CCGraphWin::OnRightButton(int x, int y)
+{
+    if (!(view_.Flags() & FlagMenu))
+        return;
+    anchorX_ = x;
+    anchorY_ = y;
+    const int id = TrackMenu(PopupMenuEntries(view_.Flags(), tool_), x, y);
+    if (id)
+        OnCommand(id);
+}
+
+void CCGraphWin::Hover(int x, int y)
+{
+    if (std::abs(x - hoverX.load()) < 2 && std::abs(y - hoverY.load()) < 2)
+        return;
+    hoverX = x;
+    hoverY = y;
+    popup_->Hide();
+    hoverText_.clear();
+    const WorldRect box = view_.PixelRectToWorld(x - 3, y - 3, x + 3, y + 3);
+    for (CGraphic* g : graphics_) {
+        std::string text;
+        if (g->GetText(box, view_.PlotWidth(), view_.PlotHeight(), text, 0)) {
+            hoverText_ = text;
+            if (IsLive()) {
+                const POINT p = kvr::clientToScreen(hwnd_, POINT{x, y - 20});
+                popup_->ShowAt(text.c_str(), p.x, p.y);
+            }
+            return;
+        }
+    }
+}
 
 void CCGraphWin::AddGraphic(CGraphic* g)
 {
@@ -228,6 +320,12 @@ void CCGraphWin::OnCommand(int id)
     case 10002: tool_ = ToolPan; break;
     case 10003: tool_ = ToolZoomWin; break;
     case 10004: ZoomAll(); break;
+    case 10015: {
+        const int id2 = TrackMenu(ColourMenuEntries(), anchorX_, anchorY_);
+        if (id2 >= 10016 && id2 <= 10022)
+            OnCommand(id2);
+        break;
+    }
     case 10016: ChooseColour(style_.majorGrid); break;
     case 10017: ChooseColour(style_.axes); break;
     case 10018: {
@@ -363,13 +461,44 @@ void CCGraphWin::OnMouse(unsigned msg, int x, int y)
         } else if (tool_ == ToolPan && (f & (FlagPanX | FlagPanY))) {
             drag_ = 2;
             view_.PanStart(x, y);
+        } else if (tool_ == ToolDelete) {
+            // Every graphic under the box is offered, one confirmation each.
+            const WorldRect box = view_.PixelRectToWorld(x, y, x + 6, y + 6);
+            const PlotTransform t = Transform();
+            bool changed = false;
+            for (size_t i = 0; i < graphics_.size();) {
+                if (graphics_[i]->HitTest(box, t) && ConfirmDelete(*graphics_[i])) {
+                    RemoveGraphic(int(i));
+                    changed = true;
+                } else {
+                    ++i;
+                }
+            }
+            if (changed)
+                Invalidate();
+        } else if (tool_ == ToolColour && (f & FlagEdit)) {
+            const WorldRect box = view_.PixelRectToWorld(x, y, x + 6, y + 6);
+            const PlotTransform t = Transform();
+            for (CGraphic* g : graphics_)
+                if (g->HitTest(box, t))
+                    g->EditColour(this);
+            Invalidate();
+        } else if (tool_ == ToolNone) {
+            const WorldRect box = view_.PixelRectToWorld(x - 3, y - 3, x + 3, y + 3);
+            for (CGraphic* g : graphics_)
+                if (g->OnClick(box, view_.PlotWidth(), view_.PlotHeight()) ||
+                    g->OnClickInWin(this, box, view_.PlotWidth(), view_.PlotHeight()))
+                    break;
         }
     } else if (msg == WM_MOUSEMOVE) {
         if (drag_ == 1) {
             cornerX_ = x;
             cornerY_ = y;
-        } else if (drag_ == 2 && view_.PanMove(x, y)) {
-            Invalidate();
+        } else if (drag_ == 2) {
+            if (view_.PanMove(x, y))
+                Invalidate();
+        } else {
+            Hover(x, y);
         }
     } else if (msg == WM_LBUTTONUP) {
         if (drag_ == 1) {
@@ -427,8 +556,15 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+        if (IsLive())
+            kvr::setFocus(hwnd_);
+        OnMouse(msg, lowSigned(lParam), highSigned(lParam));
+        return 0;
     case WM_MOUSEMOVE:
         OnMouse(msg, lowSigned(lParam), highSigned(lParam));
+        return 0;
+    case WM_RBUTTONDOWN:
+        OnRightButton(lowSigned(lParam), highSigned(lParam));
         return 0;
     case WM_KEYDOWN:
         OnKey(unsigned(wParam), false);

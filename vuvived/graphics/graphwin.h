@@ -8,6 +8,7 @@
 #include "graphics/graphmath.h"
 #include "windows/cwin.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,8 +80,22 @@ public:
     bool SaveClr(const std::string& path) const;
     bool LoadClr(const std::string& path);
 
+    // The text of the last hover (empty when none), as the popup shows it.
+    std::string HoverText() const { return hoverText_; }
+    // Forgets the last hover position shared by all graph windows.
+    static void ResetHoverPosition();
+
+protected:
+    // Shows a menu at the client point and returns the chosen command (0 for none).
+    virtual int TrackMenu(const std::vector<kvrgraph::MenuEntry>& entries, int x, int y);
+    // OK/Cancel question before a graphic is deleted; true for OK.
+    virtual bool ConfirmDelete(const CGraphic& g);
+
 private:
     void OnMouse(unsigned msg, int x, int y);
+    void OnRightButton(int x, int y);
+    void Hover(int x, int y);
+    PlotTransform Transform() const;
     void OnKey(unsigned key, bool control);
     void DrawHRuler(CDc& dc);
     void DrawVRuler(CDc& dc);
@@ -92,4 +107,7 @@ private:
     int tool_ = kvrgraph::ToolPan;
     int drag_ = 0;
     int downX_ = 0, downY_ = 0, cornerX_ = 0, cornerY_ = 0;
+    int anchorX_ = 0, anchorY_ = 0;
+    std::string hoverText_;
+    std::unique_ptr<class CLittleWin> popup_;
 };
