@@ -349,7 +349,7 @@ TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
     EXPECT_TRUE(cancelled);
     EXPECT_EQ(g.GetColour(512), axes);
     // Without the menu flag no menu.
-    g.SetFlags(FlagZoomX);
+    g.SetFlags(FlagZoomX | FlagOwns);
     kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
     EXPECT_EQ(g.shown.size(), 3u);
 }

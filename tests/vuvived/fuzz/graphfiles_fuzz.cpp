@@ -3,6 +3,7 @@
 // window as it was; an accepted one leaves a view whose transforms stay finite.
 //
 //   graphfiles_fuzz -runs=200000 [corpus folder]
+#include "framework/obj.h"
 #include "graphics/graphfiles.h"
 #include "graphics/graphmath.h"
 
