@@ -4,6 +4,7 @@
 #include "graphics/curves.h"
 #include "graphics/graphwin.h"
 #include "graphics/platewin.h"
+#include "windows/exportguard.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +18,6 @@ struct PstrCurveList {
 };
 
 namespace {
-
-template <class F>
-auto guarded(const char* name, F f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (...) {
-        kvr::showMessage(kvr::MessageError, name, "Eccezione non gestita");
-        return decltype(f())();
-    }
-}
 
 // The settings every new graph window gets.
 void applyNewWindowSettings(CCGraphWin& g)
@@ -85,7 +75,7 @@ void handOver(PstrCurveList* list, CCGraphWin& g)
 
 PSTR_API int _DataToGraphics_PstrFreniKvr(VuvivedDll* engine, PstrCurveList** out)
 {
-    return guarded("_DataToGraphics_PstrFreniKvr", [&] {
+    return kvr::guarded("_DataToGraphics_PstrFreniKvr", [&] {
         if (!out)
             return 0;
         int n = 0;
@@ -101,7 +91,7 @@ PSTR_API int _DataToGraphics_PstrFreniKvr(VuvivedDll* engine, PstrCurveList** ou
 
 PSTR_API void _SetGraphToWin_PstrFreniKvr(PstrCurveList* list, void* window)
 {
-    guarded("_SetGraphToWin_PstrFreniKvr", [&] {
+    kvr::guarded("_SetGraphToWin_PstrFreniKvr", [&] {
         auto* w = dynamic_cast<GraficiCelleWin*>(asWin(window));
         if (!list || !w) {
             delete list;
@@ -115,7 +105,7 @@ PSTR_API void _SetGraphToWin_PstrFreniKvr(PstrCurveList* list, void* window)
 
 PSTR_API void _SetGraphToSimpleGWin_PstrFreniKvr(PstrCurveList* list, void* window)
 {
-    guarded("_SetGraphToSimpleGWin_PstrFreniKvr", [&] {
+    kvr::guarded("_SetGraphToSimpleGWin_PstrFreniKvr", [&] {
         auto* w = dynamic_cast<CCGraphWin*>(asWin(window));
         if (!list || !w) {
             delete list;
@@ -128,7 +118,7 @@ PSTR_API void _SetGraphToSimpleGWin_PstrFreniKvr(PstrCurveList* list, void* wind
 
 PSTR_API void _NewGraphWin_PstrFreniKvr(void** out)
 {
-    guarded("_NewGraphWin_PstrFreniKvr", [&] {
+    kvr::guarded("_NewGraphWin_PstrFreniKvr", [&] {
         if (!out)
             return 0;
         auto* w = new GraficiCelleWin;
@@ -141,7 +131,7 @@ PSTR_API void _NewGraphWin_PstrFreniKvr(void** out)
 
 PSTR_API void** _NewGWin_PstrFreniKvr(void** out)
 {
-    return guarded("_NewGWin_PstrFreniKvr", [&]() -> void** {
+    return kvr::guarded("_NewGWin_PstrFreniKvr", [&]() -> void** {
         if (!out)
             return out;
         auto* w = new CCGraphWin;
@@ -154,7 +144,7 @@ PSTR_API void** _NewGWin_PstrFreniKvr(void** out)
 
 PSTR_API int _ModalRunGraphWin_PstrFreniKvr(void* window)
 {
-    return guarded("_ModalRunGraphWin_PstrFreniKvr", [&] {
+    return kvr::guarded("_ModalRunGraphWin_PstrFreniKvr", [&] {
         auto* w = asWin(window);
         return w ? w->ModalRun(nullptr) : 0;
     });
@@ -162,7 +152,7 @@ PSTR_API int _ModalRunGraphWin_PstrFreniKvr(void* window)
 
 PSTR_API int _CreateWin_PstrFreniKvr(void* window, void* parent)
 {
-    return guarded("_CreateWin_PstrFreniKvr", [&] {
+    return kvr::guarded("_CreateWin_PstrFreniKvr", [&] {
         auto* w = asWin(window);
         if (!w)
             return 0;
@@ -177,7 +167,7 @@ PSTR_API int _CreateWin_PstrFreniKvr(void* window, void* parent)
 
 PSTR_API int _SetWinPos_PstrFreniKvr(void* window, int x, int y, int cx, int cy)
 {
-    return guarded("_SetWinPos_PstrFreniKvr", [&] {
+    return kvr::guarded("_SetWinPos_PstrFreniKvr", [&] {
         auto* w = asWin(window);
         return w ? w->SetPosSize(x, y, cx, cy) : 0;
     });
@@ -191,7 +181,7 @@ PSTR_API void _GetWinHWND_PstrFreniKvr(void* window, void** out)
 
 PSTR_API void _DeleteGraphWin_PstrFreniKvr(void** window)
 {
-    guarded("_DeleteGraphWin_PstrFreniKvr", [&] {
+    kvr::guarded("_DeleteGraphWin_PstrFreniKvr", [&] {
         if (window) {
             delete asWin(*window);
             *window = nullptr;
@@ -202,7 +192,7 @@ PSTR_API void _DeleteGraphWin_PstrFreniKvr(void** window)
 
 PSTR_API void _DeleteGWin_PstrFreniKvr(void** window)
 {
-    guarded("_DeleteGWin_PstrFreniKvr", [&] {
+    kvr::guarded("_DeleteGWin_PstrFreniKvr", [&] {
         if (window) {
             delete asWin(*window);
             *window = nullptr;
