@@ -29,7 +29,13 @@
 
 namespace {
 
-const char* const kGiallo = "background-color: yellow;";
+// The palette of a box with the focus: its own with a yellow background.
+QPalette paletteGialla(const QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::yellow);
+    return p;
+}
 
 QLineEdit* nuovoEdit(QWidget* parent, const char* nome, const QString& testo = {})
 {
@@ -381,11 +387,14 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
         if (!ammesso && !t.isEmpty())
             return true;
     }
+    // The box with the focus is yellow. The colour is a palette, never a style sheet: a
+    // drop-down's list takes the focus while the box is still placing it, and a new style
+    // sheet then would free the style the box is using.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         auto* w = qobject_cast<QWidget*>(watched);
         const bool dentro = event->type() == QEvent::FocusIn;
         if (w)
-            w->setStyleSheet(dentro ? kGiallo : QString());
+            w->setPalette(dentro ? paletteGialla(w) : QPalette());
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_editCifre.contains(e)) {
             EDITMODIFY = dentro;
             if (!dentro) {

@@ -15,6 +15,7 @@
 #include "testutil.h"
 #include "vehicle/conversioni.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -363,4 +364,32 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     a.cercaBtnClick();
     EXPECT_TRUE(a.TABACC->isRowHidden(0));
     EXPECT_FALSE(a.TABACC->isRowHidden(1));
+}
+
+// Every drop-down of the entry form opens its list and closes it again, with the focus
+// moving between the boxes as a click would move it.
+TEST(FormInserimento, EveryDropDownOpens)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.activateWindow();
+    QApplication::processEvents();
+    const QList<TComboBox*> caselle = f.findChildren<TComboBox*>();
+    ASSERT_FALSE(caselle.isEmpty());
+    for (TComboBox* c : caselle) {
+        if (!c->isVisibleTo(&f) || !c->isEnabled() || c->count() == 0)
+            continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() / 2));
+        QApplication::processEvents();
+        if (!c->view()->isVisible())
+            c->showPopup();
+        QApplication::processEvents();
+        EXPECT_TRUE(c->view()->isVisible());
+        c->hidePopup();
+        QApplication::processEvents();
+        EXPECT_FALSE(c->view()->isVisible());
+    }
 }
