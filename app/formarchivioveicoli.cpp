@@ -1,6 +1,9 @@
 #include "app/formarchivioveicoli.h"
 
+#include "platform/dialogs.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,8 +193,16 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
         return;
     // Only the archive's own PDF of a plain name; opened by the desktop, never by a shell.
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
-    if (!pdf.isEmpty() && m_contesto.apriDocumento)
-        m_contesto.apriDocumento(pdf);
+    if (pdf.isEmpty()) {
+        platform::messageBox(m_contesto.tr("Referto PDF non trovato nell'archivio"), {}, QMessageBox::Ok,
+                             QMessageBox::Warning, this);
+        return;
+    }
+    // No program to show PDF files: the user is told where the report is.
+    if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
+        platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
+                                 + QDir::toNativeSeparators(pdf),
+                             {}, QMessageBox::Ok, QMessageBox::Warning, this);
 }
 
 void TFORMARCHIVIOVEICOLI::applicaFiltro(bool attivo, bool conTesto)

@@ -73,6 +73,7 @@ TFORMINSERIMENTO::TFORMINSERIMENTO(const TCONTESTOFORM& contesto, QWidget* paren
     setObjectName("FORMINSERIMENTO");
     setWindowTitle("Inserimento dati libretto veicolo");
     buildUi();
+    senzaCaratteriControllo(this);
 }
 
 TFORMINSERIMENTO::~TFORMINSERIMENTO() = default;

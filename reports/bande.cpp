@@ -318,6 +318,8 @@ QString stampa(const Documento& doc, QPrinter& printer) {
 }
 
 QString stampa(const Documento& doc, int indice) {
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return QStringLiteral("Nessuna stampante installata");
     QPrinter printer(QPrinter::HighResolution);
     configuraStampante(printer, indice);
     return stampa(doc, printer);

@@ -121,7 +121,8 @@ QString esportaPdf(const Documento& doc, const QString& cartella, const QString&
 QString scriviPdf(const Documento& doc, const QString& percorso);
 
 // Prints on the printer of index `indice` among the system's printers (the default
-// printer when there is no such index), A4 portrait with 10 mm margins.
+// printer when there is no such index), A4 portrait with 10 mm margins. "Nessuna stampante
+// installata" when the system has no printer.
 QString stampa(const Documento& doc, int indice);
 // Prints on a printer already chosen (tests use a PDF-format printer).
 QString stampa(const Documento& doc, QPrinter& printer);

@@ -273,6 +273,24 @@ TEST(FormInserimento, TechniciansList)
     ASSERT_EQ(f.CBRESPONSABILETECNICO->count(), 2);
     EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(0), "Mario Rossi");
     EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(1), "Anna Neri'); DROP TABLE responsabilitecnici; --");
+
+    // An operator with a control character: refused as it is typed or pasted, and refused
+    // when it reaches the list some other way.
+    b.dialogs.clear();
+    t.edresponsabiletecnico->clear();
+    t.edresponsabiletecnico->insert("Ver\tdi");
+    EXPECT_EQ(t.edresponsabiletecnico->text(), "");
+    t.edresponsabiletecnico->setText("Ver\tdi");
+    t.W7SpeedButton2Click();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Il nome contiene caratteri non ammessi."});
+    f.riempiTecnici();
+    EXPECT_EQ(f.CBRESPONSABILETECNICO->count(), 2);
+    // The entry form's typed boxes refuse them too.
+    for (QLineEdit* e : {f.EDTARGA, f.EDTELAIO, f.EDDENOMINAZIONE, f.EDKM}) {
+        e->clear();
+        e->insert("A\tB");
+        EXPECT_FALSE(e->text().contains('\t')) << e->objectName().toStdString();
+    }
 }
 
 TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
@@ -364,6 +382,17 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     a.cercaBtnClick();
     EXPECT_TRUE(a.TABACC->isRowHidden(0));
     EXPECT_FALSE(a.TABACC->isRowHidden(1));
+
+    // No program for PDF files on this desktop: the operator is told, and the report stays.
+    b.contesto.apriDocumento = [](const QString&) { return false; };
+    TFORMARCHIVIOVEICOLI senzaVisualizzatore(b.contesto);
+    senzaVisualizzatore.show();
+    senzaVisualizzatore.TABACC->selectRow(1);
+    b.dialogs.clear();
+    senzaVisualizzatore.BTNSTAMPAPFR->click();
+    ASSERT_EQ(b.dialogs.texts().size(), 1);
+    EXPECT_TRUE(b.dialogs.texts()[0].startsWith("Impossibile aprire il referto")) << b.dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(QFile::exists(arch + "/AB123CD.PDF"));
 }
 
 // Every drop-down of the entry form opens its list and closes it again, with the focus
