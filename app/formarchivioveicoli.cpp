@@ -71,6 +71,7 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     TABACC->verticalHeader()->hide();
     TABACC->verticalHeader()->setDefaultSectionSize(40);
     TABACC->setIconSize(QSize(64, 34));
+    TABACC->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(TABACC, 1);
 
     BTNSTAMPAPFR = new QPushButton("Stampa Referto", this);
@@ -164,9 +165,11 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    const int w = width() / 30;
-    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15, std::max(0, w * 4 - 5)};
-    for (int c = 0; c < 5; ++c)
+    // Shares of the table's visible width; the date column takes what is left, so no
+    // column runs past the table's edge.
+    const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
+    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
+    for (int c = 0; c < 4; ++c)
         TABACC->setColumnWidth(c, larghezze[c]);
 }
 

@@ -12,6 +12,7 @@
 #include "platform/dialogs.h"
 #include "store/database.h"
 #include "store/dm.h"
+#include "testitagliati.h"
 #include "testutil.h"
 #include "vehicle/conversioni.h"
 
@@ -420,5 +421,36 @@ TEST(FormInserimento, EveryDropDownOpens)
         c->hidePopup();
         QApplication::processEvents();
         EXPECT_FALSE(c->view()->isVisible());
+    }
+}
+
+// At the forms' design size of 1024 x 720 every caption, button and column header shows
+// its whole text.
+TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    {
+        // The form takes the screen: a 1024 x 720 one here.
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.ridimensiona_controlli(QSize(1024, 720));
+        QApplication::processEvents();
+        EXPECT_EQ(f.size(), QSize(1024, 720));
+        EXPECT_EQ(testutil::testiTagliati(&f), QStringList{});
+        testutil::salvaSchermata(&f, "inserimento");
+    }
+    {
+        const QString arch = b.home + "/ARCHIVIO";
+        testutil::writeFile(arch + "/AB123CD.AC2",
+                            prenotazione("Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+        testutil::writeFile(arch + "/AB123CD.PFR", "[ProvaFreni]\r\nDataMisura=05032024\r\n");
+        TFORMARCHIVIOVEICOLI a(b.contesto);
+        a.show();
+        a.resize(1024, 720);
+        QApplication::processEvents();
+        EXPECT_EQ(a.size(), QSize(1024, 720));
+        EXPECT_EQ(testutil::testiTagliati(&a), QStringList{});
+        testutil::salvaSchermata(&a, "archivio");
     }
 }
