@@ -148,7 +148,7 @@ bool TFORMINIZIALE::FormShow()
     // Background picture; a missing or unreadable one is ignored.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
-        Image2->setPixmap(sfondo);
+        mostraSfondo(sfondo);
 
     // The plate library is started by its engine when present.
     avviaLibreriaPiastre();

@@ -75,10 +75,12 @@ inline QStringList testiTagliati(QWidget* finestra)
                 continue;
             const int testo = larghezzaTesto(QFontMetrics(b->font()), b->text());
             if (qobject_cast<QPushButton*>(b)) {
-                // The push button's frame and margins on each side.
-                const int bordo = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b)
-                                  + b->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b);
-                segnala(b, b->text(), testo + 2 * bordo, b->width());
+                // The rectangle the style draws the caption in, inside the frame.
+                QStyleOptionButton opt;
+                opt.initFrom(b);
+                opt.text = b->text();
+                const QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+                segnala(b, b->text(), testo, r.width());
             } else {
                 // Check boxes and radio buttons: the indicator and its spacing before the text.
                 const bool radio = qobject_cast<QRadioButton*>(b) != nullptr;
