@@ -3,6 +3,7 @@
 #include "platform/fileutil.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -11,6 +12,8 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+
+#include <algorithm>
 
 namespace referto {
 
@@ -31,6 +34,17 @@ Elemento nuovoTesto(const QString& nome, double x, double y, double w, double h,
     return e;
 }
 
+// Millimetres a one-line text takes at that font, measured on a 600 dpi device.
+double larghezzaMm(const QString& testo, const QFont& font) {
+    static const QImage misura = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(static_cast<int>(600 / 0.0254));
+        i.setDotsPerMeterY(static_cast<int>(600 / 0.0254));
+        return i;
+    }();
+    return QFontMetricsF(font, &misura).horizontalAdvance(testo) / 600.0 * 25.4;
+}
+
 QRectF inDevice(const QRectF& mm, double alto, double k) {
     return QRectF(mm.x() * k, (mm.y() + alto) * k, mm.width() * k, mm.height() * k);
 }
@@ -44,7 +58,7 @@ void disegnaElemento(QPainter& p, const Elemento& e, double alto, double k, cons
         if (e.sfondo.isValid())
             p.fillRect(r, e.sfondo);
         QFont f(famiglia);
-        f.setPointSizeF(e.punti);
+        f.setPointSizeF(puntiAdattati(e, famiglia));
         f.setBold(e.grassetto);
         p.setFont(f);
         p.setPen(e.colore);
@@ -98,6 +112,29 @@ void disegnaBanda(QPainter& p, const Banda& b, double alto, double k, const QStr
 }
 
 } // namespace
+
+double puntiAdattati(const Elemento& e, const QString& famiglia) {
+    if (e.tipo != TipoElemento::Testo || e.aCapo || e.testo.isEmpty())
+        return e.punti;
+    // The room inside the half-millimetre padding of each side.
+    const double spazio = e.rect.width() - 1.0;
+    QFont f(famiglia);
+    f.setBold(e.grassetto);
+    double punti = e.punti;
+    for (; punti > kPuntiMinimi; punti -= 0.25) {
+        f.setPointSizeF(punti);
+        if (larghezzaMm(e.testo, f) <= spazio)
+            break;
+    }
+    return std::max(punti, kPuntiMinimi);
+}
+
+double larghezzaTestoMm(const Elemento& e, const QString& famiglia) {
+    QFont f(famiglia);
+    f.setBold(e.grassetto);
+    f.setPointSizeF(puntiAdattati(e, famiglia));
+    return larghezzaMm(e.testo, f);
+}
 
 Elemento& Banda::aggiungi(Elemento e) {
     elementi.push_back(std::move(e));
