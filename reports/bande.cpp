@@ -12,6 +12,7 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -113,8 +114,23 @@ void disegnaBanda(QPainter& p, const Banda& b, double alto, double k, const QStr
 
 } // namespace
 
+namespace {
+
+// The part of the text that must fit on one line: all of it, or its longest word when it wraps.
+QString rigaPiuLunga(const Elemento& e, const QFont& f) {
+    if (!e.aCapo)
+        return e.testo;
+    QString lunga;
+    for (const QString& parola : e.testo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (larghezzaMm(parola, f) > larghezzaMm(lunga, f))
+            lunga = parola;
+    return lunga;
+}
+
+} // namespace
+
 double puntiAdattati(const Elemento& e, const QString& famiglia) {
-    if (e.tipo != TipoElemento::Testo || e.aCapo || e.testo.isEmpty())
+    if (e.tipo != TipoElemento::Testo || e.testo.isEmpty())
         return e.punti;
     // The room inside the half-millimetre padding of each side.
     const double spazio = e.rect.width() - 1.0;
@@ -123,7 +139,7 @@ double puntiAdattati(const Elemento& e, const QString& famiglia) {
     double punti = e.punti;
     for (; punti > kPuntiMinimi; punti -= 0.25) {
         f.setPointSizeF(punti);
-        if (larghezzaMm(e.testo, f) <= spazio)
+        if (larghezzaMm(rigaPiuLunga(e, f), f) <= spazio)
             break;
     }
     return std::max(punti, kPuntiMinimi);
@@ -133,7 +149,7 @@ double larghezzaTestoMm(const Elemento& e, const QString& famiglia) {
     QFont f(famiglia);
     f.setBold(e.grassetto);
     f.setPointSizeF(puntiAdattati(e, famiglia));
-    return larghezzaMm(e.testo, f);
+    return larghezzaMm(rigaPiuLunga(e, f), f);
 }
 
 Elemento& Banda::aggiungi(Elemento e) {

@@ -109,11 +109,13 @@ public:
     void disegnaPagina(QPainter& p, double dpi, int pagina, const std::vector<Posizione>& pos) const;
 };
 
-// A one-line text is drawn at its point size, or smaller when it would be wider than its
-// rectangle (a longer translation, a long value): never below kPuntiMinimi.
+// A text is drawn at its point size, or smaller when it would be wider than its rectangle
+// (a longer translation, a long value; for a wrapping text, its longest word): never below
+// kPuntiMinimi.
 constexpr double kPuntiMinimi = 4.0;
 double puntiAdattati(const Elemento& e, const QString& famiglia);
-// Millimetres the text of `e` takes at the size it is drawn at.
+// Millimetres the text of `e` (its longest word when it wraps) takes at the size it is
+// drawn at.
 double larghezzaTestoMm(const Elemento& e, const QString& famiglia);
 
 // A4 portrait, 10 mm margins, resolution `dpi`.

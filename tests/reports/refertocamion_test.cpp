@@ -151,7 +151,7 @@ TEST(RefertoCamion, NoCaptionIsCut) {
     QStringList tagliati;
     const auto controlla = [&](const Banda& b) {
         for (const Elemento& e : b.elementi) {
-            if (e.tipo != TipoElemento::Testo || e.aCapo || e.testo.isEmpty() || !e.abilitato)
+            if (e.tipo != TipoElemento::Testo || e.testo.isEmpty() || !e.abilitato)
                 continue;
             const double serve = larghezzaTestoMm(e, doc.famigliaFont);
             if (serve > e.rect.width() - 1.0 || puntiAdattati(e, doc.famigliaFont) < e.punti * 0.7)
