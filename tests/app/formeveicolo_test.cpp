@@ -435,7 +435,7 @@ TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
         TFORMINSERIMENTO f(b.contesto);
         f.show();
         f.ridimensiona_controlli(QSize(1024, 720));
-        QApplication::processEvents();
+        QTest::qWait(50);   // the layout requests the showing posted
         EXPECT_EQ(f.size(), QSize(1024, 720));
         EXPECT_EQ(testutil::testiTagliati(&f), QStringList{});
         testutil::salvaSchermata(&f, "inserimento");
