@@ -76,7 +76,7 @@ bool TCONSEGNA::nomiValidi(bool conProtocollo) const
         const QString errore = platform::checkOutsideName(n);
         if (!errore.isEmpty()) {
             ScriviLog(platform::dataFolder(), "error.log", errore);
-            platform::showMessage(errore);
+            mostra(errore);
             return false;
         }
     }
@@ -117,7 +117,7 @@ void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErr
         if (copia(sorgente, cartellaArchivio() + "/" + nome + est))
             QFile::remove(sorgente);
         else
-            platform::showMessage(messaggioErrore);
+            mostra(messaggioErrore);
     }
 }
 
@@ -148,11 +148,11 @@ void TCONSEGNA::omologazioneEChiave()
 bool TCONSEGNA::scritto(bool salvato, const QString& messaggio) const
 {
     if (!salvato)
-        platform::showMessage(messaggio + "\n" + scrittore.errore());
+        mostra(messaggio + "\n" + scrittore.errore());
     return salvato;
 }
 
-bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita) const
+bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const
 {
     // Every reason a file is not delivered is shown; the files stay for the next attempt.
     QString motivo;
@@ -166,11 +166,11 @@ bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita) const
     if (motivo.isEmpty()
         && (!FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
                         programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
-            || !copia(referto, uscita + "/" + programma.PROTOCOLLO + ".PFR")))
+            || !copia(referto, uscita + "/" + nome + ".PFR")))
         motivo = "Firma o copia non riuscita";
     if (motivo.isEmpty())
         return true;
-    platform::showMessage(kNonSalvatoPfr + "\n" + motivo);
+    mostra(kNonSalvatoPfr + "\n" + motivo);
     return false;
 }
 
@@ -180,17 +180,20 @@ bool TCONSEGNA::consegnaFirmata()
     const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
     const QString ingresso = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
     const QString referto = lavoro("REFERTO.PFR");
-    // A free test has no booking: it is archived under its plate and goes nowhere else.
-    if (!esiste(referto) || programma.PROTOCOLLO.isEmpty())
+    if (!esiste(referto))
         return false;
-    if (const QString errore = platform::checkOutsideName(programma.PROTOCOLLO); !errore.isEmpty()) {
-        platform::showMessage(errore);
+    // A free test has no booking: its file is named after the plate, as all its files are.
+    const bool libera = programma.PROTOCOLLO.isEmpty();
+    const QString nome = libera ? programma.VEICOLOINESAME.TARGA : programma.PROTOCOLLO;
+    if (const QString errore = platform::checkOutsideName(nome); !errore.isEmpty()) {
+        mostra(errore);
         return false;
     }
-    if (!firmaECopia(referto, uscita))
+    if (!firmaECopia(referto, uscita, nome))
         return false;
-    // This delivery's copy is in place: the booking is consumed and the work copy goes.
-    if (imp.MODALITAMCTC.toUpper() == "DIR")
+    // This delivery's copy is in place: the booking (a free test has none) is consumed and
+    // the work copy goes.
+    if (imp.MODALITAMCTC.toUpper() == "DIR" && !libera)
         cancella(platform::findFileNoCase(ingresso, programma.PROTOCOLLO + ".AC2"));
     cancella(referto);
     return true;
@@ -203,8 +206,7 @@ void TCONSEGNA::archivia()
         QDir().mkpath(cartellaArchivio());
         return;
     }
-    // The archive and the PDF are named after the plate; a free test has no booking number
-    // and makes no delivery.
+    // The archive and the PDF are named after the plate; a free test has no booking number.
     if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     QDir().mkpath(cartellaArchivio());
@@ -226,10 +228,10 @@ void TCONSEGNA::archivia()
             if (!esiste(sorgente))
                 continue;
             if (copia(sorgente, cartellaArchivio() + "/" + nome + c.est)) {
-                platform::showMessage(c.fatto);
+                mostra(c.fatto);
                 QFile::remove(sorgente);
             } else {
-                platform::showMessage(c.errore);
+                mostra(c.errore);
             }
         }
         return;
@@ -244,7 +246,7 @@ void TCONSEGNA::archivia()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     consegnaFirmata();
 }
 
@@ -282,7 +284,7 @@ void TCONSEGNA::fileFacoltativo()
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     const QString referto = lavoro("REFERTO.PFR");
-    if (esiste(referto) && firmaECopia(referto, programma.MCTC_DIR_OUT_PFR))
+    if (esiste(referto) && firmaECopia(referto, programma.MCTC_DIR_OUT_PFR, programma.PROTOCOLLO))
         cancella(referto);
 }
 
@@ -298,9 +300,9 @@ void TCONSEGNA::protocollo100()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     if (esiste(pes) && !copia(pes, cartellaArchivio() + "/" + v.TARGA + ".PES"))
-        platform::showMessage(kNonArchiviatoPes);
+        mostra(kNonArchiviatoPes);
 
     const bool moto = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty();
     const QString op = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
@@ -342,7 +344,7 @@ void TCONSEGNA::sorgenteAlternativa()
     for (const auto& c : copie) {
         const QString sorgente = lavoro(c.file);
         if (esiste(sorgente) && !copia(sorgente, programma.MCTC_DIR_OUT_PFR + "/" + programma.PROTOCOLLO + c.est))
-            platform::showMessage(c.errore);
+            mostra(c.errore);
     }
 }
 
@@ -363,6 +365,14 @@ void TCONSEGNA::protocollo200()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     consegnaFirmata();
+}
+
+void TCONSEGNA::mostra(const QString& testo) const
+{
+    if (messaggio)
+        messaggio(testo);
+    else
+        platform::showMessage(testo);
 }

@@ -12,7 +12,8 @@
 // - a delivery cleans up (the booking file, the work copy) only after its own copy
 //   succeeded; a missing output folder, a missing key, a failed signature or copy keeps
 //   every file, shows "Impossibile salvare il referto del provafreni" with the reason and
-//   delivers nothing; a free test (no booking number) is archived and not delivered;
+//   delivers nothing; a free test (no booking number) is archived and delivered under its
+//   plate, and no booking file is touched;
 // - copies are written whole (temporary file + rename) and overwrite their target.
 
 #include "rollertest/scrittorereferti.h"
@@ -80,8 +81,8 @@ public:
     // The approval number and the signing key of this vehicle and link mode; without a
     // current key the identity is emptied, so nothing is signed.
     void omologazioneEChiave();
-    // Signs W/REFERTO.PFR and delivers it; True when it reached the output folder. A test
-    // without a booking number is not delivered.
+    // Signs W/REFERTO.PFR and delivers it as <PROTOCOLLO>.PFR, a free test as <TARGA>.PFR;
+    // True when it reached the output folder.
     bool consegnaFirmata();
 
     QString cartellaArchivio() const;
@@ -89,15 +90,20 @@ public:
     // The run's graph store the report charts; it must outlive this object.
     void impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici);
 
+    // Where the flows' messages go: the running test's screen (a message box when none
+    // is given).
+    std::function<void(const QString&)> messaggio;
+
 private:
+    void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
     bool copia(const QString& da, const QString& a) const;
     // `salvato`, with `messaggio` and the writer's reason shown when it is False.
     bool scritto(bool salvato, const QString& messaggio = "Impossibile salvare il referto del provafreni") const;
-    // Signs `referto` and copies it to <uscita>/<PROTOCOLLO>.PFR; False, with the reason
-    // shown, when the folder, the key or the signature is missing or the copy fails.
-    bool firmaECopia(const QString& referto, const QString& uscita) const;
+    // Signs `referto` and copies it to <uscita>/<nome>.PFR; False, with the reason shown,
+    // when the folder, the key or the signature is missing or the copy fails.
+    bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
     void aggiornaCopiaVeicolo() const;
     void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;

@@ -19,6 +19,8 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QTest>
+#include "programmadb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -31,6 +33,7 @@ struct Banco {
         dm.setDatabaseFolder(home + "/DATABASX");
         QString errore;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+        senzaDatiRiferimento(dm);
         EXPECT_TRUE(dm.CONFIGURAZIONE.open());
         programma.EXE_DIR = home;
         programma.MCTC_DIR_IN_PFR = testutil::freshDir("banco_in");

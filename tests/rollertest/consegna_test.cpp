@@ -208,15 +208,16 @@ TEST_F(Consegna, ArchiveKeyMakesThePdfAndDelivers)
     EXPECT_TRUE(file(archivio).isEmpty());
 }
 
-TEST_F(Consegna, AFreeTestIsArchivedUnderItsPlateAndNotDelivered)
+TEST_F(Consegna, AFreeTestIsArchivedAndDeliveredUnderItsPlate)
 {
     prova.programma->PROTOCOLLO.clear();
     consegna().archivia();
     EXPECT_TRUE(dialoghi.texts().isEmpty()) << dialoghi.texts().join("|").toStdString();
     EXPECT_EQ(referto.pdfs, QStringList{imp.CARTELLALAVORO + "/ARCHIVIO/AB123CD.PDF"});
     EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), (QStringList{"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}));
-    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
-    EXPECT_TRUE(QFile::exists(prenotazione));
+    EXPECT_EQ(file(prova.programma->MCTC_DIR_OUT_PFR), QStringList{"AB123CD.PFR"});
+    EXPECT_TRUE(testutil::readFile(prova.programma->MCTC_DIR_OUT_PFR + "/AB123CD.PFR").contains("Checksum="));
+    EXPECT_TRUE(QFile::exists(prenotazione));   // no booking of its own: none consumed
 }
 
 TEST_F(Consegna, AMissingOutputFolderIsShownAndKeepsEveryFile)
