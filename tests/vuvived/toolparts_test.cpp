@@ -1,6 +1,9 @@
 // Sortable lists, tree levels, tool bar buttons and the tool-tip ticks.
 #include "graphics/colours.h"
+#include "graphics/toolimages.h"
 #include "graphics/toolparts.h"
+#include "windows/kernel.h"
+#include "windows_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -118,4 +121,40 @@ TEST(Colours, PaletteRuleAndComponents)
     EXPECT_EQ(FastColorOfCell(5000), 0u);
     EXPECT_EQ(RgbFromComponents(300, 0, 0), RGB(44, 0, 0));
     EXPECT_EQ(RgbFromComponents(10, 20, 30), RGB(10, 20, 30));
+}
+
+class ToolImagesTest : public WindowsTest {};
+
+TEST_F(ToolImagesTest, RaisedAndPressedImagesFrameTheBitmap)
+{
+    HBITMAP src = kvr::createBitmap(4, 3, RGB(1, 2, 3));
+    HBITMAP raised = kvrtools::MakeRaisedImage(src);
+    HBITMAP pressed = kvrtools::MakePressedImage(src, RGB(200, 100, 50));
+    ASSERT_NE(raised, nullptr);
+    ASSERT_NE(pressed, nullptr);
+    int w = 0, h = 0;
+    ASSERT_TRUE(kvr::bitmapSize(raised, w, h));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 7);
+    struct Px {
+        HBITMAP b;
+        int x, y;
+        COLORREF c;
+    } cases[] = {
+        {raised, 2, 2, RGB(1, 2, 3)},        {raised, 5, 4, RGB(1, 2, 3)},
+        {raised, 1, 1, RGB(215, 215, 215)},  {raised, 6, 2, RGB(90, 90, 90)},
+        {raised, 3, 5, RGB(90, 90, 90)},     {raised, 0, 0, RGB(255, 255, 255)},
+        {raised, 7, 0, RGB(0, 0, 0)},        {raised, 7, 6, RGB(0, 0, 0)},
+        {pressed, 3, 3, RGB(1, 2, 3)},       {pressed, 6, 5, RGB(1, 2, 3)},
+        {pressed, 7, 0, RGB(192, 192, 192)}, {pressed, 0, 6, RGB(192, 192, 192)},
+        {pressed, 3, 0, RGB(80, 80, 80)},    {pressed, 7, 4, RGB(255, 255, 255)},
+        {pressed, 4, 6, RGB(255, 255, 255)}, {pressed, 4, 2, RGB(160, 80, 40)},
+        {pressed, 2, 5, RGB(160, 80, 40)},
+    };
+    for (const Px& p : cases)
+        EXPECT_EQ(kvr::getPixel(p.b, p.x, p.y), p.c) << (p.b == raised ? "raised " : "pressed ") << p.x << "," << p.y;
+    EXPECT_EQ(kvrtools::MakeRaisedImage(nullptr), nullptr);
+    kvr::deleteBitmap(src);
+    kvr::deleteBitmap(raised);
+    kvr::deleteBitmap(pressed);
 }
