@@ -131,8 +131,8 @@ TEST_F(GraphWinTest, PlateWindowButtonsShowCurvesAndZoom)
     w.SetSize(800, 600);
     ASSERT_EQ(w.Create(), 1);
     EXPECT_STREQ(w.GetTitle(), "Grafici Forze Freno e Peso per le 4 Piastre");
-    EXPECT_TRUE(w.Buttons().Find(102)->pressed);   // curve 2 shown
-    EXPECT_FALSE(w.Buttons().Find(111)->pressed);  // total weight hidden
+    EXPECT_TRUE(w.FindButton(102)->pressed);   // curve 2 shown
+    EXPECT_FALSE(w.FindButton(111)->pressed);  // total weight hidden
     auto* c2 = dynamic_cast<CurvaCella*>(w.Graph().GetGraphic(1));
     ASSERT_NE(c2, nullptr);
     w.ClickButton(102);

@@ -2,6 +2,7 @@
 #include "graphics/colours.h"
 #include "graphics/toolimages.h"
 #include "graphics/toolparts.h"
+#include "graphics/toolwin.h"
 #include "windows/kernel.h"
 #include "windows_fixture.h"
 
@@ -157,4 +158,63 @@ TEST_F(ToolImagesTest, RaisedAndPressedImagesFrameTheBitmap)
     kvr::deleteBitmap(src);
     kvr::deleteBitmap(raised);
     kvr::deleteBitmap(pressed);
+}
+
+namespace {
+
+// A listener that records what a tool bar sends.
+class Listener : public CObj {
+public:
+    Listener() : CObj(21030103) {}
+    std::vector<std::pair<unsigned, int>> got;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t) override
+    {
+        got.emplace_back(msg, int(wParam));
+        return 1;
+    }
+};
+
+LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+
+} // namespace
+
+TEST_F(ToolImagesTest, ToolBarClicksReachTheListener)
+{
+    CWin parent;
+    parent.SetPosSize(0, 0, 300, 100);
+    ASSERT_EQ(parent.Create(), 1);
+    CToolWin bar;
+    Listener listener;
+    bar.SetParent(&parent);
+    bar.SetListener(&listener);
+    bar.SetPosSize(0, 0, 200, 40);
+    ASSERT_EQ(bar.Create(), 1);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 1, 0, 0, "uno", 1, 5), 1);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 2, 30, 0, "due", 1, 5), 2);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 3, 60, 0, "tre", 1, 5), 3);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 9, 90, 0, "push", 0, 0), 4);
+    EXPECT_EQ(bar.AddButton("NoSuchBtmp", 9, 120, 0, "", 0, 0), 0);
+    const HWND h = bar.GetHWND();
+    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(35, 5));
+    EXPECT_TRUE(bar.FindButton(2)->pressed);
+    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(35, 5));  // a radio button stays pressed
+    EXPECT_TRUE(bar.FindButton(2)->pressed);
+    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(65, 5));
+    EXPECT_FALSE(bar.FindButton(2)->pressed);
+    // The push button reports on release, also outside it.
+    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(95, 5));
+    const size_t before = listener.got.size();
+    kvr::sendMessage(h, WM_LBUTTONUP, 0, at(180, 35));
+    kvr::sendMessage(h, WM_RBUTTONDOWN, 1, at(5, 5));
+    const std::vector<std::pair<unsigned, int>> expected = {
+        {WM_COMMAND, 2}, {WM_COMMAND, 3}, {WM_COMMAND, 9}, {KVR_MSG_TOOL_RBUTTON, 1}};
+    EXPECT_EQ(listener.got, expected);
+    EXPECT_EQ(before, 2u);
+    // Resting on a button starts the tool-tip timer.
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
+    EXPECT_TRUE(bar.ToolTip().Running());
+    EXPECT_TRUE(bar.RemoveButton(3));
+    EXPECT_EQ(bar.FindButton(3), nullptr);
+    EXPECT_FALSE(bar.RemoveButton(3));
+    EXPECT_TRUE(bar.FindButton(9) != nullptr);
 }

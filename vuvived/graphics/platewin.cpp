@@ -47,12 +47,25 @@ const std::vector<GraficiCelleWin::ButtonDef>& GraficiCelleWin::VerticalButtons(
 
 GraficiCelleWin::GraficiCelleWin()
 {
+    for (CToolWin* bar : {&hbar_, &vbar_}) {
+        bar->SetParent(this);
+        bar->SetListener(this);
+        bar->SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        bar->SetPos(1, 1);
+        bar->DisableMove();
+    }
     for (const ButtonDef& d : HorizontalButtons())
-        buttons_.Add(d.command, d.twoState, 0);
+        hbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
     for (const ButtonDef& d : VerticalButtons())
-        buttons_.Add(d.command, d.twoState, 0);
+        vbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
     graph_.SetStyle(WS_CHILD | WS_VISIBLE);
     graph_.SetParent(this);
+}
+
+kvrtools::ToolButtons::Button* GraficiCelleWin::FindButton(int command)
+{
+    auto* b = hbar_.FindButton(command);
+    return b ? b : vbar_.FindButton(command);
 }
 
 GraficiCelleWin::~GraficiCelleWin() = default;
@@ -60,7 +73,7 @@ GraficiCelleWin::~GraficiCelleWin() = default;
 void GraficiCelleWin::SyncButtons()
 {
     auto set = [&](int command, bool pressed) {
-        if (auto* b = buttons_.Find(command))
+        if (auto* b = FindButton(command))
             b->pressed = pressed;
     };
     bool zone = false;
@@ -79,13 +92,15 @@ void GraficiCelleWin::SyncButtons()
 
 void GraficiCelleWin::ClickButton(int command)
 {
-    int sent = buttons_.LButtonDown(command);
-    if (!sent)
-        sent = buttons_.LButtonUp(command);
-    if (!sent)
+    for (CToolWin* bar : {&hbar_, &vbar_}) {
+        RECT r;
+        if (!bar->ButtonRect(command, r))
+            continue;
+        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        bar->WndProc(WM_LBUTTONDOWN, 1, at);
+        bar->WndProc(WM_LBUTTONUP, 0, at);
         return;
-    const auto* b = buttons_.Find(sent);
-    OnCommand(sent, b && b->pressed);
+    }
 }
 
 void GraficiCelleWin::OnCommand(int command, bool pressed)
@@ -169,14 +184,25 @@ int GraficiCelleWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             graph_.SetSize(std::max(1, width_ - 28), std::max(1, height_ - 28));
         graph_.Create();
         graph_.ApplyAnchors();
+        hbar_.SetPosSize(10, 10, 390, 30);
+        hbar_.SetAnchors(10, 10, 10, -1);
+        vbar_.SetPosSize(10, 10, 30, 30);
+        vbar_.SetAnchors(10, -1, 10, 10);
+        for (CToolWin* bar : {&hbar_, &vbar_}) {
+            bar->SetBkColor(RGB(240, 240, 240));  // the button face
+            bar->Create();
+            bar->ApplyAnchors();
+        }
         SyncButtons();
         return 0;
     case WM_SIZE:
         graph_.ApplyAnchors();
+        hbar_.ApplyAnchors();
+        vbar_.ApplyAnchors();
         return 0;
     case WM_COMMAND: {
         const int id = int(LOWORD(wParam));
-        const auto* b = buttons_.Find(id);
+        const auto* b = FindButton(id);
         OnCommand(id, b && b->pressed);
         return 0;
     }

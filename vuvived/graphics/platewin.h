@@ -1,11 +1,10 @@
 #pragma once
-// The plate graph window: a graph of the recorded plate forces with the buttons that show
-// or hide each curve, mark the sample points and the integrated zone, zoom, pan and edit
-// the graph. The buttons' states live in two button sets (horizontal and vertical bar);
-// a click goes through them and ends as the window's command.
+// The plate graph window: a graph of the recorded plate forces with two tool bars whose
+// buttons show or hide each curve, mark the sample points and the integrated zone, zoom,
+// pan, edit the graph settings and set, load or save its colours.
 
 #include "graphics/graphwin.h"
-#include "graphics/toolparts.h"
+#include "graphics/toolwin.h"
 #include "windows/cwin.h"
 
 class GraficiCelleWin : public CWin {
@@ -25,8 +24,11 @@ public:
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
     CCGraphWin& Graph() { return graph_; }
-    kvrtools::ToolButtons& Buttons() { return buttons_; }
-    // A left click on a bar button (down and up): the command it sends is carried out.
+    CToolWin& HorizontalBar() { return hbar_; }
+    CToolWin& VerticalBar() { return vbar_; }
+    // The state of a bar button (null for an unknown command).
+    kvrtools::ToolButtons::Button* FindButton(int command);
+    // A left click on a bar button (pressed and released over it).
     void ClickButton(int command);
     // The window's command with the pressed state of its button.
     void OnCommand(int command, bool pressed);
@@ -34,6 +36,7 @@ public:
     void SyncButtons();
 
 private:
+    CToolWin hbar_;
+    CToolWin vbar_;
     CCGraphWin graph_;
-    kvrtools::ToolButtons buttons_;
 };
