@@ -4,6 +4,7 @@
 #include "graphics/toolparts.h"
 #include "graphics/toolwin.h"
 #include "windows/kernel.h"
+#include "messages.h"
 #include "windows_fixture.h"
 
 #include <gtest/gtest.h>
@@ -217,4 +218,34 @@ TEST_F(ToolImagesTest, ToolBarClicksReachTheListener)
     EXPECT_EQ(bar.FindButton(3), nullptr);
     EXPECT_FALSE(bar.RemoveButton(3));
     EXPECT_TRUE(bar.FindButton(9) != nullptr);
+}
+
+TEST(CheckTree, ImagesToggleAndApply)
+{
+    bool a = true, b = false;
+    CheckTree tree;
+    tree.AddItem(1, "A", &a);
+    tree.AddItem(2, "B", &b);
+    tree.AddItem(1, "label", nullptr);
+    ASSERT_EQ(tree.Items().size(), 3u);
+    EXPECT_EQ(tree.Items()[0].image, CheckTree::NodeImage);  // parent of B
+    EXPECT_EQ(tree.Items()[1].image, CheckTree::Unchecked);
+    EXPECT_EQ(tree.Items()[1].parent, 0);
+    EXPECT_EQ(tree.Items()[2].image, CheckTree::NoImage);
+    tree.Select(1);
+    ASSERT_TRUE(tree.ToggleSelected());
+    EXPECT_EQ(tree.Items()[1].image, CheckTree::Checked);
+    EXPECT_FALSE(b);
+    tree.ApplyValues();
+    EXPECT_TRUE(b);
+    EXPECT_TRUE(a);
+    tree.Select(2);
+    EXPECT_FALSE(tree.ToggleSelected());
+
+    MessageCapture capture;
+    tree.AddItem(0, "zero", nullptr);  // below 1: the top level
+    EXPECT_EQ(tree.Items().back().level, 1);
+    tree.AddItem(14, "deep", nullptr);
+    EXPECT_EQ(tree.Items().back().level, 11);
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
 }

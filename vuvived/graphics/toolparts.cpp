@@ -1,6 +1,9 @@
 #include "graphics/toolparts.h"
 
+#include "framework/obj.h"
+
 #include <algorithm>
+#include <iterator>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
@@ -109,6 +112,47 @@ bool SortableRows::SetRowText(int key, const std::string& text)
 }
 
 int ClampTreeLevel(int level) { return std::clamp(level, 1, 11); }
+
+void CheckTree::AddItem(int level, const std::string& name, bool* variable)
+{
+    if (level > 11)
+        kvr::showMessage(kvr::MessageError, "ERRORE", "Consentiti Max 10 livelli di indentazione!");
+    items_.push_back({variable, variable ? *variable : false, name, ClampTreeLevel(level), -1, NoImage});
+    Refill();
+}
+
+void CheckTree::Refill()
+{
+    int lastOfLevel[12];
+    std::fill(std::begin(lastOfLevel), std::end(lastOfLevel), -1);
+    for (size_t i = 0; i < items_.size(); ++i) {
+        Item& it = items_[i];
+        it.image = !it.variable ? NoImage : (it.value ? Checked : Unchecked);
+        it.parent = it.level > 1 ? lastOfLevel[it.level - 1] : -1;
+        if (it.parent >= 0)
+            items_[size_t(it.parent)].image = NodeImage;
+        lastOfLevel[it.level] = int(i);
+    }
+}
+
+bool CheckTree::ToggleSelected()
+{
+    if (selected_ < 0 || selected_ >= int(items_.size()))
+        return false;
+    Item& it = items_[size_t(selected_)];
+    if (!it.variable)
+        return false;
+    it.value = !it.value;
+    it.image = it.value ? Checked : Unchecked;
+    return true;
+}
+
+void CheckTree::ApplyValues()
+{
+    for (Item& it : items_)
+        if (it.variable)
+            *it.variable = it.value;
+}
 
 void ToolButtons::Add(int command, bool toggle, int group)
 {

@@ -45,6 +45,38 @@ const char* ColumnText(const std::string& row, int column);
 // reports the latter).
 int ClampTreeLevel(int level);
 
+// A check tree over the caller's Boolean variables: items in order with an indentation
+// level; an item's parent is the last item of the level above; a parent shows the node
+// image, an item with a variable the checked or unchecked image, a label none.
+class CheckTree {
+public:
+    enum Image { NoImage = 0, Unchecked = 1, NodeImage = 2, Checked = 3 };
+    struct Item {
+        bool* variable;
+        bool value;
+        std::string name;
+        int level;
+        int parent;  // index, -1 for the root
+        int image;
+    };
+    // Appends an item (the value copied from the variable); a level above 11 is reported
+    // ("Consentiti Max 10 livelli di indentazione!") and takes the level-11 slot.
+    void AddItem(int level, const std::string& name, bool* variable);
+    // Lays the items out again: parents and images.
+    void Refill();
+    void Select(int index) { selected_ = index; }
+    int GetSelected() const { return selected_; }
+    // Flips the selected item's value and image (nothing for a label); false when none.
+    bool ToggleSelected();
+    // Writes every item's value into its variable.
+    void ApplyValues();
+    const std::vector<Item>& Items() const { return items_; }
+
+private:
+    std::vector<Item> items_;
+    int selected_ = -1;
+};
+
 // Buttons of a tool bar: toggle buttons may form radio groups (group < 0: alone).
 class ToolButtons {
 public:
