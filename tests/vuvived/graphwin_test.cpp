@@ -7,6 +7,7 @@
 #include "messages.h"
 #include "windows/cdc.h"
 #include "windows/question.h"
+#include "windows/winwidget.h"
 #include "windows_fixture.h"
 
 #include <QApplication>
@@ -352,4 +353,41 @@ TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
     g.SetFlags(FlagZoomX | FlagOwns);
     kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
     EXPECT_EQ(g.shown.size(), 3u);
+}
+
+TEST_F(GraphWinTest, ClickingAColourFieldChoosesItsColour)
+{
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, nullptr);
+    COLORREF shown = 0;
+    bool rgbSeen = false;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* ww = dynamic_cast<kvr::WinWidget*>(w);
+            if (!ww || !w->isVisible() || w->windowTitle() != "Impostazione colori RGB")
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            rgbSeen = true;
+            const HWND h = ww->handle();
+            kvr::setWindowText(kvr::getDlgItem(h, 1001), "10");
+            kvr::setWindowText(kvr::getDlgItem(h, 1002), "20");
+            kvr::setWindowText(kvr::getDlgItem(h, 1003), "286");
+            kvr::sendMessage(h, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    });
+    whenModal(d, [&] {
+        timer->start();
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 502, 0);
+        d.GetCtrlBkColor(502, &shown);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 1, 0);  // Applica
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);  // Annulla keeps what was applied
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_TRUE(rgbSeen);
+    EXPECT_EQ(shown, RGB(10, 20, 30));
+    EXPECT_EQ(g.GetColour(0x4000), RGB(10, 20, 30));
 }

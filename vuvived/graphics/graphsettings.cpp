@@ -36,8 +36,9 @@ void addSettingsTemplate()
     t.items.push_back({250, C::Edit, "", 226, 76, 30, 12, WS_BORDER | WS_TABSTOP});
     const char* colours[7] = {" Assi", " Grid (maior tick)", " Grid (middle tick)", " Grid (minor tick)",
                               " Sfondo finestra", " Testo Righello", " Sfondo Righello"};
+    // The colour fields: buttons showing their colour as background, clicked to choose it.
     for (int i = 0; i < 7; ++i)
-        t.items.push_back({colourIds[i], C::Static, colours[i], 124, 96 + 12 * i, 100, 10, 0});
+        t.items.push_back({colourIds[i], C::Button, colours[i], 124, 96 + 12 * i, 100, 10, 0});
     t.items.push_back({3, C::Button, "Load...", 6, 200, 50, 14, WS_TABSTOP});
     t.items.push_back({4, C::Button, "Save...", 60, 200, 50, 14, WS_TABSTOP});
     t.items.push_back({2, C::Button, "Annulla", 130, 200, 50, 14, WS_TABSTOP});
