@@ -141,3 +141,31 @@ TEST(PlateCurves, DrawingClipsAndMarksPoints)
     c.Draw(mem, visible, t);
     EXPECT_EQ(mem.GetPixel(100, 50), 0xFFFFFFu);
 }
+
+TEST(SampledGraphic, DrawsOneVertexPerColumnAndHitsInsideItsRange)
+{
+    CGraphic g;
+    g.SetFunction(0.5f, 0.0f, 4);
+    for (float y : {1.0f, 3.0f, 2.0f, 5.0f})
+        g.AddSample(y);
+    EXPECT_FLOAT_EQ(g.xmax, 2.0f);
+    EXPECT_FLOAT_EQ(g.ymin, 1.0f);
+    EXPECT_FLOAT_EQ(g.ymax, 5.0f);
+    PlotTransform t;
+    EXPECT_TRUE(g.HitTest({0.4, 2.5, 0.6, 3.5}, t));
+    EXPECT_FALSE(g.HitTest({0.4, 3.5, 0.6, 4.5}, t));
+    // Extreme views neither crash nor index outside the samples.
+    EXPECT_FALSE(g.HitTest({-1e300, 9.0, 1e300, 10.0}, t));
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 100, 100));
+    t.width = t.height = 100;
+    t.sx = 1e-300;
+    g.Draw(mem, {-1e300, -1e300, 1e300, 1e300}, t);
+    t.sx = 40;
+    t.ox = 0;
+    t.sy = 10;
+    t.oy = -90;
+    mem.FillRect({0, 0, 100, 100}, 0xFFFFFF);
+    g.Draw(mem, {0, 0, 2.5, 9}, t);
+    EXPECT_EQ(mem.GetPixel(0, 80), 0x00FF00u);  // the first sample, y 1
+}

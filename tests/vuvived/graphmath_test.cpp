@@ -138,6 +138,20 @@ TEST(GraphView, ZoomWindow)
     EXPECT_EQ(c.Sx(), 10.0);
 }
 
+TEST(GraphView, ZoomAtAPointKeepsItInPlace)
+{
+    GraphView v;
+    v.SetPlotSize(400, 300);
+    const double wx = v.ToWorldX(100), wy = v.ToWorldY(100);
+    ASSERT_TRUE(v.ZoomInAt(100, 100));
+    EXPECT_EQ(v.Sx(), 20.0);
+    EXPECT_NEAR(v.ToScreenX(wx), 100, 1);
+    EXPECT_NEAR(v.ToScreenY(wy), 100, 1);
+    ASSERT_TRUE(v.ZoomOutAt(100, 100));
+    EXPECT_EQ(v.Sx(), 10.0);
+    EXPECT_NEAR(v.ToScreenX(wx), 100, 1);
+}
+
 TEST(GraphView, ZoomAllFitsTheExtent)
 {
     GraphView v;

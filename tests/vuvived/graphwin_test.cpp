@@ -1,6 +1,7 @@
 // The graph windows: painting through the memory picture, mouse zoom window and pan, the
 // colour state file, the plate window's buttons and the graph exports over a recording.
 #include "engine/vuviveddll.h"
+#include "framework/hfile.h"
 #include "graphics/graphsettings.h"
 #include "graphics/graphwin.h"
 #include "graphics/platewin.h"
@@ -390,4 +391,34 @@ TEST_F(GraphWinTest, ClickingAColourFieldChoosesItsColour)
     EXPECT_TRUE(rgbSeen);
     EXPECT_EQ(shown, RGB(10, 20, 30));
     EXPECT_EQ(g.GetColour(0x4000), RGB(10, 20, 30));
+}
+
+TEST_F(GraphWinTest, StateThroughAFileDevice)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dev.clr").toStdString();
+    CCGraphWin a;
+    a.SetColour(0x6000, 0x0A0B0C);
+    a.View().SetOrigin(-5, 7);
+    {
+        ChFile f;
+        ASSERT_EQ(f.Create(nullptr, path.c_str()), 1);
+        ASSERT_EQ(a.Save(&f), 1);
+    }
+    EXPECT_EQ(QFile(QString::fromStdString(path)).size(), 131);
+    CCGraphWin b;
+    {
+        ChFile f;
+        ASSERT_EQ(f.OpenRead(nullptr, path.c_str()), 1);
+        ASSERT_EQ(b.Load(&f), 1);
+    }
+    EXPECT_EQ(b.GetColour(0x6000), 0x0A0B0Cu);
+    EXPECT_EQ(b.View().Oy(), 7.0);
+    ASSERT_TRUE(WriteWhole(path, std::string(50, '\x01')));
+    MessageCapture capture;
+    ChFile f;
+    ASSERT_EQ(f.OpenRead(nullptr, path.c_str()), 1);
+    EXPECT_EQ(b.Load(&f), 0);
+    EXPECT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(b.View().Oy(), 7.0);
 }

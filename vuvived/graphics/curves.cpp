@@ -16,6 +16,14 @@ namespace {
 
 std::atomic<bool> pointsShownSwitch{false};
 
+// A sample index from a double, held inside 0..n-1 before the conversion.
+long long sampleIndex(double v, long long n)
+{
+    if (!(v > 0))  // also NaN
+        return 0;
+    return v >= double(n - 1) ? n - 1 : static_cast<long long>(v);
+}
+
 } // namespace
 
 CGraphic::CGraphic() : CObj(16060002) {}
@@ -53,8 +61,7 @@ void CGraphic::Draw(CDc& dc, const WorldRect& visible, const PlotTransform& t) c
     long long prevIndex = -1;
     for (int c = first; c <= last; ++c) {
         const double wx = (c - t.ox) / t.sx;
-        long long i = static_cast<long long>((wx - xmin) / xStep);
-        i = std::clamp<long long>(i, 0, n - 1);
+        const long long i = sampleIndex((wx - xmin) / xStep, n);
         if (i == prevIndex && c != last)
             continue;
         const int y = std::clamp(t.Y(samples[size_t(i)]), -1, t.height + 1);
@@ -71,8 +78,10 @@ bool CGraphic::HitTest(const WorldRect& r, const PlotTransform&) const
     if (Box().Misses(r) || !(xStep > 0.0f))
         return false;
     const long long n = static_cast<long long>(samples.size());
-    long long a = std::max<long long>(0, static_cast<long long>(std::floor((r.xmin - xmin) / xStep)));
-    long long b = std::min<long long>(n - 1, static_cast<long long>(std::ceil((r.xmax - xmin) / xStep)));
+    if (n == 0)
+        return false;
+    const long long a = sampleIndex(std::floor((r.xmin - xmin) / xStep), n);
+    const long long b = sampleIndex(std::ceil((r.xmax - xmin) / xStep), n);
     for (long long i = a; i <= b; ++i)
         if (samples[size_t(i)] > r.ymin && samples[size_t(i)] < r.ymax)
             return true;

@@ -1,5 +1,6 @@
 #include "graphics/graphwin.h"
 
+#include "framework/device.h"
 #include "graphics/colours.h"
 #include "windows/cdc.h"
 #include "windows/question.h"
@@ -397,6 +398,16 @@ void CCGraphWin::PaintContent(CDc& dc, int width, int height)
         g->Draw(dc, visible, t);
     if (QPainter* p = dc.GetPainter())
         p->restore();
+    if (drag_ == 1) {
+        // The zoom window being dragged, in the inverse of the background.
+        const COLORREF c = ~GetBkColor() & 0xFFFFFF;
+        const int l = std::min(downX_, cornerX_), r = std::max(downX_, cornerX_);
+        const int t2 = std::min(downY_, cornerY_), b = std::max(downY_, cornerY_);
+        dc.Line(l, t2, r, t2, 1, c);
+        dc.Line(r, t2, r, b, 1, c);
+        dc.Line(r, b, l, b, 1, c);
+        dc.Line(l, b, l, t2, 1, c);
+    }
     if (f & FlagHRuler)
         DrawHRuler(dc);
     if (f & FlagVRuler)
@@ -494,6 +505,7 @@ void CCGraphWin::OnMouse(unsigned msg, int x, int y)
         if (drag_ == 1) {
             cornerX_ = x;
             cornerY_ = y;
+            Invalidate();
         } else if (drag_ == 2) {
             if (view_.PanMove(x, y))
                 Invalidate();
@@ -638,6 +650,28 @@ bool CCGraphWin::SetState(const ClrState& s)
     UpdatePlotSize();
     Invalidate();
     return true;
+}
+
+int CCGraphWin::Save(CDevice* dev)
+{
+    if (!dev)
+        return 0;
+    const std::string bytes = GetState().Encode();
+    return dev->Write(bytes.data(), int(bytes.size())) > 0 ? 1 : 0;
+}
+
+int CCGraphWin::Load(CDevice* dev)
+{
+    if (!dev)
+        return 0;
+    std::string bytes(size_t(ClrState::Size), '\0');
+    ClrState s;
+    const long long left = dev->BytesLeft();  // -1: the device cannot tell
+    if ((left >= 0 && left < ClrState::Size) || dev->Read(bytes.data(), ClrState::Size) <= 0 || !s.Decode(bytes)) {
+        kvr::showMessage(kvr::MessageError, "ERRORE", "Stato del grafico non valido");
+        return 0;
+    }
+    return SetState(s) ? 1 : 0;
 }
 
 bool CCGraphWin::SaveClr(const std::string& path) const { return WriteWhole(path, GetState().Encode()); }

@@ -29,6 +29,9 @@ public:
     CCGraphWin();
     ~CCGraphWin() override;
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    // The colour state through a device (131 bytes); Load refuses a short or unsound state.
+    int Save(CDevice* dev) override;
+    int Load(CDevice* dev) override;
 
     kvrgraph::GraphView& View() { return view_; }
     const kvrgraph::GraphView& View() const { return view_; }
@@ -74,7 +77,8 @@ public:
     void PaintContent(CDc& dc, int width, int height);
     static std::string FormatValue(double v);
 
-    // Colour state files; false (and the state unchanged) when not read or not sound.
+    // Colour state files; false (and the state unchanged) when not read or not sound. The
+    // window keeps its place and size (a graph inside another window follows its anchors).
     kvrgraph::ClrState GetState() const;
     bool SetState(const kvrgraph::ClrState& s);
     bool SaveClr(const std::string& path) const;
