@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -421,4 +422,24 @@ TEST_F(GraphWinTest, StateThroughAFileDevice)
     EXPECT_EQ(b.Load(&f), 0);
     EXPECT_EQ(capture.messages().size(), 1u);
     EXPECT_EQ(b.View().Oy(), 7.0);
+}
+
+TEST_F(GraphWinTest, AMouseMoveWithoutButtonShowsTheHoverText)
+{
+    CCGraphWin g;
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+    CCGraphWin::ResetHoverPosition();
+    auto* c = new CurvaCella;
+    c->title = "Freno";
+    c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
+    g.AddGraphic(c);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->hasMouseTracking());
+    QMouseEvent move(QEvent::MouseMove, QPointF(215, 75), QPointF(215, 75), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    EXPECT_EQ(g.HoverText(), "Freno t = 1.500 millisec. V = 2.5 Newton");
 }

@@ -5,6 +5,7 @@
 #include "windows/cdc.h"
 #include "windows/question.h"
 #include "windows/smallwin.h"
+#include "windows/winwidget.h"
 
 #include <QCursor>
 #include <QFont>
@@ -543,6 +544,9 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         return 1;
     switch (msg) {
     case WM_CREATE:
+        // Mouse moves without a button pressed drive the hover text.
+        if (auto* w = kvr::WinWidget::from(hwnd_))
+            w->setMouseTracking(true);
         UpdatePlotSize();
         view_.ResetHistory();
         view_.Push();

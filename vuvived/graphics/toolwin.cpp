@@ -3,6 +3,7 @@
 #include "graphics/toolimages.h"
 #include "windows/cdc.h"
 #include "windows/kernel.h"
+#include "windows/winwidget.h"
 
 #include <QCursor>
 #include <QTimer>
@@ -195,6 +196,11 @@ int CToolWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     if (CMovableWin::WndProc(msg, wParam, lParam))
         return 1;
     switch (msg) {
+    case WM_CREATE:
+        // Mouse moves without a button pressed start the tool tips.
+        if (auto* w = kvr::WinWidget::from(hwnd_))
+            w->setMouseTracking(true);
+        return 0;
     case WM_PAINT:
         PaintButtons();
         return 0;
