@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QWheelEvent>
 #include <QWidget>
 #include <QTemporaryDir>
 
@@ -442,4 +443,33 @@ TEST_F(GraphWinTest, AMouseMoveWithoutButtonShowsTheHoverText)
                      Qt::NoModifier);
     QCoreApplication::sendEvent(w, &move);
     EXPECT_EQ(g.HoverText(), "Freno t = 1.500 millisec. V = 2.5 Newton");
+}
+
+TEST_F(GraphWinTest, WheelAndArrowKeysFromTheWidget)
+{
+    CCGraphWin g;
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    const QPointF local(100, 100);
+    QWheelEvent forward(local, w->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &forward);
+    EXPECT_EQ(g.View().Sx(), 20.0);  // zoomed in at the cursor
+    EXPECT_EQ(g.View().Sy(), 20.0);
+    QWheelEvent back(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &back);
+    EXPECT_LT(g.View().Sx(), 20.0);  // Shift: along x only
+    EXPECT_EQ(g.View().Sy(), 20.0);
+
+    const double ox = g.View().Ox();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &right);
+    EXPECT_EQ(g.View().Ox(), ox - 40);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &home);  // no graphics: zoom all does nothing
+    EXPECT_EQ(g.View().Ox(), ox - 40);
 }

@@ -9,6 +9,7 @@
 
 #include <QCursor>
 #include <QFont>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QString>
@@ -21,8 +22,6 @@ using namespace kvrgraph;
 
 namespace {
 
-constexpr unsigned VK_PRIOR = 0x21, VK_NEXT = 0x22, VK_HOME = 0x24, VK_LEFT = 0x25, VK_UP = 0x26,
-                   VK_RIGHT = 0x27, VK_DOWN = 0x28;
 
 constexpr unsigned MB_OKCANCEL_WARNING = 0x1 | 0x30;
 constexpr int FarAway = -100000;
@@ -583,14 +582,41 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         OnRightButton(lowSigned(lParam), highSigned(lParam));
         return 0;
     case WM_KEYDOWN:
-        OnKey(unsigned(wParam), false);
+        OnKey(unsigned(wParam), QGuiApplication::keyboardModifiers() & Qt::ControlModifier);
         return 0;
-    case WM_CHAR:
-        if (wParam == '+')
-            ZoomIn();
-        else if (wParam == '-')
-            ZoomOut();
+    case WM_CHAR: {
+        // With Control along y only, with Shift along x only.
+        const auto mods = QGuiApplication::keyboardModifiers();
+        const bool in = wParam == '+';
+        if (wParam != '+' && wParam != '-')
+            return 0;
+        if (mods & Qt::ControlModifier)
+            in ? view_.ZoomInY() : view_.ZoomOutY();
+        else if (mods & Qt::ShiftModifier)
+            in ? view_.ZoomInX() : view_.ZoomOutX();
+        else
+            in ? view_.ZoomIn() : view_.ZoomOut();
+        Invalidate();
         return 0;
+    }
+    case WM_MOUSEWHEEL: {
+        const POINT p = IsLive() ? kvr::screenToClient(hwnd_, POINT{lowSigned(lParam), highSigned(lParam)})
+                                 : POINT{lowSigned(lParam), highSigned(lParam)};
+        if (p.x < 0 || p.y < 0 || p.x >= view_.PlotWidth() || p.y >= view_.PlotHeight())
+            return 0;
+        if (IsLive())
+            kvr::setFocus(hwnd_);
+        const bool forward = static_cast<int16_t>(HIWORD(wParam)) > 0;
+        const unsigned keys = LOWORD(wParam);
+        if (keys & MK_SHIFT)
+            forward ? view_.ZoomInX() : view_.ZoomOutX();
+        else if (keys & MK_CONTROL)
+            forward ? view_.ZoomInY() : view_.ZoomOutY();
+        else
+            forward ? view_.ZoomInAt(p.x, p.y) : view_.ZoomOutAt(p.x, p.y);
+        Invalidate();
+        return 0;
+    }
     case WM_COMMAND:
         OnCommand(int(LOWORD(wParam)));
         return 0;
