@@ -249,3 +249,28 @@ TEST(CheckTree, ImagesToggleAndApply)
     EXPECT_EQ(tree.Items().back().level, 11);
     EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
 }
+
+TEST_F(ToolImagesTest, ButtonGroupsSwapInAndOut)
+{
+    CToolWin bar;
+    ASSERT_TRUE(bar.DefineGroupButton("Zoom", "ZoomPiuBtmp", 360, 0, 0, "Incrementa Zoom", 0, 0));
+    ASSERT_TRUE(bar.DefineGroupButton("zoom", "ZoomMenoBtmp", 370, 30, 0, "Decrementa Zoom", 0, 0));
+    ASSERT_TRUE(bar.DefineGroupButton("Pan", "PanBtmp", 300, 0, 0, "Sposta foglio", 0, 0));
+    EXPECT_EQ(bar.FindGroup("ZOOM"), 0);
+    EXPECT_EQ(bar.FindGroup("none"), -1);
+    EXPECT_FALSE(bar.HideGroup());
+    ASSERT_TRUE(bar.ShowGroup("zoom"));
+    EXPECT_EQ(bar.ButtonCount(), 2);
+    bar.FindButton(360)->pressed = true;
+    ASSERT_TRUE(bar.ShowGroup("Zoom"));  // already shown: untouched
+    EXPECT_TRUE(bar.FindButton(360)->pressed);
+    ASSERT_TRUE(bar.ShowGroup("pan"));
+    EXPECT_EQ(bar.ButtonCount(), 1);
+    EXPECT_EQ(bar.FindButton(360), nullptr);
+    EXPECT_NE(bar.FindButton(300), nullptr);
+    EXPECT_FALSE(bar.ShowGroup("other"));
+    EXPECT_TRUE(bar.HideGroup());
+    EXPECT_EQ(bar.ButtonCount(), 0);
+    bar.RemoveAllButtons();
+    EXPECT_EQ(bar.FindGroup("Pan"), -1);
+}

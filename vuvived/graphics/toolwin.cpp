@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -84,8 +85,58 @@ bool CToolWin::RemoveButton(int command)
     return false;
 }
 
+int CToolWin::FindGroup(const char* groupName) const
+{
+    if (!groupName)
+        return -1;
+    for (size_t i = 0; i < groups_.size(); ++i)
+        if (strcasecmp(groups_[i].name.c_str(), groupName) == 0)
+            return int(i);
+    return -1;
+}
+
+bool CToolWin::DefineGroupButton(const char* groupName, const char* bitmapName, int command, int x, int y,
+                                 const char* tip, int mode, int group)
+{
+    if (!groupName)
+        return false;
+    int g = FindGroup(groupName);
+    if (g < 0) {
+        groups_.push_back({groupName, {}});
+        g = int(groups_.size()) - 1;
+    }
+    groups_[size_t(g)].defs.push_back({bitmapName ? bitmapName : "", command, x, y, tip ? tip : "", mode, group});
+    return true;
+}
+
+bool CToolWin::HideGroup()
+{
+    if (shownGroup_ < 0)
+        return false;
+    for (const GroupDef& d : groups_[size_t(shownGroup_)].defs)
+        RemoveButton(d.command);
+    shownGroup_ = -1;
+    return true;
+}
+
+bool CToolWin::ShowGroup(const char* groupName)
+{
+    const int g = FindGroup(groupName);
+    if (g < 0)
+        return false;
+    if (g == shownGroup_)
+        return true;
+    HideGroup();
+    for (const GroupDef& d : groups_[size_t(g)].defs)
+        AddButton(d.bitmap.c_str(), d.command, d.x, d.y, d.tip.c_str(), d.mode, d.group);
+    shownGroup_ = g;
+    return true;
+}
+
 void CToolWin::RemoveAllButtons()
 {
+    groups_.clear();
+    shownGroup_ = -1;
     for (Btn& b : buttons_) {
         kvr::deleteBitmap(b.raised);
         kvr::deleteBitmap(b.pressed);

@@ -31,7 +31,19 @@ public:
     // command is already there.
     int AddButton(const char* bitmapName, int command, int x, int y, const char* tip, int mode, int group);
     bool RemoveButton(int command);
+    // Deletes the group definitions too.
     void RemoveAllButtons();
+
+    // Named sets of buttons swapped in and out: a definition is stored in its group
+    // (created when missing); showing a group removes the buttons of the group shown and
+    // adds the named group's (nothing when it is already shown); names ignore letter case.
+    bool DefineGroupButton(const char* groupName, const char* bitmapName, int command, int x, int y,
+                           const char* tip, int mode, int group);
+    bool ShowGroup(const char* groupName);
+    bool HideGroup();
+    // The index of a group (-1 when none), and of the group shown.
+    int FindGroup(const char* groupName) const;
+    int ShownGroup() const { return shownGroup_; }
     kvrtools::ToolButtons::Button* FindButton(int command) { return logic_.Find(command); }
     int ButtonCount() const { return int(buttons_.size()); }
     // The button under a client point (its command), 0 when none.
@@ -56,7 +68,20 @@ private:
     void PaintButtons();
     void HideTip();
 
+    struct GroupDef {
+        std::string bitmap;
+        int command, x, y;
+        std::string tip;
+        int mode, group;
+    };
+    struct Group {
+        std::string name;
+        std::vector<GroupDef> defs;
+    };
+
     std::vector<Btn> buttons_;
+    std::vector<Group> groups_;
+    int shownGroup_ = -1;
     kvrtools::ToolButtons logic_;
     kvrtools::ToolTipTicker tip_;
     std::unique_ptr<CLittleWin> popup_;
