@@ -2,7 +2,9 @@
 #include "graphics/colours.h"
 #include "graphics/toolimages.h"
 #include "graphics/toolparts.h"
+#include "graphics/sortablelist.h"
 #include "graphics/toolwin.h"
+#include "windows/cdialog.h"
 #include "windows/kernel.h"
 #include "messages.h"
 #include "windows_fixture.h"
@@ -273,4 +275,68 @@ TEST_F(ToolImagesTest, ButtonGroupsSwapInAndOut)
     EXPECT_EQ(bar.ButtonCount(), 0);
     bar.RemoveAllButtons();
     EXPECT_EQ(bar.FindGroup("Pan"), -1);
+}
+
+namespace {
+
+class ListDialog : public CDialog {
+public:
+    ListDialog() : lists(this)
+    {
+        using C = kvr::DlgCtl;
+        kvr::addDialogTemplate({"SortTestDlg", "Liste", 8, 200, 120,
+                                {{20, C::ListBox, "", 5, 5, 150, 80, 0},
+                                 {31, C::Button, "Nome", 5, 90, 40, 12, 0},
+                                 {32, C::Button, "Numero", 50, 90, 40, 12, 0},
+                                 {IDCANCEL, C::Button, "Chiudi", 150, 100, 40, 12, 0}}});
+        ResourceName("SortTestDlg");
+    }
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        lists.HandleMessage(msg, wParam, lParam);
+        if (CDialog::WndProc(msg, wParam, lParam))
+            return 1;
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+            End(0);
+        return 0;
+    }
+    std::string Line(int pos) const
+    {
+        char text[64] = {};
+        SendItemMessage(20, LB_GETTEXT, WPARAM(pos), reinterpret_cast<LPARAM>(text));
+        return text;
+    }
+    SortableListkvr lists;
+};
+
+} // namespace
+
+TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
+{
+    ListDialog d;
+    ASSERT_TRUE(d.lists.AddList(20, {SortableRows::Text, SortableRows::Integer}, {31, 32}, {60}));
+    EXPECT_FALSE(d.lists.AddList(20, {SortableRows::Text}, {31}, {}));
+    for (const char* row : {"b\t10", "a\t9", "c\t100"})
+        ASSERT_TRUE(d.lists.AddRow(20, row));
+    std::vector<std::string> byNumber, byNumberDown, byName;
+    int keyAfter = -2;
+    whenModal(d, [&] {
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the numbers, ascending
+        byNumber = {d.Line(0), d.Line(1), d.Line(2)};
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the sorted column again: descending
+        byNumberDown = {d.Line(0), d.Line(1), d.Line(2)};
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 31, 0);
+        byName = {d.Line(0), d.Line(1), d.Line(2)};
+        keyAfter = d.lists.GetRowKey(20, 0);
+        d.lists.SetRowText(20, 1, "z\t1");
+        byName[0] = d.Line(0);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
+    d.ModalRun(nullptr);
+    EXPECT_EQ(byNumber, (std::vector<std::string>{"a\t9", "b\t10", "c\t100"}));
+    EXPECT_EQ(byNumberDown, (std::vector<std::string>{"c\t100", "b\t10", "a\t9"}));
+    EXPECT_EQ(byName[1], "b\t10");
+    EXPECT_EQ(keyAfter, 1);  // "a" was added second
+    EXPECT_EQ(byName[0], "z\t1");
+    EXPECT_EQ(d.lists.GetRowKey(99, 0), 0);
 }
