@@ -226,12 +226,13 @@ TEST_F(GraphWinTest, ExportsOverARecording)
     void* win = nullptr;
     _NewGraphWin_PstrFreniKvr(&win);
     ASSERT_NE(win, nullptr);
+    // Handed over before the window exists: the fit waits for the window's size.
+    _SetGraphToWin_PstrFreniKvr(list, win);
     ASSERT_EQ(_SetWinPos_PstrFreniKvr(win, 10, 10, 900, 600), 1);
     ASSERT_EQ(_CreateWin_PstrFreniKvr(win, nullptr), 1);
     void* hwnd = nullptr;
     _GetWinHWND_PstrFreniKvr(win, &hwnd);
     EXPECT_NE(hwnd, nullptr);
-    _SetGraphToWin_PstrFreniKvr(list, win);
     auto* plate = dynamic_cast<GraficiCelleWin*>(static_cast<CWin*>(win));
     ASSERT_NE(plate, nullptr);
     CCGraphWin& g = plate->Graph();

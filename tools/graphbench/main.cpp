@@ -46,11 +46,7 @@ int main(int argc, char** argv)
         g.AddGraphic(c.release());
     }
     g.SetSize(width, height);
-    g.UpdatePlotSize();
-    const kvrgraph::WorldRect e = g.View().Extent();
-    g.View().SetScaleX(g.View().PlotWidth() / (e.xmax - e.xmin));
-    g.View().SetScaleY(g.View().PlotHeight() * 0.9 / (e.ymax - e.ymin));
-    g.View().SetOrigin(std::trunc(-e.xmin * g.View().Sx()), std::trunc(-e.ymax * g.View().Sy()));
+    g.FitToGraphics();
 
     CDc screen, mem;
     if (!mem.CreateCompatible(screen, width, height)) {

@@ -35,40 +35,14 @@ void applyNewWindowSettings(CCGraphWin& g)
     g.Style().fontSize = 14;
 }
 
-// Hands the curves to the graph and fits its scales to the curves that carry data: each
-// axis gets the scale that shows its whole span in the plot.
+// Hands the curves to the graph (which owns them from now on) and fits its scales.
 void handOver(PstrCurveList* list, CCGraphWin& g)
 {
     g.ClearGraphics();
-    bool any = false;
-    kvrgraph::WorldRect e;
-    for (auto& c : list->curves) {
-        if (c->points.size() >= 2) {
-            const kvrgraph::WorldRect b = c->Box();
-            if (!any)
-                e = b;
-            e.xmin = std::min(e.xmin, b.xmin);
-            e.ymin = std::min(e.ymin, b.ymin);
-            e.xmax = std::max(e.xmax, b.xmax);
-            e.ymax = std::max(e.ymax, b.ymax);
-            any = true;
-        }
+    for (auto& c : list->curves)
         g.AddGraphic(c.release());
-    }
     delete list;
-    if (!any)
-        return;
-    g.View().SetExtent(e);
-    g.UpdatePlotSize();
-    const int w = g.View().PlotWidth(), h = g.View().PlotHeight();
-    const double xs = e.xmax - e.xmin, ys = e.ymax - e.ymin;
-    if (xs > 0 && ys > 0 && w > 1 && h > 1) {
-        g.View().SetScaleX(w / xs);
-        g.View().SetScaleY(h * 0.9 / ys);
-        g.View().SetOrigin(std::trunc(-e.xmin * g.View().Sx()), std::trunc(-e.ymax * g.View().Sy()) - h * 0.05);
-        g.View().Push();
-    }
-    g.Invalidate();
+    g.FitToGraphics();
 }
 
 } // namespace

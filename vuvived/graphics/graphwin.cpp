@@ -271,6 +271,41 @@ void CCGraphWin::UpdatePlotSize()
     view_.SetPlotSize(w, h);
 }
 
+void CCGraphWin::FitToGraphics()
+{
+    UpdatePlotSize();
+    const int w = view_.PlotWidth(), h = view_.PlotHeight();
+    if (w <= 1 || h <= 1) {
+        fitPending_ = true;
+        return;
+    }
+    fitPending_ = false;
+    bool any = false;
+    WorldRect e;
+    for (const CGraphic* g : graphics_) {
+        const auto* c = dynamic_cast<const CurvaCella*>(g);
+        if (c && c->points.size() < 2)
+            continue;  // a curve without data keeps the box of a new one
+        const WorldRect b = g->Box();
+        if (!any)
+            e = b;
+        e.xmin = std::min(e.xmin, b.xmin);
+        e.ymin = std::min(e.ymin, b.ymin);
+        e.xmax = std::max(e.xmax, b.xmax);
+        e.ymax = std::max(e.ymax, b.ymax);
+        any = true;
+    }
+    const double xs = e.xmax - e.xmin, ys = e.ymax - e.ymin;
+    if (!any || !(xs > 0) || !(ys > 0))
+        return;
+    view_.SetExtent(e);
+    if (view_.SetScaleX(w / xs) && view_.SetScaleY(h * 0.9 / ys)) {
+        view_.SetOrigin(std::trunc(-e.xmin * view_.Sx()), std::trunc(-e.ymax * view_.Sy()) - std::trunc(h * 0.05));
+        view_.Push();
+    }
+    Invalidate();
+}
+
 void CCGraphWin::ZoomAll()
 {
     view_.ZoomAll();
@@ -549,9 +584,13 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         UpdatePlotSize();
         view_.ResetHistory();
         view_.Push();
+        if (fitPending_)
+            FitToGraphics();
         return 0;
     case WM_SIZE:
         UpdatePlotSize();
+        if (fitPending_)
+            FitToGraphics();
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -65,6 +65,9 @@ public:
     void SetTool(int tool) { tool_ = tool; }
     void UpdatePlotSize();
 
+    // Scales and origin that show the extent of the graphics with data, each axis filling
+    // its plot side; done at once when the plot has its size, else when it gets one.
+    void FitToGraphics();
     void ZoomAll();
     int ZoomPrevious();
     void ZoomIn();
@@ -112,6 +115,7 @@ private:
     int drag_ = 0;
     int downX_ = 0, downY_ = 0, cornerX_ = 0, cornerY_ = 0;
     int anchorX_ = 0, anchorY_ = 0;
+    bool fitPending_ = false;
     std::string hoverText_;
     std::unique_ptr<class CLittleWin> popup_;
 };
