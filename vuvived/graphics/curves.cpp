@@ -150,6 +150,17 @@ void CurvaCella::Draw(CDc& dc, const WorldRect& visible, const PlotTransform& t)
     if (!shown || points.size() < 2)
         return;
     const bool marks = PointsShown();
+    // A mark already drawn at a pixel (the shared end of consecutive lines) is not redrawn.
+    int markX = 0, markY = 0;
+    bool marked = false;
+    auto mark = [&](int x, int y) {
+        if (marked && x == markX && y == markY)
+            return;
+        dc.FilledCircle(x, y, 3, colour);
+        markX = x;
+        markY = y;
+        marked = true;
+    };
     for (size_t i = 1; i < points.size(); ++i) {
         double x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
         if (!(visible.Contains(x1, y1) && visible.Contains(x2, y2)) &&
@@ -159,8 +170,8 @@ void CurvaCella::Draw(CDc& dc, const WorldRect& visible, const PlotTransform& t)
         const int ax = t.X(x1), ay = t.Y(y1), bx = t.X(x2), by = t.Y(y2);
         dc.Line(ax, ay, bx, by, width, colour);
         if (marks) {
-            dc.FilledCircle(ax, ay, 3, colour);
-            dc.FilledCircle(bx, by, 3, colour);
+            mark(ax, ay);
+            mark(bx, by);
         }
     }
 }
