@@ -7,8 +7,8 @@
 #include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
-#include "rollertest/scrittorereferti.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/scrittorereferti.h"
+#include "provacomune/serviziprova.h"
 
 #include "common/helpers.h"
 #include "store/dm.h"

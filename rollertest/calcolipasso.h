@@ -5,7 +5,7 @@
 // extrapolated forces, imbalance, command forces) and the validity of the braking.
 // Called once per measured run, after the end-of-step computations.
 
-#include "rollertest/traccia.h"
+#include "provacomune/traccia.h"
 
 #include <QString>
 

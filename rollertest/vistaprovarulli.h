@@ -4,7 +4,7 @@
 // hands over texts already translated; the view only shows them.
 
 #include "rollertest/esito.h"
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
 #include "rollertest/tastifineprova.h"
 #include "rollertest/sospensioniderive.h"
 

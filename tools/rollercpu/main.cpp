@@ -5,7 +5,7 @@
 // Prints the process CPU time (getrusage) over the wall time of the test.
 //   tarvisk_rollercpu
 #include "rollertest/provarullibase.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include "benchsim/controllerboard.h"

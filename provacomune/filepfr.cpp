@@ -1,6 +1,6 @@
 // The brake-test file REFERTO.PFR in layouts 200 and 100.
 
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "platform/clock.h"
 #include "platform/inifile.h"

@@ -1,7 +1,7 @@
 // The suspension file REFERTO.SOS and the drift file REFERTO.DER. Every key is written
 // empty first, in the layout's order, then filled, so each keeps its place.
 
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "platform/clock.h"
 #include "platform/inifile.h"

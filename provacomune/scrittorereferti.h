@@ -16,7 +16,8 @@
 // mapping.
 
 #include "instruments/risultatiasse.h"
-#include "rollertest/piano.h"
+#include "provacomune/traduci.h"
+#include "stato/records.h"
 
 #include <QDate>
 #include <QString>

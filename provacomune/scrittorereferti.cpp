@@ -1,4 +1,4 @@
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "common/helpers.h"
 #include "platform/clock.h"

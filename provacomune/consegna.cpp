@@ -1,4 +1,4 @@
-#include "rollertest/consegna.h"
+#include "provacomune/consegna.h"
 
 #include "common/helpers.h"
 #include "platform/dialogs.h"

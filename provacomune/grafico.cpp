@@ -1,4 +1,4 @@
-#include "rollertest/grafico.h"
+#include "provacomune/grafico.h"
 
 #include "platform/fileutil.h"
 

@@ -2,10 +2,10 @@
 // [MESURES], each followed in [CRC] by the checksum of the text written under it; and the
 // thresholds written back into the source's vehicle file.
 
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "platform/inifile.h"
-#include "rollertest/dissimetria.h"
+#include "provacomune/dissimetriaforze.h"
 #include "stato/programma.h"
 #include "vehicle/nordiva.h"
 

@@ -8,7 +8,8 @@
 // car summary also empties the side of a two- or three-wheeler that carried no wheel, in
 // the results as in the table.
 
-#include "rollertest/piano.h"
+#include "provacomune/traduci.h"
+#include "stato/records.h"
 
 #include <QString>
 

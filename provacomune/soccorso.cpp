@@ -1,4 +1,4 @@
-#include "rollertest/soccorso.h"
+#include "provacomune/soccorso.h"
 
 #include "platform/dialogs.h"
 

@@ -1,6 +1,6 @@
 // The weighing file REFERTO.PES.
 
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "platform/clock.h"
 #include "platform/inifile.h"

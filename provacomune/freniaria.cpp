@@ -1,6 +1,6 @@
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "vehicle/veicolo.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // line force = m × pressure + q per side, and the brake force extrapolated to the vehicle's
 // reference pressure. Pressures are in the unit of the pressure sensors, forces in newton.
 
-#include "rollertest/traccia.h"
+#include "provacomune/traccia.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "rollertest/frameconfermamessaggio.h"
+#include "provacomune/frameconfermamessaggio.h"
 
 #include "platform/clock.h"
 

@@ -1,4 +1,4 @@
-#include "rollertest/traccia.h"
+#include "provacomune/traccia.h"
 
 #include <QLocale>
 

@@ -12,7 +12,7 @@
 //   "Impossibile salvare il referto del provafreni" and delivers nothing;
 // - copies are written whole (temporary file + rename) and overwrite their target.
 
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 #include "stato/records.h"
 
 #include <QString>

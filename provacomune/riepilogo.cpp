@@ -1,4 +1,4 @@
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
 
 #include "stato/programma.h"
 
