@@ -54,6 +54,15 @@ public:
     {
         return m_f.readEntryValue(sezione, entry, valoreDefault);
     }
+    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
+    {
+        m_f.writeEntryValue(sezione, entry, valore);
+    }
+    void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
+    bool CREA_FOTO_DAFILE(const QString& fileRisposta, const QString& fileFoto) override
+    {
+        return m_f.CREA_FOTO_DAFILE(fileRisposta, fileFoto);
+    }
     bool importaParametri(const QString& tipo) override { return m_f.importaParametri(tipo); }
     bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
     void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }

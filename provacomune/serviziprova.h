@@ -1,8 +1,9 @@
 #pragma once
-// What a roller test needs of the main window beyond the program state: the configuration
-// row, translation, the parameter store, the bench parameters and the calibration copy.
-// The main window provides them; a test may keep the neutral defaults below (no
-// translation, every parameter at its default, nothing to import).
+// What a test form needs of the main window beyond the program state: the configuration
+// row, translation, the parameter store, the bench parameters, the calibration copy, the
+// configuration applied again, and the plate photo from a camera answer. The main window
+// provides them; a test may keep the neutral defaults below (no translation, every
+// parameter at its default, nothing to import, nothing stored).
 
 #include <QString>
 
@@ -44,6 +45,13 @@ public:
     // Loads the bench parameters of a plant type ("RULLI", "RULLIAUTOCARRO") into the board client.
     virtual bool importaParametri(const QString&) { return true; }
     virtual bool sincronizzaTaratura_Matrice_Tabella() { return true; }
+    // Sets a parameter-store entry (edits the row or appends it).
+    virtual void writeEntryValue(const QString&, const QString&, const QString&) {}
+    // Applies the configuration again (the board client's channel addresses among it).
+    virtual void APPLICA_CONFIGURAZIONE() {}
+    // Decodes the photo of a camera answer file into a picture file; True when the picture
+    // file exists afterwards.
+    virtual bool CREA_FOTO_DAFILE(const QString& /*fileRisposta*/, const QString& /*fileFoto*/) { return false; }
     // Stores CONFIGURAZIONE.VERFIRMWARE in the configuration row.
     virtual void salvaVersioneFirmware(const QString& versione) { CONFIGURAZIONE.VERFIRMWARE = versione; }
     // Translates the captions of a window.
