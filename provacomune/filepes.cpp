@@ -10,6 +10,7 @@ using namespace formatireferto;
 
 bool TSCRITTOREREFERTI::SALVA_FILE_PES(const QString& DIR)
 {
+    fileInCorso = TFILEREFERTO::PES;
     const VEICOLO& v = programma.VEICOLOINESAME;
     platform::IniFile ini;
     const QString pv = "PesaVeicolo";

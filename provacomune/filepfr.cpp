@@ -16,6 +16,7 @@ const QString kNonPresente = "NON PRESENTE";
 
 bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
 {
+    fileInCorso = TFILEREFERTO::PFR200;
     const VEICOLO& v = programma.VEICOLOINESAME;
     TPROGRAMMA& p = programma;
     platform::IniFile ini;
@@ -34,7 +35,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
     w(kPF, "NumSerie", dati.NUMSERIE);
     w(kPF, "NumVersioneSoftware", p.VERSIONESOFTWARE);
     w(kPF, "DataScadenza", data(dati.DATASCADENZA));
-    w(kPF, "TipoProvaFreni", "RULLI");
+    w(kPF, "TipoProvaFreni", tipoProvaFreni());
     w(kPF, "TipoVeicolo", v.TIPOVEICOLO);
     w(kPF, "CategoriaInternazionale", v.CATEGORIAINT);
     w(kPF, "AzionamentoFrenoStazionamento", v.AZIONAMENTOFRENOSTAZ);
@@ -93,7 +94,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "EsitoEffFrenoStazionamentoComb",
           comb ? esito(p.EFFTOTSTAZIONAMENTOCOMB >= p.SOGLIAEFFFRENOSTAZCOMB) : QString());
     }
-    const int W = pesoStatico();
+    const int W = pesoStatico200();
     w(kPF, "MassaVeicolo", intero(W / 9.81));
     w(kPF, "PesoStatico", intero(W));
     if (nonMotoNonCarro)
@@ -104,10 +105,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "MassaRimorchiabile", v.PORTRIMO > 0 ? intero(v.PORTRIMO) : QString());
     w(kPF, "NumTotaleAssi", n(v.NUMASSI));
     w(kPF, "PosAssiStaz", stazPresente ? v.POSASSISTAZIONAMENTO : QString());
-    // A parking brake present but not tested on the rollers (an electric one, or a
-    // four-wheel drive) needs its reason in the note, or the network refuses the file.
-    const bool stazNonEseguito = stazPresente && !stazProvato && (v.AZIONAMENTOFRENOSTAZ == "ELETTRICO" || v.VEICOLO4WD);
-    w(kPF, "Note", p.NOTAOPERATORE.isEmpty() && stazNonEseguito ? QString("Freno Stazionamento non eseguito") : p.NOTAOPERATORE);
+    w(kPF, "Note", nota200());
     w(kPF, "PressAtmosferica", p.DATIAMBIENTALIINS.PRESSIONE);
     w(kPF, "TempAmbiente", p.DATIAMBIENTALIINS.TEMPERATURA);
     w(kPF, "UmiditaRelativa", p.DATIAMBIENTALIINS.UMIDITA);
@@ -121,6 +119,110 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
     w(kPF, "InizioMisura", oraDaFrazione(slot(1).INIZIOMISURA));
     w(kPF, "FineMisura", ora(dati.finemisura));
     w(kPF, "Operatore", v.OPERATORE);
+
+    sezioniAssi200(ini, senzaSforzo);
+    w(kPF, "CodErrore", senzaSforzo ? "Sforzo comando non rilevato" : "");
+    if (!dati.codiceErrore.isEmpty())
+        w(kPF, "CodErrore", dati.codiceErrore);
+    if (!salva(ini, DIR + "/REFERTO.PFR"))
+        return false;
+    cancellaPrenotazioneConsegnata();
+    return true;
+}
+
+bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
+{
+    fileInCorso = TFILEREFERTO::PFR100;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const TPROGRAMMA& p = programma;
+    platform::IniFile ini;
+    auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
+    auto n = [](int x) { return QString::number(x); };
+    const bool carro = autocarro();
+    const bool marcatore = carro || (!moto() && dati.MAREVOLT);
+
+    testata100(ini, kPF);
+    w(kPF, "ImpFrenanteServ", v.IMPIANTOFRENOSERVIZIO);
+    w(kPF, "ImpFrenanteStaz", v.IMPIANTOFRENOSTAZIONAMENTO);
+    if (!moto())
+        w(kPF, "ImpFrenanteSocc", v.IMPIANTOFRENOSOCCORSO);
+    w(kPF, "Soglia%EffServizio", n(p.SOGLIAEFFSERVIZIO));
+    w(kPF, "Soglia%DissServizio", n(p.SOGLIADISSSERVIZIO));
+    w(kPF, "Soglia%EffFrenoStaz", n(p.SOGLIAEFFFRENOSTAZ));
+    if (!moto() || v.NRUOTE > 2)
+        w(kPF, "Soglia%DissFrenoStaz", n(p.SOGLIADISSFRENOSTAZ));
+    if (!moto()) {
+        w(kPF, "Soglia%EffFrenoStazComb", n(p.SOGLIAEFFFRENOSTAZCOMB));
+        w(kPF, "Soglia%EffSoccorso", unDecimale(p.SOGLIAEFFSOCCORSO));
+        w(kPF, "Soglia%DissSoccorso", n(p.SOGLIADISSSOCCORSO));
+    }
+    if (marcatore) {
+        w(kPF, "Soglia%ResistenzaRotolamento", QString());
+        w(kPF, "PressioneRiferimento", QString());
+    }
+    w(kPF, "SogliaForzaServizio",
+      !moto() && v.FRENOSERVIZIO != "PEDALE" ? n(p.SOGLIAFORZALEVA) : n(p.SOGLIAFORZAPEDALE));
+    if (moto())
+        w(kPF, "SogliaForzaLevaServizio", n(p.SOGLIAFORZALEVA));
+    w(kPF, "SogliaForzaStaz", n(p.SOGLIAFORZASTAZ));
+    w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
+    // Verdicts from the numbers; with extrapolated forces a truck must pass both ways.
+    const bool estrapolate = carro && p.FLAG_FORZE_ESTRAPOLATE;
+    w(kPF, "EsitoEffFrenoServizio",
+      esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO && (!estrapolate || p.EFFTOTSERVIZIOESTRAPOLATE >= p.SOGLIAEFFSERVIZIO)));
+    if (carro || !moto()) {
+        w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
+        w(kPF, "EsitoEffFrenoSoccorso",
+          secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO
+                                       && (!estrapolate || p.EFFTOTSOCCORSOESTRAPOLATE >= p.SOGLIAEFFSOCCORSO))
+                               : QString());
+    }
+    w(kPF, "EffFrenoStazionamento", p.STAZIONAMENTO ? n(p.EFFTOTSTAZIONAMENTO) : QString());
+    w(kPF, "EsitoEffFrenoStazionamento", p.STAZIONAMENTO ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
+    if (carro || !moto()) {
+        const bool comb = v.AUTORIZZATOALTRAINO && p.STAZIONAMENTO;
+        w(kPF, "EffFrenoStazionamentoComb", comb ? n(p.EFFTOTSTAZIONAMENTOCOMB) : QString());
+        w(kPF, "EsitoEffFrenoStazionamentoComb",
+          comb ? esito(p.EFFTOTSTAZIONAMENTOCOMB >= p.SOGLIAEFFFRENOSTAZCOMB) : QString());
+    }
+    if (marcatore)
+        w(kPF, "EsitoResistenzaRotolamento", QString());
+    w(kPF, "PressAtmosferica", p.DATIAMBIENTALIINS.PRESSIONE);
+    w(kPF, "TempAmbiente", p.DATIAMBIENTALIINS.TEMPERATURA);
+    w(kPF, "UmiditaRelativa", p.DATIAMBIENTALIINS.UMIDITA);
+    w(kPF, "CodErrore", QString());
+    w(kPF, "DataMisura", data(platform::clock().now().date()));
+    w(kPF, "Operatore", v.OPERATORE);
+    w(kPF, "InizioMisura", oraDaFrazione(slot(1).INIZIOMISURA));
+    w(kPF, "FineMisura", oraDaFrazione(slot(p.TOTPROVEDAFARE).FINEMISURA));
+
+    sezioniAssi100(ini);
+    if (!salva(ini, DIR + "/REFERTO.PFR"))
+        return false;
+    cancellaPrenotazioneConsegnata();
+    return true;
+}
+
+QString TSCRITTOREREFERTI::nota200() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const TPROGRAMMA& p = programma;
+    // A parking brake present but not tested on the rollers (an electric one, or a
+    // four-wheel drive) needs its reason in the note, or the network refuses the file.
+    const bool stazPresente = v.AZIONAMENTOFRENOSTAZ != kNonPresente;
+    const bool stazProvato = stazPresente && !v.FRENOSTAZ.isEmpty() && p.STAZIONAMENTO;
+    const bool stazNonEseguito = stazPresente && !stazProvato && (v.AZIONAMENTOFRENOSTAZ == "ELETTRICO" || v.VEICOLO4WD);
+    return p.NOTAOPERATORE.isEmpty() && stazNonEseguito ? QString("Freno Stazionamento non eseguito") : p.NOTAOPERATORE;
+}
+
+void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    TPROGRAMMA& p = programma;
+    const bool nonMotoNonCarro = !moto() && !autocarro();
+    const QString classe = v.CATEGORIAINT;
+    auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
+    auto n = [](int x) { return QString::number(x); };
 
     const bool pesante = v.TIPOVEICOLO.toUpper() == "PESANTE";
     auto sforzo = [&](int valore) {
@@ -233,77 +335,16 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
             }
         }
     }
-    w(kPF, "CodErrore", senzaSforzo ? "Sforzo comando non rilevato" : "");
-    if (!salva(ini, DIR + "/REFERTO.PFR"))
-        return false;
-    cancellaPrenotazioneConsegnata();
-    return true;
 }
 
-bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
+void TSCRITTOREREFERTI::sezioniAssi100(platform::IniFile& ini)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     const TPROGRAMMA& p = programma;
-    platform::IniFile ini;
     auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
     auto n = [](int x) { return QString::number(x); };
     const bool carro = autocarro();
     const bool marcatore = carro || (!moto() && dati.MAREVOLT);
-
-    testata100(ini, kPF);
-    w(kPF, "ImpFrenanteServ", v.IMPIANTOFRENOSERVIZIO);
-    w(kPF, "ImpFrenanteStaz", v.IMPIANTOFRENOSTAZIONAMENTO);
-    if (!moto())
-        w(kPF, "ImpFrenanteSocc", v.IMPIANTOFRENOSOCCORSO);
-    w(kPF, "Soglia%EffServizio", n(p.SOGLIAEFFSERVIZIO));
-    w(kPF, "Soglia%DissServizio", n(p.SOGLIADISSSERVIZIO));
-    w(kPF, "Soglia%EffFrenoStaz", n(p.SOGLIAEFFFRENOSTAZ));
-    if (!moto() || v.NRUOTE > 2)
-        w(kPF, "Soglia%DissFrenoStaz", n(p.SOGLIADISSFRENOSTAZ));
-    if (!moto()) {
-        w(kPF, "Soglia%EffFrenoStazComb", n(p.SOGLIAEFFFRENOSTAZCOMB));
-        w(kPF, "Soglia%EffSoccorso", unDecimale(p.SOGLIAEFFSOCCORSO));
-        w(kPF, "Soglia%DissSoccorso", n(p.SOGLIADISSSOCCORSO));
-    }
-    if (marcatore) {
-        w(kPF, "Soglia%ResistenzaRotolamento", QString());
-        w(kPF, "PressioneRiferimento", QString());
-    }
-    w(kPF, "SogliaForzaServizio",
-      !moto() && v.FRENOSERVIZIO != "PEDALE" ? n(p.SOGLIAFORZALEVA) : n(p.SOGLIAFORZAPEDALE));
-    if (moto())
-        w(kPF, "SogliaForzaLevaServizio", n(p.SOGLIAFORZALEVA));
-    w(kPF, "SogliaForzaStaz", n(p.SOGLIAFORZASTAZ));
-    w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
-    // Verdicts from the numbers; with extrapolated forces a truck must pass both ways.
-    const bool estrapolate = carro && p.FLAG_FORZE_ESTRAPOLATE;
-    w(kPF, "EsitoEffFrenoServizio",
-      esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO && (!estrapolate || p.EFFTOTSERVIZIOESTRAPOLATE >= p.SOGLIAEFFSERVIZIO)));
-    if (carro || !moto()) {
-        w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
-        w(kPF, "EsitoEffFrenoSoccorso",
-          secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO
-                                       && (!estrapolate || p.EFFTOTSOCCORSOESTRAPOLATE >= p.SOGLIAEFFSOCCORSO))
-                               : QString());
-    }
-    w(kPF, "EffFrenoStazionamento", p.STAZIONAMENTO ? n(p.EFFTOTSTAZIONAMENTO) : QString());
-    w(kPF, "EsitoEffFrenoStazionamento", p.STAZIONAMENTO ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
-    if (carro || !moto()) {
-        const bool comb = v.AUTORIZZATOALTRAINO && p.STAZIONAMENTO;
-        w(kPF, "EffFrenoStazionamentoComb", comb ? n(p.EFFTOTSTAZIONAMENTOCOMB) : QString());
-        w(kPF, "EsitoEffFrenoStazionamentoComb",
-          comb ? esito(p.EFFTOTSTAZIONAMENTOCOMB >= p.SOGLIAEFFFRENOSTAZCOMB) : QString());
-    }
-    if (marcatore)
-        w(kPF, "EsitoResistenzaRotolamento", QString());
-    w(kPF, "PressAtmosferica", p.DATIAMBIENTALIINS.PRESSIONE);
-    w(kPF, "TempAmbiente", p.DATIAMBIENTALIINS.TEMPERATURA);
-    w(kPF, "UmiditaRelativa", p.DATIAMBIENTALIINS.UMIDITA);
-    w(kPF, "CodErrore", QString());
-    w(kPF, "DataMisura", data(platform::clock().now().date()));
-    w(kPF, "Operatore", v.OPERATORE);
-    w(kPF, "InizioMisura", oraDaFrazione(slot(1).INIZIOMISURA));
-    w(kPF, "FineMisura", oraDaFrazione(slot(p.TOTPROVEDAFARE).FINEMISURA));
 
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
@@ -382,8 +423,4 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
             w(s, "FrenoSoccorso", "N");
         }
     }
-    if (!salva(ini, DIR + "/REFERTO.PFR"))
-        return false;
-    cancellaPrenotazioneConsegnata();
-    return true;
 }

@@ -52,6 +52,8 @@ struct TDATIREFERTO {
     std::array<int, 2> derivaFinale{};      // drift mm: front, rear (signed)
     std::array<int, 2> derivaFinaleMKM{};   // drift m/km: front, rear (signed)
     bool MAREVOLT = false;                  // marker file present in the program folder
+    int TIPOPEDOMETRO = 0;                  // configured command-force meter (2: keypad program)
+    QString codiceErrore;                   // error code the test ended with ("" none)
     bool TESTPOSITIVO = false;              // the final outcome of the summary
 };
 
@@ -87,9 +89,21 @@ public:
     const TDATIREFERTO& datiProva() const { return dati; }
 
 protected:
-    // Override points of the editions.
+    // The file being written: the slot mapping of a test form may differ between them.
+    enum class TFILEREFERTO { PFR200, PFR100, PES, ALTRO };
+    TFILEREFERTO fileInCorso = TFILEREFERTO::ALTRO;
+
+    // Override points of the editions and test forms.
     virtual QString marcaPfr200() const;   // "Marca" of layout 200
     virtual QString tipoPfr200() const;    // "Tipo" of layout 200
+    virtual QString tipoProvaFreni() const { return "RULLI"; }
+    // "PesoStatico" (and "MassaVeicolo") of layout 200.
+    virtual int pesoStatico200() const { return pesoStatico(); }
+    virtual QString nota200() const;
+    // The axle sections (service and parking) of layout 200 and 100; an effort written as
+    // 0 sets senzaSforzo.
+    virtual void sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo);
+    virtual void sezioniAssi100(platform::IniFile& ini);
 
     // The step result of slot k; a record of zeros outside 1..10.
     const TRISULTATIASSE& slot(int k) const;
@@ -99,15 +113,15 @@ protected:
     // "L1E".."L7E" family tests on the upper-cased first three characters.
     bool famigliaDueRuote() const;
     bool famigliaTreRuote() const;
-    bool secondarioPresente() const;   // the vehicle has a secondary brake to report
-    QString numOmologa200() const;
+    virtual bool secondarioPresente() const;   // the vehicle has a secondary brake to report
+    virtual QString numOmologa200() const;
     QString numOmologa100() const;
     // The head of layout 100 and of the weighing file: brand, model, approval, serial,
     // software version, expiry.
-    void testata100(platform::IniFile& ini, const QString& sezione) const;
+    virtual void testata100(platform::IniFile& ini, const QString& sezione) const;
     bool salva(const platform::IniFile& ini, const QString& path) const;
     // Deletes the booking file once the delivered file is in the output folder ("DIR" mode).
-    void cancellaPrenotazioneConsegnata() const;
+    virtual void cancellaPrenotazioneConsegnata() const;
 
     TPROGRAMMA& programma;
     const TRISULTATIASSETOTALE& risultati;
