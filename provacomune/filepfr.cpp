@@ -225,11 +225,6 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
     auto n = [](int x) { return QString::number(x); };
 
     const bool pesante = v.TIPOVEICOLO.toUpper() == "PESANTE";
-    auto sforzo = [&](int valore) {
-        if (valore == 0)
-            senzaSforzo = true;
-        return n(valore);
-    };
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
         const QString s = QString("DettagliFreniAsse_%1").arg(a);
@@ -272,26 +267,7 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
             w(s, "P1Linea", unDecimale(r.PRESSIONEMASSIMA));
             w(s, "P2Cilindri", unDecimale(r.PRESSIONEMASSIMA));
         }
-        if (moto())
-            w(s, "SforzoLeva", QString());
-        w(s, "SforzoPedale", QString());
-        const QString& servizio = v.FRENOSERVIZIO;
-        const bool ic = v.IMPIANTOFRENOMOTO == "IC", cc = v.IMPIANTOFRENOMOTO == "CC";
-        if (servizio == "LEVA1_LEVA2" || servizio == "LEVA1_PEDALE1") {
-            // The first axle has the lever; the others the second lever or the pedal.
-            const bool dueLeve = servizio == "LEVA1_LEVA2";
-            if (a == 1) {
-                w(s, "SforzoLeva", sforzo(r.PED1));
-                if (ic || cc)
-                    w(s, "SforzoPedale", sforzo(r.PED2));
-            } else {
-                w(s, dueLeve ? "SforzoLeva" : "SforzoPedale", sforzo(r.PED2));
-                if (cc)
-                    w(s, dueLeve ? "SforzoPedale" : "SforzoLeva", sforzo(r.PED1));
-            }
-        } else if (servizio == "PEDALE") {
-            w(s, "SforzoPedale", sforzo(r.PED1));
-        }
+        sforziServizio200(ini, s, a, r, senzaSforzo);
         if (nonMotoNonCarro)
             w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "N" : "S");
     }
@@ -422,5 +398,38 @@ void TSCRITTOREREFERTI::sezioniAssi100(platform::IniFile& ini)
             w(s, "EsitoDissimetria%Dinamica", r.FRENODISS > p.SOGLIADISSFRENOSTAZ ? "I" : "R");
             w(s, "FrenoSoccorso", "N");
         }
+    }
+}
+
+void TSCRITTOREREFERTI::sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
+                                          bool& senzaSforzo) const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
+    auto n = [](int x) { return QString::number(x); };
+    auto sforzo = [&](int valore) {
+        if (valore == 0)
+            senzaSforzo = true;
+        return n(valore);
+    };
+    if (moto())
+        w(s, "SforzoLeva", QString());
+    w(s, "SforzoPedale", QString());
+    const QString& servizio = v.FRENOSERVIZIO;
+    const bool ic = v.IMPIANTOFRENOMOTO == "IC", cc = v.IMPIANTOFRENOMOTO == "CC";
+    if (servizio == "LEVA1_LEVA2" || servizio == "LEVA1_PEDALE1") {
+        // The first axle has the lever; the others the second lever or the pedal.
+        const bool dueLeve = servizio == "LEVA1_LEVA2";
+        if (a == 1) {
+            w(s, "SforzoLeva", sforzo(r.PED1));
+            if (ic || cc)
+                w(s, "SforzoPedale", sforzo(r.PED2));
+        } else {
+            w(s, dueLeve ? "SforzoLeva" : "SforzoPedale", sforzo(r.PED2));
+            if (cc)
+                w(s, dueLeve ? "SforzoPedale" : "SforzoLeva", sforzo(r.PED1));
+        }
+    } else if (servizio == "PEDALE") {
+        w(s, "SforzoPedale", sforzo(r.PED1));
     }
 }

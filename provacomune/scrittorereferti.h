@@ -39,7 +39,7 @@ struct TDATIREFERTO {
     QString TIPOPFR;          // configured model code of the brake tester
     QString MODELLOSTAMPA;    // its print name in the model table; empty when the table has none
     QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R;
-    QString NUMSERIE;
+    QString NUMSERIE, NUMSERIE2R;
     QDate DATASCADENZA;
     QString MODALITAMCTC;     // "DIR" or "RETE"
     // the limits row of the vehicle's category
@@ -104,6 +104,9 @@ protected:
     // 0 sets senzaSforzo.
     virtual void sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo);
     virtual void sezioniAssi100(platform::IniFile& ini);
+    // The efforts of axle a's service section `s` of layout 200 (entry r).
+    void sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
+                           bool& senzaSforzo) const;
 
     // The step result of slot k; a record of zeros outside 1..10.
     const TRISULTATIASSE& slot(int k) const;
