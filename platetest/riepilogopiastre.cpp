@@ -152,7 +152,9 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             didascalia(r.LABEFFSERV, t, QStringLiteral("Eff. Freno Servizio"));
             mostra(r.EFFSERV, true);
             r.LABVELOCITA.visibile = carroCat;
-            if (autoCat && v.FRENOSOCCORSO != QLatin1String("STAZIONAMENTO")) {
+            // A car without a secondary brake ("NESSUNO") is not judged on one.
+            const bool soccorsoPresente = !v.FRENOSOCCORSO.isEmpty() && v.FRENOSOCCORSO != QLatin1String("NESSUNO");
+            if (autoCat && soccorsoPresente && v.FRENOSOCCORSO != QLatin1String("STAZIONAMENTO")) {
                 didascalia(r.LABEFFSOCC, t, QStringLiteral("Eff. Freno Soccorso"));
                 mostra(r.EFFSOCC, true);
             } else if (motoCat && dal2012(v) && ((!p.MONOASSE && !p.RUOTAPERUOTA) || entrata > 1)) {
@@ -258,7 +260,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             didascalia(r.LABEFFSERV, t, QStringLiteral("Eff. Freno Servizio"));
             mostra(r.EFFSERV, true);
             r.LABVELOCITA.visibile = carroCat;
-            if (entrata == 2 && autoCat) {
+            if (entrata == 2 && autoCat && soccVisibileBase) {
                 didascalia(r.LABEFFSOCC, t, QStringLiteral("Eff. Freno Soccorso"));
                 mostra(r.EFFSOCC, true);
             }
@@ -413,7 +415,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                 const bool diss = v.NRUOTE > 3 || (v.NRUOTE == 3 && e.NUMRUOTE == 2);
                 didascalia(r.LABDISSANT, t, QStringLiteral("Dissimetria :"), diss);
                 mostra(r.DISSANT, diss);
-                const bool socc = entrata == 2 && (autoCat || (motoCat && dal2012(v)));
+                const bool socc = entrata == 2 && ((autoCat && soccVisibileBase) || (motoCat && dal2012(v)));
                 if (socc)
                     didascalia(r.LABEFFSOCC, t, autoCat ? QStringLiteral("Eff. Freno Soccorso") : QStringLiteral("Eff. Asse Posteriore"));
                 mostra(r.LABEFFSOCC, socc);
