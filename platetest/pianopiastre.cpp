@@ -294,6 +294,9 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     if (!frenoStazValido(v.FRENOSTAZ, v.NUMASSI) || v.FRENOSTAZ.size() > MAXASSISTAZRIEPILOGO)
         return {false, QStringLiteral("Assi freno di stazionamento non validi")};
+    // The summary of a vehicle other than a truck has rows for two axles and two parking axles.
+    if (v.CATEGORIA != QLatin1String("AUTOCARRO") && (v.NUMASSI > 2 || v.FRENOSTAZ.size() > 2))
+        return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     if (programma.GRUPPOASSI && !programma.MONOASSE
         && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI1 + GRUPPOASSI2 != v.NUMASSI))
         return {false, QStringLiteral("Gruppi assi non validi")};

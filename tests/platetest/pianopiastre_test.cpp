@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -28,6 +29,7 @@ std::unique_ptr<TPROGRAMMA> programma(const Caso& c)
     VEICOLO& v = p->VEICOLOINESAME;
     v.NUMASSI = static_cast<quint8>(c.numassi);
     v.NRUOTE = 4;
+    v.CATEGORIA = c.numassi > 2 ? "AUTOCARRO" : "AUTO";
     v.FRENOSTAZ = c.frenostaz;
     v.FRENOSERVIZIO = "PEDALE";
     v.AZIONAMENTOFRENOSTAZ = "MANO";
@@ -145,13 +147,16 @@ TEST(PianoPiastre, RefusedPlansStoreNothing)
         {"parking text not digits", Assi, "2a", 2, 0, 0},
         {"no axle", Semplice, "", 0, 0, 0},
         {"more axles than the summary's rows", Semplice, "", 10, 0, 0},
+        {"a car with a third axle", Semplice, "", -3, 0, 0},
         {"groups not adding up", Gruppi, "", 3, 1, 1},
         {"first group empty", Gruppi, "", 3, 0, 3},
     };
     for (const Rifiuto& r : casi) {
         SCOPED_TRACE(r.nome);
-        Caso c{"", r.modo, r.frenostaz, true, r.numassi, {}};
+        Caso c{"", r.modo, r.frenostaz, true, std::abs(r.numassi), {}};
         auto p = programma(c);
+        if (r.numassi < 0)
+            p->VEICOLOINESAME.CATEGORIA = "AUTO";
         p->TOTPROVEDAFARE = 77;
         auto piano = std::make_unique<TPIANOPIASTRE>();
         piano->TOTPROVEDAFARE = 55;
