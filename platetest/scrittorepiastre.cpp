@@ -156,17 +156,11 @@ void TSCRITTOREREFERTIPIASTRE::testata100(platform::IniFile& ini, const QString&
 void TSCRITTOREREFERTIPIASTRE::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    TPROGRAMMA& p = programma;
+    const TPROGRAMMA& p = programma;
     auto w = [&](const QString& sez, const char* k, const QString& val) { ini.writeString(sez, QString::fromLatin1(k), val); };
     auto n = [](int x) { return QString::number(x); };
     const bool auto_ = !moto() && !autocarro();
     const bool pesante = v.TIPOVEICOLO.toUpper() == QLatin1String("PESANTE");
-    auto estrapolate = [&](const QString& s, const TRISULTATIASSE& r) {
-        w(s, "ForzaSxEstrapolata", intero(r.FRENOESTRAPOLATOSX));
-        w(s, "ForzaDxEstrapolata", intero(r.FRENOESTRAPOLATODX));
-        w(s, "P1Linea", intero(r.PRESSIONEMASSIMA));
-        w(s, "P2Cilindri", intero(r.PRESSIONEMASSIMA));
-    };
 
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
@@ -200,51 +194,31 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi200(platform::IniFile& ini, bool& senz
             w(s, "PesoDinamicoSx", n(r.PESODINSX));
             w(s, "PesoDinamicoDx", n(r.PESODINDX));
             w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
-            estrapolate(s, r);
+            estrapolate200(ini, s, r);
         }
         sforziServizio200(ini, s, a, r, senzaSforzo);
         if (auto_)
             w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? QStringLiteral("N") : QStringLiteral("S"));
     }
 
-    if (!p.STAZIONAMENTO)
-        return;
-    const QString& c = v.CATEGORIAINT;
-    for (int a = 1; a <= v.NUMASSI; ++a) {
-        const int k = slotStazionamento(a);
-        if (k == 0)
-            continue;
-        const TRISULTATIASSE& r = slot(k);
-        const QString s = QStringLiteral("DettagliFrenoStazionamentoAsse_%1").arg(a);
-        w(s, "ForzaFrenanteSx", n(r.FRENOSX));
-        w(s, "ForzaFrenanteDx", n(r.FRENODX));
-        w(s, "SforzoStaz", QString());
-        w(s, "SforzoPedale", QString());
-        const int sforzo = dati.TIPOPEDOMETRO == 2 ? r.PED2 : r.PED1;
-        if (sforzo == 0 && v.AZIONAMENTOFRENOSTAZ != QLatin1String("ELETTRICO"))
-            senzaSforzo = true;
-        if (v.TIPOFRENOSTAZ == QLatin1String("MANO"))
-            w(s, "SforzoStaz", n(sforzo));
-        else if (v.TIPOFRENOSTAZ == QLatin1String("PEDALE"))
-            w(s, "SforzoPedale", n(sforzo));
-        const bool dissMoto = c == QLatin1String("L6e") || c == QLatin1String("L7e")
-                              || ((c == QLatin1String("L2e") || c == QLatin1String("L5e")) && a != v.ASSERUOTASINGOLA);
-        if (moto() && !dissMoto) {
-            w(s, "Dissimmetria%Dinamica", QString());
-            w(s, "EsitoDissimmetria%Dinamica", QString());
-        } else if (!dati.codiceErrore.isEmpty()) {
-            w(s, "Dissimmetria%Dinamica", QStringLiteral("0"));
-            w(s, "EsitoDissimmetria%Dinamica", QStringLiteral("I"));
-        } else {
-            w(s, "Dissimmetria%Dinamica", n(r.FRENODISS));
-            p.SOGLIADISSFRENOSTAZ = v.FRENOSOCCORSO == kStaz ? dati.LIMITI_SOGLIADISSSOCCORSO : dati.LIMITI_SOGLIADISSFRENOSTAZ;
-            w(s, "EsitoDissimmetria%Dinamica", esito(r.FRENODISS <= p.SOGLIADISSFRENOSTAZ));
-        }
-        if (auto_)
-            w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? QStringLiteral("S") : QStringLiteral("N"));
-        if (pesante)
-            estrapolate(s, r);
-    }
+    sezioniStazionamento200(ini, senzaSforzo);
+}
+
+int TSCRITTOREREFERTIPIASTRE::sforzoStazionamento(const TRISULTATIASSE& r) const
+{
+    return dati.TIPOPEDOMETRO == 2 ? r.PED2 : r.PED1;
+}
+
+bool TSCRITTOREREFERTIPIASTRE::dissimmetriaStazMoto(int asse) const
+{
+    const QString& c = programma.VEICOLOINESAME.CATEGORIAINT;
+    return c == QLatin1String("L6e") || c == QLatin1String("L7e")
+           || ((c == QLatin1String("L2e") || c == QLatin1String("L5e")) && asse != programma.VEICOLOINESAME.ASSERUOTASINGOLA);
+}
+
+QString TSCRITTOREREFERTIPIASTRE::pressione200(double pressione) const
+{
+    return intero(pressione);
 }
 
 void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)

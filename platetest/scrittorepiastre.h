@@ -42,6 +42,9 @@ protected:
     void sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo) override;
     void sezioniAssi100(platform::IniFile& ini) override;
     void cancellaPrenotazioneConsegnata() const override;
+    int sforzoStazionamento(const TRISULTATIASSE& r) const override;
+    bool dissimmetriaStazMoto(int asse) const override;
+    QString pressione200(double pressione) const override;
 
 private:
     bool asseStaz(int n) const;   // the axle's digit occurs in FRENOSTAZ

@@ -220,7 +220,6 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
     const VEICOLO& v = programma.VEICOLOINESAME;
     TPROGRAMMA& p = programma;
     const bool nonMotoNonCarro = !moto() && !autocarro();
-    const QString classe = v.CATEGORIAINT;
     auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
     auto n = [](int x) { return QString::number(x); };
 
@@ -262,55 +261,86 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
             w(s, "PesoDinamicoSx", n(r.PESODINSX));
             w(s, "PesoDinamicoDx", n(r.PESODINDX));
             w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
-            w(s, "ForzaSxEstrapolata", intero(r.FRENOESTRAPOLATOSX));
-            w(s, "ForzaDxEstrapolata", intero(r.FRENOESTRAPOLATODX));
-            w(s, "P1Linea", unDecimale(r.PRESSIONEMASSIMA));
-            w(s, "P2Cilindri", unDecimale(r.PRESSIONEMASSIMA));
+            estrapolate200(ini, s, r);
         }
         sforziServizio200(ini, s, a, r, senzaSforzo);
         if (nonMotoNonCarro)
             w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "N" : "S");
     }
 
-    if (p.STAZIONAMENTO) {
-        for (int a = 1; a <= v.NUMASSI; ++a) {
-            const int k = slotStazionamento(a);
-            if (!asseConStazionamento(a) || k == 0)
-                continue;
-            const TRISULTATIASSE& r = slot(k);
-            const QString s = QString("DettagliFrenoStazionamentoAsse_%1").arg(a);
-            w(s, "ForzaFrenanteSx", n(r.FRENOSX));
-            w(s, "ForzaFrenanteDx", n(r.FRENODX));
-            w(s, "SforzoStaz", QString());
-            w(s, "SforzoPedale", QString());
-            const int c = moto() ? r.PED2 : r.PED1;
-            if (c == 0 && v.AZIONAMENTOFRENOSTAZ != "ELETTRICO")
-                senzaSforzo = true;
-            if (v.TIPOFRENOSTAZ == "MANO")
-                w(s, "SforzoStaz", n(c));
-            else if (v.TIPOFRENOSTAZ == "PEDALE")
-                w(s, "SforzoPedale", n(c));
-            const bool dissMoto = classe == "L6e" || classe == "L7e" || classe == "L2e"
-                                  || (classe == "L5e" && a != v.ASSERUOTASINGOLA);
-            if (moto() && !dissMoto) {
-                w(s, "Dissimmetria%Dinamica", QString());
-                w(s, "EsitoDissimmetria%Dinamica", QString());
-            } else {
-                w(s, "Dissimmetria%Dinamica", n(r.FRENODISS));
-                p.SOGLIADISSFRENOSTAZ = v.FRENOSOCCORSO == kStaz ? dati.LIMITI_SOGLIADISSSOCCORSO
-                                                                  : dati.LIMITI_SOGLIADISSFRENOSTAZ;
-                w(s, "EsitoDissimmetria%Dinamica", r.FRENODISS > p.SOGLIADISSFRENOSTAZ ? "I" : "R");
-            }
-            if (nonMotoNonCarro)
-                w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "S" : "N");
-            if (pesante) {
-                w(s, "ForzaSxEstrapolata", intero(r.FRENOESTRAPOLATOSX));
-                w(s, "ForzaDxEstrapolata", intero(r.FRENOESTRAPOLATODX));
-                w(s, "P1Linea", unDecimale(r.PRESSIONEMASSIMA));
-                w(s, "P2Cilindri", unDecimale(r.PRESSIONEMASSIMA));
-            }
+    sezioniStazionamento200(ini, senzaSforzo);
+}
+
+void TSCRITTOREREFERTI::sezioniStazionamento200(platform::IniFile& ini, bool& senzaSforzo)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    TPROGRAMMA& p = programma;
+    if (!p.STAZIONAMENTO)
+        return;
+    const bool nonMotoNonCarro = !moto() && !autocarro();
+    const bool pesante = v.TIPOVEICOLO.toUpper() == "PESANTE";
+    auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
+    auto n = [](int x) { return QString::number(x); };
+    for (int a = 1; a <= v.NUMASSI; ++a) {
+        const int k = slotStazionamento(a);
+        if (!asseConStazionamento(a) || k == 0)
+            continue;
+        const TRISULTATIASSE& r = slot(k);
+        const QString s = QString("DettagliFrenoStazionamentoAsse_%1").arg(a);
+        w(s, "ForzaFrenanteSx", n(r.FRENOSX));
+        w(s, "ForzaFrenanteDx", n(r.FRENODX));
+        w(s, "SforzoStaz", QString());
+        w(s, "SforzoPedale", QString());
+        const int c = sforzoStazionamento(r);
+        if (c == 0 && v.AZIONAMENTOFRENOSTAZ != "ELETTRICO")
+            senzaSforzo = true;
+        if (v.TIPOFRENOSTAZ == "MANO")
+            w(s, "SforzoStaz", n(c));
+        else if (v.TIPOFRENOSTAZ == "PEDALE")
+            w(s, "SforzoPedale", n(c));
+        if (moto() && !dissimmetriaStazMoto(a)) {
+            w(s, "Dissimmetria%Dinamica", QString());
+            w(s, "EsitoDissimmetria%Dinamica", QString());
+        } else if (!dati.codiceErrore.isEmpty()) {
+            // A test that ended on an error has no parking imbalance to judge.
+            w(s, "Dissimmetria%Dinamica", "0");
+            w(s, "EsitoDissimmetria%Dinamica", "I");
+        } else {
+            w(s, "Dissimmetria%Dinamica", n(r.FRENODISS));
+            p.SOGLIADISSFRENOSTAZ = v.FRENOSOCCORSO == kStaz ? dati.LIMITI_SOGLIADISSSOCCORSO
+                                                              : dati.LIMITI_SOGLIADISSFRENOSTAZ;
+            w(s, "EsitoDissimmetria%Dinamica", r.FRENODISS > p.SOGLIADISSFRENOSTAZ ? "I" : "R");
         }
+        if (nonMotoNonCarro)
+            w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "S" : "N");
+        if (pesante)
+            estrapolate200(ini, s, r);
     }
+}
+
+int TSCRITTOREREFERTI::sforzoStazionamento(const TRISULTATIASSE& r) const
+{
+    return moto() ? r.PED2 : r.PED1;
+}
+
+bool TSCRITTOREREFERTI::dissimmetriaStazMoto(int a) const
+{
+    const QString& classe = programma.VEICOLOINESAME.CATEGORIAINT;
+    return classe == "L6e" || classe == "L7e" || classe == "L2e"
+           || (classe == "L5e" && a != programma.VEICOLOINESAME.ASSERUOTASINGOLA);
+}
+
+void TSCRITTOREREFERTI::estrapolate200(platform::IniFile& ini, const QString& s, const TRISULTATIASSE& r) const
+{
+    ini.writeString(s, "ForzaSxEstrapolata", intero(r.FRENOESTRAPOLATOSX));
+    ini.writeString(s, "ForzaDxEstrapolata", intero(r.FRENOESTRAPOLATODX));
+    ini.writeString(s, "P1Linea", pressione200(r.PRESSIONEMASSIMA));
+    ini.writeString(s, "P2Cilindri", pressione200(r.PRESSIONEMASSIMA));
+}
+
+QString TSCRITTOREREFERTI::pressione200(double pressione) const
+{
+    return unDecimale(pressione);
 }
 
 void TSCRITTOREREFERTI::sezioniAssi100(platform::IniFile& ini)

@@ -104,6 +104,14 @@ protected:
     // 0 sets senzaSforzo.
     virtual void sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo);
     virtual void sezioniAssi100(platform::IniFile& ini);
+    // The parking sections of layout 200, with the effort, the motorcycle imbalance rule and
+    // the pressure format a test form may change.
+    void sezioniStazionamento200(platform::IniFile& ini, bool& senzaSforzo);
+    virtual int sforzoStazionamento(const TRISULTATIASSE& r) const;
+    virtual bool dissimmetriaStazMoto(int asse) const;
+    virtual QString pressione200(double pressione) const;
+    // The extrapolated forces and pressures of a heavy vehicle's section (layout 200).
+    void estrapolate200(platform::IniFile& ini, const QString& s, const TRISULTATIASSE& r) const;
     // The efforts of axle a's service section `s` of layout 200 (entry r).
     void sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
                            bool& senzaSforzo) const;
