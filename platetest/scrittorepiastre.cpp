@@ -12,10 +12,6 @@
 
 using namespace formatireferto;
 
-namespace {
-const QString kStaz = QStringLiteral("STAZIONAMENTO");   // compared untranslated
-}
-
 bool TSCRITTOREREFERTIPIASTRE::asseStaz(int n) const
 {
     return programma.VEICOLOINESAME.FRENOSTAZ.contains(QString::number(n));
@@ -159,8 +155,6 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi200(platform::IniFile& ini, bool& senz
     const TPROGRAMMA& p = programma;
     auto w = [&](const QString& sez, const char* k, const QString& val) { ini.writeString(sez, QString::fromLatin1(k), val); };
     auto n = [](int x) { return QString::number(x); };
-    const bool auto_ = !moto() && !autocarro();
-    const bool pesante = v.TIPOVEICOLO.toUpper() == QLatin1String("PESANTE");
 
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
@@ -190,15 +184,7 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi200(platform::IniFile& ini, bool& senz
             if (famigliaDueRuote())
                 w(s, "PesoDinamicoRuotaSingola", n(r.PESODINSX <= 100 ? r.PESODINDX : r.PESODINSX));
         }
-        if (pesante) {
-            w(s, "PesoDinamicoSx", n(r.PESODINSX));
-            w(s, "PesoDinamicoDx", n(r.PESODINDX));
-            w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
-            estrapolate200(ini, s, r);
-        }
-        sforziServizio200(ini, s, a, r, senzaSforzo);
-        if (auto_)
-            w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? QStringLiteral("N") : QStringLiteral("S"));
+        codaServizio200(ini, s, a, r, senzaSforzo);
     }
 
     sezioniStazionamento200(ini, senzaSforzo);

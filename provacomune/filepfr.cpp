@@ -219,11 +219,9 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     TPROGRAMMA& p = programma;
-    const bool nonMotoNonCarro = !moto() && !autocarro();
     auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
     auto n = [](int x) { return QString::number(x); };
 
-    const bool pesante = v.TIPOVEICOLO.toUpper() == "PESANTE";
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
         const QString s = QString("DettagliFreniAsse_%1").arg(a);
@@ -257,15 +255,7 @@ void TSCRITTOREREFERTI::sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo
                     w(s, "PesoDinamicoRuotaSingola", n(r.PESODINSX > 100 ? r.PESODINSX : r.PESODINDX));
             }
         }
-        if (pesante) {
-            w(s, "PesoDinamicoSx", n(r.PESODINSX));
-            w(s, "PesoDinamicoDx", n(r.PESODINDX));
-            w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
-            estrapolate200(ini, s, r);
-        }
-        sforziServizio200(ini, s, a, r, senzaSforzo);
-        if (nonMotoNonCarro)
-            w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "N" : "S");
+        codaServizio200(ini, s, a, r, senzaSforzo);
     }
 
     sezioniStazionamento200(ini, senzaSforzo);
@@ -429,6 +419,23 @@ void TSCRITTOREREFERTI::sezioniAssi100(platform::IniFile& ini)
             w(s, "FrenoSoccorso", "N");
         }
     }
+}
+
+void TSCRITTOREREFERTI::codaServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
+                                        bool& senzaSforzo) const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
+    auto n = [](int x) { return QString::number(x); };
+    if (v.TIPOVEICOLO.toUpper() == "PESANTE") {
+        w(s, "PesoDinamicoSx", n(r.PESODINSX));
+        w(s, "PesoDinamicoDx", n(r.PESODINDX));
+        w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
+        estrapolate200(ini, s, r);
+    }
+    sforziServizio200(ini, s, a, r, senzaSforzo);
+    if (!moto() && !autocarro())
+        w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "N" : "S");
 }
 
 void TSCRITTOREREFERTI::sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,

@@ -112,6 +112,10 @@ protected:
     virtual QString pressione200(double pressione) const;
     // The extrapolated forces and pressures of a heavy vehicle's section (layout 200).
     void estrapolate200(platform::IniFile& ini, const QString& s, const TRISULTATIASSE& r) const;
+    // The end of axle a's service section `s` of layout 200 (entry r): a heavy vehicle's
+    // dynamic loads and extrapolated forces, the efforts, the secondary-brake mark of a car.
+    void codaServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
+                         bool& senzaSforzo) const;
     // The efforts of axle a's service section `s` of layout 200 (entry r).
     void sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
                            bool& senzaSforzo) const;
