@@ -20,9 +20,10 @@ class TSCRITTOREREFERTIPIASTRE : public TSCRITTOREREFERTI {
 public:
     using TSCRITTOREREFERTI::TSCRITTOREREFERTI;
 
-    bool SALVA_FILE_PFR_200(const QString& DIR);
-    bool SALVA_FILE_PFR(const QString& DIR);
-    bool SALVA_FILE_PES(const QString& DIR);
+    // Each first checks the names and the parking axles (verificaDati).
+    bool SALVA_FILE_PFR_200(const QString& DIR) override;
+    bool SALVA_FILE_PFR(const QString& DIR) override;
+    bool SALVA_FILE_PES(const QString& DIR) override;
 
     // The empty text when the names and the parking axles allow writing, else the reason.
     QString verificaDati() const;

@@ -65,9 +65,9 @@ public:
     TSCRITTOREREFERTI& operator=(const TSCRITTOREREFERTI&) = delete;
 
     // Each writes DIR + "/" + the file name and returns whether the file was saved.
-    bool SALVA_FILE_PFR_200(const QString& DIR);   // REFERTO.PFR, layout 200
-    bool SALVA_FILE_PFR(const QString& DIR);       // REFERTO.PFR, layout 100
-    bool SALVA_FILE_PES(const QString& DIR);       // REFERTO.PES
+    virtual bool SALVA_FILE_PFR_200(const QString& DIR);   // REFERTO.PFR, layout 200
+    virtual bool SALVA_FILE_PFR(const QString& DIR);       // REFERTO.PFR, layout 100
+    virtual bool SALVA_FILE_PES(const QString& DIR);       // REFERTO.PES
     bool SALVA_FILE_SOS_200(const QString& DIR);   // REFERTO.SOS
     bool SALVA_FILE_DER_200(const QString& DIR);   // REFERTO.DER
     // The alternate vehicle source.

@@ -247,7 +247,8 @@ TEST(ScrittorePiastre, RefusedNamesWriteAndDeleteNothing)
         p.VEICOLOINESAME.TARGA = c.targa;
         p.PROTOCOLLO = c.protocollo;
         p.VEICOLOINESAME.FRENOSTAZ = c.frenostaz;
-        auto s = t.scrittorePiastre();
+        auto piastre = t.scrittorePiastre();
+        TSCRITTOREREFERTI& s = piastre;   // as the delivery holds it
         EXPECT_FALSE(s.SALVA_FILE_PFR_200(d));
         EXPECT_FALSE(s.SALVA_FILE_PFR(d));
         EXPECT_FALSE(s.SALVA_FILE_PES(d));
