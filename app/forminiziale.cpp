@@ -272,8 +272,12 @@ ParameterStore& TFORMINIZIALE::store()
 QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault)
 {
     QString errore;
-    if (const std::optional<QString> v = store().readEntry(sezione, entry, valoreDefault, &errore))
+    if (const std::optional<QString> v = store().readEntry(sezione, entry, valoreDefault, &errore)) {
+        // A store that reads again has recovered: its old failure is no longer reported, and
+        // a new one is logged again.
+        m_erroreParametri.clear();
         return *v;
+    }
     // The store cannot be read: the default stands in, and the failure is logged once
     // (not once per entry) for the caller to show.
     if (errore != m_erroreParametri) {

@@ -133,7 +133,8 @@ public:
 
     // ---- parameter store and calibration table ----
     // The stored value, or the default when there is none. When the store cannot be read the
-    // default is returned too, the failure is logged once and erroreParametri() says it.
+    // default is returned too, the failure is logged once and erroreParametri() says it until
+    // a read succeeds again.
     QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault);
     QString erroreParametri() const { return m_erroreParametri; }
     QString writeEntryValue(const QString& sezione, const QString& entry, const QString& valore);

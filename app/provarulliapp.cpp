@@ -63,7 +63,7 @@ public:
     {
         return m_f.CREA_FOTO_DAFILE(fileRisposta, fileFoto);
     }
-    bool importaParametri(const QString& tipo) override { return m_f.importaParametri(tipo); }
+    bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
     bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
     void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }
     void salvaVersioneFirmware(const QString& versione) override

@@ -74,7 +74,7 @@ bool TCONSEGNA::nomiValidi(bool conProtocollo) const
         const QString errore = platform::checkOutsideName(n);
         if (!errore.isEmpty()) {
             ScriviLog(platform::dataFolder(), "error.log", errore);
-            platform::showMessage(errore);
+            mostra(errore);
             return false;
         }
     }
@@ -115,7 +115,7 @@ void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErr
         if (copia(sorgente, cartellaArchivio() + "/" + nome + est))
             QFile::remove(sorgente);
         else
-            platform::showMessage(messaggioErrore);
+            mostra(messaggioErrore);
     }
 }
 
@@ -156,7 +156,7 @@ bool TCONSEGNA::consegnaFirmata()
     if (!FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
                     programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
         || !copia(referto, consegnato)) {
-        platform::showMessage(kNonSalvatoPfr);
+        mostra(kNonSalvatoPfr);
         return false;
     }
     // This delivery's copy is in place: the booking is consumed and the work copy goes.
@@ -194,10 +194,10 @@ void TCONSEGNA::archivia()
             if (!esiste(sorgente))
                 continue;
             if (copia(sorgente, cartellaArchivio() + "/" + nome + c.est)) {
-                platform::showMessage(c.fatto);
+                mostra(c.fatto);
                 QFile::remove(sorgente);
             } else {
-                platform::showMessage(c.errore);
+                mostra(c.errore);
             }
         }
         return;
@@ -210,7 +210,7 @@ void TCONSEGNA::archivia()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     consegnaFirmata();
 }
 
@@ -255,7 +255,7 @@ void TCONSEGNA::fileFacoltativo()
         || !FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
                        programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
         || !copia(referto, consegnato)) {
-        platform::showMessage(kNonSalvatoPfr);
+        mostra(kNonSalvatoPfr);
         return;
     }
     cancella(referto);
@@ -272,9 +272,9 @@ void TCONSEGNA::protocollo100()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     if (esiste(pes) && !copia(pes, cartellaArchivio() + "/" + v.TARGA + ".PES"))
-        platform::showMessage(kNonArchiviatoPes);
+        mostra(kNonArchiviatoPes);
 
     const bool moto = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty();
     const QString op = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
@@ -319,7 +319,7 @@ void TCONSEGNA::sorgenteAlternativa()
     for (const auto& c : copie) {
         const QString sorgente = lavoro(c.file);
         if (esiste(sorgente) && !copia(sorgente, programma.MCTC_DIR_OUT_PFR + "/" + programma.PROTOCOLLO + c.est))
-            platform::showMessage(c.errore);
+            mostra(c.errore);
     }
 }
 
@@ -340,6 +340,14 @@ void TCONSEGNA::protocollo200()
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
-        platform::showMessage(kNonArchiviatoPfr);
+        mostra(kNonArchiviatoPfr);
     consegnaFirmata();
+}
+
+void TCONSEGNA::mostra(const QString& testo) const
+{
+    if (messaggio)
+        messaggio(testo);
+    else
+        platform::showMessage(testo);
 }

@@ -85,7 +85,12 @@ public:
     // The run's graph store the report charts; it must outlive this object.
     void impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici);
 
+    // Where the flows' messages go: the running test's screen (a message box when none
+    // is given).
+    std::function<void(const QString&)> messaggio;
+
 private:
+    void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
     bool copia(const QString& da, const QString& a) const;

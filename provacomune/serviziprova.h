@@ -42,8 +42,10 @@ public:
     {
         return valoreDefault;
     }
-    // Loads the bench parameters of a plant type ("RULLI", "RULLIAUTOCARRO") into the board client.
-    virtual bool importaParametri(const QString&) { return true; }
+    // Loads the bench parameters of a plant type ("RULLI", "RULLIAUTOCARRO") into the board
+    // client. False when the parameter store could not be read (the client keeps the values
+    // it had), with the reason in `errore`.
+    virtual bool importaParametri(const QString&, QString* /*errore*/ = nullptr) { return true; }
     virtual bool sincronizzaTaratura_Matrice_Tabella() { return true; }
     // Sets a parameter-store entry (edits the row or appends it).
     virtual void writeEntryValue(const QString&, const QString&, const QString&) {}

@@ -88,8 +88,8 @@ void TPROVARULLIBASE::preparazionePasso()
     for (auto p : {TVISTAPROVARULLI::Pannello::MISURE, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
                    TVISTAPROVARULLI::Pannello::RIEPILOGO, TVISTAPROVARULLI::Pannello::GRAFICOSOS,
                    TVISTAPROVARULLI::Pannello::DERIVA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS})
-        vista.mostraPannello(p, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        mostraPannello(p, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     NASCONDI_PULSANTI();
     FLAG_RIEPILOGO_PARZIALE = motoreSinistroInMovimento = motoreDestroInMovimento = false;
     frenataTroppoVeloce = startFrenata = false;
@@ -155,8 +155,8 @@ void TPROVARULLIBASE::preparazionePasso()
         lettureFreno.impostaIndiciLetture(n, 1);
     }
     corsa.deltaFrenoMAX = -1;
-    vista.azzeraIndicatori();
-    vista.mostraDissimetria(QStringLiteral("-"), true);
+    azzeraIndicatori();
+    aggiornaDissimetria(QStringLiteral("-"), true);
     elabora();
 
     // With the drift plate, a new service step is weighed here, after the drift test.
@@ -173,7 +173,7 @@ void TPROVARULLIBASE::cicloPasso()
     const bool S = servizi.CONFIGURAZIONE.PROVASOSATTIVA;
     const bool D = servizi.CONFIGURAZIONE.PROVADERATTIVA;
     do {
-        elabora();
+        ciclo();
         const bool servizio = !passoStazionamento();
         const bool pesare = servizio && PROVAPERASSE != 2 && !FLAG_RIPETI_PROVA;
         if (!D && pesare) {
@@ -192,7 +192,9 @@ void TPROVARULLIBASE::cicloPasso()
         const bool started = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
         if (started && letturaVelocitaVuoto() && PROVAPFRATTIVA) {
             iniziomem = orologio().nowMs();
-            RISULTATIVEICOLO[std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE)].INIZIOMISURA = oraDelGiorno();
+            // Slot 1 keeps the start-up time of the test, which the result files carry.
+            if (const int slot = std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE); slot != 1)
+                RISULTATIVEICOLO[slot].INIZIOMISURA = oraDelGiorno();
             if (servizio) {
                 if (PROVAPFRATTIVA && rilevaForzeParassite() && PROVAPFRATTIVA && frenata())
                     calcoliFineProva();
@@ -253,7 +255,7 @@ void TPROVARULLIBASE::riepilogoParziale()
     const bool outcome = riepilogoPasso.esito;
     vista.mostraRiepilogoPasso(riepilogoPasso);
     FLAG_RIEPILOGO_PARZIALE = true;
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - GRAFICO"), QStringLiteral("F3 - AVANTI"),
                         QStringLiteral("F4 - USCITA"));
 
@@ -275,10 +277,10 @@ void TPROVARULLIBASE::riepilogoParziale()
     // Photos move only with an accepted step.
     if (!FLAG_RIEPILOGO_PARZIALE && !FLAG_RIPETI_PROVA)
         spostaFotoTarga();
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
     NASCONDI_PULSANTI();
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
 
     if (FLAG_RIPETI_PROVA) {
         if (v.VEICOLO4WD) {
@@ -331,7 +333,7 @@ void TPROVARULLIBASE::frenataNonValida(int V)
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral(" "),
                         QStringLiteral("F4 - USCITA"));
     const QString avviso = frenataTroppoVeloce ? QStringLiteral("DURATA FRENATA INSUFFICIENTE") : messaggioValidita(V);
-    vista.mostraAvviso(TRADUCI(avviso));
+    aggiornaAvviso(TRADUCI(avviso));
     attendiFinche([this] { return FLAG_RIPETI_PROVA; });
     if (!PROVAPFRATTIVA)
         return;
@@ -346,7 +348,7 @@ void TPROVARULLIBASE::passoInterrotto()
     // as the run returns, with the motors stopped and nothing written.
     if (PROVAPFRATTIVA || m_chiusuraRichiesta)
         return;
-    vista.mostraAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
+    aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     // The close request of Esc stands: the form closes as soon as the run returns.
     PROVAPFRATTIVA = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
@@ -378,27 +380,29 @@ void TPROVARULLIBASE::uscitaDopoPasso()
     VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QString(), QString());
     if (espulsore)
         cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
-    const qint64 passo = std::max(tempoAttesaComando, 50);
     // With more tests to come, the ejector is lowered from the 11th second of the wait on.
     const auto attesa = [&](qint64 t) {
         if (N < TOTPROVEDAFARE && espulsore && (orologio().nowMs() - t) / 1000 > 10)
             cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
-        attendi(passo);
+        return ciclo();
     };
 
     if (programma.FLAG_RULLI_NO_BLOCK) {
         bool libero = false;
-        while (!libero && PROVAPFRATTIVA && !inChiusura()) {
+        while (!libero && ciclo()) {
             FLAG_USCITA_DAI_RULLI = true;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QStringLiteral("AZIONAMENTO RULLI"), QString());
             VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2 - INDIETRO"), QStringLiteral("F3 - AVANTI"),
                                 QStringLiteral("F4 - USCITA"));
-            while (PROVAPFRATTIVA && !inChiusura() && FLAG_USCITA_DAI_RULLI && ruotaPresente())
-                attendi(passo, [this] { return !FLAG_USCITA_DAI_RULLI; });
+            const auto uscitaChiesta = [this] { return !FLAG_USCITA_DAI_RULLI; };
+            while (FLAG_USCITA_DAI_RULLI && ruotaPresente() && ciclo(uscitaChiesta)) {
+            }
             FLAG_USCITA_DAI_RULLI = false;
             const qint64 t = orologio().nowMs();
-            while (PROVAPFRATTIVA && !inChiusura() && ruotaPresente())
-                attesa(t);
+            while (ruotaPresente() && attesa(t)) {
+            }
+            if (!PROVAPFRATTIVA || inChiusura())
+                break;
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
                 motoreSinistroInMovimento = motoreDestroInMovimento = false;
@@ -409,9 +413,8 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         NASCONDI_PULSANTI();
     } else {
         const qint64 t = orologio().nowMs();
-        while (PROVAPFRATTIVA && !inChiusura()
-               && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)))
-            attesa(t);
+        while ((latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)) && attesa(t)) {
+        }
     }
     if (PROVAPFRATTIVA)
         PULSANTE3Click();
@@ -445,9 +448,9 @@ void TPROVARULLIBASE::fineSequenza()
         verificaTaraturaZero();
     if (PROVATERMINATA && PROVAPFRATTIVA) {
         FLAG_STAMPA = true;
-        vista.mostraTesti(QString(), QString(), QString());
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(QString(), QString(), QString());
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
         CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
         CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
         if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO"))
@@ -494,10 +497,9 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     attendi(100);
     const qint64 t = orologio().nowMs();
     bool letto = false;
-    while (!letto && PROVAPFRATTIVA && (orologio().nowMs() - t) / 1000 <= 10) {
+    while (!letto && (orologio().nowMs() - t) / 1000 <= 10 && ciclo()) {
         traccia(QStringLiteral("Tentativo lettura canali peso"));
         letto = cypress->pesaturaRulliAutocarro(b1, seconda ? b2 : b1);
-        attendi(50);
     }
     if (!letto) {
         traccia(QStringLiteral("Lettura canali PESO errata"));
@@ -508,12 +510,11 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         const auto commuta = [&](const QString& indirizzo, const QString& suffisso) {
             const qint64 inizio = orologio().nowMs();
             QString r = QStringLiteral("KO");
-            while (r != QLatin1String("OK") && PROVAPFRATTIVA && (orologio().nowMs() - inizio) / 1000 <= 10) {
+            while (r != QLatin1String("OK") && (orologio().nowMs() - inizio) / 1000 <= 10 && ciclo()) {
                 traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
                 r = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
                 if (r == QLatin1String("OK"))
                     traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
-                attendi(20);
             }
             return r;
         };
@@ -540,7 +541,7 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
                                           [this](const QString& t) { return TRADUCI(t); });
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
         vista.chiusuraAutomatica();
 }
@@ -551,5 +552,5 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
     riepilogoFinale = riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, [this](const QString& t) { return TRADUCI(t); });
     traccia("EFF TOT SERVIZIO: " + QString::number(programma.EFFTOTSERVIZIO));
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
 }

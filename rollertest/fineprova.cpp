@@ -44,6 +44,7 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
                 return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
             });
         f->consegna->impostaGrafici(*datigraficofreno, indicielencodatigrafico);
+        f->consegna->messaggio = [this](const QString& testo) { vista.messaggio(testo); };
         f->tasti = std::make_unique<TTASTIFINEPROVA>(statoTasti, piano, programma, vista, *this, *f->consegna);
         m_fine = std::move(f);
     }
@@ -113,10 +114,12 @@ void TPROVARULLIBASE::chiudiProva()
 
 void TPROVARULLIBASE::mostraTasti(const std::array<QString, 4>& d)
 {
+    // The keys may have changed the screen (charts, pictures, summaries).
+    dimenticaVista();
     VISUALIZZA_PULSANTI(d[0], d[1], d[2], d[3]);
 }
 
 void TPROVARULLIBASE::mostraRiepilogoFinale()
 {
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
 }

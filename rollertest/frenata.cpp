@@ -42,12 +42,13 @@ bool TPROVARULLIBASE::frenata()
     TRISULTATIASSE& R = risultatiCorrenti();
 
     logProva(QStringLiteral("Esecuzione Frenata"));
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     sogliaPedalometro = false;
     pedalometro = pedalometro2 = 0;
-    vista.azzeraIndicatori();
+    azzeraIndicatori();
+    aggiornaSforzoComando(0, 0);
     const int divisore = truck ? 10 : 1;
     vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
 
@@ -59,7 +60,7 @@ bool TPROVARULLIBASE::frenata()
     const int massimoComando = stazionamento ? programma.SOGLIAFORZASTAZ
                                : provaCorrente().TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
                                                                                           : programma.SOGLIAFORZALEVA;
-    vista.mostraAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
+    aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
     TEMPOMAXPROVA = 60000;
     maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
     frenoSX = frenoDX = 0;
@@ -68,7 +69,7 @@ bool TPROVARULLIBASE::frenata()
     cypress->RICEVUTOSTOP = false;
     startFrenata = false;
     DATIFRENATA.riavvia();
-    vista.mostraSecondi(QStringLiteral("0 s"));
+    aggiornaSecondi(QStringLiteral("0 s"));
     const qint64 inizio = clk.nowMs();
     TMEDIABLOCCHI mediaSX(3), mediaDX(3);
     double mostraSX = 0, mostraDX = 0;
@@ -78,8 +79,8 @@ bool TPROVARULLIBASE::frenata()
     const auto msDaInizio = [&] { return clk.nowMs() - iniziomem; };
 
     bool fermata = false;
-    while (PROVAPFRATTIVA && !inChiusura()) {
-        vista.mostraSecondi(QString::number(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000) + " s");
+    while (ciclo()) {
+        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000) + " s");
         logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
         logFile(QStringLiteral("Freno.log"), "Freno media SX: " + intero(frenoSX) + "- Freno Media DX: " + intero(frenoDX));
 
@@ -97,7 +98,7 @@ bool TPROVARULLIBASE::frenata()
         if (!frenando) {
             startFrenata = false;
             DATIFRENATA.riavvia();
-            vista.mostraSecondi(QStringLiteral("0 s"));
+            aggiornaSecondi(QStringLiteral("0 s"));
             corsa.maxPed = corsa.maxPed2 = 0;
         } else {
             if (!startFrenata) {
@@ -126,8 +127,7 @@ bool TPROVARULLIBASE::frenata()
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
             }
-            vista.AGGIORNA_INDICATORE(divisore, mostraSX);
-            vista.AGGIORNA_BARRA_1(std::nearbyint(mostraSX / divisore));
+            aggiornaIndicatore(divisore, mostraSX);
         }
         // Right side.
         if ((latoDX && !quattro) || PROVAPERASSE == 2) {
@@ -139,8 +139,7 @@ bool TPROVARULLIBASE::frenata()
                 if (ariaCompressa)
                     maxPressDX = std::max(maxPressDX, pressione2);
             }
-            vista.AGGIORNA_LANCETTA(divisore, mostraDX);
-            vista.AGGIORNA_BARRA_2(std::nearbyint(mostraDX / divisore));
+            aggiornaLancetta(divisore, mostraDX);
         }
         // Pressures.
         if (ariaCompressa) {
@@ -175,12 +174,13 @@ bool TPROVARULLIBASE::frenata()
             usoPedalometro1 = valPed1 >= valPed2;
             pedalometro = std::max(valPed1, valPed2);
         }
+        // The command-force bars under the forces show the pedal meter.
         if (quattro && PROVAPERASSE == 2)
-            vista.valoriPedometri(int(std::nearbyint(corsa.ped4wd)), int(std::nearbyint(pedalometro)));
+            aggiornaSforzoComando(corsa.ped4wd, pedalometro);
         else if (motoLeva)
-            vista.valoriPedometri(int(std::nearbyint(pedalometro2)), int(std::nearbyint(pedalometro)));
+            aggiornaSforzoComando(pedalometro2, pedalometro);
         else
-            vista.valoriPedometri(int(std::nearbyint(pedalometro)), int(std::nearbyint(pedalometro2)));
+            aggiornaSforzoComando(pedalometro, pedalometro2);
 
         // Command-force reference of a four-wheel-drive axle.
         if (quattro && !passoStazionamento()
@@ -198,7 +198,8 @@ bool TPROVARULLIBASE::frenata()
         }
 
         // The sample (a full store refuses it; the run goes on).
-        const double ms = double(msDaInizio());
+        // Stamped with the start of its cycle, so the samples keep the cycle's spacing.
+        const double ms = double(cadenza.inizioCiclo() - iniziomem);
         if (latoDX) {
             if (!quattro)
                 lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
@@ -223,7 +224,7 @@ bool TPROVARULLIBASE::frenata()
                                             ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, mostraSX, mostraDX)
                                             : 99;
             }
-            vista.mostraDissimetria(mostraSX > 200 && mostraDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
+            aggiornaDissimetria(mostraSX > 200 && mostraDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),
                                     dissimetriaIstantanea < sogliaDiss);
         } else if (quattro && PROVAPERASSE == 2) {
@@ -231,7 +232,7 @@ bool TPROVARULLIBASE::frenata()
             dissimetriaIstantanea = M != 0 && corsa.deltaFrenoMAX > 0 && M > corsa.deltaFrenoMAX
                                         ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, M, 0)
                                         : 100;
-            vista.mostraDissimetria(QStringLiteral("-"), true);
+            aggiornaDissimetria(QStringLiteral("-"), true);
         }
 
         // Slip of each side. A truck bench compares the roller with 95 % of the sensing
@@ -277,7 +278,7 @@ bool TPROVARULLIBASE::frenata()
             traccia("Limite slittamento: " + QString::number(slittamento));
             ferma();
             attendi(40);
-            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         };
         if (!(quattro && PROVAPERASSE == 2)
             && (slittamentoSX >= slittamento || rullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
@@ -302,10 +303,10 @@ bool TPROVARULLIBASE::frenata()
             traccia("RAGGIUNTO MAX SFORZO " + provaCorrente().TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)");
             ferma();
             attendi(40);
-            vista.mostraAvviso(testo);
+            aggiornaAvviso(testo);
         } else if (clk.nowMs() - inizio > (truck ? 30000 : 60000)) {
             // Decision: a four-wheel-drive run is bounded in time like any other run.
-            vista.mostraAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
             traccia(QStringLiteral("RAGGIUNTA TEMPO MASSIMO"));
             ferma();
         } else if (quattro && sogliaPedalometro) {
@@ -315,12 +316,12 @@ bool TPROVARULLIBASE::frenata()
                 R.TEMPOFRENATADX = int32_t(adesso);
             traccia("RAGGIUNTO SFORZO " + provaCorrente().TIPOCOMANDO + " LATO SX");
             ferma();
-            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + provaCorrente().TIPOCOMANDO + " "
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + provaCorrente().TIPOCOMANDO + " "
                                + TRADUCI(QStringLiteral("LATO SX")));
         } else if (quattro && truck && programma.TIPOPFR == 1 && sogliaPressione) {
             traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
             ferma();
-            vista.mostraAvviso(TRADUCI(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX")));
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX")));
         }
 
         if (fermata) {
@@ -328,7 +329,6 @@ bool TPROVARULLIBASE::frenata()
             break;
         }
         controlliPeriodici(true, false);
-        elabora();
     }
     logProva(QStringLiteral("Fine esecuzione Frenata"));
     return fermata;
@@ -375,35 +375,34 @@ void TPROVARULLIBASE::calcoliFineProva()
 
     // Final values on the display.
     if (!quattro || PROVAPERASSE == 1)
-        vista.AGGIORNA_INDICATORE(divisore, maxFrenoSX);
-    vista.AGGIORNA_BARRA_1(std::nearbyint(maxFrenoSX / divisore));
+        aggiornaIndicatore(divisore, maxFrenoSX);
     const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     if (quattro && PROVAPERASSE == 2) {
-        vista.valoriPedometri(int(std::nearbyint(corsa.ped4wd)), int(std::nearbyint(corsa.maxPed)));
+        aggiornaSforzoComando(corsa.ped4wd, corsa.maxPed);
         corsa.ped4wd_DX = corsa.maxPed;
         corsa.maxPed = corsa.ped4wd;
     } else if (quattro) {
-        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed)), 0);
+        // The right bar is left as it was.
+        aggiornaSforzoComando(corsa.maxPed, std::nullopt);
     } else if (motoLeva) {
-        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed2)), int(std::nearbyint(corsa.maxPed)));
+        aggiornaSforzoComando(corsa.maxPed2, corsa.maxPed);
     } else {
-        vista.valoriPedometri(int(std::nearbyint(corsa.maxPed)), int(std::nearbyint(corsa.maxPed2)));
+        aggiornaSforzoComando(corsa.maxPed, corsa.maxPed2);
     }
     if ((latoDX && !quattro) || PROVAPERASSE == 2) {
-        vista.AGGIORNA_LANCETTA(divisore, maxFrenoDX);
-        vista.AGGIORNA_BARRA_2(std::nearbyint(maxFrenoDX / divisore));
+        aggiornaLancetta(divisore, maxFrenoDX);
     }
     if (latoDX && !quattro) {
         dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
                                       : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
         const double soglia = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
-        vista.mostraDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
+        aggiornaDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),
                                 dissimetriaIstantanea < soglia);
     }
 
     attendi(3000);
-    vista.mostraAvviso(QString());
+    aggiornaAvviso(QString());
     controlliPeriodici(false, true);
     step7 = true;
 }

@@ -749,8 +749,10 @@ void disegnaGrafici(TPROVARULLIBASE& p, bool avanzamento)
 
 void TPROVARULLIBASE::disegnaGraficiPasso()
 {
-    if (vista.pannelloGraficiVisibile())
+    if (vista.pannelloGraficiVisibile()) {
+        dimenticaVista();
         vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
+    }
     disegnaGrafici(*this, true);
 }
 
@@ -758,9 +760,11 @@ void TPROVARULLIBASE::graficiPassoF2()
 {
     const bool q = programma.VEICOLOINESAME.VEICOLO4WD;
     if (vista.pannelloGraficiVisibile()) {
+        dimenticaVista();
         vista.mostraPannelloGrafici(false, q);
         return;
     }
+    dimenticaVista();
     vista.mostraPannelloGrafici(true, q);
     disegnaGrafici(*this, false);
 }

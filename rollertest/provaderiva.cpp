@@ -21,8 +21,8 @@ void TPROVARULLIBASE::derivaEPesatura()
     if (!servizi.CONFIGURAZIONE.PROVASOSATTIVA && PROVAPFRATTIVA) {
         for (auto p : {TVISTAPROVARULLI::Pannello::RIEPILOGO, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
                        TVISTAPROVARULLI::Pannello::DERIVA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA})
-            vista.mostraPannello(p, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+            mostraPannello(p, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
         NASCONDI_PULSANTI();
         AttesaVeicolo();
     }
@@ -41,7 +41,6 @@ bool TPROVARULLIBASE::VERIFICA_PRESENZA_VEICOLO_PESO()
 void TPROVARULLIBASE::PROVA_DERIVA(int asse)
 {
     const QString& mot = programma.INDIRIZZOMOTORI;
-    const qint64 passo = std::max(tempoAttesaComando, 50);
     FLAG_ATTESA_RISPOSTA = FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
     vista.mostraTitolo(provaCorrente().TESTO1);
     cypress->stopFlag = false;
@@ -50,14 +49,13 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     // measures against a reference it does not have.
     int z = 0;
     bool riferimento = false;
-    while (PROVAPFRATTIVA && !inChiusura()) {
+    while (ciclo()) {
         if (cypress->leggiTensionePotenziometro(mot, z)) {
             riferimento = true;
             traccia(QStringLiteral("Acquisito valore statico"));
             break;
         }
         traccia(QStringLiteral("Lettura valore statico non riuscita"));
-        attendi(passo);
     }
 
     step1 = riferimento;
@@ -65,25 +63,28 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     FLAG_RIEPILOGO_PARZIALE = false;
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
     if (riferimento) {
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
         NASCONDI_PULSANTI();
         VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUL PANNELLO"), QString());
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, true);
         VISUALIZZA_PULSANTI(QStringLiteral("F1 - AZZERA"), QStringLiteral(" "), QStringLiteral("F3 - STOP"),
                             QStringLiteral("F4 - USCITA"));
         FLAG_ATTESA_RISPOSTA = true;
     }
 
     TESTREMIDERIVA estremi;
-    while (step1 && PROVAPFRATTIVA && !inChiusura()) {
-        elabora();
+    std::optional<int> barra;   // the bar as last shown
+    while (step1 && ciclo()) {
         int v = 0;
         if (cypress->leggiTensionePotenziometro(mot, v)) {
             const int mm = derivaMillimetri(z, v, programma.rapportoMillivoltMillimetri,
                                             programma.rapportoMillivoltMillimetri2);
-            vista.mostraBarraDeriva(mm);
+            if (barra != mm) {
+                barra = mm;
+                vista.mostraBarraDeriva(mm);
+            }
             if (const auto tenuto = estremi.lettura(mm)) {
                 vista.mostraValoreDeriva(QString::number(*tenuto));
                 deriva.registra(asse, *tenuto);
@@ -118,8 +119,6 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
                 break;
             }
         }
-        if (step1)
-            attendi(passo);
     }
     if (!PROVAPFRATTIVA)
         traccia(QStringLiteral("PROVA INTERROTTA"));
@@ -127,8 +126,8 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
         traccia(QStringLiteral("PROVA FINITA"));
 
     if (step2) {
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
         FLAG_RIEPILOGO_PARZIALE = true;
         if (asse > 1)
             derivaPosteriore = true;
@@ -143,21 +142,21 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     }
 
     // The summary, until F3 or, unless the advance is manual, by itself after 3 whole seconds.
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
     derLinkClick();
     FLAG_RIEPILOGO_PARZIALE = false;
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
     attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
     NASCONDI_PULSANTI();
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);
 }
 
 void TPROVARULLIBASE::derLinkClick()
 {
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
     vista.mostraRiepilogoDeriva(riepilogoDeriva(deriva, derivaPosteriore, [this](const QString& t) { return TRADUCI(t); }));
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, true);
     VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
 }

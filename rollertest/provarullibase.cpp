@@ -149,6 +149,13 @@ void TPROVARULLIBASE::attendiFinche(const std::function<bool()>& fine, qint64 pa
         clk().wait(passoMs, [&] { return !PROVAPFRATTIVA || inChiusura() || fine(); });
 }
 
+bool TPROVARULLIBASE::ciclo(const std::function<bool()>& fine)
+{
+    if (!PROVAPFRATTIVA || inChiusura())
+        return false;
+    return cadenza.ciclo([&] { return !PROVAPFRATTIVA || inChiusura() || (fine && fine()); });
+}
+
 int TPROVARULLIBASE::attendiRisposta()
 {
     valoreRisposta = 0;
@@ -180,13 +187,118 @@ void TPROVARULLIBASE::attendiRispostaOAvanzamento(bool automatico)
 void TPROVARULLIBASE::VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3)
 {
     const auto t = [this](const QString& s) { return s.isEmpty() || contieneCifra(s) ? s : TRADUCI(s); };
-    vista.mostraTesti(t(TESTO1), t(TESTO2), t(TESTO3));
+    mostraTesti(t(TESTO1), t(TESTO2), t(TESTO3));
 }
 
 void TPROVARULLIBASE::VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(const QString& TESTO1, const QString& TESTO2,
                                                           const QString& TESTO3)
 {
-    vista.mostraTesti(TESTO1, TESTO2, TESTO3);
+    mostraTesti(TESTO1, TESTO2, TESTO3);
+}
+
+// ---- the view, set only where something changes ----
+
+void TPROVARULLIBASE::mostraTesti(const QString& t1, const QString& t2, const QString& t3)
+{
+    const std::array<QString, 3> testi{t1, t2, t3};
+    if (m_vista.testi == testi)
+        return;
+    m_vista.testi = testi;
+    vista.mostraTesti(t1, t2, t3);
+}
+
+void TPROVARULLIBASE::mostraPannello(TVISTAPROVARULLI::Pannello pannello, bool visibile)
+{
+    m_vista.testi.reset();
+    vista.mostraPannello(pannello, visibile);
+}
+
+void TPROVARULLIBASE::azzeraIndicatori()
+{
+    m_vista.indicatore.reset();
+    m_vista.lancetta.reset();
+    m_vista.dissimetria.reset();
+    m_vista.dissimetriaEntro.reset();
+    vista.azzeraIndicatori();
+}
+
+void TPROVARULLIBASE::aggiornaSecondi(const QString& testo)
+{
+    if (m_vista.secondi == testo)
+        return;
+    m_vista.secondi = testo;
+    vista.mostraSecondi(testo);
+}
+
+void TPROVARULLIBASE::aggiornaAvviso(const QString& testo)
+{
+    if (m_vista.avviso == testo)
+        return;
+    m_vista.avviso = testo;
+    vista.mostraAvviso(testo);
+}
+
+void TPROVARULLIBASE::aggiornaPresenza(bool sx, bool dx)
+{
+    if (m_vista.presenza == std::pair{sx, dx})
+        return;
+    m_vista.presenza = std::pair{sx, dx};
+    vista.coloraPresenza(sx, dx);
+}
+
+void TPROVARULLIBASE::aggiornaPedometri(int ped1, int ped2)
+{
+    if (m_vista.pedometri == std::pair{ped1, ped2})
+        return;
+    m_vista.pedometri = std::pair{ped1, ped2};
+    vista.valoriPedometri(ped1, ped2);
+}
+
+void TPROVARULLIBASE::aggiornaSforzoComando(double sx, std::optional<double> dx)
+{
+    // The bars show whole newtons: a change below the rounding shows nothing new.
+    const int a = arrotonda(sx);
+    if (m_vista.barraSX != a) {
+        m_vista.barraSX = a;
+        vista.AGGIORNA_BARRA_2(a);
+    }
+    if (!dx)
+        return;
+    const int b = arrotonda(*dx);
+    if (m_vista.barraDX != b) {
+        m_vista.barraDX = b;
+        vista.AGGIORNA_BARRA_1(b);
+    }
+}
+
+void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,
+                                    void (TVISTAPROVARULLI::*mostra)(int, double), int divisore, double x)
+{
+    // The gauge and its label show the force in whole units of the bench.
+    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
+    if (ultimo == chiave)
+        return;
+    ultimo = chiave;
+    (vista.*mostra)(divisore, x);
+}
+
+void TPROVARULLIBASE::aggiornaIndicatore(int divisore, double x)
+{
+    aggiornaForza(m_vista.indicatore, &TVISTAPROVARULLI::AGGIORNA_INDICATORE, divisore, x);
+}
+
+void TPROVARULLIBASE::aggiornaLancetta(int divisore, double x)
+{
+    aggiornaForza(m_vista.lancetta, &TVISTAPROVARULLI::AGGIORNA_LANCETTA, divisore, x);
+}
+
+void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite)
+{
+    if (m_vista.dissimetria == testo && m_vista.dissimetriaEntro == entroLimite)
+        return;
+    m_vista.dissimetria = testo;
+    m_vista.dissimetriaEntro = entroLimite;
+    vista.mostraDissimetria(testo, entroLimite);
 }
 
 void TPROVARULLIBASE::VISUALIZZA_PULSANTI(const QString& P1, const QString& P2, const QString& P3, const QString& P4)
@@ -372,17 +484,21 @@ bool TPROVARULLIBASE::avvioProva()
                                                 QStringLiteral("tempoAttesaComando"), QStringLiteral("10"))
                              .trimmed()
                              .toInt();
+    cadenza.impostaPeriodo(periodoCicloDaTesto(servizi.readEntryValue(
+        QString::fromLatin1(kSezionePeriodoCiclo), QString::fromLatin1(kChiavePeriodoCiclo),
+        QString::number(kPeriodoCicloPredefinitoMs))));
+    dimenticaVista();
 
     commutazione = QStringLiteral("NESSUNA");
     codiceErrore.clear();
-    vista.azzeraIndicatori();
+    azzeraIndicatori();
     pedalometro = pedalometro2 = 0;
     NUMASSIESEGUITI = NUMASSISTAZESEGUITI = 0;
     NASCONDI_PULSANTI();
     using P = TVISTAPROVARULLI::Pannello;
     for (P p : {P::MISURE, P::RIEPILOGOFINALE, P::TESTI, P::GRAFICOSOS, P::DERIVA, P::RIEPILOGO_FINALE_SOS,
                 P::RIEPILOGO_FINALE_DERIVA, P::RIEPILOGO})
-        vista.mostraPannello(p, false);
+        mostraPannello(p, false);
 
     percentualeSlittamento = conf.SLITTAMENTO;
     Flag_PartenzaMotori = FLAG_RIEPILOGO_PARZIALE = FLAG_RIPETI_PROVA = false;
@@ -397,7 +513,12 @@ bool TPROVARULLIBASE::avvioProva()
     provaDeriva = conf.PROVADERATTIVA;
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
-    servizi.importaParametri(autocarro() ? QStringLiteral("RULLIAUTOCARRO") : QStringLiteral("RULLI"));
+    // A parameter store that cannot be read is shown; the board keeps the values it had.
+    if (QString errore; !servizi.importaParametri(autocarro() ? QStringLiteral("RULLIAUTOCARRO") : QStringLiteral("RULLI"),
+                                                  &errore)) {
+        tracciaSempre(QStringLiteral("Errore parametri: ") + errore);
+        vista.messaggio(QStringLiteral("Errore parametri: ") + errore);
+    }
 
     const auto nonConnesso = [this] {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVAFRENI NON CONNESSO"), QStringLiteral("VERIFICARE IMPOSTAZIONI"),
@@ -504,21 +625,21 @@ void TPROVARULLIBASE::uscitaDaiRulli()
         const quint8 s = cypress->statoInput;
         return (s & 2) != 0 || (latoDX && (s & 1) != 0);
     };
-    const qint64 passo = std::max(tempoAttesaComando, 50);
-
     if (programma.FLAG_RULLI_NO_BLOCK) {
         bool libero = false;
-        while (!libero && PROVAPFRATTIVA && !inChiusura()) {
-            elabora();
+        while (!libero && ciclo()) {
             FLAG_USCITA_DAI_RULLI = true;
             VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI RULLI"), QStringLiteral("AZIONAMENTO RULLI"), QString());
             VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2 - INDIETRO"), QStringLiteral("F3 - AVANTI"),
                                 QStringLiteral("F4 - USCITA"));
-            while (PROVAPFRATTIVA && !inChiusura() && FLAG_USCITA_DAI_RULLI && ruotaPresente())
-                attendi(passo, [this] { return !FLAG_USCITA_DAI_RULLI; });
+            const auto uscitaChiesta = [this] { return !FLAG_USCITA_DAI_RULLI; };
+            while (FLAG_USCITA_DAI_RULLI && ruotaPresente() && ciclo(uscitaChiesta)) {
+            }
             FLAG_USCITA_DAI_RULLI = false;
-            while (PROVAPFRATTIVA && !inChiusura() && ruotaPresente())
-                attendi(passo);
+            while (ruotaPresente() && ciclo()) {
+            }
+            if (!PROVAPFRATTIVA || inChiusura())
+                break;
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
                 motoreSinistroInMovimento = motoreDestroInMovimento = false;
@@ -529,9 +650,8 @@ void TPROVARULLIBASE::uscitaDaiRulli()
         }
         NASCONDI_PULSANTI();
     } else {
-        while (PROVAPFRATTIVA && !inChiusura()
-               && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)))
-            attendi(passo);
+        while (ciclo() && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1))) {
+        }
     }
 }
 
@@ -545,7 +665,7 @@ void TPROVARULLIBASE::verificaPedometro()
     VISUALIZZA_AVVIOPROVA(QStringLiteral("Verifica pedometro"), QStringLiteral("PREMERE PEDOMETRO"),
                           QStringLiteral("[F3 - SALTA VERIFICA]"));
     TconnectPed& p = *pedalometroClient;
-    const auto mostra = [this, &p] { vista.valoriPedometri(p.ped1, p.ped2); };
+    const auto mostra = [this, &p] { aggiornaPedometri(p.ped1, p.ped2); };
     const auto premuto = [&] {
         mostra();
         return SALTAVERIFICAPEDOMETRO || p.ped1 > 30 || p.ped2 > 30;
@@ -681,8 +801,7 @@ void TPROVARULLIBASE::COMMUTA_CANALE_PESO()
 {
     QString risultato = QStringLiteral("KO");
     const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
-        for (int i = 1; i <= 11 && PROVAPFRATTIVA; ++i) {
-            elabora();
+        for (int i = 1; i <= 11 && ciclo(); ++i) {
             clk().wait(80);
             traccia(QStringLiteral("Tentativo commutazione canale PESO") + suffisso);
             risultato = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
@@ -707,8 +826,7 @@ void TPROVARULLIBASE::COMMUTA_CANALE_FRENO()
 {
     QString risultato = QStringLiteral("KO");
     const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
-        for (int i = 1; i <= 8 && PROVAPFRATTIVA; ++i) {
-            elabora();
+        for (int i = 1; i <= 8 && ciclo(); ++i) {
             traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
             risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
             if (risultato == QLatin1String("OK")) {
@@ -780,8 +898,7 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     // number of attempts the operator chooses between trying again and leaving.
     const auto commuta = [&](const QString& indirizzo, qint64 pausa, const QString& suffisso) {
         while (PROVAPFRATTIVA) {
-            for (int i = 1; i <= kTentativiCommutazioneZero && PROVAPFRATTIVA; ++i) {
-                elabora();
+            for (int i = 1; i <= kTentativiCommutazioneZero && ciclo(); ++i) {
                 attendi(pausa);
                 traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
                 risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
@@ -820,7 +937,7 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     const auto differenza = [this] { return std::abs(cypress->zeri[3] - cypress->zeri[4]); };
     const QString& b1 = programma.INDIRIZZOBANCO1;
     const auto passata = [&](const QString& indirizzoDestro, qint64 pausaDestro) {
-        elabora();
+        ciclo();
         attendi(200);
         if (cypress->azzeramentoRulliPerCanale(b1, QStringLiteral("F"), QStringLiteral("1"))) {
             traccia(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
@@ -879,35 +996,28 @@ void TPROVARULLIBASE::AttesaVeicolo()
     vista.mostraPresenza(true, latoDX);
     const auto coloraDaIngressi = [this] {
         const quint8 s = cypress->statoInput;
-        vista.coloraPresenza((s & 2) != 0, (s & 1) != 0);
+        aggiornaPresenza((s & 2) != 0, (s & 1) != 0);
     };
-    const qint64 passo = std::max(tempoAttesaComando, 50);
-
     if (!autocarro() && !latoDX) {
         vista.mostraControlliDestri(false);
-        for (;;) {
-            elabora();
+        while (ciclo()) {
             coloraDaIngressi();
-            if (!PROVAPFRATTIVA || inChiusura() || cypress->presenzaMotoSXRulli(b1))
+            if (cypress->presenzaMotoSXRulli(b1))
                 break;
-            attendi(passo);
         }
     } else if (latoDX && (!autocarro() || programma.TIPOSCHEDA == 0)) {
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
-        for (;;) {
-            elabora();
+        while (ciclo()) {
             coloraDaIngressi();
-            if (!PROVAPFRATTIVA || inChiusura() || cypress->presenzaAutoRulli(b1))
+            if (cypress->presenzaAutoRulli(b1))
                 break;
-            attendi(passo);
         }
     } else {
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         PROVAPFRATTIVA = true;
-        for (;;) {
-            elabora();
+        while (ciclo()) {
             cypress->leggiInputDigitaliLatoSX(b1, statoInputSX, velRulloSx, velRullinoSx);
             clk().wait(40);
             cypress->leggiInputDigitaliLatoDX(programma.INDIRIZZOBANCO2, statoInputDX, velRulloDx, velRullinoDx);
@@ -915,10 +1025,9 @@ void TPROVARULLIBASE::AttesaVeicolo()
             // right board on value 1.
             const bool sx = (statoInputSX & 2) != 0;
             const bool dx = (statoInputDX & 1) != 0;
-            vista.coloraPresenza(sx, dx);
-            if (!PROVAPFRATTIVA || inChiusura() || (sx && dx))
+            aggiornaPresenza(sx, dx);
+            if (sx && dx)
                 break;
-            attendi(passo);
         }
     }
     coloraDaIngressi();
@@ -932,7 +1041,7 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     const QString& b1 = programma.INDIRIZZOBANCO1;
     PROVAATTIVA = true;
     COMMUTA_CANALE_PESO();
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     bool stabile = false;
     const double tol = autocarro() ? 500 : 300;
 
@@ -946,8 +1055,7 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
         bool valutazione = false;
         std::array<double, 15> anello{};
         std::size_t scrivi = 0;
-        while (!stabile && PROVAPFRATTIVA && PROVAATTIVA && !inChiusura()) {
-            elabora();
+        while (!stabile && PROVAATTIVA && ciclo()) {
             const qint64 trascorso = clk().nowMs() - t0;
             bool letto = false;
             if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
@@ -1094,9 +1202,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     logProva(QStringLiteral("Esecuzione Partenza Motori"));
     cypress->TIMEOUT = 250;
     limiteFault = 5;
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     velMinima = autocarro() ? 1.2 : 3.0;
     faultMovimentoMotori = 0;
 
@@ -1147,7 +1255,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         // Countdown and start command.
         const qint64 t = clk().nowMs();
         bool accettato = false;
-        while (!accettato && PROVAPFRATTIVA && !inChiusura()) {
+        while (!accettato && ciclo()) {
             const qint64 trascorso = clk().nowMs() - t;
             if (trascorso < 3000) {
                 VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString::number(3 - trascorso / 1000));
@@ -1196,16 +1304,13 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                 }
             }
             controlliPeriodici(false, true);
-            elabora();
-            if (!accettato && clk().nowMs() - t < 3000)
-                attendi(std::min<qint64>(100, 3000 - (clk().nowMs() - t)));
         }
 
         // Run-up check.
         bool fallito = false;
         bool fatto = false;
         const qint64 t2 = clk().nowMs();
-        while (!fatto && PROVAPFRATTIVA && !inChiusura()) {
+        while (!fatto && ciclo()) {
             const qint64 trascorso = clk().nowMs() - t2;
             const bool dovuto = PresenzaRulli
                                 && (simultaneo ? trascorso >= 2500
@@ -1253,15 +1358,13 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                 }
             }
             controlliPeriodici(false, true);
-            if (!fatto)
-                attendi(std::max(tempoAttesaComando, 20));
         }
 
         // Right motor of a sequential start.
         if (!simultaneo && !fallito && fatto && latoDX && PROVAPFRATTIVA) {
             const qint64 t3 = clk().nowMs();
             bool accettatoDX = false;
-            while (!accettatoDX && PROVAPFRATTIVA && !inChiusura()) {
+            while (!accettatoDX && ciclo()) {
                 if (clk().nowMs() - t3 >= 150 && PresenzaRulli) {
                     selezioneVelocita();
                     accettatoDX = cypress->partenzaMotoreDestroAvanti(mot);
@@ -1271,14 +1374,11 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         attendi(100);
                     }
                 }
-                elabora();
                 controlliPeriodici(false, true);
-                if (!accettatoDX)
-                    attendi(std::max(tempoAttesaComando, 20));
             }
             const qint64 t4 = clk().nowMs();
             bool fattoDX = false;
-            while (!fattoDX && PROVAPFRATTIVA && !inChiusura()) {
+            while (!fattoDX && ciclo()) {
                 if (clk().nowMs() - t4 >= ritardoMotoreDestro && PresenzaRulli) {
                     fattoDX = true;
                     if (velRullinoDx > velMinima) {
@@ -1305,10 +1405,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         fallito = true;
                     }
                 }
-                elabora();
                 controlliPeriodici(false, true);
-                if (!fattoDX)
-                    attendi(std::max(tempoAttesaComando, 20));
             }
         } else if (!simultaneo && !fallito && fatto && !latoDX) {
             risultato = motoreSinistroInMovimento;
@@ -1391,7 +1488,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
         attendiFinche([this] { return Flag_PartenzaMotori; });
         NASCONDI_PULSANTI();
     }
-    vista.coloraPresenza(PresenzaSX, PresenzaDX);
+    aggiornaPresenza(PresenzaSX, PresenzaDX);
 
     if (letto) {
         const qint64 adesso = clk().nowMs();
@@ -1400,7 +1497,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
         faultMovimentoMotori = fermoSX || fermoDX ? faultMovimentoMotori + 1 : 0;
         if (faultMovimentoMotori >= 4) {
             cypress->fermaMotori(mot);
-            vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+            mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
             tracciaSempre(QStringLiteral("Controllo velocità motori V_SX:") + QString::number(velRullinoSx, 'f', 1)
                           + QStringLiteral(" V_DX:") + QString::number(velRullinoDx, 'f', 1));
@@ -1483,12 +1580,12 @@ void TPROVARULLIBASE::eliminazionePicchiAnomaliVelocita()
 bool TPROVARULLIBASE::letturaVelocitaVuoto()
 {
     logProva(QStringLiteral("Esecuzione Lettura Velocita Vuoto"));
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     const qint64 t0 = clk().nowMs();
     bool risultato = false;
-    while (PROVAPFRATTIVA && !inChiusura()) {
+    while (ciclo()) {
         if (clk().nowMs() - t0 >= 2000) {
             velRullinoSxVuoto = velRullinoSx;
             velRullinoDxVuoto = velRullinoDx;
@@ -1506,9 +1603,8 @@ bool TPROVARULLIBASE::letturaVelocitaVuoto()
                                   TRADUCI(QStringLiteral("SX:")) + " " + due(velRullinoSx) + "/" + due(velRulloSx) + " | "
                                       + TRADUCI(QStringLiteral("DX:")) + " " + due(velRullinoDx) + "/" + due(velRulloDx));
         }
-        vista.mostraSecondi(due(velRullinoSx) + " | " + due(velRullinoDx));
+        aggiornaSecondi(due(velRullinoSx) + " | " + due(velRullinoDx));
         controlliPeriodici(true, false);
-        elabora();
     }
     logProva(QStringLiteral("Fine esecuzione Lettura Velocita Vuoto"));
     return risultato;
@@ -1518,9 +1614,9 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     logProva(QStringLiteral("Esecuzione Rileva Forze Parassite"));
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     const qint64 t0 = clk().nowMs();
     const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
     bias = 4 * (curva - 1);
@@ -1528,15 +1624,17 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     TMEDIABLOCCHI mediaSX(2), mediaDX(2);
     // Each side's parasitic force is the midpoint of the forces the board reported above 0.
     TFORZAPARASSITA parassitaSX, parassitaDX;
+    bool quadranteTrasparente = false;
     const auto prompt = [&] {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON FRENARE"), QStringLiteral("MISURA FORZE PARASSITE"),
                               QString::number(3 - (clk().nowMs() - t0) / 1000) + " s");
     };
     prompt();
-    const auto ms = [this] { return static_cast<double>(clk().nowMs() - iniziomem); };
+    // A sample is stamped with the start of its cycle, so the samples keep the cycle's spacing.
+    const auto ms = [this] { return static_cast<double>(cadenza.inizioCiclo() - iniziomem); };
 
     bool risultato = false;
-    while (PROVAPFRATTIVA && !inChiusura()) {
+    while (ciclo()) {
         if (clk().nowMs() - t0 >= 3000) {
             if (parassitaSX.haLetture()) {
                 maxFrenoSX = std::max(maxFrenoSX, parassitaSX.massimo());
@@ -1554,10 +1652,13 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
             break;
         }
         if (PresenzaRulli) {
-            vista.trasparenzaQuadrante();
-            vista.mostraAvviso(TRADUCI(QStringLiteral("NON FRENARE")));
+            if (!quadranteTrasparente) {
+                vista.trasparenzaQuadrante();
+                quadranteTrasparente = true;
+            }
+            aggiornaAvviso(TRADUCI(QStringLiteral("NON FRENARE")));
             prompt();
-            vista.mostraSecondi(QString::number(3 - (clk().nowMs() - iniziomem) / 1000) + " s");
+            aggiornaSecondi(QString::number(3 - (clk().nowMs() - iniziomem) / 1000) + " s");
             if (pedalometroClient)
                 pedalometro = pedalometroClient->ped1;
 
@@ -1595,7 +1696,6 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
             }
         }
         controlliPeriodici(true, false);
-        elabora();
     }
     logProva(QStringLiteral("Fine esecuzione Rileva Forze Parassite"));
     return risultato;

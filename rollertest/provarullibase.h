@@ -21,12 +21,16 @@
 #include "rollertest/vistaprovarulli.h"
 #include "stato/programma.h"
 
+#include "common/cadenza.h"
+
 #include <QDateTime>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 class TconnectScheda;
@@ -109,6 +113,10 @@ public:
     void attendi(qint64 ms, const std::function<bool()>& fine = {});
     // Waits for `fine`, the test stopping or the program exiting, in passes of `passoMs`.
     void attendiFinche(const std::function<bool()>& fine, qint64 passoMs = 1000);
+    // Begins one cycle of a loop that polls the bench: waits idle for what is left of the
+    // cycle period (events processed), ending at once when the test stops, the program
+    // exits or `fine` holds; false then, and the loop ends.
+    bool ciclo(const std::function<bool()>& fine = {});
     // Waits for an answer key (FLAG_ATTESA_RISPOSTA set first); 0 when the test stopped.
     int attendiRisposta();
     // Waits for an answer key (valoreRisposta cleared, FLAG_ATTESA_RISPOSTA set first) and,
@@ -162,6 +170,8 @@ public:
     bool provaSospensioni = false, provaDeriva = false;
 
     // ---- settings of the run ----
+    // The pace of every loop that polls the bench (period from the parameter store).
+    TCADENZA cadenza;
     int ritardoMotori = 1300;
     int tempoAttesaComando = 10;
     int provaSucc = -1;
@@ -315,6 +325,24 @@ public:
     virtual void datiReferto(TDATIREFERTO& dati);
 
 protected:
+    // ---- the view, set only where something changes ----
+    // A loop repeats its prompts, captions and gauges every cycle; the view gets a value
+    // only when it differs from what the run last gave it. Showing or hiding a panel, or
+    // zeroing the gauges, forgets what was shown, so the next value always goes through.
+    void mostraPannello(TVISTAPROVARULLI::Pannello pannello, bool visibile);
+    void azzeraIndicatori();
+    void dimenticaVista() { m_vista = {}; }
+    void aggiornaSecondi(const QString& testo);
+    void aggiornaAvviso(const QString& testo);
+    void aggiornaPresenza(bool sx, bool dx);
+    void aggiornaPedometri(int ped1, int ped2);
+    // The command-force bars and captions of the measuring panel (left, right; the right
+    // one left as it is without a value).
+    void aggiornaSforzoComando(double sx, std::optional<double> dx);
+    void aggiornaIndicatore(int divisore, double x);
+    void aggiornaLancetta(int divisore, double x);
+    void aggiornaDissimetria(const QString& testo, bool entroLimite);
+
     // ---- helpers of the phases ----
     bool autocarro() const;
     bool dueSchede() const;   // a truck bench with one board per side
@@ -350,6 +378,21 @@ protected:
     int passoServizioAsse(int asse) const;
 
 private:
+    // What the run last gave the view.
+    struct TULTIMAVISTA {
+        std::optional<std::array<QString, 3>> testi;
+        std::optional<QString> secondi, avviso, dissimetria;
+        std::optional<bool> dissimetriaEntro;
+        std::optional<std::pair<bool, bool>> presenza;
+        std::optional<std::pair<int, int>> pedometri;
+        std::optional<int> barraSX, barraDX;
+        std::optional<std::pair<int, int>> indicatore, lancetta;   // (value, divisor)
+    };
+    TULTIMAVISTA m_vista;
+    void mostraTesti(const QString& t1, const QString& t2, const QString& t3);
+    void aggiornaForza(std::optional<std::pair<int, int>>& ultimo, void (TVISTAPROVARULLI::*mostra)(int, double),
+                       int divisore, double x);
+
     struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp

@@ -66,21 +66,21 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         FLAG_AVANZA_PROVA = true;
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON SCENDERE DAI PANNELLI"), QString(), QString());
         attendi(200);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
         if (!latoSospensioni(QStringLiteral("D"), canaleSX + 1))
             return;
 
         // The axle's result, until a key or, with a good result, by itself.
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, true);
         VISUALIZZA_GRAFICO_SOS(asse);
         VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
                             QStringLiteral("F4 - USCITA"));
         attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && pannelloEusama.buono());
         NASCONDI_PULSANTI();
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
         if (!PROVAPFRATTIVA || inChiusura())
             return;
 
@@ -94,14 +94,12 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         FLAG_AVANZA_PROVA = true;
         // The vehicle leaves the panels: only a reading below the limit counts.
         VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
-        const qint64 passo = std::max(tempoAttesaComando, 50);
-        while (PROVAPFRATTIVA && !inChiusura()) {
+        while (ciclo()) {
             if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoUscitaKg)
                 break;
-            attendi(passo);
         }
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-        vista.mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
     }
     logProva("Fine esecuzione prova sospensione asse " + QString::number(asse));
 }
@@ -113,22 +111,15 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
     // The board converts the panel channels of two axles: a further axle is recorded in the
     // channels of the axle two places before it, whose trace the test already keeps.
     const int canaleScheda = (canale - 1) % kCanaliScheda + 1;
-    const qint64 passo = std::max(tempoAttesaComando, 50);
-
-    while (PROVAPFRATTIVA && !inChiusura()) {
-        elabora();
+    while (ciclo()) {
         if (cypress->startMisura(mot, lato) == QLatin1String("OK"))
             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
 
         // The panel is started again until it runs (or the test stops).
         bool avviato = false;
-        while (!avviato && PROVAPFRATTIVA && !inChiusura()) {
-            elabora();
+        while (!avviato && ciclo())
             avviato = sinistro ? cypress->partenzaPannelloSinistroSospensioni(mot, kFrequenzaPannello, kModalita)
                                : cypress->partenzaPannelloDestroSospensioni(mot, kFrequenzaPannello, kModalita);
-            if (!avviato)
-                attendi(passo);
-        }
         if (!avviato)
             return false;
         attendi(100);
@@ -149,13 +140,12 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
 
         // Stopped (retried until the board takes it), then the side's trace.
         bool acquisito = false;
-        do {
+        while (ciclo()) {
             const bool fermato = cypress->fermaSospensioni(mot, kModalita);
             acquisito = PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(mot, lato, canaleScheda);
             if (acquisito || fermato)
                 break;
-            attendi(passo);
-        } while (PROVAPFRATTIVA && !inChiusura());
+        }
         if (!PROVAPFRATTIVA || inChiusura())
             return false;
         if (!acquisito) {
@@ -244,10 +234,10 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
 
 void TPROVARULLIBASE::sosLinkClick()
 {
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
     vista.mostraRiepilogoSospensioni(
         riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2)));
-    vista.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
     VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
 }
 

@@ -297,3 +297,33 @@ TEST_F(ImportaParametri, TheActivationLoadsTheParametersOfThePlant)
     form->FormActivate();
     EXPECT_EQ(dialogs.texts(), QStringList({"'1.93' is not a valid floating point value"}));
 }
+
+// A store that reads again has recovered: its old failure is no longer reported, and a
+// new failure is logged again.
+TEST_F(ImportaParametri, ARecoveredStoreStopsReportingAndANewFailureIsLoggedAgain)
+{
+    const char* R = "CaratteristicheCelleRulli";
+    form->writeEntryValue(R, "SensibilitaCellePeso", "1,75");
+    dm->closeDatabase();
+    dbtest::noBusyWait(dm->connectionName());
+    ASSERT_TRUE(dm->openDatabase());
+    const auto righe = [this] {
+        return QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG")).count("Errore parametri");
+    };
+    QFile::remove(home + "/TARVISK.LOG");
+    {
+        dbtest::DatabaseLock lock(dm->databaseFile());
+        EXPECT_EQ(form->readEntryValue(R, "SensibilitaCellePeso", "2"), "2");
+        EXPECT_EQ(form->readEntryValue(R, "PortataCellePeso", "1000"), "1000");
+        EXPECT_FALSE(form->erroreParametri().isEmpty());
+        EXPECT_EQ(righe(), 1);
+    }
+    EXPECT_EQ(form->readEntryValue(R, "SensibilitaCellePeso", "2"), "1,75");
+    EXPECT_TRUE(form->erroreParametri().isEmpty());
+    {
+        dbtest::DatabaseLock lock(dm->databaseFile());
+        EXPECT_EQ(form->readEntryValue(R, "SensibilitaCellePeso", "2"), "2");
+        EXPECT_FALSE(form->erroreParametri().isEmpty());
+        EXPECT_EQ(righe(), 2);
+    }
+}

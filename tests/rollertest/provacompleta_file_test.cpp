@@ -18,6 +18,7 @@
 #include "provacomune/scrittorereferti.h"
 
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 #include "vehicle/firmafile.h"
 
 #include <QCoreApplication>
@@ -207,7 +208,9 @@ TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
         confronta(testutil::readFile(archivio + "/" + f), "v100/" + f);
         EXPECT_EQ(referti::comePython(archivio + "/" + f), referti::comeLoader(archivio + "/" + f)) << f.toStdString();
     }
-    EXPECT_EQ(dialoghi.texts(), (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
+    // The messages of the keys reach the test's screen, not a message box.
+    EXPECT_EQ(operatore.messaggi, (QStringList{"Referto provafreni archiviato", "Referto pesa archiviato"}));
+    EXPECT_TRUE(dialoghi.texts().isEmpty());
     // Nothing is signed or delivered by this key in protocol 100.
     EXPECT_TRUE(file(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
@@ -225,9 +228,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
         SCOPED_TRACE(targa.toStdString() + " " + protocollo.toStdString());
         programma.VEICOLOINESAME.TARGA = targa;
         programma.PROTOCOLLO = protocollo;
-        dialoghi.clear();
+        operatore.messaggi.clear();
         operatore.premi(2);
-        EXPECT_EQ(dialoghi.texts().size(), 1);
+        EXPECT_EQ(operatore.messaggi.size(), 1);
         EXPECT_EQ(file(cartella), lavoroPrima);
         EXPECT_FALSE(QDir(archivio).exists());
         EXPECT_TRUE(file(uscita).isEmpty());
@@ -240,9 +243,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
     // A key that cannot sign: archived, but nothing delivered; the work copy and the
     // booking stay for the next attempt.
     programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
-    dialoghi.clear();
+    operatore.messaggi.clear();
     operatore.premi(2);
-    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(operatore.messaggi, QStringList{"Impossibile salvare il referto del provafreni"});
     EXPECT_TRUE(file(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
     EXPECT_TRUE(QFile::exists(cartella + "/REFERTO.PFR"));
@@ -251,9 +254,9 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
 
     // With the key back, the next F2 delivers what the failed one kept.
     programma.PRIVATEKEY = firmatest::chiave().xml;
-    dialoghi.clear();
+    operatore.messaggi.clear();
     operatore.premi(2);
-    EXPECT_TRUE(dialoghi.texts().isEmpty());
+    EXPECT_TRUE(operatore.messaggi.isEmpty());
     EXPECT_EQ(file(uscita), QStringList{"PR000123.PFR"});
     EXPECT_FALSE(QFile::exists(prenotazione));
 }
@@ -288,3 +291,33 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
 }
 
 } // namespace
+
+// The brake-test, suspension and drift files of a two-axle test carry the start-up time of
+// the test as their start, not the start of a later step's measurement.
+TEST_F(ProvaCompletaFile, ResultFilesCarryTheStartUpTimeOfTheTest)
+{
+    QTime avvio;
+    const auto esce = operatore.suTesto;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        if (!avvio.isValid() && a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI"))
+            avvio = clk.now().time();
+        esce(a, b, c);
+    };
+    provaAuto();
+    ASSERT_TRUE(avvio.isValid());
+    const QString atteso = avvio.toString("hhmmss");
+    // The first braking began well after the start-up.
+    EXPECT_GT(avvio.secsTo(clk.now().time()), 30);
+
+    TDATIREFERTO dati;
+    prova->datiReferto(dati);
+    TSCRITTOREREFERTI scrittore(programma, prova->RISULTATIVEICOLO, dati);
+    const QString dir = testutil::freshDir("inizio");
+    ASSERT_TRUE(scrittore.SALVA_FILE_PFR_200(dir));
+    ASSERT_TRUE(scrittore.SALVA_FILE_SOS_200(dir));
+    ASSERT_TRUE(scrittore.SALVA_FILE_DER_200(dir));
+    const std::pair<const char*, const char*> file[] = {
+        {"REFERTO.PFR", "ProvaFreni"}, {"REFERTO.SOS", "Sospensioni"}, {"REFERTO.DER", "Deriva"}};
+    for (const auto& [nome, sezione] : file)
+        EXPECT_EQ(platform::IniFile(dir + "/" + nome).readString(sezione, "InizioMisura"), atteso) << nome;
+}

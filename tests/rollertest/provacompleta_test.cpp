@@ -3,11 +3,14 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
+#include "instruments/connectped.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 
+#include <algorithm>
 #include <numbers>
 
 
@@ -30,11 +33,15 @@ protected:
         QList<qint64> durate;
         qint64 inizio = -1;
         for (const QString& r : log("tarvisk.log").split("\n")) {
-            const QTime t = QTime::fromString(r.mid(11).section(';', 0, 0), "hh.mm.ss.z");
+            // "hh.nn.ss.z" with the milliseconds written without leading zeros.
+            const QStringList p = r.mid(11).section(';', 0, 0).split('.');
+            if (p.size() != 4)
+                continue;
+            const qint64 t = ((p[0].toInt() * 60 + p[1].toInt()) * 60 + p[2].toInt()) * 1000LL + p[3].toInt();
             if (r.contains("; Esecuzione Frenata"))
-                inizio = t.msecsSinceStartOfDay();
+                inizio = t;
             else if (r.contains("; Fine esecuzione Frenata") && inizio >= 0)
-                durate << t.msecsSinceStartOfDay() - inizio;
+                durate << t - inizio;
         }
         return durate;
     }
@@ -641,4 +648,39 @@ TEST_F(ProvaAutocarro, LostReadingsDuringBrakingAreNoSlip)
         for (const QString& r : log("error.log").split("\n"))
             if (r.contains("riuscito") || r.contains("RAGGIUNT"))
                 std::printf("%s\n", qPrintable(r));
+}
+
+TEST_F(ProvaCompleta, CommandForceBarsShowThePedalMeterWhileBraking)
+{
+    // The pedal meter reads 150 N on its first channel and 90 N on its second while the
+    // driver brakes the front axle to locking: the command-force bars under the live forces
+    // show the pedal (the larger channel on the left; the right one only for a
+    // motorcycle's lever), never a brake force.
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+    TconnectPed pedale;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
+    prova->pedalometroClient = &pedale;
+    meter.setPedals(150, 90);
+    meter.startReadings(20);
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 400));
+    escAlPrimoRiepilogo();
+    prova->esegui();
+    meter.stopReadings();
+
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
+    ASSERT_FALSE(operatore.barraComandoSX.isEmpty());
+    EXPECT_EQ(operatore.barraComandoSX.last(), 150);
+    for (double x : operatore.barraComandoSX)
+        EXPECT_TRUE(x == 0 || x == 150) << x;
+    for (double x : operatore.barraComandoDX)
+        EXPECT_EQ(x, 0);
+    // Set once per change, not once per cycle; so are the prompts of the weighing and the
+    // other loops.
+    EXPECT_LE(operatore.barraComandoSX.size(), 4);
+    EXPECT_EQ(std::adjacent_find(operatore.testi.cbegin(), operatore.testi.cend()), operatore.testi.cend());
 }

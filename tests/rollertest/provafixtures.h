@@ -115,8 +115,10 @@ public:
     void mostraSecondi(const QString&) override {}
     void mostraAvviso(const QString& t) override { avvisi << t; }
     void trasparenzaQuadrante() override {}
-    void AGGIORNA_BARRA_1(double) override {}
-    void AGGIORNA_BARRA_2(double) override {}
+    // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.
+    QList<double> barraComandoSX, barraComandoDX;
+    void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
+    void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
     void AGGIORNA_LANCETTA(int, double) override {}
     void AGGIORNA_INDICATORE(int, double) override {}
     int consenso_proseguire(const QString&, const QString&) override { return 1; }
@@ -171,6 +173,33 @@ inline void celleProva(benchsim::ControllerBoard& b)
     b.config().gruppoA[1].quantity = benchsim::quantity::pesoAsse;
 }
 
+// The car bench of the tests with a two-axle car on it: the board client with its cells
+// on COM5 at addresses 1 and 2 (motors on 1), logs and work folder in `cartella`, no pedal
+// meter.
+inline void bancoAuto(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, const QString& cartella)
+{
+    celleProva(scheda);
+    scheda.logFolder = cartella;
+    scheda.logFlag = false;
+    programma.cypress = &scheda;
+    programma.EXE_DIR = cartella;
+    programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+    programma.INDIRIZZOBANCO1 = QStringLiteral("1");
+    programma.INDIRIZZOBANCO2 = QStringLiteral("2");
+    programma.INDIRIZZOMOTORI = QStringLiteral("1");
+    programma.BAUDRATE = 115200;
+    programma.TIPOSCHEDA = 0;
+    programma.CLASSE_BANCO = 1;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NRUOTE = 4;
+    v.NUMASSI = 2;
+    v.CATEGORIA = QStringLiteral("AUTO");
+    v.TIPOVEICOLO = QStringLiteral("LEGGERO");
+    servizi.CONFIGURAZIONE.NUMPORTA = 5;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CARTELLALAVORO = cartella;
+}
+
 class ProvaRulli : public ::testing::Test {
 protected:
     platform::ManualClock clk;
@@ -221,29 +250,10 @@ protected:
 
     void SetUp() override
     {
-        celleProva(*scheda);
         celleProva(board1);
         celleProva(board2);
-        scheda->logFolder = cartella;
-        scheda->logFlag = false;
-        programma.cypress = scheda.get();
-        programma.EXE_DIR = cartella;
-        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
-        programma.INDIRIZZOBANCO1 = QStringLiteral("1");
-        programma.INDIRIZZOBANCO2 = QStringLiteral("2");
-        programma.INDIRIZZOMOTORI = QStringLiteral("1");
-        programma.BAUDRATE = 115200;
+        bancoAuto(programma, servizi, *scheda, cartella);
         programma.FLAGDEBUG = true;
-        programma.TIPOSCHEDA = 0;
-        programma.CLASSE_BANCO = 1;
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.NRUOTE = 4;
-        v.NUMASSI = 2;
-        v.CATEGORIA = QStringLiteral("AUTO");
-        v.TIPOVEICOLO = QStringLiteral("LEGGERO");
-        servizi.CONFIGURAZIONE.NUMPORTA = 5;
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-        servizi.CARTELLALAVORO = cartella;
         nuovaProva();
         // A run that never ends fails instead of hanging: Esc after an hour of bench time.
         clk.scheduleIn(3600 * 1000, [this] {

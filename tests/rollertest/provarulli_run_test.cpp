@@ -74,6 +74,50 @@ TEST_F(ProvaRulli, StartUpZeroesAndLeavesTheMotorsStopped)
     EXPECT_EQ(ultimaUscita(), 0);
 }
 
+// The bench parameters and the cycle period come from the parameter store: a store that
+// cannot be read is shown to the operator and the test goes on with the values it had;
+// a period that is not a whole number of milliseconds within bounds gives the default.
+TEST_F(ProvaRulli, StartUpShowsAParameterStoreFailureAndTakesTheCyclePeriod)
+{
+    class Servizi final : public TSERVIZIPROVA {
+    public:
+        bool leggibile = true;
+        QString periodo = QStringLiteral("45");
+        QString readEntryValue(const QString& s, const QString& e, const QString& d) override
+        {
+            return e == QLatin1String("periodoCiclo") ? periodo : TSERVIZIPROVA::readEntryValue(s, e, d);
+        }
+        bool importaParametri(const QString&, QString* errore) override
+        {
+            if (!leggibile && errore)
+                *errore = QStringLiteral("database locked");
+            return leggibile;
+        }
+    };
+    struct Caso {
+        bool leggibile;
+        const char* periodo;
+        int atteso;
+    };
+    for (const Caso c : {Caso{true, "45", 45}, Caso{false, "0", 30}, Caso{true, "abc", 30}}) {
+        SCOPED_TRACE(c.periodo);
+        Servizi s;
+        s.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        s.CARTELLALAVORO = servizi.CARTELLALAVORO;
+        s.leggibile = c.leggibile;
+        s.periodo = c.periodo;
+        operatore.messaggi.clear();
+        TPROVARULLIBASE p(programma, s, operatore);
+        p.pedalometroClient = nullptr;
+        operatore.prova = &p;
+        EXPECT_TRUE(p.avvioProva());
+        EXPECT_EQ(p.cadenza.periodo(), c.atteso);
+        EXPECT_EQ(operatore.messaggi.contains("Errore parametri: database locked"), !c.leggibile);
+        scheda->disconnettiSeriale();
+        operatore.prova = prova.get();
+    }
+}
+
 TEST_F(ProvaRulli, RollOutOfAVehicleLeftOnTheRollers)
 {
     programma.FLAG_RULLI_NO_BLOCK = true;

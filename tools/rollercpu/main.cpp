@@ -1,9 +1,12 @@
-// How much of one core a whole roller test takes while it waits on the bench with the
-// real clock: a two-axle car with its parking brake on axle 2 runs service 1, roll-out,
-// service 2, parking 2, roll-out and the final summary against the bench simulator inside
-// the process; a scripted operator presses F3 where asked and drives off when told to.
-// Prints the process CPU time (getrusage) over the wall time of the test.
-//   tarvisk_rollercpu
+// How much of one core a whole roller test takes on the real clock, through the program's
+// serial code on a pseudo-terminal: a two-axle car with its parking brake on axle 2 runs
+// service 1, roll-out, service 2, parking 2, roll-out and the final summary against the
+// bench simulator, which runs in a thread of its own and answers at once (or after the
+// given delay). A scripted operator presses F3 where asked and drives off when told to.
+// Prints the program thread's CPU time over the wall time of the test, the board requests
+// per second in the weighing and braking loops, and for each braking the span of the
+// recorded curve against the braking's start and stop.
+//   tarvisk_rollercpu [reply delay in ms, default 0]
 #include "rollertest/provarullibase.h"
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
@@ -15,76 +18,33 @@
 #include "platform/clock.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
-double cpuSeconds()
+double cpuThread()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+double cpuProcesso()
 {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
-
-// The operator: F3 wherever the row offers it, off the rollers when asked.
-class Operatore final : public TVISTAPROVARULLI {
-public:
-    TPROVARULLIBASE* prova = nullptr;
-    benchsim::VeicoloSuiRulli* veicolo = nullptr;
-    int chiusure = 0;
-
-    void mostraTesti(const QString& a, const QString&, const QString&) override
-    {
-        if (a == QLatin1String("USCIRE DAI RULLI") && veicolo && !m_uscita) {
-            m_uscita = true;
-            QTimer::singleShot(500, [this] {
-                m_uscita = false;
-                veicolo->lascia();
-            });
-        }
-    }
-    void mostraPulsanti(const std::array<QString, 4>& d) override
-    {
-        if (d[2] == QLatin1String("F3 - AVANTI"))
-            QTimer::singleShot(200, [this] {
-                if (prova)
-                    prova->BTNPULSANT3Execute();
-            });
-    }
-    void nascondiPulsanti() override {}
-    void mostraPannello(Pannello, bool) override {}
-    void mostraTitolo(const QString&) override {}
-    void mostraPresenza(bool, bool) override {}
-    void coloraPresenza(bool, bool) override {}
-    void mostraControlliDestri(bool) override {}
-    void mostraPedometri(bool) override {}
-    void valoriPedometri(int, int) override {}
-    void impostaUnita(const QString&) override {}
-    void impostaFondoScala(int) override {}
-    void azzeraIndicatori() override {}
-    void mostraSecondi(const QString&) override {}
-    void mostraAvviso(const QString&) override {}
-    void trasparenzaQuadrante() override {}
-    void AGGIORNA_BARRA_1(double) override {}
-    void AGGIORNA_BARRA_2(double) override {}
-    void AGGIORNA_LANCETTA(int, double) override {}
-    void AGGIORNA_INDICATORE(int, double) override {}
-    int consenso_proseguire(const QString&, const QString&) override { return 1; }
-    bool inserimentoPeso(int, int&) override { return false; }
-    void messaggio(const QString&) override {}
-    void richiestaChiusura() override { ++chiusure; }
-
-private:
-    bool m_uscita = false;
-};
 
 // Weight cells of 4 x 1000 kg, and brake cells whose lever makes one count one newton.
 void celle(TconnectScheda& c)
@@ -122,25 +82,191 @@ void celle(benchsim::ControllerBoard& b, double moltiplicatore)
     b.config().gruppoA[1].quantity = benchsim::quantity::pesoAsse;
 }
 
+// The bench: the boards on a pseudo-terminal and the car, all living in the simulator's
+// thread.
+struct Banco {
+    benchsim::ControllerBoardLine line;
+    std::unique_ptr<benchsim::PtyLine> pty;
+    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
+};
+
+// Runs `f` in the thread of `contesto` and waits for it.
+template <typename F>
+void nelSimulatore(QObject* contesto, F&& f)
+{
+    QMetaObject::invokeMethod(contesto, std::forward<F>(f), Qt::BlockingQueuedConnection);
+}
+
+// The operator: F3 wherever the row offers it, off the rollers when asked.
+class Operatore final : public TVISTAPROVARULLI {
+public:
+    TPROVARULLIBASE* prova = nullptr;
+    std::function<void()> lascia;
+
+    void mostraTesti(const QString& a, const QString&, const QString&) override
+    {
+        if (a == QLatin1String("USCIRE DAI RULLI") && lascia && !m_uscita) {
+            m_uscita = true;
+            QTimer::singleShot(500, [this] {
+                m_uscita = false;
+                lascia();
+            });
+        }
+    }
+    void mostraPulsanti(const std::array<QString, 4>& d) override
+    {
+        if (d[2] == QLatin1String("F3 - AVANTI"))
+            QTimer::singleShot(200, [this] {
+                if (prova)
+                    prova->BTNPULSANT3Execute();
+            });
+    }
+    void nascondiPulsanti() override {}
+    void mostraPannello(Pannello, bool) override {}
+    void mostraTitolo(const QString&) override {}
+    void mostraPresenza(bool, bool) override {}
+    void coloraPresenza(bool, bool) override {}
+    void mostraControlliDestri(bool) override {}
+    void mostraPedometri(bool) override {}
+    void valoriPedometri(int, int) override {}
+    void impostaUnita(const QString&) override {}
+    void impostaFondoScala(int) override {}
+    void azzeraIndicatori() override {}
+    void mostraSecondi(const QString&) override {}
+    void mostraAvviso(const QString&) override {}
+    void trasparenzaQuadrante() override {}
+    void AGGIORNA_BARRA_1(double) override {}
+    void AGGIORNA_BARRA_2(double) override {}
+    void AGGIORNA_LANCETTA(int, double) override {}
+    void AGGIORNA_INDICATORE(int, double) override {}
+    int consenso_proseguire(const QString&, const QString&) override { return 1; }
+    bool inserimentoPeso(int, int&) override { return false; }
+    void messaggio(const QString&) override {}
+    void richiestaChiusura() override {}
+
+private:
+    bool m_uscita = false;
+};
+
+// A time window of one phase on the program clock.
+struct Finestra {
+    qint64 da = 0, a = 0;
+};
+
+// What one braking run recorded, in ms since the step's measurement began.
+struct Frenata {
+    int passo = 0;
+    double inizioFrenata = 0, stop = 0;   // braking detected, run stopped (0: not on slip)
+    double primo = 0, ultimo = 0;          // first and last sample of the curve
+    int campioni = 0;
+    double primoFrenata = 0;               // first sample at or after the braking start
+};
+
+// The run, with its weighing and braking phases timed.
+class ProvaMisurata final : public TPROVARULLIBASE {
+public:
+    using TPROVARULLIBASE::TPROVARULLIBASE;
+    std::vector<Finestra> pesature, frenate;
+    std::vector<Frenata> curve;
+
+    // Runs a phase and notes its window.
+    template <typename F>
+    static bool cronometra(std::vector<Finestra>& finestre, F&& fase)
+    {
+        const qint64 da = platform::clock().nowMs();
+        const bool r = fase();
+        finestre.push_back({da, platform::clock().nowMs()});
+        return r;
+    }
+
+    bool pesaturaVeicolo() override
+    {
+        return cronometra(pesature, [this] { return TPROVARULLIBASE::pesaturaVeicolo(); });
+    }
+    bool frenata() override
+    {
+        const bool r = cronometra(frenate, [this] { return TPROVARULLIBASE::frenata(); });
+        Frenata c;
+        c.passo = PROVAINCORSO;
+        c.inizioFrenata = double(time1 - iniziomem);
+        c.stop = RISULTATIVEICOLO[std::size_t(PROVAINCORSO)].TEMPOFRENATASX;
+        c.campioni = lettureFreno.indiciLetture(PROVAINCORSO) - 1;
+        if (c.campioni > 0) {
+            c.primo = lettureFreno.valore(PROVAINCORSO, 5, 1);
+            c.ultimo = lettureFreno.valore(PROVAINCORSO, 5, c.campioni);
+            for (int i = 1; i <= c.campioni; ++i)
+                if (lettureFreno.valore(PROVAINCORSO, 5, i) >= c.inizioFrenata) {
+                    c.primoFrenata = lettureFreno.valore(PROVAINCORSO, 5, i);
+                    break;
+                }
+        }
+        curve.push_back(c);
+        return r;
+    }
+};
+
+// Requests per second that fall in the windows.
+double richiestePerSecondo(const QList<benchsim::ReceivedRequest>& richieste, const std::vector<Finestra>& finestre)
+{
+    qint64 durata = 0;
+    qint64 n = 0;
+    for (const Finestra& f : finestre) {
+        durata += f.a - f.da;
+        for (const benchsim::ReceivedRequest& q : richieste)
+            n += q.atMs >= f.da && q.atMs <= f.a ? 1 : 0;
+    }
+    return durata > 0 ? double(n) * 1000.0 / double(durata) : 0.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);   // the step charts render offscreen with widgets
+    const int ritardo = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     QTemporaryDir cartella;
     if (!cartella.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
 
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined(QStringLiteral("COM5"), line);
     TconnectScheda scheda;
     celle(scheda);
-    for (int indirizzo : {1, 2})
-        celle(line.addBoard(indirizzo), scheda.moltiplicatoreFreno);
     scheda.logFolder = cartella.path();
     scheda.logFlag = false;
+
+    // The simulator's thread and the bench in it.
+    QThread filo;
+    filo.start();
+    QObject contesto;
+    contesto.moveToThread(&filo);
+    std::unique_ptr<Banco> banco;
+    QString percorso;
+    nelSimulatore(&contesto, [&] {
+        banco = std::make_unique<Banco>();
+        for (int indirizzo : {1, 2}) {
+            benchsim::ControllerBoard& b = banco->line.addBoard(indirizzo);
+            celle(b, scheda.moltiplicatoreFreno);
+            b.config().replyDelayMs = ritardo;
+        }
+        banco->pty = std::make_unique<benchsim::PtyLine>(banco->line);
+        percorso = banco->pty->devicePath();
+        // The car drives on 5 s after the start; the driver brakes 10 s after each start
+        // of the motors, up to locking the wheels.
+        benchsim::VeicoloConfig config;
+        config.assi = {{400, 400}, {300, 300}};
+        banco->veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(banco->line, *banco->line.board(1), config);
+        benchsim::PedaleSim pedale;
+        pedale.pedaleN = benchsim::Curve{{0, 0}, {10000, 0}, {13000, 400}};
+        for (int asse : {1, 2})
+            banco->veicolo->pedale(asse, {pedale});
+        banco->veicolo->arrivaAlle(platform::clock().nowMs() + 5000);
+    });
+    if (percorso.isEmpty()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    qputenv("TARVISK_PORTS", ("COM5=" + percorso).toLocal8Bit());
 
     TPROGRAMMA programma;
     programma.cypress = &scheda;
@@ -172,32 +298,49 @@ int main(int argc, char** argv)
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
     servizi.CARTELLALAVORO = cartella.path();
 
-    // The car drives on 5 s after the start; the driver brakes 10 s after each start of
-    // the motors, up to locking the wheels.
-    benchsim::VeicoloConfig config;
-    config.assi = {{400, 400}, {300, 300}};
-    benchsim::VeicoloSuiRulli veicolo(line, *line.board(1), config);
-    benchsim::PedaleSim pedale;
-    pedale.pedaleN = benchsim::Curve{{0, 0}, {10000, 0}, {13000, 400}};
-    for (int asse : {1, 2})
-        veicolo.pedale(asse, {pedale});
-
     Operatore operatore;
-    operatore.veicolo = &veicolo;
-    TPROVARULLIBASE prova(programma, servizi, operatore);
+    operatore.lascia = [&] {
+        QMetaObject::invokeMethod(&contesto, [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
+    };
+    ProvaMisurata prova(programma, servizi, operatore);
     prova.pedalometroClient = nullptr;
     operatore.prova = &prova;
 
     QElapsedTimer muro;
     muro.start();
-    const double cpu0 = cpuSeconds();
-    veicolo.arrivaAlle(platform::clock().nowMs() + 5000);
+    const double cpu0 = cpuThread();
+    const double processo0 = cpuProcesso();
     prova.esegui();
-    const double cpu = cpuSeconds() - cpu0;
+    const double cpu = cpuThread() - cpu0;
+    const double processo = cpuProcesso() - processo0;
     const double secondi = double(muro.elapsed()) / 1000.0;
 
+    QList<benchsim::ReceivedRequest> richieste;
+    nelSimulatore(&contesto, [&] {
+        richieste = banco->line.requests();
+        banco.reset();
+    });
+    filo.quit();
+    filo.wait();
+
     const bool finita = prova.PROVATERMINATA && prova.riepilogoFinale.compilato;
-    std::printf("roller test %s: %.1f s wall, %.2f s CPU, %.2f %% of one core\n", finita ? "finished" : "NOT finished",
-                secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0);
+    std::printf("roller test %s, replies after %d ms, cycle period %d ms\n", finita ? "finished" : "NOT finished", ritardo,
+                prova.cadenza.periodo());
+    std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
+                "%.2f %%)\n",
+                secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
+    // The weighing's reading loop: from its first reading (1 s in) to the stable weight
+    // (3 s before the phase ends, while the mass is shown).
+    std::vector<Finestra> letturePeso;
+    for (const Finestra& f : prova.pesature)
+        if (f.a - f.da > 4000)
+            letturePeso.push_back({f.da + 1000, f.a - 3000});
+    std::printf("  board requests per second: weighing phase %.1f (its reading loop %.1f), braking %.1f\n",
+                richiestePerSecondo(richieste, prova.pesature), richiestePerSecondo(richieste, letturePeso),
+                richiestePerSecondo(richieste, prova.frenate));
+    for (const Frenata& c : prova.curve)
+        std::printf("  step %d: braking from %.0f ms to its stop at %.0f ms; curve %d samples from %.0f to %.0f ms "
+                    "(first braking sample %.0f ms)\n",
+                    c.passo, c.inizioFrenata, c.stop, c.campioni, c.primo, c.ultimo, c.primoFrenata);
     return finita ? 0 : 2;
 }

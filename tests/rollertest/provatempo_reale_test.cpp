@@ -1,0 +1,157 @@
+// The roller test on the real clock, through the program's serial code on a
+// pseudo-terminal, against the bench simulator answering at once: the loops that poll the
+// bench keep to their cycle period, and the recorded curve of the step holds the braking.
+
+#include "provafixtures.h"
+
+#include <QTimer>
+
+#include <algorithm>
+
+namespace {
+
+// The operator on the real clock: F3 where the row offers it, Esc on the first partial
+// summary (the step is recorded by then).
+class OperatoreReale final : public OperatoreScript {
+public:
+    using OperatoreScript::OperatoreScript;
+    bool riepilogo = false;
+
+    void mostraPulsanti(const std::array<QString, 4>& d) override
+    {
+        pulsanti << d;
+        int tasto = 0;
+        if (d[1] == QLatin1String("F2 - GRAFICO")) {
+            riepilogo = true;
+            tasto = 27;
+        } else if (d[2] == QLatin1String("F3 - AVANTI")) {
+            tasto = 3;
+        }
+        if (tasto)
+            QTimer::singleShot(100, [this, tasto] { premi(tasto); });
+    }
+};
+
+// The bench's motor delay shortened so the test stays short; everything else as stored.
+class ServiziBrevi final : public TSERVIZIPROVA {
+public:
+    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
+    {
+        if (entry == QLatin1String("ritardoMotori"))
+            return QStringLiteral("1000");
+        return TSERVIZIPROVA::readEntryValue(sezione, entry, valoreDefault);
+    }
+};
+
+} // namespace
+
+TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
+{
+    benchsim::ControllerBoardLine line;
+    benchsim::PtyLine pty{line};
+    ASSERT_TRUE(pty.isValid());
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+        celleProva(*b);
+        b->config().replyDelayMs = 0;   // a line that answers at once
+    }
+    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    bancoAuto(programma, servizi, scheda, cartella);
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAFORZAPEDALE = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
+
+    // The car stands on the rollers; the driver brakes 7 s after the motors start, the
+    // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    benchsim::VeicoloSuiRulli veicolo(line, board1, config);
+    veicolo.arriva();
+    veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(7000, 400, 3000));
+    veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(7000, 400, 3000));
+
+    platform::ManualClock nonUsato;   // the script's type wants one; the real clock runs
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIBASE prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    bool scaduto = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        prova.ESC();
+    });
+    limite.start(60000);
+    prova.esegui();
+    limite.stop();
+    qunsetenv("TARVISK_PORTS");
+    ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.testi.join('\n'));
+    ASSERT_TRUE(operatore.riepilogo);
+
+    // Prompts repeat every cycle in the loops; the screen got each one only when it changed.
+    EXPECT_EQ(std::adjacent_find(operatore.testi.cbegin(), operatore.testi.cend()), operatore.testi.cend());
+    EXPECT_LT(operatore.testi.size(), 100) << qPrintable(operatore.testi.join('\n'));
+
+    const int periodo = prova.cadenza.periodo();
+    EXPECT_EQ(periodo, kPeriodoCicloPredefinitoMs);
+    const TRISULTATIASSE& r = prova.RISULTATIVEICOLO[1];
+    ASSERT_GT(r.TEMPOFRENATASX, 0) << "the run did not stop on slip";
+    EXPECT_GT(r.FRENOSX, 1500);
+
+    // The step's curve: samples at least one period apart, the store far from full.
+    const TLETTUREFRENO& l = prova.lettureFreno;
+    const int n = l.indiciLetture(1) - 1;
+    ASSERT_GT(n, 50);
+    EXPECT_LT(n, CAMPIONIPERSERIE / 2);
+    for (int i = 2; i <= n; ++i)
+        ASSERT_GE(l.valore(1, 5, i) - l.valore(1, 5, i - 1), periodo) << "sample " << i;
+
+    // The braking part of it: from the first sample of the braking to the stop, the left
+    // force rises (within a cell count) to its peak at the stop.
+    const double inizioFrenata = double(prova.time1 - prova.iniziomem);
+    int primo = 1;
+    while (primo <= n && l.valore(1, 5, primo) < inizioFrenata)
+        ++primo;
+    ASSERT_LT(primo, n);
+    int picco = primo;
+    for (int i = primo; i <= n; ++i) {
+        EXPECT_GE(l.valore(1, 1, i), l.valore(1, 1, i - 1) - 5) << "sample " << i;
+        if (l.valore(1, 1, i) >= l.valore(1, 1, picco))
+            picco = i;
+    }
+    EXPECT_GE(picco, n - 2) << "peak at " << picco << " of " << n;
+    EXPECT_GE(l.valore(1, 5, n), r.TEMPOFRENATASX - 2 * periodo);
+    EXPECT_LE(l.valore(1, 5, n), r.TEMPOFRENATASX + 1);
+    // The ramp itself: more than a second of samples, each cycle one.
+    const double durata = l.valore(1, 5, picco) - l.valore(1, 5, primo);
+    EXPECT_GT(durata, 1000);
+    EXPECT_GE(picco - primo, int(durata / (periodo + 15)));
+
+    // The board saw one reading per period at most in the loops of the measurement
+    // (parasitic forces and braking, one reading a cycle each).
+    // On a loaded machine a reply may come too late and the client asks again; the board
+    // then takes both requests together, and they count as one reading.
+    QList<qint64> letture;
+    for (const benchsim::ReceivedRequest& q : line.requests())
+        if (q.letter == 'X' && q.address == 1 && q.atMs >= prova.iniziomem
+            && q.atMs <= prova.iniziomem + r.TEMPOFRENATASX && (letture.isEmpty() || q.atMs - letture.last() > 2))
+            letture << q.atMs;
+    ASSERT_GT(letture.size(), 100);
+    // A reading moves within its cycle by what the cycle's own work takes (a machine that
+    // stalls the program in a cycle brings its next reading close): no three readings fall
+    // within one period, and on average they are a period apart or more.
+    for (qsizetype i = 2; i < letture.size(); ++i)
+        ASSERT_GE(letture[i] - letture[i - 2], periodo - 2) << "reading " << i;
+    EXPECT_GE(double(letture.last() - letture.first()) / double(letture.size() - 1), periodo);
+}
