@@ -8,18 +8,11 @@
 // or a value that is not a number of the key's kind gives that key's default.
 
 #include "engine/pstrfrenikvr.h"
+#include "instruments/recordpiastre.h"
 
 #include <QString>
 
 #include <cstdint>
-
-// The reading settings of the plate-board client.
-struct TImpostazioniFrenataLettura {
-    int PercentualeDeviazioneStd = 10;    // tolerated standard deviation of the weight, %
-    int TempoCalcoloStabilitaPeso = 25;   // weight-stability window, ms
-    bool Stabilita = true;                // the stability check is done
-    int TriggerFreno = 30;                // brake trigger, % of the reference reading
-};
 
 // What the plate-board client takes from the settings (its fields of the same names).
 struct TLETTURAPIASTRE {
@@ -75,7 +68,8 @@ void APPLICA_IMPOSTAZIONI(const QString& EXE_DIR, int SOGLIAFORZAPEDALE, int SOG
     client.DEVSTANDARD = r.DEVSTANDARD;
     client.stabilita = r.stabilita;
     client.TRIGGERFRENO = r.TRIGGERFRENO;
-    client.FrenoPercentuale = r.FrenoPercentuale;
+    if constexpr (requires { client.FrenoPercentuale; })
+        client.FrenoPercentuale = r.FrenoPercentuale;
     client.dt = r.dt;
     client.TIMEOUTLETTURA = r.TIMEOUTLETTURA;
     client.TRIGGERPESO = r.TRIGGERPESO;

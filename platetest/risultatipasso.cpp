@@ -17,11 +17,16 @@ int tondo(float x)
     return std::isfinite(x) ? static_cast<int>(std::clamp<double>(std::nearbyint(x), -1e9, 1e9)) : 0;
 }
 
-Cella cella(const TRISULTATIANALISIFRENATA& a, int c)
+struct Analisi {
+    const TrisultatiAnalisiFrenata& r;
+    const std::array<int32_t, 4>& tempi;
+};
+
+Cella cella(const Analisi& a, int c)
 {
     const auto i = static_cast<std::size_t>(std::clamp(c, 0, 3));
-    return {a.pesoStatico[i], std::max(a.pesoDinamico[i], 0), std::max(a.forza[i], 0),
-            std::max(tondo(a.efficienza[i]), 0), a.tempoFrenata[i]};
+    return {a.r.pesoStatico[i], std::max(a.r.pesoDinamico[i], 0), std::max(a.r.forzaFreno[i], 0),
+            std::max(tondo(a.r.efficienza[i]), 0), a.tempi[i]};
 }
 
 void sinistra(TRISULTATIASSE& r, const Cella& c)
@@ -51,9 +56,11 @@ void asse(TRISULTATIASSE& r, const Cella& sx, const Cella& dx, float diss)
 
 } // namespace
 
-void memorizzaRisultatiPasso(const TRISULTATIANALISIFRENATA& a, const TPIANOPIASTRE& piano, const TPROGRAMMA& p,
-                             int ped1, int ped2, TRISULTATIASSETOTALE& RV)
+void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std::array<int32_t, 4>& tempoFrenata,
+                             const TPIANOPIASTRE& piano, const TPROGRAMMA& p, int ped1, int ped2,
+                             TRISULTATIASSETOTALE& RV)
 {
+    const Analisi a{analisi, tempoFrenata};
     const VEICOLO& v = p.VEICOLOINESAME;
     const int entrata = std::clamp(piano.PROVAINCORSO, 1, 10);
     const int run = std::clamp(piano.PROVAPERASSE, 1, 5);
@@ -81,8 +88,8 @@ void memorizzaRisultatiPasso(const TRISULTATIANALISIFRENATA& a, const TPIANOPIAS
         const int k = std::clamp(piano.PROVATOTINCORSO, 1, 10);
         TRISULTATIASSE& r = RV[k];
         const int c0 = p.ASSEANTERIORE ? 0 : 2;
-        r.VELOCITAINGRESSO = a.velocita;
-        asse(r, cella(a, c0), cella(a, c0 + 1), p.ASSEANTERIORE ? a.dissDinAnt : a.dissDinPost);
+        r.VELOCITAINGRESSO = analisi.velocita;
+        asse(r, cella(a, c0), cella(a, c0 + 1), p.ASSEANTERIORE ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);
         r.EFFSX = r.PESODINSX > 0 ? tondo(float(double(r.FRENOSX) / r.PESODINSX * 100)) : r.EFFSX;
         r.EFFDX = r.PESODINDX > 0 ? tondo(float(double(r.FRENODX) / r.PESODINDX * 100)) : r.EFFDX;
         comandi(r);
@@ -91,7 +98,7 @@ void memorizzaRisultatiPasso(const TRISULTATIANALISIFRENATA& a, const TPIANOPIAS
         r.ACQUISIZIONETARGA = pk.ACQUISIZIONETARGA;
         return;
     }
-    const auto Wd = [&](int c) { return a.pesoDinamico[static_cast<std::size_t>(c)]; };
+    const auto Wd = [&](int c) { return analisi.pesoDinamico[static_cast<std::size_t>(c)]; };
     if (entrata == 1) {
         if (p.LATOPERLATO) {
             int ant = 0, pos = 0;
@@ -113,8 +120,8 @@ void memorizzaRisultatiPasso(const TRISULTATIANALISIFRENATA& a, const TPIANOPIAS
                 RV[2].ACQUISIZIONETARGA = true;
             return;
         }
-        asse(RV[1], cella(a, 0), cella(a, 1), a.dissDinAnt);
-        asse(RV[2], cella(a, 2), cella(a, 3), a.dissDinPost);
+        asse(RV[1], cella(a, 0), cella(a, 1), analisi.dissimmetriaAnt);
+        asse(RV[2], cella(a, 2), cella(a, 3), analisi.dissimmetriaPost);
         for (int k : {1, 2}) {
             comandi(RV[k]);
             RV[k].STAZIONAMENTO = false;
@@ -148,14 +155,14 @@ void memorizzaRisultatiPasso(const TRISULTATIANALISIFRENATA& a, const TPIANOPIAS
         return;
     if (fs.size() == 1) {
         const bool ant = fs.contains(QLatin1Char('1'));
-        asse(RV[3], cella(a, ant ? 0 : 2), cella(a, ant ? 1 : 3), ant ? a.dissDinAnt : a.dissDinPost);
+        asse(RV[3], cella(a, ant ? 0 : 2), cella(a, ant ? 1 : 3), ant ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);
         comandi(RV[3]);
         RV[3].STAZIONAMENTO = true;
         RV[3].ACQUISIZIONETARGA = false;
         return;
     }
-    asse(RV[3], cella(a, 0), cella(a, 1), a.dissDinAnt);
-    asse(RV[4], cella(a, 2), cella(a, 3), a.dissDinPost);
+    asse(RV[3], cella(a, 0), cella(a, 1), analisi.dissimmetriaAnt);
+    asse(RV[4], cella(a, 2), cella(a, 3), analisi.dissimmetriaPost);
     for (int k : {3, 4}) {
         comandi(RV[k]);
         RV[k].STAZIONAMENTO = true;

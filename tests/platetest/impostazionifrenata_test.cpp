@@ -2,6 +2,7 @@
 // with decimals, the low byte of dt, and the values the plate-board client receives. The
 // files are read the same whatever the process locale.
 
+#include "instruments/connectpiastre.h"
 #include "platetest/impostazionifrenata.h"
 #include "testutil.h"
 
@@ -131,4 +132,23 @@ TEST(ImpostazioniFrenata, CommaNumbers)
     EXPECT_DOUBLE_EQ(v, 3);
     for (const char* no : {"", "2.5", "2,5,1", "1e999", "nan", "inf", ",", "0x10"})
         EXPECT_FALSE(leggiDecimaleVirgola(no, v)) << no;
+}
+
+TEST(ImpostazioniFrenata, ReachThePlateBoardClient)
+{
+    const QString d = cartellaCon("imp_client", "dt=300\r\nmaxerrordt=70\r\nPesoMinimo=180\r\nnLetturemax=600\r\n"
+                                                "MinFrenoAmmissibile=450\r\nStabilita=0\r\nTriggerFrenoStabilita=25\r\n");
+    TConnectPIASTRE client;
+    TImpostazioniFrenataLettura lettura;
+    ImpostazioniFrenata_PstrFreniKvr imp{};
+    APPLICA_IMPOSTAZIONI(d, 500, 400, lettura, imp, client);
+    EXPECT_EQ(client.dt, 44);
+    EXPECT_EQ(client.TIMEOUTLETTURA, 70);
+    EXPECT_EQ(client.TRIGGERPESO, 180);
+    EXPECT_EQ(client.MAXLETTURE, 600);
+    EXPECT_EQ(client.FrenoAmmissibile, 450);
+    EXPECT_FALSE(client.stabilita);
+    EXPECT_EQ(client.TRIGGERFRENO, 25);
+    EXPECT_EQ(client.DEVSTANDARD, 10);
+    EXPECT_EQ(client.TEMPOSTABILITA, 25);
 }

@@ -13,18 +13,19 @@
 
 namespace {
 
-TRISULTATIANALISIFRENATA analisi()
+TrisultatiAnalisiFrenata analisi()
 {
-    TRISULTATIANALISIFRENATA a;
-    a.forza = {1000, 1100, 600, 650};
+    TrisultatiAnalisiFrenata a;
+    a.forzaFreno = {1000, 1100, 600, 650};
     a.pesoStatico = {4000, 4100, 3000, 3100};
     a.pesoDinamico = {4500, 4600, 2500, 2600};
     a.efficienza = {22.4f, 23.6f, 24.5f, 25.5f};
-    a.dissDinAnt = 9.5f;
-    a.dissDinPost = 7.6f;
-    a.tempoFrenata = {300, 310, 320, 330};
+    a.dissimmetriaAnt = 9.5f;
+    a.dissimmetriaPost = 7.6f;
     return a;
 }
+
+const std::array<int32_t, 4> kTempi{300, 310, 320, 330};
 
 struct Prova {
     std::unique_ptr<TPROGRAMMA> p = std::make_unique<TPROGRAMMA>();
@@ -41,11 +42,11 @@ struct Prova {
         p->MONOASSE = monoasse;
         EXPECT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
     }
-    void run(int entrata, int prova, const TRISULTATIANALISIFRENATA& a)
+    void run(int entrata, int prova, const TrisultatiAnalisiFrenata& a)
     {
         piano->PROVAINCORSO = entrata;
         piano->PROVAPERASSE = prova;
-        memorizzaRisultatiPasso(a, *piano, *p, 350, 340, *rv);
+        memorizzaRisultatiPasso(a, kTempi, *piano, *p, 350, 340, *rv);
     }
 };
 
@@ -54,8 +55,8 @@ struct Prova {
 TEST(RisultatiPasso, WholeVehicleRunAndTwoParkingAxles)
 {
     Prova t("12", false);
-    TRISULTATIANALISIFRENATA a = analisi();
-    a.forza[1] = -5;
+    TrisultatiAnalisiFrenata a = analisi();
+    a.forzaFreno[1] = -5;
     a.efficienza[1] = -3;
     t.run(1, 1, a);
     const TRISULTATIASSETOTALE& rv = *t.rv;
@@ -68,6 +69,7 @@ TEST(RisultatiPasso, WholeVehicleRunAndTwoParkingAxles)
     EXPECT_EQ(rv[2].EFFSX, 24);      // 24.5 to even
     EXPECT_EQ(rv[2].FRENODISS, 8);
     EXPECT_TRUE(rv[1].ACQUISIZIONETARGA);
+    EXPECT_EQ(rv[1].TEMPOAZIONAMENTODX, 310);
     EXPECT_EQ(rv[2].PED1, 350);
     // Parking of "12": front cells into record 3, rear cells into record 4, in one run.
     t.run(2, 1, analisi());
@@ -81,7 +83,7 @@ TEST(RisultatiPasso, SideBySidePresence)
 {
     // A wheel reading less than 51 N is on the other plate of its row.
     Prova t("2", true);
-    TRISULTATIANALISIFRENATA a = analisi();
+    TrisultatiAnalisiFrenata a = analisi();
     a.pesoDinamico[0] = 40;
     t.run(1, 1, a);
     EXPECT_EQ((*t.rv)[1].FRENOSX, 1100);   // cell 1

@@ -1,7 +1,7 @@
 // benchsim: serves simulated bench devices on pseudo-terminals, for running the program
 // or a test against a bench that is not there.
 //
-//   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91]
+//   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91] [--plates COM7=4]
 //            [--scenario FILE] [--fault COM1:1:V=silent] [--seconds N]
 //
 // For each line it prints "COMn <device path>", then one line
@@ -13,6 +13,7 @@
 #include "benchsim/controllerboard.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
+#include "benchsim/schedepiastre.h"
 #include "benchsim/scenario.h"
 #include "benchsim/serialdevice.h"
 
@@ -104,6 +105,17 @@ std::unique_ptr<benchsim::SerialDevice> createPressure(const QString& args, QStr
     return sensors;
 }
 
+std::unique_ptr<benchsim::SerialDevice> createPlates(const QString& args, QString& error)
+{
+    bool ok = true;
+    const int n = args.isEmpty() ? 4 : args.toInt(&ok);
+    if (!ok || n < 1 || n > 4) {
+        error = QStringLiteral("bad plate board count: ") + args;
+        return nullptr;
+    }
+    return std::make_unique<benchsim::PlateBoards>(n);
+}
+
 const std::vector<DeviceKind>& deviceKinds()
 {
     static const std::vector<DeviceKind> kinds = {
@@ -116,6 +128,9 @@ const std::vector<DeviceKind>& deviceKinds()
          QStringLiteral("pressure sensors on one line (default 92,91), each from pressioneID every %1 ms")
              .arg(kPressurePeriodMs),
          createPressure},
+        {"plates", "COMn[=N]",
+         QStringLiteral("N plate boards (default 4) at 460800 baud, loads from pesoPiastraK and frenoPiastraK (N)"),
+         createPlates},
     };
     return kinds;
 }
