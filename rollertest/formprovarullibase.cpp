@@ -486,7 +486,7 @@ void TFORMPROVARULLIBASE::coloraForza(QLabel* label, QProgressBar* barra, int ro
 {
     const int P = barra->value();
     QColor sfondo, testo, riempimento;
-    if (programma.VEICOLOINESAME.PORTCOMP != 0) {
+    if (forzaGrigiaConMassaDichiarata() && programma.VEICOLOINESAME.PORTCOMP != 0) {
         sfondo = QColor(192, 192, 192);
         testo = Qt::black;
         riempimento = QColor(128, 128, 128);
