@@ -252,7 +252,9 @@ void TFORMPROVARULLIBASE::costruisci()
 
 void TFORMPROVARULLIBASE::FormCreate()
 {
-    prova().provaSucc = -1;
+    // The run is made on first use, once the edition's form is complete.
+    if (m_prova)
+        m_prova->provaSucc = -1;
     TEXTPERMIN.fill(255);
 }
 

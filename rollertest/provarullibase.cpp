@@ -1413,7 +1413,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             const qint64 t4 = clk().nowMs();
             bool fattoDX = false;
             while (!fattoDX && ciclo()) {
-                if (clk().nowMs() - t4 >= ritardoMotoreDestro && PresenzaRulli) {
+                if (clk().nowMs() - t4 >= attesaGiudizioMotore() && PresenzaRulli) {
                     fattoDX = true;
                     if (velRullinoDx > velMinima) {
                         motoreDestroInMovimento = true;

@@ -44,6 +44,8 @@ public:
     // Loads the bench parameters of a plant type ("RULLI", "RULLIAUTOCARRO") into the board
     // client. False when the parameter store could not be read (the client keeps the values
     // it had), with the reason in `errore`.
+    // Writes one entry of the parameter store.
+    virtual void writeEntryValue(const QString&, const QString&, const QString&) {}
     virtual bool importaParametri(const QString&, QString* /*errore*/ = nullptr) { return true; }
     virtual bool sincronizzaTaratura_Matrice_Tabella() { return true; }
     // Stores CONFIGURAZIONE.VERFIRMWARE in the configuration row.
