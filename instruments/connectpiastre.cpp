@@ -1,12 +1,28 @@
 #include "instruments/connectpiastre.h"
 
+#include "instruments/connectped.h"
+
+#include "common/cadenza.h"
+#include "common/helpers.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
+#include "platform/serialport.h"
 
 #include <QCoreApplication>
 #include <QString>
 #include <QThread>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
+
+constexpr auto kComLog = "COMPIASTRE.log";
+constexpr auto kErrorLog = "error.log";
+// The pace of the waits for the vehicle: short, as the arrival time gives the entry
+// speed, but an empty bench is not polled flat out.
+constexpr int kPeriodoAttesaMs = 5;
 
 // The library may report from its own threads: the box is shown on the GUI thread with
 // copies of the texts.
@@ -27,12 +43,545 @@ void messaggioLibreria(int kind, const char* caption, const char* text)
         QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
 }
 
+int arrotonda(double v)
+{
+    return static_cast<int>(std::nearbyint(v));
+}
+
 } // namespace
 
-TConnectPIASTRE::TConnectPIASTRE(QObject* owner) : QObject(owner)
+struct TConnectPIASTRE::Curve {
+    Tdatafrenata dati{};
+    Tdatafrenata temp{};
+    Tdatafrenata prova{};
+    tMultiPiattaforme multi{};
+};
+
+TConnectPIASTRE::TConnectPIASTRE(QObject* owner)
+    : QObject(owner), com(std::make_unique<platform::SerialPort>()), logFolder(platform::dataFolder()),
+      m_curve(std::make_unique<Curve>()), DATAFRENATA(m_curve->dati), DATAFRENATAtemp(m_curve->temp),
+      DATAFRENATAPROVA(m_curve->prova), datifrenatamultivuvived(m_curve->multi),
+      ImpostazioniFrenata(vuvived.ImpostazioniFrenata)
 {
-    _ImpostazioniToDefault_PstrFreniKvr(&ImpostazioniFrenata);
-    ImpostazioniFrenata.lunghezzaVuvived = 0;
+    com->setPort(QStringLiteral("\\\\.\\") + PORTA);
+    com->setBaudRate(BAUDERATE);
+    com->setPollingDelay(1);
+    com->setInBufSize(4096);
+    com->setOutBufSize(4096);
+    connect(com.get(), &platform::SerialPort::dataReceived, this, &TConnectPIASTRE::ricevuti);
+    connect(com.get(), &platform::SerialPort::errorOccurred, this,
+            [this](const QString& what) { ScriviLog(logFolder, kComLog, "ERRORE I/O: " + what); });
+}
+
+TConnectPIASTRE::~TConnectPIASTRE()
+{
+    if (com->isOpen())
+        com->close();
+}
+
+void TConnectPIASTRE::log(const QString& file, const QString& text) const
+{
+    if (FLAGLOG)
+        ScriviLog(logFolder, file, text);
+}
+
+void TConnectPIASTRE::logTraffico(const QString& text) const
+{
+    log(QString::fromLatin1(kComLog), text);
+}
+
+bool TConnectPIASTRE::OPENCOM(const QString& porta)
+{
+    if (com->isOpen())
+        com->close();
+    com->setPort(QStringLiteral("\\\\.\\") + porta);
+    com->setBaudRate(kBaudRate);
+    com->setPollingDelay(1);
+    com->setEnableDTROnOpen(false);
+    com->setCheckLineStatus(false);
+    com->open();
+    // The port opens at once or not at all; the wait covers a port that reports late.
+    platform::clock().wait(5000, [this] { return com->isOpen(); });
+    return com->isOpen();
+}
+
+bool TConnectPIASTRE::CLOSECOM()
+{
+    if (com->isOpen())
+        com->close();
+    return !com->isOpen();
+}
+
+QByteArray TConnectPIASTRE::CREA_DOMANDA(quint8 CANALE, const QByteArray& COMANDO)
+{
+    if (COMANDO.isEmpty())
+        return {};
+    cominviato = COMANDO;
+    return piastrecodec::creaDomanda(CANALE, COMANDO);
+}
+
+void TConnectPIASTRE::ricevuti(const QByteArray& data)
+{
+    ++m_pezzi;
+    ANALIZZA_DATO(data);
+}
+
+void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
+{
+    logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
+    dim = static_cast<int>(DATO.size());
+    QList<piastrecodec::Frame> frames;
+    const bool aperto = m_assembler.inFrame();
+    m_assembler.feed(DATO, frames);
+    if (!aperto && m_assembler.inFrame() && frames.isEmpty())
+        risp = false;
+    for (const auto& frame : frames) {
+        const auto r = piastrecodec::analizza(frame, m_canale, cominviato);
+        datarisp = frame.contenuto;
+        idch = static_cast<int>(frame.contenuto.size());
+        if (r.esito != piastrecodec::Esito::Ok) {
+            // Not this board's answer to this request: the attempt has failed.
+            logTraffico(QStringLiteral("RISPOSTA SCARTATA: ") + QString::fromLatin1(piastrecodec::testoEsito(r.esito)));
+            risp = false;
+            m_scartata = true;
+            continue;
+        }
+        logTraffico(QStringLiteral("RISPOSTA RICEVUTA:"));
+        if (r.stato) {
+            if (*r.stato == piastrecodec::kAck)
+                ERRORRISP = false;
+            else if (*r.stato == piastrecodec::kNak)
+                ERRORRISP = true;
+        } else {
+            ERRORRISP = false;
+        }
+        if (cominviato == "P") {
+            PESO = r.peso;
+            FRENO = r.freno;
+        } else if (cominviato == "D") {
+            DIVISIONE = r.cifra;
+        } else if (cominviato == "B") {
+            FLAGDIVISO10 = static_cast<quint8>(r.cifra);
+        } else if (cominviato == "F") {
+            FILTROCONVERTITORE = r.filtro;
+        }
+        inizio = false;
+        fine = false;
+        risp = true;
+    }
+    // A new frame opened after a complete one: the board is saying something else.
+    if (m_assembler.inFrame() && !frames.isEmpty())
+        risp = false;
+    inizio = m_assembler.inFrame();
+}
+
+bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
+{
+    ERRORTYPE = 0;
+    m_canale = COMANDO.size() > 1 ? static_cast<quint8>(static_cast<quint8>(COMANDO[1]) - piastrecodec::kAddressBit) : 0;
+    auto& clk = platform::clock();
+    for (int tentativo = 1; tentativo <= kTentativi; ++tentativo) {
+        risp = false;
+        inizio = false;
+        fine = false;
+        m_scartata = false;
+        datarisp.clear();
+        m_assembler.reset();
+        if (!COMANDO.isEmpty() && com->sendData(COMANDO) != COMANDO.size()) {
+            STOPLETTURA = true;
+            ERRORTYPE = 1;
+            ScriviLog(logFolder, kComLog, QStringLiteral("ERRORE: ERRORE INVIO PORTA COM"));
+            return false;
+        }
+        logTraffico(QStringLiteral("DOMANDA:") + QString::fromLatin1(piastrecodec::codiciDecimali(COMANDO)));
+
+        // The silence time restarts with every received chunk.
+        qint64 ultimo = clk.nowMs();
+        quint64 pezzi = m_pezzi;
+        for (;;) {
+            const qint64 resto = ultimo + TIMEOUTLETTURA + 1 - clk.nowMs();
+            if (resto <= 0 || STOPLETTURA || risp || m_scartata)
+                break;
+            clk.wait(resto, [&] { return STOPLETTURA || risp || m_scartata || m_pezzi != pezzi; });
+            if (m_pezzi != pezzi) {
+                pezzi = m_pezzi;
+                ultimo = clk.nowMs();
+                logTraffico(QStringLiteral("Risposta analizzata"));
+            }
+        }
+        if (STOPLETTURA) {
+            logTraffico(QStringLiteral("FINE TIMEOUT INVIO DOMANDA: STOPLETTURA"));
+            return false;
+        }
+        if (risp)
+            return true;
+        logTraffico(QStringLiteral("FINE TIMEOUT INVIO DOMANDA: TIMEOUT"));
+    }
+    ERRORTYPE = 2;
+    ScriviLog(logFolder, kComLog, QStringLiteral("ERRORE: RAGGIUNTO MASSIMO TENTEATIVI"));
+    return false;
+}
+
+bool TConnectPIASTRE::IMPOSTAINDIRIZZO(quint8 indirizzo, quint8 nuovo)
+{
+    QByteArray comando("c");
+    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 64)));
+    return INVIA_COMANDO(CREA_DOMANDA(indirizzo, comando)) && !ERRORRISP;
+}
+
+bool TConnectPIASTRE::leggiPiastra(int c)
+{
+    PESO = 0;
+    FRENO = 0;
+    return INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(c), QByteArrayLiteral("P")));
+}
+
+// ---- the read loop ----
+
+bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
+{
+    const bool autoMoto = TIPO == QLatin1String("AUTO") || TIPO == QLatin1String("MOTO");
+    if (autoMoto && !MONOASSE) {
+        ATTESAASSE = {3, 4};
+        LETTURAASSE = {1, 2, 3, 4};
+        const bool disabilitata[4] = {VUVIVED1DISABILITATA, VUVIVED2DISABILITATA, VUVIVED3DISABILITATA,
+                                      VUVIVED4DISABILITATA};
+        for (int k = 0; k < 4; ++k)
+            if (disabilitata[k])
+                LETTURAASSE.erase(k + 1);
+    } else if (autoMoto) {
+        ATTESAASSE = ASSEANTERIORE ? std::set<int>{1, 2} : std::set<int>{3, 4};
+        LETTURAASSE = ATTESAASSE;
+    } else if (ASSEANTERIORE) {
+        ATTESAASSE = {1, 2, 3, 4};
+        LETTURAASSE = {1, 2, 3, 4};
+    } else {
+        ATTESAASSE = {3, 4};
+        LETTURAASSE = {3, 4};
+    }
+
+    int peso = 0;
+    const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
+    TCADENZA cadenza(kPeriodoAttesaMs);
+    while (!sopraTrigger() && cadenza.ciclo([this] { return STOPLETTURA; })) {
+        for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
+            if (!ATTESAASSE.contains(c))
+                continue;
+            peso = 0;
+            if (leggiPiastra(c)) {
+                peso = PESO;
+                if (sopraTrigger()) {
+                    log(kErrorLog, QStringLiteral("Rilevato peso superiore al trigger ") + QString::number(peso)
+                                       + QStringLiteral(" vuvived :") + QString::number(c));
+                    break;
+                }
+            }
+        }
+    }
+    const bool ok = sopraTrigger();
+    if (ok)
+        tempo1 = platform::clock().nowMs();
+    return ok;
+}
+
+bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
+{
+    auto& clk = platform::clock();
+    log(kErrorLog, QStringLiteral("INIZIO"));
+    if (ConnectPed) {
+        ConnectPed->ped1Flag = false;
+        ConnectPed->ped2Flag = false;
+        for (int p = 1; p <= 2; ++p)
+            for (int i = 1; i <= 299 && i <= TconnectPed::kCampioni; ++i)
+                ConnectPed->datiPedalometro[static_cast<std::size_t>(p)][static_cast<std::size_t>(i)] = 0;
+    }
+    if (MAXLETTURE > kRigheFrenata) {
+        log(kErrorLog, QStringLiteral("MAXLETTURE ") + QString::number(MAXLETTURE) + QStringLiteral(" ridotto a ")
+                           + QString::number(kRigheFrenata));
+        MAXLETTURE = kRigheFrenata;
+    }
+    const qint64 T0 = clk.nowMs();
+    bool anteriore = false;
+    bool frenataIniziata = false;
+    bool frenataFinita = false;
+    bool stop = false;
+    for (auto& p : DATIPESOSTABILE)
+        p.fill(0);
+    std::array<int, 4> soglia{9999, 9999, 9999, 9999};
+    int s = 1;
+    int j = 1;
+
+    while (!STOPLETTURA && j <= MAXLETTURE && !stop) {
+        CellInfo_PstrFreniKvr& row = DATAFRENATA[static_cast<std::size_t>(j)];
+        // A plate that does not answer carries the previous cycle's value.
+        const CellInfo_PstrFreniKvr prima = j > 1 ? DATAFRENATA[static_cast<std::size_t>(j - 1)] : CellInfo_PstrFreniKvr{};
+        row = CellInfo_PstrFreniKvr{};
+        for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
+            const auto k = static_cast<std::size_t>(c - 1);
+            if (!LETTURAASSE.contains(c))
+                continue;
+            row.p[k] = prima.p[k];
+            row.a[k] = prima.a[k];
+            if (leggiPiastra(c)) {
+                row.p[k] = PESO;
+                row.a[k] = FRENO;
+                if ((c == 1 || c == 2) && PESO > TRIGGERPESO && !anteriore) {
+                    anteriore = true;
+                    tempo2 = clk.nowMs();
+                    log(kErrorLog, QStringLiteral("Rilevata salita vuvived anteriore n\u00b0 ") + QString::number(c));
+                }
+            }
+        }
+        if (ConnectPed) {
+            row.pdl1 = static_cast<int16_t>(ConnectPed->ped1 & 0xFFFF);
+            row.pdl2 = static_cast<int16_t>(ConnectPed->ped2 & 0xFFFF);
+        }
+        row.t = static_cast<uint32_t>(std::max<qint64>(clk.nowMs() - T0, 0));
+        log(kErrorLog, QStringLiteral("CICLO ") + QString::number(j) + QLatin1Char(':') + QString::number(row.t));
+        if (STOPLETTURA)
+            break;
+        if (dt > 0) {
+            clk.wait(dt, [this] { return STOPLETTURA; });
+        }
+
+        if (!frenataFinita) {
+            for (std::size_t i = 0; i < 4; ++i) {
+                const int w = row.p[i];
+                soglia[i] = w <= 100 ? w + 100 : arrotonda(TRIGGERFRENO / 100.0 * w);
+            }
+            log(kErrorLog, QStringLiteral("SOGLIE:  ") + QString::number(soglia[0]) + QLatin1Char(' ')
+                               + QString::number(soglia[1]) + QLatin1Char(' ') + QString::number(soglia[2])
+                               + QLatin1Char(' ') + QString::number(soglia[3]));
+            const QString forze = QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1])
+                                  + QLatin1Char(' ') + QString::number(row.a[2]) + QLatin1Char(' ')
+                                  + QString::number(row.a[3]);
+            if (!frenataIniziata) {
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (row.a[i] > soglia[i])
+                        frenataIniziata = true;
+                if (frenataIniziata)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze);
+            } else {
+                for (std::size_t i = 0; i < 4; ++i)
+                    if (row.a[i] < soglia[i])
+                        frenataFinita = true;
+                if (frenataFinita)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze);
+            }
+        }
+        if (!frenataFinita) {
+            // Still braking, or not yet.
+        } else if (stabilita) {
+            if (row.t >= static_cast<uint32_t>(std::max(TEMPOSTABILITA, 0))) {
+                for (std::size_t i = 0; i < 4; ++i)
+                    DATIPESOSTABILE[i][static_cast<std::size_t>(s)] = row.p[i];
+                ++s;
+                if (s > 20) {
+                    int stabili = 0;
+                    for (std::size_t i = 0; i < 4; ++i) {
+                        long long somma = 0;
+                        for (int k = 1; k <= 20; ++k) {
+                            const int w = DATIPESOSTABILE[i][static_cast<std::size_t>(k)];
+                            somma += w;
+                            log(kErrorLog, QStringLiteral("Vuvived") + QString::number(i) + QStringLiteral(" - Valore")
+                                               + QString::number(k) + QStringLiteral(": ") + QString::number(w));
+                        }
+                        const long long media = somma / 20;
+                        double varianza = 0;
+                        for (int k = 1; k <= 20; ++k) {
+                            const double d = DATIPESOSTABILE[i][static_cast<std::size_t>(k)] - static_cast<double>(media);
+                            varianza += d * d;
+                        }
+                        const int sd = arrotonda(std::sqrt(varianza / 20.0));
+                        const double dsr = media != 0 ? sd / static_cast<double>(media) * 100.0 : 0.0;
+                        log(kErrorLog, QStringLiteral("DSR") + QString::number(i) + QStringLiteral(": ")
+                                           + QString::number(arrotonda(dsr)));
+                        log(kErrorLog, QStringLiteral("MEDIA") + QString::number(i) + QStringLiteral(": ")
+                                           + QString::number(media));
+                        if (media == 0 || dsr < DEVSTANDARD)
+                            ++stabili;
+                    }
+                    log(kErrorLog, QStringLiteral("K:") + QString::number(stabili));
+                    if (stabili == 4)
+                        stop = true;
+                    else
+                        s = 1;
+                }
+            }
+        } else {
+            const qint64 limite = MONOASSE ? 5000 : 3000;
+            if (clk.nowMs() - T0 >= limite)
+                stop = true;
+        }
+        ++j;
+    }
+
+    const bool ok = !STOPLETTURA && (stop || j > MAXLETTURE);
+    if (ok)
+        LETTUREPROVA = j - 1;
+    if (STOPLETTURA)
+        log(kErrorLog, QStringLiteral("LETTURE FRENATA: STOP LETTURA"));
+    log(kErrorLog, QStringLiteral("LETTURE FRENATA:") + QString::number(LETTUREPROVA));
+
+    const qint64 diff = tempo2 - tempo1;
+    velocitaIngresso = diff > 0 ? ImpostazioniFrenata.lunghezzaVuvived / (diff / 1000.0) * 3.6 : -1.0;
+    log(kErrorLog, QStringLiteral("tempo1: ") + QString::number(tempo1) + QStringLiteral(" - tempo2: ")
+                       + QString::number(tempo2) + QStringLiteral(" (*) diff1: ") + QString::number(diff)
+                       + QStringLiteral(" (*) diff2: ") + QString::number(-diff));
+    if (ok)
+        ricampiona();
+    return ok;
+}
+
+void TConnectPIASTRE::ricampiona()
+{
+    const int n = std::clamp(LETTUREPROVA, 0, kRigheFrenata);
+    if (n < 1) {
+        NUMLETTURAFRENATA = 0;
+        return;
+    }
+    FunzioniCanali* canali = nullptr;
+    _CreateCanali_PstrFreniKvr(&canali, 8);
+    const int tFine = static_cast<int>(DATAFRENATA[static_cast<std::size_t>(n)].t);
+    for (int ch = 1; ch <= 8; ++ch) {
+        const auto k = static_cast<std::size_t>((ch - 1) / 2);
+        const bool peso = ch % 2 == 1;
+        _SetCanale_PstrFreniKvr(canali, ch, n, 0, tFine);
+        for (int l = 1; l <= n; ++l) {
+            const auto& r = DATAFRENATA[static_cast<std::size_t>(l)];
+            _SetValue_PstrFreniKvr(canali, ch, l - 1, peso ? r.p[k] : r.a[k]);
+        }
+    }
+    const double durata = static_cast<double>(DATAFRENATA[static_cast<std::size_t>(n)].t) - DATAFRENATA[1].t;
+    NUMLETTURAFRENATA = std::clamp(arrotonda(durata / 5.0), 0, kMaxLettureFrenata);
+    for (int f = 1; f <= NUMLETTURAFRENATA; ++f) {
+        auto& r = DATAFRENATA[static_cast<std::size_t>(f)];
+        for (int ch = 1; ch <= 8; ++ch) {
+            const auto k = static_cast<std::size_t>((ch - 1) / 2);
+            int v = 0;
+            _GetValue_PstrFreniKvr(canali, ch, 5 * f, &v);
+            (ch % 2 == 1 ? r.p[k] : r.a[k]) = v;
+        }
+    }
+    _DeleteCanali_PstrFreniKvr(&canali);
+
+    for (int giro = 0; giro < 3; ++giro) {
+        DATAFRENATAtemp = DATAFRENATA;
+        for (int f = 2; f <= NUMLETTURAFRENATA - 1; ++f) {
+            auto& r = DATAFRENATA[static_cast<std::size_t>(f)];
+            const auto& a = DATAFRENATAtemp[static_cast<std::size_t>(f - 1)];
+            const auto& b = DATAFRENATAtemp[static_cast<std::size_t>(f)];
+            for (std::size_t k = 0; k < 4; ++k) {
+                r.p[k] = (a.p[k] + b.p[k]) / 2;
+                r.a[k] = (a.a[k] + b.a[k]) / 2;
+            }
+        }
+    }
+}
+
+bool TConnectPIASTRE::AVVIO_LETTURA_PIASTRE()
+{
+    bool tutte = true;
+    for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
+        if (!LETTURAASSE.contains(c))
+            continue;
+        if (leggiPiastra(c)) {
+            LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] = PESO;
+            LETTURAPIASTRE.a[static_cast<std::size_t>(c - 1)] = FRENO;
+        } else {
+            tutte = false;
+        }
+    }
+    return !STOPLETTURA && tutte;
+}
+
+bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
+{
+    auto& clk = platform::clock();
+    const platform::Deadline limite(ATTESAMASSIMADISCESA);
+    bool inCorso = false;
+    qint64 inizio = 0;
+    TCADENZA cadenza(kPeriodoAttesaMs);
+    while (cadenza.ciclo([this] { return STOPLETTURA; })) {
+        bool libere = false;
+        if (AVVIO_LETTURA_PIASTRE() && !LETTURAASSE.empty()) {
+            // Only the plates read in this wait count.
+            libere = std::all_of(LETTURAASSE.begin(), LETTURAASSE.end(), [&](int c) {
+                return c >= 1 && c <= 4 && LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] < PESO_;
+            });
+        }
+        if (libere && !inCorso) {
+            inCorso = true;
+            inizio = clk.nowMs();
+        } else if (!libere) {
+            inCorso = false;
+        }
+        if (STOPLETTURA)
+            break;
+        if (inCorso && clk.nowMs() - inizio > ATTESA)
+            break;
+        if (limite.expired()) {
+            ScriviLog(logFolder, kErrorLog, QStringLiteral("ATTESA DISCESA PIASTRE OLTRE IL LIMITE DI ")
+                                                + QString::number(ATTESAMASSIMADISCESA) + QStringLiteral(" ms"));
+            break;
+        }
+    }
+    return true;
+}
+
+double TConnectPIASTRE::CALCOLO_PESOTOTALE_PIASTRE(bool monoasse, bool monoasseAnteriore)
+{
+    if (!AVVIO_LETTURA_PIASTRE())
+        return 0;
+    double somma = 0;
+    if (!monoasse || monoasseAnteriore)
+        somma += static_cast<double>(LETTURAPIASTRE.p[0]) + LETTURAPIASTRE.p[1];
+    if (!monoasse || !monoasseAnteriore)
+        somma += static_cast<double>(LETTURAPIASTRE.p[2]) + LETTURAPIASTRE.p[3];
+    return somma;
+}
+
+int TConnectPIASTRE::AZZERAMENTOSENSORI()
+{
+    int maschera = 0;
+    for (int c = 1; c <= 4; ++c) {
+        const bool z1 = INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(c), QByteArrayLiteral("Z1")));
+        const bool z1Ok = z1 && !ERRORRISP;
+        if (ERRORRISP)
+            continue;
+        const bool z2 = INVIA_COMANDO(CREA_DOMANDA(static_cast<quint8>(c), QByteArrayLiteral("Z2")));
+        if (z1Ok && z2 && !ERRORRISP)
+            maschera |= 1 << (c - 1);
+    }
+    return maschera;
+}
+
+// ---- analyses ----
+
+void TConnectPIASTRE::RilevaPiccoFrenata(const QString& categoria, const tdatiVeicolo& DATIVEICOLO, quint8 TIPOFRENATA,
+                                         quint8 /*ordineAsse*/, bool ASSEDOPPIO)
+{
+    ParametriPicco par;
+    par.categoria = categoria;
+    par.veicolo = DATIVEICOLO;
+    par.TIPOFRENATA = TIPOFRENATA;
+    par.ASSEDOPPIO = ASSEDOPPIO;
+    par.lunghezzaVuvived = ImpostazioniFrenata.lunghezzaVuvived;
+    par.USAVELOCITAPIASTRE = USAVELOCITAPIASTRE;
+    TracciaPiastre traccia;
+    if (FLAGLOG)
+        traccia = [this](const QString& file, const QString& text) { ScriviLog(logFolder, file, text); };
+    ::RilevaPiccoFrenata(DATAFRENATA, DATAFRENATAPROVA, NUMLETTURAFRENATA, par, risultatifrenata,
+                         vuvived.risultatiAnalisiFrenata, FrenoAmmissibile, FrenoAmmissibile2, traccia);
+}
+
+bool TConnectPIASTRE::ElaborazioneCurvaAutocarro(bool LEGGERO, TRISULTATIASSETOTALE& RISULTATIVEICOLO,
+                                                 quint8 ASSIMOTRICE, quint8 ASSIVEICOLO)
+{
+    const bool ok = ::ElaborazioneCurvaAutocarro(datifrenatamultivuvived, LEGGERO, RISULTATIVEICOLO, ASSIMOTRICE, ASSIVEICOLO);
+    if (!ok)
+        ScriviLog(logFolder, kErrorLog, QStringLiteral("NUMERO ASSI NON VALIDO: ") + QString::number(ASSIVEICOLO));
+    return ok;
 }
 
 void iniziaLibreriaPiastre()

@@ -1,22 +1,155 @@
 #pragma once
-// The plate-board client: the directly polled plate boards of the older plate benches,
-// and the globals through which the forms share the plate library.
-// The protocol itself is added with the plate-board work.
+// TConnectPIASTRE: the client of the directly polled plate boards (one board under each
+// of up to four plates, on one line at 460800 baud), with the braking read loop over
+// them, the peak analyses of a run, and the state the forms share of the plate library.
+//
+// Every wait is on the program clock: the user interface keeps running, and
+// STOPLETTURA, set from a key press, ends every wait at once.
+
+#include "instruments/analisipiastre.h"
+#include "instruments/piastrecodec.h"
+#include "instruments/recordpiastre.h"
+#include "instruments/statovuvived.h"
 
 #include "engine/pstrfrenikvr.h"
 
+#include <QByteArray>
 #include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <set>
+
+namespace platform {
+class SerialPort;
+}
+class TconnectPed;
 
 class TConnectPIASTRE : public QObject {
     Q_OBJECT
 public:
+    static constexpr qint32 kBaudRate = 460800;
+    static constexpr int kTentativi = 4;
+    // A weight at or above this is a fault of the plate, not a vehicle.
+    static constexpr int kPesoGuasto = 28000;
+
     // The plate-test settings start as the plate library's defaults, lunghezzaVuvived 0.
     explicit TConnectPIASTRE(QObject* owner = nullptr);
+    ~TConnectPIASTRE() override;
 
-    bool FLAGLOG = false;   // plate-board traffic logs
-    // The plate-test settings shared with the plate library; the plate test loads them.
-    // lunghezzaVuvived is this program's own field.
-    ImpostazioniFrenata_PstrFreniKvr ImpostazioniFrenata{};
+    // ---- link and protocol ----
+    bool OPENCOM(const QString& PORTA);
+    bool CLOSECOM();
+    // The request frame for the board at CANALE; also keeps COMANDO as the command sent.
+    QByteArray CREA_DOMANDA(quint8 CANALE, const QByteArray& COMANDO);
+    // Sends a frame built by CREA_DOMANDA and waits for a valid reply, four attempts.
+    bool INVIA_COMANDO(const QByteArray& COMANDO);
+    // Feeds received bytes to the reply parser.
+    void ANALIZZA_DATO(const QByteArray& DATO);
+    static QByteArray MASSATOADC(int MASSA) { return piastrecodec::massaToAdc(MASSA); }
+    static int ADCTOMASSA(const QByteArray& ADC) { return piastrecodec::adcToMassa(ADC); }
+    // Sets the address of the board at `indirizzo` to `nuovo`; true when it accepted.
+    bool IMPOSTAINDIRIZZO(quint8 indirizzo, quint8 nuovo);
+
+    std::unique_ptr<platform::SerialPort> com;
+    QString PORTA;
+    int BAUDERATE = 0;
+    int TIMEOUTLETTURA = 30;
+    QByteArray cominviato;
+    QByteArray datarisp;       // content of the last reply (at most 32 bytes)
+    int idch = 0;
+    int dim = 0;
+    bool risp = false;
+    bool inizio = false;
+    bool fine = false;
+    bool ERRORRISP = false;
+    quint8 ERRORTYPE = 0;      // 0 none, 1 the port refused to send, 2 no reply after four attempts
+    bool STOPLETTURA = false;
+    bool FLAGLOG = false;
+    int PESO = 0;
+    int FRENO = 0;
+    int DIVISIONE = 0;
+    quint8 FLAGDIVISO10 = 0;
+    QByteArray FILTROCONVERTITORE;
+    // Folder of COMPIASTRE.log and the read loop's logs; the program folder unless the
+    // owner sets another.
+    QString logFolder;
+
+    // ---- braking read loop ----
+    bool SALITA_VUVIVED(const QString& TIPO);
+    bool AVVIO_LETTURA_FRENATA();
+    // Reads every plate of LETTURAASSE once; false when stopped or a plate did not answer.
+    bool AVVIO_LETTURA_PIASTRE();
+    bool ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA);
+    double CALCOLO_PESOTOTALE_PIASTRE(bool monoasse, bool monoasseAnteriore);
+    // Zeroes the four plates; the mask of the plates whose both channels were zeroed.
+    int AZZERAMENTOSENSORI();
+
+    int TRIGGERPESO = 150;
+    int MAXLETTURE = 0;
+    int LETTUREPROVA = 0;
+    bool MONOASSE = false;
+    bool ASSEANTERIORE = false;
+    quint8 dt = 0;
+    std::set<int> ATTESAASSE;
+    std::set<int> LETTURAASSE;
+    CellInfo_PstrFreniKvr LETTURAPIASTRE{};
+    int NUMLETTURAFRENATA = 0;
+    std::array<std::array<int, 21>, 4> DATIPESOSTABILE{};   // [plate 0..3][sample 1..20]
+    int DEVSTANDARD = 0;
+    int TEMPOSTABILITA = 0;
+    bool stabilita = false;
+    int TRIGGERFRENO = 0;
+    qint64 tempo1 = 0;   // ms of the program clock
+    qint64 tempo2 = 0;
+    double velocitaIngresso = -1;
+    bool VUVIVED1DISABILITATA = false;
+    bool VUVIVED2DISABILITATA = false;
+    bool VUVIVED3DISABILITATA = false;
+    bool VUVIVED4DISABILITATA = false;
+    int FrenoAmmissibile = 100;
+    int FrenoAmmissibile2 = 100;
+    bool USAVELOCITAPIASTRE = false;
+    // The longest wait for the plates to empty, ms.
+    int ATTESAMASSIMADISCESA = 240000;
+
+private:
+    struct Curve;
+    std::unique_ptr<Curve> m_curve;
+
+public:
+    Tdatafrenata& DATAFRENATA;
+    Tdatafrenata& DATAFRENATAtemp;
+    Tdatafrenata& DATAFRENATAPROVA;
+
+    // ---- analyses ----
+    void RilevaPiccoFrenata(const QString& categoria, const tdatiVeicolo& DATIVEICOLO, quint8 TIPOFRENATA,
+                            quint8 ordineAsse, bool ASSEDOPPIO);
+    bool ElaborazioneCurvaAutocarro(bool LEGGERO, TRISULTATIASSETOTALE& RISULTATIVEICOLO, quint8 ASSIMOTRICE,
+                                    quint8 ASSIVEICOLO);
+    trisultatifrenata risultatifrenata{};
+    tMultiPiattaforme& datifrenatamultivuvived;
+
+    // ---- what the forms share of the plate library ----
+    StatoVuvived vuvived;
+    ImpostazioniFrenata_PstrFreniKvr& ImpostazioniFrenata;
+    // The pedal meter whose values each read cycle records; none: 0.
+    TconnectPed* ConnectPed = nullptr;
+
+private:
+    void log(const QString& file, const QString& text) const;
+    void logTraffico(const QString& text) const;
+    void ricevuti(const QByteArray& data);
+    // One "P" exchange with plate c; true with PESO and FRENO set.
+    bool leggiPiastra(int c);
+    bool inStop() const { return STOPLETTURA; }
+    void ricampiona();
+
+    piastrecodec::Assembler m_assembler;
+    quint8 m_canale = 0;
+    bool m_scartata = false;
+    quint64 m_pezzi = 0;
 };
 
 // Start of the plate library for this program: its message boxes routed to the program's

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 namespace platform {
 class SerialPort;
@@ -78,6 +79,7 @@ using ttabvalori = DArray<DArray<qint32, 0, 5000>, 0, 19>;
 using TValoriFrenataInNewton = DArray<DArray<double, 1, 1199>, 1, 40>;
 
 class TconnectScheda;
+class TconnectPed;
 using Tnotifydativuvived = std::function<void(TconnectScheda* sender, quint8& vuvived, quint8& tipovalori)>;
 using TnotifyTriggervuvived = std::function<void(TconnectScheda* sender, quint8& vuvived)>;
 using TNotifyEvent = std::function<void(QObject* sender)>;
@@ -200,6 +202,25 @@ public:
     bool fermaSospensioni(const QString& indirizzo, const QString& modalita);
     bool acquisisciDatiSospensioni(const QString& indirizzo, const QString& lato, int indice);
     bool elaborazione_dati_sospensioni();
+
+    // ---- plate channels (piastrecanali.cpp) ----
+    bool azzeramentoPiastre(int numPiastre);
+    bool ImpostazioneTriggerPesoVuvived(const QString& indirizzo, quint8 Vuvived);
+    bool leggiSingoloCanaleVuvived(const QString& indirizzo, int canaleHW, int canaleSW, double& valore);
+    bool leggiDatiPiastre(const QString& indirizzo, Tdaticanali& datiPiastre, TdaticanaliADC& datiPiastreADC,
+                          int numPiastreTot);
+    bool acquisisciDatiPiastre(const QString& indirizzo);
+    bool acquisisciDatiMultipiastreAutocarro();
+    bool elaborazione_dati();
+    bool elaborazione_dati_multipiastre();
+    bool impostaProvaPiastre(const QString& tipoveicolo, quint8 ruoteperasse, quint8 numeroruote, bool monoasse,
+                             bool anteriore, bool latoperlato, int numTotPiastre, const QString& categoriaint,
+                             bool asseruotasingolaanteriore, const QString& TIPOIMPIANTO, int offset_piastre);
+    double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
+    bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
+    // The pedal meter whose recording window the plate acquisition opens, and whose
+    // curves the processing resamples; none: no pedal curves.
+    TconnectPed* ConnectPed = nullptr;
 
     // Roller speeds from a frequency in tenths of hertz.
     double kmhRullini(double f) const;
@@ -359,4 +380,24 @@ private:
     // One side of a weighing: kilograms of board channel `canaleScheda`, corrected on
     // client channel `canale`; false (and 0 kg) when the board did not answer.
     bool pesoLato(const QString& indirizzo, const QString& canaleScheda, int canale, double& kg);
+    // The plate reading of channel `c` from input `hw` of the board at `addr`: the newtons
+    // and the gain-corrected count; the calibration correction unless taraturaFlag (or
+    // always, with `correzioneSempre`). False when the board gave no reading.
+    bool letturaPiastra(const QString& addr, int hw, int c, double& newton, int& corretto, bool correzioneSempre = false);
+    // Plate kilograms of the weight channel `c` at its own board address and input.
+    bool chiliPiastra(int c, double& kg, double& kgGrezzi);
+    // One M poll of plate channel `c` (raised to the events as `vuvived`); true when its
+    // block arrived.
+    bool interrogaCanale(int c, quint8 vuvived);
+    // The multi-plate processing's diagnostic folder "Prova_<n>".
+    void dumpMultipiastre(int n, int campioni);
+    // One pass over (channel, event number) pairs: polls every channel that takes part
+    // and has not delivered, counting the blocks and noting when the first arrived.
+    // Whether any channel was polled.
+    bool passoCanali(const std::vector<std::pair<int, quint8>>& ordine, const std::function<bool()>& fermato,
+                     int& blocchi, qint64& primo);
+    // Three smoothing rounds of rows 0..ultimaRiga of datiInterpolati.
+    void liscia(int ultimaRiga);
+    // Copies the M block in `dati` into the channel's datiAcquisiti with the sign rule.
+    void copiaBlocco(int c);
 };

@@ -362,15 +362,22 @@ QByteArray ControllerBoard::block(char letter, int input) const
     qint64 start = *sync;
     if (const auto threshold = trigger(input)) {
         bool crossed = false;
-        for (qint64 ms = *sync; ms <= t; ++ms) {
+        const bool perM = letter == 'M';
+        qint64 from = *sync;
+        if (perM && m_triggerScan.contains(input) && m_triggerScan.value(input) >= *sync)
+            from = m_triggerScan.value(input) + 1;
+        for (qint64 ms = from; ms <= t; ++ms) {
             if (static_cast<qint16>(conteggio('A', input, ms)) >= *threshold) {
                 start = ms;
                 crossed = true;
                 break;
             }
         }
-        if (!crossed)
+        if (!crossed) {
+            if (perM)
+                m_triggerScan.insert(input, t);
             return nothingYet();
+        }
     }
     const qint64 delay = std::max<qint64>(1, start - *sync);
     const qint64 fine = delay + std::llround(n * m_config.periodoCampioniMs);
@@ -444,6 +451,7 @@ std::optional<QByteArray> ControllerBoard::handle(char letter, const QByteArray&
         break;
     case 'T':
         m_trigger.insert(byteAt(0), static_cast<qint16>((byteAt(1) << 8) | byteAt(2)));
+        m_triggerScan.remove(byteAt(0));
         reply = outcome();
         break;
     case 'A':
@@ -453,6 +461,7 @@ std::optional<QByteArray> ControllerBoard::handle(char letter, const QByteArray&
     case 'S':
         if (broadcast || data.isEmpty()) {
             m_syncMs = t;
+            m_triggerScan.clear();
             reply = outcome();
             break;
         } else {

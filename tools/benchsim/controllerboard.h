@@ -245,6 +245,9 @@ private:
     char m_gruppo = 'A';
     QHash<int, int> m_trigger;
     std::optional<qint64> m_syncMs;
+    // Per input, the program-clock ms up to which its trigger was found not crossed since
+    // the synchronisation (M polls do not scan the same time twice).
+    mutable QHash<int, qint64> m_triggerScan;
     QHash<int, qint64> m_latoStartMs;
     QHash<QString, SampleBlock> m_presetBlocks;
     QHash<char, QByteArray> m_contatori;

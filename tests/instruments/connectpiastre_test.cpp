@@ -1,0 +1,342 @@
+// The plate-board client against the simulated plate boards: exchanges, faults, zeroing
+// and the braking read loop, under the manual clock (and one run over a pseudo-terminal).
+#include "platefixtures.h"
+
+#include "instruments/connectped.h"
+
+#include "platform/serialport.h"
+
+#include <QElapsedTimer>
+
+using benchsim::GuastoPiastra;
+using Tipo = GuastoPiastra::Tipo;
+
+TEST_F(PlateClock, ExchangeReadsWeightAndBrakeAndLogsTheRequest)
+{
+    c->FLAGLOG = true;
+    boards.setValues(1, 300, -200);
+    ASSERT_TRUE(inviaP(1));
+    EXPECT_EQ(c->PESO, 300);
+    EXPECT_EQ(c->FRENO, -200);
+    EXPECT_EQ(c->ERRORTYPE, 0);
+    EXPECT_TRUE(log("COMPIASTRE.log").contains("DOMANDA:2-129-80-209-3-"));
+    EXPECT_TRUE(log("COMPIASTRE.log").contains("RISPOSTA RICEVUTA:"));
+}
+
+TEST_F(PlateClock, FaultyRepliesAreRetriedAndFailAfterFourAttempts)
+{
+    struct Case {
+        const char* name;
+        GuastoPiastra guasto;
+    };
+    const Case cases[] = {
+        {"silence", {Tipo::Silenzio}},
+        {"another board's reply", {Tipo::AltraScheda}},
+        {"bad checksum", {Tipo::Checksum}},
+        {"noise without STX", {Tipo::Rumore}},
+        {"40 bytes without ETX", {Tipo::SenzaEtx}},
+        {"pieces 40 ms apart", {Tipo::Spezzata, 3, 40}},
+    };
+    boards.setValues(2, 1234, 56);
+    for (const auto& k : cases) {
+        boards.setFault(2, k.guasto);
+        const int prima = boards.requestsFor(2, "P");
+        const qint64 t0 = clk.nowMs();
+        c->PESO = 77;
+        EXPECT_FALSE(inviaP(2)) << k.name;
+        EXPECT_EQ(c->ERRORTYPE, 2) << k.name;
+        EXPECT_EQ(boards.requestsFor(2, "P") - prima, 4) << k.name;
+        EXPECT_NE(c->PESO, 1234) << k.name;
+        EXPECT_LT(clk.nowMs() - t0, 4 * 200) << k.name;
+        // Once the board behaves again, the next attempt counts.
+        boards.setFault(2, {k.guasto.tipo, k.guasto.pezzo, k.guasto.pausaMs, 1});
+        EXPECT_TRUE(inviaP(2)) << k.name;
+        EXPECT_EQ(c->PESO, 1234) << k.name;
+    }
+    EXPECT_TRUE(log("COMPIASTRE.log").contains("ERRORE: RAGGIUNTO MASSIMO TENTEATIVI"));
+}
+
+TEST_F(PlateClock, ReplySplitOverReadsIsAssembledWhileEachGapIsUnderTheSilenceTime)
+{
+    boards.setValues(1, 300, 200);
+    boards.setFault(1, {Tipo::Spezzata, 2, 25});
+    const qint64 t0 = clk.nowMs();
+    ASSERT_TRUE(inviaP(1));
+    EXPECT_EQ(c->PESO, 300);
+    // Ten bytes in five pieces 25 ms apart: 100 ms in all, longer than one silence time.
+    EXPECT_GE(clk.nowMs() - t0, 100);
+    EXPECT_EQ(boards.requestsFor(1, "P"), 1);
+}
+
+TEST_F(PlateClock, ShortRepliesWithOrWithoutChecksumAndZeroingMask)
+{
+    boards.setFault(1, {Tipo::Corta});
+    ASSERT_TRUE(c->INVIA_COMANDO(c->CREA_DOMANDA(1, "Z1")));
+    EXPECT_FALSE(c->ERRORRISP);
+    boards.setFault(2, {Tipo::Rifiuto});
+    ASSERT_TRUE(c->INVIA_COMANDO(c->CREA_DOMANDA(2, "Z1")));
+    EXPECT_TRUE(c->ERRORRISP);
+
+    boards.setFault(3, {Tipo::Silenzio});
+    // Plate 2 refuses (no Z2 after its Z1), plate 3 is silent, 1 and 4 are zeroed.
+    EXPECT_EQ(c->AZZERAMENTOSENSORI(), 0b1001);
+    EXPECT_EQ(boards.zeroings(1, 1), 2);
+    EXPECT_EQ(boards.zeroings(1, 2), 1);
+    EXPECT_EQ(boards.requestsFor(2, "Z2"), 0);
+    EXPECT_EQ(boards.zeroings(4, 2), 1);
+}
+
+TEST_F(PlateClock, NewAddressIsTheCharacterAddressPlus64)
+{
+    ASSERT_TRUE(c->IMPOSTAINDIRIZZO(2, 5));
+    EXPECT_EQ(boards.requests().back().comando, QByteArray("cE"));
+    EXPECT_EQ(boards.address(2), 5);
+    boards.setValues(2, 42, 0);
+    ASSERT_TRUE(inviaP(5));
+    EXPECT_EQ(c->PESO, 42);
+}
+
+TEST_F(PlateClock, ClimbIgnoresAFaultyWeightAndEndsOnTheTriggerOrTheStop)
+{
+    c->TRIGGERPESO = 150;
+    boards.setValues(3, 30000, 0);
+    stopAt(clk.nowMs() + 2000);
+    EXPECT_FALSE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_GE(clk.nowMs(), 2000);
+    // Plates 1 and 2 are not watched on a full test.
+    EXPECT_EQ(boards.requestsFor(1, "P"), 0);
+
+    c->STOPLETTURA = false;
+    boards.setValues(3, 0, 0);
+    clk.schedule(clk.nowMs() + 500, [this] { boards.setValues(4, 150, 0); });
+    const qint64 t0 = clk.nowMs();
+    EXPECT_TRUE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_GE(clk.nowMs() - t0, 500);
+    EXPECT_EQ(c->tempo1, clk.nowMs());
+    EXPECT_EQ(c->ATTESAASSE, (std::set<int>{3, 4}));
+}
+
+TEST(PlateReadLoop, PlateChoiceFollowsTheTestKind)
+{
+    TConnectPIASTRE c;
+    c.STOPLETTURA = true;   // choose the plates only
+    struct Case {
+        const char* tipo;
+        bool monoasse, anteriore, dis3, dis4;
+        std::set<int> attesa, lettura;
+    };
+    const Case cases[] = {
+        {"AUTO", false, false, false, false, {3, 4}, {1, 2, 3, 4}},
+        {"AUTO", false, false, true, true, {3, 4}, {1, 2}},
+        {"MOTO", true, true, false, false, {1, 2}, {1, 2}},
+        {"AUTO", true, false, true, false, {3, 4}, {3, 4}},
+        {"AUTOCARRO", false, true, false, false, {1, 2, 3, 4}, {1, 2, 3, 4}},
+        {"AUTOCARRO", false, false, false, false, {3, 4}, {3, 4}},
+    };
+    for (const auto& k : cases) {
+        c.MONOASSE = k.monoasse;
+        c.ASSEANTERIORE = k.anteriore;
+        c.VUVIVED3DISABILITATA = k.dis3;
+        c.VUVIVED4DISABILITATA = k.dis4;
+        EXPECT_FALSE(c.SALITA_VUVIVED(k.tipo));
+        EXPECT_EQ(c.ATTESAASSE, k.attesa) << k.tipo;
+        EXPECT_EQ(c.LETTURAASSE, k.lettura) << k.tipo;
+    }
+}
+
+TEST_F(PlateClock, RunWithoutBrakingSucceedsAfterMaxReadingsWithThresholdsFromTheWeights)
+{
+    c->FLAGLOG = true;
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 40;
+    c->TRIGGERFRENO = 60;
+    boards.setValues(1, 100, 0);
+    boards.setValues(2, 101, 0);
+    boards.setValues(3, 4000, 0);
+    boards.setValues(4, 0, 0);
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->LETTUREPROVA, 40);
+    // 100 or less: weight + 100; above: the percentage of the weight.
+    EXPECT_TRUE(log("error.log").contains("SOGLIE:  200 61 2400 100")) << log("error.log").left(2000).toStdString();
+    // Constant weights resample to themselves.
+    ASSERT_GT(c->NUMLETTURAFRENATA, 2);
+    EXPECT_LE(c->NUMLETTURAFRENATA, kMaxLettureFrenata);
+    EXPECT_EQ(c->DATAFRENATA[2].p[2], 4000);
+    EXPECT_EQ(c->DATAFRENATA[2].p[0], 100);
+}
+
+TEST_F(PlateClock, StableWeightsAfterTheBrakingEndTheRunAndEmptyPlatesCountAsStable)
+{
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 1500;
+    c->TRIGGERFRENO = 10;
+    c->stabilita = true;
+    c->DEVSTANDARD = 5;
+    c->TEMPOSTABILITA = 0;
+    boards.setValues(1, 1000, 500);
+    // The braking starts in cycle 1 (500 > 100) and ends in cycle 2; the 20 stability
+    // samples are cycles 2 to 21.
+    clk.schedule(clk.nowMs() + 2, [this] { boards.setValues(1, 1000, 0); });
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->LETTUREPROVA, 21);
+}
+
+TEST_F(PlateClock, MaxReadingsAboveTheTableAreClamped)
+{
+    c->LETTURAASSE = {1};
+    c->MAXLETTURE = 5000;
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->MAXLETTURE, kRigheFrenata);
+    EXPECT_EQ(c->LETTUREPROVA, kRigheFrenata);
+}
+
+TEST_F(PlateClock, APlateThatStopsAnsweringCarriesThePreviousCycleAndPedalsAreTakenEveryCycle)
+{
+    TconnectPed ped;
+    ped.impostaPedalometro1(321);
+    ped.impostaPedalometro2(-5);
+    c->ConnectPed = &ped;
+    c->LETTURAASSE = {1, 2};
+    c->MAXLETTURE = 30;
+    c->TRIGGERFRENO = 50;
+    boards.setValues(1, 700, 0);
+    boards.setValues(2, 900, 0);
+    // Plate 2 goes silent after the first cycles, plate 1 keeps answering.
+    clk.schedule(clk.nowMs() + 6, [this] { boards.setFault(2, {Tipo::Silenzio}); });
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    // The raw rows were resampled; every row still holds plate 2's last value.
+    for (int f = 1; f <= c->NUMLETTURAFRENATA; ++f) {
+        EXPECT_EQ(c->DATAFRENATA[static_cast<std::size_t>(f)].p[1], 900) << f;
+        EXPECT_EQ(c->DATAFRENATA[static_cast<std::size_t>(f)].p[0], 700) << f;
+    }
+    EXPECT_EQ(c->DATAFRENATA[1].pdl1, 321);
+    EXPECT_EQ(c->LETTUREPROVA, 30);
+    EXPECT_EQ(c->DATAFRENATA[30].pdl1, 321);
+    EXPECT_EQ(c->DATAFRENATA[30].pdl2, -5);
+}
+
+TEST_F(PlateClock, SinglePlateReadFailsWhenAPlateOfTheAxleDoesNotAnswer)
+{
+    c->LETTURAASSE = {1, 2};
+    boards.setValues(1, 500, 0);
+    boards.setValues(2, 600, 0);
+    EXPECT_TRUE(c->AVVIO_LETTURA_PIASTRE());
+    EXPECT_DOUBLE_EQ(c->CALCOLO_PESOTOTALE_PIASTRE(true, true), 1100.0);
+    boards.setFault(2, {Tipo::Silenzio});
+    EXPECT_FALSE(c->AVVIO_LETTURA_PIASTRE());
+    EXPECT_DOUBLE_EQ(c->CALCOLO_PESOTOTALE_PIASTRE(true, true), 0.0);
+}
+
+TEST_F(PlateClock, LeaveWaitEndsAfterTheTimeBelowTheWeightOrAtItsOverallLimit)
+{
+    c->LETTURAASSE = {3, 4};
+    boards.setValues(3, 5000, 0);
+    boards.setValues(4, 5000, 0);
+    // Plate 1 is loaded but not read in this wait: it does not hold the wait.
+    boards.setValues(1, 9000, 0);
+    clk.schedule(clk.nowMs() + 1000, [this] {
+        boards.setValues(3, 50, 0);
+        boards.setValues(4, 50, 0);
+    });
+    qint64 t0 = clk.nowMs();
+    EXPECT_TRUE(c->ATTESA_DISCESA_PIASTRE(200, 3000));
+    EXPECT_GE(clk.nowMs() - t0, 4000);
+    EXPECT_LT(clk.nowMs() - t0, 4100);
+
+    c->ATTESAMASSIMADISCESA = 20000;
+    boards.setValues(3, 5000, 0);
+    t0 = clk.nowMs();
+    EXPECT_TRUE(c->ATTESA_DISCESA_PIASTRE(200, 3000));
+    EXPECT_GE(clk.nowMs() - t0, 20000);
+    EXPECT_LT(clk.nowMs() - t0, 20100);
+    EXPECT_TRUE(log("error.log").contains("ATTESA DISCESA PIASTRE OLTRE IL LIMITE"));
+}
+
+TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
+{
+    benchsim::Scenario scenario;
+    boards.setScenario(&scenario);
+    benchsim::PlateBoards::Passaggio p;
+    benchsim::PlateBoards::passaggio(scenario, p);
+    c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
+    c->TRIGGERPESO = 150;
+    c->TRIGGERFRENO = 20;
+    c->MAXLETTURE = 1500;
+    ASSERT_TRUE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_NEAR(static_cast<double>(c->tempo1), 1000, 10);
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    // Front wheels arrive 2.1 m later at 7.2 km/h: 1050 ms.
+    EXPECT_NEAR(static_cast<double>(c->tempo2 - c->tempo1), 1050, 10);
+    EXPECT_DOUBLE_EQ(c->velocitaIngresso, 2.1f / ((c->tempo2 - c->tempo1) / 1000.0) * 3.6);
+    EXPECT_NEAR(c->velocitaIngresso, 7.2, 0.1);
+    EXPECT_GT(c->NUMLETTURAFRENATA, 400);
+
+    tdatiVeicolo v;
+    v.LIMITE1 = 500;
+    c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
+    const auto& r = c->risultatifrenata;
+    EXPECT_NEAR(r.ForzaMax[0], 3000, 150);
+    EXPECT_NEAR(r.ForzaMax[1], 3000, 150);
+    EXPECT_NEAR(r.ForzaMax[2], 1800, 100);
+    EXPECT_EQ(r.DissAntPicco, 0);
+    EXPECT_GT(r.pesodin[0], 4000);
+    EXPECT_EQ(c->vuvived.risultatiAnalisiFrenata.forzaFreno[0], r.ForzaMax[0]);
+}
+
+TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)
+{
+    c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
+    c->LETTURAASSE = {1};
+    c->MAXLETTURE = 3;
+    boards.setValues(1, 500, 0);
+    // The front plate answers 1 ms after the start: 300 ms after the arrival at the rear.
+    c->tempo1 = clk.nowMs() + 1 - 300;
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->tempo2 - c->tempo1, 300);
+    EXPECT_NEAR(c->velocitaIngresso, 25.2, 1e-4);
+}
+
+TEST_F(PlateClock, EntrySpeedOfEqualTimesIsMinusOne)
+{
+    c->LETTURAASSE = {3};
+    c->MAXLETTURE = 3;
+    c->tempo1 = c->tempo2 = 100;
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->velocitaIngresso, -1);
+}
+
+TEST_F(PlateClock, StopEndsTheRunWithoutResampling)
+{
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 1500;
+    c->LETTUREPROVA = 17;
+    c->NUMLETTURAFRENATA = 9;
+    stopAt(clk.nowMs() + 200);
+    EXPECT_FALSE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->LETTUREPROVA, 17);
+    EXPECT_EQ(c->NUMLETTURAFRENATA, 9);
+}
+
+TEST(PlateBoardsPty, ReadLoopOverAPseudoTerminal)
+{
+    benchsim::PlateBoards boards;
+    benchsim::PtyLine pty{boards};
+    ASSERT_TRUE(pty.isValid());
+    boards.setValues(1, 1111, 22);
+    boards.setValues(4, 4444, 55);
+    qputenv("TARVISK_PORTS", ("COM9=" + pty.devicePath()).toLocal8Bit());
+    TConnectPIASTRE c;
+    c.logFolder = testutil::freshDir(QStringLiteral("platepty"));
+    const bool open = c.OPENCOM(QStringLiteral("COM9"));
+    qunsetenv("TARVISK_PORTS");
+    ASSERT_TRUE(open);
+    c.LETTURAASSE = {1, 2, 3, 4};
+    c.MAXLETTURE = 20;
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(c.AVVIO_LETTURA_FRENATA());
+    EXPECT_LT(t.elapsed(), 5000);
+    EXPECT_EQ(c.LETTUREPROVA, 20);
+    EXPECT_EQ(c.DATAFRENATA[1].p[0], 1111);
+    EXPECT_EQ(c.DATAFRENATA[1].a[3], 55);
+}

@@ -1,0 +1,301 @@
+// The document file: version 7 written, versions 1 to 7 read, damaged files refused.
+#include "dokp_fixture.h"
+#include "../messages.h"
+
+#include "framework/hfile.h"
+#include "geometry/newcbitmapkvr.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+std::string home(const char* name)
+{
+    return QDir(qEnvironmentVariable("TARVISK_HOME")).filePath(name).toStdString();
+}
+
+Bytes readAll(const std::string& path)
+{
+    QFile f(QString::fromStdString(path));
+    f.open(QIODevice::ReadOnly);
+    const QByteArray a = f.readAll();
+    return Bytes(a.begin(), a.end());
+}
+
+void writeAll(const std::string& path, const Bytes& bytes)
+{
+    QFile f(QString::fromStdString(path));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+}
+
+// A hand-written file of an old version: the items in order, little-endian.
+struct FileBytes {
+    Bytes b;
+    void u32(uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            b.push_back(static_cast<unsigned char>(v >> (8 * i)));
+    }
+    void u8(unsigned char v) { b.push_back(v); }
+    void buffer(const std::string& s)
+    {
+        u32(static_cast<uint32_t>(s.size()));
+        b.insert(b.end(), s.begin(), s.end());
+    }
+    void state()
+    {
+        u8(1);  // bold
+        u8(0);
+        u8(0);
+        for (uint32_t v : {1u, 1u, 2u, 12u, 1u, 1u})
+            u32(v);
+        for (int i = 0; i < 10; ++i)
+            u32(0);
+    }
+    void geometry(uint32_t width)
+    {
+        for (uint32_t v : {width, 2970u, 100u, 100u, 200u, 200u, 50u, 0u, 0u, 150u, width - 100, width - 100, 150u, 200u, 2770u})
+            u32(v);
+    }
+    void record(uint32_t start)
+    {
+        u8(1);
+        u8(0);
+        u8(9);
+        for (int i = 0; i < 2; ++i) {
+            u8(150);
+            u8(0);
+        }
+        u32(start);
+        for (int i = 0; i < 40; ++i)
+            u8(0);
+        u32(0xFFFFFFFFu);
+    }
+};
+
+FileBytes oldFile(int version)
+{
+    FileBytes f;
+    f.u32(179432);
+    f.u32(static_cast<uint32_t>(version));
+    if (version >= 5) {
+        f.u32(77);
+        f.u8(1);
+    }
+    f.u32(1);
+    f.u32(1);
+    f.state();
+    if (version >= 2)
+        f.geometry(1800);
+    f.buffer("Hello");
+    f.buffer("");
+    f.buffer("");
+    if (version >= 6) {
+        f.u32(50);
+        f.u32(60);
+    }
+    if (version >= 7)
+        f.u8(0);
+    f.u32(0);  // images
+    f.u32(1);  // pages
+    f.record(0);
+    if (version >= 3) {
+        f.u32(1);
+        f.u32(9);
+        f.u32(1);
+    }
+    f.buffer("IDX");
+    f.u32(1);
+    f.record(0);
+    f.u8(0);
+    return f;
+}
+
+TEST(DokpFile, SaveAndLoadKeepTheDocument)
+{
+    const std::string dir = qEnvironmentVariable("TARVISK_HOME").toStdString();
+    QImage image(16, 16, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(QString::fromStdString(dir + "/img.bmp")));
+    auto d = fixedDocument();
+    d->Append("$bs;Title\n$b;Text with a $!P; field\f");
+    d->AncoraIndice(1, 3, "Anchor\n");
+    ASSERT_TRUE(d->AddImage(10, 10, 100, 100, 0, (dir + "/img.bmp").c_str()));
+    ASSERT_TRUE(d->SetBackground(CString((dir + "/img.bmp").c_str())));
+    d->m_nUserValue = 1234;
+    d->m_bReserved = 1;
+    d->m_nHeaderHeight = 70;
+    d->EnsurePaginated();
+    ASSERT_TRUE(d->SaveFile(CString(home("doc.dkp").c_str())));
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home("doc.dkp.tmp~"))));
+
+    auto e = fixedDocument();
+    ASSERT_TRUE(e->LoadFile(CString(home("doc.dkp").c_str())));
+    EXPECT_EQ(bytesOf(e->GetText()), bytesOf(d->GetText()));
+    EXPECT_EQ(bytesOf(e->GetIndexText()), bytesOf(d->GetIndexText()));
+    EXPECT_EQ(e->GetPages(), d->GetPages());
+    ASSERT_EQ(e->GetPageRecords().GetCount(), d->GetPageRecords().GetCount());
+    for (int i = 0; i < d->GetPageRecords().GetCount(); ++i)
+        EXPECT_TRUE(e->GetPageRecords()[i] == d->GetPageRecords()[i]);
+    EXPECT_EQ(e->GetLinkPage(3), 2);
+    EXPECT_EQ(e->GetImageCount(), 1);
+    EXPECT_EQ(std::string(e->GetImageName(0).c_str()), dir + "/img.bmp");
+    EXPECT_TRUE(e->HasBackground());
+    EXPECT_EQ(e->GetBackground().GetWidth(), 16);
+    EXPECT_EQ(e->m_nUserValue, 1234u);
+    EXPECT_EQ(e->m_nHeaderHeight, 70);
+    EXPECT_EQ(e->GetFormatVersion(), 7);
+    EXPECT_TRUE(e->GetState() == d->GetState());
+
+    // Saved again, the bytes are the same.
+    ASSERT_TRUE(e->SaveFile(CString(home("doc2.dkp").c_str())));
+    EXPECT_EQ(readAll(home("doc.dkp")), readAll(home("doc2.dkp")));
+}
+
+TEST(DokpFile, AnEmptyDocumentWritesZeroCounts)
+{
+    Dokpkvr d;
+    ASSERT_TRUE(d.SaveFile(CString(home("empty.dkp").c_str())));
+    const Bytes b = readAll(home("empty.dkp"));
+    // magic, version, user, reserved, pages, index pages, state, geometry, 3 buffers,
+    // 2 heights, background flag, images, pages, links, index buffer, index pages, logos.
+    EXPECT_EQ(b.size(), 4u + 4 + 4 + 1 + 4 + 4 + 67 + 60 + 12 + 8 + 1 + 4 + 4 + 4 + 4 + 4 + 1);
+    EXPECT_EQ(Bytes(b.begin(), b.begin() + 8), (Bytes{0xE8, 0xBC, 0x02, 0, 7, 0, 0, 0}));
+}
+
+TEST(DokpFile, OldVersionsLoadWhatTheyHold)
+{
+    QImage image(16, 16, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(QString::fromStdString(home("back.bmp"))));
+    for (int version = 1; version <= 7; ++version) {
+        SCOPED_TRACE(version);
+        writeAll(home("old.dkp"), oldFile(version).b);
+        auto d = fixedDocument();
+        ASSERT_TRUE(d->SetBackground(CString(home("back.bmp").c_str())));
+        d->m_nHeaderHeight = 11;
+        d->m_nFooterHeight = 22;
+        d->m_nUserValue = 5;
+        d->m_page.nWidth = 2000;
+        ASSERT_TRUE(d->LoadFile(CString(home("old.dkp").c_str())));
+        EXPECT_EQ(std::string(d->GetText().GetData(), 5), "Hello");
+        EXPECT_EQ(std::string(d->GetIndexText().GetData(), 3), "IDX");
+        EXPECT_EQ(d->m_nUserValue, version >= 5 ? 77u : 0u);
+        EXPECT_EQ(d->m_page.nWidth, version >= 2 ? 1800 : 2000);
+        EXPECT_EQ(d->m_nHeaderHeight, version >= 6 ? 50 : 11);
+        EXPECT_EQ(d->m_nFooterHeight, version >= 6 ? 60 : 22);
+        EXPECT_EQ(d->HasBackground(), version < 7);  // version 7 says it has none
+        EXPECT_EQ(d->GetLinks().GetCount(), version >= 3 ? 1 : 0);
+        EXPECT_EQ(d->GetFormatVersion(), version);
+        EXPECT_TRUE(d->GetState().bBold);
+    }
+}
+
+TEST(DokpFile, NewerVersionsAndForeignFilesAreRefused)
+{
+    MessageCapture capture;
+    FileBytes f = oldFile(7);
+    f.b[4] = 8;
+    writeAll(home("new.dkp"), f.b);
+    auto d = fixedDocument();
+    d->Append("kept");
+    EXPECT_FALSE(d->LoadFile(CString(home("new.dkp").c_str())));
+    writeAll(home("foreign.dkp"), Bytes{1, 2, 3, 4, 5, 6, 7, 8});
+    EXPECT_FALSE(d->LoadFile(CString(home("foreign.dkp").c_str())));
+    const auto texts = capture.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "Il file è stato realizzato con una versione successiva del programma (8), non è possibile aprirlo!");
+    EXPECT_EQ(texts[1], "Il file indicato NON è un documento di tipo Dokpkvr!");
+    EXPECT_EQ(std::string(d->GetText().GetData(), 4), "kept");
+    EXPECT_FALSE(d->LoadFile(CString("")));
+    EXPECT_FALSE(d->SaveFile(CString("")));
+}
+
+TEST(DokpFile, TruncatedAndInconsistentFilesLeaveTheDocumentAlone)
+{
+    MessageCapture capture;
+    const Bytes whole = oldFile(7).b;
+    auto d = fixedDocument();
+    d->Append("kept");
+    d->EnsurePaginated();
+    for (size_t cut = 8; cut < whole.size(); ++cut) {
+        writeAll(home("cut.dkp"), Bytes(whole.begin(), whole.begin() + static_cast<long>(cut)));
+        ASSERT_FALSE(d->LoadFile(CString(home("cut.dkp").c_str()))) << cut;
+    }
+    // A page that starts past the end of the text, and a huge image count.
+    FileBytes pastEnd;
+    pastEnd.b = whole;
+    // The first page record's start position lies 5 + 4 bytes into the record.
+    const size_t firstRecord = 4 + 4 + 4 + 1 + 4 + 4 + 67 + 60 + 9 + 4 + 4 + 8 + 1 + 4 + 4;
+    pastEnd.b[firstRecord + 7] = 99;
+    writeAll(home("bad.dkp"), pastEnd.b);
+    EXPECT_FALSE(d->LoadFile(CString(home("bad.dkp").c_str())));
+    Bytes images = whole;
+    images[firstRecord - 8] = 0xFF;
+    images[firstRecord - 7] = 0xFF;
+    images[firstRecord - 6] = 0xFF;
+    writeAll(home("images.dkp"), images);
+    EXPECT_FALSE(d->LoadFile(CString(home("images.dkp").c_str())));
+    EXPECT_EQ(std::string(d->GetText().GetData(), 4), "kept");
+    EXPECT_EQ(d->GetPages(), 1);
+    // The same file unharmed loads.
+    writeAll(home("good.dkp"), whole);
+    EXPECT_TRUE(d->LoadFile(CString(home("good.dkp").c_str())));
+}
+
+} // namespace
+
+namespace {
+
+TEST(DokpFile, AFailedWriteIsReported)
+{
+    Dokpkvr d;
+    d.Append("text");
+    ASSERT_TRUE(d.SaveFile(CString(home("ro.dkp").c_str())));
+    ChFile readOnly;
+    ASSERT_TRUE(readOnly.OpenRead(nullptr, home("ro.dkp").c_str()));
+    EXPECT_FALSE(d.Save(&readOnly));
+    EXPECT_FALSE(d.SaveFile(CString(home("missing/folder/x.dkp").c_str())));
+}
+
+TEST(DokpFile, ABusyDocumentRefusesFilesPagesAndPrinting)
+{
+    // The progress dialog dispatches window messages while pagination runs: whatever they
+    // ask of the document is refused until the pass ends.
+    struct Reentrant : DokpProgress {
+        Dokpkvr* doc = nullptr;
+        std::vector<bool> results;
+        void Open(const char*) override {}
+        bool SetProgress(int, int) override
+        {
+            FixedMetricCanvas dc;
+            results.push_back(doc->Save(nullptr));
+            results.push_back(doc->SaveFile(CString(home("busy.dkp").c_str())));
+            results.push_back(doc->LoadFile(CString(home("busy.dkp").c_str())));
+            results.push_back(doc->Repaginate());
+            results.push_back(doc->DrawPage(dc, 1));
+            results.push_back(doc->PrintPage(1, false));
+            return true;
+        }
+        void Close() override {}
+    } progress;
+    auto d = fixedDocument();
+    progress.doc = d.get();
+    d->m_bShowProgress = 1;
+    d->SetProgress(&progress);
+    d->Append("a\fb");
+    d->EnsurePaginated();
+    ASSERT_FALSE(progress.results.empty());
+    for (bool result : progress.results)
+        EXPECT_FALSE(result);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home("busy.dkp"))));
+    EXPECT_EQ(d->GetPages(), 2);
+}
+
+} // namespace

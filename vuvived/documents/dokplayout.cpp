@@ -1,0 +1,846 @@
+// Text measuring, command execution, line layout and pagination.
+#include "documents/dokpkvr.h"
+
+#include "geometry/newcbitmapkvr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+using namespace dokp;
+
+int Dokpkvr::LX(int x) const
+{
+    return toCoord(static_cast<long double>(toCoord(x * static_cast<long double>(m_dZoom))) + m_xOrigin);
+}
+
+int Dokpkvr::LY(int y) const
+{
+    return -toCoord(static_cast<long double>(toCoord(y * static_cast<long double>(m_dZoom))) + m_yOrigin);
+}
+
+int Dokpkvr::LL(int l) const
+{
+    return toCoord(l * static_cast<long double>(m_dZoom));
+}
+
+void Dokpkvr::PrepareDc(DokpCanvas& dc)
+{
+    dc.SetTextAlign(DokpCanvas::AlignBaseline);
+}
+
+DokpFont Dokpkvr::CreateLayoutFont(const finfo& state) const
+{
+    // Sizes come from a byte in the compiled text; a file's text state is kept in that range.
+    const int size = std::clamp(state.nSize, 0, 255);
+    const int s = state.nScript == 1 ? 2 * size : size;
+    const int h = static_cast<int>(std::trunc(s * 1.83333333L));
+    DokpFont f;
+    f.height = -h;
+    f.weight = state.bBold ? 800 : 400;
+    f.italic = state.bItalic != 0;
+    f.underline = state.bStyle3 != 0;
+    f.face = state.nFont >= 1 && state.nFont <= 4 ? state.nFont : 1;
+    return f;
+}
+
+DokpFont Dokpkvr::CreateStateFont(DokpCanvas&, const finfo& state) const
+{
+    DokpFont f = CreateLayoutFont(state);
+    f.height = -toCoord(-f.height * static_cast<long double>(m_dZoom));
+    return f;
+}
+
+void Dokpkvr::MeasureRun(const CString& text, DokpCanvas& dc, const finfo& state, int& width, int& height)
+{
+    if (text.GetLength() == 0)
+        return;
+    int w = 0, h = 0;
+    if (m_bPrinting || m_bZoomed) {
+        DokpCanvas& m = MeasureDc();
+        const DokpFont previous = m.GetFont();
+        m.SelectFont(CreateLayoutFont(state));
+        if (!m.TextExtent(text.Ptr(), text.GetLength(), w, h))
+            w = h = 0;
+        m.SelectFont(previous);
+    } else {
+        m_stateSaved = state;
+        m_hFont = CreateStateFont(dc, state);
+        dc.SelectFont(m_hFont);
+        if (!dc.TextExtent(text.Ptr(), text.GetLength(), w, h))
+            w = h = 0;
+    }
+    width = toCoord(static_cast<long double>(width) + w + m_nExtraRunWidth);
+    height = std::max(height, h);
+}
+
+int Dokpkvr::ApplySpacing(const finfo& state, int height) const
+{
+    switch (state.nSpacing) {
+    case 2:
+        return static_cast<int>(height * 1.5);
+    case 3:
+        return 2 * height;
+    case 4:
+        return 3 * height;
+    default:
+        return height;
+    }
+}
+
+int Dokpkvr::NextTabStop(int position, int limit) const
+{
+    for (int stop : m_state.aTabs)
+        if (stop > position && stop < limit)
+            return stop;
+    return position + 20;
+}
+
+int Dokpkvr::EmptyLineHeight(DokpCanvas& dc, const finfo& state)
+{
+    int w = 0, h = 0;
+    MeasureRun(CString("QWERTY"), dc, state, w, h);
+    return h;
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+bool dokp::execStateCommand(const unsigned char* t, int length, finfo& state, pagegeometry& g)
+{
+    const int op = length >= 3 ? t[2] : 0;
+    const int op16 = length >= 4 ? get16(t + 2) : 0;
+    switch (t[1]) {
+    case CMD_BOLD: state.bBold = op == 2; return true;
+    case CMD_ITALIC: state.bItalic = op == 2; return true;
+    case CMD_STYLE3: state.bStyle3 = op == 2; return true;
+    case CMD_SCRIPT: state.nScript = op; return true;
+    case CMD_COLOUR: state.nColour = op; return true;
+    case CMD_JUSTIFY: state.nJustify = op; return true;
+    case CMD_FONT: state.nFont = op; return true;
+    case CMD_SIZE: state.nSize = op; return true;
+    case CMD_SPACING: state.nSpacing = op; return true;
+    case CMD_LEFTINDENT:
+        g.nLeftIndent = op16;
+        g.nTextLeft = g.nGutter + g.nLeftMargin + g.nLeftIndent;
+        return true;
+    case CMD_RIGHTINDENT:
+        g.nRightIndent = op16;
+        g.nTextRight = g.nWidth - g.nRightMargin - g.nRightIndent;
+        return true;
+    case CMD_SETTAB:
+        if (op <= 9)  // slots 0 to 9 exist; others are ignored
+            state.aTabs[op] = get16(t + 3);
+        return true;
+    case CMD_ADDTAB: {
+        int slot = 0;
+        while (slot < 10 && state.aTabs[slot] >= 1 && state.aTabs[slot] <= op16)
+            ++slot;
+        if (slot < 10) {
+            if (state.aTabs[slot] >= 1)
+                for (int k = 9; k > slot; --k)
+                    state.aTabs[k] = state.aTabs[k - 1];
+            state.aTabs[slot] = op16;
+        }
+        return true;
+    }
+    case CMD_CLEARTABS:
+        for (int& tab : state.aTabs)
+            tab = 0;
+        return true;
+    default:
+        return false;
+    }
+}
+
+int Dokpkvr::ReadImageBlock(int pos, int& x, int& y, int& width, int& height, int& value, int& imageIndex) const
+{
+    const unsigned char* t = Bytes();
+    if (pos < 0 || pos + 26 > TextLength() || t[pos] != 0 || t[pos + 1] != CMD_IMAGE)
+        return 0;
+    x = get32(t + pos + 2);
+    y = get32(t + pos + 6);
+    width = get32(t + pos + 10);
+    height = get32(t + pos + 14);
+    value = get32(t + pos + 18);
+    imageIndex = get32(t + pos + 22);
+    return 25;
+}
+
+void Dokpkvr::ExecTableStart(DokpCanvas& dc, int pos, bool header)
+{
+    const unsigned char* t = Bytes() + pos;
+    const int n = t[4];
+    SetAlignBottom(dc);
+    m_nRowHeight = t[2];
+    m_nTableFlags = t[3];
+    m_nRuleColour = t[5] == 8 ? 0 : t[5];
+    m_nRuleWidth = t[6];
+    const int p = get16(t + 7);
+    m_aColWidths.SetSize(0);
+    int total = 0;
+    for (int i = 0; i < n; ++i) {
+        m_aColWidths.Add(get16(t + 9 + 2 * i));
+        total += get16(t + 9 + 2 * i);
+    }
+    m_nCellTextOffset = 0;
+    m_rgbCellFill = 0;
+    m_nCurColumn = 0;
+    m_nHeaderRowsHeight = 0;
+    m_nRowY = m_y;
+    const pagegeometry& g = m_page;
+    switch (m_nTableFlags & 7) {
+    case 0: m_nTableX = g.nTypeLeft; break;
+    case 1: m_nTableX = g.nTextLeft + (g.nTextRight - g.nTextLeft - total) / 2; break;
+    case 2: m_nTableX = g.nTypeLeft + p; break;
+    case 3: m_nTableX = g.nTypeRight - total - p; break;
+    case 4: m_nTableX = g.nTextLeft + p; break;
+    case 5: m_nTableX = g.nTextRight - total - p; break;
+    case 6: m_nTableX = p; break;
+    default: m_nTableX = g.nWidth - p; break;
+    }
+    m_nSavedTextLeft = g.nTextLeft;
+    m_nSavedTextRight = g.nTextRight;
+    m_nTableCmdPos = pos;
+    m_bInHeader = header ? 1 : 0;
+    m_bRowOpen = 1;  // the first row of every table gets its top rule
+}
+
+void Dokpkvr::ExecCell(bool drawing, DokpCanvas& dc, int pos)
+{
+    const unsigned char* t = Bytes() + pos;
+    int cellX = m_nTableX;
+    for (int i = 0; i < m_nCurColumn; ++i)
+        cellX += m_aColWidths[i];
+    const int cellW = m_aColWidths[m_nCurColumn];
+    m_y = m_nRowY;
+    pagegeometry& g = m_page;
+    g.nTextLeft = cellX + 4;
+    g.nLeftIndent = g.nTextLeft - g.nGutter - g.nLeftMargin;
+    g.nTextRight = cellX + cellW - 4;
+    g.nRightIndent = g.nWidth - g.nRightMargin - g.nTextRight;
+    if (t[2])
+        m_rgbCellFill = rgb(t[3], t[4], t[5]);
+    if (drawing) {
+        if (m_rgbCellFill)
+            dc.FillRect(LX(cellX), LY(m_y), LX(cellX + cellW), LY(m_y + m_nRowHeight), m_rgbCellFill);
+        if (m_nRuleColour) {
+            const uint32_t c = paletteColour(m_nRuleColour);
+            DrawRule(dc, cellX + cellW, m_y, cellX + cellW, m_y + m_nRowHeight, m_nRuleWidth, c);
+            DrawRule(dc, cellX, m_y, cellX, m_y + m_nRowHeight, m_nRuleWidth, c);
+            if (!(m_nTableFlags & 8)) {
+                DrawRule(dc, cellX, m_y, cellX + cellW, m_y, m_nRuleWidth, c);
+                DrawRule(dc, cellX, m_y + m_nRowHeight, cellX + cellW, m_y + m_nRowHeight, m_nRuleWidth, c);
+            } else if (m_bRowOpen) {
+                DrawRule(dc, cellX, m_y, cellX + cellW, m_y, m_nRuleWidth, c);
+            }
+        }
+    }
+    if (++m_nCurColumn >= m_aColWidths.GetCount()) {
+        m_nCurColumn = 0;
+        m_bRowOpen = 0;
+        m_nRowY += m_nRowHeight;
+        if (m_bInHeader)
+            m_nHeaderRowsHeight += m_nRowHeight;
+    }
+}
+
+void Dokpkvr::ExecEndTable(bool drawing, DokpCanvas& dc)
+{
+    SetAlignBaseline(dc);
+    if (m_nRowHeight) {
+        if (drawing && (m_nTableFlags & 8) && m_nRuleColour) {
+            int total = 0;
+            for (int i = 0; i < m_aColWidths.GetCount(); ++i)
+                total += m_aColWidths[i];
+            DrawRule(dc, m_nTableX, m_y + m_nRowHeight, m_nTableX + total, m_y + m_nRowHeight, m_nRuleWidth,
+                     paletteColour(m_nRuleColour));
+        }
+        m_aColWidths.SetSize(0);
+        m_nRowHeight = 0;
+        m_page.nTextLeft = m_nSavedTextLeft;
+        m_page.nTextRight = m_nSavedTextRight;
+        m_y = m_nRowY;
+    }
+    m_nHeaderRowsHeight = 0;
+    m_bInHeader = 0;
+    m_bRowOpen = 0;
+}
+
+void Dokpkvr::ExecIndex(int pos, bool anchor)
+{
+    if (!m_bBuildingIndex)
+        return;
+    const unsigned char* t = Bytes() + pos;
+    const int flag = t[2];
+    const int head = anchor ? 9 : 5;
+    const int length = get16(t + head - 2);
+    for (int i = 0; i < length; ++i)
+        m_bufIndex += static_cast<char>(t[head + i]);
+    if (anchor)
+        AddLink(get32(t + 3), m_nCurPage);
+    if (flag) {
+        const int n = m_bufIndex.GetLength();
+        if (n > 0 && m_bufIndex.GetData()[n - 1] == CH_NEWLINE)
+            m_bufIndex.GetData()[n - 1] = static_cast<char>(CH_RIGHTTAB);
+        else
+            m_bufIndex += static_cast<char>(CH_RIGHTTAB);
+        char number[16];
+        std::snprintf(number, sizeof number, "%d\n", m_nCurPage);
+        for (const char* q = number; *q; ++q)
+            m_bufIndex += *q;
+    }
+}
+
+int Dokpkvr::ExecCommand(bool drawing, DokpCanvas& dc, int pos, finfo& state)
+{
+    const int length = CmdLength(pos);
+    if (length == 0)
+        return 0;
+    if (length < 0)
+        return -1;
+    const unsigned char* t = Bytes() + pos;
+    const int code = t[1];
+    const int op16 = length >= 4 ? get16(t + 2) : 0;
+    pagegeometry& g = m_page;
+    auto push = [&](CStack<localpos>& stack) { stack.Push(localpos{g.nTextLeft, g.nTextRight, m_y, m_x, state}); };
+    if (execStateCommand(t, length, state, g))
+        return length - 1;
+    switch (code) {
+    case CMD_IMAGE:
+        return 0;  // an image block: the callers step over it or draw it
+    case CMD_SETY: m_y = op16; break;
+    case CMD_MOVEY: m_y = toCoord(static_cast<long double>(m_y) + op16); break;
+    case CMD_PUSHPOS: push(m_stackPos); break;
+    case CMD_POPPOS:
+    case CMD_PEEKPOS:
+        if (const localpos* top = m_stackPos.Peek()) {
+            g.nTextLeft = top->nTextLeft;
+            g.nTextRight = top->nTextRight;
+            m_y = top->y;
+            m_x = top->x;
+            if (code == CMD_POPPOS)
+                m_stackPos.Pop();
+        }
+        break;
+    case CMD_RECT:
+        if (drawing) {
+            const int x = get16(t + 2), y = get16(t + 4), w = get16(t + 6), h = get16(t + 8);
+            const uint32_t c = paletteColour(t[11]);
+            DrawRule(dc, x, y, x + w, y, t[10], c);
+            DrawRule(dc, x, y, x, y + h, t[10], c);
+            DrawRule(dc, x + w, y, x + w, y + h, t[10], c);
+            DrawRule(dc, x, y + h, x + w, y + h, t[10], c);
+        }
+        break;
+    case CMD_TABLE:
+    case CMD_TABLEHDR:
+        if (t[4] > 0 && t[2] > 0)  // a table without columns or rows is no table
+            ExecTableStart(dc, pos, code == CMD_TABLEHDR);
+        break;
+    case CMD_ENDTABLE: ExecEndTable(drawing, dc); break;
+    case CMD_CELL:
+        if (m_nRowHeight == 0 || m_nCurColumn >= m_aColWidths.GetCount())
+            return 0;
+        ExecCell(drawing, dc, pos);
+        break;
+    case CMD_ROW:
+    case CMD_ENDHDR:
+        if (t[3] > 0 && t[2] > 0 && m_nRowHeight) {
+            m_nRowHeight = t[2];
+            m_aColWidths.SetSize(0);
+            for (int i = 0; i < t[3]; ++i)
+                m_aColWidths.Add(get16(t + 4 + 2 * i));
+            m_nCurColumn = 0;
+            m_bRowOpen = 1;
+        }
+        if (code == CMD_ENDHDR)
+            m_bInHeader = 0;
+        break;
+    case CMD_INDEX: ExecIndex(pos, false); break;
+    case CMD_CELLOFFSET: m_nCellTextOffset = op16; break;
+    case CMD_ANCHOR: ExecIndex(pos, true); break;
+    case CMD_DRAWING: RenderDrawing(drawing, dc, pos); break;
+    case CMD_PUSHSTATE: push(m_stackState); break;
+    case CMD_POPSTATE:
+    case CMD_PEEKSTATE:
+        if (const localpos* top = m_stackState.Peek()) {
+            g.nTextLeft = top->nTextLeft;
+            g.nTextRight = top->nTextRight;
+            state = top->state;
+            if (code == CMD_POPSTATE)
+                m_stackState.Pop();
+        }
+        break;
+    default: break;  // 0 0, 14 to 17, 99
+    }
+    return length - 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Line layout, shared by pagination (measuring only) and the line drawing (rendering).
+
+bool Dokpkvr::LayoutLine(DokpCanvas& dc, int& lineEnd)
+{
+    return Line(dc, lineEnd, false);
+}
+
+bool Dokpkvr::DrawTextLine(DokpCanvas& dc, int& lineEnd, bool drawing)
+{
+    return Line(dc, lineEnd, drawing);
+}
+
+bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
+{
+    const unsigned char* t = Bytes();
+    int len = TextLength();
+    if (m_nPrintLimit >= 0 && m_nPrintLimit < len)
+        len = m_nPrintLimit;
+    lineEnd = 0;
+    CString word;
+    int lineW = 0, lineH = 0, runW = 0, runH = 0, partial = 0, seps = 0, words = 0;
+    bool inWord = false;
+    const bool brokeInTable = m_bBrokeInTable && m_nRowHeight >= 1;
+    // After a page break inside a table the rows go on below the repeated header rows;
+    // set before the leading commands place the next cell, as the page drawing does.
+    const int headerRows = m_nHeaderRowsHeight;
+    if (brokeInTable)
+        m_nRowY = m_y = m_page.nBodyTop + headerRows;
+
+    // Leading commands, executed once.
+    while (m_nReadPos < len && t[m_nReadPos] == 0) {
+        const int n = ExecCommand(render, dc, m_nReadPos, m_state);
+        t = Bytes();
+        if (n < 0) {
+            len = m_nReadPos;
+            break;
+        }
+        if (n == 0) {
+            const int skip = CmdLength(m_nReadPos);
+            if (skip != 6)  // an image block, or no command: the scan handles it
+                break;
+            m_nReadPos += skip;  // a cell outside a table: stepped over, not executed
+            continue;
+        }
+        m_nReadPos += n + 1;
+    }
+    if (brokeInTable && m_nRowHeight == 0) {
+        // The table ended before the page's first line: the page repeats no header rows.
+        m_y -= headerRows;
+        if (m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
+            m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;
+    }
+    const int start = m_nReadPos;
+    int brk = start;
+    finfo S = m_state;
+    const finfo L = m_state;
+    const pagegeometry pageAtStart = m_page;
+    m_x = m_page.nTextLeft;
+    m_bBrokeInTable = 0;
+    auto inTable = [&] { return m_nRowHeight != 0; };
+
+    auto pageBreakBefore = [&]() {
+        lineEnd = CH_PAGEBREAK;
+        ++m_nLayoutBreaks;
+        m_y = m_page.nBodyTop;
+        m_x = m_page.nTextLeft;
+        m_state = L;
+        m_bLineOnPage = 0;
+        return true;
+    };
+    // Renders the line from its start to `end` before m_y moves on.
+    auto renderLine = [&](int end, int width, int height) {
+        if (!render)
+            return;
+        const pagegeometry pageAfter = m_page;
+        const finfo stateAfter = m_state;
+        const int justify = m_state.nJustify;
+        m_page = pageAtStart;
+        m_state = L;
+        const int readPos = m_nReadPos;
+        m_nReadPos = start;
+        if (lineEnd == 32 || lineEnd == 0 || justify < 2 || justify > 3)
+            m_x = m_page.nTextLeft;
+        else if (justify == 2)
+            m_x = m_page.nTextRight - width;
+        else
+            m_x = m_page.nTextLeft + (m_page.nTextRight - m_page.nTextLeft - width) / 2;
+        RenderLine(dc, end, width, height, lineEnd, words);
+        m_nReadPos = readPos;
+        m_page = pageAfter;
+        m_state = stateAfter;
+    };
+    auto flush = [&](const finfo& st) {
+        runW = lineW + partial;
+        runH = lineH;
+        MeasureRun(word, dc, st, runW, runH);
+        word.Truncate(0);
+        return !(m_page.nTextLeft + runW > m_page.nTextRight && words >= 1 && brk > start);
+    };
+    // A wrap before the word just measured.
+    auto wrap = [&](bool byCommand) {
+        lineEnd = 32;
+        const int spaced = ApplySpacing(S, runH);
+        if (m_bLineOnPage && !inTable() && (byCommand ? m_y + spaced >= m_page.nBodyBottom : m_y + spaced > m_page.nBodyBottom))
+            return pageBreakBefore();
+        renderLine(brk, lineW, lineH);
+        m_y += ApplySpacing(byCommand ? m_state : S, lineH);
+        m_nReadPos = brk;
+        m_bLineOnPage = 1;
+        return true;
+    };
+    // A rule line (byte 8) drawn below a rendered line of height h (spacing applied).
+    auto ruleAfter = [&](int h, bool empty) {
+        if (!render) {
+            m_y += h + 6;
+            return;
+        }
+        const uint32_t colour = paletteColour(m_state.nColour);
+        if (empty) {
+            m_y += h + 3;
+            DrawRule(dc, m_page.nTextLeft, m_y, m_page.nTextRight, m_y, 2, colour);
+            m_y += 3;
+        } else {
+            m_y += 3;
+            DrawRule(dc, m_page.nTextLeft, m_y + h, m_page.nTextRight, m_y + h, 2, colour);
+            m_y += 3 + h;
+        }
+    };
+
+    // A line ended by a new line, a rule line or a page break at pos. A line whose last
+    // word ended before a separator breaks the page after itself when it reaches the body
+    // bottom; one that ends with its word leaves that to the next line.
+    auto endLine = [&](unsigned char c, int pos, bool breakAfter) {
+        if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
+            return pageBreakBefore();
+        lineEnd = c == CH_PAGEBREAK ? 12 : 10;
+        renderLine(pos, runW, runH);
+        m_nReadPos = pos + 1;
+        if (c == CH_PAGEBREAK) {
+            ++m_nLayoutBreaks;
+            m_y = m_page.nBodyTop;
+            m_x = m_page.nTextLeft;
+            m_bLineOnPage = 0;
+            return true;
+        }
+        m_bLineOnPage = 1;
+        const int h = ApplySpacing(S, words == 0 ? EmptyLineHeight(dc, S) : runH);
+        if (c == CH_RULE)
+            ruleAfter(h, words == 0);
+        else
+            m_y += h;
+        if (breakAfter && words > 0 && m_y >= m_page.nBodyBottom) {
+            lineEnd = 12;
+            ++m_nLayoutBreaks;
+            m_y = m_page.nBodyTop;
+            m_x = m_page.nTextLeft;
+            m_bLineOnPage = 0;
+        }
+        return true;
+    };
+
+    int pos = start;
+    for (;;) {
+        if (pos >= len) {
+            // End of the text.
+            if (inTable()) {
+                lineEnd = 0;
+                return false;
+            }
+            if (word.GetLength() == 0 && words == 0 && !inWord)
+                return false;
+            if (word.GetLength() > 0) {
+                if (!flush(m_state))
+                    return wrap(false);
+                ++words;
+            } else {
+                runW = std::max(runW, lineW);
+                runH = std::max(runH, lineH);
+                words += inWord ? 1 : 0;
+            }
+            lineEnd = 0;
+            if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
+                return pageBreakBefore();
+            renderLine(len, runW, runH);
+            m_y += ApplySpacing(S, runH);
+            m_nReadPos = len;
+            return false;
+        }
+        const unsigned char c = t[pos];
+        if (c == 0) {
+            const int length = CmdLength(pos);
+            if (length < 0) {
+                len = pos;
+                continue;
+            }
+            if (length == 26 && t[pos + 1] == CMD_IMAGE) {
+                if (render) {
+                    int x, y, w, h, v, index;
+                    ReadImageBlock(pos, x, y, w, h, v, index);
+                    DrawImage(dc, index, x, y, w, h);
+                }
+                pos += 26;
+                continue;
+            }
+            if (length > 0 && t[pos + 1] == CMD_CELL && (m_nRowHeight == 0 || m_nCurColumn >= m_aColWidths.GetCount())) {
+                pos += length;  // a cell outside a table is stepped over
+                continue;
+            }
+            if (length > 0) {
+                if (word.GetLength() > 0 && !inTable()) {
+                    if (!flush(m_state))
+                        return wrap(true);
+                    inWord = true;
+                    lineH = runH;
+                    partial = runW - lineW;
+                }
+                const int n = ExecCommand(render, dc, pos, S);
+                t = Bytes();
+                m_state = S;
+                pos += n + 1;
+                continue;
+            }
+            // No command: the byte is a character.
+        }
+        if (c == CH_CELLEND && inTable()) {
+            lineEnd = 10;
+            m_nReadPos = pos + 1;
+            const bool empty = word.GetLength() == 0 && words == 0;
+            renderLine(pos, lineW, lineH);
+            if (empty)
+                m_y += ApplySpacing(S, EmptyLineHeight(dc, S));
+            m_bLineOnPage = 1;
+            if (m_nCurColumn == 0 && m_y + 2 * m_nRowHeight >= m_page.nBodyBottom) {
+                lineEnd = 12;
+                ++m_nLayoutBreaks;
+                m_nRowY = m_page.nBodyTop;
+                m_bBrokeInTable = 1;
+                m_x = m_page.nTextLeft;
+                m_bLineOnPage = 0;
+                if (empty)
+                    m_state = S;
+            }
+            return true;
+        }
+        if (c == CH_BLOCKEND) {
+            lineEnd = 3;
+            if (word.GetLength() > 0 && !inTable()) {  // measured for the height of the line
+                runW = lineW + partial;
+                runH = lineH;
+                MeasureRun(word, dc, m_state, runW, runH);
+                lineW = runW;
+                lineH = runH;
+            }
+            renderLine(pos, lineW, lineH);
+            m_nReadPos = pos + 1;
+            return true;
+        }
+        if (c == CH_FIELD) {
+            const int sub = pos + 1 < len ? t[pos + 1] : 0;
+            const int wide = sub == 2 || sub == 3 ? 4 : sub == 1 ? 2 : 1;
+            if (pos + wide > len) {
+                len = pos;
+                continue;
+            }
+            if (inTable()) {  // fields are stepped over whole inside tables
+                pos += wide;
+                continue;
+            }
+            if (sub == 1 || sub == 3) {
+                const int page = sub == 1 ? m_nCurPage : GetLinkPage(get16(t + pos + 2));
+                if (page != 0) {
+                    for (; seps > 0; --seps)
+                        word += ' ';
+                    word += CString(page);
+                    inWord = true;
+                }
+                pos += wide;
+                continue;
+            }
+            if (sub == 2) {
+                pos += m_y + get16(t + pos + 2) < m_page.nBodyBottom ? 5 : 4;
+                continue;
+            }
+            ++pos;  // an unknown sub-code is read as an ordinary byte
+            continue;
+        }
+        const bool separator = c == ' ' || c == CH_TAB;
+        const bool lineBreak = c == CH_NEWLINE || c == CH_RULE || c == CH_PAGEBREAK;
+        if (separator || lineBreak) {
+            if (inTable()) {
+                ++pos;
+                continue;
+            }
+            if (word.GetLength() == 0) {
+                if (inWord) {
+                    ++words;
+                    inWord = false;
+                    runW = std::max(runW, lineW);
+                }
+                if (lineBreak)
+                    return endLine(c, pos, true);
+                if (words > 0 || S.nJustify == 1)
+                    word += ' ';
+                ++pos;
+                continue;
+            }
+            if (!flush(m_state))
+                return wrap(false);
+            ++words;
+            inWord = false;
+            if (lineBreak)
+                return endLine(c, pos, false);
+            if (c == CH_TAB) {
+                lineW = NextTabStop(m_page.nTextLeft + runW - m_page.nTypeLeft, m_page.nTextRight - m_page.nTypeLeft) +
+                        m_page.nTypeLeft - m_page.nTextLeft;
+            } else {
+                lineW = runW;
+                ++seps;
+            }
+            lineH = runH;
+            partial = 0;
+            brk = pos;
+            ++pos;
+            continue;
+        }
+        if (c == CH_CR) {
+            ++pos;
+            continue;
+        }
+        for (; seps > 0; --seps)
+            word += ' ';
+        word += static_cast<char>(c);
+        inWord = true;
+        ++pos;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Pagination
+
+cmpctfinfo Dokpkvr::PageRecord() const
+{
+    cmpctfinfo r = cmpctfinfo::Pack(m_state);
+    r.nStartPos = m_nReadPos;
+    if (m_nRowHeight) {
+        r.nTablePos = m_nTableCmdPos;
+        r.sTextLeft = static_cast<int16_t>(m_nSavedTextLeft);
+        r.sTextRight = static_cast<int16_t>(m_nSavedTextRight);
+    } else {
+        r.nTablePos = -1;
+        r.sTextLeft = static_cast<int16_t>(m_page.nTextLeft);
+        r.sTextRight = static_cast<int16_t>(m_page.nTextRight);
+    }
+    return r;
+}
+
+void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled,
+                           const char* title)
+{
+    // One pass over the text m_pTarget points to, from a reset layout state: the record of
+    // the first page, then one record at every page break.
+    const bool main = &records == &m_aPages;
+    ResetLayoutState();
+    m_nReadPos = 0;
+    records.SetSize(0);
+    m_nRowHeight = 0;
+    m_aColWidths.SetSize(0);
+    m_bBrokeInTable = 0;
+    count = 1;
+    m_nCurPage = 1;
+    records.Add(PageRecord());
+    const bool shown = m_bShowProgress && m_progress;
+    if (shown && title)
+        m_progress->Open(title);
+    if (main) {
+        m_stackPos.Clear();
+        m_stackState.Clear();
+    }
+    const int length = TextLength();
+    int lineEnd = 0;
+    while (LayoutLine(dc, lineEnd)) {
+        if (lineEnd != CH_PAGEBREAK)
+            continue;
+        records.Add(PageRecord());
+        ++count;
+        ++m_nCurPage;
+        if (main) {
+            m_stackPos.Clear();
+            m_stackState.Clear();
+        }
+        if (cancelled)
+            break;
+        if (shown && !m_progress->SetProgress(m_nReadPos, length)) {
+            cancelled = true;
+            break;
+        }
+        if (m_nMaxPages >= 1 && count > m_nMaxPages)
+            break;
+    }
+    if (shown)
+        m_progress->Close();
+}
+
+void Dokpkvr::Paginate(DokpCanvas& dc)
+{
+    PaginateImpl(dc, true);
+}
+
+void Dokpkvr::PaginateText(DokpCanvas& dc)
+{
+    PaginateImpl(dc, false);
+}
+
+void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
+{
+    if (m_bBusy)
+        return;
+    const double zoom = m_dZoom;
+    SetZoom(1.0);
+    m_bBusy = 1;
+    CBufferkvr* target = withIndex ? &m_bufText : m_pTarget;
+    bool cancelled = false;
+    if (withIndex) {
+        m_aLinks.SetSize(0);
+        m_bufIndex.Release();
+        m_pTarget = &m_bufIndex;
+        for (int k = 0; k < 8; ++k) {
+            PutCommand(CMD_SETTAB);
+            *m_pTarget += static_cast<char>(k);
+            Append16(50 * (k + 1));
+        }
+        m_pTarget = &m_bufText;
+        m_bBuildingIndex = 1;
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione e creazione indice in corso...");
+        m_bBuildingIndex = 0;
+        m_pTarget = &m_bufIndex;
+        PaginatePass(dc, m_aIndexPages, m_nIndexPages, cancelled, nullptr);
+    } else {
+        m_bBuildingIndex = 0;
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione in corso, Attendere...");
+    }
+    m_pTarget = target;
+    ResetLayoutState();
+    m_nRowHeight = 0;
+    m_aColWidths.SetSize(0);
+    m_nCurPage = 1;
+    m_stackPos.Clear();
+    m_stackState.Clear();
+    m_bBusy = 0;
+    SetZoom(zoom);
+}
+
+int Dokpkvr::EnsurePaginated()
+{
+    if (m_bBusy)
+        return 0;
+    if (m_aPages.GetCount() > 0)
+        return 1;
+    DokpCanvas& dc = MeasureDc();
+    PrepareDc(dc);
+    m_hFont = CreateStateFont(dc, m_state);
+    dc.SelectFont(m_hFont);
+    m_stateSaved = m_state;
+    Paginate(dc);
+    return 1;
+}

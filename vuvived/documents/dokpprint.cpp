@@ -1,0 +1,187 @@
+// Printing: page selection and order, and pages drawn as vectors on a QPrinter (a real
+// printer, or a PDF file when an output file is set).
+#include "documents/dokpkvr.h"
+
+#include "framework/obj.h"
+
+#include <QPageSize>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+bool passes(int page, int flags)
+{
+    return (page % 2 == 1 && (flags & 2)) || (page % 2 == 0 && (flags & 1));
+}
+
+constexpr int MaxCopies = 999;
+
+} // namespace
+
+std::vector<int> dokp::rangePages(const char* range, int flags, int n)
+{
+    std::vector<int> out;
+    if (!range)
+        return out;
+    long long number = 0;
+    bool digits = false, open = false;
+    int start = 1;
+    auto endNumber = [&]() {
+        if (open) {
+            const long long end = std::min<long long>(number, n);
+            for (long long p = start + 1; p <= end; ++p)
+                if (passes(static_cast<int>(p), flags))
+                    out.push_back(static_cast<int>(p));
+            open = false;
+        } else if (number >= 1 && number <= n && passes(static_cast<int>(number), flags)) {
+            out.push_back(static_cast<int>(number));
+        }
+        digits = false;
+        number = 0;
+    };
+    for (const char* c = range; *c; ++c) {
+        if (*c >= '0' && *c <= '9') {
+            number = std::min<long long>(number * 10 + (*c - '0'), INT_MAX);
+            digits = true;
+        } else if (*c == '-') {
+            if (digits) {
+                start = static_cast<int>(std::max<long long>(number, 1));
+                if (start <= n && passes(start, flags))
+                    out.push_back(start);
+            } else {
+                start = 1;
+            }
+            open = true;
+            digits = false;
+            number = 0;
+        } else if ((*c == ',' || *c == ' ') && digits) {
+            endNumber();
+        }
+    }
+    if (digits)
+        endNumber();
+    return out;
+}
+
+std::vector<int> dokp::printOrder(const DokpPrintJob& job, int n)
+{
+    std::vector<int> selected;
+    if (job.flags & 0x20) {
+        for (int p = 1; p <= n; ++p)
+            if (passes(p, job.flags))
+                selected.push_back(p);
+    } else {
+        selected = rangePages(job.range.c_str(), job.flags, n);
+    }
+    const int copies = std::clamp(job.copies, 1, MaxCopies);
+    std::vector<int> out;
+    if (job.flags & 0x40) {
+        for (int c = 0; c < copies; ++c)
+            out.insert(out.end(), selected.begin(), selected.end());
+    } else {
+        for (int p : selected)
+            out.insert(out.end(), static_cast<size_t>(copies), p);
+    }
+    return out;
+}
+
+bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
+{
+    if (m_printOutputFile.GetLength() > 0) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromLocal8Bit(m_printOutputFile.c_str()));
+        return true;
+    }
+    if (printerName && *printerName)
+        printer.setPrinterName(QString::fromLocal8Bit(printerName));
+    if (printer.isValid() && !printer.printerName().isEmpty())
+        return true;
+    printer.setPrinterName(QPrinterInfo::defaultPrinterName());  // the default printer
+    if (printer.isValid() && !printer.printerName().isEmpty())
+        return true;
+    kvr::showMessage(kvr::MessageError,
+                     (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
+                      (printerName ? printerName : "") + "  ''")
+                         .c_str(),
+                     "");
+    return false;
+}
+
+bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!OpenPrinterDC(printer, printerName))
+        return false;
+    printer.setFullPage(true);
+    printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
+                                  QString(), QPageSize::ExactMatch));
+    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    printer.setDocName(QStringLiteral("Test"));
+    printer.setCreator(QStringLiteral("Dokpkvr"));
+
+    const int xOrigin = m_xOrigin, yOrigin = m_yOrigin;
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
+    const bool shown = m_progress != nullptr;
+    if (shown)
+        m_progress->Open("Invio dati al Driver di Stampa in corso...");
+    const double scale = printer.resolution() / 254.0;
+    bool ok = true;
+    for (size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage()) {
+            ok = false;
+            break;
+        }
+        DokpPainterCanvas canvas(&painter, scale);
+        canvas.Clear();
+        DrawPrintedPage(canvas, pages[i], index);
+        if (shown && !m_progress->SetProgress(static_cast<int>(i + 1), static_cast<int>(pages.size())))
+            break;
+    }
+    ok = painter.end() && ok;
+    if (shown)
+        m_progress->Close();
+    m_xOrigin = xOrigin;
+    m_yOrigin = yOrigin;
+    return ok;
+}
+
+bool Dokpkvr::DrawPrintedPage(DokpCanvas& dc, int page, bool index)
+{
+    if (m_bBusy)
+        return false;
+    const double zoom = m_dZoom;
+    SetZoom(1.0);
+    m_bPrinting = 1;
+    const bool ok = index ? DrawPrintIndexPage(dc, page) : DrawPrintPage(dc, page);
+    m_bPrinting = 0;
+    SetZoom(zoom);
+    return ok;
+}
+
+bool Dokpkvr::PrintPage(int page, bool index)
+{
+    if (m_bBusy)
+        return false;
+    EnsurePaginated();
+    return RunPrint({page}, index, nullptr);
+}
+
+bool Dokpkvr::Print(DokpPrintJob job)
+{
+    if (m_bBusy || (job.range.GetLength() == 0 && !(job.flags & 0x20)))
+        return false;
+    EnsurePaginated();
+    const int n = job.index ? m_nIndexPages : m_nPages;
+    const std::vector<int> pages = dokp::printOrder(job, n);
+    if (pages.empty())
+        return false;
+    return RunPrint(pages, job.index, job.printer);
+}
