@@ -300,6 +300,8 @@ public:
     virtual void VISUALIZZA_GRAFICO_SOS(int asse);
     // The suspension summary (the "SOS" link of the final summary).
     virtual void sosLinkClick();
+    // The summary's values, as this edition paints them.
+    virtual TRIEPILOGOSOSPENSIONI riepilogoSospensioniVeicolo() const;
     // The drift test of an axle as it drives over the plate towards the rollers.
     virtual void PROVA_DERIVA(int asse);
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();

@@ -488,3 +488,12 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
     }
     PROVAATTIVA = true;
 }
+
+TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const
+{
+    TRIEPILOGOSOSPENSIONI r = TPROVARULLIBASE::riepilogoSospensioniVeicolo();
+    for (TVALORESOSPENSIONE* v : {&r.antSX, &r.antDX, &r.posSX, &r.posDX, &r.sbilanciamentoAnteriore,
+                                  &r.sbilanciamentoPosteriore})
+        v->classe = TCLASSECOLORE::Invariato;
+    return r;
+}

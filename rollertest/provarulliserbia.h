@@ -69,6 +69,8 @@ public:
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
+    // The suspension summary keeps the labels' colours (no value bands).
+    TRIEPILOGOSOSPENSIONI riepilogoSospensioniVeicolo() const override;
 
     // Tolerance of the external scales' steady weight (N).
     double tolleranzaPeseEsterne() const { return autocarro() ? 588 : 98; }

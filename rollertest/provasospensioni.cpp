@@ -235,10 +235,14 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
 void TPROVARULLIBASE::sosLinkClick()
 {
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
-    vista.mostraRiepilogoSospensioni(
-        riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2)));
+    vista.mostraRiepilogoSospensioni(riepilogoSospensioniVeicolo());
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
     VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+}
+
+TRIEPILOGOSOSPENSIONI TPROVARULLIBASE::riepilogoSospensioniVeicolo() const
+{
+    return riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2));
 }
 
 void TPROVARULLIBASE::compilaDatiReferto(TDATIREFERTO& dati) const

@@ -467,3 +467,17 @@ TEST_F(FormSerbia, ButtonsAndForceLabels)
     EXPECT_TRUE(libero.provaSerbia().FLAG_TEST_LIBERO_ASSE);
     EXPECT_NE(dynamic_cast<TPROVARULLISERBIA*>(&form.prova()), nullptr);
 }
+
+TEST_F(ProvaSerbia, SuspensionSummaryKeepsTheLabelColours)
+{
+    prova->sospensioni.dimensiona(2);
+    prova->sospensioni.registraEusama(1, 80);
+    prova->sospensioni.registraEusama(2, 20);
+    const TRIEPILOGOSOSPENSIONI base = prova->TPROVARULLIBASE::riepilogoSospensioniVeicolo();
+    const TRIEPILOGOSOSPENSIONI r = prova->riepilogoSospensioniVeicolo();
+    EXPECT_NE(base.antSX.classe, TCLASSECOLORE::Invariato);
+    EXPECT_EQ(r.antSX.testo, base.antSX.testo);
+    for (const TVALORESOSPENSIONE* v : {&r.antSX, &r.antDX, &r.posSX, &r.posDX, &r.sbilanciamentoAnteriore,
+                                        &r.sbilanciamentoPosteriore})
+        EXPECT_EQ(v->classe, TCLASSECOLORE::Invariato);
+}
