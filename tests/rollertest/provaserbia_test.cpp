@@ -481,3 +481,47 @@ TEST_F(ProvaSerbia, SuspensionSummaryKeepsTheLabelColours)
                                         &r.sbilanciamentoPosteriore})
         EXPECT_EQ(v->classe, TCLASSECOLORE::Invariato);
 }
+
+// ---- whole tests ----
+
+TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
+{
+    struct Caso {
+        const char* nome;
+        bool libero;
+        int passi;
+    };
+    for (const Caso& c : {Caso{"car with parking brake", false, 3}, Caso{"free single-axle test", true, 1}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = !c.libero;
+        programma.VEICOLOINESAME.NUMASSI = 2;
+        programma.VEICOLOINESAME.FRENOSTAZ = QStringLiteral("2");
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        programma.PROVAUFFICIALE = true;
+        testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+        nuovaSerbia();
+        prova->FLAG_TEST_LIBERO_ASSE = c.libero;
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+        prova->esegui();
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_TRUE(prova->riepilogoFinale.compilato);
+        EXPECT_EQ(prova->TOTPROVEDAFARE, c.passi);
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 3000);
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+        EXPECT_EQ(programma.PROVAUFFICIALE, !c.libero);   // the free test is never official
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+        QFile::remove(cartella + "/azk.dat");
+    }
+}
