@@ -409,6 +409,8 @@ protected:
     int assiDelPiano() const;
     // The service step of an axle in the plan; 0 when none.
     int passoServizioAsse(int asse) const;
+    // The suspension store sized for the plan; false (logged) for an axle beyond it.
+    bool asseSospensioni(int asse);
 
 private:
     // What the run last gave the view.

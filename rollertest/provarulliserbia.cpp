@@ -153,6 +153,17 @@ void TPROVARULLISERBIA::primaDelPedometro()
     Flag_PartenzaMotori = FLAG_RIEPILOGO_PARZIALE = FLAG_RIPETI_PROVA = FLAG_ATTESA_RISPOSTA = false;
 }
 
+int TPROVARULLISERBIA::confermaRisultato()
+{
+    FLAG_RIEPILOGO_PARZIALE = true;
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
+                        QStringLiteral("F4 - USCITA"));
+    const int r = attendiRisposta();
+    FLAG_RIEPILOGO_PARZIALE = false;
+    NASCONDI_PULSANTI();
+    return r;
+}
+
 // ---- drift ----
 
 void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
@@ -246,12 +257,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
         VISUALIZZA_AVVIOPROVA(QString::number(deriva.derivaFinale[k]) + QStringLiteral(" mm ( ")
                                   + QString::number(deriva.derivaFinaleMKM[k]) + QStringLiteral(" m/Km)"),
                               QStringLiteral("CONFERMI RISULTATO?"), QString());
-        FLAG_RIEPILOGO_PARZIALE = true;
-        VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
-                            QStringLiteral("F4 - USCITA"));
-        const int r = attendiRisposta();
-        FLAG_RIEPILOGO_PARZIALE = false;
-        NASCONDI_PULSANTI();
+        const int r = confermaRisultato();
         step2 = false;
         step1 = true;
         FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = false;
@@ -433,12 +439,8 @@ void TPROVARULLISERBIA::nuovoTentativoConnessione()
 
 void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
 {
-    if (!sospensioni.dimensionato())
-        sospensioni.dimensiona(assiDelPiano());
-    if (asse < 1 || asse > sospensioni.assi()) {
-        tracciaSempre("Prova sospensione: asse " + QString::number(asse) + " fuori dal piano");
+    if (!asseSospensioni(asse))
         return;
-    }
     using P = TVISTAPROVARULLI::Pannello;
     const QString& mot = programma.INDIRIZZOMOTORI;
     for (const bool sinistro : {true, false}) {
@@ -452,12 +454,7 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
             mostraPannello(P::MISURE, false);
             mostraPannello(P::GRAFICOSOS, true);
             VISUALIZZA_GRAFICO_SOS(asse);
-            FLAG_RIEPILOGO_PARZIALE = true;
-            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
-                                QStringLiteral("F4 - USCITA"));
-            const int r = attendiRisposta();
-            FLAG_RIEPILOGO_PARZIALE = false;
-            NASCONDI_PULSANTI();
+            const int r = confermaRisultato();
             mostraPannello(P::GRAFICOSOS, false);
             if (r == 4)
                 PULSANTE4Click();

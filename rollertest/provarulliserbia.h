@@ -77,6 +77,9 @@ public:
     // A motor whose delay is configured at 10 ms or less is judged after this time.
     static constexpr qint64 kGiudizioMotoreMinimoMs = 1300;
 
+    // A result on the screen: F1 repeats it, F3 accepts it, F4 leaves (0: the test stopped).
+    int confermaRisultato();
+
     int nTentativiPartenzaMotoreSX = 0, nTentativiPartenzaMotoreDX = 0;
     TESTREMIDERIVASERBIA estremiDeriva;
 };

@@ -312,14 +312,7 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
 TEST_F(ProvaSerbia, BlockedWheelOrLostConnectionEndsTheRunForItsRepeat)
 {
     // A follower roll standing still for four checks: motors stopped, the run ends, no key row.
-    collega();
-    auto2Assi();
-    clk.advance(2000);
-    scheda->partenzaMotoreSinistroAvanti("1");
-    clk.advance(2000);
-    prova->motoreSinistroInMovimento = true;
-    prova->startSX = clk.nowMs() - 1000;
-    veicolo->bloccaRullino(1, 0);
+    rullinoSinistroFermo();
     for (int i = 0; i < 4; ++i)
         prova->controlliPeriodici(false, true);
     EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
@@ -403,30 +396,8 @@ TEST_F(ProvaSerbia, EscInEveryPhaseStopsTheMotorsAndWritesNothing)
                               "MISURA VELOCITA' A VUOTO", "MISURA FORZE PARASSITE"};
     for (const QString& fase : fasi) {
         SCOPED_TRACE(fase.toStdString());
-        auto2Assi(5000);
-        nuovaSerbia();
-        operatore.chiusure = 0;
-        bool premuto = false;
-        qint64 istante = -1;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if (!premuto && (a == fase || b == fase)) {
-                premuto = true;
-                clk.scheduleIn(30, [&] {
-                    istante = clk.nowMs();
-                    operatore.premi(27);
-                });
-            }
-        };
-        prova->esegui();
-        ASSERT_TRUE(premuto);
-        EXPECT_FALSE(prova->PROVAPFRATTIVA);
-        EXPECT_FALSE(prova->PROVATERMINATA);
-        EXPECT_GE(operatore.chiusure, 1);
-        ASSERT_FALSE(board1.storiaUscite().isEmpty());
-        EXPECT_EQ(board1.storiaUscite().last().byte, 0);
-        EXPECT_GE(board1.storiaUscite().last().atMs, istante);
+        escNellaFase(fase, [this] { nuovaSerbia(); });
         EXPECT_TRUE(fileRisultato().isEmpty()) << qPrintable(fileRisultato().join(' '));
-        operatore.suTesto = {};
         veicolo.reset();
     }
 }
