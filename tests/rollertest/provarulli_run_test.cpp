@@ -407,15 +407,8 @@ TEST_F(ProvaRulli, StaleStreamRecordReadsWithX)
 
 TEST_F(ProvaRulli, BlockedWheelAlarmNeedsFourPassesInARow)
 {
-    collega();
-    auto2Assi();
-    clk.advance(2000);
-    scheda->partenzaMotoreSinistroAvanti("1");
-    clk.advance(2000);
-    prova->motoreSinistroInMovimento = true;
-    prova->startSX = clk.nowMs() - 1000;
+    rullinoSinistroFermo();
     operatore.tasti = {4};
-    veicolo->bloccaRullino(1, 0);
     for (int i = 0; i < 3; ++i)
         prova->controlliPeriodici(false, true);
     EXPECT_EQ(prova->faultMovimentoMotori, 3);
