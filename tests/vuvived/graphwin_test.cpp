@@ -27,6 +27,14 @@ namespace {
 
 LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
 
+// A 400 x 300 graph window without rulers: the plot is the whole client area.
+void openPlain(CCGraphWin& g)
+{
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+}
+
 } // namespace
 
 TEST_F(GraphWinTest, PaintsGridAxesAndCurvesIntoTheMemoryPicture)
@@ -57,9 +65,7 @@ TEST_F(GraphWinTest, PaintsGridAxesAndCurvesIntoTheMemoryPicture)
 TEST_F(GraphWinTest, MouseZoomWindowAndPan)
 {
     CCGraphWin g;
-    g.SetPosSize(0, 0, 400, 300);
-    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
-    ASSERT_EQ(g.Create(), 1);
+    openPlain(g);
     g.OnCommand(10003);  // zoom window tool
     kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(240, 170));
     kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 1, at(100, 100));
@@ -283,9 +289,7 @@ public:
 TEST_F(GraphWinTest, DeleteToolAsksOncePerGraphicUnderTheBox)
 {
     CCGraphWin g;
-    g.SetPosSize(0, 0, 400, 300);
-    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
-    ASSERT_EQ(g.Create(), 1);
+    openPlain(g);
     for (const char* name : {"A", "B", "C"}) {
         auto* c = new CurvaCella;
         c->name = name;
@@ -311,15 +315,19 @@ TEST_F(GraphWinTest, DeleteToolAsksOncePerGraphicUnderTheBox)
 TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
 {
     ScriptedMenus g;
-    g.SetPosSize(0, 0, 400, 300);
-    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
-    ASSERT_EQ(g.Create(), 1);
+    openPlain(g);
     CCGraphWin::ResetHoverPosition();
     auto* c = new CurvaCella;
     c->title = "Peso";
     c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
     g.AddGraphic(c);
-    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 0, at(215, 75));  // world (1.5, 2.5)
+    // A move without a button pressed, as the widget gets it.
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->hasMouseTracking());
+    QMouseEvent move(QEvent::MouseMove, QPointF(215, 75), QPointF(215, 75), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);  // world (1.5, 2.5)
     EXPECT_EQ(g.HoverText(), "Peso t = 1.500 millisec. V = 2.5 Newton");
     kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 0, at(380, 280));
     EXPECT_EQ(g.HoverText(), "");
@@ -426,32 +434,10 @@ TEST_F(GraphWinTest, StateThroughAFileDevice)
     EXPECT_EQ(b.View().Oy(), 7.0);
 }
 
-TEST_F(GraphWinTest, AMouseMoveWithoutButtonShowsTheHoverText)
-{
-    CCGraphWin g;
-    g.SetPosSize(0, 0, 400, 300);
-    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
-    ASSERT_EQ(g.Create(), 1);
-    CCGraphWin::ResetHoverPosition();
-    auto* c = new CurvaCella;
-    c->title = "Freno";
-    c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
-    g.AddGraphic(c);
-    QWidget* w = kvr::WinWidget::from(g.GetHWND());
-    ASSERT_NE(w, nullptr);
-    EXPECT_TRUE(w->hasMouseTracking());
-    QMouseEvent move(QEvent::MouseMove, QPointF(215, 75), QPointF(215, 75), Qt::NoButton, Qt::NoButton,
-                     Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &move);
-    EXPECT_EQ(g.HoverText(), "Freno t = 1.500 millisec. V = 2.5 Newton");
-}
-
 TEST_F(GraphWinTest, WheelAndArrowKeysFromTheWidget)
 {
     CCGraphWin g;
-    g.SetPosSize(0, 0, 400, 300);
-    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
-    ASSERT_EQ(g.Create(), 1);
+    openPlain(g);
     QWidget* w = kvr::WinWidget::from(g.GetHWND());
     ASSERT_NE(w, nullptr);
     const QPointF local(100, 100);
