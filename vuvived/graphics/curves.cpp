@@ -217,7 +217,7 @@ bool CurvaCella::GetText(const WorldRect& r, int, int, std::string& out, int) co
 
 int BuildPlateCurves(const CellInfo* data, int count, std::vector<std::unique_ptr<CurvaCella>>& out)
 {
-    struct Spec {
+    struct CurveRow {
         const char* name;
         int id;
         int quantity;
@@ -225,7 +225,7 @@ int BuildPlateCurves(const CellInfo* data, int count, std::vector<std::unique_pt
         int width;
         bool hidden;
     };
-    static const Spec specs[11] = {
+    static const CurveRow rows[11] = {
         {"Forza Peso Cella 1 (Ant. SX)", 1, 0, 0x0000FF, 2, false},
         {"Forza Peso Cella 2 (Ant. DX)", 2, 1, 0x000000, 2, false},
         {"Forza Peso Cella 3 (Post. SX)", 3, 2, 0xFF0000, 2, false},
@@ -241,7 +241,7 @@ int BuildPlateCurves(const CellInfo* data, int count, std::vector<std::unique_pt
     };
     out.clear();
     const bool fill = data && count >= 2;
-    for (const Spec& s : specs) {
+    for (const CurveRow& s : rows) {
         auto c = std::make_unique<CurvaCella>();
         c->name = s.name;
         c->title = s.name;
