@@ -380,3 +380,26 @@ TESITO scriviPuntoPiattaforma(TconnectScheda& s, TTABELLATARATURA& tabella, int 
     return inserisci(tabella, canale, P, newton / kGravita, conferma,
                      QStringLiteral("Scrittura punto di calibrazione eseguito"));
 }
+
+// ---- drift plate ----
+
+std::optional<int> leggiPotenziometro(TconnectScheda& s, const QString& indirizzo)
+{
+    int v = 0;
+    if (!s.leggiTensionePotenziometro(indirizzo, v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& s, const QString& indirizzo, int zero, double rapportoSX,
+                                          double rapportoDX)
+{
+    const std::optional<int> v = leggiPotenziometro(s, indirizzo);
+    if (!v)
+        return std::nullopt;
+    TLETTURADERIVA d;
+    d.millivolt = *v;
+    d.differenza = zero - *v;
+    d.millimetri = derivaMillimetri(d.differenza, rapportoSX, rapportoDX);
+    return d;
+}

@@ -119,3 +119,15 @@ TESITO scriviPuntoRulli(TconnectScheda& scheda, TTABELLATARATURA& tabella, const
                         const QString& nome, double P, const std::function<bool()>& conferma);
 TESITO scriviPuntoPiattaforma(TconnectScheda& scheda, TTABELLATARATURA& tabella, int canale, double P,
                               const std::function<bool()>& conferma);
+
+// ---- drift plate ----
+
+struct TLETTURADERIVA {
+    int millivolt = 0;      // the potentiometer
+    int differenza = 0;     // zero minus reading
+    double millimetri = 0;
+};
+// The potentiometer of the board at `indirizzo`; none when it did not answer.
+std::optional<int> leggiPotenziometro(TconnectScheda& scheda, const QString& indirizzo);
+std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& scheda, const QString& indirizzo, int zero, double rapportoSX,
+                                          double rapportoDX);

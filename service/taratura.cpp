@@ -2,6 +2,7 @@
 
 #include "common/helpers.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <cmath>
@@ -230,10 +231,10 @@ TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug,
         double x = dati[static_cast<std::size_t>(c)];
         if (!debug && x < 25)
             x = 0;
-        int n = arrotondamento(arrotonda(x));
-        if (numPiastre > 4 && n < 150)
-            n = 0;
-        v.canale[static_cast<std::size_t>(c)] = n;
+        // Six plates: a channel below 150 N is empty, before any rounding lifts it.
+        if (numPiastre > 4 && x < 150)
+            x = 0;
+        v.canale[static_cast<std::size_t>(c)] = arrotondamento(arrotonda(x));
     }
     const auto c = [&](int i) { return static_cast<double>(v.canale[static_cast<std::size_t>(i)]); };
     double ant = c(1) + c(3);
@@ -264,4 +265,23 @@ TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro)
     v.posteriorKg = chiliDaNewton(pos) * m;
     v.totaleKg = chiliDaNewton(ant + pos) * m;
     return v;
+}
+
+TPIASTRAMOSTRATA TVISTASCHEDEPIASTRE::aggiorna(int i, bool ok, int peso, int freno)
+{
+    if (!ok)
+        return {QStringLiteral("-10000"), QStringLiteral("-10000")};
+    if (i >= 1 && i <= 4)
+        m_pesi[static_cast<std::size_t>(i)] = peso;
+    return {QString::number(peso), QString::number(freno)};
+}
+
+QString testoMillimetri(double mm)
+{
+    return QLocale::system().toString(mm, 'f', 1);
+}
+
+QString testoRapporto(double rapporto)
+{
+    return QLocale::system().toString(rapporto, 'f', 4);
 }

@@ -128,3 +128,23 @@ struct TVALORIVISTA {
 TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug, int numPiastre);
 // The totals of four plate boards' weights (newton): kg × 10 on a truck bench (daN).
 TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro);
+
+// The four plates read through the plate-board client: each plate's last weight is kept
+// for the totals while its board fails.
+struct TPIASTRAMOSTRATA {
+    QString peso, freno;   // newton; "-10000" for a plate whose request failed
+};
+class TVISTASCHEDEPIASTRE {
+public:
+    // Plate i (1..4) after its request: the reply's weight and brake (newton) when `ok`.
+    TPIASTRAMOSTRATA aggiorna(int i, bool ok, int peso, int freno);
+    TVALORIVISTA totali(bool autocarro) const { return totaliSchedePiastre(m_pesi, autocarro); }
+
+private:
+    std::array<int, 5> m_pesi{};
+};
+
+// Texts with the system's decimal separator: drift millimetres ("#0.0") and a ratio
+// ("#0.0000").
+QString testoMillimetri(double mm);
+QString testoRapporto(double rapporto);
