@@ -115,3 +115,12 @@ QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
     return m_client.ERRORRISP ? QStringLiteral("Errore durante la configurazione dell'indirizzo")
                               : QStringLiteral("Indirizzo impostato");
 }
+
+std::optional<std::pair<int, int>> TCOMANDISCHEDEPIASTRE::leggi(int piastra)
+{
+    m_client.PESO = 0;
+    m_client.FRENO = 0;
+    if (!invia(piastra, "P"))
+        return std::nullopt;
+    return std::make_pair(m_client.PESO, m_client.FRENO);
+}

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <functional>
+#include <optional>
+#include <utility>
 
 class TConnectPIASTRE;
 
@@ -43,6 +45,8 @@ public:
     QString scriviFreno(int piastra, int chili) { return scrivi(piastra, chili, false); }
     // The board at `vecchio` takes the address `nuovo`.
     QString cambiaIndirizzo(int vecchio, int nuovo);
+    // One "P" request: the plate's weight and brake force (newton); none without a reply.
+    std::optional<std::pair<int, int>> leggi(int piastra);
     // Newton of a load in kilograms, as written into a board.
     static int newtonRiferimento(int chili);
 
