@@ -2,6 +2,8 @@
 
 #include "service/tabellataratura.h"
 
+#include "provacomune/numerobit.h"
+
 #include "instruments/connectscheda.h"
 
 #include "common/cadenza.h"
@@ -402,4 +404,25 @@ std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& s, const QString& indi
     d.differenza = zero - *v;
     d.millimetri = derivaMillimetri(d.differenza, rapportoSX, rapportoDX);
     return d;
+}
+
+// ---- the board's version ----
+
+QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const QString& modello,
+                             const std::function<void(int)>& salva)
+{
+    const QString versione = s.leggiVersione(indirizzo);
+    if (versione == QLatin1String("ERRORE"))
+        return versione;
+    const int prima = s.NUMEROBIT;
+    s.NUMEROBIT = numeroBitScheda(versione, modello, prima);
+    const QString inizio = versione.left(8);
+    if (salva && (inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4") || s.NUMEROBIT != prima))
+        salva(s.NUMEROBIT);
+    return versione;
+}
+
+QString sezioneNumeroBit(bool autocarro)
+{
+    return autocarro ? QStringLiteral("CaratteristicheCelleRulliAutocarro") : QStringLiteral("CaratteristicheCelleRulli");
 }

@@ -131,3 +131,13 @@ struct TLETTURADERIVA {
 std::optional<int> leggiPotenziometro(TconnectScheda& scheda, const QString& indirizzo);
 std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& scheda, const QString& indirizzo, int zero, double rapportoSX,
                                           double rapportoDX);
+
+// ---- the board's version ----
+
+// Reads the version of the board at `indirizzo` ("ERRORE" when it did not answer) and
+// decides the client's NUMEROBIT from it (numeroBitScheda); `salva` hears the number when
+// the version decided it.
+QString versioneERisoluzione(TconnectScheda& scheda, const QString& indirizzo, const QString& modello,
+                             const std::function<void(int)>& salva);
+// The parameter-store section of NUMEROBIT.
+QString sezioneNumeroBit(bool autocarro);
