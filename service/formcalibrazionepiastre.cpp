@@ -12,6 +12,7 @@
 #include "common/cadenza.h"
 #include "common/helpers.h"
 #include "platform/clock.h"
+#include "platform/serialport.h"
 
 #include <QHBoxLayout>
 
@@ -178,7 +179,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards: nothing to poll when their line does not open.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
-        const bool aperta = c && (c->com || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
+        const bool aperta = c && ((c->com && c->com->isOpen()) || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
         RISP = aperta ? 3 : 0;
         segna(marcaCollegamento, aperta);
         marcaCollegamento->setText(aperta ? QString() : QStringLiteral("Porta non disponibile"));
@@ -338,7 +339,14 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
             break;
         TCADENZA cadenza(periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
                                                                 QString::number(kPeriodoCicloPredefinitoMs))));
-        cicloLettura(cadenza, [this] { return AVVIACALIBRAZIONE && !m_riavvia; }, [this] {
+        // A plate line that closes while polling ends the loop with the red mark.
+        const auto lineaAperta = [this] {
+            if (m_p.TIPOSCHEDA != 0 || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen()))
+                return true;
+            segna(marcaCollegamento, false);
+            return false;
+        };
+        cicloLettura(cadenza, [this, lineaAperta] { return AVVIACALIBRAZIONE && !m_riavvia && lineaAperta(); }, [this] {
             ++m_giri;
             if (m_p.TIPOSCHEDA == 0 && m_piastre)
                 giroSchedePiastre();
@@ -356,7 +364,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 {
     if (m_p.TIPOSCHEDA == 0) {
-        if (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com)
+        if (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen())
             m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
         return;
     }

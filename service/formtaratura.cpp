@@ -12,6 +12,7 @@
 #include "common/cadenza.h"
 #include "common/helpers.h"
 #include "platform/dialogs.h"
+#include "platform/serialport.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -446,7 +447,7 @@ void TFORMTARATURAPIASTRE::connettiSchedePiastre()
 void TFORMTARATURAPIASTRE::rileva()
 {
     TConnectPIASTRE* c = m_p.ConnectPiatsre;
-    if (!c || !c->com || !m_piastre) {
+    if (!c || !c->com || !c->com->isOpen() || !m_piastre) {
         messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
         return;
     }
@@ -751,7 +752,7 @@ void TFORMTARATURAPIASTRE::BTNTARAVUVIVEDClick()
 
 void TFORMTARATURAPIASTRE::LbButton1Click()
 {
-    if (!m_piastre || !m_p.ConnectPiatsre || !m_p.ConnectPiatsre->com)
+    if (!m_piastre || !m_p.ConnectPiatsre || !m_p.ConnectPiatsre->com->isOpen())
         return;
     LETTURAPESO = !LETTURAPESO;
     LbButton1->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
