@@ -75,7 +75,8 @@ void apriTaratura(TFORMINIZIALE& f)
     ServiziTaratura servizi(f);
     TFORMTARATURAPIASTRE form(f, servizi, &f);
     form.tecnicoAbilitatoOrvane = true;
-    form.showMaximized();
+    // Maximised before exec() shows it, so that it is shown as a modal window.
+    form.setWindowState(Qt::WindowMaximized);
     form.exec();
 }
 
