@@ -555,20 +555,27 @@ void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
 
 void TFORMTARATURAPIASTRE::taraCanaleBtnClick()
 {
-    if (!chiedi(T("La CALIBRAZIONE dello strumento comporta il reset dei parametri e la cancellazione dei punti di "
-                  "calibrazione del canale selezionato. Sei sicuro di proseguire?")))
+    resetCanale(T("La CALIBRAZIONE dello strumento comporta il reset dei parametri e la cancellazione dei punti di "
+                  "calibrazione del canale selezionato. Sei sicuro di proseguire?"),
+                {zeroPesoRulliBtn, scriviPesoRulliBtn, visualizzaPuntiTaraturaRulliBtn, cancellaPuntiTaraturaRulliBtn,
+                 valorePesoScrittoRulli},
+                canaleRulli);
+}
+
+void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_list<QWidget*> abilita, int ch)
+{
+    if (!chiedi(domanda))
         return;
     m_s.carica_valori_default(m_s.CONFIGURAZIONE.TIPOPFR);
-    for (QWidget* w : std::initializer_list<QWidget*>{zeroPesoRulliBtn, scriviPesoRulliBtn, visualizzaPuntiTaraturaRulliBtn,
-                                                      cancellaPuntiTaraturaRulliBtn, valorePesoScrittoRulli})
+    for (QWidget* w : abilita)
         w->setEnabled(true);
-    if (!m_tabella || !m_tabella->cancella(canaleRulli))
+    if (!m_tabella || !m_tabella->cancella(ch))
         messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
 }
 
-void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
+void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
 {
-    const int valore = intero(valorePesoScrittoRulli);
+    const int valore = intero(casellaValore);
     if (valore < 1) {
         messaggio(QStringLiteral("Inserire un valore > 0"));
         return;
@@ -576,13 +583,20 @@ void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
     LETTURAPESO = false;
     if (!m_p.cypress || !m_tabella)
         return;
-    const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
-    const TESITO e = scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, [this] {
+    const TESITO e = scrivi(valore, [this] {
         return chiedi(T("Punto già presente sovrascrivere il punto precedente?"), T("Scrittura punto calibrazione"));
     });
     if (e.ok)
         m_s.sincronizzaTaratura_Matrice_Tabella();
     messaggio(e.messaggio);
+}
+
+void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
+{
+    scriviPunto(valorePesoScrittoRulli, [this](int valore, const std::function<bool()>& conferma) {
+        const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
+        return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, conferma);
+    });
 }
 
 void TFORMTARATURAPIASTRE::visualizzaPunti(int ch, const QString& nessuno)
@@ -796,33 +810,16 @@ void TFORMTARATURAPIASTRE::calibraPiattaformaClick()
                                          "di calibrazione del canale %1 della piattaforma selezionata. Sei sicuro di "
                                          "proseguire?")
                               .arg(modalitaMisura == QLatin1String("P") ? "PESO" : "FRENO");
-    if (!chiedi(T(testo)))
-        return;
-    m_s.carica_valori_default(m_s.CONFIGURAZIONE.TIPOPFR);
-    for (QWidget* w : std::initializer_list<QWidget*>{AzzeramentoVuvivedBtn, scriviBtn, valoreCalibrazione,
-                                                      visualizzaPuntiBtn, cancellaPuntiBtn})
-        w->setEnabled(true);
-    if (!m_tabella || !m_tabella->cancella(canalePiattaformaScelto()))
-        messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
+    resetCanale(T(testo), {AzzeramentoVuvivedBtn, scriviBtn, valoreCalibrazione, visualizzaPuntiBtn, cancellaPuntiBtn},
+                canalePiattaformaScelto());
 }
 
 void TFORMTARATURAPIASTRE::scriviBtnClick()
 {
-    const int valore = intero(valoreCalibrazione);
-    if (valore < 1) {
-        messaggio(QStringLiteral("Inserire un valore > 0"));
-        return;
-    }
-    LETTURAPESO = false;
-    if (!m_p.cypress || !m_tabella)
-        return;
-    const double P = radioGroupUnitaMisura->currentIndex() == 1 ? valore / kGravita : valore;
-    const TESITO e = scriviPuntoPiattaforma(*m_p.cypress, *m_tabella, canalePiattaformaScelto(), P, [this] {
-        return chiedi(T("Punto già presente sovrascrivere il punto precedente?"), T("Scrittura punto calibrazione"));
+    scriviPunto(valoreCalibrazione, [this](int valore, const std::function<bool()>& conferma) {
+        const double P = radioGroupUnitaMisura->currentIndex() == 1 ? valore / kGravita : valore;
+        return scriviPuntoPiattaforma(*m_p.cypress, *m_tabella, canalePiattaformaScelto(), P, conferma);
     });
-    if (e.ok)
-        m_s.sincronizzaTaratura_Matrice_Tabella();
-    messaggio(e.messaggio);
 }
 
 void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()

@@ -10,6 +10,8 @@
 #include <QDialog>
 
 #include <array>
+#include <functional>
+#include <initializer_list>
 #include <memory>
 
 class QLabel;
@@ -24,6 +26,7 @@ class TSERVIZITARATURA;
 class TCOMANDISCHEDEPIASTRE;
 class TTABELLATARATURA;
 struct TBANCORULLI;
+struct TESITO;
 
 class TFORMTARATURAPIASTRE : public QDialog {
     Q_OBJECT
@@ -100,6 +103,12 @@ private:
     void costruisciPiattaforma(QWidget* p);
     void connettiSchedaCentrale();
     void connettiSchedePiastre();
+    // A channel's reset before its calibration: asks, loads the model's defaults, enables
+    // the controls and clears the channel's points.
+    void resetCanale(const QString& domanda, std::initializer_list<QWidget*> abilita, int ch);
+    // Writes a calibration point of the load typed in `casellaValore` through `scrivi`.
+    void scriviPunto(const QLineEdit* casellaValore,
+                     const std::function<TESITO(int, const std::function<bool()>&)>& scrivi);
 
     // roller
     void radioGroupCanaliRulliClick();
