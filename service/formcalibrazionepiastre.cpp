@@ -145,6 +145,8 @@ void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
 void TFORMCALIBRAZIONEPIASTRE::done(int r)
 {
     AVVIACALIBRAZIONE = false;
+    if (m_p.ConnectPed)
+        m_p.ConnectPed->disconnettiSerialePedalometro();
     if (m_p.cypress) {
         m_p.cypress->stopFlag = true;
         if (!m_inCorso)
@@ -176,6 +178,12 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
+    // The pedal meter on its own line; a line that does not open is not noticed here.
+    if (m_s.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && m_p.ConnectPed && (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)) {
+        m_p.ConnectPed->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTAPED));
+        m_p.ConnectPed->pedometroBinario = true;
+        m_p.ConnectPed->connettiSerialePedalometro();
+    }
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards: nothing to poll when their line does not open.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
