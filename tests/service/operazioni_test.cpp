@@ -12,6 +12,8 @@
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QElapsedTimer>
+
 using benchsim::BoardFault;
 using namespace benchsim::quantity;
 
@@ -261,4 +263,26 @@ TEST_F(Taratura, ReadingLoopWaitsOnTheClockWithASilentBoard)
     cicloLettura(cadenza, [&] { return errori < 3; }, [&] { errori += lettore.leggi().errore; });
     EXPECT_EQ(errori, 3);
     EXPECT_EQ(cadenza.cicli(), 3u);
+}
+
+TEST_F(BoardPty, RollerReadingLoopOnTheRealClock)
+{
+    celleEsempio(*c);
+    celleEsempio(board);
+    line.scenario().set(pesoSX, 250);
+    TLETTORERULLI lettore(*c, "1", 1);
+    ASSERT_TRUE(lettore.commuta());
+    TCADENZA cadenza(20);
+    std::optional<TLETTURARULLI> valore;
+    QElapsedTimer t;
+    t.start();
+    cicloLettura(cadenza, [&] { return !valore && t.elapsed() < 5000; }, [&] {
+        const TLETTURARULLI r = lettore.leggi();
+        if (r.pronta)
+            valore = r;
+    });
+    ASSERT_TRUE(valore);
+    EXPECT_NEAR(valore->kg, 250, 2);
+    EXPECT_EQ(cadenza.cicli(), 15u);
+    EXPECT_GE(t.elapsed(), 14 * 20);   // paced, not spun
 }
