@@ -238,6 +238,10 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     EDVECCHIOIND = casella(g, "EDVECCHIOIND", 8, 0, 3);
     EDNUOVOIND = casella(g, "EDNUOVOIND", 8, 1, 3);
     BTNINVIAINDIRIZZO = bottone(g, "BTNINVIAINDIRIZZO", T("Invia Indirizzo"), 8, 2, false);
+    puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0);
+    puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1);
+    cancellaPuntiPeso = bottone(g, "cancellaPuntiPeso", T("Cancella punti"), 10, 2, false);
+    cancellaPuntiFreno = bottone(g, "cancellaPuntiFreno", T("Cancella punti"), 10, 3, false);
     EDPESO = etichetta(g, "EDPESO", {}, 9, 0);
     EDFRENO = etichetta(g, "EDFRENO", {}, 9, 1);
     EDPESON = etichetta(g, "EDPESON", {}, 9, 2);
@@ -252,6 +256,20 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
             messaggio(peso ? m_piastre->scriviPeso(EDINDVUVIVED->value(), intero(EDSCRIVIPESO))
                            : m_piastre->scriviFreno(EDINDVUVIVED->value(), intero(EDSCRIVIFRENO)));
     };
+    // The calibration-table rows of the plate's channels: 2b-1 weight, 2b brake.
+    const auto punti = [this](bool peso) {
+        visualizzaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
+                        T("Non sono ancora stati configurati dei punti di taratura"));
+    };
+    const auto cancella = [this](bool peso) {
+        cancellaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
+                      "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                      "Tutti i punti di taratura sono stati cancellati");
+    };
+    connect(puntiTaraPesoBtn, &QPushButton::clicked, this, [punti] { punti(true); });
+    connect(puntiTaraFrenoBtn, &QPushButton::clicked, this, [punti] { punti(false); });
+    connect(cancellaPuntiPeso, &QPushButton::clicked, this, [cancella] { cancella(true); });
+    connect(cancellaPuntiFreno, &QPushButton::clicked, this, [cancella] { cancella(false); });
     connect(LbButton2, &QPushButton::clicked, this, [this] { rileva(); });
     connect(BTNTARAVUVIVED, &QPushButton::clicked, this, [this] { BTNTARAVUVIVEDClick(); });
     connect(LbButton1, &QPushButton::clicked, this, [this] { LbButton1Click(); });
@@ -454,6 +472,12 @@ void TFORMTARATURAPIASTRE::rileva()
     INIZIOLETTURA = true;
     for (QPushButton* b : {BTNTARAVUVIVED, ZEROSENSORI, BTNINVIAINDIRIZZO})
         b->setEnabled(true);
+    // The survey at activation hides the points buttons until "Tara Vuvived"; "Aggiorna"
+    // leaves them as they are.
+    if (!m_rilevata)
+        for (QPushButton* b : {puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso, cancellaPuntiFreno})
+            b->hide();
+    m_rilevata = true;
     vuvivedattiva.fill(false);
     const auto stato = m_piastre->rileva(m_p.TIPOIMPIANTO != QLatin1String("AUTO"), [this](int b) {
         VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
@@ -762,6 +786,11 @@ void TFORMTARATURAPIASTRE::BTNTARAVUVIVEDClick()
     for (QWidget* w : std::initializer_list<QWidget*>{BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO,
                                                       EDSCRIVIPESO, EDSCRIVIFRENO})
         w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso,
+                                                      cancellaPuntiFreno}) {
+        w->setEnabled(true);
+        w->show();
+    }
 }
 
 void TFORMTARATURAPIASTRE::LbButton1Click()
@@ -787,7 +816,8 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         EDFRENON->setText(QString::number(r->second));
     });
     cicloContinuo = false;
-    BTNTARAVUVIVEDClick();
+    for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
+        b->setEnabled(true);
 }
 
 // ---- platform ----

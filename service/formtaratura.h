@@ -69,7 +69,9 @@ public:
     QSpinBox* EDINDVUVIVED = nullptr;
     QLineEdit *EDSCRIVIPESO = nullptr, *EDSCRIVIFRENO = nullptr, *EDVECCHIOIND = nullptr, *EDNUOVOIND = nullptr;
     QPushButton *BTNTARAVUVIVED = nullptr, *BTNZEROPESO = nullptr, *BTNZEROFRENO = nullptr, *BTNSCRIVIPESO = nullptr,
-                *BTNSCRIVIFRENO = nullptr, *BTNINVIAINDIRIZZO = nullptr, *LbButton1 = nullptr, *LbButton2 = nullptr;
+                *BTNSCRIVIFRENO = nullptr, *BTNINVIAINDIRIZZO = nullptr, *LbButton1 = nullptr, *LbButton2 = nullptr,
+                *puntiTaraPesoBtn = nullptr, *puntiTaraFrenoBtn = nullptr, *cancellaPuntiPeso = nullptr,
+                *cancellaPuntiFreno = nullptr;
     QLabel *EDPESO = nullptr, *EDFRENO = nullptr, *EDPESON = nullptr, *EDFRENON = nullptr;
     // platform
     QSpinBox* INDIRIZZOPIATTAFORMA = nullptr;
@@ -144,6 +146,7 @@ private:
     TSERVIZITARATURA& m_s;
     ModoTaratura m_modo;
     bool m_attivata = false;
+    bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
     bool m_quattroVoci = false;

@@ -5,14 +5,19 @@
 #include "service/formcalibrazionepiastre.h"
 #include "service/formtaratura.h"
 #include "service/servizitaratura.h"
+#include "service/tabellataratura.h"
 
 #include "../instruments/boardfixtures.h"
 #include "../instruments/platefixtures.h"
 
+#include "platform/dialogs.h"
 #include "stato/programma.h"
+#include "store/database.h"
+#include "store/dm.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QSpinBox>
 
 namespace {
 
@@ -137,4 +142,48 @@ TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)
     const quint64 giri = form.giri();
     EXPECT_GT(giri, 1u);
     EXPECT_LT(giri, 40u);
+}
+
+TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formdb")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    TTABELLATARATURA tabella(dm.TARATURA);
+    TPUNTITARATURA punti;
+    punti.P[1] = 50;
+    punti.P[2] = 100;
+    ASSERT_TRUE(tabella.scrivi(6, punti));   // brake of plate 3
+
+    class ConTabella : public ServiziProva {
+    public:
+        TDBTable* t = nullptr;
+        TDBTable* tabellaTaratura() override { return t; }
+    } s;
+    s.t = &dm.TARATURA;
+    s.PORTA = QStringLiteral("COM7");
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
+    form.BTNTARAVUVIVED->click();
+    EXPECT_FALSE(form.puntiTaraFrenoBtn->isHidden());
+    form.EDINDVUVIVED->setValue(3);
+    platform::DialogScript dialoghi;
+    form.puntiTaraFrenoBtn->click();
+    form.puntiTaraPesoBtn->click();
+    dialoghi.answer(QMessageBox::No);
+    form.cancellaPuntiFreno->click();
+    dialoghi.answer(QMessageBox::Yes);
+    form.cancellaPuntiFreno->click();
+    EXPECT_EQ(dialoghi.texts(), (QStringList{"50 | 100", "Non sono ancora stati configurati dei punti di taratura",
+                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                                             "Tutti i punti di taratura sono stati cancellati"}));
+    ASSERT_TRUE(tabella.leggi(6, punti));
+    EXPECT_DOUBLE_EQ(punti.P[1], 0);
 }
