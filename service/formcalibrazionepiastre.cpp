@@ -83,6 +83,17 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     PEDVAL2 = etichetta(g, "PEDVAL2", 16, 2);
     pagine->addWidget(piastre);
 
+    PANELVERIFICAPERIODICA = new QWidget;
+    PANELVERIFICAPERIODICA->setObjectName(QStringLiteral("PANELVERIFICAPERIODICA"));
+    auto* vp = new QGridLayout(PANELVERIFICAPERIODICA);
+    for (int c = 1; c <= 8; ++c) {
+        vp->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), (c - 1) / 2, (c - 1) % 2 * 2);
+        valoreVerifica[static_cast<std::size_t>(c)] =
+            etichetta(vp, QStringLiteral("verifica%1").arg(c), (c - 1) / 2, (c - 1) % 2 * 2 + 1, QStringLiteral("0"));
+    }
+    PANELVERIFICAPERIODICA->hide();
+    v->addWidget(PANELVERIFICAPERIODICA);
+
     // Ten plates: one plate at a time.
     auto* dieci = new QWidget;
     auto* d = new QGridLayout(dieci);
@@ -116,6 +127,10 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         bottoni->addWidget(b);
     v->addLayout(bottoni);
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
+    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this] {
+        PANELVERIFICAPERIODICA->setVisible(PANELVERIFICAPERIODICA->isHidden());
+        PANELVERIFICAPERIODICA->raise();
+    });
     connect(OKBTN, &QPushButton::clicked, this, [this] { AVVIACALIBRAZIONE = false; reject(); });
 }
 
@@ -167,6 +182,9 @@ void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
     case Qt::Key_1:
         ZEROSENSORI->click();
         return;
+    case Qt::Key_F2:
+        VERIFICAPERIODICABTN->click();
+        return;
     default:
         QDialog::keyPressEvent(event);
     }
@@ -176,6 +194,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
 {
     const int n = m_p.NUMPIASTRETOT;
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
+    VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     // The pedal meter on its own line; a line that does not open is not noticed here.
@@ -282,6 +301,8 @@ void TFORMCALIBRAZIONEPIASTRE::giroScheda()
             const TVALORIVISTA v = valoriCanaliPiastre(canali, m_p.FLAGDEBUG, m_p.NUMPIASTRETOT);
             for (int c = 1; c <= 12; ++c) {
                 valore[static_cast<std::size_t>(c)]->setText(QString::number(v.canale[static_cast<std::size_t>(c)]));
+                if (c <= 8 && m_p.NUMPIASTRETOT <= 4)
+                    valoreVerifica[static_cast<std::size_t>(c)]->setText(valore[static_cast<std::size_t>(c)]->text());
                 grezzo[static_cast<std::size_t>(c)]->setText(m_p.FLAGDEBUG ? QString::number(adc[c]) : QString());
             }
             mostra(v);
@@ -326,8 +347,10 @@ void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
     for (int i = 1; i <= 4 && AVVIACALIBRAZIONE; ++i) {
         const auto r = m_piastre->leggi(i);
         const TPIASTRAMOSTRATA m = m_vista.aggiorna(i, r.has_value(), r ? r->first : 0, r ? r->second : 0);
-        valore[static_cast<std::size_t>(2 * i - 1)]->setText(m.peso);
-        valore[static_cast<std::size_t>(2 * i)]->setText(m.freno);
+        for (QLabel* l : {valore[static_cast<std::size_t>(2 * i - 1)], valoreVerifica[static_cast<std::size_t>(2 * i - 1)]})
+            l->setText(m.peso);
+        for (QLabel* l : {valore[static_cast<std::size_t>(2 * i)], valoreVerifica[static_cast<std::size_t>(2 * i)]})
+            l->setText(m.freno);
     }
     mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
 }

@@ -48,6 +48,9 @@ public:
            *EDVALOREPESOTOTN = nullptr, *EDVALOREFRENO = nullptr, *EDVALOREFRENON = nullptr,
            *EDSFORZOCOMANDO = nullptr, *EDSFORZOCOMANDON = nullptr;
     QPushButton *ZEROSENSORI = nullptr, *VERIFICAPERIODICABTN = nullptr, *OKBTN = nullptr;
+    // The periodic-verification panel: the four plates' weight and brake again (1..8).
+    QWidget* PANELVERIFICAPERIODICA = nullptr;
+    std::array<QLabel*, 9> valoreVerifica{};
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -48,6 +48,11 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
     EXPECT_EQ(form.valore[1]->text(), "-10000");
     EXPECT_EQ(form.valore[2]->text(), "-10000");
     EXPECT_EQ(form.valore[3]->text(), "4000");
+    EXPECT_EQ(form.valoreVerifica[3]->text(), "4000");
+    EXPECT_EQ(form.valoreVerifica[1]->text(), "-10000");
+    EXPECT_TRUE(form.PANELVERIFICAPERIODICA->isHidden());
+    form.VERIFICAPERIODICABTN->click();
+    EXPECT_FALSE(form.PANELVERIFICAPERIODICA->isHidden());
     EXPECT_EQ(form.PESOANTN->text(), "10000");
     EXPECT_EQ(form.PESOANTKG->text(), "10190");   // Round(10000 / 9.81) x 10, daN
     EXPECT_EQ(form.LbStaticText32->text(), "daN");
