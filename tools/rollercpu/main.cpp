@@ -8,8 +8,8 @@
 // recorded curve against the braking's start and stop.
 //   tarvisk_rollercpu [reply delay in ms, default 0]
 #include "rollertest/provarullibase.h"
-#include "provacomune/serviziprova.h"
 #include "rollertest/provarulliserbia.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include "benchsim/controllerboard.h"
