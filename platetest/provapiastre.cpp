@@ -141,6 +141,8 @@ std::set<int> TPROVAPIASTRE::piastreAttive()
 
 bool TPROVAPIASTRE::avvio()
 {
+    PROVAPFRATTIVA = true;
+    PROVATERMINATA = false;
     if (programma.TIPOSCHEDA == 1) {
         if (!cypress) {
             VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");

@@ -6,7 +6,8 @@
 // Every wait is a wait on the program clock that ends on its event, when the test stops
 // (Esc, a fatal error) or when the program exits.
 //
-// The editions derive from it and replace single phases: every phase is virtual.
+// The editions derive from it and replace single phases: every phase is virtual. The
+// run holds the whole plan and every result record: keep it on the heap.
 
 #include "platetest/pianopiastre.h"
 #include "platetest/riepilogopiastre.h"
