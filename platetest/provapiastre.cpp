@@ -41,6 +41,9 @@ TPROVAPIASTRE::TPROVAPIASTRE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVAPIASTRE
         servizi.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo, QString::number(kPeriodoCicloPredefinitoMs))));
     if (ConnectPiatsre)
         vuvived = &ConnectPiatsre->vuvived;
+    archivia = [this] { archiviaPredefinito(); };
+    stampa = [this] { stampaPredefinita(); };
+    fileUscita = [this] { return fileUscitaPredefinita(); };
 }
 
 // ---- prompts and logs ----
@@ -432,6 +435,7 @@ bool TPROVAPIASTRE::acquisizione()
             c.t = static_cast<uint32_t>(5 * j);
             if (ingresso.campione)
                 ingresso.campione(j - 1, c);
+            memorizzaGrafico(j, c);
         }
         return true;
     }
@@ -500,8 +504,27 @@ bool TPROVAPIASTRE::acquisizione()
             ingresso.campione(j - 1, c);
         if (ConnectPiatsre)
             ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
+        memorizzaGrafico(j, c);
     }
     return true;
+}
+
+void TPROVAPIASTRE::memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c)
+{
+    const int passo = piano.PROVATOTINCORSO;
+    if (passo < 1 || passo > MAXPROVEDAFARE || j < 0 || j > 5000)
+        return;
+    if (static_cast<int>(DATIGRAFICIASSE.size()) < passo)
+        DATIGRAFICIASSE.resize(static_cast<std::size_t>(passo));
+    TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(passo - 1)];
+    const auto uj = static_cast<std::size_t>(j);
+    for (std::size_t i = 0; i < 4; ++i) {
+        g.valori[i][uj] = c.p[i];
+        g.valori[4 + i][uj] = c.a[i];
+    }
+    g.valori[8][uj] = c.pdl1;
+    g.valori[9][uj] = c.pdl2;
+    g.tempo[uj] = static_cast<int32_t>(c.t);
 }
 
 void TPROVAPIASTRE::analisi()
@@ -804,10 +827,11 @@ void TPROVAPIASTRE::chiusura()
         CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
         CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
         auto tr = [this](const QString& t) { return TRADUCI(t); };
-        vista.mostraRiepilogoFinale(programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
-                                        ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
-                                        : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr),
-                                    programma.EXE_DIR);
+        const TRIEPILOGOFINALE r = programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
+                                       ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
+                                       : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
+        esitoFinale = r.compilato && r.esito;
+        vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
     } else if (!codiceErrore.isEmpty()) {
         PROVATERMINATA = true;
         vista.mostraRiepilogoPasso(riepilogoPasso, false);

@@ -11,6 +11,7 @@
 
 #include "platetest/pianopiastre.h"
 #include "platetest/riepilogopiastre.h"
+#include "platetest/scrittorepiastre.h"
 #include "provacomune/fotocamera.h"
 #include "provacomune/serviziprova.h"
 #include "provacomune/vistaprova.h"
@@ -24,12 +25,14 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <set>
 
 class TconnectScheda;
 class TConnectPIASTRE;
 class TconnectPed;
 class StatoVuvived;
+class TCONSEGNA;
 
 // What the plate test shows besides the generic view.
 class TVISTAPROVAPIASTRE : public TVISTAPROVA {
@@ -58,7 +61,7 @@ struct TINGRESSOVUVIVED {
 class TPROVAPIASTRE {
 public:
     TPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TVISTAPROVAPIASTRE& vista);
-    virtual ~TPROVAPIASTRE() = default;
+    virtual ~TPROVAPIASTRE();
     TPROVAPIASTRE(const TPROVAPIASTRE&) = delete;
     TPROVAPIASTRE& operator=(const TPROVAPIASTRE&) = delete;
 
@@ -79,6 +82,8 @@ public:
     virtual void passo();
     // Records the braking run; False on an acquisition error.
     virtual bool acquisizione();
+    // Sample j of the current run into its curves.
+    void memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c);
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
     // Photo, decision and leaving the plates.
@@ -158,8 +163,20 @@ public:
     // F4 on a finished official test: the files, signed and delivered; False keeps the
     // form open (nothing was delivered).
     std::function<bool()> fileUscita;
+    // The shared delivery with the plate test's writer (the defaults of the three above).
+    void archiviaPredefinito();
+    void stampaPredefinita();
+    bool fileUscitaPredefinita();
+    void archiviaRevisione();
+    // The curves of every run, for the revision archive.
+    TDATIGRAFICIASSE DATIGRAFICIASSE;
+    // The final verdict of the summary shown.
+    bool esitoFinale = false;
 
 private:
+    struct TFINEPROVA;
+    std::shared_ptr<TFINEPROVA> m_fine;
+    TCONSEGNA& consegna();
     bool fermata() const { return !PROVAPFRATTIVA; }
     QString cartellaLavoro() const;
     int consenso(const QString& m1, const QString& m2);
