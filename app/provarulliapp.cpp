@@ -4,6 +4,7 @@
 // base edition's form.
 
 #include "app/forminiziale.h"
+#include "app/provapiastreapp.h"
 #include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
@@ -130,4 +131,9 @@ bool TFORMINIZIALE::apriProvaRulli()
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
     }
     return true;
+}
+
+std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)
+{
+    return std::make_unique<ServiziFormIniziale>(f);
 }

@@ -106,6 +106,8 @@ void TPROVAPIASTRE::esegui()
     if (inEsecuzione || PROVATERMINATA)
         return;
     inEsecuzione = true;
+    if (ingresso.creaMotore)
+        ingresso.creaMotore();
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
     codiceErrore.clear();
@@ -205,7 +207,7 @@ bool TPROVAPIASTRE::avvio()
     }
 
     // The plan: a vehicle the plan cannot hold ends the test with the reason.
-    const TESITOPIANOPIASTRE esito = costruisciPianoPiastre(piano, programma);
+    const TESITOPIANOPIASTRE esito = costruisciPianoPiastre(piano, programma, GRUPPOASSI1, GRUPPOASSI2);
     if (!esito.valido) {
         VISUALIZZA_AVVIOPROVA(esito.messaggio, " ", " ");
         attendi(3000);

@@ -54,6 +54,10 @@ public:
 // The library calls of a run that take samples: the engine's in-data. Bound to the
 // library's exports where the program builds the test; a test may leave them empty.
 struct TINGRESSOVUVIVED {
+    // Makes the program-wide engine when there is none (start of the test) and deletes it
+    // (closing of the form).
+    std::function<void()> creaMotore;
+    std::function<void()> eliminaMotore;
     std::function<void(int n)> numeroCampioni;
     std::function<void(int indice, const CellInfo_PstrFreniKvr& c)> campione;
 };
@@ -136,6 +140,8 @@ public:
     TRIEPILOGOPASSOPIASTRE riepilogoPasso;
     std::set<int> PIASTREATTIVE;
     int TOTPROVEPERASSE = 0;
+    // Set by the opener: 2 for a trailer O3/O4, and the two axle groups typed.
+    int ASSIMOTRICE = 0, GRUPPOASSI1 = 0, GRUPPOASSI2 = 0;
     int MAXVALOREPED1 = 0, MAXVALOREPED2 = 0;
     bool PROVAATTIVA = false;
     bool PROVAPFRATTIVA = false;
