@@ -1,0 +1,103 @@
+// The keys of the plate test over the run's flags: F3 on an invalid run, the digits as
+// F1..F4, the advance through the plan, F4 on an unofficial test, Esc.
+#include "provapiastrefixture.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
+{
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+    p->PROVAPFRATTIVA = true;
+    p->PROVAATTIVA = true;
+    return p;
+}
+
+} // namespace
+
+TEST_F(ProvaPiastre, F3OnAnInvalidRunDoesNothingAndDigitsActAsKeys)
+{
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
+    programma.STAZIONAMENTO = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVAVALIDA = false;
+    p->PULSANTE3Click();
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 1);
+    EXPECT_TRUE(p->PROVAATTIVA);
+
+    p->PROVAVALIDA = true;
+    p->tastoCifra(3);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2);
+    EXPECT_FALSE(p->PROVAATTIVA);
+    EXPECT_EQ(p->TASTOPREMUTO, 3);
+
+    // While a confirmation is open the keys only record themselves.
+    p->PROVAATTIVA = true;
+    p->ATTESARISPOSTA = true;
+    p->tastoCifra(1);
+    EXPECT_TRUE(p->PROVAATTIVA);
+    EXPECT_EQ(p->TASTOPREMUTO, 1);
+    p->ATTESARISPOSTA = false;
+    p->tastoCifra(1);
+    EXPECT_FALSE(p->PROVAATTIVA) << "F1 repeats the step";
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2);
+
+    // Through the rest of the plan: the test is finished after its last run.
+    for (int n = p->piano.PROVATOTINCORSO; n <= p->piano.TOTPROVEDAFARE; ++n) {
+        p->PROVAATTIVA = true;
+        p->PULSANTE3Click();
+    }
+    EXPECT_TRUE(p->PROVATERMINATA);
+}
+
+TEST_F(ProvaPiastre, F3SkipsThePedalMeterCheckWhileItRuns)
+{
+    auto p = provaConPiano(programma, servizi, vista);
+    p->VERIFICAPEDOMETRO = true;
+    p->PROVAVALIDA = true;
+    p->tastoCifra(3);
+    EXPECT_TRUE(p->SALTAVERIFICAPEDOMETRO);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 1);
+}
+
+TEST_F(ProvaPiastre, F4OnAnUnofficialFinishedTestWritesNothingAndClearsTheBooking)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = false;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVATERMINATA = true;
+    p->tastoCifra(4);
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
+    EXPECT_EQ(vista.chiusure, 1);
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_TRUE(QDir(home).entryList({"*.PFR", "*.PES", "*.bkt"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(home + "/ARCHIVIO").exists());
+}
+
+TEST_F(ProvaPiastre, F4DuringAStepClosesWithoutFilesAndKeepsTheBooking)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    int consegne = 0;
+    p->fileUscita = [&] { ++consegne; return true; };
+    p->PULSANTE4Click();
+    EXPECT_EQ(consegne, 0);
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
+    EXPECT_EQ(vista.chiusure, 1);
+}
+
+TEST_F(ProvaPiastre, AFailedDeliveryKeepsTheFormOpen)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVATERMINATA = true;
+    p->fileUscita = [] { return false; };
+    p->PULSANTE4Click();
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
+}
