@@ -107,7 +107,5 @@ TEST_F(AcquisizionePiastre, AWeightChannelWithoutDataIsAnAcquisitionError)
     EXPECT_FALSE(p->acquisizione());
     EXPECT_TRUE(consegnati.empty());
     EXPECT_EQ(numeroConsegnato, -1);
-    // After the weight channels were read, one without valid data is reported.
-    cypress.canaleOk[5] = false;
     EXPECT_FALSE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
 }

@@ -39,7 +39,15 @@ public:
         if (suTesto)
             suTesto(a, b, c);
     }
-    void mostraPulsanti(const std::array<QString, 4>& d) override { pulsanti << d; }
+    std::function<void(const std::array<QString, 4>&)> suPulsanti;
+    void mostraPulsanti(const std::array<QString, 4>& d) override
+    {
+        pulsanti << d;
+        if (suPulsanti)
+            suPulsanti(d);
+    }
+    TRIEPILOGOFINALE finale;
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override { finale = r; }
     void mostraTitolo(const QString& t) override { titoli << t; }
     void mostraPedometri(bool) override {}
     void valoriPedometri(int, int) override {}
