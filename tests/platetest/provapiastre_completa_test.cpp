@@ -5,6 +5,11 @@
 
 #include "instruments/connectpiastre.h"
 
+#include "benchsim/fotocamera.h"
+
+#include <QDir>
+#include <QFile>
+
 namespace {
 
 void celleUnitarie(TconnectScheda& c)
@@ -96,4 +101,38 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 2500);
     EXPECT_GT(p->RISULTATIVEICOLO[1].PESODINSX, 4000);
     EXPECT_EQ(vista.chiusure, 0) << "the final summary waits for the keys";
+}
+
+TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    benchsim::Fotocamera camera(cam);
+    std::function<void()> guarda = [&] {
+        camera.controlla(clk.nowMs());
+        clk.scheduleIn(100, guarda);
+    };
+    clk.scheduleIn(100, guarda);
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggio(clk.nowMs());
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(p->PROVATERMINATA);
+    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_GE(camera.richiestePrese(), 1);
+    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
 }
