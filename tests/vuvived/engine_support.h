@@ -175,7 +175,7 @@ public:
         folder_ = QDir::temp().filePath(QString("vuvived-%1").arg(++counter()));
         QDir().mkpath(folder_);
         QDir::setCurrent(folder_);
-        _Inizializza_PstrFreniKvr(nullptr);
+        _Inizializza_PstrFreniKvr(0);
     }
     ~CartellaProgramma()
     {

@@ -115,7 +115,7 @@ int main(int argc, char** argv)
     const int campioni = argc > 1 ? std::max(100, std::atoi(argv[1])) : 600;
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
-    _Inizializza_PstrFreniKvr(nullptr);
+    _Inizializza_PstrFreniKvr(0);
 
     benchsim::PlateElectronics plates;
     benchsim::VuvivedPedal pedal;

@@ -54,12 +54,6 @@ CellInfo campione(const VuvivedDll& e, int index)
 
 } // namespace
 
-PSTR_API int _Inizializza_PstrFreniKvr(void*)
-{
-    vuvived::setProgramFolder(QDir::currentPath().toStdString());
-    return 3;
-}
-
 PSTR_API int _Create_PstrFreniKvr(VuvivedDll** out, int, int pedalMode)
 {
     if (!out)

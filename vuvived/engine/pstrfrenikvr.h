@@ -251,10 +251,6 @@ PSTR_API int _EditSerialSettings_PstrFreniKvr(const char* caption, unsigned char
  * /dev/ttyS<n-1>. */
 PSTR_API void _SetPortMap_PstrFreniKvr(const char* map);
 
-/* Takes the current folder as the folder of the library's files (Piastre.set,
- * Pedalometro.set, Lettura.txt, Frenata.txt, RecLog.blg, Logs/). Returns 3. */
-PSTR_API int _Inizializza_PstrFreniKvr(void* module);
-
 PSTR_API int _Create_PstrFreniKvr(VuvivedDll** out, int reserved, int pedalMode);
 PSTR_API VuvivedDll* _Allocate_PstrFreniKvr(VuvivedDll** out);
 PSTR_API int _Open_PstrFreniKvr(VuvivedDll* engine, int platePort, int pedalPort, int pedalMode, int* out);
@@ -305,5 +301,21 @@ PSTR_API void _IsPesoPresente_PstrFreniKvr(VuvivedDll* engine, int cell, int* ou
 PSTR_API VuvivedDll* _SetFrenataParam_PstrFreniKvr(VuvivedDll* engine, int tCampione, int sogliaInizio, int sogliaFine,
                                                    int ritardoPost, int maxPedale1, int maxPedale2);
 PSTR_API int _AnalisiFrenataByUser_PstrFreniKvr(VuvivedDll* engine, AnalisiFrenataRec* record, int* out);
+
+/* Starts the window kernel with the caller's module instance (an opaque non-zero value):
+ * the window classes KVRDIALOG and KVRBASECLS are registered under it and the library's
+ * files (Piastre.set, Pedalometro.set,
+ * Lettura.txt, Frenata.txt, RecLog.blg, Logs/) live in the folder current at this call. 3 both classes registered, 2 only
+ * KVRBASECLS, 1 only KVRDIALOG, 0 none (already registered under that instance). */
+PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance);
+
+/* Questions (yes/no boxes) and file pickers of the library go to these hooks when set;
+ * each setter returns the previous hook. A question returns 6 for yes, 7 for no, 1 for OK;
+ * a picker writes the chosen path into out and returns 1, or returns 0 when cancelled. */
+typedef int (*PstrQuestionHook)(const char* caption, const char* text, unsigned type);
+typedef int (*PstrFilePickerHook)(int save, const char* filter, const char* title, const char* dir,
+                                  char* out, int capacity);
+PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook);
+PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook);
 
 #endif
