@@ -5,51 +5,17 @@
 
 namespace {
 
-// One newton per count on both sides of the wire.
-void celleUnitarie(TconnectScheda& c)
-{
-    c.NUMEROBIT = 5000;
-    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
-    c.sensCellaPeso = c.sensCellaFreno = 1;
-    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
-    c.numeroCellePeso = c.numeroCelleFreno = 1;
-    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
-    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
-    for (int i = 1; i <= 40; ++i)
-        c.corrCH[i] = 1;
-}
-
-benchsim::Cella cellaUnitaria()
-{
-    benchsim::Cella k;
-    k.numeroBit = 5000;
-    k.tensione = 1;
-    k.sensibilita = 1;
-    k.portata = 1 / 9.81;
-    k.numero = 1;
-    k.guadagno = 1;
-    return k;
-}
-
-class AcquisizionePiastre : public ProvaPiastre {
+class AcquisizionePiastre : public PiastreSulBanco {
 protected:
     std::vector<CellInfo_PstrFreniKvr> consegnati;
     int numeroConsegnato = -1;
 
     void SetUp() override
     {
-        ProvaPiastre::SetUp();
-        celleUnitarie(cypress);
-        cypress.numeroCampioni = 799;
-        board.config().gruppoA.clear();
-        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+        PiastreSulBanco::SetUp();
         auto& s = line.scenario();
         for (int k = 1; k <= 4; ++k)
             benchsim::ruotaSuPiastra(s, {k, 400.0 + 10 * k, 1000 + 10 * k, 6000, 300, 2000, 600});
-        cypress.triggerPeso = 15;
-        for (int ch = 1; ch <= 40; ++ch)
-            cypress.canali[ch] = ch <= 8;
-        cypress.maxCanali = 8;
         connetti();
         for (int k = 1; k <= 4; ++k)
             ASSERT_TRUE(cypress.ImpostazioneTriggerPesoVuvived("2", static_cast<quint8>(k)));

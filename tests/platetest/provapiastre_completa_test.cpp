@@ -10,49 +10,12 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-void celleUnitarie(TconnectScheda& c)
-{
-    c.NUMEROBIT = 5000;
-    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
-    c.sensCellaPeso = c.sensCellaFreno = 1;
-    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
-    c.numeroCellePeso = c.numeroCelleFreno = 1;
-    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
-    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
-    for (int i = 1; i <= 40; ++i)
-        c.corrCH[i] = 1;
-}
-
-benchsim::Cella cellaUnitaria()
-{
-    benchsim::Cella k;
-    k.numeroBit = 5000;
-    k.tensione = 1;
-    k.sensibilita = 1;
-    k.portata = 1 / 9.81;
-    k.numero = 1;
-    k.guadagno = 1;
-    return k;
-}
-
-} // namespace
-
-class ProvaCompletaPiastre : public ProvaPiastre {
+class ProvaCompletaPiastre : public PiastreSulBanco {
 protected:
     TConnectPIASTRE piastre;
     void SetUp() override
     {
-        ProvaPiastre::SetUp();
-        celleUnitarie(cypress);
-        cypress.numeroCampioni = 799;
-        cypress.triggerPeso = 15;
-        board.config().gruppoA.clear();
-        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
-        for (int ch = 1; ch <= 40; ++ch)
-            cypress.canali[ch] = ch <= 8;
-        cypress.maxCanali = 8;
+        PiastreSulBanco::SetUp();
         programma.ConnectPiatsre = &piastre;
         programma.SOGLIAEFFSERVIZIO = 50;
         programma.SOGLIAFORZAPEDALE = 500;

@@ -25,28 +25,15 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     board.config().versione = QStringLiteral("VK rev4 2.1");
     board.config().replyDelayMs = 1;
     board.config().gruppoA.clear();
-    benchsim::Cella k;
-    k.numeroBit = 5000;
-    k.tensione = k.sensibilita = k.numero = k.guadagno = 1;
-    k.portata = 1 / 9.81;
-    benchsim::configuraCanaliPiastre(board, 1, 8, k, k);
+    benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
     qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
 
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_pty"));
     TconnectScheda cypress;
     cypress.logFlag = false;
     cypress.logFolder = home;
-    cypress.NUMEROBIT = 5000;
-    cypress.tensioneCellaPeso = cypress.tensioneCellaFreno = 1;
-    cypress.sensCellaPeso = cypress.sensCellaFreno = 1;
-    cypress.portataCellaPeso = cypress.portataCellaFreno = 1 / 9.81;
-    cypress.numeroCellePeso = cypress.numeroCelleFreno = 1;
-    cypress.guadagnoADC_PESO = cypress.guadagnoADC_FRENO = 1;
-    cypress.fattoreCorrezzionePESO = cypress.fattoreCorrezzioneFRENO = 1;
-    cypress.numeroCampioni = 799;
-    cypress.triggerPeso = 15;
+    celleUnitarie(cypress);
     for (int ch = 1; ch <= 40; ++ch) {
-        cypress.corrCH[ch] = 1;
         cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
         cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
         cypress.canali[ch] = ch <= 8;

@@ -84,6 +84,34 @@ public:
     }
 };
 
+// One newton per count on both sides of the wire: the client's cells and the boards'.
+inline void celleUnitarie(TconnectScheda& c)
+{
+    c.NUMEROBIT = 5000;
+    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
+    c.sensCellaPeso = c.sensCellaFreno = 1;
+    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
+    c.numeroCellePeso = c.numeroCelleFreno = 1;
+    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
+    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
+    for (int i = 1; i <= 40; ++i)
+        c.corrCH[i] = 1;
+    c.numeroCampioni = 799;
+    c.triggerPeso = 15;
+}
+
+inline benchsim::Cella cellaUnitaria()
+{
+    benchsim::Cella k;
+    k.numeroBit = 5000;
+    k.tensione = 1;
+    k.sensibilita = 1;
+    k.portata = 1 / 9.81;
+    k.numero = 1;
+    k.guadagno = 1;
+    return k;
+}
+
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
 class ProvaPiastre : public ::testing::Test {
 protected:
@@ -148,4 +176,19 @@ protected:
     }
     // Requests of a letter to an address.
     int richieste(char lettera, int indirizzo = -1) const { return line.count(lettera, indirizzo); }
+};
+
+// The same bench with unit cells and the eight channels of plates 1-4 switched on.
+class PiastreSulBanco : public ProvaPiastre {
+protected:
+    void SetUp() override
+    {
+        ProvaPiastre::SetUp();
+        celleUnitarie(cypress);
+        board.config().gruppoA.clear();
+        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+        for (int ch = 1; ch <= 40; ++ch)
+            cypress.canali[ch] = ch <= 8;
+        cypress.maxCanali = 8;
+    }
 };
