@@ -112,6 +112,13 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
         scriviTraccia(*this, QStringLiteral("Identificativo non valido per la telecamera: ") + protocollo);
         return ris;
     }
+    // Without its folder the camera cannot be reached; the current folder is never cleared
+    // in its place.
+    if (cartellaCamera.isEmpty() || !QFileInfo(cartellaCamera).isDir() || cartellaProgramma.isEmpty()) {
+        ris.esito = TESITOFOTO::ScritturaFallita;
+        scriviTraccia(*this, QStringLiteral("Cartella della telecamera assente: ") + cartellaCamera);
+        return ris;
+    }
     auto attivo = [this] { return !attiva || attiva(); };
     auto uscito = [this] { return veicoloUscito && veicoloUscito(); };
 

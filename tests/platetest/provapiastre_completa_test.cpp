@@ -6,6 +6,10 @@
 #include "instruments/connectpiastre.h"
 
 #include "benchsim/fotocamera.h"
+#include "firmachiave.h"
+#include "vehicle/firmafile.h"
+
+#include "../rollertest/referti_fixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -98,4 +102,115 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     EXPECT_GE(camera.richiestePrese(), 1);
     EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
+}
+
+// The main window's part for the files: the configuration row and the signing key.
+class ServiziFilePiastre : public ServiziPiastre {
+public:
+    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
+    bool GET_IDCHIAVE(const QString&, const QString& collegamento, QString& id, QString& data) override
+    {
+        if (collegamento != "DIR")
+            return false;
+        id = "11111";
+        data = "15032021";
+        return true;
+    }
+};
+
+TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
+    const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
+    QDir().mkpath(uscita);
+    QDir().mkpath(ingresso);
+    ServiziFilePiastre sf;
+    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    sf.parametri = servizi.parametri;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "201123";   // no plate photo for this booking
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.MCTC_DIR_IN_PFR = ingresso;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    // This test has no pedal meter: the check is skipped by its marker file.
+    testutil::writeFile(home + "/azk.dat", "");
+
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggio(clk.nowMs());
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    ASSERT_TRUE(p->codiceErrore.isEmpty());
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
+
+    const QString consegnato = uscita + "/201123.PFR";
+    ASSERT_TRUE(QFile::exists(consegnato));
+    const QByteArray bytes = testutil::readFile(consegnato);
+    EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
+    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
+    ASSERT_GT(riga, 2);
+    const QString d = testutil::freshDir("verifica_piastre");
+    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
+    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+    QByteArray out;
+    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
+                                        d + "/dati.bin"},
+                            &out),
+              0)
+        << out.toStdString();
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "the delivered work file is removed";
+}
+
+TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
+{
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    ServiziFilePiastre sf;
+    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    sf.parametri = servizi.parametri;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.PROTOCOLLO = "201123";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
+    testutil::writeFile(home + "/azk.dat", "");
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggio(clk.nowMs());
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_TRUE(vista.messaggi.join("\n").contains("Impossibile salvare il referto del provafreni"))
+        << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(uscita + "/201123.PFR"));
+    EXPECT_TRUE(QFile::exists(home + "/REFERTO.PFR"));
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
 }

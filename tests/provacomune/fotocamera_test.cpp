@@ -191,6 +191,16 @@ TEST_F(Camera, VehicleLeavingOrStopEndsTheWait)
     EXPECT_LT(clk.nowMs() - t0, 1500);
 }
 
+TEST_F(Camera, MissingCameraFolderClearsNothing)
+{
+    TPROCEDURAFOTO p = procedura();
+    p.cartellaCamera.clear();
+    EXPECT_EQ(p.esegui(richiestaAuto()).esito, TESITOFOTO::ScritturaFallita);
+    p.cartellaCamera = base + "/assente";
+    EXPECT_EQ(p.esegui(richiestaAuto()).esito, TESITOFOTO::ScritturaFallita);
+    EXPECT_TRUE(QDir(prog).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(Camera, RefusedIdentifierWritesAndDeletesNothing)
 {
     testutil::writeFile(cam + "/KEEP.FOT", "x");
