@@ -408,8 +408,12 @@ bool TPROVAPIASTRE::acquisizione()
     MAXVALOREPED1 = MAXVALOREPED2 = 0;
     const VEICOLO& v = programma.VEICOLOINESAME;
     if (programma.TIPOSCHEDA != 1 || !cypress) {
-        if (!ConnectPiatsre)
+        // No client to record with: the test cannot go on (the step would only repeat).
+        if (!ConnectPiatsre) {
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            PROVAPFRATTIVA = false;
             return false;
+        }
         ConnectPiatsre->STOPLETTURA = false;
         for (int k = 1; k <= 4; ++k) {
             const bool dis = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("VUVIVED%1DIS.TXT").arg(k)));

@@ -214,3 +214,76 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
     EXPECT_TRUE(QFile::exists(home + "/REFERTO.PFR"));
     EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
 }
+
+TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        bool clkPsw;
+        const char* mostrato;     // a centre text, or a question of the yes/no box
+        qint64 attesaMinimaMs;    // from the request to the question
+        qint64 partenzaMs = 200000;   // when the car leaves the plates
+    };
+    const Caso casi[] = {
+        {"forces that differ: the step repeats", G::ForzeErrate, false, "Foto acquisita|Freni massimi ricevuti non coincidenti| ", 0},
+        {"never takes the request", G::MaiPrende, false, "ERRORE DI TIMEOUT|Si vuole ripetere il test?", 15000},
+        {"never takes the request, clk.psw", G::MaiPrende, true, "ERRORE DI TIMEOUT|Si vuole ripetere il test?", 60000},
+        {"outcome X", G::EsitoX, false, "Esito riconoscimento irregolare|Si vuole ripetere il test?", 0},
+        {"the car leaves during the wait", G::MaiPrende, false, "Veicolo uscito dalle piattaforma|Ripetere la prova?", 0, 9000},
+    };
+    for (const auto& c : casi) {
+        const QString cam = testutil::freshDir("webcam_run"), out = testutil::freshDir("out_run");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = out;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        QFile::remove(home + "/clk.psw");
+        if (c.clkPsw)
+            testutil::writeFile(home + "/clk.psw", "");
+        benchsim::Fotocamera camera(cam);
+        camera.script.guasto = c.guasto;
+        bool attiva = true;
+        std::function<void()> guarda = [&] {
+            if (!attiva)
+                return;
+            camera.controlla(clk.nowMs());
+            clk.scheduleIn(100, guarda);
+        };
+        clk.scheduleIn(100, guarda);
+        vista.testi.clear();
+        vista.messaggi.clear();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        int passaggi = 0;
+        qint64 richiesta = 0;
+        vista.suTesto = [&](const QString& t1, const QString& t2, const QString&) {
+            if (t1 == "ESECUZIONE PROVA") {
+                // The second passage shows the step repeating: the test ends there.
+                if (++passaggi == 2) {
+                    p->ESC();
+                    return;
+                }
+                // The car stays on the plates while the camera is awaited.
+                auto& s = line.scenario();
+                const qint64 t0 = clk.nowMs();
+                for (int k = 1; k <= 4; ++k)
+                    benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + c.partenzaMs, k <= 2 ? 300.0 : 200.0,
+                                                 t0 + 3000, 2000});
+            }
+            if (t2 == "Acquisizione Targa in corso..." && richiesta == 0)
+                richiesta = clk.nowMs();
+        };
+        // The operator repeats the step when asked.
+        vista.risposte = {1, 1};
+        const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        attiva = false;
+        const QString tutto = vista.testi.join("\n") + "\n" + vista.messaggi.join("\n");
+        EXPECT_TRUE(tutto.contains(c.mostrato)) << c.nome << "\n" << tutto.toStdString();
+        EXPECT_EQ(passaggi, 2) << c.nome << ": the step is repeated";
+        EXPECT_GE(clk.nowMs() - richiesta, c.attesaMinimaMs) << c.nome;
+        EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << c.nome << ": Esc writes nothing";
+    }
+}
