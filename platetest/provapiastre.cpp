@@ -581,6 +581,12 @@ void TPROVAPIASTRE::analisi()
             vuvived->AnalisiFrenataDll(0, metodo, 0, asse);
             ris = vuvived->risultatiAnalisiFrenata;
         }
+    } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
+        analisiMultipiastre(run.STAZIONAMENTO);
+        copiaRisultatiAutocarro();
+        ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
+        ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
+        tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     } else if (ConnectPiatsre) {
         tdatiVeicolo dv;
         dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
@@ -596,7 +602,10 @@ void TPROVAPIASTRE::analisi()
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     }
     traccia(QStringLiteral("Analisi frenata effettuata"));
-    memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO);
+    // On the multi-plate bench the truck analysis filled the axles already (single-axle
+    // runs excepted).
+    if (!programma.impiantoMultivuvived || programma.MONOASSE)
+        memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO);
     TMODOCALCOLO modo;
     modo.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     modo.TOTPROVEPERASSE = TOTPROVEPERASSE;
@@ -983,4 +992,99 @@ void TPROVAPIASTRE::ESC()
         ConnectPiatsre->STOPLETTURA = true;
     chiusuraRichiesta = true;
     vista.richiestaChiusura();
+}
+
+void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    tdatiVeicolo dv;
+    dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
+    dv.AZIONAMENTOFRENOSERVIZIO = v.SCHEMAFRENOSERVIZIO;
+    dv.STAZIONAMENTO = parcheggio;
+    dv.AZIONAMENTOSTAZ = v.AZIONAMENTOFRENOSTAZ;
+    if (parcheggio)
+        dv.LIMITESTAZ = programma.SOGLIAFORZASTAZ;
+    else
+        dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
+    VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
+    traccia(QStringLiteral("RilevaPiccoFrenata Autocarro"));
+    const auto& d = cypress->datiInterpolati;
+    if (programma.MONOASSE) {
+        for (int j = 1; j <= kRighePiattaforma && j <= kRigheFrenata; ++j) {
+            CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
+            for (int i = 0; i < 4; ++i) {
+                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
+                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+            }
+            c.t = static_cast<uint32_t>(8 * j);
+        }
+        ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, dv, static_cast<quint8>(piano.PROVAINCORSO), 0, true);
+        return;
+    }
+    for (int k = 1; k <= 10; ++k) {
+        Tpiattaforma& pl = ConnectPiatsre->datifrenatamultivuvived[k];
+        for (int j = 1; j <= kRighePiattaforma; ++j) {
+            auto& r = pl.DatiFrenata[static_cast<std::size_t>(j)];
+            r[3] = d[2 * k - 1][j];
+            r[4] = d[2 * k][j];
+            r[5] = 8 * j;
+        }
+        pl.Delay = cypress->delays[2 * k - 1] != 0 ? cypress->delays[2 * k - 1] : cypress->delays[2 * k];
+    }
+    if (DATIGRAFICIASSE.size() >= static_cast<std::size_t>(piano.PROVATOTINCORSO) && piano.PROVATOTINCORSO >= 1) {
+        TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(piano.PROVATOTINCORSO - 1)];
+        for (std::size_t r = 0; r < 14 && r < g.valori.size(); ++r)
+            for (std::size_t c = 1; c <= 1600; ++c)
+                g.valori[r][c] = 0;
+    }
+    const bool leggero = v.TIPOVEICOLO == QLatin1String("LEGGERO");
+    int assi = v.NUMASSI;
+    if (programma.GRUPPOASSI && piano.PROVAINCORSO == 1)
+        assi = GRUPPOASSI1;
+    ConnectPiatsre->ElaborazioneCurvaAutocarro(leggero, RISULTATIVEICOLO2, static_cast<quint8>(ASSIMOTRICE),
+                                               static_cast<quint8>(std::clamp(assi, 0, 10)));
+}
+
+void TPROVAPIASTRE::copiaRisultatiAutocarro()
+{
+    if (programma.MONOASSE)
+        return;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    int primo = 1, ultimo = v.NUMASSI;
+    if (programma.GRUPPOASSI) {
+        if (piano.PROVAINCORSO == 1)
+            ultimo = GRUPPOASSI1;
+        else
+            primo = GRUPPOASSI1 + 1;
+    }
+    const bool parcheggio = piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO;
+    // Records axle by axle: the service record, then the parking one when the axle has it.
+    auto posizione = [&v](int asse, bool stazionamento) {
+        int n = 0;
+        for (int a = 1; a <= asse; ++a) {
+            ++n;
+            const bool staz = v.FRENOSTAZ.contains(QString::number(a));
+            if (a == asse)
+                return stazionamento ? (staz ? n + 1 : 0) : n;
+            if (staz)
+                ++n;
+        }
+        return 0;
+    };
+    if (!parcheggio) {
+        RISULTATIVEICOLO2[1].DATAMISURA = RISULTATIVEICOLO[1].DATAMISURA;
+        RISULTATIVEICOLO2[1].INIZIOMISURA = RISULTATIVEICOLO[1].INIZIOMISURA;
+    }
+    for (int asse = std::max(primo, 1); asse <= std::min(ultimo, 10); ++asse) {
+        const int n = posizione(asse, parcheggio);
+        if (n < 1 || n > 10)
+            continue;
+        TRISULTATIASSE& r = RISULTATIVEICOLO[n];
+        r = RISULTATIVEICOLO2[asse];
+        r.STAZIONAMENTO = parcheggio;
+        r.TEMPOAZIONAMENTO = 0;
+        r.PED1 = MAXVALOREPED1;
+        if (parcheggio)
+            r.PED2 = MAXVALOREPED1;
+    }
 }

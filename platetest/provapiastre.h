@@ -90,6 +90,10 @@ public:
     void memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c);
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
+    // The truck analysis of the multi-plate bench (samples into the plate-board client).
+    virtual void analisiMultipiastre(bool parcheggio);
+    // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
+    void copiaRisultatiAutocarro();
     // Photo, decision and leaving the plates.
     virtual void fineStep(bool erroreAcquisizione);
     virtual void fotoTarga();
@@ -137,6 +141,7 @@ public:
     // ---- plan, results, flags ----
     TPIANOPIASTRE piano;
     TRISULTATIASSETOTALE RISULTATIVEICOLO{};
+    TRISULTATIASSETOTALE RISULTATIVEICOLO2{};   // the truck analysis, one record per axle
     TRIEPILOGOPASSOPIASTRE riepilogoPasso;
     std::set<int> PIASTREATTIVE;
     int TOTPROVEPERASSE = 0;

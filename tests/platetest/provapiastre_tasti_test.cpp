@@ -101,3 +101,36 @@ TEST_F(ProvaPiastre, AFailedDeliveryKeepsTheFormOpen)
     EXPECT_EQ(vista.chiusure, 0);
     EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
 }
+
+TEST_F(ProvaPiastre, TruckResultsAreLaidOutAxleByAxleWithTheirParkingRecords)
+{
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.STAZIONAMENTO = true;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "13";
+    auto p = provaConPiano(programma, servizi, vista);
+    for (int a = 1; a <= 3; ++a)
+        p->RISULTATIVEICOLO2[a].FRENOSX = 1000 * a;
+    p->MAXVALOREPED1 = 400;
+    // The service entry, then (once the plan reaches it) the parking entry.
+    p->piano.PROVAINCORSO = 1;
+    ASSERT_FALSE(p->piano.prova(1, 1).STAZIONAMENTO);
+    p->copiaRisultatiAutocarro();
+    int parcheggio = 0;
+    for (int n = 2; n <= p->piano.numeroPassi; ++n)
+        if (p->piano.prova(n, 1).STAZIONAMENTO)
+            parcheggio = n;
+    ASSERT_GT(parcheggio, 0);
+    p->piano.PROVAINCORSO = parcheggio;
+    p->copiaRisultatiAutocarro();
+    // service 1, parking 1, service 2, service 3, parking 3
+    const std::array<std::pair<int, bool>, 5> atteso{{{1000, false}, {1000, true}, {2000, false}, {3000, false}, {3000, true}}};
+    for (std::size_t i = 0; i < atteso.size(); ++i) {
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].FRENOSX, atteso[i].first) << i + 1;
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].STAZIONAMENTO, atteso[i].second) << i + 1;
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].PED1, 400) << i + 1;
+    }
+}
