@@ -863,7 +863,9 @@ void TPROVAPIASTRE::chiusura()
 
 void TPROVAPIASTRE::avanza()
 {
-    if (!PROVAVALIDA)
+    // Only a step that waits for its decision advances: a second F3 (the operator's after
+    // the automatic one) must not skip the next step.
+    if (!PROVAVALIDA || !PROVAATTIVA)
         return;
     ++piano.PROVATOTINCORSO;
     ++piano.PROVAPERASSE;

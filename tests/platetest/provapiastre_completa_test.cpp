@@ -23,6 +23,12 @@ protected:
         programma.ConnectPiatsre = &piastre;
         programma.SOGLIAEFFSERVIZIO = 50;
         programma.SOGLIAFORZAPEDALE = 500;
+        // Parking brake on axle 2: a service run and a parking run.
+        programma.SOGLIAFORZASTAZ = 500;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = "2";
         programma.SOGLIADISSSERVIZIO = 30;
         programma.VEICOLOINESAME.TIPOVEICOLO = "LEGGERO";
         programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
@@ -62,6 +68,7 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     clk.cancel(guardia);
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_TRUE(p->PROVAPFRATTIVA);
+    EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE);
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));

@@ -33,6 +33,8 @@ TEST_F(ProvaPiastre, F3OnAnInvalidRunDoesNothingAndDigitsActAsKeys)
     EXPECT_EQ(p->piano.PROVATOTINCORSO, 2);
     EXPECT_FALSE(p->PROVAATTIVA);
     EXPECT_EQ(p->TASTOPREMUTO, 3);
+    p->tastoCifra(3);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2) << "a second F3 after the step was left skips nothing";
 
     // While a confirmation is open the keys only record themselves.
     p->PROVAATTIVA = true;

@@ -28,6 +28,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -89,11 +90,14 @@ public:
     TPROVAPIASTRE* prova = nullptr;
     std::function<void()> passaggio;
     int foto = 0;
+    std::vector<qint64> inizi;   // when each run began
 
     void mostraTesti(const QString& a, const QString& b, const QString&) override
     {
-        if (a == QLatin1String("ESECUZIONE PROVA") && passaggio)
+        if (a == QLatin1String("ESECUZIONE PROVA") && passaggio) {
+            inizi.push_back(platform::clock().nowMs());
             passaggio();
+        }
         if (b == QLatin1String("Targa riconosciuta"))
             ++foto;
     }
@@ -250,5 +254,7 @@ int main(int argc, char** argv)
     std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
                 "%.2f %%)\n",
                 secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
+    for (std::size_t i = 0; i < operatore.inizi.size(); ++i)
+        std::printf("  run %zu began at %.1f s\n", i + 1, double(operatore.inizi[i] - operatore.inizi.front()) / 1000.0);
     return finita ? 0 : 2;
 }
