@@ -588,16 +588,8 @@ void TPROVAPIASTRE::analisi()
         ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     } else if (ConnectPiatsre) {
-        tdatiVeicolo dv;
-        dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
-        dv.AZIONAMENTOFRENOSERVIZIO = v.SCHEMAFRENOSERVIZIO;
-        dv.STAZIONAMENTO = run.STAZIONAMENTO;
-        dv.AZIONAMENTOSTAZ = v.AZIONAMENTOFRENOSTAZ;
-        if (run.STAZIONAMENTO)
-            dv.LIMITESTAZ = programma.SOGLIAFORZASTAZ;
-        else
-            dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
-        ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, dv, static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3), 0, true);
+        ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, datiVeicoloAutocarro(run.STAZIONAMENTO),
+                                           static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3), 0, true);
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     }
@@ -606,9 +598,6 @@ void TPROVAPIASTRE::analisi()
     // runs excepted).
     if (!programma.impiantoMultivuvived || programma.MONOASSE)
         memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO);
-    TMODOCALCOLO modo;
-    modo.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
-    modo.TOTPROVEPERASSE = TOTPROVEPERASSE;
     TCONTESTORIEPILOGO ctx;
     ctx.velocita = ris.velocita;
     ctx.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
@@ -996,7 +985,7 @@ void TPROVAPIASTRE::ESC()
     vista.richiestaChiusura();
 }
 
-void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
+tdatiVeicolo TPROVAPIASTRE::datiVeicoloAutocarro(bool parcheggio) const
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     tdatiVeicolo dv;
@@ -1008,6 +997,13 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         dv.LIMITESTAZ = programma.SOGLIAFORZASTAZ;
     else
         dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
+    return dv;
+}
+
+void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const tdatiVeicolo dv = datiVeicoloAutocarro(parcheggio);
     VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
     traccia(QStringLiteral("RilevaPiccoFrenata Autocarro"));
     const auto& d = cypress->datiInterpolati;

@@ -92,6 +92,8 @@ public:
     virtual void analisi();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).
     virtual void analisiMultipiastre(bool parcheggio);
+    // The vehicle record of the truck analysis (limits of the run's kind).
+    tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
     // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
     void copiaRisultatiAutocarro();
     // Photo, decision and leaving the plates.

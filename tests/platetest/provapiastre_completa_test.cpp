@@ -38,6 +38,26 @@ protected:
         programma.FLAGDEBUG = true;
         piastre.logFolder = home;
     }
+    // The whole test with an operator who advances wherever the row offers it; the car
+    // crosses the plates at every run.
+    std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo(TSERVIZIPROVA& s)
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, s, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+        };
+        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
+            if (d[2] == "F3 - AVANTI")
+                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        vista.suPulsanti = nullptr;
+        return p;
+    }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
     void passaggio(qint64 t0)
@@ -147,18 +167,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     // This test has no pedal meter: the check is skipped by its marker file.
     testutil::writeFile(home + "/azk.dat", "");
 
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 == "ESECUZIONE PROVA")
-            passaggio(clk.nowMs());
-    };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     ASSERT_TRUE(p->codiceErrore.isEmpty());
     p->tastoCifra(4);
@@ -200,18 +209,7 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
     programma.MCTC_DIR_OUT_PFR = uscita;
     programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
     testutil::writeFile(home + "/azk.dat", "");
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 == "ESECUZIONE PROVA")
-            passaggio(clk.nowMs());
-    };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(4);
     EXPECT_EQ(vista.chiusure, 0);
