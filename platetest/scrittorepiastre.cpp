@@ -33,6 +33,7 @@ QString TSCRITTOREREFERTIPIASTRE::verificaDati() const
     {                                                                                        \
         const QString e = verificaDati();                                                    \
         if (!e.isEmpty()) {                                                                  \
+            m_errore = e;                                                                    \
             ScriviLog(platform::dataFolder(), QStringLiteral("error.log"), e);                \
             return false;                                                                    \
         }                                                                                    \

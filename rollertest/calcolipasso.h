@@ -5,8 +5,8 @@
 // extrapolated forces, imbalance, command forces) and the validity of the braking.
 // Called once per measured run, after the end-of-step computations.
 
-#include "provacomune/traccia.h"
 #include "rollertest/dissimetria.h"
+#include "provacomune/traccia.h"
 
 #include <QString>
 

@@ -283,6 +283,7 @@ TEST(ScrittorePiastre, RefusedNamesWriteAndDeleteNothing)
         EXPECT_FALSE(s.SALVA_FILE_PFR_200(d));
         EXPECT_FALSE(s.SALVA_FILE_PFR(d));
         EXPECT_FALSE(s.SALVA_FILE_PES(d));
+        EXPECT_FALSE(s.errore().isEmpty());   // the delivery says why
         EXPECT_EQ(testutil::readFile(d + "/REFERTO.PFR"), "vecchio");
         EXPECT_FALSE(QFile::exists(d + "/REFERTO.PES"));
         EXPECT_TRUE(QFile::exists(in + "/PR1.ACC"));
