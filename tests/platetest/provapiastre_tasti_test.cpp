@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include "instruments/connectped.h"
+
 namespace {
 
 std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
@@ -134,5 +136,55 @@ TEST_F(ProvaPiastre, TruckResultsAreLaidOutAxleByAxleWithTheirParkingRecords)
         EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].FRENOSX, atteso[i].first) << i + 1;
         EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].STAZIONAMENTO, atteso[i].second) << i + 1;
         EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].PED1, 400) << i + 1;
+    }
+}
+
+TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
+{
+    TconnectPed ped;
+    programma.ConnectPed = &ped;
+    programma.PROVAUFFICIALE = true;
+    struct Caso {
+        const char* nome;
+        bool azk;
+        const char* servizio;
+        std::vector<std::pair<int, int>> valori;   // ped1, ped2 every 200 ms
+        bool salta;
+        bool controllato;
+    };
+    const Caso casi[] = {
+        {"pedal pressed and released", false, "PEDALE", {{50, 0}, {10, 0}}, false, true},
+        {"two levers need both", false, "LEVA1_LEVA2", {{50, 0}, {50, 50}, {10, 50}, {10, 10}}, false, true},
+        {"F3 skips it", false, "PEDALE", {}, true, true},
+        {"azk.dat: no check", true, "PEDALE", {}, false, false},
+    };
+    for (const auto& c : casi) {
+        QFile::remove(home + "/azk.dat");
+        if (c.azk)
+            testutil::writeFile(home + "/azk.dat", "");
+        programma.VEICOLOINESAME.FRENOSERVIZIO = c.servizio;
+        ped.ped1 = ped.ped2 = 0;
+        vista.testi.clear();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        p->PROVAPFRATTIVA = true;
+        qint64 t = 200;
+        for (const auto& v : c.valori) {
+            clk.scheduleIn(t, [&ped, v] {
+                ped.ped1 = v.first;
+                ped.ped2 = v.second;
+            });
+            t += 200;
+        }
+        if (c.salta)
+            clk.scheduleIn(300, [&] { p->BTNPULSANT3Execute(); });
+        const quint64 guardia = clk.scheduleIn(5000, [&] { p->ESC(); });
+        p->verificaPedometro();
+        clk.cancel(guardia);
+        EXPECT_TRUE(p->PROVAPFRATTIVA) << c.nome << ": the check ended by itself";
+        EXPECT_FALSE(p->VERIFICAPEDOMETRO) << c.nome;
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|PREMERE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato) << c.nome;
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato && !c.salta)
+            << c.nome;
+        EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
     }
 }
