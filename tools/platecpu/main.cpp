@@ -9,6 +9,7 @@
 #include "platetest/provapiastre.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/tempocpu.h"
 #include "benchsim/fotocamera.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/pty.h"
@@ -23,8 +24,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -32,19 +31,8 @@
 
 namespace {
 
-double cpuThread()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double cpuProcesso()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using benchsim::cpuProcesso;
+using benchsim::cpuThread;
 
 // One newton per count on both sides of the wire.
 void celle(TconnectScheda& c)
