@@ -70,6 +70,18 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
                     _SetInDataSingles_PstrFreniKvr(s.handleVuvived, i, c.p[0], c.p[1], c.p[2], c.p[3], c.a[0], c.a[1],
                                                    c.a[2], c.a[3], c.pdl1, c.pdl2, static_cast<int>(c.t));
             };
+            prova.ingresso.analisiUtente = [&s](const ImpostazioniFrenata_PstrFreniKvr& i, int n, FrenataRes& r) {
+                if (!s.handleVuvived)
+                    return false;
+                int esito = 0;
+                _FrenataByUserData_PstrFreniKvr(s.handleVuvived, &i, nullptr, n, &esito);
+                FrenataRes* risultati = nullptr;
+                _GetFrenataRes_PstrFreniKvr(s.handleVuvived, &risultati);
+                if (!esito || !risultati)
+                    return false;
+                r = *risultati;
+                return true;
+            };
         }
         form->showMaximized();
         form->exec();

@@ -1,5 +1,7 @@
 #include "platetest/formprovapiastre.h"
 
+#include "engine/pstrnotify.h"
+
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 
@@ -118,6 +120,18 @@ void TFORMPROVAPIASTRE::FormActivate()
     m_prova->esegui();
     if (m_chiudi)
         accept();
+}
+
+bool TFORMPROVAPIASTRE::event(QEvent* e)
+{
+    if (e->type() == PstrNotifyEvent::eventType()) {
+        const auto* n = static_cast<PstrNotifyEvent*>(e);
+        const LetturaCelle* lettura = n->hasLettura() ? &n->lettura() : nullptr;
+        const FrenataRes* risultati = n->hasRisultati() ? &n->risultati() : nullptr;
+        m_prova->notifica(n->code(), lettura, risultati);
+        return true;
+    }
+    return QDialog::event(e);
 }
 
 void TFORMPROVAPIASTRE::showEvent(QShowEvent* e)

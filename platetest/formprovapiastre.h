@@ -65,6 +65,8 @@ public:
     std::array<QPushButton*, 4> PULSANTE{};
 
 protected:
+    // The plate library's notifications reach the run as posted events.
+    bool event(QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

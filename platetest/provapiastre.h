@@ -13,6 +13,7 @@
 #include "platetest/riepilogopiastre.h"
 #include "platetest/scrittorepiastre.h"
 #include "provacomune/fotocamera.h"
+#include "provacomune/valoricorsa.h"
 #include "provacomune/serviziprova.h"
 #include "provacomune/vistaprova.h"
 #include "stato/programma.h"
@@ -20,6 +21,8 @@
 
 #include "instruments/recordpiastre.h"
 #include "instruments/risultatiasse.h"
+
+#include "engine/pstrfrenikvr.h"
 
 #include <QString>
 
@@ -49,6 +52,8 @@ public:
     virtual bool fotoTargaVisibile() const { return false; }
     // The note dialog of the end of test; the note typed (the given one when closed).
     virtual QString chiediNota(const QString& motivo, const QString& nota) { (void)motivo; return nota; }
+    // The integrated speed of a replayed run.
+    virtual void mostraVelocita(const QString& /*testo*/) {}
 };
 
 // The library calls of a run that take samples: the engine's in-data. Bound to the
@@ -60,6 +65,8 @@ struct TINGRESSOVUVIVED {
     std::function<void()> eliminaMotore;
     std::function<void(int n)> numeroCampioni;
     std::function<void(int indice, const CellInfo_PstrFreniKvr& c)> campione;
+    // The service-brake analysis of the in-data; False when the library refused it.
+    std::function<bool(const ImpostazioniFrenata_PstrFreniKvr& impostazioni, int n, FrenataRes& risultati)> analisiUtente;
 };
 
 class TPROVAPIASTRE {
@@ -102,6 +109,18 @@ public:
     virtual void uscitaPiastre(bool erroreAcquisizione);
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
+
+    // ---- the plate library's notifications (posted events carrying copies) ----
+    // Code 1001..1008 with the live block (1001) or the result block (1004), when given.
+    void notifica(int codice, const LetturaCelle* lettura, const FrenataRes* risultati);
+    // Code 1004: the braking run the library recorded and analysed.
+    void frenataCompletata(FrenataRes r);
+    // The extrapolated forces of mixed and air brakes from the test's extremes (`estremi`).
+    double FORZA_ESTRAPOLATA_MISTO(const QString& lato, bool asseAnteriore) const;
+    double FORZA_ESTRAPOLATA_PNEUMATICO(const QString& lato) const;
+    // Replays the run recorded in "prova1.prv" of the program folder through the library;
+    // False (with a message) when the file is missing or holds too few samples.
+    bool carica_prova();
 
     // ---- keys ----
     void PULSANTE1Click();
@@ -150,6 +169,11 @@ public:
     // Set by the opener: 2 for a trailer O3/O4, and the two axle groups typed.
     int ASSIMOTRICE = 0, GRUPPOASSI1 = 0, GRUPPOASSI2 = 0;
     int MAXVALOREPED1 = 0, MAXVALOREPED2 = 0;
+    // The last notification code and the pedal values of the last live block.
+    int COMANDORICEVUTO = 0;
+    int valoreped1 = 0, valoreped2 = 0;
+    // The test's pressure and force extremes of the extrapolated forces.
+    TVALORICORSA estremi;
     bool PROVAATTIVA = false;
     bool PROVAPFRATTIVA = false;
     bool PROVATERMINATA = false;
