@@ -71,6 +71,7 @@ std::vector<CellInfo_PstrFreniKvr> campioniProvaRegistrata(const std::vector<std
 // ---- the run's notification handler ----
 
 #include "platetest/calcolipiastre.h"
+#include "platetest/graficopiastre.h"
 #include "platetest/provapiastre.h"
 
 #include "common/helpers.h"
@@ -86,32 +87,6 @@ namespace {
 QString reale(double x) { return QString::number(std::isfinite(x) ? x : 0.0, 'f', 2); }
 
 int tondo(float x) { return std::isfinite(x) ? static_cast<int>(std::clamp<double>(std::nearbyint(x), -1e9, 1e9)) : 0; }
-
-// The block of a run (1..10) sized on demand.
-TGRAFICOPIASTRE* blocco(TDATIGRAFICIASSE& d, int n)
-{
-    if (n < 1 || n > MAXPROVEDAFARE)
-        return nullptr;
-    if (static_cast<int>(d.size()) < n)
-        d.resize(static_cast<std::size_t>(n));
-    return &d[static_cast<std::size_t>(n - 1)];
-}
-
-// Channels 2..9 of the channel table from one library sample; 0, 1 and 10 are 0.
-void colonnaLibreria(TGRAFICOPIASTRE& g, std::size_t k, const CellInfo_PstrFreniKvr& c)
-{
-    g.valori[0][k] = 0;
-    g.valori[1][k] = 0;
-    g.valori[2][k] = c.p[0];
-    g.valori[3][k] = c.p[1];
-    g.valori[4][k] = c.a[0];
-    g.valori[5][k] = c.a[1];
-    g.valori[6][k] = c.a[2];
-    g.valori[7][k] = c.a[3];
-    g.valori[8][k] = c.p[2];
-    g.valori[9][k] = c.p[3];
-    g.valori[10][k] = 0;
-}
 
 } // namespace
 
@@ -162,10 +137,10 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
     std::vector<CellInfo_PstrFreniKvr> campioni(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k)
         vuvived->ReadDataDll(k, campioni[static_cast<std::size_t>(k)]);
-    if (TGRAFICOPIASTRE* g = blocco(DATIGRAFICIASSE, t))
+    if (TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, t))
         for (int k = 0; k < std::min(n, 5001); ++k) {
             const auto uk = static_cast<std::size_t>(k);
-            colonnaLibreria(*g, uk, campioni[uk]);
+            colonnaStandard(*g, uk, campioni[uk], 0);
             g->tempo[uk] = static_cast<int32_t>(campioni[uk].t);
         }
     if (t >= 1 && t <= 10)
@@ -298,11 +273,11 @@ bool TPROVAPIASTRE::carica_prova()
         vista.mostraVelocita(QString::number(std::isfinite(r.velImpulso) ? r.velImpulso : 0.0f, 'f', 2) + " km/h");
     // The first 400 recorded samples into the entry's curves (5 ms column convention).
     const int n = vuvived ? std::clamp(vuvived->GetNDataDll(), 0, 400) : 0;
-    if (TGRAFICOPIASTRE* g = blocco(DATIGRAFICIASSE, piano.PROVAINCORSO))
+    if (TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO))
         for (int k = 0; k < n; ++k) {
             CellInfo_PstrFreniKvr c;
             vuvived->ReadDataDll(k, c);
-            colonnaLibreria(*g, static_cast<std::size_t>(k + 1), c);
+            colonnaStandard(*g, static_cast<std::size_t>(k + 1), c, 0);
             g->tempo[static_cast<std::size_t>(k)] = static_cast<int32_t>(c.t);
         }
     return true;

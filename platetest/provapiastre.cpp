@@ -1,6 +1,7 @@
 #include "platetest/provapiastre.h"
 
 #include "platetest/calcolipiastre.h"
+#include "platetest/graficopiastre.h"
 #include "platetest/impostazionifrenata.h"
 #include "platetest/risultatipasso.h"
 
@@ -441,7 +442,6 @@ bool TPROVAPIASTRE::acquisizione()
             c.t = static_cast<uint32_t>(5 * j);
             if (ingresso.campione)
                 ingresso.campione(j - 1, c);
-            memorizzaGrafico(j, c);
         }
         return true;
     }
@@ -510,27 +510,8 @@ bool TPROVAPIASTRE::acquisizione()
             ingresso.campione(j - 1, c);
         if (ConnectPiatsre)
             ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
-        memorizzaGrafico(j, c);
     }
     return true;
-}
-
-void TPROVAPIASTRE::memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c)
-{
-    const int passo = piano.PROVATOTINCORSO;
-    if (passo < 1 || passo > MAXPROVEDAFARE || j < 0 || j > 5000)
-        return;
-    if (static_cast<int>(DATIGRAFICIASSE.size()) < passo)
-        DATIGRAFICIASSE.resize(static_cast<std::size_t>(passo));
-    TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(passo - 1)];
-    const auto uj = static_cast<std::size_t>(j);
-    for (std::size_t i = 0; i < 4; ++i) {
-        g.valori[i][uj] = c.p[i];
-        g.valori[4 + i][uj] = c.a[i];
-    }
-    g.valori[8][uj] = c.pdl1;
-    g.valori[9][uj] = c.pdl2;
-    g.tempo[uj] = static_cast<int32_t>(c.t);
 }
 
 void TPROVAPIASTRE::analisi()
@@ -575,11 +556,17 @@ void TPROVAPIASTRE::analisi()
             if (v.NRUOTE == 3)
                 doppio = piano.NUMASSEINCORSO != v.ASSERUOTASINGOLA;
             ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, dv, tipo, static_cast<quint8>(asse), doppio);
+            traccia(QStringLiteral("Creazione Grafico"));
+            graficoPicco(DATIGRAFICIASSE, ConnectPiatsre->DATAFRENATA, piano, programma);
             ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
             tempi = ConnectPiatsre->risultatifrenata.TFrenata;
         } else if (vuvived) {
             vuvived->AnalisiFrenataDll(0, metodo, 0, asse);
             ris = vuvived->risultatiAnalisiFrenata;
+            std::vector<CellInfo_PstrFreniKvr> registrati(static_cast<std::size_t>(std::clamp(vuvived->GetNDataDll(), 0, 400)));
+            for (std::size_t i = 0; i < registrati.size(); ++i)
+                vuvived->ReadDataDll(static_cast<int>(i), registrati[i]);
+            graficoLibreria(DATIGRAFICIASSE, registrati.data(), static_cast<int>(registrati.size()), piano.PROVATOTINCORSO);
         }
     } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
         analisiMultipiastre(run.STAZIONAMENTO);
@@ -590,6 +577,9 @@ void TPROVAPIASTRE::analisi()
     } else if (ConnectPiatsre) {
         ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, datiVeicoloAutocarro(run.STAZIONAMENTO),
                                            static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3), 0, true);
+        traccia(QStringLiteral("Creazione Grafico"));
+        graficoAutocarro(DATIGRAFICIASSE, ConnectPiatsre->DATAFRENATA, ConnectPiatsre->NUMLETTURAFRENATA,
+                         piano.PROVATOTINCORSO);
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     }

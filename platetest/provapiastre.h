@@ -93,8 +93,6 @@ public:
     virtual void passo();
     // Records the braking run; False on an acquisition error.
     virtual bool acquisizione();
-    // Sample j of the current run into its curves.
-    void memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c);
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).

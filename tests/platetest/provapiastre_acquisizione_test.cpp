@@ -52,8 +52,6 @@ TEST_F(AcquisizionePiastre, SamplesGoToTheLibraryWithTheirTimes)
         piccoFreno = std::max(piccoFreno, c.a[0]);
     EXPECT_NEAR(piccoFreno, 300 * 9.81, 150);
     EXPECT_TRUE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
-    ASSERT_FALSE(p->DATIGRAFICIASSE.empty());
-    EXPECT_EQ(p->DATIGRAFICIASSE[0].tempo[1], 5);
 }
 
 TEST_F(AcquisizionePiastre, ATruckPlantHandsOverTheCountOnly)

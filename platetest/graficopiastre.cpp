@@ -1,0 +1,168 @@
+#include "platetest/graficopiastre.h"
+
+#include "platetest/pianopiastre.h"
+#include "stato/programma.h"
+
+#include <algorithm>
+
+TGRAFICOPIASTRE* bloccoGrafico(TDATIGRAFICIASSE& d, int n)
+{
+    if (n < 1 || n > MAXPROVEDAFARE)
+        return nullptr;
+    if (static_cast<int>(d.size()) < n)
+        d.resize(static_cast<std::size_t>(n));
+    return &d[static_cast<std::size_t>(n - 1)];
+}
+
+void colonnaStandard(TGRAFICOPIASTRE& g, std::size_t k, const CellInfo_PstrFreniKvr& c, int pedali)
+{
+    if (k >= g.tempo.size())
+        return;
+    g.valori[0][k] = c.pdl1 * pedali;
+    g.valori[1][k] = c.pdl2 * pedali;
+    g.valori[2][k] = c.p[0];
+    g.valori[3][k] = c.p[1];
+    g.valori[4][k] = c.a[0];
+    g.valori[5][k] = c.a[1];
+    g.valori[6][k] = c.a[2];
+    g.valori[7][k] = c.a[3];
+    g.valori[8][k] = c.p[2];
+    g.valori[9][k] = c.p[3];
+    g.valori[10][k] = 0;
+}
+
+void graficoPicco(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, const TPIANOPIASTRE& piano, const TPROGRAMMA& p)
+{
+    const bool perLato = p.LATOPERLATO || p.RUOTAPERUOTA;
+    const bool moto = p.TIPOIMPIANTO == QLatin1String("MOTO");
+    bool secondoLato = false;
+    if (perLato) {
+        if (moto) {
+            const int numProve = piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= MAXPROVEDAFARE
+                                     ? piano.passo(piano.PROVAINCORSO).NUMPROVE
+                                     : 0;
+            secondoLato = numProve == piano.PROVAPERASSE && numProve > 1;
+        } else
+            secondoLato = piano.PROVATOTINCORSO % 2 == 0;
+    }
+    // Both blocks are made before either is addressed (making one may move the other).
+    const int bloccoRighe = perLato ? piano.PROVAINCORSO : piano.PROVATOTINCORSO;
+    bloccoGrafico(d, std::max(bloccoRighe, piano.PROVATOTINCORSO));
+    TGRAFICOPIASTRE* righe = bloccoGrafico(d, bloccoRighe);
+    TGRAFICOPIASTRE* tempi = bloccoGrafico(d, piano.PROVATOTINCORSO);
+    for (std::size_t c = 1; c <= 400; ++c) {
+        const CellInfo_PstrFreniKvr& s = campioni[c];
+        if (righe) {
+            if (secondoLato) {
+                TGRAFICOPIASTRE& g = *righe;
+                g.valori[0][c] = s.pdl1 * 5;
+                g.valori[1][c] = s.pdl2 * 5;
+                const std::size_t l = moto ? 0 : 1;
+                g.valori[3][c] = s.p[l];
+                g.valori[5][c] = s.a[l];
+                g.valori[7][c] = s.a[l + 2];
+                g.valori[9][c] = s.p[l + 2];
+                g.valori[10][c] = 0;
+            } else
+                colonnaStandard(*righe, c, s, 5);
+        }
+        if (tempi)
+            tempi->tempo[c - 1] = static_cast<int32_t>(5 * (c - 1));
+    }
+}
+
+void graficoLibreria(TDATIGRAFICIASSE& d, const CellInfo_PstrFreniKvr* campioni, int n, int blocco)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, blocco);
+    if (!g || !campioni)
+        return;
+    n = std::clamp(n, 0, 400);
+    for (int i = 0; i < n; ++i) {
+        const auto c = static_cast<std::size_t>(i + 1);
+        colonnaStandard(*g, c, campioni[i], 0);
+        g->tempo[static_cast<std::size_t>(i)] = 5 * i;
+    }
+}
+
+void graficoAutocarro(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, int n, int blocco)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, blocco);
+    if (!g)
+        return;
+    n = std::clamp(n, 0, kRigheFrenata);
+    for (int j = 1; j <= n; ++j) {
+        const auto c = static_cast<std::size_t>(j);
+        const CellInfo_PstrFreniKvr& s = campioni[c];
+        for (std::size_t r = 0; r <= 10; ++r)
+            g->valori[r][c] = 0;
+        g->valori[2][c] = s.p[0];
+        g->valori[3][c] = s.p[1];
+        g->valori[4][c] = s.a[0];
+        g->valori[5][c] = s.a[1];
+        g->tempo[c - 1] = static_cast<int32_t>(5 * (j - 1));
+    }
+}
+
+TGRAFICOPIASTRE copiaSmorzata(const TGRAFICOPIASTRE& g)
+{
+    TGRAFICOPIASTRE c = g;
+    for (int passata = 0; passata < 3; ++passata)
+        for (std::size_t r = 0; r <= 10; ++r)
+            for (std::size_t k = 2; k <= 398; ++k)
+                c.valori[r][k] = static_cast<int32_t>((static_cast<int64_t>(c.valori[r][k - 1]) + c.valori[r][k + 1]) / 2);
+    for (std::size_t k = 2; k <= 398; ++k)
+        c.tempo[k] = c.tempo[k - 1] < c.tempo[k + 1]
+                         ? static_cast<int32_t>((static_cast<int64_t>(c.tempo[k - 1]) + c.tempo[k + 1]) / 2)
+                         : 0;
+    return c;
+}
+
+TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIASSETOTALE& ris)
+{
+    TVISIBILITACANALI v{};
+    for (int i = 0; i <= 9; ++i)
+        v[static_cast<std::size_t>(i)] = true;
+    auto imposta = [&v](std::initializer_list<int> canali, bool visibile) {
+        for (const int c : canali)
+            v[static_cast<std::size_t>(c)] = visibile;
+    };
+    const int voce = std::clamp(n, 1, 10);
+    const TRISULTATIASSE& r = ris[voce];
+    if (p.MONOASSE) {
+        imposta({2, 3, 4, 5}, false);
+        if (n != 1) {
+            imposta({2, 3, 4, 5}, true);
+            if (r.FRENOSX < 100)
+                imposta({2, 4}, false);
+            if (r.FRENODX < 100)
+                imposta({3, 5}, false);
+        } else if (p.VEICOLOINESAME.NRUOTE > 3)
+            imposta({2, 3, 4, 5}, true);
+        else {
+            if (r.FRENOSX < 100)
+                imposta({6, 8}, false);
+            if (r.FRENODX < 100)
+                imposta({7, 9}, false);
+        }
+    } else if (p.VEICOLOINESAME.NRUOTE == 2) {
+        if (r.FRENODX >= 100)
+            imposta({2, 4, 6, 8}, false);
+        else
+            imposta({3, 5, 7, 9}, false);
+    }
+    return v;
+}
+
+int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza)
+{
+    int ultimo = 0;
+    for (std::size_t k = 399; k > 0; --k) {
+        ultimo = std::max(ultimo, tempo[k]);
+        if (tempo[k - 1] < tempo[k])
+            break;
+    }
+    const int disegno = larghezza - 30;
+    if (disegno <= 0)
+        return ultimo;
+    return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno);
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The curves of the plate test's runs: what each acquisition path writes into the graph
+// store, and the smoothed copy, channel visibility and time scale the graph display shows.
+// Plain functions over the store; the run writes, the form only draws what they give.
+//
+// Standard row set of a car run: 0, 1 pedal forces; 2, 3 front weights; 4, 5 front brake
+// forces; 6, 7 rear brake forces; 8, 9 rear weights; 10 zero. Left before right.
+
+#include "platetest/scrittorepiastre.h"
+
+#include "instruments/recordpiastre.h"
+
+#include <array>
+
+struct TPROGRAMMA;
+struct TPIANOPIASTRE;
+struct TRISULTATIASSETOTALE;
+struct VEICOLO;
+
+// Block n (1..10) of the store, made on demand; nullptr for any other n.
+TGRAFICOPIASTRE* bloccoGrafico(TDATIGRAFICIASSE& d, int n);
+
+// Column `colonna` of rows 0..10 from one sample; the pedal forces times `pedali`.
+void colonnaStandard(TGRAFICOPIASTRE& g, std::size_t colonna, const CellInfo_PstrFreniKvr& c, int pedali);
+
+// The peak analysis of a car run: 400 columns from the plate-board client's samples 1..400;
+// side-by-side and wheel-by-wheel runs share the entry's block, the second run giving the
+// right-hand rows. The time row goes to the run's block.
+void graficoPicco(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, const TPIANOPIASTRE& piano,
+                  const TPROGRAMMA& programma);
+// The library's analysis of a car run: recorded samples 0..n-1 (at most 400) into
+// columns 1..n of the run's block; rows 0, 1 and 10 are 0.
+void graficoLibreria(TDATIGRAFICIASSE& d, const CellInfo_PstrFreniKvr* campioni, int n, int blocco);
+// The truck analysis without the multi-plate bench: the first `n` samples, front cells only.
+void graficoAutocarro(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, int n, int blocco);
+
+// ---- the graph display ----
+using TVISIBILITACANALI = std::array<bool, 20>;
+
+// The copy the graph shows: channels 0..10 smoothed in three passes over samples 2..398,
+// the time row rebuilt over the same span.
+TGRAFICOPIASTRE copiaSmorzata(const TGRAFICOPIASTRE& g);
+// Which channels the graph of run `n` shows.
+TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati);
+// The time scale of a graph `larghezza` pixels wide: the last time of the run (walking
+// down from sample 399 while the times do not decrease) times 100 over the drawing width
+// (width - 30). A graph too narrow to draw in gets the last time itself.
+int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza);

@@ -1,0 +1,143 @@
+// The curves of the plate test's runs: the rows each path writes, the side-by-side merge,
+// the display copy, the channels shown and the time scale.
+#include "platetest/graficopiastre.h"
+
+#include "platetest/pianopiastre.h"
+#include "stato/programma.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+std::unique_ptr<Tdatafrenata> campioni(int base)
+{
+    auto d = std::make_unique<Tdatafrenata>();
+    for (std::size_t c = 1; c < d->size(); ++c) {
+        CellInfo_PstrFreniKvr& s = (*d)[c];
+        for (std::size_t i = 0; i < 4; ++i) {
+            s.p[i] = base + 10 * static_cast<int32_t>(i);
+            s.a[i] = base + 100 + 10 * static_cast<int32_t>(i);
+        }
+        s.pdl1 = 3;
+        s.pdl2 = 4;
+    }
+    return d;
+}
+
+} // namespace
+
+TEST(GraficoPiastre, PeakPathWritesTheStandardRowsAndFourHundredColumns)
+{
+    TPROGRAMMA p;
+    TPIANOPIASTRE piano;
+    piano.PROVATOTINCORSO = 3;
+    TDATIGRAFICIASSE d;
+    graficoPicco(d, *campioni(1000), piano, p);
+    ASSERT_EQ(d.size(), 3u);
+    const TGRAFICOPIASTRE& g = d[2];
+    EXPECT_EQ(g.valori[0][1], 15) << "pedal forces times 5";
+    EXPECT_EQ(g.valori[2][400], 1000);
+    EXPECT_EQ(g.valori[3][1], 1010);
+    EXPECT_EQ(g.valori[4][1], 1100);
+    EXPECT_EQ(g.valori[7][1], 1130);
+    EXPECT_EQ(g.valori[8][1], 1020);
+    EXPECT_EQ(g.valori[9][1], 1030);
+    EXPECT_EQ(g.valori[2][401], 0);
+    EXPECT_EQ(g.tempo[399], 1995);
+    EXPECT_EQ(g.tempo[400], 0);
+}
+
+TEST(GraficoPiastre, SideBySideRunsShareTheEntryBlock)
+{
+    struct Caso {
+        QString impianto;
+        int destroAtteso;   // row 3 after the second run
+    };
+    for (const Caso& caso : {Caso{"AUTO", 2010}, Caso{"MOTO", 2000}}) {
+        TPROGRAMMA p;
+        p.LATOPERLATO = true;
+        p.TIPOIMPIANTO = caso.impianto;
+        TPIANOPIASTRE piano;
+        piano.passo(1).NUMPROVE = 2;
+        TDATIGRAFICIASSE d;
+        graficoPicco(d, *campioni(1000), piano, p);
+        piano.PROVAPERASSE = 2;
+        piano.PROVATOTINCORSO = 2;
+        graficoPicco(d, *campioni(2000), piano, p);
+        ASSERT_EQ(d.size(), 2u);
+        const TGRAFICOPIASTRE& g = d[0];
+        EXPECT_EQ(g.valori[2][5], 1000) << caso.impianto.toStdString() << ": left rows of run 1 kept";
+        EXPECT_EQ(g.valori[8][5], 1020);
+        EXPECT_EQ(g.valori[3][5], caso.destroAtteso) << caso.impianto.toStdString();
+        EXPECT_EQ(d[1].tempo[399], 1995) << "the time row of run 2 goes to block 2";
+        EXPECT_EQ(d[1].valori[3][5], 0);
+    }
+}
+
+TEST(GraficoPiastre, LibraryAndTruckPathsLeaveThePedalRowsEmpty)
+{
+    TDATIGRAFICIASSE d;
+    std::vector<CellInfo_PstrFreniKvr> registrati(500);
+    registrati[0].pdl1 = 50;
+    registrati[0].a[2] = 77;
+    graficoLibreria(d, registrati.data(), 500, 1);
+    EXPECT_EQ(d[0].valori[0][1], 0);
+    EXPECT_EQ(d[0].valori[6][1], 77);
+    EXPECT_EQ(d[0].tempo[399], 1995) << "at most 400 samples";
+    EXPECT_EQ(d[0].tempo[400], 0);
+    graficoAutocarro(d, *campioni(1000), 20000, 11);
+    EXPECT_EQ(d.size(), 1u) << "no block past 10";
+    graficoAutocarro(d, *campioni(1000), 2, 2);
+    EXPECT_EQ(d[1].valori[5][2], 1110);
+    EXPECT_EQ(d[1].valori[6][2], 0) << "rear cells are not drawn";
+    EXPECT_EQ(d[1].tempo[1], 5);
+}
+
+TEST(GraficoPiastre, TheDisplayCopySmoothsAndLeavesTheStoreAlone)
+{
+    auto g = std::make_unique<TGRAFICOPIASTRE>();
+    g->valori[4][10] = 800;
+    for (std::size_t k = 0; k <= 399; ++k)
+        g->tempo[k] = static_cast<int32_t>(5 * k);
+    const auto c = std::make_unique<TGRAFICOPIASTRE>(copiaSmorzata(*g));
+    EXPECT_EQ(g->valori[4][10], 800);
+    EXPECT_LT(c->valori[4][10], 800);
+    EXPECT_GT(c->valori[4][10], 0);
+    EXPECT_EQ(c->tempo[2], 10);
+    EXPECT_EQ(c->tempo[398], 1990);
+    EXPECT_EQ(c->valori[4][1], 0) << "column 1 is never changed";
+}
+
+TEST(GraficoPiastre, TimeScaleNeverDividesByZero)
+{
+    auto g = std::make_unique<TGRAFICOPIASTRE>();
+    for (std::size_t k = 0; k <= 300; ++k)
+        g->tempo[k] = static_cast<int32_t>(8 * k);
+    EXPECT_EQ(scalaTempo(g->tempo, 270), 2400 * 100 / 240);
+    EXPECT_EQ(scalaTempo(g->tempo, 30), 2400);
+    EXPECT_EQ(scalaTempo(g->tempo, 0), 2400);
+    EXPECT_EQ(scalaTempo(std::array<int32_t, 5001>{}, 270), 0);
+}
+
+TEST(GraficoPiastre, ATwoWheelerShowsTheSideThatBraked)
+{
+    TPROGRAMMA p;
+    p.VEICOLOINESAME.NRUOTE = 2;
+    TRISULTATIASSETOTALE r;
+    r[1].FRENODX = 100;
+    TVISIBILITACANALI v = visibilitaCanali(1, p, r);
+    for (int c : {2, 4, 6, 8})
+        EXPECT_FALSE(v[static_cast<std::size_t>(c)]) << c;
+    for (int c : {0, 1, 3, 5, 7, 9})
+        EXPECT_TRUE(v[static_cast<std::size_t>(c)]) << c;
+    r[1].FRENODX = 99;
+    v = visibilitaCanali(1, p, r);
+    EXPECT_TRUE(v[2]);
+    EXPECT_FALSE(v[3]);
+    p.VEICOLOINESAME.NRUOTE = 4;
+    v = visibilitaCanali(1, p, r);
+    EXPECT_TRUE(v[2] && v[3] && v[9]);
+    EXPECT_FALSE(v[10]);
+}
