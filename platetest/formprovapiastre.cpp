@@ -1,6 +1,9 @@
 #include "platetest/formprovapiastre.h"
 
 #include "engine/pstrnotify.h"
+#include "provacomune/grafico.h"
+
+#include <QAction>
 
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
@@ -67,6 +70,32 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     RIEPILOGO->setReadOnly(true);
     RIEPILOGO->hide();
     l->addWidget(RIEPILOGO);
+    Grafico1 = new TGrafico(this);
+    Grafico1->setObjectName("Grafico1");
+    Grafico1->setMinimumHeight(200);
+    Grafico1->setSmorzamento(true);
+    Grafico1->setLivelloSmorzamento(0);
+    Grafico1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* salva = new QAction(QStringLiteral("Salva Grafico"), Grafico1);
+    Grafico1->addAction(salva);
+    Grafico1->hide();
+    l->addWidget(Grafico1);
+    auto* etichette = new QHBoxLayout;
+    static const std::array<std::pair<const char*, int>, 8> kCanali{
+        {{"P. Ant. SX", 2}, {"P. Ant. DX", 3}, {"F. Ant. SX", 4}, {"F. Ant. DX", 5},
+         {"F. Pos. SX", 6}, {"F. Pos. DX", 7}, {"P. Pos. SX", 8}, {"P. Pos. DX", 9}}};
+    static const std::array<const char*, 8> kNomi{"PANTSX", "PANTDX", "FANTSX", "FANTDX",
+                                                  "FPOSSX", "FPOSDX", "PPOSSX", "PPOSDX"};
+    for (std::size_t i = 0; i < kCanali.size(); ++i) {
+        auto* e = new QLabel(QString::fromLatin1(kCanali[i].first), this);
+        e->setObjectName(QString::fromLatin1(kNomi[i]));
+        e->setProperty("Tag", kCanali[i].second);
+        e->installEventFilter(this);
+        e->hide();
+        etichetteCanali[i] = e;
+        etichette->addWidget(e);
+    }
+    l->addLayout(etichette);
     RIEPILOGOFINALE = new QPlainTextEdit(this);
     RIEPILOGOFINALE->setReadOnly(true);
     RIEPILOGOFINALE->hide();
@@ -85,6 +114,11 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     PANELMESSAGGICONFERMA->setLayout(new QVBoxLayout);
     PANELMESSAGGICONFERMA->hide();
     l->addWidget(PANELMESSAGGICONFERMA);
+    Image1 = new QPushButton(QStringLiteral("Grafico"), this);
+    Image1->setObjectName("Image1");
+    Image1->setFocusPolicy(Qt::NoFocus);
+    Image1->hide();
+    l->addWidget(Image1);
     auto* tasti = new QHBoxLayout;
     for (std::size_t i = 0; i < 4; ++i) {
         PULSANTE[i] = new QPushButton(this);
@@ -98,6 +132,11 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     connect(PULSANTE[1], &QPushButton::clicked, this, [this] { m_prova->PULSANTE2Click(); });
     connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
     connect(PULSANTE[3], &QPushButton::clicked, this, [this] { m_prova->PULSANTE4Click(); });
+    connect(Image1, &QPushButton::clicked, this, [this] { m_prova->Image1Click(); });
+    connect(salva, &QAction::triggered, this, [this] {
+        if (!m_prova->SalvaGrafico1Click())
+            messaggio(m_servizi.TRADUCI(QStringLiteral("Impossibile salvare il grafico")));
+    });
     m_blink = new QTimer(this);
     m_blink->setInterval(500);
     connect(m_blink, &QTimer::timeout, this, [this] {
@@ -120,6 +159,62 @@ void TFORMPROVAPIASTRE::FormActivate()
     m_prova->esegui();
     if (m_chiudi)
         accept();
+}
+
+void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili)
+{
+    auto x = std::make_unique<ttabvalori>();
+    auto y = std::make_unique<TGrafico::TVALORI>();
+    for (int c = 0; c < TGrafico::kCanali; ++c)
+        for (int k = 0; k < TGrafico::kCampioni; ++k)
+            (*x)[c][k] = copia.valori[static_cast<std::size_t>(c)][static_cast<std::size_t>(k)];
+    for (int k = 0; k < TGrafico::kCampioni; ++k)
+        (*y)[k] = copia.tempo[static_cast<std::size_t>(k)];
+    for (std::size_t c = 0; c < visibili.size(); ++c)
+        Grafico1->Canali[c].Visible = visibili[c];
+    Grafico1->setValoriXOrig(*x);
+    Grafico1->setValoriYOrig(*y);
+    Grafico1->setValoriX(*x);
+    Grafico1->setValoriY(*y);
+    Grafico1->setTempo(scalaTempo(copia.tempo, Grafico1->width()));
+    // Shown channels: dark blue on white; hidden: white on dark blue.
+    const QColor blu(0, 49, 98);
+    for (QLabel* e : etichetteCanali) {
+        const bool visibile = visibili[static_cast<std::size_t>(std::clamp(e->property("Tag").toInt(), 0, 19))];
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::WindowText, visibile ? blu : Qt::white);
+        pal.setColor(QPalette::Window, visibile ? Qt::white : blu);
+        e->setAutoFillBackground(true);
+        e->setPalette(pal);
+        e->show();
+    }
+    Grafico1->show();
+    Grafico1->update();
+}
+
+void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
+{
+    RIEPILOGOFINALE->setVisible(!attiva);
+    Image1->setVisible(!attiva);
+    RIEPILOGO->setVisible(!attiva && RIEPILOGO->isVisible());
+    if (!attiva) {
+        Grafico1->hide();
+        for (QLabel* e : etichetteCanali)
+            e->hide();
+    }
+}
+
+bool TFORMPROVAPIASTRE::salvaGrafico(const QString& file) { return Grafico1->Salva_Grafico(file); }
+
+bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() == QEvent::MouseButtonPress)
+        for (QLabel* l : etichetteCanali)
+            if (o == l) {
+                m_prova->PANTSXClick(l->property("Tag").toInt());
+                return true;
+            }
+    return QDialog::eventFilter(o, e);
 }
 
 bool TFORMPROVAPIASTRE::event(QEvent* e)
@@ -274,6 +369,7 @@ void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const Q
     }
     RIEPILOGOFINALE->setPlainText(righe.join('\n'));
     RIEPILOGOFINALE->show();
+    Image1->show();
     PIATTAFORMA->hide();
 }
 

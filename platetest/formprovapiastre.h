@@ -18,6 +18,7 @@ class QPushButton;
 class QPlainTextEdit;
 class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
+class TGrafico;
 
 class TFORMPROVAPIASTRE : public QDialog, public TVISTAPROVAPIASTRE {
 public:
@@ -48,6 +49,9 @@ public:
     void nascondiFotoTarga() override;
     bool fotoTargaVisibile() const override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
+    void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili) override;
+    void vistaGrafico(bool attiva) override;
+    bool salvaGrafico(const QString& file) override;
 
     // Widgets (names as the screen calls them).
     QLabel* TITOLO = nullptr;
@@ -63,10 +67,16 @@ public:
     QLabel* TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
     std::array<QPushButton*, 4> PULSANTE{};
+    // The graph of the partial summary, its eight channel labels (PANTSX .. PPOSDX, the
+    // channel in their property "Tag") and the graph icon of the final summary.
+    TGrafico* Grafico1 = nullptr;
+    std::array<QLabel*, 8> etichetteCanali{};
+    QPushButton* Image1 = nullptr;
 
 protected:
     // The plate library's notifications reach the run as posted events.
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;

@@ -166,3 +166,48 @@ int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza)
         return ultimo;
     return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno);
 }
+
+// ---- the run's graph display ----
+
+#include "platetest/provapiastre.h"
+
+#include <QDir>
+
+void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
+{
+    if (n < 1 || n > MAXPROVEDAFARE)
+        return;
+    static const TGRAFICOPIASTRE vuoto{};
+    const TGRAFICOPIASTRE& g = static_cast<std::size_t>(n) <= DATIGRAFICIASSE.size()
+                                   ? DATIGRAFICIASSE[static_cast<std::size_t>(n - 1)]
+                                   : vuoto;
+    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(copiaSmorzata(g));
+    canaliVisibili = visibilitaCanali(n, programma, RISULTATIVEICOLO);
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+}
+
+void TPROVAPIASTRE::Image1Click()
+{
+    RIEPILOGOGRAFICO = true;
+    vista.vistaGrafico(true);
+    vista.mostraRiepilogoPasso(riepilogoPasso, true);
+    VISUALIZZA_GRAFICO(1);
+    auto descrizione = [this](int voce) {
+        return voce <= piano.numeroPassi ? piano.prova(voce, 1).DESCRIZIONE : QString(" ");
+    };
+    VISUALIZZA_PULSANTI(descrizione(1), descrizione(2), programma.MONOASSE ? descrizione(3) : QString(" "),
+                        "F4 - USCITA");
+}
+
+void TPROVAPIASTRE::PANTSXClick(int canale)
+{
+    if (canale < 0 || canale >= static_cast<int>(canaliVisibili.size()) || !m_graficoMostrato)
+        return;
+    canaliVisibili[static_cast<std::size_t>(canale)] = !canaliVisibili[static_cast<std::size_t>(canale)];
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+}
+
+bool TPROVAPIASTRE::SalvaGrafico1Click()
+{
+    return vista.salvaGrafico(QDir(programma.EXE_DIR).filePath(QStringLiteral("PROVAGRAFICO.PRV")));
+}

@@ -597,6 +597,7 @@ void TPROVAPIASTRE::analisi()
     if (!PROVAVALIDA)
         VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, " ");
     vista.mostraRiepilogoPasso(riepilogoPasso, true);
+    VISUALIZZA_GRAFICO(piano.PROVAINCORSO);
     VISUALIZZA_PULSANTI("F1 - RIPETI", " ", PROVAVALIDA ? "F3 - AVANTI" : " ", "F4 - USCITA");
 }
 
@@ -815,17 +816,7 @@ void TPROVAPIASTRE::chiusura()
         traccia(QStringLiteral("PROVA TERMINATA: VISUALIZZA RIEPILOGO TOTALE"));
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
         VISUALIZZA_TITOLO("RIEPILOGO FINALE");
-        VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
-        if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
-            CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
-        CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
-        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
-        auto tr = [this](const QString& t) { return TRADUCI(t); };
-        const TRIEPILOGOFINALE r = programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
-                                       ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
-                                       : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
-        esitoFinale = r.compilato && r.esito;
-        vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
+        mostraRiepilogoFinaleProva();
     } else if (!codiceErrore.isEmpty()) {
         PROVATERMINATA = true;
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
@@ -868,6 +859,10 @@ void TPROVAPIASTRE::PULSANTE1Click()
         return;
     if (vista.fotoTargaVisibile())
         vista.nascondiFotoTarga();
+    if (RIEPILOGOGRAFICO) {
+        VISUALIZZA_GRAFICO(1);
+        return;
+    }
     if (PROVATERMINATA) {
         traccia(QStringLiteral("Prova Terminata: Ripeti prova totale"));
         piano.PROVATOTINCORSO = piano.PROVAINCORSO = piano.PROVAPERASSE = 1;
@@ -888,6 +883,11 @@ void TPROVAPIASTRE::PULSANTE2Click()
     TASTOPREMUTO = 2;
     if (ATTESARISPOSTA)
         return;
+    if (RIEPILOGOGRAFICO) {
+        if (TOTPROVEPERASSE >= 2)
+            VISUALIZZA_GRAFICO(2);
+        return;
+    }
     if (!PROVATERMINATA || programma.VEICOLOINESAME.TARGA.isEmpty())
         return;
     if (archivia)
@@ -901,6 +901,11 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
+        return;
+    }
+    if (RIEPILOGOGRAFICO) {
+        if (TOTPROVEPERASSE > 2)
+            VISUALIZZA_GRAFICO(3);
         return;
     }
     if (!PROVATERMINATA) {
@@ -926,6 +931,13 @@ void TPROVAPIASTRE::PULSANTE4Click()
             vista.nascondiFotoTarga();
             VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
         }
+        return;
+    }
+    if (RIEPILOGOGRAFICO) {
+        RIEPILOGOGRAFICO = false;
+        vista.vistaGrafico(false);
+        vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        mostraRiepilogoFinaleProva();
         return;
     }
     PROVAPFRATTIVA = PROVAATTIVA = false;
@@ -1075,4 +1087,19 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
         if (parcheggio)
             r.PED2 = MAXVALOREPED1;
     }
+}
+
+void TPROVAPIASTRE::mostraRiepilogoFinaleProva()
+{
+    VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+    if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
+        CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
+    CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
+    CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+    auto tr = [this](const QString& t) { return TRADUCI(t); };
+    const TRIEPILOGOFINALE r = programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
+                                   ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
+                                   : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
+    esitoFinale = r.compilato && r.esito;
+    vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
 }

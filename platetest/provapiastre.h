@@ -9,6 +9,7 @@
 // The editions derive from it and replace single phases: every phase is virtual. The
 // run holds the whole plan and every result record: keep it on the heap.
 
+#include "platetest/graficopiastre.h"
 #include "platetest/pianopiastre.h"
 #include "platetest/riepilogopiastre.h"
 #include "platetest/scrittorepiastre.h"
@@ -54,6 +55,13 @@ public:
     virtual QString chiediNota(const QString& motivo, const QString& nota) { (void)motivo; return nota; }
     // The integrated speed of a replayed run.
     virtual void mostraVelocita(const QString& /*testo*/) {}
+    // The graph: the display copy of a run (curves and times) with the channels shown;
+    // the channel labels take the colours of their channels.
+    virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/) {}
+    // The graph view of the final summary, entered (partial summary values hidden) or left.
+    virtual void vistaGrafico(bool /*attiva*/) {}
+    // The graph text file of the curves last shown; False when it could not be written.
+    virtual bool salvaGrafico(const QString& /*file*/) { return false; }
 };
 
 // The library calls of a run that take samples: the engine's in-data. Bound to the
@@ -116,6 +124,20 @@ public:
     // The extrapolated forces of mixed and air brakes from the test's extremes (`estremi`).
     double FORZA_ESTRAPOLATA_MISTO(const QString& lato, bool asseAnteriore) const;
     double FORZA_ESTRAPOLATA_PNEUMATICO(const QString& lato) const;
+    // ---- the graph ----
+    // Shows the curves of run n (1..10): smoothed copy, channels by the vehicle.
+    void VISUALIZZA_GRAFICO(int n);
+    // The graph icon of the final summary: the graph view, F1..F3 choose the graph.
+    void Image1Click();
+    // A channel label: the channel shown or hidden.
+    void PANTSXClick(int canale);
+    // "Salva Grafico": the curves last shown into "PROVAGRAFICO.PRV" of the program folder.
+    bool SalvaGrafico1Click();
+    // The final summary with its computations (end of the test, leaving the graph view).
+    void mostraRiepilogoFinaleProva();
+    bool RIEPILOGOGRAFICO = false;
+    TVISIBILITACANALI canaliVisibili{};
+
     // Replays the run recorded in "prova1.prv" of the program folder through the library;
     // False (with a message) when the file is missing or holds too few samples.
     bool carica_prova();
@@ -209,6 +231,8 @@ public:
     bool esitoFinale = false;
 
 private:
+    // The display copy of the graph shown (large: on the heap).
+    std::unique_ptr<TGRAFICOPIASTRE> m_graficoMostrato;
     struct TFINEPROVA;
     std::shared_ptr<TFINEPROVA> m_fine;
     TCONSEGNA& consegna();

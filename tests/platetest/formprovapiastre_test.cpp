@@ -3,9 +3,12 @@
 #include "platetest/formprovapiastre.h"
 
 #include "platform/clock.h"
+#include "provacomune/grafico.h"
 
 #include "provapiastrefixture.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -42,4 +45,50 @@ TEST(FormProvaPiastre, DigitsActAsFunctionKeysAndTheButtonsFollowTheRow)
     QTest::keyClick(&form, Qt::Key_F4);
     EXPECT_EQ(form.prova().TASTOPREMUTO, 4);
     EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+}
+
+TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
+{
+    TPROGRAMMA programma;
+    programma.EXE_DIR = testutil::freshDir("formpiastregrafico");
+    programma.VEICOLOINESAME.NRUOTE = 4;
+    programma.VEICOLOINESAME.NUMASSI = 2;
+    programma.VEICOLOINESAME.CATEGORIA = "AUTO";
+    programma.VEICOLOINESAME.FRENOSERVIZIO = "PEDALE";
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    TPROVAPIASTRE& p = form.prova();
+    ASSERT_TRUE(costruisciPianoPiastre(p.piano, programma).valido);
+    p.TOTPROVEPERASSE = 2;
+    p.PROVATERMINATA = true;
+    p.DATIGRAFICIASSE.resize(2);
+    p.DATIGRAFICIASSE[1].valori[5][1] = 4321;   // column 1 is never smoothed
+    p.DATIGRAFICIASSE[1].tempo[1] = 5;
+
+    p.Image1Click();
+    EXPECT_TRUE(p.RIEPILOGOGRAFICO);
+    EXPECT_FALSE(form.Grafico1->isHidden());
+    EXPECT_EQ(form.Grafico1->ValoriXOrig()[5][1], 0) << "the view opens on run 1";
+    p.PULSANTE2Click();
+    EXPECT_EQ(form.Grafico1->ValoriXOrig()[5][1], 4321);
+    EXPECT_TRUE(p.PROVATERMINATA);
+
+    // A channel label toggles its channel and back.
+    QTest::mouseClick(form.etichetteCanali[3], Qt::LeftButton);
+    EXPECT_FALSE(form.Grafico1->Canali[5].Visible);
+    QTest::mouseClick(form.etichetteCanali[3], Qt::LeftButton);
+    EXPECT_TRUE(form.Grafico1->Canali[5].Visible);
+
+    ASSERT_TRUE(p.SalvaGrafico1Click());
+    QFile f(QDir(programma.EXE_DIR).filePath("PROVAGRAFICO.PRV"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> righe = f.readAll().split('\n');
+    ASSERT_GT(righe.size(), 2);
+    EXPECT_TRUE(righe[2].startsWith("1:5|0|0|0|0|0|4321|")) << righe[2].toStdString();
+
+    // F4 leaves the view for the final summary; the form stays.
+    p.PULSANTE4Click();
+    EXPECT_FALSE(p.RIEPILOGOGRAFICO);
+    EXPECT_TRUE(form.Grafico1->isHidden());
+    EXPECT_FALSE(p.chiusuraRichiesta);
 }
