@@ -23,6 +23,7 @@
 class CDevice;
 class NewCBitmapkvr;
 class QPrinter;
+class RTFFilekvr;
 
 // The progress dialog the engine shows while it paginates and prints; the window layer's
 // progress dialog stands behind it in the program, tests script it.
@@ -158,6 +159,18 @@ public:
     bool Print(DokpPrintJob job);
     // When set, printing writes a PDF file here instead of using a printer.
     void SetPrintOutputFile(const CString& pdfPath) { m_printOutputFile = pdfPath; }
+
+    // RTF. The export writes the main text's runs, formats and tables (figures, fields and
+    // index entries carry nothing); the import reads a body written by RTFFilekvr.
+    bool ExportRtfFile(CString fileName);
+    bool WriteRtf(RTFFilekvr& rtf, bool progress);
+    int ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFilekvr& rtf);
+    static void MergeCellFormat(RTFFilekvr& rtf, const finfo& state);
+    // The whole RTF text of the main text, as a rich-text control is filled with it.
+    bool ShowInRichEdit(CString& rtfText);
+    bool ImportRtf(RTFFilekvr& rtf);
+    bool ImportRtfFile(CString fileName, bool flag = false);
+    static bool RtfFileToMarkup(CString fileName, CString& markup);
 
     // Drawings.
     bool BeginDrawing(int flags, int x, int width, int height, float unit, int frameWidth, uint32_t frameColour);
