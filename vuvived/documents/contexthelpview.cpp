@@ -152,10 +152,11 @@ public:
     }
     void ShowDocument(int x, int y, int width, int height, Dokpkvr& d) override
     {
-        if (document_) {  // an open popup keeps its place and size
+        if (document_ && document_->isVisible()) {  // an open popup keeps its place and size
             document_->update();
             return;
         }
+        delete document_.data();
         auto* popup = new DocumentPopup(m_, d);
         const QRect r = desktop();
         const double dpi = popup->logicalDpiX();
@@ -165,7 +166,10 @@ public:
         popup->show();
         document_ = popup;
     }
-    bool IsShown(bool document) const override { return document ? !document_.isNull() : !text_.isNull(); }
+    bool IsShown(bool document) const override
+    {
+        return document ? document_ && document_->isVisible() : text_ && text_->isVisible();
+    }
     void Close(bool document) override
     {
         if (document && document_)
