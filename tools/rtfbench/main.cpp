@@ -10,6 +10,8 @@
 #include "documents/contexthelp.h"
 #include "documents/rtffilekvr.h"
 
+#include "../dokpbench/benchutil.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QWidget>
@@ -22,17 +24,8 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using benchutil::peakKiB;
+using benchutil::seconds;
 
 void fill(Dokpkvr& d, int bytes)
 {

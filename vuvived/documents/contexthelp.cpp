@@ -309,15 +309,16 @@ bool CContextHelpManager::SaveHelpFile()
 {
     if (m_helpFile.GetLength() == 0)
         return false;
-    CString path;
-    if (!kvr::resolvePath(kvr::libraryModule(), m_helpFile.c_str(), nullptr, path))
-        return false;
     const std::string name(m_section.Ptr(), static_cast<size_t>(m_section.GetLength()));
     const std::string block = blockBytes(*this);
     std::string out;
     std::vector<dokp::HelpSection> sections;
     std::string old;
-    if (!name.empty() && readWhole(path, old) && dokp::splitHelpFile(old, sections)) {
+    if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
+        // A file that is not a sequence of sections is not overwritten: its contents would
+        // be lost.
+        if (!dokp::splitHelpFile(old, sections))
+            return false;
         bool replaced = false;
         for (auto& s : sections) {
             if (!replaced && s.name == name) {
@@ -330,23 +331,12 @@ bool CContextHelpManager::SaveHelpFile()
         if (!replaced)
             out += name + block;
     } else {
-        // No section, or a file that is missing or not a help file: written anew.
+        // No section, or a missing or empty file: written anew.
         out = name + block;
     }
-    const CString temporary = path + ".tmp~";
-    bool ok = false;
-    {
-        ChFile file;
-        if (!file.Create(nullptr, temporary.c_str()))
-            return false;
-        ok = file.Write(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
-        file.Close();
-    }
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok;
+    return dokp::writeWhole(m_helpFile, [&out](ChFile& file) {
+        return file.Write(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
+    });
 }
 
 void CContextHelpManager::EnableAudioHelp(const CString& programDir, const char* programName, const CString& audioDir)

@@ -16,11 +16,13 @@
 #include "framework/carray.h"
 #include "framework/cstring.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDevice;
+class ChFile;
 class NewCBitmapkvr;
 class QPrinter;
 class RTFFilekvr;
@@ -53,6 +55,10 @@ std::vector<int> rangePages(const char* range, int flags, int n);
 // Executes a command that changes only the text state or the indents (codes 1 to 12, 33,
 // 34); false for any other command. `length` is the command's checked length.
 bool execStateCommand(const unsigned char* text, int length, finfo& state, pagegeometry& page);
+// Writes a file whole or not at all: `write` fills a temporary file beside the target (a
+// bare name is taken from the library's folder), which then replaces the target; false,
+// the target unchanged, when the file cannot be created, `write` fails or the rename fails.
+bool writeWhole(const CString& fileName, const std::function<bool(ChFile&)>& write);
 // The text of a printf-style format, cut at 8195 characters.
 std::string vformat(const char* format, __builtin_va_list args);
 } // namespace dokp

@@ -208,7 +208,7 @@ bool runPageSettingsDialog(Dokpkvr& document, QWidget* parent)
         grid->addWidget(new QLabel(labels[i]), rows[i], 0);
         grid->addWidget(edits[i], rows[i], 1);
         grid->addWidget(new QLabel(" cm"), rows[i], 2);
-        QObject::connect(edits[i], &QLineEdit::textChanged, [&, i, id](const QString& t) {
+        QObject::connect(edits[i], &QLineEdit::textChanged, [&, id](const QString& t) {
             if (filling)
                 return;
             logic.Edit(id) = CString(t.toLatin1().constData());

@@ -172,27 +172,15 @@ int RTFFilekvr::Close()
 
 int RTFFilekvr::SaveAs(CString fileName)
 {
-    CString path;
-    if (!kvr::resolvePath(kvr::libraryModule(), fileName.c_str(), nullptr, path))
-        return 0;
-    const CString temporary = path + ".tmp~";
-    bool ok = false;
-    {
-        ChFile file;
-        if (!file.Create(nullptr, temporary.c_str()))
-            return 0;
-        const int n = m_header.GetLength() + m_body.GetLength() + m_trailer.GetLength();
-        file.Write(m_header.Ptr(), m_header.GetLength());
-        file.Write(m_body.Ptr(), m_body.GetLength());
-        file.Write(m_trailer.Ptr(), m_trailer.GetLength());
-        ok = file.GetCount() == n;
-        file.Close();
-    }
-    if (ok)
-        ok = std::rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok)
-        std::remove(temporary.c_str());
-    return ok ? 1 : 0;
+    return dokp::writeWhole(fileName, [this](ChFile& file) {
+               const int n = m_header.GetLength() + m_body.GetLength() + m_trailer.GetLength();
+               file.Write(m_header.Ptr(), m_header.GetLength());
+               file.Write(m_body.Ptr(), m_body.GetLength());
+               file.Write(m_trailer.Ptr(), m_trailer.GetLength());
+               return file.GetCount() == n;
+           })
+               ? 1
+               : 0;
 }
 
 bool RTFFilekvr::GetText(CString& out) const

@@ -295,6 +295,16 @@ TEST(HelpFile, SavingASectionKeepsTheOthersByteForByte)
     EXPECT_FALSE(QFile::exists(home("help.dat.tmp~")));
 }
 
+TEST(HelpFile, ADamagedFileIsNotOverwritten)
+{
+    writeBytes("damaged.dat", "Alpha" + block({{1, "a"}}) + "Beta" + block({{2, "b"}}).substr(0, 10));
+    CContextHelpManager m;
+    EXPECT_EQ(m.Load(path("damaged.dat"), "Gamma"), 0);
+    m.SetHelp(3, CString("c"));
+    EXPECT_FALSE(m.SaveHelpFile());
+    EXPECT_EQ(readBytes("damaged.dat"), "Alpha" + block({{1, "a"}}) + "Beta" + block({{2, "b"}}).substr(0, 10));
+}
+
 TEST(HelpFile, WithoutSectionTheFileIsOneBlock)
 {
     CContextHelpManager m;
