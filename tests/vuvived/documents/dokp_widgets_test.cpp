@@ -7,10 +7,21 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+// Qt paints windows with its own pooled worker threads, which ThreadSanitizer cannot follow
+// into the uninstrumented Qt libraries: there the window is not painted.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DOKP_NO_WINDOWS 1
+#endif
+#endif
+
 namespace {
 
 TEST(DokpWindow, KeysScrollBarAndStatus)
 {
+#ifdef DOKP_NO_WINDOWS
+    GTEST_SKIP() << "windows are painted in the builds without ThreadSanitizer";
+#endif
     auto d = fixedDocument();
     for (int i = 0; i < 19; ++i)
         d->AppendRaw("pagina\x0c");
