@@ -3,6 +3,7 @@
 #include "app/forminiziale.h"
 
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "common/helpers.h"
 #include "store/multilanguage.h"
@@ -86,6 +87,9 @@ bool TFORMINIZIALE::FormShow()
     }
     TDBTable& conf = DM->CONFIGURAZIONE;
     conf.first();
+    // A new installation gets the constant lists its drop-down lists are filled from.
+    if (!datiriferimento::scriviListeSeMancanti(EXE_DIR))
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "MCTC.INI non scritto");
 
     // A configuration file left in the program folder, obsolete files, the company data.
     IMPORTA_CONFIG_INI();
@@ -148,7 +152,7 @@ bool TFORMINIZIALE::FormShow()
     // Background picture; a missing or unreadable one is ignored.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
-        Image2->setPixmap(sfondo);
+        mostraSfondo(sfondo);
 
     // The plate library is started by its engine when present.
     avviaLibreriaPiastre();
@@ -223,8 +227,18 @@ void TFORMINIZIALE::leggiChiavePrivata()
     PRIVATEKEY.clear();
     if (f.open(QIODevice::ReadOnly))
         PRIVATEKEY = QString::fromLatin1(f.readAll()).trimmed();
-    if (PRIVATEKEY.isEmpty())
+    if (PRIVATEKEY.isEmpty()) {
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Chiave privata non disponibile: " + path);
+        return;
+    }
+    // Anyone who can read the key can sign in the centre's name: say so at once.
+    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                           | QFileDevice::WriteOther;
+    if (f.permissions() & altri) {
+        const QString messaggio = "Il file della chiave di firma è leggibile da altri utenti: " + path;
+        ScriviLog(EXE_DIR, "TARVISK.LOG", messaggio);
+        platform::showMessage(messaggio);
+    }
 }
 
 
