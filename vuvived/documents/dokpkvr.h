@@ -22,6 +22,7 @@
 #include <vector>
 
 class CDevice;
+class CDialog;
 class ChFile;
 class NewCBitmapkvr;
 class QPrinter;
@@ -174,6 +175,8 @@ public:
     static void MergeCellFormat(RTFFilekvr& rtf, const finfo& state);
     // The whole RTF text of the main text, as a rich-text control is filled with it.
     bool ShowInRichEdit(CString& rtfText);
+    // Streams that text into the dialog's rich-text control; the stream's result.
+    bool ShowInRichEdit(CDialog* dialog, int controlId);
     bool ImportRtf(RTFFilekvr& rtf);
     bool ImportRtfFile(CString fileName, bool flag = false);
     static bool RtfFileToMarkup(CString fileName, CString& markup);

@@ -7,6 +7,7 @@
 // its first characters in the format they were written in.
 #include "documents/dokpkvr.h"
 #include "documents/rtffilekvr.h"
+#include "windows/cdialog.h"
 
 #include <algorithm>
 
@@ -289,6 +290,14 @@ bool Dokpkvr::ShowInRichEdit(CString& rtfText)
         return false;
     rtf.GetText(rtfText);
     return true;
+}
+
+bool Dokpkvr::ShowInRichEdit(CDialog* dialog, int controlId)
+{
+    CString text;
+    if (!dialog || !ShowInRichEdit(text))
+        return false;
+    return dialog->SetRtfText(controlId, text) != 0;
 }
 
 bool Dokpkvr::ImportRtf(RTFFilekvr& rtf)

@@ -107,3 +107,26 @@ TEST(RtfExport, FileRoundTripThroughTheImport)
 }
 
 } // namespace
+
+#include "../windows_fixture.h"
+#include "windows/cdialog.h"
+
+namespace {
+
+class RtfRichEdit : public WindowsTest {};
+
+TEST_F(RtfRichEdit, DocumentStreamsIntoTheDialogsControl)
+{
+    kvr::addDialogTemplate({"DokpRtfDlg", "", 8, 100, 100, {{60, kvr::DlgCtl::RichEdit, "", 0, 0, 100, 100, 0}}});
+    CDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr, "DokpRtfDlg"), 1);
+    auto d = fixedDocument();
+    d->Append("$bs;Ciao$b; mondo");
+    ASSERT_TRUE(d->ShowInRichEdit(&dialog, 60));
+    const std::string shown = dialog.GetItemText(60).c_str();
+    EXPECT_EQ(shown.rfind("{\\rtf1", 0), 0u);
+    EXPECT_NE(shown.find("Ciao"), std::string::npos);
+    EXPECT_FALSE(d->ShowInRichEdit(nullptr, 60));
+}
+
+} // namespace
