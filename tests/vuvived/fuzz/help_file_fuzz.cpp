@@ -12,15 +12,11 @@
 #include "framework/hfile.h"
 #include "framework/obj.h"
 
+#include "fuzz_file.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string filePath;
 
 void quiet(int, const char*, const char*) {}
 
@@ -37,14 +33,7 @@ public:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kvr::setMessageSink(quiet);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/help_fuzz_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    filePath = pattern;
-    std::atexit([] { unlink(filePath.c_str()); });
+    fuzzFile::create("help_fuzz");
     return 0;
 }
 
@@ -52,20 +41,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 100000)
         return 0;
-    FILE* f = std::fopen(filePath.c_str(), "wb");
-    if (!f)
-        std::abort();
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
+    fuzzFile::write(data, size);
+    const CString file(fuzzFile::path().c_str());
     NoView view;
     CContextHelpManager m;
     m.SetView(&view);
-    m.Load(CString(filePath.c_str()), nullptr);
-    m.Load(CString(filePath.c_str()), "DokpSetPageDlg");
+    m.Load(file, nullptr);
+    m.Load(file, "DokpSetPageDlg");
     {
-        ChFile file;
-        if (file.OpenRead(nullptr, filePath.c_str()))
-            m.Load(&file);
+        ChFile device;
+        if (device.OpenRead(nullptr, fuzzFile::path().c_str()))
+            m.Load(&device);
     }
     for (int i = 0; i < m.GetEntryCount() && i < 4; ++i)
         m.ShowHelp(0, 0, m.GetEntry(i).m_text);
