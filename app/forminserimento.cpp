@@ -93,7 +93,7 @@ void TFORMINSERIMENTO::buildUi()
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
     auto* g3 = new QGridLayout(Panel3);
-    g3->addWidget(new QLabel("Impostazioni Provafreni", Panel3), 0, 0, 1, 4);
+    g3->addWidget(new QLabel("Impostazioni Provafreni", Panel3), 0, 0, 1, 2);
     // The operator's caption above its box: the column stays narrow.
     g3->addWidget(new QLabel("Operatore", Panel3), 1, 0, 1, 2);
     auto* operatore = new QHBoxLayout;
