@@ -1,11 +1,11 @@
 #include "rollertest/calcolipasso.h"
 
 #include "rollertest/dissimetria.h"
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 #include "rollertest/letturefreno.h"
 #include "rollertest/numeri.h"
 #include "rollertest/piano.h"
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "stato/programma.h"
 #include "vehicle/conversioni.h"
 
@@ -281,7 +281,8 @@ TESITOPASSO calcoliPasso(TPASSO& p)
                 else {
                     p.lettureFreno2 = p.lettureFrenotemp4wd;
                     R.FRENODISS = calcolo_dissimetria_4wd(p.lettureFreno2, curvaDi(p), c.i4wdsx, c.i4wddx,
-                                                          c.maxFrenoSX, c.maxFrenoDX, piano.PROVAINCORSO, t);
+                                                          c.maxFrenoSX, c.maxFrenoDX, piano.PROVAINCORSO, t,
+                                                          p.capacita4wd);
                 }
                 R.FRENODISS = std::min(R.FRENODISS, 99);
             }
