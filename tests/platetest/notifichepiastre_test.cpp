@@ -9,15 +9,6 @@
 
 namespace {
 
-std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
-{
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
-    p->PROVAPFRATTIVA = true;
-    p->PROVAATTIVA = true;
-    return p;
-}
-
 QString leggi(const QString& file)
 {
     QFile f(file);

@@ -7,19 +7,6 @@
 
 #include "instruments/connectped.h"
 
-namespace {
-
-std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
-{
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
-    p->PROVAPFRATTIVA = true;
-    p->PROVAATTIVA = true;
-    return p;
-}
-
-} // namespace
-
 TEST_F(ProvaPiastre, F3OnAnInvalidRunDoesNothingAndDigitsActAsKeys)
 {
     programma.VEICOLOINESAME.FRENOSTAZ = "2";

@@ -84,6 +84,16 @@ public:
     }
 };
 
+// A run with the plan built from `programma`, running and waiting for its keys.
+inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
+{
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+    p->PROVAPFRATTIVA = true;
+    p->PROVAATTIVA = true;
+    return p;
+}
+
 // One newton per count on both sides of the wire: the client's cells and the boards'.
 inline void celleUnitarie(TconnectScheda& c)
 {
