@@ -56,7 +56,8 @@ std::vector<CellInfo_PstrFreniKvr> campioniProvaRegistrata(const std::vector<std
         const std::vector<int>& r = righe[k + 1];
         auto canale = [&](std::size_t i) {
             const double v = static_cast<double>(numero(r, i)) - numero(zero, i);
-            return static_cast<int32_t>(std::nearbyint(v * 2.5));
+            // Numbers run up to 1e9: the scaled value is kept inside the sample's range.
+            return static_cast<int32_t>(std::clamp(std::nearbyint(v * 2.5), -2147483648.0, 2147483647.0));
         };
         CellInfo_PstrFreniKvr& c = campioni[k];
         c.p = {canale(2), canale(3), canale(8), canale(9)};

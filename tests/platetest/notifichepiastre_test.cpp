@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <limits>
+
 namespace {
 
 QString leggi(const QString& file)
@@ -29,6 +31,10 @@ TEST(ProvaRegistrata, NumbersStartAfterTheFirstDashAndEachDashClosesOne)
     const auto grandi = leggiProvaRegistrata("-99999999999999999999999-");
     ASSERT_EQ(grandi.size(), 1u);
     EXPECT_GT(grandi[0][0], 0);
+    // Scaled by 2.5 such a number stays inside the sample's range.
+    const auto c = campioniProvaRegistrata(leggiProvaRegistrata("-0-0-0-\n-0-0-99999999999999-\n"), 1);
+    ASSERT_EQ(c.size(), 1u);
+    EXPECT_EQ(c[0].p[0], std::numeric_limits<int32_t>::max());
 }
 
 TEST(ProvaRegistrata, SamplesAreZeroedScaledAndTimedTenMsApart)
