@@ -1,6 +1,10 @@
 // The RGB colour dialog run modally: typed components modulo 256, cancel keeps the colour.
 #include "graphics/colours.h"
+#include "windows/winwidget.h"
 #include "windows_fixture.h"
+
+#include <QMouseEvent>
+#include <QSlider>
 
 class ColourDialogTest : public WindowsTest {};
 
@@ -30,4 +34,105 @@ TEST_F(ColourDialogTest, ConfirmTakesTheEditsModulo256AndCancelKeepsTheFirstColo
     });
     EXPECT_EQ(c.ModalRun(nullptr), 0);
     EXPECT_EQ(c.GetColor(), RGB(1, 2, 3));
+}
+
+namespace {
+
+// A listener that keeps what the dialog told it.
+struct ColourListener : CObj {
+    ColourListener() : CObj(1010101) {}
+    int Notify(int msg, uintptr_t wParam, intptr_t) override
+    {
+        last = msg == 1000 ? static_cast<COLORREF>(wParam) : last;
+        ++calls;
+        return 0;
+    }
+    COLORREF last = 0;
+    int calls = 0;
+};
+
+// The user drags a track bar: its Qt slider moves, not a message.
+void dragSlider(HWND dialog, int id, int pos)
+{
+    kvr::WinWidget* w = kvr::WinWidget::from(kvr::getDlgItem(dialog, id));
+    ASSERT_NE(w, nullptr);
+    auto* slider = qobject_cast<QSlider*>(w->inner);
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(pos);
+}
+
+// A left click released over a control.
+void click(HWND control)
+{
+    QWidget* w = kvr::WinWidget::from(control);
+    ASSERT_NE(w, nullptr);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+TEST_F(ColourDialogTest, SlidersStartAtTheColourAndAMovedSliderWritesItsEditAndShowsTheColour)
+{
+    RgbColorDialog d;
+    ColourListener listener;
+    d.SetListener(&listener);
+    d.SetColor(RGB(10, 20, 30));
+    int pos[3] = {-1, -1, -1}, maxPos = -1, paintsBefore = -1;
+    whenModal(d, [&] {
+        for (int i = 0; i < 3; ++i)
+            pos[i] = static_cast<int>(d.SendItemMessage(101 + i, TBM_GETPOS, 0, 0));
+        maxPos = static_cast<int>(d.SendItemMessage(101, TBM_GETRANGEMAX, 0, 0));
+        EXPECT_EQ(listener.calls, 0);  // setting the positions is no movement
+        QCoreApplication::processEvents();  // the first paint of the shown dialog
+        paintsBefore = d.Preview().PaintCount();
+        dragSlider(d.GetHWND(), 102, 128);
+        EXPECT_EQ(d.GetItemInt(1002), 128);
+        EXPECT_EQ(d.Preview().GetColor(), RGB(10, 128, 30));
+        EXPECT_EQ(d.Preview().PaintCount(), paintsBefore + 1);
+        EXPECT_EQ(d.Preview().PaintedColor(), RGB(10, 128, 30));
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(pos[0], 10);
+    EXPECT_EQ(pos[1], 20);
+    EXPECT_EQ(pos[2], 30);
+    EXPECT_EQ(maxPos, 255);
+    EXPECT_EQ(listener.calls, 1);
+    EXPECT_EQ(listener.last, RGB(10, 128, 30));
+    EXPECT_EQ(d.GetColor(), RGB(10, 128, 30));
+}
+
+TEST_F(ColourDialogTest, AClickedPaletteCellIsTheChosenColour)
+{
+    const struct {
+        int cell;
+        COLORREF colour;
+    } cases[] = {{607, RGB(255, 0, 153)}, {1812, RGB(255, 255, 255)}, {2018, RGB(255, 255, 255)},
+                 {101, RGB(0, 0, 0)},     {707, RGB(0, 0, 204)}};
+    for (const auto& c : cases) {
+        FastColor d;
+        d.SetColor(RGB(1, 2, 3));
+        COLORREF shown = 0;
+        whenModal(d, [&] {
+            d.GetCtrlBkColor(c.cell, &shown);
+            click(kvr::getDlgItem(d.GetHWND(), c.cell));
+        });
+        EXPECT_EQ(d.ModalRun(nullptr), 1) << c.cell;
+        EXPECT_EQ(d.GetColor(), c.colour) << c.cell;
+        EXPECT_EQ(shown, c.colour) << c.cell;
+    }
+}
+
+TEST_F(ColourDialogTest, EscOnThePaletteReturnsTheInitialColour)
+{
+    FastColor d;
+    whenModal(d, [&] { kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0); });
+    d.SetColor(RGB(7, 8, 9));
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_EQ(d.GetColor(), RGB(7, 8, 9));
 }

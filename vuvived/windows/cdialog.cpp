@@ -323,6 +323,7 @@ int CDialog::CreateDlg(const char* resourceName)
         case kvr::DlgCtl::ListBox: c.ctl = kvr::Ctl::ListBox; break;
         case kvr::DlgCtl::OwnerDraw: c.ctl = kvr::Ctl::OwnerDraw; c.style |= BS_OWNERDRAW; break;
         case kvr::DlgCtl::RichEdit: c.ctl = kvr::Ctl::RichEdit; break;
+        case kvr::DlgCtl::TrackBar: c.ctl = kvr::Ctl::TrackBar; break;
         }
         kvr::createWindow(c);
     }

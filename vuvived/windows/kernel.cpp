@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -137,6 +138,8 @@ Ctl ctlOfClass(const std::string& cls)
         return Ctl::ListBox;
     if (cls == "richedit" || cls == "richedit20a")
         return Ctl::RichEdit;
+    if (cls == "msctls_trackbar32")
+        return Ctl::TrackBar;
     return Ctl::None;
 }
 
@@ -148,6 +151,7 @@ const char* classNameOf(Ctl ctl)
     case Ctl::ComboBox: return "ComboBox";
     case Ctl::ListBox: return "ListBox";
     case Ctl::RichEdit: return "RichEdit";
+    case Ctl::TrackBar: return "msctls_trackbar32";
     case Ctl::Button:
     case Ctl::CheckBox:
     case Ctl::Radio:
@@ -415,6 +419,10 @@ void WinWidget::mouseReleaseEvent(QMouseEvent* e)
     dispatch(this, msg, 0, MAKELPARAM(p.x(), p.y()));
     if (click && !destroyed && rect().contains(p))
         notifyParent(BN_CLICKED);
+    // A static control with the notify style reports a left click released over it.
+    if (ctl == Ctl::Static && (style & SS_NOTIFY) && e->button() == Qt::LeftButton && !destroyed &&
+        rect().contains(p))
+        notifyParent(STN_CLICKED);
 }
 
 void WinWidget::mouseMoveEvent(QMouseEvent* e)
@@ -586,6 +594,21 @@ HWND createWindow(const CreateSpec& spec)
         inner = list;
         break;
     }
+    case Ctl::TrackBar: {
+        auto* slider = new QSlider(Qt::Horizontal, w);
+        slider->setRange(0, 100);
+        slider->setTickPosition(QSlider::TicksBelow);
+        // A move by the user (mouse or keys) reaches the parent as WM_HSCROLL.
+        QObject::connect(slider, &QSlider::valueChanged, w, [w](int pos) {
+            auto* parent = dynamic_cast<WinWidget*>(w->parentWidget());
+            if (w->programmatic || w->destroyed || !parent || parent->destroyed)
+                return;
+            sendMessage(parent->handle(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, static_cast<unsigned>(pos)),
+                        reinterpret_cast<LPARAM>(w->handle()));
+        });
+        inner = slider;
+        break;
+    }
     case Ctl::OwnerDraw:
     case Ctl::None:
         break;
@@ -743,6 +766,7 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
     auto* group = qobject_cast<QGroupBox*>(inner);
     auto* combo = qobject_cast<QComboBox*>(inner);
     auto* list = qobject_cast<QListWidget*>(inner);
+    auto* slider = qobject_cast<QSlider*>(inner);
     auto text = [&]() -> QString {
         if (label) return label->text();
         if (line) return line->text();
@@ -830,6 +854,22 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             if (i < 0 || i >= combo->count())
                 return CB_ERR;
             return copyOut(combo->itemText(i), 0, lParam);
+        }
+        default: break;
+        }
+    }
+    if (slider) {
+        switch (msg) {
+        case TBM_GETPOS: return slider->value();
+        case TBM_GETRANGEMIN: return slider->minimum();
+        case TBM_GETRANGEMAX: return slider->maximum();
+        case TBM_SETPOS: slider->setValue(static_cast<int>(lParam)); return 0;
+        case TBM_SETRANGE: {
+            const int lo = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+            const int hi = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+            slider->setRange(lo, std::max(lo, hi));
+            slider->setTickInterval(std::max(1, (std::max(lo, hi) - lo) / 16));
+            return 0;
         }
         default: break;
         }

@@ -100,6 +100,9 @@ constexpr unsigned WM_INITDIALOG = 0x0110;
 constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_SYSCOMMAND = 0x0112;
 constexpr unsigned WM_TIMER = 0x0113;
+// A track bar moved by the user: wParam low word the scroll code, high word the position;
+// lParam the track bar.
+constexpr unsigned WM_HSCROLL = 0x0114;
 constexpr unsigned WM_CTLCOLORMSGBOX = 0x0132;
 constexpr unsigned WM_CTLCOLOREDIT = 0x0133;
 constexpr unsigned WM_CTLCOLORLISTBOX = 0x0134;
@@ -176,6 +179,8 @@ constexpr unsigned long ES_NUMBER = 0x2000;
 // Button styles.
 constexpr unsigned long BS_DEFPUSHBUTTON = 0x0001;
 constexpr unsigned long BS_OWNERDRAW = 0x000B;
+// Static styles: a click is reported to the parent (STN_CLICKED).
+constexpr unsigned long SS_NOTIFY = 0x0100;
 // List box styles.
 constexpr unsigned long LBS_MULTIPLESEL = 0x0008;
 constexpr unsigned long LBS_EXTENDEDSEL = 0x0800;
@@ -215,6 +220,15 @@ constexpr unsigned LB_GETSELITEMS = 0x0191;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
+constexpr unsigned STN_CLICKED = 0;
+// Track bars: the range (lParam low word minimum, high word maximum) and the position.
+constexpr unsigned TBM_GETPOS = WM_USER;
+constexpr unsigned TBM_GETRANGEMIN = WM_USER + 1;
+constexpr unsigned TBM_GETRANGEMAX = WM_USER + 2;
+constexpr unsigned TBM_SETPOS = WM_USER + 5;
+constexpr unsigned TBM_SETRANGE = WM_USER + 6;
+constexpr unsigned TB_THUMBTRACK = 5;
+constexpr unsigned TB_ENDTRACK = 8;
 constexpr unsigned LBN_SELCHANGE = 1;
 constexpr unsigned LBN_DBLCLK = 2;
 constexpr unsigned CBN_SELCHANGE = 1;
