@@ -293,7 +293,6 @@ public:
     }
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
     {
-        lists.HandleMessage(msg, wParam, lParam);
         if (CDialog::WndProc(msg, wParam, lParam))
             return 1;
         if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
@@ -319,12 +318,16 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     for (const char* row : {"b\t10", "a\t9", "c\t100"})
         ASSERT_TRUE(d.lists.AddRow(20, row));
     std::vector<std::string> byNumber, byNumberDown, byName;
-    int keyAfter = -2;
+    int keyAfter = -2, column = -1, selection = -2;
+    bool ascending = true;
     whenModal(d, [&] {
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the numbers, ascending
         byNumber = {d.Line(0), d.Line(1), d.Line(2)};
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the sorted column again: descending
         byNumberDown = {d.Line(0), d.Line(1), d.Line(2)};
+        d.SendItemMessage(20, LB_SETCURSEL, 2, 0);
+        EXPECT_TRUE(d.GetSortedInfo(20, &column, &selection, &ascending));
+        EXPECT_FALSE(d.GetSortedInfo(21, &column, nullptr, nullptr));
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 31, 0);
         byName = {d.Line(0), d.Line(1), d.Line(2)};
         keyAfter = d.lists.GetRowKey(20, 0);
@@ -339,4 +342,7 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     EXPECT_EQ(keyAfter, 1);  // "a" was added second
     EXPECT_EQ(byName[0], "z\t1");
     EXPECT_EQ(d.lists.GetRowKey(99, 0), 0);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(selection, 2);
+    EXPECT_FALSE(ascending);
 }
