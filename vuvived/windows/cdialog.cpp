@@ -324,6 +324,7 @@ int CDialog::CreateDlg(const char* resourceName)
         case kvr::DlgCtl::OwnerDraw: c.ctl = kvr::Ctl::OwnerDraw; c.style |= BS_OWNERDRAW; break;
         case kvr::DlgCtl::RichEdit: c.ctl = kvr::Ctl::RichEdit; break;
         case kvr::DlgCtl::TrackBar: c.ctl = kvr::Ctl::TrackBar; break;
+        case kvr::DlgCtl::TreeView: c.ctl = kvr::Ctl::TreeView; break;
         }
         kvr::createWindow(c);
     }

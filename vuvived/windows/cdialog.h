@@ -20,7 +20,7 @@
 namespace kvr {
 
 enum class DlgCtl { Static, CenteredStatic, Edit, Button, DefButton, CheckBox, Radio, GroupBox, ComboBox,
-                    ListBox, OwnerDraw, RichEdit, TrackBar };
+                    ListBox, OwnerDraw, RichEdit, TrackBar, TreeView };
 
 struct DlgItem {
     int id;

@@ -23,6 +23,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
@@ -140,6 +141,8 @@ Ctl ctlOfClass(const std::string& cls)
         return Ctl::RichEdit;
     if (cls == "msctls_trackbar32")
         return Ctl::TrackBar;
+    if (cls == "systreeview32")
+        return Ctl::TreeView;
     return Ctl::None;
 }
 
@@ -152,6 +155,7 @@ const char* classNameOf(Ctl ctl)
     case Ctl::ListBox: return "ListBox";
     case Ctl::RichEdit: return "RichEdit";
     case Ctl::TrackBar: return "msctls_trackbar32";
+    case Ctl::TreeView: return "SysTreeView32";
     case Ctl::Button:
     case Ctl::CheckBox:
     case Ctl::Radio:
@@ -479,6 +483,12 @@ void WinWidget::closeEvent(QCloseEvent* e)
         dispatch(this, WM_CLOSE, 0, 0);
 }
 
+namespace {
+// The notifications of a tree view to its parent (WM_NOTIFY).
+void notifyTree(WinWidget* w, unsigned code, NMTREEVIEWA* record);
+void notifyTreeSelection(WinWidget* w, QTreeWidgetItem* now, QTreeWidgetItem* before);
+} // namespace
+
 // ---- creation ----
 
 HWND createWindow(const CreateSpec& spec)
@@ -607,6 +617,16 @@ HWND createWindow(const CreateSpec& spec)
                         reinterpret_cast<LPARAM>(w->handle()));
         });
         inner = slider;
+        break;
+    }
+    case Ctl::TreeView: {
+        auto* tree = new QTreeWidget(w);
+        tree->setHeaderHidden(true);
+        tree->setColumnCount(1);
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, w,
+                         [w](QTreeWidgetItem* now, QTreeWidgetItem* before) { notifyTreeSelection(w, now, before); });
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, w, [w] { notifyTree(w, NM_DBLCLK, nullptr); });
+        inner = tree;
         break;
     }
     case Ctl::OwnerDraw:
@@ -754,6 +774,206 @@ struct Programmatic {
 
 } // namespace
 
+// ---- tree views ----
+
+namespace {
+
+constexpr int TreeParamRole = Qt::UserRole;
+constexpr int TreeImageRole = Qt::UserRole + 1;
+constexpr int TreeSelectedImageRole = Qt::UserRole + 2;
+constexpr int TreeStateRole = Qt::UserRole + 3;
+
+HTREEITEM treeHandle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
+
+// The item behind a handle, when it is one of this tree's.
+QTreeWidgetItem* treeItem(QTreeWidget* tree, HTREEITEM h)
+{
+    if (!h || h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (treeHandle(*it) == h)
+            return *it;
+    return nullptr;
+}
+
+void fillTreeItem(QTreeWidgetItem* item, TVITEMA& tv)
+{
+    tv.hItem = treeHandle(item);
+    tv.lParam = item->data(0, TreeParamRole).value<qlonglong>();
+    tv.iImage = item->data(0, TreeImageRole).toInt();
+    tv.iSelectedImage = item->data(0, TreeSelectedImageRole).toInt();
+    tv.state = item->data(0, TreeStateRole).toUInt();
+    tv.cChildren = item->childCount() > 0 ? 1 : 0;
+}
+
+// A check box follows the state image: 1 unchecked, 2 checked, others none. The user
+// changes values through the tree's owner (a double click), not by the box.
+void applyTreeState(QTreeWidgetItem* item, unsigned state, bool checkBoxes)
+{
+    item->setData(0, TreeStateRole, state);
+    const unsigned image = (state & TVIS_STATEIMAGEMASK) >> 12;
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (!checkBoxes || image == 0 || image > 2)
+        item->setData(0, Qt::CheckStateRole, QVariant());
+    else
+        item->setCheckState(0, image == 2 ? Qt::Checked : Qt::Unchecked);
+}
+
+void setTreeItem(QTreeWidgetItem* item, const TVITEMA& tv, bool checkBoxes)
+{
+    if ((tv.mask & TVIF_TEXT) && tv.pszText)
+        item->setText(0, toQt(tv.pszText));
+    if (tv.mask & TVIF_PARAM)
+        item->setData(0, TreeParamRole, static_cast<qlonglong>(tv.lParam));
+    if (tv.mask & TVIF_IMAGE)
+        item->setData(0, TreeImageRole, tv.iImage);
+    if (tv.mask & TVIF_SELECTEDIMAGE)
+        item->setData(0, TreeSelectedImageRole, tv.iSelectedImage);
+    if (tv.mask & TVIF_STATE) {
+        const unsigned old = item->data(0, TreeStateRole).toUInt();
+        applyTreeState(item, (old & ~tv.stateMask) | (tv.state & tv.stateMask), checkBoxes);
+    }
+}
+
+void notifyTree(WinWidget* w, unsigned code, NMTREEVIEWA* record)
+{
+    auto* parent = dynamic_cast<WinWidget*>(w->parentWidget());
+    if (w->destroyed || !parent || parent->destroyed)
+        return;
+    NMTREEVIEWA local{};
+    NMTREEVIEWA& nm = record ? *record : local;
+    nm.hdr.hwndFrom = w->handle();
+    nm.hdr.idFrom = static_cast<uintptr_t>(w->id);
+    nm.hdr.code = code;
+    sendMessage(parent->handle(), WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&nm));
+}
+
+void notifyTreeSelection(WinWidget* w, QTreeWidgetItem* now, QTreeWidgetItem* before)
+{
+    NMTREEVIEWA nm{};
+    if (before)
+        fillTreeItem(before, nm.itemOld);
+    if (now)
+        fillTreeItem(now, nm.itemNew);
+    nm.itemOld.mask = nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_IMAGE | TVIF_STATE;
+    notifyTree(w, TVN_SELCHANGEDA, &nm);
+}
+
+LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    const bool boxes = (w->style & TVS_CHECKBOXES) != 0;
+    switch (msg) {
+    case TVM_INSERTITEMA: {
+        auto* ins = reinterpret_cast<TVINSERTSTRUCTA*>(lParam);
+        if (!ins)
+            return 0;
+        QTreeWidgetItem* parent = treeItem(tree, ins->hParent);
+        if (ins->hParent && ins->hParent != TVI_ROOT && !parent)
+            return 0;
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, TreeParamRole, 0);
+        item->setData(0, TreeImageRole, 0);
+        item->setData(0, TreeSelectedImageRole, 0);
+        item->setData(0, TreeStateRole, 0u);
+        setTreeItem(item, ins->item, boxes);
+        const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+        int at = count;
+        if (ins->hInsertAfter == TVI_FIRST) {
+            at = 0;
+        } else if (QTreeWidgetItem* after = treeItem(tree, ins->hInsertAfter)) {
+            if (after->parent() == parent)
+                at = (parent ? parent->indexOfChild(after) : tree->indexOfTopLevelItem(after)) + 1;
+        }
+        if (parent)
+            parent->insertChild(at, item);
+        else
+            tree->insertTopLevelItem(at, item);
+        return reinterpret_cast<LRESULT>(treeHandle(item));
+    }
+    case TVM_DELETEITEM: {
+        const auto h = reinterpret_cast<HTREEITEM>(lParam);
+        if (h == TVI_ROOT || !h) {
+            tree->clear();
+            return 1;
+        }
+        QTreeWidgetItem* item = treeItem(tree, h);
+        delete item;
+        return item ? 1 : 0;
+    }
+    case TVM_EXPAND: {
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item)
+            return 0;
+        item->setExpanded((wParam & 3) == TVE_EXPAND);
+        return 1;
+    }
+    case TVM_GETCOUNT: {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++n;
+        return n;
+    }
+    case TVM_GETNEXTITEM: {
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        QTreeWidgetItem* r = nullptr;
+        switch (wParam) {
+        case TVGN_ROOT: r = tree->topLevelItem(0); break;
+        case TVGN_CARET: r = tree->currentItem(); break;
+        case TVGN_CHILD: r = item ? item->child(0) : (lParam == 0 || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT
+                                                           ? tree->topLevelItem(0) : nullptr);
+            break;
+        case TVGN_PARENT: r = item ? item->parent() : nullptr; break;
+        case TVGN_NEXT:
+            if (item) {
+                QTreeWidgetItem* p = item->parent();
+                const int i = p ? p->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+                r = p ? p->child(i + 1) : tree->topLevelItem(i + 1);
+            }
+            break;
+        default: break;
+        }
+        return reinterpret_cast<LRESULT>(r ? treeHandle(r) : nullptr);
+    }
+    case TVM_SELECTITEM: {
+        if (wParam != TVGN_CARET)
+            return 0;
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item && lParam)
+            return 0;
+        tree->setCurrentItem(item);
+        return 1;
+    }
+    case TVM_GETITEMA: {
+        auto* tv = reinterpret_cast<TVITEMA*>(lParam);
+        QTreeWidgetItem* item = tv ? treeItem(tree, tv->hItem) : nullptr;
+        if (!item)
+            return 0;
+        const unsigned mask = tv->mask;
+        char* text = tv->pszText;
+        const int capacity = tv->cchTextMax;
+        fillTreeItem(item, *tv);
+        tv->mask = mask;
+        tv->pszText = text;
+        tv->cchTextMax = capacity;
+        if ((mask & TVIF_TEXT) && text && capacity > 0)
+            copyOut(item->text(0), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
+        return 1;
+    }
+    case TVM_SETITEMA: {
+        auto* tv = reinterpret_cast<TVITEMA*>(lParam);
+        QTreeWidgetItem* item = tv ? treeItem(tree, tv->hItem) : nullptr;
+        if (!item)
+            return 0;
+        setTreeItem(item, *tv, boxes);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     Programmatic guard(w);
@@ -767,6 +987,8 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
     auto* combo = qobject_cast<QComboBox*>(inner);
     auto* list = qobject_cast<QListWidget*>(inner);
     auto* slider = qobject_cast<QSlider*>(inner);
+    if (auto* tree = qobject_cast<QTreeWidget*>(inner); tree && msg >= TVM_INSERTITEMA && msg <= TVM_SETITEMA)
+        return treeProc(w, tree, msg, wParam, lParam);
     auto text = [&]() -> QString {
         if (label) return label->text();
         if (line) return line->text();

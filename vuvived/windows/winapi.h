@@ -237,6 +237,71 @@ constexpr unsigned CBN_KILLFOCUS = 4;
 constexpr unsigned CBN_DROPDOWN = 7;
 constexpr unsigned CBN_CLOSEUP = 8;
 
+// ---- tree views ----
+struct HTREEITEM__;
+using HTREEITEM = HTREEITEM__*;
+inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000));
+inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFF));
+inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFE));
+// Check boxes: the state image 1 unchecked, 2 checked (bits 12..15 of the state).
+constexpr unsigned long TVS_CHECKBOXES = 0x0100;
+constexpr unsigned TVIF_TEXT = 0x0001;
+constexpr unsigned TVIF_IMAGE = 0x0002;
+constexpr unsigned TVIF_PARAM = 0x0004;
+constexpr unsigned TVIF_STATE = 0x0008;
+constexpr unsigned TVIF_HANDLE = 0x0010;
+constexpr unsigned TVIF_SELECTEDIMAGE = 0x0020;
+constexpr unsigned TVIS_STATEIMAGEMASK = 0xF000;
+constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned i) { return i << 12; }
+constexpr unsigned TVM_INSERTITEMA = 0x1100;
+constexpr unsigned TVM_DELETEITEM = 0x1101;
+constexpr unsigned TVM_EXPAND = 0x1102;
+constexpr unsigned TVM_GETCOUNT = 0x1105;
+constexpr unsigned TVM_GETNEXTITEM = 0x110A;
+constexpr unsigned TVM_SELECTITEM = 0x110B;
+constexpr unsigned TVM_GETITEMA = 0x110C;
+constexpr unsigned TVM_SETITEMA = 0x110D;
+constexpr unsigned TVE_COLLAPSE = 1;
+constexpr unsigned TVE_EXPAND = 2;
+constexpr unsigned TVGN_ROOT = 0;
+constexpr unsigned TVGN_NEXT = 1;
+constexpr unsigned TVGN_PARENT = 3;
+constexpr unsigned TVGN_CHILD = 4;
+constexpr unsigned TVGN_CARET = 9;
+struct TVITEMA {
+    unsigned mask;
+    HTREEITEM hItem;
+    unsigned state;
+    unsigned stateMask;
+    char* pszText;      // TVM_GETITEMA copies at most cchTextMax bytes with the end
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+struct TVINSERTSTRUCTA {
+    HTREEITEM hParent;       // TVI_ROOT or an item
+    HTREEITEM hInsertAfter;  // TVI_FIRST, TVI_LAST or an item of the parent
+    TVITEMA item;
+};
+// WM_NOTIFY: wParam the control id, lParam the header (a NMTREEVIEWA for the tree's own
+// notifications).
+struct NMHDR {
+    HWND hwndFrom;
+    uintptr_t idFrom;
+    unsigned code;
+};
+struct NMTREEVIEWA {
+    NMHDR hdr;
+    unsigned action;
+    TVITEMA itemOld;
+    TVITEMA itemNew;
+    POINT ptDrag;
+};
+constexpr unsigned NM_DBLCLK = static_cast<unsigned>(-3);
+constexpr unsigned TVN_SELCHANGEDA = static_cast<unsigned>(-402);
+
 // Dialog command ids and answers.
 constexpr int IDOK = 1;
 constexpr int IDCANCEL = 2;

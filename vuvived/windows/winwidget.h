@@ -29,7 +29,7 @@ QFont toQFont(const FontSpec& spec, QFont base);
 enum class Route { Window, Dialog, Subclass, Control };
 // The kind of a standard control.
 enum class Ctl { None, Static, Edit, Button, CheckBox, Radio, GroupBox, ComboBox, ListBox, OwnerDraw, RichEdit,
-                 TrackBar };
+                 TrackBar, TreeView };
 
 // What a device context handle stands for: a painter (of a window being painted, or of
 // a memory bitmap) and the drawing state kept with it.
