@@ -9,6 +9,7 @@
 #include "windows/cwin.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     int GraphicCount() const { return int(graphics_.size()); }
     void ClearGraphics();
     bool RemoveGraphic(int index);
+    // Takes the other window's settings (its flags without ownership, snap, digits, font,
+    // origin, extent, colours, grid spacings, pens, tick spacings, ruler sizes, scales) and
+    // appends its graphics, which stay the other window's: this window never deletes them.
+    void CopyFrom(const CCGraphWin& other);
+    // For a host's message loop: a wheel turned over this window goes to it, a left press
+    // in the plot area gives it the focus; true when the message was taken.
+    bool FilterMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
 
     int SetFlags(int flags);
     int GetFlags() const { return view_.Flags(); }
@@ -111,6 +119,7 @@ private:
     kvrgraph::GraphView view_;
     GraphStyle style_;
     std::vector<CGraphic*> graphics_;
+    std::set<const CGraphic*> borrowed_;  // graphics of another window (CopyFrom)
     int tool_ = kvrgraph::ToolPan;
     int drag_ = 0;
     int downX_ = 0, downY_ = 0, cornerX_ = 0, cornerY_ = 0;

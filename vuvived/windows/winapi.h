@@ -86,6 +86,12 @@ constexpr unsigned WM_GETMINMAXINFO = 0x0024;
 constexpr unsigned WM_DRAWITEM = 0x002B;
 constexpr unsigned WM_MEASUREITEM = 0x002C;
 constexpr unsigned WM_SETFONT = 0x0030;
+// What keys a control wants inside a dialog (the DLGC_ bits).
+constexpr unsigned WM_GETDLGCODE = 0x0087;
+constexpr unsigned DLGC_WANTARROWS = 0x0001;
+constexpr unsigned DLGC_WANTTAB = 0x0002;
+constexpr unsigned DLGC_WANTALLKEYS = 0x0004;
+constexpr unsigned DLGC_WANTCHARS = 0x0080;
 constexpr unsigned WM_HELP = 0x0053;
 constexpr unsigned WM_NOTIFY = 0x004E;
 constexpr unsigned WM_NCCREATE = 0x0081;
