@@ -508,3 +508,31 @@ TEST_F(GraphWinTest, FilterTakesTheWheelOverTheWindowAndAPressInThePlot)
     EXPECT_FALSE(g.FilterMessage(WM_KEYDOWN, VK_LEFT, 0));
     EXPECT_EQ(kvr::sendMessage(g.GetHWND(), WM_GETDLGCODE, 0, 0), 135);
 }
+
+TEST_F(GraphWinTest, TheCursorFollowsTheTool)
+{
+    CCGraphWin g;
+    openPlain(g);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cursor().shape(), Qt::SizeAllCursor);  // pan from the start
+    const struct {
+        int command;
+        HCURSOR cursor;
+        Qt::CursorShape shape;
+    } cases[] = {{10003, kvr::kernel().GetCursor(0), Qt::CrossCursor},
+                 {10024, kvr::kernel().GetCursor(3), Qt::OpenHandCursor},
+                 {10025, kvr::kernel().GetCursor(3), Qt::OpenHandCursor},
+                 {10002, kvr::kernel().GetCursor(2), Qt::SizeAllCursor},
+                 {10001, kvr::loadCursor("arrow"), Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        kvr::sendMessage(g.GetHWND(), WM_COMMAND, WPARAM(c.command), 0);
+        EXPECT_EQ(g.GetToolCursor(), c.cursor) << c.command;
+        EXPECT_EQ(kvr::cursorShape(c.cursor), int(c.shape)) << c.command;
+        EXPECT_EQ(w->cursor().shape(), c.shape) << c.command;
+    }
+    EXPECT_EQ(kvr::loadCursor("KVRCURPAN"), kvr::kernel().GetCursor(2));  // names in any case
+    EXPECT_EQ(kvr::loadCursor("nessuno"), nullptr);
+    EXPECT_EQ(kvr::kernel().GetCursor(4), nullptr);
+    EXPECT_EQ(kvr::cursorShape(nullptr), -1);
+}

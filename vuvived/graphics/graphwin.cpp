@@ -147,6 +147,23 @@ void CCGraphWin::ClearGraphics()
     view_.ClearExtent();
 }
 
+void CCGraphWin::SetTool(int tool)
+{
+    tool_ = tool;
+    kvr::setCursor(hwnd_, GetToolCursor());
+}
+
+HCURSOR CCGraphWin::GetToolCursor() const
+{
+    switch (tool_) {
+    case ToolZoomWin: return kvr::kernel().GetCursor(0);
+    case ToolPan: return kvr::kernel().GetCursor(2);
+    case ToolDelete:
+    case ToolColour: return kvr::kernel().GetCursor(3);
+    default: return kvr::loadCursor("arrow");
+    }
+}
+
 void CCGraphWin::CopyFrom(const CCGraphWin& other)
 {
     if (&other == this)
@@ -403,9 +420,9 @@ void CCGraphWin::ChooseColour(COLORREF& c)
 void CCGraphWin::OnCommand(int id)
 {
     switch (id) {
-    case 10001: tool_ = ToolNone; break;
-    case 10002: tool_ = ToolPan; break;
-    case 10003: tool_ = ToolZoomWin; break;
+    case 10001: SetTool(ToolNone); break;
+    case 10002: SetTool(ToolPan); break;
+    case 10003: SetTool(ToolZoomWin); break;
     case 10004: ZoomAll(); break;
     case 10015: {
         const int id2 = TrackMenu(ColourMenuEntries(), anchorX_, anchorY_);
@@ -426,8 +443,8 @@ void CCGraphWin::OnCommand(int id)
     case 10021: ChooseColour(style_.minorGrid); break;
     case 10022: ChooseColour(style_.rulerText); break;
     case 10023: ZoomPrevious(); break;
-    case 10024: tool_ = ToolDelete; break;
-    case 10025: tool_ = ToolColour; break;
+    case 10024: SetTool(ToolDelete); break;
+    case 10025: SetTool(ToolColour); break;
     default: break;
     }
 }
@@ -632,6 +649,7 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         // Mouse moves without a button pressed drive the hover text.
         if (auto* w = kvr::WinWidget::from(hwnd_))
             w->setMouseTracking(true);
+        kvr::setCursor(hwnd_, GetToolCursor());
         UpdatePlotSize();
         view_.ResetHistory();
         view_.Push();

@@ -70,7 +70,11 @@ public:
     void SetSnap(int snap) { view_.SetSnap(snap); }
     int GetSnap() const { return view_.Snap(); }
     int GetTool() const { return tool_; }
-    void SetTool(int tool) { tool_ = tool; }
+    // The tool in use; the cursor over the window follows it.
+    void SetTool(int tool);
+    // Zoom window: the kernel's zoom-window cursor; pan: its pan cursor; delete and colour
+    // edit: its box cursor; no tool: the arrow.
+    virtual HCURSOR GetToolCursor() const;
     void UpdatePlotSize();
 
     // Scales and origin that show the extent of the graphics with data, each axis filling

@@ -1655,6 +1655,59 @@ void deleteBitmap(HBITMAP bitmap)
     delete reinterpret_cast<QImage*>(bitmap);
 }
 
+// ---- cursors ----
+
+namespace {
+
+struct CursorEntry {
+    const char* name;
+    Qt::CursorShape shape;
+};
+const CursorEntry cursorTable[] = {{"kvrCurZoomWin", Qt::CrossCursor},
+                                   {"kvrCurCustom", Qt::PointingHandCursor},
+                                   {"kvrCurPan", Qt::SizeAllCursor},
+                                   {"kvrCurBox", Qt::OpenHandCursor},
+                                   {"arrow", Qt::ArrowCursor}};
+constexpr int cursorCount = int(sizeof cursorTable / sizeof cursorTable[0]);
+char cursorAnchors[cursorCount];
+
+int cursorIndex(HCURSOR cursor)
+{
+    for (int i = 0; i < cursorCount; ++i)
+        if (cursor == reinterpret_cast<HCURSOR>(&cursorAnchors[i]))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+HCURSOR loadCursor(const char* name)
+{
+    const std::string wanted = lower(name);
+    for (int i = 0; i < cursorCount; ++i)
+        if (wanted == lower(cursorTable[i].name))
+            return reinterpret_cast<HCURSOR>(&cursorAnchors[i]);
+    return nullptr;
+}
+
+int cursorShape(HCURSOR cursor)
+{
+    const int i = cursorIndex(cursor);
+    return i < 0 ? -1 : int(cursorTable[i].shape);
+}
+
+void setCursor(HWND hwnd, HCURSOR cursor)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return;
+    const int i = cursorIndex(cursor);
+    if (i < 0)
+        w->unsetCursor();
+    else
+        w->setCursor(cursorTable[i].shape);
+}
+
 KVR& kernel()
 {
     static KVR instance;
@@ -1686,6 +1739,12 @@ CWin& KVR::Desktop()
     }
     desktop_->SetInstance(GetInstance());
     return *desktop_;
+}
+
+HCURSOR KVR::GetCursor(int i) const
+{
+    static const char* const names[4] = {"kvrCurZoomWin", "kvrCurCustom", "kvrCurPan", "kvrCurBox"};
+    return i >= 0 && i < 4 ? kvr::loadCursor(names[i]) : nullptr;
 }
 
 void KVR::SetDllIst(HINSTANCE library, const char*)
