@@ -61,19 +61,6 @@ void dragSlider(HWND dialog, int id, int pos)
     slider->setValue(pos);
 }
 
-// A left click released over a control.
-void click(HWND control)
-{
-    QWidget* w = kvr::WinWidget::from(control);
-    ASSERT_NE(w, nullptr);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 } // namespace
 
 TEST_F(ColourDialogTest, SlidersStartAtTheColourAndAMovedSliderWritesItsEditAndShowsTheColour)
@@ -120,7 +107,7 @@ TEST_F(ColourDialogTest, AClickedPaletteCellIsTheChosenColour)
         COLORREF shown = 0;
         whenModal(d, [&] {
             d.GetCtrlBkColor(c.cell, &shown);
-            click(kvr::getDlgItem(d.GetHWND(), c.cell));
+            leftClick(kvr::getDlgItem(d.GetHWND(), c.cell));
         });
         EXPECT_EQ(d.ModalRun(nullptr), 1) << c.cell;
         EXPECT_EQ(d.GetColor(), c.colour) << c.cell;

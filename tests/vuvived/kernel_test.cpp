@@ -193,17 +193,6 @@ HWND control(HWND parent, kvr::Ctl ctl, int id, unsigned long style)
     return kvr::createWindow(c);
 }
 
-void leftClick(HWND hwnd)
-{
-    QWidget* w = kvr::WinWidget::from(hwnd);
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
-}
-
 } // namespace
 
 TEST_F(KernelWindows, OnlyANotifyStaticReportsItsClick)
