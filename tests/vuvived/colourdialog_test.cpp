@@ -4,6 +4,7 @@
 #include "windows_fixture.h"
 
 #include <QMouseEvent>
+#include <QApplication>
 #include <QSlider>
 
 class ColourDialogTest : public WindowsTest {};
@@ -122,4 +123,33 @@ TEST_F(ColourDialogTest, EscOnThePaletteReturnsTheInitialColour)
     d.SetColor(RGB(7, 8, 9));
     EXPECT_EQ(d.ModalRun(nullptr), 0);
     EXPECT_EQ(d.GetColor(), RGB(7, 8, 9));
+}
+
+TEST_F(ColourDialogTest, EnterOnThePaletteOpensTheRgbDialogOnTheCurrentColour)
+{
+    FastColor d;
+    d.SetColor(RGB(10, 20, 30));
+    int red = -1;
+    // The RGB dialog opened over the grid: its red is read, then changed and confirmed.
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, qApp, [timer, &red] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* w = dynamic_cast<kvr::WinWidget*>(top);
+            auto* rgb = w && !w->destroyed && w->isVisible() ? dynamic_cast<RgbColorDialog*>(w->object) : nullptr;
+            if (!rgb)
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            red = rgb->GetItemInt(1001);
+            rgb->SetItemInt(77, 1001);
+            kvr::sendMessage(rgb->GetHWND(), WM_COMMAND, IDOK, 0);
+            return;
+        }
+    });
+    timer->start();
+    whenModal(d, [&] { kvr::postMessage(d.GetHWND(), WM_COMMAND, IDOK, 0); });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(red, 10);
+    EXPECT_EQ(d.GetColor(), RGB(77, 20, 30));
 }
