@@ -25,14 +25,21 @@ QString TARRESTOMOTORI::richiestaTesto(const std::function<QString()>& domanda)
     if (m_inCoda && m_richieste == 0)
         invia();
     ++m_richieste;
+    // With a motor running a silent board must be noticed soon: one round of a cell read
+    // (still three sends of the request) instead of several.
+    const int tentativi = m_scheda.MAXTENTATIVI;
+    if (m_accesi && m_richieste == 1)
+        m_scheda.MAXTENTATIVI = 1;
     QString esito;
     try {
         esito = domanda();
     } catch (...) {
+        m_scheda.MAXTENTATIVI = tentativi;
         --m_richieste;
         ferma();
         throw;
     }
+    m_scheda.MAXTENTATIVI = tentativi;
     --m_richieste;
     if (m_inCoda && m_richieste == 0)
         invia();

@@ -310,13 +310,13 @@ bool TCONTROLLI::attesaDiscesaMoto()
 
 bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm)
 {
-    bool ok = m_arresto.richiesta([&] {
+    bool ok = lettura([&] {
         return rpm ? m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX)
                    : m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX);
     });
     if (ok) {
         pausa(40);
-        ok = m_arresto.richiesta([&] {
+        ok = lettura([&] {
             return rpm ? m_scheda.leggiInputDigitaliLatoDxRPM(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX)
                        : m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX);
         });
@@ -325,8 +325,10 @@ bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampad
         m_vista.lampada(lampadaSX, m_ingressiSX & 0x02);
         m_vista.lampada(lampadaDX, m_ingressiDX & 0x01);
     }
-    if (ok || !INIZIOPROVA)
+    if (ok)
         return true;
+    if (!INIZIOPROVA)
+        return false;
     ++esito.lettureperse;
     log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
     if (esito.lettureperse < lettureperseMax)
@@ -335,6 +337,22 @@ bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampad
     m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
     Attendi(2000);
     INIZIOPROVA = false;
+    return false;
+}
+
+bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
+{
+    if (m_arresto.richiesta(domanda))
+        return true;
+    // The client has already sent the request three times without a reply: with a motor
+    // running nothing may wait for further lost reads.
+    if (INIZIOPROVA && m_arresto.motoriAccesi()) {
+        ++esito.lettureperse;
+        log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
+        m_arresto.ferma();
+        m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
+        INIZIOPROVA = false;
+    }
     return false;
 }
 
@@ -450,7 +468,8 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
         case Fase::Misura:
             if (trascorso >= 1500) {
                 m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE"));
-                m_arresto.richiesta([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); });
+                if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+                    break;
                 fSX.aggiungi(m_scheda.frenoSX);
                 fDX.aggiungi(m_scheda.frenoDX);
                 if (trascorso >= 2000) {
@@ -606,7 +625,8 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
                 completata = true;
             } else if (t >= 2000) {
                 m_vista.messaggio(QStringLiteral("MISURAZIONE FORZE PARASSITE"));
-                m_arresto.richiesta([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); });
+                if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+                    break;
                 fSX.aggiungi(m_scheda.frenoSX);
                 fDX.aggiungi(m_scheda.frenoDX);
                 fSX.alzaMassimo();
@@ -710,7 +730,8 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
             AZZERAMENTO_FRENO();
         } else if (misura && !fatto && ora() - inizioMisura >= 5000) {
             m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE FINO A 10000 N"));
-            m_arresto.richiesta([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); });
+            if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+                    break;
             fSX.aggiungi(m_scheda.frenoSX);
             fDX.aggiungi(m_scheda.frenoDX);
             fSX.alzaMassimo();
@@ -736,11 +757,11 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         // Reads; failed ones are not counted here, but the run time is bounded.
         bool okSX = true;
         if (config.motoreSX) {
-            okSX = m_arresto.richiesta([&] { return m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
+            okSX = lettura([&] { return m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
             pausa(40);
         }
         if (config.motoreDX && okSX)
-            m_arresto.richiesta([&] { return m_scheda.leggiInputDigitaliLatoDxRPM(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
+            lettura([&] { return m_scheda.leggiInputDigitaliLatoDxRPM(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
         if (m_rulloSX > maxSX) {
             maxSX = m_rulloSX;
             m_vista.valore(QStringLiteral("RPMRULLOSX"), QString::number(maxSX, 'f', 1));
@@ -834,7 +855,7 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
                 m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE"));
                 double valore = 0;
                 int adc = 0;
-                if (m_arresto.richiesta([&] { return m_scheda.leggiSingoloCanaleRulli(scheda, canale, valore, adc); }))
+                if (lettura([&] { return m_scheda.leggiSingoloCanaleRulli(scheda, canale, valore, adc); }))
                     (destro ? m_scheda.frenoDX : m_scheda.frenoSX) = valore;
                 const int forza = intero(destro ? m_scheda.frenoDX : m_scheda.frenoSX);
                 if (t >= 2000 && forza > 0 && forza > massimo)
@@ -871,8 +892,8 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
             break;
         // The side's speeds; a failed read keeps the previous ones and counts as lost.
         const bool ok = destro
-            ? m_arresto.richiesta([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); })
-            : m_arresto.richiesta([&] { return m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
+            ? lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); })
+            : lettura([&] { return m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
         if (!ok && INIZIOPROVA && ++esito.lettureperse >= lettureperseMax) {
             log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
             m_arresto.ferma();

@@ -8,7 +8,8 @@
 // Motor safety: F2, F3 during a run, F4, Esc and the form closing stop the motors
 // through the guard (at once, or the moment a pending board request returns); a stopped
 // run starts no motor. Every motor-running phase has a maximum run time; failed input
-// reads are counted and end the run; a channel switch gives up after a number of attempts.
+// reads are counted and end the run (with a motor running, the first one, which the
+// client has already retried: a silent board), and a channel switch gives up after a number of attempts.
 
 #include "common/cadenza.h"
 #include "service/arrestomotori.h"
@@ -125,6 +126,9 @@ private:
     // run must end (lost reads limit).
     bool letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);
     bool avvia(bool sinistro);
+    // A read during a run; a read that fails with a motor running ends the run with the
+    // motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
+    bool lettura(const std::function<bool()>& domanda);
     bool tempoScaduto(qint64 inizioMs);
     void rigaVistaForza(const QString& nome, const TFORZALISCIATA& f, int limite);
 

@@ -263,6 +263,10 @@ bool TDIAGNOSIRULLI::ciclo()
             if (m_arresto.richiesta([&] { return m_scheda.leggiSingoloCanaleRulli(indirizzo, canale, v, adc); })) {
                 dati[indice] = v;
                 datiADC[indice] = adc;
+            } else if (m_arresto.motoriAccesi() && LETTURACONTINUA) {
+                // A board that no longer answers (the client retried already).
+                ++lettureperse;
+                m_arresto.ferma();
             }
         };
         const bool destro = latoLettura == QLatin1String("D");

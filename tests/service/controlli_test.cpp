@@ -118,3 +118,167 @@ TEST_F(ControlliBanco, RuotaBloccataFermaIMotori)
 }
 
 } // namespace
+
+namespace {
+
+// The friction control with its motors running: each way out puts the motors off on the
+// wire within a bound, also while a board request waits for its reply.
+struct UscitaControllo {
+    const char* nome;
+    std::function<void(TCONTROLLI&, benchsim::ControllerBoard&, benchsim::ControllerBoard&, platform::ManualClock&)> azione;
+    qint64 limiteMs;
+};
+
+class SicurezzaControlli : public ControlliBanco, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    static const std::vector<UscitaControllo>& vie()
+    {
+        static const std::vector<UscitaControllo> v = {
+            {"F2", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F2(); }, 20},
+            {"F3 durante la prova", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F3(); }, 20},
+            {"F4", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F4(); }, 20},
+            {"Esc", [](TCONTROLLI& c, auto&, auto&, auto&) { c.ESC(); }, 20},
+            {"chiusura del form", [](TCONTROLLI& c, auto&, auto&, auto&) { c.chiudi(); }, 20},
+            // One read that the client gives up (about 2 s), the reply pending at that
+            // moment, and the pass.
+            {"schede silenziose",
+             [](auto&, benchsim::ControllerBoard& b1, benchsim::ControllerBoard& b2, platform::ManualClock& k) {
+                 for (benchsim::ControllerBoard* b : {&b1, &b2})
+                     for (char lettera : {'\0', 'I', 'R'})
+                         b->setFault(lettera, benchsim::BoardFault::silentFrom(k.nowMs()));
+             },
+             4 * 500 + 300 + 30 + 40 + 20},
+        };
+        return v;
+    }
+};
+
+TEST_P(SicurezzaControlli, FermataSulFiloEntroIlLimite)
+{
+    const UscitaControllo& via = vie().at(static_cast<std::size_t>(std::get<0>(GetParam())));
+    const bool inAttesa = std::get<1>(GetParam());
+    SCOPED_TRACE(via.nome);
+    // Empty rollers, then the presence simulator.
+    asse(0.001, 9000);
+    crea(TCONTROLLI::Attrito);
+    qint64 t0 = -1;
+    std::function<void()> momento = [&] {
+        // Both motors run and the parasitic forces are being measured.
+        if ((board1.uscite() & 0x05) != 0x05 || (inAttesa && !controlli->arresto().richiestaInCorso())) {
+            clk.scheduleIn(1, momento);
+            return;
+        }
+        if (inAttesa && t0 < 0 && board1.uscite() != 0 && !vista.messaggi.contains("MISURAZIONE FORZE PARASSITE")) {
+            clk.scheduleIn(1, momento);
+            return;
+        }
+        t0 = clk.nowMs();
+        via.azione(*controlli, board1, board2, clk);
+    };
+    if (inAttesa) {
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            b->setFault('I', benchsim::BoardFault::delay(300));
+            b->setFault('R', benchsim::BoardFault::delay(300));
+        }
+    }
+    clk.scheduleIn(10, momento);
+    controlli->F3();
+    ASSERT_GE(t0, 0);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    const std::optional<qint64> f = fermataDopo(t0);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_LE(*f - t0, via.limiteMs);
+    EXPECT_FALSE(avvioDopo(*f));
+    if (std::string(via.nome) != "schede silenziose") {
+        EXPECT_EQ(motori(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vie, SicurezzaControlli, ::testing::Combine(::testing::Range(0, 6), ::testing::Bool()),
+                         [](const auto& info) {
+                             return "via" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_inAttesa" : "_libera");
+                         });
+
+TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
+{
+    asse(0.001, 9000);
+    crea(TCONTROLLI::Attrito);
+    controlli->F3();
+    const TCONTROLLI::Esito& e = controlli->esito;
+    ASSERT_TRUE(e.completata) << vista.messaggi.join(" | ").toStdString();
+    // The rolling resistance of the simulated wheels: 12 kg, about 118 N.
+    EXPECT_GT(e.massimoSX, 50);
+    EXPECT_TRUE(e.superatoSX);
+    EXPECT_TRUE(e.superatoDX);
+    EXPECT_EQ(vista.aspetti.value("FORZASXATTRITO"), TVISTACONTROLLI::Aspetto::Superato);
+    EXPECT_EQ(motori(), 0);
+}
+
+TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
+{
+    asse(0.001, 60000);
+    crea(TCONTROLLI::Attrito);
+    clk.scheduleIn(8000, [this] { controlli->F2(); });
+    controlli->F3();
+    EXPECT_FALSE(avvioDopo(0));
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    // F3 on the idle form starts a new run at once.
+    clk.scheduleIn(100, [this] { controlli->F4(); });
+    controlli->F3();
+    EXPECT_TRUE(controlli->chiusuraRichiesta());
+}
+
+TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
+{
+    asse(2000, 15000, 0.65);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
+    crea(TCONTROLLI::CoefficienteR2);
+    controlli->config.latoDestro = true;
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(vista.messaggi.contains("RAGGIUNTO SLITTAMENTO DX"));
+    const std::optional<qint64> avvio = motoriAccesi();
+    ASSERT_TRUE(avvio.has_value());
+    // Only the right motor ran; its cell is input 2 of board 2 (channel 4).
+    for (const benchsim::UsciteEvento& u : board1.storiaUscite())
+        EXPECT_EQ(u.byte & 0x03, 0);
+    int schedaUno = 0, schedaDue = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests()) {
+        if (r.atMs < *avvio || r.letter != 'R')
+            continue;
+        (r.address == 2 ? schedaDue : schedaUno) += 1;
+        if (r.address == 2) {
+            EXPECT_EQ(r.data.at(0), 2);
+        }
+    }
+    EXPECT_EQ(schedaUno, 0);
+    EXPECT_GT(schedaDue, 0);
+    EXPECT_GT(controlli->esito.massimoDX, 1000);
+    EXPECT_FALSE(vista.memo.isEmpty());
+    EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";"));
+    EXPECT_EQ(motori(), 0);
+}
+
+TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
+{
+    asse(4000, 8000, 0.8);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {6000, 0}, {12000, 1200}});
+    crea(TCONTROLLI::MotoreRiduttore);
+    controlli->config.motoreSX = false;
+    controlli->config.rpmOmologazioneDX = 0;
+    std::optional<std::pair<double, double>> salvati;
+    controlli->salvaRiferimenti = [&](double sx, double dx) { salvati = {sx, dx}; };
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(controlli->esito.superatoDX);
+    EXPECT_FALSE(controlli->esito.superatoSX);
+    ASSERT_TRUE(salvati.has_value());
+    EXPECT_EQ(salvati->first, 0);
+    EXPECT_GT(salvati->second, 100);
+    EXPECT_EQ(vista.aspetti.value("RPMRULLOSX"), TVISTACONTROLLI::Aspetto::Fallito);
+    EXPECT_EQ(motori(), 0);
+}
+
+} // namespace
