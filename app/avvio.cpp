@@ -3,6 +3,7 @@
 #include "app/forminiziale.h"
 
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "common/helpers.h"
 #include "store/multilanguage.h"
@@ -86,6 +87,9 @@ bool TFORMINIZIALE::FormShow()
     }
     TDBTable& conf = DM->CONFIGURAZIONE;
     conf.first();
+    // A new installation gets the constant lists its drop-down lists are filled from.
+    if (!datiriferimento::scriviListeSeMancanti(EXE_DIR))
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "MCTC.INI non scritto");
 
     // A configuration file left in the program folder, obsolete files, the company data.
     IMPORTA_CONFIG_INI();

@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -26,11 +27,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QShortcut>
 #include <QSpinBox>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -55,6 +58,24 @@ const std::array<std::pair<const char*, const char*>, 11> kSoglie{{
     {"SOGLIAFORZALEVA", "Soglia Leva"},
     {"SOGLIAEFFSOCCORSO", "Soglia Eff. Soccorso"},
 }};
+
+// The bus addresses of the bench's boards: entry of section "Indirizzi", the value the
+// start-up takes when none is stored, and the caption.
+struct VoceIndirizzo {
+    const char* entry;
+    const char* predefinito;
+    const char* didascalia;
+};
+const std::array<VoceIndirizzo, 7> kIndirizzi{{
+    {"Indirizzomotori", "4", "Ind. motori"},
+    {"Indirizzobanco1", "2", "Ind. banco 1"},
+    {"Indirizzobanco2", "1", "Ind. banco 2"},
+    {"Indirizzovuvived", "2", "Ind. piastre"},
+    {"IndirizzopiastreSX", "2", "Ind. piastre SX"},
+    {"IndirizzopiastreCX", "4", "Ind. piastre CX"},
+    {"IndirizzopiastreDX", "8", "Ind. piastre DX"},
+}};
+const char* const kSezioneIndirizzi = "Indirizzi";
 
 QComboBox* lista(QWidget* parent, const char* nome, const QStringList& voci, bool modificabile)
 {
@@ -89,6 +110,16 @@ QPushButton* bottone(QWidget* parent, const char* nome, const char* didascalia)
     return b;
 }
 
+// The system's short date format with the year in four digits, so a typed expiry date
+// is never read in the wrong century.
+QString formatoData()
+{
+    QString f = QLocale().dateFormat(QLocale::ShortFormat);
+    if (!f.contains("yyyy"))
+        f.replace("yy", "yyyy");
+    return f;
+}
+
 // Sets an editable list's text without running its handlers.
 void testo(QComboBox* c, const QString& t)
 {
@@ -99,6 +130,40 @@ void testo(QComboBox* c, const QString& t)
 }
 
 } // namespace
+
+TCartellaEdit::TCartellaEdit(QWidget* parent) : QLineEdit(parent)
+{
+    connect(this, &QLineEdit::textChanged, this,
+            [this](const QString& t) { setToolTip(QDir::toNativeSeparators(t)); });
+}
+
+QRect TCartellaEdit::rettangoloTesto() const
+{
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    const QMargins m = textMargins();
+    // The line edit's own inner margin of two pixels on each side.
+    return style()->subElementRect(QStyle::SE_LineEditContents, &opt, this).marginsRemoved(m).adjusted(2, 0, -2, 0);
+}
+
+QString TCartellaEdit::testoMostrato() const
+{
+    return fontMetrics().elidedText(text(), Qt::ElideMiddle, rettangoloTesto().width());
+}
+
+void TCartellaEdit::paintEvent(QPaintEvent* event)
+{
+    if (hasFocus() || text().isEmpty()) {
+        QLineEdit::paintEvent(event);
+        return;
+    }
+    QPainter p(this);
+    QStyleOptionFrame opt;
+    initStyleOption(&opt);
+    style()->drawPrimitive(QStyle::PE_PanelLineEdit, &opt, &p, this);
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+    p.drawText(rettangoloTesto(), Qt::AlignVCenter | Qt::AlignLeft, testoMostrato());
+}
 
 TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, ParameterStore& store,
                                          TconnectScheda* cypress, ServiziConfigurazione servizi, QWidget* parent)
@@ -137,18 +202,19 @@ void TFORMCONFIGURAZIONE::buildUi()
     pannelli = new QStackedWidget(this);
     radice->addWidget(pannelli);
 
+    // The three column panels are placed by the form (posizionaPannelli), not by a layout.
+    radice->setContentsMargins(0, radice->contentsMargins().top(), 0, radice->contentsMargins().bottom());
     PANELCONFIGURAZIONE = new QWidget(pannelli);
     PANELCONFIGURAZIONE->setObjectName("PANELCONFIGURAZIONE");
-    auto* colonne = new QHBoxLayout(PANELCONFIGURAZIONE);
     auto* hw = new QGroupBox(PANELCONFIGURAZIONE);
     hw->setObjectName("CONFIGURAZIONEHARDWARE");
     auto* app = new QGroupBox(PANELCONFIGURAZIONE);
     app->setObjectName("DATIAPPARECCHIATURA");
     auto* mctc = new QGroupBox(PANELCONFIGURAZIONE);
     mctc->setObjectName("CONFIGURAZIONEMCTC");
-    colonne->addWidget(hw);
-    colonne->addWidget(app);
-    colonne->addWidget(mctc);
+    for (QGroupBox* g : {hw, app, mctc})
+        g->setFixedWidth(kLarghezzaPannello);
+    PANELCONFIGURAZIONE->installEventFilter(this);
 
     const QStringList nessuna;
     auto* fh = new QFormLayout(hw);
@@ -189,13 +255,27 @@ void TFORMCONFIGURAZIONE::buildUi()
     UpDown1->setRange(0, 10);
     fh->addRow("Attesa Refresh", lblAttesaRefresh);
     fh->addRow(UpDown1);
+    // Board addresses, two to a row.
+    auto* griglia = new QGridLayout;
+    for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
+        QLineEdit* e = edit(hw, kIndirizzi[i].entry);
+        e->setMaxLength(3);
+        indirizzi.append({kIndirizzi[i].entry, e});
+        const int r = static_cast<int>(i / 2), c = static_cast<int>(i % 2) * 2;
+        griglia->addWidget(new QLabel(kIndirizzi[i].didascalia, hw), r, c);
+        griglia->addWidget(e, r, c + 1);
+    }
+    LATOLETTURA = lista(hw, "LATOLETTURA", {"SX", "DX"}, false);
+    griglia->addWidget(new QLabel("Lato lettura", hw), 3, 2);
+    griglia->addWidget(LATOLETTURA, 3, 3);
+    fh->addRow(griglia);
     testConnessioneBtn = bottone(hw, "testConnessioneBtn", "Prova connessione");
     parametriButton = bottone(hw, "parametriButton", "Upgrade FW");
     fh->addRow(testConnessioneBtn);
     fh->addRow(parametriButton);
 
     auto* fa = new QFormLayout(app);
-    NUMSERIE = edit(app, "NUMSERIE", true);
+    NUMSERIE = edit(app, "NUMSERIE");
     fa->addRow("N° Serie", NUMSERIE);
     PANELNUMSERIE2R = new QFrame(app);
     NUMSERIE2R = edit(PANELNUMSERIE2R, "NUMSERIE2R");
@@ -207,7 +287,8 @@ void TFORMCONFIGURAZIONE::buildUi()
     OMOLOGAZIONE = edit(app, "OMOLOGAZIONE", true);
     OMOLOGAZIONE2R = edit(app, "OMOLOGAZIONE2R", true);
     OMOLOGAZIONE34R = edit(app, "OMOLOGAZIONE34R", true);
-    DATASCADENZA = edit(app, "DATASCADENZA", true);
+    DATASCADENZA = edit(app, "DATASCADENZA");
+    DATASCADENZA->setPlaceholderText(formatoData());
     fa->addRow("Omologazione", OMOLOGAZIONE);
     fa->addRow("Omologazione 2 R", OMOLOGAZIONE2R);
     fa->addRow("Omologazione 3/4 R", OMOLOGAZIONE34R);
@@ -242,14 +323,22 @@ void TFORMCONFIGURAZIONE::buildUi()
     fa->addRow(BTNDATIRISERVATI);
 
     auto* fm = new QFormLayout(mctc);
+    // The folders in a layout of their own: their captions are short, so their boxes get the
+    // width the thresholds' long captions would take.
+    auto* fc = new QFormLayout;
+    fc->setContentsMargins(0, 0, 0, 0);
+    fc->setVerticalSpacing(2);
+    fm->addRow(fc);
     auto cartella = [&](QLineEdit*& e, QPushButton*& b, const char* nome, const char* nomeBottone,
                         const char* didascalia) {
-        e = edit(mctc, nome);
+        e = new TCartellaEdit(mctc);
+        e->setObjectName(nome);
         b = bottone(mctc, nomeBottone, "...");
+        b->setFixedWidth(b->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 16);
         auto* riga = new QHBoxLayout;
         riga->addWidget(e);
         riga->addWidget(b);
-        fm->addRow(didascalia, riga);
+        fc->addRow(didascalia, riga);
         QLineEdit* bersaglio = e;
         connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
     };
@@ -274,6 +363,9 @@ void TFORMCONFIGURAZIONE::buildUi()
         soglie.append({colonna, e});
         fm->addRow(didascalia, e);
     }
+    // The three columns hold many rows: close together, so they fit a 720-pixel screen.
+    for (QFormLayout* f : {fh, fa, fm})
+        f->setVerticalSpacing(2);
     pannelli->addWidget(PANELCONFIGURAZIONE);
 
     PANELINTESTAZIONE = new QGroupBox("Intestazione del centro di revisione", pannelli);
@@ -314,8 +406,6 @@ void TFORMCONFIGURAZIONE::buildUi()
         c->installEventFilter(this);
     }
     connect(MODALITAMCTC, &QComboBox::activated, this, &TFORMCONFIGURAZIONE::MODELLOSelect);
-    auto* abilita = new QShortcut(QKeySequence(Qt::ALT | Qt::SHIFT | Qt::Key_Backspace), this);
-    connect(abilita, &QShortcut::activated, this, &TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute);
 }
 
 // ---- the configuration link ----
@@ -354,7 +444,7 @@ void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
     OMOLOGAZIONE34R->setText(s("OMOLOGAZIONE34R"));
     testo(slittamento, QString::number(conf.fieldByName("SLITTAMENTO").asInteger()));
     const QDateTime scadenza = conf.fieldByName("DATASCADENZA").asDateTime();
-    DATASCADENZA->setText(scadenza.isValid() ? QLocale().toString(scadenza.date(), QLocale::ShortFormat) : QString());
+    DATASCADENZA->setText(scadenza.isValid() ? QLocale().toString(scadenza.date(), formatoData()) : QString());
 
     testo(MODALITAMCTC, s("MODALITAMCTC"));
     testo(VERSIONEMCTC, s("VERSIONEMCTC"));
@@ -395,13 +485,59 @@ void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
     ednumserie_sos->setText(s("NUMSERIESOS"));
     testo(cbmodello_der, s("MODELLODER"));
     ednumserie_der->setText(s("NUMSERIEDER"));
+    caricaIndirizzi();
+}
+
+namespace {
+const Indirizzo kCampiIndirizzo[] = {Indirizzo::Motori,    Indirizzo::Banco1,    Indirizzo::Banco2,   Indirizzo::Vuvived,
+                                     Indirizzo::PiastreSX, Indirizzo::PiastreCX, Indirizzo::PiastreDX};
+} // namespace
+
+void TFORMCONFIGURAZIONE::caricaIndirizzi(bool dallaMemoria)
+{
+    // The addresses the program works with (read from the store at start-up), or those the
+    // store holds now that a model's defaults or a search have written them.
+    for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
+        QString v = dallaMemoria ? QString() : m_impianto->indirizzo(kCampiIndirizzo[i]);
+        if (v.isEmpty())
+            v = m_store.readEntryValue(kSezioneIndirizzi, kIndirizzi[i].entry, kIndirizzi[i].predefinito);
+        indirizzi[static_cast<qsizetype>(i)].second->setText(v);
+    }
+    QString lato = dallaMemoria ? QString() : m_programma.LATOLETTURA;
+    if (lato.isEmpty())
+        lato = m_store.readEntryValue(kSezioneIndirizzi, "Latolettura", "SX");
+    const QSignalBlocker b(LATOLETTURA);
+    LATOLETTURA->setCurrentIndex(lato == "SX" ? 0 : 1);
+}
+
+QString TFORMCONFIGURAZIONE::erroreIndirizzi() const
+{
+    for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
+        const std::optional<int> n = intero(indirizzi[static_cast<qsizetype>(i)].second->text());
+        if (!n || *n < 0 || *n > 255)
+            return tr("Indirizzo scheda non valido:") + " " + tr(kIndirizzi[i].didascalia);
+    }
+    return {};
+}
+
+void TFORMCONFIGURAZIONE::salvaIndirizzi()
+{
+    if (!erroreIndirizzi().isEmpty())
+        return;
+    for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
+        const QString valore = QString::number(*intero(indirizzi[static_cast<qsizetype>(i)].second->text()));
+        m_impianto->writeEntryValue(kSezioneIndirizzi, kIndirizzi[i].entry, valore);
+        m_impianto->setIndirizzo(kCampiIndirizzo[i], valore);
+    }
+    m_impianto->writeEntryValue(kSezioneIndirizzi, "Latolettura", LATOLETTURA->currentText());
+    m_programma.LATOLETTURA = LATOLETTURA->currentText();
 }
 
 bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
 {
     const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
                                         CBPORTA1->currentText(), CBPORTA2->currentText());
-    if (!errore.isEmpty())
+    if (!errore.isEmpty() || !erroreIndirizzi().isEmpty())
         return false;
     TDBTable& conf = m_dm.CONFIGURAZIONE;
     if (!conf.open() || !conf.edit())
@@ -448,7 +584,13 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
     set("NUMPORTA", *numeroPorta(CBPORTA1->currentText()));
     set("NUMPORTAPED", *numeroPorta(CBPORTA2->currentText()));
     if (!DATASCADENZA->text().isEmpty()) {
-        const QDate d = QLocale().toDate(DATASCADENZA->text(), QLocale::ShortFormat);
+        QDate d = QLocale().toDate(DATASCADENZA->text().trimmed(), formatoData());
+        if (!d.isValid()) {
+            // A year typed in two digits is of this century.
+            d = QLocale().toDate(DATASCADENZA->text().trimmed(), QLocale::ShortFormat);
+            if (d.isValid() && d.year() < 2000)
+                d = d.addYears(100);
+        }
         if (d.isValid())
             set("DATASCADENZA", QDateTime(d, QTime(0, 0)));
         else
@@ -470,6 +612,7 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
 
     for (const auto& [entry, valore] : vociPiastre(conf.fieldByName("TIPOPFR").asString()))
         m_impianto->writeEntryValue(kSezioneImpianto, entry, valore);
+    salvaIndirizzi();
     return true;
 }
 
@@ -577,8 +720,11 @@ void TFORMCONFIGURAZIONE::regoleVisibilita(const QString& modello)
 {
     RULLI_NON_AUTOBLOCCANTI->setVisible(Copy(modello, 3, 1) == "3");
     CALCOLO_FORZE_ESTRAPOLATE->setVisible(Copy(modello, 2, 1) == "3");
-    lblAttesaRefresh->setVisible(modello.contains("2247"));
-    UpDown1->setVisible(modello.contains("2247"));
+    // The refresh wait's row, caption included.
+    if (auto* f = qobject_cast<QFormLayout*>(lblAttesaRefresh->parentWidget()->layout())) {
+        f->setRowVisible(lblAttesaRefresh, modello.contains("2247"));
+        f->setRowVisible(UpDown1, modello.contains("2247"));
+    }
     CBRULLIBLOCCATIQuilmo->setVisible(false);
 }
 
@@ -599,12 +745,14 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
     OKBTN->setEnabled(false);
     if (tipoScheda == 0 && !m.contains("3340")) {
         m_impianto->caricaValoriDefault(m);
+        caricaIndirizzi(true);
         return;
     }
     m_impianto->setVerFirmware(QString());
     eseguiTestConnessione(m);
     NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
     m_impianto->caricaValoriDefault(m);
+    caricaIndirizzi(true);
     OKBTN->setEnabled(!m_impianto->verFirmware().isEmpty());
 }
 
@@ -632,6 +780,8 @@ void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
 {
     eseguiTestConnessione(MODELLO->currentText());
     NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
+    // A search that found the boards stored the address it found them at.
+    caricaIndirizzi(true);
     if (!m_dm.CONFIGURAZIONE.fieldByName("VERFIRMWARE").asString().isEmpty())
         OKBTN->setEnabled(true);
 }
@@ -653,6 +803,12 @@ void TFORMCONFIGURAZIONE::OKBTNClick()
         platform::showMessage(tr(errore), this);
         return;
     }
+    if (const QString e = erroreIndirizzi(); !e.isEmpty()) {
+        platform::showMessage(e, this);
+        return;
+    }
+    // The firmware versions are read at the addresses typed.
+    salvaIndirizzi();
     salvaTipologiaFirmware();
     if (m_servizi.applicaConfigurazione)
         m_servizi.applicaConfigurazione();
@@ -734,8 +890,43 @@ void TFORMCONFIGURAZIONE::logEccezione(const QString& messaggio) const
     ScriviLog(QDir::currentPath(), QCoreApplication::applicationName().toUpper() + ".LOG", messaggio);
 }
 
+void TFORMCONFIGURAZIONE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    posizionaPannelli();
+}
+
+void TFORMCONFIGURAZIONE::posizionaPannelli()
+{
+    // Left edge of panel k = third div 2 + k * third - panel width div 2, in the form's
+    // coordinates; the panels take the whole height of the configuration panel.
+    const int terzo = width() / 3;
+    const int origine = PANELCONFIGURAZIONE->mapTo(this, QPoint(0, 0)).x();
+    int k = 0;
+    for (const char* nome : {"CONFIGURAZIONEHARDWARE", "DATIAPPARECCHIATURA", "CONFIGURAZIONEMCTC"}) {
+        auto* p = PANELCONFIGURAZIONE->findChild<QWidget*>(nome);
+        const int sinistra = terzo / 2 + k * terzo - p->width() / 2;
+        p->setGeometry(sinistra - origine, 0, p->width(), PANELCONFIGURAZIONE->height());
+        ++k;
+    }
+}
+
 bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == PANELCONFIGURAZIONE && event->type() == QEvent::Resize)
+        posizionaPannelli();
+    // Alt+Shift+Backspace enables the confirm button whatever control of the form has the
+    // focus (an editable list keeps its keys from the form's shortcuts).
+    if (event->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(event);
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (k->key() == Qt::Key_Backspace && (k->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier))
+                                                 == (Qt::AltModifier | Qt::ShiftModifier)
+            && w && (w == this || isAncestorOf(w))) {
+            abilitaTastoConfermaExecute();
+            return true;
+        }
+    }
     if (event->type() == QEvent::FocusOut
         && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der))
         MODELLOExit();

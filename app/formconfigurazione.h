@@ -9,6 +9,7 @@
 #include "instruments/testconnessione.h"
 
 #include <QDialog>
+#include <QLineEdit>
 
 #include <functional>
 #include <memory>
@@ -26,6 +27,22 @@ class QStackedWidget;
 class TDM;
 class TconnectScheda;
 struct TPROGRAMMA;
+
+// A folder box: shows as much of its path as fits, elided in the middle, while it does not
+// have the focus; the whole path is its tooltip and its text.
+class TCartellaEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TCartellaEdit(QWidget* parent = nullptr);
+    // The text shown without the focus.
+    QString testoMostrato() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect rettangoloTesto() const;
+};
 
 // What the form asks of the main form.
 struct ServiziConfigurazione {
@@ -121,6 +138,12 @@ public:
     QPushButton* LbButton8 = nullptr;   // OUTPUTCLK
     // The threshold edits of the limits display, by LIMITI column.
     QList<QPair<QString, QLineEdit*>> soglie;
+    // The board addresses of the bench (parameter store section "Indirizzi"), by entry,
+    // and the side the plate channels are read on.
+    QList<QPair<QString, QLineEdit*>> indirizzi;
+    QComboBox* LATOLETTURA = nullptr;
+    // The width of each of the three column panels.
+    static constexpr int kLarghezzaPannello = 300;
 
     bool cambioModello = false;
     bool caricaconf = false;
@@ -163,9 +186,18 @@ protected:
     void showEvent(QShowEvent* event) override;
     void done(int r) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildUi();
+    // The three column panels centred in the thirds of the form's width.
+    void posizionaPannelli();
+    // The address boxes from the program state or, `dallaMemoria`, from the parameter store
+    // (the start-up's defaults where it holds none).
+    void caricaIndirizzi(bool dallaMemoria = false);
+    // The message for the first address that is not a bus address (0 to 255); empty when all are.
+    QString erroreIndirizzi() const;
+    void salvaIndirizzi();
     QString tr(const QString& s) const { return m_servizi.traduci ? m_servizi.traduci(s) : s; }
     void logEccezione(const QString& messaggio) const;
     // Model table row of a model text in the configured country: its board kind, or

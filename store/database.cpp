@@ -1,5 +1,6 @@
 #include "store/database.h"
 
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
 
@@ -478,6 +479,11 @@ void Upgrade::run()
     // can open them.
     for (const char* object : {"LIMITI", "NOTE", "LANGUAGE", "MESSAGETEXT"})
         createIfMissing(def(object));
+
+    // A new installation: the tester models and the category limits.
+    QString err2;
+    if (!datiriferimento::riempiTabelle(m_db, &err2))
+        throw UpgradeError{err2};
 }
 
 } // namespace

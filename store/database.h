@@ -56,7 +56,8 @@ QString columnSql(const ColumnDef& column);
 // limit of 0 set to 18. A table that must exist for the program to start (configuration,
 // models, limits, notes, translations) is created empty when missing, and a configuration
 // table without a row gets one with empty values, protocol version "200" and language
-// 1040, so the program starts on an empty data folder. The whole upgrade is one
+// 1040, so the program starts on an empty data folder. A models or limits table without
+// rows gets the reference data of datiriferimento.h. The whole upgrade is one
 // transaction: on an error nothing is changed, the result is false and *error says why.
 // The data module's CONFIGURAZIONE is left open on its first row.
 bool AGGIORNA_STRUTTURA_DATABASE(TDM& dm, QString* error = nullptr);

@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include "programmadb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -26,6 +28,7 @@ protected:
         TDM dm;
         dm.setDatabaseFolder(home + "/DATABASX");
         ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+        senzaDatiRiferimento(dm);
         ASSERT_TRUE(dm.CONFIGURAZIONE.open());
         dm.CONFIGURAZIONE.first();
         dm.CONFIGURAZIONE.edit();

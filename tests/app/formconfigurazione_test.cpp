@@ -19,6 +19,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QStackedWidget>
+#include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -422,3 +427,191 @@ TEST(ConfigurazioneRegole, DatesAndAccessCode)
 }
 
 } // namespace
+
+TEST_F(Configurazione, ConfirmShortcutWhateverControlHasTheFocus)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.resize(1280, 720);
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    c.activateWindow();
+    const struct {
+        const char* tipo;
+        QWidget* controllo;
+    } casi[] = {
+        {"editable model list", c.MODELLO},       {"editable port list", c.CBPORTA1},
+        {"baud-rate list", c.CBBaudrate},         {"pedal-meter list", c.PEDOMETRO},
+        {"language list", c.CBLINGUA},            {"serial number edit", c.NUMSERIE},
+        {"expiry edit", c.DATASCADENZA},          {"folder edit", c.INPUTMCTC},
+        {"address edit", c.indirizzi[0].second},  {"read side list", c.LATOLETTURA},
+        {"check box", c.DEBUG},                   {"category list", c.CBCATEGORIA},
+        {"company button", c.LbButton1},          {"cancel button", c.ANNULLABTN},
+        {"folder button", c.LbButton2},           {"the form itself", &c},
+    };
+    for (const auto& k : casi) {
+        c.OKBTN->setEnabled(false);
+        k.controllo->setFocus(Qt::OtherFocusReason);
+        QWidget* fuoco = QApplication::focusWidget() ? QApplication::focusWidget() : k.controllo;
+        QTest::keyClick(fuoco, Qt::Key_Backspace, Qt::AltModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(c.OKBTN->isEnabled()) << k.tipo;
+    }
+    // Backspace alone, or with Alt only, is the control's own key.
+    c.OKBTN->setEnabled(false);
+    c.NUMSERIE->setText("123");
+    c.NUMSERIE->setFocus();
+    QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace);
+    QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace, Qt::AltModifier);
+    EXPECT_FALSE(c.OKBTN->isEnabled());
+    c.hide();
+}
+
+TEST_F(Configurazione, PanelsCentredInTheThirdsOfTheWidth)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    const auto sinistre = [&c] {
+        QList<int> x;
+        for (const char* nome : {"CONFIGURAZIONEHARDWARE", "DATIAPPARECCHIATURA", "CONFIGURAZIONEMCTC"})
+            x << c.findChild<QWidget*>(nome)->mapTo(&c, QPoint(0, 0)).x();
+        return x;
+    };
+    c.resize(1200, 700);
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    EXPECT_EQ(TFORMCONFIGURAZIONE::kLarghezzaPannello, 300);
+    EXPECT_EQ(sinistre(), (QList<int>{50, 450, 850}));
+    // Recomputed on resize: third 341 at 1024.
+    c.resize(1024, 720);
+    QApplication::processEvents();
+    EXPECT_EQ(sinistre(), (QList<int>{20, 361, 702}));
+    c.hide();
+}
+
+TEST_F(Configurazione, FitsAt1024And1280By720)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    // A row hidden by the model rules hides its caption too.
+    for (QLabel* l : c.findChildren<QLabel*>()) {
+        if (l->text() == "Attesa Refresh") {
+            EXPECT_FALSE(l->isVisible());
+        }
+    }
+    for (const QSize schermo : {QSize(1024, 720), QSize(1280, 720)}) {
+        for (QWidget* pannello : {c.PANELCONFIGURAZIONE, c.PANELINTESTAZIONE}) {
+            c.pannelli->setCurrentWidget(pannello);
+            c.resize(schermo);
+            QApplication::processEvents();
+            const QString dove = QString("%1x%2 %3").arg(schermo.width()).arg(schermo.height()).arg(pannello->objectName());
+            EXPECT_LE(c.minimumSizeHint().height(), schermo.height()) << dove.toStdString();
+            EXPECT_LE(c.width(), schermo.width()) << dove.toStdString();
+            for (QWidget* w : c.findChildren<QWidget*>()) {
+                if (!w->isVisibleTo(&c) || !w->isVisible())
+                    continue;
+                const QRect r(w->mapTo(&c, QPoint(0, 0)), w->size());
+                EXPECT_TRUE(c.rect().contains(r)) << dove.toStdString() << " " << w->objectName().toStdString();
+                // Each column panel has room for everything it holds.
+                if (qobject_cast<QGroupBox*>(w) && w->layout()) {
+                    EXPECT_LE(w->layout()->minimumSize().height(), w->height())
+                        << dove.toStdString() << " " << w->objectName().toStdString();
+                }
+                QString testo;
+                int spazio = w->width();
+                if (auto* l = qobject_cast<QLabel*>(w)) {
+                    testo = l->text();
+                } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+                    testo = b->text();
+                    spazio -= 8;
+                } else if (auto* k = qobject_cast<QCheckBox*>(w)) {
+                    testo = k->text();
+                    spazio -= k->style()->pixelMetric(QStyle::PM_IndicatorWidth)
+                              + k->style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing);
+                }
+                if (!testo.isEmpty()) {
+                    EXPECT_LE(w->fontMetrics().horizontalAdvance(testo), spazio)
+                        << dove.toStdString() << " \"" << testo.toStdString() << "\"";
+                }
+            }
+        }
+    }
+    c.hide();
+}
+
+TEST_F(Configurazione, FolderBoxesShowTheEndsOfALongPathWithTheWholeAsTooltip)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.resize(1024, 720);
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    const QString lungo = "/srv/centro/revisioni/rete/uscita/protocollo/duecento/file/referti/firmati/ID";
+    c.OUTPUTMCTC->setText(lungo);
+    auto* e = qobject_cast<TCartellaEdit*>(c.OUTPUTMCTC);
+    ASSERT_NE(e, nullptr);
+    const QString mostrato = e->testoMostrato();
+    EXPECT_NE(mostrato, lungo);
+    EXPECT_GE(e->width(), 120);
+    EXPECT_TRUE(mostrato.startsWith("/srv/")) << mostrato.toStdString();
+    EXPECT_TRUE(mostrato.endsWith("/ID")) << mostrato.toStdString();
+    EXPECT_LT(e->fontMetrics().horizontalAdvance(mostrato), e->width());
+    EXPECT_EQ(e->toolTip(), lungo);
+    EXPECT_EQ(e->text(), lungo);
+    // A short path shows whole.
+    c.OUTPUTMCTC->setText("/srv/out");
+    EXPECT_EQ(e->testoMostrato(), "/srv/out");
+    c.hide();
+}
+
+TEST_F(Configurazione, SerialNumberExpiryAndBoardAddressesAreTypedAndSaved)
+{
+    form->LATOLETTURA = "SX";
+    TFORMCONFIGURAZIONE& c = apri();
+    // The addresses the program works with.
+    QStringList mostrati;
+    for (const auto& [entry, e] : c.indirizzi)
+        mostrati << entry + "=" + e->text();
+    EXPECT_EQ(mostrati.mid(0, 4), (QStringList{"Indirizzomotori=1", "Indirizzobanco1=2", "Indirizzobanco2=3",
+                                               "Indirizzovuvived=2"}));
+    EXPECT_FALSE(c.NUMSERIE->isReadOnly());
+    EXPECT_FALSE(c.DATASCADENZA->isReadOnly());
+    c.NUMSERIE->clear();
+    QTest::keyClicks(c.NUMSERIE, "24017");
+    const QDate scadenza(2027, 6, 30);
+    c.DATASCADENZA->clear();
+    // Typed as the box shows the format, the year in four digits.
+    QTest::keyClicks(c.DATASCADENZA, QLocale().toString(scadenza, c.DATASCADENZA->placeholderText()));
+
+    // An address that is not a bus address keeps the form open and writes nothing.
+    c.indirizzi[0].second->setText("300");
+    c.OKBTNClick();
+    EXPECT_NE(c.result(), QDialog::Accepted);
+    ASSERT_FALSE(dialoghi.texts().isEmpty());
+    EXPECT_TRUE(dialoghi.texts().last().contains("Indirizzo scheda non valido")) << dialoghi.texts().last().toStdString();
+    EXPECT_FALSE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzomotori", "assente"), "assente");
+
+    c.indirizzi[0].second->setText("7");
+    c.LATOLETTURA->setCurrentText("DX");
+    c.OKBTNClick();
+    EXPECT_EQ(c.result(), QDialog::Accepted);
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(conf("NUMSERIE"), "24017");
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATASCADENZA").asDateTime().date(), scadenza);
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzomotori", ""), "7");
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzobanco2", ""), "3");
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Latolettura", ""), "DX");
+    EXPECT_EQ(form->INDIRIZZOMOTORI, "7");
+    EXPECT_EQ(form->LATOLETTURA, "DX");
+}
+
+TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
+{
+    // A board-kind-0 model: its defaults are loaded at once, addresses among them.
+    modello("K2340 GW", 0, 0, 1, "Rulli vecchi", "OM6");
+    TFORMCONFIGURAZIONE& c = apri();
+    c.MODELLO->setEditText("K2340 GW");
+    QStringList mostrati;
+    for (const auto& [entry, e] : c.indirizzi)
+        mostrati << e->text();
+    EXPECT_EQ(mostrati, (QStringList{"2", "2", "2", "2", "2", "4", "8"}));
+    EXPECT_FALSE(c.OKBTN->isEnabled());
+}

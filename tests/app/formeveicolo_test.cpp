@@ -17,6 +17,8 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include "programmadb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -29,6 +31,7 @@ struct Banco {
         dm.setDatabaseFolder(home + "/DATABASX");
         QString errore;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+        senzaDatiRiferimento(dm);
         EXPECT_TRUE(dm.CONFIGURAZIONE.open());
         programma.EXE_DIR = home;
         programma.MCTC_DIR_IN_PFR = testutil::freshDir("banco_in");

@@ -137,3 +137,31 @@ TEST(BenchsimProgram, RefusesAnUnknownOption)
         EXPECT_TRUE(out.contains(r.said)) << out.toStdString();
     }
 }
+
+TEST(BenchsimProgram, DemonstrationCarDrivesOnWhenTheProgramWaits)
+{
+    // Real clock over a pseudo-terminal: the car of --car comes once the inputs have been
+    // asked for a second and a half, not at the first look.
+    ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
+    QProcess sim;
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(startSim(sim, "", {"--boards", "COM7=1", "--car", "COM7"}, lines));
+    {
+        TconnectScheda c;
+        c.logFlag = false;
+        c.settaCom(115200, "\\\\.\\COM7");
+        c.connettiSeriale();
+        qunsetenv("TARVISK_PORTS");
+        ASSERT_TRUE(c.FCommPortDriver->isOpen());
+        EXPECT_FALSE(c.presenzaMotoRulli("1"));
+        const qint64 inizio = platform::clock().nowMs();
+        bool presente = false;
+        while (!presente && platform::clock().nowMs() - inizio < 5000) {
+            platform::clock().wait(100);
+            presente = c.presenzaMotoRulli("1");
+        }
+        EXPECT_TRUE(presente);
+        EXPECT_GE(platform::clock().nowMs() - inizio, 1400);
+    }
+    stopSim(sim);
+}

@@ -2,6 +2,7 @@
 // with the sqlite3 shell) is brought up to the current structure with its content kept, a
 // new data folder gets every table, and a second run changes nothing.
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "dbtestutil.h"
 
@@ -166,7 +167,10 @@ TEST(Upgrade, EmptyFolderGetsEveryTableAndOneConfigurationRow)
     EXPECT_EQ(dm.TARATURA.recordCount(), 20);
     EXPECT_EQ(dm.TARATURA.fieldByName("CH").asInteger(), 1);
     EXPECT_TRUE(dm.TARATURA.fieldByName("P1").isNull());
-    EXPECT_TRUE(dm.TABELLA.isEmpty());
+    // The reference data of a new installation.
+    EXPECT_EQ(dm.TABELLA.recordCount(),
+              static_cast<int>(datiriferimento::modelli().size()) * datiriferimento::kEdizioni);
+    EXPECT_EQ(dm.LIMITI.recordCount(), static_cast<int>(datiriferimento::limiti().size()));
 
     const QString file = dm.databaseFile();
     const QString before = dump(file);

@@ -113,7 +113,8 @@ TEST_F(DbTable, AppendEditCancelAndWalk)
 
 TEST_F(DbTable, FilterValuesAreBoundNeverPasted)
 {
-    sqlite(file, "INSERT INTO Tabella (MODELLO, PAESE, TIPOSCHEDA) VALUES ('K2358 RM', 0, 3), ('K2358 RM', 1, 4),"
+    // Only these rows: the reference models of a new installation go first.
+    sqlite(file, "DELETE FROM Tabella; INSERT INTO Tabella (MODELLO, PAESE, TIPOSCHEDA) VALUES ('K2358 RM', 0, 3), ('K2358 RM', 1, 4),"
                  " ('K''Q', 0, 5), ('K3358', 0, 6)");
     TDBTable& t = dm.TABELLA;
     ASSERT_TRUE(t.open());

@@ -36,7 +36,17 @@ inline void PrintTo(const QStringList& l, std::ostream* os)
 
 #include <gtest/gtest.h>
 
+#include <QSqlQuery>
+
 #include <memory>
+
+// Empties the models and limits tables of the reference data a new database gets, for a
+// test that fills them with rows of its own and locates those.
+inline void senzaDatiRiferimento(TDM& dm)
+{
+    for (const char* t : {"Tabella", "LIMITI"})
+        EXPECT_TRUE(QSqlQuery(dm.database()).exec(QString("DELETE FROM \"%1\"").arg(t))) << t;
+}
 
 class ProgrammaDb {
 public:
@@ -51,6 +61,7 @@ public:
         dm.setDatabaseFolder(dataDir);
         QString error;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &error)) << error.toStdString();
+        senzaDatiRiferimento(dm);
         for (TDBTable* t : {&dm.CONFIGURAZIONE, &dm.TABELLA, &dm.MESSAGETEXT, &dm.LANGUAGE, &dm.TARATURA})
             EXPECT_TRUE(t->open()) << t->lastError().toStdString();
     }

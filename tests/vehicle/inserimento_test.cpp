@@ -11,6 +11,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include "programmadb.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,6 +71,7 @@ struct Limiti {
         dm.setDatabaseFolder(testutil::freshDir("limiti"));
         QString errore;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+        senzaDatiRiferimento(dm);
         EXPECT_TRUE(dm.LIMITI.open()) << dm.LIMITI.lastError().toStdString();
     }
     void riga(const char* categoria, int paese, bool pesante, bool dopo2012, int effServizio, int forzaStaz,

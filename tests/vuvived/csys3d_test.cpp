@@ -491,15 +491,14 @@ TEST(CSys3D, SelfTestOfThePolarAngle)
     EXPECT_NE(std::string(failed.c_str()).find("------ TEST FALLITO! -------"), std::string::npos);
 }
 
-TEST(CSys3D, EditIsNotAvailable)
+TEST(CSys3D, EditWithoutAWindowKernelLeavesTheSystemAsItWas)
 {
     MessageCapture capture;
     CSys3D s;
     s.Set(sp(1, 2, 3), 0.1, 0.2, 0.3);
-    s.Edit(nullptr);
+    s.Edit(nullptr);  // the dialog cannot be created: its box, and no run
     const auto messages = capture.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "Da Implementare!");
-    EXPECT_EQ(messages[0].text, "void CSys3D::Edit(CWin *parent)");
+    EXPECT_EQ(messages[0].text, "CHIAMARE kvr.Start() prima di creare oggetti CDialog!");
     EXPECT_EQ(s.rotZ, 0.2);
 }

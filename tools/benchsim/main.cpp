@@ -2,7 +2,7 @@
 // or a test against a bench that is not there.
 //
 //   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91] [--plates COM7=4]
-//            [--scenario FILE] [--fault COM1:1:V=silent] [--seconds N]
+//            [--scenario FILE] [--fault COM1:1:V=silent] [--car COM1[=ADDR]] [--seconds N]
 //
 // For each line it prints "COMn <device path>", then one line
 // "TARVISK_PORTS=COM1=/dev/pts/7,..." to hand to the program, and serves until it is
@@ -10,6 +10,7 @@
 //
 // Devices are listed in one table below: a new device adds its option there.
 
+#include "benchsim/autodimostrativa.h"
 #include "benchsim/controllerboard.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
@@ -162,7 +163,9 @@ bool applyFault(const QString& descrizione, Context& ctx, QString& error)
 
 void usage(QTextStream& err)
 {
-    err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--seconds N] DEVICES\n"
+    err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--car COMn[=ADDR]] [--seconds N] DEVICES\n"
+           "  --car puts a two-axle car with its driver on a board (default the first of the line):\n"
+           "        it drives onto the rollers when the program waits for it, and off when asked\n"
            "devices:\n";
     for (const DeviceKind& k : deviceKinds())
         err << "  --" << k.option << ' ' << k.syntax << "\t" << k.help << '\n';
@@ -186,6 +189,8 @@ int main(int argc, char** argv)
     QTextStream err(stderr);
     Context ctx;
     QStringList faults;
+    QStringList cars;
+    std::vector<std::unique_ptr<benchsim::AutoDimostrativa>> auto_;
     int seconds = 0;
 
     const QStringList args = app.arguments().mid(1);
@@ -202,6 +207,11 @@ int main(int argc, char** argv)
                 err << "benchsim: " << error << '\n';
                 return 2;
             }
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--car")) {
+            cars << value;
             ++i;
             continue;
         }
@@ -252,6 +262,25 @@ int main(int argc, char** argv)
         }
     }
 
+    for (const QString& c : cars) {
+        const int eq = c.indexOf(QLatin1Char('='));
+        const QString com = eq < 0 ? c : c.left(eq);
+        benchsim::ControllerBoardLine* line = nullptr;
+        for (Line& l : ctx.lines)
+            if (l.comName.compare(com, Qt::CaseInsensitive) == 0)
+                line = dynamic_cast<benchsim::ControllerBoardLine*>(l.device.get());
+        benchsim::ControllerBoard* board = nullptr;
+        if (line && eq >= 0)
+            board = line->board(c.mid(eq + 1).toInt());
+        for (int a = 0; line && !board && eq < 0 && a <= 254; ++a)
+            board = line->board(a);
+        if (!board) {
+            err << "benchsim: no controller board for --car " << c << '\n';
+            return 2;
+        }
+        auto_.push_back(std::make_unique<benchsim::AutoDimostrativa>(*line, *board));
+    }
+
     QStringList ports;
     for (Line& l : ctx.lines) {
         l.pty = std::make_unique<benchsim::PtyLine>(*l.device);
@@ -275,6 +304,7 @@ int main(int argc, char** argv)
     if (seconds > 0)
         QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
+    auto_.clear();
     ctx.lines.clear();
     return rc;
 }

@@ -215,4 +215,107 @@ PSTR_API int _DecompattaValori_PstrFreniKvr(ArrayCompattato* unpacker);
 PSTR_API void _GetNumDecompattati_PstrFreniKvr(ArrayCompattato* unpacker, int* out);
 PSTR_API void _GetDecompattato_PstrFreniKvr(ArrayCompattato* unpacker, int index, int* out);
 
+/* ---- The plate engine ------------------------------------------------------------- */
+
+/* An engine handle: created by _Create/_Allocate, freed by _Delete. Every export refuses a
+ * null or unknown engine (result 0, outputs untouched). */
+typedef struct VuvivedDll VuvivedDll;
+
+/* A window handle for notifications: the address of a QObject that receives
+ * PstrNotifyEvent (engine/pstrnotify.h), posted with codes 1001 to 1008. */
+typedef void* PstrWindow;
+
+#define PSTRMSG_LETTURA 1001
+#define PSTRMSG_AZZERAMENTO 1002
+#define PSTRMSG_INIZIO_ANALISI 1003
+#define PSTRMSG_FRENATA_COMPLETATA 1004
+#define PSTRMSG_TIMEOUT 1005
+#define PSTRMSG_INTERROTTA 1006
+#define PSTRMSG_ERRORE_AZZERAMENTO 1007
+#define PSTRMSG_AVVIO_PROVA 1008
+
+/* The serial settings dialog of the library, shown by the host: it gets the 56-byte
+ * settings block, returns 1 with the block edited when the user confirmed, 0 when he
+ * cancelled. Without a hook the dialog counts as cancelled (a headless caller is never
+ * blocked). Returns the previous hook. */
+typedef int (*PstrSerialDialogHook)(const char* caption, unsigned char block[56]);
+PSTR_API PstrSerialDialogHook _SetSerialDialogHook_PstrFreniKvr(PstrSerialDialogHook hook);
+
+/* The library's own serial settings dialog (a Qt dialog), usable as that hook:
+ * _SetSerialDialogHook_PstrFreniKvr(_EditSerialSettings_PstrFreniKvr). It is shown only on
+ * the application's GUI thread; elsewhere it answers 0 at once. */
+PSTR_API int _EditSerialSettings_PstrFreniKvr(const char* caption, unsigned char block[56]);
+
+/* The devices of the COM numbers: "COM1=/dev/pts/5,COM2=/dev/ttyUSB0" (pairs separated by
+ * ',' or ';'). Without an entry, the TARVISK_PORTS environment variable, then
+ * /dev/ttyS<n-1>. */
+PSTR_API void _SetPortMap_PstrFreniKvr(const char* map);
+
+PSTR_API int _Create_PstrFreniKvr(VuvivedDll** out, int reserved, int pedalMode);
+PSTR_API VuvivedDll* _Allocate_PstrFreniKvr(VuvivedDll** out);
+PSTR_API int _Open_PstrFreniKvr(VuvivedDll* engine, int platePort, int pedalPort, int pedalMode, int* out);
+PSTR_API void _Delete_PstrFreniKvr(VuvivedDll** engine);
+
+PSTR_API void _StartRead_PstrFreniKvr(VuvivedDll* engine, PstrWindow window);
+PSTR_API void _StartReadAndRecord_PstrFreniKvr(VuvivedDll* engine, PstrWindow window);
+PSTR_API void _StartProva_PstrFreniKvr(VuvivedDll* engine, PstrWindow window, const ImpostazioniFrenata_PstrFreniKvr* settings);
+PSTR_API void _StartProvaStazionamento_PstrFreniKvr(VuvivedDll* engine, PstrWindow window,
+                                                    const ImpostazioniFrenata_PstrFreniKvr* settings);
+PSTR_API void _StartProvaMonoAsse_PstrFreniKvr(VuvivedDll* engine, PstrWindow window,
+                                               const ImpostazioniFrenata_PstrFreniKvr* settings, int frontAxle);
+PSTR_API void _Stop_PstrFreniKvr(VuvivedDll* engine);
+
+PSTR_API int _Azzeramento_PstrFreniKvr(VuvivedDll* engine, int* out, int tries, int pauseMs);
+PSTR_API int _AttesaUscita_PstrFreniKvr(VuvivedDll* engine, int* out, int limit1, int limit2, int limit3, int limit4,
+                                        int pauseMs, int timeoutMs);
+PSTR_API void _DirectReadCella_PstrFreniKvr(VuvivedDll* engine, int cell, int* weight, int* brake, int* ok);
+PSTR_API int _DirectReadPedalometri_PstrFreniKvr(VuvivedDll* engine, int* pedal1, int* pedal2);
+
+PSTR_API int _GetNData_PstrFreniKvr(VuvivedDll* engine, int* out);
+PSTR_API int _GetCellInfo_PstrFreniKvr(VuvivedDll* engine, int* count, CellInfo** data);
+PSTR_API void _ReadData_PstrFreniKvr(VuvivedDll* engine, int index, CellInfo* destination);
+PSTR_API int _ReadPesi_PstrFreniKvr(VuvivedDll* engine, int index, int* p1, int* p2, int* p3, int* p4);
+PSTR_API int _ReadFreni_PstrFreniKvr(VuvivedDll* engine, int index, int* a1, int* a2, int* a3, int* a4);
+PSTR_API int _ReadPedalometro_PstrFreniKvr(VuvivedDll* engine, int index, int* pdl1, int* pdl2);
+PSTR_API void _ReadTempo_PstrFreniKvr(VuvivedDll* engine, int index, int* t);
+
+PSTR_API void _SetInDataNumber_PstrFreniKvr(VuvivedDll* engine, int n);
+PSTR_API void _SetInData_PstrFreniKvr(VuvivedDll* engine, int index, const CellInfo* sample);
+/* Forces beyond the 16-bit range are stored saturated. */
+PSTR_API void _SetInDataSingles_PstrFreniKvr(VuvivedDll* engine, int index, int p1, int p2, int p3, int p4, int a1,
+                                             int a2, int a3, int a4, int pdl1, int pdl2, int t);
+PSTR_API void _GetFrenataData_PstrFreniKvr(VuvivedDll* engine, int index, int* a1, int* a2, int* a3, int* a4, int* p1,
+                                           int* p2, int* p3, int* p4);
+PSTR_API int _WriteFrenataInData_PstrFreniKvr(VuvivedDll* engine, int* out);
+PSTR_API int _ReadFrenataInData_PstrFreniKvr(VuvivedDll* engine, int number, int* out);
+
+PSTR_API int _FrenataByUserData_PstrFreniKvr(VuvivedDll* engine, const ImpostazioniFrenata_PstrFreniKvr* settings,
+                                             const CellInfo* data, int count, int* out);
+PSTR_API int _FrenataByUserDataStazionamento_PstrFreniKvr(VuvivedDll* engine,
+                                                          const ImpostazioniFrenata_PstrFreniKvr* settings,
+                                                          const CellInfo* data, int count, int* out);
+PSTR_API int _FrenataByUserDataMonoAsse_PstrFreniKvr(VuvivedDll* engine, const ImpostazioniFrenata_PstrFreniKvr* settings,
+                                                     int frontAxle, const CellInfo* data, int count, int* out);
+PSTR_API FrenataRes* _GetFrenataRes_PstrFreniKvr(VuvivedDll* engine, FrenataRes** out);
+PSTR_API void _IsPesoPresente_PstrFreniKvr(VuvivedDll* engine, int cell, int* out);
+PSTR_API VuvivedDll* _SetFrenataParam_PstrFreniKvr(VuvivedDll* engine, int tCampione, int sogliaInizio, int sogliaFine,
+                                                   int ritardoPost, int maxPedale1, int maxPedale2);
+PSTR_API int _AnalisiFrenataByUser_PstrFreniKvr(VuvivedDll* engine, AnalisiFrenataRec* record, int* out);
+
+/* Starts the window kernel with the caller's module instance (an opaque non-zero value):
+ * the window classes KVRDIALOG and KVRBASECLS are registered under it and the library's
+ * files (Piastre.set, Pedalometro.set,
+ * Lettura.txt, Frenata.txt, RecLog.blg, Logs/) live in the folder current at this call. 3 both classes registered, 2 only
+ * KVRBASECLS, 1 only KVRDIALOG, 0 none (already registered under that instance). */
+PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance);
+
+/* Questions (yes/no boxes) and file pickers of the library go to these hooks when set;
+ * each setter returns the previous hook. A question returns 6 for yes, 7 for no, 1 for OK;
+ * a picker writes the chosen path into out and returns 1, or returns 0 when cancelled. */
+typedef int (*PstrQuestionHook)(const char* caption, const char* text, unsigned type);
+typedef int (*PstrFilePickerHook)(int save, const char* filter, const char* title, const char* dir,
+                                  char* out, int capacity);
+PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook);
+PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook);
+
 #endif

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
+#include <mutex>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,6 +35,29 @@ Module libraryModule()
     return &libraryAnchor;
 }
 
+namespace {
+
+std::mutex kernelMutex;
+Module kernelInstance = nullptr;  // guarded by kernelMutex
+CString kernelFolder;             // guarded by kernelMutex
+
+} // namespace
+
+void setKernelModule(Module instance, const CString& folder)
+{
+    std::lock_guard lock(kernelMutex);
+    kernelInstance = instance;
+    kernelFolder = instance ? folder : CString();
+    if (kernelFolder.GetLength() > 0 && kernelFolder.Ptr()[kernelFolder.GetLength() - 1] != '/')
+        kernelFolder += '/';
+}
+
+Module kernelModule()
+{
+    std::lock_guard lock(kernelMutex);
+    return kernelInstance ? kernelInstance : libraryModule();
+}
+
 CString moduleFileName(Module module)
 {
     if (!module)
@@ -51,9 +75,23 @@ CString moduleFileName(Module module)
 
 // ---- path texts ----
 
+namespace kvr {
+
+CString moduleDir(Module module)
+{
+    {
+        std::lock_guard lock(kernelMutex);
+        if (module && module == kernelInstance)
+            return kernelFolder;
+    }
+    return ExtractFileDir(moduleFileName(module));
+}
+
+} // namespace kvr
+
 CString GetModuleDir()
 {
-    return ExtractFileDir(kvr::moduleFileName(kvr::libraryModule()));
+    return kvr::moduleDir(kvr::kernelModule());
 }
 
 CString ExtractFileDir(const CString& path)
@@ -134,7 +172,7 @@ bool resolvePath(kvr::Module module, const char* name, const char* dir, CString&
         path = dir;
         path += name;
     } else {
-        path = ExtractFileDir(kvr::moduleFileName(module));
+        path = moduleDir(module);
         path += name;
     }
     return true;

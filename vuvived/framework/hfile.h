@@ -23,7 +23,18 @@ CString moduleFileName(Module module);
 // The path a file name stands for under the rule above; false for a null name.
 bool resolvePath(Module module, const char* name, const char* dir, CString& path);
 
+// The kernel's module: the instance the window kernel was started with, whose files live
+// in the folder that was current at the start (never beside the library). Until a start,
+// the library itself. A null instance forgets the start.
+void setKernelModule(Module instance, const CString& folder);
+Module kernelModule();
+// The directory a module's bare file names resolve in, with its trailing "/"; "" when
+// unknown. For the kernel's module, the folder of its start.
+CString moduleDir(Module module);
+
 } // namespace kvr
+
+class CWin;
 
 class ChFile : public CDevice {
 public:
@@ -41,6 +52,14 @@ public:
     // Create the file, or truncate an existing one, for reading and writing.
     int Create(kvr::Module module, const char* name, const char* dir = nullptr);
     void Close();
+    // The open picker (filter description|*.ext| and all files); the chosen file is opened,
+    // or created when missing. 0 when cancelled or when it fails to open.
+    int OpenWithDialog(CWin* parent, const char* description, const char* ext, const char* title,
+                       const char* dir);
+    // The save picker with the same filter; the extension is forced, an existing file is
+    // overwritten only when the user says so. 1 when created.
+    int CreateWithDialog(CWin* parent, const char* description, const char* ext, const char* title,
+                         const char* dir);
 
     // Raw bytes: the running count of bytes moved since opening (0 bytes: no call).
     int Write(const void* data, int bytes) override;
@@ -110,6 +129,12 @@ private:
     int blockOffset_ = 0;
     ChFile* file_ = nullptr;
 };
+
+// The file pickers (defined with the windows): filter "description|pattern|" pairs, to
+// which the all-files entry is added; the start folder is dir, else the kernel's module
+// folder. The chosen path, or "" when cancelled.
+CString OpenFileDialog(CWin* parent, const char* filter, const char* title, const char* dir);
+CString SaveFileDialog(CWin* parent, const char* filter, const char* title, const char* dir);
 
 // The directory of the kernel's module, with its trailing "/"; "" when unknown.
 CString GetModuleDir();

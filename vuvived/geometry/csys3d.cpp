@@ -509,11 +509,6 @@ double CSys3D::SugaAngolo(const Punto& a, const Punto& b)
     return dy > 0 ? Pi - t : Pi + t;
 }
 
-void CSys3D::Edit(CWin*)
-{
-    CObj::ShowError(CString("void CSys3D::Edit(CWin *parent)"), CString("Da Implementare!"));
-}
-
 Punto* ChangeSystem(const CSys3D& from, const CSys3D& to, Punto* p)
 {
     return to.ToLocal(from.ToGlobal(p));

@@ -115,8 +115,8 @@ public:
     // The polar angle of b - a on the plane pairs, in [0, 2pi).
     static double SugaAngolo(const Punto& a, const Punto& b);
 
-    // Editing the system in a dialog needs the library's window kernel, which this build
-    // does not have: an error box says so and the system is not changed.
+    // Edits the system in the reference-system dialog, modal over the parent (defined
+    // with the dialog, in windows/editsysrifdlg.cpp).
     void Edit(CWin* parent);
 
     // The three unit axes in global coordinates (any pointer may be null).

@@ -69,6 +69,13 @@ int main(void)
     _DeleteDecompattatore_PstrFreniKvr(&unpacker);
     CHECK(unpacker == NULL);
 
+    /* The window kernel starts without a window system: both classes the first time, none
+     * the second time under the same instance, both again under another one. */
+    CHECK(_Inizializza_PstrFreniKvr(1) == 3);
+    CHECK(_Inizializza_PstrFreniKvr(1) == 0);
+    CHECK(_Inizializza_PstrFreniKvr(2) == 3);
+    CHECK(_SetQuestionHook_PstrFreniKvr(NULL) == NULL);
+
     CHECK(messages == 0);
     CHECK(_SetMessageSink_PstrFreniKvr(NULL) == countMessages);
     if (failures == 0)

@@ -1,0 +1,73 @@
+#pragma once
+// The reference data a new installation starts with, so that a fresh program folder can
+// configure a bench and test a vehicle without anyone editing the database:
+//
+// - the tester models (table Tabella), one row per model code and country edition: the
+//   code, the kind (1 rollers, 0 plates, from the code's third character, "J" codes by
+//   family), the board layout, the bench class and the name printed on reports. The
+//   homologation numbers are the instrument's own and are left empty: the centre enters
+//   its instrument's numbers (they come with the instrument's approval).
+// - the brake limits of the light vehicle and motorcycle categories (table LIMITI) for
+//   the base edition, one row per category, with the values that apply to a vehicle first
+//   registered before 2012 (the older-vehicle and newer-vehicle refinements are made from
+//   the vehicle's own data by the booking's rules).
+// - the constant lists of MCTC.INI the forms fill their drop-down lists from (categories
+//   and vehicle descriptions).
+//
+// Data of the inspection network (rule tables of the formal check, the signing key and
+// its identity) are not here: the centre receives them from the network.
+//
+// Rows are added only to a table that has none; an existing MCTC.INI is never touched.
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace datiriferimento {
+
+struct Modello {
+    const char* codice;
+    int tipoPfr;      // 1 roller bench, 0 plate bench
+    int tipoScheda;   // board layout: 0 one bench board, 1 a board per side or plate boards
+};
+
+struct Limite {
+    const char* categoria;
+    const char* descrizione;      // an entry of the description lists
+    const char* descrizioneEng;
+    const char* dettaglio;
+    const char* dettaglioEng;
+    int effServizio;
+    int dissServizio;
+    double effSoccorso;
+    int effStazionamento;
+    int dissStazionamento;
+    int effStazionamentoComb;
+    int forzaPedale;
+    int forzaLeva;
+    int forzaStazionamento;
+};
+
+struct Lista {
+    const char* nome;
+    QStringList voci;
+};
+
+const std::vector<Modello>& modelli();
+const std::vector<Limite>& limiti();
+const std::vector<Lista>& liste();
+
+// The editions the models are listed for (PAESE 0 to 4).
+inline constexpr int kEdizioni = 5;
+
+// Fills the models and limits tables of the database when they have no rows. False with
+// *error when a write failed (the caller's transaction then undoes the rest).
+bool riempiTabelle(QSqlDatabase db, QString* error = nullptr);
+
+// Writes MCTC.INI with the constant lists into `cartellaProgramma` when it has none.
+// False when the file was missing and could not be written.
+bool scriviListeSeMancanti(const QString& cartellaProgramma);
+
+} // namespace datiriferimento

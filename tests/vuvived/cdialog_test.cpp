@@ -1,0 +1,379 @@
+// Dialogs: creation from templates and its refusals, modal and modeless runs, the
+// notifications turned into virtual calls, the item helpers and number texts, colours,
+// owner-drawn frames and the RTF marker table.
+#include "messages.h"
+#include "windows/cdc.h"
+#include "windows/cdialog.h"
+#include "windows/winwidget.h"
+#include "windows_fixture.h"
+
+#include <QAbstractButton>
+#include <QMouseEvent>
+#include <cstring>
+#include <string>
+
+namespace {
+
+// A test template: edits, check boxes 200-203, a list, a multiple list, a combo, buttons.
+void addTestTemplate()
+{
+    using C = kvr::DlgCtl;
+    kvr::addDialogTemplate({"TestDlg", "Prova", 8, 200, 150,
+                            {{10, C::Edit, "", 5, 5, 80, 12, WS_BORDER},
+                             {11, C::Static, "", 5, 20, 80, 10, 0},
+                             {200, C::CheckBox, "a", 5, 35, 30, 10, 0},
+                             {201, C::CheckBox, "b", 40, 35, 30, 10, 0},
+                             {202, C::CheckBox, "c", 75, 35, 30, 10, 0},
+                             {203, C::CheckBox, "d", 110, 35, 30, 10, 0},
+                             {20, C::ListBox, "", 5, 50, 80, 40, 0},
+                             {21, C::ListBox, "", 90, 50, 80, 40, LBS_MULTIPLESEL},
+                             {22, C::ComboBox, "", 5, 95, 80, 60, 0},
+                             {30, C::Button, "Vai", 90, 95, 40, 14, 0},
+                             {10001, C::OwnerDraw, "", 150, 5, 20, 20, 0},
+                             {IDOK, C::DefButton, "OK", 100, 130, 40, 14, 0},
+                             {IDCANCEL, C::Button, "Annulla", 150, 130, 40, 14, 0}}});
+}
+
+// A dialog that records its notifications and ends itself on OK / Cancel.
+class Recording : public CDialog {
+public:
+    Recording() { ResourceName("TestDlg"); }
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (CDialog::WndProc(msg, wParam, lParam))
+            return 1;
+        if (msg == WM_INITDIALOG)
+            ++inits;
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDOK)
+            End(1);
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
+            End(0);
+        if (msg == WM_COMMAND && LOWORD(wParam) == 30)
+            ++clicks;
+        return 0;
+    }
+    bool OnSelChange(HWND, int id, int selection) override
+    {
+        calls.push_back("sel " + std::to_string(id) + " " + std::to_string(selection));
+        return false;
+    }
+    bool OnDblClk(HWND, int id, int selection) override
+    {
+        calls.push_back("dbl " + std::to_string(id) + " " + std::to_string(selection));
+        return true;
+    }
+    bool OnSetFocus(HWND, int id) override
+    {
+        calls.push_back("focus " + std::to_string(id));
+        return false;
+    }
+    int inits = 0;
+    int clicks = 0;
+    std::vector<std::string> calls;
+};
+
+class DialogTest : public WindowsTest {
+protected:
+    void SetUp() override
+    {
+        WindowsTest::SetUp();
+        addTestTemplate();
+    }
+};
+
+TEST(DoubleToTextCases, Table)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {{0, "0"},          {0.25, ".25"},           {-1.5, "-1.5"},   {100, "100"},
+                 {1e250, "0"},      {1e-250, "0"},           {1.5, "1.5"},     {123456.789, "123456.789"},
+                 {0.001, ".001"},   {-0.5, "-.5"},           {2.0 / 3, ".66666666666666"},
+                 {1e20, "100000000000000000000"},            {-1e-20, "0"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(DoubleToText(c.value), c.text) << c.value;
+}
+
+TEST_F(DialogTest, EmptyResourceNameIsReportedWithoutBlocking)
+{
+    MessageCapture capture;
+    CDialog dialog;
+    EXPECT_EQ(dialog.ModalRun(nullptr), 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.texts()[0].rfind("CDialog::CreateDlg() è stata chiamata senza nome risorsa.", 0), 0u);
+    EXPECT_FALSE(dialog.IsDialogModal());
+}
+
+TEST_F(DialogTest, MissingTemplateAndMissingKernelAreReported)
+{
+    MessageCapture capture;
+    CDialog dialog;
+    EXPECT_EQ(dialog.ModalRun(nullptr, "NoSuchDialog"), 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].caption, "Risorsa non trovata!");
+    EXPECT_EQ(capture.texts()[0], "Risorsa: NoSuchDialog");
+    kvr::kernel().Reset();
+    CDialog late;
+    EXPECT_EQ(late.CreateDlg("MSGBOXDLG"), 0);
+    EXPECT_EQ(capture.texts().back(), "CHIAMARE kvr.Start() prima di creare oggetti CDialog!");
+}
+
+TEST_F(DialogTest, TemplateNameIsFoundWhateverItsCase)
+{
+    CDialog dialog;
+    whenModal(dialog, [&] { dialog.End(4); });
+    EXPECT_EQ(dialog.ModalRun(nullptr, "MsgBoxDlg"), 4);
+    EXPECT_TRUE(dialog.IsDestroyed());
+}
+
+TEST_F(DialogTest, ModalRunEndsWithTheResultAndDropsQuit)
+{
+    Recording dialog;
+    whenModal(dialog, [&] {
+        EXPECT_EQ(dialog.inits, 1);
+        kvr::postQuit(0);
+        later([&] { kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, IDOK, 0); }, 20);
+    });
+    EXPECT_EQ(dialog.ModalRun(nullptr), 1);
+    // The same object runs again; Esc (the dialog keyboard) cancels.
+    whenModal(dialog, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(kvr::WinWidget::from(dialog.GetHWND()), &esc);
+    });
+    EXPECT_EQ(dialog.ModalRun(nullptr), 0);
+}
+
+TEST_F(DialogTest, ClickOnTheOwnerBeepsAndIsDropped)
+{
+    CWin owner;
+    owner.SetSize(300, 300);
+    ASSERT_EQ(owner.Create(), 1);
+    Recording dialog;
+    int before = 0;
+    whenModal(dialog, [&] {
+        before = kvr::beepCount();
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(kvr::WinWidget::from(owner.GetHWND()), &press);
+        dialog.End(2);
+    });
+    EXPECT_EQ(dialog.ModalRun(&owner), 2);
+    EXPECT_EQ(kvr::beepCount(), before + 1);
+}
+
+TEST_F(DialogTest, ModelessDialog)
+{
+    Recording dialog;
+    EXPECT_EQ(dialog.CreateModeless(nullptr), 1);
+    const HWND hwnd = dialog.GetHWND();
+    ASSERT_TRUE(kvr::isWindow(hwnd));
+    EXPECT_EQ(dialog.CreateModeless(nullptr), 0);  // a window exists: kept
+    EXPECT_EQ(dialog.GetHWND(), hwnd);
+    dialog.End(1);
+    EXPECT_TRUE(dialog.IsDestroyed());
+    EXPECT_FALSE(kvr::isWindow(hwnd));
+}
+
+TEST_F(DialogTest, NotificationsBecomeVirtualCalls)
+{
+    Recording dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    for (const char* line : {"zero", "uno", "due"}) {
+        dialog.AddListLine(20, "%s", line);
+        dialog.AddComboLine(22, "%s-%d", line, 1);
+    }
+    dialog.SendItemMessage(20, LB_SETCURSEL, 2, 0);
+    dialog.SendItemMessage(22, CB_SETCURSEL, 1, 0);
+    const HWND list = dialog.GetItem(20);
+    const HWND combo = dialog.GetItem(22);
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(20, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(22, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(20, LBN_DBLCLK),
+                               reinterpret_cast<LPARAM>(list)),
+              1);
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(22, CBN_SETFOCUS), reinterpret_cast<LPARAM>(combo));
+    // A button click (code 0) reaches none of them.
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(30, BN_CLICKED), 0);
+    EXPECT_EQ(dialog.calls, (std::vector<std::string>{"sel 20 2", "sel 22 1", "dbl 20 2", "focus 22"}));
+    EXPECT_EQ(dialog.clicks, 1);
+    EXPECT_STREQ(dialog.GetComboText(22).c_str(), "uno-1");
+    // A real click on the button widget arrives the same way.
+    auto* button = kvr::WinWidget::from(dialog.GetItem(30));
+    static_cast<QAbstractButton*>(button->inner)->click();
+    EXPECT_EQ(dialog.clicks, 2);
+}
+
+TEST_F(DialogTest, ItemHelpers)
+{
+    Recording dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    dialog.SetItemText(CString("12abc"), 10);
+    EXPECT_EQ(dialog.GetItemInt(10), 12);
+    EXPECT_EQ(dialog.GetItemLong(10), 12);
+    dialog.SetItemText(CString("1234567890123456789012345678901234567899999"), 10);
+    EXPECT_EQ(dialog.GetItemDouble(10), 123456789012345678901234567890123456789.0);  // 39 characters read
+    dialog.SetItemText(CString("2.5e1xyz"), 10);
+    EXPECT_EQ(dialog.GetItemDouble(10), 25.0);
+    dialog.SetItemText(CString("abc"), 10);
+    EXPECT_EQ(dialog.GetItemDouble(10), 0.0);
+    dialog.SetItemDoubleMin(0.00001, 11, 0.0001);
+    EXPECT_STREQ(dialog.GetItemText(11).c_str(), "0.0");
+    dialog.SetItemDoubleMin(1.23456789, 11, 0.0001);
+    EXPECT_STREQ(dialog.GetItemText(11).c_str(), "1.2346");
+    dialog.SetItemDoubleFixed(0.25, 11);
+    EXPECT_STREQ(dialog.GetItemText(11).c_str(), ".25");
+    dialog.SetItemInt(-42, 11);
+    EXPECT_STREQ(dialog.GetItemText(11).c_str(), "-42");
+    dialog.SetItemText(CString(""), 11);
+    EXPECT_STREQ(dialog.GetItemText(11).c_str(), "");
+    // Check masks over 200-203.
+    dialog.SendItemMessage(201, BM_SETCHECK, BST_CHECKED, 0);
+    dialog.SendItemMessage(203, BM_SETCHECK, BST_CHECKED, 0);
+    EXPECT_EQ(dialog.GetCheckMask(200, 203), 10);
+    EXPECT_EQ(dialog.FirstChecked(200, 203), 201);
+    dialog.SetCheckMask(200, 203, 5);
+    EXPECT_EQ(dialog.GetCheckMask(200, 203), 5);
+    dialog.SetCheckMask(200, 203, 0);
+    EXPECT_EQ(dialog.FirstChecked(200, 203), -1);
+}
+
+TEST_F(DialogTest, ListSelectionAndReplacedItems)
+{
+    Recording dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    for (const char* line : {"a", "b", "c", "d"}) {
+        dialog.AddListLine(20, "%s", line);
+        dialog.AddListLine(21, "%s", line);
+    }
+    EXPECT_EQ(dialog.GetListSelection(20).GetCount(), 0);
+    dialog.SendItemMessage(20, LB_SETCURSEL, 1, 0);
+    ASSERT_EQ(dialog.GetListSelection(20).GetCount(), 1);
+    EXPECT_EQ(dialog.GetListSelection(20)[0], 1);
+    EXPECT_TRUE(dialog.ReplaceListItem(20, 1, "B"));
+    EXPECT_EQ(dialog.SendItemMessage(20, LB_GETCURSEL, 0, 0), 1);  // selection kept
+    dialog.SendItemMessage(21, LB_SETSEL, 1, 0);
+    dialog.SendItemMessage(21, LB_SETSEL, 1, 3);
+    const CArray<int> sel = dialog.GetListSelection(21);
+    ASSERT_EQ(sel.GetCount(), 2);
+    EXPECT_EQ(sel[0], 0);
+    EXPECT_EQ(sel[1], 3);
+    EXPECT_TRUE(dialog.ReplaceListItem(21, 3, "D"));
+    EXPECT_EQ(dialog.SendItemMessage(21, LB_GETSEL, 3, 0), 1);
+    EXPECT_FALSE(dialog.ReplaceListItem(21, 9, "x"));
+    char text[8] = {};
+    dialog.SendItemMessage(21, LB_GETTEXT, 3, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, "D");
+}
+
+TEST_F(DialogTest, ControlColoursAnswerTheColourMessages)
+{
+    Recording dialog;
+    dialog.SetCtrlColors(10, RGB(255, 0, 0), RGB(255, 255, 0));
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    kvr::DrawContext dc;
+    const LRESULT brush = kvr::sendMessage(dialog.GetHWND(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.handle()),
+                                           reinterpret_cast<LPARAM>(dialog.GetItem(10)));
+    ASSERT_NE(brush, 0);
+    EXPECT_EQ(kvr::brushColour(reinterpret_cast<HBRUSH>(brush)), RGB(255, 255, 0));
+    EXPECT_EQ(dc.textColor, RGB(255, 0, 0));
+    EXPECT_EQ(dc.bkColor, RGB(255, 255, 0));
+    EXPECT_EQ(dialog.RemoveCtrlBkColor(10), 1);
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.handle()),
+                               reinterpret_cast<LPARAM>(dialog.GetItem(10))),
+              0);
+    EXPECT_EQ(dialog.RemoveCtrlBkColor(10), 0);
+    EXPECT_EQ(dialog.EnableCtrlTextColor(99), 0);
+}
+
+TEST_F(DialogTest, DialogColoursGoToTheDialogAndItsStatics)
+{
+    Recording dialog;
+    dialog.SetBkColor(RGB(0, 255, 0));
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    kvr::DrawContext dc;
+    const LRESULT dlgBrush = kvr::sendMessage(dialog.GetHWND(), WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc.handle()), 0);
+    EXPECT_EQ(kvr::brushColour(reinterpret_cast<HBRUSH>(dlgBrush)), RGB(0, 255, 0));
+    const LRESULT staticBrush = kvr::sendMessage(dialog.GetHWND(), WM_CTLCOLORSTATIC,
+                                                 reinterpret_cast<WPARAM>(dc.handle()),
+                                                 reinterpret_cast<LPARAM>(dialog.GetItem(11)));
+    EXPECT_EQ(kvr::brushColour(reinterpret_cast<HBRUSH>(staticBrush)), RGB(0, 255, 0));
+    // An edit keeps the system colours: kinds 5 select the dialog and the statics only.
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc.handle()),
+                               reinterpret_cast<LPARAM>(dialog.GetItem(20))),
+              0);
+}
+
+TEST_F(DialogTest, FramedOwnerDrawnPanels)
+{
+    Recording dialog;
+    CDc memory;
+    ASSERT_TRUE(memory.CreateCompatible(memory, 20, 10));
+    HWND item = nullptr;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    item = dialog.GetItem(10001);
+    kvr::setWindowPos(item, 0, 0, 20, 10, kvr::SWP_NOMOVE);
+    EXPECT_EQ(dialog.DrawCtrlFrame(item, memory.GetHDC(), 10001), 1);
+    EXPECT_EQ(memory.GetPixel(5, 0), RGB(127, 127, 127));   // sunken: grey top
+    EXPECT_EQ(memory.GetPixel(5, 9), RGB(255, 255, 255));   // white bottom
+    EXPECT_EQ(memory.GetPixel(5, 5), RGB(192, 192, 192));   // light grey inside
+    EXPECT_EQ(dialog.DrawCtrlFrame(item, memory.GetHDC(), 10002), 1);
+    EXPECT_EQ(memory.GetPixel(5, 0), RGB(255, 255, 255));   // raised
+    EXPECT_EQ(dialog.DrawCtrlFrame(item, memory.GetHDC(), 10003), 0);
+}
+
+TEST_F(DialogTest, ForwardedMessagesReachTheTarget)
+{
+    struct Target : CObj {
+        Target() : CObj(1010100) {}
+        int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+        {
+            if (msg == KVR_MSG_FORWARD && wParam == KVR_MSG_FORWARD_CODE)
+                seen.push_back(reinterpret_cast<const KvrForwardRecord*>(lParam)->message);
+            return 0;
+        }
+        std::vector<unsigned> seen;
+    } target;
+    Recording dialog;
+    dialog.SetMessageTarget(&target);
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    EXPECT_NE(std::find(target.seen.begin(), target.seen.end(), WM_INITDIALOG), target.seen.end());
+    dialog.ClearMessageTarget();
+}
+
+TEST_F(DialogTest, RichTextSourcesAreStreamedAndFreed)
+{
+    kvr::addDialogTemplate({"RtfDlg", "", 8, 100, 100, {{50, kvr::DlgCtl::RichEdit, "", 0, 0, 100, 100, 0}}});
+    CDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr, "RtfDlg"), 1);
+    EXPECT_EQ(dialog.SetRtfText(50, CString("{\\rtf1 uno}")), 1);
+    EXPECT_EQ(dialog.SetRtfText(50, CString("{\\rtf1 due}")), 1);
+    EXPECT_EQ(dialog.GetRtfSourceCount(), 2);
+    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "{\\rtf1 due}");
+    EXPECT_EQ(dialog.LoadRtfFile(50, CString("/nonexistent/file.rtf")), 0);
+    EXPECT_EQ(dialog.GetRtfSourceCount(), 2);
+}
+
+TEST(SymbolTable, MarkersAreReplacedByTheirTexts)
+{
+    NSimbTab table;
+    EXPECT_EQ(NSimbTab::Add(table, 7, CString("sette")), 1);
+    EXPECT_EQ(NSimbTab::AddFormat(table, 12, "%d/%d", 3, 4), 2);
+    EXPECT_STREQ(NSimbTab::Lookup(table, 12).c_str(), "3/4");
+    EXPECT_STREQ(NSimbTab::Lookup(table, 99).c_str(), ".");
+    CString out;
+    EXPECT_TRUE(NSimbTab::ReplaceMarkers(CString("a\\'b8cmnd007b\\'b8cmnd012c\\'b8cmnd099d\\'b8cmnd007"), out, table));
+    // The last marker has nothing after it and stays as it is.
+    EXPECT_STREQ(out.c_str(), "asetteb3/4c.d\\'b8cmnd007");
+}
+
+TEST_F(DialogTest, ManyCreateRunDestroyCyclesLeaveNothingBehind)
+{
+    for (int i = 0; i < 1000; ++i) {
+        Recording dialog;
+        whenModal(dialog, [&] { dialog.End(i); });
+        ASSERT_EQ(dialog.ModalRun(nullptr), i);
+    }
+    flush();
+}
+
+} // namespace

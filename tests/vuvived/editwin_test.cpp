@@ -1,0 +1,124 @@
+// Subclassed edits and the edit windows: style flags, text helpers, the object seeing
+// messages first, the file editor and its dialog.
+#include "messages.h"
+#include "windows/editwin.h"
+#include "windows/winwidget.h"
+#include "windows_fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+
+namespace {
+
+class EditWinTest : public WindowsTest {};
+
+TEST(CEditFlags, SetAndClear)
+{
+    CEdit edit;
+    edit.SetEditFlags(9);
+    EXPECT_TRUE(edit.GetStyle() & ES_UPPERCASE);
+    EXPECT_TRUE(edit.GetStyle() & ES_READONLY);
+    EXPECT_FALSE(edit.GetStyle() & ES_PASSWORD);
+    edit.SetEditFlags(0);
+    EXPECT_EQ(edit.GetStyle() & (ES_UPPERCASE | ES_LOWERCASE | ES_PASSWORD | ES_READONLY | ES_NUMBER), 0ul);
+    EXPECT_TRUE(edit.GetStyle() & ES_MULTILINE);
+}
+
+TEST_F(EditWinTest, EditTextHelpers)
+{
+    CWin parent;
+    ASSERT_EQ(parent.Create(), 1);
+    CEdit edit;
+    edit.SetParent(&parent);
+    ASSERT_EQ(edit.Create(), 1);
+    edit.TypeText("12");
+    EXPECT_EQ(edit.lastMsg, static_cast<unsigned>(WM_CHAR));  // the object saw it first
+    EXPECT_STREQ(edit.GetText().c_str(), "12");
+    edit.AppendText(CString("abc"));
+    EXPECT_STREQ(edit.GetText().c_str(), "12abc");
+    kvr::destroyWindow(edit.GetHWND());
+    EXPECT_TRUE(edit.IsDestroyed());
+}
+
+TEST_F(EditWinTest, EditWithoutAValidParentFails)
+{
+    MessageCapture capture;
+    CWin gone;
+    ASSERT_EQ(gone.Create(), 1);
+    kvr::destroyWindow(gone.GetHWND());
+    CEdit edit;
+    edit.SetParent(&gone);
+    EXPECT_EQ(edit.Create(), 0);
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"CSubclassWin::Create() FALLITA!"});
+}
+
+// A frame that takes the edit's WM_CHAR of "!" before the control sees it.
+class HookedFrame : public CEditWin {
+public:
+    int EditHook(unsigned msg, WPARAM wParam, LPARAM) override { return msg == WM_CHAR && wParam == '!'; }
+};
+
+TEST_F(EditWinTest, FrameSeesTheEditsMessagesFirstAndKeepsItsColours)
+{
+    HookedFrame frame;
+    frame.SetBkColor(RGB(1, 2, 3));
+    frame.SetTextColor(RGB(4, 5, 6));
+    ASSERT_EQ(frame.Create(), 1);
+    frame.edit.TypeText("a!b");
+    EXPECT_STREQ(frame.edit.GetText().c_str(), "ab");
+    kvr::DrawContext dc;
+    const LRESULT brush = kvr::sendMessage(frame.GetHWND(), WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.handle()),
+                                           reinterpret_cast<LPARAM>(frame.edit.GetHWND()));
+    EXPECT_EQ(kvr::brushColour(reinterpret_cast<HBRUSH>(brush)), RGB(1, 2, 3));
+    EXPECT_EQ(dc.textColor, RGB(4, 5, 6));
+    // The edit follows the frame's size.
+    frame.SetPosSize(0, 0, 300, 150);
+    EXPECT_EQ(kvr::getClientRect(frame.edit.GetHWND()).right, 300);
+}
+
+TEST_F(EditWinTest, FileEditorCreatesAMissingFileAndSavesUnlessReadOnly)
+{
+    const std::string name = (QDir::currentPath() + "/aiuto.txt").toStdString();
+    QFile::remove(QString::fromStdString(name));
+    CDialog owner;
+    ASSERT_EQ(owner.CreateModeless(nullptr, "MSGBOXDLG"), 1);
+    CFileEditWin editor;
+    ASSERT_EQ(editor.Open(&owner, "aiuto.txt", nullptr), 1);  // a bare name: the kernel's folder
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(name)));
+    EXPECT_STREQ(editor.edit.GetText().c_str(), "");
+    kvr::setWindowText(editor.edit.GetHWND(), "riga 1\nriga 2");
+    EXPECT_EQ(editor.SaveFile("aiuto.txt"), 1);
+    EXPECT_EQ(QFile(QString::fromStdString(name)).size(), 13);
+    CFileEditWin again;
+    ASSERT_EQ(again.Open(&owner, "aiuto.txt", nullptr), 1);
+    EXPECT_STREQ(again.edit.GetText().c_str(), "riga 1\nriga 2");
+    again.readOnly = 1;
+    EXPECT_EQ(again.SaveFile("aiuto.txt"), 0);
+}
+
+TEST_F(EditWinTest, EscapeInTheEditorEndsTheDialogWithZero)
+{
+    CFileEditDialog dialog;
+    dialog.SetDialogTitle("Testo");
+    whenModal(dialog, [&] {
+        EXPECT_STREQ(kvr::getWindowText(dialog.GetHWND()).c_str(), "Testo");
+        QWidget* inner = kvr::WinWidget::from(dialog.editor.edit.GetHWND())->inner;
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(inner, &esc);
+    });
+    EXPECT_EQ(dialog.Run(nullptr, "nota.txt", false, nullptr), 0);
+}
+
+TEST_F(EditWinTest, ReadOnlyEditorDisablesSave)
+{
+    CFileEditDialog dialog;
+    whenModal(dialog, [&] {
+        EXPECT_FALSE(kvr::isEnabled(dialog.GetItem(3)));
+        EXPECT_TRUE(dialog.editor.edit.GetStyle() & ES_READONLY);
+        dialog.End(1);
+    });
+    EXPECT_EQ(dialog.Run(nullptr, "nota.txt", true, nullptr), 1);
+}
+
+} // namespace

@@ -1,0 +1,163 @@
+// The window kernel: the start and its class registry, the colour index, the refusals
+// (no start, another thread), the information window and the message loop's quit.
+#include "messages.h"
+#include "windows/cwin.h"
+#include "windows/winwidget.h"
+#include "windows_fixture.h"
+
+#include <thread>
+
+namespace {
+
+TEST(Kernel, StartRegistersTheTwoClassesOncePerInstance)
+{
+    kvr::kernel().Reset();
+    const auto instance = reinterpret_cast<HINSTANCE>(0x77);
+    EXPECT_EQ(kvr::kernel().StartDefaultKernel(instance), 3);
+    EXPECT_EQ(kvr::kernel().StartDefaultKernel(instance), 0);
+    EXPECT_EQ(kvr::kernel().GetInstance(), instance);  // set even when nothing registered
+    KVR::ClassInfo info;
+    ASSERT_TRUE(kvr::kernel().GetClassInfo(instance, "kvrbasecls", info));  // any case
+    EXPECT_EQ(info.style, CS_HREDRAW | CS_VREDRAW);
+    ASSERT_TRUE(kvr::kernel().GetClassInfo(instance, "KVRDIALOG", info));
+    EXPECT_TRUE(info.dialogClass);
+    // Only the missing one is registered: bit 1 for the base class.
+    kvr::kernel().Reset();
+    EXPECT_NE(kvr::kernel().RegisterNewDialogClass(instance, "KVRDIALOG", nullptr, 0), 0);
+    EXPECT_EQ(kvr::kernel().StartDefaultKernel(instance), 2);
+    kvr::kernel().Reset();
+}
+
+TEST(Kernel, ColourIndexTable)
+{
+    const struct {
+        int index;
+        COLORREF colour;
+    } cases[] = {{1, RGB(0, 0, 255)},      {4, RGB(255, 0, 0)},     {7, RGB(192, 192, 192)},
+                 {12, RGB(125, 125, 125)}, {15, RGB(255, 255, 255)}, {0, RGB(0, 0, 0)},
+                 {16, RGB(0, 0, 0)},       {-3, RGB(0, 0, 0)}};
+    for (const auto& c : cases)
+        EXPECT_EQ(KVR::GetIndexColor(c.index), c.colour) << c.index;
+}
+
+TEST(Kernel, NamelessClassIsRefusedWithItsBox)
+{
+    MessageCapture capture;
+    EXPECT_EQ(kvr::kernel().RegisterNewClass(reinterpret_cast<HINSTANCE>(1), nullptr, nullptr, nullptr, 0, nullptr,
+                                             nullptr),
+              0);
+    EXPECT_EQ(kvr::kernel().RegisterNewDialogClass(reinterpret_cast<HINSTANCE>(1), "", nullptr, 0), 0);
+    ASSERT_EQ(capture.texts().size(), 2u);
+    EXPECT_EQ(capture.texts()[0], "KVR::RegisterNewClass() - Tentativo di registrare una classe senza nome");
+    EXPECT_EQ(capture.texts()[1], "KVR::RegisterNewDialogClass() - Tentativo di registrare una classe senza nome");
+}
+
+TEST(Kernel, WindowBeforeTheStartIsRefused)
+{
+    kvr::kernel().Reset();
+    MessageCapture capture;
+    CWin win;
+    EXPECT_EQ(win.Create(), 0);
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"CHIAMARE kvr.StartDefaultKernel() prima di creare oggetti CWin!"});
+    EXPECT_TRUE(win.IsDestroyed());
+}
+
+class KernelWindows : public WindowsTest {};
+
+TEST_F(KernelWindows, WindowOnAnotherThreadIsRefused)
+{
+    MessageCapture capture;
+    int result = -1;
+    std::thread worker([&] {
+        CWin win;
+        result = win.Create();
+    });
+    worker.join();
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_NE(capture.texts()[0].find("thread dell'interfaccia grafica"), std::string::npos);
+}
+
+TEST_F(KernelWindows, UnregisteredClassFailsWithTheCreationBox)
+{
+    MessageCapture capture;
+    CWin win;
+    win.SetClassName("NOSUCHCLASS");
+    win.SetTitle("t");
+    EXPECT_EQ(win.Create(), 0);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].caption, "FINESTRA NON CREATA CWin::Create(void)");
+    EXPECT_EQ(capture.texts()[0].rfind("Classe : <NOSUCHCLASS>, Titolo <t>, Istanza <", 0), 0u);
+    EXPECT_TRUE(win.IsDestroyed());
+}
+
+// A window whose handler says "handled, result 0" for one message.
+class ZeroResultWin : public CWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_USER + 1) {
+            SetHandlerResult(0);
+            return 1;
+        }
+        if (msg == WM_USER + 2)
+            return 1;
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+};
+
+TEST_F(KernelWindows, HandlerResultIsWhatTheProcedureReturns)
+{
+    ZeroResultWin win;
+    ASSERT_EQ(win.Create(), 1);
+    EXPECT_EQ(kvr::sendMessage(win.GetHWND(), WM_USER + 1, 0, 0), 0);
+    EXPECT_EQ(kvr::sendMessage(win.GetHWND(), WM_USER + 2, 0, 0), 1);
+    EXPECT_EQ(kvr::sendMessage(win.GetHWND(), WM_USER + 3, 0, 0), 0);  // default processing
+}
+
+TEST_F(KernelWindows, InfoWindowIsCreatedOnceAndRetitled)
+{
+    kvr::kernel().ShowInfo(CString("uno"));
+    const HWND first = kvr::kernel().GetInfoWindow();
+    ASSERT_TRUE(kvr::isWindow(first));
+    kvr::kernel().ShowInfo(CString("due"));
+    EXPECT_EQ(kvr::kernel().GetInfoWindow(), first);
+    EXPECT_STREQ(kvr::getWindowText(first).c_str(), "due");
+    kvr::kernel().HideInfo();
+    EXPECT_FALSE(kvr::isWindow(first));
+    EXPECT_EQ(kvr::kernel().GetInfoWindow(), nullptr);
+}
+
+TEST_F(KernelWindows, QuitEndsTheMessageLoopWithItsCode)
+{
+    later([] { kvr::postQuit(5); });
+    EXPECT_EQ(kvr::kernel().MessageLoop(), 5);
+}
+
+TEST_F(KernelWindows, PostToAWindowThatIsGoneIsDropped)
+{
+    HWND gone = nullptr;
+    {
+        CWin win;
+        ASSERT_EQ(win.Create(), 1);
+        gone = win.GetHWND();
+        EXPECT_TRUE(win.PostMessage(WM_USER, 0, 0));
+    }
+    EXPECT_FALSE(kvr::postMessage(gone, WM_USER, 0, 0));
+    flush();  // the message posted before is dropped with its window
+}
+
+TEST_F(KernelWindows, PauseStallsWindowProceduresUntilResumed)
+{
+    CWin win;
+    ASSERT_EQ(win.Create(), 1);
+    kvr::kernel().Pause();
+    EXPECT_TRUE(kvr::kernel().IsPaused());
+    std::thread resumer([] { kvr::kernel().Resume(); });
+    win.SetText(CString("x"));  // waits until the flag is cleared
+    resumer.join();
+    EXPECT_FALSE(kvr::kernel().IsPaused());
+    EXPECT_STREQ(kvr::getWindowText(win.GetHWND()).c_str(), "x");
+}
+
+} // namespace

@@ -1,0 +1,327 @@
+// The engine's worker threads against the simulated plate electronics and pedal meter on
+// pseudo-terminals, on the real clock: live reading and recording, the service, parking
+// and single-axle tests with their notifications, the direct operations, and starting,
+// stopping and deleting from the host thread while the worker reads.
+#include "engine/pedalometro.h"
+#include "engine/pstrfrenikvr.h"
+#include "engine/vuvivedfreni.h"
+#include "engine_support.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A car: rear axle on the rear plates at 600 ms (the zeroing is over by then, also on a
+// slow machine), front axle on the front plates at 900 ms; braking from 1000 ms to a peak
+// of 2000 N at 1400 ms, released by 1800 ms.
+std::pair<int, int> auto_(int cell, qint64 ms)
+{
+    const bool rear = cell >= 3;
+    const int peso = rear ? (ms >= 600 ? 3000 : 0) : (ms >= 900 ? 4000 : 0);
+    int f = 0;
+    if (ms >= 1000 && ms < 1400)
+        f = static_cast<int>(2000 * (ms - 1000) / 400);
+    else if (ms >= 1400 && ms < 1800)
+        f = static_cast<int>(2000 * (1800 - ms) / 400);
+    const int freno = cell == 1 ? f : cell == 2 ? f * 9 / 10 : cell == 3 ? f / 2 : f * 4 / 10;
+    return {peso, freno};
+}
+
+ImpostazioniFrenata_PstrFreniKvr veloci()
+{
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    _ImpostazioniToDefault_PstrFreniKvr(&s);
+    s.nLetturemin = 30;
+    s.nLetturemax = 150;
+    s.tdelayAzzeramento = 20;
+    s.nTentativiAzzeramento = 2;
+    s.maxerrordt = 1500;  // a loaded machine (sanitizers) may be late; only one test is about it
+    return s;
+}
+
+class Prove : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+        // The settings files with the devices' own defaults (read time-out 500 ms).
+        vuvived::VuvivedFreni piastre;
+        ASSERT_TRUE(piastre.porta.SaveToFile("Piastre.set"));
+        vuvived::Pedalometro pedali;
+        ASSERT_TRUE(pedali.porta.SaveToFile("Pedalometro.set"));
+        _Allocate_PstrFreniKvr(&e);
+        int mask = 0;
+        _Open_PstrFreniKvr(e, 3, 4, 1, &mask);
+        ASSERT_EQ(mask, 3);
+    }
+    void TearDown() override
+    {
+        parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    }
+
+    CartellaProgramma cartella;
+    SimHost sim;
+    Finestra finestra;
+    VuvivedDll* e = nullptr;
+};
+
+TEST_F(Prove, AServiceTestPostsItsNotificationsInOrder)
+{
+    sim.plates().setProfile(auto_);
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    const FrenataRes& r = finestra.last(1004)->risultati;
+    // The triggers are live readings: 300 ms apart give about 25.2 km/h over 2.1 m (the
+    // exact figure is the twin's test); a slow machine widens the spread.
+    EXPECT_NEAR(r.tTrigger, 300.0f, 120.0f);
+    EXPECT_NEAR(r.velocita, 2.1f * 3600.0f / r.tTrigger, 0.01f);
+    EXPECT_NEAR(r.forzaMax[0], 2000, 300);
+    EXPECT_EQ(r.pesoSt[0], 4000);
+    // The copy in the notification is the engine's result block.
+    EXPECT_EQ(std::memcmp(&r, _GetFrenataRes_PstrFreniKvr(e, nullptr), sizeof r), 0);
+    EXPECT_GT(_GetNData_PstrFreniKvr(e, nullptr), 30);
+}
+
+TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
+{
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1008}, 3000));
+    finestra.pump(50);
+    _Stop_PstrFreniKvr(e);
+    ASSERT_TRUE(finestra.waitFor({1006}, 1000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
+}
+
+TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
+{
+    sim.plates().fault(2).silent = true;
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1007, 1008}, 5000));
+    finestra.pump(20);
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1007}));
+}
+
+TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
+{
+    // A cell that stays silent for its read time-out (500 ms) makes the next sample later
+    // than maxerrordt (200 ms).
+    auto s = veloci();
+    s.maxerrordt = 200;
+    sim.plates().setProfile(auto_);
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1003}, 3000));
+    sim.plates().fault(4).silent = true;
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006}, 3000));
+    EXPECT_EQ(finestra.codesWithout(0).back(), 1005);
+}
+
+TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
+{
+    sim.plates().setProfile(auto_);
+    auto s = veloci();
+    s.blglog = 1;
+    s.bScriviFrenataTXT = 1;
+    _StartProvaStazionamento_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    ASSERT_EQ(finestra.codes().back(), 1004);
+    EXPECT_EQ(finestra.last(1004)->risultati.dissAnt, 0.0f);
+    EXPECT_GT(finestra.last(1004)->risultati.forzaMax[1], 0);
+    // The raw log holds the read-cell replies of the sampling (10 bytes each), Frenata.txt
+    // one line per sample.
+    const int n = _GetNData_PstrFreniKvr(e, nullptr);
+    EXPECT_EQ(QFileInfo(cartella.file("RecLog.blg")).size(), 4 * 10 * n);
+    QFile f(cartella.file("Frenata.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count('\n'), n);
+}
+
+TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
+{
+    sim.plates().setProfile(auto_);
+    auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    s.dlmetri = 4.2f;
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    finestra.pump(50);
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    const FrenataRes& r = finestra.last(1004)->risultati;
+    EXPECT_NEAR(r.velocita, 4.2f * 3600.0f / r.tTrigger, 0.01f);  // the second call's dlmetri
+}
+
+// One axle on the front plates: a braking of 800 N (below MinFrenoAmmissibile), released,
+// then one that rises to 2400 N, holds it for 100 ms and is released.
+std::pair<int, int> asse(int cell, qint64 ms)
+{
+    const int peso = cell <= 2 ? 3000 : 0;
+    int f = 0;
+    if (ms >= 200 && ms < 400)
+        f = static_cast<int>(800 * (ms < 300 ? ms - 200 : 400 - ms) / 100);
+    else if (ms >= 600 && ms < 800)
+        f = static_cast<int>(2400 * (ms - 600) / 200);
+    else if (ms >= 800 && ms < 900)
+        f = 2400;
+    else if (ms >= 900 && ms < 1100)
+        f = static_cast<int>(2400 * (1100 - ms) / 200);
+    return {peso, cell == 2 ? f * 9 / 10 : (cell <= 2 ? f : 0)};
+}
+
+TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
+{
+    sim.plates().setProfile(asse);
+    const auto s = veloci();
+    _StartProvaMonoAsse_PstrFreniKvr(e, &finestra, &s, 1);
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    const FrenataRes& r = finestra.last(1004)->risultati;
+    EXPECT_NEAR(r.forzaMax[0], 2400, 100);
+    EXPECT_EQ(r.forzaMax[2], -1);
+    EXPECT_EQ(r.pesoSt[3], -1);
+    EXPECT_EQ(r.pesoDin[3], -1);
+    EXPECT_EQ(r.velocita, -1.0f);
+    EXPECT_EQ(r.tTrigger, 0.0f);
+}
+
+TEST_F(Prove, LiveReadingAndRecording)
+{
+    sim.plates().setCell(1, 1000, 10);
+    sim.plates().setCell(4, 4000, 40);
+    sim.pedal().setDialect(benchsim::VuvivedPedal::Dialect::Binary);
+    sim.pedal().setPedals(123, 45);
+    sim.pedal().startReadings(10);
+    _StartRead_PstrFreniKvr(e, &finestra);
+    ASSERT_TRUE(finestra.waitFor({1001}, 1000));
+    finestra.pump(100);
+    _Stop_PstrFreniKvr(e);
+    const auto* n = finestra.last(1001);
+    ASSERT_NE(n, nullptr);
+    EXPECT_EQ(n->lettura.cella[0].peso, 1000);
+    EXPECT_EQ(n->lettura.cella[3].freno, 40);
+
+    finestra.notes.clear();
+    _StartReadAndRecord_PstrFreniKvr(e, &finestra);
+    finestra.pump(300);
+    _Stop_PstrFreniKvr(e);
+    // Right after the stop: the data exports wait for the stopped worker to end.
+    int count = 0;
+    parallelo([&] { _GetNData_PstrFreniKvr(e, &count); });
+    EXPECT_GT(count, 5);  // about 30 at 10 ms; fewer on a slow machine
+    EXPECT_LT(count, 40);
+    CellInfo c{};
+    _ReadData_PstrFreniKvr(e, count - 1, &c);
+    EXPECT_EQ(c.p[3], 4000) << count << " " << c.p[0] << " " << c.a[3] << " t " << c.t;
+    EXPECT_EQ(c.pdl1, 123);
+    // Paced from the start: sample k is never taken before k x 10 ms.
+    for (int k = 0; k < count; ++k) {
+        _ReadData_PstrFreniKvr(e, k, &c);
+        EXPECT_GE(c.t, static_cast<uint32_t>(k * 10));
+    }
+    QFile f(cartella.file("Lettura.txt"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = f.readAll().split('\n');
+    EXPECT_EQ(lines.size() - 1, count);
+    EXPECT_TRUE(lines[0].startsWith("     1 |"));
+    EXPECT_TRUE(lines[0].contains("|   1000      0      0   4000 |"));
+    EXPECT_TRUE(lines[0].endsWith("|\r"));
+}
+
+TEST_F(Prove, DirectOperations)
+{
+    sim.plates().setCell(2, 777, -12);
+    sim.plates().fault(4).noZ2 = true;
+    int w = 0, b = 0, ok = 0;
+    parallelo([&] { _DirectReadCella_PstrFreniKvr(e, 2, &w, &b, &ok); });
+    EXPECT_EQ(ok, 1);
+    EXPECT_EQ(w, 777);
+    EXPECT_EQ(b, -12);
+    parallelo([&] { _DirectReadCella_PstrFreniKvr(e, 9, &w, &b, &ok); });
+    EXPECT_EQ(ok, 0);
+    int mask = 0;
+    EXPECT_EQ(parallelo([&] { return _Azzeramento_PstrFreniKvr(e, &mask, 3, 10); }), 7);
+    EXPECT_EQ(mask, 7);
+    int zeroings = 0;
+    zeroings = sim.plates().zeroings(1);
+    EXPECT_EQ(zeroings, 3);  // every try zeroes every cell again
+    EXPECT_EQ(_Azzeramento_PstrFreniKvr(e, &mask, 0, 10), 0);
+
+    // Exit wait: one cell above its limit until the time-out; then all below twice.
+    int out = -1;
+    EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 150); }), 0);
+    sim.plates().setCell(2, 100, 0);
+    EXPECT_EQ(parallelo([&] { return _AttesaUscita_PstrFreniKvr(e, &out, 500, 500, 500, 500, 10, 1000); }), 1);
+    int requests = 0;
+    requests = sim.plates().requests('P');
+    EXPECT_GE(requests, 8);  // two series of four readings at least
+}
+
+TEST_F(Prove, StartStopAndDeleteWhileTheWorkerReads)
+{
+    sim.plates().setCell(1, 1000, 10);
+    parallelo([&] {
+    for (int i = 0; i < 100; ++i) {
+        VuvivedDll* f = nullptr;
+        _Allocate_PstrFreniKvr(&f);
+        int mask = 0;
+        _Open_PstrFreniKvr(f, 3, 4, i % 2 ? 2 : 1, &mask);
+        _StartRead_PstrFreniKvr(f, &finestra);
+        if (i % 3 == 0)
+            QThread::usleep(2000);
+        if (i % 2)
+            _Stop_PstrFreniKvr(f);
+        _StartReadAndRecord_PstrFreniKvr(f, &finestra);
+        _Delete_PstrFreniKvr(&f);
+        EXPECT_EQ(f, nullptr);
+    }
+    });
+    QCoreApplication::processEvents();
+}
+
+TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
+{
+    sim.plates().fault(3).silent = true;
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    finestra.pump(100);
+    QElapsedTimer t;
+    t.start();
+    parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    EXPECT_LT(t.elapsed(), 500);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Apertura, APortNumberOutsideOneTo255OpensTheStoredPort)
+{
+    CartellaProgramma cartella;
+    SimHost sim;
+    _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+    vuvived::VuvivedFreni piastre;
+    piastre.porta.portNumber = 3;
+    ASSERT_TRUE(piastre.porta.SaveToFile("Piastre.set"));
+    vuvived::Pedalometro pedali;
+    pedali.porta.portNumber = 4;
+    ASSERT_TRUE(pedali.porta.SaveToFile("Pedalometro.set"));
+    for (int porta : {0, 256, 300}) {
+        VuvivedDll* e = nullptr;
+        _Allocate_PstrFreniKvr(&e);
+        int mask = 0;
+        EXPECT_EQ(_Open_PstrFreniKvr(e, porta, porta, 1, &mask), 3) << porta;
+        parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    }
+    // _Create opens both and starts the pedal meter's reader.
+    VuvivedDll* e = nullptr;
+    EXPECT_EQ(_Create_PstrFreniKvr(&e, 0, 1), 3);
+    parallelo([&] { _Delete_PstrFreniKvr(&e); });
+}
+
+} // namespace

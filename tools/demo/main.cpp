@@ -1,0 +1,244 @@
+// preparademo: prepares the program folder of the demonstration bench.
+//
+//   preparademo FOLDER
+//
+// The folder gets what a centre would set up on its own bench: a database with the
+// reference data, a roller bench for cars (model K2353 RM, one controller board at address
+// 1 on COM1, as the bench simulator's --car serves it) with its factory parameters, the
+// exchange folders of the network in direct mode, the centre's header, and a signing key
+// generated here with its identity. The key is a demonstration key: the network does not
+// know it, its file says so by its name (chiave-dimostrazione.xml), its identity is 00000
+// for the homologation number "DIMOSTRAZIONE", and its public half lies beside it
+// (chiave-dimostrazione.pem) for `openssl dgst -sha256 -verify`. The folder, the settings
+// and the key are readable by the owner only.
+//
+// A folder that already holds a database is left as it is.
+
+#include "stato/programma.h"
+#include "stato/valoridefault.h"
+#include "store/database.h"
+#include "store/dm.h"
+#include "store/parameterstore.h"
+
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTextStream>
+
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+constexpr auto kModello = "K2353 RM";
+constexpr auto kOmologazione = "DIMOSTRAZIONE";
+constexpr auto kIdentita = "00000";
+constexpr QFileDevice::Permissions kSoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QTextStream& err()
+{
+    static QTextStream s(stderr);
+    return s;
+}
+
+bool scrivi(const QString& path, const QByteArray& dati)
+{
+    QFile f(path);
+    // Created owner-only before anything is written into it.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || !f.setPermissions(kSoloProprietario)
+        || f.write(dati) != dati.size()) {
+        err() << "preparademo: cannot write " << path << '\n';
+        return false;
+    }
+    return true;
+}
+
+struct LiberaChiave {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+
+// A 1024-bit RSA key (the network's signature length) as an XML RSAKeyValue text and its
+// public half as PEM.
+bool generaChiave(QByteArray& xml, QByteArray& pem)
+{
+    const std::unique_ptr<EVP_PKEY, LiberaChiave> k(EVP_RSA_gen(1024));
+    if (!k)
+        return false;
+    const std::pair<const char*, const char*> campi[] = {
+        {"Modulus", OSSL_PKEY_PARAM_RSA_N},        {"Exponent", OSSL_PKEY_PARAM_RSA_E},
+        {"P", OSSL_PKEY_PARAM_RSA_FACTOR1},        {"Q", OSSL_PKEY_PARAM_RSA_FACTOR2},
+        {"DP", OSSL_PKEY_PARAM_RSA_EXPONENT1},     {"DQ", OSSL_PKEY_PARAM_RSA_EXPONENT2},
+        {"InverseQ", OSSL_PKEY_PARAM_RSA_COEFFICIENT1}, {"D", OSSL_PKEY_PARAM_RSA_D},
+    };
+    xml = "<RSAKeyValue>";
+    for (const auto& [nome, param] : campi) {
+        BIGNUM* b = nullptr;
+        if (EVP_PKEY_get_bn_param(k.get(), param, &b) != 1)
+            return false;
+        QByteArray bytes(BN_num_bytes(b), '\0');
+        BN_bn2bin(b, reinterpret_cast<unsigned char*>(bytes.data()));
+        BN_clear_free(b);
+        xml += "<" + QByteArray(nome) + ">" + bytes.toBase64() + "</" + QByteArray(nome) + ">";
+    }
+    xml += "</RSAKeyValue>";
+    BIO* bio = BIO_new(BIO_s_mem());
+    if (!bio || PEM_write_bio_PUBKEY(bio, k.get()) != 1) {
+        BIO_free(bio);
+        return false;
+    }
+    char* dati = nullptr;
+    const long n = BIO_get_mem_data(bio, &dati);
+    pem = QByteArray(dati, static_cast<qsizetype>(n));
+    BIO_free(bio);
+    return true;
+}
+
+bool esegui(QSqlDatabase db, const QString& sql, const QVariantList& valori = {})
+{
+    QSqlQuery q(db);
+    bool ok = q.prepare(sql);
+    for (const QVariant& v : valori)
+        q.addBindValue(v);
+    ok = ok && q.exec();
+    if (!ok)
+        err() << "preparademo: " << q.lastError().text() << '\n';
+    return ok;
+}
+
+int prepara(const QString& cartella)
+{
+    const QString dati = cartella + "/DATABASX";
+    if (QFile::exists(dati + "/" + kDatabaseFileName)) {
+        QTextStream(stdout) << "preparademo: " << cartella << " is already prepared\n";
+        return 0;
+    }
+    if (!QDir().mkpath(dati))
+        return 1;
+    QFile::setPermissions(cartella, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    // The network's folders of the direct mode: bookings in IN/DIR_PFR, results delivered to
+    // OUT/DIR_PFR, the instruments' identification files in OUT/ID, weather in DIR_MET.
+    for (const char* sub : {"IN/DIR_PFR", "IN/DIR_PES", "OUT/DIR_PFR", "OUT/DIR_PES", "OUT/ID", "DIR_MET", "CLK"})
+        QDir().mkpath(cartella + "/" + sub);
+    qputenv("TARVISK_HOME", QFile::encodeName(cartella));
+
+    // Settings: the parameter store's password (a random one) and the key file.
+    QByteArray password(18, '\0');
+    for (char& c : password)
+        c = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    const QByteArray impostazioni = "[Database]\nPassword=" + password.toBase64(QByteArray::Base64UrlEncoding)
+                                    + "\n\n[Signing]\nKeyFile=DATABASX/chiave-dimostrazione.xml\n";
+    if (!scrivi(cartella + "/settings.ini", impostazioni))
+        return 1;
+
+    QByteArray xml, pem;
+    if (!generaChiave(xml, pem)) {
+        err() << "preparademo: cannot generate the key\n";
+        return 1;
+    }
+    if (!scrivi(dati + "/chiave-dimostrazione.xml", xml) || !scrivi(dati + "/chiave-dimostrazione.pem", pem))
+        return 1;
+
+    TDM dm;
+    dm.setDatabaseFolder(dati);
+    QString errore;
+    if (!AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) {
+        err() << "preparademo: " << errore << '\n';
+        return 1;
+    }
+    QFile::setPermissions(dm.databaseFile(), kSoloProprietario);
+    QSqlDatabase db = dm.database();
+
+    // The bench and the centre.
+    TDBTable& conf = dm.CONFIGURAZIONE;
+    conf.first();
+    conf.edit();
+    const std::pair<const char*, QVariant> colonne[] = {
+        {"PORTA", "COM1"},
+        {"NUMPORTA", 1},
+        {"BAUDRATE", 115200},
+        {"TIPOPFR", kModello},
+        {"NUMSERIE", "90001"},
+        {"DATASCADENZA", QDateTime(QDate::currentDate().addYears(1), QTime(0, 0))},
+        {"TIPOPEDOMETRO", 0},
+        {"MODALITAMCTC", "DIR"},
+        {"VERSIONEMCTC", "200"},
+        {"INPUTMCTC", cartella + "/IN"},
+        {"OUTPUTMCTC", cartella + "/OUT"},
+        {"INPUTMOTO", cartella + "/IN"},
+        {"OUTPUTMOTO", cartella + "/OUT"},
+        {"DIRMETEO", cartella + "/DIR_MET"},
+        {"OUTPUTCLK", cartella + "/CLK"},
+        {"RAGIONESOCIALE", "Centro revisioni dimostrativo"},
+        {"INDIRIZZO", "Via della Prova 1"},
+        {"CAP", "00100"},
+        {"CITTA", "Roma"},
+        {"PROV", "RM"},
+        {"TELEFONO", "06 0000000"},
+        {"RESPONSABILE", "Tecnico dimostrativo"},
+        {"PARTITAIVA", "12345678903"},
+        {"CODICEIMPRESA", "DEMO"},
+        {"LINGUA", 1040},
+        {"PAESE", 0},
+    };
+    for (const auto& [colonna, valore] : colonne)
+        conf.fieldByName(colonna).setValue(valore);
+    if (!conf.post()) {
+        err() << "preparademo: " << conf.lastError() << '\n';
+        return 1;
+    }
+    // The homologation number the demonstration key is registered for.
+    if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
+                {kOmologazione, kOmologazione, kOmologazione, kModello}))
+        return 1;
+
+    // Factory parameters of the model; its boards at the one address the simulator serves.
+    TPROGRAMMA programma;
+    programma.EXE_DIR = cartella;
+    programma.TIPOIMPIANTO = "AUTO";
+    ParameterStore store(dm);
+    if (const EsitoParametri e = carica_valori_default(programma, &conf, store, kModello, true); !e) {
+        err() << "preparademo: " << e.errore << '\n';
+        return 1;
+    }
+    for (const char* entry : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
+        if (!store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
+            err() << "preparademo: " << errore << '\n';
+            return 1;
+        }
+
+    // The identity of the demonstration key, current (no expiry), for both links.
+    if (!esegui(db, "CREATE TABLE DATITARVISK (NUMOMOLOGAZIONE TEXT(50), COLLEGAMENTO TEXT(20), DATASCADENZA DATE,"
+                    " CODICE TEXT(20), DATACREAZIONE DATE)"))
+        return 1;
+    for (const char* collegamento : {"DIR", "RETE"})
+        if (!esegui(db, "INSERT INTO DATITARVISK VALUES (?, ?, NULL, ?, ?)",
+                    {kOmologazione, collegamento, kIdentita, QDate::currentDate().toString(Qt::ISODate)}))
+            return 1;
+    dm.closeDatabase();
+    QTextStream(stdout) << "preparademo: " << cartella << " prepared\n";
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() != 1 || args[0].startsWith('-')) {
+        err() << "usage: preparademo FOLDER\n";
+        return 2;
+    }
+    return prepara(QDir(args[0]).absolutePath());
+}

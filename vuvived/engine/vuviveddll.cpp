@@ -1,0 +1,800 @@
+#include "engine/vuviveddll.h"
+
+#include "engine/pstrnotify.h"
+#include "framework/cstring.h"
+#include "framework/obj.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <pthread.h>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using vuvived::Asse;
+using vuvived::Campioni;
+
+namespace {
+
+std::mutex& registroMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+std::set<const VuvivedDll*>& registro()
+{
+    static std::set<const VuvivedDll*> r;
+    return r;
+}
+
+constexpr size_t kImpostazioniLette = 100;  // the library reads the first 25 fields
+
+} // namespace
+
+void VuvivedDll::Registra(VuvivedDll* e)
+{
+    std::lock_guard lock(registroMutex());
+    registro().insert(e);
+}
+
+bool VuvivedDll::Valido(const VuvivedDll* e)
+{
+    if (!e)
+        return false;
+    std::lock_guard lock(registroMutex());
+    return registro().count(e) != 0;
+}
+
+void VuvivedDll::Cancella(VuvivedDll* e)
+{
+    std::lock_guard lock(registroMutex());
+    registro().erase(e);
+}
+
+uint32_t VuvivedDll::Tick()
+{
+    using namespace std::chrono;
+    return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+VuvivedDll::VuvivedDll()
+{
+    datiRegistrati.Reserve(5000);
+    _ImpostazioniToDefault_PstrFreniKvr(&impostazioni);
+    vuvived::azzeraRisultati(risultati);
+}
+
+VuvivedDll::~VuvivedDll()
+{
+    Stop();
+    if (lavoratore_.joinable())
+        lavoratore_.join();
+    pedalometro.FermaEAttendi();
+}
+
+bool VuvivedDll::CaricaImpostazioni(vuvived::SerialCom& porta, const char* nome)
+{
+    if (porta.LoadFromFile(nome))
+        return true;
+    porta.Edit();  // a missing or damaged file: the settings dialog over the defaults
+    porta.SaveToFile(nome);
+    return false;
+}
+
+int VuvivedDll::ApriDaFile(int modo)
+{
+    modoPedalometro = modo;
+    CaricaImpostazioni(piastre.porta, "Piastre.set");
+    CaricaImpostazioni(pedalometro.porta, "Pedalometro.set");
+    int mask = 0;
+    if (piastre.porta.Open())
+        mask |= 1;
+    if (pedalometro.porta.Open() && pedalometro.Fermo() && pedalometro.Avvia(modoPedalometro))
+        mask |= 2;
+    return mask;
+}
+
+int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
+{
+    modoPedalometro = modo;
+    if (InCorso())
+        return 0;  // the ports are the worker's while it runs
+    AttendiFine();
+    pedalometro.FermaEAttendi();
+    CaricaImpostazioni(piastre.porta, "Piastre.set");
+    CaricaImpostazioni(pedalometro.porta, "Pedalometro.set");
+    int mask = 0;
+    piastre.porta.ClearInterrupt();
+    if (piastre.porta.Open(portaPiastre))
+        mask |= 1;
+    pedalometro.porta.ClearInterrupt();
+    if (pedalometro.Apri(portaPedali))
+        mask |= 2;
+    return mask;
+}
+
+void VuvivedDll::Chiudi()
+{
+    piastre.porta.SaveToFile("Piastre.set");
+    Stop();
+    if (lavoratore_.joinable())
+        lavoratore_.join();
+    pedalometro.Chiudi();
+    piastre.porta.Close();
+}
+
+void VuvivedDll::Avvia(PstrWindow hwnd, Ciclo ciclo, const ImpostazioniFrenata_PstrFreniKvr* s, bool anteriore,
+                       bool stazionamento)
+{
+    if (!hwnd)
+        return;
+    {
+        std::lock_guard lock(mutex_);
+        hwnd_ = hwnd;
+        if (ciclo == Ciclo::Lettura || ciclo == Ciclo::Registrazione) {
+            periodo = 10;
+        } else if (s) {
+            std::memcpy(&impostazioni, s, kImpostazioniLette);
+            if (ciclo == Ciclo::Prova)
+                bStazionamento_ = stazionamento;
+            else
+                bAnteriore_ = anteriore;
+        }
+    }
+    if (pedalometro.Fermo())
+        pedalometro.Avvia(modoPedalometro);
+    if (!Fermo())
+        return;  // the running worker goes on with the new window and settings
+    if (lavoratore_.joinable())
+        lavoratore_.join();  // a worker that was stopped ends at its next check
+    piastre.porta.ClearInterrupt();
+    bFermo = 0;
+    try {
+        lavoratore_ = std::thread([this, ciclo] {
+            pthread_setname_np(pthread_self(), "vuvived-lavoro");
+            Lavoro(ciclo);
+        });
+    } catch (const std::system_error&) {
+        bFermo = 1;
+    }
+}
+
+void VuvivedDll::Stop()
+{
+    {
+        std::lock_guard lock(svegliaMutex_);
+        bFermo = 1;
+    }
+    sveglia_.notify_all();
+    piastre.porta.Interrupt();
+    if (!pedalometro.Fermo())
+        pedalometro.Ferma();
+}
+
+bool VuvivedDll::AttendiFine()
+{
+    if (!Fermo())
+        return false;
+    if (lavoratore_.joinable())
+        lavoratore_.join();
+    piastre.porta.ClearInterrupt();
+    return true;
+}
+
+bool VuvivedDll::Dormi(int ms)
+{
+    std::unique_lock lock(svegliaMutex_);
+    sveglia_.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)), [this] { return Fermo(); });
+    return !Fermo();
+}
+
+ImpostazioniFrenata_PstrFreniKvr VuvivedDll::Impostazioni()
+{
+    std::lock_guard lock(mutex_);
+    return impostazioni;
+}
+
+void VuvivedDll::Notifica(int code, const LetturaCelle* l, const FrenataRes* r)
+{
+    PstrWindow hwnd = nullptr;
+    {
+        std::lock_guard lock(mutex_);
+        hwnd = hwnd_;
+    }
+    if (!hwnd || !QCoreApplication::instance())
+        return;
+    QCoreApplication::postEvent(static_cast<QObject*>(hwnd), new PstrNotifyEvent(code, l, r));
+}
+
+void VuvivedDll::Termina(int code, const FrenataRes* r)
+{
+    {
+        std::lock_guard lock(svegliaMutex_);
+        bFermo = 1;
+    }
+    if (code)
+        Notifica(code, nullptr, r);
+}
+
+void VuvivedDll::Lavoro(Ciclo ciclo)
+{
+    switch (ciclo) {
+    case Ciclo::Lettura: CicloLettura(); break;
+    case Ciclo::Registrazione: CicloRegistrazione(); break;
+    case Ciclo::Prova: CicloProva(); break;
+    case Ciclo::MonoAsse: CicloMonoAsse(); break;
+    }
+    bFermo = 1;  // every way out leaves the engine idle
+}
+
+bool VuvivedDll::LeggiCella(int cella, int16_t& peso, int16_t& freno)
+{
+    return piastre.LeggiCella(cella, peso, freno);
+}
+
+void VuvivedDll::CicloLettura()
+{
+    while (!Fermo()) {
+        if (!Dormi(periodo))
+            return;
+        for (int c = 0; c < 4; ++c) {
+            int16_t w = 0;
+            int16_t b = 0;
+            if (!LeggiCella(c + 1, w, b))
+                w = b = 0;
+            lettura_.cella[c].peso = w;
+            lettura_.cella[c].freno = b;
+        }
+        lettura_.pdl1 = pedalometro.Pedale1();
+        lettura_.pdl2 = pedalometro.Pedale2();
+        Notifica(PSTRMSG_LETTURA, &lettura_);
+    }
+}
+
+void VuvivedDll::CicloRegistrazione()
+{
+    datiRegistrati.Clear();
+    const uint32_t t0 = Tick();
+    while (!Fermo()) {
+        uint32_t e = Tick() - t0;
+        const auto g = static_cast<uint32_t>(datiRegistrati.Count()) * static_cast<uint32_t>(periodo.load());
+        while (e < g && !Fermo()) {
+            Dormi(static_cast<int>(std::max<uint32_t>((g - e) / 2, 1)));
+            e = Tick() - t0;
+        }
+        if (Fermo())
+            break;
+        for (int c = 0; c < 4; ++c) {
+            int16_t w = 0;
+            int16_t b = 0;
+            if (LeggiCella(c + 1, w, b)) {  // a failed reading keeps the previous values
+                lettura_.cella[c].peso = w;
+                lettura_.cella[c].freno = b;
+            }
+        }
+        lettura_.pdl1 = pedalometro.Pedale1();
+        lettura_.pdl2 = pedalometro.Pedale2();
+        Notifica(PSTRMSG_LETTURA, &lettura_);
+        CellInfo s{};
+        for (int c = 0; c < 4; ++c) {
+            s.p[c] = static_cast<int16_t>(lettura_.cella[c].peso);
+            s.a[c] = static_cast<int16_t>(lettura_.cella[c].freno);
+        }
+        s.pdl1 = static_cast<int16_t>(lettura_.pdl1);
+        s.pdl2 = static_cast<int16_t>(lettura_.pdl2);
+        s.t = e;
+        datiRegistrati.Append(s);
+    }
+    ScriviTesto("Lettura.txt");
+}
+
+int VuvivedDll::AzzeraCelle(int tentativi, int pausa, bool interrompibile)
+{
+    int mask = 0;
+    for (int t = 0; t < tentativi; ++t) {
+        mask = 0;
+        for (int c = 1; c <= 4; ++c)
+            if (piastre.Azzera(c))
+                mask |= 1 << (c - 1);
+        if (mask == 15 || t == tentativi - 1)
+            break;
+        if (interrompibile) {
+            if (!Dormi(pausa))
+                break;
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(std::max(pausa, 0)));
+        }
+    }
+    return mask;
+}
+
+VuvivedDll::Attesa VuvivedDll::AttendiCampione(uint32_t t0, int k, int dt, int maxRitardo, uint32_t& e)
+{
+    const auto g = static_cast<int64_t>(k) * std::max(dt, 0);
+    for (;;) {
+        if (Fermo())
+            return Attesa::Fermato;
+        e = Tick() - t0;
+        if (e > g && static_cast<int64_t>(e) - g > maxRitardo)
+            return Attesa::Ritardo;
+        if (e >= g)
+            return Attesa::Pronto;
+        Dormi(static_cast<int>(std::max<int64_t>((g - e) / 2, 1)));
+    }
+}
+
+namespace {
+
+int16_t conCoefficiente(int16_t a, const ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    if (std::fabs(s.CoeffForzaFreno - 1.0f) <= 0.001f)
+        return a;
+    const double v = std::trunc(a * static_cast<double>(s.CoeffForzaFreno));
+    return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
+}
+
+} // namespace
+
+bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    Notifica(PSTRMSG_AZZERAMENTO);
+    if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15) {
+        Termina(PSTRMSG_ERRORE_AZZERAMENTO);
+        return false;
+    }
+    Notifica(PSTRMSG_AVVIO_PROVA);
+    datiRegistrati.Clear();
+    if (s.blglog == 1) {
+        piastre.IniziaLog();
+        piastre.SetLogging(false);
+    }
+    return true;
+}
+
+bool VuvivedDll::AttendiCelle(int c1, int c2, const std::function<bool(int16_t, int16_t)>& passa)
+{
+    while (!Fermo()) {
+        if (!piastre.porta.IsOpen()) {
+            Dormi(periodo);  // no line to wait on: no reading to pace the loop
+            continue;
+        }
+        for (int c : {c1, c2}) {
+            int16_t w = 0;
+            int16_t b = 0;
+            if (LeggiCella(c, w, b) && passa(w, b))
+                return true;
+            if (Fermo())
+                return false;
+        }
+    }
+    return false;
+}
+
+VuvivedDll::Attesa VuvivedDll::Campiona(uint32_t t0, const ImpostazioniFrenata_PstrFreniKvr& s, int da, int a,
+                                        CellInfo& c, uint32_t& e)
+{
+    const Attesa attesa = AttendiCampione(t0, datiRegistrati.Count(), s.dt, s.maxerrordt, e);
+    if (attesa != Attesa::Pronto)
+        return attesa;
+    c = datiRegistrati.Count() > 0 ? datiRegistrati[datiRegistrati.Count() - 1] : CellInfo{};
+    for (int k = da; k < a; ++k) {
+        int16_t w = c.p[k];
+        int16_t b = c.a[k];
+        LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's values
+        c.p[k] = w;
+        c.a[k] = b;
+        if (Fermo())
+            return Attesa::Fermato;
+    }
+    return Attesa::Pronto;
+}
+
+void VuvivedDll::Registra(CellInfo c, const ImpostazioniFrenata_PstrFreniKvr& s, uint32_t e)
+{
+    for (auto& a : c.a)
+        a = conCoefficiente(a, s);
+    c.pdl1 = static_cast<int16_t>(pedalometro.Pedale1());
+    c.pdl2 = static_cast<int16_t>(pedalometro.Pedale2());
+    c.t = e;
+    datiRegistrati.Append(c);
+}
+
+void VuvivedDll::Interrotta(const ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    if (s.blglog == 1)
+        piastre.SalvaLog("RecLog.blg");
+    Termina(PSTRMSG_INTERROTTA);
+}
+
+void VuvivedDll::PostElabora(const ImpostazioniFrenata_PstrFreniKvr& s, Asse asse, bool parcheggio, bool gemello,
+                             bool frenataTxt)
+{
+    if (s.bCorreggi == 1)
+        risultati.bCorretta = vuvived::correzioneAderenza(datiRegistrati, s, asse) ? 1 : 0;
+    if (frenataTxt && s.bScriviFrenataTXT == 1)
+        ScriviTesto("Frenata.txt");
+    vuvived::ParametriAnalisi p;
+    p.s = &s;
+    p.stazionamento = parcheggio;
+    p.gemello = gemello;
+    p.asse = asse;
+    vuvived::analizzaFrenata(datiRegistrati, p, risultati);
+}
+
+void VuvivedDll::Concludi(Asse asse, bool parcheggio)
+{
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    PostElabora(s, asse, parcheggio, false, true);
+    if (s.blglog == 1)
+        piastre.SalvaLog("RecLog.blg");
+    const FrenataRes copia = risultati;
+    Termina(PSTRMSG_FRENATA_COMPLETATA, &copia);
+}
+
+void VuvivedDll::CicloProva()
+{
+    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    periodo = s.dt;
+    bool parcheggio = false;
+    {
+        std::lock_guard lock(mutex_);
+        parcheggio = bStazionamento_;
+    }
+    if (!AvvioProva(s))
+        return;
+    // A weight above PesoMinimo on either cell; the tick count of it.
+    uint32_t t = 0;
+    const auto peso = [&](int16_t w, int16_t) {
+        t = Tick();
+        return w > s.PesoMinimo;
+    };
+    if (!AttendiCelle(3, 4, peso))
+        return Termina(PSTRMSG_INTERROTTA);
+    const uint32_t t1 = t;
+    if (!AttendiCelle(1, 2, peso))
+        return Termina(PSTRMSG_INTERROTTA);
+    const uint32_t t2 = t;
+    if ((s.bWaitSalitaCompleta == 1 || parcheggio) && !AttendiCelle(3, 4, peso))
+        return Termina(PSTRMSG_INTERROTTA);
+    Notifica(PSTRMSG_INIZIO_ANALISI);
+    s = Impostazioni();
+    vuvived::azzeraRisultati(risultati);
+    const uint32_t dtTrigger = t2 - t1;
+    risultati.tTrigger = static_cast<float>(dtTrigger);
+    risultati.velocita = dtTrigger >= 1 ? static_cast<float>(s.dlmetri * 3600.0 / dtTrigger) : -1.0f;
+    if (s.blglog == 1)
+        piastre.SetLogging(true);
+
+    const uint32_t t0 = Tick();
+    for (;;) {
+        CellInfo c{};
+        uint32_t e = 0;
+        const Attesa a = Campiona(t0, s, 0, 4, c, e);
+        if (a == Attesa::Fermato)
+            return Interrotta(s);
+        if (a == Attesa::Ritardo)
+            return Termina(PSTRMSG_TIMEOUT);
+        Registra(c, s, e);
+        const int n = datiRegistrati.Count();
+        const int16_t a1 = datiRegistrati[n - 1].a[0];
+        if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
+            break;
+    }
+    Concludi(Asse::Tutti, parcheggio);
+}
+
+void VuvivedDll::CicloMonoAsse()
+{
+    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    periodo = s.dt;
+    bool anteriore = false;
+    {
+        std::lock_guard lock(mutex_);
+        anteriore = bAnteriore_;
+    }
+    const int c1 = anteriore ? 1 : 3;  // the axle's first cell decides the end
+    const int c2 = c1 + 1;
+    if (!AvvioProva(s))
+        return;
+    for (;;) {
+        // Waiting for a braking.
+        datiRegistrati.Clear();
+        if (!AttendiCelle(c1, c2, [&](int16_t, int16_t b) { return b > s.frenominimo; }))
+            return Termina(PSTRMSG_INTERROTTA);
+        vuvived::azzeraRisultati(risultati);
+        risultati.tTrigger = 0;
+        risultati.velocita = -1;
+        if (s.blglog == 1)
+            piastre.SetLogging(true);
+        bool accettata = false;
+        bool abbandonata = false;
+        const uint32_t t0 = Tick();
+        for (;;) {
+            CellInfo c{};
+            uint32_t e = 0;
+            const Attesa a = Campiona(t0, s, c1 - 1, c2, c, e);
+            if (a == Attesa::Fermato)
+                return Interrotta(s);
+            if (a == Attesa::Ritardo)
+                return Termina(PSTRMSG_TIMEOUT);
+            if (!accettata) {
+                if (c.a[c1 - 1] > s.MinFrenoAmmissibile || c.a[c2 - 1] > s.MinFrenoAmmissibile) {
+                    accettata = true;
+                    Notifica(PSTRMSG_INIZIO_ANALISI);
+                } else if (c.a[c1 - 1] < s.frenominimo && c.a[c2 - 1] < s.frenominimo) {
+                    abbandonata = true;
+                    break;
+                }
+            }
+            Registra(c, s, e);
+            const int n = datiRegistrati.Count();
+            const int16_t a1 = datiRegistrati[n - 1].a[c1 - 1];
+            if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
+                break;
+        }
+        if (!abbandonata && accettata)
+            break;
+    }
+    Concludi(anteriore ? Asse::Anteriore : Asse::Posteriore, false);
+}
+
+int VuvivedDll::Azzeramento(int tentativi, int pausa)
+{
+    if (!AttendiFine())
+        return 0;
+    return AzzeraCelle(tentativi, pausa, false);
+}
+
+int VuvivedDll::AttesaUscita(const int limiti[4], int pausa, int timeout)
+{
+    if (!AttendiFine())
+        return 0;
+    const uint32_t t0 = Tick();
+    bool armato = true;
+    for (;;) {
+        if (Tick() - t0 >= static_cast<uint32_t>(std::max(timeout, 0)))
+            return 0;
+        // A pause of 0 on a closed port would spin: at least 1 ms.
+        std::this_thread::sleep_for(std::chrono::milliseconds(std::max(pausa, 1)));
+        int sotto = 0;
+        for (int c = 0; c < 4; ++c) {
+            int16_t w = 0;
+            int16_t b = 0;
+            if (LeggiCella(c + 1, w, b) && w < limiti[c])
+                ++sotto;
+        }
+        if (sotto == 4) {
+            if (!armato)
+                return 1;
+            armato = false;
+        } else {
+            armato = true;
+        }
+    }
+}
+
+bool VuvivedDll::ScriviTesto(const char* nome)
+{
+    FILE* f = std::fopen(vuvived::programFile(nome).c_str(), "wb");
+    if (!f)
+        return false;
+    for (int i = 0; i < datiRegistrati.Count(); ++i) {
+        const CellInfo& c = datiRegistrati[i];
+        std::fprintf(f, "%6d | %6d | %6d %6d %6d %6d | %6d %6d %6d %6d |\r\n", i + 1, static_cast<int>(c.t), c.p[0],
+                     c.p[1], c.p[2], c.p[3], c.a[0], c.a[1], c.a[2], c.a[3]);
+    }
+    std::fclose(f);
+    return true;
+}
+
+int VuvivedDll::ScriviInData()
+{
+    // Logs/DDHHMMSS.pnf of the local time; an existing file is never truncated: the
+    // next free second's name is taken.
+    std::time_t now = std::time(nullptr);
+    std::string path;
+    int fd = -1;
+    for (int tentativo = 0; tentativo < 3600 && fd < 0; ++tentativo, ++now) {
+        std::tm tm{};
+        localtime_r(&now, &tm);
+        char nome[32];
+        std::snprintf(nome, sizeof nome, "Logs/%02d%02d%02d%02d.pnf", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+        path = vuvived::programFile(nome);
+        fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        CObj::ShowError(CString(path.c_str()), CString("Impossibile creare il file"));
+        return 0;
+    }
+    const int m = datiIn.Count();
+    if (m <= 0) {
+        ::close(fd);
+        CObj::ShowError(CString("numero elementi = %d", m), CString("File non creato"));
+        return 0;
+    }
+    const std::vector<uint8_t> buf = vuvived::scriviPnf(datiIn);
+    size_t done = 0;
+    while (done < buf.size()) {
+        const ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+        if (n <= 0) {
+            ::close(fd);
+            return 0;
+        }
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    return 1;
+}
+
+int VuvivedDll::LeggiInData(int numero)
+{
+    std::string testo = std::to_string(numero);
+    if (testo.size() < 8)
+        testo = "0" + testo;
+    FILE* f = std::fopen(vuvived::programFile("Logs/" + testo + ".pnf").c_str(), "rb");
+    if (!f)
+        return 0;
+    std::vector<uint8_t> buf;
+    uint8_t chunk[4096];
+    size_t n = 0;
+    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
+        buf.insert(buf.end(), chunk, chunk + n);
+        if (buf.size() > (static_cast<size_t>(1) << 30))
+            break;
+    }
+    std::fclose(f);
+    // The count must match the length exactly (4 + 24 m bytes); else nothing is read.
+    vuvived::Campioni letti;
+    const int m = vuvived::leggiPnf(buf.data(), buf.size(), letti);
+    if (m < 0 || !datiIn.SetCount(m))
+        return 0;
+    for (int k = 0; k < m; ++k)
+        datiIn[k] = letti[k];
+    return m;
+}
+
+namespace {
+
+// The twins' entry: the settings copied; the given samples, or the in-data.
+bool caricaDati(VuvivedDll& e, const CellInfo* data, int count)
+{
+    if (!data) {
+        if (e.datiIn.Count() < 10) {
+            CObj::ShowError(CString("I dati della frenata non sono stati impostati"), CString("Errore in frenata by user"));
+            return false;
+        }
+        return true;
+    }
+    if (count < 0 || !e.datiIn.SetCount(count))
+        return false;
+    if (count > 0)
+        std::memcpy(e.datiIn.Data(), data, sizeof(CellInfo) * static_cast<size_t>(count));
+    return true;
+}
+
+} // namespace
+
+bool VuvivedDll::IngressoGemello(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
+                                 ImpostazioniFrenata_PstrFreniKvr& s)
+{
+    if (!sp || !AttendiFine())
+        return false;
+    {
+        std::lock_guard lock(mutex_);
+        std::memcpy(&impostazioni, sp, kImpostazioniLette);
+        s = impostazioni;
+    }
+    return caricaDati(*this, data, count);
+}
+
+int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
+                                  bool parking)
+{
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    if (!IngressoGemello(sp, data, count, s))
+        return 0;
+    datiRegistrati.Clear();
+    vuvived::azzeraRisultati(risultati);
+    const int n = datiIn.Count();
+    const auto cerca = [&](int da, int a, int b) {
+        for (int i = da; i <= n - 6; ++i)
+            if (datiIn[i].p[a] > s.PesoMinimo || datiIn[i].p[b] > s.PesoMinimo)
+                return i;
+        return -1;
+    };
+    const int i1 = cerca(0, 2, 3);
+    if (i1 < 0)
+        return 0;
+    const int i2 = cerca(i1, 0, 1);
+    if (i2 < 0)
+        return 0;
+    int i = i2;
+    if (s.bWaitSalitaCompleta == 1 || parking) {
+        i = cerca(i2, 2, 3);
+        if (i < 0)
+            return 0;
+    }
+    const uint32_t dtTrigger = datiIn[i2].t - datiIn[i1].t;
+    risultati.tTrigger = static_cast<float>(dtTrigger);
+    risultati.velocita = dtTrigger >= 1 ? static_cast<float>(s.dlmetri * 3600.0 / dtTrigger) : -1.0f;
+    bool finita = false;
+    for (; i < n; ++i) {
+        CellInfo c = datiIn[i];
+        for (auto& a : c.a)
+            a = conCoefficiente(a, s);
+        datiRegistrati.Append(c);
+        const int k = datiRegistrati.Count();
+        if ((c.a[0] < s.frenominimo && k > s.nLetturemin) || k > s.nLetturemax) {
+            finita = true;
+            break;
+        }
+    }
+    if (!finita)
+        return 0;
+    PostElabora(s, Asse::Tutti, parking, true, false);  // this twin writes no Frenata.txt
+    return 1;
+}
+
+int VuvivedDll::FrenataByUserDataMonoAsse(const ImpostazioniFrenata_PstrFreniKvr* sp, bool anteriore,
+                                          const CellInfo* data, int count)
+{
+    ImpostazioniFrenata_PstrFreniKvr s{};
+    if (!IngressoGemello(sp, data, count, s))
+        return 0;
+    const int c1 = anteriore ? 0 : 2;
+    const int c2 = c1 + 1;
+    const int n = datiIn.Count();
+    int i = 0;
+    for (;;) {
+        datiRegistrati.Clear();
+        while (i <= n - 6 && !(datiIn[i].a[c1] > s.frenominimo || datiIn[i].a[c2] > s.frenominimo))
+            ++i;
+        if (i > n - 6)
+            return 0;
+        vuvived::azzeraRisultati(risultati);
+        risultati.tTrigger = 0;
+        risultati.velocita = -1;
+        bool accettata = false;
+        bool abbandonata = false;
+        bool finita = false;
+        for (; i < n; ++i) {
+            CellInfo c = datiIn[i];
+            if (!accettata) {
+                if (c.a[c1] > s.MinFrenoAmmissibile || c.a[c2] > s.MinFrenoAmmissibile) {
+                    accettata = true;
+                } else if (c.a[c1] < s.frenominimo && c.a[c2] < s.frenominimo) {
+                    abbandonata = true;
+                    break;
+                }
+            }
+            for (auto& a : c.a)
+                a = conCoefficiente(a, s);
+            datiRegistrati.Append(c);
+            const int k = datiRegistrati.Count();
+            if ((c.a[c1] < s.frenominimo && k > s.nLetturemin) || k > s.nLetturemax) {
+                finita = true;
+                break;
+            }
+        }
+        if (abbandonata || (finita && !accettata)) {
+            ++i;  // the scan resumes after the last sample taken
+            continue;
+        }
+        if (!finita)
+            return 0;
+        break;
+    }
+    PostElabora(s, anteriore ? Asse::Anteriore : Asse::Posteriore, false, true, true);
+    return 1;
+}

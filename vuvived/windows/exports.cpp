@@ -1,0 +1,44 @@
+// The exported start of the plate library's window kernel and the hooks through which the
+// host answers the library's questions and file pickers.
+#include "engine/pstrfrenikvr.h"
+#include "engine/serialcom.h"
+#include "windows/kernel.h"
+#include "windows/question.h"
+
+#include <QDir>
+
+#include <cstdio>
+
+namespace {
+
+template <class F>
+auto guarded(const char* name, F f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (...) {
+        kvr::showMessage(kvr::MessageError, name, "Eccezione non gestita");
+        return decltype(f())();
+    }
+}
+
+} // namespace
+
+PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance)
+{
+    return guarded("_Inizializza_PstrFreniKvr", [&] {
+        // The engine's files (settings, logs, recordings) live in the same folder.
+        vuvived::setProgramFolder(QDir::currentPath().toStdString());
+        return kvr::kernel().StartDefaultKernel(reinterpret_cast<HINSTANCE>(instance));
+    });
+}
+
+PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook)
+{
+    return kvr::setQuestionHook(hook);
+}
+
+PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook)
+{
+    return kvr::setFilePickerHook(hook);
+}

@@ -1,0 +1,1607 @@
+#include "windows/kernel.h"
+
+#include "framework/hfile.h"
+#include "windows/cwin.h"
+#include "windows/winwidget.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QEventLoop>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QTextEdit>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
+#include <cctype>
+#include <set>
+
+namespace kvr {
+
+// ---- texts ----
+
+QString toQt(const char* text)
+{
+    if (!text)
+        return QString();
+    const QByteArray bytes(text);
+    QString s = QString::fromUtf8(bytes);
+    if (s.contains(QChar::ReplacementCharacter))
+        return QString::fromLatin1(bytes);
+    return s;
+}
+
+CString fromQt(const QString& text)
+{
+    return CString(text.toUtf8().constData());
+}
+
+QFont toQFont(const FontSpec& spec, QFont f)
+{
+    if (!spec.face.empty())
+        f.setFamily(toQt(spec.face.c_str()));
+    if (spec.height > 0)
+        f.setPixelSize(spec.height);
+    f.setBold(spec.bold);
+    f.setItalic(spec.italic);
+    f.setUnderline(spec.underline);
+    f.setStrikeOut(spec.strikeOut);
+    f.setFixedPitch(spec.fixedPitch);
+    return f;
+}
+
+namespace {
+
+std::string lower(const char* s)
+{
+    std::string r(s ? s : "");
+    for (char& c : r)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return r;
+}
+
+// Every live window of the library; posting checks it so that no event reaches a
+// widget that is gone.
+std::mutex liveMutex;
+std::set<const void*> liveWindows;  // guarded by liveMutex
+
+char desktopAnchor;
+HWND desktopHandle() { return reinterpret_cast<HWND>(&desktopAnchor); }
+
+thread_local int dispatchDepth = 0;
+std::atomic<int> beeps{0};
+
+struct DepthGuard {
+    DepthGuard() { ++dispatchDepth; }
+    ~DepthGuard() { --dispatchDepth; }
+};
+
+// A message posted to a window.
+class MessageEvent : public QEvent {
+public:
+    static QEvent::Type type()
+    {
+        static const int t = QEvent::registerEventType();
+        return static_cast<QEvent::Type>(t);
+    }
+    MessageEvent(unsigned m, WPARAM w, LPARAM l) : QEvent(type()), msg(m), wParam(w), lParam(l) {}
+    unsigned msg;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// The active modal runs and message loops of this thread, innermost last.
+struct ActiveRun {
+    HWND own = nullptr;
+    QEventLoop* loop = nullptr;
+    bool ended = false;
+    LRESULT result = 0;
+    bool modal = true;  // false for a MessageLoop
+    int quitCode = 0;
+};
+thread_local std::vector<ActiveRun*> activeRuns;
+
+void endRunsOf(HWND hwnd, bool byEndMessage, LRESULT result)
+{
+    for (ActiveRun* run : activeRuns) {
+        if (run->modal && run->own == hwnd && !run->ended) {
+            run->ended = true;
+            run->result = byEndMessage ? result : 0;
+            run->loop->quit();
+        }
+    }
+}
+
+Ctl ctlOfClass(const std::string& cls)
+{
+    if (cls == "edit")
+        return Ctl::Edit;
+    if (cls == "static")
+        return Ctl::Static;
+    if (cls == "button")
+        return Ctl::Button;
+    if (cls == "combobox")
+        return Ctl::ComboBox;
+    if (cls == "listbox")
+        return Ctl::ListBox;
+    if (cls == "richedit" || cls == "richedit20a")
+        return Ctl::RichEdit;
+    return Ctl::None;
+}
+
+const char* classNameOf(Ctl ctl)
+{
+    switch (ctl) {
+    case Ctl::Edit: return "Edit";
+    case Ctl::Static: return "Static";
+    case Ctl::ComboBox: return "ComboBox";
+    case Ctl::ListBox: return "ListBox";
+    case Ctl::RichEdit: return "RichEdit";
+    case Ctl::Button:
+    case Ctl::CheckBox:
+    case Ctl::Radio:
+    case Ctl::GroupBox:
+    case Ctl::OwnerDraw: return "Button";
+    case Ctl::None: break;
+    }
+    return "";
+}
+
+unsigned virtualKey(const QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    default: break;
+    }
+    if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F24)
+        return VK_F1 + static_cast<unsigned>(e->key() - Qt::Key_F1);
+    if (e->key() >= 0x20 && e->key() < 0x7F)
+        return static_cast<unsigned>(std::toupper(e->key()));
+    return 0;
+}
+
+} // namespace
+
+// ---- threads ----
+
+bool guiThread(const char* what)
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool ok = app && qobject_cast<QApplication*>(app) && QThread::currentThread() == app->thread();
+    if (!ok && what) {
+        CObj::ShowError(CString("%s: le finestre si creano solo nel thread dell'interfaccia grafica "
+                                "di un'applicazione con finestre",
+                                what));
+    }
+    return ok;
+}
+
+// ---- the widget ----
+
+WinWidget::WinWidget(QWidget* parent, Qt::WindowFlags flags) : QWidget(parent, flags)
+{
+    std::lock_guard lock(liveMutex);
+    liveWindows.insert(this);
+}
+
+WinWidget::~WinWidget()
+{
+    {
+        std::lock_guard lock(liveMutex);
+        liveWindows.erase(this);
+    }
+    if (!destroyed) {
+        // Deleted by Qt (a parent widget went away) without passing through destroyWindow.
+        destroyed = true;
+        if (object) {
+            DepthGuard guard;
+            dispatch(this, WM_DESTROY, 0, 0);
+            object = nullptr;
+        }
+        endRunsOf(handle(), false, 0);
+    }
+}
+
+WinWidget* WinWidget::from(HWND hwnd)
+{
+    if (!hwnd || hwnd == desktopHandle())
+        return nullptr;
+    {
+        std::lock_guard lock(liveMutex);
+        if (!liveWindows.count(hwnd))
+            return nullptr;
+    }
+    auto* w = reinterpret_cast<WinWidget*>(hwnd);
+    return w->destroyed ? nullptr : w;
+}
+
+void WinWidget::notifyParent(unsigned code)
+{
+    if (programmatic)
+        return;
+    auto* parent = dynamic_cast<WinWidget*>(parentWidget());
+    if (parent && !parent->destroyed)
+        sendMessage(parent->handle(), WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), code),
+                    reinterpret_cast<LPARAM>(handle()));
+}
+
+bool WinWidget::event(QEvent* e)
+{
+    DepthGuard guard;
+    try {
+        if (e->type() == MessageEvent::type()) {
+            auto* m = static_cast<MessageEvent*>(e);
+            if (!destroyed)
+                dispatch(this, m->msg, m->wParam, m->lParam);
+            if (endMessage && m->msg == endMessage)
+                endRunsOf(handle(), true, m->lParam);
+            return true;
+        }
+        return QWidget::event(e);
+    } catch (...) {
+        CObj::ShowError(CString("Eccezione nella gestione di un messaggio della finestra"));
+        return true;
+    }
+}
+
+bool WinWidget::eventFilter(QObject* watched, QEvent* e)
+{
+    // Input of a subclassed control goes to its object first.
+    if (watched != inner || route != Route::Subclass || destroyed)
+        return false;
+    DepthGuard guard;
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* me = static_cast<QMouseEvent*>(e);
+        if (me->button() == Qt::LeftButton) {
+            const QPoint p = me->position().toPoint();
+            return dispatch(this, WM_LBUTTONDOWN, 1, MAKELPARAM(p.x(), p.y())) != 0;
+        }
+    } else if (e->type() == QEvent::KeyPress) {
+        auto* ke = static_cast<QKeyEvent*>(e);
+        dispatch(this, WM_KEYDOWN, virtualKey(ke), 0);
+    }
+    return false;
+}
+
+void WinWidget::applyControlColours()
+{
+    auto* parent = dynamic_cast<WinWidget*>(parentWidget());
+    if (!inner || !parent || parent->destroyed)
+        return;
+    unsigned msg = WM_CTLCOLORSTATIC;
+    switch (ctl) {
+    case Ctl::Edit:
+    case Ctl::RichEdit: msg = WM_CTLCOLOREDIT; break;
+    case Ctl::ListBox:
+    case Ctl::ComboBox: msg = WM_CTLCOLORLISTBOX; break;
+    case Ctl::Button: msg = WM_CTLCOLORBTN; break;
+    default: break;
+    }
+    DrawContext dc;
+    const LRESULT r = sendMessage(parent->handle(), msg, reinterpret_cast<WPARAM>(dc.handle()),
+                                  reinterpret_cast<LPARAM>(handle()));
+    QPalette pal = QApplication::palette(inner);
+    if (r) {
+        const QColor bk = toQColor(brushColour(reinterpret_cast<HBRUSH>(r)));
+        pal.setColor(QPalette::Window, bk);
+        pal.setColor(QPalette::Base, bk);
+        pal.setColor(QPalette::Button, bk);
+        if (dc.textColorSet) {
+            pal.setColor(QPalette::WindowText, toQColor(dc.textColor));
+            pal.setColor(QPalette::Text, toQColor(dc.textColor));
+            pal.setColor(QPalette::ButtonText, toQColor(dc.textColor));
+        }
+        inner->setAutoFillBackground(true);
+    }
+    if (inner->palette() != pal)
+        inner->setPalette(pal);
+}
+
+void WinWidget::paintOwnerDrawn()
+{
+    auto* parent = dynamic_cast<WinWidget*>(parentWidget());
+    QPainter painter(this);
+    DrawContext dc;
+    dc.painter = &painter;
+    dc.widget = this;
+    DRAWITEMSTRUCT dis{};
+    dis.CtlType = 4;
+    dis.CtlID = static_cast<unsigned>(id);
+    dis.itemState = pressed ? ODS_SELECTED : 0;
+    dis.hwndItem = handle();
+    dis.hDC = dc.handle();
+    dis.rcItem = RECT{0, 0, width(), height()};
+    if (parent && !parent->destroyed)
+        sendMessage(parent->handle(), WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&dis));
+}
+
+void WinWidget::paintEvent(QPaintEvent*)
+{
+    if (destroyed)
+        return;
+    if (ctl == Ctl::OwnerDraw) {
+        paintOwnerDrawn();
+        return;
+    }
+    if (inner) {
+        applyControlColours();
+        return;
+    }
+    QPainter painter(this);
+    DrawContext dc;
+    dc.painter = &painter;
+    dc.widget = this;
+    if (!dispatch(this, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc.handle()), 0) && !destroyed) {
+        if (route == Route::Dialog) {
+            const LRESULT brush = dispatch(this, WM_CTLCOLORDLG, reinterpret_cast<WPARAM>(dc.handle()),
+                                           reinterpret_cast<LPARAM>(handle()));
+            if (brush)
+                painter.fillRect(rect(), toQColor(brushColour(reinterpret_cast<HBRUSH>(brush))));
+        } else {
+            KVR::ClassInfo info;
+            COLORREF bk = RGB(255, 255, 255);
+            if (object && kernel().GetClassInfo(object->GetInstance(), className.c_str(), info) && info.background)
+                bk = brushColour(info.background);
+            painter.fillRect(rect(), toQColor(bk));
+        }
+    }
+    if (destroyed)
+        return;
+    paintContext = &dc;
+    dispatch(this, WM_PAINT, 0, 0);
+    paintContext = nullptr;
+}
+
+void WinWidget::resizeEvent(QResizeEvent*)
+{
+    if (!destroyed)
+        dispatch(this, WM_SIZE, 0, MAKELPARAM(width(), height()));
+}
+
+void WinWidget::moveEvent(QMoveEvent*)
+{
+    if (!destroyed)
+        dispatch(this, WM_MOVE, 0, MAKELPARAM(x(), y()));
+}
+
+void WinWidget::mousePressEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    const unsigned msg = e->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+                         : e->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                                                          : WM_MBUTTONDOWN;
+    if (ctl == Ctl::OwnerDraw && e->button() == Qt::LeftButton) {
+        pressed = true;
+        update();
+    }
+    dispatch(this, msg, 1, MAKELPARAM(p.x(), p.y()));
+}
+
+void WinWidget::mouseReleaseEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    const unsigned msg = e->button() == Qt::LeftButton    ? WM_LBUTTONUP
+                         : e->button() == Qt::RightButton ? WM_RBUTTONUP
+                                                          : WM_MBUTTONUP;
+    const bool click = ctl == Ctl::OwnerDraw && pressed && e->button() == Qt::LeftButton;
+    pressed = false;
+    if (click)
+        update();
+    dispatch(this, msg, 0, MAKELPARAM(p.x(), p.y()));
+    if (click && !destroyed && rect().contains(p))
+        notifyParent(BN_CLICKED);
+}
+
+void WinWidget::mouseMoveEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    dispatch(this, WM_MOUSEMOVE, 0, MAKELPARAM(p.x(), p.y()));
+}
+
+void WinWidget::mouseDoubleClickEvent(QMouseEvent* e)
+{
+    const QPoint p = e->position().toPoint();
+    dispatch(this, WM_LBUTTONDBLCLK, 0, MAKELPARAM(p.x(), p.y()));
+}
+
+void WinWidget::keyPressEvent(QKeyEvent* e)
+{
+    const unsigned vk = virtualKey(e);
+    if (route == Route::Dialog) {
+        // The keyboard of a dialog: Enter confirms, Esc cancels.
+        if (vk == VK_RETURN) {
+            dispatch(this, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return;
+        }
+        if (vk == VK_ESCAPE) {
+            dispatch(this, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+            return;
+        }
+    }
+    if (!inner) {
+        dispatch(this, WM_KEYDOWN, vk, 0);
+        if (!destroyed && !e->text().isEmpty())
+            dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+    }
+    e->ignore();
+}
+
+void WinWidget::closeEvent(QCloseEvent* e)
+{
+    e->ignore();
+    if (!destroyed)
+        dispatch(this, WM_CLOSE, 0, 0);
+}
+
+// ---- creation ----
+
+HWND createWindow(const CreateSpec& spec)
+{
+    if (!guiThread())
+        return nullptr;
+    const std::string cls = lower(spec.className.c_str());
+    Ctl ctl = spec.ctl != Ctl::None ? spec.ctl : ctlOfClass(cls);
+    if (ctl == Ctl::None && spec.route != Route::Dialog) {
+        KVR::ClassInfo info;
+        if (!kernel().GetClassInfo(spec.instance, spec.className.c_str(), info))
+            return nullptr;
+    }
+    if (ctl == Ctl::Button && (spec.style & 0xF) == BS_OWNERDRAW)
+        ctl = Ctl::OwnerDraw;
+    WinWidget* parent = WinWidget::from(spec.parent);
+    if (spec.parent && spec.parent != desktopHandle() && !parent)
+        return nullptr;
+    const bool child = (spec.style & WS_CHILD) && parent;
+    Qt::WindowFlags flags;
+    if (!child) {
+        flags = spec.route == Route::Dialog ? Qt::Dialog : Qt::Window;
+        if (spec.exStyle & WS_EX_TOOLWINDOW)
+            flags = Qt::Tool;
+        if ((spec.style & WS_POPUP) || (!(spec.style & WS_CAPTION) && spec.route != Route::Dialog))
+            flags |= Qt::FramelessWindowHint;
+        if (spec.exStyle & WS_EX_TOPMOST)
+            flags |= Qt::WindowStaysOnTopHint;
+    }
+    auto* w = new WinWidget(parent, flags);
+    w->route = spec.route;
+    w->ctl = ctl;
+    w->id = spec.id;
+    w->style = spec.style;
+    w->exStyle = spec.exStyle;
+    w->className = spec.className.empty() ? std::string(classNameOf(ctl)) : spec.className;
+    w->object = spec.object;
+    if (spec.pointSize > 0) {
+        QFont f = w->font();
+        f.setPointSize(spec.pointSize);
+        w->setFont(f);
+    }
+    if (spec.object)
+        spec.object->AttachHandle(w->handle());
+
+    const QString title = toQt(spec.title.c_str());
+    QWidget* inner = nullptr;
+    switch (ctl) {
+    case Ctl::Static: {
+        auto* label = new QLabel(title, w);
+        if ((spec.style & 0x3) == 1)
+            label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        inner = label;
+        break;
+    }
+    case Ctl::Edit:
+        if (spec.style & ES_MULTILINE) {
+            auto* edit = new QPlainTextEdit(title, w);
+            edit->setReadOnly(spec.style & ES_READONLY);
+            edit->setTabChangesFocus(!(spec.style & ES_WANTRETURN));
+            inner = edit;
+        } else {
+            auto* edit = new QLineEdit(title, w);
+            edit->setReadOnly(spec.style & ES_READONLY);
+            if (spec.style & ES_PASSWORD)
+                edit->setEchoMode(QLineEdit::Password);
+            inner = edit;
+        }
+        break;
+    case Ctl::RichEdit: {
+        auto* edit = new QTextEdit(w);
+        edit->setPlainText(title);
+        inner = edit;
+        break;
+    }
+    case Ctl::Button: {
+        auto* button = new QPushButton(title, w);
+        button->setAutoDefault(false);
+        button->setDefault((spec.style & 0xF) == BS_DEFPUSHBUTTON);
+        QObject::connect(button, &QPushButton::clicked, w, [w] { w->notifyParent(BN_CLICKED); });
+        inner = button;
+        break;
+    }
+    case Ctl::CheckBox: {
+        auto* box = new QCheckBox(title, w);
+        QObject::connect(box, &QCheckBox::clicked, w, [w] { w->notifyParent(BN_CLICKED); });
+        inner = box;
+        break;
+    }
+    case Ctl::Radio: {
+        auto* radio = new QRadioButton(title, w);
+        radio->setAutoExclusive(false);
+        QObject::connect(radio, &QRadioButton::clicked, w, [w] { w->notifyParent(BN_CLICKED); });
+        inner = radio;
+        break;
+    }
+    case Ctl::GroupBox:
+        inner = new QGroupBox(title, w);
+        break;
+    case Ctl::ComboBox: {
+        auto* combo = new QComboBox(w);
+        QObject::connect(combo, &QComboBox::activated, w, [w](int) { w->notifyParent(CBN_SELCHANGE); });
+        inner = combo;
+        break;
+    }
+    case Ctl::ListBox: {
+        auto* list = new QListWidget(w);
+        if (spec.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL))
+            list->setSelectionMode(spec.style & LBS_EXTENDEDSEL ? QAbstractItemView::ExtendedSelection
+                                                                 : QAbstractItemView::MultiSelection);
+        QObject::connect(list, &QListWidget::itemSelectionChanged, w, [w] { w->notifyParent(LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, w, [w] { w->notifyParent(LBN_DBLCLK); });
+        inner = list;
+        break;
+    }
+    case Ctl::OwnerDraw:
+    case Ctl::None:
+        break;
+    }
+    if (inner) {
+        auto* layout = new QHBoxLayout(w);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(inner);
+        w->inner = inner;
+        inner->installEventFilter(w);
+        if (spec.style & WS_DISABLED)
+            inner->setEnabled(false);
+    } else if (!child) {
+        w->setWindowTitle(title);
+    }
+    if (spec.style & WS_DISABLED)
+        w->setEnabled(false);
+
+    const bool defaultPos = spec.x == CW_USEDEFAULT || spec.y == CW_USEDEFAULT;
+    const bool defaultSize = spec.width == CW_USEDEFAULT || spec.height == CW_USEDEFAULT;
+    if (!defaultSize)
+        w->resize(std::max(0, spec.width), std::max(0, spec.height));
+    else if (child)
+        w->resize(0, 0);
+    else
+        w->resize(640, 480);
+    if (!defaultPos)
+        w->move(spec.x, spec.y);
+
+    {
+        DepthGuard guard;
+        if (w->route == Route::Window || w->route == Route::Subclass)
+            dispatch(w, WM_NCCREATE, 0, 0);
+        if (!w->destroyed && w->route != Route::Dialog)
+            dispatch(w, WM_CREATE, 0, 0);
+    }
+    if (w->destroyed)
+        return nullptr;
+    if ((spec.style & WS_VISIBLE) && spec.route != Route::Dialog)
+        w->show();
+    return w->handle();
+}
+
+// ---- the procedures ----
+
+LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    kernel().WaitWhilePaused();
+    DepthGuard guard;
+    try {
+        CWin* obj = w->object;
+        switch (w->route) {
+        case Route::Window:
+            // The window procedure of the registered classes.
+            if (obj) {
+                obj->SetHandlerResult(1);
+                if (obj->WndProc(msg, wParam, lParam))
+                    return obj->GetHandlerResult();
+            }
+            return defWindowProc(w, msg, wParam, lParam);
+        case Route::Dialog:
+            // The dialog procedure: FALSE when not handled, then the default processing.
+            if (obj) {
+                obj->SetHandlerResult(1);
+                if (obj->WndProc(msg, wParam, lParam))
+                    return obj->GetHandlerResult();
+            }
+            return defWindowProc(w, msg, wParam, lParam);
+        case Route::Subclass:
+            return subclassProc(w, msg, wParam, lParam);
+        case Route::Control:
+            return controlProc(w, msg, wParam, lParam);
+        }
+    } catch (int code) {
+        CObj::ShowError(CString("Errore %d nella gestione del messaggio %u", code, msg));
+    } catch (...) {
+        CObj::ShowError(CString("Eccezione nella gestione del messaggio %u", msg));
+    }
+    return 0;
+}
+
+LRESULT defWindowProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    if (w->inner)
+        return controlProc(w, msg, wParam, lParam);
+    switch (msg) {
+    case WM_SETTEXT:
+        w->setWindowTitle(toQt(reinterpret_cast<const char*>(lParam)));
+        return 1;
+    case WM_GETTEXTLENGTH:
+        return w->windowTitle().toUtf8().size();
+    case WM_GETTEXT: {
+        const QByteArray text = w->windowTitle().toUtf8();
+        auto* buffer = reinterpret_cast<char*>(lParam);
+        if (!buffer || wParam == 0)
+            return 0;
+        const int n = std::min(static_cast<int>(wParam) - 1, static_cast<int>(text.size()));
+        std::copy_n(text.constData(), n, buffer);
+        buffer[n] = 0;
+        return n;
+    }
+    case WM_CLOSE:
+        if (w->route == Route::Dialog)
+            dispatch(w, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        else
+            destroyWindow(w->handle());
+        return 0;
+    case WM_SETFONT: {
+        if (const FontSpec* spec = fontSpec(reinterpret_cast<HFONT>(wParam)))
+            w->setFont(toQFont(*spec, w->font()));
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+QString itemText(LPARAM lParam)
+{
+    return toQt(reinterpret_cast<const char*>(lParam));
+}
+
+LRESULT copyOut(const QString& text, WPARAM capacity, LPARAM buffer)
+{
+    const QByteArray bytes = text.toUtf8();
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (!out)
+        return 0;
+    const int n = capacity ? std::min(static_cast<int>(capacity) - 1, static_cast<int>(bytes.size()))
+                           : static_cast<int>(bytes.size());
+    std::copy_n(bytes.constData(), n, out);
+    out[n] = 0;
+    return n;
+}
+
+struct Programmatic {
+    explicit Programmatic(WinWidget* w) : w_(w) { w_->programmatic = true; }
+    ~Programmatic() { w_->programmatic = false; }
+    WinWidget* w_;
+};
+
+} // namespace
+
+LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    Programmatic guard(w);
+    QWidget* inner = w->inner;
+    auto* label = qobject_cast<QLabel*>(inner);
+    auto* line = qobject_cast<QLineEdit*>(inner);
+    auto* plain = qobject_cast<QPlainTextEdit*>(inner);
+    auto* rich = qobject_cast<QTextEdit*>(inner);
+    auto* button = qobject_cast<QAbstractButton*>(inner);
+    auto* group = qobject_cast<QGroupBox*>(inner);
+    auto* combo = qobject_cast<QComboBox*>(inner);
+    auto* list = qobject_cast<QListWidget*>(inner);
+    auto text = [&]() -> QString {
+        if (label) return label->text();
+        if (line) return line->text();
+        if (plain) return plain->toPlainText();
+        if (rich) return rich->toPlainText();
+        if (button) return button->text();
+        if (group) return group->title();
+        if (combo) return combo->currentText();
+        return w->windowTitle();
+    };
+    switch (msg) {
+    case WM_SETTEXT: {
+        const QString t = itemText(lParam);
+        if (label) label->setText(t);
+        else if (line) line->setText(t);
+        else if (plain) plain->setPlainText(t);
+        else if (rich) rich->setPlainText(t);
+        else if (button) button->setText(t);
+        else if (group) group->setTitle(t);
+        else if (combo && combo->isEditable()) combo->setEditText(t);
+        else w->setWindowTitle(t);
+        return 1;
+    }
+    case WM_GETTEXTLENGTH:
+        return text().toUtf8().size();
+    case WM_GETTEXT:
+        return copyOut(text(), wParam, lParam);
+    case WM_CHAR: {
+        const QString c = QString(QChar(static_cast<char16_t>(wParam & 0xFF)));
+        if (line) line->insert(c);
+        else if (plain) plain->insertPlainText(c);
+        return 0;
+    }
+    case WM_SETFONT: {
+        if (const FontSpec* spec = fontSpec(reinterpret_cast<HFONT>(wParam))) {
+            QWidget* target = inner ? inner : w;
+            target->setFont(toQFont(*spec, target->font()));
+        }
+        return 0;
+    }
+    case EM_LIMITTEXT:
+        if (line)
+            line->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
+        return 0;
+    case BM_GETCHECK:
+        return button && button->isCheckable() && button->isChecked() ? BST_CHECKED : BST_UNCHECKED;
+    case BM_SETCHECK:
+        if (button && button->isCheckable())
+            button->setChecked(wParam == BST_CHECKED);
+        return 0;
+    case WM_CLOSE:
+        destroyWindow(w->handle());
+        return 0;
+    default:
+        break;
+    }
+    if (combo) {
+        switch (msg) {
+        case CB_ADDSTRING: combo->addItem(itemText(lParam)); return combo->count() - 1;
+        case CB_INSERTSTRING: {
+            const int at = static_cast<int>(wParam) < 0 || static_cast<int>(wParam) > combo->count()
+                               ? combo->count() : static_cast<int>(wParam);
+            combo->insertItem(at, itemText(lParam));
+            return at;
+        }
+        case CB_DELETESTRING:
+            if (static_cast<int>(wParam) < 0 || static_cast<int>(wParam) >= combo->count())
+                return CB_ERR;
+            combo->removeItem(static_cast<int>(wParam));
+            return combo->count();
+        case CB_RESETCONTENT: combo->clear(); return 0;
+        case CB_GETCOUNT: return combo->count();
+        case CB_GETCURSEL: return combo->currentIndex();
+        case CB_SETCURSEL: {
+            const int i = static_cast<int>(wParam);
+            combo->setCurrentIndex(i >= 0 && i < combo->count() ? i : -1);
+            return i >= 0 && i < combo->count() ? i : CB_ERR;
+        }
+        case CB_GETLBTEXTLEN: {
+            const int i = static_cast<int>(wParam);
+            return i >= 0 && i < combo->count() ? combo->itemText(i).toUtf8().size() : CB_ERR;
+        }
+        case CB_GETLBTEXT: {
+            const int i = static_cast<int>(wParam);
+            if (i < 0 || i >= combo->count())
+                return CB_ERR;
+            return copyOut(combo->itemText(i), 0, lParam);
+        }
+        default: break;
+        }
+    }
+    if (list) {
+        const int i = static_cast<int>(wParam);
+        const bool valid = i >= 0 && i < list->count();
+        switch (msg) {
+        case LB_ADDSTRING: list->addItem(itemText(lParam)); return list->count() - 1;
+        case LB_INSERTSTRING: {
+            const int at = i < 0 || i > list->count() ? list->count() : i;
+            list->insertItem(at, itemText(lParam));
+            return at;
+        }
+        case LB_DELETESTRING:
+            if (!valid)
+                return LB_ERR;
+            delete list->takeItem(i);
+            return list->count();
+        case LB_RESETCONTENT: list->clear(); return 0;
+        case LB_GETCOUNT: return list->count();
+        case LB_GETCURSEL: {
+            if (list->selectionMode() == QAbstractItemView::SingleSelection) {
+                const auto sel = list->selectedItems();
+                return sel.isEmpty() ? LB_ERR : list->row(sel.first());
+            }
+            return list->currentRow();
+        }
+        case LB_SETCURSEL:
+            if (!valid) {
+                list->clearSelection();
+                list->setCurrentRow(-1);
+                return i == -1 ? 0 : LB_ERR;
+            }
+            list->setCurrentRow(i, QItemSelectionModel::ClearAndSelect);
+            return i;
+        case LB_GETSEL: return valid ? (list->item(i)->isSelected() ? 1 : 0) : LB_ERR;
+        case LB_SETSEL: {
+            const int at = static_cast<int>(lParam);
+            if (at == -1) {
+                for (int k = 0; k < list->count(); ++k)
+                    list->item(k)->setSelected(wParam != 0);
+                return 0;
+            }
+            if (at < 0 || at >= list->count())
+                return LB_ERR;
+            list->item(at)->setSelected(wParam != 0);
+            return 0;
+        }
+        case LB_GETSELCOUNT: return list->selectedItems().size();
+        case LB_GETSELITEMS: {
+            auto* out = reinterpret_cast<int*>(lParam);
+            int n = 0;
+            for (int k = 0; k < list->count() && n < i; ++k)
+                if (list->item(k)->isSelected())
+                    out[n++] = k;
+            return n;
+        }
+        case LB_GETTEXTLEN: return valid ? list->item(i)->text().toUtf8().size() : LB_ERR;
+        case LB_GETTEXT: return valid ? copyOut(list->item(i)->text(), 0, lParam) : LB_ERR;
+        default: break;
+        }
+    }
+    return 0;
+}
+
+// ---- the modal loop ----
+
+namespace {
+
+WinWidget* windowOf(QObject* o)
+{
+    for (QObject* p = o; p; p = p->parent()) {
+        if (auto* w = dynamic_cast<WinWidget*>(p))
+            return w;
+    }
+    return nullptr;
+}
+
+bool isInput(QEvent::Type t)
+{
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Wheel:
+    case QEvent::Shortcut:
+    case QEvent::ShortcutOverride:
+    case QEvent::Close:
+    case QEvent::ContextMenu:
+    case QEvent::TabletPress:
+    case QEvent::TouchBegin:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool inFamily(HWND root, WinWidget* w)
+{
+    return root && w && (w->handle() == root || isChild(root, w->handle()));
+}
+
+class ModalFilter : public QObject {
+public:
+    explicit ModalFilter(const ModalSpec& spec) : spec_(spec) {}
+
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        const QEvent::Type t = e->type();
+        const bool message = t == MessageEvent::type();
+        const bool paint = t == QEvent::Paint || t == QEvent::UpdateRequest;
+        if (!message && !paint && !isInput(t))
+            return false;
+        WinWidget* w = windowOf(o);
+        if (!w)
+            return false;  // not a window of the library
+        if (inFamily(spec_.own, w)) {
+            if (t == QEvent::KeyPress && spec_.preTranslate) {
+                const MSG msg{w->handle(), WM_KEYDOWN, virtualKey(static_cast<QKeyEvent*>(e)), 0};
+                return spec_.preTranslate(msg);
+            }
+            return false;
+        }
+        if (!spec_.owner)
+            return false;
+        bool blocked = inFamily(spec_.owner, w);
+        for (HWND b : spec_.blocked)
+            blocked = blocked || inFamily(b, w);
+        if (!blocked)
+            return false;
+        if (paint)
+            return spec_.holdOwnerPaint;
+        if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            beep();
+        return true;  // input and messages for the owner's family are dropped
+    }
+
+private:
+    const ModalSpec& spec_;
+};
+
+} // namespace
+
+int modalDepth()
+{
+    int n = 0;
+    for (ActiveRun* run : activeRuns)
+        n += run->modal ? 1 : 0;
+    return n;
+}
+
+LRESULT runModal(const ModalSpec& spec)
+{
+    QEventLoop loop;
+    return runModalWith(spec, loop);
+}
+
+LRESULT runModalWith(const ModalSpec& spec, QEventLoop& loop)
+{
+    WinWidget* own = WinWidget::from(spec.own);
+    if (!own)
+        return 0;
+    ActiveRun run;
+    run.own = spec.own;
+    run.loop = &loop;
+    ModalFilter filter(spec);
+    qApp->installEventFilter(&filter);
+    activeRuns.push_back(&run);
+    if (!run.ended)
+        loop.exec();
+    activeRuns.erase(std::find(activeRuns.begin(), activeRuns.end(), &run));
+    qApp->removeEventFilter(&filter);
+    return run.result;
+}
+
+void processPending()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void postQuit(int code)
+{
+    if (!guiThread())
+        return;
+    // Taken by the innermost loop: a modal run drops it, a message loop ends with it.
+    QTimer::singleShot(0, qApp, [code] {
+        if (activeRuns.empty())
+            return;
+        ActiveRun* run = activeRuns.back();
+        if (run->modal)
+            return;
+        run->ended = true;
+        run->quitCode = code;
+        run->loop->quit();
+    });
+}
+
+// ---- window functions ----
+
+LRESULT sendMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !guiThread())
+        return 0;
+    DepthGuard guard;
+    const LRESULT r = dispatch(w, msg, wParam, lParam);
+    if (w->endMessage && msg == w->endMessage && WinWidget::from(hwnd))
+        endRunsOf(hwnd, true, lParam);
+    return r;
+}
+
+bool postMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    std::lock_guard lock(liveMutex);
+    if (!hwnd || !liveWindows.count(hwnd) || !QCoreApplication::instance())
+        return false;
+    QCoreApplication::postEvent(reinterpret_cast<WinWidget*>(hwnd), new MessageEvent(msg, wParam, lParam));
+    return true;
+}
+
+namespace {
+
+// The windows of the library below a window (its direct children, or all descendants).
+std::vector<WinWidget*> windowChildren(QWidget* parent, bool all)
+{
+    std::vector<WinWidget*> result;
+    for (QObject* o : parent->children()) {
+        auto* w = dynamic_cast<WinWidget*>(o);
+        if (w)
+            result.push_back(w);
+        if (all && o->isWidgetType()) {
+            for (WinWidget* c : windowChildren(static_cast<QWidget*>(o), true))
+                result.push_back(c);
+        }
+    }
+    return result;
+}
+
+} // namespace
+
+bool isWindow(HWND hwnd)
+{
+    return hwnd == desktopHandle() || WinWidget::from(hwnd) != nullptr;
+}
+
+bool destroyWindow(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !guiThread())
+        return false;
+    // The window first, then its children, as they are found now.
+    std::vector<WinWidget*> all{w};
+    for (WinWidget* c : windowChildren(w, true))
+        all.push_back(c);
+    for (WinWidget* c : all) {
+        if (c->destroyed)
+            continue;
+        {
+            DepthGuard guard;
+            dispatch(c, WM_DESTROY, 0, 0);
+        }
+        c->destroyed = true;
+        c->object = nullptr;
+        endRunsOf(c->handle(), false, 0);
+    }
+    {
+        std::lock_guard lock(liveMutex);
+        for (WinWidget* c : all)
+            liveWindows.erase(c);
+    }
+    w->hide();
+    if (dispatchDepth == 0)
+        delete w;
+    else
+        w->deleteLater();
+    return true;
+}
+
+HWND getParent(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return nullptr;
+    auto* p = dynamic_cast<WinWidget*>(w->parentWidget());
+    return p && !p->destroyed ? p->handle() : nullptr;
+}
+
+bool isChild(HWND parent, HWND hwnd)
+{
+    WinWidget* p = WinWidget::from(parent);
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!p || !w || p == w)
+        return false;
+    for (QWidget* q = w->parentWidget(); q; q = q->parentWidget()) {
+        if (q == p)
+            return true;
+    }
+    return false;
+}
+
+HWND getDlgItem(HWND dialog, int id)
+{
+    WinWidget* d = WinWidget::from(dialog);
+    if (!d)
+        return nullptr;
+    for (WinWidget* c : windowChildren(d, false)) {
+        if (c->id == id && !c->destroyed)
+            return c->handle();
+    }
+    return nullptr;
+}
+
+int getDlgCtrlID(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w ? w->id : 0;
+}
+
+CString getClassName(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w ? CString(w->className.c_str()) : CString();
+}
+
+unsigned long getStyle(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w ? w->style : 0;
+}
+
+void setWindowText(HWND hwnd, const char* text)
+{
+    sendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text ? text : ""));
+}
+
+CString getWindowText(HWND hwnd)
+{
+    const int n = static_cast<int>(sendMessage(hwnd, WM_GETTEXTLENGTH, 0, 0));
+    CString text;
+    char* buffer = text.GetBuffer(n + 10);
+    const int got = static_cast<int>(sendMessage(hwnd, WM_GETTEXT, static_cast<WPARAM>(n + 10),
+                                                 reinterpret_cast<LPARAM>(buffer)));
+    text.Truncate(got < 0 ? 0 : got);
+    return text;
+}
+
+RECT desktopRect()
+{
+    if (guiThread()) {
+        if (QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect g = screen->geometry();
+            return RECT{g.left(), g.top(), g.left() + g.width(), g.top() + g.height()};
+        }
+    }
+    return RECT{0, 0, 1024, 768};
+}
+
+RECT getClientRect(HWND hwnd)
+{
+    if (hwnd == desktopHandle()) {
+        const RECT d = desktopRect();
+        return RECT{0, 0, d.right - d.left, d.bottom - d.top};
+    }
+    WinWidget* w = WinWidget::from(hwnd);
+    return w ? RECT{0, 0, w->width(), w->height()} : RECT{0, 0, 0, 0};
+}
+
+RECT getWindowRect(HWND hwnd)
+{
+    if (hwnd == desktopHandle())
+        return desktopRect();
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    const QPoint tl = w->isWindow() ? w->pos() : w->mapToGlobal(QPoint(0, 0));
+    return RECT{tl.x(), tl.y(), tl.x() + w->width(), tl.y() + w->height()};
+}
+
+POINT clientToScreen(HWND hwnd, POINT p)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return p;
+    const QPoint q = w->mapToGlobal(QPoint(p.x, p.y));
+    return POINT{q.x(), q.y()};
+}
+
+POINT screenToClient(HWND hwnd, POINT p)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return p;
+    const QPoint q = w->mapFromGlobal(QPoint(p.x, p.y));
+    return POINT{q.x(), q.y()};
+}
+
+void setWindowPos(HWND hwnd, int x, int y, int width, int height, unsigned flags)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return;
+    if (!(flags & SWP_NOSIZE) && width >= 0 && height >= 0)
+        w->resize(width, height);
+    if (!(flags & SWP_NOMOVE))
+        w->move(x, y);
+    if (flags & (SWP_TOPMOST | SWP_NOTOPMOST)) {
+        const bool visible = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, (flags & SWP_TOPMOST) != 0);
+        if (visible)
+            w->show();
+    }
+    if (flags & SWP_BOTTOM)
+        w->lower();
+    if (flags & SWP_SHOWWINDOW)
+        w->show();
+    if (flags & SWP_HIDEWINDOW)
+        w->hide();
+}
+
+void showWindow(HWND hwnd, bool show)
+{
+    if (WinWidget* w = WinWidget::from(hwnd))
+        w->setVisible(show);
+}
+
+bool isVisible(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w && w->isVisible();
+}
+
+void invalidate(HWND hwnd)
+{
+    if (WinWidget* w = WinWidget::from(hwnd))
+        w->update();
+}
+
+void setFocus(HWND hwnd)
+{
+    if (WinWidget* w = WinWidget::from(hwnd))
+        (w->inner ? w->inner : w)->setFocus();
+}
+
+void enableWindow(HWND hwnd, bool enable)
+{
+    if (WinWidget* w = WinWidget::from(hwnd))
+        w->setEnabled(enable);
+}
+
+bool isEnabled(HWND hwnd)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w && w->isEnabled();
+}
+
+void beep()
+{
+    ++beeps;
+    if (guiThread())
+        QApplication::beep();
+}
+
+int beepCount()
+{
+    return beeps.load();
+}
+
+// ---- brushes, fonts, bitmaps ----
+
+namespace {
+
+struct Brush {
+    COLORREF colour;
+};
+
+} // namespace
+
+HBRUSH createSolidBrush(COLORREF colour)
+{
+    return reinterpret_cast<HBRUSH>(new Brush{colour});
+}
+
+HBRUSH stockLightGrayBrush()
+{
+    static Brush grey{RGB(192, 192, 192)};
+    return reinterpret_cast<HBRUSH>(&grey);
+}
+
+COLORREF brushColour(HBRUSH brush)
+{
+    return brush ? reinterpret_cast<Brush*>(brush)->colour : RGB(255, 255, 255);
+}
+
+void deleteBrush(HBRUSH brush)
+{
+    if (brush && brush != stockLightGrayBrush())
+        delete reinterpret_cast<Brush*>(brush);
+}
+
+HFONT createFont(const FontSpec& spec)
+{
+    return reinterpret_cast<HFONT>(new FontSpec(spec));
+}
+
+const FontSpec* fontSpec(HFONT font)
+{
+    return reinterpret_cast<const FontSpec*>(font);
+}
+
+void deleteFont(HFONT font)
+{
+    delete reinterpret_cast<FontSpec*>(font);
+}
+
+HBITMAP createBitmap(int width, int height, COLORREF fill)
+{
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return nullptr;
+    auto* image = new QImage(width, height, QImage::Format_RGB32);
+    image->fill(toQColor(fill));
+    return reinterpret_cast<HBITMAP>(image);
+}
+
+HBITMAP loadBitmap(const char*)
+{
+    return nullptr;
+}
+
+bool bitmapSize(HBITMAP bitmap, int& width, int& height)
+{
+    if (!bitmap)
+        return false;
+    auto* image = reinterpret_cast<QImage*>(bitmap);
+    width = image->width();
+    height = image->height();
+    return true;
+}
+
+COLORREF getPixel(HBITMAP bitmap, int x, int y)
+{
+    auto* image = reinterpret_cast<QImage*>(bitmap);
+    if (!image || !image->valid(x, y))
+        return 0xFFFFFFFF;
+    return fromQColor(image->pixelColor(x, y));
+}
+
+void setPixel(HBITMAP bitmap, int x, int y, COLORREF colour)
+{
+    auto* image = reinterpret_cast<QImage*>(bitmap);
+    if (image && image->valid(x, y))
+        image->setPixelColor(x, y, toQColor(colour));
+}
+
+void deleteBitmap(HBITMAP bitmap)
+{
+    delete reinterpret_cast<QImage*>(bitmap);
+}
+
+KVR& kernel()
+{
+    static KVR instance;
+    return instance;
+}
+
+} // namespace kvr
+
+// ---- KVR ----
+
+KVR::KVR() : CObj(25030100)
+{
+    SetDllIst(kvr::libraryModule(), "kvrIcon");
+}
+
+KVR::~KVR()
+{
+    for (HBITMAP& b : toolBitmaps_) {
+        kvr::deleteBitmap(b);
+        b = nullptr;
+    }
+}
+
+CWin& KVR::Desktop()
+{
+    if (!desktop_) {
+        desktop_ = std::make_unique<CWin>();
+        desktop_->AttachHandle(kvr::desktopHandle());
+    }
+    desktop_->SetInstance(GetInstance());
+    return *desktop_;
+}
+
+void KVR::SetDllIst(HINSTANCE library, const char*)
+{
+    resourceInstance_ = library;
+    static const char* const names[10] = {"kvrBtmpPanOn", "kvrBtmpPanOff", "kvrBtmpZoomPlusOn",
+                                          "kvrBtmpZoomPlusOff", "kvrBtmpZoomMinusOn", "kvrBtmpZoomMinusOff",
+                                          "kvrBtmpZoomWinOn", "kvrBtmpZoomWinOff", "kvrBtmpZoomCustomOn",
+                                          "kvrBtmpZoomCustomOff"};
+    for (int i = 0; i < 10; ++i)
+        toolBitmaps_[i] = kvr::loadBitmap(names[i]);
+    extraBitmap_ = kvr::loadBitmap("kvr32Bitmpap");
+}
+
+int KVR::RegisterDefaultClasses(HINSTANCE instance, HICON icon)
+{
+    int result = 0;
+    if (RegisterNewDialogClass(instance, "KVRDIALOG", nullptr, CS_HREDRAW | CS_VREDRAW))
+        result |= 1;
+    if (RegisterNewClass(instance, nullptr, "KVRBASECLS", nullptr, CS_HREDRAW | CS_VREDRAW, nullptr, icon))
+        result |= 2;
+    return result;
+}
+
+int KVR::StartDefaultKernel(HINSTANCE instance)
+{
+    instance_ = instance;
+    kvr::setKernelModule(instance, kvr::fromQt(QDir::currentPath()));
+    return RegisterDefaultClasses(instance, nullptr);
+}
+
+int KVR::Start(HINSTANCE instance, const char* iconName)
+{
+    instance_ = instance;
+    resourceInstance_ = instance;
+    kvr::setKernelModule(instance, kvr::fromQt(QDir::currentPath()));
+    (void)iconName;
+    return RegisterDefaultClasses(instance, nullptr);
+}
+
+ATOM KVR::Register(HINSTANCE instance, ClassInfo info, const char* namelessText)
+{
+    if (info.name.empty()) {
+        kvr::showMessage(kvr::MessageError, "", namelessText);
+        return 0;
+    }
+    const std::string key =
+        std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(info.name.c_str());
+    std::lock_guard lock(classMutex_);
+    if (classes_.count(key))
+        return 0;
+    info.atom = nextAtom_++;
+    classes_[key] = info;
+    return info.atom;
+}
+
+ATOM KVR::RegisterNewClass(HINSTANCE instance, const char* menuName, const char* className,
+                           HBRUSH background, unsigned style, HCURSOR cursor, HICON icon)
+{
+    ClassInfo info;
+    info.name = className ? className : "";
+    info.menuName = menuName ? menuName : "";
+    info.background = background;
+    info.style = style;
+    info.cursor = cursor;
+    info.icon = icon;
+    return Register(instance, info, "KVR::RegisterNewClass() - Tentativo di registrare una classe senza nome");
+}
+
+ATOM KVR::RegisterNewDialogClass(HINSTANCE instance, const char* className, HBRUSH background, unsigned style)
+{
+    ClassInfo info;
+    info.name = className ? className : "";
+    info.background = background;
+    info.style = style;
+    info.dialogClass = true;
+    return Register(instance, info, "KVR::RegisterNewDialogClass() - Tentativo di registrare una classe senza nome");
+}
+
+bool KVR::GetClassInfo(HINSTANCE instance, const char* className, ClassInfo& info) const
+{
+    if (!className)
+        return false;
+    std::lock_guard lock(classMutex_);
+    // A class registered without an instance serves every instance of the process.
+    for (const std::string& key : {std::to_string(reinterpret_cast<uintptr_t>(instance)) + "/" + kvr::lower(className),
+                                   "0/" + kvr::lower(className)}) {
+        auto it = classes_.find(key);
+        if (it != classes_.end()) {
+            info = it->second;
+            return true;
+        }
+    }
+    return false;
+}
+
+int KVR::MessageLoop()
+{
+    if (!kvr::guiThread("KVR::MessageLoop()"))
+        return 0;
+    QEventLoop loop;
+    kvr::ActiveRun run;
+    run.modal = false;
+    run.loop = &loop;
+    kvr::activeRuns.push_back(&run);
+    loop.exec();
+    kvr::activeRuns.erase(std::find(kvr::activeRuns.begin(), kvr::activeRuns.end(), &run));
+    return run.quitCode;
+}
+
+int KVR::AcceleratorLoop(CWin*, const char* acceleratorName)
+{
+    // The library carries no accelerator tables.
+    CObj::ShowError(CString("Risorsa Accellerator: <%s> non trovata!", acceleratorName ? acceleratorName : ""));
+    return MessageLoop();
+}
+
+int KVR::ProcessMessages()
+{
+    if (kvr::guiThread())
+        kvr::processPending();
+    return 1;
+}
+
+int KVR::ShowInfo(CString text, CString)
+{
+    if (!kvr::guiThread("KVR::ShowInfo()"))
+        return 1;
+    if (!kvr::isWindow(info_)) {
+        // The shared window goes when the application quits.
+        static bool cleanupConnected = false;
+        if (!cleanupConnected) {
+            cleanupConnected = true;
+            QObject::connect(qApp, &QCoreApplication::aboutToQuit, qApp, [] { kvr::kernel().HideInfo(); });
+        }
+        kvr::CreateSpec spec;
+        spec.exStyle = WS_EX_TOPMOST;
+        spec.className = "EDIT";
+        spec.title = text.c_str();
+        spec.style = WS_VISIBLE | WS_DLGFRAME;
+        spec.width = 300;
+        spec.height = 100;
+        spec.instance = GetInstance();
+        spec.route = kvr::Route::Control;
+        info_ = kvr::createWindow(spec);
+    } else {
+        kvr::setWindowText(info_, "");
+        kvr::setWindowText(info_, text.c_str());
+    }
+    return 1;
+}
+
+int KVR::HideInfo()
+{
+    if (info_)
+        kvr::destroyWindow(info_);
+    info_ = nullptr;
+    return 1;
+}
+
+void KVR::Pause()
+{
+    std::lock_guard lock(pauseMutex_);
+    paused_ = true;
+}
+
+void KVR::Resume()
+{
+    {
+        std::lock_guard lock(pauseMutex_);
+        paused_ = false;
+    }
+    pauseChanged_.notify_all();
+}
+
+void KVR::WaitWhilePaused()
+{
+    if (!paused_.load())
+        return;
+    std::unique_lock lock(pauseMutex_);
+    pauseChanged_.wait(lock, [this] { return !paused_.load(); });
+}
+
+COLORREF KVR::GetIndexColor(int index)
+{
+    static const COLORREF table[16] = {
+        RGB(0, 0, 0),       RGB(0, 0, 255),     RGB(0, 128, 0),     RGB(0, 255, 255),
+        RGB(255, 0, 0),     RGB(128, 0, 255),   RGB(128, 64, 0),    RGB(192, 192, 192),
+        RGB(128, 128, 128), RGB(0, 128, 255),   RGB(0, 255, 128),   RGB(128, 255, 255),
+        RGB(125, 125, 125), RGB(255, 128, 192), RGB(255, 255, 0),   RGB(255, 255, 255)};
+    return index >= 1 && index <= 15 ? table[index] : RGB(0, 0, 0);
+}
+
+void KVR::Reset()
+{
+    HideInfo();
+    instance_ = nullptr;
+    kvr::setKernelModule(nullptr, CString());
+    std::lock_guard lock(classMutex_);
+    // Classes registered without an instance stay, as they do for the process.
+    for (auto it = classes_.begin(); it != classes_.end();)
+        it = it->first.rfind("0/", 0) == 0 ? std::next(it) : classes_.erase(it);
+}

@@ -1,0 +1,193 @@
+#pragma once
+// The window kernel of the plate library: the one KVR object, its class registry, the
+// colour index, the message loops, the information window and the pause flag; and the
+// window functions every window class of the library uses (send, post, destroy, find a
+// control, read a rectangle), over Qt widgets.
+//
+// Threads: windows exist on the GUI thread only (the thread of the QApplication). A call
+// that would create a window on another thread, or without a QApplication, gets an error
+// message and a failure result. Posting a message is allowed from any thread; it is
+// dropped when the window is gone.
+//
+// The global kernel object is reached through kvr::kernel(); it is built on first use
+// and creates no widget until a window is asked for.
+
+#include "framework/cstring.h"
+#include "framework/obj.h"
+#include "windows/winapi.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class CWin;
+
+class KVR : public CObj {
+public:
+    KVR();
+    KVR(const KVR&) = delete;
+    KVR& operator=(const KVR&) = delete;
+    ~KVR() override;
+
+    // The library's own resources: bitmaps and cursors would be loaded from here.
+    void SetDllIst(HINSTANCE library, const char* iconName);
+    // Kernel instance = instance; the classes "KVRDIALOG" (bit 0) and "KVRBASECLS" (bit 1)
+    // registered under it: 3 both, 2 only the base class, 1 only the dialog class, 0 none.
+    // The folder current now becomes the folder of the kernel's files.
+    int StartDefaultKernel(HINSTANCE instance);
+    // The same, with the resources in the caller's module.
+    int Start(HINSTANCE instance, const char* iconName);
+    // 0 for a class without a name (after a box) or one already registered there.
+    ATOM RegisterNewClass(HINSTANCE instance, const char* menuName, const char* className,
+                          HBRUSH background, unsigned style, HCURSOR cursor, HICON icon);
+    ATOM RegisterNewDialogClass(HINSTANCE instance, const char* className, HBRUSH background,
+                                unsigned style);
+    // The registration of a class, when there is one.
+    struct ClassInfo {
+        std::string name;
+        std::string menuName;
+        HBRUSH background = nullptr;
+        unsigned style = 0;
+        HCURSOR cursor = nullptr;
+        HICON icon = nullptr;
+        bool dialogClass = false;
+        ATOM atom = 0;
+    };
+    bool GetClassInfo(HINSTANCE instance, const char* className, ClassInfo& info) const;
+
+    // Runs until PostQuit; its code. Blocks on events.
+    int MessageLoop();
+    // The same; the accelerator table is looked for and, when missing, reported.
+    int AcceleratorLoop(CWin* window, const char* acceleratorName);
+    // Dispatches what is already waiting and returns 1.
+    int ProcessMessages();
+
+    int ShowInfo(CString text, CString caption = CString("Info"));
+    int HideInfo();
+    HWND GetInfoWindow() const { return info_; }
+
+    // The pause flag stalls every window procedure until it is cleared.
+    void Pause();
+    bool IsPaused() const { return paused_.load(); }
+    void Resume();
+    // Waits while the flag is set (called at the start of every window procedure).
+    void WaitWhilePaused();
+
+    static COLORREF GetIndexColor(int index);
+
+    HINSTANCE GetInstance() const { return instance_.load(); }
+    HINSTANCE GetResourceInstance() const { return resourceInstance_.load(); }
+    // The object that stands for the desktop: the parent of top-level pop-ups.
+    CWin& Desktop();
+    // Bitmaps and cursors of the kernel (null when not in the resources).
+    HBITMAP GetToolBitmap(int i) const { return i >= 0 && i < 10 ? toolBitmaps_[i] : nullptr; }
+    HBITMAP GetExtraBitmap() const { return extraBitmap_; }
+
+    // Forgets the start, the classes and the information window (a fresh kernel).
+    void Reset();
+
+private:
+    int RegisterDefaultClasses(HINSTANCE instance, HICON icon);
+    ATOM Register(HINSTANCE instance, ClassInfo info, const char* namelessText);
+
+    std::unique_ptr<CWin> desktop_;
+    HBITMAP toolBitmaps_[10] = {};
+    HBITMAP extraBitmap_ = nullptr;
+    HCURSOR cursors_[4] = {};
+    std::atomic<HINSTANCE> instance_{nullptr};
+    std::atomic<HINSTANCE> resourceInstance_{nullptr};
+    HWND info_ = nullptr;
+
+    mutable std::mutex classMutex_;
+    std::map<std::string, ClassInfo> classes_;  // key: instance and lower-case name
+    ATOM nextAtom_ = 0xC000;
+
+    std::atomic<bool> paused_{false};
+    std::mutex pauseMutex_;
+    std::condition_variable pauseChanged_;
+};
+
+namespace kvr {
+
+// The kernel object of the library.
+KVR& kernel();
+
+// True on the thread of a QApplication; otherwise false, and when `what` is given an
+// error message names the refused operation.
+bool guiThread(const char* what = nullptr);
+
+// ---- window functions ----
+LRESULT sendMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam);
+// Queues the message for the window; false when it does not exist. Any thread.
+bool postMessage(HWND hwnd, unsigned msg, WPARAM wParam, LPARAM lParam);
+bool isWindow(HWND hwnd);
+// Delivers WM_DESTROY to the window and its children and removes it.
+bool destroyWindow(HWND hwnd);
+HWND getParent(HWND hwnd);
+// True when hwnd is child or a descendant of parent.
+bool isChild(HWND parent, HWND hwnd);
+HWND getDlgItem(HWND dialog, int id);
+int getDlgCtrlID(HWND hwnd);
+CString getClassName(HWND hwnd);
+unsigned long getStyle(HWND hwnd);
+void setWindowText(HWND hwnd, const char* text);
+CString getWindowText(HWND hwnd);
+// The client rectangle (0, 0, width, height) and the window rectangle on the screen.
+RECT getClientRect(HWND hwnd);
+RECT getWindowRect(HWND hwnd);
+POINT clientToScreen(HWND hwnd, POINT p);
+POINT screenToClient(HWND hwnd, POINT p);
+// The desktop's rectangle (the primary screen; 1024 x 768 without one).
+RECT desktopRect();
+// Moves and sizes; negative width or height keep the size, flags as below.
+enum : unsigned { SWP_NOSIZE = 1, SWP_NOMOVE = 2, SWP_NOZORDER = 4, SWP_SHOWWINDOW = 0x40,
+                  SWP_HIDEWINDOW = 0x80, SWP_TOPMOST = 0x1000, SWP_NOTOPMOST = 0x2000,
+                  SWP_BOTTOM = 0x4000 };
+void setWindowPos(HWND hwnd, int x, int y, int width, int height, unsigned flags);
+void showWindow(HWND hwnd, bool show);
+bool isVisible(HWND hwnd);
+void invalidate(HWND hwnd);
+void setFocus(HWND hwnd);
+void enableWindow(HWND hwnd, bool enable);
+bool isEnabled(HWND hwnd);
+
+// The simple beep of a refused click; counted so that tests can see it.
+void beep();
+int beepCount();
+
+// Nested loops: ends the innermost running MessageLoop with the code (a quit posted
+// inside the library never quits the host program); dropped during a modal run.
+void postQuit(int code);
+
+// Dispatches every message already waiting on this thread.
+void processPending();
+
+// ---- brushes, fonts, bitmaps ----
+HBRUSH createSolidBrush(COLORREF colour);
+// The stock light grey brush (never deleted).
+HBRUSH stockLightGrayBrush();
+COLORREF brushColour(HBRUSH brush);
+void deleteBrush(HBRUSH brush);
+
+struct FontSpec {
+    std::string face;
+    int height = 0;  // pixels; 0 the default
+    int width = 0;
+    bool bold = false, italic = false, underline = false, strikeOut = false, fixedPitch = false;
+};
+HFONT createFont(const FontSpec& spec);
+const FontSpec* fontSpec(HFONT font);
+void deleteFont(HFONT font);
+
+HBITMAP createBitmap(int width, int height, COLORREF fill = RGB(255, 255, 255));
+// A bitmap of the library's resources by name; null (the library carries none).
+HBITMAP loadBitmap(const char* name);
+bool bitmapSize(HBITMAP bitmap, int& width, int& height);
+COLORREF getPixel(HBITMAP bitmap, int x, int y);
+void setPixel(HBITMAP bitmap, int x, int y, COLORREF colour);
+void deleteBitmap(HBITMAP bitmap);
+
+} // namespace kvr

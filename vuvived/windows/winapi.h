@@ -1,0 +1,256 @@
+#pragma once
+// The message vocabulary of the plate library's windows.
+//
+// The library's windows stand on Qt widgets; their handlers keep the classic window
+// procedure form (message, wParam, lParam) and these message numbers, so that every
+// handler can be driven by sending messages, with or without a screen. Only the numbers,
+// styles and small value types live here: there is no emulation of any other system API.
+//
+// Handles are opaque pointers: a window handle is the library's window widget, a device
+// context its painter record, a bitmap an image, a font and a brush small records of the
+// library (created and deleted through kernel.h).
+
+#include <cstdint>
+
+struct HWND__;
+struct HDC__;
+struct HBITMAP__;
+struct HFONT__;
+struct HBRUSH__;
+struct HCURSOR__;
+struct HICON__;
+using HWND = HWND__*;
+using HDC = HDC__*;
+using HBITMAP = HBITMAP__*;
+using HFONT = HFONT__*;
+using HBRUSH = HBRUSH__*;
+using HCURSOR = HCURSOR__*;
+using HICON = HICON__*;
+// A module instance: the value a caller starts the kernel with. Opaque; 0 means none.
+using HINSTANCE = const void*;
+using ATOM = uint16_t;
+using COLORREF = uint32_t;
+using WPARAM = uintptr_t;
+using LPARAM = intptr_t;
+using LRESULT = intptr_t;
+
+constexpr COLORREF RGB(int r, int g, int b)
+{
+    return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
+}
+constexpr int GetRValue(COLORREF c) { return static_cast<int>(c & 0xFF); }
+constexpr int GetGValue(COLORREF c) { return static_cast<int>((c >> 8) & 0xFF); }
+constexpr int GetBValue(COLORREF c) { return static_cast<int>((c >> 16) & 0xFF); }
+constexpr unsigned LOWORD(uintptr_t v) { return static_cast<unsigned>(v & 0xFFFF); }
+constexpr unsigned HIWORD(uintptr_t v) { return static_cast<unsigned>((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(unsigned lo, unsigned hi) { return (lo & 0xFFFF) | ((hi & 0xFFFFu) << 16); }
+constexpr LPARAM MAKELPARAM(int lo, int hi)
+{
+    return static_cast<LPARAM>(static_cast<uint32_t>((lo & 0xFFFF) | ((hi & 0xFFFF) << 16)));
+}
+// Signed coordinates packed in an lParam.
+constexpr int GET_X_LPARAM(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
+constexpr int GET_Y_LPARAM(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+
+struct RECT {
+    int left, top, right, bottom;
+};
+struct POINT {
+    int x, y;
+};
+// One message as a loop takes it.
+struct MSG {
+    HWND hwnd;
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+// ---- window messages ----
+constexpr unsigned WM_NULL = 0x0000;
+constexpr unsigned WM_CREATE = 0x0001;
+constexpr unsigned WM_DESTROY = 0x0002;
+constexpr unsigned WM_MOVE = 0x0003;
+constexpr unsigned WM_SIZE = 0x0005;
+constexpr unsigned WM_SETFOCUS = 0x0007;
+constexpr unsigned WM_KILLFOCUS = 0x0008;
+constexpr unsigned WM_SETTEXT = 0x000C;
+constexpr unsigned WM_GETTEXT = 0x000D;
+constexpr unsigned WM_GETTEXTLENGTH = 0x000E;
+constexpr unsigned WM_PAINT = 0x000F;
+constexpr unsigned WM_CLOSE = 0x0010;
+constexpr unsigned WM_QUIT = 0x0012;
+constexpr unsigned WM_ERASEBKGND = 0x0014;
+constexpr unsigned WM_SHOWWINDOW = 0x0018;
+constexpr unsigned WM_GETMINMAXINFO = 0x0024;
+constexpr unsigned WM_DRAWITEM = 0x002B;
+constexpr unsigned WM_MEASUREITEM = 0x002C;
+constexpr unsigned WM_SETFONT = 0x0030;
+constexpr unsigned WM_HELP = 0x0053;
+constexpr unsigned WM_NOTIFY = 0x004E;
+constexpr unsigned WM_NCCREATE = 0x0081;
+constexpr unsigned WM_NCDESTROY = 0x0082;
+constexpr unsigned WM_NCLBUTTONDOWN = 0x00A1;
+constexpr unsigned WM_NCRBUTTONDOWN = 0x00A4;
+constexpr unsigned WM_NCMBUTTONDOWN = 0x00A7;
+constexpr unsigned WM_KEYDOWN = 0x0100;
+constexpr unsigned WM_KEYUP = 0x0101;
+constexpr unsigned WM_CHAR = 0x0102;
+constexpr unsigned WM_INITDIALOG = 0x0110;
+constexpr unsigned WM_COMMAND = 0x0111;
+constexpr unsigned WM_SYSCOMMAND = 0x0112;
+constexpr unsigned WM_TIMER = 0x0113;
+constexpr unsigned WM_CTLCOLORMSGBOX = 0x0132;
+constexpr unsigned WM_CTLCOLOREDIT = 0x0133;
+constexpr unsigned WM_CTLCOLORLISTBOX = 0x0134;
+constexpr unsigned WM_CTLCOLORBTN = 0x0135;
+constexpr unsigned WM_CTLCOLORDLG = 0x0136;
+constexpr unsigned WM_CTLCOLORSCROLLBAR = 0x0137;
+constexpr unsigned WM_CTLCOLORSTATIC = 0x0138;
+constexpr unsigned WM_MOUSEMOVE = 0x0200;
+constexpr unsigned WM_LBUTTONDOWN = 0x0201;
+constexpr unsigned WM_LBUTTONUP = 0x0202;
+constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+constexpr unsigned WM_RBUTTONDOWN = 0x0204;
+constexpr unsigned WM_RBUTTONUP = 0x0205;
+constexpr unsigned WM_MBUTTONDOWN = 0x0207;
+constexpr unsigned WM_MBUTTONUP = 0x0208;
+constexpr unsigned WM_USER = 0x0400;
+
+// ---- the library's own messages ----
+constexpr unsigned KVR_MSG_DIALOG_END = 5122;   // ends a dialog's modal run, lParam the result
+constexpr unsigned KVR_MSG_FORWARD_CODE = 5125; // wParam of a forwarded dialog message
+constexpr unsigned KVR_MSG_WIN_END = 5140;      // ends a window's modal run, lParam the result
+constexpr unsigned KVR_MSG_FORWARD = 9217;      // a forwarded message record (lParam)
+
+// The record a forwarded message carries: {message, wParam, lParam, sender, 0}.
+struct KvrForwardRecord {
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+    class CObj* sender;
+    int reserved;
+};
+
+// ---- window styles ----
+constexpr unsigned long WS_OVERLAPPED = 0x00000000;
+constexpr unsigned long WS_POPUP = 0x80000000;
+constexpr unsigned long WS_CHILD = 0x40000000;
+constexpr unsigned long WS_VISIBLE = 0x10000000;
+constexpr unsigned long WS_DISABLED = 0x08000000;
+constexpr unsigned long WS_CLIPSIBLINGS = 0x04000000;
+constexpr unsigned long WS_CLIPCHILDREN = 0x02000000;
+constexpr unsigned long WS_CAPTION = 0x00C00000;
+constexpr unsigned long WS_BORDER = 0x00800000;
+constexpr unsigned long WS_DLGFRAME = 0x00400000;
+constexpr unsigned long WS_VSCROLL = 0x00200000;
+constexpr unsigned long WS_HSCROLL = 0x00100000;
+constexpr unsigned long WS_SYSMENU = 0x00080000;
+constexpr unsigned long WS_THICKFRAME = 0x00040000;
+constexpr unsigned long WS_TABSTOP = 0x00010000;
+constexpr unsigned long WS_MINIMIZEBOX = 0x00020000;
+constexpr unsigned long WS_MAXIMIZEBOX = 0x00010000;
+constexpr unsigned long WS_OVERLAPPEDWINDOW =
+    WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+constexpr unsigned long WS_EX_TOPMOST = 0x00000008;
+constexpr unsigned long WS_EX_TOOLWINDOW = 0x00000080;
+constexpr unsigned long WS_EX_CLIENTEDGE = 0x00000200;
+constexpr unsigned long WS_EX_STATICEDGE = 0x00020000;
+constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
+
+// Edit styles.
+constexpr unsigned long ES_MULTILINE = 0x0004;
+constexpr unsigned long ES_UPPERCASE = 0x0008;
+constexpr unsigned long ES_LOWERCASE = 0x0010;
+constexpr unsigned long ES_PASSWORD = 0x0020;
+constexpr unsigned long ES_AUTOVSCROLL = 0x0040;
+constexpr unsigned long ES_AUTOHSCROLL = 0x0080;
+constexpr unsigned long ES_READONLY = 0x0800;
+constexpr unsigned long ES_WANTRETURN = 0x1000;
+constexpr unsigned long ES_NUMBER = 0x2000;
+// Button styles.
+constexpr unsigned long BS_DEFPUSHBUTTON = 0x0001;
+constexpr unsigned long BS_OWNERDRAW = 0x000B;
+// List box styles.
+constexpr unsigned long LBS_MULTIPLESEL = 0x0008;
+constexpr unsigned long LBS_EXTENDEDSEL = 0x0800;
+// Class styles.
+constexpr unsigned CS_VREDRAW = 0x0001;
+constexpr unsigned CS_HREDRAW = 0x0002;
+constexpr unsigned CS_SAVEBITS = 0x0800;
+
+// ---- control messages and notifications ----
+constexpr unsigned BM_GETCHECK = 0x00F0;
+constexpr unsigned BM_SETCHECK = 0x00F1;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr unsigned EM_LIMITTEXT = 0x00C5;
+constexpr unsigned CB_ADDSTRING = 0x0143;
+constexpr unsigned CB_DELETESTRING = 0x0144;
+constexpr unsigned CB_GETCOUNT = 0x0146;
+constexpr unsigned CB_GETCURSEL = 0x0147;
+constexpr unsigned CB_GETLBTEXT = 0x0148;
+constexpr unsigned CB_GETLBTEXTLEN = 0x0149;
+constexpr unsigned CB_INSERTSTRING = 0x014A;
+constexpr unsigned CB_RESETCONTENT = 0x014B;
+constexpr unsigned CB_SETCURSEL = 0x014E;
+constexpr unsigned LB_ADDSTRING = 0x0180;
+constexpr unsigned LB_INSERTSTRING = 0x0181;
+constexpr unsigned LB_DELETESTRING = 0x0182;
+constexpr unsigned LB_RESETCONTENT = 0x0184;
+constexpr unsigned LB_SETSEL = 0x0185;
+constexpr unsigned LB_SETCURSEL = 0x0186;
+constexpr unsigned LB_GETSEL = 0x0187;
+constexpr unsigned LB_GETCURSEL = 0x0188;
+constexpr unsigned LB_GETTEXT = 0x0189;
+constexpr unsigned LB_GETTEXTLEN = 0x018A;
+constexpr unsigned LB_GETCOUNT = 0x018B;
+constexpr unsigned LB_GETSELCOUNT = 0x0190;
+constexpr unsigned LB_GETSELITEMS = 0x0191;
+constexpr LRESULT LB_ERR = -1;
+constexpr LRESULT CB_ERR = -1;
+constexpr unsigned BN_CLICKED = 0;
+constexpr unsigned LBN_SELCHANGE = 1;
+constexpr unsigned LBN_DBLCLK = 2;
+constexpr unsigned CBN_SELCHANGE = 1;
+constexpr unsigned CBN_SETFOCUS = 3;
+constexpr unsigned CBN_KILLFOCUS = 4;
+constexpr unsigned CBN_DROPDOWN = 7;
+constexpr unsigned CBN_CLOSEUP = 8;
+
+// Dialog command ids and answers.
+constexpr int IDOK = 1;
+constexpr int IDCANCEL = 2;
+constexpr int IDYES = 6;
+constexpr int IDNO = 7;
+
+// Virtual keys.
+constexpr unsigned VK_BACK = 0x08;
+constexpr unsigned VK_TAB = 0x09;
+constexpr unsigned VK_RETURN = 0x0D;
+constexpr unsigned VK_SHIFT = 0x10;
+constexpr unsigned VK_CONTROL = 0x11;
+constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_F1 = 0x70;
+
+// Owner-draw item states.
+constexpr unsigned ODS_SELECTED = 0x0001;
+
+// What an owner-drawn control receives with WM_DRAWITEM (lParam) and WM_MEASUREITEM.
+struct DRAWITEMSTRUCT {
+    unsigned CtlType;
+    unsigned CtlID;
+    unsigned itemID;
+    unsigned itemAction;
+    unsigned itemState;
+    HWND hwndItem;
+    HDC hDC;
+    RECT rcItem;
+};
+struct MEASUREITEMSTRUCT {
+    unsigned CtlType;
+    unsigned CtlID;
+    unsigned itemID;
+    unsigned itemWidth;
+    unsigned itemHeight;
+};

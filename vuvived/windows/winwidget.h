@@ -1,0 +1,136 @@
+#pragma once
+// Inside the window layer: the widget that is a window of the library, the adapter from
+// Qt events to window messages, the drawing record behind a device context, and the
+// modal loop shared by windows and dialogs. Not for use outside vuvived/windows.
+
+#include "windows/kernel.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <functional>
+#include <string>
+#include <vector>
+
+class CWin;
+class QEventLoop;
+
+namespace kvr {
+
+// Library text (UTF-8, or Windows-1252 bytes when it is not valid UTF-8) for Qt, and back.
+QString toQt(const char* text);
+CString fromQt(const QString& text);
+inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+inline COLORREF fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+// The font a font record stands for, on the base of another.
+QFont toQFont(const FontSpec& spec, QFont base);
+
+// Which procedure a window's messages go through.
+enum class Route { Window, Dialog, Subclass, Control };
+// The kind of a standard control.
+enum class Ctl { None, Static, Edit, Button, CheckBox, Radio, GroupBox, ComboBox, ListBox, OwnerDraw, RichEdit };
+
+// What a device context handle stands for: a painter (of a window being painted, or of
+// a memory bitmap) and the drawing state kept with it.
+struct DrawContext {
+    QPainter* painter = nullptr;
+    QImage* image = nullptr;  // the memory bitmap drawn on, when any
+    QWidget* widget = nullptr;
+    COLORREF bkColor = RGB(255, 255, 255);
+    COLORREF textColor = RGB(0, 0, 0);
+    bool bkColorSet = false;
+    bool textColorSet = false;
+    POINT pos{0, 0};
+    bool alignBottom = false;
+    HDC handle() { return reinterpret_cast<HDC>(this); }
+};
+inline DrawContext* drawContext(HDC hdc) { return reinterpret_cast<DrawContext*>(hdc); }
+
+// Everything a window is created with.
+struct CreateSpec {
+    unsigned long exStyle = 0;
+    std::string className;
+    std::string title;
+    unsigned long style = 0;
+    int x = CW_USEDEFAULT, y = CW_USEDEFAULT, width = CW_USEDEFAULT, height = CW_USEDEFAULT;
+    HWND parent = nullptr;
+    int id = 0;
+    HINSTANCE instance = nullptr;
+    CWin* object = nullptr;
+    Route route = Route::Window;
+    Ctl ctl = Ctl::None;  // for the standard classes, found from the class name when None
+    int pointSize = 0;    // the font of a dialog and its controls; 0 the default
+};
+
+class WinWidget : public QWidget {
+public:
+    WinWidget(QWidget* parent, Qt::WindowFlags flags);
+    ~WinWidget() override;
+
+    // The live window behind a handle; null when there is none.
+    static WinWidget* from(HWND hwnd);
+    HWND handle() { return reinterpret_cast<HWND>(this); }
+
+    CWin* object = nullptr;
+    Route route = Route::Window;
+    Ctl ctl = Ctl::None;
+    int id = 0;
+    unsigned long style = 0;
+    unsigned long exStyle = 0;
+    std::string className;
+    QWidget* inner = nullptr;     // the Qt control of a standard control
+    bool destroyed = false;
+    bool programmatic = false;    // a change made by a message, not by the user
+    bool pressed = false;         // an owner-drawn button held down
+    unsigned endMessage = 0;      // the message that ends a modal run of this window
+    DrawContext* paintContext = nullptr;  // while WM_PAINT is handled
+
+    // Sends WM_COMMAND with the notification code to the parent window.
+    void notifyParent(unsigned code);
+
+protected:
+    bool event(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void moveEvent(QMoveEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void applyControlColours();
+    void paintOwnerDrawn();
+};
+
+// Creates the window; null when the class is not registered or another failure.
+HWND createWindow(const CreateSpec& spec);
+// The window procedure of the window's route (the adapter ends here).
+LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+// The default processing of windows, dialogs and standard controls.
+LRESULT defWindowProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+// The procedure of subclassed controls (defined with CSubclassWin).
+LRESULT subclassProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+
+// A modal run: a loop on the thread's events that blocks input to the owner's family.
+struct ModalSpec {
+    HWND own = nullptr;
+    HWND owner = nullptr;
+    std::vector<HWND> blocked;     // further windows whose input is refused
+    bool holdOwnerPaint = false;   // owner's paint held back during the run
+    // A first look at each key press for the own family; true consumes it.
+    std::function<bool(const MSG&)> preTranslate;
+};
+// Runs until the own window receives its end message (the result: its lParam) or is
+// destroyed (the result 0).
+LRESULT runModal(const ModalSpec& spec);
+// The same on a loop that the caller may also end (quit).
+LRESULT runModalWith(const ModalSpec& spec, QEventLoop& loop);
+// Number of modal runs active on this thread.
+int modalDepth();
+
+} // namespace kvr
