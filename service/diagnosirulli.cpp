@@ -361,7 +361,8 @@ void TDIAGNOSIRULLI::esegui(const std::function<bool()>& fine)
         tastiInCoda();
         if (m_chiuso)
             break;
-        ciclo();
+        if (ciclo() && mostra)
+            mostra();
         tastiInCoda();
     }
 }
@@ -460,10 +461,17 @@ void TDIAGNOSIRULLI::esci()
     LETTURACONTINUA = false;
     INLETTURA = false;
     m_arresto.ferma();
+    m_chiuso = true;
+    scollega();
+}
+
+void TDIAGNOSIRULLI::scollega()
+{
+    if (m_arresto.richiestaInCorso())
+        return;
     m_scheda.disconnettiSeriale();
     if (m_programma.ConnectPed)
         m_programma.ConnectPed->disconnettiSerialePedalometro();
-    m_chiuso = true;
 }
 
 void TDIAGNOSIRULLI::chiudi()
@@ -567,6 +575,9 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
 {
     const bool menu = m_pagina == Pagina::Menu;
     const bool motori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
+    // The page keys of the menu act once activation has enabled it.
+    if (menu && !menuAbilitato && t >= 8 && t <= 10)
+        return;
     switch (t) {
     case 1: zero(); break;
     case 2: pausa(); break;

@@ -76,6 +76,9 @@ public:
     // Esc and the form closing: motors stopped, reading off.
     void chiudi();
     bool chiuso() const { return m_chiuso; }
+    // The form has closed and no request is pending: the lines of the board and the pedal
+    // meter are closed.
+    void scollega();
     void zero();
 
     // ---- motors ----
@@ -108,8 +111,10 @@ public:
 
     // The motor refusal and the other messages of the form.
     std::function<void(const QString&)> messaggio;
-    // Called inside every cycle, before the display: a test's fault injection.
+    // Called inside every cycle, before the safety stop: a test's fault injection.
     std::function<void()> suCiclo;
+    // Called after every cycle that ran and after a page change: the form's display.
+    std::function<void()> mostra;
 
 private:
     bool camion() const;
