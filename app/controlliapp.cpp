@@ -85,7 +85,8 @@ void apriControlli(TFORMINIZIALE& f, int modo)
     form.controlli().salvaRiferimenti = [&servizi](double sx, double dx) {
         servizi.salva({{"RPM_OMOLOGAZIONE_SX", sx}, {"RPM_OMOLOGAZIONE_DX", dx}});
     };
-    form.showMaximized();
+    // Maximized and modal: exec() shows it.
+    form.setWindowState(Qt::WindowMaximized);
     form.exec();
 }
 
@@ -95,6 +96,7 @@ void apriDiagnosiRulli(TFORMINIZIALE& f)
         return;
     ServiziControlli servizi(f);
     TFORMDIAGNOSIRULLI form(f, servizi, *f.cypress, &f);
-    form.showMaximized();
+    // Maximized and modal: exec() shows it.
+    form.setWindowState(Qt::WindowMaximized);
     form.exec();
 }
