@@ -356,6 +356,29 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
     return false;
 }
 
+bool TCONTROLLI::leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi)
+{
+    if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+        return false;
+    sx.aggiungi(m_scheda.frenoSX);
+    dx.aggiungi(m_scheda.frenoDX);
+    if (alzaMassimi) {
+        sx.alzaMassimo();
+        dx.alzaMassimo();
+    }
+    return true;
+}
+
+void TCONTROLLI::esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx)
+{
+    m_vista.messaggio(QStringLiteral("PROVA TERMINATA"));
+    auto aspetto = [](bool ok) { return ok ? TVISTACONTROLLI::Aspetto::Superato : TVISTACONTROLLI::Aspetto::Fallito; };
+    m_vista.valore(sx.first, sx.second, aspetto(esito.superatoSX));
+    m_vista.valore(dx.first, dx.second, aspetto(esito.superatoDX));
+    esito.completata = true;
+    Attendi(2000);
+}
+
 bool TCONTROLLI::avvia(bool sinistro)
 {
     if (!INIZIOPROVA)
@@ -468,14 +491,8 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
         case Fase::Misura:
             if (trascorso >= 1500) {
                 m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE"));
-                if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+                if (!leggiForze(fSX, fDX, trascorso >= 2000))
                     break;
-                fSX.aggiungi(m_scheda.frenoSX);
-                fDX.aggiungi(m_scheda.frenoDX);
-                if (trascorso >= 2000) {
-                    fSX.alzaMassimo();
-                    fDX.alzaMassimo();
-                }
                 m_vista.valore(QStringLiteral("LBFRENOSX"), QString::number(fSX.massimo()));
                 m_vista.valore(QStringLiteral("LBFRENODX"), QString::number(fDX.massimo()));
                 // A side without weight has no coefficient.
@@ -625,12 +642,8 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
                 completata = true;
             } else if (t >= 2000) {
                 m_vista.messaggio(QStringLiteral("MISURAZIONE FORZE PARASSITE"));
-                if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
+                if (!leggiForze(fSX, fDX, true))
                     break;
-                fSX.aggiungi(m_scheda.frenoSX);
-                fDX.aggiungi(m_scheda.frenoDX);
-                fSX.alzaMassimo();
-                fDX.alzaMassimo();
                 rigaVistaForza(QStringLiteral("FORZASXATTRITO"), fSX, 500);
                 rigaVistaForza(QStringLiteral("FORZADXATTRITO"), fDX, 500);
             }
@@ -649,12 +662,8 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
     INIZIOPROVA = false;
     m_arresto.ferma();
     if (completata) {
-        m_vista.messaggio(QStringLiteral("PROVA TERMINATA"));
-        auto aspetto = [](bool ok) { return ok ? TVISTACONTROLLI::Aspetto::Superato : TVISTACONTROLLI::Aspetto::Fallito; };
-        m_vista.valore(QStringLiteral("FORZASXATTRITO"), QString::number(fSX.valore()), aspetto(esito.superatoSX));
-        m_vista.valore(QStringLiteral("FORZADXATTRITO"), QString::number(fDX.valore()), aspetto(esito.superatoDX));
-        esito.completata = true;
-        Attendi(2000);
+        esitoFinale({QStringLiteral("FORZASXATTRITO"), QString::number(fSX.valore())},
+                    {QStringLiteral("FORZADXATTRITO"), QString::number(fDX.valore())});
     } else {
         fine(false);
     }
@@ -730,12 +739,8 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
             AZZERAMENTO_FRENO();
         } else if (misura && !fatto && ora() - inizioMisura >= 5000) {
             m_vista.messaggio(QStringLiteral("FRENARE GRADUALMENTE FINO A 10000 N"));
-            if (!lettura([&] { return m_scheda.rilevaForzaFrenanteRulliAutocarro(m_programma.INDIRIZZOBANCO1, m_programma.INDIRIZZOBANCO2); }))
-                    break;
-            fSX.aggiungi(m_scheda.frenoSX);
-            fDX.aggiungi(m_scheda.frenoDX);
-            fSX.alzaMassimo();
-            fDX.alzaMassimo();
+            if (!leggiForze(fSX, fDX, true))
+                break;
             m_vista.valore(QStringLiteral("FORZASXTEST"), QString::number(fSX.valore()));
             m_vista.valore(QStringLiteral("FORZADXTEST"), QString::number(fDX.valore()));
             if (config.motoreSX && fSX.valore() > 10000) {
@@ -779,14 +784,10 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
     esito.giriSX = m_rulloSX;
     esito.giriDX = m_rulloDX;
     if (completata) {
-        m_vista.messaggio(QStringLiteral("PROVA TERMINATA"));
-        auto aspetto = [](bool ok) { return ok ? TVISTACONTROLLI::Aspetto::Superato : TVISTACONTROLLI::Aspetto::Fallito; };
-        m_vista.valore(QStringLiteral("RPMRULLOSX"), QString::number(maxSX, 'f', 1), aspetto(esito.superatoSX));
-        m_vista.valore(QStringLiteral("RPMRULLODX"), QString::number(maxDX, 'f', 1), aspetto(esito.superatoDX));
         if ((rifSX == 0 || rifDX == 0) && salvaRiferimenti)
             salvaRiferimenti(raggiuntoSX && rifSX == 0 ? m_rulloSX : rifSX, raggiuntoDX && rifDX == 0 ? m_rulloDX : rifDX);
-        esito.completata = true;
-        Attendi(2000);
+        esitoFinale({QStringLiteral("RPMRULLOSX"), QString::number(maxSX, 'f', 1)},
+                    {QStringLiteral("RPMRULLODX"), QString::number(maxDX, 'f', 1)});
     } else {
         fine(false);
     }

@@ -19,6 +19,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 struct TPROGRAMMA;
 class TSERVIZIPROVA;
@@ -126,6 +127,11 @@ private:
     // run must end (lost reads limit).
     bool letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);
     bool avvia(bool sinistro);
+    // Brake forces of both boards into the smoothed sides; false when the read failed.
+    bool leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi);
+    // "PROVA TERMINATA" and the two values (name, text) in the look of their side's
+    // outcome; the run counts as completed.
+    void esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx);
     // A read during a run; a read that fails with a motor running ends the run with the
     // motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
     bool lettura(const std::function<bool()>& domanda);

@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 
 #include "testutil.h"
-#include "../instruments/boardfixtures.h"
+#include "bancoservizi.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -62,27 +62,9 @@ protected:
     {
         for (benchsim::ControllerBoard* b : {&board1, &board2})
             celleEsempio(*b);
-        celleEsempio(*scheda);
-        scheda->PARTENZA_RULLO_SX_AVANTI = 1;
-        scheda->PARTENZA_RULLO_SX_INDIETRO = 2;
-        scheda->PARTENZA_RULLO_DX_AVANTI = 4;
-        scheda->PARTENZA_RULLO_DX_INDIETRO = 8;
-        scheda->IMPOSTA_DOPPIA_VELOCITA = 16;
-        scheda->canalePesoTOT = QStringLiteral("1");
-        scheda->settaRulli(4, 4, 200, 50);
-        scheda->logFolder = cartella;
-        scheda->logFlag = false;
-        programma.cypress = scheda.get();
-        programma.EXE_DIR = cartella;
+        bancoServizi(*scheda, programma, servizi, cartella);
         programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
         programma.TIPOSCHEDA = 1;
-        programma.INDIRIZZOBANCO1 = QStringLiteral("1");
-        programma.INDIRIZZOBANCO2 = QStringLiteral("2");
-        programma.INDIRIZZOMOTORI = QStringLiteral("1");
-        programma.BAUDRATE = 115200;
-        programma.FLAGDEBUG = true;
-        servizi.CONFIGURAZIONE.NUMPORTA = 5;
-        servizi.CARTELLALAVORO = cartella;
         // A run that never ends fails instead of hanging.
         clk.scheduleIn(3600 * 1000, [this] {
             ADD_FAILURE() << "the control did not end";

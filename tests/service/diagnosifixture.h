@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 
 #include "testutil.h"
-#include "../instruments/boardfixtures.h"
+#include "bancoservizi.h"
 
 #include <gtest/gtest.h>
 
@@ -43,28 +43,10 @@ protected:
     {
         for (benchsim::ControllerBoard* b : {&board1, &board2})
             celleEsempio(*b);
-        celleEsempio(*scheda);
-        scheda->PARTENZA_RULLO_SX_AVANTI = 1;
-        scheda->PARTENZA_RULLO_SX_INDIETRO = 2;
-        scheda->PARTENZA_RULLO_DX_AVANTI = 4;
-        scheda->PARTENZA_RULLO_DX_INDIETRO = 8;
-        scheda->IMPOSTA_DOPPIA_VELOCITA = 16;
-        scheda->canalePesoTOT = QStringLiteral("1");
-        scheda->settaRulli(4, 4, 200, 50);
-        scheda->logFolder = cartella;
-        scheda->logFlag = false;
-        programma.cypress = scheda.get();
-        programma.EXE_DIR = cartella;
+        bancoServizi(*scheda, programma, servizi, cartella);
         programma.TIPOIMPIANTO = QStringLiteral("AUTO");
-        programma.INDIRIZZOBANCO1 = QStringLiteral("1");
-        programma.INDIRIZZOBANCO2 = QStringLiteral("2");
-        programma.INDIRIZZOMOTORI = QStringLiteral("1");
-        programma.BAUDRATE = 115200;
-        programma.FLAGDEBUG = true;   // the motor panel is shown
-        servizi.CONFIGURAZIONE.NUMPORTA = 5;
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
         servizi.CONFIGURAZIONE.SLITTAMENTO = 25;
-        servizi.CARTELLALAVORO = cartella;
     }
     void TearDown() override
     {
