@@ -229,7 +229,7 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     // Background; a missing picture keeps the one shown.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
-        Image2->setPixmap(sfondo);
+        mostraSfondo(sfondo);
 
     // Folders.
     cartelleApplicaConfigurazione();
@@ -242,7 +242,7 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
         tab.setFilter("PAESE = ?", {paese});
         tab.setFiltered(true);
         if ((tab.active() || tab.open()) && tab.locate("MODELLO", modello))
-            TITOLO2->setText(TRADUCI(tab.fieldByName("DESCRIZIONE").asString()));
+            mostraDescrizioneModello(TRADUCI(tab.fieldByName("DESCRIZIONE").asString()));
     }
 
     // Company identifiers.

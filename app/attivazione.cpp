@@ -202,7 +202,7 @@ void TFORMINIZIALE::FormActivate()
         tabella.setFilter("PAESE = ?", {conf->fieldByName("PAESE").asInteger()});
         tabella.setFiltered(true);
         if (tabella.active() && tabella.locate("MODELLO", modello))
-            TITOLO2->setText(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
+            mostraDescrizioneModello(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
     }
 
     // Program INI file: the one-time slip setting and the update check.

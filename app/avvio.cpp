@@ -152,7 +152,7 @@ bool TFORMINIZIALE::FormShow()
     // Background picture; a missing or unreadable one is ignored.
     QPixmap sfondo;
     if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
-        Image2->setPixmap(sfondo);
+        mostraSfondo(sfondo);
 
     // The plate library is started by its engine when present.
     avviaLibreriaPiastre();
@@ -227,8 +227,18 @@ void TFORMINIZIALE::leggiChiavePrivata()
     PRIVATEKEY.clear();
     if (f.open(QIODevice::ReadOnly))
         PRIVATEKEY = QString::fromLatin1(f.readAll()).trimmed();
-    if (PRIVATEKEY.isEmpty())
+    if (PRIVATEKEY.isEmpty()) {
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Chiave privata non disponibile: " + path);
+        return;
+    }
+    // Anyone who can read the key can sign in the centre's name: say so at once.
+    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                           | QFileDevice::WriteOther;
+    if (f.permissions() & altri) {
+        const QString messaggio = "Il file della chiave di firma è leggibile da altri utenti: " + path;
+        ScriviLog(EXE_DIR, "TARVISK.LOG", messaggio);
+        platform::showMessage(messaggio);
+    }
 }
 
 

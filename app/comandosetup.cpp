@@ -99,7 +99,7 @@ void TFORMINIZIALE::SETUPClick()
         APPLICA_CONFIGURAZIONE();
         QPixmap sfondo;
         if (sfondo.load(DATA_DIR + "/SFONDO.BMP"))
-            Image2->setPixmap(sfondo);
+            mostraSfondo(sfondo);
         cartelleConfigurazione();
         TITOLO->setText(modello);
         FLAG_RULLI_NO_BLOCK = conf.fieldByName("RULLI_NO_BLOCK").asBoolean();
@@ -108,7 +108,7 @@ void TFORMINIZIALE::SETUPClick()
         tabella.setFilter("PAESE = ?", {conf.fieldByName("PAESE").asInteger()});
         tabella.setFiltered(true);
         if (tabella.open() && tabella.locate("MODELLO", modello))
-            TITOLO2->setText(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
+            mostraDescrizioneModello(TRADUCI(tabella.fieldByName("DESCRIZIONE").asString()));
     } catch (const std::exception& e) {
         ScriviLog(QDir::currentPath(), "TARVISK.LOG", QString::fromLocal8Bit(e.what()));
     }

@@ -4,6 +4,9 @@
 #include "store/dm.h"
 
 #include <QLineEdit>
+#include <QValidator>
+
+#include <algorithm>
 
 QVariant TCONTESTOFORM::configurazione(const char* colonna) const
 {
@@ -28,6 +31,31 @@ AVVIAPROVA avviaProvaPredefinita(const TCONTESTOFORM& c)
         funzioneNonDisponibile(c, parent);
         return false;
     };
+}
+
+namespace {
+
+class SenzaControlli final : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& testo, int&) const override
+    {
+        return haCaratteriControllo(testo) ? Invalid : Acceptable;
+    }
+};
+
+} // namespace
+
+bool haCaratteriControllo(const QString& testo)
+{
+    return std::any_of(testo.begin(), testo.end(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+void senzaCaratteriControllo(QWidget* form)
+{
+    for (QLineEdit* e : form->findChildren<QLineEdit*>())
+        if (!e->validator())
+            e->setValidator(new SenzaControlli(e));
 }
 
 TComboBox::TComboBox(QWidget* parent) : QComboBox(parent)

@@ -46,6 +46,12 @@ struct TCONTESTOFORM {
     QVariant configurazione(const char* colonna) const;
 };
 
+// Every text box below `form` that has no validator of its own refuses control characters
+// (TAB, CR, LF ...) as they are typed or pasted: the files its values reach cannot hold them.
+void senzaCaratteriControllo(QWidget* form);
+// Whether `testo` holds a control character (a value a text file line cannot hold).
+bool haCaratteriControllo(const QString& testo);
+
 // The message of a form that is not part of this version.
 void funzioneNonDisponibile(const TCONTESTOFORM& c, QWidget* parent);
 

@@ -1,6 +1,9 @@
 #include "app/formarchivioveicoli.h"
 
+#include "platform/dialogs.h"
+
 #include <QApplication>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -68,6 +71,7 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     TABACC->verticalHeader()->hide();
     TABACC->verticalHeader()->setDefaultSectionSize(40);
     TABACC->setIconSize(QSize(64, 34));
+    TABACC->horizontalHeader()->setStretchLastSection(true);
     v->addWidget(TABACC, 1);
 
     BTNSTAMPAPFR = new QPushButton("Stampa Referto", this);
@@ -161,9 +165,11 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    const int w = width() / 30;
-    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15, std::max(0, w * 4 - 5)};
-    for (int c = 0; c < 5; ++c)
+    // Shares of the table's visible width; the date column takes what is left, so no
+    // column runs past the table's edge.
+    const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
+    const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
+    for (int c = 0; c < 4; ++c)
         TABACC->setColumnWidth(c, larghezze[c]);
 }
 
@@ -190,8 +196,16 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
         return;
     // Only the archive's own PDF of a plain name; opened by the desktop, never by a shell.
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
-    if (!pdf.isEmpty() && m_contesto.apriDocumento)
-        m_contesto.apriDocumento(pdf);
+    if (pdf.isEmpty()) {
+        platform::messageBox(m_contesto.tr("Referto PDF non trovato nell'archivio"), {}, QMessageBox::Ok,
+                             QMessageBox::Warning, this);
+        return;
+    }
+    // No program to show PDF files: the user is told where the report is.
+    if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
+        platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
+                                 + QDir::toNativeSeparators(pdf),
+                             {}, QMessageBox::Ok, QMessageBox::Warning, this);
 }
 
 void TFORMARCHIVIOVEICOLI::applicaFiltro(bool attivo, bool conTesto)

@@ -85,11 +85,16 @@ void TFORMINIZIALE::buildUi()
     TITOLO->setObjectName("TITOLO");
     TITOLO2 = new QLabel(central);
     TITOLO2->setObjectName("TITOLO2");
+    // A long model description is shortened to the room the window leaves (whole in its
+    // tooltip) instead of widening the window.
+    TITOLO2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    TITOLO2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    TITOLO2->installEventFilter(this);
     header->addWidget(LOGOORVANE);
     header->addWidget(LOGOBRENVIK);
-    header->addStretch();
+    header->addStretch(1);
     header->addWidget(TITOLO);
-    header->addWidget(TITOLO2);
+    header->addWidget(TITOLO2, 3);
     layout->addLayout(header);
 
     TITOLO_MENU = new QLabel("Menu Principale", central);
@@ -104,6 +109,10 @@ void TFORMINIZIALE::buildUi()
     Image2 = new QLabel(central);
     Image2->setObjectName("Image2");
     Image2->setAlignment(Qt::AlignCenter);
+    // The picture follows the label's size, never the other way round.
+    Image2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    Image2->setMinimumSize(1, 1);
+    Image2->installEventFilter(this);
 
     TESTFRENI = menuButton(central, "TESTFRENI", "TEST FRENI - (F1)");
     TESTUFFICIALE = menuButton(central, "TESTUFFICIALE", "TEST UFFICIALE - (F2)");

@@ -6,6 +6,7 @@
 
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QPushButton>
 #include <QString>
 #include <QStringList>
@@ -99,6 +100,11 @@ public:
     QStringList argomentiProgramma;
     void FormCreate();
     void FormActivate();
+    // Shows the background picture, scaled to the room the window leaves it: a picture
+    // larger than the screen never makes the window wider.
+    void mostraSfondo(const QPixmap& sfondo);
+    // Shows the model's description in the title, shortened to the room it has.
+    void mostraDescrizioneModello(const QString& descrizione);
     void TimerINSERIMENTOTimer();
     void TimerVerificaPedTimer();
     // A message posted by the keypad program (number TheMsgVal or TheMsgVal2).
@@ -214,6 +220,10 @@ private:
     void scriviIdentificazioni();
     void leggiChiavePrivata();
 
+    QPixmap m_sfondo;            // the background picture as loaded
+    void adattaSfondo();
+    QString m_descrizioneModello;   // the title's description, whole
+    void adattaDescrizioneModello();
     QString m_erroreParametri;   // the last store failure logged by readEntryValue
     bool m_startupDone = false;
     bool m_inStartup = false;

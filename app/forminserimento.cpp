@@ -29,7 +29,13 @@
 
 namespace {
 
-const char* const kGiallo = "background-color: yellow;";
+// The palette of a box with the focus: its own with a yellow background.
+QPalette paletteGialla(const QWidget* w)
+{
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, Qt::yellow);
+    return p;
+}
 
 QLineEdit* nuovoEdit(QWidget* parent, const char* nome, const QString& testo = {})
 {
@@ -42,6 +48,9 @@ TComboBox* nuovoCombo(QWidget* parent, const char* nome)
 {
     auto* c = new TComboBox(parent);
     c->setObjectName(nome);
+    // The layout gives the box its width; its longest entry does not set the form's.
+    c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    c->setMinimumContentsLength(10);
     return c;
 }
 
@@ -67,6 +76,7 @@ TFORMINSERIMENTO::TFORMINSERIMENTO(const TCONTESTOFORM& contesto, QWidget* paren
     setObjectName("FORMINSERIMENTO");
     setWindowTitle("Inserimento dati libretto veicolo");
     buildUi();
+    senzaCaratteriControllo(this);
 }
 
 TFORMINSERIMENTO::~TFORMINSERIMENTO() = default;
@@ -83,14 +93,17 @@ void TFORMINSERIMENTO::buildUi()
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
     auto* g3 = new QGridLayout(Panel3);
-    g3->addWidget(new QLabel("Impostazioni Provafreni", Panel3), 0, 0, 1, 4);
-    g3->addWidget(new QLabel("Operatore", Panel3), 1, 0);
+    g3->addWidget(new QLabel("Impostazioni Provafreni", Panel3), 0, 0, 1, 2);
+    // The operator's caption above its box: the column stays narrow.
+    g3->addWidget(new QLabel("Operatore", Panel3), 1, 0, 1, 2);
+    auto* operatore = new QHBoxLayout;
     CBRESPONSABILETECNICO = nuovoCombo(Panel3, "CBRESPONSABILETECNICO");
-    g3->addWidget(CBRESPONSABILETECNICO, 1, 1);
+    operatore->addWidget(CBRESPONSABILETECNICO, 1);
     Image2 = new QLabel("...", Panel3);
     Image2->setObjectName("Image2");
     Image2->installEventFilter(this);
-    g3->addWidget(Image2, 1, 2);
+    operatore->addWidget(Image2);
+    g3->addLayout(operatore, 2, 0, 1, 2);
     chkOvalizzazione = nuovoCheck(Panel3, "chkOvalizzazione", "Calcolo Ovalizzazione");
     CKMODALITAQUAD = nuovoCheck(Panel3, "CKMODALITAQUAD", "Modalità QUAD");
     AVANZAMENTOMANUALE = nuovoCheck(Panel3, "AVANZAMENTOMANUALE", "Avanzamento Manuale");
@@ -108,7 +121,7 @@ void TFORMINSERIMENTO::buildUi()
     ckLATODESTRO = nuovoCheck(Panel3, "ckLATODESTRO", "Lato destro");
     CBPROVASOS = nuovoCheck(Panel3, "CBPROVASOS", "PROVA SOS");
     CBPROVADER = nuovoCheck(Panel3, "CBPROVADER", "PROVA DER");
-    int r = 2;
+    int r = 3;
     for (QWidget* w : std::initializer_list<QWidget*>{chkOvalizzazione, CKMODALITAQUAD, AVANZAMENTOMANUALE,
                                                       MODALITALATOPERLATO, SELRUOTAXRUOTA, UTILIZZOMONOASSE,
                                                       SELZINEPIASTRE, UTILIZZOGRUPPOASSI, ckLATODESTRO, CBPROVASOS,
@@ -118,6 +131,7 @@ void TFORMINSERIMENTO::buildUi()
     g3->addWidget(EDGRUPPOASSE1, r++, 1);
     g3->addWidget(LBGRUPPOASSE2, r, 0);
     g3->addWidget(EDGRUPPOASSE2, r++, 1);
+    g3->setRowStretch(r, 1);   // the settings stay together at the top
 
     // Vehicle.
     Panel1 = new QFrame(this);
@@ -129,7 +143,8 @@ void TFORMINSERIMENTO::buildUi()
         auto* l = new QLabel(etichetta, Panel1);
         g1->addWidget(l, riga, colonna);
         g1->addWidget(w, riga, colonna + 1);
-        if (++riga > 21) {
+        // Two columns of at most 17 rows: the form fits a 1024 x 720 screen.
+        if (++riga > 16) {
             riga = 0;
             colonna += 2;
         }
@@ -176,6 +191,7 @@ void TFORMINSERIMENTO::buildUi()
                       const char* nomeNo) {
         auto* box = new QGroupBox(Panel1);
         auto* h = new QHBoxLayout(box);
+        h->setContentsMargins(6, 0, 6, 0);
         si = nuovoRadio(box, nomeSi, "SI");
         no = nuovoRadio(box, nomeNo, "NO");
         h->addWidget(si);
@@ -236,6 +252,7 @@ void TFORMINSERIMENTO::buildUi()
     auto* fs = new QWidget(Panel1);
     auto* hfs = new QHBoxLayout(fs);
     hfs->setContentsMargins(0, 0, 0, 0);
+    hfs->setSpacing(0);
     for (int i = 0; i < 7; ++i) {
         FSASSE[static_cast<size_t>(i)] = nuovoCheck(fs, qPrintable(QString("FSASSE%1").arg(i + 1)), QString::number(i + 1));
         FSASSE[static_cast<size_t>(i)]->setEnabled(false);
@@ -254,6 +271,7 @@ void TFORMINSERIMENTO::buildUi()
     auto* as = new QWidget(Panel1);
     auto* has = new QHBoxLayout(as);
     has->setContentsMargins(0, 0, 0, 0);
+    has->setSpacing(0);
     for (int i = 0; i < 7; ++i) {
         ASSE[static_cast<size_t>(i)] = nuovoCheck(as, qPrintable(QString("ASSE%1").arg(i + 1)), QString::number(i + 1));
         ASSE[static_cast<size_t>(i)]->setEnabled(false);
@@ -284,6 +302,10 @@ void TFORMINSERIMENTO::buildUi()
     hreg->addWidget(EDREGOLATOREVUOTOCARICO);
     hreg->addWidget(REGOLATOREVUOTOCARICOANT);
     LBREGOLATORE = aggiungi("Regolatore vuoto/carico", reg);
+
+    // The boxes take the room the captions leave.
+    g1->setColumnStretch(1, 1);
+    g1->setColumnStretch(3, 1);
 
     // Environmental data: filled when shown, read on confirmation, never on screen.
     Panel4 = new QFrame(this);
@@ -381,11 +403,14 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
         if (!ammesso && !t.isEmpty())
             return true;
     }
+    // The box with the focus is yellow. The colour is a palette, never a style sheet: a
+    // drop-down's list takes the focus while the box is still placing it, and a new style
+    // sheet then would free the style the box is using.
     if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
         auto* w = qobject_cast<QWidget*>(watched);
         const bool dentro = event->type() == QEvent::FocusIn;
         if (w)
-            w->setStyleSheet(dentro ? kGiallo : QString());
+            w->setPalette(dentro ? paletteGialla(w) : QPalette());
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_editCifre.contains(e)) {
             EDITMODIFY = dentro;
             if (!dentro) {
@@ -631,6 +656,10 @@ void TFORMINSERIMENTO::ridimensiona_controlli(const QSize& schermo)
     if (schermo == size() || !schermo.isValid())
         return;
     resized = true;
+    // The layout first takes the controls shown now (the bench's options hide some), so
+    // the form's smallest size is that of what it shows.
+    if (layout())
+        layout()->activate();
     setGeometry(0, 0, schermo.width(), schermo.height());
 }
 

@@ -35,6 +35,7 @@ TFORMRESPONSABILETECNICO::TFORMRESPONSABILETECNICO(const TCONTESTOFORM& contesto
         b->setAutoDefault(false);
         v->addWidget(b);
     }
+    senzaCaratteriControllo(this);
     connect(W7SpeedButton2, &QPushButton::clicked, this, &TFORMRESPONSABILETECNICO::W7SpeedButton2Click);
     connect(W7SpeedButton1, &QPushButton::clicked, this, &TFORMRESPONSABILETECNICO::W7SpeedButton1Click);
     connect(BTNDATIVEICOLO, &QPushButton::clicked, this, &TFORMRESPONSABILETECNICO::BTNDATIVEICOLOClick);
@@ -83,6 +84,12 @@ void TFORMRESPONSABILETECNICO::W7SpeedButton2Click()
     const QString nome = edresponsabiletecnico->text();
     if (nome.isEmpty()) {
         platform::messageBox(m_contesto.tr("Inserire il nome ed il cognome del responsabile tecnio."),
+                             m_contesto.tr("Responsabile Tecnico"), QMessageBox::Ok, QMessageBox::Warning, this);
+        return;
+    }
+    // The name becomes the operator of the result files, whose lines cannot hold it.
+    if (haCaratteriControllo(nome)) {
+        platform::messageBox(m_contesto.tr("Il nome contiene caratteri non ammessi."),
                              m_contesto.tr("Responsabile Tecnico"), QMessageBox::Ok, QMessageBox::Warning, this);
         return;
     }

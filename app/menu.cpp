@@ -275,10 +275,45 @@ void TFORMINIZIALE::BTNARCHIVIOClick()
 
 bool TFORMINIZIALE::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize) {
         if (auto* b = qobject_cast<QPushButton*>(watched))
             adattaCaratteriPulsanti(b);
+        else if (watched == Image2)
+            adattaSfondo();
+        else if (watched == TITOLO2)
+            adattaDescrizioneModello();
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TFORMINIZIALE::mostraSfondo(const QPixmap& sfondo)
+{
+    m_sfondo = sfondo;
+    adattaSfondo();
+}
+
+void TFORMINIZIALE::mostraDescrizioneModello(const QString& descrizione)
+{
+    m_descrizioneModello = descrizione;
+    TITOLO2->setToolTip(descrizione);
+    adattaDescrizioneModello();
+}
+
+void TFORMINIZIALE::adattaDescrizioneModello()
+{
+    // Before the window is laid out the label has no width of its own yet.
+    const int spazio = TITOLO2->isVisible() ? TITOLO2->contentsRect().width() : 0;
+    TITOLO2->setText(spazio > 0 ? TITOLO2->fontMetrics().elidedText(m_descrizioneModello, Qt::ElideRight, spazio)
+                                : m_descrizioneModello);
+}
+
+void TFORMINIZIALE::adattaSfondo()
+{
+    if (m_sfondo.isNull() || Image2->width() <= 0 || Image2->height() <= 0)
+        return;
+    Image2->setPixmap(m_sfondo.width() <= Image2->width() && m_sfondo.height() <= Image2->height()
+                          ? m_sfondo
+                          : m_sfondo.scaled(Image2->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 
 // The layouts place and size the controls in proportion to the window; the captions

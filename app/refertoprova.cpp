@@ -3,6 +3,7 @@
 #include "reports/refertocamion.h"
 
 #include "common/helpers.h"
+#include "platform/dialogs.h"
 #include "platform/clock.h"
 #include "stato/programma.h"
 
@@ -29,6 +30,14 @@ public:
     CursoreAttesa(const CursoreAttesa&) = delete;
     CursoreAttesa& operator=(const CursoreAttesa&) = delete;
 };
+
+// A report that could not be made is logged and shown: the operator must know that no
+// PDF or no paper came out.
+void segnala(const TPROVAREFERTO& prova, const QString& messaggio)
+{
+    ScriviLog(prova.programma.EXE_DIR, QStringLiteral("error.log"), messaggio);
+    platform::showMessage(messaggio);
+}
 
 } // namespace
 
@@ -59,7 +68,9 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
 {
     const TPROGRAMMA& p = prova.programma;
     const QDateTime adesso = platform::clock().now();
-    const referto::Traduttore traduci = referto::linguaDelReferto(m_centro.LINGUA) ? m_traduci : referto::Traduttore{};
+    // The texts the report writes are translated in every configured language; which fixed
+    // captions follow is the report's own choice.
+    const referto::Traduttore& traduci = m_traduci;
     if (p.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO")) {
         referto::TDATIREFERTOCAMION d;
         d.centro = m_centro;
@@ -94,7 +105,7 @@ bool TREFERTOPROVARULLI::esportaPdf(const TPROVAREFERTO& prova, const QString& p
     CursoreAttesa attesa;
     m_errore = referto::scriviPdf(documento(prova), pdf);
     if (!m_errore.isEmpty())
-        ScriviLog(prova.programma.EXE_DIR, QStringLiteral("error.log"), "Referto PDF non creato: " + m_errore);
+        segnala(prova, "Referto PDF non creato: " + m_errore);
     return m_errore.isEmpty();
 }
 
@@ -103,6 +114,6 @@ bool TREFERTOPROVARULLI::stampa(const TPROVAREFERTO& prova)
     CursoreAttesa attesa;
     m_errore = referto::stampa(documento(prova), prova.programma.IDSTAMPANTE);
     if (!m_errore.isEmpty())
-        ScriviLog(prova.programma.EXE_DIR, QStringLiteral("error.log"), "Referto non stampato: " + m_errore);
+        segnala(prova, "Referto non stampato: " + m_errore);
     return m_errore.isEmpty();
 }

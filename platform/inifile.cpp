@@ -30,6 +30,7 @@ void IniFile::loadBytes(const QByteArray& bytes)
 {
     m_preamble.clear();
     m_sections.clear();
+    m_firstRefusal.clear();
     const QString text = cp1252::decode(bytes);
     // Lines end at CR LF, LF or a lone CR.
     QString current;
@@ -156,8 +157,11 @@ bool IniFile::hasControlCharacter(const QString& text)
 bool IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     if (hasControlCharacter(section) || hasControlCharacter(key) || hasControlCharacter(value) ||
-        key.trimmed().isEmpty() || key.contains('=') || section.contains(']'))
+        key.trimmed().isEmpty() || key.contains('=') || section.contains(']')) {
+        if (m_firstRefusal.isEmpty())
+            m_firstRefusal = section + "/" + key;
         return false;
+    }
     Section* s = findSection(section);
     if (!s) {
         m_sections.push_back(Section{section.trimmed(), {}});

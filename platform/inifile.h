@@ -39,6 +39,10 @@ public:
     // False (and nothing written) when section, key or value holds a control character
     // or the key is empty.
     bool writeString(const QString& section, const QString& key, const QString& value);
+    // "section/key" of the first write refused since the file was made or loaded; empty
+    // when every write was stored. A writer checks it before saving, so a file missing a
+    // refused line is never saved.
+    QString firstRefusal() const { return m_firstRefusal; }
     bool writeInteger(const QString& section, const QString& key, int value);
     bool writeBool(const QString& section, const QString& key, bool value);
     static bool hasControlCharacter(const QString& text);
@@ -70,6 +74,7 @@ private:
     QString m_path;
     std::vector<QString> m_preamble;   // lines before the first section
     std::vector<Section> m_sections;
+    QString m_firstRefusal;
 };
 
 } // namespace platform

@@ -1,6 +1,8 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
 
@@ -31,7 +33,17 @@ QVariant setting(const QString& key, const QVariant& defaultValue)
 
 void setSetting(const QString& key, const QVariant& value)
 {
-    QSettings s(settingsPath(), QSettings::IniFormat);
+    // The settings hold secrets (the parameter store's password): the file is made
+    // readable by its owner only before anything is written into it, and kept so.
+    const QString path = settingsPath();
+    const QFileDevice::Permissions soloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    if (!QFileInfo::exists(path)) {
+        QFile nuovo(path);
+        if (nuovo.open(QIODevice::WriteOnly | QIODevice::NewOnly, soloProprietario))
+            nuovo.close();
+    }
+    QFile::setPermissions(path, soloProprietario);
+    QSettings s(path, QSettings::IniFormat);
     s.setValue(key, value);
     s.sync();
 }

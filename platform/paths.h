@@ -11,6 +11,7 @@ QString dataFolder();
 // Installation settings (port map, table password, key file): "settings.ini" in the program folder, [group]
 // key=value. Keys are "Group/Key".
 QVariant setting(const QString& key, const QVariant& defaultValue = {});
+// Writes a setting; the file is created, and kept, readable by its owner only.
 void setSetting(const QString& key, const QVariant& value);
 
 // Joins path parts with "/" and turns a Windows "\" separator into "/".

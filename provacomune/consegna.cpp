@@ -17,6 +17,8 @@ namespace {
 const QString kNonArchiviatoPfr = "Impossibile archiviare il referto provafreni";
 const QString kNonArchiviatoPes = "Impossibile archiviare il referto pesa";
 const QString kNonSalvatoPfr = "Impossibile salvare il referto del provafreni";
+const QString kNonSalvatoSos = "Impossibile salvare il referto della sospensione";
+const QString kNonSalvatoDer = "Impossibile salvare il referto della deriva";
 
 bool esiste(const QString& path)
 {
@@ -143,24 +145,55 @@ void TCONSEGNA::omologazioneEChiave()
     programma.DATAREGCHIAVE = data;
 }
 
+bool TCONSEGNA::scritto(bool salvato, const QString& messaggio) const
+{
+    if (!salvato)
+        mostra(messaggio + "\n" + scrittore.errore());
+    return salvato;
+}
+
+bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const
+{
+    // Every reason a file is not delivered is shown; the files stay for the next attempt.
+    QString motivo;
+    if (uscita.isEmpty() || !QDir(uscita).exists())
+        motivo = "Cartella di uscita non trovata: " + uscita;
+    else if (programma.PRIVATEKEY.trimmed().isEmpty())
+        motivo = "Chiave di firma non configurata";
+    else
+        motivo = controllaCampiChiave(programma.IDChiave, programma.DATAREGCHIAVE, programma.TIPOCOLLEGAMENTO,
+                                      programma.OMOLOGAZIONE);
+    if (motivo.isEmpty()
+        && (!FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
+                        programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
+            || !copia(referto, uscita + "/" + nome + ".PFR")))
+        motivo = "Firma o copia non riuscita";
+    if (motivo.isEmpty())
+        return true;
+    mostra(kNonSalvatoPfr + "\n" + motivo);
+    return false;
+}
+
 bool TCONSEGNA::consegnaFirmata()
 {
     const bool moto = programma.VEICOLOINESAME.CATEGORIA == "MOTO";
     const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
     const QString ingresso = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
     const QString referto = lavoro("REFERTO.PFR");
-    // No output folder: nothing is delivered and every file stays for the next attempt.
-    if (uscita.isEmpty() || !QDir(uscita).exists() || !esiste(referto))
+    if (!esiste(referto))
         return false;
-    const QString consegnato = uscita + "/" + programma.PROTOCOLLO + ".PFR";
-    if (!FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
-                    programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
-        || !copia(referto, consegnato)) {
-        mostra(kNonSalvatoPfr);
+    // A free test has no booking: its file is named after the plate, as all its files are.
+    const bool libera = programma.PROTOCOLLO.isEmpty();
+    const QString nome = libera ? programma.VEICOLOINESAME.TARGA : programma.PROTOCOLLO;
+    if (const QString errore = platform::checkOutsideName(nome); !errore.isEmpty()) {
+        mostra(errore);
         return false;
     }
-    // This delivery's copy is in place: the booking is consumed and the work copy goes.
-    if (imp.MODALITAMCTC.toUpper() == "DIR")
+    if (!firmaECopia(referto, uscita, nome))
+        return false;
+    // This delivery's copy is in place: the booking (a free test has none) is consumed and
+    // the work copy goes.
+    if (imp.MODALITAMCTC.toUpper() == "DIR" && !libera)
         cancella(platform::findFileNoCase(ingresso, programma.PROTOCOLLO + ".AC2"));
     cancella(referto);
     return true;
@@ -173,13 +206,14 @@ void TCONSEGNA::archivia()
         QDir().mkpath(cartellaArchivio());
         return;
     }
-    const bool p200 = programma.VERSIONE_FIRMWARE != 100;
-    if (!nomiValidi(p200))
+    // The archive and the PDF are named after the plate; a free test has no booking number.
+    if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     QDir().mkpath(cartellaArchivio());
-    if (!p200) {
-        scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO);
-        scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO);
+    if (programma.VERSIONE_FIRMWARE == 100) {
+        if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
+            || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
+            return;
         const QString t = v.TARGA.toUpper();
         const QString nome = t == "EST" || t == "ESTERA" || t == "ESTERO" ? v.TELAIO : v.TARGA;
         archiviaVeicolo(nome, kNonArchiviatoPfr);
@@ -202,11 +236,13 @@ void TCONSEGNA::archivia()
         }
         return;
     }
-    scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO);
+    // The key is chosen first: the file names the link it is signed for.
+    omologazioneEChiave();
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
+        return;
     Attendi(500);
     aggiornaCopiaVeicolo();
     referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
-    omologazioneEChiave();
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
@@ -216,9 +252,8 @@ void TCONSEGNA::archivia()
 
 void TCONSEGNA::stampa()
 {
-    if (!nomiValidi(false))
+    if (!nomiValidi(false) || !scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
-    scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO);
     aggiornaCopiaVeicolo();
     referto.stampa(provaReferto());
 }
@@ -246,19 +281,11 @@ void TCONSEGNA::fileFacoltativo()
         return;
     }
     programma.PROTOCOLLO = programma.VEICOLOINESAME.TARGA;
-    scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO);
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
+        return;
     const QString referto = lavoro("REFERTO.PFR");
-    if (!esiste(referto))
-        return;
-    const QString consegnato = programma.MCTC_DIR_OUT_PFR + "/" + programma.PROTOCOLLO + ".PFR";
-    if (programma.MCTC_DIR_OUT_PFR.isEmpty()
-        || !FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
-                       programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
-        || !copia(referto, consegnato)) {
-        mostra(kNonSalvatoPfr);
-        return;
-    }
-    cancella(referto);
+    if (esiste(referto) && firmaECopia(referto, programma.MCTC_DIR_OUT_PFR, programma.PROTOCOLLO))
+        cancella(referto);
 }
 
 void TCONSEGNA::protocollo100()
@@ -267,8 +294,9 @@ void TCONSEGNA::protocollo100()
     if (!nomiValidi(true))
         return;
     ScriviLog(programma.EXE_DIR, "error.log", "Prova Terminata: creazione file PFR-PES");
-    scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO);
-    scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO);
+    if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
+        || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
+        return;
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
@@ -300,22 +328,19 @@ void TCONSEGNA::sorgenteAlternativa()
     if (!nomiValidi(true))
         return;
     const QString& w = imp.CARTELLALAVORO;
-    if (programma.TIPOIMPIANTO == "AUTOCARRO")
-        scrittore.SALVA_FILE_PFR_200_NORD_IVA_PESANTE(w);
-    else
-        scrittore.SALVA_FILE_PFR_200_NORD_IVA(w);
-    if (imp.PROVASOSATTIVA)
-        scrittore.SALVA_FILE_SOS_200_NORD_IVA(w);
-    if (imp.PROVADERATTIVA)
-        scrittore.SALVA_FILE_DER_200_NORD_IVA(w);
+    if (!scritto(programma.TIPOIMPIANTO == "AUTOCARRO" ? scrittore.SALVA_FILE_PFR_200_NORD_IVA_PESANTE(w)
+                                                       : scrittore.SALVA_FILE_PFR_200_NORD_IVA(w))
+        || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200_NORD_IVA(w), kNonSalvatoSos))
+        || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200_NORD_IVA(w), kNonSalvatoDer)))
+        return;
     scrittore.AGGIORNA_LIMITI_CG(platform::findFileNoCase(programma.MCTC_DIR_IN_PFR, programma.PROTOCOLLO + ".CG"));
     const struct {
         const char* file;
         const char* est;
-        const char* errore;
-    } copie[] = {{"REFERTO.PFR", ".F", "Impossibile salvare il referto del provafreni"},
-                 {"REFERTO.SOS", ".S", "Impossibile salvare il referto della sospensione"},
-                 {"REFERTO.DER", ".R", "Impossibile salvare il referto della deriva"}};
+        QString errore;
+    } copie[] = {{"REFERTO.PFR", ".F", kNonSalvatoPfr},
+                 {"REFERTO.SOS", ".S", kNonSalvatoSos},
+                 {"REFERTO.DER", ".R", kNonSalvatoDer}};
     for (const auto& c : copie) {
         const QString sorgente = lavoro(c.file);
         if (esiste(sorgente) && !copia(sorgente, programma.MCTC_DIR_OUT_PFR + "/" + programma.PROTOCOLLO + c.est))
@@ -326,16 +351,16 @@ void TCONSEGNA::sorgenteAlternativa()
 void TCONSEGNA::protocollo200()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    if (!nomiValidi(true))
+    if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     const QString& w = imp.CARTELLALAVORO;
-    scrittore.SALVA_FILE_PFR_200(w);
-    if (imp.PROVASOSATTIVA)
-        scrittore.SALVA_FILE_SOS_200(w);
-    if (imp.PROVADERATTIVA)
-        scrittore.SALVA_FILE_DER_200(w);
-    Attendi(500);
+    // The key is chosen first: the file names the link it is signed for.
     omologazioneEChiave();
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(w))
+        || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200(w), kNonSalvatoSos))
+        || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200(w), kNonSalvatoDer)))
+        return;
+    Attendi(500);
     QDir().mkpath(cartellaArchivio());
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");

@@ -7,9 +7,13 @@
 // Rules every flow keeps:
 // - plate, chassis and booking numbers are checked before they become part of a path; a
 //   bad one is refused with a message and nothing is written or deleted;
+// - a file a writer refused (a value it cannot hold) stops the flow with a message before
+//   anything is archived, signed or delivered;
 // - a delivery cleans up (the booking file, the work copy) only after its own copy
-//   succeeded; a failed signature or copy keeps every file, shows
-//   "Impossibile salvare il referto del provafreni" and delivers nothing;
+//   succeeded; a missing output folder, a missing key, a failed signature or copy keeps
+//   every file, shows "Impossibile salvare il referto del provafreni" with the reason and
+//   delivers nothing; a free test (no booking number) is archived and delivered under its
+//   plate, and no booking file is touched;
 // - copies are written whole (temporary file + rename) and overwrite their target.
 
 #include "provacomune/scrittorereferti.h"
@@ -77,7 +81,8 @@ public:
     // The approval number and the signing key of this vehicle and link mode; without a
     // current key the identity is emptied, so nothing is signed.
     void omologazioneEChiave();
-    // Signs W/REFERTO.PFR and delivers it; True when it reached the output folder.
+    // Signs W/REFERTO.PFR and delivers it as <PROTOCOLLO>.PFR, a free test as <TARGA>.PFR;
+    // True when it reached the output folder.
     bool consegnaFirmata();
 
     QString cartellaArchivio() const;
@@ -94,6 +99,11 @@ private:
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
     bool copia(const QString& da, const QString& a) const;
+    // `salvato`, with `messaggio` and the writer's reason shown when it is False.
+    bool scritto(bool salvato, const QString& messaggio = "Impossibile salvare il referto del provafreni") const;
+    // Signs `referto` and copies it to <uscita>/<nome>.PFR; False, with the reason shown,
+    // when the folder, the key or the signature is missing or the copy fails.
+    bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
     void aggiornaCopiaVeicolo() const;
     void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;

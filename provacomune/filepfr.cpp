@@ -111,7 +111,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
     w(kPF, "UmiditaRelativa", p.DATIAMBIENTALIINS.UMIDITA);
     w(kPF, "NumVersioneProtocollo", "200");
     w(kPF, "DataVersioneProtocollo", "11082009");
-    w(kPF, "TipoCollegamento", dati.MODALITAMCTC.toUpper());
+    w(kPF, "TipoCollegamento", tipoCollegamento());
     w(kPF, "CircolareApplicata", "21772 del 24/09/2015");
     for (const char* k : {"ChecksumRS", "IDChiaveRS", "DataRegChiaveRS", "ModuloChiaveRS", "EsponenteChiaveRS", "CodErrore"})
         w(kPF, k, QString());

@@ -178,12 +178,26 @@ void TSCRITTOREREFERTI::testata100(platform::IniFile& ini, const QString& sezion
     ini.writeString(sezione, "DataScadenza", formatireferto::data(dati.DATASCADENZA));
 }
 
-bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path) const
+bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path)
 {
-    if (ini.save(path))
+    m_errore.clear();
+    if (!ini.firstRefusal().isEmpty())
+        m_errore = "Valore non ammesso (carattere di controllo): " + ini.firstRefusal();
+    else if (!ini.save(path))
+        m_errore = "Scrittura non riuscita: " + path;
+    if (m_errore.isEmpty())
         return true;
-    ScriviLog(platform::dataFolder(), "error.log", "Scrittura non riuscita: " + path);
+    ScriviLog(platform::dataFolder(), "error.log", m_errore);
     return false;
+}
+
+QString TSCRITTOREREFERTI::tipoCollegamento() const
+{
+    if (programma.TIPOCOLLEGAMENTO == "3")
+        return "DIR";
+    if (programma.TIPOCOLLEGAMENTO == "4")
+        return "RETE";
+    return dati.MODALITAMCTC.toUpper();
 }
 
 void TSCRITTOREREFERTI::cancellaPrenotazioneConsegnata() const

@@ -87,6 +87,9 @@ public:
 
     const TRISULTATIASSETOTALE& risultatiProva() const { return risultati; }
     const TDATIREFERTO& datiProva() const { return dati; }
+    // Why the last file was not saved (a value the file cannot hold, a failed write);
+    // empty after a file that was saved.
+    const QString& errore() const { return m_errore; }
 
 protected:
     // The file being written: the slot mapping of a test form may differ between them.
@@ -134,13 +137,19 @@ protected:
     // The head of layout 100 and of the weighing file: brand, model, approval, serial,
     // software version, expiry.
     virtual void testata100(platform::IniFile& ini, const QString& sezione) const;
-    bool salva(const platform::IniFile& ini, const QString& path) const;
+    // Saves the file unless one of its values was refused: a file missing a line is never
+    // saved, and the one already in place stays as it was.
+    bool salva(const platform::IniFile& ini, const QString& path);
+    // "TipoCollegamento": the link the file is signed for ("3" "DIR", "4" "RETE") once the
+    // signing key is chosen, else the configured mode.
+    QString tipoCollegamento() const;
     // Deletes the booking file once the delivered file is in the output folder ("DIR" mode).
     virtual void cancellaPrenotazioneConsegnata() const;
 
     TPROGRAMMA& programma;
     const TRISULTATIASSETOTALE& risultati;
     const TDATIREFERTO& dati;
+    QString m_errore;
 };
 
 // Formats shared by the files.

@@ -3,6 +3,7 @@
 #include "platform/fileutil.h"
 
 #include <QBuffer>
+#include <QFontMetricsF>
 #include <QDir>
 #include <QFileInfo>
 #include <QPageLayout>
@@ -11,6 +12,9 @@
 #include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
 
 namespace referto {
 
@@ -31,6 +35,17 @@ Elemento nuovoTesto(const QString& nome, double x, double y, double w, double h,
     return e;
 }
 
+// Millimetres a one-line text takes at that font, measured on a 600 dpi device.
+double larghezzaMm(const QString& testo, const QFont& font) {
+    static const QImage misura = [] {
+        QImage i(1, 1, QImage::Format_RGB32);
+        i.setDotsPerMeterX(static_cast<int>(600 / 0.0254));
+        i.setDotsPerMeterY(static_cast<int>(600 / 0.0254));
+        return i;
+    }();
+    return QFontMetricsF(font, &misura).horizontalAdvance(testo) / 600.0 * 25.4;
+}
+
 QRectF inDevice(const QRectF& mm, double alto, double k) {
     return QRectF(mm.x() * k, (mm.y() + alto) * k, mm.width() * k, mm.height() * k);
 }
@@ -44,7 +59,7 @@ void disegnaElemento(QPainter& p, const Elemento& e, double alto, double k, cons
         if (e.sfondo.isValid())
             p.fillRect(r, e.sfondo);
         QFont f(famiglia);
-        f.setPointSizeF(e.punti);
+        f.setPointSizeF(puntiAdattati(e, famiglia));
         f.setBold(e.grassetto);
         p.setFont(f);
         p.setPen(e.colore);
@@ -98,6 +113,44 @@ void disegnaBanda(QPainter& p, const Banda& b, double alto, double k, const QStr
 }
 
 } // namespace
+
+namespace {
+
+// The part of the text that must fit on one line: all of it, or its longest word when it wraps.
+QString rigaPiuLunga(const Elemento& e, const QFont& f) {
+    if (!e.aCapo)
+        return e.testo;
+    QString lunga;
+    for (const QString& parola : e.testo.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (larghezzaMm(parola, f) > larghezzaMm(lunga, f))
+            lunga = parola;
+    return lunga;
+}
+
+} // namespace
+
+double puntiAdattati(const Elemento& e, const QString& famiglia) {
+    if (e.tipo != TipoElemento::Testo || e.testo.isEmpty())
+        return e.punti;
+    // The room inside the half-millimetre padding of each side.
+    const double spazio = e.rect.width() - 1.0;
+    QFont f(famiglia);
+    f.setBold(e.grassetto);
+    double punti = e.punti;
+    for (; punti > kPuntiMinimi; punti -= 0.25) {
+        f.setPointSizeF(punti);
+        if (larghezzaMm(rigaPiuLunga(e, f), f) <= spazio)
+            break;
+    }
+    return std::max(punti, kPuntiMinimi);
+}
+
+double larghezzaTestoMm(const Elemento& e, const QString& famiglia) {
+    QFont f(famiglia);
+    f.setBold(e.grassetto);
+    f.setPointSizeF(puntiAdattati(e, famiglia));
+    return larghezzaMm(rigaPiuLunga(e, f), f);
+}
 
 Elemento& Banda::aggiungi(Elemento e) {
     elementi.push_back(std::move(e));
@@ -318,6 +371,8 @@ QString stampa(const Documento& doc, QPrinter& printer) {
 }
 
 QString stampa(const Documento& doc, int indice) {
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return QStringLiteral("Nessuna stampante installata");
     QPrinter printer(QPrinter::HighResolution);
     configuraStampante(printer, indice);
     return stampa(doc, printer);

@@ -109,6 +109,15 @@ public:
     void disegnaPagina(QPainter& p, double dpi, int pagina, const std::vector<Posizione>& pos) const;
 };
 
+// A text is drawn at its point size, or smaller when it would be wider than its rectangle
+// (a longer translation, a long value; for a wrapping text, its longest word): never below
+// kPuntiMinimi.
+constexpr double kPuntiMinimi = 4.0;
+double puntiAdattati(const Elemento& e, const QString& famiglia);
+// Millimetres the text of `e` (its longest word when it wraps) takes at the size it is
+// drawn at.
+double larghezzaTestoMm(const Elemento& e, const QString& famiglia);
+
 // A4 portrait, 10 mm margins, resolution `dpi`.
 void impostaPagina(QPagedPaintDevice& device);
 
@@ -121,7 +130,8 @@ QString esportaPdf(const Documento& doc, const QString& cartella, const QString&
 QString scriviPdf(const Documento& doc, const QString& percorso);
 
 // Prints on the printer of index `indice` among the system's printers (the default
-// printer when there is no such index), A4 portrait with 10 mm margins.
+// printer when there is no such index), A4 portrait with 10 mm margins. "Nessuna stampante
+// installata" when the system has no printer.
 QString stampa(const Documento& doc, int indice);
 // Prints on a printer already chosen (tests use a PDF-format printer).
 QString stampa(const Documento& doc, QPrinter& printer);

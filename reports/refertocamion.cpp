@@ -75,7 +75,7 @@ void RefertoCamion::costruisci(Documento& doc) const {
            {cap("Umidità relativa (%)"), "QRLabel120"},
            {cap("Valore di slittamento impostato (%)"), "SLITTAMENTOIMPOSTATO"}});
     t.testo(0, 22, 190, 5, cap("Dati veicolo e condizioni di prova"), 9, true, kSx);
-    righe(t, 0, 27, 40, 55,
+    righe(t, 0, 27, 50, 45,
           {{cap("Fabbrica e tipo"), "QRLabel93"},
            {cap("Targa"), "QRLabel95"},
            {cap("Anno di prima imm."), "QRLabel98"},

@@ -44,6 +44,22 @@ QString stileEtichetta(const QColor& sfondo, const QColor& testo)
     return QStringLiteral("background-color: %1; color: %2;").arg(sfondo.name(), testo.name());
 }
 
+// The caption's font at `pixel` pixels, smaller when its text would be wider than the
+// room the widget leaves (`margine` on each side): a long caption is never cut.
+void fontAdattato(QWidget* w, const QString& testo, int pixel, int margine)
+{
+    QFont f = w->font();
+    int px = std::max(1, pixel);
+    const int spazio = w->width() - 2 * margine;
+    for (; px > 1; --px) {
+        f.setPixelSize(px);
+        if (QFontMetrics(f).horizontalAdvance(testo) <= spazio)
+            break;
+    }
+    f.setPixelSize(px);
+    w->setFont(f);
+}
+
 } // namespace
 
 TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidget* parent)
@@ -476,9 +492,7 @@ void TFORMPROVARULLIBASE::VISUALIZZA_TITOLO(const QString& MESSAGGIO)
     const QScreen* schermo = screen();
     const int h = arrotonda((schermo ? schermo->geometry().height() : height()) / 100.0 * 7);
     TITOLO->resize(TITOLO->width(), h);
-    QFont f = TITOLO->font();
-    f.setPixelSize(std::max(1, arrotonda(h / 100.0 * 75)));
-    TITOLO->setFont(f);
+    fontAdattato(TITOLO, MESSAGGIO, arrotonda(h / 100.0 * 75), 5);
     TITOLO->repaint();
 }
 
@@ -544,9 +558,7 @@ void TFORMPROVARULLIBASE::mostraTesti(const QString& testo1, const QString& test
                                 std::pair{TESTOCENTRALE3, testo3}}) {
         label->setText(testo);
         label->resize(W - 10, label->height());
-        QFont f = label->font();
-        f.setPixelSize(std::max(1, arrotonda(label->height() * 0.8)));
-        label->setFont(f);
+        fontAdattato(label, testo, arrotonda(label->height() * 0.8), 5);
         label->move((W - label->width()) / 2, label->y());
     }
     TESTOCENTRALE2->move(TESTOCENTRALE2->x(), H / 2 - TESTOCENTRALE2->height());
@@ -566,9 +578,7 @@ void TFORMPROVARULLIBASE::mostraPulsanti(const std::array<QString, 4>& didascali
         b->setGeometry(i * larghezza, 0, larghezza, altezza);
         b->setText(didascalie[static_cast<std::size_t>(i)]);
         b->setEnabled(!didascalie[static_cast<std::size_t>(i)].trimmed().isEmpty());
-        QFont f = b->font();
-        f.setPixelSize(std::max(1, arrotonda(altezza * 0.5)));
-        b->setFont(f);
+        fontAdattato(b, b->text(), arrotonda(altezza * 0.5), 8);
     }
 }
 

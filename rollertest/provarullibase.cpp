@@ -864,9 +864,11 @@ void TPROVARULLIBASE::AZZERAMENTO_PESO()
     const QString ok = QStringLiteral("Azzeramento celle PESO eseguito");
     const QString ko = QStringLiteral("Azzeramento celle PESO ERRATO");
     if (!autocarro()) {
-        if (!programma.PESE_SEPARATE) {
+        // The suspension panels' traces are converted with each side's zero: with the
+        // suspension tester those zeros are taken too, whatever the weighing uses.
+        if (!programma.PESE_SEPARATE)
             zera(b1, cypress->canalePesoTOT, ok, ko);
-        } else {
+        if (programma.PESE_SEPARATE || provaSospensioni) {
             zera(b1, QStringLiteral("1"), ok, ko);
             zera(b1, QStringLiteral("2"), QStringLiteral("Azzeramento celle PESO DX eseguito"),
                  QStringLiteral("Azzeramento celle PESO DX ERRATO"));

@@ -110,9 +110,11 @@ TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)
     const QByteArray key = "<RSAKeyValue><Modulus>secretmodulus</Modulus><D>secretd</D></RSAKeyValue>";
     const QString keyFile = home + "/DATABASX/chiave.xml";
     testutil::writeFile(keyFile, key + "\r\n");
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     qputenv("TARVISK_HOME", home.toLocal8Bit());
     start();
     EXPECT_EQ(form->PRIVATEKEY, QString::fromLatin1(key));
+    EXPECT_TRUE(dialogs.calls().isEmpty());
     // No file the start-up wrote under the program folder (logs, database, settings,
     // identification files) holds any part of the key, in 8-bit or UTF-16 text.
     form.reset();
@@ -133,6 +135,20 @@ TEST_F(Avvio, PrivateKeyComesFromTheKeyFileAndIsNeverLogged)
         }
     }
     EXPECT_GE(scanned, 1);   // the database at least
+}
+
+TEST_F(Avvio, AKeyFileOthersCanReadIsReported)
+{
+    const QString home = testutil::freshDir("keyopen");
+    const QString keyFile = home + "/DATABASX/chiave.xml";
+    testutil::writeFile(keyFile, "<RSAKeyValue><Modulus>m</Modulus></RSAKeyValue>");
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                   | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    qputenv("TARVISK_HOME", home.toLocal8Bit());
+    start();
+    EXPECT_FALSE(form->PRIVATEKEY.isEmpty());
+    ASSERT_EQ(dialogs.texts().size(), 1);
+    EXPECT_TRUE(dialogs.texts()[0].contains(keyFile)) << dialogs.texts()[0].toStdString();
 }
 
 TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)

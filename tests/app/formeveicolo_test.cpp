@@ -12,9 +12,11 @@
 #include "platform/dialogs.h"
 #include "store/database.h"
 #include "store/dm.h"
+#include "testitagliati.h"
 #include "testutil.h"
 #include "vehicle/conversioni.h"
 
+#include <QAbstractItemView>
 #include <QFileInfo>
 #include <QTest>
 #include "programmadb.h"
@@ -275,6 +277,24 @@ TEST(FormInserimento, TechniciansList)
     ASSERT_EQ(f.CBRESPONSABILETECNICO->count(), 2);
     EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(0), "Mario Rossi");
     EXPECT_EQ(f.CBRESPONSABILETECNICO->itemText(1), "Anna Neri'); DROP TABLE responsabilitecnici; --");
+
+    // An operator with a control character: refused as it is typed or pasted, and refused
+    // when it reaches the list some other way.
+    b.dialogs.clear();
+    t.edresponsabiletecnico->clear();
+    t.edresponsabiletecnico->insert("Ver\tdi");
+    EXPECT_EQ(t.edresponsabiletecnico->text(), "");
+    t.edresponsabiletecnico->setText("Ver\tdi");
+    t.W7SpeedButton2Click();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Il nome contiene caratteri non ammessi."});
+    f.riempiTecnici();
+    EXPECT_EQ(f.CBRESPONSABILETECNICO->count(), 2);
+    // The entry form's typed boxes refuse them too.
+    for (QLineEdit* e : {f.EDTARGA, f.EDTELAIO, f.EDDENOMINAZIONE, f.EDKM}) {
+        e->clear();
+        e->insert("A\tB");
+        EXPECT_FALSE(e->text().contains('\t')) << e->objectName().toStdString();
+    }
 }
 
 TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
@@ -366,4 +386,74 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     a.cercaBtnClick();
     EXPECT_TRUE(a.TABACC->isRowHidden(0));
     EXPECT_FALSE(a.TABACC->isRowHidden(1));
+
+    // No program for PDF files on this desktop: the operator is told, and the report stays.
+    b.contesto.apriDocumento = [](const QString&) { return false; };
+    TFORMARCHIVIOVEICOLI senzaVisualizzatore(b.contesto);
+    senzaVisualizzatore.show();
+    senzaVisualizzatore.TABACC->selectRow(1);
+    b.dialogs.clear();
+    senzaVisualizzatore.BTNSTAMPAPFR->click();
+    ASSERT_EQ(b.dialogs.texts().size(), 1);
+    EXPECT_TRUE(b.dialogs.texts()[0].startsWith("Impossibile aprire il referto")) << b.dialogs.texts()[0].toStdString();
+    EXPECT_TRUE(QFile::exists(arch + "/AB123CD.PDF"));
+}
+
+// Every drop-down of the entry form opens its list and closes it again, with the focus
+// moving between the boxes as a click would move it.
+TEST(FormInserimento, EveryDropDownOpens)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.activateWindow();
+    QApplication::processEvents();
+    const QList<TComboBox*> caselle = f.findChildren<TComboBox*>();
+    ASSERT_FALSE(caselle.isEmpty());
+    for (TComboBox* c : caselle) {
+        if (!c->isVisibleTo(&f) || !c->isEnabled() || c->count() == 0)
+            continue;
+        SCOPED_TRACE(c->objectName().toStdString());
+        QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(c->width() - 5, c->height() / 2));
+        QApplication::processEvents();
+        if (!c->view()->isVisible())
+            c->showPopup();
+        QApplication::processEvents();
+        EXPECT_TRUE(c->view()->isVisible());
+        c->hidePopup();
+        QApplication::processEvents();
+        EXPECT_FALSE(c->view()->isVisible());
+    }
+}
+
+// At the forms' design size of 1024 x 720 every caption, button and column header shows
+// its whole text.
+TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    {
+        // The form takes the screen: a 1024 x 720 one here.
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.ridimensiona_controlli(QSize(1024, 720));
+        QTest::qWait(50);   // the layout requests the showing posted
+        EXPECT_EQ(f.size(), QSize(1024, 720));
+        EXPECT_EQ(testutil::testiTagliati(&f), QStringList{});
+        testutil::salvaSchermata(&f, "inserimento");
+    }
+    {
+        const QString arch = b.home + "/ARCHIVIO";
+        testutil::writeFile(arch + "/AB123CD.AC2",
+                            prenotazione("Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+        testutil::writeFile(arch + "/AB123CD.PFR", "[ProvaFreni]\r\nDataMisura=05032024\r\n");
+        TFORMARCHIVIOVEICOLI a(b.contesto);
+        a.show();
+        a.resize(1024, 720);
+        QApplication::processEvents();
+        EXPECT_EQ(a.size(), QSize(1024, 720));
+        EXPECT_EQ(testutil::testiTagliati(&a), QStringList{});
+        testutil::salvaSchermata(&a, "archivio");
+    }
 }

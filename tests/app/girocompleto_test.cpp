@@ -206,10 +206,8 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
                                              << dialoghi.texts().join("\n").toStdString();
     EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
 
-    // A free test names its files after the plate. Until the program does, F2 refuses the
-    // empty booking number, and the checks of the files below cannot run.
-    if (dialoghi.texts().contains("Nome non valido: vuoto"))
-        GTEST_SKIP() << "F2 on a free test refused the empty booking number";
+    // A free test has no booking number: its files are named after the plate.
+    EXPECT_FALSE(dialoghi.texts().contains("Nome non valido: vuoto"));
 
     // Every file of the test, named after the plate.
     const QString archivio = home + "/ARCHIVIO";

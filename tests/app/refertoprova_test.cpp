@@ -6,9 +6,11 @@
 #include "app/refertoprova.h"
 
 #include "platform/clock.h"
+#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <QPrinterInfo>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,7 @@ protected:
 
     platform::ManualClock orologio;
     platform::ScopedClock usa{orologio};
+    platform::DialogScript dialoghi;
     referti::Prova prova;
     referto::TCENTRO centro;
     QString lavoro;
@@ -172,6 +175,44 @@ TEST_F(RefertoProva, APdfThatCannotBeWrittenIsReported)
     EXPECT_FALSE(referto.esportaPdf(provaReferto(), lavoro + "/ARCHIVIO/AB123CD.PDF"));
     EXPECT_FALSE(referto.errore().isEmpty());
     EXPECT_FALSE(QFile::exists(lavoro + "/ARCHIVIO/AB123CD.PDF"));
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Referto PDF non creato: " + referto.errore()});
+}
+
+TEST_F(RefertoProva, PrintingWithNoPrinterIsShown)
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        GTEST_SKIP() << "this machine has a printer";
+    ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+    TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
+    EXPECT_FALSE(referto.stampa(provaReferto()));
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Referto non stampato: Nessuna stampante installata"});
+}
+
+// The texts the report writes follow every configured language, not only the languages
+// whose fixed captions the report translates.
+TEST_F(RefertoProva, VerdictsAreTranslatedInEveryLanguage)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    const referto::Traduttore spagnolo = [](const QString& t) {
+        return t == "REGOLARE" ? QString("CORRECTO") : t == "IRREGOLARE" ? QString("INCORRECTO") : t;
+    };
+    TPROGRAMMA& p = *prova.programma;
+    for (const bool camion : {false, true}) {
+        SCOPED_TRACE(camion);
+        if (camion) {
+            p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+            p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+            p.TIPOIMPIANTO = "AUTOCARRO";
+        }
+        ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+        centro.LINGUA = 1034;
+        prova.dati.TESTPOSITIVO = true;
+        TREFERTOPROVARULLI referto(referto::Edizione::Base, centro, spagnolo);
+        const QString pdf = lavoro + (camion ? "/camion.PDF" : "/auto.PDF");
+        ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
+        const QString testo = testoPdf(pdf);
+        EXPECT_TRUE(testo.contains("CORRECTO")) << testo.toStdString();
+    }
 }
 
 } // namespace

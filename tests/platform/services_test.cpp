@@ -1,8 +1,11 @@
-// Dialog scripting, the registry stand-in and the single-instance lock.
+// Dialog scripting, the registry stand-in, the settings file and the single-instance lock.
 #include "platform/dialogs.h"
 #include "platform/instancelock.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "testutil.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,26 @@ TEST(Dialogs, ScriptAnswersAndRecords)
     EXPECT_FALSE(platform::inputQuery("c", "p", v));
     EXPECT_EQ(v, "K2353");
     EXPECT_EQ(script.texts(), QStringList({"Continuare?", "Codice", "x", "p"}));
+}
+
+TEST(Settings, TheFileHoldingThePasswordIsTheOwnersOnly)
+{
+    const QString path = platform::dataFolder() + "/settings.ini";
+    const QFileDevice::Permissions altri = QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup
+                                           | QFileDevice::WriteOther;
+    for (const bool esisteGia : {false, true}) {
+        SCOPED_TRACE(esisteGia);
+        QFile::remove(path);
+        if (esisteGia) {
+            testutil::writeFile(path, "[Ports]\r\nCOM1=/dev/ttyS0\r\n");
+            ASSERT_TRUE(QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ReadOther));
+        }
+        platform::setSetting("Database/Password", "segreta");
+        EXPECT_EQ(platform::setting("Database/Password").toString(), "segreta");
+        EXPECT_FALSE(QFile::permissions(path) & altri);
+        EXPECT_TRUE(QFile::permissions(path) & QFileDevice::ReadOwner);
+    }
+    QFile::remove(path);
 }
 
 TEST(Registry, KeysPerHive)

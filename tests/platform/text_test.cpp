@@ -70,9 +70,16 @@ TEST(IniFile, RefusesControlCharactersInSectionKeyOrValue)
         EXPECT_FALSE(ini.writeString(c.section, c.key, c.value)) << c.what;
         EXPECT_EQ(ini.toBytes(), before) << c.what;
         EXPECT_FALSE(ini.sectionExists("Esito")) << c.what;
+        // The refusal is remembered for the writer that saves the file.
+        EXPECT_EQ(ini.firstRefusal(), c.section + "/" + c.key) << c.what;
+        EXPECT_TRUE(ini.writeString("Dati", "Altro", "x"));
+        EXPECT_EQ(ini.firstRefusal(), c.section + "/" + c.key) << c.what;
+        ini.loadBytes("[Dati]\r\n");
+        EXPECT_TRUE(ini.firstRefusal().isEmpty()) << c.what;
     }
     IniFile ini;
     EXPECT_TRUE(ini.writeString("Dati", "Targa", "AB 123 €"));   // blanks and non-ASCII pass
+    EXPECT_TRUE(ini.firstRefusal().isEmpty());
     EXPECT_TRUE(ini.writeInteger("Dati", "N", -4));
 }
 

@@ -142,3 +142,35 @@ TEST(RefertoCamion, StopsAtTenRecordsAndSixAxles) {
     auto vuoto = camion(0, "");
     EXPECT_FALSE(pdfDi(RefertoCamion(*vuoto).crea(), QStringLiteral("vuoto")).isEmpty());
 }
+
+// Every caption and value of the truck report is printed whole: a text wider than its box
+// is drawn smaller, never below the smallest size, and reads back whole from the PDF.
+TEST(RefertoCamion, NoCaptionIsCut) {
+    auto d = camion(3, "23");
+    const Documento doc = RefertoCamion(*d).crea();
+    QStringList tagliati;
+    const auto controlla = [&](const Banda& b) {
+        for (const Elemento& e : b.elementi) {
+            if (e.tipo != TipoElemento::Testo || e.testo.isEmpty() || !e.abilitato)
+                continue;
+            const double serve = larghezzaTestoMm(e, doc.famigliaFont);
+            if (serve > e.rect.width() - 1.0 || puntiAdattati(e, doc.famigliaFont) < e.punti * 0.7)
+                tagliati << QStringLiteral("%1 \"%2\": %3 mm in %4 mm at %5 pt")
+                                .arg(e.nome, e.testo)
+                                .arg(serve, 0, 'f', 1)
+                                .arg(e.rect.width() - 1.0, 0, 'f', 1)
+                                .arg(puntiAdattati(e, doc.famigliaFont));
+        }
+    };
+    controlla(doc.intestazionePagina);
+    controlla(doc.piedePagina);
+    for (const Banda& b : doc.bande)
+        controlla(b);
+    EXPECT_TRUE(tagliati.isEmpty()) << tagliati.join("\n").toStdString();
+    if (const QString cartella = qEnvironmentVariable("TARVISK_SCREENS"); !cartella.isEmpty())
+        immaginePagina(doc, 0, 150).save(cartella + QStringLiteral("/referto_camion.png"));
+    const QString testo = testoPdf(pdfDi(doc, QStringLiteral("didascalie")));
+    for (const char* atteso : {"Massa a pieno carico del veicolo (Kg)", "Rullo sx", "Rullo dx",
+                               "Valori rilevati dal test"})
+        EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
+}

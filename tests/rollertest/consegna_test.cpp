@@ -15,6 +15,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -105,7 +107,7 @@ TEST_F(Consegna, FailedSignatureDeliversNothingAndKeepsEveryFile)
     EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
     EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
-    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni\nChiave di firma non configurata"});
 }
 
 TEST_F(Consegna, AnExpiredOrEmptyKeyIdentityIsNeverUsed)
@@ -115,7 +117,8 @@ TEST_F(Consegna, AnExpiredOrEmptyKeyIdentityIsNeverUsed)
     auto c = TCONSEGNA(*prova.programma, scrittore, imp, referto, {});
     c.fileUscita(true);
     EXPECT_TRUE(prova.programma->IDChiave.isEmpty());
-    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(dialoghi.texts(),
+              QStringList{"Impossibile salvare il referto del provafreni\nidentificativo della chiave non di 5 cifre"});
     EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
 }
@@ -205,6 +208,89 @@ TEST_F(Consegna, ArchiveKeyMakesThePdfAndDelivers)
     EXPECT_TRUE(file(archivio).isEmpty());
 }
 
+TEST_F(Consegna, AFreeTestIsArchivedAndDeliveredUnderItsPlate)
+{
+    prova.programma->PROTOCOLLO.clear();
+    consegna().archivia();
+    EXPECT_TRUE(dialoghi.texts().isEmpty()) << dialoghi.texts().join("|").toStdString();
+    EXPECT_EQ(referto.pdfs, QStringList{imp.CARTELLALAVORO + "/ARCHIVIO/AB123CD.PDF"});
+    EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), (QStringList{"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}));
+    EXPECT_EQ(file(prova.programma->MCTC_DIR_OUT_PFR), QStringList{"AB123CD.PFR"});
+    EXPECT_TRUE(testutil::readFile(prova.programma->MCTC_DIR_OUT_PFR + "/AB123CD.PFR").contains("Checksum="));
+    EXPECT_TRUE(QFile::exists(prenotazione));   // no booking of its own: none consumed
+}
+
+TEST_F(Consegna, AMissingOutputFolderIsShownAndKeepsEveryFile)
+{
+    const QString uscita = prova.programma->MCTC_DIR_OUT_PFR;
+    ASSERT_TRUE(QDir(uscita).removeRecursively());
+    for (const bool tastoF4 : {false, true}) {
+        SCOPED_TRACE(tastoF4);
+        dialoghi.clear();
+        if (tastoF4)
+            consegna().fileUscita(true);
+        else
+            consegna().archivia();
+        EXPECT_EQ(dialoghi.texts(),
+                  QStringList{"Impossibile salvare il referto del provafreni\nCartella di uscita non trovata: " + uscita});
+        EXPECT_TRUE(QFile::exists(prenotazione));
+        EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+        EXPECT_FALSE(testutil::readFile(imp.CARTELLALAVORO + "/REFERTO.PFR").contains("Checksum="));
+    }
+}
+
+TEST_F(Consegna, AValueTheFileCannotHoldStopsBeforeAnythingIsWritten)
+{
+    prova.programma->VEICOLOINESAME.OPERATORE = "Ver\tdi";
+    const struct {
+        const char* nome;
+        std::function<void(TCONSEGNA&)> tasto;
+    } tasti[] = {{"F2", [](TCONSEGNA& c) { c.archivia(); }},
+                 {"F3", [](TCONSEGNA& c) { c.stampa(); }},
+                 {"F4", [](TCONSEGNA& c) { c.fileUscita(true); }}};
+    for (const auto& t : tasti) {
+        SCOPED_TRACE(t.nome);
+        dialoghi.clear();
+        auto c = consegna();
+        t.tasto(c);
+        ASSERT_EQ(dialoghi.texts().size(), 1);
+        EXPECT_TRUE(dialoghi.texts()[0].startsWith("Impossibile salvare il referto del provafreni\n"));
+        EXPECT_TRUE(dialoghi.texts()[0].contains("Operatore")) << dialoghi.texts()[0].toStdString();
+        EXPECT_EQ(file(imp.CARTELLALAVORO), QStringList{"AB123CD.ACC"});
+        EXPECT_TRUE(file(imp.CARTELLALAVORO + "/ARCHIVIO").isEmpty());
+        EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+        EXPECT_TRUE(QFile::exists(prenotazione));
+        EXPECT_TRUE(referto.pdfs.isEmpty());
+        EXPECT_EQ(referto.stampe, 0);
+    }
+}
+
+TEST_F(Consegna, TheFileNamesTheLinkItIsSignedFor)
+{
+    // Network mode without a current network key falls back to the direct key: the file
+    // says so, as its signature does.
+    const struct {
+        const char* modo;
+        bool chiaveRete;
+        const char* riga;
+        const char* cifra;
+    } casi[] = {{"RETE", false, "TipoCollegamento=DIR\r\n", "3"},
+                {"RETE", true, "TipoCollegamento=RETE\r\n", "4"},
+                {"DIR", true, "TipoCollegamento=DIR\r\n", "3"}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.modo);
+        imp.MODALITAMCTC = c.modo;
+        chiaveRete = c.chiaveRete;
+        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\n");
+        consegna().fileUscita(true);
+        const QByteArray bytes = testutil::readFile(prova.programma->MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+        EXPECT_TRUE(bytes.contains(c.riga)) << bytes.toStdString();
+        const qsizetype firma = bytes.lastIndexOf("Checksum=");
+        ASSERT_GT(firma, 0);
+        EXPECT_EQ(bytes.mid(firma + 9 + 172 + 5 + 8, 1), QByteArray(c.cifra));
+    }
+}
+
 TEST_F(Consegna, TheReportGetsTheRunsGraphStore)
 {
     auto c = consegna();
@@ -228,7 +314,7 @@ TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
     consegna().fileUscita(false);
     EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
     EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
-    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Impossibile salvare il referto del provafreni\ntipo collegamento non valido"});
     prova.programma->TIPOCOLLEGAMENTO = "3";
     consegna().fileUscita(false);
     QFile::remove(platform::dataFolder() + "/Tarvisk.ini");

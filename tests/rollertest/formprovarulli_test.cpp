@@ -10,6 +10,7 @@
 #include "provafixtures.h"
 
 #include "platform/dialogs.h"
+#include "testitagliati.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -70,6 +71,54 @@ TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
     EXPECT_EQ(form.PULSANTE[2]->text(), "F3 - AVANTI");
     form.prova().NASCONDI_PULSANTI();
     EXPECT_TRUE(form.PULSANTI->isHidden());
+}
+
+// At the design size of 1024 x 720 every phase's captions, the title and the key row show
+// their whole text, on every panel of the form.
+TEST_F(FormProvaRulli, EveryPhaseFitsAtTheDesignSize)
+{
+    // Not shown: showing the form starts the run. It is laid out at its design size.
+    TFORMPROVARULLIBASE form(programma, servizi);
+    ASSERT_EQ(form.size(), QSize(1024, 720));
+    TPROVARULLIBASE& p = form.prova();
+    const struct {
+        const char* nome;
+        const char *testo1, *testo2, *testo3;
+    } fasi[] = {
+        {"non_connesso", "PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", "PREMI ESC PER USCIRE"},
+        {"azzeramento", "AZZERAMENTO SENSORI", "NON SALIRE SUI RULLI", ""},
+        {"pesatura", "MASSA ASSE VEICOLO", "SX: 1250 Kg - DX: 1250 Kg", "TOTALE: 2500 Kg"},
+        {"servizio", "ESECUZIONE FRENO DI SERVIZIO 1° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
+        {"stazionamento", "ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
+        {"motori", "PARTENZA MOTORI", "PREMERE AVANTI PER CONTINUARE", "F3 - AVANTI"},
+    };
+    for (const auto& f : fasi) {
+        SCOPED_TRACE(f.nome);
+        p.VISUALIZZA_AVVIOPROVA(f.testo1, f.testo2, f.testo3);
+        p.VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - VERIFICA COM ", "F3 - AVANTI", "F4 - USCITA");
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
+        testutil::salvaSchermata(&form, QString("prova_rulli_") + f.nome);
+    }
+    form.VISUALIZZA_TITOLO("ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE");
+    const std::pair<TVISTAPROVARULLI::Pannello, const char*> pannelli[] = {
+        {TVISTAPROVARULLI::Pannello::MISURE, "misure"},
+        {TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, "ovalizzazione"},
+        {TVISTAPROVARULLI::Pannello::DERIVA, "deriva"},
+        {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, "riepilogo_deriva"},
+        {TVISTAPROVARULLI::Pannello::GRAFICOSOS, "grafico_sospensioni"},
+        {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, "riepilogo_sospensioni"},
+        {TVISTAPROVARULLI::Pannello::RIEPILOGO, "riepilogo"},
+        {TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, "riepilogo_finale"},
+    };
+    for (const auto& [pannello, nome] : pannelli) {
+        SCOPED_TRACE(nome);
+        form.mostraPannello(pannello, true);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
+        testutil::salvaSchermata(&form, QString("prova_rulli_") + nome);
+        form.mostraPannello(pannello, false);
+    }
 }
 
 TEST_F(FormProvaRulli, ConfirmationAnsweredByItsKey)

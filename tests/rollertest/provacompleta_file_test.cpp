@@ -245,7 +245,7 @@ TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
     programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
     operatore.messaggi.clear();
     operatore.premi(2);
-    EXPECT_EQ(operatore.messaggi, QStringList{"Impossibile salvare il referto del provafreni"});
+    EXPECT_EQ(operatore.messaggi, QStringList{"Impossibile salvare il referto del provafreni\nFirma o copia non riuscita"});
     EXPECT_TRUE(file(uscita).isEmpty());
     EXPECT_TRUE(QFile::exists(prenotazione));
     EXPECT_TRUE(QFile::exists(cartella + "/REFERTO.PFR"));

@@ -191,6 +191,44 @@ TEST_F(SospensioniDerive, SuspensionOfAnAxleMeasuresTheKnownDips)
     EXPECT_EQ(d.sbilanciamento, (std::array<int, 2>{prova->sospensioni.sbilanciamento(1), 0}));
 }
 
+// The start-up's zeroing gives both suspension traces their zeros whether or not the bench
+// weighs each side apart: a bench whose right cells read 200 counts (about 226 kg) under
+// zero at rest measures what a bench without the offset measures (the adhesions and the
+// imbalance of the known dips), with or without separate weighing. (A small offset hides:
+// while the trace's mean stays under the static weight, the adhesion formula does not
+// move with a shift of the whole trace.)
+struct CasoZeri {
+    bool separate;
+    int zeroDX;
+};
+
+class SospensioniZeri : public SospensioniDerive, public ::testing::WithParamInterface<CasoZeri> {};
+
+TEST_P(SospensioniZeri, BothTracesHaveTheirZeros)
+{
+    const CasoZeri c = GetParam();
+    programma.PESE_SEPARATE = c.separate;
+    prova->provaSospensioni = true;
+    board1.config().gruppoA[2].zero = c.zeroDX;
+    collega();
+    line.scenario().set(pesoAsse, 0);
+    line.scenario().set(pesoDX, 0);
+    prova->AZZERAMENTO_PESO();
+    EXPECT_EQ(scheda->zeriCorretti[2], c.zeroDX);
+    // Every case starts its panels on the same phase of the board's sampling.
+    clk.advance(1000 - clk.nowMs() % 1000);
+    assaleSuiPannelli();
+    scendeDaiPannelli();
+    prova->provaSospensioniAsse(1);
+    EXPECT_EQ(prova->sospensioni.eusama(1), 66);
+    EXPECT_EQ(prova->sospensioni.eusama(2), 53);
+    EXPECT_EQ(prova->sospensioni.sbilanciamento(1), 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(ConESenzaPeseSeparate, SospensioniZeri,
+                         ::testing::Values(CasoZeri{true, 0}, CasoZeri{true, -200}, CasoZeri{false, -200},
+                                           CasoZeri{false, 0}));
+
 TEST_F(SospensioniDerive, TheVehicleIsHeldUntilThePanelsReadUnderTwentyKilograms)
 {
     assaleSuiPannelli();
