@@ -5,6 +5,9 @@
 
 #include "service/controllicalcoli.h"
 
+#include "benchsim/pressuresensor.h"
+#include "instruments/connectpressuresensor.h"
+
 namespace {
 
 TEST(ClasseSlittamento, DalCoefficienteMinore)
@@ -232,6 +235,13 @@ TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
 
 TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
 {
+    // The two brake lines' sensors on their own line: "92" the first, "91" the second.
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
+    sensori.setValue("92", 310);
+    sensori.setValue("91", 640);
+    sensori.startReadings(100);
+    servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
     asse(2000, 15000, 0.65);
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
     crea(TCONTROLLI::CoefficienteR2);
@@ -258,6 +268,13 @@ TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
     EXPECT_GT(controlli->esito.massimoDX, 1000);
     EXPECT_FALSE(vista.memo.isEmpty());
     EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";"));
+    // The right side shows the second line's pressure.
+    EXPECT_EQ(vista.valori.value("pressioneR2"), "640");
+    // One sensor connection for the form, closed when the form closes.
+    ASSERT_NE(controlli->sensorePressione(), nullptr);
+    EXPECT_TRUE(controlli->sensorePressione()->IsConnected());
+    controlli->chiudi();
+    EXPECT_EQ(controlli->sensorePressione(), nullptr);
     EXPECT_EQ(motori(), 0);
 }
 
