@@ -8,7 +8,11 @@
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 
+#include "benchsim/controllerboard.h"
+
 #include "../instruments/boardfixtures.h"
+
+#include <optional>
 
 inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZIPROVA& servizi, const QString& cartella)
 {
@@ -31,4 +35,24 @@ inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZI
     programma.FLAGDEBUG = true;
     servizi.CONFIGURAZIONE.NUMPORTA = 5;
     servizi.CARTELLALAVORO = cartella;
+}
+
+// The output requests to the motor board (address 1) as the simulated line received them:
+// the first with no motor bit at or after `da`, and whether one with a motor bit came.
+inline std::optional<qint64> fermataSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
+{
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
+            (static_cast<quint8>(r.data.at(0)) & 0x0F) == 0)
+            return r.atMs;
+    return std::nullopt;
+}
+
+inline bool avvioSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
+{
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
+            (static_cast<quint8>(r.data.at(0)) & 0x0F) != 0)
+            return true;
+    return false;
 }

@@ -96,22 +96,8 @@ protected:
     }
     QString log(const char* nome) const { return QString::fromLatin1(testutil::readFile(cartella + "/" + nome)); }
     int motori() const { return board1.uscite() & 0x0F; }
-    std::optional<qint64> fermataDopo(qint64 da) const
-    {
-        for (const benchsim::ReceivedRequest& r : line.requests())
-            if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-                (static_cast<quint8>(r.data.at(0)) & 0x0F) == 0)
-                return r.atMs;
-        return std::nullopt;
-    }
-    bool avvioDopo(qint64 da) const
-    {
-        for (const benchsim::ReceivedRequest& r : line.requests())
-            if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-                (static_cast<quint8>(r.data.at(0)) & 0x0F) != 0)
-                return true;
-        return false;
-    }
+    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
+    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
     // The first time the motors ran (both motor bits set when `entrambi`).
     std::optional<qint64> motoriAccesi(bool entrambi = false) const
     {

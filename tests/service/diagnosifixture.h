@@ -84,21 +84,6 @@ protected:
     // The motor bits of the output byte in force now.
     int motori(benchsim::ControllerBoard& b) const { return b.uscite() & 0x0F; }
     // When the first output request with no motor bit reached address 1 at or after `da`.
-    std::optional<qint64> fermataDopo(qint64 da) const
-    {
-        for (const benchsim::ReceivedRequest& r : line.requests())
-            if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-                (static_cast<quint8>(r.data.at(0)) & 0x0F) == 0)
-                return r.atMs;
-        return std::nullopt;
-    }
-    // An output request with a motor bit reached address 1 at or after `da`.
-    bool avvioDopo(qint64 da) const
-    {
-        for (const benchsim::ReceivedRequest& r : line.requests())
-            if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-                (static_cast<quint8>(r.data.at(0)) & 0x0F) != 0)
-                return true;
-        return false;
-    }
+    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
+    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
 };
