@@ -80,10 +80,10 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
         bool visivi = true;
         return VERIFICA_FILE(contesto, v, path, visivi, errori);
     };
-    // The base roller test is part of this version; the other forms answer "not available".
+    // The base and Serbian roller tests are part of this version; the other forms answer "not available".
     c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
                                                           QWidget* parent) {
-        if (form == FORMPROVA::RulliBase && f.apriProvaRulli())
+        if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia) && f.apriProvaRulli())
             return f.PROVATERMINATA;
         return altre(form, piastre, parent);
     };

@@ -80,7 +80,9 @@ public:
     void TESTFRENIClick();
     // The roller test of the vehicle in VEICOLOINESAME, modal; false when this bench or
     // edition has no roller test form to open.
-    bool apriProvaRulli();
+    // The roller test form of the configured edition, or the free single-axle test; false
+    // when this bench or edition has no roller form here.
+    bool apriProvaRulli(bool testLiberoAsse = false);
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
     void SETUPClick();

@@ -208,8 +208,9 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
 
 void TFORMINIZIALE::testAsseRulliClick()
 {
-    // The roller test form of the single-axle test comes with the roller test.
-    funzioneNonDisponibile();
+    // The free single-axle test runs in the Serbian roller form, whatever the edition.
+    if (!apriProvaRulli(true))
+        funzioneNonDisponibile();
     FormActivate();
 }
 

@@ -1,12 +1,13 @@
 // The roller test opened from the main form: the main form's services for the test
 // (configuration row, translation, parameter store, bench parameters, calibration copy,
 // the report, the signing key and what the result files read) and the modal run of the
-// base edition's form.
+// base edition's form or the Serbian edition's (which also runs the free single-axle test).
 
 #include "app/forminiziale.h"
 #include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
+#include "rollertest/formprovarulliserbia.h"
 #include "provacomune/scrittorereferti.h"
 #include "provacomune/serviziprova.h"
 
@@ -17,6 +18,8 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace {
 
@@ -111,19 +114,24 @@ private:
 
 } // namespace
 
-bool TFORMINIZIALE::apriProvaRulli()
+bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
 {
     ServiziFormIniziale servizi(*this);
-    // The Serbian (2) and UK (1) editions have forms of their own.
-    if (TIPOPFR != 1 || servizi.CONFIGURAZIONE.PAESE == 1 || servizi.CONFIGURAZIONE.PAESE == 2
-        || VEICOLOINESAME.NUMASSI == 0 || !cypress)
+    // The Serbian edition (2) and the free single-axle test run the Serbian form; the UK
+    // edition (1) has a form of its own; the free test makes its own one-axle plan.
+    const int paese = servizi.CONFIGURAZIONE.PAESE;
+    if (TIPOPFR != 1 || (!testLiberoAsse && (paese == 1 || VEICOLOINESAME.NUMASSI == 0)) || !cypress)
         return false;
     PROVATERMINATA = false;
     try {
-        TFORMPROVARULLIBASE form(*this, servizi);
-        form.showMaximized();
-        form.exec();
-        PROVATERMINATA = form.PROVATERMINATA();
+        std::unique_ptr<TFORMPROVARULLIBASE> form;
+        if (testLiberoAsse || paese == 2)
+            form = std::make_unique<TFORMPROVARULLISERBIA>(*this, servizi, testLiberoAsse);
+        else
+            form = std::make_unique<TFORMPROVARULLIBASE>(*this, servizi);
+        form->showMaximized();
+        form->exec();
+        PROVATERMINATA = form->PROVATERMINATA();
     } catch (const std::exception& e) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),

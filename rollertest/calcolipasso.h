@@ -5,6 +5,7 @@
 // extrapolated forces, imbalance, command forces) and the validity of the braking.
 // Called once per measured run, after the end-of-step computations.
 
+#include "rollertest/dissimetria.h"
 #include "provacomune/traccia.h"
 
 #include <QString>
@@ -49,6 +50,7 @@ struct TPASSO {
     bool esegui_calcolo_dissimmetria_picco = false;   // imbalance from the peak forces only
     bool PRESSSXATTIVO = false;     // the left pressure sensor answered at start-up
     bool pedometroConfigurato = true;   // a command-force meter is configured
+    int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
 };
 

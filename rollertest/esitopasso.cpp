@@ -106,14 +106,7 @@ void TPROVARULLIBASE::preparazionePasso()
     // Weights of the step: weighed for the first test of a new service step, else copied.
     const bool stazionamento = passoStazionamento();
     if (!stazionamento && PROVAPERASSE == 1 && provaSucc == 1) {
-        if (commutazione != QLatin1String("PESO"))
-            COMMUTA_CANALE_PESO();
-        if (programma.FLAG_PESE_ESTERNE && !servizi.CONFIGURAZIONE.PROVADERATTIVA) {
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
-            pesaturaVeicolo();
-            if (!servizi.CONFIGURAZIONE.PROVASOSATTIVA)
-                AttesaVeicolo();
-        }
+        preparazionePesatura();
     } else {
         const int k = (!stazionamento && (v.VEICOLO4WD || provaSucc == 0)) ? n : std::max(n - 1, 1);
         TRISULTATIASSE& R = RISULTATIVEICOLO[n];
@@ -168,6 +161,18 @@ void TPROVARULLIBASE::preparazionePasso()
     logProva(QStringLiteral("Inizio prova asse"));
 }
 
+void TPROVARULLIBASE::preparazionePesatura()
+{
+    if (commutazione != QLatin1String("PESO"))
+        COMMUTA_CANALE_PESO();
+    if (programma.FLAG_PESE_ESTERNE && !servizi.CONFIGURAZIONE.PROVADERATTIVA) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
+        pesaturaVeicolo();
+        if (!servizi.CONFIGURAZIONE.PROVASOSATTIVA)
+            AttesaVeicolo();
+    }
+}
+
 void TPROVARULLIBASE::cicloPasso()
 {
     const bool S = servizi.CONFIGURAZIONE.PROVASOSATTIVA;
@@ -214,6 +219,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.esegui_calcolo_dissimmetria_picco = esegui_calcolo_dissimmetria_picco;
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
+    p.capacita4wd = capacitaTabella4wd();
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;
     p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };

@@ -268,7 +268,9 @@ void TFORMPROVARULLIBASE::costruisci()
 
 void TFORMPROVARULLIBASE::FormCreate()
 {
-    prova().provaSucc = -1;
+    // The run is made on first use, once the edition's form is complete.
+    if (m_prova)
+        m_prova->provaSucc = -1;
     TEXTPERMIN.fill(255);
 }
 
@@ -500,7 +502,7 @@ void TFORMPROVARULLIBASE::coloraForza(QLabel* label, QProgressBar* barra, int ro
 {
     const int P = barra->value();
     QColor sfondo, testo, riempimento;
-    if (programma.VEICOLOINESAME.PORTCOMP != 0) {
+    if (forzaGrigiaConMassaDichiarata() && programma.VEICOLOINESAME.PORTCOMP != 0) {
         sfondo = QColor(192, 192, 192);
         testo = Qt::black;
         riempimento = QColor(128, 128, 128);

@@ -256,6 +256,8 @@ public:
 
 protected:
     virtual std::unique_ptr<TPROVARULLIBASE> creaProva();
+    // The force labels and bars turn grey for a vehicle with a declared mass.
+    virtual bool forzaGrigiaConMassaDichiarata() const { return true; }
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

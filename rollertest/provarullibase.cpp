@@ -1,5 +1,6 @@
 #include "rollertest/provarullibase.h"
 
+#include "rollertest/dissimetria.h"
 #include "rollertest/kernelcorsa.h"
 
 #include "common/helpers.h"
@@ -303,7 +304,8 @@ void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite
 
 void TPROVARULLIBASE::VISUALIZZA_PULSANTI(const QString& P1, const QString& P2, const QString& P3, const QString& P4)
 {
-    FLAG_RIPETI_PROVA = false;
+    if (!pulsantiMantengonoRipeti())
+        FLAG_RIPETI_PROVA = false;
     const auto t = [this](const QString& s) { return s.trimmed().isEmpty() ? s : TRADUCI(s); };
     vista.mostraPulsanti({t(P1), t(P2), t(P3), t(P4)});
 }
@@ -533,28 +535,14 @@ bool TPROVARULLIBASE::avvioProva()
     if (!cypress->FCommPortDriver || !cypress->FCommPortDriver->isOpen())
         return nonConnesso();
 
-    VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
-                          QString());
-    elabora();
-    clk().wait(20);
-    const QString versione = cypress->leggiVersione(programma.INDIRIZZOMOTORI);
-    if (versione == QLatin1String("ERRORE")) {
-        tracciaSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA MOTORI"));
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
-                              QStringLiteral("..."));
-    } else {
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
-                              QStringLiteral("OK"));
-        const qsizetype cancelletto = versione.indexOf(QLatin1Char('#'));
-        servizi.salvaVersioneFirmware(cancelletto < 0 ? versione : versione.left(cancelletto));
-    }
-
+    const QString versione = leggiVersioniSchede();
     clk().wait(200);
     cypress->TIMEOUT = programma.TIPOSCHEDA == 1 ? 250 : 500;
     limiteFault = programma.TIPOSCHEDA == 1 ? 5 : 8;
     if (!cypress->FCommPortDriver->isOpen() || versione == QLatin1String("ERRORE"))
         return nonConnesso();
 
+    primaDelPedometro();
     if (conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
         pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
         pedalometroClient->pedometroBinario = true;
@@ -566,11 +554,11 @@ bool TPROVARULLIBASE::avvioProva()
 
     latoDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && PROVATOTINCORSO == v.ASSERUOTASINGOLA));
 
-    if (v.PORTCOMP == 0)
+    if (!conMassaDichiarata())
         uscitaDaiRulli();
 
     NASCONDI_PULSANTI();
-    if (v.PORTCOMP == 0)
+    if (!conMassaDichiarata())
         AZZERAMENTO_PESO();
     if (PROVAPFRATTIVA)
         AZZERAMENTO_FRENO();
@@ -585,7 +573,7 @@ bool TPROVARULLIBASE::avvioProva()
     esegui_calcolo_dissimmetria_picco = conf.PAESE == 3;
     cypress->statoCorrenteUscite = 0;
     cypress->fermaMotori(programma.INDIRIZZOMOTORI);
-    vista.impostaFondoScala(7000);
+    vista.impostaFondoScala(fondoScala());
     TRISULTATIASSE& r = RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE))];
     const QDateTime adesso = clk().now();
     r.DATAMISURA = QDate(1899, 12, 30).daysTo(adesso.date());
@@ -602,6 +590,48 @@ bool TPROVARULLIBASE::avvioProva()
         lettureFreno.impostaIndiceLettureDX(curva, 1);
     }
     return PROVAPFRATTIVA;
+}
+
+
+QString TPROVARULLIBASE::leggiVersioniSchede()
+{
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                          QString());
+    elabora();
+    clk().wait(20);
+    const QString versione = cypress->leggiVersione(programma.INDIRIZZOMOTORI);
+    if (versione == QLatin1String("ERRORE")) {
+        tracciaSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA MOTORI"));
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                              QStringLiteral("..."));
+    } else {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("SCHEDA CONTROLLO MOTORI"),
+                              QStringLiteral("OK"));
+        const qsizetype cancelletto = versione.indexOf(QLatin1Char('#'));
+        servizi.salvaVersioneFirmware(cancelletto < 0 ? versione : versione.left(cancelletto));
+    }
+
+    return versione;
+}
+
+bool TPROVARULLIBASE::conMassaDichiarata() const
+{
+    return programma.VEICOLOINESAME.PORTCOMP != 0;
+}
+
+int TPROVARULLIBASE::capacitaTabella4wd() const
+{
+    return PUNTIMAXTABELLA;
+}
+
+TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLIBASE::regolePesatura() const
+{
+    return {autocarro() ? 500.0 : 300.0, 5000, 8000};
+}
+
+qint64 TPROVARULLIBASE::attesaGiudizioMotore() const
+{
+    return ritardoMotoreDestro > 10 ? ritardoMotoreDestro : -1;
 }
 
 void TPROVARULLIBASE::uscitaDaiRulli()
@@ -706,7 +736,10 @@ void TPROVARULLIBASE::verificaPressioneMassima()
     const double riferimento = std::min(v.PRESSIONEDISTRIBUTORE, 650.0);
     double& massimo = programma.maxPressione;
     const auto fmt = [](double x) { return QString::number(std::nearbyint(x), 'f', 0); };
-    while (PROVAPFRATTIVA && !inChiusura() && riferimento > massimo) {
+    // A maximum left by an earlier test is never taken for this one: it is measured at least once.
+    bool misurato = false;
+    while (PROVAPFRATTIVA && !inChiusura() && (!misurato || riferimento > massimo)) {
+        misurato = true;
         VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("VERIFICA PRESSIONE MASSIMA"),
                               QStringLiteral("PREMERE PEDALE A FONDO"));
         massimo = 0;
@@ -1045,9 +1078,10 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     COMMUTA_CANALE_PESO();
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     bool stabile = false;
-    const double tol = autocarro() ? 500 : 300;
+    const TREGOLEPESATURA regole = regolePesatura();
+    const double tol = regole.tolleranza;
 
-    if (v.PORTCOMP != 0) {
+    if (conMassaDichiarata()) {
         cypress->pesoTOT = kG * v.PORTCOMP / 2;
         cypress->pesoSX = cypress->pesoDX = kG * v.PORTCOMP / 4;
         stabile = true;
@@ -1101,14 +1135,14 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
                 scrivi = (scrivi + 1) % anello.size();
             }
             const double variazione = std::abs(peso - media);
-            if (!valutazione && clk().nowMs() - t0 >= 5000 && variazione <= tol && peso >= 196) {
+            if (!valutazione && clk().nowMs() - t0 >= regole.stabileDopoMs && variazione <= tol && peso >= 196) {
                 valutazione = true;
                 t1 = clk().nowMs();
                 traccia(QStringLiteral("INIZIO VALUTAZIONE PESO STABILE\r\nPESO TOT: %1 mediaPesi: %2\r\nVARIAZIONE: %3 limite: %4")
                             .arg(QString::number(peso, 'f', 0), QString::number(media, 'f', 0),
                                  QString::number(variazione, 'f', 0), QString::number(tol, 'f', 0)));
             }
-            if (valutazione && clk().nowMs() - t1 >= 8000) {
+            if (valutazione && clk().nowMs() - t1 >= regole.confermaDopoMs) {
                 if (variazione <= tol && peso >= 196) {
                     stabile = true;
                     traccia(QStringLiteral("PESATURA COMPLETATA"));
@@ -1151,7 +1185,7 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
         const double divisore = autocarro() ? 3 : (v.VEICOLO4WD ? 8 : 6);
         sogliaAcquisizioneFreno = base / divisore;
     }
-    if (stabile && v.PORTCOMP == 0) {
+    if (stabile && !conMassaDichiarata()) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(pesoTOT) + " Kg", QString());
         attendi(3000);
     }
@@ -1316,7 +1350,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             const qint64 trascorso = clk().nowMs() - t2;
             const bool dovuto = PresenzaRulli
                                 && (simultaneo ? trascorso >= 2500
-                                               : ritardoMotoreDestro > 10 && trascorso >= ritardoMotoreDestro);
+                                               : attesaGiudizioMotore() >= 0 && trascorso >= attesaGiudizioMotore());
             if (dovuto) {
                 fatto = true;
                 if (!simultaneo) {
@@ -1381,7 +1415,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             const qint64 t4 = clk().nowMs();
             bool fattoDX = false;
             while (!fattoDX && ciclo()) {
-                if (clk().nowMs() - t4 >= ritardoMotoreDestro && PresenzaRulli) {
+                if (clk().nowMs() - t4 >= attesaGiudizioMotore() && PresenzaRulli) {
                     fattoDX = true;
                     if (velRullinoDx > velMinima) {
                         motoreDestroInMovimento = true;
@@ -1506,25 +1540,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
                                   velRullinoSx == 0 ? QStringLiteral("RUOTA SX BLOCCATA") : QStringLiteral("RUOTA DX BLOCCATA"),
                                   QString());
-            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QString(), QString(), QStringLiteral("F4 - USCITA"));
-            const int r = attendiRisposta();
-            if (r == 1) {
-                ripristinaDopoRipetizione();
-                VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), QStringLiteral("PREMERE AVANTI PER CONTINUARE"),
-                                      QString());
-                VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
-                Flag_PartenzaMotori = false;
-                attendiFinche([this] { return Flag_PartenzaMotori; });
-                NASCONDI_PULSANTI();
-                const VEICOLO& v = programma.VEICOLOINESAME;
-                VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
-                                      !v.VEICOLO4WD && ritardoMotoreDestro > 10 ? QStringLiteral("PARTENZA MOTORE SINISTRO")
-                                                                                : QStringLiteral("PARTENZA MOTORI"),
-                                      QString());
-            } else if (r == 4) {
-                traccia(QStringLiteral("ESCI DALLA PROVA"));
-                PROVAPFRATTIVA = false;
-            }
+            ruotaBloccata();
             faultMovimentoMotori = 0;
         }
         contatoreFault = 0;
@@ -1544,8 +1560,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     while (PROVAPFRATTIVA && contatoreFault != 0 && !inChiusura()) {
         const int r = attendiRisposta();
         if (r == 1) {
-            ripristinaDopoRipetizione();
-            traccia(QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE"));
+            nuovoTentativoConnessione();
         } else if (r == 2) {
             traccia(QStringLiteral("VERIFICA CONNESSIONE"));
             QString risposta = cypress->leggiVersione(b1);
@@ -1570,6 +1585,35 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
         }
     }
     NASCONDI_PULSANTI();
+}
+
+void TPROVARULLIBASE::ruotaBloccata()
+{
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    const int r = attendiRisposta();
+    if (r == 1) {
+        ripristinaDopoRipetizione();
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), QStringLiteral("PREMERE AVANTI PER CONTINUARE"),
+                              QString());
+        VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+        Flag_PartenzaMotori = false;
+        attendiFinche([this] { return Flag_PartenzaMotori; });
+        NASCONDI_PULSANTI();
+        const VEICOLO& v = programma.VEICOLOINESAME;
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                              !v.VEICOLO4WD && ritardoMotoreDestro > 10 ? QStringLiteral("PARTENZA MOTORE SINISTRO")
+                                                                        : QStringLiteral("PARTENZA MOTORI"),
+                              QString());
+    } else if (r == 4) {
+        traccia(QStringLiteral("ESCI DALLA PROVA"));
+        PROVAPFRATTIVA = false;
+    }
+}
+
+void TPROVARULLIBASE::nuovoTentativoConnessione()
+{
+    ripristinaDopoRipetizione();
+    traccia(QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE"));
 }
 
 void TPROVARULLIBASE::eliminazionePicchiAnomaliVelocita()

@@ -80,6 +80,37 @@ public:
     virtual void verificaPressioneMassima();
     virtual void uscitaDaiRulli();
 
+    // ---- what an edition sizes or orders differently ----
+    // The board versions read at start-up: the motor board's, then the bench boards' as the
+    // edition reads them. The reply that decides the connection ("ERRORE": not connected).
+    virtual QString leggiVersioniSchede();
+    // Before the pedal meter is connected (an edition's drift test of every axle).
+    virtual void primaDelPedometro() {}
+    // The vehicle's declared mass replaces the weighing (no roll-out, no weight zeroing).
+    virtual bool conMassaDichiarata() const;
+    // Full scale of the force dial and bars.
+    virtual int fondoScala() const { return 7000; }
+    // The weighing preparation of a new service step, before its phases.
+    virtual void preparazionePesatura();
+    // The weighing's rules: distance from the mean of the last weights, and the times (from
+    // the start of the weighing window and from the first steady reading) of a steady axle.
+    struct TREGOLEPESATURA {
+        double tolleranza = 300;
+        qint64 stabileDopoMs = 5000;
+        qint64 confermaDopoMs = 8000;
+    };
+    virtual TREGOLEPESATURA regolePesatura() const;
+    // When the motors are judged after their start command (ms); below 0: never.
+    virtual qint64 attesaGiudizioMotore() const;
+    // A key row keeps an operator's repeat request (false: showing keys clears it).
+    virtual bool pulsantiMantengonoRipeti() const { return false; }
+    // A follower roller that stood still while its motor ran: the motors are stopped.
+    virtual void ruotaBloccata();
+    // F1 on a lost connection.
+    virtual void nuovoTentativoConnessione();
+    // Points of the four-wheel-drive comparison tables.
+    virtual int capacitaTabella4wd() const;
+
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
     void VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -269,6 +300,8 @@ public:
     virtual void VISUALIZZA_GRAFICO_SOS(int asse);
     // The suspension summary (the "SOS" link of the final summary).
     virtual void sosLinkClick();
+    // The summary's values, as this edition paints them.
+    virtual TRIEPILOGOSOSPENSIONI riepilogoSospensioniVeicolo() const;
     // The drift test of an axle as it drives over the plate towards the rollers.
     virtual void PROVA_DERIVA(int asse);
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
@@ -376,6 +409,8 @@ protected:
     int assiDelPiano() const;
     // The service step of an axle in the plan; 0 when none.
     int passoServizioAsse(int asse) const;
+    // The suspension store sized for the plan; false (logged) for an axle beyond it.
+    bool asseSospensioni(int asse);
 
 private:
     // What the run last gave the view.

@@ -44,14 +44,20 @@ int TPROVARULLIBASE::passoServizioAsse(int asse) const
     return 0;
 }
 
-void TPROVARULLIBASE::provaSospensioniAsse(int asse)
+bool TPROVARULLIBASE::asseSospensioni(int asse)
 {
     if (!sospensioni.dimensionato())
         sospensioni.dimensiona(assiDelPiano());
-    if (asse < 1 || asse > sospensioni.assi()) {
-        tracciaSempre("Prova sospensione: asse " + QString::number(asse) + " fuori dal piano");
+    if (asse >= 1 && asse <= sospensioni.assi())
+        return true;
+    tracciaSempre("Prova sospensione: asse " + QString::number(asse) + " fuori dal piano");
+    return false;
+}
+
+void TPROVARULLIBASE::provaSospensioniAsse(int asse)
+{
+    if (!asseSospensioni(asse))
         return;
-    }
     logProva("Esecuzione prova sospensione asse " + QString::number(asse));
     const QString& mot = programma.INDIRIZZOMOTORI;
     const int canaleSX = 2 * asse - 1;
@@ -235,10 +241,14 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
 void TPROVARULLIBASE::sosLinkClick()
 {
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
-    vista.mostraRiepilogoSospensioni(
-        riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2)));
+    vista.mostraRiepilogoSospensioni(riepilogoSospensioniVeicolo());
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
     VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+}
+
+TRIEPILOGOSOSPENSIONI TPROVARULLIBASE::riepilogoSospensioniVeicolo() const
+{
+    return riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2));
 }
 
 void TPROVARULLIBASE::compilaDatiReferto(TDATIREFERTO& dati) const

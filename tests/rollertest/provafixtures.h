@@ -297,6 +297,49 @@ protected:
             n += r.endsWith(testo) || r.endsWith(testo + "\r") ? 1 : 0;
         return n;
     }
+    // A whole run (made by `nuova`) of a two-axle car arriving after 5 s, with Esc 30 ms
+    // after the first prompt that names `fase`: the run ends without its end, the form is
+    // asked to close, the motors' stop reached the board after the key, the port is closed.
+    void escNellaFase(const QString& fase, const std::function<void()>& nuova)
+    {
+        auto2Assi(5000);
+        nuova();
+        operatore.testi.clear();
+        operatore.chiusure = 0;
+        bool premuto = false;
+        qint64 quando = -1;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (!premuto && (a == fase || b == fase)) {
+                premuto = true;
+                clk.scheduleIn(30, [&] {
+                    quando = clk.nowMs();
+                    operatore.premi(27);
+                });
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        ASSERT_TRUE(premuto);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        ASSERT_FALSE(board1.storiaUscite().isEmpty());
+        EXPECT_EQ(board1.storiaUscite().last().byte, 0);
+        EXPECT_GE(board1.storiaUscite().last().atMs, quando);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+    }
+    // The car on the rollers with its left motor running for 2 s, its sensing roll stopped.
+    void rullinoSinistroFermo()
+    {
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        scheda->partenzaMotoreSinistroAvanti("1");
+        clk.advance(2000);
+        prova->motoreSinistroInMovimento = true;
+        prova->startSX = clk.nowMs() - 1000;
+        veicolo->bloccaRullino(1, 0);
+    }
     // The output byte the board took last, and when.
     quint8 ultimaUscita() const { return board1.storiaUscite().isEmpty() ? 0 : board1.storiaUscite().last().byte; }
 };

@@ -407,15 +407,8 @@ TEST_F(ProvaRulli, StaleStreamRecordReadsWithX)
 
 TEST_F(ProvaRulli, BlockedWheelAlarmNeedsFourPassesInARow)
 {
-    collega();
-    auto2Assi();
-    clk.advance(2000);
-    scheda->partenzaMotoreSinistroAvanti("1");
-    clk.advance(2000);
-    prova->motoreSinistroInMovimento = true;
-    prova->startSX = clk.nowMs() - 1000;
+    rullinoSinistroFermo();
     operatore.tasti = {4};
-    veicolo->bloccaRullino(1, 0);
     for (int i = 0; i < 3; ++i)
         prova->controlliPeriodici(false, true);
     EXPECT_EQ(prova->faultMovimentoMotori, 3);
@@ -588,32 +581,7 @@ TEST_F(ProvaRulli, EscInEachPhaseStopsTheMotors)
                               "MISURA FORZE PARASSITE"};
     for (const QString& fase : fasi) {
         SCOPED_TRACE(fase.toStdString());
-        auto2Assi(5000);
-        nuovaProva();
-        operatore.testi.clear();
-        operatore.chiusure = 0;
-        bool premuto = false;
-        qint64 quando = -1;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if (!premuto && (a == fase || b == fase)) {
-                premuto = true;
-                clk.scheduleIn(30, [&] {
-                    quando = clk.nowMs();
-                    operatore.premi(27);
-                });
-            }
-        };
-        prova->esegui();
-        ASSERT_TRUE(premuto);
-        EXPECT_FALSE(prova->PROVATERMINATA);
-        EXPECT_FALSE(prova->PROVAPFRATTIVA);
-        EXPECT_GE(operatore.chiusure, 1);
-        // The stop byte reached the board after the key.
-        ASSERT_FALSE(board1.storiaUscite().isEmpty());
-        EXPECT_EQ(board1.storiaUscite().last().byte, 0);
-        EXPECT_GE(board1.storiaUscite().last().atMs, quando);
-        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
-        operatore.suTesto = {};
+        escNellaFase(fase, [this] { nuovaProva(); });
         veicolo.reset();
     }
 }

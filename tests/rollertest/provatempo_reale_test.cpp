@@ -4,6 +4,8 @@
 
 #include "provafixtures.h"
 
+#include "rollertest/provarulliserbia.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -45,7 +47,9 @@ public:
 
 } // namespace
 
-TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
+// The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
+// to its first partial summary.
+static void corsaTempoReale(bool serbia)
 {
     benchsim::ControllerBoardLine line;
     benchsim::PtyLine pty{line};
@@ -76,14 +80,26 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
     benchsim::VeicoloConfig config;
     config.assi = {{400, 400}, {300, 300}};
     benchsim::VeicoloSuiRulli veicolo(line, board1, config);
-    veicolo.arriva();
+    // The base edition takes the declared mass; the Serbian one weighs the car, which
+    // drives on when asked.
+    if (!serbia)
+        veicolo.arriva();
     veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(7000, 400, 3000));
     veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(7000, 400, 3000));
 
     platform::ManualClock nonUsato;   // the script's type wants one; the real clock runs
     OperatoreReale operatore(nonUsato);
-    TPROVARULLIBASE prova(programma, servizi, operatore);
+    std::unique_ptr<TPROVARULLIBASE> corsa = serbia ? std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore)
+                                                    : std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+    TPROVARULLIBASE& prova = *corsa;
     prova.pedalometroClient = nullptr;
+    bool arrivato = false;
+    operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+        if (serbia && !arrivato && b == QLatin1String("SALIRE SUI RULLI")) {
+            arrivato = true;
+            veicolo.arriva();
+        }
+    };
     operatore.prova = &prova;
     bool scaduto = false;
     QTimer limite;
@@ -92,7 +108,7 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
         scaduto = true;
         prova.ESC();
     });
-    limite.start(60000);
+    limite.start(serbia ? 90000 : 60000);
     prova.esegui();
     limite.stop();
     qunsetenv("TARVISK_PORTS");
@@ -154,4 +170,14 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
     for (qsizetype i = 2; i < letture.size(); ++i)
         ASSERT_GE(letture[i] - letture[i - 2], periodo - 2) << "reading " << i;
     EXPECT_GE(double(letture.last() - letture.first()) / double(letture.size() - 1), periodo);
+}
+
+TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
+{
+    corsaTempoReale(false);
+}
+
+TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
+{
+    corsaTempoReale(true);
 }

@@ -4,6 +4,8 @@
 
 #include "provafixtures.h"
 
+#include "rollertest/provarulliserbia.h"
+
 #include "rollertest/formprovarullibase.h"
 #include "provacomune/grafico.h"
 #include "rollertest/numdisplay.h"
@@ -694,4 +696,35 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
             EXPECT_LT(clk.nowMs(), riepilogo + 4100);
         }
     }
+}
+
+// The Serbian edition judges each wheel on its own: F1 on the left wheel's result runs its
+// panel, run-up and acquisition again, whose values replace the first ones.
+TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
+{
+    prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+    prova->pedalometroClient = nullptr;
+    operatore.prova = prova.get();
+    assaleSuiPannelli();
+    pannelli->profili(1, {buche(250, 100), buche(250, 200)});
+    int risultati = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] != QLatin1String("F1 - RIPETI") || d[2] != QLatin1String("F3 - AVANTI"))
+            return false;
+        operatore.premiTra(200, ++risultati == 1 ? 1 : 3);
+        return true;
+    };
+    scendeDaiPannelli();
+    prova->provaSospensioniAsse(1);
+    // Left, left again, right: three results, three panel runs.
+    EXPECT_EQ(risultati, 3);
+    EXPECT_EQ(line.count('s'), 3);
+    EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"), 2);
+    EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO DESTRO AVVIATO|"), 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 70, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
+    EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
+    EXPECT_EQ(prova->provaSucc, 1);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
 }

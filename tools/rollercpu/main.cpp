@@ -8,6 +8,7 @@
 // recorded curve against the braking's start and stop.
 //   tarvisk_rollercpu [reply delay in ms, default 0]
 #include "rollertest/provarullibase.h"
+#include "rollertest/provarulliserbia.h"
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
@@ -162,10 +163,11 @@ struct Frenata {
     double primoFrenata = 0;               // first sample at or after the braking start
 };
 
-// The run, with its weighing and braking phases timed.
-class ProvaMisurata final : public TPROVARULLIBASE {
+// The run of an edition, with its weighing and braking phases timed.
+template <class EDIZIONE>
+class ProvaMisurata final : public EDIZIONE {
 public:
-    using TPROVARULLIBASE::TPROVARULLIBASE;
+    using EDIZIONE::EDIZIONE;
     std::vector<Finestra> pesature, frenate;
     std::vector<Frenata> curve;
 
@@ -181,22 +183,22 @@ public:
 
     bool pesaturaVeicolo() override
     {
-        return cronometra(pesature, [this] { return TPROVARULLIBASE::pesaturaVeicolo(); });
+        return cronometra(pesature, [this] { return EDIZIONE::pesaturaVeicolo(); });
     }
     bool frenata() override
     {
-        const bool r = cronometra(frenate, [this] { return TPROVARULLIBASE::frenata(); });
+        const bool r = cronometra(frenate, [this] { return EDIZIONE::frenata(); });
         Frenata c;
-        c.passo = PROVAINCORSO;
-        c.inizioFrenata = double(time1 - iniziomem);
-        c.stop = RISULTATIVEICOLO[std::size_t(PROVAINCORSO)].TEMPOFRENATASX;
-        c.campioni = lettureFreno.indiciLetture(PROVAINCORSO) - 1;
+        c.passo = this->PROVAINCORSO;
+        c.inizioFrenata = double(this->time1 - this->iniziomem);
+        c.stop = this->RISULTATIVEICOLO[std::size_t(this->PROVAINCORSO)].TEMPOFRENATASX;
+        c.campioni = this->lettureFreno.indiciLetture(this->PROVAINCORSO) - 1;
         if (c.campioni > 0) {
-            c.primo = lettureFreno.valore(PROVAINCORSO, 5, 1);
-            c.ultimo = lettureFreno.valore(PROVAINCORSO, 5, c.campioni);
+            c.primo = this->lettureFreno.valore(this->PROVAINCORSO, 5, 1);
+            c.ultimo = this->lettureFreno.valore(this->PROVAINCORSO, 5, c.campioni);
             for (int i = 1; i <= c.campioni; ++i)
-                if (lettureFreno.valore(PROVAINCORSO, 5, i) >= c.inizioFrenata) {
-                    c.primoFrenata = lettureFreno.valore(PROVAINCORSO, 5, i);
+                if (this->lettureFreno.valore(this->PROVAINCORSO, 5, i) >= c.inizioFrenata) {
+                    c.primoFrenata = this->lettureFreno.valore(this->PROVAINCORSO, 5, i);
                     break;
                 }
         }
@@ -220,10 +222,59 @@ double richiestePerSecondo(const QList<benchsim::ReceivedRequest>& richieste, co
 
 } // namespace
 
+// The whole test of an edition, measured; 0 when it reached its final summary.
+template <class EDIZIONE>
+int misura(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Operatore& operatore, QObject& contesto,
+           std::unique_ptr<Banco>& banco, QThread& filo, int ritardo, const char* edizione)
+{
+    ProvaMisurata<EDIZIONE> prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+
+    QElapsedTimer muro;
+    muro.start();
+    const double cpu0 = cpuThread();
+    const double processo0 = cpuProcesso();
+    prova.esegui();
+    const double cpu = cpuThread() - cpu0;
+    const double processo = cpuProcesso() - processo0;
+    const double secondi = double(muro.elapsed()) / 1000.0;
+
+    QList<benchsim::ReceivedRequest> richieste;
+    nelSimulatore(&contesto, [&] {
+        richieste = banco->line.requests();
+        banco.reset();
+    });
+    filo.quit();
+    filo.wait();
+
+    const bool finita = prova.PROVATERMINATA && prova.riepilogoFinale.compilato;
+    std::printf("%s roller test %s, replies after %d ms, cycle period %d ms\n", edizione, finita ? "finished" : "NOT finished", ritardo,
+                prova.cadenza.periodo());
+    std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
+                "%.2f %%)\n",
+                secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
+    // The weighing's reading loop: from its first reading (1 s in) to the stable weight
+    // (3 s before the phase ends, while the mass is shown).
+    std::vector<Finestra> letturePeso;
+    for (const Finestra& f : prova.pesature)
+        if (f.a - f.da > 4000)
+            letturePeso.push_back({f.da + 1000, f.a - 3000});
+    std::printf("  board requests per second: weighing phase %.1f (its reading loop %.1f), braking %.1f\n",
+                richiestePerSecondo(richieste, prova.pesature), richiestePerSecondo(richieste, letturePeso),
+                richiestePerSecondo(richieste, prova.frenate));
+    for (const Frenata& c : prova.curve)
+        std::printf("  step %d: braking from %.0f ms to its stop at %.0f ms; curve %d samples from %.0f to %.0f ms "
+                    "(first braking sample %.0f ms)\n",
+                    c.passo, c.inizioFrenata, c.stop, c.campioni, c.primo, c.ultimo, c.primoFrenata);
+    return finita ? 0 : 2;
+}
+
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);   // the step charts render offscreen with widgets
     const int ritardo = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
+    const bool serbia = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("serbia");
     QTemporaryDir cartella;
     if (!cartella.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -302,45 +353,6 @@ int main(int argc, char** argv)
     operatore.lascia = [&] {
         QMetaObject::invokeMethod(&contesto, [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
     };
-    ProvaMisurata prova(programma, servizi, operatore);
-    prova.pedalometroClient = nullptr;
-    operatore.prova = &prova;
-
-    QElapsedTimer muro;
-    muro.start();
-    const double cpu0 = cpuThread();
-    const double processo0 = cpuProcesso();
-    prova.esegui();
-    const double cpu = cpuThread() - cpu0;
-    const double processo = cpuProcesso() - processo0;
-    const double secondi = double(muro.elapsed()) / 1000.0;
-
-    QList<benchsim::ReceivedRequest> richieste;
-    nelSimulatore(&contesto, [&] {
-        richieste = banco->line.requests();
-        banco.reset();
-    });
-    filo.quit();
-    filo.wait();
-
-    const bool finita = prova.PROVATERMINATA && prova.riepilogoFinale.compilato;
-    std::printf("roller test %s, replies after %d ms, cycle period %d ms\n", finita ? "finished" : "NOT finished", ritardo,
-                prova.cadenza.periodo());
-    std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
-                "%.2f %%)\n",
-                secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
-    // The weighing's reading loop: from its first reading (1 s in) to the stable weight
-    // (3 s before the phase ends, while the mass is shown).
-    std::vector<Finestra> letturePeso;
-    for (const Finestra& f : prova.pesature)
-        if (f.a - f.da > 4000)
-            letturePeso.push_back({f.da + 1000, f.a - 3000});
-    std::printf("  board requests per second: weighing phase %.1f (its reading loop %.1f), braking %.1f\n",
-                richiestePerSecondo(richieste, prova.pesature), richiestePerSecondo(richieste, letturePeso),
-                richiestePerSecondo(richieste, prova.frenate));
-    for (const Frenata& c : prova.curve)
-        std::printf("  step %d: braking from %.0f ms to its stop at %.0f ms; curve %d samples from %.0f to %.0f ms "
-                    "(first braking sample %.0f ms)\n",
-                    c.passo, c.inizioFrenata, c.stop, c.campioni, c.primo, c.ultimo, c.primoFrenata);
-    return finita ? 0 : 2;
+    return serbia ? misura<TPROVARULLISERBIA>(programma, servizi, operatore, contesto, banco, filo, ritardo, "Serbian")
+                  : misura<TPROVARULLIBASE>(programma, servizi, operatore, contesto, banco, filo, ritardo, "base");
 }

@@ -1,0 +1,23 @@
+#pragma once
+// TFORMPROVARULLISERBIA: the roller test form of the Serbian edition, which also runs the
+// free single-axle test. It is the base form with the Serbian run; its force labels and
+// bars always take the colour of their band (no grey for a declared mass).
+
+#include "rollertest/formprovarullibase.h"
+#include "rollertest/provarulliserbia.h"
+
+class TFORMPROVARULLISERBIA : public TFORMPROVARULLIBASE {
+    Q_OBJECT
+public:
+    TFORMPROVARULLISERBIA(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, bool testLiberoAsse = false,
+                          QWidget* parent = nullptr);
+
+    TPROVARULLISERBIA& provaSerbia() { return static_cast<TPROVARULLISERBIA&>(prova()); }
+
+protected:
+    std::unique_ptr<TPROVARULLIBASE> creaProva() override;
+    bool forzaGrigiaConMassaDichiarata() const override { return false; }
+
+private:
+    bool m_testLiberoAsse = false;
+};

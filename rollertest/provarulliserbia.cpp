@@ -1,0 +1,496 @@
+#include "rollertest/provarulliserbia.h"
+
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+
+#include <QDateTime>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+platform::Clock& orologio()
+{
+    return platform::clock();
+}
+
+QString kg(double newton)
+{
+    return QString::number(std::nearbyint(newton / kG), 'f', 0);
+}
+
+// Attempts of each board's version request at start-up.
+constexpr int kTentativiScheda = 3;
+// Below this total (kg) the vehicle has left the suspension panels.
+constexpr double kPesoFuoriPannelliKg = 20;
+// The external scales: first reading, and the least time before a weight is taken (ms).
+constexpr qint64 kPrimaLetturaPeseMs = 2000;
+constexpr qint64 kPesataPeseMinimaMs = 15000;
+constexpr double kPesoMinimoPese = 200;
+
+} // namespace
+
+int numeroBitDaVersioneBanco(const QString& versione)
+{
+    const QString inizio = versione.left(8);
+    return inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4") ? 16384 : 0;
+}
+
+bool gestioneFrenoElettricoDaVersione(const QString& versioneMotori)
+{
+    static const std::array<QLatin1String, 5> revisioni{QLatin1String("QM rev3"), QLatin1String("QM rev4"),
+                                                        QLatin1String("QM rev5"), QLatin1String("QM rev5.3"),
+                                                        QLatin1String("TRU rev5c2")};
+    for (const QLatin1String& r : revisioni)
+        if (versioneMotori == r)
+            return true;
+    return false;
+}
+
+std::optional<int> derivaMillimetriSerbia(int riposo, int lettura, double rapportoMillivoltMillimetri)
+{
+    if (rapportoMillivoltMillimetri == 0 || !std::isfinite(rapportoMillivoltMillimetri))
+        return std::nullopt;
+    const int d = riposo - lettura;
+    if (d == 0)
+        return 0;
+    const double mm = std::nearbyint(d / rapportoMillivoltMillimetri);
+    return static_cast<int>(std::clamp(mm, -100000.0, 100000.0));
+}
+
+int TESTREMIDERIVASERBIA::lettura(int mm)
+{
+    massimo = std::max(massimo, mm);
+    minimo = std::min(minimo, mm);
+    return std::abs(massimo) > std::abs(minimo) ? massimo : minimo;
+}
+
+// ---- start-up ----
+
+QString TPROVARULLISERBIA::leggiVersioniSchede()
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    const QString connessione = QStringLiteral("CONNESSIONE AL PROVAFRENI");
+
+    // One board, up to three times: the last reply.
+    const auto prova = [&](const QString& indirizzo, const QString& scheda, const QString& errore,
+                           const QString& segnoErrore) {
+        QString r = QStringLiteral("ERRORE");
+        for (int i = 0; i < kTentativiScheda && PROVAPFRATTIVA && !inChiusura(); ++i) {
+            VISUALIZZA_AVVIOPROVA(connessione, scheda, QString());
+            elabora();
+            orologio().wait(20);
+            r = cypress->leggiVersione(indirizzo);
+            if (r != QLatin1String("ERRORE")) {
+                VISUALIZZA_AVVIOPROVA(connessione, scheda, QStringLiteral("OK"));
+                break;
+            }
+            tracciaSempre(errore);
+            VISUALIZZA_AVVIOPROVA(connessione, scheda, segnoErrore);
+        }
+        return r;
+    };
+
+    QString ultima = prova(mot, QStringLiteral("SCHEDA CONTROLLO MOTORI"), QStringLiteral("ERRORE COMUNICAZIONE SCHEDA MOTORI"),
+                           QStringLiteral("..."));
+    QString versioneMotori;
+    if (ultima != QLatin1String("ERRORE")) {
+        const qsizetype cancelletto = ultima.indexOf(QLatin1Char('#'));
+        versioneMotori = cancelletto < 0 ? ultima : ultima.left(cancelletto);
+        if (autocarro() && gestioneFrenoElettricoDaVersione(versioneMotori))
+            cypress->flagGestioneFrenoElettrico = true;
+        traccia(QStringLiteral("Scheda motori ") + ultima);
+    }
+    orologio().wait(200);
+
+    const bool sinistra = dueSchede();
+    QString versioneBanco;
+    ultima = prova(b1, sinistra ? QStringLiteral("SCHEDA BANCO SINISTRO") : QStringLiteral("SCHEDA BANCO"),
+                   QStringLiteral("ERRORE COMUNICAZIONE SCHEDA (indirizzo ") + b1 + QStringLiteral(" )"),
+                   sinistra ? QStringLiteral("...") : QStringLiteral("ERRORE"));
+    if (ultima != QLatin1String("ERRORE")) {
+        traccia(QStringLiteral("Scheda centrale ") + ultima);
+        versioneBanco = ultima;
+        if (const int bit = numeroBitDaVersioneBanco(ultima); bit != 0) {
+            cypress->NUMEROBIT = bit;
+            servizi.writeEntryValue(autocarro() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
+                                                : QStringLiteral("CaratteristicheCelleRulli"),
+                                    QStringLiteral("NUMEROBIT"), QString::number(bit));
+        }
+    }
+    orologio().wait(200);
+
+    if (sinistra && ultima != QLatin1String("ERRORE")) {
+        const QString& b2 = programma.INDIRIZZOBANCO2;
+        ultima = prova(b2, QStringLiteral("SCHEDA BANCO DESTRO"),
+                       QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (indirizzo ") + b2 + QStringLiteral(" )"),
+                       QStringLiteral("ERRORE"));
+        if (ultima != QLatin1String("ERRORE")) {
+            versioneBanco += QStringLiteral("-") + ultima;
+            traccia(QStringLiteral("Seconda scheda centrale ") + ultima);
+        }
+    }
+
+    if (!versioneMotori.isEmpty())
+        servizi.salvaVersioneFirmware(versioneBanco.isEmpty() ? versioneMotori
+                                                              : versioneMotori + QStringLiteral("-") + versioneBanco);
+    return ultima;
+}
+
+void TPROVARULLISERBIA::primaDelPedometro()
+{
+    if (!provaDeriva || !PROVAPFRATTIVA)
+        return;
+    PROVA_DERIVA_ASSI();
+    NASCONDI_PULSANTI();
+    using P = TVISTAPROVARULLI::Pannello;
+    for (P p : {P::MISURE, P::RIEPILOGOFINALE, P::TESTI, P::GRAFICOSOS, P::DERIVA, P::RIEPILOGO_FINALE_SOS,
+                P::RIEPILOGO_FINALE_DERIVA, P::RIEPILOGO})
+        mostraPannello(p, false);
+    Flag_PartenzaMotori = FLAG_RIEPILOGO_PARZIALE = FLAG_RIPETI_PROVA = FLAG_ATTESA_RISPOSTA = false;
+}
+
+int TPROVARULLISERBIA::confermaRisultato()
+{
+    FLAG_RIEPILOGO_PARZIALE = true;
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
+                        QStringLiteral("F4 - USCITA"));
+    const int r = attendiRisposta();
+    FLAG_RIEPILOGO_PARZIALE = false;
+    NASCONDI_PULSANTI();
+    return r;
+}
+
+// ---- drift ----
+
+void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
+{
+    using P = TVISTAPROVARULLI::Pannello;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    FLAG_ATTESA_RISPOSTA = FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+    vista.mostraTitolo(provaCorrente().TESTO1);
+    cypress->stopFlag = false;
+
+    const double rapporto = programma.rapportoMillivoltMillimetri;
+    if (!derivaMillimetriSerbia(1, 0, rapporto)) {
+        // No ratio, no millimetres: the drift test is not made.
+        const QString errore = QStringLiteral("PROVA DERIVA: RAPPORTO mV/mm NON CONFIGURATO");
+        tracciaSempre(errore);
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), errore, QString());
+        vista.messaggio(TRADUCI(errore));
+        return;
+    }
+
+    // The plate at rest, read until it answers.
+    int riposo = 0;
+    const auto leggiRiposo = [&] {
+        while (ciclo()) {
+            if (cypress->leggiTensionePotenziometro(mot, riposo)) {
+                traccia(QStringLiteral("Acquisito valore statico"));
+                return;
+            }
+        }
+    };
+    leggiRiposo();
+
+    int asse = 1;
+    step1 = true;
+    step2 = false;
+    mostraPannello(P::DERIVA, false);
+    mostraPannello(P::MISURE, true);
+    NASCONDI_PULSANTI();
+    FLAG_RIEPILOGO_PARZIALE = motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SUL PANNELLO"), QString());
+    time1 = orologio().nowMs();
+    estremiDeriva.azzera();
+
+    while (PROVAPFRATTIVA && asse <= 2 && !inChiusura()) {
+        mostraPannello(P::MISURE, false);
+        mostraPannello(P::DERIVA, true);
+        FLAG_ATTESA_RISPOSTA = true;
+        VISUALIZZA_PULSANTI(QStringLiteral("F1 - AZZERA"), QStringLiteral(" "), QStringLiteral("F3 - STOP"),
+                            QStringLiteral("F4 - USCITA"));
+        std::optional<int> barra;
+        while (!step2 && ciclo()) {
+            int lettura = 0;
+            if (step1 && cypress->leggiTensionePotenziometro(mot, lettura)) {
+                const int mm = *derivaMillimetriSerbia(riposo, lettura, rapporto);
+                if (barra != mm) {
+                    barra = mm;
+                    vista.mostraBarraDeriva(mm);
+                }
+                const int mostrato = estremiDeriva.lettura(mm);
+                vista.mostraValoreDeriva(QString::number(mostrato));
+                deriva.registra(asse, mostrato);
+            }
+            if (FLAG_ATTESA_RISPOSTA)
+                continue;
+            if (valoreRisposta == 3) {
+                NASCONDI_PULSANTI();
+                step1 = false;
+                step2 = true;
+            } else if (valoreRisposta == 4) {
+                // F4 leaves the test.
+                PROVAPFRATTIVA = false;
+                step1 = step2 = false;
+            } else {
+                if (valoreRisposta == 1) {
+                    estremiDeriva.azzera();
+                    vista.mostraValoreDeriva(QStringLiteral("0"));
+                }
+                FLAG_ATTESA_RISPOSTA = true;
+            }
+        }
+        if (!PROVAPFRATTIVA)
+            traccia(QStringLiteral("PROVA INTERROTTA"));
+        if (step2)
+            traccia(QStringLiteral("PROVA FINITA"));
+        if (!step2 || !PROVAPFRATTIVA)
+            break;
+
+        mostraPannello(P::MISURE, false);
+        mostraPannello(P::DERIVA, false);
+        const std::size_t k = static_cast<std::size_t>(asse);
+        VISUALIZZA_AVVIOPROVA(QString::number(deriva.derivaFinale[k]) + QStringLiteral(" mm ( ")
+                                  + QString::number(deriva.derivaFinaleMKM[k]) + QStringLiteral(" m/Km)"),
+                              QStringLiteral("CONFERMI RISULTATO?"), QString());
+        const int r = confermaRisultato();
+        step2 = false;
+        step1 = true;
+        FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = false;
+        if (r == 1) {
+            // The same axle again.
+            FLAG_RIPETI_PROVA = true;
+            FLAG_ATTESA_RISPOSTA = false;
+        } else if (r == 3) {
+            FLAG_RIPETI_PROVA = false;
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ATTENDERE RISULTATI"), QString());
+            attendi(1000);
+            leggiRiposo();
+            if (asse == 2)
+                derivaPosteriore = true;
+            ++asse;
+        } else {
+            if (r == 4)
+                PROVAPFRATTIVA = false;
+            break;
+        }
+        estremiDeriva.azzera();
+        vista.mostraValoreDeriva(QStringLiteral("0"));
+    }
+
+    if (!PROVAPFRATTIVA || inChiusura()) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
+        return;
+    }
+    mostraPannello(P::MISURE, false);
+    mostraPannello(P::DERIVA, false);
+    derLinkClick();
+    VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
+    attendiRisposta();
+    NASCONDI_PULSANTI();
+    mostraPannello(P::MISURE, true);
+    mostraPannello(P::DERIVA, false);
+    mostraPannello(P::RIEPILOGO_FINALE_DERIVA, false);
+}
+
+// ---- weighing ----
+
+TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLISERBIA::regolePesatura() const
+{
+    return {autocarro() ? 392.0 : 98.0, 2000, 3000};
+}
+
+void TPROVARULLISERBIA::preparazionePesatura()
+{
+    if (commutazione != QLatin1String("PESO"))
+        COMMUTA_CANALE_PESO();
+    if (programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
+        pesaturaPeseEsterne();
+    if (!provaSospensioni && PROVAPFRATTIVA)
+        AttesaVeicolo();
+}
+
+bool TPROVARULLISERBIA::pesaturaPeseEsterne()
+{
+    const QString& b1 = programma.INDIRIZZOBANCO1;
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
+    const double tolleranza = tolleranzaPeseEsterne();
+    std::array<double, 15> anello{};
+    std::size_t prossimo = 0;
+    const qint64 t0 = orologio().nowMs();
+    bool fatto = false;
+    while (!fatto && ciclo()) {
+        const qint64 trascorso = orologio().nowMs() - t0;
+        if (trascorso < kPrimaLetturaPeseMs)
+            continue;
+        cypress->pesaturaEsternaRulli(b1);
+        VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("MASSA ASSE VEICOLO")),
+                                            TRADUCI(QStringLiteral("SX:")) + " " + kg(cypress->pesoSX) + " Kg / "
+                                                + TRADUCI(QStringLiteral("DX:")) + " " + kg(cypress->pesoDX) + " Kg",
+                                            QString());
+        const double totale = cypress->pesoTOT;
+        if (totale > kPesoMinimoPese) {
+            anello[prossimo] = totale;
+            prossimo = (prossimo + 1) % anello.size();
+        }
+        double media = 0;
+        for (double x : anello)
+            media += x;
+        media /= static_cast<double>(anello.size());
+        if (trascorso >= kPesataPeseMinimaMs && std::abs(totale - media) <= tolleranza && totale >= kPesoMinimoPese) {
+            fatto = true;
+            traccia(QStringLiteral("PESATURA COMPLETATA"));
+        }
+    }
+    if (!fatto || cypress->pesoTOT <= 0)
+        return false;
+    TRISULTATIASSE& r = risultatiCorrenti();
+    r.PESOSX = r.PESODINSX = arrotonda(cypress->pesoSX);
+    if (latoDX)
+        r.PESODX = r.PESODINDX = arrotonda(cypress->pesoDX);
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", QString());
+    attendi(3000);
+    return true;
+}
+
+// ---- the step chain ----
+
+void TPROVARULLISERBIA::cicloPasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
+    do {
+        ciclo();
+        const bool servizio = !passoStazionamento();
+        if (!programma.FLAG_PESE_ESTERNE && servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA)
+            pesaturaVeicolo();
+        // The suspension panels once per axle, with its first service run.
+        if (provaSospensioni && servizio && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
+            provaSospensioniAsse(NUMASSEINCORSO);
+            if (PROVAPFRATTIVA)
+                AttesaVeicolo();
+        }
+        if (PROVAPFRATTIVA)
+            COMMUTA_CANALE_FRENO();
+        bool ok = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
+        if (ok && servizio && PROVAPERASSE == 1 && frenataMax(1)) {
+            if (v.VEICOLO4WD) {
+                ok = partenzaMotori(2);
+                if (ok) {
+                    frenataMax(2);
+                    taglio_curva_maxfreno();
+                    ok = partenzaMotori(PROVAPERASSE);
+                }
+            } else {
+                ok = partenzaMotori(PROVAPERASSE);
+            }
+        }
+        if (ok && letturaVelocitaVuoto() && PROVAPFRATTIVA) {
+            iniziomem = orologio().nowMs();
+            if (const int slot = std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE); slot != 1) {
+                const QTime t = orologio().now().time();
+                RISULTATIVEICOLO[static_cast<std::size_t>(slot)].INIZIOMISURA = t.msecsSinceStartOfDay() / 86400000.0;
+            }
+            if (servizio) {
+                if (rilevaForzeParassite() && PROVAPFRATTIVA && ovalizzazione() && PROVAPFRATTIVA && frenata())
+                    calcoliFineProva();
+            } else if (frenata()) {
+                calcoliFineProva();
+            }
+        }
+        if (!ok)
+            PROVAPFRATTIVA = false;
+    } while (PROVAPFRATTIVA && !step7 && !inChiusura());
+}
+
+// ---- motor start and periodic checks ----
+
+qint64 TPROVARULLISERBIA::attesaGiudizioMotore() const
+{
+    return std::max<qint64>(ritardoMotoreDestro, ritardoMotoreDestro > 10 ? 0 : kGiudizioMotoreMinimoMs);
+}
+
+void TPROVARULLISERBIA::ruotaBloccata()
+{
+    // The motors are already stopped: a wheel that stood still ends the run, whose
+    // interrupted state offers the repeat.
+    if (velRullinoSx == 0 || velRullinoDx == 0)
+        PROVAPFRATTIVA = false;
+}
+
+void TPROVARULLISERBIA::nuovoTentativoConnessione()
+{
+    FLAG_ATTESA_RISPOSTA = FLAG_RIPETI_PROVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+    nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    frenataTroppoVeloce = startFrenata = false;
+    PROVAATTIVA = true;
+    contatoreFault = 0;
+    // The run ends; its interrupted state repeats the step on F1.
+    PROVAPFRATTIVA = false;
+    traccia(QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE"));
+}
+
+// ---- suspension ----
+
+void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
+{
+    if (!asseSospensioni(asse))
+        return;
+    using P = TVISTAPROVARULLI::Pannello;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    for (const bool sinistro : {true, false}) {
+        const QString lato = sinistro ? QStringLiteral("S") : QStringLiteral("D");
+        const int canale = 2 * asse - (sinistro ? 1 : 0);
+        bool ripeti = true;
+        while (ripeti) {
+            // A repeat runs the panel, the run-up and the acquisition again.
+            if (!latoSospensioni(lato, canale) || !PROVAPFRATTIVA)
+                return;
+            mostraPannello(P::MISURE, false);
+            mostraPannello(P::GRAFICOSOS, true);
+            VISUALIZZA_GRAFICO_SOS(asse);
+            const int r = confermaRisultato();
+            mostraPannello(P::GRAFICOSOS, false);
+            if (r == 4)
+                PULSANTE4Click();
+            if (!PROVAPFRATTIVA || inChiusura() || r == 0 || r == 4)
+                return;
+            ripeti = r == 1;
+            if (ripeti) {
+                provaSucc = 0;
+                PROVAATTIVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = false;
+                FLAG_RIPETI_PROVA = true;
+            }
+        }
+        FLAG_RIPETI_PROVA = false;
+        FLAG_AVANZA_PROVA = true;
+        if (sinistro) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("NON SCENDERE DAI PANNELLI"), QString(), QString());
+            attendi(2000);
+        } else {
+            provaSucc = 1;
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
+            while (ciclo()) {
+                if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoFuoriPannelliKg)
+                    break;
+            }
+        }
+        mostraPannello(P::TESTI, true);
+        mostraPannello(P::GRAFICOSOS, false);
+    }
+    PROVAATTIVA = true;
+}
+
+TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const
+{
+    TRIEPILOGOSOSPENSIONI r = TPROVARULLIBASE::riepilogoSospensioniVeicolo();
+    for (TVALORESOSPENSIONE* v : {&r.antSX, &r.antDX, &r.posSX, &r.posDX, &r.sbilanciamentoAnteriore,
+                                  &r.sbilanciamentoPosteriore})
+        v->classe = TCLASSECOLORE::Invariato;
+    return r;
+}
