@@ -190,16 +190,20 @@ bool TCONTROLLI::connessione()
 
 bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale)
 {
+    // The trace names the board by its role: the first board's group, or the second's.
+    const bool seconda = indirizzo != m_programma.INDIRIZZOBANCO1;
+    const QString nome = canale == QLatin1String("A") ? (seconda ? QStringLiteral("PESO seconda scheda") : QStringLiteral("PESO"))
+                                                       : (seconda ? QStringLiteral("FRENO DESTRO") : QStringLiteral("FRENO"));
     for (int tentativo = 1; INIZIOPROVA; ++tentativo) {
         QCoreApplication::processEvents();
-        log(QStringLiteral("Tentativo commutazione canale ") + canale + QStringLiteral(" scheda ") + indirizzo);
+        log(QStringLiteral("Tentativo commutazione canale ") + nome);
         if (m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(indirizzo, canale); }) == QLatin1String("OK")) {
-            log(QStringLiteral("Commutazione canale ") + canale + QStringLiteral(" eseguita"));
+            log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita"));
             return true;
         }
         if (tentativo >= tentativiCommutazioneMax) {
             // A board that never switches would hold the control (and a running motor).
-            log(QStringLiteral("Commutazione canale ") + canale + QStringLiteral(" non riuscita scheda ") + indirizzo, false);
+            log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" non riuscita"), false);
             m_arresto.ferma();
             INIZIOPROVA = false;
             return false;

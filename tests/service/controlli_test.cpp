@@ -299,3 +299,22 @@ TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ControlliBanco, CommutazioneCheNonRiesceFermaLaProva)
+{
+    asse(0.001, 9000);
+    // The second board never switches its inputs.
+    board2.setFault('C', benchsim::BoardFault::outcome(1));
+    crea(TCONTROLLI::Attrito);
+    controlli->F3();
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    EXPECT_FALSE(avvioDopo(0));
+    const QString tracce = log("error.log");
+    EXPECT_EQ(tracce.count("Tentativo commutazione canale FRENO DESTRO"), controlli->tentativiCommutazioneMax);
+    EXPECT_TRUE(tracce.contains("Commutazione canale FRENO DESTRO non riuscita"));
+}
+
+} // namespace
