@@ -167,3 +167,39 @@ TEST_F(DiagnosiBanco, SenzaSchedaNePedalometroIlMenuRestaSpento)
 }
 
 } // namespace
+
+namespace {
+
+// The cell inputs read by R requests from `da` on, as the board received them.
+QList<QByteArray> letture(const benchsim::ControllerBoardLine& line, qint64 da, char lettera)
+{
+    QList<QByteArray> out;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.letter == lettera)
+            out << r.data;
+    return out;
+}
+
+TEST_F(DiagnosiBanco, ZeroSullaPaginaPesoESulleAltreSenzaCommutare)
+{
+    autoSuiRulli();
+    crea();
+    diag->attiva();
+    diag->paginaPeso();
+    qint64 t0 = clk.nowMs();
+    diag->tasto(1);
+    EXPECT_FALSE(letture(line, t0, 'R').isEmpty());
+    EXPECT_TRUE(letture(line, t0, 'C').isEmpty());
+    EXPECT_TRUE(diag->LETTURACONTINUA);
+    diag->paginaFreno();
+    t0 = clk.nowMs();
+    diag->tasto(1);
+    const QList<QByteArray> freno = letture(line, t0, 'R');
+    EXPECT_TRUE(letture(line, t0, 'C').isEmpty());
+    // Left cell (input 1) first, then the right one (input 2).
+    ASSERT_FALSE(freno.isEmpty());
+    EXPECT_EQ(freno.first().at(0), 1);
+    EXPECT_EQ(freno.last().at(0), 2);
+}
+
+} // namespace
