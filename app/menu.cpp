@@ -8,6 +8,7 @@
 #include "app/formdatiaziendali.h"
 #include "app/controlliapp.h"
 #include "app/forminiziale.h"
+#include "app/taraturaapp.h"
 
 #include "store/dm.h"
 #include "common/helpers.h"
@@ -216,11 +217,11 @@ void TFORMINIZIALE::testAsseRulliClick()
 
 void TFORMINIZIALE::CALIBRAZIONEClick()
 {
-    // Roller diagnostics (TIPOPFR 1) or the plate side's service tools.
+    // Roller diagnostics (TIPOPFR 1) or the live plate view.
     if (TIPOPFR == 1)
         apriDiagnosiRulli(*this);
     else
-        funzioneNonDisponibile();
+        apriVistaPiastre(*this);
     FormActivate();
 }
 
@@ -231,8 +232,7 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
         return;
     if (!datiProvaUfficialePresenti())
         return;
-    // The calibration and verification form comes with the service tools.
-    funzioneNonDisponibile();
+    apriTaratura(*this);
     FormActivate();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
-// The converter resolution of the bench boards from the model of the bench and the version
-// text of its first bench board. Boards "TRU rev3", "TRU rev4" and "TRU rev5" of the
-// high-resolution truck models count 65536; other "TRU rev3" and "TRU rev4" boards count
-// 16384; every other board keeps the resolution it has.
+// The resolution of a controller board's converter, decided in one place for every form
+// that sets it from the board's version text.
 
 #include <QString>
 
-int numeroBitScheda(const QString& modello, const QString& versioneScheda, int attuale);
+// 65536 for the models K2369, K2358, K3369 and K3358 on a board whose version begins
+// "TRU rev3", "TRU rev4" or "TRU rev5"; 16384 for any other model on "TRU rev3" or
+// "TRU rev4"; otherwise `attuale` unchanged.
+int numeroBitScheda(const QString& versione, const QString& modello, int attuale);

@@ -164,7 +164,7 @@ bool TCONTROLLI::connessione()
         log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), false);
     } else {
         log(QStringLiteral("Scheda centrale ") + v);
-        const int bit = numeroBitScheda(m_servizi.CONFIGURAZIONE.TIPOPFR, v, m_scheda.NUMEROBIT);
+        const int bit = numeroBitScheda(v, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
         if (bit != m_scheda.NUMEROBIT) {
             m_scheda.NUMEROBIT = bit;
             m_servizi.writeEntryValue(camion() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")

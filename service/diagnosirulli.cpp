@@ -105,7 +105,7 @@ void TDIAGNOSIRULLI::attiva()
         log(QStringLiteral("Scheda centrale ") + t);
         statusLabel2 = m_servizi.TRADUCI(QStringLiteral("Scheda centrale: ")) + t;
         scheda = true;
-        const int bit = numeroBitScheda(m_servizi.CONFIGURAZIONE.TIPOPFR, banco, m_scheda.NUMEROBIT);
+        const int bit = numeroBitScheda(banco, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
         if (bit != m_scheda.NUMEROBIT) {
             m_scheda.NUMEROBIT = bit;
             m_servizi.writeEntryValue(camion() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
