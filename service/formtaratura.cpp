@@ -171,6 +171,12 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
     posizioneBtn->hide();
     btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
+    lbvassoio = etichetta(g, "lbvassoio", {}, 6, 0);
+    edkgvassoio = casella(g, "edkgvassoio", 6, 1);
+    Label11 = etichetta(g, "Label11", {}, 6, 2);
+    edmoltiplicatore = casella(g, "edmoltiplicatore", 6, 3, 12);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbvassoio, edkgvassoio, Label11, edmoltiplicatore})
+        w->hide();
 
     panelDeriva = new QWidget;
     panelDeriva->setObjectName(QStringLiteral("panelDeriva"));
@@ -191,6 +197,7 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     g->addWidget(panelDeriva, 5, 0, 1, 4);
 
     connect(radioGroupCanaliRulli, &QComboBox::activated, this, [this] { radioGroupCanaliRulliClick(); });
+    connect(edkgvassoio, &QLineEdit::textChanged, this, [this] { edkgvassoioChange(); });
     connect(taraCanaleBtn, &QPushButton::clicked, this, [this] { taraCanaleBtnClick(); });
     connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { scriviPesoRulliBtnClick(); });
     connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { zeroPesoRulliBtnClick(); });
@@ -382,6 +389,12 @@ void TFORMTARATURAPIASTRE::FormActivate()
         labelMoltiplicatore->setText(posizioneCalibraFreno == QLatin1String("RULLO")
                                          ? QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]")
                                          : T(QStringLiteral("[VALORE SULLA CELLA DI CARICO]")));
+        if (const std::optional<TVASSOIO> v = vassoioModello(modello)) {
+            lbvassoio->setText(v->etichetta);
+            edmoltiplicatore->setText(v->moltiplicatore);
+            for (QWidget* w : std::initializer_list<QWidget*>{lbvassoio, edkgvassoio, Label11, edmoltiplicatore})
+                w->show();
+        }
         m_quattroVoci = m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") || m_p.PESE_SEPARATE;
         radioGroupCanaliRulli->clear();
         if (m_quattroVoci)
@@ -575,6 +588,14 @@ void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
     scriviPesoRulliBtn->setText(T("Scrivi") + " " + T(nomeCanale));
     posizioneBtn->setVisible(canaleRulli > 2);
     labelMoltiplicatore->setVisible(canaleRulli > 2);
+}
+
+void TFORMTARATURAPIASTRE::edkgvassoioChange()
+{
+    const std::optional<int> v = valoreVassoio(edkgvassoio->text(), edmoltiplicatore->text());
+    if (v)
+        Label11->setText(QStringLiteral("X"));
+    valorePesoScrittoRulli->setText(v ? QString::number(*v) : QString());
 }
 
 void TFORMTARATURAPIASTRE::taraCanaleBtnClick()

@@ -56,6 +56,9 @@ public:
     QPushButton *visualizzaPuntiTaraturaRulliBtn = nullptr, *cancellaPuntiTaraturaRulliBtn = nullptr;
     QPushButton *letturaCanaleRulliBtn = nullptr, *ZEROSENSORI = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
     QLineEdit* valorePesoScrittoRulli = nullptr;
+    // The tray or dynamometer: kilograms on it times the multiplier give the written value.
+    QLabel *Label11 = nullptr, *lbvassoio = nullptr;
+    QLineEdit *edkgvassoio = nullptr, *edmoltiplicatore = nullptr;
     QLabel *lblPesoKg = nullptr, *lblPesoN = nullptr, *lblTensione = nullptr, *lblValoreAllaCellaKg = nullptr,
            *labelMoltiplicatore = nullptr;
     // drift
@@ -114,6 +117,7 @@ private:
 
     // roller
     void radioGroupCanaliRulliClick();
+    void edkgvassoioChange();
     void taraCanaleBtnClick();
     void scriviPesoRulliBtnClick();
     void visualizzaPunti(int ch, const QString& nessuno);

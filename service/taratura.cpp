@@ -84,6 +84,15 @@ std::optional<int> valoreVassoio(const QString& kg, const QString& moltiplicator
     return arrotonda(chili * m);
 }
 
+std::optional<TVASSOIO> vassoioModello(const QString& modello)
+{
+    if (modello.contains(QLatin1String("K2369")) || modello.contains(QLatin1String("K2358")))
+        return TVASSOIO{QStringLiteral("Vassoio (Kg)"), QStringLiteral("10,2")};
+    if (modello.contains(QLatin1String("K3369")))
+        return TVASSOIO{QStringLiteral("Dinamometro (Kg)"), QStringLiteral("1,1876")};
+    return std::nullopt;
+}
+
 // ---- live readings ----
 
 std::optional<double> TMEDIA::aggiungi(double valore)

@@ -37,6 +37,12 @@ double riferimentoRulli(int valore, const QString& modello, bool newton);
 // The value box of the tray or dynamometer: round(kg × multiplier); none when a box is
 // empty or not a number.
 std::optional<int> valoreVassoio(const QString& kg, const QString& moltiplicatore);
+// The tray (K2369, K2358) or dynamometer (K3369) of a roller model: the caption of its
+// box and the multiplier to kilograms at the cell; none for the other models.
+struct TVASSOIO {
+    QString etichetta, moltiplicatore;
+};
+std::optional<TVASSOIO> vassoioModello(const QString& modello);
 
 // ---- live readings ----
 

@@ -16,6 +16,7 @@
 #include "store/dm.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -128,6 +129,12 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
     EXPECT_EQ(form.Label1->text(), "VERIFICA METROLOGICA RULLI");
     // Brake then weight zeroing at activation.
     EXPECT_EQ(line.count('C', 1), 2);
+    // The tray of the model: kilograms on it times 10.2 become the value to write.
+    EXPECT_FALSE(form.edkgvassoio->isHidden());
+    form.edkgvassoio->setText("50");
+    EXPECT_EQ(form.valorePesoScrittoRulli->text(), "510");
+    form.edkgvassoio->clear();
+    EXPECT_EQ(form.valorePesoScrittoRulli->text(), "");
 }
 
 TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)

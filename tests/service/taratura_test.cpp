@@ -100,6 +100,10 @@ TEST(PuntiTaratura, RollerReferenceUnits)
     EXPECT_EQ(valoreVassoio("100", "1,1876"), 119);
     EXPECT_FALSE(valoreVassoio("", "10,2"));
     EXPECT_FALSE(valoreVassoio("x", "10,2"));
+    EXPECT_EQ(vassoioModello("K2358")->moltiplicatore, "10,2");
+    EXPECT_EQ(vassoioModello("K2369 JU")->etichetta, "Vassoio (Kg)");
+    EXPECT_EQ(vassoioModello("K3369 JU")->moltiplicatore, "1,1876");
+    EXPECT_FALSE(vassoioModello("K2340 LD"));
 }
 
 TEST(LettureDiTaratura, MeansNeedTheirReadings)
