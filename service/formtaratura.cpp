@@ -15,6 +15,7 @@
 #include "platform/serialport.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -318,6 +319,27 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     dettaglioBtn = bottone(g, "dettaglioBtn", QStringLiteral("DETTAGLIO [F5]"), 3, 3);
     dettaglioBtn->hide();
 
+    PIATTAFORMA = new QWidget;
+    PIATTAFORMA->setObjectName(QStringLiteral("PIATTAFORMA"));
+    static const char* piastre[] = {"", "PLPANTSX", "PLPANTDX", "PLPPOSSX", "PLPPOSDX", "PLPANTCX", "PLPPOSCX"};
+    for (int q = 1; q <= 6; ++q) {
+        auto* piastra = new QWidget(PIATTAFORMA);
+        piastra->setObjectName(QString::fromLatin1(piastre[q]));
+        pannelloPiastra[static_cast<std::size_t>(q)] = piastra;
+        for (int c : {2 * q - 1, 2 * q}) {
+            auto* forma = new QFrame(piastra);
+            forma->setObjectName(QStringLiteral("SHAPE_CANALE%1").arg(c));
+            forma->setFrameShape(QFrame::Box);
+            auto* testo = new QLabel(QStringLiteral("%1.%2").arg(c % 2 ? "P" : "F").arg(q), piastra);
+            testo->setObjectName(QStringLiteral("LABEL_CANALE%1").arg(c));
+            testo->setAlignment(Qt::AlignCenter);
+            SHAPE_CANALE[static_cast<std::size_t>(c)] = forma;
+            LABEL_CANALE[static_cast<std::size_t>(c)] = testo;
+        }
+    }
+    PIATTAFORMA->hide();
+    g->addWidget(PIATTAFORMA, 5, 0, 1, 5);
+
     panelDettaglio = new QWidget;
     panelDettaglio->setObjectName(QStringLiteral("panelDettaglio"));
     auto* d = new QGridLayout(panelDettaglio);
@@ -340,6 +362,13 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
         modalitaMisura = m;
         scriviBtn->setEnabled(false);
         cancellaPuntiBtn->setEnabled(false);
+        const bool peso = m == QLatin1String("P");
+        const QString scelto = QStringLiteral("background-color:green;color:lime");
+        const QString altro = QStringLiteral("background-color:rgb(0,64,128);color:skyblue");
+        modalitaPesoBtn->setStyleSheet(peso ? scelto : altro);
+        modalitaFrenoBtn->setStyleSheet(peso ? altro : scelto);
+        AZZERA_PIATTAFORMA();
+        AGGIORNA_PIATTAFORMA();
     };
     connect(INDIRIZZOPIATTAFORMA, &QSpinBox::valueChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
     connect(modalitaPesoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("P")); });
@@ -408,6 +437,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         dettaglioBtn->setVisible(m_p.flagNuovaSchedaPiastre);
         calibraPiattaforma->setEnabled(tecnicoAbilitatoOrvane);
         INDIRIZZOPIATTAFORMAChange();
+        if (m_modo == ModoTaratura::Piattaforma)
+            disponiPiattaforma();
     }
     m_s.Imposta_lingua_programma(this);
     const std::optional<bool> centrale = percorsoSchedaCentrale(m_p.TIPOSCHEDA, m_p.TIPOPFR, m_p.TIPOIMPIANTO);
@@ -848,9 +879,55 @@ int TFORMTARATURAPIASTRE::canalePiattaformaScelto() const
     return canalePiattaforma(INDIRIZZOPIATTAFORMA->value(), modalitaMisura);
 }
 
+void TFORMTARATURAPIASTRE::disponiPiattaforma()
+{
+    // The drawing in the space of the platform panel, rows 200 high around a strip of 20.
+    const TDISEGNOPIATTAFORMA d =
+        disegnoPiattaforma(m_p.NUMPIASTRETOT, std::max(300, pannelli->width()), 200, 20);
+    PIATTAFORMA->setMinimumSize(d.larghezza, 200);
+    for (int q = 1; q <= 6; ++q) {
+        const auto i = static_cast<std::size_t>(q);
+        const TRETTANGOLO& r = d.piastra[i];
+        pannelloPiastra[i]->setGeometry(r.x, r.y, r.larghezza, r.altezza);
+        pannelloPiastra[i]->setVisible(d.visibile[i] && !m_p.impiantoMultivuvived);
+        for (std::size_t c : {2 * i - 1, 2 * i}) {
+            const TRETTANGOLO& f = d.forma[c];
+            const TRETTANGOLO& e = d.etichetta[c];
+            SHAPE_CANALE[c]->setGeometry(f.x, f.y, f.larghezza, f.altezza);
+            LABEL_CANALE[c]->setGeometry(e.x, e.y, e.larghezza, e.altezza);
+        }
+    }
+    AZZERA_PIATTAFORMA();
+    AGGIORNA_PIATTAFORMA();
+    PIATTAFORMA->show();
+}
+
+void TFORMTARATURAPIASTRE::coloraCanale(int canale, const TCOLORE& colore)
+{
+    if (canale < 1 || canale > 12)
+        return;
+    const auto c = static_cast<std::size_t>(canale);
+    SHAPE_CANALE[c]->setStyleSheet(QStringLiteral("background-color:%1").arg(colore.sfondo));
+    LABEL_CANALE[c]->setStyleSheet(QStringLiteral("background-color:%1;color:%2").arg(colore.sfondo, colore.testo));
+}
+
+void TFORMTARATURAPIASTRE::AZZERA_PIATTAFORMA()
+{
+    for (int c = 1; c <= 12; ++c)
+        coloraCanale(c, coloreCanale(c, 0, modalitaMisura));
+}
+
+void TFORMTARATURAPIASTRE::AGGIORNA_PIATTAFORMA()
+{
+    const int ch = canalePiattaformaScelto();
+    coloraCanale(ch, coloreCanale(ch, INDIRIZZOPIATTAFORMA->value(), modalitaMisura));
+}
+
 void TFORMTARATURAPIASTRE::INDIRIZZOPIATTAFORMAChange()
 {
     descrizionePiattaforma->setText(T(nomePiattaforma(INDIRIZZOPIATTAFORMA->value(), m_p.impiantoMultivuvived)));
+    AZZERA_PIATTAFORMA();
+    AGGIORNA_PIATTAFORMA();
     scriviBtn->setEnabled(false);
     cancellaPuntiBtn->setEnabled(false);
 }
@@ -883,6 +960,8 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     m_p.cypress->stopFlag = false;
     INDIRIZZOPIATTAFORMA->setEnabled(false);
     cicloContinuo = true;
+    // The channel read is green while the reading runs, yellow once it stops.
+    coloraCanale(canalePiattaformaScelto(), TCOLORE{"green", "white"});
     TLETTOREPIATTAFORMA lettore(*m_p.cypress, canalePiattaformaScelto());
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
@@ -900,6 +979,7 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     });
     cicloContinuo = false;
     m_p.cypress->stopFlag = true;
+    coloraCanale(canalePiattaformaScelto(), TCOLORE{"yellow", "black"});
     INDIRIZZOPIATTAFORMA->setEnabled(true);
 }
 

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -84,6 +85,12 @@ public:
                 *cancellaPuntiBtn = nullptr, *AzzeramentoVuvivedBtn = nullptr, *dettaglioBtn = nullptr;
     QLineEdit* valoreCalibrazione = nullptr;
     QLabel *descrizionePiattaforma = nullptr, *VALORECHILI = nullptr, *VALORENEWTON = nullptr, *VALOREMILLIVOLT = nullptr;
+    // The platform drawing: plates 1..6 (PLPANTSX, PLPANTDX, PLPPOSSX, PLPPOSDX, PLPANTCX,
+    // PLPPOSCX), each with the shapes and labels of its weight and brake channels.
+    QWidget* PIATTAFORMA = nullptr;
+    std::array<QWidget*, 7> pannelloPiastra{};
+    std::array<QFrame*, 13> SHAPE_CANALE{};
+    std::array<QLabel*, 13> LABEL_CANALE{};
     // detail view
     QWidget* panelDettaglio = nullptr;
     std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
@@ -136,6 +143,10 @@ private:
     void LbButton1Click();
     // platform
     int canalePiattaformaScelto() const;
+    void disponiPiattaforma();
+    void AZZERA_PIATTAFORMA();
+    void AGGIORNA_PIATTAFORMA();
+    void coloraCanale(int canale, const TCOLORE& colore);
     void INDIRIZZOPIATTAFORMAChange();
     void calibraPiattaformaClick();
     void scriviBtnClick();

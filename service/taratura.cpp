@@ -1,10 +1,13 @@
 #include "service/taratura.h"
 
+#include "service/operazionitaratura.h"
+
 #include "common/helpers.h"
 
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -229,6 +232,44 @@ QString nomeZoom(int piastra, bool peso)
     if (piastra < 1 || piastra > 6)
         return {};
     return QStringLiteral("%1 %2").arg(peso ? "PESO" : "FRENO", posti[piastra - 1]);
+}
+
+// ---- platform drawing ----
+
+TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int altezza, int striscia)
+{
+    TDISEGNOPIATTAFORMA d;
+    const int terzo = std::max(0, larghezzaBase) / 3;
+    const int colonne = numPiastre >= 6 ? 3 : numPiastre >= 4 ? 2 : 1;
+    d.larghezza = colonne == 1 ? terzo + 2 : colonne == 2 ? 2 * terzo + 30 : 3 * terzo + 2;
+    const int riga = std::max(0, altezza - std::max(0, striscia)) / 2;
+    // A bench of one column uses the left plates (1 and 3, one per axle).
+    const int xSinistra = 0;
+    const int xDestra = d.larghezza - terzo;
+    const int xCentro = terzo + 1;
+    for (int p = 1; p <= 6; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        const bool centro = p >= 5, destra = p == 2 || p == 4, anteriore = p == 1 || p == 2 || p == 5;
+        d.visibile[i] = centro ? colonne == 3 : destra ? colonne >= 2 : true;
+        d.piastra[i] = {centro ? xCentro : destra ? xDestra : xSinistra, anteriore ? 0 : riga + std::max(0, striscia),
+                        terzo, riga};
+        const int meta = riga / 2;
+        const std::size_t peso = 2 * i - 1, freno = 2 * i;
+        d.forma[peso] = {0, 0, terzo, meta};
+        d.forma[freno] = {0, meta, terzo, riga - meta};
+        for (std::size_t c : {peso, freno}) {
+            const TRETTANGOLO& f = d.forma[c];
+            d.etichetta[c] = {f.x + 2, f.y + 2, std::max(0, f.larghezza - 4), std::max(0, f.altezza - 4)};
+        }
+    }
+    return d;
+}
+
+TCOLORE coloreCanale(int canale, int piastra, const QString& modo)
+{
+    if (canale >= 1 && canale == canalePiattaforma(piastra, modo))
+        return {"green", "white"};
+    return {"yellow", "black"};
 }
 
 // ---- live plate view ----

@@ -122,6 +122,35 @@ int canaleRulli(int voce, bool quattroVoci, int canalePesoTOT);
 QString nomePiattaforma(int p, bool multiFila);
 QString nomeZoom(int piastra, bool peso);
 
+// ---- platform drawing ----
+
+// Plates 1..6 of the platform: 1, 2, 5 the front row (left, right, centre), 3, 4, 6 the
+// rear row; plate p shows its weight channel 2p-1 above its brake channel 2p.
+struct TRETTANGOLO {
+    int x = 0, y = 0, larghezza = 0, altezza = 0;
+    bool operator==(const TRETTANGOLO&) const = default;
+};
+struct TDISEGNOPIATTAFORMA {
+    int larghezza = 0;                        // of the drawing
+    std::array<bool, 7> visibile{};           // plates 1..6
+    std::array<TRETTANGOLO, 7> piastra{};     // plates 1..6, in the drawing
+    std::array<TRETTANGOLO, 13> forma{};      // channels 1..12, in their plate
+    std::array<TRETTANGOLO, 13> etichetta{};  // channels 1..12, in their plate
+};
+// A plate is a third of `larghezzaBase` wide; the drawing one third (plus 2) for fewer
+// than four plates, two thirds plus 30 for four or five, three thirds plus 2 for six or
+// more. The two rows share the height left by the centre strip; each label lies inside
+// its shape with a margin of 2.
+TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int altezza, int striscia);
+// The colour of channel `canale` in the drawing: the selected channel of plate `piastra`
+// in mode `modo` ("P" weight, else brake) green with white text, the others yellow with
+// black text.
+struct TCOLORE {
+    const char* sfondo;
+    const char* testo;
+};
+TCOLORE coloreCanale(int canale, int piastra, const QString& modo);
+
 // ---- live plate view ----
 
 struct TVALORIVISTA {

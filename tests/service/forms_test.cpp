@@ -15,6 +15,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -198,4 +199,34 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
                                              "Tutti i punti di taratura sono stati cancellati"}));
     ASSERT_TRUE(tabella.leggi(6, punti));
     EXPECT_DOUBLE_EQ(punti.P[1], 0);
+}
+
+TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("piattaforma"));
+    ServiziProva s;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    const auto verdi = [&form] {
+        QList<int> v;
+        for (int c = 1; c <= 12; ++c)
+            if (form.SHAPE_CANALE[static_cast<std::size_t>(c)]->styleSheet().contains("green"))
+                v << c;
+        return v;
+    };
+    EXPECT_FALSE(form.PIATTAFORMA->isHidden());
+    EXPECT_FALSE(form.pannelloPiastra[4]->isHidden());
+    EXPECT_TRUE(form.pannelloPiastra[5]->isHidden());   // no centre plates on four
+    EXPECT_EQ(verdi(), QList<int>{1});
+    EXPECT_TRUE(form.LABEL_CANALE[3]->styleSheet().contains("yellow"));
+    form.modalitaFrenoBtn->click();
+    EXPECT_EQ(verdi(), QList<int>{2});
+    form.INDIRIZZOPIATTAFORMA->setValue(3);
+    EXPECT_EQ(verdi(), QList<int>{6});
+    EXPECT_EQ(form.LABEL_CANALE[6]->text(), "F.3");
+    EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
 }

@@ -260,3 +260,54 @@ TEST(VistaPiastre, PlateBoardsKeepTheLastWeightOfAFailingPlate)
     EXPECT_EQ(vista.aggiorna(3, true, 700, 30).freno, "30");
     EXPECT_EQ(vista.totali(false).totaleN, 1700);
 }
+
+TEST(DisegnoPiattaforma, ColumnsAndRowsByPlateCount)
+{
+    struct Caso {
+        int piastre;
+        int larghezza;
+        std::array<bool, 7> visibile;
+        int xDestra;
+    };
+    // Base width 300: a plate is 100 wide.
+    const Caso casi[] = {
+        {2, 102, {false, true, false, true, false, false, false}, 2},
+        {4, 230, {false, true, true, true, true, false, false}, 130},
+        {6, 302, {false, true, true, true, true, true, true}, 202},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.piastre);
+        const TDISEGNOPIATTAFORMA d = disegnoPiattaforma(c.piastre, 300, 220, 20);
+        EXPECT_EQ(d.larghezza, c.larghezza);
+        EXPECT_EQ(d.visibile, c.visibile);
+        EXPECT_EQ(d.piastra[1], (TRETTANGOLO{0, 0, 100, 100}));     // front left
+        EXPECT_EQ(d.piastra[3], (TRETTANGOLO{0, 120, 100, 100}));   // rear left, below the strip
+        EXPECT_EQ(d.piastra[2].x, c.xDestra);
+        EXPECT_EQ(d.piastra[4].y, 120);
+    }
+    const TDISEGNOPIATTAFORMA d = disegnoPiattaforma(6, 300, 220, 20);
+    EXPECT_EQ(d.piastra[5], (TRETTANGOLO{101, 0, 100, 100}));   // the centre plates
+    EXPECT_EQ(d.piastra[6], (TRETTANGOLO{101, 120, 100, 100}));
+    // Weight above brake; each label 2 inside its shape.
+    EXPECT_EQ(d.forma[9], (TRETTANGOLO{0, 0, 100, 50}));
+    EXPECT_EQ(d.forma[10], (TRETTANGOLO{0, 50, 100, 50}));
+    EXPECT_EQ(d.etichetta[10], (TRETTANGOLO{2, 52, 96, 46}));
+    // A size smaller than the strip gives empty rows, never negative ones.
+    const TDISEGNOPIATTAFORMA piccolo = disegnoPiattaforma(4, -5, 10, 20);
+    EXPECT_EQ(piccolo.piastra[3].altezza, 0);
+    EXPECT_EQ(piccolo.etichetta[1].larghezza, 0);
+}
+
+TEST(DisegnoPiattaforma, OnlyTheSelectedChannelIsGreen)
+{
+    const auto verde = [](int canale, int piastra, const char* modo) {
+        return QString::fromLatin1(coloreCanale(canale, piastra, modo).sfondo) == "green";
+    };
+    EXPECT_TRUE(verde(5, 3, "P"));
+    EXPECT_FALSE(verde(6, 3, "P"));
+    EXPECT_TRUE(verde(6, 3, "F"));
+    EXPECT_FALSE(verde(5, 3, "F"));
+    EXPECT_FALSE(verde(1, 0, "P"));   // no plate: nothing selected
+    EXPECT_EQ(QString::fromLatin1(coloreCanale(2, 3, "P").testo), "black");
+    EXPECT_EQ(QString::fromLatin1(coloreCanale(6, 3, "F").testo), "white");
+}
