@@ -14,6 +14,8 @@
 #include "platform/clock.h"
 #include "platform/serialport.h"
 
+#include "engine/pstrnotify.h"
+
 #include <QHBoxLayout>
 
 #include <cmath>
@@ -157,9 +159,44 @@ void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
     }
 }
 
+bool TFORMCALIBRAZIONEPIASTRE::event(QEvent* e)
+{
+    if (e->type() != PstrNotifyEvent::eventType())
+        return QDialog::event(e);
+    const auto* n = static_cast<const PstrNotifyEvent*>(e);
+    switch (azioneNotifica(n->code(), m_p.TIPOSCHEDA)) {
+    case AzioneNotifica::Mostra:
+        if (n->hasLettura())
+            Visualizza_Valori(campioneDaLettura(n->lettura()));
+        break;
+    case AzioneNotifica::Ferma:
+        AVVIACALIBRAZIONE = false;
+        reject();
+        break;
+    case AzioneNotifica::Nessuna:
+        break;
+    }
+    return true;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::Visualizza_Valori(const CellInfo_PstrFreniKvr& campione)
+{
+    const TVALORIVISTA v = valoriCampione(campione);
+    for (std::size_t c = 1; c <= 8; ++c) {
+        valore[c]->setText(QString::number(v.canale[c]));
+        valoreVerifica[c]->setText(valore[c]->text());
+    }
+    PEDVAL1->setText(QString::number(v.ped1));
+    PEDVAL2->setText(QString::number(v.ped2));
+    mostra(v);
+}
+
 void TFORMCALIBRAZIONEPIASTRE::done(int r)
 {
     AVVIACALIBRAZIONE = false;
+    // The plate library's engine goes with the view.
+    if (m_p.ConnectPiatsre)
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
     if (m_p.ConnectPed)
         m_p.ConnectPed->disconnettiSerialePedalometro();
     if (m_p.cypress) {

@@ -53,6 +53,9 @@ public:
     std::array<QLabel*, 9> valoreVerifica{};
 
 protected:
+    // The plate library's notifications: a live block is shown, an error of the zeroing
+    // ends the reading and closes the view.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
@@ -62,6 +65,7 @@ private:
     void giroDieciPiastre();
     void giroSchedePiastre();
     void mostra(const TVALORIVISTA& v);
+    void Visualizza_Valori(const CellInfo_PstrFreniKvr& campione);
     void ZEROSENSORIClick();
     void segna(QWidget* w, bool rispose);
     void log(const QString& testo, bool sempre);

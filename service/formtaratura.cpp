@@ -452,6 +452,9 @@ void TFORMTARATURAPIASTRE::FormActivate()
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
 {
+    // The plate library's engine is not used here: the board is read directly.
+    if (m_p.ConnectPiatsre)
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
     TconnectScheda* s = m_p.cypress;
     if (!s)
         return;
@@ -495,6 +498,11 @@ void TFORMTARATURAPIASTRE::connettiSchedePiastre()
 {
     LbButton2->show();
     TConnectPIASTRE* c = m_p.ConnectPiatsre;
+    // The plate library's engine would share the plate line: stopped and deleted first.
+    if (c) {
+        c->vuvived.StopDll();
+        c->vuvived.DeleteDll();
+    }
     for (int b = 1; b <= 4; ++b) {
         VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
         colora(VUVIVED[static_cast<std::size_t>(b)], "white", "black");
@@ -557,8 +565,10 @@ void TFORMTARATURAPIASTRE::done(int r)
     INIZIOLETTURA = false;
     if (m_p.cypress)
         m_p.cypress->stopFlag = true;
-    if (m_p.ConnectPiatsre)
+    if (m_p.ConnectPiatsre) {
         m_p.ConnectPiatsre->CLOSECOM();
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
+    }
     QDialog::done(r);
 }
 

@@ -317,6 +317,47 @@ TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro)
     return v;
 }
 
+CellInfo_PstrFreniKvr campioneDaLettura(const LetturaCelle& lettura)
+{
+    CellInfo_PstrFreniKvr c;
+    for (std::size_t k = 0; k < 4; ++k) {
+        c.p[k] = lettura.cella[k].peso;
+        c.a[k] = lettura.cella[k].freno;
+    }
+    c.pdl1 = static_cast<int16_t>(lettura.pdl1);
+    c.pdl2 = static_cast<int16_t>(lettura.pdl2);
+    return c;
+}
+
+TVALORIVISTA valoriCampione(const CellInfo_PstrFreniKvr& campione)
+{
+    TVALORIVISTA v;
+    for (std::size_t k = 0; k < 4; ++k) {
+        v.canale[2 * k + 1] = campione.p[k];
+        v.canale[2 * k + 2] = campione.a[k];
+    }
+    v.ped1 = campione.pdl1;
+    v.ped2 = campione.pdl2;
+    const double ant = static_cast<double>(campione.p[0]) + campione.p[1];
+    const double pos = static_cast<double>(campione.p[2]) + campione.p[3];
+    v.anteriorN = arrotonda(ant);
+    v.posteriorN = arrotonda(pos);
+    v.totaleN = arrotonda(ant + pos);
+    v.anteriorKg = chiliDaNewton(ant);
+    v.posteriorKg = chiliDaNewton(pos);
+    v.totaleKg = chiliDaNewton(ant + pos);
+    return v;
+}
+
+AzioneNotifica azioneNotifica(int codice, int tipoScheda)
+{
+    if (codice == PSTRMSG_LETTURA)
+        return tipoScheda == 0 ? AzioneNotifica::Mostra : AzioneNotifica::Nessuna;
+    if (codice == PSTRMSG_ERRORE_AZZERAMENTO)
+        return AzioneNotifica::Ferma;
+    return AzioneNotifica::Nessuna;
+}
+
 TPIASTRAMOSTRATA TVISTASCHEDEPIASTRE::aggiorna(int i, bool ok, int peso, int freno)
 {
     if (!ok)

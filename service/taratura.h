@@ -4,6 +4,10 @@
 // a plate cell, the zero of a channel from several readings, the drift-plate ratio, the
 // mode of the calibration form and the values of the live plate view.
 
+#include "instruments/recordpiastre.h"
+
+#include "engine/pstrfrenikvr.h"
+
 #include <QString>
 
 #include <array>
@@ -158,11 +162,24 @@ struct TVALORIVISTA {
     int anteriorN = 0, anteriorKg = 0;
     int posteriorN = 0, posteriorKg = 0;
     int totaleN = 0, totaleKg = 0;
+    int ped1 = 0, ped2 = 0;
 };
 // The controller-board channels (newton, 1..12) as the page shows them.
 TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug, int numPiastre);
 // The totals of four plate boards' weights (newton): kg × 10 on a truck bench (daN).
 TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro);
+
+// The plate library's live block as one plate sample: weight and brake of cells 1..4, the
+// pedal values taken as signed 16-bit.
+CellInfo_PstrFreniKvr campioneDaLettura(const LetturaCelle& lettura);
+// One plate sample as the four-plate page shows it: plate k's weight on channel 2k-1 and
+// brake on 2k, the pedals, and the axle and vehicle totals (kg = Round(sum / 9.81)).
+TVALORIVISTA valoriCampione(const CellInfo_PstrFreniKvr& campione);
+// What a notification of the plate library does to the live plate view: a live block is
+// shown when the plates are read through the plate-board client; an error of the zeroing
+// ends the reading; anything else is ignored.
+enum class AzioneNotifica { Nessuna, Mostra, Ferma };
+AzioneNotifica azioneNotifica(int codice, int tipoScheda);
 
 // The four plates read through the plate-board client: each plate's last weight is kept
 // for the totals while its board fails.

@@ -11,10 +11,13 @@
 #include "../instruments/platefixtures.h"
 
 #include "platform/dialogs.h"
+#include "engine/pstrnotify.h"
+#include "instruments/connectpiastre.h"
 #include "stato/programma.h"
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,8 +97,15 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     s.PORTA = QStringLiteral("COM7");
     boards.setAddress(2, 0);
     boards.setAddress(4, 0);
+    // An engine of the plate library left open would share the plate line: deleted first.
+    EsportazioniVuvived e;
+    e.stop = _Stop_PstrFreniKvr;
+    e.elimina = _Delete_PstrFreniKvr;
+    c->vuvived = StatoVuvived(e);
+    ASSERT_TRUE(_Allocate_PstrFreniKvr(&c->vuvived.handleVuvived));
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
+    EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
     EXPECT_EQ(form.modo(), ModoTaratura::SchedePiastre);
     EXPECT_EQ(form.VUVIVED[1]->text(), "Vuvived collegata");
     EXPECT_EQ(form.VUVIVED[3]->text(), "Vuvived collegata");
@@ -229,4 +239,43 @@ TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
     EXPECT_EQ(verdi(), QList<int>{6});
     EXPECT_EQ(form.LABEL_CANALE[6]->text(), "F.3");
     EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
+}
+
+TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
+{
+    // The plate library's own engine, deleted when the view closes.
+    EsportazioniVuvived e;
+    e.stop = _Stop_PstrFreniKvr;
+    e.elimina = _Delete_PstrFreniKvr;
+    c->vuvived = StatoVuvived(e);
+    ASSERT_TRUE(_Allocate_PstrFreniKvr(&c->vuvived.handleVuvived));
+
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    ServiziProva s;
+    boards.setValues(1, 6000, 10);
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QStringList mostrati;
+    clk.schedule(300, [&] {
+        LetturaCelle l{};
+        l.cella[0].peso = 3000;
+        l.cella[3].freno = 700;
+        l.pdl1 = 0xFFFF;   // -1
+        PstrNotifyEvent n(PSTRMSG_LETTURA, &l, nullptr);
+        QCoreApplication::sendEvent(&form, &n);
+        mostrati << form.valore[1]->text() << form.valore[8]->text() << form.PEDVAL1->text()
+                 << form.PESOANTN->text();
+    });
+    clk.schedule(600, [&] {
+        QCoreApplication::postEvent(&form, new PstrNotifyEvent(PSTRMSG_ERRORE_AZZERAMENTO, nullptr, nullptr));
+    });
+    clk.schedule(60000, [&] { form.AVVIACALIBRAZIONE = false; });
+    form.FormActivate();
+    EXPECT_EQ(mostrati, (QStringList{"3000", "700", "-1", "3000"}));
+    EXPECT_LT(clk.nowMs(), 2000);   // ended by the notification
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
 }

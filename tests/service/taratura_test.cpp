@@ -311,3 +311,32 @@ TEST(DisegnoPiattaforma, OnlyTheSelectedChannelIsGreen)
     EXPECT_EQ(QString::fromLatin1(coloreCanale(2, 3, "P").testo), "black");
     EXPECT_EQ(QString::fromLatin1(coloreCanale(6, 3, "F").testo), "white");
 }
+
+TEST(VistaPiastre, ALiveBlockOfTheLibraryAsShown)
+{
+    LetturaCelle l{};
+    const int pesi[] = {3000, 2000, 1500, 1400};
+    for (std::size_t k = 0; k < 4; ++k) {
+        l.cella[k].peso = pesi[k];
+        l.cella[k].freno = 100 * static_cast<int>(k + 1);
+    }
+    l.pdl1 = 0x1FFF6;   // 16-bit -10
+    l.pdl2 = 250;
+    const TVALORIVISTA v = valoriCampione(campioneDaLettura(l));
+    EXPECT_EQ(v.canale[1], 3000);
+    EXPECT_EQ(v.canale[2], 100);
+    EXPECT_EQ(v.canale[7], 1400);
+    EXPECT_EQ(v.canale[8], 400);
+    EXPECT_EQ(v.ped1, -10);
+    EXPECT_EQ(v.ped2, 250);
+    EXPECT_EQ(v.anteriorN, 5000);
+    EXPECT_EQ(v.anteriorKg, 510);   // Round(5000 / 9.81)
+    EXPECT_EQ(v.posteriorKg, 296);   // Round(2900 / 9.81)
+    EXPECT_EQ(v.totaleN, 7900);
+    EXPECT_EQ(v.totaleKg, 805);
+
+    EXPECT_EQ(azioneNotifica(PSTRMSG_LETTURA, 0), AzioneNotifica::Mostra);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_LETTURA, 1), AzioneNotifica::Nessuna);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_ERRORE_AZZERAMENTO, 1), AzioneNotifica::Ferma);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_FRENATA_COMPLETATA, 0), AzioneNotifica::Nessuna);
+}
