@@ -56,7 +56,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     if (m_p.ConnectPiatsre)
         m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(m_s.TRADUCI(QStringLiteral("Calibrazione sensori provafreni"))));
+    auto* titolo = new QLabel(QStringLiteral("Calibrazione sensori provafreni"));
+    titolo->setObjectName(QStringLiteral("LbStaticText1"));
+    v->addWidget(titolo);
     marcaCollegamento = new QLabel;
     marcaCollegamento->setObjectName(QStringLiteral("marcaCollegamento"));
     v->addWidget(marcaCollegamento);
@@ -70,7 +72,10 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
                                  "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
     for (int c = 1; c <= 12; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        g->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), c, 0);
+        static const char* posti[] = {"ANTSX", "ANTDX", "POSSX", "POSDX", "ANTCN", "POSCN"};
+        auto* nome = new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c]));
+        nome->setObjectName(QStringLiteral("LAB%1%2").arg(c % 2 ? "P" : "F", posti[(c - 1) / 2]));
+        g->addWidget(nome, c, 0);
         valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), c, 1, QStringLiteral("0"));
         grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), c, 2);
     }
@@ -125,6 +130,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
     VERIFICAPERIODICABTN = new QPushButton(QStringLiteral("Verifica Periodica (F2)"));
     OKBTN = new QPushButton(QStringLiteral("Chiudi (F4)"));
+    ZEROSENSORI->setObjectName(QStringLiteral("ZEROSENSORI"));
+    VERIFICAPERIODICABTN->setObjectName(QStringLiteral("VERIFICAPERIODICABTN"));
+    OKBTN->setObjectName(QStringLiteral("OKBTN"));
     for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
         bottoni->addWidget(b);
     v->addLayout(bottoni);
@@ -229,6 +237,8 @@ void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
 
 bool TFORMCALIBRAZIONEPIASTRE::connessione()
 {
+    // The designed captions in the configured language, at every connection step.
+    m_s.Imposta_lingua_programma(this);
     const int n = m_p.NUMPIASTRETOT;
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
