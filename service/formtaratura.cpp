@@ -98,6 +98,20 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     pannelli->addWidget(rulli);
     pannelli->addWidget(schede);
     pannelli->addWidget(piattaforma);
+    PanelZoom = new QWidget;
+    PanelZoom->setObjectName(QStringLiteral("PanelZoom"));
+    auto* z = new QGridLayout(PanelZoom);
+    titoloZoom = etichetta(z, "titoloZoom", {}, 0, 0);
+    zoomChili = etichetta(z, "zoomChili", QStringLiteral("0"), 1, 0);
+    zoomNewton = etichetta(z, "zoomNewton", QStringLiteral("0"), 1, 1);
+    zoomMillivolt = etichetta(z, "zoomMillivolt", QStringLiteral("0"), 1, 2);
+    for (QLabel* l : {zoomChili, zoomNewton, zoomMillivolt}) {
+        QFont f = l->font();
+        f.setPixelSize(48);
+        l->setFont(f);
+    }
+    PanelZoom->hide();
+    v->addWidget(PanelZoom);
     auto* esci = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esci->setObjectName(QStringLiteral("esciBtn"));
     connect(esci, &QPushButton::clicked, this, &QDialog::accept);
@@ -172,6 +186,8 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
     posizioneBtn->hide();
     btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
+    zoomRulli = bottone(g, "zoomRulli", QStringLiteral("ZOOM [F5]"), 4, 3);
+    connect(zoomRulli, &QPushButton::clicked, this, [this] { zoomMisura(true); });
     lbvassoio = etichetta(g, "lbvassoio", {}, 6, 0);
     edkgvassoio = casella(g, "edkgvassoio", 6, 1);
     Label11 = etichetta(g, "Label11", {}, 6, 2);
@@ -246,6 +262,10 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     EDVECCHIOIND = casella(g, "EDVECCHIOIND", 8, 0, 3);
     EDNUOVOIND = casella(g, "EDNUOVOIND", 8, 1, 3);
     BTNINVIAINDIRIZZO = bottone(g, "BTNINVIAINDIRIZZO", T("Invia Indirizzo"), 8, 2, false);
+    zoomPesoPiastreButton = bottone(g, "zoomPesoPiastreButton", QStringLiteral("ZOOM PESO (F5)"), 11, 0);
+    zoomFrenoPiastreButton = bottone(g, "zoomFrenoPiastreButton", QStringLiteral("ZOOM FRENO (F6)"), 11, 1);
+    connect(zoomPesoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(true); });
+    connect(zoomFrenoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(false); });
     puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0);
     puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1);
     cancellaPuntiPeso = bottone(g, "cancellaPuntiPeso", T("Cancella punti"), 10, 2, false);
@@ -597,8 +617,14 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
         return;
     case Qt::Key_F5:
-        if (!rulli && !schede)
+        if (rulli || schede)
+            zoomMisura(true);
+        else
             clic(AVVIOSTOPMISURA);
+        return;
+    case Qt::Key_F6:
+        if (rulli || schede)
+            zoomMisura(false);
         return;
     case Qt::Key_F7:
         clic(scriviBtn);
@@ -720,8 +746,8 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     cicloLettura(cadenza, [this] { return LETTURAPESO; }, [&] {
         const TLETTURARULLI r = lettore.leggi();
         if (r.errore) {
-            lblPesoKg->setText(QStringLiteral("ERRORE"));
-            lblPesoN->setText(QStringLiteral("ERRORE"));
+            for (QLabel* l : {lblPesoKg, lblPesoN, zoomNewton, zoomChili, zoomMillivolt})
+                l->setText(QStringLiteral("ERRORE"));
             return;
         }
         if (!r.pronta)
@@ -729,6 +755,9 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
         lblPesoKg->setText(QString::number(r.kg));
         lblPesoN->setText(QString::number(r.newton));
         lblTensione->setText(QString::number(r.millivolt));
+        zoomChili->setText(lblPesoKg->text());
+        zoomNewton->setText(lblPesoN->text());
+        zoomMillivolt->setText(lblTensione->text());
         lblValoreAllaCellaKg->setVisible(r.cella);
         lblValoreAllaCellaKg->setText(r.cella ? QStringLiteral("%1 kg  %2 N").arg(r.cellaKg).arg(r.cellaN) : QString());
     });
@@ -772,9 +801,28 @@ void TFORMTARATURAPIASTRE::posizioneBtnClick()
     posizioneBtn->setText(rullo ? QStringLiteral("CELLA [F8]") : QStringLiteral("RULLO [F8]"));
 }
 
+void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
+{
+    if (m_modo == ModoTaratura::Rulli) {
+        titoloZoom->setText(T(nomeCanale));
+        labelMoltiplicatore->hide();
+        posizioneBtn->hide();
+    } else if (m_modo == ModoTaratura::SchedePiastre) {
+        titoloZoom->setText(T(nomeZoom(EDINDVUVIVED->value(), peso)));
+    }
+    zoomPesoPiastre = peso;
+    if (!PanelZoom->isHidden()) {
+        PanelZoom->hide();
+        PanelZoom->lower();
+    } else {
+        PanelZoom->raise();
+        PanelZoom->show();
+    }
+}
+
 void TFORMTARATURAPIASTRE::btnDerivaClick()
 {
-    if (panelDeriva->isVisible()) {
+    if (!panelDeriva->isHidden()) {
         letturaContinuaDeriva = false;
         panelDeriva->hide();
         btnDeriva->setText(T("DERIVA"));
@@ -876,6 +924,9 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         EDFRENO->setText(QString::number(chiliDaNewton(r->second)));
         EDPESON->setText(QString::number(r->first));
         EDFRENON->setText(QString::number(r->second));
+        zoomChili->setText((zoomPesoPiastre ? EDPESO : EDFRENO)->text());
+        zoomNewton->setText((zoomPesoPiastre ? EDPESON : EDFRENON)->text());
+        zoomMillivolt->setText(QStringLiteral("-"));
     });
     cicloContinuo = false;
     for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})

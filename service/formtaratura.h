@@ -49,6 +49,11 @@ public:
 
     // ---- controls (public for the keys and the tests) ----
     QLabel* Label1 = nullptr;
+    // The zoom panel: one value large, weight or brake (F5, F6).
+    QWidget* PanelZoom = nullptr;
+    QLabel *titoloZoom = nullptr, *zoomChili = nullptr, *zoomNewton = nullptr, *zoomMillivolt = nullptr;
+    QPushButton *zoomRulli = nullptr, *zoomPesoPiastreButton = nullptr, *zoomFrenoPiastreButton = nullptr;
+    bool zoomPesoPiastre = true;
     QStackedWidget* pannelli = nullptr;
     // roller
     QComboBox* radioGroupCanaliRulli = nullptr;
@@ -133,6 +138,7 @@ private:
     void ZEROSENSORIClick();
     void zeroPesoRulliBtnClick();
     void posizioneBtnClick();
+    void zoomMisura(bool peso);
     void btnDerivaClick();
     void zeroDerivaClick();
     void startDerivaClick();

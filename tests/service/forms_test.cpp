@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -278,4 +279,33 @@ TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
     EXPECT_LT(clk.nowMs(), 2000);   // ended by the notification
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
+}
+
+TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    ServiziProva s;
+    s.PORTA = QStringLiteral("COM7");
+    boards.setValues(2, 6000, 100);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.EDINDVUVIVED->setValue(2);
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f6);
+    EXPECT_FALSE(form.PanelZoom->isHidden());
+    EXPECT_EQ(form.titoloZoom->text(), "FRENO ANTERIORE DESTRO");
+    clk.schedule(clk.nowMs() + 500, [&] { form.LbButton1->click(); });
+    form.LbButton1->click();
+    EXPECT_EQ(form.zoomNewton->text(), "100");
+    EXPECT_EQ(form.zoomChili->text(), "10");
+    EXPECT_EQ(form.zoomMillivolt->text(), "-");
+    // F5 turns to the weight and toggles the panel off.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f5);
+    EXPECT_TRUE(form.PanelZoom->isHidden());
+    EXPECT_EQ(form.titoloZoom->text(), "PESO ANTERIORE DESTRO");
 }
