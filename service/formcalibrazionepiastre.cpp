@@ -2,6 +2,7 @@
 
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
+#include "service/ridimensionaform.h"
 #include "service/servizitaratura.h"
 
 #include "instruments/connectped.h"
@@ -22,6 +23,7 @@
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -465,4 +467,11 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     m_riavvia = true;
     if (!m_inCorso)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMCALIBRAZIONEPIASTRE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
+        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Vista);
 }

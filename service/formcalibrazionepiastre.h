@@ -57,6 +57,8 @@ protected:
     // ends the reading and closes the view.
     bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Proportional re-layout: the texts follow their controls' new sizes.
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
+#include "service/ridimensionaform.h"
 #include "service/servizitaratura.h"
 #include "service/tabellataratura.h"
 
@@ -19,6 +20,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -1114,4 +1116,11 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));
+}
+
+void TFORMTARATURAPIASTRE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
+        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Taratura);
 }

@@ -105,6 +105,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Proportional re-layout: the texts follow their controls' new sizes.
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:

@@ -272,6 +272,53 @@ TCOLORE coloreCanale(int canale, int piastra, const QString& modo)
     return {"yellow", "black"};
 }
 
+// ---- proportional resize of the service forms ----
+
+std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova)
+{
+    if (vecchia == nuova || vecchia.width() <= 0 || vecchia.height() <= 0)
+        return std::nullopt;
+    TRIDIMENSIONA d;
+    d.h = (nuova.height() - vecchia.height()) * 100.0 / vecchia.height();
+    d.w = (nuova.width() - vecchia.width()) * 100.0 / vecchia.width();
+    if (d.h == 0 || d.w == 0)
+        return std::nullopt;
+    d.fattoreFont = d.h < d.w ? static_cast<double>(nuova.height()) / vecchia.height()
+                              : static_cast<double>(nuova.width()) / vecchia.width();
+    return d;
+}
+
+QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d)
+{
+    const auto tronca = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0; };
+    const int x = r.x() > 1 ? tronca(r.x() + r.x() / 100.0 * d.w) : r.x();
+    const int y = r.y() > 1 ? tronca(r.y() + r.y() / 100.0 * d.h) : r.y();
+    const int w = std::max(0, arrotonda(r.width() + r.width() / 100.0 * d.w));
+    const int h = std::max(0, arrotonda(r.height() + r.height() / 100.0 * d.h));
+    return {x, y, w, h};
+}
+
+int altezzaFontVista(bool pulsante, QSize vecchia, QSize nuova)
+{
+    if (vecchia.height() < vecchia.width())
+        return arrotonda(nuova.height() * (pulsante ? 0.4 : 0.6));
+    return arrotonda(nuova.width() * 0.3);
+}
+
+int altezzaFontEtichetta(QSize controllo, const std::function<QSize(int)>& misura)
+{
+    const int h = controllo.height();
+    for (int passo = 0; passo < 20; ++passo) {
+        const int pixel = arrotonda(h * (100 - 5 * passo) / 100.0);
+        if (pixel < 1)
+            break;
+        const QSize t = misura(pixel);
+        if (t.width() + 10 <= controllo.width() && t.height() + 10 <= controllo.height())
+            return pixel;
+    }
+    return std::max(1, arrotonda(h * 0.05));
+}
+
 // ---- live plate view ----
 
 TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug, int numPiastre)

@@ -8,6 +8,8 @@
 
 #include "engine/pstrfrenikvr.h"
 
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -154,6 +156,26 @@ struct TCOLORE {
     const char* testo;
 };
 TCOLORE coloreCanale(int canale, int piastra, const QString& modo);
+
+// ---- proportional resize of the service forms ----
+
+// A resize in percent of the old size (h height, w width) and the font factor (new height
+// / height when h < w, else new width / width); none when the size is unchanged or either
+// change is 0: then nothing is adjusted.
+struct TRIDIMENSIONA {
+    double h = 0, w = 0, fattoreFont = 1;
+};
+std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova);
+// A control's geometry after the resize: sizes grow by their percentage (rounded),
+// positions too (truncated) but only when above 1.
+QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d);
+// The live plate view's font height in pixels: a static text takes 60 % of its new height
+// when its old height was below its old width, else 30 % of its new width; a button 40 %
+// of its new height, else 30 % of its new width.
+int altezzaFontVista(bool pulsante, QSize vecchia, QSize nuova);
+// The calibration form's static text: the control's height, lowered in steps of 5 % of it
+// until `misura` (the caption's size at a pixel height) fits with 10 pixels to spare.
+int altezzaFontEtichetta(QSize controllo, const std::function<QSize(int)>& misura);
 
 // ---- live plate view ----
 

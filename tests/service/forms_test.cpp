@@ -18,6 +18,8 @@
 #include "store/dm.h"
 
 #include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -308,4 +310,30 @@ TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
     QCoreApplication::sendEvent(&form, &f5);
     EXPECT_TRUE(form.PanelZoom->isHidden());
     EXPECT_EQ(form.titoloZoom->text(), "PESO ANTERIORE DESTRO");
+}
+
+TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 2;   // nothing to connect
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("ridimensiona"));
+    ServiziProva s;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    form.resize(800, 600);
+    form.show();
+    QCoreApplication::processEvents();
+    const int prima = QFontInfo(form.OKBTN->font()).pixelSize();
+    form.resize(1000, 600);   // the width alone
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QFontInfo(form.OKBTN->font()).pixelSize(), prima);
+    form.resize(1100, 900);
+    QCoreApplication::processEvents();
+    // A button takes 40 % of its height, within what fits in it.
+    const int dopo = QFontInfo(form.OKBTN->font()).pixelSize();
+    EXPECT_NE(dopo, prima);
+    // Larger than the window can hold it never makes the window grow.
+    EXPECT_EQ(form.size(), QSize(1100, 900));
+    form.AVVIACALIBRAZIONE = false;
+    form.reject();
 }

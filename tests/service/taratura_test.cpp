@@ -340,3 +340,26 @@ TEST(VistaPiastre, ALiveBlockOfTheLibraryAsShown)
     EXPECT_EQ(azioneNotifica(PSTRMSG_ERRORE_AZZERAMENTO, 1), AzioneNotifica::Ferma);
     EXPECT_EQ(azioneNotifica(PSTRMSG_FRENATA_COMPLETATA, 0), AzioneNotifica::Nessuna);
 }
+
+TEST(Ridimensiona, ProportionalRules)
+{
+    EXPECT_FALSE(ridimensionamento({800, 600}, {800, 600}));
+    EXPECT_FALSE(ridimensionamento({800, 600}, {1000, 600}));   // the width alone: nothing
+    const auto d = ridimensionamento({800, 600}, {1000, 900});
+    ASSERT_TRUE(d);
+    EXPECT_DOUBLE_EQ(d->w, 25);
+    EXPECT_DOUBLE_EQ(d->h, 50);
+    EXPECT_DOUBLE_EQ(d->fattoreFont, 1.25);   // the smaller change
+    EXPECT_EQ(rettangoloScalato({10, 20, 101, 30}, *d), QRect(12, 30, 126, 45));
+    EXPECT_EQ(rettangoloScalato({1, 0, 100, 30}, *d), QRect(1, 0, 125, 45));   // edges stay
+
+    EXPECT_EQ(altezzaFontVista(false, {100, 20}, {120, 30}), 18);
+    EXPECT_EQ(altezzaFontVista(true, {100, 20}, {120, 30}), 12);
+    EXPECT_EQ(altezzaFontVista(true, {20, 100}, {30, 120}), 9);
+
+    // A caption as wide as its pixel height times 4: in 100 x 40 it fits at 22 (55 %).
+    const auto misura = [](int pixel) { return QSize(pixel * 4, pixel); };
+    EXPECT_EQ(altezzaFontEtichetta({100, 40}, misura), 22);
+    EXPECT_EQ(altezzaFontEtichetta({500, 40}, misura), 30);   // the height's spare
+    EXPECT_GE(altezzaFontEtichetta({5, 5}, misura), 1);
+}
