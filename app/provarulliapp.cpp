@@ -4,6 +4,7 @@
 // base edition's form or the Serbian edition's (which also runs the free single-axle test).
 
 #include "app/forminiziale.h"
+#include "app/provapiastreapp.h"
 #include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
@@ -138,4 +139,9 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
     }
     return true;
+}
+
+std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)
+{
+    return std::make_unique<ServiziFormIniziale>(f);
 }

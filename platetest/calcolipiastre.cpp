@@ -141,7 +141,7 @@ void CALCOLO_DISSIMMETRIA(TRISULTATIASSETOTALE& R, const TPROGRAMMA& p)
     R[ruoli.stazionamento].FRENODISS = dissimmetriaPiastre(R[ruoli.stazionamento].FRENOSX, R[ruoli.stazionamento].FRENODX);
 }
 
-void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERASSE, TPROGRAMMA& p)
+void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERASSE, TPROGRAMMA& p)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     const int ultimo = std::clamp(TOTPROVEPERASSE, 0, 10);

@@ -19,7 +19,12 @@ void CALCOLA_PEDOMETRO(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA&
 void CALCOLO_DISSIMMETRIA(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma);
 // The vehicle's efficiencies into programma. EFFTOTSERVIZIOESTRAPOLATE is computed anew
 // every time (0 when extrapolated forces are not available).
+// In its own namespace: the roller test's efficiencies have the same name and signature,
+// and one program links both.
+namespace piastre {
 void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, int TOTPROVEPERASSE, TPROGRAMMA& programma);
+}
+using piastre::CALCOLO_EFFICIENZA;
 
 // The imbalance of two forces: |SX - DX| / max x 100, half down; 100 when both are <= 0.
 int dissimmetriaPiastre(int FRENOSX, int FRENODX);

@@ -106,6 +106,12 @@ int TSCRITTOREREFERTIPIASTRE::pesoStatico200() const
 
 QString TSCRITTOREREFERTIPIASTRE::nota200() const
 {
+    // An electric parking brake the plates did not test leaves the file without a parking
+    // section: the network then needs the reason in the note.
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool senzaSezione = v.FRENOSTAZ.isEmpty() || !programma.STAZIONAMENTO;
+    if (programma.NOTAOPERATORE.isEmpty() && v.AZIONAMENTOFRENOSTAZ == QLatin1String("ELETTRICO") && senzaSezione)
+        return QStringLiteral("Freno Stazionamento non eseguito");
     return programma.NOTAOPERATORE;
 }
 

@@ -224,6 +224,37 @@ TEST(ScrittorePiastre, ErrorCodeAndMissingEffort)
     EXPECT_EQ(valore(f, "DettagliFrenoStazionamentoAsse_2/EsitoDissimmetria%Dinamica"), "I");
 }
 
+TEST(ScrittorePiastre, UntestedElectricParkingBrakeGetsItsNote)
+{
+    struct Caso {
+        const char* nome;
+        const char* azionamento;
+        const char* frenoStaz;
+        const char* nota;
+        const char* attesa;
+    };
+    const Caso casi[] = {
+        {"electric, no parking axle, empty note", "ELETTRICO", "", "", "Freno Stazionamento non eseguito"},
+        {"electric, no parking axle, operator's note kept", "ELETTRICO", "", "guasto", "guasto"},
+        {"electric, tested on axle 2", "ELETTRICO", "2", "", ""},
+        {"lever, no parking axle", "LEVA", "", "", ""},
+    };
+    for (const auto& c : casi) {
+        Piastre t;
+        t.programma->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = c.azionamento;
+        t.programma->VEICOLOINESAME.FRENOSTAZ = c.frenoStaz;
+        t.programma->STAZIONAMENTO = !QString(c.frenoStaz).isEmpty();
+        t.programma->NOTAOPERATORE = c.nota;
+        if (QString(c.frenoStaz).isEmpty())
+            (*t.risultati)[3].STAZIONAMENTO = false;
+        const QString d = testutil::freshDir("piastre_nota");
+        auto s = t.scrittorePiastre();
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(d)) << c.nome;
+        const QString nota = valore(comeLoader(d + "/REFERTO.PFR"), "ProvaFreni/Note");
+        EXPECT_EQ(nota == "<assente>" ? QString() : nota, QString(c.attesa)) << c.nome;
+    }
+}
+
 TEST(ScrittorePiastre, RefusedNamesWriteAndDeleteNothing)
 {
     struct Caso {
