@@ -35,6 +35,16 @@ public:
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
 
+// A real engine of the plate library on the client, with the library's stop and delete.
+bool apriMotore(TConnectPIASTRE& c)
+{
+    EsportazioniVuvived e;
+    e.stop = _Stop_PstrFreniKvr;
+    e.elimina = _Delete_PstrFreniKvr;
+    c.vuvived = StatoVuvived(e);
+    return _Allocate_PstrFreniKvr(&c.vuvived.handleVuvived) != nullptr;
+}
+
 } // namespace
 
 TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
@@ -101,11 +111,7 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     boards.setAddress(2, 0);
     boards.setAddress(4, 0);
     // An engine of the plate library left open would share the plate line: deleted first.
-    EsportazioniVuvived e;
-    e.stop = _Stop_PstrFreniKvr;
-    e.elimina = _Delete_PstrFreniKvr;
-    c->vuvived = StatoVuvived(e);
-    ASSERT_TRUE(_Allocate_PstrFreniKvr(&c->vuvived.handleVuvived));
+    ASSERT_TRUE(apriMotore(*c));
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
     EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
@@ -247,11 +253,7 @@ TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
 TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
 {
     // The plate library's own engine, deleted when the view closes.
-    EsportazioniVuvived e;
-    e.stop = _Stop_PstrFreniKvr;
-    e.elimina = _Delete_PstrFreniKvr;
-    c->vuvived = StatoVuvived(e);
-    ASSERT_TRUE(_Allocate_PstrFreniKvr(&c->vuvived.handleVuvived));
+    ASSERT_TRUE(apriMotore(*c));
 
     TPROGRAMMA p;
     p.TIPOSCHEDA = 0;
