@@ -35,6 +35,17 @@ public:
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
 
+// A four-plate bench read through the plate-board client.
+TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = &c;
+    return p;
+}
+
 // A real engine of the plate library on the client, with the library's stop and delete.
 bool apriMotore(TConnectPIASTRE& c)
 {
@@ -159,11 +170,7 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 
 TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)
 {
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
-    p.NUMPIASTRETOT = 4;
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     clk.schedule(500, [&] { c->CLOSECOM(); });
@@ -255,11 +262,7 @@ TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
     // The plate library's own engine, deleted when the view closes.
     ASSERT_TRUE(apriMotore(*c));
 
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
-    p.NUMPIASTRETOT = 4;
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
     boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
