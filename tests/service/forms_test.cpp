@@ -35,7 +35,7 @@ public:
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
 
-// A four-plate bench read through the plate-board client.
+// A four-plate bench whose plates are read through the plate-board client.
 TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
 {
     TPROGRAMMA p;
@@ -111,12 +111,8 @@ TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 {
-    TPROGRAMMA p;
-    p.TIPOPFR = 0;
-    p.TIPOSCHEDA = 0;
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
     ServiziProva s;
     s.PORTA = QStringLiteral("COM7");
     boards.setAddress(2, 0);
@@ -201,11 +197,8 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
     } s;
     s.t = &dm.TARATURA;
     s.PORTA = QStringLiteral("COM7");
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
     EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
@@ -290,11 +283,8 @@ TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
 
 TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
 {
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
     ServiziProva s;
     s.PORTA = QStringLiteral("COM7");
     boards.setValues(2, 6000, 100);
