@@ -460,3 +460,79 @@ TEST_F(GraphWinTest, WheelAndArrowKeysFromTheWidget)
     QCoreApplication::sendEvent(w, &home);  // no graphics: zoom all does nothing
     EXPECT_EQ(g.View().Ox(), ox - 40);
 }
+
+TEST_F(GraphWinTest, ACopyTakesTheSettingsAndSharesTheGraphicsWithoutOwningThem)
+{
+    CCGraphWin source;
+    openPlain(source);
+    source.SetSnap(5);
+    source.SetScaleX(40.0);
+    source.SetColour(512, RGB(1, 2, 3));
+    auto* c = new CurvaCella;
+    c->SetPoints({{0.0, 1.0}, {10.0, 2.0}});
+    source.AddGraphic(c);
+    {
+        CCGraphWin copy;
+        openPlain(copy);  // it owns what it is given
+        auto* own = new CurvaCella;
+        own->SetPoints({{0.0, 0.0}, {1.0, 1.0}});
+        copy.AddGraphic(own);
+        copy.CopyFrom(source);
+        EXPECT_EQ(copy.GetSnap(), 5);
+        EXPECT_EQ(copy.View().Sx(), 40.0);
+        EXPECT_EQ(copy.GetColour(512), RGB(1, 2, 3));
+        ASSERT_EQ(copy.GraphicCount(), 2);
+        EXPECT_EQ(copy.GetGraphic(1), c);
+        EXPECT_TRUE(copy.GetFlags() & FlagOwns);  // still the owner of its own curve
+        EXPECT_TRUE(copy.RemoveGraphic(1));        // the borrowed curve is only dropped
+    }
+    // The copy is gone with its own curve; the source's curve is whole.
+    ASSERT_EQ(source.GraphicCount(), 1);
+    EXPECT_EQ(source.GetGraphic(0), c);
+    EXPECT_EQ(c->xmax, 10.0);
+}
+
+TEST_F(GraphWinTest, FilterTakesTheWheelOverTheWindowAndAPressInThePlot)
+{
+    CCGraphWin g;
+    openPlain(g);
+    kvr::showWindow(g.GetHWND(), true);
+    const RECT r = kvr::getWindowRect(g.GetHWND());
+    const POINT inside = kvr::clientToScreen(g.GetHWND(), POINT{100, 100});
+    EXPECT_TRUE(g.FilterMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(inside.x, inside.y)));
+    EXPECT_EQ(g.View().Sx(), 20.0);
+    EXPECT_FALSE(g.FilterMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, 120), at(r.right + 50, r.bottom + 50)));
+    EXPECT_EQ(g.View().Sx(), 20.0);
+    EXPECT_TRUE(g.FilterMessage(WM_LBUTTONDOWN, 1, at(10, 10)));
+    EXPECT_FALSE(g.FilterMessage(WM_LBUTTONDOWN, 1, at(450, 10)));  // outside the plot
+    EXPECT_FALSE(g.FilterMessage(WM_KEYDOWN, VK_LEFT, 0));
+    EXPECT_EQ(kvr::sendMessage(g.GetHWND(), WM_GETDLGCODE, 0, 0), 135);
+}
+
+TEST_F(GraphWinTest, TheCursorFollowsTheTool)
+{
+    CCGraphWin g;
+    openPlain(g);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->cursor().shape(), Qt::SizeAllCursor);  // pan from the start
+    const struct {
+        int command;
+        HCURSOR cursor;
+        Qt::CursorShape shape;
+    } cases[] = {{10003, kvr::kernel().GetCursor(0), Qt::CrossCursor},
+                 {10024, kvr::kernel().GetCursor(3), Qt::OpenHandCursor},
+                 {10025, kvr::kernel().GetCursor(3), Qt::OpenHandCursor},
+                 {10002, kvr::kernel().GetCursor(2), Qt::SizeAllCursor},
+                 {10001, kvr::loadCursor("arrow"), Qt::ArrowCursor}};
+    for (const auto& c : cases) {
+        kvr::sendMessage(g.GetHWND(), WM_COMMAND, WPARAM(c.command), 0);
+        EXPECT_EQ(g.GetToolCursor(), c.cursor) << c.command;
+        EXPECT_EQ(kvr::cursorShape(c.cursor), int(c.shape)) << c.command;
+        EXPECT_EQ(w->cursor().shape(), c.shape) << c.command;
+    }
+    EXPECT_EQ(kvr::loadCursor("KVRCURPAN"), kvr::kernel().GetCursor(2));  // names in any case
+    EXPECT_EQ(kvr::loadCursor("nessuno"), nullptr);
+    EXPECT_EQ(kvr::kernel().GetCursor(4), nullptr);
+    EXPECT_EQ(kvr::cursorShape(nullptr), -1);
+}

@@ -5,7 +5,10 @@
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -161,3 +164,71 @@ TEST_F(KernelWindows, PauseStallsWindowProceduresUntilResumed)
 }
 
 } // namespace
+
+namespace {
+
+// A parent that keeps the notifications of its controls.
+class NotifiedWin : public CWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_COMMAND)
+            commands.push_back(wParam);
+        if (msg == WM_HSCROLL)
+            scrolls.push_back(wParam);
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+    std::vector<uintptr_t> commands, scrolls;
+};
+
+HWND control(HWND parent, kvr::Ctl ctl, int id, unsigned long style)
+{
+    kvr::CreateSpec c;
+    c.style = WS_CHILD | WS_VISIBLE | style;
+    c.x = 0, c.y = 0, c.width = 40, c.height = 20;
+    c.parent = parent;
+    c.id = id;
+    c.route = kvr::Route::Control;
+    c.ctl = ctl;
+    return kvr::createWindow(c);
+}
+
+} // namespace
+
+TEST_F(KernelWindows, OnlyANotifyStaticReportsItsClick)
+{
+    NotifiedWin parent;
+    parent.SetSize(100, 100);
+    ASSERT_EQ(parent.Create(), 1);
+    HWND plain = control(parent.GetHWND(), kvr::Ctl::Static, 7, 0);
+    HWND notify = control(parent.GetHWND(), kvr::Ctl::Static, 8, SS_NOTIFY);
+    ASSERT_TRUE(plain && notify);
+    leftClick(plain);
+    EXPECT_TRUE(parent.commands.empty());
+    leftClick(notify);
+    ASSERT_EQ(parent.commands.size(), 1u);
+    EXPECT_EQ(parent.commands[0], MAKEWPARAM(8, STN_CLICKED));
+}
+
+TEST_F(KernelWindows, TrackBarKeepsItsRangeAndReportsOnlyTheUsersMoves)
+{
+    NotifiedWin parent;
+    parent.SetSize(100, 100);
+    ASSERT_EQ(parent.Create(), 1);
+    HWND bar = control(parent.GetHWND(), kvr::Ctl::TrackBar, 101, 0);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_STREQ(kvr::getClassName(bar).Ptr(), "msctls_trackbar32");
+    kvr::sendMessage(bar, TBM_SETRANGE, 1, MAKELPARAM(0, 255));
+    kvr::sendMessage(bar, TBM_SETPOS, 1, 300);  // beyond the range: the maximum
+    EXPECT_EQ(kvr::sendMessage(bar, TBM_GETPOS, 0, 0), 255);
+    kvr::sendMessage(bar, TBM_SETPOS, 1, 40);
+    EXPECT_EQ(kvr::sendMessage(bar, TBM_GETPOS, 0, 0), 40);
+    EXPECT_EQ(kvr::sendMessage(bar, TBM_GETRANGEMIN, 0, 0), 0);
+    EXPECT_TRUE(parent.scrolls.empty());
+    // The user presses End on the slider.
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(kvr::WinWidget::from(bar)->inner, &end);
+    ASSERT_EQ(parent.scrolls.size(), 1u);
+    EXPECT_EQ(HIWORD(parent.scrolls[0]), 255u);
+    EXPECT_EQ(kvr::sendMessage(bar, TBM_GETPOS, 0, 0), 255);
+}

@@ -293,7 +293,6 @@ public:
     }
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
     {
-        lists.HandleMessage(msg, wParam, lParam);
         if (CDialog::WndProc(msg, wParam, lParam))
             return 1;
         if (msg == WM_COMMAND && LOWORD(wParam) == IDCANCEL)
@@ -319,12 +318,16 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     for (const char* row : {"b\t10", "a\t9", "c\t100"})
         ASSERT_TRUE(d.lists.AddRow(20, row));
     std::vector<std::string> byNumber, byNumberDown, byName;
-    int keyAfter = -2;
+    int keyAfter = -2, column = -1, selection = -2;
+    bool ascending = true;
     whenModal(d, [&] {
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the numbers, ascending
         byNumber = {d.Line(0), d.Line(1), d.Line(2)};
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the sorted column again: descending
         byNumberDown = {d.Line(0), d.Line(1), d.Line(2)};
+        d.SendItemMessage(20, LB_SETCURSEL, 2, 0);
+        EXPECT_TRUE(d.GetSortedInfo(20, &column, &selection, &ascending));
+        EXPECT_FALSE(d.GetSortedInfo(21, &column, nullptr, nullptr));
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 31, 0);
         byName = {d.Line(0), d.Line(1), d.Line(2)};
         keyAfter = d.lists.GetRowKey(20, 0);
@@ -339,4 +342,49 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     EXPECT_EQ(keyAfter, 1);  // "a" was added second
     EXPECT_EQ(byName[0], "z\t1");
     EXPECT_EQ(d.lists.GetRowKey(99, 0), 0);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(selection, 2);
+    EXPECT_FALSE(ascending);
+}
+
+TEST_F(ToolImagesTest, HoverImageIsALightenedFramedCopyShownWhileTheMouseRests)
+{
+    HBITMAP src = kvr::createBitmap(4, 3, RGB(100, 200, 250));
+    kvr::setPixel(src, 1, 1, RGB(192, 192, 192));
+    HBITMAP hover = kvrtools::MakeHoverImage(src, RGB(100, 150, 50));
+    ASSERT_NE(hover, nullptr);
+    const struct {
+        int x, y;
+        COLORREF c;
+    } cases[] = {{2, 2, RGB(120, 240, 255)},  // lightened, capped
+                 {3, 3, RGB(120, 180, 60)},   // light grey: the lightened background
+                 {0, 0, RGB(255, 255, 255)}, {3, 0, RGB(255, 255, 255)}, {0, 4, RGB(255, 255, 255)},
+                 {7, 2, RGB(80, 80, 80)},    {4, 6, RGB(80, 80, 80)},    {7, 6, RGB(80, 80, 80)}};
+    for (const auto& p : cases)
+        EXPECT_EQ(kvr::getPixel(hover, p.x, p.y), p.c) << p.x << "," << p.y;
+    EXPECT_EQ(kvrtools::MakeHoverImage(nullptr, 0), nullptr);
+
+    CWin parent;
+    parent.SetPosSize(0, 0, 300, 100);
+    ASSERT_EQ(parent.Create(), 1);
+    CToolWin bar;
+    bar.SetParent(&parent);
+    bar.SetPosSize(0, 0, 200, 40);
+    ASSERT_EQ(bar.Create(), 1);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 1, 0, 0, "uno", 1, 5), 1);
+    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 2, 30, 0, "due", 1, 5), 2);
+    EXPECT_TRUE(bar.SetHoverImage(1, hover));
+    EXPECT_FALSE(bar.SetHoverImage(7, hover));
+    const HWND h = bar.GetHWND();
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
+    EXPECT_EQ(bar.HoveredButton(), 1);
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(35, 5));  // a button without a hover image
+    EXPECT_EQ(bar.HoveredButton(), 0);
+    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(5, 5));  // pressed: no hover image
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(35, 5));
+    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
+    EXPECT_EQ(bar.HoveredButton(), 0);
+    bar.RemoveAllButtons();
+    kvr::deleteBitmap(src);
+    kvr::deleteBitmap(hover);
 }

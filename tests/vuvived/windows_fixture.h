@@ -2,9 +2,11 @@
 // A started window kernel for each test, and small helpers to act inside modal runs.
 
 #include "windows/kernel.h"
+#include "windows/winwidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>
@@ -27,6 +29,17 @@ protected:
     {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    // A left click released over the window, as the user makes it.
+    static void leftClick(HWND hwnd, int x = 2, int y = 2)
+    {
+        QWidget* w = kvr::WinWidget::from(hwnd);
+        ASSERT_NE(w, nullptr);
+        const QPointF p(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, p, p, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
     }
     // Runs f from the event loop after ms milliseconds.
     static void later(std::function<void()> f, int ms = 0) { QTimer::singleShot(ms, qApp, std::move(f)); }

@@ -140,9 +140,76 @@ void CCGraphWin::ClearGraphics()
 {
     if (view_.Flags() & FlagOwns)
         for (CGraphic* g : graphics_)
-            delete g;
+            if (!borrowed_.count(g))
+                delete g;
     graphics_.clear();
+    borrowed_.clear();
     view_.ClearExtent();
+}
+
+void CCGraphWin::SetTool(int tool)
+{
+    tool_ = tool;
+    kvr::setCursor(hwnd_, GetToolCursor());
+}
+
+HCURSOR CCGraphWin::GetToolCursor() const
+{
+    switch (tool_) {
+    case ToolZoomWin: return kvr::kernel().GetCursor(0);
+    case ToolPan: return kvr::kernel().GetCursor(2);
+    case ToolDelete:
+    case ToolColour: return kvr::kernel().GetCursor(3);
+    default: return kvr::loadCursor("arrow");
+    }
+}
+
+void CCGraphWin::CopyFrom(const CCGraphWin& other)
+{
+    if (&other == this)
+        return;
+    // This window's own graphics stay under its own ownership bit.
+    view_.SetFlags((other.view_.Flags() & ~FlagOwns) | (view_.Flags() & FlagOwns));
+    view_.SetSnap(other.view_.Snap());
+    style_ = other.style_;
+    view_.SetOrigin(other.view_.Ox(), other.view_.Oy());
+    if (other.view_.HasExtent())
+        view_.SetExtent(other.view_.Extent());
+    else
+        view_.ClearExtent();
+    view_.SetMinTickX(other.view_.MinTickX());
+    view_.SetMinTickY(other.view_.MinTickY());
+    SetScaleX(other.view_.Sx());
+    SetScaleY(other.view_.Sy());
+    for (CGraphic* g : other.graphics_) {
+        graphics_.push_back(g);
+        borrowed_.insert(g);
+    }
+    UpdatePlotSize();
+    Invalidate();
+}
+
+bool CCGraphWin::FilterMessage(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (!IsLive())
+        return false;
+    if (msg == WM_MOUSEWHEEL) {
+        // The cursor on the screen travels with the wheel message.
+        const POINT p{lowSigned(lParam), highSigned(lParam)};
+        const RECT r = kvr::getWindowRect(hwnd_);
+        if (!kvr::isVisible(hwnd_) || p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom)
+            return false;
+        WndProc(msg, wParam, lParam);
+        return true;
+    }
+    if (msg == WM_LBUTTONDOWN) {
+        const int x = lowSigned(lParam), y = highSigned(lParam);
+        if (x < 0 || y < 0 || x >= view_.PlotWidth() || y >= view_.PlotHeight())
+            return false;
+        kvr::setFocus(hwnd_);
+        return true;
+    }
+    return false;
 }
 
 bool CCGraphWin::RemoveGraphic(int index)
@@ -151,7 +218,8 @@ bool CCGraphWin::RemoveGraphic(int index)
     if (!g)
         return false;
     graphics_.erase(graphics_.begin() + index);
-    if (view_.Flags() & FlagOwns)
+    const bool borrowed = borrowed_.erase(g) > 0;
+    if ((view_.Flags() & FlagOwns) && !borrowed)
         delete g;
     return true;
 }
@@ -352,9 +420,9 @@ void CCGraphWin::ChooseColour(COLORREF& c)
 void CCGraphWin::OnCommand(int id)
 {
     switch (id) {
-    case 10001: tool_ = ToolNone; break;
-    case 10002: tool_ = ToolPan; break;
-    case 10003: tool_ = ToolZoomWin; break;
+    case 10001: SetTool(ToolNone); break;
+    case 10002: SetTool(ToolPan); break;
+    case 10003: SetTool(ToolZoomWin); break;
     case 10004: ZoomAll(); break;
     case 10015: {
         const int id2 = TrackMenu(ColourMenuEntries(), anchorX_, anchorY_);
@@ -375,8 +443,8 @@ void CCGraphWin::OnCommand(int id)
     case 10021: ChooseColour(style_.minorGrid); break;
     case 10022: ChooseColour(style_.rulerText); break;
     case 10023: ZoomPrevious(); break;
-    case 10024: tool_ = ToolDelete; break;
-    case 10025: tool_ = ToolColour; break;
+    case 10024: SetTool(ToolDelete); break;
+    case 10025: SetTool(ToolColour); break;
     default: break;
     }
 }
@@ -581,6 +649,7 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         // Mouse moves without a button pressed drive the hover text.
         if (auto* w = kvr::WinWidget::from(hwnd_))
             w->setMouseTracking(true);
+        kvr::setCursor(hwnd_, GetToolCursor());
         UpdatePlotSize();
         view_.ResetHistory();
         view_.Push();
@@ -659,6 +728,10 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     case WM_COMMAND:
         OnCommand(int(LOWORD(wParam)));
         return 0;
+    case WM_GETDLGCODE:
+        // Arrows, tabs, all keys and characters come to the window inside a dialog.
+        SetHandlerResult(DLGC_WANTARROWS | DLGC_WANTTAB | DLGC_WANTALLKEYS | DLGC_WANTCHARS);
+        return 1;
     default:
         return 0;
     }

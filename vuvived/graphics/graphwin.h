@@ -9,6 +9,7 @@
 #include "windows/cwin.h"
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     int GraphicCount() const { return int(graphics_.size()); }
     void ClearGraphics();
     bool RemoveGraphic(int index);
+    // Takes the other window's settings (its flags without ownership, snap, digits, font,
+    // origin, extent, colours, grid spacings, pens, tick spacings, ruler sizes, scales) and
+    // appends its graphics, which stay the other window's: this window never deletes them.
+    void CopyFrom(const CCGraphWin& other);
+    // For a host's message loop: a wheel turned over this window goes to it, a left press
+    // in the plot area gives it the focus; true when the message was taken.
+    bool FilterMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
 
     int SetFlags(int flags);
     int GetFlags() const { return view_.Flags(); }
@@ -62,7 +70,11 @@ public:
     void SetSnap(int snap) { view_.SetSnap(snap); }
     int GetSnap() const { return view_.Snap(); }
     int GetTool() const { return tool_; }
-    void SetTool(int tool) { tool_ = tool; }
+    // The tool in use; the cursor over the window follows it.
+    void SetTool(int tool);
+    // Zoom window: the kernel's zoom-window cursor; pan: its pan cursor; delete and colour
+    // edit: its box cursor; no tool: the arrow.
+    virtual HCURSOR GetToolCursor() const;
     void UpdatePlotSize();
 
     // Scales and origin that show the extent of the graphics with data, each axis filling
@@ -111,6 +123,7 @@ private:
     kvrgraph::GraphView view_;
     GraphStyle style_;
     std::vector<CGraphic*> graphics_;
+    std::set<const CGraphic*> borrowed_;  // graphics of another window (CopyFrom)
     int tool_ = kvrgraph::ToolPan;
     int drag_ = 0;
     int downX_ = 0, downY_ = 0, cornerX_ = 0, cornerY_ = 0;

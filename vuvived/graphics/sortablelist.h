@@ -8,11 +8,15 @@
 #include <map>
 #include <vector>
 
-class CDialog;
+#include "windows/cdialog.h"
 
-class SortableListkvr {
+// Bound to its dialog for its lifetime: the dialog passes it every message.
+class SortableListkvr : public CDialogHelper {
 public:
-    explicit SortableListkvr(CDialog* dialog) : dialog_(dialog) {}
+    explicit SortableListkvr(CDialog* dialog);
+    ~SortableListkvr() override;
+    SortableListkvr(const SortableListkvr&) = delete;
+    SortableListkvr& operator=(const SortableListkvr&) = delete;
 
     // Kinds per column (SortableRows::Text, Integer, Real), header button ids per column,
     // tab stops (one fewer than the columns). False when the id is already registered or
@@ -30,7 +34,9 @@ public:
     void RemoveList(int id) { lists_.erase(id); }
     void Clear() { lists_.clear(); }
     // WM_COMMAND from a header button sorts its column (a second click flips it). Always 0.
-    int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
+    int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    // The sorted column, its direction and the list box's current selection.
+    bool SortedInfo(int listId, int* column, int* selection, bool* ascending) const override;
     const kvrtools::SortableRows* Rows(int id) const;
 
 private:

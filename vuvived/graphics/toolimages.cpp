@@ -2,6 +2,8 @@
 
 #include "windows/kernel.h"
 
+#include <algorithm>
+
 namespace kvrtools {
 
 namespace {
@@ -71,6 +73,36 @@ HBITMAP MakePressedImage(HBITMAP source, COLORREF background)
     hline(b, 1, w + 3, 2, band);
     vline(b, 1, 1, h + 3, band);
     vline(b, 2, 1, h + 3, band);
+    return b;
+}
+
+namespace {
+
+COLORREF lightened(COLORREF c)
+{
+    auto up = [](int v) { return std::min(255, int(v * 1.2)); };
+    return RGB(up(GetRValue(c)), up(GetGValue(c)), up(GetBValue(c)));
+}
+
+} // namespace
+
+HBITMAP MakeHoverImage(HBITMAP source, COLORREF background)
+{
+    int w = 0, h = 0;
+    HBITMAP b = framedCopy(source, 2, w, h);
+    if (!b)
+        return nullptr;
+    const COLORREF ground = lightened(background);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = kvr::getPixel(source, x, y);
+            kvr::setPixel(b, x + 2, y + 2, c == RGB(192, 192, 192) ? ground : lightened(c));
+        }
+    const COLORREF shadow = RGB(80, 80, 80), white = RGB(255, 255, 255);
+    hline(b, 0, w + 3, 0, white);
+    vline(b, 0, 0, h + 3, white);
+    vline(b, w + 3, 0, h + 4, shadow);
+    hline(b, 0, w + 4, h + 3, shadow);
     return b;
 }
 

@@ -71,6 +71,8 @@ bool CToolWin::RemoveButton(int command)
             continue;
         kvr::deleteBitmap(buttons_[i].raised);
         kvr::deleteBitmap(buttons_[i].pressed);
+        if (hovered_ == command)
+            hovered_ = 0;
         buttons_.erase(buttons_.begin() + long(i));
         kvrtools::ToolButtons rest;
         for (const auto& lb : logic_.Buttons())
@@ -170,8 +172,24 @@ void CToolWin::Send(unsigned msg, int command)
         target->WndProc(msg, uintptr_t(command), reinterpret_cast<intptr_t>(this));
 }
 
+bool CToolWin::SetHoverImage(int command, HBITMAP hover)
+{
+    Btn* b = Find(command);
+    if (!b)
+        return false;
+    b->hover = hover;
+    if (hovered_ == command && !hover)
+        hovered_ = 0;
+    Invalidate();
+    return true;
+}
+
 void CToolWin::HideTip()
 {
+    if (hovered_) {
+        hovered_ = 0;
+        Invalidate();  // the normal image again
+    }
     tip_.Hide();
     popup_->Hide();
     if (timer_)
@@ -202,7 +220,10 @@ void CToolWin::PaintButtons()
     for (Btn& b : buttons_) {
         const auto* state = logic_.Find(b.command);
         const bool down = state && state->pressed;
-        if (HBITMAP img = down ? b.pressed : b.raised) {
+        HBITMAP img = down ? b.pressed : b.raised;
+        if (!down && b.hover && b.command == hovered_)
+            img = b.hover;
+        if (img) {
             dc.DrawBitmapAt(img, b.x, b.y);
             continue;
         }
@@ -262,6 +283,11 @@ int CToolWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             return 0;
         HideTip();
         tipButton_ = hit;
+        const auto* state = logic_.Find(hit);
+        if (b->hover && !(state && state->pressed)) {
+            hovered_ = hit;
+            Invalidate();
+        }
         tip_.Start(lowSigned(lParam) - b->x, highSigned(lParam) - b->y);
         if (!timer_) {
             timer_ = std::make_unique<QTimer>();

@@ -50,6 +50,11 @@ public:
     int ButtonAt(int x, int y) const;
     // Where a button lies (false for an unknown command).
     bool ButtonRect(int command, RECT& r) const;
+    // The image shown while the mouse rests on a raised button (null: none). The caller
+    // keeps it; false for an unknown command.
+    bool SetHoverImage(int command, HBITMAP hover);
+    // The command of the button drawn with its hover image now (0 when none).
+    int HoveredButton() const { return hovered_; }
     // The tool-tip ticker and one tick of it (the timer calls it every 50 ms).
     const kvrtools::ToolTipTicker& ToolTip() const { return tip_; }
     void ToolTipTick();
@@ -62,6 +67,7 @@ private:
         int x, y, w, h;
         std::string tip;
         HBITMAP raised = nullptr, pressed = nullptr;
+        HBITMAP hover = nullptr;  // the caller's
     };
     Btn* Find(int command);
     void Send(unsigned msg, int command);
@@ -89,4 +95,5 @@ private:
     CObj* listener_ = nullptr;
     int tipButton_ = 0;
     int captured_ = 0;
+    int hovered_ = 0;
 };

@@ -323,6 +323,8 @@ int CDialog::CreateDlg(const char* resourceName)
         case kvr::DlgCtl::ListBox: c.ctl = kvr::Ctl::ListBox; break;
         case kvr::DlgCtl::OwnerDraw: c.ctl = kvr::Ctl::OwnerDraw; c.style |= BS_OWNERDRAW; break;
         case kvr::DlgCtl::RichEdit: c.ctl = kvr::Ctl::RichEdit; break;
+        case kvr::DlgCtl::TrackBar: c.ctl = kvr::Ctl::TrackBar; break;
+        case kvr::DlgCtl::TreeView: c.ctl = kvr::Ctl::TreeView; break;
         }
         kvr::createWindow(c);
     }
@@ -421,6 +423,10 @@ int CDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         KvrForwardRecord record{msg, wParam, lParam, this, 0};
         messageTarget_->WndProc(KVR_MSG_FORWARD, KVR_MSG_FORWARD_CODE, reinterpret_cast<intptr_t>(&record));
     }
+    // A copy: a helper may remove itself while it handles the message.
+    const std::vector<CDialogHelper*> helpers = helpers_;
+    for (CDialogHelper* h : helpers)
+        h->HandleMessage(msg, wParam, lParam);
     if (msg == WM_COMMAND) {
         const unsigned code = HIWORD(wParam);
         const int id = static_cast<int>(LOWORD(wParam));
@@ -730,12 +736,23 @@ int CDialog::DlgToPixelY(int units) const
     return kvr::dialogUnitsToPixelsY(units, PointSize());
 }
 
-bool CDialog::GetSortedInfo(int, int*, int*, bool*) const
+bool CDialog::GetSortedInfo(int listId, int* column, int* selection, bool* ascending) const
 {
-    kvr::showMessage(kvr::MessageError,
-                     "bool CDialog::GetSortedInfo(int ListBoxId, int *colonna, int *cursel, bool *bAscending) const",
-                     "DA FARE!");
+    for (const CDialogHelper* h : helpers_)
+        if (h->SortedInfo(listId, column, selection, ascending))
+            return true;
     return false;
+}
+
+void CDialog::AddHelper(CDialogHelper* helper)
+{
+    if (helper && std::find(helpers_.begin(), helpers_.end(), helper) == helpers_.end())
+        helpers_.push_back(helper);
+}
+
+void CDialog::RemoveHelper(CDialogHelper* helper)
+{
+    helpers_.erase(std::remove(helpers_.begin(), helpers_.end(), helper), helpers_.end());
 }
 
 int CDialog::LoadContextHelp(CString file, const char* section)

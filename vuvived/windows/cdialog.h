@@ -20,7 +20,7 @@
 namespace kvr {
 
 enum class DlgCtl { Static, CenteredStatic, Edit, Button, DefButton, CheckBox, Radio, GroupBox, ComboBox,
-                    ListBox, OwnerDraw, RichEdit };
+                    ListBox, OwnerDraw, RichEdit, TrackBar, TreeView };
 
 struct DlgItem {
     int id;
@@ -56,6 +56,17 @@ CString formatV(const char* format, va_list args);
 // number with more integer digits than fit is written whole. The text lives in a buffer
 // of the calling thread that the next call overwrites.
 const char* DoubleToText(double value);
+
+// A facility bound to a dialog that sees every message of it before the dialog's own
+// handling (the check trees and the sortable lists of the graphics layer).
+class CDialogHelper {
+public:
+    virtual ~CDialogHelper() = default;
+    virtual int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) = 0;
+    // The sorted column, the current selection and the direction of one of its lists;
+    // false when the list is not one of its own.
+    virtual bool SortedInfo(int listId, int* column, int* selection, bool* ascending) const { return false; }
+};
 
 class CDialog : public CWin {
 public:
@@ -169,7 +180,12 @@ public:
     int ReportFiles(CString pattern, CString folder, bool subfolders);
     int DlgToPixelX(int units) const;
     int DlgToPixelY(int units) const;
+    // The sorted column, selection and direction of a registered sortable list (each
+    // output may be null); false when no helper of the dialog knows the list.
     bool GetSortedInfo(int listId, int* column, int* selection, bool* ascending) const;
+    // Helpers see the messages in the order added; they remove themselves before they go.
+    void AddHelper(CDialogHelper* helper);
+    void RemoveHelper(CDialogHelper* helper);
 
     // ---- context help (the help manager comes with the document engine) ----
     void EnableContextHelp() { contextHelpOn_ = 1; }
@@ -254,6 +270,7 @@ protected:
     CArray<staticctrlbitmap> staticBitmaps_;
     CString helpFile_;
     CString helpSection_;
+    std::vector<CDialogHelper*> helpers_;
 };
 
 // The library's symbol table of numbered RTF markers.

@@ -19,9 +19,11 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
@@ -137,6 +139,10 @@ Ctl ctlOfClass(const std::string& cls)
         return Ctl::ListBox;
     if (cls == "richedit" || cls == "richedit20a")
         return Ctl::RichEdit;
+    if (cls == "msctls_trackbar32")
+        return Ctl::TrackBar;
+    if (cls == "systreeview32")
+        return Ctl::TreeView;
     return Ctl::None;
 }
 
@@ -148,6 +154,8 @@ const char* classNameOf(Ctl ctl)
     case Ctl::ComboBox: return "ComboBox";
     case Ctl::ListBox: return "ListBox";
     case Ctl::RichEdit: return "RichEdit";
+    case Ctl::TrackBar: return "msctls_trackbar32";
+    case Ctl::TreeView: return "SysTreeView32";
     case Ctl::Button:
     case Ctl::CheckBox:
     case Ctl::Radio:
@@ -415,6 +423,10 @@ void WinWidget::mouseReleaseEvent(QMouseEvent* e)
     dispatch(this, msg, 0, MAKELPARAM(p.x(), p.y()));
     if (click && !destroyed && rect().contains(p))
         notifyParent(BN_CLICKED);
+    // A static control with the notify style reports a left click released over it.
+    if (ctl == Ctl::Static && (style & SS_NOTIFY) && e->button() == Qt::LeftButton && !destroyed &&
+        rect().contains(p))
+        notifyParent(STN_CLICKED);
 }
 
 void WinWidget::mouseMoveEvent(QMouseEvent* e)
@@ -470,6 +482,12 @@ void WinWidget::closeEvent(QCloseEvent* e)
     if (!destroyed)
         dispatch(this, WM_CLOSE, 0, 0);
 }
+
+namespace {
+// The notifications of a tree view to its parent (WM_NOTIFY).
+void notifyTree(WinWidget* w, unsigned code, NMTREEVIEWA* record);
+void notifyTreeSelection(WinWidget* w, QTreeWidgetItem* now, QTreeWidgetItem* before);
+} // namespace
 
 // ---- creation ----
 
@@ -584,6 +602,31 @@ HWND createWindow(const CreateSpec& spec)
         QObject::connect(list, &QListWidget::itemSelectionChanged, w, [w] { w->notifyParent(LBN_SELCHANGE); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, w, [w] { w->notifyParent(LBN_DBLCLK); });
         inner = list;
+        break;
+    }
+    case Ctl::TrackBar: {
+        auto* slider = new QSlider(Qt::Horizontal, w);
+        slider->setRange(0, 100);
+        slider->setTickPosition(QSlider::TicksBelow);
+        // A move by the user (mouse or keys) reaches the parent as WM_HSCROLL.
+        QObject::connect(slider, &QSlider::valueChanged, w, [w](int pos) {
+            auto* parent = dynamic_cast<WinWidget*>(w->parentWidget());
+            if (w->programmatic || w->destroyed || !parent || parent->destroyed)
+                return;
+            sendMessage(parent->handle(), WM_HSCROLL, MAKEWPARAM(TB_THUMBTRACK, static_cast<unsigned>(pos)),
+                        reinterpret_cast<LPARAM>(w->handle()));
+        });
+        inner = slider;
+        break;
+    }
+    case Ctl::TreeView: {
+        auto* tree = new QTreeWidget(w);
+        tree->setHeaderHidden(true);
+        tree->setColumnCount(1);
+        QObject::connect(tree, &QTreeWidget::currentItemChanged, w,
+                         [w](QTreeWidgetItem* now, QTreeWidgetItem* before) { notifyTreeSelection(w, now, before); });
+        QObject::connect(tree, &QTreeWidget::itemDoubleClicked, w, [w] { notifyTree(w, NM_DBLCLK, nullptr); });
+        inner = tree;
         break;
     }
     case Ctl::OwnerDraw:
@@ -731,6 +774,206 @@ struct Programmatic {
 
 } // namespace
 
+// ---- tree views ----
+
+namespace {
+
+constexpr int TreeParamRole = Qt::UserRole;
+constexpr int TreeImageRole = Qt::UserRole + 1;
+constexpr int TreeSelectedImageRole = Qt::UserRole + 2;
+constexpr int TreeStateRole = Qt::UserRole + 3;
+
+HTREEITEM treeHandle(QTreeWidgetItem* item) { return reinterpret_cast<HTREEITEM>(item); }
+
+// The item behind a handle, when it is one of this tree's.
+QTreeWidgetItem* treeItem(QTreeWidget* tree, HTREEITEM h)
+{
+    if (!h || h == TVI_ROOT || h == TVI_FIRST || h == TVI_LAST)
+        return nullptr;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        if (treeHandle(*it) == h)
+            return *it;
+    return nullptr;
+}
+
+void fillTreeItem(QTreeWidgetItem* item, TVITEMA& tv)
+{
+    tv.hItem = treeHandle(item);
+    tv.lParam = item->data(0, TreeParamRole).value<qlonglong>();
+    tv.iImage = item->data(0, TreeImageRole).toInt();
+    tv.iSelectedImage = item->data(0, TreeSelectedImageRole).toInt();
+    tv.state = item->data(0, TreeStateRole).toUInt();
+    tv.cChildren = item->childCount() > 0 ? 1 : 0;
+}
+
+// A check box follows the state image: 1 unchecked, 2 checked, others none. The user
+// changes values through the tree's owner (a double click), not by the box.
+void applyTreeState(QTreeWidgetItem* item, unsigned state, bool checkBoxes)
+{
+    item->setData(0, TreeStateRole, state);
+    const unsigned image = (state & TVIS_STATEIMAGEMASK) >> 12;
+    item->setFlags(item->flags() & ~Qt::ItemIsUserCheckable);
+    if (!checkBoxes || image == 0 || image > 2)
+        item->setData(0, Qt::CheckStateRole, QVariant());
+    else
+        item->setCheckState(0, image == 2 ? Qt::Checked : Qt::Unchecked);
+}
+
+void setTreeItem(QTreeWidgetItem* item, const TVITEMA& tv, bool checkBoxes)
+{
+    if ((tv.mask & TVIF_TEXT) && tv.pszText)
+        item->setText(0, toQt(tv.pszText));
+    if (tv.mask & TVIF_PARAM)
+        item->setData(0, TreeParamRole, static_cast<qlonglong>(tv.lParam));
+    if (tv.mask & TVIF_IMAGE)
+        item->setData(0, TreeImageRole, tv.iImage);
+    if (tv.mask & TVIF_SELECTEDIMAGE)
+        item->setData(0, TreeSelectedImageRole, tv.iSelectedImage);
+    if (tv.mask & TVIF_STATE) {
+        const unsigned old = item->data(0, TreeStateRole).toUInt();
+        applyTreeState(item, (old & ~tv.stateMask) | (tv.state & tv.stateMask), checkBoxes);
+    }
+}
+
+void notifyTree(WinWidget* w, unsigned code, NMTREEVIEWA* record)
+{
+    auto* parent = dynamic_cast<WinWidget*>(w->parentWidget());
+    if (w->destroyed || !parent || parent->destroyed)
+        return;
+    NMTREEVIEWA local{};
+    NMTREEVIEWA& nm = record ? *record : local;
+    nm.hdr.hwndFrom = w->handle();
+    nm.hdr.idFrom = static_cast<uintptr_t>(w->id);
+    nm.hdr.code = code;
+    sendMessage(parent->handle(), WM_NOTIFY, static_cast<WPARAM>(w->id), reinterpret_cast<LPARAM>(&nm));
+}
+
+void notifyTreeSelection(WinWidget* w, QTreeWidgetItem* now, QTreeWidgetItem* before)
+{
+    NMTREEVIEWA nm{};
+    if (before)
+        fillTreeItem(before, nm.itemOld);
+    if (now)
+        fillTreeItem(now, nm.itemNew);
+    nm.itemOld.mask = nm.itemNew.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_IMAGE | TVIF_STATE;
+    notifyTree(w, TVN_SELCHANGEDA, &nm);
+}
+
+LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, LPARAM lParam)
+{
+    const bool boxes = (w->style & TVS_CHECKBOXES) != 0;
+    switch (msg) {
+    case TVM_INSERTITEMA: {
+        auto* ins = reinterpret_cast<TVINSERTSTRUCTA*>(lParam);
+        if (!ins)
+            return 0;
+        QTreeWidgetItem* parent = treeItem(tree, ins->hParent);
+        if (ins->hParent && ins->hParent != TVI_ROOT && !parent)
+            return 0;
+        auto* item = new QTreeWidgetItem;
+        item->setData(0, TreeParamRole, 0);
+        item->setData(0, TreeImageRole, 0);
+        item->setData(0, TreeSelectedImageRole, 0);
+        item->setData(0, TreeStateRole, 0u);
+        setTreeItem(item, ins->item, boxes);
+        const int count = parent ? parent->childCount() : tree->topLevelItemCount();
+        int at = count;
+        if (ins->hInsertAfter == TVI_FIRST) {
+            at = 0;
+        } else if (QTreeWidgetItem* after = treeItem(tree, ins->hInsertAfter)) {
+            if (after->parent() == parent)
+                at = (parent ? parent->indexOfChild(after) : tree->indexOfTopLevelItem(after)) + 1;
+        }
+        if (parent)
+            parent->insertChild(at, item);
+        else
+            tree->insertTopLevelItem(at, item);
+        return reinterpret_cast<LRESULT>(treeHandle(item));
+    }
+    case TVM_DELETEITEM: {
+        const auto h = reinterpret_cast<HTREEITEM>(lParam);
+        if (h == TVI_ROOT || !h) {
+            tree->clear();
+            return 1;
+        }
+        QTreeWidgetItem* item = treeItem(tree, h);
+        delete item;
+        return item ? 1 : 0;
+    }
+    case TVM_EXPAND: {
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item)
+            return 0;
+        item->setExpanded((wParam & 3) == TVE_EXPAND);
+        return 1;
+    }
+    case TVM_GETCOUNT: {
+        int n = 0;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            ++n;
+        return n;
+    }
+    case TVM_GETNEXTITEM: {
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        QTreeWidgetItem* r = nullptr;
+        switch (wParam) {
+        case TVGN_ROOT: r = tree->topLevelItem(0); break;
+        case TVGN_CARET: r = tree->currentItem(); break;
+        case TVGN_CHILD: r = item ? item->child(0) : (lParam == 0 || reinterpret_cast<HTREEITEM>(lParam) == TVI_ROOT
+                                                           ? tree->topLevelItem(0) : nullptr);
+            break;
+        case TVGN_PARENT: r = item ? item->parent() : nullptr; break;
+        case TVGN_NEXT:
+            if (item) {
+                QTreeWidgetItem* p = item->parent();
+                const int i = p ? p->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+                r = p ? p->child(i + 1) : tree->topLevelItem(i + 1);
+            }
+            break;
+        default: break;
+        }
+        return reinterpret_cast<LRESULT>(r ? treeHandle(r) : nullptr);
+    }
+    case TVM_SELECTITEM: {
+        if (wParam != TVGN_CARET)
+            return 0;
+        QTreeWidgetItem* item = treeItem(tree, reinterpret_cast<HTREEITEM>(lParam));
+        if (!item && lParam)
+            return 0;
+        tree->setCurrentItem(item);
+        return 1;
+    }
+    case TVM_GETITEMA: {
+        auto* tv = reinterpret_cast<TVITEMA*>(lParam);
+        QTreeWidgetItem* item = tv ? treeItem(tree, tv->hItem) : nullptr;
+        if (!item)
+            return 0;
+        const unsigned mask = tv->mask;
+        char* text = tv->pszText;
+        const int capacity = tv->cchTextMax;
+        fillTreeItem(item, *tv);
+        tv->mask = mask;
+        tv->pszText = text;
+        tv->cchTextMax = capacity;
+        if ((mask & TVIF_TEXT) && text && capacity > 0)
+            copyOut(item->text(0), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
+        return 1;
+    }
+    case TVM_SETITEMA: {
+        auto* tv = reinterpret_cast<TVITEMA*>(lParam);
+        QTreeWidgetItem* item = tv ? treeItem(tree, tv->hItem) : nullptr;
+        if (!item)
+            return 0;
+        setTreeItem(item, *tv, boxes);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     Programmatic guard(w);
@@ -743,6 +986,9 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
     auto* group = qobject_cast<QGroupBox*>(inner);
     auto* combo = qobject_cast<QComboBox*>(inner);
     auto* list = qobject_cast<QListWidget*>(inner);
+    auto* slider = qobject_cast<QSlider*>(inner);
+    if (auto* tree = qobject_cast<QTreeWidget*>(inner); tree && msg >= TVM_INSERTITEMA && msg <= TVM_SETITEMA)
+        return treeProc(w, tree, msg, wParam, lParam);
     auto text = [&]() -> QString {
         if (label) return label->text();
         if (line) return line->text();
@@ -830,6 +1076,22 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             if (i < 0 || i >= combo->count())
                 return CB_ERR;
             return copyOut(combo->itemText(i), 0, lParam);
+        }
+        default: break;
+        }
+    }
+    if (slider) {
+        switch (msg) {
+        case TBM_GETPOS: return slider->value();
+        case TBM_GETRANGEMIN: return slider->minimum();
+        case TBM_GETRANGEMAX: return slider->maximum();
+        case TBM_SETPOS: slider->setValue(static_cast<int>(lParam)); return 0;
+        case TBM_SETRANGE: {
+            const int lo = static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)));
+            const int hi = static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam)));
+            slider->setRange(lo, std::max(lo, hi));
+            slider->setTickInterval(std::max(1, (std::max(lo, hi) - lo) / 16));
+            return 0;
         }
         default: break;
         }
@@ -1393,6 +1655,59 @@ void deleteBitmap(HBITMAP bitmap)
     delete reinterpret_cast<QImage*>(bitmap);
 }
 
+// ---- cursors ----
+
+namespace {
+
+struct CursorEntry {
+    const char* name;
+    Qt::CursorShape shape;
+};
+const CursorEntry cursorTable[] = {{"kvrCurZoomWin", Qt::CrossCursor},
+                                   {"kvrCurCustom", Qt::PointingHandCursor},
+                                   {"kvrCurPan", Qt::SizeAllCursor},
+                                   {"kvrCurBox", Qt::OpenHandCursor},
+                                   {"arrow", Qt::ArrowCursor}};
+constexpr int cursorCount = int(sizeof cursorTable / sizeof cursorTable[0]);
+char cursorAnchors[cursorCount];
+
+int cursorIndex(HCURSOR cursor)
+{
+    for (int i = 0; i < cursorCount; ++i)
+        if (cursor == reinterpret_cast<HCURSOR>(&cursorAnchors[i]))
+            return i;
+    return -1;
+}
+
+} // namespace
+
+HCURSOR loadCursor(const char* name)
+{
+    const std::string wanted = lower(name);
+    for (int i = 0; i < cursorCount; ++i)
+        if (wanted == lower(cursorTable[i].name))
+            return reinterpret_cast<HCURSOR>(&cursorAnchors[i]);
+    return nullptr;
+}
+
+int cursorShape(HCURSOR cursor)
+{
+    const int i = cursorIndex(cursor);
+    return i < 0 ? -1 : int(cursorTable[i].shape);
+}
+
+void setCursor(HWND hwnd, HCURSOR cursor)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return;
+    const int i = cursorIndex(cursor);
+    if (i < 0)
+        w->unsetCursor();
+    else
+        w->setCursor(cursorTable[i].shape);
+}
+
 KVR& kernel()
 {
     static KVR instance;
@@ -1424,6 +1739,12 @@ CWin& KVR::Desktop()
     }
     desktop_->SetInstance(GetInstance());
     return *desktop_;
+}
+
+HCURSOR KVR::GetCursor(int i) const
+{
+    static const char* const names[4] = {"kvrCurZoomWin", "kvrCurCustom", "kvrCurPan", "kvrCurBox"};
+    return i >= 0 && i < 4 ? kvr::loadCursor(names[i]) : nullptr;
 }
 
 void KVR::SetDllIst(HINSTANCE library, const char*)

@@ -85,6 +85,8 @@ public:
     // Bitmaps and cursors of the kernel (null when not in the resources).
     HBITMAP GetToolBitmap(int i) const { return i >= 0 && i < 10 ? toolBitmaps_[i] : nullptr; }
     HBITMAP GetExtraBitmap() const { return extraBitmap_; }
+    // The four tool cursors: 0 zoom window, 1 custom zoom, 2 pan, 3 box (null beyond).
+    HCURSOR GetCursor(int i) const;
 
     // Forgets the start, the classes and the information window (a fresh kernel).
     void Reset();
@@ -96,7 +98,6 @@ private:
     std::unique_ptr<CWin> desktop_;
     HBITMAP toolBitmaps_[10] = {};
     HBITMAP extraBitmap_ = nullptr;
-    HCURSOR cursors_[4] = {};
     std::atomic<HINSTANCE> instance_{nullptr};
     std::atomic<HINSTANCE> resourceInstance_{nullptr};
     HWND info_ = nullptr;
@@ -189,5 +190,15 @@ bool bitmapSize(HBITMAP bitmap, int& width, int& height);
 COLORREF getPixel(HBITMAP bitmap, int x, int y);
 void setPixel(HBITMAP bitmap, int x, int y, COLORREF colour);
 void deleteBitmap(HBITMAP bitmap);
+
+// ---- cursors ----
+// The cursors are built in: "kvrCurZoomWin" a cross, "kvrCurCustom" a pointing hand,
+// "kvrCurPan" the four-way arrows, "kvrCurBox" a hand for picking; "arrow" the arrow.
+// Null for another name. Handles are never deleted.
+HCURSOR loadCursor(const char* name);
+// The Qt cursor shape (Qt::CursorShape) of a handle; -1 for null or not a cursor.
+int cursorShape(HCURSOR cursor);
+// The cursor shown over the window (null: the arrow).
+void setCursor(HWND hwnd, HCURSOR cursor);
 
 } // namespace kvr

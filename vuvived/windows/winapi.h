@@ -86,6 +86,12 @@ constexpr unsigned WM_GETMINMAXINFO = 0x0024;
 constexpr unsigned WM_DRAWITEM = 0x002B;
 constexpr unsigned WM_MEASUREITEM = 0x002C;
 constexpr unsigned WM_SETFONT = 0x0030;
+// What keys a control wants inside a dialog (the DLGC_ bits).
+constexpr unsigned WM_GETDLGCODE = 0x0087;
+constexpr unsigned DLGC_WANTARROWS = 0x0001;
+constexpr unsigned DLGC_WANTTAB = 0x0002;
+constexpr unsigned DLGC_WANTALLKEYS = 0x0004;
+constexpr unsigned DLGC_WANTCHARS = 0x0080;
 constexpr unsigned WM_HELP = 0x0053;
 constexpr unsigned WM_NOTIFY = 0x004E;
 constexpr unsigned WM_NCCREATE = 0x0081;
@@ -100,6 +106,9 @@ constexpr unsigned WM_INITDIALOG = 0x0110;
 constexpr unsigned WM_COMMAND = 0x0111;
 constexpr unsigned WM_SYSCOMMAND = 0x0112;
 constexpr unsigned WM_TIMER = 0x0113;
+// A track bar moved by the user: wParam low word the scroll code, high word the position;
+// lParam the track bar.
+constexpr unsigned WM_HSCROLL = 0x0114;
 constexpr unsigned WM_CTLCOLORMSGBOX = 0x0132;
 constexpr unsigned WM_CTLCOLOREDIT = 0x0133;
 constexpr unsigned WM_CTLCOLORLISTBOX = 0x0134;
@@ -176,6 +185,8 @@ constexpr unsigned long ES_NUMBER = 0x2000;
 // Button styles.
 constexpr unsigned long BS_DEFPUSHBUTTON = 0x0001;
 constexpr unsigned long BS_OWNERDRAW = 0x000B;
+// Static styles: a click is reported to the parent (STN_CLICKED).
+constexpr unsigned long SS_NOTIFY = 0x0100;
 // List box styles.
 constexpr unsigned long LBS_MULTIPLESEL = 0x0008;
 constexpr unsigned long LBS_EXTENDEDSEL = 0x0800;
@@ -215,6 +226,15 @@ constexpr unsigned LB_GETSELITEMS = 0x0191;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
+constexpr unsigned STN_CLICKED = 0;
+// Track bars: the range (lParam low word minimum, high word maximum) and the position.
+constexpr unsigned TBM_GETPOS = WM_USER;
+constexpr unsigned TBM_GETRANGEMIN = WM_USER + 1;
+constexpr unsigned TBM_GETRANGEMAX = WM_USER + 2;
+constexpr unsigned TBM_SETPOS = WM_USER + 5;
+constexpr unsigned TBM_SETRANGE = WM_USER + 6;
+constexpr unsigned TB_THUMBTRACK = 5;
+constexpr unsigned TB_ENDTRACK = 8;
 constexpr unsigned LBN_SELCHANGE = 1;
 constexpr unsigned LBN_DBLCLK = 2;
 constexpr unsigned CBN_SELCHANGE = 1;
@@ -222,6 +242,71 @@ constexpr unsigned CBN_SETFOCUS = 3;
 constexpr unsigned CBN_KILLFOCUS = 4;
 constexpr unsigned CBN_DROPDOWN = 7;
 constexpr unsigned CBN_CLOSEUP = 8;
+
+// ---- tree views ----
+struct HTREEITEM__;
+using HTREEITEM = HTREEITEM__*;
+inline HTREEITEM const TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x10000));
+inline HTREEITEM const TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFF));
+inline HTREEITEM const TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<intptr_t>(-0x0FFFE));
+// Check boxes: the state image 1 unchecked, 2 checked (bits 12..15 of the state).
+constexpr unsigned long TVS_CHECKBOXES = 0x0100;
+constexpr unsigned TVIF_TEXT = 0x0001;
+constexpr unsigned TVIF_IMAGE = 0x0002;
+constexpr unsigned TVIF_PARAM = 0x0004;
+constexpr unsigned TVIF_STATE = 0x0008;
+constexpr unsigned TVIF_HANDLE = 0x0010;
+constexpr unsigned TVIF_SELECTEDIMAGE = 0x0020;
+constexpr unsigned TVIS_STATEIMAGEMASK = 0xF000;
+constexpr unsigned INDEXTOSTATEIMAGEMASK(unsigned i) { return i << 12; }
+constexpr unsigned TVM_INSERTITEMA = 0x1100;
+constexpr unsigned TVM_DELETEITEM = 0x1101;
+constexpr unsigned TVM_EXPAND = 0x1102;
+constexpr unsigned TVM_GETCOUNT = 0x1105;
+constexpr unsigned TVM_GETNEXTITEM = 0x110A;
+constexpr unsigned TVM_SELECTITEM = 0x110B;
+constexpr unsigned TVM_GETITEMA = 0x110C;
+constexpr unsigned TVM_SETITEMA = 0x110D;
+constexpr unsigned TVE_COLLAPSE = 1;
+constexpr unsigned TVE_EXPAND = 2;
+constexpr unsigned TVGN_ROOT = 0;
+constexpr unsigned TVGN_NEXT = 1;
+constexpr unsigned TVGN_PARENT = 3;
+constexpr unsigned TVGN_CHILD = 4;
+constexpr unsigned TVGN_CARET = 9;
+struct TVITEMA {
+    unsigned mask;
+    HTREEITEM hItem;
+    unsigned state;
+    unsigned stateMask;
+    char* pszText;      // TVM_GETITEMA copies at most cchTextMax bytes with the end
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+};
+struct TVINSERTSTRUCTA {
+    HTREEITEM hParent;       // TVI_ROOT or an item
+    HTREEITEM hInsertAfter;  // TVI_FIRST, TVI_LAST or an item of the parent
+    TVITEMA item;
+};
+// WM_NOTIFY: wParam the control id, lParam the header (a NMTREEVIEWA for the tree's own
+// notifications).
+struct NMHDR {
+    HWND hwndFrom;
+    uintptr_t idFrom;
+    unsigned code;
+};
+struct NMTREEVIEWA {
+    NMHDR hdr;
+    unsigned action;
+    TVITEMA itemOld;
+    TVITEMA itemNew;
+    POINT ptDrag;
+};
+constexpr unsigned NM_DBLCLK = static_cast<unsigned>(-3);
+constexpr unsigned TVN_SELCHANGEDA = static_cast<unsigned>(-402);
 
 // Dialog command ids and answers.
 constexpr int IDOK = 1;

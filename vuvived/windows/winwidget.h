@@ -28,7 +28,8 @@ QFont toQFont(const FontSpec& spec, QFont base);
 // Which procedure a window's messages go through.
 enum class Route { Window, Dialog, Subclass, Control };
 // The kind of a standard control.
-enum class Ctl { None, Static, Edit, Button, CheckBox, Radio, GroupBox, ComboBox, ListBox, OwnerDraw, RichEdit };
+enum class Ctl { None, Static, Edit, Button, CheckBox, Radio, GroupBox, ComboBox, ListBox, OwnerDraw, RichEdit,
+                 TrackBar, TreeView };
 
 // What a device context handle stands for: a painter (of a window being painted, or of
 // a memory bitmap) and the drawing state kept with it.
