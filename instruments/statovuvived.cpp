@@ -27,6 +27,14 @@ void StatoVuvived::StopDll()
         m_esportazioni.stop(handleVuvived);
 }
 
+void StatoVuvived::DeleteDll()
+{
+    if (!handleVuvived || !m_esportazioni.elimina)
+        return;
+    m_esportazioni.elimina(&handleVuvived);
+    handleVuvived = nullptr;
+}
+
 int StatoVuvived::GetNDataDll()
 {
     int n = 0;

@@ -24,6 +24,8 @@ struct EsportazioniVuvived {
     void (*readData)(VuvivedDll* engine, int index, CellInfo* destination) = nullptr;
     int (*open)(VuvivedDll* engine, int platePort, int pedalPort, int pedalMode, int* result) = nullptr;
     int (*analisi)(VuvivedDll* engine, AnalisiFrenataRec* record, int* result) = nullptr;
+    // _Delete_PstrFreniKvr: destroys the engine and clears the handle.
+    void (*elimina)(VuvivedDll** engine) = nullptr;
 };
 
 // The program's 40-byte sample from the library's 24-byte one, field by field (the 16-bit
@@ -36,6 +38,8 @@ public:
 
     // Calls only when the engine exists.
     void StopDll();
+    // Deletes the engine when it exists; the handle is clear afterwards.
+    void DeleteDll();
     int GetNDataDll();
     // Sample `indice` into `cella`; a sample the library does not copy leaves `cella`
     // zero.

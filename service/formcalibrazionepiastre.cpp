@@ -2,6 +2,7 @@
 
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
+#include "service/ridimensionaform.h"
 #include "service/servizitaratura.h"
 
 #include "instruments/connectped.h"
@@ -14,12 +15,15 @@
 #include "platform/clock.h"
 #include "platform/serialport.h"
 
+#include "engine/pstrnotify.h"
+
 #include <QHBoxLayout>
 
 #include <cmath>
 
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -54,7 +58,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     if (m_p.ConnectPiatsre)
         m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel(m_s.TRADUCI(QStringLiteral("Calibrazione sensori provafreni"))));
+    auto* titolo = new QLabel(QStringLiteral("Calibrazione sensori provafreni"));
+    titolo->setObjectName(QStringLiteral("LbStaticText1"));
+    v->addWidget(titolo);
     marcaCollegamento = new QLabel;
     marcaCollegamento->setObjectName(QStringLiteral("marcaCollegamento"));
     v->addWidget(marcaCollegamento);
@@ -68,7 +74,10 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
                                  "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
     for (int c = 1; c <= 12; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        g->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), c, 0);
+        static const char* posti[] = {"ANTSX", "ANTDX", "POSSX", "POSDX", "ANTCN", "POSCN"};
+        auto* nome = new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c]));
+        nome->setObjectName(QStringLiteral("LAB%1%2").arg(c % 2 ? "P" : "F", posti[(c - 1) / 2]));
+        g->addWidget(nome, c, 0);
         valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), c, 1, QStringLiteral("0"));
         grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), c, 2);
     }
@@ -123,6 +132,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
     VERIFICAPERIODICABTN = new QPushButton(QStringLiteral("Verifica Periodica (F2)"));
     OKBTN = new QPushButton(QStringLiteral("Chiudi (F4)"));
+    ZEROSENSORI->setObjectName(QStringLiteral("ZEROSENSORI"));
+    VERIFICAPERIODICABTN->setObjectName(QStringLiteral("VERIFICAPERIODICABTN"));
+    OKBTN->setObjectName(QStringLiteral("OKBTN"));
     for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
         bottoni->addWidget(b);
     v->addLayout(bottoni);
@@ -157,9 +169,44 @@ void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
     }
 }
 
+bool TFORMCALIBRAZIONEPIASTRE::event(QEvent* e)
+{
+    if (e->type() != PstrNotifyEvent::eventType())
+        return QDialog::event(e);
+    const auto* n = static_cast<const PstrNotifyEvent*>(e);
+    switch (azioneNotifica(n->code(), m_p.TIPOSCHEDA)) {
+    case AzioneNotifica::Mostra:
+        if (n->hasLettura())
+            Visualizza_Valori(campioneDaLettura(n->lettura()));
+        break;
+    case AzioneNotifica::Ferma:
+        AVVIACALIBRAZIONE = false;
+        reject();
+        break;
+    case AzioneNotifica::Nessuna:
+        break;
+    }
+    return true;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::Visualizza_Valori(const CellInfo_PstrFreniKvr& campione)
+{
+    const TVALORIVISTA v = valoriCampione(campione);
+    for (std::size_t c = 1; c <= 8; ++c) {
+        valore[c]->setText(QString::number(v.canale[c]));
+        valoreVerifica[c]->setText(valore[c]->text());
+    }
+    PEDVAL1->setText(QString::number(v.ped1));
+    PEDVAL2->setText(QString::number(v.ped2));
+    mostra(v);
+}
+
 void TFORMCALIBRAZIONEPIASTRE::done(int r)
 {
     AVVIACALIBRAZIONE = false;
+    // The plate library's engine goes with the view.
+    if (m_p.ConnectPiatsre)
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
     if (m_p.ConnectPed)
         m_p.ConnectPed->disconnettiSerialePedalometro();
     if (m_p.cypress) {
@@ -192,6 +239,8 @@ void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
 
 bool TFORMCALIBRAZIONEPIASTRE::connessione()
 {
+    // The designed captions in the configured language, at every connection step.
+    m_s.Imposta_lingua_programma(this);
     const int n = m_p.NUMPIASTRETOT;
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
@@ -418,4 +467,11 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
     m_riavvia = true;
     if (!m_inCorso)
         QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMCALIBRAZIONEPIASTRE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
+        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Vista);
 }

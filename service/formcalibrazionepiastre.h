@@ -53,7 +53,12 @@ public:
     std::array<QLabel*, 9> valoreVerifica{};
 
 protected:
+    // The plate library's notifications: a live block is shown, an error of the zeroing
+    // ends the reading and closes the view.
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Proportional re-layout: the texts follow their controls' new sizes.
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -62,6 +67,7 @@ private:
     void giroDieciPiastre();
     void giroSchedePiastre();
     void mostra(const TVALORIVISTA& v);
+    void Visualizza_Valori(const CellInfo_PstrFreniKvr& campione);
     void ZEROSENSORIClick();
     void segna(QWidget* w, bool rispose);
     void log(const QString& testo, bool sempre);

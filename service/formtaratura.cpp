@@ -2,6 +2,7 @@
 
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
+#include "service/ridimensionaform.h"
 #include "service/servizitaratura.h"
 #include "service/tabellataratura.h"
 
@@ -15,9 +16,11 @@
 #include "platform/serialport.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QResizeEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +100,20 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     pannelli->addWidget(rulli);
     pannelli->addWidget(schede);
     pannelli->addWidget(piattaforma);
+    PanelZoom = new QWidget;
+    PanelZoom->setObjectName(QStringLiteral("PanelZoom"));
+    auto* z = new QGridLayout(PanelZoom);
+    titoloZoom = etichetta(z, "titoloZoom", {}, 0, 0);
+    zoomChili = etichetta(z, "zoomChili", QStringLiteral("0"), 1, 0);
+    zoomNewton = etichetta(z, "zoomNewton", QStringLiteral("0"), 1, 1);
+    zoomMillivolt = etichetta(z, "zoomMillivolt", QStringLiteral("0"), 1, 2);
+    for (QLabel* l : {zoomChili, zoomNewton, zoomMillivolt}) {
+        QFont f = l->font();
+        f.setPixelSize(48);
+        l->setFont(f);
+    }
+    PanelZoom->hide();
+    v->addWidget(PanelZoom);
     auto* esci = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esci->setObjectName(QStringLiteral("esciBtn"));
     connect(esci, &QPushButton::clicked, this, &QDialog::accept);
@@ -171,6 +188,14 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
     posizioneBtn->hide();
     btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
+    zoomRulli = bottone(g, "zoomRulli", QStringLiteral("ZOOM [F5]"), 4, 3);
+    connect(zoomRulli, &QPushButton::clicked, this, [this] { zoomMisura(true); });
+    lbvassoio = etichetta(g, "lbvassoio", {}, 6, 0);
+    edkgvassoio = casella(g, "edkgvassoio", 6, 1);
+    Label11 = etichetta(g, "Label11", {}, 6, 2);
+    edmoltiplicatore = casella(g, "edmoltiplicatore", 6, 3, 12);
+    for (QWidget* w : std::initializer_list<QWidget*>{lbvassoio, edkgvassoio, Label11, edmoltiplicatore})
+        w->hide();
 
     panelDeriva = new QWidget;
     panelDeriva->setObjectName(QStringLiteral("panelDeriva"));
@@ -191,6 +216,7 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     g->addWidget(panelDeriva, 5, 0, 1, 4);
 
     connect(radioGroupCanaliRulli, &QComboBox::activated, this, [this] { radioGroupCanaliRulliClick(); });
+    connect(edkgvassoio, &QLineEdit::textChanged, this, [this] { edkgvassoioChange(); });
     connect(taraCanaleBtn, &QPushButton::clicked, this, [this] { taraCanaleBtnClick(); });
     connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { scriviPesoRulliBtnClick(); });
     connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { zeroPesoRulliBtnClick(); });
@@ -238,6 +264,10 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     EDVECCHIOIND = casella(g, "EDVECCHIOIND", 8, 0, 3);
     EDNUOVOIND = casella(g, "EDNUOVOIND", 8, 1, 3);
     BTNINVIAINDIRIZZO = bottone(g, "BTNINVIAINDIRIZZO", T("Invia Indirizzo"), 8, 2, false);
+    zoomPesoPiastreButton = bottone(g, "zoomPesoPiastreButton", QStringLiteral("ZOOM PESO (F5)"), 11, 0);
+    zoomFrenoPiastreButton = bottone(g, "zoomFrenoPiastreButton", QStringLiteral("ZOOM FRENO (F6)"), 11, 1);
+    connect(zoomPesoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(true); });
+    connect(zoomFrenoPiastreButton, &QPushButton::clicked, this, [this] { zoomMisura(false); });
     puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0);
     puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1);
     cancellaPuntiPeso = bottone(g, "cancellaPuntiPeso", T("Cancella punti"), 10, 2, false);
@@ -311,6 +341,27 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     dettaglioBtn = bottone(g, "dettaglioBtn", QStringLiteral("DETTAGLIO [F5]"), 3, 3);
     dettaglioBtn->hide();
 
+    PIATTAFORMA = new QWidget;
+    PIATTAFORMA->setObjectName(QStringLiteral("PIATTAFORMA"));
+    static const char* piastre[] = {"", "PLPANTSX", "PLPANTDX", "PLPPOSSX", "PLPPOSDX", "PLPANTCX", "PLPPOSCX"};
+    for (int q = 1; q <= 6; ++q) {
+        auto* piastra = new QWidget(PIATTAFORMA);
+        piastra->setObjectName(QString::fromLatin1(piastre[q]));
+        pannelloPiastra[static_cast<std::size_t>(q)] = piastra;
+        for (int c : {2 * q - 1, 2 * q}) {
+            auto* forma = new QFrame(piastra);
+            forma->setObjectName(QStringLiteral("SHAPE_CANALE%1").arg(c));
+            forma->setFrameShape(QFrame::Box);
+            auto* testo = new QLabel(QStringLiteral("%1.%2").arg(c % 2 ? "P" : "F").arg(q), piastra);
+            testo->setObjectName(QStringLiteral("LABEL_CANALE%1").arg(c));
+            testo->setAlignment(Qt::AlignCenter);
+            SHAPE_CANALE[static_cast<std::size_t>(c)] = forma;
+            LABEL_CANALE[static_cast<std::size_t>(c)] = testo;
+        }
+    }
+    PIATTAFORMA->hide();
+    g->addWidget(PIATTAFORMA, 5, 0, 1, 5);
+
     panelDettaglio = new QWidget;
     panelDettaglio->setObjectName(QStringLiteral("panelDettaglio"));
     auto* d = new QGridLayout(panelDettaglio);
@@ -333,6 +384,13 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
         modalitaMisura = m;
         scriviBtn->setEnabled(false);
         cancellaPuntiBtn->setEnabled(false);
+        const bool peso = m == QLatin1String("P");
+        const QString scelto = QStringLiteral("background-color:green;color:lime");
+        const QString altro = QStringLiteral("background-color:rgb(0,64,128);color:skyblue");
+        modalitaPesoBtn->setStyleSheet(peso ? scelto : altro);
+        modalitaFrenoBtn->setStyleSheet(peso ? altro : scelto);
+        AZZERA_PIATTAFORMA();
+        AGGIORNA_PIATTAFORMA();
     };
     connect(INDIRIZZOPIATTAFORMA, &QSpinBox::valueChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
     connect(modalitaPesoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("P")); });
@@ -382,6 +440,12 @@ void TFORMTARATURAPIASTRE::FormActivate()
         labelMoltiplicatore->setText(posizioneCalibraFreno == QLatin1String("RULLO")
                                          ? QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]")
                                          : T(QStringLiteral("[VALORE SULLA CELLA DI CARICO]")));
+        if (const std::optional<TVASSOIO> v = vassoioModello(modello)) {
+            lbvassoio->setText(v->etichetta);
+            edmoltiplicatore->setText(v->moltiplicatore);
+            for (QWidget* w : std::initializer_list<QWidget*>{lbvassoio, edkgvassoio, Label11, edmoltiplicatore})
+                w->show();
+        }
         m_quattroVoci = m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") || m_p.PESE_SEPARATE;
         radioGroupCanaliRulli->clear();
         if (m_quattroVoci)
@@ -395,6 +459,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         dettaglioBtn->setVisible(m_p.flagNuovaSchedaPiastre);
         calibraPiattaforma->setEnabled(tecnicoAbilitatoOrvane);
         INDIRIZZOPIATTAFORMAChange();
+        if (m_modo == ModoTaratura::Piattaforma)
+            disponiPiattaforma();
     }
     m_s.Imposta_lingua_programma(this);
     const std::optional<bool> centrale = percorsoSchedaCentrale(m_p.TIPOSCHEDA, m_p.TIPOPFR, m_p.TIPOIMPIANTO);
@@ -408,6 +474,9 @@ void TFORMTARATURAPIASTRE::FormActivate()
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
 {
+    // The plate library's engine is not used here: the board is read directly.
+    if (m_p.ConnectPiatsre)
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
     TconnectScheda* s = m_p.cypress;
     if (!s)
         return;
@@ -451,6 +520,11 @@ void TFORMTARATURAPIASTRE::connettiSchedePiastre()
 {
     LbButton2->show();
     TConnectPIASTRE* c = m_p.ConnectPiatsre;
+    // The plate library's engine would share the plate line: stopped and deleted first.
+    if (c) {
+        c->vuvived.StopDll();
+        c->vuvived.DeleteDll();
+    }
     for (int b = 1; b <= 4; ++b) {
         VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
         colora(VUVIVED[static_cast<std::size_t>(b)], "white", "black");
@@ -513,8 +587,10 @@ void TFORMTARATURAPIASTRE::done(int r)
     INIZIOLETTURA = false;
     if (m_p.cypress)
         m_p.cypress->stopFlag = true;
-    if (m_p.ConnectPiatsre)
+    if (m_p.ConnectPiatsre) {
         m_p.ConnectPiatsre->CLOSECOM();
+        m_p.ConnectPiatsre->vuvived.DeleteDll();
+    }
     QDialog::done(r);
 }
 
@@ -543,8 +619,14 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
         return;
     case Qt::Key_F5:
-        if (!rulli && !schede)
+        if (rulli || schede)
+            zoomMisura(true);
+        else
             clic(AVVIOSTOPMISURA);
+        return;
+    case Qt::Key_F6:
+        if (rulli || schede)
+            zoomMisura(false);
         return;
     case Qt::Key_F7:
         clic(scriviBtn);
@@ -575,6 +657,14 @@ void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
     scriviPesoRulliBtn->setText(T("Scrivi") + " " + T(nomeCanale));
     posizioneBtn->setVisible(canaleRulli > 2);
     labelMoltiplicatore->setVisible(canaleRulli > 2);
+}
+
+void TFORMTARATURAPIASTRE::edkgvassoioChange()
+{
+    const std::optional<int> v = valoreVassoio(edkgvassoio->text(), edmoltiplicatore->text());
+    if (v)
+        Label11->setText(QStringLiteral("X"));
+    valorePesoScrittoRulli->setText(v ? QString::number(*v) : QString());
 }
 
 void TFORMTARATURAPIASTRE::taraCanaleBtnClick()
@@ -658,8 +748,8 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
     cicloLettura(cadenza, [this] { return LETTURAPESO; }, [&] {
         const TLETTURARULLI r = lettore.leggi();
         if (r.errore) {
-            lblPesoKg->setText(QStringLiteral("ERRORE"));
-            lblPesoN->setText(QStringLiteral("ERRORE"));
+            for (QLabel* l : {lblPesoKg, lblPesoN, zoomNewton, zoomChili, zoomMillivolt})
+                l->setText(QStringLiteral("ERRORE"));
             return;
         }
         if (!r.pronta)
@@ -667,6 +757,9 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
         lblPesoKg->setText(QString::number(r.kg));
         lblPesoN->setText(QString::number(r.newton));
         lblTensione->setText(QString::number(r.millivolt));
+        zoomChili->setText(lblPesoKg->text());
+        zoomNewton->setText(lblPesoN->text());
+        zoomMillivolt->setText(lblTensione->text());
         lblValoreAllaCellaKg->setVisible(r.cella);
         lblValoreAllaCellaKg->setText(r.cella ? QStringLiteral("%1 kg  %2 N").arg(r.cellaKg).arg(r.cellaN) : QString());
     });
@@ -710,9 +803,28 @@ void TFORMTARATURAPIASTRE::posizioneBtnClick()
     posizioneBtn->setText(rullo ? QStringLiteral("CELLA [F8]") : QStringLiteral("RULLO [F8]"));
 }
 
+void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
+{
+    if (m_modo == ModoTaratura::Rulli) {
+        titoloZoom->setText(T(nomeCanale));
+        labelMoltiplicatore->hide();
+        posizioneBtn->hide();
+    } else if (m_modo == ModoTaratura::SchedePiastre) {
+        titoloZoom->setText(T(nomeZoom(EDINDVUVIVED->value(), peso)));
+    }
+    zoomPesoPiastre = peso;
+    if (!PanelZoom->isHidden()) {
+        PanelZoom->hide();
+        PanelZoom->lower();
+    } else {
+        PanelZoom->raise();
+        PanelZoom->show();
+    }
+}
+
 void TFORMTARATURAPIASTRE::btnDerivaClick()
 {
-    if (panelDeriva->isVisible()) {
+    if (!panelDeriva->isHidden()) {
         letturaContinuaDeriva = false;
         panelDeriva->hide();
         btnDeriva->setText(T("DERIVA"));
@@ -814,6 +926,9 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         EDFRENO->setText(QString::number(chiliDaNewton(r->second)));
         EDPESON->setText(QString::number(r->first));
         EDFRENON->setText(QString::number(r->second));
+        zoomChili->setText((zoomPesoPiastre ? EDPESO : EDFRENO)->text());
+        zoomNewton->setText((zoomPesoPiastre ? EDPESON : EDFRENON)->text());
+        zoomMillivolt->setText(QStringLiteral("-"));
     });
     cicloContinuo = false;
     for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
@@ -827,9 +942,55 @@ int TFORMTARATURAPIASTRE::canalePiattaformaScelto() const
     return canalePiattaforma(INDIRIZZOPIATTAFORMA->value(), modalitaMisura);
 }
 
+void TFORMTARATURAPIASTRE::disponiPiattaforma()
+{
+    // The drawing in the space of the platform panel, rows 200 high around a strip of 20.
+    const TDISEGNOPIATTAFORMA d =
+        disegnoPiattaforma(m_p.NUMPIASTRETOT, std::max(300, pannelli->width()), 200, 20);
+    PIATTAFORMA->setMinimumSize(d.larghezza, 200);
+    for (int q = 1; q <= 6; ++q) {
+        const auto i = static_cast<std::size_t>(q);
+        const TRETTANGOLO& r = d.piastra[i];
+        pannelloPiastra[i]->setGeometry(r.x, r.y, r.larghezza, r.altezza);
+        pannelloPiastra[i]->setVisible(d.visibile[i] && !m_p.impiantoMultivuvived);
+        for (std::size_t c : {2 * i - 1, 2 * i}) {
+            const TRETTANGOLO& f = d.forma[c];
+            const TRETTANGOLO& e = d.etichetta[c];
+            SHAPE_CANALE[c]->setGeometry(f.x, f.y, f.larghezza, f.altezza);
+            LABEL_CANALE[c]->setGeometry(e.x, e.y, e.larghezza, e.altezza);
+        }
+    }
+    AZZERA_PIATTAFORMA();
+    AGGIORNA_PIATTAFORMA();
+    PIATTAFORMA->show();
+}
+
+void TFORMTARATURAPIASTRE::coloraCanale(int canale, const TCOLORE& colore)
+{
+    if (canale < 1 || canale > 12)
+        return;
+    const auto c = static_cast<std::size_t>(canale);
+    SHAPE_CANALE[c]->setStyleSheet(QStringLiteral("background-color:%1").arg(colore.sfondo));
+    LABEL_CANALE[c]->setStyleSheet(QStringLiteral("background-color:%1;color:%2").arg(colore.sfondo, colore.testo));
+}
+
+void TFORMTARATURAPIASTRE::AZZERA_PIATTAFORMA()
+{
+    for (int c = 1; c <= 12; ++c)
+        coloraCanale(c, coloreCanale(c, 0, modalitaMisura));
+}
+
+void TFORMTARATURAPIASTRE::AGGIORNA_PIATTAFORMA()
+{
+    const int ch = canalePiattaformaScelto();
+    coloraCanale(ch, coloreCanale(ch, INDIRIZZOPIATTAFORMA->value(), modalitaMisura));
+}
+
 void TFORMTARATURAPIASTRE::INDIRIZZOPIATTAFORMAChange()
 {
     descrizionePiattaforma->setText(T(nomePiattaforma(INDIRIZZOPIATTAFORMA->value(), m_p.impiantoMultivuvived)));
+    AZZERA_PIATTAFORMA();
+    AGGIORNA_PIATTAFORMA();
     scriviBtn->setEnabled(false);
     cancellaPuntiBtn->setEnabled(false);
 }
@@ -862,6 +1023,8 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     m_p.cypress->stopFlag = false;
     INDIRIZZOPIATTAFORMA->setEnabled(false);
     cicloContinuo = true;
+    // The channel read is green while the reading runs, yellow once it stops.
+    coloraCanale(canalePiattaformaScelto(), TCOLORE{"green", "white"});
     TLETTOREPIATTAFORMA lettore(*m_p.cypress, canalePiattaformaScelto());
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
@@ -879,6 +1042,7 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     });
     cicloContinuo = false;
     m_p.cypress->stopFlag = true;
+    coloraCanale(canalePiattaformaScelto(), TCOLORE{"yellow", "black"});
     INDIRIZZOPIATTAFORMA->setEnabled(true);
 }
 
@@ -952,4 +1116,11 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));
+}
+
+void TFORMTARATURAPIASTRE::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
+        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Taratura);
 }

@@ -14,6 +14,7 @@
 #include <initializer_list>
 #include <memory>
 
+class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +49,11 @@ public:
 
     // ---- controls (public for the keys and the tests) ----
     QLabel* Label1 = nullptr;
+    // The zoom panel: one value large, weight or brake (F5, F6).
+    QWidget* PanelZoom = nullptr;
+    QLabel *titoloZoom = nullptr, *zoomChili = nullptr, *zoomNewton = nullptr, *zoomMillivolt = nullptr;
+    QPushButton *zoomRulli = nullptr, *zoomPesoPiastreButton = nullptr, *zoomFrenoPiastreButton = nullptr;
+    bool zoomPesoPiastre = true;
     QStackedWidget* pannelli = nullptr;
     // roller
     QComboBox* radioGroupCanaliRulli = nullptr;
@@ -56,6 +62,9 @@ public:
     QPushButton *visualizzaPuntiTaraturaRulliBtn = nullptr, *cancellaPuntiTaraturaRulliBtn = nullptr;
     QPushButton *letturaCanaleRulliBtn = nullptr, *ZEROSENSORI = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
     QLineEdit* valorePesoScrittoRulli = nullptr;
+    // The tray or dynamometer: kilograms on it times the multiplier give the written value.
+    QLabel *Label11 = nullptr, *lbvassoio = nullptr;
+    QLineEdit *edkgvassoio = nullptr, *edmoltiplicatore = nullptr;
     QLabel *lblPesoKg = nullptr, *lblPesoN = nullptr, *lblTensione = nullptr, *lblValoreAllaCellaKg = nullptr,
            *labelMoltiplicatore = nullptr;
     // drift
@@ -81,6 +90,12 @@ public:
                 *cancellaPuntiBtn = nullptr, *AzzeramentoVuvivedBtn = nullptr, *dettaglioBtn = nullptr;
     QLineEdit* valoreCalibrazione = nullptr;
     QLabel *descrizionePiattaforma = nullptr, *VALORECHILI = nullptr, *VALORENEWTON = nullptr, *VALOREMILLIVOLT = nullptr;
+    // The platform drawing: plates 1..6 (PLPANTSX, PLPANTDX, PLPPOSSX, PLPPOSDX, PLPANTCX,
+    // PLPPOSCX), each with the shapes and labels of its weight and brake channels.
+    QWidget* PIATTAFORMA = nullptr;
+    std::array<QWidget*, 7> pannelloPiastra{};
+    std::array<QFrame*, 13> SHAPE_CANALE{};
+    std::array<QLabel*, 13> LABEL_CANALE{};
     // detail view
     QWidget* panelDettaglio = nullptr;
     std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
@@ -90,6 +105,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // Proportional re-layout: the texts follow their controls' new sizes.
+    void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
@@ -114,6 +131,7 @@ private:
 
     // roller
     void radioGroupCanaliRulliClick();
+    void edkgvassoioChange();
     void taraCanaleBtnClick();
     void scriviPesoRulliBtnClick();
     void visualizzaPunti(int ch, const QString& nessuno);
@@ -122,6 +140,7 @@ private:
     void ZEROSENSORIClick();
     void zeroPesoRulliBtnClick();
     void posizioneBtnClick();
+    void zoomMisura(bool peso);
     void btnDerivaClick();
     void zeroDerivaClick();
     void startDerivaClick();
@@ -132,6 +151,10 @@ private:
     void LbButton1Click();
     // platform
     int canalePiattaformaScelto() const;
+    void disponiPiattaforma();
+    void AZZERA_PIATTAFORMA();
+    void AGGIORNA_PIATTAFORMA();
+    void coloraCanale(int canale, const TCOLORE& colore);
     void INDIRIZZOPIATTAFORMAChange();
     void calibraPiattaformaClick();
     void scriviBtnClick();

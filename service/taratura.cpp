@@ -1,10 +1,13 @@
 #include "service/taratura.h"
 
+#include "service/operazionitaratura.h"
+
 #include "common/helpers.h"
 
 #include <QLocale>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -82,6 +85,15 @@ std::optional<int> valoreVassoio(const QString& kg, const QString& moltiplicator
     if (!std::isfinite(m))
         return std::nullopt;
     return arrotonda(chili * m);
+}
+
+std::optional<TVASSOIO> vassoioModello(const QString& modello)
+{
+    if (modello.contains(QLatin1String("K2369")) || modello.contains(QLatin1String("K2358")))
+        return TVASSOIO{QStringLiteral("Vassoio (Kg)"), QStringLiteral("10,2")};
+    if (modello.contains(QLatin1String("K3369")))
+        return TVASSOIO{QStringLiteral("Dinamometro (Kg)"), QStringLiteral("1,1876")};
+    return std::nullopt;
 }
 
 // ---- live readings ----
@@ -222,6 +234,91 @@ QString nomeZoom(int piastra, bool peso)
     return QStringLiteral("%1 %2").arg(peso ? "PESO" : "FRENO", posti[piastra - 1]);
 }
 
+// ---- platform drawing ----
+
+TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int altezza, int striscia)
+{
+    TDISEGNOPIATTAFORMA d;
+    const int terzo = std::max(0, larghezzaBase) / 3;
+    const int colonne = numPiastre >= 6 ? 3 : numPiastre >= 4 ? 2 : 1;
+    d.larghezza = colonne == 1 ? terzo + 2 : colonne == 2 ? 2 * terzo + 30 : 3 * terzo + 2;
+    const int riga = std::max(0, altezza - std::max(0, striscia)) / 2;
+    // A bench of one column uses the left plates (1 and 3, one per axle).
+    const int xSinistra = 0;
+    const int xDestra = d.larghezza - terzo;
+    const int xCentro = terzo + 1;
+    for (int p = 1; p <= 6; ++p) {
+        const auto i = static_cast<std::size_t>(p);
+        const bool centro = p >= 5, destra = p == 2 || p == 4, anteriore = p == 1 || p == 2 || p == 5;
+        d.visibile[i] = centro ? colonne == 3 : destra ? colonne >= 2 : true;
+        d.piastra[i] = {centro ? xCentro : destra ? xDestra : xSinistra, anteriore ? 0 : riga + std::max(0, striscia),
+                        terzo, riga};
+        const int meta = riga / 2;
+        const std::size_t peso = 2 * i - 1, freno = 2 * i;
+        d.forma[peso] = {0, 0, terzo, meta};
+        d.forma[freno] = {0, meta, terzo, riga - meta};
+        for (std::size_t c : {peso, freno}) {
+            const TRETTANGOLO& f = d.forma[c];
+            d.etichetta[c] = {f.x + 2, f.y + 2, std::max(0, f.larghezza - 4), std::max(0, f.altezza - 4)};
+        }
+    }
+    return d;
+}
+
+TCOLORE coloreCanale(int canale, int piastra, const QString& modo)
+{
+    if (canale >= 1 && canale == canalePiattaforma(piastra, modo))
+        return {"green", "white"};
+    return {"yellow", "black"};
+}
+
+// ---- proportional resize of the service forms ----
+
+std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova)
+{
+    if (vecchia == nuova || vecchia.width() <= 0 || vecchia.height() <= 0)
+        return std::nullopt;
+    TRIDIMENSIONA d;
+    d.h = (nuova.height() - vecchia.height()) * 100.0 / vecchia.height();
+    d.w = (nuova.width() - vecchia.width()) * 100.0 / vecchia.width();
+    if (d.h == 0 || d.w == 0)
+        return std::nullopt;
+    d.fattoreFont = d.h < d.w ? static_cast<double>(nuova.height()) / vecchia.height()
+                              : static_cast<double>(nuova.width()) / vecchia.width();
+    return d;
+}
+
+QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d)
+{
+    const auto tronca = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0; };
+    const int x = r.x() > 1 ? tronca(r.x() + r.x() / 100.0 * d.w) : r.x();
+    const int y = r.y() > 1 ? tronca(r.y() + r.y() / 100.0 * d.h) : r.y();
+    const int w = std::max(0, arrotonda(r.width() + r.width() / 100.0 * d.w));
+    const int h = std::max(0, arrotonda(r.height() + r.height() / 100.0 * d.h));
+    return {x, y, w, h};
+}
+
+int altezzaFontVista(bool pulsante, QSize vecchia, QSize nuova)
+{
+    if (vecchia.height() < vecchia.width())
+        return arrotonda(nuova.height() * (pulsante ? 0.4 : 0.6));
+    return arrotonda(nuova.width() * 0.3);
+}
+
+int altezzaFontEtichetta(QSize controllo, const std::function<QSize(int)>& misura)
+{
+    const int h = controllo.height();
+    for (int passo = 0; passo < 20; ++passo) {
+        const int pixel = arrotonda(h * (100 - 5 * passo) / 100.0);
+        if (pixel < 1)
+            break;
+        const QSize t = misura(pixel);
+        if (t.width() + 10 <= controllo.width() && t.height() + 10 <= controllo.height())
+            return pixel;
+    }
+    return std::max(1, arrotonda(h * 0.05));
+}
+
 // ---- live plate view ----
 
 TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug, int numPiastre)
@@ -265,6 +362,47 @@ TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro)
     v.posteriorKg = chiliDaNewton(pos) * m;
     v.totaleKg = chiliDaNewton(ant + pos) * m;
     return v;
+}
+
+CellInfo_PstrFreniKvr campioneDaLettura(const LetturaCelle& lettura)
+{
+    CellInfo_PstrFreniKvr c;
+    for (std::size_t k = 0; k < 4; ++k) {
+        c.p[k] = lettura.cella[k].peso;
+        c.a[k] = lettura.cella[k].freno;
+    }
+    c.pdl1 = static_cast<int16_t>(lettura.pdl1);
+    c.pdl2 = static_cast<int16_t>(lettura.pdl2);
+    return c;
+}
+
+TVALORIVISTA valoriCampione(const CellInfo_PstrFreniKvr& campione)
+{
+    TVALORIVISTA v;
+    for (std::size_t k = 0; k < 4; ++k) {
+        v.canale[2 * k + 1] = campione.p[k];
+        v.canale[2 * k + 2] = campione.a[k];
+    }
+    v.ped1 = campione.pdl1;
+    v.ped2 = campione.pdl2;
+    const double ant = static_cast<double>(campione.p[0]) + campione.p[1];
+    const double pos = static_cast<double>(campione.p[2]) + campione.p[3];
+    v.anteriorN = arrotonda(ant);
+    v.posteriorN = arrotonda(pos);
+    v.totaleN = arrotonda(ant + pos);
+    v.anteriorKg = chiliDaNewton(ant);
+    v.posteriorKg = chiliDaNewton(pos);
+    v.totaleKg = chiliDaNewton(ant + pos);
+    return v;
+}
+
+AzioneNotifica azioneNotifica(int codice, int tipoScheda)
+{
+    if (codice == PSTRMSG_LETTURA)
+        return tipoScheda == 0 ? AzioneNotifica::Mostra : AzioneNotifica::Nessuna;
+    if (codice == PSTRMSG_ERRORE_AZZERAMENTO)
+        return AzioneNotifica::Ferma;
+    return AzioneNotifica::Nessuna;
 }
 
 TPIASTRAMOSTRATA TVISTASCHEDEPIASTRE::aggiorna(int i, bool ok, int peso, int freno)

@@ -4,6 +4,12 @@
 // a plate cell, the zero of a channel from several readings, the drift-plate ratio, the
 // mode of the calibration form and the values of the live plate view.
 
+#include "instruments/recordpiastre.h"
+
+#include "engine/pstrfrenikvr.h"
+
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <array>
@@ -37,6 +43,12 @@ double riferimentoRulli(int valore, const QString& modello, bool newton);
 // The value box of the tray or dynamometer: round(kg × multiplier); none when a box is
 // empty or not a number.
 std::optional<int> valoreVassoio(const QString& kg, const QString& moltiplicatore);
+// The tray (K2369, K2358) or dynamometer (K3369) of a roller model: the caption of its
+// box and the multiplier to kilograms at the cell; none for the other models.
+struct TVASSOIO {
+    QString etichetta, moltiplicatore;
+};
+std::optional<TVASSOIO> vassoioModello(const QString& modello);
 
 // ---- live readings ----
 
@@ -116,6 +128,55 @@ int canaleRulli(int voce, bool quattroVoci, int canalePesoTOT);
 QString nomePiattaforma(int p, bool multiFila);
 QString nomeZoom(int piastra, bool peso);
 
+// ---- platform drawing ----
+
+// Plates 1..6 of the platform: 1, 2, 5 the front row (left, right, centre), 3, 4, 6 the
+// rear row; plate p shows its weight channel 2p-1 above its brake channel 2p.
+struct TRETTANGOLO {
+    int x = 0, y = 0, larghezza = 0, altezza = 0;
+    bool operator==(const TRETTANGOLO&) const = default;
+};
+struct TDISEGNOPIATTAFORMA {
+    int larghezza = 0;                        // of the drawing
+    std::array<bool, 7> visibile{};           // plates 1..6
+    std::array<TRETTANGOLO, 7> piastra{};     // plates 1..6, in the drawing
+    std::array<TRETTANGOLO, 13> forma{};      // channels 1..12, in their plate
+    std::array<TRETTANGOLO, 13> etichetta{};  // channels 1..12, in their plate
+};
+// A plate is a third of `larghezzaBase` wide; the drawing one third (plus 2) for fewer
+// than four plates, two thirds plus 30 for four or five, three thirds plus 2 for six or
+// more. The two rows share the height left by the centre strip; each label lies inside
+// its shape with a margin of 2.
+TDISEGNOPIATTAFORMA disegnoPiattaforma(int numPiastre, int larghezzaBase, int altezza, int striscia);
+// The colour of channel `canale` in the drawing: the selected channel of plate `piastra`
+// in mode `modo` ("P" weight, else brake) green with white text, the others yellow with
+// black text.
+struct TCOLORE {
+    const char* sfondo;
+    const char* testo;
+};
+TCOLORE coloreCanale(int canale, int piastra, const QString& modo);
+
+// ---- proportional resize of the service forms ----
+
+// A resize in percent of the old size (h height, w width) and the font factor (new height
+// / height when h < w, else new width / width); none when the size is unchanged or either
+// change is 0: then nothing is adjusted.
+struct TRIDIMENSIONA {
+    double h = 0, w = 0, fattoreFont = 1;
+};
+std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova);
+// A control's geometry after the resize: sizes grow by their percentage (rounded),
+// positions too (truncated) but only when above 1.
+QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d);
+// The live plate view's font height in pixels: a static text takes 60 % of its new height
+// when its old height was below its old width, else 30 % of its new width; a button 40 %
+// of its new height, else 30 % of its new width.
+int altezzaFontVista(bool pulsante, QSize vecchia, QSize nuova);
+// The calibration form's static text: the control's height, lowered in steps of 5 % of it
+// until `misura` (the caption's size at a pixel height) fits with 10 pixels to spare.
+int altezzaFontEtichetta(QSize controllo, const std::function<QSize(int)>& misura);
+
 // ---- live plate view ----
 
 struct TVALORIVISTA {
@@ -123,11 +184,24 @@ struct TVALORIVISTA {
     int anteriorN = 0, anteriorKg = 0;
     int posteriorN = 0, posteriorKg = 0;
     int totaleN = 0, totaleKg = 0;
+    int ped1 = 0, ped2 = 0;
 };
 // The controller-board channels (newton, 1..12) as the page shows them.
 TVALORIVISTA valoriCanaliPiastre(const std::array<double, 13>& dati, bool debug, int numPiastre);
 // The totals of four plate boards' weights (newton): kg × 10 on a truck bench (daN).
 TVALORIVISTA totaliSchedePiastre(const std::array<int, 5>& pesi, bool autocarro);
+
+// The plate library's live block as one plate sample: weight and brake of cells 1..4, the
+// pedal values taken as signed 16-bit.
+CellInfo_PstrFreniKvr campioneDaLettura(const LetturaCelle& lettura);
+// One plate sample as the four-plate page shows it: plate k's weight on channel 2k-1 and
+// brake on 2k, the pedals, and the axle and vehicle totals (kg = Round(sum / 9.81)).
+TVALORIVISTA valoriCampione(const CellInfo_PstrFreniKvr& campione);
+// What a notification of the plate library does to the live plate view: a live block is
+// shown when the plates are read through the plate-board client; an error of the zeroing
+// ends the reading; anything else is ignored.
+enum class AzioneNotifica { Nessuna, Mostra, Ferma };
+AzioneNotifica azioneNotifica(int codice, int tipoScheda);
 
 // The four plates read through the plate-board client: each plate's last weight is kept
 // for the totals while its board fails.

@@ -240,6 +240,16 @@ TEST(StatoVuvived, StopOnlyWithAnEngineAndSamplesWidenedFieldByField)
     s.handleVuvived = reinterpret_cast<VuvivedDll*>(&motore);
     s.StopDll();
     EXPECT_EQ(g_stop, 1);
+    // Deleting goes through the library, which clears the handle; without an engine it is
+    // not called.
+    e.elimina = [](VuvivedDll** h) { ++g_stop; *h = nullptr; };
+    StatoVuvived conElimina(e);
+    conElimina.DeleteDll();
+    EXPECT_EQ(g_stop, 1);
+    conElimina.handleVuvived = reinterpret_cast<VuvivedDll*>(&motore);
+    conElimina.DeleteDll();
+    EXPECT_EQ(g_stop, 2);
+    EXPECT_EQ(conElimina.handleVuvived, nullptr);
 
     g_campione = CellInfo{{-5, 2, 3, -32768}, {32767, -1, 7, 8}, -300, 12, 4000000000u};
     CellInfo_PstrFreniKvr c;

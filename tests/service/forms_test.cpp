@@ -11,11 +11,19 @@
 #include "../instruments/platefixtures.h"
 
 #include "platform/dialogs.h"
+#include "engine/pstrnotify.h"
+#include "instruments/connectpiastre.h"
 #include "stato/programma.h"
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QCoreApplication>
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 
@@ -26,6 +34,27 @@ public:
     QStringList scritture;
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
+
+// A four-plate bench whose plates are read through the plate-board client.
+TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = &c;
+    return p;
+}
+
+// A real engine of the plate library on the client, with the library's stop and delete.
+bool apriMotore(TConnectPIASTRE& c)
+{
+    EsportazioniVuvived e;
+    e.stop = _Stop_PstrFreniKvr;
+    e.elimina = _Delete_PstrFreniKvr;
+    c.vuvived = StatoVuvived(e);
+    return _Allocate_PstrFreniKvr(&c.vuvived.handleVuvived) != nullptr;
+}
 
 } // namespace
 
@@ -82,18 +111,17 @@ TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 {
-    TPROGRAMMA p;
-    p.TIPOPFR = 0;
-    p.TIPOSCHEDA = 0;
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
     ServiziProva s;
     s.PORTA = QStringLiteral("COM7");
     boards.setAddress(2, 0);
     boards.setAddress(4, 0);
+    // An engine of the plate library left open would share the plate line: deleted first.
+    ASSERT_TRUE(apriMotore(*c));
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
+    EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
     EXPECT_EQ(form.modo(), ModoTaratura::SchedePiastre);
     EXPECT_EQ(form.VUVIVED[1]->text(), "Vuvived collegata");
     EXPECT_EQ(form.VUVIVED[3]->text(), "Vuvived collegata");
@@ -128,15 +156,17 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
     EXPECT_EQ(form.Label1->text(), "VERIFICA METROLOGICA RULLI");
     // Brake then weight zeroing at activation.
     EXPECT_EQ(line.count('C', 1), 2);
+    // The tray of the model: kilograms on it times 10.2 become the value to write.
+    EXPECT_FALSE(form.edkgvassoio->isHidden());
+    form.edkgvassoio->setText("50");
+    EXPECT_EQ(form.valorePesoScrittoRulli->text(), "510");
+    form.edkgvassoio->clear();
+    EXPECT_EQ(form.valorePesoScrittoRulli->text(), "");
 }
 
 TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)
 {
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
-    p.NUMPIASTRETOT = 4;
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     clk.schedule(500, [&] { c->CLOSECOM(); });
@@ -167,11 +197,8 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
     } s;
     s.t = &dm.TARATURA;
     s.PORTA = QStringLiteral("COM7");
-    TPROGRAMMA p;
-    p.TIPOSCHEDA = 0;
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.EXE_DIR = logs;
-    p.ConnectPiatsre = c.get();
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
     EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
@@ -191,4 +218,117 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
                                              "Tutti i punti di taratura sono stati cancellati"}));
     ASSERT_TRUE(tabella.leggi(6, punti));
     EXPECT_DOUBLE_EQ(punti.P[1], 0);
+}
+
+TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("piattaforma"));
+    ServiziProva s;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    const auto verdi = [&form] {
+        QList<int> v;
+        for (int c = 1; c <= 12; ++c)
+            if (form.SHAPE_CANALE[static_cast<std::size_t>(c)]->styleSheet().contains("green"))
+                v << c;
+        return v;
+    };
+    EXPECT_FALSE(form.PIATTAFORMA->isHidden());
+    EXPECT_FALSE(form.pannelloPiastra[4]->isHidden());
+    EXPECT_TRUE(form.pannelloPiastra[5]->isHidden());   // no centre plates on four
+    EXPECT_EQ(verdi(), QList<int>{1});
+    EXPECT_TRUE(form.LABEL_CANALE[3]->styleSheet().contains("yellow"));
+    form.modalitaFrenoBtn->click();
+    EXPECT_EQ(verdi(), QList<int>{2});
+    form.INDIRIZZOPIATTAFORMA->setValue(3);
+    EXPECT_EQ(verdi(), QList<int>{6});
+    EXPECT_EQ(form.LABEL_CANALE[6]->text(), "F.3");
+    EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
+}
+
+TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
+{
+    // The plate library's own engine, deleted when the view closes.
+    ASSERT_TRUE(apriMotore(*c));
+
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    ServiziProva s;
+    boards.setValues(1, 6000, 10);
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QStringList mostrati;
+    clk.schedule(300, [&] {
+        LetturaCelle l{};
+        l.cella[0].peso = 3000;
+        l.cella[3].freno = 700;
+        l.pdl1 = 0xFFFF;   // -1
+        PstrNotifyEvent n(PSTRMSG_LETTURA, &l, nullptr);
+        QCoreApplication::sendEvent(&form, &n);
+        mostrati << form.valore[1]->text() << form.valore[8]->text() << form.PEDVAL1->text()
+                 << form.PESOANTN->text();
+    });
+    clk.schedule(600, [&] {
+        QCoreApplication::postEvent(&form, new PstrNotifyEvent(PSTRMSG_ERRORE_AZZERAMENTO, nullptr, nullptr));
+    });
+    clk.schedule(60000, [&] { form.AVVIACALIBRAZIONE = false; });
+    form.FormActivate();
+    EXPECT_EQ(mostrati, (QStringList{"3000", "700", "-1", "3000"}));
+    EXPECT_LT(clk.nowMs(), 2000);   // ended by the notification
+    EXPECT_EQ(form.result(), QDialog::Rejected);
+    EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
+}
+
+TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    ServiziProva s;
+    s.PORTA = QStringLiteral("COM7");
+    boards.setValues(2, 6000, 100);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.EDINDVUVIVED->setValue(2);
+    QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f6);
+    EXPECT_FALSE(form.PanelZoom->isHidden());
+    EXPECT_EQ(form.titoloZoom->text(), "FRENO ANTERIORE DESTRO");
+    clk.schedule(clk.nowMs() + 500, [&] { form.LbButton1->click(); });
+    form.LbButton1->click();
+    EXPECT_EQ(form.zoomNewton->text(), "100");
+    EXPECT_EQ(form.zoomChili->text(), "10");
+    EXPECT_EQ(form.zoomMillivolt->text(), "-");
+    // F5 turns to the weight and toggles the panel off.
+    QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f5);
+    EXPECT_TRUE(form.PanelZoom->isHidden());
+    EXPECT_EQ(form.titoloZoom->text(), "PESO ANTERIORE DESTRO");
+}
+
+TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 2;   // nothing to connect
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("ridimensiona"));
+    ServiziProva s;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    form.resize(800, 600);
+    form.show();
+    QCoreApplication::processEvents();
+    const int prima = QFontInfo(form.OKBTN->font()).pixelSize();
+    form.resize(1000, 600);   // the width alone
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QFontInfo(form.OKBTN->font()).pixelSize(), prima);
+    form.resize(1100, 900);
+    QCoreApplication::processEvents();
+    // A button takes 40 % of its height, within what fits in it.
+    const int dopo = QFontInfo(form.OKBTN->font()).pixelSize();
+    EXPECT_NE(dopo, prima);
+    // Larger than the window can hold it never makes the window grow.
+    EXPECT_EQ(form.size(), QSize(1100, 900));
+    form.AVVIACALIBRAZIONE = false;
+    form.reject();
 }

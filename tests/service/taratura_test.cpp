@@ -100,6 +100,10 @@ TEST(PuntiTaratura, RollerReferenceUnits)
     EXPECT_EQ(valoreVassoio("100", "1,1876"), 119);
     EXPECT_FALSE(valoreVassoio("", "10,2"));
     EXPECT_FALSE(valoreVassoio("x", "10,2"));
+    EXPECT_EQ(vassoioModello("K2358")->moltiplicatore, "10,2");
+    EXPECT_EQ(vassoioModello("K2369 JU")->etichetta, "Vassoio (Kg)");
+    EXPECT_EQ(vassoioModello("K3369 JU")->moltiplicatore, "1,1876");
+    EXPECT_FALSE(vassoioModello("K2340 LD"));
 }
 
 TEST(LettureDiTaratura, MeansNeedTheirReadings)
@@ -255,4 +259,107 @@ TEST(VistaPiastre, PlateBoardsKeepTheLastWeightOfAFailingPlate)
     EXPECT_EQ(vista.totali(false).anteriorN, 1000);
     EXPECT_EQ(vista.aggiorna(3, true, 700, 30).freno, "30");
     EXPECT_EQ(vista.totali(false).totaleN, 1700);
+}
+
+TEST(DisegnoPiattaforma, ColumnsAndRowsByPlateCount)
+{
+    struct Caso {
+        int piastre;
+        int larghezza;
+        std::array<bool, 7> visibile;
+        int xDestra;
+    };
+    // Base width 300: a plate is 100 wide.
+    const Caso casi[] = {
+        {2, 102, {false, true, false, true, false, false, false}, 2},
+        {4, 230, {false, true, true, true, true, false, false}, 130},
+        {6, 302, {false, true, true, true, true, true, true}, 202},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.piastre);
+        const TDISEGNOPIATTAFORMA d = disegnoPiattaforma(c.piastre, 300, 220, 20);
+        EXPECT_EQ(d.larghezza, c.larghezza);
+        EXPECT_EQ(d.visibile, c.visibile);
+        EXPECT_EQ(d.piastra[1], (TRETTANGOLO{0, 0, 100, 100}));     // front left
+        EXPECT_EQ(d.piastra[3], (TRETTANGOLO{0, 120, 100, 100}));   // rear left, below the strip
+        EXPECT_EQ(d.piastra[2].x, c.xDestra);
+        EXPECT_EQ(d.piastra[4].y, 120);
+    }
+    const TDISEGNOPIATTAFORMA d = disegnoPiattaforma(6, 300, 220, 20);
+    EXPECT_EQ(d.piastra[5], (TRETTANGOLO{101, 0, 100, 100}));   // the centre plates
+    EXPECT_EQ(d.piastra[6], (TRETTANGOLO{101, 120, 100, 100}));
+    // Weight above brake; each label 2 inside its shape.
+    EXPECT_EQ(d.forma[9], (TRETTANGOLO{0, 0, 100, 50}));
+    EXPECT_EQ(d.forma[10], (TRETTANGOLO{0, 50, 100, 50}));
+    EXPECT_EQ(d.etichetta[10], (TRETTANGOLO{2, 52, 96, 46}));
+    // A size smaller than the strip gives empty rows, never negative ones.
+    const TDISEGNOPIATTAFORMA piccolo = disegnoPiattaforma(4, -5, 10, 20);
+    EXPECT_EQ(piccolo.piastra[3].altezza, 0);
+    EXPECT_EQ(piccolo.etichetta[1].larghezza, 0);
+}
+
+TEST(DisegnoPiattaforma, OnlyTheSelectedChannelIsGreen)
+{
+    const auto verde = [](int canale, int piastra, const char* modo) {
+        return QString::fromLatin1(coloreCanale(canale, piastra, modo).sfondo) == "green";
+    };
+    EXPECT_TRUE(verde(5, 3, "P"));
+    EXPECT_FALSE(verde(6, 3, "P"));
+    EXPECT_TRUE(verde(6, 3, "F"));
+    EXPECT_FALSE(verde(5, 3, "F"));
+    EXPECT_FALSE(verde(1, 0, "P"));   // no plate: nothing selected
+    EXPECT_EQ(QString::fromLatin1(coloreCanale(2, 3, "P").testo), "black");
+    EXPECT_EQ(QString::fromLatin1(coloreCanale(6, 3, "F").testo), "white");
+}
+
+TEST(VistaPiastre, ALiveBlockOfTheLibraryAsShown)
+{
+    LetturaCelle l{};
+    const int pesi[] = {3000, 2000, 1500, 1400};
+    for (std::size_t k = 0; k < 4; ++k) {
+        l.cella[k].peso = pesi[k];
+        l.cella[k].freno = 100 * static_cast<int>(k + 1);
+    }
+    l.pdl1 = 0x1FFF6;   // 16-bit -10
+    l.pdl2 = 250;
+    const TVALORIVISTA v = valoriCampione(campioneDaLettura(l));
+    EXPECT_EQ(v.canale[1], 3000);
+    EXPECT_EQ(v.canale[2], 100);
+    EXPECT_EQ(v.canale[7], 1400);
+    EXPECT_EQ(v.canale[8], 400);
+    EXPECT_EQ(v.ped1, -10);
+    EXPECT_EQ(v.ped2, 250);
+    EXPECT_EQ(v.anteriorN, 5000);
+    EXPECT_EQ(v.anteriorKg, 510);   // Round(5000 / 9.81)
+    EXPECT_EQ(v.posteriorKg, 296);   // Round(2900 / 9.81)
+    EXPECT_EQ(v.totaleN, 7900);
+    EXPECT_EQ(v.totaleKg, 805);
+
+    EXPECT_EQ(azioneNotifica(PSTRMSG_LETTURA, 0), AzioneNotifica::Mostra);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_LETTURA, 1), AzioneNotifica::Nessuna);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_ERRORE_AZZERAMENTO, 1), AzioneNotifica::Ferma);
+    EXPECT_EQ(azioneNotifica(PSTRMSG_FRENATA_COMPLETATA, 0), AzioneNotifica::Nessuna);
+}
+
+TEST(Ridimensiona, ProportionalRules)
+{
+    EXPECT_FALSE(ridimensionamento({800, 600}, {800, 600}));
+    EXPECT_FALSE(ridimensionamento({800, 600}, {1000, 600}));   // the width alone: nothing
+    const auto d = ridimensionamento({800, 600}, {1000, 900});
+    ASSERT_TRUE(d);
+    EXPECT_DOUBLE_EQ(d->w, 25);
+    EXPECT_DOUBLE_EQ(d->h, 50);
+    EXPECT_DOUBLE_EQ(d->fattoreFont, 1.25);   // the smaller change
+    EXPECT_EQ(rettangoloScalato({10, 20, 101, 30}, *d), QRect(12, 30, 126, 45));
+    EXPECT_EQ(rettangoloScalato({1, 0, 100, 30}, *d), QRect(1, 0, 125, 45));   // edges stay
+
+    EXPECT_EQ(altezzaFontVista(false, {100, 20}, {120, 30}), 18);
+    EXPECT_EQ(altezzaFontVista(true, {100, 20}, {120, 30}), 12);
+    EXPECT_EQ(altezzaFontVista(true, {20, 100}, {30, 120}), 9);
+
+    // A caption as wide as its pixel height times 4: in 100 x 40 it fits at 22 (55 %).
+    const auto misura = [](int pixel) { return QSize(pixel * 4, pixel); };
+    EXPECT_EQ(altezzaFontEtichetta({100, 40}, misura), 22);
+    EXPECT_EQ(altezzaFontEtichetta({500, 40}, misura), 30);   // the height's spare
+    EXPECT_GE(altezzaFontEtichetta({5, 5}, misura), 1);
 }
