@@ -89,11 +89,11 @@ bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, do
     if (adessoMs - m_time1 >= kDurataMs && m_inFinestra) {
         if (m_sinistro) {
             m_variazioneSX = m_minSX >= kMinimoIniziale ? 0 : m_maxSX - m_minSX;
-            iovasx_f = campione;
+            iovasx_f = campione + 1;
         }
         if (m_destro) {
             m_variazioneDX = m_minDX >= kMinimoIniziale ? 0 : m_maxDX - m_minDX;
-            iovadx_f = campione;
+            iovadx_f = campione + 1;
         }
         m_completa = true;
     }

@@ -44,7 +44,7 @@ public:
     TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro, qint64 adessoMs);
 
     // One pass at `adessoMs` with the board's forces; `campione` is the sample the pass
-    // stores (the window's markers take it). True once the hold is complete.
+    // stores (the window starts at it and ends after it). True once the hold is complete.
     bool passo(qint64 adessoMs, double frenoSchedaSX, double frenoSchedaDX, int campione);
 
     bool completa() const { return m_completa; }

@@ -110,6 +110,19 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // The rules of the braking run that an edition sets otherwise.
+    struct TREGOLEFRENATA {
+        int tempoMaxProvaMs = 60000;           // the countdown's start
+        int limiteIndice4wd = LIMITEINDICE4WD; // a four-wheel-drive run's counter stops here
+        bool mediaVisualizzazione = true;      // the display shows means of three readings
+        bool azzeraForzeScheda = true;         // the board's forces are zeroed at the start
+        bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
+        qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
+        bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
+    };
+    virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
+    // How long the end of a step shows its results (ms).
+    virtual qint64 attesaFineProvaMs() const { return 3000; }
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -263,6 +276,8 @@ public:
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
     virtual void riepilogoParziale();
+    // The judgement of the step under the cursor for its partial summary.
+    virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
     virtual void frenataNonValida(int V);
     virtual void passoInterrotto();
     // Roll-out of the vehicle after a step (then F3).
@@ -393,6 +408,12 @@ protected:
     void ripristinaDopoRipetizione();
     // Refreshes what the end-of-test files read (before a key that may write them).
     void aggiornaDatiFineProva();
+    // The command forces of the pedal meter into valPed1/2, pedalometro/2, usoPedalometro1
+    // (with `usaCanale1` a car's second channel reads 0).
+    void letturaPedalometro(bool usaCanale1);
+    bool usaCanale1() const;
+    // The slip of each side from the roller speeds (the follower speeds it compared).
+    void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
     // Speed selection of a truck bench before every start command.
     void selezioneVelocita();
     // The board's slip limit and continuous reading after a motor start.

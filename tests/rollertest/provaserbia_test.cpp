@@ -473,8 +473,11 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         programma.PROVAUFFICIALE = true;
         testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
         auto2Assi(5000);
-        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+        // 133 kg (with the rolling resistance about 1420 N) lies in the ovality band of both
+        // axles: 0.45 of the lock forces (about 3000 N and 2230 N, where the slip stops the
+        // lock run) with 500 N above.
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = c.libero;
         operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
@@ -488,12 +491,75 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
         EXPECT_EQ(prova->TOTPROVEDAFARE, c.passi);
-        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 3000);
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2900);
         EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+        // A steady hold: no ovality.
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].OVALIZZAZIONESX, 0);
         EXPECT_EQ(programma.PROVAUFFICIALE, !c.libero);   // the free test is never official
         EXPECT_EQ(ultimaUscita(), 0);
         operatore.suTesto = {};
         veicolo.reset();
         QFile::remove(cartella + "/azk.dat");
+    }
+}
+
+namespace {
+
+// The driver's pedal of a Serbian service step: the lock run ramps to `picco` N from 5 s
+// after the motors start; the second run holds `tenutaN` (from 12 s to 24 s, after the
+// motor start, the idle speed and the parasitic forces) and then brakes to `picco`.
+std::pair<benchsim::PedaleSim, benchsim::PedaleSim> pedaleServizio(double tenutaN, double picco, double ovalita)
+{
+    benchsim::PedaleSim bloccaggio, tenuta;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, picco}};
+    tenuta.pedaleN = tenutaERampa(tenutaN, picco);
+    tenuta.ovalita = ovalita;
+    return {bloccaggio, tenuta};
+}
+
+} // namespace
+
+TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
+{
+    // The lock run stops on slip near 3000 N: band [1350, 1850] N. A hold of 151 kg (with
+    // the rolling resistance about 1600 N) rippling by 8 % stays inside it.
+    struct Caso {
+        double ovalita;
+    } casi[] = {{0.0}, {0.08}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.ovalita);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.SOGLIAOVALIZZAZIONE = 20;
+        auto2Assi(5000);
+        const auto [bloccaggio, tenuta] = pedaleServizio(151, 400, c.ovalita);
+        veicolo->pedale(1, {bloccaggio, tenuta});
+        nuovaSerbia();
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+        prova->esegui();
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+        ASSERT_GT(r.FRENOSX, 2500);
+        EXPECT_GT(serbia->maxFrenataSX, 2500);
+        EXPECT_GE(serbia->iovasx, 1);
+        EXPECT_GT(serbia->iovasx_f, serbia->iovasx);
+        // The ripple swings 2 x 8 % of 151 kg peak to peak; the three smoothing passes of a
+        // 0.75 Hz swing keep about 85 % of it.
+        const double piccoPicco = 2 * c.ovalita * 151 * 9.81;
+        const int atteso = static_cast<int>(std::nearbyint(piccoPicco / r.FRENOSX * 100));
+        EXPECT_LE(r.OVALIZZAZIONESX, atteso);
+        EXPECT_GE(r.OVALIZZAZIONESX, static_cast<int>(std::floor(0.75 * piccoPicco / r.FRENOSX * 100)));
+        EXPECT_LE(r.OVALIZZAZIONEDX, atteso);
+        EXPECT_GE(r.OVALIZZAZIONEDX, static_cast<int>(std::floor(0.75 * piccoPicco / r.FRENODX * 100)));
+        EXPECT_TRUE(prova->riepilogoPasso.OVALIZZAZIONE_SX.visibile.value_or(false));
+        EXPECT_EQ(prova->riepilogoPasso.OVALIZZAZIONE_SX.testo.value_or(QString()), QString::number(r.OVALIZZAZIONESX));
+        operatore.suTesto = {};
+        veicolo.reset();
     }
 }
