@@ -63,6 +63,7 @@ public:
     void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
     void nascondiPulsanti() override;
     void mostraPannello(Pannello pannello, bool visibile) override;
+    void mostraPannelloSenzaPortareAvanti(Pannello pannello) override;
     void mostraTitolo(const QString& testo) override { VISUALIZZA_TITOLO(testo); }
     void mostraPresenza(bool sx, bool dx) override;
     void coloraPresenza(bool sx, bool dx) override;
@@ -259,6 +260,8 @@ protected:
     // The force labels and bars turn grey for a vehicle with a declared mass.
     virtual bool forzaGrigiaConMassaDichiarata() const { return true; }
     void showEvent(QShowEvent* event) override;
+    // The edition's part of the first showing.
+    virtual void FormShowEdizione() {}
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -322,6 +322,8 @@ public:
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
     // The drift summary (the "DER" link of the final summary).
     virtual void derLinkClick();
+    // The drift summary is brought in front of the other panels.
+    virtual bool riepilogoDerivaDavanti() const { return true; }
     // With the drift plate, before a new service step: the drift test (first axle), then
     // the weighing and the wait for the vehicle on the rollers.
     virtual void derivaEPesatura();

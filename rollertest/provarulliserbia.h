@@ -78,6 +78,8 @@ public:
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
+    // The drift summary is shown where it lies.
+    bool riepilogoDerivaDavanti() const override { return false; }
     // The suspension summary keeps the labels' colours (no value bands).
     TRIEPILOGOSOSPENSIONI riepilogoSospensioniVeicolo() const override;
 

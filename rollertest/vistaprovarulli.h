@@ -42,6 +42,8 @@ public:
     virtual void mostraPulsanti(const std::array<QString, 4>& didascalie) = 0;
     void nascondiPulsanti() override = 0;
     virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
+    // Shows a panel where it lies, without bringing it in front of the others.
+    virtual void mostraPannelloSenzaPortareAvanti(Pannello pannello) { mostraPannello(pannello, true); }
     // The title line.
     virtual void mostraTitolo(const QString& testo) = 0;
 

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -411,6 +412,44 @@ TEST_F(ProvaSerbia, KeyRowsKeepARepeatRequest)
 }
 
 class FormSerbia : public ProvaSerbia {};
+
+TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
+{
+    struct Caso {
+        bool webcam;
+        int protocollo;
+        bool foto;
+    } casi[] = {{false, 100, false}, {true, 100, true}, {false, 200, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.webcam << " " << c.protocollo);
+        registro.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        QLocale::setDefault(QLocale(QLocale::German));
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.FormShow();
+        EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+        EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1.5"));
+        EXPECT_EQ(!form.fotoButton->isHidden(), c.foto);
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(FormSerbia, TheDriftSummaryIsNotBroughtToTheFront)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    // The suspension summary lies in front; the drift summary is shown behind it.
+    form.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    form.prova().derLinkClick();
+    EXPECT_FALSE(form.RIEPILOGO_FINALE_DERIVA->isHidden());
+    const QObjectList figli = form.RIEPILOGO_FINALE_DERIVA->parent()->children();
+    EXPECT_LT(figli.indexOf(form.RIEPILOGO_FINALE_DERIVA), figli.indexOf(form.RIEPILOGO_FINALE_SOS));
+    // The base form brings it in front.
+    TFORMPROVARULLIBASE base(programma, registro);
+    base.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    base.prova().derLinkClick();
+    const QObjectList figliBase = base.RIEPILOGO_FINALE_DERIVA->parent()->children();
+    EXPECT_GT(figliBase.indexOf(base.RIEPILOGO_FINALE_DERIVA), figliBase.indexOf(base.RIEPILOGO_FINALE_SOS));
+}
 
 TEST_F(FormSerbia, ButtonsAndForceLabels)
 {

@@ -91,8 +91,9 @@ static void corsaTempoReale(bool serbia)
         // The Serbian step brakes to wheel lock first, then (motors started again) holds
         // the pedal for the ovality once the parasitic forces are read, then brakes.
         benchsim::PedaleSim bloccaggio, tenuta;
-        bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, 400}};
-        tenuta.pedaleN = benchsim::Curve{{0, 0}, {10000, 0}, {10300, 133}, {16500, 133}, {19500, 400}};
+        // The motors turn 3.2 s after their start command; the parasitic forces end at 8.3 s.
+        bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {3500, 0}, {5500, 400}};
+        tenuta.pedaleN = benchsim::Curve{{0, 0}, {8500, 0}, {8700, 133}, {14500, 133}, {16500, 400}};
         veicolo.pedale(1, {bloccaggio, tenuta});
     }
 
