@@ -1,4 +1,5 @@
 #include "app/comandiveicolo.h"
+#include "app/provapiastreapp.h"
 
 #include "app/formarchivioveicoli.h"
 #include "app/formdirveicoli.h"
@@ -80,11 +81,14 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
         bool visivi = true;
         return VERIFICA_FILE(contesto, v, path, visivi, errori);
     };
-    // The base and Serbian roller tests are part of this version; the other forms answer "not available".
+    // The base and Serbian roller tests and the plate test are part of this version; the
+    // other forms answer "not available".
     c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
                                                           QWidget* parent) {
         if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia) && f.apriProvaRulli())
             return f.PROVATERMINATA;
+        if (form == FORMPROVA::Piastre)
+            return apriProvaPiastre(f, piastre);
         return altre(form, piastre, parent);
     };
     c.apriDocumento = [](const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); };

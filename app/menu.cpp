@@ -7,6 +7,7 @@
 #include "app/comandiveicolo.h"
 #include "app/formdatiaziendali.h"
 #include "app/forminiziale.h"
+#include "app/taraturaapp.h"
 
 #include "store/dm.h"
 #include "common/helpers.h"
@@ -215,8 +216,11 @@ void TFORMINIZIALE::testAsseRulliClick()
 
 void TFORMINIZIALE::CALIBRAZIONEClick()
 {
-    // Roller diagnostics (TIPOPFR 1) or plate calibration: the service tools.
-    funzioneNonDisponibile();
+    // Roller diagnostics (TIPOPFR 1) or the live plate view.
+    if (TIPOPFR != 1)
+        apriVistaPiastre(*this);
+    else
+        funzioneNonDisponibile();
     FormActivate();
 }
 
@@ -227,8 +231,7 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
         return;
     if (!datiProvaUfficialePresenti())
         return;
-    // The calibration and verification form comes with the service tools.
-    funzioneNonDisponibile();
+    apriTaratura(*this);
     FormActivate();
 }
 

@@ -4,12 +4,13 @@
 // base edition's form or the Serbian edition's (which also runs the free single-axle test).
 
 #include "app/forminiziale.h"
+#include "app/provapiastreapp.h"
 #include "app/refertoprova.h"
 
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
-#include "rollertest/scrittorereferti.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/scrittorereferti.h"
+#include "provacomune/serviziprova.h"
 
 #include "common/helpers.h"
 #include "store/dm.h"
@@ -60,6 +61,11 @@ public:
     void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
     {
         m_f.writeEntryValue(sezione, entry, valore);
+    }
+    void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
+    bool CREA_FOTO_DAFILE(const QString& fileRisposta, const QString& fileFoto) override
+    {
+        return m_f.CREA_FOTO_DAFILE(fileRisposta, fileFoto);
     }
     bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
     bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
@@ -133,4 +139,9 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
     }
     return true;
+}
+
+std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)
+{
+    return std::make_unique<ServiziFormIniziale>(f);
 }

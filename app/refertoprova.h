@@ -7,7 +7,7 @@
 #include "reports/bande.h"
 #include "reports/datireferto.h"
 #include "reports/refertofreni.h"
-#include "rollertest/consegna.h"
+#include "provacomune/consegna.h"
 
 // The report's curves from the run's graph store: every graph copied up to its point count,
 // a count outside the store's channel size kept within it (points run from index 1 to the

@@ -1,11 +1,11 @@
 #include "rollertest/calcolipasso.h"
 
 #include "rollertest/dissimetria.h"
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 #include "rollertest/letturefreno.h"
 #include "rollertest/numeri.h"
 #include "rollertest/piano.h"
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "stato/programma.h"
 #include "vehicle/conversioni.h"
 

@@ -6,7 +6,7 @@
 // Called once per measured run, after the end-of-step computations.
 
 #include "rollertest/dissimetria.h"
-#include "rollertest/traccia.h"
+#include "provacomune/traccia.h"
 
 #include <QString>
 

@@ -10,12 +10,6 @@ namespace {
 
 const QString FILEDISS = QStringLiteral("CALOCLODISS.log");
 
-// Percent of `differenza` over `base`, rounded half down and truncated.
-int percentualeMezzoGiu(double differenza, double base)
-{
-    return static_cast<int>(std::trunc(ARROTONDA_DECIMALI(0, differenza / base * 100.0)));
-}
-
 double arrotonda(double x)
 {
     return std::nearbyint(x);
@@ -27,15 +21,6 @@ TPUNTOFRENO punto(const TTABELLAPUNTI& t, int p)
 }
 
 } // namespace
-
-int calcoloDissimetria(double frenoSX, double frenoDX)
-{
-    const double M = std::max(frenoSX, frenoDX);
-    const double m = std::min(frenoSX, frenoDX);
-    if (M == 0)
-        return 99;
-    return percentualeMezzoGiu(M - m, M);
-}
 
 int dissimetriaDaDifferenza(double deltaFrenoMAX, double maxFrenoSX, double maxFrenoDX)
 {

@@ -3,15 +3,12 @@
 // the larger one, from two single forces, or for a four-wheel-drive axle (each wheel braked
 // in a run of its own) from the two brake curves compared at equal command force.
 
-#include "rollertest/traccia.h"
+#include "provacomune/dissimetriaforze.h"
+#include "provacomune/traccia.h"
 
 #include <vector>
 
 class TLETTUREFRENO;
-
-// Imbalance in percent of two forces, rounded half down to a whole number; 99 when the
-// larger force is 0.
-int calcoloDissimetria(double frenoSX, double frenoDX);
 
 // The live or final imbalance of a car bench from the largest left-right difference of the
 // step: that difference over the larger maximum, rounded half down; 99 when the larger

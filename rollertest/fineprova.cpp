@@ -3,8 +3,8 @@
 
 #include "rollertest/provarullibase.h"
 
-#include "rollertest/consegna.h"
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/consegna.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"

@@ -1,8 +1,8 @@
 #include "rollertest/formprovarullibase.h"
 
 #include "rollertest/forminserimentopeso.h"
-#include "rollertest/frameconfermamessaggio.h"
-#include "rollertest/grafico.h"
+#include "provacomune/frameconfermamessaggio.h"
+#include "provacomune/grafico.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/numdisplay.h"
 

@@ -5,7 +5,7 @@
 // filter while the form is open. The editions derive from it and make their own run.
 
 #include "rollertest/provarullibase.h"
-#include "rollertest/soccorso.h"
+#include "provacomune/soccorso.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include <QDialog>

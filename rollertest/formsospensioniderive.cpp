@@ -3,7 +3,7 @@
 
 #include "rollertest/formprovarullibase.h"
 
-#include "rollertest/grafico.h"
+#include "provacomune/grafico.h"
 #include "rollertest/numdisplay.h"
 
 #include <QLabel>

@@ -11,7 +11,7 @@
 //         3 brake force against command force (four-wheel-drive service steps).
 
 #include "rollertest/letturefreno.h"
-#include "rollertest/traccia.h"
+#include "provacomune/traccia.h"
 #include "stato/records.h"
 
 #include <QPointF>

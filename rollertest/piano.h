@@ -7,6 +7,7 @@
 // Plain data and one builder: no widget, no board. Texts marked "translated" go through the
 // translator the caller gives (the main form's TRADUCI); without one they stay as written.
 
+#include "provacomune/traduci.h"
 #include "stato/records.h"
 
 #include <QString>
@@ -15,12 +16,6 @@
 #include <functional>
 
 struct TPROGRAMMA;
-
-// A plan never holds more steps than this; a vehicle that would need more is refused.
-constexpr int MAXPROVEDAFARE = 10;
-
-// The translation of one whole text (the main form's TRADUCI).
-using TTRADUCI = std::function<QString(const QString&)>;
 
 // The plan and its cursor. Steps are numbered from 1 (index 0 unused). It is large (every
 // test carries a result record): keep it in its owner, not on the stack.

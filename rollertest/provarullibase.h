@@ -9,15 +9,15 @@
 // The editions derive from it and replace single phases: every phase is virtual.
 
 #include "rollertest/esito.h"
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/letturefreno.h"
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
 #include "rollertest/piano.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/tastifineprova.h"
 #include "rollertest/sospensioniderive.h"
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "rollertest/vistaprovarulli.h"
 #include "stato/programma.h"
 

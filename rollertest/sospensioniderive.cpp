@@ -2,7 +2,7 @@
 
 #include "rollertest/deriva.h"
 #include "rollertest/numeri.h"
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "rollertest/tastifineprova.h"
 
-#include "rollertest/consegna.h"
+#include "provacomune/consegna.h"
 #include "stato/programma.h"
 
 #include <algorithm>

@@ -1,10 +1,12 @@
 #pragma once
-// What the roller test run needs of its screen and of the operator. The test form
-// implements it with widgets; a test implements it with a script of key presses. The run
-// hands over texts already translated; the view only shows them.
+// What the roller test run needs of its screen beyond the generic view of a test: its
+// panels, the measuring dial and bars, the wheel presence, the manual mass, the roller
+// summaries and charts. The test form implements it with widgets; a test implements it
+// with a script of key presses. The run hands over texts already translated.
 
 #include "rollertest/esito.h"
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
+#include "provacomune/vistaprova.h"
 #include "rollertest/tastifineprova.h"
 #include "rollertest/sospensioniderive.h"
 
@@ -18,7 +20,7 @@
 
 struct TCURVEGRAFICO;
 
-class TVISTAPROVARULLI : public IVISTATASTI {
+class TVISTAPROVARULLI : public TVISTAPROVA, public IVISTATASTI {
 public:
     virtual ~TVISTAPROVARULLI() = default;
 
@@ -36,16 +38,10 @@ public:
         IMMAGINETARGA,
     };
 
-    // The three centre lines (shown as given) and, with them, the prompt panel.
-    virtual void mostraTesti(const QString& testo1, const QString& testo2, const QString& testo3) = 0;
-    // The key row: each caption as given; a button whose caption is blank cannot be pressed.
-    virtual void mostraPulsanti(const std::array<QString, 4>& didascalie) = 0;
     void nascondiPulsanti() override = 0;
     virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
     // Shows a panel where it lies, without bringing it in front of the others.
     virtual void mostraPannelloSenzaPortareAvanti(Pannello pannello) { mostraPannello(pannello, true); }
-    // The title line.
-    virtual void mostraTitolo(const QString& testo) = 0;
 
     // Wheel presence: which shapes are shown, and their colours (green present, red not).
     virtual void mostraPresenza(bool sx, bool dx) = 0;
@@ -53,9 +49,6 @@ public:
     // The right-side controls of the measuring panel (force bar and label, side caption,
     // imbalance label).
     virtual void mostraControlliDestri(bool visibili) = 0;
-    // The pedal-meter gauges of the prompt panel.
-    virtual void mostraPedometri(bool visibili) = 0;
-    virtual void valoriPedometri(int ped1, int ped2) = 0;
 
     // The measuring panel.
     virtual void impostaUnita(const QString& unita) = 0;          // "N" or "daN" on the dial
@@ -69,15 +62,9 @@ public:
     virtual void AGGIORNA_LANCETTA(int divisore, double x) = 0;
     virtual void AGGIORNA_INDICATORE(int divisore, double x) = 0;
 
-    // The yes/no confirmation: 1 yes, 2 no, 0 when no answer came (the test stopped).
-    virtual int consenso_proseguire(const QString& msg1, const QString& msg2) = 0;
     // The manual axle mass dialog: true on OK with a whole number of kilograms from 1 to
     // limiteKg (the dialog does not close on OK with anything else).
     virtual bool inserimentoPeso(int limiteKg, int& kg) = 0;
-    // A message box.
-    virtual void messaggio(const QString& testo) = 0;
-    // The run asks the form to close as soon as the run returns.
-    virtual void richiestaChiusura() = 0;
     // Runs the whole test again (F1 on a finished test), as the form's first run.
     virtual void eseguiDiNuovo(const std::function<void()>& corsa) { corsa(); }
     // The test closes by itself a moment after its final summary, through the F4 key (which
@@ -89,8 +76,6 @@ public:
     virtual void mostraDissimetria(const QString& /*testo*/, bool /*entroLimite*/) {}
     // The partial summary of a step.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
-    // The final summary; the vehicle picture is a file of `cartellaDati` when it exists.
-    virtual void mostraRiepilogoFinale(const TRIEPILOGOFINALE& /*riepilogo*/, const QString& /*cartellaDati*/) {}
 
     // The drift panel: the bar at `mm` (the bar keeps to its own range) and the value label.
     virtual void mostraBarraDeriva(int /*mm*/) {}

@@ -8,7 +8,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins
   libssl-dev zlib1g-dev libjpeg-dev libminizip-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  socat poppler-utils openssl sqlite3 python3 xvfb xauth fonts-dejavu-core locales-all
+  socat poppler-utils unrtf openssl sqlite3 python3 xvfb xauth fonts-dejavu-core locales-all
 )
 if [ "${1:-}" = "--list" ]; then
   printf '%s\n' "${packages[@]}"

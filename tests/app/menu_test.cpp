@@ -159,8 +159,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
-    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.CALIBRAZIONE,
-                                          f.form.VERIFICAPERIODICA, f.form.LbButton3,
+    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.CALIBRAZIONE, f.form.LbButton3,
                                           f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
     for (QPushButton* b : commands) {
         f.dialogs.clear();
@@ -178,6 +177,17 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.dialogs.clear();
     f.form.VERIFICAPERIODICA->click();
     EXPECT_TRUE(f.dialogs.calls().isEmpty());
+}
+
+TEST(Menu, DiagnosisOnAPlateBenchOpensTheLivePlateView)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.form.TIPOPFR = 0;
+    ChiudiModali modali;
+    f.form.CALIBRAZIONE->click();
+    EXPECT_EQ(modali.classi, QStringList{"TFORMCALIBRAZIONEPIASTRE"});
+    EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
 }
 
 TEST(Menu, VehicleCommandsOpenTheirForms)
@@ -198,19 +208,18 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
 {
     const QString serial = "Eseguire il setup del Provafreni per eseguire una prova ufficiale.";
     const QString company = "Inserire i dati aziendali mancanti.";
-    const QString notAvailable = "Funzione non disponibile in questa versione.";
     struct Case {
         const char* name;
         QVariantMap change;
         QStringList official;
         QStringList verification;
     } cases[] = {
-        {"complete", {}, {}, {notAvailable}},
+        {"complete", {}, {}, {}},
         {"no serial", {{"NUMSERIE", ""}}, {serial}, {serial}},
         {"no phone", {{"TELEFONO", ""}}, {company}, {company}},
         {"no serial nor city", {{"NUMSERIE", ""}, {"CITTA", ""}}, {serial}, {serial}},
         {"bad VAT", {{"PARTITAIVA", "00743110158"}},
-         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde."}, {notAvailable}},
+         {"La partita IVA non \u00e8 valida: il codice di controllo non corrisponde."}, {}},
     };
     for (const auto& c : cases) {
         FormConDb f;
@@ -233,8 +242,14 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         EXPECT_EQ(modale, atteso) << c.name;
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
         f.dialogs.clear();
+        // Without a missing datum the verification opens the calibration form.
+        // (It tells that the plate line of this installation does not open.)
+        ChiudiModali modali;
         f.form.VERIFICAPERIODICA->click();
-        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.verification.join("|").toStdString()) << c.name;
+        const QString attesi = c.verification.isEmpty() ? "Errore durante la connessione alla porta:" : c.verification.join("|");
+        EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), attesi.toStdString()) << c.name;
+        EXPECT_EQ(modali.classi, c.verification.isEmpty() ? QStringList{"TFORMTARATURAPIASTRE"} : QStringList{})
+            << c.name;
     }
 }
 

@@ -2,10 +2,10 @@
 // the four-wheel-drive cut, command forces, single-wheel axles and the validity code.
 #include "rollertest/calcolipasso.h"
 
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 #include "rollertest/letturefreno.h"
 #include "rollertest/piano.h"
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "stato/programma.h"
 #include "../vehicle/stampa.h"
 

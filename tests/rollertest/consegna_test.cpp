@@ -4,7 +4,7 @@
 
 #include "firmachiave.h"
 #include "referti_fixture.h"
-#include "rollertest/consegna.h"
+#include "provacomune/consegna.h"
 #include "rollertest/tastifineprova.h"
 
 #include "platform/clock.h"

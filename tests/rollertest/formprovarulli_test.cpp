@@ -4,8 +4,8 @@
 
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/forminserimentopeso.h"
-#include "rollertest/frameconfermamessaggio.h"
-#include "rollertest/soccorso.h"
+#include "provacomune/frameconfermamessaggio.h"
+#include "provacomune/soccorso.h"
 
 #include "provafixtures.h"
 

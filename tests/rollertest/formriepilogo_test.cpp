@@ -3,7 +3,7 @@
 // records and read back from the widgets (texts, visibility, colours).
 
 #include "rollertest/formprovarullibase.h"
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
 
 #include "riepilogofixture.h"
 #include "testutil.h"

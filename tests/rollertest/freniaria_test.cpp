@@ -1,8 +1,8 @@
 // Air-brake pairs: the ring, cylinder pressure, extrapolation factor and forces, R² and the
 // least-squares line.
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "vehicle/veicolo.h"
 #include "../vehicle/stampa.h"
 

@@ -4,7 +4,7 @@
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/provarullibase.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include "platform/clock.h"

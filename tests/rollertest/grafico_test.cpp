@@ -1,6 +1,6 @@
 // The graph control: smoothing, automatic fit of both axes, the graph text file, panning.
 
-#include "rollertest/grafico.h"
+#include "provacomune/grafico.h"
 #include "rollertest/numdisplay.h"
 
 #include "testutil.h"

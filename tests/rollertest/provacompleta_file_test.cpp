@@ -13,9 +13,9 @@
 #include "provafixtures.h"
 #include "referti_fixture.h"
 
-#include "rollertest/consegna.h"
+#include "provacomune/consegna.h"
 #include "rollertest/formprovarullibase.h"
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "platform/dialogs.h"
 #include "platform/inifile.h"

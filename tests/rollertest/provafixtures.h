@@ -4,7 +4,7 @@
 // scripted operator that reads the prompts and presses the keys.
 
 #include "rollertest/provarullibase.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include "instruments/connectscheda.h"

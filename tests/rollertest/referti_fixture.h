@@ -3,8 +3,8 @@
 // the configuration the result files read; and the independent readers the file tests use
 // (the exchange-file loader and Python's configparser).
 
-#include "rollertest/consegna.h"
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/consegna.h"
+#include "provacomune/scrittorereferti.h"
 #include "stato/programma.h"
 #include "testutil.h"
 #include "vehicle/filemisura.h"

@@ -1,6 +1,6 @@
 // The final summary as a plain model: cells, judgements and the verdict.
 
-#include "rollertest/riepilogo.h"
+#include "provacomune/riepilogo.h"
 
 #include "riepilogofixture.h"
 

@@ -7,9 +7,9 @@
 #include "rollertest/provarulliserbia.h"
 
 #include "rollertest/formprovarullibase.h"
-#include "rollertest/grafico.h"
+#include "provacomune/grafico.h"
 #include "rollertest/numdisplay.h"
-#include "rollertest/scrittorereferti.h"
+#include "provacomune/scrittorereferti.h"
 
 #include "benchsim/sospensioni.h"
 

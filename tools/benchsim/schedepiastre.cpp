@@ -161,8 +161,11 @@ void PlateBoards::dispatch(const QByteArray& body)
     }
     reply(plate, data, breve);
     // A new address holds from the next request on: the reply still carries the old one.
-    if (c0 == 'c' && comando.size() == 2 && !rifiuto)
-        m_address[i] = static_cast<quint8>(comando[1]) - 64;
+    // The new address comes as address + 64, or as address + 128 (the frame's address byte).
+    if (c0 == 'c' && comando.size() == 2 && !rifiuto) {
+        const int codice = static_cast<quint8>(comando[1]);
+        m_address[i] = codice >= 128 ? codice - 128 : codice - 64;
+    }
 }
 
 void PlateBoards::reply(int plate, const QByteArray& data, bool breve)

@@ -14,7 +14,8 @@
 //   D, B           one digit character
 //   F              three characters
 //   Z1 Z2 K1 K2 V  06 (ACK) or 15 (NAK)
-//   c + char       06; the board answers to char - 64 afterwards
+//   c + char       06; the board answers to char - 64 afterwards (char - 128 for a
+//                  char of 128 or more)
 //   others         06
 //
 // Value code: byte 0 = bits 16-19 of the magnitude, 0x10 when the low byte has bit 7

@@ -8,6 +8,8 @@
 //   QT_QPA_PLATFORM=offscreen dokpbench [output folder, default /tmp]
 #include "documents/dokpkvr.h"
 
+#include "benchutil.h"
+
 #include <QApplication>
 #include <QFileInfo>
 
@@ -17,17 +19,8 @@
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point from)
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
-}
-
-long peakKiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
+using benchutil::peakKiB;
+using benchutil::seconds;
 
 void fill(Dokpkvr& d)
 {

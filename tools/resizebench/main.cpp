@@ -2,7 +2,7 @@
 // and prints the median and the slowest.
 
 #include "rollertest/formprovarulliserbia.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 
 #include "stato/programma.h"
 

@@ -6,11 +6,11 @@
 #include "instruments/risultatiasse.h"
 #include "rollertest/calcolipasso.h"
 #include "rollertest/dissimetria.h"
-#include "rollertest/freniaria.h"
+#include "provacomune/freniaria.h"
 #include "rollertest/kernelcorsa.h"
 #include "rollertest/letturefreno.h"
 #include "rollertest/piano.h"
-#include "rollertest/valoricorsa.h"
+#include "provacomune/valoricorsa.h"
 #include "stato/programma.h"
 
 #include <benchmark/benchmark.h>

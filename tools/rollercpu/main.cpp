@@ -9,10 +9,11 @@
 //   tarvisk_rollercpu [reply delay in ms, default 0]
 #include "rollertest/provarullibase.h"
 #include "rollertest/provarulliserbia.h"
-#include "rollertest/serviziprova.h"
+#include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/tempocpu.h"
 #include "benchsim/serialdevice.h"
 #include "benchsim/veicolo.h"
 #include "instruments/connectscheda.h"
@@ -24,8 +25,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <time.h>
 
 #include <cstdio>
 #include <memory>
@@ -33,19 +32,8 @@
 
 namespace {
 
-double cpuThread()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-double cpuProcesso()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
+using benchsim::cpuProcesso;
+using benchsim::cpuThread;
 
 // Weight cells of 4 x 1000 kg, and brake cells whose lever makes one count one newton.
 void celle(TconnectScheda& c)

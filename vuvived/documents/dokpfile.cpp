@@ -324,21 +324,18 @@ bool Dokpkvr::Load(CDevice* device)
     return true;
 }
 
-bool Dokpkvr::SaveFile(CString fileName)
+bool dokp::writeWhole(const CString& fileName, const std::function<bool(ChFile&)>& write)
 {
-    if (fileName.GetLength() == 0 || m_bBusy)
-        return false;
     CString path;
-    if (!kvr::resolvePath(kvr::libraryModule(), fileName.c_str(), nullptr, path))
+    if (fileName.GetLength() == 0 || !kvr::resolvePath(kvr::libraryModule(), fileName.c_str(), nullptr, path))
         return false;
-    // The whole file is written under a temporary name and then renamed over the target.
     const CString temporary = path + ".tmp~";
     bool ok = false;
     {
         ChFile file;
         if (!file.Create(nullptr, temporary.c_str()))
             return false;
-        ok = Save(&file);
+        ok = write(file);
         file.Close();
     }
     if (ok)
@@ -346,6 +343,13 @@ bool Dokpkvr::SaveFile(CString fileName)
     if (!ok)
         std::remove(temporary.c_str());
     return ok;
+}
+
+bool Dokpkvr::SaveFile(CString fileName)
+{
+    if (fileName.GetLength() == 0 || m_bBusy)
+        return false;
+    return dokp::writeWhole(fileName, [this](ChFile& file) { return Save(&file); });
 }
 
 bool Dokpkvr::LoadFile(CString fileName)

@@ -16,13 +16,17 @@
 #include "framework/carray.h"
 #include "framework/cstring.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CDevice;
+class CDialog;
+class ChFile;
 class NewCBitmapkvr;
 class QPrinter;
+class RTFFilekvr;
 
 // The progress dialog the engine shows while it paginates and prints; the window layer's
 // progress dialog stands behind it in the program, tests script it.
@@ -52,6 +56,10 @@ std::vector<int> rangePages(const char* range, int flags, int n);
 // Executes a command that changes only the text state or the indents (codes 1 to 12, 33,
 // 34); false for any other command. `length` is the command's checked length.
 bool execStateCommand(const unsigned char* text, int length, finfo& state, pagegeometry& page);
+// Writes a file whole or not at all: `write` fills a temporary file beside the target (a
+// bare name is taken from the library's folder), which then replaces the target; false,
+// the target unchanged, when the file cannot be created, `write` fails or the rename fails.
+bool writeWhole(const CString& fileName, const std::function<bool(ChFile&)>& write);
 // The text of a printf-style format, cut at 8195 characters.
 std::string vformat(const char* format, __builtin_va_list args);
 } // namespace dokp
@@ -158,6 +166,20 @@ public:
     bool Print(DokpPrintJob job);
     // When set, printing writes a PDF file here instead of using a printer.
     void SetPrintOutputFile(const CString& pdfPath) { m_printOutputFile = pdfPath; }
+
+    // RTF. The export writes the main text's runs, formats and tables (figures, fields and
+    // index entries carry nothing); the import reads a body written by RTFFilekvr.
+    bool ExportRtfFile(CString fileName);
+    bool WriteRtf(RTFFilekvr& rtf, bool progress);
+    int ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFilekvr& rtf);
+    static void MergeCellFormat(RTFFilekvr& rtf, const finfo& state);
+    // The whole RTF text of the main text, as a rich-text control is filled with it.
+    bool ShowInRichEdit(CString& rtfText);
+    // Streams that text into the dialog's rich-text control; the stream's result.
+    bool ShowInRichEdit(CDialog* dialog, int controlId);
+    bool ImportRtf(RTFFilekvr& rtf);
+    bool ImportRtfFile(CString fileName, bool flag = false);
+    static bool RtfFileToMarkup(CString fileName, CString& markup);
 
     // Drawings.
     bool BeginDrawing(int flags, int x, int width, int height, float unit, int frameWidth, uint32_t frameColour);

@@ -318,4 +318,23 @@ typedef int (*PstrFilePickerHook)(int save, const char* filter, const char* titl
 PSTR_API PstrQuestionHook _SetQuestionHook_PstrFreniKvr(PstrQuestionHook hook);
 PSTR_API PstrFilePickerHook _SetFilePickerHook_PstrFreniKvr(PstrFilePickerHook hook);
 
+/* Graphs of a recording. The curve list of _DataToGraphics_ (11 curves, filled when the
+ * recording holds at least 2 samples: result 1) is consumed by _SetGraphToWin_ or
+ * _SetGraphToSimpleGWin_, which hand the curves to the window and fit its scales. The
+ * windows are opaque: a plate graph window from _NewGraphWin_, a plain graph window from
+ * _NewGWin_; both are shown with _ModalRunGraphWin_ or _CreateWin_ and deleted with
+ * _DeleteGraphWin_ / _DeleteGWin_ (which null the handle). */
+typedef struct PstrCurveList PstrCurveList;
+PSTR_API int _DataToGraphics_PstrFreniKvr(VuvivedDll* engine, PstrCurveList** out);
+PSTR_API void _SetGraphToWin_PstrFreniKvr(PstrCurveList* list, void* plateGraphWindow);
+PSTR_API void _SetGraphToSimpleGWin_PstrFreniKvr(PstrCurveList* list, void* graphWindow);
+PSTR_API void _NewGraphWin_PstrFreniKvr(void** out);
+PSTR_API void** _NewGWin_PstrFreniKvr(void** out);
+PSTR_API int _ModalRunGraphWin_PstrFreniKvr(void* window);
+PSTR_API int _CreateWin_PstrFreniKvr(void* window, void* parent);
+PSTR_API int _SetWinPos_PstrFreniKvr(void* window, int x, int y, int cx, int cy);
+PSTR_API void _GetWinHWND_PstrFreniKvr(void* window, void** out);
+PSTR_API void _DeleteGraphWin_PstrFreniKvr(void** window);
+PSTR_API void _DeleteGWin_PstrFreniKvr(void** window);
+
 #endif

@@ -2,6 +2,7 @@
 // host answers the library's questions and file pickers.
 #include "engine/pstrfrenikvr.h"
 #include "engine/serialcom.h"
+#include "windows/exportguard.h"
 #include "windows/kernel.h"
 #include "windows/question.h"
 
@@ -9,24 +10,9 @@
 
 #include <cstdio>
 
-namespace {
-
-template <class F>
-auto guarded(const char* name, F f) -> decltype(f())
-{
-    try {
-        return f();
-    } catch (...) {
-        kvr::showMessage(kvr::MessageError, name, "Eccezione non gestita");
-        return decltype(f())();
-    }
-}
-
-} // namespace
-
 PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance)
 {
-    return guarded("_Inizializza_PstrFreniKvr", [&] {
+    return kvr::guarded("_Inizializza_PstrFreniKvr", [&] {
         // The engine's files (settings, logs, recordings) live in the same folder.
         vuvived::setProgramFolder(QDir::currentPath().toStdString());
         return kvr::kernel().StartDefaultKernel(reinterpret_cast<HINSTANCE>(instance));

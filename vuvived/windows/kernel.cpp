@@ -22,6 +22,7 @@
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -167,6 +168,14 @@ unsigned virtualKey(const QKeyEvent* e)
     case Qt::Key_Backspace: return VK_BACK;
     case Qt::Key_Shift: return VK_SHIFT;
     case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
     default: break;
     }
     if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F24)
@@ -412,6 +421,19 @@ void WinWidget::mouseMoveEvent(QMouseEvent* e)
 {
     const QPoint p = e->position().toPoint();
     dispatch(this, WM_MOUSEMOVE, 0, MAKELPARAM(p.x(), p.y()));
+}
+
+void WinWidget::wheelEvent(QWheelEvent* e)
+{
+    const QPoint g = e->globalPosition().toPoint();
+    unsigned keys = 0;
+    if (e->modifiers() & Qt::ShiftModifier)
+        keys |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        keys |= MK_CONTROL;
+    const int delta = e->angleDelta().y();
+    dispatch(this, WM_MOUSEWHEEL, MAKEWPARAM(keys, static_cast<unsigned>(static_cast<int16_t>(delta))),
+             MAKELPARAM(g.x(), g.y()));
 }
 
 void WinWidget::mouseDoubleClickEvent(QMouseEvent* e)

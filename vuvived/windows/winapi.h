@@ -115,6 +115,11 @@ constexpr unsigned WM_RBUTTONDOWN = 0x0204;
 constexpr unsigned WM_RBUTTONUP = 0x0205;
 constexpr unsigned WM_MBUTTONDOWN = 0x0207;
 constexpr unsigned WM_MBUTTONUP = 0x0208;
+// wParam: low word the key flags (MK_SHIFT, MK_CONTROL), high word the signed wheel
+// delta (120 per notch, forward positive); lParam: the cursor on the screen.
+constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+constexpr unsigned MK_SHIFT = 0x0004;
+constexpr unsigned MK_CONTROL = 0x0008;
 constexpr unsigned WM_USER = 0x0400;
 
 // ---- the library's own messages ----
@@ -231,6 +236,14 @@ constexpr unsigned VK_RETURN = 0x0D;
 constexpr unsigned VK_SHIFT = 0x10;
 constexpr unsigned VK_CONTROL = 0x11;
 constexpr unsigned VK_ESCAPE = 0x1B;
+constexpr unsigned VK_PRIOR = 0x21;
+constexpr unsigned VK_NEXT = 0x22;
+constexpr unsigned VK_END = 0x23;
+constexpr unsigned VK_HOME = 0x24;
+constexpr unsigned VK_LEFT = 0x25;
+constexpr unsigned VK_UP = 0x26;
+constexpr unsigned VK_RIGHT = 0x27;
+constexpr unsigned VK_DOWN = 0x28;
 constexpr unsigned VK_F1 = 0x70;
 
 // Owner-draw item states.

@@ -19,15 +19,12 @@
 
 #include "framework/obj.h"
 
+#include "fuzz_file.h"
+
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
-
-std::string filePath;
 
 void quiet(int, const char*, const char*) {}
 
@@ -49,14 +46,7 @@ void drawAll(Dokpkvr& d)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     kvr::setMessageSink(quiet);
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/dokp_fuzz_XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        std::abort();
-    close(fd);
-    filePath = pattern;
-    std::atexit([] { unlink(filePath.c_str()); });
+    fuzzFile::create("dokp_fuzz");
     return 0;
 }
 
@@ -68,12 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     d->m_nMaxPages = 50;
     switch (data[0] % 3) {
     case 0: {
-        FILE* f = std::fopen(filePath.c_str(), "wb");
-        if (!f)
-            std::abort();
-        std::fwrite(data + 1, 1, size - 1, f);
-        std::fclose(f);
-        if (d->LoadFile(CString(filePath.c_str())))
+        fuzzFile::write(data + 1, size - 1);
+        if (d->LoadFile(CString(fuzzFile::path().c_str())))
             drawAll(*d);
         break;
     }

@@ -1,0 +1,84 @@
+// The plate test from the main form: the form, the plate library's engine bound to the
+// run and to the plate-board client's wrappers, and the opener's contract.
+
+#include "app/provapiastreapp.h"
+
+#include "app/contestoform.h"
+#include "app/forminiziale.h"
+
+#include "platetest/formprovapiastre.h"
+#include "provacomune/serviziprova.h"
+
+#include "common/helpers.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/statovuvived.h"
+
+#include "engine/pstrfrenikvr.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+namespace {
+
+EsportazioniVuvived esportazioni()
+{
+    EsportazioniVuvived e;
+    e.stop = _Stop_PstrFreniKvr;
+    e.getNData = _GetNData_PstrFreniKvr;
+    e.readData = _ReadData_PstrFreniKvr;
+    e.open = _Open_PstrFreniKvr;
+    e.analisi = _AnalisiFrenataByUser_PstrFreniKvr;
+    return e;
+}
+
+} // namespace
+
+bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
+{
+    std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaFormIniziale(f);
+    f.PROVATERMINATA = false;
+    try {
+        auto form = std::make_unique<TFORMPROVAPIASTRE>(f, *servizi, &f);
+        form->ASSIMOTRICE = piastre.ASSIMOTRICE;
+        form->GRUPPOASSI1 = piastre.GRUPPOASSI1;
+        form->GRUPPOASSI2 = piastre.GRUPPOASSI2;
+        TPROVAPIASTRE& prova = form->prova();
+        if (f.ConnectPiatsre) {
+            StatoVuvived& s = f.ConnectPiatsre->vuvived;
+            const VuvivedDll* prima = s.handleVuvived;
+            const auto impostazioni = s.ImpostazioniFrenata;
+            const auto lettura = s.ImpostazioniLettura;
+            s = StatoVuvived(esportazioni());
+            s.handleVuvived = const_cast<VuvivedDll*>(prima);
+            s.ImpostazioniFrenata = impostazioni;
+            s.ImpostazioniLettura = lettura;
+            prova.vuvived = &s;
+            prova.ingresso.creaMotore = [&s] {
+                if (!s.handleVuvived)
+                    _Allocate_PstrFreniKvr(&s.handleVuvived);
+            };
+            prova.ingresso.eliminaMotore = [&s] {
+                if (s.handleVuvived)
+                    _Delete_PstrFreniKvr(&s.handleVuvived);
+            };
+            prova.ingresso.numeroCampioni = [&s](int n) {
+                if (s.handleVuvived)
+                    _SetInDataNumber_PstrFreniKvr(s.handleVuvived, n);
+            };
+            prova.ingresso.campione = [&s](int i, const CellInfo_PstrFreniKvr& c) {
+                if (s.handleVuvived)
+                    _SetInDataSingles_PstrFreniKvr(s.handleVuvived, i, c.p[0], c.p[1], c.p[2], c.p[3], c.a[0], c.a[1],
+                                                   c.a[2], c.a[3], c.pdl1, c.pdl2, static_cast<int>(c.t));
+            };
+        }
+        form->showMaximized();
+        form->exec();
+        f.PROVATERMINATA = form->PROVATERMINATA();
+    } catch (const std::exception& e) {
+        const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+        ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),
+                  QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ")
+                      + QString::fromLocal8Bit(e.what()));
+    }
+    return f.PROVATERMINATA;
+}

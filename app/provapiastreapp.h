@@ -1,0 +1,15 @@
+#pragma once
+// The plate test opened from the vehicle entry on a plate bench.
+
+#include <memory>
+
+class TFORMINIZIALE;
+class TSERVIZIPROVA;
+struct PARAMETRIPIASTRE;
+
+// The main form's services for a test form.
+std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f);
+
+// Runs the plate test form modally with the engine of the plate library bound; returns
+// its PROVATERMINATA.
+bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre);

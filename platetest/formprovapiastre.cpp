@@ -1,0 +1,324 @@
+#include "platetest/formprovapiastre.h"
+
+#include "provacomune/formnota.h"
+#include "provacomune/frameconfermamessaggio.h"
+
+#include "platform/dialogs.h"
+
+#include <QCloseEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// The largest font (not below a readable minimum) at which the text fits the label's width.
+void adattaCarattere(QLabel* l)
+{
+    constexpr int kMinimo = 10;
+    QFont f = l->font();
+    for (int punti = 40; punti > kMinimo; punti -= 2) {
+        f.setPointSize(punti);
+        if (QFontMetrics(f).horizontalAdvance(l->text()) <= std::max(l->width(), 1))
+            break;
+    }
+    if (f.pointSize() < kMinimo)
+        f.setPointSize(kMinimo);
+    l->setFont(f);
+}
+
+} // namespace
+
+TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent)
+    : QDialog(parent), m_servizi(servizi)
+{
+    setObjectName(QStringLiteral("FORMPROVAPIASTRE"));
+    setWindowTitle(QStringLiteral("FORMPROVAPIASTRE"));
+    auto* l = new QVBoxLayout(this);
+    TITOLO = new QLabel(this);
+    TITOLO->setObjectName("TITOLO");
+    TITOLO->setAlignment(Qt::AlignCenter);
+    l->addWidget(TITOLO);
+    for (std::size_t i = 0; i < 3; ++i) {
+        TESTOCENTRALE[i] = new QLabel(this);
+        TESTOCENTRALE[i]->setObjectName(QStringLiteral("TESTOCENTRALE%1").arg(i + 1));
+        TESTOCENTRALE[i]->setAlignment(Qt::AlignCenter);
+        l->addWidget(TESTOCENTRALE[i]);
+    }
+    auto* ped = new QHBoxLayout;
+    PEDSX = new QLabel(this);
+    PEDDX = new QLabel(this);
+    ped->addWidget(PEDSX);
+    ped->addWidget(PEDDX);
+    l->addLayout(ped);
+    PIATTAFORMA = new QFrame(this);
+    PIATTAFORMA->setObjectName("PIATTAFORMA");
+    PIATTAFORMA->setLayout(new QGridLayout);
+    l->addWidget(PIATTAFORMA);
+    RIEPILOGO = new QPlainTextEdit(this);
+    RIEPILOGO->setReadOnly(true);
+    RIEPILOGO->hide();
+    l->addWidget(RIEPILOGO);
+    RIEPILOGOFINALE = new QPlainTextEdit(this);
+    RIEPILOGOFINALE->setReadOnly(true);
+    RIEPILOGOFINALE->hide();
+    l->addWidget(RIEPILOGOFINALE);
+    PANELIMMAGINETARGA = new QFrame(this);
+    auto* foto = new QVBoxLayout(PANELIMMAGINETARGA);
+    IMMAGINETARGA = new QLabel(PANELIMMAGINETARGA);
+    TARGAINSERITA = new QLabel(PANELIMMAGINETARGA);
+    TARGARICONOSCIUTA = new QLabel(PANELIMMAGINETARGA);
+    foto->addWidget(IMMAGINETARGA);
+    foto->addWidget(TARGAINSERITA);
+    foto->addWidget(TARGARICONOSCIUTA);
+    PANELIMMAGINETARGA->hide();
+    l->addWidget(PANELIMMAGINETARGA);
+    PANELMESSAGGICONFERMA = new QFrame(this);
+    PANELMESSAGGICONFERMA->setLayout(new QVBoxLayout);
+    PANELMESSAGGICONFERMA->hide();
+    l->addWidget(PANELMESSAGGICONFERMA);
+    auto* tasti = new QHBoxLayout;
+    for (std::size_t i = 0; i < 4; ++i) {
+        PULSANTE[i] = new QPushButton(this);
+        PULSANTE[i]->setObjectName(QStringLiteral("PULSANTE%1").arg(i + 1));
+        PULSANTE[i]->setFocusPolicy(Qt::NoFocus);
+        tasti->addWidget(PULSANTE[i]);
+    }
+    l->addLayout(tasti);
+    m_prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, *this);
+    connect(PULSANTE[0], &QPushButton::clicked, this, [this] { m_prova->PULSANTE1Click(); });
+    connect(PULSANTE[1], &QPushButton::clicked, this, [this] { m_prova->PULSANTE2Click(); });
+    connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
+    connect(PULSANTE[3], &QPushButton::clicked, this, [this] { m_prova->PULSANTE4Click(); });
+    m_blink = new QTimer(this);
+    m_blink->setInterval(500);
+    connect(m_blink, &QTimer::timeout, this, [this] {
+        TITOLO->setVisible(!TITOLO->isVisible());
+    });
+    servizi.Imposta_lingua_programma(this);
+}
+
+TFORMPROVAPIASTRE::~TFORMPROVAPIASTRE()
+{
+    if (m_prova->ingresso.eliminaMotore)
+        m_prova->ingresso.eliminaMotore();
+}
+
+void TFORMPROVAPIASTRE::FormActivate()
+{
+    m_prova->GRUPPOASSI1 = GRUPPOASSI1;
+    m_prova->GRUPPOASSI2 = GRUPPOASSI2;
+    m_prova->ASSIMOTRICE = ASSIMOTRICE;
+    m_prova->esegui();
+    if (m_chiudi)
+        accept();
+}
+
+void TFORMPROVAPIASTRE::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (m_avviata)
+        return;
+    m_avviata = true;
+    QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F1: case Qt::Key_1: m_prova->tastoCifra(1); return;
+    case Qt::Key_F2: case Qt::Key_2: m_prova->tastoCifra(2); return;
+    case Qt::Key_F3: case Qt::Key_3: m_prova->tastoCifra(3); return;
+    case Qt::Key_F4: case Qt::Key_4: m_prova->tastoCifra(4); return;
+    case Qt::Key_Escape: m_prova->ESC(); return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void TFORMPROVAPIASTRE::closeEvent(QCloseEvent* e)
+{
+    // Closing the window is Esc: the running test unwinds and its motors and lines close.
+    if (m_prova->inEsecuzione) {
+        m_prova->ESC();
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}
+
+void TFORMPROVAPIASTRE::mousePressEvent(QMouseEvent* e)
+{
+    if (PANELIMMAGINETARGA->isVisible())
+        PANELIMMAGINETARGA->hide();
+    QDialog::mousePressEvent(e);
+}
+
+void TFORMPROVAPIASTRE::mostraTesti(const QString& t1, const QString& t2, const QString& t3)
+{
+    const std::array<QString, 3> t{t1, t2, t3};
+    for (std::size_t i = 0; i < 3; ++i) {
+        TESTOCENTRALE[i]->setText(t[i]);
+        adattaCarattere(TESTOCENTRALE[i]);
+    }
+}
+
+void TFORMPROVAPIASTRE::mostraPulsanti(const std::array<QString, 4>& d)
+{
+    for (std::size_t i = 0; i < 4; ++i) {
+        PULSANTE[i]->setText(d[i]);
+        PULSANTE[i]->setEnabled(!d[i].trimmed().isEmpty());
+    }
+}
+
+void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
+{
+    TITOLO->setText(testo);
+    TITOLO->show();
+    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME"))) {
+        TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));
+        m_blink->start();
+    } else {
+        TITOLO->setStyleSheet({});
+        m_blink->stop();
+    }
+}
+
+void TFORMPROVAPIASTRE::mostraPedometri(bool visibili)
+{
+    PEDSX->setVisible(visibili);
+    PEDDX->setVisible(visibili);
+}
+
+void TFORMPROVAPIASTRE::valoriPedometri(int ped1, int ped2)
+{
+    PEDSX->setNum(ped1);
+    PEDDX->setNum(ped2);
+}
+
+int TFORMPROVAPIASTRE::consenso_proseguire(const QString& msg1, const QString& msg2)
+{
+    if (m_conferma)
+        return 0;
+    PANELMESSAGGICONFERMA->show();
+    auto* frame = new TFRAMECONFERMAMESSAGGIO(PANELMESSAGGICONFERMA);
+    m_conferma = frame;
+    PANELMESSAGGICONFERMA->layout()->addWidget(frame);
+    frame->lingua = m_servizi.CONFIGURAZIONE.LINGUA;
+    frame->traduci = [this](const QString& t) { return m_servizi.TRADUCI(t); };
+    frame->interrotto = [this] { return !m_prova->PROVAPFRATTIVA; };
+    bool flag = false;
+    const int r = frame->ShowMessageConferma(flag, msg1, msg2, true, true, false);
+    PANELMESSAGGICONFERMA->hide();
+    frame->deleteLater();
+    return r;
+}
+
+void TFORMPROVAPIASTRE::messaggio(const QString& testo)
+{
+    platform::messageBox(testo, {}, QMessageBox::Ok, QMessageBox::Information, this);
+}
+
+void TFORMPROVAPIASTRE::richiestaChiusura()
+{
+    m_chiudi = true;
+    if (!m_prova->inEsecuzione)
+        QTimer::singleShot(0, this, [this] { accept(); });
+}
+
+void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&)
+{
+    QStringList righe;
+    auto riga = [&righe](std::initializer_list<const TCELLA*> celle) {
+        QStringList t;
+        for (const TCELLA* c : celle)
+            if (c->visibile && !c->vuota())
+                t << c->testo;
+        if (!t.isEmpty())
+            righe << t.join(QStringLiteral("  "));
+    };
+    if (r.autocarro) {
+        for (const auto& a : r.righe)
+            riga({&a.lblAsse, &a.massaTot, &a.frenoSx, &a.frenoDx, &a.diss, &a.effSx, &a.effDx});
+        for (const auto& a : r.righeStaz)
+            riga({&a.lblAsse, &a.frenoSx, &a.frenoDx, &a.diss});
+        riga({&r.massaTotaleKg, &r.EFFTOTALESERVIZIOAUTOCARRO, &r.EFFTOTALESTAZAUTOCARRO});
+        riga({&r.ESITOFINALEAUTOCARRO});
+    } else {
+        riga({&r.PESO_SX1, &r.FRENO_SX1, &r.EFF_SX1, &r.FRENO_DISS1, &r.FRENO_DX1, &r.EFF_DX1});
+        riga({&r.PESO_SX2, &r.FRENO_SX2, &r.EFF_SX2, &r.FRENO_DISS2, &r.FRENO_DX2, &r.EFF_DX2});
+        riga({&r.LABSTAZ, &r.FRENO_SXSTAZ, &r.EFF_SXSTAZ, &r.FRENO_DISSSTAZ, &r.FRENO_DXSTAZ, &r.EFF_DXSTAZ});
+        riga({&r.TipoPed1, &r.PED1, &r.TipoPed2, &r.PED2});
+        riga({&r.PESOTOTALEKG, &r.EFFTOTALESERVIZIO, &r.ESITOEFFSERVIZIO});
+        riga({&r.EFFTOTALESTAZ, &r.ESITOEFFSTAZ});
+        riga({&r.ESITOFINALE});
+    }
+    RIEPILOGOFINALE->setPlainText(righe.join('\n'));
+    RIEPILOGOFINALE->show();
+    PIATTAFORMA->hide();
+}
+
+void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre)
+{
+    PIATTAFORMA->setVisible(visibile);
+    auto* g = static_cast<QGridLayout*>(PIATTAFORMA->layout());
+    if (g->count() > 0)
+        return;
+    // Front row left, centre, right; rear row the same: 2, 4 or 6 plates.
+    const int colonne = numPiastre >= 6 ? 3 : 2;
+    const int righe = numPiastre <= 2 ? 1 : 2;
+    int n = 1;
+    for (int r = 0; r < righe; ++r)
+        for (int c = 0; c < colonne; ++c, ++n) {
+            auto* p = new QLabel(QStringLiteral("P.%1 / F.%1").arg(n), PIATTAFORMA);
+            p->setFrameShape(QFrame::Box);
+            p->setAlignment(Qt::AlignCenter);
+            g->addWidget(p, r, c);
+        }
+}
+
+void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)
+{
+    if (visibile) {
+        QStringList righe{r.TITOLO_RIEPILOGO.testo,
+                          r.LABEFFSERV.testo + " " + r.EFFSERV.testo,
+                          r.LABDISSANT.testo + " " + r.DISSANT.testo,
+                          r.LABDISSPOS.testo + " " + r.DISSPOS.testo,
+                          r.LABELPED1.testo + " " + r.PED1PARZIALE.testo,
+                          r.MESSVELOCITA.testo};
+        RIEPILOGO->setPlainText(righe.join('\n'));
+    }
+    RIEPILOGO->setVisible(visibile);
+}
+
+void TFORMPROVAPIASTRE::mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto)
+{
+    TARGAINSERITA->setText(targa);
+    TARGARICONOSCIUTA->setText(riconosciuta);
+    TARGARICONOSCIUTA->setStyleSheet(ok ? QStringLiteral("background: green; color: white")
+                                        : QStringLiteral("background: red; color: yellow"));
+    IMMAGINETARGA->setPixmap(foto.isEmpty() ? QPixmap() : QPixmap(foto));
+    PANELIMMAGINETARGA->show();
+    raise();
+    activateWindow();
+}
+
+void TFORMPROVAPIASTRE::nascondiFotoTarga() { PANELIMMAGINETARGA->hide(); }
+
+bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->isVisible(); }
+
+QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
+{
+    TFormnota f(this);
+    f.tipoappa = QStringLiteral("PFR");
+    f.STAZIONAMENTO = true;
+    f.nota = nota;
+    f.MOTIVONOTA->setText(motivo);
+    f.exec();
+    return f.nota;
+}

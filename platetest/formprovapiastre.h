@@ -1,0 +1,80 @@
+#pragma once
+// TFORMPROVAPIASTRE: the full-screen form of the plate test. It shows the run's prompts,
+// keys, partial and final summaries and the plate photo (it is the run's view), binds the
+// keys F1..F4 and their digits and Esc, and runs the test once after it is first shown.
+// The title blinks while the vehicle has to leave the plates.
+
+#include "platetest/provapiastre.h"
+
+#include <QDialog>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QFrame;
+class QPushButton;
+class QPlainTextEdit;
+class QTimer;
+class TFRAMECONFERMAMESSAGGIO;
+
+class TFORMPROVAPIASTRE : public QDialog, public TVISTAPROVAPIASTRE {
+public:
+    TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
+    ~TFORMPROVAPIASTRE() override;
+
+    TPROVAPIASTRE& prova() { return *m_prova; }
+    bool PROVATERMINATA() const { return m_prova->PROVATERMINATA; }
+    // Set by the opener before the form is shown.
+    int ASSIMOTRICE = 0, GRUPPOASSI1 = 0, GRUPPOASSI2 = 0;
+
+    // The test; once per form while it runs (a re-activation during a test is ignored).
+    void FormActivate();
+
+    // ---- TVISTAPROVAPIASTRE ----
+    void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
+    void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
+    void mostraTitolo(const QString& testo) override;
+    void mostraPedometri(bool visibili) override;
+    void valoriPedometri(int ped1, int ped2) override;
+    int consenso_proseguire(const QString& msg1, const QString& msg2) override;
+    void messaggio(const QString& testo) override;
+    void richiestaChiusura() override;
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
+    void mostraPiattaforma(bool visibile, int numPiastre) override;
+    void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
+    void mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto) override;
+    void nascondiFotoTarga() override;
+    bool fotoTargaVisibile() const override;
+    QString chiediNota(const QString& motivo, const QString& nota) override;
+
+    // Widgets (names as the screen calls them).
+    QLabel* TITOLO = nullptr;
+    std::array<QLabel*, 3> TESTOCENTRALE{};
+    QLabel* PEDSX = nullptr;
+    QLabel* PEDDX = nullptr;
+    QFrame* PIATTAFORMA = nullptr;
+    QPlainTextEdit* RIEPILOGO = nullptr;
+    QPlainTextEdit* RIEPILOGOFINALE = nullptr;
+    QFrame* PANELIMMAGINETARGA = nullptr;
+    QLabel* IMMAGINETARGA = nullptr;
+    QLabel* TARGAINSERITA = nullptr;
+    QLabel* TARGARICONOSCIUTA = nullptr;
+    QFrame* PANELMESSAGGICONFERMA = nullptr;
+    std::array<QPushButton*, 4> PULSANTE{};
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+
+private:
+    TSERVIZIPROVA& m_servizi;
+    std::unique_ptr<TPROVAPIASTRE> m_prova;
+    QTimer* m_blink = nullptr;
+    QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
+    bool m_avviata = false;
+    bool m_chiudi = false;
+};

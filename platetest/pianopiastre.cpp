@@ -1,0 +1,321 @@
+#include "platetest/pianopiastre.h"
+
+#include "stato/programma.h"
+
+#include <QRegularExpression>
+
+#include <memory>
+
+namespace {
+
+QString comandoServizio(const QString& FRENOSERVIZIO, const char* dueLeve, const char* levaPedale)
+{
+    if (FRENOSERVIZIO == QLatin1String("LEVA1_LEVA2"))
+        return QString::fromUtf8(dueLeve);
+    if (FRENOSERVIZIO == QLatin1String("LEVA1_PEDALE1"))
+        return QString::fromUtf8(levaPedale);
+    return QStringLiteral("FRENARE CON IL PEDALE");
+}
+
+QString comandoStazionamento(const QString& AZIONAMENTOFRENOSTAZ, bool conElettrico)
+{
+    if (AZIONAMENTOFRENOSTAZ == QLatin1String("PEDALE"))
+        return QStringLiteral("FRENARE CON IL PEDALE");
+    if (AZIONAMENTOFRENOSTAZ == QLatin1String("MANO"))
+        return QStringLiteral("FRENARE CON LA LEVA");
+    if (conElettrico && AZIONAMENTOFRENOSTAZ == QLatin1String("ELETTRICO"))
+        return QStringLiteral("AZIONARE LO STAZIONAMENTO TRAMITE PULSANTE");
+    return {};
+}
+
+// Collects entries; refuses more than the plan holds.
+class Costruttore {
+public:
+    explicit Costruttore(TPIANOPIASTRE& p) : piano(p) {}
+
+    TPROVEDAFARE* nuovo(int numprove)
+    {
+        if (piano.numeroPassi >= MAXPROVEDAFARE) {
+            pieno = true;
+            return nullptr;
+        }
+        TPROVEDAFARE& e = piano.passo(++piano.numeroPassi);
+        e = TPROVEDAFARE{};
+        e.NUMPROVE = static_cast<quint8>(numprove);
+        piano.TOTPROVEDAFARE += numprove;
+        return &e;
+    }
+    static TPROVEPERASSE& run(TPROVEDAFARE& e, int k) { return e.PROVEPERASSE.at(static_cast<std::size_t>(k)); }
+    static void stazionamento(TPROVEPERASSE& r, const QString& testo1, const QString& testo2, const QString& testo3)
+    {
+        r.TESTO1 = testo1;
+        r.TESTO2 = testo2;
+        r.TESTO3 = testo3;
+        r.DESCRIZIONE = QStringLiteral("STAZIONAMENTO");
+        r.STAZIONAMENTO = true;
+        r.ACQUISIZIONETARGA = false;
+    }
+    void fotoModoAssi(bool stazPrimoAsse)
+    {
+        auto foto = [&](int n, bool v) {
+            if (n <= piano.numeroPassi)
+                run(piano.passo(n), 1).ACQUISIZIONETARGA = v;
+        };
+        foto(1, false);
+        foto(2, !stazPrimoAsse);
+        foto(3, stazPrimoAsse);
+    }
+
+    TPIANOPIASTRE& piano;
+    bool pieno = false;
+};
+
+quint8 ruoteAsse(const VEICOLO& v, int n)
+{
+    if (v.NRUOTE == 2)
+        return 1;
+    if (v.NRUOTE == 3 && (n == 1 ? v.ASSERUOTASINGOLA == 2 : v.ASSERUOTASINGOLA != 2))
+        return 1;
+    return 2;
+}
+
+bool asseConStaz(const VEICOLO& v, int n)
+{
+    return v.FRENOSTAZ.contains(QString::number(n));
+}
+
+void modoAssi(Costruttore& c, const TPROGRAMMA& p)
+{
+    const VEICOLO& v = p.VEICOLOINESAME;
+    for (int n = 1; n <= v.NUMASSI && !c.pieno; ++n) {
+        TPROVEDAFARE* e = c.nuovo(1);
+        if (!e)
+            return;
+        const int entrata = c.piano.numeroPassi;
+        TPROVEPERASSE& r = Costruttore::run(*e, 1);
+        const QString asse = QString::number(n) + QStringLiteral("° ASSE");
+        r.TESTO1 = QStringLiteral("ESECUZIONE FRENO DI SERVIZIO ") + asse;
+        r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ") + asse + QStringLiteral(" ESEGUITA");
+        r.DESCRIZIONE = QStringLiteral("SERVIZIO ") + asse;
+        r.STAZIONAMENTO = false;
+        const bool combinato = v.IMPIANTOFRENOMOTO == QLatin1String("CC") || (v.IMPIANTOFRENOMOTO == QLatin1String("IC") && n == 1);
+        if (v.FRENOSERVIZIO == QLatin1String("LEVA1_LEVA2"))
+            r.TESTO3 = combinato ? QStringLiteral("FRENARE CON LA LEVA DX E LA LEVA SX") : QStringLiteral("FRENARE CON LA LEVA DX");
+        else if (v.FRENOSERVIZIO == QLatin1String("LEVA1_PEDALE1"))
+            r.TESTO3 = combinato ? QStringLiteral("FRENARE CON LA LEVA DX E IL PEDALE")
+                                 : (entrata == 1 ? QStringLiteral("FRENARE CON LA LEVA DX") : QStringLiteral("FRENARE CON IL PEDALE"));
+        else
+            r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
+        e->ASSERIFERIMENTO = n == 1 ? 1 : 2;
+        e->NUMRUOTE = ruoteAsse(v, n);
+        if (p.STAZIONAMENTO && asseConStaz(v, n)) {
+            TPROVEDAFARE* s = c.nuovo(1);
+            if (!s)
+                return;
+            Costruttore::stazionamento(Costruttore::run(*s, 1),
+                                       QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO ") + asse,
+                                       QStringLiteral("PROVA FRENO DI STAZIONAMENTO ESEGUITA"),
+                                       comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
+            s->ASSERIFERIMENTO = e->ASSERIFERIMENTO;
+            s->NUMRUOTE = e->NUMRUOTE;
+        }
+    }
+    // The photo follows the second axle's service run: entry 3 when axle 1's parking run
+    // sits in entry 2, else entry 2.
+    c.fotoModoAssi(p.STAZIONAMENTO && asseConStaz(v, 1));
+}
+
+void modoGruppi(Costruttore& c, const TPROGRAMMA& p)
+{
+    const VEICOLO& v = p.VEICOLOINESAME;
+    bool stazPrimo = false;
+    for (int g = 1; g <= 2; ++g) {
+        TPROVEDAFARE* e = c.nuovo(1);
+        if (!e)
+            return;
+        TPROVEPERASSE& r = Costruttore::run(*e, 1);
+        const QString gruppo = QString::number(g) + QStringLiteral("° GRUPPO ASSI");
+        r.TESTO1 = QStringLiteral("ESECUZIONE FRENO DI SERVIZIO ") + gruppo;
+        r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ") + gruppo + QStringLiteral(" ESEGUITA");
+        r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
+        r.DESCRIZIONE = QStringLiteral("SERVIZIO ") + gruppo;
+        const bool staz = g == 1 ? v.FRENOSTAZ.contains(QLatin1Char('1'))
+                                 : v.FRENOSTAZ.contains(QLatin1Char('2')) || v.FRENOSTAZ.contains(QLatin1Char('3'));
+        if (g == 1)
+            stazPrimo = staz;
+        if (staz) {
+            TPROVEDAFARE* s = c.nuovo(1);
+            if (!s)
+                return;
+            Costruttore::stazionamento(Costruttore::run(*s, 1),
+                                       QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO ") + gruppo,
+                                       QStringLiteral("PROVA FRENO DI STAZIONAMENTO ") + gruppo + QStringLiteral(" ESEGUITA"),
+                                       comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
+        }
+    }
+    c.fotoModoAssi(stazPrimo);
+}
+
+void modoLati(Costruttore& c, const TPROGRAMMA& p)
+{
+    const VEICOLO& v = p.VEICOLOINESAME;
+    TPROVEDAFARE* e = c.nuovo(2);
+    const QString testo3 = comandoServizio(v.FRENOSERVIZIO, "FRENARE CON LA LEVA SX E LEVA DX", "FRENARE CON LEVA DX E PEDALE");
+    for (int k = 1; k <= 2; ++k) {
+        TPROVEPERASSE& r = Costruttore::run(*e, k);
+        r.TESTO1 = k == 1 ? QStringLiteral("ESECUZIONE FRENO DI SERVIZIO LATO SX") : QStringLiteral("ESECUZIONE FRENO DI SERVIZIO LATO DX");
+        r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ESEGUITA");
+        r.TESTO3 = testo3;
+        r.DESCRIZIONE = QStringLiteral("SERVIZIO");
+        r.ACQUISIZIONETARGA = k == 2;
+    }
+    if (!p.STAZIONAMENTO)
+        return;
+    TPROVEDAFARE* s = c.nuovo(2);
+    for (int k = 1; k <= 2; ++k)
+        Costruttore::stazionamento(Costruttore::run(*s, k),
+                                   k == 1 ? QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO LATO SX")
+                                          : QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO LATO DX"),
+                                   QStringLiteral("PROVA FRENO DI STAZIONAMENTO ESEGUITA"),
+                                   comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
+}
+
+void modoRuote(Costruttore& c, const TPROGRAMMA& p)
+{
+    const VEICOLO& v = p.VEICOLOINESAME;
+    for (int n = 1; n <= v.NUMASSI && !c.pieno; ++n) {
+        const bool singola = v.ASSERUOTASINGOLA == n;
+        TPROVEDAFARE* e = c.nuovo(singola ? 1 : 2);
+        if (!e)
+            return;
+        const int entrata = c.piano.numeroPassi;
+        const QString testo3 = entrata == 1 ? comandoServizio(v.FRENOSERVIZIO, "FRENARE CON LA LEVA DX", "FRENARE CON LA LEVA DX")
+                                            : comandoServizio(v.FRENOSERVIZIO, "FRENARE CON LA LEVA SX", "FRENARE CON IL PEDALE");
+        e->NUMRUOTE = singola ? 1 : 2;
+        if (singola) {
+            TPROVEPERASSE& r = Costruttore::run(*e, 1);
+            r.TESTO1 = QStringLiteral("ESECUZIONE FRENO DI SERVIZIO RUOTA SINGOLA");
+            r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO RUOTA SINGOLA ESEGUITA");
+            r.DESCRIZIONE = QStringLiteral("SERVIZIO RUOTA SINGOLA");
+            r.TESTO3 = testo3;
+            r.ACQUISIZIONETARGA = entrata != 1;
+        } else {
+            for (int k = 1; k <= 2; ++k) {
+                TPROVEPERASSE& r = Costruttore::run(*e, k);
+                if (entrata == 1)
+                    r.TESTO1 = k == 1 ? QStringLiteral("ESECUZIONE FRENO DI SERVIZIO RUOTA ANTERIORE SX")
+                                      : QStringLiteral("ESECUZIONE FRENO DI SERVIZIO RUOTA ANTERIORE DX");
+                else if (entrata == 2)
+                    r.TESTO1 = k == 1 ? QStringLiteral("ESECUZIONE FRENO DI SERVIZIO RUOTA POSTERIORE SX")
+                                      : QStringLiteral("ESECUZIONE FRENO DI SERVIZIO RUOTA POSTERIORE DX");
+                r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ESEGUITA");
+                r.DESCRIZIONE = QStringLiteral("SERVIZIO");
+                r.TESTO3 = testo3;
+                r.ACQUISIZIONETARGA = entrata == 2 && k == 2;
+            }
+        }
+        if (p.STAZIONAMENTO && asseConStaz(v, n)) {
+            TPROVEDAFARE* s = c.nuovo(singola ? 1 : 2);
+            if (!s)
+                return;
+            s->STAZIONAMENTO = true;
+            s->NUMRUOTE = singola ? 1 : 2;
+            for (int k = 1; k <= s->NUMPROVE; ++k)
+                Costruttore::stazionamento(Costruttore::run(*s, k),
+                                           singola ? QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO RUOTA SINGOLA")
+                                           : k == 1 ? QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO LATO SX")
+                                                    : QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO LATO DX"),
+                                           QStringLiteral("PROVA FRENO DI STAZIONAMENTO ESEGUITA"),
+                                           comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
+        }
+    }
+}
+
+void modoSemplice(Costruttore& c, const TPROGRAMMA& p)
+{
+    const VEICOLO& v = p.VEICOLOINESAME;
+    TPROVEDAFARE* e = c.nuovo(1);
+    TPROVEPERASSE& r = Costruttore::run(*e, 1);
+    r.TESTO1 = QStringLiteral("ESECUZIONE FRENO DI SERVIZIO");
+    r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ESEGUITA");
+    r.DESCRIZIONE = QStringLiteral("SERVIZIO");
+    r.ACQUISIZIONETARGA = true;
+    r.TESTO3 = comandoServizio(v.FRENOSERVIZIO, "FRENARE CON LA LEVA SX E LEVA DX", "FRENARE CON LEVA DX E PEDALE");
+    if (!p.STAZIONAMENTO)
+        return;
+    TPROVEDAFARE* s = c.nuovo(1);
+    Costruttore::stazionamento(Costruttore::run(*s, 1), QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO"),
+                               QStringLiteral("PROVA FRENO DI STAZIONAMENTO ESEGUITA"),
+                               comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, true));
+}
+
+} // namespace
+
+bool TPIANOPIASTRE::avanza()
+{
+    ++PROVATOTINCORSO;
+    ++PROVAPERASSE;
+    if (PROVAINCORSO >= 1 && PROVAINCORSO <= MAXPROVEDAFARE && PROVAPERASSE > passo(PROVAINCORSO).NUMPROVE) {
+        ++PROVAINCORSO;
+        PROVAPERASSE = 1;
+    }
+    return PROVATOTINCORSO > TOTPROVEDAFARE;
+}
+
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int NUMASSI, int& GRUPPOASSI1, int& GRUPPOASSI2)
+{
+    static const QRegularExpression re(QStringLiteral("^[0-9]{1,2}$"));
+    const QString t1 = testo1.trimmed(), t2 = testo2.trimmed();
+    if (!re.match(t1).hasMatch() || !re.match(t2).hasMatch())
+        return false;
+    const int g1 = t1.toInt(), g2 = t2.toInt();
+    if (g1 < 1 || g1 >= NUMASSI || g1 + g2 != NUMASSI)
+        return false;
+    GRUPPOASSI1 = g1;
+    GRUPPOASSI2 = g2;
+    return true;
+}
+
+bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI)
+{
+    QString visti;
+    for (const QChar c : FRENOSTAZ) {
+        if (c < QLatin1Char('1') || c > QLatin1Char('9') || c.digitValue() > NUMASSI || visti.contains(c))
+            return false;
+        visti += c;
+    }
+    return true;
+}
+
+TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& programma, int GRUPPOASSI1, int GRUPPOASSI2)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (v.NUMASSI < 1 || v.NUMASSI > MAXASSIRIEPILOGO)
+        return {false, QStringLiteral("Numero assi del veicolo non gestito")};
+    if (!frenoStazValido(v.FRENOSTAZ, v.NUMASSI) || v.FRENOSTAZ.size() > MAXASSISTAZRIEPILOGO)
+        return {false, QStringLiteral("Assi freno di stazionamento non validi")};
+    // The summary of a vehicle other than a truck has rows for two axles and two parking axles.
+    if (v.CATEGORIA != QLatin1String("AUTOCARRO") && (v.NUMASSI > 2 || v.FRENOSTAZ.size() > 2))
+        return {false, QStringLiteral("Numero assi del veicolo non gestito")};
+    if (programma.GRUPPOASSI && !programma.MONOASSE
+        && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI1 + GRUPPOASSI2 != v.NUMASSI))
+        return {false, QStringLiteral("Gruppi assi non validi")};
+
+    auto nuovo = std::make_unique<TPIANOPIASTRE>();
+    Costruttore c(*nuovo);
+    if (programma.MONOASSE)
+        modoAssi(c, programma);
+    else if (programma.GRUPPOASSI)
+        modoGruppi(c, programma);
+    else if (programma.RUOTAPERUOTA)
+        modoRuote(c, programma);
+    else if (programma.LATOPERLATO)
+        modoLati(c, programma);
+    else
+        modoSemplice(c, programma);
+    if (c.pieno || nuovo->TOTPROVEDAFARE > MAXPROVEDAFARE)
+        return {false, QStringLiteral("Prova non eseguibile: troppe prove per il veicolo")};
+    piano = *nuovo;
+    programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
+    return {};
+}

@@ -1,0 +1,58 @@
+#pragma once
+// The plan of a plate brake test: the braking runs the operator performs, grouped in plan
+// entries of one or two runs, with the texts of each run, its parking flag and whether the
+// plate photo follows it. Built once per test from the test mode of the vehicle entry and
+// the vehicle record; a vehicle the plan or the summaries cannot hold is refused before
+// anything is stored.
+//
+// The texts are stored as written; the form translates them when it shows them.
+
+#include "provacomune/traduci.h"
+#include "stato/records.h"
+
+#include <QString>
+
+#include <array>
+
+struct TPROGRAMMA;
+
+struct TPIANOPIASTRE {
+    std::array<TPROVEDAFARE, MAXPROVEDAFARE + 1> provedafare{};   // entries 1..10
+    int numeroPassi = 0;       // entries made
+    int TOTPROVEDAFARE = 0;    // runs of the whole plan
+    int PROVAINCORSO = 1;      // entry
+    int PROVAPERASSE = 1;      // run within the entry
+    int PROVATOTINCORSO = 1;   // run over the whole plan
+    int NUMASSEINCORSO = 1;    // axle in progress
+
+    // Entry n (1..10); throws std::out_of_range outside.
+    TPROVEDAFARE& passo(int n) { return provedafare.at(static_cast<std::size_t>(n)); }
+    const TPROVEDAFARE& passo(int n) const { return provedafare.at(static_cast<std::size_t>(n)); }
+    TPROVEPERASSE& prova(int n, int k) { return passo(n).PROVEPERASSE.at(static_cast<std::size_t>(k)); }
+    const TPROVEPERASSE& prova(int n, int k) const { return passo(n).PROVEPERASSE.at(static_cast<std::size_t>(k)); }
+
+    // After a valid run: the next run; True when the plan is finished.
+    bool avanza();
+};
+
+struct TESITOPIANOPIASTRE {
+    bool valido = true;
+    QString messaggio;   // why the plan was refused
+};
+
+// The axle groups typed in the vehicle entry: 1 <= g1 < NUMASSI and g1 + g2 = NUMASSI,
+// whole numbers only. False with the groups untouched otherwise.
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int NUMASSI, int& GRUPPOASSI1, int& GRUPPOASSI2);
+
+// The parking axles: distinct digits of axles 1..NUMASSI. An empty text is valid.
+bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI);
+
+// Builds the plan of programma.VEICOLOINESAME with the test-mode flags of programma
+// (MONOASSE, GRUPPOASSI, LATOPERLATO, RUOTAPERUOTA, STAZIONAMENTO) and sets
+// programma.TOTPROVEDAFARE. A refused plan leaves `piano` and `programma` untouched.
+TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& programma, int GRUPPOASSI1 = 0,
+                                          int GRUPPOASSI2 = 0);
+
+// The summaries have rows for this many axles and parking axles.
+constexpr int MAXASSIRIEPILOGO = 9;
+constexpr int MAXASSISTAZRIEPILOGO = 5;

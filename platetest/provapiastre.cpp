@@ -1,0 +1,1088 @@
+#include "platetest/provapiastre.h"
+
+#include "platetest/calcolipiastre.h"
+#include "platetest/impostazionifrenata.h"
+#include "platetest/risultatipasso.h"
+
+#include "common/helpers.h"
+#include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
+#include "instruments/statovuvived.h"
+#include "platform/clock.h"
+#include "platform/fileutil.h"
+#include "platform/serialport.h"
+#include "vehicle/conversioni.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+platform::Clock& clk() { return platform::clock(); }
+
+// The time of day as a fraction of a day.
+double oraDelGiorno() { return clk().now().time().msecsSinceStartOfDay() / 86400000.0; }
+
+// Characters 7 to 9 of the model code.
+QString suffissoModello(const QString& tipo) { return tipo.mid(6, 3); }
+
+bool versioneSpostabile(const QString& risposta)
+{
+    return risposta.contains(QLatin1String("VK rev4")) || risposta.contains(QLatin1String("VK rev5"));
+}
+
+} // namespace
+
+TPROVAPIASTRE::TPROVAPIASTRE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVAPIASTRE& v)
+    : programma(p), servizi(s), vista(v), cypress(p.cypress), ConnectPiatsre(p.ConnectPiatsre), pedalometro(p.ConnectPed)
+{
+    cadenza.impostaPeriodo(periodoCicloDaTesto(
+        servizi.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo, QString::number(kPeriodoCicloPredefinitoMs))));
+    if (ConnectPiatsre)
+        vuvived = &ConnectPiatsre->vuvived;
+    archivia = [this] { archiviaPredefinito(); };
+    stampa = [this] { stampaPredefinita(); };
+    fileUscita = [this] { return fileUscitaPredefinita(); };
+}
+
+// ---- prompts and logs ----
+
+void TPROVAPIASTRE::VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, const QString& t3)
+{
+    // Lines that carry digits are shown as written.
+    auto tr = [this](const QString& t) {
+        for (const QChar c : t)
+            if (c.isDigit())
+                return t;
+        return TRADUCI(t);
+    };
+    vista.mostraTesti(tr(t1), tr(t2), tr(t3));
+}
+
+void TPROVAPIASTRE::VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4)
+{
+    vista.mostraPulsanti({TRADUCI(p1), TRADUCI(p2), TRADUCI(p3), TRADUCI(p4)});
+}
+
+void TPROVAPIASTRE::NASCONDI_PULSANTI() { vista.mostraPulsanti({QString(" "), QString(" "), QString(" "), QString(" ")}); }
+
+void TPROVAPIASTRE::VISUALIZZA_TITOLO(const QString& t)
+{
+    titolo = t;
+    vista.mostraTitolo(TRADUCI(t));
+}
+
+void TPROVAPIASTRE::traccia(const QString& riga) const
+{
+    if (programma.FLAGDEBUG)
+        ScriviLog(programma.EXE_DIR, QStringLiteral("error.log"), riga);
+}
+
+void TPROVAPIASTRE::logSempre(const QString& riga) const { ScriviLog(programma.EXE_DIR, QStringLiteral("error.log"), riga); }
+
+void TPROVAPIASTRE::attendi(qint64 ms, const std::function<bool()>& fine)
+{
+    clk().wait(ms, [&] { return fermata() || (fine && fine()); });
+}
+
+QString TPROVAPIASTRE::cartellaLavoro() const
+{
+    return servizi.CARTELLALAVORO.isEmpty() ? programma.EXE_DIR : servizi.CARTELLALAVORO;
+}
+
+int TPROVAPIASTRE::consenso(const QString& m1, const QString& m2)
+{
+    ATTESARISPOSTA = true;
+    const int r = vista.consenso_proseguire(TRADUCI(m1), TRADUCI(m2));
+    ATTESARISPOSTA = false;
+    return r;
+}
+
+// ---- the run ----
+
+void TPROVAPIASTRE::esegui()
+{
+    if (inEsecuzione || PROVATERMINATA)
+        return;
+    inEsecuzione = true;
+    if (ingresso.creaMotore)
+        ingresso.creaMotore();
+    PROVAPFRATTIVA = true;
+    PROVATERMINATA = false;
+    codiceErrore.clear();
+    vista.mostraPedometri(false);
+    const bool pronta = avvio();
+    if (pronta && PROVAPFRATTIVA) {
+        verificaPedometro();
+        vista.mostraPedometri(true);
+        RISULTATIVEICOLO[1].DATAMISURA = static_cast<double>(QDate(1899, 12, 30).daysTo(clk().now().date()));
+        RISULTATIVEICOLO[1].INIZIOMISURA = oraDelGiorno();
+        while (PROVAPFRATTIVA && !PROVATERMINATA)
+            passo();
+    }
+    chiusura();
+    inEsecuzione = false;
+}
+
+std::set<int> TPROVAPIASTRE::piastreAttive()
+{
+    std::set<int> attive;
+    auto abilitata = [this](int k) {
+        return servizi.readEntryValue("CaratteristicheImpianto", QStringLiteral("Vuvived%1").arg(k), "0").trimmed() == "1";
+    };
+    if (programma.MONOASSE && !programma.impiantoMultivuvived && programma.TIPOIMPIANTO != "AUTOCARRO") {
+        const std::array<int, 3> asse = programma.ASSEANTERIORE ? std::array<int, 3>{1, 2, 5} : std::array<int, 3>{3, 4, 6};
+        for (int k : asse)
+            if (abilitata(k))
+                attive.insert(k);
+    } else {
+        for (int k = 1; k <= 10; ++k)
+            if (abilitata(k))
+                attive.insert(k);
+    }
+    return attive;
+}
+
+bool TPROVAPIASTRE::avvio()
+{
+    PROVAPFRATTIVA = true;
+    PROVATERMINATA = false;
+    if (programma.TIPOSCHEDA == 1) {
+        if (!cypress) {
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
+            attendi(3000);
+            PROVAPFRATTIVA = false;
+            return false;
+        }
+        VISUALIZZA_AVVIOPROVA("CONNESSIONE AL PROVAFRENI", "ATTENDERE PREGO", " ");
+        cypress->stopFlag = false;
+        cypress->settaCom(programma.BAUDRATE, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA));
+        cypress->connettiSeriale();
+        servizi.importaParametri(QStringLiteral("PIASTRE"));
+        const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
+        const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
+        if (pedalometro && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 3) {
+            pedalometro->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTAPED));
+            pedalometro->pedometroBinario = true;
+            pedalometro->connettiSerialePedalometro();
+        }
+        PIASTREATTIVE = piastreAttive();
+        if (!aperta || ultima == QLatin1String("ERRORE")) {
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
+            attendi(3000);
+            PROVAPFRATTIVA = false;
+            return false;
+        }
+        servizi.sincronizzaTaratura_Matrice_Tabella();
+        cypress->PiastreInFunzione = PIASTREATTIVE;
+        const QString modello = servizi.CONFIGURAZIONE.TIPOPFR;
+        const VEICOLO& v = programma.VEICOLOINESAME;
+        if (modello == QLatin1String("K2240 RM7")) {
+            if (v.CATEGORIA == "MOTO" && v.NRUOTE == 2)
+                VISUALIZZA_TITOLO("K2240 RM7");
+            else if (v.NRUOTE == 3 || (v.CATEGORIA != "MOTO" && v.NRUOTE == 4))
+                VISUALIZZA_TITOLO("K2240 RM");
+            else if (v.CATEGORIA == "AUTO")
+                VISUALIZZA_TITOLO("K2240 LD");
+        } else {
+            VISUALIZZA_TITOLO(modello);
+        }
+        azzeramentoETrigger();
+    } else if (programma.TIPOSCHEDA == 0) {
+        if (!ConnectPiatsre) {
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            PROVAPFRATTIVA = false;
+            return false;
+        }
+        ConnectPiatsre->STOPLETTURA = false;
+        if (!ConnectPiatsre->OPENCOM(QStringLiteral("COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA))) {
+            // The form stays open until Esc or F4.
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            return false;
+        }
+        VISUALIZZA_TITOLO(servizi.CONFIGURAZIONE.TIPOPFR);
+        VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", " ");
+        ConnectPiatsre->AZZERAMENTOSENSORI();
+    }
+
+    // The plan: a vehicle the plan cannot hold ends the test with the reason.
+    const TESITOPIANOPIASTRE esito = costruisciPianoPiastre(piano, programma, GRUPPOASSI1, GRUPPOASSI2);
+    if (!esito.valido) {
+        VISUALIZZA_AVVIOPROVA(esito.messaggio, " ", " ");
+        attendi(3000);
+        PROVAPFRATTIVA = false;
+        return false;
+    }
+    if (ConnectPiatsre && vuvived)
+        APPLICA_IMPOSTAZIONI(programma.EXE_DIR, programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA,
+                             vuvived->ImpostazioniLettura, vuvived->ImpostazioniFrenata, *ConnectPiatsre);
+    TOTPROVEPERASSE = static_cast<int>(programma.VEICOLOINESAME.FRENOSTAZ.size()) + programma.VEICOLOINESAME.NUMASSI;
+    piano.PROVATOTINCORSO = piano.PROVAINCORSO = piano.PROVAPERASSE = piano.NUMASSEINCORSO = 1;
+    return true;
+}
+
+QString TPROVAPIASTRE::versioniEIndirizzi()
+{
+    const QString suffisso = suffissoModello(servizi.CONFIGURAZIONE.TIPOPFR);
+    const bool sinistraDestra = suffisso == QLatin1String("RMZ") || suffisso == QLatin1String("RMY");
+    bool cambiati = false;
+    auto sposta = [&](QString& indirizzo, const char* da, const char* a, const char* chiave, const char* testo) {
+        if (indirizzo != QLatin1String(da))
+            return;
+        if (cypress->impostaIndirizzo(indirizzo, QLatin1String(a)) == QLatin1String("OK")) {
+            indirizzo = QLatin1String(a);
+            cambiati = true;
+            traccia(QLatin1String(testo));
+            servizi.writeEntryValue("Indirizzi", QLatin1String(chiave), QLatin1String(a));
+        } else {
+            traccia(QStringLiteral("Si è verificato un problema nella scrittura del nuovo indirizzo."));
+        }
+    };
+    QString risposta = cypress->leggiVersione(programma.INDIRIZZOVUVIVED);
+    if (risposta == QLatin1String("ERRORE")) {
+        logSempre(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA."));
+    } else {
+        traccia((programma.NUMPIASTRETOT == 6 ? QStringLiteral("Scheda sinistra ") : QStringLiteral("Scheda centrale ")) + risposta);
+        if ((sinistraDestra || programma.NUMPIASTRETOT == 6) && versioneSpostabile(risposta) &&
+            programma.INDIRIZZOVUVIVED == QLatin1String("2")) {
+            const QString prima = programma.INDIRIZZOVUVIVED;
+            sposta(programma.INDIRIZZOVUVIVED, "2", "72", "Indirizzovuvived", "Nuovo indirizzo impostato scheda sinistra.");
+            if (programma.INDIRIZZOVUVIVED != prima) {
+                programma.INDIRIZZOPIASTRESX = programma.INDIRIZZOVUVIVED;
+                servizi.writeEntryValue("Indirizzi", "IndirizzopiastreSX", "72");
+            }
+        }
+        const int cancelletto = risposta.indexOf(QLatin1Char('#'));
+        servizi.CONFIGURAZIONE.VERFIRMWARE = cancelletto < 0 ? risposta : risposta.left(cancelletto);
+        servizi.salvaVersioneFirmware(servizi.CONFIGURAZIONE.VERFIRMWARE);
+
+        auto spostaDestra = [&](const QString& r) {
+            if (versioneSpostabile(r))
+                sposta(programma.INDIRIZZOPIASTREDX, "8", "78", "IndirizzopiastreDX", "Nuovo indirizzo impostato scheda destra.");
+        };
+        if (programma.NUMPIASTRETOT == 6) {
+            risposta = cypress->leggiVersione(programma.INDIRIZZOPIASTRECX);
+            if (risposta == QLatin1String("ERRORE")) {
+                logSempre(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#4)"));
+            } else {
+                traccia(QStringLiteral("Scheda centrale ") + risposta);
+                if (versioneSpostabile(risposta))
+                    sposta(programma.INDIRIZZOPIASTRECX, "4", "74", "IndirizzopiastreCX", "Nuovo indirizzo impostato scheda centrale.");
+                risposta = cypress->leggiVersione(programma.INDIRIZZOPIASTREDX);
+                if (risposta == QLatin1String("ERRORE")) {
+                    logSempre(QStringLiteral("ERRORE COMUNICAZIONE TERZA SCHEDA (#8)"));
+                } else {
+                    traccia(QStringLiteral("Scheda destra ") + risposta);
+                    spostaDestra(risposta);
+                }
+            }
+        }
+        if (sinistraDestra && risposta != QLatin1String("ERRORE")) {
+            risposta = cypress->leggiVersione(programma.INDIRIZZOPIASTREDX);
+            if (risposta == QLatin1String("ERRORE")) {
+                logSempre(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#8)"));
+            } else {
+                traccia(QStringLiteral("Scheda centrale (8) [DESTRA]") + risposta);
+                spostaDestra(risposta);
+            }
+        }
+    }
+    if (cambiati)
+        servizi.APPLICA_CONFIGURAZIONE();
+    return risposta;
+}
+
+void TPROVAPIASTRE::azzeramentoETrigger()
+{
+    const int posizioni = programma.impiantoMultivuvived ? 10 : 6;
+    int azzerati = 0;
+    int tentativo = 1;
+    VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", " ");
+    traccia(QStringLiteral("Azzeramento celle in corso..."));
+    for (int k = 1; k <= posizioni && tentativo <= 3 && PROVAPFRATTIVA; ++k) {
+        if (!PIASTREATTIVE.count(k))
+            continue;
+        VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("(VUVIVED %1)").arg(k));
+        for (int canale : {2 * k - 1, 2 * k}) {
+            if (tentativo > 3 || !PROVAPFRATTIVA)
+                break;
+            const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[canale]);
+            const int hw = cypress->canaliHARDWARE[canale];
+            tentativo = 1;
+            while (true) {
+                attendi(50);
+                if (!PROVAPFRATTIVA)
+                    break;
+                if (cypress->azzeramentoSingoloCanale(indirizzo, hw, canale)) {
+                    ++azzerati;
+                    traccia(QStringLiteral("Azzeramento canale %1 vuvived %2 eseguito dopo %3 tentativi").arg(hw).arg(k).arg(tentativo));
+                    tentativo = 1;
+                    break;
+                }
+                logSempre(QStringLiteral("Errore azzeramento canale %1 vuvived %2 tentativo n.%3").arg(hw).arg(k).arg(tentativo));
+                if (++tentativo > 3)
+                    break;
+            }
+        }
+    }
+    if (tentativo > 3 || !PROVAPFRATTIVA) {
+        VISUALIZZA_AVVIOPROVA("ERRORE AZZERAMENTO", " ", " ");
+        attendi(1000);
+        PROVAPFRATTIVA = false;
+        return;
+    }
+    int attive = 0;
+    for (int k : PIASTREATTIVE)
+        attive += k <= posizioni ? 1 : 0;
+    if (azzerati != 2 * static_cast<int>(PIASTREATTIVE.size()) || attive != static_cast<int>(PIASTREATTIVE.size()))
+        return;
+    VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", "IMPOSTAZIONE TRIGGER");
+    traccia(QStringLiteral("Impostazione trigger in corso..."));
+    for (int k : PIASTREATTIVE) {
+        if (!PROVAPFRATTIVA)
+            break;
+        const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[2 * k - 1]);
+        VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("IMPOSTAZIONE TRIGGER VUVIVED %1").arg(k));
+        attendi(350);
+        if (!PROVAPFRATTIVA)
+            break;
+        if (cypress->ImpostazioneTriggerPesoVuvived(indirizzo, static_cast<quint8>(k))) {
+            traccia(QStringLiteral("Impostazione trigger peso vuvived %1 eseguito dopo 1 tentativi").arg(k));
+        } else {
+            // The test goes on: the operator is told that this plate will not start the recording.
+            logSempre(QStringLiteral("Errore impostazione trigger vuvived %1 tentativo n.1").arg(k));
+            vista.messaggio(TRADUCI("Errore impostazione trigger") + QStringLiteral(" VUVIVED %1").arg(k));
+        }
+    }
+    if (!PROVAPFRATTIVA) {
+        VISUALIZZA_AVVIOPROVA("ERRORE IMPOSTAZIONE TRIGGER", " ", " ");
+        attendi(1000);
+        PROVAPFRATTIVA = false;
+    }
+}
+
+void TPROVAPIASTRE::verificaPedometro()
+{
+    if (!PROVAPFRATTIVA || !programma.PROVAUFFICIALE || QFileInfo::exists(QDir(cartellaLavoro()).filePath("azk.dat")) ||
+        !pedalometro)
+        return;
+    vista.mostraPedometri(true);
+    VERIFICAPEDOMETRO = true;
+    SALTAVERIFICAPEDOMETRO = false;
+    const bool pedale = programma.VEICOLOINESAME.FRENOSERVIZIO == QLatin1String("PEDALE");
+    auto fase = [&](const char* t2, const std::function<bool()>& fatto) {
+        VISUALIZZA_AVVIOPROVA("Verifica pedometro", QLatin1String(t2), "[F3 - SALTA VERIFICA]");
+        cadenza.riavvia();
+        while (PROVAPFRATTIVA && !SALTAVERIFICAPEDOMETRO && !fatto()) {
+            vista.valoriPedometri(pedalometro->ped1, pedalometro->ped2);
+            if (!cadenza.ciclo([&] { return !PROVAPFRATTIVA || SALTAVERIFICAPEDOMETRO; }))
+                break;
+        }
+    };
+    fase("PREMERE PEDOMETRO", [&] { return pedalometro->ped1 > 30 && (pedalometro->ped2 > 30 || pedale); });
+    if (!SALTAVERIFICAPEDOMETRO)
+        fase("RILASCIARE PEDOMETRO", [&] { return pedalometro->ped1 < 30 && (pedalometro->ped2 < 30 || pedale); });
+    VERIFICAPEDOMETRO = SALTAVERIFICAPEDOMETRO = false;
+}
+
+// ---- one step ----
+
+void TPROVAPIASTRE::passo()
+{
+    const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
+    vista.mostraRiepilogoPasso(riepilogoPasso, false);
+    VISUALIZZA_TITOLO(run.TESTO1);
+    VISUALIZZA_AVVIOPROVA("ESECUZIONE PROVA", "SALIRE SULLE PIATTAFORME", run.TESTO3);
+    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
+    PROVAATTIVA = true;
+    ripeti = false;
+    const bool ok = acquisizione();
+    if (PROVAPFRATTIVA && ok)
+        analisi();
+    fineStep(!ok);
+}
+
+bool TPROVAPIASTRE::acquisizione()
+{
+    MAXVALOREPED1 = MAXVALOREPED2 = 0;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (programma.TIPOSCHEDA != 1 || !cypress) {
+        // No client to record with: the test cannot go on (the step would only repeat).
+        if (!ConnectPiatsre) {
+            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            PROVAPFRATTIVA = false;
+            return false;
+        }
+        ConnectPiatsre->STOPLETTURA = false;
+        for (int k = 1; k <= 4; ++k) {
+            const bool dis = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("VUVIVED%1DIS.TXT").arg(k)));
+            (k == 1 ? ConnectPiatsre->VUVIVED1DISABILITATA
+                    : k == 2 ? ConnectPiatsre->VUVIVED2DISABILITATA
+                             : k == 3 ? ConnectPiatsre->VUVIVED3DISABILITATA : ConnectPiatsre->VUVIVED4DISABILITATA) = dis;
+        }
+        if (!ConnectPiatsre->SALITA_VUVIVED(v.CATEGORIA)) {
+            VISUALIZZA_AVVIOPROVA("ERRORE", "ERRORE LETTURA FRENATA", " ");
+            logSempre(cypress ? cypress->messaggioErrore : QString());
+            ConnectPiatsre->STOPLETTURA = false;
+            PROVAPFRATTIVA = false;
+            return false;
+        }
+        VISUALIZZA_AVVIOPROVA("PROVA IN CORSO", "INIZIO ACQUISIZIONE FRENATA", " ");
+        if (!ConnectPiatsre->AVVIO_LETTURA_FRENATA())
+            return false;
+        const int n = std::clamp(ConnectPiatsre->NUMLETTURAFRENATA, 0, kRigheFrenata);
+        if (n != ConnectPiatsre->NUMLETTURAFRENATA)
+            logSempre(QStringLiteral("Campioni ridotti a %1 da %2").arg(n).arg(ConnectPiatsre->NUMLETTURAFRENATA));
+        if (ingresso.numeroCampioni)
+            ingresso.numeroCampioni(n);
+        for (int j = 1; j <= n; ++j) {
+            CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
+            c.t = static_cast<uint32_t>(5 * j);
+            if (ingresso.campione)
+                ingresso.campione(j - 1, c);
+            memorizzaGrafico(j, c);
+        }
+        return true;
+    }
+
+    cypress->stopFlag = false;
+    const bool parcheggio = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO;
+    if (pedalometro) {
+        pedalometro->RitardoLettura = parcheggio ? 0
+                                                 : servizi.readEntryValue("CaratteristicheImpianto", "RitardoLettura", "250").toInt();
+        pedalometro->provaIniziata = true;
+        pedalometro->azzera_dati();
+    }
+    if (programma.impiantoMultivuvived) {
+        logSempre(QStringLiteral("modalita multivuvived"));
+        cypress->synchro();
+        logSempre(QStringLiteral("synchro"));
+        if (!cypress->acquisisciDatiMultipiastreAutocarro())
+            return false;
+        vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
+        VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+        cypress->elaborazione_dati_multipiastre();
+        const int n = std::clamp(cypress->numElementiGrafico, 0, 6999);
+        if (ingresso.numeroCampioni)
+            ingresso.numeroCampioni(n);
+        if (ConnectPiatsre)
+            ConnectPiatsre->NUMLETTURAFRENATA = std::min(n, kRigheFrenata);
+        traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
+        return true;
+    }
+    if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
+        return false;
+    vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
+    VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+    cypress->elaborazione_dati();
+    if (v.NRUOTE > 3 && programma.NUMPIASTRETOT > 3) {
+        for (int ch : {1, 3, 5, 7}) {
+            if (cypress->canali[ch] && !cypress->canaleOk[ch]) {
+                VISUALIZZA_AVVIOPROVA("Errore Lettura", "Errore di acquisizione", " ");
+                logSempre(cypress->messaggioErrore);
+                return false;
+            }
+        }
+    }
+    // The counts come from the boards: only the rows that exist are handed on.
+    const int grezzi = cypress->numElementiGrafico;
+    const int n = std::clamp(grezzi, 0, std::min(6999, kRigheFrenata));
+    if (n != grezzi)
+        logSempre(QStringLiteral("Campioni ridotti a %1 da %2").arg(n).arg(grezzi));
+    if (ingresso.numeroCampioni)
+        ingresso.numeroCampioni(n);
+    if (ConnectPiatsre)
+        ConnectPiatsre->NUMLETTURAFRENATA = n;
+    traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
+    const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    for (int j = 1; j <= n; ++j) {
+        const auto& d = cypress->datiInterpolati;
+        CellInfo_PstrFreniKvr c;
+        for (int i = 0; i < 4; ++i) {
+            c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
+            c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+        }
+        c.pdl1 = static_cast<int16_t>(d[9][j]);
+        c.pdl2 = static_cast<int16_t>(d[10][j]);
+        c.t = static_cast<uint32_t>(5 * (j == n && n > 1 ? j - 1 : j));
+        if (!camion && ingresso.campione)
+            ingresso.campione(j - 1, c);
+        if (ConnectPiatsre)
+            ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
+        memorizzaGrafico(j, c);
+    }
+    return true;
+}
+
+void TPROVAPIASTRE::memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c)
+{
+    const int passo = piano.PROVATOTINCORSO;
+    if (passo < 1 || passo > MAXPROVEDAFARE || j < 0 || j > 5000)
+        return;
+    if (static_cast<int>(DATIGRAFICIASSE.size()) < passo)
+        DATIGRAFICIASSE.resize(static_cast<std::size_t>(passo));
+    TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(passo - 1)];
+    const auto uj = static_cast<std::size_t>(j);
+    for (std::size_t i = 0; i < 4; ++i) {
+        g.valori[i][uj] = c.p[i];
+        g.valori[4 + i][uj] = c.a[i];
+    }
+    g.valori[8][uj] = c.pdl1;
+    g.valori[9][uj] = c.pdl2;
+    g.tempo[uj] = static_cast<int32_t>(c.t);
+}
+
+void TPROVAPIASTRE::analisi()
+{
+    const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
+    traccia(QStringLiteral("Inizio elaborazione in corso..."));
+    VISUALIZZA_TITOLO(run.TESTO2);
+    RISULTATIVEICOLO[std::clamp(piano.PROVATOTINCORSO, 1, 10)].FINEMISURA = oraDelGiorno();
+    if (pedalometro)
+        pedalometro->provaIniziata = false;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    TrisultatiAnalisiFrenata ris{};
+    std::array<int32_t, 4> tempi{};
+    if ((v.CATEGORIA == "AUTO" || v.CATEGORIA == "MOTO") && !camion) {
+        const int metodo = programma.MONOASSE ? (programma.ASSEANTERIORE ? 1 : 2) : 0;
+        int asse = 0;
+        if (programma.MONOASSE)
+            asse = (v.NRUOTE == 3 && piano.PROVATOTINCORSO >= 2) ? 1 : (piano.PROVATOTINCORSO > 1 ? 2 : 1);
+        if (TipoAnalisiFrenata(programma.EXE_DIR) != 0 && ConnectPiatsre) {
+            VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
+            tdatiVeicolo dv;
+            dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
+            dv.AZIONAMENTOFRENOSERVIZIO = v.FRENOSERVIZIO;
+            dv.AZIONAMENTOSTAZ = v.AZIONAMENTOFRENOSTAZ;
+            dv.STAZIONAMENTO = run.STAZIONAMENTO;
+            if (run.STAZIONAMENTO)
+                dv.LIMITESTAZ = programma.SOGLIAFORZASTAZ;
+            else if (v.FRENOSERVIZIO == "PEDALE")
+                dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
+            else if (v.FRENOSERVIZIO != "LEVA1_PEDALE1")
+                dv.LIMITE1 = dv.LIMITE2 = programma.SOGLIAFORZALEVA;
+            else if (!programma.MONOASSE) {
+                dv.LIMITE1 = programma.SOGLIAFORZALEVA;
+                dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
+            } else if (piano.PROVAINCORSO == 1)
+                dv.LIMITE1 = programma.SOGLIAFORZALEVA;
+            else
+                dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
+            const quint8 tipo = static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3);
+            bool doppio = v.NRUOTE != 2;
+            if (v.NRUOTE == 3)
+                doppio = piano.NUMASSEINCORSO != v.ASSERUOTASINGOLA;
+            ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, dv, tipo, static_cast<quint8>(asse), doppio);
+            ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
+            tempi = ConnectPiatsre->risultatifrenata.TFrenata;
+        } else if (vuvived) {
+            vuvived->AnalisiFrenataDll(0, metodo, 0, asse);
+            ris = vuvived->risultatiAnalisiFrenata;
+        }
+    } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
+        analisiMultipiastre(run.STAZIONAMENTO);
+        copiaRisultatiAutocarro();
+        ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
+        ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
+        tempi = ConnectPiatsre->risultatifrenata.TFrenata;
+    } else if (ConnectPiatsre) {
+        ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, datiVeicoloAutocarro(run.STAZIONAMENTO),
+                                           static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3), 0, true);
+        ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
+        tempi = ConnectPiatsre->risultatifrenata.TFrenata;
+    }
+    traccia(QStringLiteral("Analisi frenata effettuata"));
+    // On the multi-plate bench the truck analysis filled the axles already (single-axle
+    // runs excepted).
+    if (!programma.impiantoMultivuvived || programma.MONOASSE)
+        memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO);
+    TCONTESTORIEPILOGO ctx;
+    ctx.velocita = ris.velocita;
+    ctx.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+    VISUALIZZA_RIEPILOGO(riepilogoPasso, piano, RISULTATIVEICOLO, programma, ctx, [this](const QString& t) { return TRADUCI(t); });
+    PROVAVALIDA = riepilogoPasso.PROVAVALIDA;
+    PROVAREGOLARE = riepilogoPasso.PROVAREGOLARE;
+    if (!PROVAVALIDA)
+        VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, " ");
+    vista.mostraRiepilogoPasso(riepilogoPasso, true);
+    VISUALIZZA_PULSANTI("F1 - RIPETI", " ", PROVAVALIDA ? "F3 - AVANTI" : " ", "F4 - USCITA");
+}
+
+void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)
+{
+    if (!erroreAcquisizione && PROVAPFRATTIVA) {
+        const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
+        const QString& p = programma.PROTOCOLLO;
+        const bool camera = servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200;
+        if (PROVAVALIDA && camera && run.ACQUISIZIONETARGA && !p.isEmpty() &&
+            (p.mid(2, 1) == QLatin1String("0") || servizi.CONFIGURAZIONE.ABILITAWEBCAM))
+            fotoTarga();
+        if (PROVAPFRATTIVA) {
+            if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
+                NASCONDI_PULSANTI();
+                attendi(2000);
+                if (PROVAPFRATTIVA && PROVAATTIVA)
+                    PULSANTE3Click();
+            }
+            TASTOPREMUTO = 0;
+            if (ripeti && PROVAATTIVA) {
+                NASCONDI_PULSANTI();
+                attendi(1000);
+                if (PROVAPFRATTIVA)
+                    PULSANTE1Click();
+            }
+            while (PROVAATTIVA && PROVAPFRATTIVA)
+                clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
+            vista.nascondiFotoTarga();
+            spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
+                           TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
+            traccia(QStringLiteral("Prova eseguita"));
+            FLAG_RICONOSCIMENTO_TARGA = false;
+        }
+    } else {
+        traccia(QStringLiteral("ERROREACQUISIZIONE"));
+    }
+    if (PROVAPFRATTIVA)
+        uscitaPiastre(erroreAcquisizione);
+}
+
+void TPROVAPIASTRE::fotoTarga()
+{
+    traccia(QStringLiteral("Inizio procedura telecamera"));
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    auto pesoStatico = [this] {
+        if (programma.TIPOSCHEDA == 1 && cypress)
+            return cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT, programma.MONOASSE,
+                                                     programma.ASSEANTERIORE);
+        return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
+    };
+    const double w0 = pesoStatico();
+    logSempre(QStringLiteral("PesoStatitcoTotale: %1").arg(w0, 0, 'f', 0));
+    TASTOPREMUTO = 0;
+    const bool clkPsw = QFileInfo::exists(QDir(cartellaLavoro()).filePath("clk.psw"));
+    vista.mostraRiepilogoPasso(riepilogoPasso, false);
+    NASCONDI_PULSANTI();
+    VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", " ");
+
+    const bool staz1 = v.FRENOSTAZ.contains('1') && programma.STAZIONAMENTO && (programma.MONOASSE || programma.RUOTAPERUOTA);
+    const TRISULTATIASSE& rec = RISULTATIVEICOLO[staz1 ? 3 : 2];
+    TRICHIESTAFOTO r;
+    r.forza1 = rec.FRENOSX;
+    if (v.CATEGORIA == "MOTO" && (rec.PESODINSX <= 100 || programma.LATODESTRO))
+        r.forza1 = rec.FRENODX;
+    const QString ci = v.CATEGORIAINT;
+    const bool moto = ci == "L1e" || ci == "L2e" || ci == "L3e" || ci == "L4e" || ci == "L5e";
+    if (!moto || ((ci == "L2e" || ci == "L5e") && v.ASSERUOTASINGOLA == 1))
+        r.forza2 = rec.FRENODX;
+    if (v.CATEGORIA == "MOTO")
+        r.asseRuotaSingola = (ci == "L2e" || ci == "L5e") ? QString::number(v.ASSERUOTASINGOLA) : QString();
+    r.targa = v.TARGA;
+    r.dataPrimaImm = v.DATAPRIMAIMM == 0 ? QString() : DATA_A_STRINGA(v.DATAPRIMAIMM);
+    r.categoriaInt = v.CATEGORIAINT;
+    r.codiceCic = v.CODICECIC;
+
+    TPROCEDURAFOTO proc;
+    proc.cartellaCamera = programma.MCTC_DIR_WEBCAM;
+    proc.cartellaProgramma = programma.EXE_DIR;
+    proc.cartellaUscita = programma.MCTC_DIR_OUT_PFR;
+    proc.protocollo = programma.PROTOCOLLO;
+    proc.attesaMs = clkPsw ? 60000 : 15000;
+    proc.attiva = [this] { return PROVAPFRATTIVA; };
+    const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
+    proc.veicoloUscito = [&] { return misuraPeso && std::abs(pesoStatico() - w0) > 300; };
+    proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
+    proc.traccia = [this](const QString& t) { traccia(t); };
+    const TRISULTATOFOTO ris = proc.esegui(r);
+    FLAG_RICONOSCIMENTO_TARGA = false;
+    auto chiediRipetere = [this](const char* m1) {
+        PROVAREGOLARE = false;
+        if (consenso(QLatin1String(m1), "Si vuole ripetere il test?") == 1)
+            ripeti = true;
+        else
+            VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+    };
+    switch (ris.esito) {
+    case TESITOFOTO::ErroreTimeout:
+    case TESITOFOTO::NomeRifiutato:
+    case TESITOFOTO::ScritturaFallita:
+        chiediRipetere("ERRORE DI TIMEOUT");
+        break;
+    case TESITOFOTO::ForzeDiverse:
+        PROVAREGOLARE = false;
+        VISUALIZZA_AVVIOPROVA("Foto acquisita", "Freni massimi ricevuti non coincidenti", " ");
+        attendi(2000);
+        ripeti = true;
+        break;
+    case TESITOFOTO::Acquisita: {
+        FLAG_RICONOSCIMENTO_TARGA = true;
+        const bool ok = ris.risposta.riconosciuta();
+        VISUALIZZA_AVVIOPROVA("Targa acquisita", ok ? "Targa riconosciuta" : "Targa non riconosciuta", " ");
+        attendi(500);
+        QString foto = QDir(programma.EXE_DIR).filePath("referto.jpg");
+        const QString risposta = rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO);
+        const QString copia = QDir(programma.EXE_DIR).filePath(QFileInfo(risposta).fileName());
+        QFile::remove(copia);
+        if (QFile::copy(risposta, copia)) {
+            if (!servizi.CREA_FOTO_DAFILE(copia, foto))
+                foto.clear();
+            QFile::remove(copia);
+        } else {
+            foto.clear();
+        }
+        vista.mostraFotoTarga(v.TARGA, ris.risposta.targaRiconosciuta, ok, foto);
+        const qint64 t0 = clk().nowMs();
+        const qint64 limite = ok ? 6 : 4;
+        clk().wait(limite * 1000, [&] { return !PROVAPFRATTIVA || !vista.fotoTargaVisibile() || (clk().nowMs() - t0) / 1000 >= limite; });
+        vista.nascondiFotoTarga();
+        if (ok) {
+            spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, programma.MCTC_DIR_OUT_PFR);
+            VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+        } else {
+            PROVAREGOLARE = false;
+            if (consenso("Esito riconoscimento irregolare", "Si vuole ripetere il test?") == 1) {
+                ripeti = true;
+            } else {
+                spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, programma.MCTC_DIR_OUT_PFR);
+                VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+            }
+        }
+        break;
+    }
+    case TESITOFOTO::VeicoloUscito:
+        PROVAREGOLARE = false;
+        vista.nascondiFotoTarga();
+        if (consenso("Veicolo uscito dalle piattaforma", "Ripetere la prova?") == 1) {
+            ripeti = true;
+        } else {
+            RISULTATIVEICOLO[std::clamp(piano.PROVATOTINCORSO, 1, 10)].FINEMISURA = oraDelGiorno();
+            codiceErrore = QStringLiteral("Errata conduzione della prova freni");
+            PROVAPFRATTIVA = false;
+        }
+        break;
+    case TESITOFOTO::NonAcquisita:
+    case TESITOFOTO::Interrotta:
+        PROVAREGOLARE = false;
+        if (!PROVAPFRATTIVA)
+            break;
+        if (ris.richiestaPresente)
+            VISUALIZZA_AVVIOPROVA("Foto non acquisita", "Timeout scatto foto", " ");
+        else
+            VISUALIZZA_AVVIOPROVA("TIMEOUT - Foto non acquisita", "Ripetere la prova",
+                                  QDir(programma.MCTC_DIR_WEBCAM).filePath(programma.PROTOCOLLO + ".FOT"));
+        attendi(2000);
+        VISUALIZZA_PULSANTI("F1 - RIPETI", " ", " ", "F4 - USCITA");
+        break;
+    }
+    vista.mostraRiepilogoPasso(riepilogoPasso, true);
+}
+
+void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
+{
+    VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
+    traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
+    VEICOLOUSCITO = false;
+    if (programma.TIPOSCHEDA == 1 && cypress) {
+        if (!erroreAcquisizione && PROVAREGOLARE && PROVATERMINATA) {
+            attendi(5000);
+            VEICOLOUSCITO = true;
+        } else {
+            cadenza.riavvia();
+            while (PROVAPFRATTIVA) {
+                if (cypress->veicoloScesoPiastre(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
+                                                 static_cast<int>(PIASTREATTIVE.size()))) {
+                    VEICOLOUSCITO = true;
+                    break;
+                }
+                if (!cadenza.ciclo([this] { return !PROVAPFRATTIVA; }))
+                    break;
+            }
+            if (VEICOLOUSCITO && programma.NUMPIASTRETOT == 4 && programma.TIPOIMPIANTO == "AUTOCARRO" &&
+                piano.NUMASSEINCORSO > 1)
+                attendi(10000);
+        }
+    } else if (ConnectPiatsre) {
+        ConnectPiatsre->ATTESA_DISCESA_PIASTRE(200, 3000);
+        VEICOLOUSCITO = true;
+    }
+    if (VEICOLOUSCITO)
+        traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
+}
+
+void TPROVAPIASTRE::chiusura()
+{
+    if (ConnectPiatsre)
+        ConnectPiatsre->CLOSECOM();
+    if (programma.TIPOSCHEDA == 1) {
+        traccia(QStringLiteral("DISCONNESSIONE SERIALE"));
+        if (cypress)
+            cypress->disconnettiSeriale();
+        if (pedalometro)
+            pedalometro->disconnettiSerialePedalometro();
+    }
+    if (PROVATERMINATA && PROVAPFRATTIVA) {
+        traccia(QStringLiteral("PROVA TERMINATA: VISUALIZZA RIEPILOGO TOTALE"));
+        vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+        VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+        if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
+            CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
+        CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
+        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+        auto tr = [this](const QString& t) { return TRADUCI(t); };
+        const TRIEPILOGOFINALE r = programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
+                                       ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
+                                       : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
+        esitoFinale = r.compilato && r.esito;
+        vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
+    } else if (!codiceErrore.isEmpty()) {
+        PROVATERMINATA = true;
+        vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        vista.mostraRiepilogoFinale(
+            riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, [this](const QString& t) { return TRADUCI(t); }),
+            programma.EXE_DIR);
+    } else {
+        chiusuraRichiesta = true;
+        vista.richiestaChiusura();
+    }
+}
+
+// ---- keys ----
+
+void TPROVAPIASTRE::avanza()
+{
+    // Only a step that waits for its decision advances: a second F3 (the operator's after
+    // the automatic one) must not skip the next step.
+    if (!PROVAVALIDA || !PROVAATTIVA)
+        return;
+    ++piano.PROVATOTINCORSO;
+    ++piano.PROVAPERASSE;
+    if (piano.PROVAPERASSE > piano.passo(piano.PROVAINCORSO).NUMPROVE) {
+        ++piano.PROVAINCORSO;
+        piano.PROVAPERASSE = 1;
+        if (piano.PROVAINCORSO > MAXPROVEDAFARE || !piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO)
+            ++piano.NUMASSEINCORSO;
+    }
+    PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
+    // The cursor never points past the plan.
+    piano.PROVAINCORSO = std::min(piano.PROVAINCORSO, MAXPROVEDAFARE);
+    PROVAATTIVA = false;
+    NASCONDI_PULSANTI();
+}
+
+void TPROVAPIASTRE::PULSANTE1Click()
+{
+    TASTOPREMUTO = 1;
+    if (ATTESARISPOSTA)
+        return;
+    if (vista.fotoTargaVisibile())
+        vista.nascondiFotoTarga();
+    if (PROVATERMINATA) {
+        traccia(QStringLiteral("Prova Terminata: Ripeti prova totale"));
+        piano.PROVATOTINCORSO = piano.PROVAINCORSO = piano.PROVAPERASSE = 1;
+        PROVATERMINATA = false;
+        codiceErrore.clear();
+        NASCONDI_PULSANTI();
+        VISUALIZZA_TITOLO(" ");
+        esegui();
+        return;
+    }
+    traccia(QStringLiteral("Prova Terminata: Ripeti prova parziale"));
+    PROVAATTIVA = false;
+    NASCONDI_PULSANTI();
+}
+
+void TPROVAPIASTRE::PULSANTE2Click()
+{
+    TASTOPREMUTO = 2;
+    if (ATTESARISPOSTA)
+        return;
+    if (!PROVATERMINATA || programma.VEICOLOINESAME.TARGA.isEmpty())
+        return;
+    if (archivia)
+        archivia();
+}
+
+void TPROVAPIASTRE::PULSANTE3Click()
+{
+    TASTOPREMUTO = 3;
+    if (ATTESARISPOSTA || VERIFICAPEDOMETRO)
+        return;
+    if (vista.fotoTargaVisibile()) {
+        vista.nascondiFotoTarga();
+        return;
+    }
+    if (!PROVATERMINATA) {
+        traccia(QStringLiteral("Prova non terminata - Provaincorso:%1").arg(piano.PROVATOTINCORSO));
+        avanza();
+        return;
+    }
+    traccia(QStringLiteral("PROVA TERMINATA: Stampa referto"));
+    if (stampa)
+        stampa();
+}
+
+void TPROVAPIASTRE::PULSANTE4Click()
+{
+    TASTOPREMUTO = 4;
+    if (ATTESARISPOSTA)
+        return;
+    if (vista.fotoTargaVisibile()) {
+        if (FLAG_RICONOSCIMENTO_TARGA) {
+            NASCONDI_PULSANTI();
+            PROVAATTIVA = PROVAPFRATTIVA = PROVAREGOLARE = false;
+        } else {
+            vista.nascondiFotoTarga();
+            VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+        }
+        return;
+    }
+    PROVAPFRATTIVA = PROVAATTIVA = false;
+    const bool completa = PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == "AUTOCARRO");
+    if (completa && fileUscita) {
+        traccia(QStringLiteral("Prova Terminata: Creazione file PFR-PES"));
+        // A file that could not be signed or delivered keeps the form open.
+        if (!fileUscita())
+            return;
+    }
+    if (PROVATERMINATA)
+        programma.PROTOCOLLO.clear();
+    chiusuraRichiesta = true;
+    vista.richiestaChiusura();
+}
+
+void TPROVAPIASTRE::BTNPULSANT3Execute()
+{
+    if (VERIFICAPEDOMETRO) {
+        SALTAVERIFICAPEDOMETRO = true;
+        return;
+    }
+    PULSANTE3Click();
+}
+
+void TPROVAPIASTRE::tastoCifra(int cifra)
+{
+    switch (cifra) {
+    case 1: PULSANTE1Click(); break;
+    case 2: PULSANTE2Click(); break;
+    case 3: BTNPULSANT3Execute(); break;
+    case 4: PULSANTE4Click(); break;
+    default: break;
+    }
+}
+
+void TPROVAPIASTRE::ESC()
+{
+    if (vuvived)
+        vuvived->StopDll();
+    PROVAPFRATTIVA = false;
+    if (cypress)
+        cypress->stopFlag = true;
+    if (ConnectPiatsre)
+        ConnectPiatsre->STOPLETTURA = true;
+    chiusuraRichiesta = true;
+    vista.richiestaChiusura();
+}
+
+tdatiVeicolo TPROVAPIASTRE::datiVeicoloAutocarro(bool parcheggio) const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    tdatiVeicolo dv;
+    dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
+    dv.AZIONAMENTOFRENOSERVIZIO = v.SCHEMAFRENOSERVIZIO;
+    dv.STAZIONAMENTO = parcheggio;
+    dv.AZIONAMENTOSTAZ = v.AZIONAMENTOFRENOSTAZ;
+    if (parcheggio)
+        dv.LIMITESTAZ = programma.SOGLIAFORZASTAZ;
+    else
+        dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
+    return dv;
+}
+
+void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const tdatiVeicolo dv = datiVeicoloAutocarro(parcheggio);
+    VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
+    traccia(QStringLiteral("RilevaPiccoFrenata Autocarro"));
+    const auto& d = cypress->datiInterpolati;
+    if (programma.MONOASSE) {
+        for (int j = 1; j <= kRighePiattaforma && j <= kRigheFrenata; ++j) {
+            CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
+            for (int i = 0; i < 4; ++i) {
+                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
+                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+            }
+            c.t = static_cast<uint32_t>(8 * j);
+        }
+        ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, dv, static_cast<quint8>(piano.PROVAINCORSO), 0, true);
+        return;
+    }
+    for (int k = 1; k <= 10; ++k) {
+        Tpiattaforma& pl = ConnectPiatsre->datifrenatamultivuvived[k];
+        for (int j = 1; j <= kRighePiattaforma; ++j) {
+            auto& r = pl.DatiFrenata[static_cast<std::size_t>(j)];
+            r[3] = d[2 * k - 1][j];
+            r[4] = d[2 * k][j];
+            r[5] = 8 * j;
+        }
+        pl.Delay = cypress->delays[2 * k - 1] != 0 ? cypress->delays[2 * k - 1] : cypress->delays[2 * k];
+    }
+    if (DATIGRAFICIASSE.size() >= static_cast<std::size_t>(piano.PROVATOTINCORSO) && piano.PROVATOTINCORSO >= 1) {
+        TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(piano.PROVATOTINCORSO - 1)];
+        for (std::size_t r = 0; r < 14 && r < g.valori.size(); ++r)
+            for (std::size_t c = 1; c <= 1600; ++c)
+                g.valori[r][c] = 0;
+    }
+    const bool leggero = v.TIPOVEICOLO == QLatin1String("LEGGERO");
+    int assi = v.NUMASSI;
+    if (programma.GRUPPOASSI && piano.PROVAINCORSO == 1)
+        assi = GRUPPOASSI1;
+    ConnectPiatsre->ElaborazioneCurvaAutocarro(leggero, RISULTATIVEICOLO2, static_cast<quint8>(ASSIMOTRICE),
+                                               static_cast<quint8>(std::clamp(assi, 0, 10)));
+}
+
+void TPROVAPIASTRE::copiaRisultatiAutocarro()
+{
+    if (programma.MONOASSE)
+        return;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    int primo = 1, ultimo = v.NUMASSI;
+    if (programma.GRUPPOASSI) {
+        if (piano.PROVAINCORSO == 1)
+            ultimo = GRUPPOASSI1;
+        else
+            primo = GRUPPOASSI1 + 1;
+    }
+    const bool parcheggio = piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO;
+    // Records axle by axle: the service record, then the parking one when the axle has it.
+    auto posizione = [&v](int asse, bool stazionamento) {
+        int n = 0;
+        for (int a = 1; a <= asse; ++a) {
+            ++n;
+            const bool staz = v.FRENOSTAZ.contains(QString::number(a));
+            if (a == asse)
+                return stazionamento ? (staz ? n + 1 : 0) : n;
+            if (staz)
+                ++n;
+        }
+        return 0;
+    };
+    if (!parcheggio) {
+        RISULTATIVEICOLO2[1].DATAMISURA = RISULTATIVEICOLO[1].DATAMISURA;
+        RISULTATIVEICOLO2[1].INIZIOMISURA = RISULTATIVEICOLO[1].INIZIOMISURA;
+    }
+    for (int asse = std::max(primo, 1); asse <= std::min(ultimo, 10); ++asse) {
+        const int n = posizione(asse, parcheggio);
+        if (n < 1 || n > 10)
+            continue;
+        TRISULTATIASSE& r = RISULTATIVEICOLO[n];
+        r = RISULTATIVEICOLO2[asse];
+        r.STAZIONAMENTO = parcheggio;
+        r.TEMPOAZIONAMENTO = 0;
+        r.PED1 = MAXVALOREPED1;
+        if (parcheggio)
+            r.PED2 = MAXVALOREPED1;
+    }
+}

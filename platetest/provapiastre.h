@@ -1,0 +1,196 @@
+#pragma once
+// TPROVAPIASTRE: the plate brake test as a run without widgets. It borrows the program
+// state (bench, board clients, vehicle), talks to the operator through TVISTAPROVAPIASTRE
+// and to the main window through TSERVIZIPROVA. The whole test runs inside esegui(); the
+// keys reach it only through the flags and counters below, which every wait reads again.
+// Every wait is a wait on the program clock that ends on its event, when the test stops
+// (Esc, a fatal error) or when the program exits.
+//
+// The editions derive from it and replace single phases: every phase is virtual. The
+// run holds the whole plan and every result record: keep it on the heap.
+
+#include "platetest/pianopiastre.h"
+#include "platetest/riepilogopiastre.h"
+#include "platetest/scrittorepiastre.h"
+#include "provacomune/fotocamera.h"
+#include "provacomune/serviziprova.h"
+#include "provacomune/vistaprova.h"
+#include "stato/programma.h"
+#include "common/cadenza.h"
+
+#include "instruments/recordpiastre.h"
+#include "instruments/risultatiasse.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <set>
+
+class TconnectScheda;
+class TConnectPIASTRE;
+class TconnectPed;
+class StatoVuvived;
+class TCONSEGNA;
+
+// What the plate test shows besides the generic view.
+class TVISTAPROVAPIASTRE : public TVISTAPROVA {
+public:
+    // The plate diagram of the start panel (2, 4 or 6 plates).
+    virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/) {}
+    // The partial summary of the run just made.
+    virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
+    // The plate photo: the plate typed, the plate read, whether it was recognised, the
+    // picture file (empty when none could be made).
+    virtual void mostraFotoTarga(const QString& /*targa*/, const QString& /*riconosciuta*/, bool /*riconosciuta*/,
+                                 const QString& /*foto*/) {}
+    virtual void nascondiFotoTarga() {}
+    virtual bool fotoTargaVisibile() const { return false; }
+    // The note dialog of the end of test; the note typed (the given one when closed).
+    virtual QString chiediNota(const QString& motivo, const QString& nota) { (void)motivo; return nota; }
+};
+
+// The library calls of a run that take samples: the engine's in-data. Bound to the
+// library's exports where the program builds the test; a test may leave them empty.
+struct TINGRESSOVUVIVED {
+    // Makes the program-wide engine when there is none (start of the test) and deletes it
+    // (closing of the form).
+    std::function<void()> creaMotore;
+    std::function<void()> eliminaMotore;
+    std::function<void(int n)> numeroCampioni;
+    std::function<void(int indice, const CellInfo_PstrFreniKvr& c)> campione;
+};
+
+class TPROVAPIASTRE {
+public:
+    TPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TVISTAPROVAPIASTRE& vista);
+    virtual ~TPROVAPIASTRE();
+    TPROVAPIASTRE(const TPROVAPIASTRE&) = delete;
+    TPROVAPIASTRE& operator=(const TPROVAPIASTRE&) = delete;
+
+    // ---- the run ----
+    // The whole test (FormActivate): start-up, step loop, closing. Ignored while a test
+    // runs and once the test has finished.
+    virtual void esegui();
+    // Connection and board preparation; False when the step loop must not run.
+    virtual bool avvio();
+    // Board versions, address moves and firmware version (first half of the preparation).
+    virtual QString versioniEIndirizzi();
+    // Zeroing of every active plate's channels and the weight triggers (second half).
+    virtual void azzeramentoETrigger();
+    // The active plates by the test mode and the plant entries.
+    std::set<int> piastreAttive();
+    virtual void verificaPedometro();
+    // One pass of the step loop.
+    virtual void passo();
+    // Records the braking run; False on an acquisition error.
+    virtual bool acquisizione();
+    // Sample j of the current run into its curves.
+    void memorizzaGrafico(int j, const CellInfo_PstrFreniKvr& c);
+    // The analysis of the samples just recorded and the per-axle results.
+    virtual void analisi();
+    // The truck analysis of the multi-plate bench (samples into the plate-board client).
+    virtual void analisiMultipiastre(bool parcheggio);
+    // The vehicle record of the truck analysis (limits of the run's kind).
+    tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
+    // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
+    void copiaRisultatiAutocarro();
+    // Photo, decision and leaving the plates.
+    virtual void fineStep(bool erroreAcquisizione);
+    virtual void fotoTarga();
+    virtual void uscitaPiastre(bool erroreAcquisizione);
+    // After the step loop: ports closed, final summary or close request.
+    virtual void chiusura();
+
+    // ---- keys ----
+    void PULSANTE1Click();
+    void PULSANTE2Click();
+    void PULSANTE3Click();
+    void PULSANTE4Click();
+    // F3 skips the pedal-meter check while it runs, else it is PULSANTE3.
+    void BTNPULSANT3Execute();
+    // The digit keys act as F1..F4.
+    void tastoCifra(int cifra);
+    void ESC();
+    // Advances the plan after a valid run; sets PROVATERMINATA after the last one.
+    void avanza();
+
+    // ---- prompts and logs ----
+    void VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, const QString& t3);
+    void VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4);
+    void NASCONDI_PULSANTI();
+    void VISUALIZZA_TITOLO(const QString& t);
+    // A trace line (error.log when debugging) and a line written always.
+    void traccia(const QString& riga) const;
+    void logSempre(const QString& riga) const;
+    QString TRADUCI(const QString& t) const { return servizi.TRADUCI(t); }
+    // Waits up to ms on the program clock; ends early when the test stops or `fine` holds.
+    void attendi(qint64 ms, const std::function<bool()>& fine = {});
+
+    // ---- borrowed state ----
+    TPROGRAMMA& programma;
+    TSERVIZIPROVA& servizi;
+    TVISTAPROVAPIASTRE& vista;
+    TconnectScheda* cypress = nullptr;
+    TConnectPIASTRE* ConnectPiatsre = nullptr;
+    TconnectPed* pedalometro = nullptr;
+    StatoVuvived* vuvived = nullptr;
+    TINGRESSOVUVIVED ingresso;
+    // The pace of the loops that poll the bench.
+    TCADENZA cadenza;
+
+    // ---- plan, results, flags ----
+    TPIANOPIASTRE piano;
+    TRISULTATIASSETOTALE RISULTATIVEICOLO{};
+    TRISULTATIASSETOTALE RISULTATIVEICOLO2{};   // the truck analysis, one record per axle
+    TRIEPILOGOPASSOPIASTRE riepilogoPasso;
+    std::set<int> PIASTREATTIVE;
+    int TOTPROVEPERASSE = 0;
+    // Set by the opener: 2 for a trailer O3/O4, and the two axle groups typed.
+    int ASSIMOTRICE = 0, GRUPPOASSI1 = 0, GRUPPOASSI2 = 0;
+    int MAXVALOREPED1 = 0, MAXVALOREPED2 = 0;
+    bool PROVAATTIVA = false;
+    bool PROVAPFRATTIVA = false;
+    bool PROVATERMINATA = false;
+    bool PROVAVALIDA = false;
+    bool PROVAREGOLARE = false;
+    bool VEICOLOUSCITO = false;
+    bool FLAG_RICONOSCIMENTO_TARGA = false;
+    bool VERIFICAPEDOMETRO = false, SALTAVERIFICAPEDOMETRO = false;
+    bool ATTESARISPOSTA = false;
+    int TASTOPREMUTO = 0;
+    bool ripeti = false;
+    QString codiceErrore;
+    QString titolo;
+    // The close request went to the form.
+    bool chiusuraRichiesta = false;
+    // A test is running inside esegui() (a second activation is ignored).
+    bool inEsecuzione = false;
+
+    // ---- the end of the test (bound by the form to the shared delivery) ----
+    // F2 on a finished test: archive and PDF.
+    std::function<void()> archivia;
+    // F3 on a finished test: print.
+    std::function<void()> stampa;
+    // F4 on a finished official test: the files, signed and delivered; False keeps the
+    // form open (nothing was delivered).
+    std::function<bool()> fileUscita;
+    // The shared delivery with the plate test's writer (the defaults of the three above).
+    void archiviaPredefinito();
+    void stampaPredefinita();
+    bool fileUscitaPredefinita();
+    void archiviaRevisione();
+    // The curves of every run, for the revision archive.
+    TDATIGRAFICIASSE DATIGRAFICIASSE;
+    // The final verdict of the summary shown.
+    bool esitoFinale = false;
+
+private:
+    struct TFINEPROVA;
+    std::shared_ptr<TFINEPROVA> m_fine;
+    TCONSEGNA& consegna();
+    bool fermata() const { return !PROVAPFRATTIVA; }
+    QString cartellaLavoro() const;
+    int consenso(const QString& m1, const QString& m2);
+};

@@ -1,0 +1,378 @@
+#include "provacomune/consegna.h"
+
+#include "common/helpers.h"
+#include "platform/dialogs.h"
+#include "platform/fileutil.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "stato/programma.h"
+#include "vehicle/firmafile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kNonArchiviatoPfr = "Impossibile archiviare il referto provafreni";
+const QString kNonArchiviatoPes = "Impossibile archiviare il referto pesa";
+const QString kNonSalvatoPfr = "Impossibile salvare il referto del provafreni";
+const QString kNonSalvatoSos = "Impossibile salvare il referto della sospensione";
+const QString kNonSalvatoDer = "Impossibile salvare il referto della deriva";
+
+bool esiste(const QString& path)
+{
+    return QFileInfo(path).isFile();
+}
+
+bool cancella(const QString& path)
+{
+    return !esiste(path) || QFile::remove(path);
+}
+
+} // namespace
+
+TCONSEGNA::TCONSEGNA(TPROGRAMMA& p, TSCRITTOREREFERTI& s, const TIMPOSTAZIONICONSEGNA& i, IREFERTOPROVA& r,
+                     TCERCACHIAVE c)
+    : programma(p), scrittore(s), imp(i), referto(r), cercaChiave(std::move(c))
+{
+}
+
+TPROVAREFERTO TCONSEGNA::provaReferto() const
+{
+    return {programma, scrittore.risultatiProva(), scrittore.datiProva(), imp.CARTELLALAVORO, datigraficofreno,
+            indicielencodatigrafico};
+}
+
+void TCONSEGNA::impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici)
+{
+    datigraficofreno = &dati;
+    indicielencodatigrafico = &indici;
+}
+
+QString TCONSEGNA::cartellaArchivio() const
+{
+    return imp.CARTELLALAVORO + "/ARCHIVIO";
+}
+
+QString TCONSEGNA::lavoro(const QString& nome) const
+{
+    // File names compare without regard to case: referto.PFR and REFERTO.PFR are one file.
+    return platform::findFileNoCase(imp.CARTELLALAVORO, nome);
+}
+
+bool TCONSEGNA::nomiValidi(bool conProtocollo) const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    QStringList nomi{v.TARGA};
+    if (conProtocollo)
+        nomi << programma.PROTOCOLLO;
+    const QString t = v.TARGA.toUpper();
+    if (t == "EST" || t == "ESTERA" || t == "ESTERO")
+        nomi << v.TELAIO;
+    if (!v.NOMEFILE.isEmpty())
+        nomi << v.NOMEFILE;
+    for (const QString& n : nomi) {
+        const QString errore = platform::checkOutsideName(n);
+        if (!errore.isEmpty()) {
+            ScriviLog(platform::dataFolder(), "error.log", errore);
+            mostra(errore);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TCONSEGNA::copia(const QString& da, const QString& a) const
+{
+    QFile f(da);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray contenuto = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return false;
+    return platform::writeFileAtomic(a, contenuto);
+}
+
+void TCONSEGNA::aggiornaCopiaVeicolo() const
+{
+    // The report reads the vehicle file W/<TARGA>.AC2: refresh it from the output folder of
+    // the vehicle's category. A missing source leaves the work copy as it is.
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (v.NOMEFILE.isEmpty())
+        return;
+    const QString cartella = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty() ? programma.MOTO_DIR_OUT_PFR
+                                                                                           : programma.MCTC_DIR_OUT_PFR;
+    const QString sorgente = platform::findFileNoCase(cartella, v.NOMEFILE + ".AC2");
+    if (esiste(sorgente))
+        copia(sorgente, imp.CARTELLALAVORO + "/" + v.TARGA + ".AC2");
+}
+
+void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const
+{
+    for (const char* est : {".AC2", ".ACC"}) {
+        const QString sorgente = lavoro(nome + est);
+        if (!esiste(sorgente))
+            continue;
+        if (copia(sorgente, cartellaArchivio() + "/" + nome + est))
+            QFile::remove(sorgente);
+        else
+            mostra(messaggioErrore);
+    }
+}
+
+void TCONSEGNA::omologazioneEChiave()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (v.NRUOTE == 2)
+        programma.OMOLOGAZIONE = programma.TIPOIMPIANTO == "AUTO" ? imp.OMOLOGAZIONE2R : imp.OMOLOGAZIONE;
+    else if (v.CATEGORIA == "MOTO" && (v.NRUOTE == 3 || v.NRUOTE == 4))
+        programma.OMOLOGAZIONE = imp.OMOLOGAZIONE34R;
+    else
+        programma.OMOLOGAZIONE = imp.OMOLOGAZIONE;
+
+    QString id, data;
+    if (imp.MODALITAMCTC.toUpper() == "RETE" && cercaChiave && cercaChiave(programma.OMOLOGAZIONE, "RETE", id, data))
+        programma.TIPOCOLLEGAMENTO = "4";
+    else
+        programma.TIPOCOLLEGAMENTO = "3";
+    const QString collegamento = programma.TIPOCOLLEGAMENTO == "4" ? "RETE" : "DIR";
+    // Without a current key the identity is cleared rather than kept: a file is never
+    // signed under a key that has since expired or been withdrawn.
+    if (!cercaChiave || !cercaChiave(programma.OMOLOGAZIONE, collegamento, id, data))
+        id = data = QString();
+    programma.IDChiave = id;
+    programma.DATAREGCHIAVE = data;
+}
+
+bool TCONSEGNA::scritto(bool salvato, const QString& messaggio) const
+{
+    if (!salvato)
+        mostra(messaggio + "\n" + scrittore.errore());
+    return salvato;
+}
+
+bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const
+{
+    // Every reason a file is not delivered is shown; the files stay for the next attempt.
+    QString motivo;
+    if (uscita.isEmpty() || !QDir(uscita).exists())
+        motivo = "Cartella di uscita non trovata: " + uscita;
+    else if (programma.PRIVATEKEY.trimmed().isEmpty())
+        motivo = "Chiave di firma non configurata";
+    else
+        motivo = controllaCampiChiave(programma.IDChiave, programma.DATAREGCHIAVE, programma.TIPOCOLLEGAMENTO,
+                                      programma.OMOLOGAZIONE);
+    if (motivo.isEmpty()
+        && (!FIRMA_FILE(referto, programma.PRIVATEKEY, programma.IDChiave, programma.DATAREGCHIAVE,
+                        programma.TIPOCOLLEGAMENTO, programma.OMOLOGAZIONE)
+            || !copia(referto, uscita + "/" + nome + ".PFR")))
+        motivo = "Firma o copia non riuscita";
+    if (motivo.isEmpty())
+        return true;
+    mostra(kNonSalvatoPfr + "\n" + motivo);
+    return false;
+}
+
+bool TCONSEGNA::consegnaFirmata()
+{
+    const bool moto = programma.VEICOLOINESAME.CATEGORIA == "MOTO";
+    const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
+    const QString ingresso = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
+    const QString referto = lavoro("REFERTO.PFR");
+    if (!esiste(referto))
+        return false;
+    // A free test has no booking: its file is named after the plate, as all its files are.
+    const bool libera = programma.PROTOCOLLO.isEmpty();
+    const QString nome = libera ? programma.VEICOLOINESAME.TARGA : programma.PROTOCOLLO;
+    if (const QString errore = platform::checkOutsideName(nome); !errore.isEmpty()) {
+        mostra(errore);
+        return false;
+    }
+    if (!firmaECopia(referto, uscita, nome))
+        return false;
+    // This delivery's copy is in place: the booking (a free test has none) is consumed and
+    // the work copy goes.
+    if (imp.MODALITAMCTC.toUpper() == "DIR" && !libera)
+        cancella(platform::findFileNoCase(ingresso, programma.PROTOCOLLO + ".AC2"));
+    cancella(referto);
+    return true;
+}
+
+void TCONSEGNA::archivia()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (v.TARGA.isEmpty()) {
+        QDir().mkpath(cartellaArchivio());
+        return;
+    }
+    // The archive and the PDF are named after the plate; a free test has no booking number.
+    if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
+        return;
+    QDir().mkpath(cartellaArchivio());
+    if (programma.VERSIONE_FIRMWARE == 100) {
+        if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
+            || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
+            return;
+        const QString t = v.TARGA.toUpper();
+        const QString nome = t == "EST" || t == "ESTERA" || t == "ESTERO" ? v.TELAIO : v.TARGA;
+        archiviaVeicolo(nome, kNonArchiviatoPfr);
+        const struct {
+            const char* file;
+            const char* est;
+            QString fatto, errore;
+        } copie[] = {{"REFERTO.PFR", ".PFR", "Referto provafreni archiviato", kNonArchiviatoPfr},
+                     {"REFERTO.PES", ".PES", "Referto pesa archiviato", kNonArchiviatoPes}};
+        for (const auto& c : copie) {
+            const QString sorgente = lavoro(c.file);
+            if (!esiste(sorgente))
+                continue;
+            if (copia(sorgente, cartellaArchivio() + "/" + nome + c.est)) {
+                mostra(c.fatto);
+                QFile::remove(sorgente);
+            } else {
+                mostra(c.errore);
+            }
+        }
+        return;
+    }
+    // The key is chosen first: the file names the link it is signed for.
+    omologazioneEChiave();
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
+        return;
+    Attendi(500);
+    aggiornaCopiaVeicolo();
+    referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    const QString pfr = lavoro("REFERTO.PFR");
+    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+        mostra(kNonArchiviatoPfr);
+    consegnaFirmata();
+}
+
+void TCONSEGNA::stampa()
+{
+    if (!nomiValidi(false) || !scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
+        return;
+    aggiornaCopiaVeicolo();
+    referto.stampa(provaReferto());
+}
+
+void TCONSEGNA::fileUscita(bool completa)
+{
+    if (!completa)
+        fileFacoltativo();
+    else if (programma.VERSIONE_FIRMWARE == 100)
+        protocollo100();
+    else if (imp.PAESE == 3)
+        sorgenteAlternativa();
+    else
+        protocollo200();
+}
+
+void TCONSEGNA::fileFacoltativo()
+{
+    const QString ini = platform::findFileNoCase(platform::dataFolder(), "Tarvisk.ini");
+    if (!esiste(ini) || platform::IniFile(ini).readString("Impostazione", "generaFile", "F") != "T")
+        return;
+    // The plate stands in for the booking number.
+    if (!platform::isSafeOutsideName(programma.VEICOLOINESAME.TARGA)) {
+        nomiValidi(false);
+        return;
+    }
+    programma.PROTOCOLLO = programma.VEICOLOINESAME.TARGA;
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
+        return;
+    const QString referto = lavoro("REFERTO.PFR");
+    if (esiste(referto) && firmaECopia(referto, programma.MCTC_DIR_OUT_PFR, programma.PROTOCOLLO))
+        cancella(referto);
+}
+
+void TCONSEGNA::protocollo100()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (!nomiValidi(true))
+        return;
+    ScriviLog(programma.EXE_DIR, "error.log", "Prova Terminata: creazione file PFR-PES");
+    if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
+        || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
+        return;
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
+    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+        mostra(kNonArchiviatoPfr);
+    if (esiste(pes) && !copia(pes, cartellaArchivio() + "/" + v.TARGA + ".PES"))
+        mostra(kNonArchiviatoPes);
+
+    const bool moto = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty();
+    const QString op = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
+    const QString os = moto ? programma.MOTO_DIR_OUT_PES : programma.MCTC_DIR_OUT_PES;
+    const QString ip = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
+    const QString is = moto ? programma.MOTO_DIR_IN_PES : programma.MCTC_DIR_IN_PES;
+    const QString dp = op + "/" + programma.PROTOCOLLO + ".PFR", ds = os + "/" + programma.PROTOCOLLO + ".PES";
+    const bool pfrConsegnato = !op.isEmpty() && QDir(op).exists() && esiste(pfr) && copia(pfr, dp);
+    const bool pesConsegnato = !os.isEmpty() && QDir(os).exists() && esiste(pes) && copia(pes, ds);
+    // Clean up only after both of this delivery's copies are in place.
+    if (pfrConsegnato && pesConsegnato) {
+        if (imp.MODALITAMCTC.toUpper() == "DIR") {
+            cancella(platform::findFileNoCase(is, programma.PROTOCOLLO + ".ACC"));
+            cancella(platform::findFileNoCase(ip, programma.PROTOCOLLO + ".ACC"));
+        }
+        cancella(pfr);
+        cancella(pes);
+    }
+}
+
+void TCONSEGNA::sorgenteAlternativa()
+{
+    if (!nomiValidi(true))
+        return;
+    const QString& w = imp.CARTELLALAVORO;
+    if (!scritto(programma.TIPOIMPIANTO == "AUTOCARRO" ? scrittore.SALVA_FILE_PFR_200_NORD_IVA_PESANTE(w)
+                                                       : scrittore.SALVA_FILE_PFR_200_NORD_IVA(w))
+        || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200_NORD_IVA(w), kNonSalvatoSos))
+        || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200_NORD_IVA(w), kNonSalvatoDer)))
+        return;
+    scrittore.AGGIORNA_LIMITI_CG(platform::findFileNoCase(programma.MCTC_DIR_IN_PFR, programma.PROTOCOLLO + ".CG"));
+    const struct {
+        const char* file;
+        const char* est;
+        QString errore;
+    } copie[] = {{"REFERTO.PFR", ".F", kNonSalvatoPfr},
+                 {"REFERTO.SOS", ".S", kNonSalvatoSos},
+                 {"REFERTO.DER", ".R", kNonSalvatoDer}};
+    for (const auto& c : copie) {
+        const QString sorgente = lavoro(c.file);
+        if (esiste(sorgente) && !copia(sorgente, programma.MCTC_DIR_OUT_PFR + "/" + programma.PROTOCOLLO + c.est))
+            mostra(c.errore);
+    }
+}
+
+void TCONSEGNA::protocollo200()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
+        return;
+    const QString& w = imp.CARTELLALAVORO;
+    // The key is chosen first: the file names the link it is signed for.
+    omologazioneEChiave();
+    if (!scritto(scrittore.SALVA_FILE_PFR_200(w))
+        || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200(w), kNonSalvatoSos))
+        || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200(w), kNonSalvatoDer)))
+        return;
+    Attendi(500);
+    QDir().mkpath(cartellaArchivio());
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    const QString pfr = lavoro("REFERTO.PFR");
+    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+        mostra(kNonArchiviatoPfr);
+    consegnaFirmata();
+}
+
+void TCONSEGNA::mostra(const QString& testo) const
+{
+    if (messaggio)
+        messaggio(testo);
+    else
+        platform::showMessage(testo);
+}

@@ -1,0 +1,122 @@
+#pragma once
+// The files at the end of a roller test: writing the result files into the work folder,
+// archiving them with the vehicle file and the PDF report, signing the brake-test file and
+// delivering it to the inspection network's output folder (or, for the alternate vehicle
+// source, copying its files there unsigned).
+//
+// Rules every flow keeps:
+// - plate, chassis and booking numbers are checked before they become part of a path; a
+//   bad one is refused with a message and nothing is written or deleted;
+// - a file a writer refused (a value it cannot hold) stops the flow with a message before
+//   anything is archived, signed or delivered;
+// - a delivery cleans up (the booking file, the work copy) only after its own copy
+//   succeeded; a missing output folder, a missing key, a failed signature or copy keeps
+//   every file, shows "Impossibile salvare il referto del provafreni" with the reason and
+//   delivers nothing; a free test (no booking number) is archived and delivered under its
+//   plate, and no booking file is touched;
+// - copies are written whole (temporary file + rename) and overwrite their target.
+
+#include "provacomune/scrittorereferti.h"
+#include "stato/records.h"
+
+#include <QString>
+
+#include <functional>
+
+struct TPROGRAMMA;
+
+// What the report of a test is made from: the program state, the step results, the test's
+// own data (final outcome, suspension and drift values) and the work folder, which holds
+// the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR the report reads.
+struct TPROVAREFERTO {
+    const TPROGRAMMA& programma;
+    const TRISULTATIASSETOTALE& risultati;
+    const TDATIREFERTO& dati;
+    QString cartellaLavoro;
+    // The run's brake-chart graph store (three graphs per plan step) and its point counts;
+    // null when the run recorded none.
+    const telencodatigrafico* datigraficofreno = nullptr;
+    const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
+};
+
+// The report of the test, as the end-of-test keys use it (the reports library joins it
+// through the main window).
+class IREFERTOPROVA {
+public:
+    virtual ~IREFERTOPROVA() = default;
+    // Saves the report as PDF at `pdf`; False when it could not be made.
+    virtual bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) = 0;
+    // Prints the report on the selected printer.
+    virtual bool stampa(const TPROVAREFERTO& prova) = 0;
+};
+
+// The main form's key look-up (GET_IDCHIAVE): the current key of an approval number and
+// link ("RETE" or "DIR"); False when there is none.
+using TCERCACHIAVE = std::function<bool(const QString& omologazione, const QString& collegamento, QString& idChiave,
+                                        QString& dataRegChiave)>;
+
+// Configuration and places the flows read besides the program state.
+struct TIMPOSTAZIONICONSEGNA {
+    QString CARTELLALAVORO;          // work folder W; the archive is W/ARCHIVIO
+    QString MODALITAMCTC;            // "DIR" or "RETE"
+    int PAESE = 0;                   // 3: the alternate vehicle source
+    bool PROVASOSATTIVA = false;
+    bool PROVADERATTIVA = false;
+    QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R;   // configuration approval numbers
+};
+
+class TCONSEGNA {
+public:
+    TCONSEGNA(TPROGRAMMA& programma, TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
+              IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave);
+
+    // F2 on a finished test: save, archive, report to PDF and (protocol 200) signed delivery.
+    void archivia();
+    // F3 on a finished test: the brake-test file and the printed report.
+    void stampa();
+    // F4: the files of a test that ends. `completa`: an official, finished test (or any
+    // finished test on a truck plant); otherwise only the optional brake file is made.
+    void fileUscita(bool completa);
+
+    // The approval number and the signing key of this vehicle and link mode; without a
+    // current key the identity is emptied, so nothing is signed.
+    void omologazioneEChiave();
+    // Signs W/REFERTO.PFR and delivers it as <PROTOCOLLO>.PFR, a free test as <TARGA>.PFR;
+    // True when it reached the output folder.
+    bool consegnaFirmata();
+
+    QString cartellaArchivio() const;
+
+    // The run's graph store the report charts; it must outlive this object.
+    void impostaGrafici(const telencodatigrafico& dati, const tindicielencodatigrafico& indici);
+
+    // Where the flows' messages go: the running test's screen (a message box when none
+    // is given).
+    std::function<void(const QString&)> messaggio;
+
+private:
+    void mostra(const QString& testo) const;
+    TPROVAREFERTO provaReferto() const;
+    bool nomiValidi(bool conProtocollo) const;
+    bool copia(const QString& da, const QString& a) const;
+    // `salvato`, with `messaggio` and the writer's reason shown when it is False.
+    bool scritto(bool salvato, const QString& messaggio = "Impossibile salvare il referto del provafreni") const;
+    // Signs `referto` and copies it to <uscita>/<nome>.PFR; False, with the reason shown,
+    // when the folder, the key or the signature is missing or the copy fails.
+    bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
+    QString lavoro(const QString& nome) const;
+    void aggiornaCopiaVeicolo() const;
+    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;
+    void fileFacoltativo();
+    void protocollo100();
+    void sorgenteAlternativa();
+    void protocollo200();
+
+    TPROGRAMMA& programma;
+    TSCRITTOREREFERTI& scrittore;
+    const TIMPOSTAZIONICONSEGNA& imp;
+    IREFERTOPROVA& referto;
+    TCERCACHIAVE cercaChiave;
+    const telencodatigrafico* datigraficofreno = nullptr;
+    const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// TFormnota: the note the operator adds to the result file at the end of a test, for
+// example why the parking brake was not tested. The caller sets the kind of file
+// (`tipoappa`), the reason shown (`MOTIVONOTA`), whether it concerns the parking brake,
+// and the note so far; after the dialog closes, `nota` holds the text to write.
+//
+// The note becomes one value of an INI file: line breaks and other control characters
+// are turned into spaces, and the text is trimmed.
+
+#include <QDialog>
+#include <QString>
+
+class QLabel;
+class QPlainTextEdit;
+
+// The text as the result file can hold it.
+QString testoNota(const QString& scritto);
+
+class TFormnota : public QDialog {
+public:
+    explicit TFormnota(QWidget* parent = nullptr);
+
+    QString tipoappa;
+    bool STAZIONAMENTO = false;
+    QString nota;
+    QLabel* MOTIVONOTA = nullptr;
+    QPlainTextEdit* TESTONOTA = nullptr;
+
+    int exec() override;
+    // OK: the note from the edit; the dialog closes.
+    void conferma();
+};

@@ -1,0 +1,223 @@
+#include "provacomune/fotocamera.h"
+
+#include "platform/clock.h"
+#include "platform/fileutil.h"
+#include "platform/inifile.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString kSezione = QStringLiteral("FotoTarga");
+
+void scriviTraccia(const TPROCEDURAFOTO& p, const QString& riga)
+{
+    if (p.traccia)
+        p.traccia(riga);
+}
+
+std::optional<int> forzaLetta(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return 0;
+    bool ok = false;
+    const int v = t.toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+bool copiaSovrascrivendo(const QString& da, const QString& a)
+{
+    QFile f(da);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    return platform::writeFileAtomic(a, f.readAll());
+}
+
+} // namespace
+
+QByteArray testoRichiestaFoto(const TRICHIESTAFOTO& r)
+{
+    platform::IniFile ini;
+    ini.writeString(kSezione, "ForzaFrenanteSingolaSx", QString::number(r.forza1));
+    ini.writeString(kSezione, "ForzaFrenanteDx", r.forza2 ? QString::number(*r.forza2) : QString());
+    if (r.asseRuotaSingola)
+        ini.writeString(kSezione, "AsseRuotaSingola", *r.asseRuotaSingola);
+    ini.writeString(kSezione, "TargaNominale", r.targa);
+    ini.writeString(kSezione, "DataPrimaImm", r.dataPrimaImm);
+    ini.writeString(kSezione, "CategoriaInternazionale", r.categoriaInt);
+    ini.writeString(kSezione, "CodiceCIC", r.codiceCic);
+    return ini.toBytes();
+}
+
+TRISPOSTAFOTO leggiRispostaFoto(const QByteArray& testo)
+{
+    platform::IniFile ini;
+    ini.loadBytes(testo);
+    TRISPOSTAFOTO r;
+    r.forzaSx = forzaLetta(ini.readString(kSezione, "ForzaFrenanteSingolaSx"));
+    r.forzaDx = forzaLetta(ini.readString(kSezione, "ForzaFrenanteDx"));
+    r.targaRiconosciuta = ini.readString(kSezione, "TargaRiconosciuta");
+    r.conImmagine = ini.readString(kSezione, "GenerazioneFileIMM").trimmed() == QLatin1String("S");
+    r.esito = ini.readString(kSezione, "EsitoRiconoscimento").trimmed();
+    return r;
+}
+
+TFILEFOTO fileFoto(const QString& cartella, const QString& protocollo)
+{
+    if (!platform::isSafeOutsideName(protocollo))
+        return {};
+    const QString base = QDir(cartella).filePath(protocollo);
+    return {base + ".CLK", base + ".FOT", base + ".IMM"};
+}
+
+QString rispostaPresente(const QString& cartella, const QString& protocollo)
+{
+    const TFILEFOTO f = fileFoto(cartella, protocollo);
+    if (f.fot.isEmpty())
+        return {};
+    if (QFileInfo::exists(f.fot))
+        return f.fot;
+    const QString minuscolo = QDir(cartella).filePath(protocollo + ".fot");
+    return QFileInfo::exists(minuscolo) ? minuscolo : QString();
+}
+
+void spostaFileFoto(const QString& cartellaCamera, const QString& protocollo, const QString& cartella)
+{
+    const TFILEFOTO f = fileFoto(cartellaCamera, protocollo);
+    if (f.fot.isEmpty())
+        return;
+    const QString risposta = rispostaPresente(cartellaCamera, protocollo);
+    for (const QString& da : {risposta, f.imm}) {
+        if (da.isEmpty() || !QFileInfo::exists(da))
+            continue;
+        if (cartella.isEmpty()) {
+            QFile::remove(da);
+            continue;
+        }
+        if (copiaSovrascrivendo(da, QDir(cartella).filePath(QFileInfo(da).fileName())))
+            QFile::remove(da);
+    }
+}
+
+TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
+{
+    TRISULTATOFOTO ris;
+    const TFILEFOTO cam = fileFoto(cartellaCamera, protocollo);
+    const TFILEFOTO prog = fileFoto(cartellaProgramma, protocollo);
+    if (cam.clk.isEmpty()) {
+        ris.esito = TESITOFOTO::NomeRifiutato;
+        scriviTraccia(*this, QStringLiteral("Identificativo non valido per la telecamera: ") + protocollo);
+        return ris;
+    }
+    // Without its folder the camera cannot be reached; the current folder is never cleared
+    // in its place.
+    if (cartellaCamera.isEmpty() || !QFileInfo(cartellaCamera).isDir() || cartellaProgramma.isEmpty()) {
+        ris.esito = TESITOFOTO::ScritturaFallita;
+        scriviTraccia(*this, QStringLiteral("Cartella della telecamera assente: ") + cartellaCamera);
+        return ris;
+    }
+    auto attivo = [this] { return !attiva || attiva(); };
+    auto uscito = [this] { return veicoloUscito && veicoloUscito(); };
+
+    // Requests and answers of earlier tests would be taken for this one's.
+    const QDir dir(cartellaCamera);
+    for (const QString& f : dir.entryList({"*.CLK", "*.FOT", "*.IMM", "*.clk", "*.fot", "*.imm"}, QDir::Files))
+        QFile::remove(dir.filePath(f));
+    for (const QString& f : {cam.clk, cam.fot, cam.imm})
+        QFile::remove(f);
+    if (!cartellaUscita.isEmpty()) {
+        const TFILEFOTO out = fileFoto(cartellaUscita, protocollo);
+        QFile::remove(out.fot);
+        QFile::remove(out.imm);
+    }
+
+    scriviTraccia(*this, QStringLiteral("Inizio creazione file clk"));
+    if (!platform::writeFileAtomic(prog.clk, testoRichiestaFoto(richiesta)) || !copiaSovrascrivendo(prog.clk, cam.clk)) {
+        QFile::remove(prog.clk);
+        ris.esito = TESITOFOTO::ScritturaFallita;
+        scriviTraccia(*this, QStringLiteral("Impossibile consegnare la richiesta alla telecamera: ") + cam.clk);
+        return ris;
+    }
+    QFile::remove(prog.clk);
+    scriviTraccia(*this, QStringLiteral("Copia file clk :") + cartellaCamera);
+
+    platform::Clock& clk = platform::clock();
+    const qint64 inizio = clk.nowMs();
+    bool vuscito = false;
+    int punti = 0;
+    while (true) {
+        if (!rispostaPresente(cartellaCamera, protocollo).isEmpty()) {
+            if (avanzamento)
+                avanzamento(QStringLiteral("Foto acquisita"));
+        } else {
+            if (avanzamento)
+                avanzamento(QString(9 - punti, QLatin1Char('.')));
+            punti = punti >= 9 ? 0 : punti + 1;
+            clk.wait(100, [&] { return !attivo(); });
+            vuscito = uscito();
+        }
+        if (vuscito || !attivo() || !QFileInfo::exists(cam.clk))
+            break;
+        if ((clk.nowMs() - inizio) / 1000 > attesaMs / 1000)
+            break;
+    }
+    if (vuscito)
+        scriviTraccia(*this, QStringLiteral("Uscita attesa per veicolo uscito"));
+    else if (!attivo())
+        scriviTraccia(*this, QStringLiteral("Prova interrotta"));
+    else if (QFileInfo::exists(cam.clk))
+        scriviTraccia(*this, QStringLiteral("Superati secondi attesa"));
+    else
+        scriviTraccia(*this, QStringLiteral("file clk eliminato"));
+
+    bool erroreFoto = false;
+    if (QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
+        erroreFoto = true;
+        QFile::remove(cam.clk);
+    } else if (!QFileInfo::exists(cam.clk) && !vuscito && attivo()) {
+        scriviTraccia(*this, QStringLiteral("Attesa presenza file fot"));
+        const qint64 t0 = clk.nowMs();
+        while (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito) {
+            if ((clk.nowMs() - t0) / 1000 > 3)
+                break;
+            clk.wait(100, [&] { return !attivo() || !rispostaPresente(cartellaCamera, protocollo).isEmpty(); });
+        }
+        if (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo())
+            erroreFoto = true;
+        scriviTraccia(*this, QStringLiteral("Fine Attesa presenza file fot"));
+    }
+    ris.richiestaPresente = QFileInfo::exists(cam.clk);
+
+    if (erroreFoto) {
+        ris.esito = TESITOFOTO::ErroreTimeout;
+        return ris;
+    }
+    const QString risposta = rispostaPresente(cartellaCamera, protocollo);
+    if (vuscito) {
+        ris.esito = TESITOFOTO::VeicoloUscito;
+        return ris;
+    }
+    if (!attivo()) {
+        ris.esito = TESITOFOTO::Interrotta;
+        return ris;
+    }
+    if (ris.richiestaPresente || risposta.isEmpty()) {
+        ris.esito = TESITOFOTO::NonAcquisita;
+        return ris;
+    }
+    QFile f(risposta);
+    if (!f.open(QIODevice::ReadOnly)) {
+        ris.esito = TESITOFOTO::ErroreTimeout;
+        return ris;
+    }
+    ris.risposta = leggiRispostaFoto(f.readAll());
+    if (ris.risposta.conImmagine && !QFileInfo::exists(cam.imm)) {
+        ris.esito = TESITOFOTO::ErroreTimeout;
+        return ris;
+    }
+    ris.esito = ris.risposta.forzeCoincidono(richiesta) ? TESITOFOTO::Acquisita : TESITOFOTO::ForzeDiverse;
+    return ris;
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The plate-recognition camera program, reached through files in its exchange folder.
+// Every file is named after the test identifier: <id>.CLK is the request the workstation
+// writes, <id>.FOT the camera's answer (an INI text, section "FotoTarga"), <id>.IMM the
+// image that may accompany it. The camera program takes the request away when it starts,
+// then writes the answer.
+//
+// The identifier comes from outside (the booking): it is checked before it becomes part of
+// a path, and a refused one writes and deletes nothing.
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// What the request tells the camera.
+struct TRICHIESTAFOTO {
+    int forza1 = 0;                    // ForzaFrenanteSingolaSx
+    std::optional<int> forza2;         // ForzaFrenanteDx; empty: written empty, 0 expected back
+    std::optional<QString> asseRuotaSingola;   // AsseRuotaSingola, motorcycles only
+    QString targa;                     // TargaNominale
+    QString dataPrimaImm;              // DataPrimaImm, "ddmmyyyy" or empty
+    QString categoriaInt;              // CategoriaInternazionale
+    QString codiceCic;                 // CodiceCIC
+    // The force 2 the answer must carry.
+    int forza2Attesa() const { return forza2.value_or(0); }
+};
+
+// The request file's text (CR LF lines).
+QByteArray testoRichiestaFoto(const TRICHIESTAFOTO& r);
+
+// The camera's answer as read.
+struct TRISPOSTAFOTO {
+    // The two forces read back; empty reads as 0, a text that is not a whole number as
+    // nothing (never equal to a force sent).
+    std::optional<int> forzaSx, forzaDx;
+    QString targaRiconosciuta;
+    bool conImmagine = false;          // GenerazioneFileIMM "S"
+    QString esito;                     // EsitoRiconoscimento
+    // "R" or "N": the plate counts as recognised.
+    bool riconosciuta() const { return esito == QLatin1String("R") || esito == QLatin1String("N"); }
+    bool forzeCoincidono(const TRICHIESTAFOTO& r) const
+    {
+        return forzaSx == r.forza1 && forzaDx == r.forza2Attesa();
+    }
+};
+
+TRISPOSTAFOTO leggiRispostaFoto(const QByteArray& testo);
+
+// The files of one identifier in one folder.
+struct TFILEFOTO {
+    QString clk, fot, imm;
+};
+// Empty names when the identifier is refused (a path separator, "..", a control
+// character, empty).
+TFILEFOTO fileFoto(const QString& cartella, const QString& protocollo);
+// The answer file of the identifier in the folder: <id>.FOT, or <id>.fot where names are
+// case-sensitive; empty when neither exists.
+QString rispostaPresente(const QString& cartella, const QString& protocollo);
+
+// How the photo procedure ended.
+enum class TESITOFOTO {
+    Acquisita,          // an answer with matching forces (recognised or not: see risposta)
+    ForzeDiverse,       // the answer's forces differ from those sent
+    ErroreTimeout,      // the camera did not take the request, or no answer after it did
+    VeicoloUscito,      // the vehicle left the plates while the photo was awaited
+    Interrotta,         // the test stopped
+    NonAcquisita,       // no answer file where one was expected (request or answer gone)
+    NomeRifiutato,      // the identifier cannot name a file
+    ScritturaFallita,   // the request could not be written or handed over
+};
+
+struct TRISULTATOFOTO {
+    TESITOFOTO esito = TESITOFOTO::Interrotta;
+    TRISPOSTAFOTO risposta;
+    bool richiestaPresente = false;    // the request still lay in the camera folder at the end
+};
+
+// The photo procedure: clears the camera folder, hands the request over, waits for the
+// camera to take it (limit `attesaMs`) and for its answer (3 s more). Every wait is a
+// wait on the program clock ending on its event, on `attiva` turning false or on
+// `veicoloUscito` (asked once per 100 ms).
+struct TPROCEDURAFOTO {
+    QString cartellaCamera;            // the camera's exchange folder
+    QString cartellaProgramma;         // where the request is written first
+    QString cartellaUscita;            // where answers of earlier attempts are cleared too
+    QString protocollo;
+    qint64 attesaMs = 15000;
+    std::function<bool()> attiva;
+    std::function<bool()> veicoloUscito;
+    std::function<void(const QString&)> avanzamento;   // the third centre line while waiting
+    std::function<void(const QString&)> traccia;
+
+    TRISULTATOFOTO esegui(const TRICHIESTAFOTO& richiesta);
+};
+
+// Moves the answer and the image of the identifier from the camera folder to `cartella`
+// (copy with overwrite, delete after a good copy), or deletes them when `cartella` is empty.
+void spostaFileFoto(const QString& cartellaCamera, const QString& protocollo, const QString& cartella);

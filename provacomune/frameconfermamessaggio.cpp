@@ -1,0 +1,94 @@
+#include "provacomune/frameconfermamessaggio.h"
+
+#include "platform/clock.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFRAMECONFERMAMESSAGGIO::TFRAMECONFERMAMESSAGGIO(QWidget* parent) : QFrame(parent)
+{
+    setObjectName(QStringLiteral("FRAMECONFERMAMESSAGGIO"));
+    auto* esterno = new QVBoxLayout(this);
+    esterno->setContentsMargins(0, 0, 0, 0);
+    PANELMESSAGGICONFERMA = new QFrame(this);
+    PANELMESSAGGICONFERMA->setStyleSheet(QStringLiteral("background-color: rgb(0, 30, 60); color: white;"));
+    esterno->addWidget(PANELMESSAGGICONFERMA);
+    auto* v = new QVBoxLayout(PANELMESSAGGICONFERMA);
+    LbStaticText1 = new QLabel(QStringLiteral("Attenzione "), PANELMESSAGGICONFERMA);
+    MESSAGGIO1 = new QLabel(QStringLiteral("Chiusura morse"), PANELMESSAGGICONFERMA);
+    MESSAGGIO2 = new QLabel(QStringLiteral("Confermare"), PANELMESSAGGICONFERMA);
+    for (QLabel* l : {LbStaticText1, MESSAGGIO1, MESSAGGIO2}) {
+        l->setAlignment(Qt::AlignCenter);
+        v->addWidget(l);
+    }
+    auto* riga = new QHBoxLayout;
+    BTNSI = new QPushButton(QStringLiteral("SI [F1]"), PANELMESSAGGICONFERMA);
+    BTNOK = new QPushButton(QStringLiteral("OK [F3]"), PANELMESSAGGICONFERMA);
+    BTNNO = new QPushButton(QStringLiteral("NO [F2]"), PANELMESSAGGICONFERMA);
+    for (QPushButton* b : {BTNSI, BTNOK, BTNNO}) {
+        b->setFocusPolicy(Qt::NoFocus);
+        riga->addWidget(b);
+    }
+    v->addLayout(riga);
+    connect(BTNSI, &QPushButton::clicked, this, [this] { BTNSIClick(); });
+    connect(BTNNO, &QPushButton::clicked, this, [this] { BTNNOClick(); });
+    connect(BTNOK, &QPushButton::clicked, this, [this] { BTNOKClick(); });
+
+    const struct {
+        const char* nome;
+        Qt::Key tasto;
+        Qt::Key cifra;
+        QPushButton* pulsante;
+    } azioni[] = {{"azioneSI", Qt::Key_F1, Qt::Key_1, BTNSI},
+                  {"azioneNO", Qt::Key_F2, Qt::Key_2, BTNNO},
+                  {"azioneOK", Qt::Key_F3, Qt::Key_3, BTNOK}};
+    for (const auto& a : azioni) {
+        auto* azione = new QAction(this);
+        azione->setObjectName(QString::fromLatin1(a.nome));
+        azione->setShortcuts({QKeySequence(a.tasto), QKeySequence(a.cifra)});
+        azione->setShortcutContext(Qt::WindowShortcut);
+        QPushButton* p = a.pulsante;
+        connect(azione, &QAction::triggered, this, [p] { p->click(); });
+        addAction(azione);
+    }
+}
+
+int TFRAMECONFERMAMESSAGGIO::ShowMessageConferma(bool&, const QString& MSG1, const QString& MSG2, bool sibtn,
+                                                 bool nobtn, bool okbtn)
+{
+    const auto tr = [this](const QString& t) { return traduci ? traduci(t) : t; };
+    if (lingua == 1040) {
+        LbStaticText1->setText(QStringLiteral("Attenzione"));
+        BTNSI->setText(QStringLiteral("SI [F1]"));
+        BTNOK->setText(QStringLiteral("OK [F3]"));
+        BTNNO->setText(QStringLiteral("NO [F2]"));
+    } else if (lingua == 2057) {
+        LbStaticText1->setText(QStringLiteral("Warning"));
+        BTNSI->setText(QStringLiteral("YES [F1]"));
+        BTNOK->setText(QStringLiteral("OK [F3]"));
+        BTNNO->setText(QStringLiteral("NO [F2]"));
+    } else if (lingua == 2074) {
+        LbStaticText1->setText(tr(QStringLiteral("Attenzione")));
+        BTNSI->setText(tr(QStringLiteral("SI [F1]")));
+        BTNOK->setText(tr(QStringLiteral("OK [F3]")));
+        BTNNO->setText(tr(QStringLiteral("NO [F2]")));
+    }
+    MESSAGGIO1->setText(MSG1);
+    MESSAGGIO2->setText(MSG2);
+    BTNSI->setVisible(sibtn);
+    BTNNO->setVisible(nobtn);
+    BTNOK->setVisible(okbtn);
+    RISPCONFERMA = 0;
+    raise();
+    const auto fine = [this] {
+        return RISPCONFERMA != 0 || QCoreApplication::closingDown() || (interrotto && interrotto());
+    };
+    // Idle between events: each wait ends on the answer, a stop or a long pause, whichever first.
+    while (!fine())
+        platform::clock().wait(60000, fine);
+    return RISPCONFERMA;
+}

@@ -1,0 +1,92 @@
+#pragma once
+// The final summary of a roller brake test as plain data: every cell of the car table or
+// of the truck table with its text, whether it is shown and, for a judged cell, whether it
+// passed; the totals and the overall verdict. The test form paints its labels from it, the
+// result files and the reports read it: none of them reads a caption or a colour back.
+//
+// Built once the efficiencies are computed (CALCOLO_EFFICIENZA, CALCOLO_PEDOMETRO). The
+// car summary also empties the side of a two- or three-wheeler that carried no wheel, in
+// the results as in the table.
+
+#include "provacomune/traduci.h"
+#include "stato/records.h"
+
+#include <QString>
+
+#include <vector>
+
+struct TPROGRAMMA;
+struct TRISULTATIASSETOTALE;
+
+// How a cell is judged.
+enum class TGIUDIZIO {
+    NonGiudicato,   // plain cell
+    Superato,       // green, white text
+    NonSuperato,    // red, yellow text
+};
+
+struct TCELLA {
+    QString testo;
+    bool visibile = true;
+    TGIUDIZIO giudizio = TGIUDIZIO::NonGiudicato;
+
+    bool vuota() const { return testo.isEmpty(); }
+    bool superata() const { return giudizio != TGIUDIZIO::NonSuperato; }
+};
+
+// One row of the truck table (service or parking axle).
+struct TRIGAAUTOCARRO {
+    int asse = 0;    // axle number
+    int passo = 0;   // plan step the row comes from
+    bool stazionamento = false;
+    TCELLA lblAsse, massaSx, massaDx, massaTot, frenoSx, diss, frenoDx, effSx, effDx, ped, press, rrSX, rrDX;
+};
+
+struct TRIEPILOGOFINALE {
+    bool compilato = false;      // built for this test
+    bool autocarro = false;      // the truck table (else the car table)
+    QString immagineVeicolo;     // vehicle picture of the data folder ("" none)
+
+    // ---- car table: rows 1 and 2 (front axle step 1, rear axle step q) ----
+    TCELLA PESO_SX1, FRENO_SX1, EFF_SX1, FRENO_DISS1, FRENO_DX1, EFF_DX1;
+    TCELLA PESO_SX2, FRENO_SX2, EFF_SX2, FRENO_DISS2, FRENO_DX2, EFF_DX2;
+    TCELLA TipoPed1, PED1, TipoPed2, PED2;
+    // Parking rows (step p and step 4).
+    TCELLA LABSTAZ, LbStaticText26;
+    TCELLA FRENO_SXSTAZ, EFF_SXSTAZ, FRENO_DXSTAZ, EFF_DXSTAZ, FRENO_DISSSTAZ;
+    TCELLA FRENO_SXSTAZ2, EFF_SXSTAZ2, FRENO_DXSTAZ2, EFF_DXSTAZ2, FRENO_DISSSTAZ2;
+    bool PANELSTAZ = false;
+    bool FRECCIASX = false, FRECCIADX = false;
+    TCELLA PESOTOTALEN, PESOTOTALEKG;
+    TCELLA EFFTOTALESERVIZIO, ESITOEFFSERVIZIO;
+    TCELLA LABEFFTOTALESOCCORSO, EFFTOTALESOCCORSO, ESITOEFFSOCCORSO;
+    TCELLA EFFTOTALESTAZ, ESITOEFFSTAZ;
+    TCELLA EFFTOTALESTAZCOMB, ESITOEFFSTAZCOMB;
+    TCELLA ESITOFINALE;
+
+    // ---- truck table ----
+    std::vector<TRIGAAUTOCARRO> righe;         // service rows, axle order
+    std::vector<TRIGAAUTOCARRO> righeStaz;     // parking rows (at most five)
+    TCELLA massaTotaleN, massaTotaleKg;
+    TCELLA EFFTOTALESERVIZIOAUTOCARRO, EFFTOTALESERVIZIOESTRAUTOCARRO;
+    TCELLA EFFTOTALESOCCORSOAUTOCARRO, EFFTOTALESOCCORSOESTRAUTOCARRO;
+    TCELLA EFFTOTALESTAZAUTOCARRO, EFFTOTALESTAZCOMBAUTOCARRO;
+    TCELLA ESITOFINALEAUTOCARRO;
+
+    bool esito = true;   // the overall verdict: every judged cell passed
+};
+
+// The plan steps the car summary reads: rear service q, first parking p, third axle t.
+struct TPASSIRIEPILOGO {
+    int q = 2, p = 3, t = 3;
+};
+TPASSIRIEPILOGO passiRiepilogoAuto(const QString& FRENOSTAZ, bool STAZIONAMENTO);
+
+// The car and motorcycle summary. TIPOPEDOMETRO 0 leaves the command-force cells empty.
+// The empty side of a two- or three-wheeler is zeroed in RISULTATIVEICOLO.
+TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
+                                     int TIPOPEDOMETRO, const TTRADUCI& traduci = {});
+
+// The truck summary: one row per axle, parking rows after their axles (at most five).
+TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
+                                          const TTRADUCI& traduci = {});

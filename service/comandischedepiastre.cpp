@@ -1,0 +1,126 @@
+#include "service/comandischedepiastre.h"
+
+#include "instruments/connectpiastre.h"
+
+#include "common/helpers.h"
+
+#include <cmath>
+
+namespace {
+const QString kErrorLog = QStringLiteral("error.log");
+}
+
+TCOMANDISCHEDEPIASTRE::TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client, QString logFolder)
+    : m_client(client), m_logFolder(std::move(logFolder))
+{
+}
+
+bool TCOMANDISCHEDEPIASTRE::invia(int piastra, const QByteArray& comando)
+{
+    if (piastra < 0 || piastra > 127)
+        return false;
+    return m_client.INVIA_COMANDO(m_client.CREA_DOMANDA(static_cast<quint8>(piastra), comando));
+}
+
+std::array<TSTATOPIASTRA, 5> TCOMANDISCHEDEPIASTRE::rileva(bool autocarro, const std::function<void(int)>& avanzamento)
+{
+    std::array<TSTATOPIASTRA, 5> stato{};
+    for (int b = 1; b <= 4; ++b) {
+        if (avanzamento)
+            avanzamento(b);
+        TSTATOPIASTRA& s = stato[static_cast<std::size_t>(b)];
+        if (!invia(b, "V"))
+            continue;
+        s.attiva = true;
+        if ((s.divisioneLetta = invia(b, "D")))
+            s.divisione = m_client.DIVISIONE;
+        if ((s.diviso10Letto = invia(b, "B")))
+            s.diviso10 = m_client.FLAGDIVISO10;
+        if ((s.filtroLetto = invia(b, "F")))
+            s.filtro = m_client.FILTROCONVERTITORE;
+        if (!autocarro) {
+            invia(b, "f7B6");
+            invia(b, "d5");
+            invia(b, "b0");
+        }
+    }
+    return stato;
+}
+
+QString TCOMANDISCHEDEPIASTRE::zero(int piastra, bool peso, bool messaggioSeAccettato)
+{
+    if (!invia(piastra, peso ? "Z1" : "Z2"))
+        return {};
+    if (m_client.ERRORRISP)
+        return peso ? QStringLiteral("Errore durante l'azzeramento del peso")
+                    : QStringLiteral("Errore durante l'azzeramento del freno");
+    if (!messaggioSeAccettato)
+        return {};
+    return peso ? QStringLiteral("Azzeramento peso eseguito") : QStringLiteral("Azzeramento freno eseguito");
+}
+
+QString TCOMANDISCHEDEPIASTRE::zeroPeso(int piastra)
+{
+    return zero(piastra, true, true);
+}
+
+QString TCOMANDISCHEDEPIASTRE::zeroFreno(int piastra)
+{
+    return zero(piastra, false, true);
+}
+
+QString TCOMANDISCHEDEPIASTRE::zeroSensori(int piastra)
+{
+    const QString peso = zero(piastra, true, false);
+    const QString freno = zero(piastra, false, false);
+    if (peso.isEmpty())
+        return freno;
+    return freno.isEmpty() ? peso : peso + "\n" + freno;
+}
+
+int TCOMANDISCHEDEPIASTRE::newtonRiferimento(int chili)
+{
+    return static_cast<int>(std::nearbyint(chili * 9.81));
+}
+
+QString TCOMANDISCHEDEPIASTRE::scrivi(int piastra, int chili, bool peso)
+{
+    const int newton = newtonRiferimento(chili);
+    const QByteArray comando = QByteArray(peso ? "K1" : "K2") + TConnectPIASTRE::MASSATOADC(newton);
+    const QString cosa = peso ? QStringLiteral("peso") : QStringLiteral("freno");
+    if (!confermato(QStringLiteral("Scrivere il riferimento di %1 %2 kg (%3 N) nella piastra %4?")
+                        .arg(cosa).arg(chili).arg(newton).arg(piastra)))
+        return {};
+    ScriviLog(m_logFolder, kErrorLog,
+              QStringLiteral("Piastra %1: %2 (%3 N) inviato").arg(piastra).arg(QString::fromLatin1(comando.left(2))).arg(newton));
+    if (!invia(piastra, comando))
+        return {};
+    if (m_client.ERRORRISP)
+        return peso ? QStringLiteral("Errore durante la scrittura del peso")
+                    : QStringLiteral("Errore durante la scrittura del freno");
+    return peso ? QStringLiteral("Scrittura peso eseguito") : QStringLiteral("Scrittura freno eseguito");
+}
+
+QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
+{
+    if (vecchio < 0 || vecchio > 127 || nuovo < 0 || nuovo > 127)
+        return QStringLiteral("Indirizzo non valido");
+    if (!confermato(QStringLiteral("Impostare l'indirizzo %1 alla scheda con indirizzo %2?").arg(nuovo).arg(vecchio)))
+        return {};
+    QByteArray comando("c");
+    comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
+    ScriviLog(m_logFolder, kErrorLog, QStringLiteral("Scheda piastra %1: nuovo indirizzo %2 inviato").arg(vecchio).arg(nuovo));
+    if (!invia(vecchio, comando))
+        return {};
+    return m_client.ERRORRISP ? QStringLiteral("Errore durante la configurazione dell'indirizzo")
+                              : QStringLiteral("Indirizzo impostato");
+}
+
+std::optional<std::pair<int, int>> TCOMANDISCHEDEPIASTRE::leggi(int piastra)
+{
+    m_client.PESO = 0;
+    m_client.FRENO = 0;
+    if (!invia(piastra, "P"))
+        return std::nullopt;
+    return std::make_pair(m_client.PESO, m_client.FRENO);
+}

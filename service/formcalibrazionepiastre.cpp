@@ -1,0 +1,421 @@
+#include "service/formcalibrazionepiastre.h"
+
+#include "service/comandischedepiastre.h"
+#include "service/operazionitaratura.h"
+#include "service/servizitaratura.h"
+
+#include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
+#include "stato/programma.h"
+
+#include "common/cadenza.h"
+#include "common/helpers.h"
+#include "platform/clock.h"
+#include "platform/serialport.h"
+
+#include <QHBoxLayout>
+
+#include <cmath>
+
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kErrorLog = QStringLiteral("error.log");
+const QString kErrore = QStringLiteral("ERRORE");
+
+QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {})
+{
+    auto* l = new QLabel(testo);
+    l->setObjectName(nome);
+    g->addWidget(l, r, c);
+    return l;
+}
+
+int arrotondaIntero(double v)
+{
+    return std::isfinite(v) && std::fabs(v) < 2e9 ? static_cast<int>(std::nearbyint(v)) : 0;
+}
+
+} // namespace
+
+TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent)
+    : QDialog(parent), m_p(programma), m_s(servizi)
+{
+    setObjectName(QStringLiteral("TFORMCALIBRAZIONEPIASTRE"));
+    setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
+    if (m_p.ConnectPiatsre)
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
+    auto* v = new QVBoxLayout(this);
+    v->addWidget(new QLabel(m_s.TRADUCI(QStringLiteral("Calibrazione sensori provafreni"))));
+    marcaCollegamento = new QLabel;
+    marcaCollegamento->setObjectName(QStringLiteral("marcaCollegamento"));
+    v->addWidget(marcaCollegamento);
+    pagine = new QStackedWidget;
+    v->addWidget(pagine, 1);
+
+    // Four and six plates: one row per channel, value and raw value, then the totals.
+    auto* piastre = new QWidget;
+    auto* g = new QGridLayout(piastre);
+    static const char* nomi[] = {"", "Ant. SX", "Ant. SX", "Ant. DX", "Ant. DX", "Pos. SX", "Pos. SX",
+                                 "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
+    for (int c = 1; c <= 12; ++c) {
+        const auto i = static_cast<std::size_t>(c);
+        g->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), c, 0);
+        valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), c, 1, QStringLiteral("0"));
+        grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), c, 2);
+    }
+    PESOANTKG = etichetta(g, "PESOANTKG", 13, 1);
+    PESOANTN = etichetta(g, "PESOANTN", 13, 2);
+    PESOPOSKG = etichetta(g, "PESOPOSKG", 14, 1);
+    PESOPOSN = etichetta(g, "PESOPOSN", 14, 2);
+    PESOTOTALEKG = etichetta(g, "PESOTOTALEKG", 15, 1);
+    PESOTOTALEN = etichetta(g, "PESOTOTALEN", 15, 2);
+    LbStaticText32 = etichetta(g, "LbStaticText32", 12, 3);
+    PEDVAL1 = etichetta(g, "PEDVAL1", 16, 1);
+    PEDVAL2 = etichetta(g, "PEDVAL2", 16, 2);
+    pagine->addWidget(piastre);
+
+    PANELVERIFICAPERIODICA = new QWidget;
+    PANELVERIFICAPERIODICA->setObjectName(QStringLiteral("PANELVERIFICAPERIODICA"));
+    auto* vp = new QGridLayout(PANELVERIFICAPERIODICA);
+    for (int c = 1; c <= 8; ++c) {
+        vp->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), (c - 1) / 2, (c - 1) % 2 * 2);
+        valoreVerifica[static_cast<std::size_t>(c)] =
+            etichetta(vp, QStringLiteral("verifica%1").arg(c), (c - 1) / 2, (c - 1) % 2 * 2 + 1, QStringLiteral("0"));
+    }
+    PANELVERIFICAPERIODICA->hide();
+    v->addWidget(PANELVERIFICAPERIODICA);
+
+    // Ten plates: one plate at a time.
+    auto* dieci = new QWidget;
+    auto* d = new QGridLayout(dieci);
+    static const char* didascalie[] = {"", "P5 SX", "P5 DX", "P4 SX", "P4 DX", "P3 SX",
+                                       "P3 DX", "P2 SX", "P2 DX", "P1 SX", "P1 DX"};
+    for (int p = 1; p <= 10; ++p) {
+        auto* b = new QPushButton(QString::fromLatin1(didascalie[p]));
+        b->setObjectName(QStringLiteral("P%1").arg(p));
+        d->addWidget(b, 0, p - 1);
+        P[static_cast<std::size_t>(p)] = b;
+        connect(b, &QPushButton::clicked, this, [this, p, b] {
+            VUVIVEDDAVISUALIZZARE = p;
+            LbStaticText35->setText(b->text());
+        });
+    }
+    LbStaticText35 = etichetta(d, "LbStaticText35", 1, 0, QStringLiteral("P5 SX"));
+    EDVALOREPESOTOT = etichetta(d, "EDVALOREPESOTOT", 2, 0);
+    EDVALOREPESOTOTN = etichetta(d, "EDVALOREPESOTOTN", 2, 1);
+    EDVALOREFRENO = etichetta(d, "EDVALOREFRENO", 3, 0);
+    EDVALOREFRENON = etichetta(d, "EDVALOREFRENON", 3, 1);
+    LbStaticText37 = etichetta(d, "LbStaticText37", 4, 0, QStringLiteral("Sforzo al Comando"));
+    EDSFORZOCOMANDO = etichetta(d, "EDSFORZOCOMANDO", 4, 1);
+    EDSFORZOCOMANDON = etichetta(d, "EDSFORZOCOMANDON", 4, 2);
+    pagine->addWidget(dieci);
+
+    auto* bottoni = new QHBoxLayout;
+    ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
+    VERIFICAPERIODICABTN = new QPushButton(QStringLiteral("Verifica Periodica (F2)"));
+    OKBTN = new QPushButton(QStringLiteral("Chiudi (F4)"));
+    for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
+        bottoni->addWidget(b);
+    v->addLayout(bottoni);
+    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
+    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this] {
+        PANELVERIFICAPERIODICA->setVisible(PANELVERIFICAPERIODICA->isHidden());
+        PANELVERIFICAPERIODICA->raise();
+    });
+    connect(OKBTN, &QPushButton::clicked, this, [this] { AVVIACALIBRAZIONE = false; reject(); });
+}
+
+TFORMCALIBRAZIONEPIASTRE::~TFORMCALIBRAZIONEPIASTRE() = default;
+
+void TFORMCALIBRAZIONEPIASTRE::log(const QString& testo, bool sempre)
+{
+    if (sempre || m_p.FLAGDEBUG)
+        ScriviLog(m_p.EXE_DIR, kErrorLog, testo);
+}
+
+void TFORMCALIBRAZIONEPIASTRE::segna(QWidget* w, bool rispose)
+{
+    w->setStyleSheet(rispose ? QStringLiteral("background-color:green;color:white")
+                             : QStringLiteral("background-color:red;color:yellow"));
+}
+
+void TFORMCALIBRAZIONEPIASTRE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_attivata) {
+        m_attivata = true;
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TFORMCALIBRAZIONEPIASTRE::done(int r)
+{
+    AVVIACALIBRAZIONE = false;
+    if (m_p.ConnectPed)
+        m_p.ConnectPed->disconnettiSerialePedalometro();
+    if (m_p.cypress) {
+        m_p.cypress->stopFlag = true;
+        if (!m_inCorso)
+            m_p.cypress->disconnettiSeriale();
+    }
+    QDialog::done(r);
+}
+
+void TFORMCALIBRAZIONEPIASTRE::keyPressEvent(QKeyEvent* event)
+{
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_F4:
+    case Qt::Key_4:
+        OKBTN->click();
+        return;
+    case Qt::Key_F1:
+    case Qt::Key_1:
+        ZEROSENSORI->click();
+        return;
+    case Qt::Key_F2:
+        VERIFICAPERIODICABTN->click();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+bool TFORMCALIBRAZIONEPIASTRE::connessione()
+{
+    const int n = m_p.NUMPIASTRETOT;
+    pagine->setCurrentIndex(n == 10 ? 1 : 0);
+    VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
+    LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
+    m_ultimaRisposta.clear();
+    // The pedal meter on its own line; a line that does not open is not noticed here.
+    if (m_s.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && m_p.ConnectPed && (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)) {
+        m_p.ConnectPed->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTAPED));
+        m_p.ConnectPed->pedometroBinario = true;
+        m_p.ConnectPed->connettiSerialePedalometro();
+    }
+    if (m_p.TIPOSCHEDA == 0) {
+        // The older plate boards: nothing to poll when their line does not open.
+        TConnectPIASTRE* c = m_p.ConnectPiatsre;
+        const bool aperta = c && ((c->com && c->com->isOpen()) || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
+        RISP = aperta ? 3 : 0;
+        segna(marcaCollegamento, aperta);
+        marcaCollegamento->setText(aperta ? QString() : QStringLiteral("Porta non disponibile"));
+        if (!aperta)
+            log(QStringLiteral("Errore durante la connessione alla porta: COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA), true);
+        return aperta;
+    }
+    TconnectScheda* s = m_p.cypress;
+    if (m_p.TIPOSCHEDA != 1 || !s)
+        return false;
+    s->settaCom(m_p.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
+    s->connettiSeriale();
+    s->stopFlag = false;
+    m_s.importaParametri(QStringLiteral("PIASTRE"));
+    bool ok = false;
+    if (n == 10) {
+        for (int ch = 2; ch <= 20; ch += 2) {
+            m_ultimaRisposta = s->leggiVersione(QString::number(s->canaliINDIRIZZO[ch]));
+            const bool rispose = m_ultimaRisposta != kErrore;
+            m_rossa[static_cast<std::size_t>(ch / 2)] = !rispose;
+            segna(P[static_cast<std::size_t>(ch / 2)], rispose);
+            if (rispose) {
+                log(QStringLiteral("PIATTAFORMA %1:%2").arg(ch / 2).arg(m_ultimaRisposta), false);
+                ok = true;
+            } else {
+                log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), true);
+            }
+        }
+        m_ultimaRisposta = s->leggiVersione(QStringLiteral("35"));
+        m_pedaleRosso = m_ultimaRisposta == kErrore;
+        segna(LbStaticText37, !m_pedaleRosso);
+    } else {
+        m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOVUVIVED);
+        ok = m_ultimaRisposta != kErrore;
+        log(ok ? QStringLiteral("Scheda centrale ") + m_ultimaRisposta : QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), !ok);
+        if (n == 6 && ok && !m_ultimaRisposta.contains(QLatin1String("NP"))) {
+            m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOPIASTRECX);
+            ok = m_ultimaRisposta != kErrore;
+            if (!ok)
+                log(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#4)"), true);
+            else {
+                m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOPIASTREDX);
+                ok = m_ultimaRisposta != kErrore;
+                if (!ok)
+                    log(QStringLiteral("ERRORE COMUNICAZIONE TERZA SCHEDA (#8)"), true);
+            }
+        } else if (ok && n != 6) {
+            const QString modello = m_s.CONFIGURAZIONE.TIPOPFR.mid(6, 3);
+            if (modello == QLatin1String("RMZ") || modello == QLatin1String("RMY")) {
+                m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOPIASTREDX);
+                ok = m_ultimaRisposta != kErrore;
+                if (!ok)
+                    log(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#8)"), true);
+            }
+        }
+    }
+    const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
+    RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
+    segna(marcaCollegamento, ok);
+    if (n != 10 && m_ultimaRisposta != kErrore && s->azzeramentoPiastre(n))
+        log(QStringLiteral("Azzeramento celle eseguite"), false);
+    m_s.sincronizzaTaratura_Matrice_Tabella();
+    if (m_ultimaRisposta == kErrore) {
+        s->stopFlag = true;
+        return false;
+    }
+    return RISP != 0;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v)
+{
+    PESOANTKG->setText(QString::number(v.anteriorKg));
+    PESOANTN->setText(QString::number(v.anteriorN));
+    PESOPOSKG->setText(QString::number(v.posteriorKg));
+    PESOPOSN->setText(QString::number(v.posteriorN));
+    PESOTOTALEKG->setText(QString::number(v.totaleKg));
+    PESOTOTALEN->setText(QString::number(v.totaleN));
+}
+
+void TFORMCALIBRAZIONEPIASTRE::giroScheda()
+{
+    TconnectScheda* s = m_p.cypress;
+    if (RISP == 1 || RISP == 3) {
+        Tdaticanali dati;
+        TdaticanaliADC adc;
+        dati.fill(0);
+        adc.fill(0);
+        if (s->leggiDatiPiastre(m_p.INDIRIZZOVUVIVED, dati, adc, m_p.NUMPIASTRETOT)) {
+            std::array<double, 13> canali{};
+            for (int c = 1; c <= 12; ++c)
+                canali[static_cast<std::size_t>(c)] = dati[c];
+            const TVALORIVISTA v = valoriCanaliPiastre(canali, m_p.FLAGDEBUG, m_p.NUMPIASTRETOT);
+            for (int c = 1; c <= 12; ++c) {
+                valore[static_cast<std::size_t>(c)]->setText(QString::number(v.canale[static_cast<std::size_t>(c)]));
+                if (c <= 8 && m_p.NUMPIASTRETOT <= 4)
+                    valoreVerifica[static_cast<std::size_t>(c)]->setText(valore[static_cast<std::size_t>(c)]->text());
+                grezzo[static_cast<std::size_t>(c)]->setText(m_p.FLAGDEBUG ? QString::number(adc[c]) : QString());
+            }
+            mostra(v);
+        }
+    }
+    const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
+    PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));
+    PEDVAL2->setText(QString::number(distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0));
+}
+
+void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
+{
+    TconnectScheda* s = m_p.cypress;
+    const int p = std::clamp(VUVIVEDDAVISUALIZZARE, 1, 10);
+    if (!m_rossa[static_cast<std::size_t>(p)]) {
+        for (int ch : {2 * p - 1, 2 * p}) {
+            int v = 0;
+            if (!s->leggiValoreCella(QString::number(s->canaliINDIRIZZO[ch]), QString::number(s->canaliHARDWARE[ch]), v))
+                continue;
+            if (v > 32767)
+                v -= 65536;
+            const double kg = s->conversioneADC_Chili(v, s->zeriCorretti[ch], ch % 2 ? QStringLiteral("PESO")
+                                                                                     : QStringLiteral("FORZA"));
+            (ch % 2 ? EDVALOREPESOTOT : EDVALOREFRENO)->setText(QString::number(arrotondaIntero(kg)));
+            (ch % 2 ? EDVALOREPESOTOTN : EDVALOREFRENON)->setText(QString::number(arrotondaIntero(kg * kGravita)));
+        }
+    }
+    if (!m_pedaleRosso) {
+        int v = 0;
+        if (s->leggiValoreCella(QStringLiteral("35"), QStringLiteral("9"), v)) {
+            EDSFORZOCOMANDO->setText(QString::number(v));
+            EDSFORZOCOMANDON->setText(QString::number(arrotondaIntero(v * kGravita)));
+        }
+    }
+}
+
+void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
+{
+    const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
+    PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));
+    PEDVAL2->setText(QString::number(distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0));
+    for (int i = 1; i <= 4 && AVVIACALIBRAZIONE; ++i) {
+        const auto r = m_piastre->leggi(i);
+        const TPIASTRAMOSTRATA m = m_vista.aggiorna(i, r.has_value(), r ? r->first : 0, r ? r->second : 0);
+        for (QLabel* l : {valore[static_cast<std::size_t>(2 * i - 1)], valoreVerifica[static_cast<std::size_t>(2 * i - 1)]})
+            l->setText(m.peso);
+        for (QLabel* l : {valore[static_cast<std::size_t>(2 * i)], valoreVerifica[static_cast<std::size_t>(2 * i)]})
+            l->setText(m.freno);
+    }
+    mostra(m_vista.totali(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO")));
+}
+
+void TFORMCALIBRAZIONEPIASTRE::FormActivate()
+{
+    if (m_inCorso)
+        return;
+    m_inCorso = true;
+    AVVIACALIBRAZIONE = true;
+    m_riavvia = true;
+    // F1 ends the running loop and asks for another connection step here, never from inside it.
+    while (AVVIACALIBRAZIONE && m_riavvia) {
+        m_riavvia = false;
+        VUVIVEDDAVISUALIZZARE = 1;
+        if (!connessione())
+            break;
+        TCADENZA cadenza(periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
+                                                                QString::number(kPeriodoCicloPredefinitoMs))));
+        // A plate line that closes while polling ends the loop with the red mark.
+        const auto lineaAperta = [this] {
+            if (m_p.TIPOSCHEDA != 0 || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen()))
+                return true;
+            segna(marcaCollegamento, false);
+            return false;
+        };
+        cicloLettura(cadenza, [this, lineaAperta] { return AVVIACALIBRAZIONE && !m_riavvia && lineaAperta(); }, [this] {
+            ++m_giri;
+            if (m_p.TIPOSCHEDA == 0 && m_piastre)
+                giroSchedePiastre();
+            else if (m_p.TIPOSCHEDA == 1 && m_p.NUMPIASTRETOT == 10)
+                giroDieciPiastre();
+            else if (m_p.TIPOSCHEDA == 1)
+                giroScheda();
+        });
+        if (m_p.cypress)
+            m_p.cypress->stopFlag = true;
+    }
+    m_inCorso = false;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
+{
+    if (m_p.TIPOSCHEDA == 0) {
+        if (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen())
+            m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
+        return;
+    }
+    if (m_p.TIPOSCHEDA != 1 || !m_p.cypress)
+        return;
+    if (m_p.NUMPIASTRETOT == 10) {
+        for (int sw = 1; sw <= 20; ++sw) {
+            const int hw = m_p.cypress->canaliHARDWARE[sw];
+            for (int n = 1; n <= 3; ++n) {
+                platform::clock().wait(50);
+                if (m_p.cypress->azzeramentoSingoloCanale(QString::number(m_p.cypress->canaliINDIRIZZO[sw]), hw, sw)) {
+                    log(QStringLiteral("Azzeramento canale %1 eseguito dopo %2 tentativi").arg(hw).arg(n), false);
+                    break;
+                }
+                log(QStringLiteral("Errore azzeramento canale %1 vuvived %2 tentativo n.%3").arg(hw).arg(sw).arg(n), true);
+            }
+        }
+    }
+    // The connection step again, from the activation's own loop.
+    m_riavvia = true;
+    if (!m_inCorso)
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+}

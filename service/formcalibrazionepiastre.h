@@ -1,0 +1,80 @@
+#pragma once
+// The live plate view: connects to the plate electronics (controller board or the older
+// plate boards), zeroes the cells and then shows, until closed, the weight and brake force
+// of every plate with the axle and vehicle totals, on a four-, six- or ten-plate page.
+// The values are computed by taratura.h; this form reads and shows them.
+
+#include "service/taratura.h"
+
+#include <QDialog>
+
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+struct TPROGRAMMA;
+class TSERVIZITARATURA;
+class TCOMANDISCHEDEPIASTRE;
+
+class TFORMCALIBRAZIONEPIASTRE : public QDialog {
+    Q_OBJECT
+public:
+    TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent = nullptr);
+    ~TFORMCALIBRAZIONEPIASTRE() override;
+
+    // The reading loop runs while it holds; clearing it ends the loop and closes the form.
+    bool AVVIACALIBRAZIONE = false;
+    int RISP = 0;
+    int VUVIVEDDAVISUALIZZARE = 1;
+    // Rounds of the reading loop so far (what a benchmark counts).
+    quint64 giri() const { return m_giri; }
+
+    // Connection and reading loop until the form is closed; F1 repeats the connection in
+    // place.
+    void FormActivate();
+    void done(int r) override;
+
+    // ---- controls ----
+    QStackedWidget* pagine = nullptr;
+    QLabel* marcaCollegamento = nullptr;   // red when the plate electronics did not answer
+    std::array<QLabel*, 13> valore{}, grezzo{};   // channels 1..12
+    QLabel *PESOANTKG = nullptr, *PESOANTN = nullptr, *PESOPOSKG = nullptr, *PESOPOSN = nullptr,
+           *PESOTOTALEKG = nullptr, *PESOTOTALEN = nullptr, *LbStaticText32 = nullptr;
+    QLabel *PEDVAL1 = nullptr, *PEDVAL2 = nullptr;
+    std::array<QPushButton*, 11> P{};   // ten-plate selectors 1..10
+    QLabel *LbStaticText35 = nullptr, *LbStaticText37 = nullptr, *EDVALOREPESOTOT = nullptr,
+           *EDVALOREPESOTOTN = nullptr, *EDVALOREFRENO = nullptr, *EDVALOREFRENON = nullptr,
+           *EDSFORZOCOMANDO = nullptr, *EDSFORZOCOMANDON = nullptr;
+    QPushButton *ZEROSENSORI = nullptr, *VERIFICAPERIODICABTN = nullptr, *OKBTN = nullptr;
+    // The periodic-verification panel: the four plates' weight and brake again (1..8).
+    QWidget* PANELVERIFICAPERIODICA = nullptr;
+    std::array<QLabel*, 9> valoreVerifica{};
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    bool connessione();
+    void giroScheda();
+    void giroDieciPiastre();
+    void giroSchedePiastre();
+    void mostra(const TVALORIVISTA& v);
+    void ZEROSENSORIClick();
+    void segna(QWidget* w, bool rispose);
+    void log(const QString& testo, bool sempre);
+
+    TPROGRAMMA& m_p;
+    TSERVIZITARATURA& m_s;
+    std::unique_ptr<TCOMANDISCHEDEPIASTRE> m_piastre;
+    TVISTASCHEDEPIASTRE m_vista;
+    std::array<bool, 11> m_rossa{};
+    bool m_pedaleRosso = false;
+    bool m_riavvia = false;
+    bool m_attivata = false;
+    bool m_inCorso = false;
+    QString m_ultimaRisposta;
+    quint64 m_giri = 0;
+};

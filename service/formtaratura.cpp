@@ -1,0 +1,955 @@
+#include "service/formtaratura.h"
+
+#include "service/comandischedepiastre.h"
+#include "service/operazionitaratura.h"
+#include "service/servizitaratura.h"
+#include "service/tabellataratura.h"
+
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
+#include "stato/programma.h"
+
+#include "common/cadenza.h"
+#include "common/helpers.h"
+#include "platform/dialogs.h"
+#include "platform/serialport.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kErrorLog = QStringLiteral("error.log");
+
+QPushButton* bottone(QGridLayout* g, const QString& nome, const QString& testo, int r, int c, bool attivo = true)
+{
+    auto* b = new QPushButton(testo);
+    b->setObjectName(nome);
+    b->setEnabled(attivo);
+    g->addWidget(b, r, c);
+    return b;
+}
+
+QLabel* etichetta(QGridLayout* g, const QString& nome, const QString& testo, int r, int c)
+{
+    auto* l = new QLabel(testo);
+    l->setObjectName(nome);
+    g->addWidget(l, r, c);
+    return l;
+}
+
+QLineEdit* casella(QGridLayout* g, const QString& nome, int r, int c, int lunghezza = 5)
+{
+    auto* e = new QLineEdit;
+    e->setObjectName(nome);
+    e->setMaxLength(lunghezza);
+    g->addWidget(e, r, c);
+    return e;
+}
+
+void colora(QLabel* l, const char* sfondo, const char* testo)
+{
+    l->setStyleSheet(QStringLiteral("background-color:%1;color:%2").arg(sfondo, testo));
+}
+
+int intero(const QLineEdit* e)
+{
+    bool ok = false;
+    const int v = e->text().trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+} // namespace
+
+TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent)
+    : QDialog(parent), m_p(programma), m_s(servizi), m_modo(modoTaratura(programma.TIPOPFR, programma.TIPOSCHEDA))
+{
+    setObjectName(QStringLiteral("TFORMTARATURAPIASTRE"));
+    setWindowFlag(Qt::FramelessWindowHint);
+    if (TDBTable* t = m_s.tabellaTaratura())
+        m_tabella = std::make_unique<TTABELLATARATURA>(*t);
+    if (m_p.ConnectPiatsre)
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
+    if (m_piastre)
+        m_piastre->conferma = [this](const QString& testo) { return chiedi(T(testo)); };
+
+    auto* v = new QVBoxLayout(this);
+    Label1 = new QLabel(T(QStringLiteral("Taratura sensori piattaforma")));
+    Label1->setObjectName(QStringLiteral("Label1"));
+    v->addWidget(Label1);
+    pannelli = new QStackedWidget;
+    v->addWidget(pannelli, 1);
+    auto* rulli = new QWidget;
+    auto* schede = new QWidget;
+    auto* piattaforma = new QWidget;
+    costruisciRulli(rulli);
+    costruisciSchedePiastre(schede);
+    costruisciPiattaforma(piattaforma);
+    pannelli->addWidget(rulli);
+    pannelli->addWidget(schede);
+    pannelli->addWidget(piattaforma);
+    auto* esci = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
+    esci->setObjectName(QStringLiteral("esciBtn"));
+    connect(esci, &QPushButton::clicked, this, &QDialog::accept);
+    v->addWidget(esci);
+    pannelli->setCurrentIndex(static_cast<int>(m_modo));
+}
+
+TFORMTARATURAPIASTRE::~TFORMTARATURAPIASTRE() = default;
+
+QString TFORMTARATURAPIASTRE::T(const QString& s) const
+{
+    return m_s.TRADUCI(s);
+}
+
+void TFORMTARATURAPIASTRE::messaggio(const QString& testo)
+{
+    if (!testo.isEmpty())
+        platform::showMessage(T(testo), this);
+}
+
+bool TFORMTARATURAPIASTRE::chiedi(const QString& testo, const QString& titolo)
+{
+    return platform::messageBox(testo, titolo, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, this)
+           == QMessageBox::Yes;
+}
+
+int TFORMTARATURAPIASTRE::periodo() const
+{
+    return periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
+                                                  QString::number(kPeriodoCicloPredefinitoMs)));
+}
+
+TBANCORULLI TFORMTARATURAPIASTRE::banco() const
+{
+    TBANCORULLI b;
+    b.indirizzo1 = m_p.INDIRIZZOBANCO1;
+    b.indirizzo2 = m_p.INDIRIZZOBANCO2;
+    b.autocarro = m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    b.tipoScheda = m_p.TIPOSCHEDA;
+    b.peseSeparate = m_p.PESE_SEPARATE;
+    b.debug = m_p.FLAGDEBUG;
+    b.logFolder = m_p.EXE_DIR;
+    return b;
+}
+
+// ---- layout ----
+
+void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
+{
+    auto* g = new QGridLayout(p);
+    radioGroupCanaliRulli = new QComboBox;
+    radioGroupCanaliRulli->setObjectName(QStringLiteral("radioGroupCanaliRulli"));
+    g->addWidget(radioGroupCanaliRulli, 0, 0);
+    rgUnitaMisura = new QComboBox;
+    rgUnitaMisura->setObjectName(QStringLiteral("rgUnitaMisura"));
+    rgUnitaMisura->addItems({QStringLiteral("Kg"), QStringLiteral("N")});
+    g->addWidget(rgUnitaMisura, 0, 1);
+    taraCanaleBtn = bottone(g, "taraCanaleBtn", T("Calibra"), 1, 0, false);
+    valorePesoScrittoRulli = casella(g, "valorePesoScrittoRulli", 1, 1);
+    valorePesoScrittoRulli->setEnabled(false);
+    scriviPesoRulliBtn = bottone(g, "scriviPesoRulliBtn", T("Scrivi"), 1, 2, false);
+    zeroPesoRulliBtn = bottone(g, "zeroPesoRulliBtn", T("Zero sensori"), 1, 3, false);
+    visualizzaPuntiTaraturaRulliBtn = bottone(g, "visualizzaPuntiTaraturaRulliBtn", T("Visualizza punti"), 2, 0);
+    cancellaPuntiTaraturaRulliBtn = bottone(g, "cancellaPuntiTaraturaRulliBtn", T("Cancella punti"), 2, 1, false);
+    letturaCanaleRulliBtn = bottone(g, "letturaCanaleRulliBtn", QStringLiteral("START [F4]"), 2, 2);
+    ZEROSENSORI = bottone(g, "ZEROSENSORI", T("Zero Sensori [F3]"), 2, 3);
+    lblPesoKg = etichetta(g, "lblPesoKg", "0", 3, 0);
+    lblPesoN = etichetta(g, "lblPesoN", "0", 3, 1);
+    lblTensione = etichetta(g, "lblTensione", "0", 3, 2);
+    lblValoreAllaCellaKg = etichetta(g, "lblValoreAllaCellaKg", {}, 3, 3);
+    labelMoltiplicatore = etichetta(g, "labelMoltiplicatore", {}, 4, 0);
+    posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
+    posizioneBtn->hide();
+    btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
+
+    panelDeriva = new QWidget;
+    panelDeriva->setObjectName(QStringLiteral("panelDeriva"));
+    auto* d = new QGridLayout(panelDeriva);
+    zeroDeriva = bottone(d, "zeroDeriva", QStringLiteral("ZERO"), 0, 0);
+    startDeriva = bottone(d, "startDeriva", QStringLiteral("START"), 0, 1);
+    mVZero = etichetta(d, "mVZero", "0", 1, 0);
+    tensioneDeriva = etichetta(d, "tensioneDeriva", "0", 1, 1);
+    diffTensioneDeriva = etichetta(d, "diffTensioneDeriva", "0", 1, 2);
+    mmDeriva = etichetta(d, "mmDeriva", "0", 1, 3);
+    edMMCalibSX = casella(d, "edMMCalibSX", 2, 0);
+    setRapportoSX = bottone(d, "setRapportoSX", QStringLiteral("SET SX"), 2, 1);
+    rapportoVoltMM = casella(d, "rapportoVoltMM", 2, 2, 12);
+    edMMCalibDX = casella(d, "edMMCalibDX", 3, 0);
+    setRapportoDX = bottone(d, "setRapportoDX", QStringLiteral("SET DX"), 3, 1);
+    rapportoVoltMM2 = casella(d, "rapportoVoltMM2", 3, 2, 12);
+    panelDeriva->hide();
+    g->addWidget(panelDeriva, 5, 0, 1, 4);
+
+    connect(radioGroupCanaliRulli, &QComboBox::activated, this, [this] { radioGroupCanaliRulliClick(); });
+    connect(taraCanaleBtn, &QPushButton::clicked, this, [this] { taraCanaleBtnClick(); });
+    connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { scriviPesoRulliBtnClick(); });
+    connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { zeroPesoRulliBtnClick(); });
+    connect(visualizzaPuntiTaraturaRulliBtn, &QPushButton::clicked, this, [this] {
+        visualizzaPunti(canaleRulli, T("Non sono ancora stati configurati dei punti di taratura per il") + nomeCanale);
+    });
+    connect(cancellaPuntiTaraturaRulliBtn, &QPushButton::clicked, this, [this] {
+        cancellaPunti(canaleRulli, "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                      "Tutti i punti di taratura sono stati cancellati");
+    });
+    connect(letturaCanaleRulliBtn, &QPushButton::clicked, this, [this] { letturaCanaleRulliBtnClick(); });
+    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
+    connect(posizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
+    connect(btnDeriva, &QPushButton::clicked, this, [this] { btnDerivaClick(); });
+    connect(zeroDeriva, &QPushButton::clicked, this, [this] { zeroDerivaClick(); });
+    connect(startDeriva, &QPushButton::clicked, this, [this] { startDerivaClick(); });
+    connect(setRapportoSX, &QPushButton::clicked, this, [this] { setRapporto(true); });
+    connect(setRapportoDX, &QPushButton::clicked, this, [this] { setRapporto(false); });
+}
+
+void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
+{
+    auto* g = new QGridLayout(p);
+    for (int b = 1; b <= 4; ++b) {
+        const auto i = static_cast<std::size_t>(b);
+        VUVIVED[i] = etichetta(g, QStringLiteral("VUVIVED%1").arg(b), QStringLiteral("----------"), b, 0);
+        DIVISIONE[i] = etichetta(g, QStringLiteral("DIVISIONE%1").arg(b), {}, b, 1);
+        FLAGDIVISO10[i] = etichetta(g, QStringLiteral("FLAGDIVISO10%1").arg(b), {}, b, 2);
+        filtroconvertitore[i] = etichetta(g, QStringLiteral("filtroconvertitore%1").arg(b), {}, b, 3);
+    }
+    EDINDVUVIVED = new QSpinBox;
+    EDINDVUVIVED->setObjectName(QStringLiteral("EDINDVUVIVED"));
+    EDINDVUVIVED->setRange(1, 6);
+    g->addWidget(EDINDVUVIVED, 5, 0);
+    LbButton2 = bottone(g, "LbButton2", T("Aggiorna"), 5, 1);
+    LbButton2->hide();
+    BTNTARAVUVIVED = bottone(g, "BTNTARAVUVIVED", T("Tara Vuvived"), 5, 2, false);
+    LbButton1 = bottone(g, "LbButton1", QStringLiteral("START [F4]"), 5, 3);
+    BTNZEROPESO = bottone(g, "BTNZEROPESO", T("Zero Peso"), 6, 0, false);
+    BTNZEROFRENO = bottone(g, "BTNZEROFRENO", T("Zero Freno"), 6, 1, false);
+    EDSCRIVIPESO = casella(g, "EDSCRIVIPESO", 7, 0);
+    BTNSCRIVIPESO = bottone(g, "BTNSCRIVIPESO", T("Scrivi Peso"), 7, 1, false);
+    EDSCRIVIFRENO = casella(g, "EDSCRIVIFRENO", 7, 2);
+    BTNSCRIVIFRENO = bottone(g, "BTNSCRIVIFRENO", T("Scrivi Freno"), 7, 3, false);
+    EDVECCHIOIND = casella(g, "EDVECCHIOIND", 8, 0, 3);
+    EDNUOVOIND = casella(g, "EDNUOVOIND", 8, 1, 3);
+    BTNINVIAINDIRIZZO = bottone(g, "BTNINVIAINDIRIZZO", T("Invia Indirizzo"), 8, 2, false);
+    puntiTaraPesoBtn = bottone(g, "puntiTaraPesoBtn", T("Punti"), 10, 0);
+    puntiTaraFrenoBtn = bottone(g, "puntiTaraFrenoBtn", T("Punti"), 10, 1);
+    cancellaPuntiPeso = bottone(g, "cancellaPuntiPeso", T("Cancella punti"), 10, 2, false);
+    cancellaPuntiFreno = bottone(g, "cancellaPuntiFreno", T("Cancella punti"), 10, 3, false);
+    EDPESO = etichetta(g, "EDPESO", {}, 9, 0);
+    EDFRENO = etichetta(g, "EDFRENO", {}, 9, 1);
+    EDPESON = etichetta(g, "EDPESON", {}, 9, 2);
+    EDFRENON = etichetta(g, "EDFRENON", {}, 9, 3);
+
+    const auto zero = [this](bool peso) {
+        if (m_piastre)
+            messaggio(peso ? m_piastre->zeroPeso(EDINDVUVIVED->value()) : m_piastre->zeroFreno(EDINDVUVIVED->value()));
+    };
+    const auto scrivi = [this](bool peso) {
+        if (m_piastre)
+            messaggio(peso ? m_piastre->scriviPeso(EDINDVUVIVED->value(), intero(EDSCRIVIPESO))
+                           : m_piastre->scriviFreno(EDINDVUVIVED->value(), intero(EDSCRIVIFRENO)));
+    };
+    // The calibration-table rows of the plate's channels: 2b-1 weight, 2b brake.
+    const auto punti = [this](bool peso) {
+        visualizzaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
+                        T("Non sono ancora stati configurati dei punti di taratura"));
+    };
+    const auto cancella = [this](bool peso) {
+        cancellaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
+                      "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                      "Tutti i punti di taratura sono stati cancellati");
+    };
+    connect(puntiTaraPesoBtn, &QPushButton::clicked, this, [punti] { punti(true); });
+    connect(puntiTaraFrenoBtn, &QPushButton::clicked, this, [punti] { punti(false); });
+    connect(cancellaPuntiPeso, &QPushButton::clicked, this, [cancella] { cancella(true); });
+    connect(cancellaPuntiFreno, &QPushButton::clicked, this, [cancella] { cancella(false); });
+    connect(LbButton2, &QPushButton::clicked, this, [this] { rileva(); });
+    connect(BTNTARAVUVIVED, &QPushButton::clicked, this, [this] { BTNTARAVUVIVEDClick(); });
+    connect(LbButton1, &QPushButton::clicked, this, [this] { LbButton1Click(); });
+    connect(BTNZEROPESO, &QPushButton::clicked, this, [zero] { zero(true); });
+    connect(BTNZEROFRENO, &QPushButton::clicked, this, [zero] { zero(false); });
+    connect(BTNSCRIVIPESO, &QPushButton::clicked, this, [scrivi] { scrivi(true); });
+    connect(BTNSCRIVIFRENO, &QPushButton::clicked, this, [scrivi] { scrivi(false); });
+    connect(BTNINVIAINDIRIZZO, &QPushButton::clicked, this, [this] {
+        if (m_piastre)
+            messaggio(m_piastre->cambiaIndirizzo(intero(EDVECCHIOIND), intero(EDNUOVOIND)));
+    });
+}
+
+void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
+{
+    auto* g = new QGridLayout(p);
+    INDIRIZZOPIATTAFORMA = new QSpinBox;
+    INDIRIZZOPIATTAFORMA->setObjectName(QStringLiteral("INDIRIZZOPIATTAFORMA"));
+    INDIRIZZOPIATTAFORMA->setRange(1, 10);
+    g->addWidget(INDIRIZZOPIATTAFORMA, 0, 0);
+    descrizionePiattaforma = etichetta(g, "descrizionePiattaforma", {}, 0, 1);
+    radioGroupUnitaMisura = new QComboBox;
+    radioGroupUnitaMisura->setObjectName(QStringLiteral("radioGroupUnitaMisura"));
+    radioGroupUnitaMisura->addItems({QStringLiteral("CHILOGRAMMI"), QStringLiteral("NEWTON")});
+    g->addWidget(radioGroupUnitaMisura, 0, 2);
+    modalitaPesoBtn = bottone(g, "modalitaPesoBtn", QStringLiteral("PESO [F1]"), 1, 0);
+    modalitaFrenoBtn = bottone(g, "modalitaFrenoBtn", QStringLiteral("FRENO [F2]"), 1, 1);
+    AVVIOSTOPMISURA = bottone(g, "AVVIOSTOPMISURA", QStringLiteral("START [F4]"), 1, 2);
+    AzzeramentoVuvivedBtn = bottone(g, "AzzeramentoVuvivedBtn", QStringLiteral("ZERO [F3]"), 1, 3, false);
+    calibraPiattaforma = bottone(g, "calibraPiattaforma", QStringLiteral("CALIBRA"), 2, 0, false);
+    valoreCalibrazione = casella(g, "valoreCalibrazione", 2, 1);
+    valoreCalibrazione->setEnabled(false);
+    scriviBtn = bottone(g, "scriviBtn", QStringLiteral("SCRIVI [F7]"), 2, 2, false);
+    visualizzaPuntiBtn = bottone(g, "visualizzaPuntiBtn", QStringLiteral("LISTA PUNTI"), 2, 3, false);
+    cancellaPuntiBtn = bottone(g, "cancellaPuntiBtn", T("Cancella punti"), 2, 4, false);
+    VALORECHILI = etichetta(g, "VALORECHILI", {}, 3, 0);
+    VALORENEWTON = etichetta(g, "VALORENEWTON", {}, 3, 1);
+    VALOREMILLIVOLT = etichetta(g, "VALOREMILLIVOLT", {}, 3, 2);
+    dettaglioBtn = bottone(g, "dettaglioBtn", QStringLiteral("DETTAGLIO [F5]"), 3, 3);
+    dettaglioBtn->hide();
+
+    panelDettaglio = new QWidget;
+    panelDettaglio->setObjectName(QStringLiteral("panelDettaglio"));
+    auto* d = new QGridLayout(panelDettaglio);
+    for (int i = 0; i < 6; ++i) {
+        voltDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("volt%1").arg(i), {}, 0, i);
+        pesoDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("peso%1").arg(i), {}, 1, i);
+    }
+    indirizzoAttualeEdit = casella(d, "indirizzoAttualeEdit", 2, 0, 3);
+    newAddressEdit = casella(d, "newAddressEdit", 2, 1, 3);
+    impostaIndirizzoBtn = bottone(d, "impostaIndirizzoBtn", QStringLiteral("IMPOSTA INDIRIZZO"), 2, 2);
+    startBtnDettaglio = bottone(d, "startBtnDettaglio", QStringLiteral("START"), 3, 0);
+    zeroBtnDettaglio = bottone(d, "zeroBtnDettaglio", QStringLiteral("ZERO [F3]"), 3, 1);
+    pesoBtnSwitch = bottone(d, "pesoBtnSwitch", QStringLiteral("PESO"), 3, 2);
+    frenoBtnSwitch = bottone(d, "frenoBtnSwitch", QStringLiteral("FRENO"), 3, 3);
+    auto* indietro = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
+    panelDettaglio->hide();
+    g->addWidget(panelDettaglio, 4, 0, 1, 5);
+
+    const auto modoMisura = [this](const QString& m) {
+        modalitaMisura = m;
+        scriviBtn->setEnabled(false);
+        cancellaPuntiBtn->setEnabled(false);
+    };
+    connect(INDIRIZZOPIATTAFORMA, &QSpinBox::valueChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
+    connect(modalitaPesoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("P")); });
+    connect(modalitaFrenoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("F")); });
+    connect(AVVIOSTOPMISURA, &QPushButton::clicked, this, [this] { AVVIOSTOPMISURAClick(); });
+    connect(AzzeramentoVuvivedBtn, &QPushButton::clicked, this, [this] { AzzeramentoVuvivedBtnClick(); });
+    connect(calibraPiattaforma, &QPushButton::clicked, this, [this] { calibraPiattaformaClick(); });
+    connect(scriviBtn, &QPushButton::clicked, this, [this] { scriviBtnClick(); });
+    connect(visualizzaPuntiBtn, &QPushButton::clicked, this, [this] {
+        visualizzaPunti(canalePiattaformaScelto(), T("Non sono ancora stati configurati dei punti di calibrazione"));
+    });
+    connect(cancellaPuntiBtn, &QPushButton::clicked, this, [this] {
+        cancellaPunti(canalePiattaformaScelto(),
+                      "Sei sicuro di voler cancellare tutti i punti di calibrazione per questo canale?",
+                      "Tutti i punti di calibrazione sono stati cancellati");
+    });
+    connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
+    connect(indietro, &QPushButton::clicked, this, [this] {
+        letturaContinuaDettaglio = false;
+        panelDettaglio->hide();
+    });
+    connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { startBtnDettaglioClick(); });
+    connect(zeroBtnDettaglio, &QPushButton::clicked, this, [this] { zeroBtnDettaglioClick(); });
+    connect(impostaIndirizzoBtn, &QPushButton::clicked, this, [this] { impostaIndirizzoBtnClick(); });
+    connect(pesoBtnSwitch, &QPushButton::clicked, this, [this] { m_pesoDettaglio = true; });
+    connect(frenoBtnSwitch, &QPushButton::clicked, this, [this] { m_pesoDettaglio = false; });
+}
+
+// ---- activation ----
+
+void TFORMTARATURAPIASTRE::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_attivata) {
+        m_attivata = true;
+        QTimer::singleShot(0, this, [this] { FormActivate(); });
+    }
+}
+
+void TFORMTARATURAPIASTRE::FormActivate()
+{
+    const QString modello = m_s.CONFIGURAZIONE.TIPOPFR;
+    if (m_modo == ModoTaratura::Rulli) {
+        taraCanaleBtn->setEnabled(tecnicoAbilitatoOrvane);
+        posizioneCalibraFreno = visualizzazionePosCalibraFreno = posizioneFreno(modello);
+        lblValoreAllaCellaKg->setVisible(posizioneCalibraFreno == QLatin1String("RULLO"));
+        labelMoltiplicatore->setText(posizioneCalibraFreno == QLatin1String("RULLO")
+                                         ? QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]")
+                                         : T(QStringLiteral("[VALORE SULLA CELLA DI CARICO]")));
+        m_quattroVoci = m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") || m_p.PESE_SEPARATE;
+        radioGroupCanaliRulli->clear();
+        if (m_quattroVoci)
+            radioGroupCanaliRulli->addItems({T("Peso sinistro"), T("Peso destro"), T("Freno sinistro"), T("Freno destro")});
+        else
+            radioGroupCanaliRulli->addItems({T("Peso"), T("Freno sinistro"), T("Freno destro")});
+        Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
+        rapportoVoltMM->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM, 'f', 3));
+        rapportoVoltMM2->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM2, 'f', 3));
+    } else {
+        dettaglioBtn->setVisible(m_p.flagNuovaSchedaPiastre);
+        calibraPiattaforma->setEnabled(tecnicoAbilitatoOrvane);
+        INDIRIZZOPIATTAFORMAChange();
+    }
+    m_s.Imposta_lingua_programma(this);
+    const std::optional<bool> centrale = percorsoSchedaCentrale(m_p.TIPOSCHEDA, m_p.TIPOPFR, m_p.TIPOIMPIANTO);
+    if (centrale && *centrale)
+        connettiSchedaCentrale();
+    else if (centrale)
+        connettiSchedePiastre();
+    if (m_modo == ModoTaratura::Rulli)
+        radioGroupCanaliRulliClick();
+}
+
+void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
+{
+    TconnectScheda* s = m_p.cypress;
+    if (!s)
+        return;
+    s->settaCom(m_p.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
+    s->connettiSeriale();
+    const QString insieme = insiemeParametri(m_p.TIPOPFR, m_p.TIPOIMPIANTO);
+    if (m_p.FLAGDEBUG)
+        ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Tipo impianto ") + insieme);
+    m_s.importaParametri(insieme);
+    s->stopFlag = false;
+    const bool autocarro = m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    QString versione = versioneERisoluzione(*s, m_p.INDIRIZZOBANCO1, m_s.CONFIGURAZIONE.TIPOPFR, [&](int n) {
+        m_s.writeEntryValue(sezioneNumeroBit(autocarro), QStringLiteral("NUMEROBIT"), QString::number(n));
+    });
+    if (versione == QLatin1String("ERRORE"))
+        ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"));
+    else if (m_p.FLAGDEBUG)
+        ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda centrale ") + versione);
+    if (autocarro && m_p.TIPOSCHEDA == 1 && m_p.TIPOPFR == 1 && versione != QLatin1String("ERRORE")) {
+        versione = s->leggiVersione(m_p.INDIRIZZOBANCO2);
+        if (versione == QLatin1String("ERRORE"))
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA"));
+    }
+    if (m_modo == ModoTaratura::Rulli && versione != QLatin1String("ERRORE")) {
+        letturaCanaleRulliBtn->setEnabled(false);
+        Label1->setText(T(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE")));
+        azzeramentoFrenoRulli(*s, banco());
+        azzeramentoPesoRulli(*s, banco());
+        letturaCanaleRulliBtn->setEnabled(true);
+        Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
+    }
+    if (m_p.TIPOPFR == 0) {
+        if (!s->azzeramentoPiastre(m_p.NUMPIASTRETOT))
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE AZZERAMENTO CELLE"));
+        INIZIOLETTURA = true;
+    }
+    m_s.sincronizzaTaratura_Matrice_Tabella();
+}
+
+void TFORMTARATURAPIASTRE::connettiSchedePiastre()
+{
+    LbButton2->show();
+    TConnectPIASTRE* c = m_p.ConnectPiatsre;
+    for (int b = 1; b <= 4; ++b) {
+        VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
+        colora(VUVIVED[static_cast<std::size_t>(b)], "white", "black");
+    }
+    if (!c || !c->OPENCOM(m_s.PORTA)) {
+        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
+        return;
+    }
+    rileva();
+}
+
+void TFORMTARATURAPIASTRE::rileva()
+{
+    TConnectPIASTRE* c = m_p.ConnectPiatsre;
+    if (!c || !c->com || !c->com->isOpen() || !m_piastre) {
+        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
+        return;
+    }
+    INIZIOLETTURA = true;
+    for (QPushButton* b : {BTNTARAVUVIVED, ZEROSENSORI, BTNINVIAINDIRIZZO})
+        b->setEnabled(true);
+    // The survey at activation hides the points buttons until "Tara Vuvived"; "Aggiorna"
+    // leaves them as they are.
+    if (!m_rilevata)
+        for (QPushButton* b : {puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso, cancellaPuntiFreno})
+            b->hide();
+    m_rilevata = true;
+    vuvivedattiva.fill(false);
+    const auto stato = m_piastre->rileva(m_p.TIPOIMPIANTO != QLatin1String("AUTO"), [this](int b) {
+        VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
+    });
+    for (int b = 1; b <= 4; ++b) {
+        const auto i = static_cast<std::size_t>(b);
+        const TSTATOPIASTRA& s = stato[i];
+        vuvivedattiva[i] = s.attiva;
+        VUVIVED[i]->setText(T(s.attiva ? QStringLiteral("Vuvived collegata") : QStringLiteral("Vuvived non collegata")));
+        if (s.attiva)
+            colora(VUVIVED[i], "green", "white");
+        else
+            colora(VUVIVED[i], "red", "yellow");
+        if (s.divisioneLetta)
+            DIVISIONE[i]->setText(QString::number(s.divisione));
+        if (s.diviso10Letto)
+            FLAGDIVISO10[i]->setText(QString::number(s.diviso10));
+        if (s.filtroLetto)
+            filtroconvertitore[i]->setText(QString::fromLatin1(s.filtro));
+    }
+}
+
+void TFORMTARATURAPIASTRE::fermaLetture()
+{
+    LETTURAPESO = false;
+    letturaContinuaDettaglio = false;
+    letturaContinuaDeriva = false;
+}
+
+void TFORMTARATURAPIASTRE::done(int r)
+{
+    fermaLetture();
+    INIZIOLETTURA = false;
+    if (m_p.cypress)
+        m_p.cypress->stopFlag = true;
+    if (m_p.ConnectPiatsre)
+        m_p.ConnectPiatsre->CLOSECOM();
+    QDialog::done(r);
+}
+
+void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
+{
+    const auto clic = [](QPushButton* b) {
+        if (b && b->isEnabled())
+            b->click();
+    };
+    const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
+    switch (event->key()) {
+    case Qt::Key_Escape:
+        reject();
+        return;
+    case Qt::Key_F1:
+        if (!rulli && !schede)
+            clic(modalitaPesoBtn);
+        return;
+    case Qt::Key_F2:
+        clic(rulli ? letturaCanaleRulliBtn : schede ? nullptr : modalitaFrenoBtn);
+        return;
+    case Qt::Key_F3:
+        clic(rulli || schede ? ZEROSENSORI : AzzeramentoVuvivedBtn);
+        return;
+    case Qt::Key_F4:
+        clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
+        return;
+    case Qt::Key_F5:
+        if (!rulli && !schede)
+            clic(AVVIOSTOPMISURA);
+        return;
+    case Qt::Key_F7:
+        clic(scriviBtn);
+        return;
+    case Qt::Key_F8:
+        clic(posizioneBtn);
+        return;
+    case Qt::Key_F12:
+        accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}
+
+// ---- roller ----
+
+void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
+{
+    const int voce = std::max(0, radioGroupCanaliRulli->currentIndex());
+    const int pesoTOT = m_p.cypress ? m_p.cypress->canalePesoTOT.trimmed().toInt() : 1;
+    canaleRulli = ::canaleRulli(voce, m_quattroVoci, pesoTOT);
+    static const QStringList quattro = {"Peso sinistro", "Peso destro", "Freno sinistro", "Freno destro"};
+    static const QStringList tre = {"Peso", "Freno sinistro", "Freno destro"};
+    nomeCanale = (m_quattroVoci ? quattro : tre).value(voce);
+    tipoCanale = canaleRulli <= 2 ? QStringLiteral("P") : QStringLiteral("F");
+    zeroPesoRulliBtn->setText(T("Zero sensori") + " " + T(nomeCanale));
+    scriviPesoRulliBtn->setText(T("Scrivi") + " " + T(nomeCanale));
+    posizioneBtn->setVisible(canaleRulli > 2);
+    labelMoltiplicatore->setVisible(canaleRulli > 2);
+}
+
+void TFORMTARATURAPIASTRE::taraCanaleBtnClick()
+{
+    resetCanale(T("La CALIBRAZIONE dello strumento comporta il reset dei parametri e la cancellazione dei punti di "
+                  "calibrazione del canale selezionato. Sei sicuro di proseguire?"),
+                {zeroPesoRulliBtn, scriviPesoRulliBtn, visualizzaPuntiTaraturaRulliBtn, cancellaPuntiTaraturaRulliBtn,
+                 valorePesoScrittoRulli},
+                canaleRulli);
+}
+
+void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_list<QWidget*> abilita, int ch)
+{
+    if (!chiedi(domanda))
+        return;
+    m_s.carica_valori_default(m_s.CONFIGURAZIONE.TIPOPFR);
+    for (QWidget* w : abilita)
+        w->setEnabled(true);
+    if (!m_tabella || !m_tabella->cancella(ch))
+        messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
+}
+
+void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
+{
+    const int valore = intero(casellaValore);
+    if (valore < 1) {
+        messaggio(QStringLiteral("Inserire un valore > 0"));
+        return;
+    }
+    LETTURAPESO = false;
+    if (!m_p.cypress || !m_tabella)
+        return;
+    const TESITO e = scrivi(valore, [this] {
+        return chiedi(T("Punto già presente sovrascrivere il punto precedente?"), T("Scrittura punto calibrazione"));
+    });
+    if (e.ok)
+        m_s.sincronizzaTaratura_Matrice_Tabella();
+    messaggio(e.messaggio);
+}
+
+void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
+{
+    scriviPunto(valorePesoScrittoRulli, [this](int valore, const std::function<bool()>& conferma) {
+        const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
+        return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, conferma);
+    });
+}
+
+void TFORMTARATURAPIASTRE::visualizzaPunti(int ch, const QString& nessuno)
+{
+    TPUNTITARATURA punti;
+    if (!m_tabella || !m_tabella->leggi(ch, punti)) {
+        messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
+        return;
+    }
+    const QString elenco = elencoPunti(punti);
+    platform::showMessage(elenco.isEmpty() ? nessuno : elenco, this);
+}
+
+void TFORMTARATURAPIASTRE::cancellaPunti(int ch, const QString& domanda, const QString& fatto)
+{
+    if (!chiedi(T(domanda)))
+        return;
+    messaggio(m_tabella && m_tabella->cancella(ch) ? fatto : QStringLiteral("Canale di taratura non presente nella tabella"));
+}
+
+void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
+{
+    LETTURAPESO = !LETTURAPESO;
+    letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
+    if (!LETTURAPESO || cicloContinuo || !m_p.cypress)
+        return;
+    m_s.sincronizzaTaratura_Matrice_Tabella();
+    TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
+    if (!lettore.commuta())
+        ScriviLog(m_p.EXE_DIR, kErrorLog,
+                  canaleRulli <= 2 ? QStringLiteral("Errore commutazione canale PESO")
+                                   : QStringLiteral("Errore commutazione canale FRENO"));
+    cicloContinuo = true;
+    TCADENZA cadenza(periodo());
+    cicloLettura(cadenza, [this] { return LETTURAPESO; }, [&] {
+        const TLETTURARULLI r = lettore.leggi();
+        if (r.errore) {
+            lblPesoKg->setText(QStringLiteral("ERRORE"));
+            lblPesoN->setText(QStringLiteral("ERRORE"));
+            return;
+        }
+        if (!r.pronta)
+            return;
+        lblPesoKg->setText(QString::number(r.kg));
+        lblPesoN->setText(QString::number(r.newton));
+        lblTensione->setText(QString::number(r.millivolt));
+        lblValoreAllaCellaKg->setVisible(r.cella);
+        lblValoreAllaCellaKg->setText(r.cella ? QStringLiteral("%1 kg  %2 N").arg(r.cellaKg).arg(r.cellaN) : QString());
+    });
+    cicloContinuo = false;
+}
+
+void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
+{
+    if (m_modo == ModoTaratura::SchedePiastre) {
+        if (m_piastre)
+            messaggio(m_piastre->zeroSensori(EDINDVUVIVED->value()));
+        return;
+    }
+    if (!m_p.cypress)
+        return;
+    LETTURAPESO = false;
+    letturaCanaleRulliBtn->setText(QStringLiteral("START [F4]"));
+    letturaCanaleRulliBtn->setEnabled(false);
+    Label1->setText(T(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE")));
+    const TESITO e = canaleRulli > 2 ? azzeramentoFrenoRulli(*m_p.cypress, banco())
+                                     : azzeramentoPesoRulli(*m_p.cypress, banco());
+    m_s.sincronizzaTaratura_Matrice_Tabella();
+    Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
+    letturaCanaleRulliBtn->setEnabled(true);
+    messaggio(e.messaggio);
+}
+
+void TFORMTARATURAPIASTRE::zeroPesoRulliBtnClick()
+{
+    LETTURAPESO = false;
+    if (m_p.cypress)
+        messaggio(azzeramentoCanaleRulli(*m_p.cypress, banco(), canaleRulli, nomeCanale).messaggio);
+}
+
+void TFORMTARATURAPIASTRE::posizioneBtnClick()
+{
+    const bool rullo = visualizzazionePosCalibraFreno == QLatin1String("RULLO");
+    visualizzazionePosCalibraFreno = rullo ? QStringLiteral("CELLA") : QStringLiteral("RULLO");
+    labelMoltiplicatore->setText(rullo ? QStringLiteral("[VALORE SULLA CELLA DI CARICO]")
+                                       : QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]"));
+    posizioneBtn->setText(rullo ? QStringLiteral("CELLA [F8]") : QStringLiteral("RULLO [F8]"));
+}
+
+void TFORMTARATURAPIASTRE::btnDerivaClick()
+{
+    if (panelDeriva->isVisible()) {
+        letturaContinuaDeriva = false;
+        panelDeriva->hide();
+        btnDeriva->setText(T("DERIVA"));
+        return;
+    }
+    panelDeriva->show();
+    zeroDerivaClick();
+    btnDeriva->setText(T("PESE/FRENI"));
+}
+
+void TFORMTARATURAPIASTRE::zeroDerivaClick()
+{
+    if (!m_p.cypress)
+        return;
+    if (const std::optional<int> v = leggiPotenziometro(*m_p.cypress, m_p.INDIRIZZOMOTORI)) {
+        valoreZeroDeriva = *v;
+        mVZero->setText(QString::number(*v));
+    }
+}
+
+void TFORMTARATURAPIASTRE::startDerivaClick()
+{
+    if (letturaContinuaDeriva || !m_p.cypress) {
+        letturaContinuaDeriva = false;
+        startDeriva->setText(QStringLiteral("START"));
+        return;
+    }
+    startDeriva->setText(QStringLiteral("STOP"));
+    letturaContinuaDeriva = true;
+    double sx = m_s.RAPPORTOVOLTMM, dx = m_s.RAPPORTOVOLTMM2;
+    TCADENZA cadenza(periodo());
+    cicloLettura(cadenza, [this] { return letturaContinuaDeriva; }, [&] {
+        bool ok = false;
+        const double nuovoSX = QLocale::system().toDouble(rapportoVoltMM->text(), &ok);
+        if (ok)
+            sx = nuovoSX;
+        const double nuovoDX = QLocale::system().toDouble(rapportoVoltMM2->text(), &ok);
+        if (ok)
+            dx = nuovoDX;
+        const auto d = leggiDeriva(*m_p.cypress, m_p.INDIRIZZOMOTORI, valoreZeroDeriva, sx, dx);
+        if (!d)
+            return;
+        tensioneDeriva->setText(QString::number(d->millivolt));
+        valoreDerivaMilliVolt = d->differenza;
+        diffTensioneDeriva->setText(QString::number(d->differenza));
+        mmDeriva->setText(testoMillimetri(d->millimetri));
+    });
+}
+
+void TFORMTARATURAPIASTRE::setRapporto(bool sx)
+{
+    const EsitoRapporto r = rapportoDeriva((sx ? edMMCalibSX : edMMCalibDX)->text(), valoreDerivaMilliVolt);
+    if (!r.rapporto) {
+        messaggio(r.messaggio);
+        return;
+    }
+    const double nuovoSX = sx ? *r.rapporto : m_s.RAPPORTOVOLTMM;
+    const double nuovoDX = sx ? m_s.RAPPORTOVOLTMM2 : *r.rapporto;
+    if (!m_s.salvaRapportiDeriva(nuovoSX, nuovoDX)) {
+        messaggio(QStringLiteral("Errore durante il salvataggio del rapporto"));
+        return;
+    }
+    (sx ? m_p.rapportoMillivoltMillimetri : m_p.rapportoMillivoltMillimetri2) = *r.rapporto;
+    (sx ? rapportoVoltMM : rapportoVoltMM2)->setText(testoRapporto(*r.rapporto));
+}
+
+// ---- plate boards ----
+
+void TFORMTARATURAPIASTRE::BTNTARAVUVIVEDClick()
+{
+    for (QWidget* w : std::initializer_list<QWidget*>{BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO,
+                                                      EDSCRIVIPESO, EDSCRIVIFRENO})
+        w->setEnabled(true);
+    for (QWidget* w : std::initializer_list<QWidget*>{puntiTaraPesoBtn, puntiTaraFrenoBtn, cancellaPuntiPeso,
+                                                      cancellaPuntiFreno}) {
+        w->setEnabled(true);
+        w->show();
+    }
+}
+
+void TFORMTARATURAPIASTRE::LbButton1Click()
+{
+    if (!m_piastre || !m_p.ConnectPiatsre || !m_p.ConnectPiatsre->com->isOpen())
+        return;
+    LETTURAPESO = !LETTURAPESO;
+    LbButton1->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
+    if (!LETTURAPESO || cicloContinuo)
+        return;
+    cicloContinuo = true;
+    TCADENZA cadenza(periodo());
+    cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [this] {
+        const auto r = m_piastre->leggi(EDINDVUVIVED->value());
+        if (!r) {
+            EDPESO->setText(QStringLiteral("Errore"));
+            EDFRENO->setText(QStringLiteral("Errore"));
+            return;
+        }
+        EDPESO->setText(QString::number(chiliDaNewton(r->first)));
+        EDFRENO->setText(QString::number(chiliDaNewton(r->second)));
+        EDPESON->setText(QString::number(r->first));
+        EDFRENON->setText(QString::number(r->second));
+    });
+    cicloContinuo = false;
+    for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
+        b->setEnabled(true);
+}
+
+// ---- platform ----
+
+int TFORMTARATURAPIASTRE::canalePiattaformaScelto() const
+{
+    return canalePiattaforma(INDIRIZZOPIATTAFORMA->value(), modalitaMisura);
+}
+
+void TFORMTARATURAPIASTRE::INDIRIZZOPIATTAFORMAChange()
+{
+    descrizionePiattaforma->setText(T(nomePiattaforma(INDIRIZZOPIATTAFORMA->value(), m_p.impiantoMultivuvived)));
+    scriviBtn->setEnabled(false);
+    cancellaPuntiBtn->setEnabled(false);
+}
+
+void TFORMTARATURAPIASTRE::calibraPiattaformaClick()
+{
+    const QString testo = QStringLiteral("La CALIBRAZIONE comporta il reset dei parametri e la cancellazione dei punti "
+                                         "di calibrazione del canale %1 della piattaforma selezionata. Sei sicuro di "
+                                         "proseguire?")
+                              .arg(modalitaMisura == QLatin1String("P") ? "PESO" : "FRENO");
+    resetCanale(T(testo), {AzzeramentoVuvivedBtn, scriviBtn, valoreCalibrazione, visualizzaPuntiBtn, cancellaPuntiBtn},
+                canalePiattaformaScelto());
+}
+
+void TFORMTARATURAPIASTRE::scriviBtnClick()
+{
+    scriviPunto(valoreCalibrazione, [this](int valore, const std::function<bool()>& conferma) {
+        const double P = radioGroupUnitaMisura->currentIndex() == 1 ? valore / kGravita : valore;
+        return scriviPuntoPiattaforma(*m_p.cypress, *m_tabella, canalePiattaformaScelto(), P, conferma);
+    });
+}
+
+void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
+{
+    LETTURAPESO = !LETTURAPESO;
+    AVVIOSTOPMISURA->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
+    if (!LETTURAPESO || cicloContinuo || !m_p.cypress)
+        return;
+    m_s.sincronizzaTaratura_Matrice_Tabella();
+    m_p.cypress->stopFlag = false;
+    INDIRIZZOPIATTAFORMA->setEnabled(false);
+    cicloContinuo = true;
+    TLETTOREPIATTAFORMA lettore(*m_p.cypress, canalePiattaformaScelto());
+    TCADENZA cadenza(periodo());
+    cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
+        const TLETTURAPIATTAFORMA r = lettore.leggi();
+        if (r.errore) {
+            for (QLabel* l : {VALORECHILI, VALORENEWTON, VALOREMILLIVOLT})
+                l->setText(QStringLiteral("ERRORE"));
+            return;
+        }
+        if (!r.pronta)
+            return;
+        VALORECHILI->setText(QString::number(r.kg));
+        VALORENEWTON->setText(QString::number(r.newton));
+        VALOREMILLIVOLT->setText(QString::number(r.millivolt));
+    });
+    cicloContinuo = false;
+    m_p.cypress->stopFlag = true;
+    INDIRIZZOPIATTAFORMA->setEnabled(true);
+}
+
+void TFORMTARATURAPIASTRE::AzzeramentoVuvivedBtnClick()
+{
+    if (m_p.cypress)
+        messaggio(azzeramentoCanalePiattaforma(*m_p.cypress, canalePiattaformaScelto()).messaggio);
+}
+
+void TFORMTARATURAPIASTRE::dettaglioBtnClick()
+{
+    LETTURAPESO = false;
+    panelDettaglio->show();
+    const int base = m_p.cypress ? m_p.cypress->canaliINDIRIZZO[1] : 1;
+    indirizzoAttualeEdit->setText(QString::number(INDIRIZZOPIATTAFORMA->value() + base - 1));
+    static const QStringList celleSingole = {"K3240", "K2253 RM", "K2247 RM", "K2261 RM"};
+    schedaCelleSingole = m_p.impiantoMultivuvived
+                         || (m_s.CONFIGURAZIONE.VERFIRMWARE.contains(QLatin1String("NP"))
+                             && celleSingole.contains(m_s.CONFIGURAZIONE.TIPOPFR));
+    m_pesoDettaglio = true;
+    pesoBtnSwitch->setVisible(schedaCelleSingole);
+    frenoBtnSwitch->setVisible(schedaCelleSingole);
+}
+
+void TFORMTARATURAPIASTRE::startBtnDettaglioClick()
+{
+    if (letturaContinuaDettaglio || !m_p.cypress) {
+        letturaContinuaDettaglio = false;
+        startBtnDettaglio->setText(QStringLiteral("START"));
+        return;
+    }
+    startBtnDettaglio->setText(QStringLiteral("STOP"));
+    letturaContinuaDettaglio = true;
+    m_p.cypress->stopFlag = false;
+    TCADENZA cadenza(periodo());
+    cicloLettura(cadenza, [this] { return letturaContinuaDettaglio; }, [this] {
+        const auto celle = leggiDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), schedaCelleSingole,
+                                          m_pesoDettaglio, vettoreZeri);
+        for (std::size_t i = 0; i < celle.size(); ++i) {
+            if (!celle[i].letta)
+                continue;
+            voltDettaglio[i]->setText(QStringLiteral("%1").arg(qRound(celle[i].millivolt), 4, 10, QLatin1Char('0')));
+            if (celle[i].fuoriScala)
+                colora(voltDettaglio[i], "red", "white");
+            else
+                colora(voltDettaglio[i], "white", "black");
+            pesoDettaglio[i]->setText(QString::number(celle[i].kg));
+        }
+    });
+    m_p.cypress->stopFlag = true;
+}
+
+void TFORMTARATURAPIASTRE::zeroBtnDettaglioClick()
+{
+    if (!m_p.cypress)
+        return;
+    zeroBtnDettaglio->setEnabled(false);
+    startBtnDettaglio->setEnabled(false);
+    zeroDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), vettoreZeri);
+    zeroBtnDettaglio->setEnabled(true);
+    startBtnDettaglio->setEnabled(true);
+}
+
+void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
+{
+    if (!m_p.cypress)
+        return;
+    const QString vecchio = indirizzoAttualeEdit->text().trimmed(), nuovo = newAddressEdit->text().trimmed();
+    if (!chiedi(T(QStringLiteral("Impostare l'indirizzo %1 alla scheda con indirizzo %2?").arg(nuovo, vecchio))))
+        return;
+    ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
+    if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
+        messaggio(QStringLiteral("Indirizzo modificato"));
+}

@@ -1,0 +1,159 @@
+#pragma once
+// The calibration form: calibration and verification of the bench's cells in one of three
+// modes — roller bench, older plate boards, plate platform — with the live readings, the
+// zeroings, the calibration points, the drift plate and the plate-board service commands.
+// A thin view: the calculations and board operations are in taratura.h,
+// operazionitaratura.h and comandischedepiastre.h.
+
+#include "service/taratura.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class QComboBox;
+class QStackedWidget;
+class QWidget;
+struct TPROGRAMMA;
+class TSERVIZITARATURA;
+class TCOMANDISCHEDEPIASTRE;
+class TTABELLATARATURA;
+struct TBANCORULLI;
+struct TESITO;
+
+class TFORMTARATURAPIASTRE : public QDialog {
+    Q_OBJECT
+public:
+    TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent = nullptr);
+    ~TFORMTARATURAPIASTRE() override;
+
+    bool tecnicoAbilitatoOrvane = false;
+    ModoTaratura modo() const { return m_modo; }
+    QString posizioneCalibraFreno, visualizzazionePosCalibraFreno;
+    std::array<bool, 5> vuvivedattiva{};
+    bool INIZIOLETTURA = false;
+    bool LETTURAPESO = false;
+    bool cicloContinuo = false;
+
+    // Activation: layout of the mode, connection, start-up zeroing or plate survey.
+    void FormActivate();
+    void done(int r) override;
+
+    // ---- controls (public for the keys and the tests) ----
+    QLabel* Label1 = nullptr;
+    QStackedWidget* pannelli = nullptr;
+    // roller
+    QComboBox* radioGroupCanaliRulli = nullptr;
+    QComboBox* rgUnitaMisura = nullptr;
+    QPushButton *taraCanaleBtn = nullptr, *scriviPesoRulliBtn = nullptr, *zeroPesoRulliBtn = nullptr;
+    QPushButton *visualizzaPuntiTaraturaRulliBtn = nullptr, *cancellaPuntiTaraturaRulliBtn = nullptr;
+    QPushButton *letturaCanaleRulliBtn = nullptr, *ZEROSENSORI = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
+    QLineEdit* valorePesoScrittoRulli = nullptr;
+    QLabel *lblPesoKg = nullptr, *lblPesoN = nullptr, *lblTensione = nullptr, *lblValoreAllaCellaKg = nullptr,
+           *labelMoltiplicatore = nullptr;
+    // drift
+    QWidget* panelDeriva = nullptr;
+    QLabel *mVZero = nullptr, *tensioneDeriva = nullptr, *diffTensioneDeriva = nullptr, *mmDeriva = nullptr;
+    QLineEdit *edMMCalibSX = nullptr, *edMMCalibDX = nullptr, *rapportoVoltMM = nullptr, *rapportoVoltMM2 = nullptr;
+    QPushButton *startDeriva = nullptr, *zeroDeriva = nullptr, *setRapportoSX = nullptr, *setRapportoDX = nullptr;
+    // plate boards
+    std::array<QLabel*, 5> VUVIVED{};
+    std::array<QLabel*, 5> DIVISIONE{}, FLAGDIVISO10{}, filtroconvertitore{};
+    QSpinBox* EDINDVUVIVED = nullptr;
+    QLineEdit *EDSCRIVIPESO = nullptr, *EDSCRIVIFRENO = nullptr, *EDVECCHIOIND = nullptr, *EDNUOVOIND = nullptr;
+    QPushButton *BTNTARAVUVIVED = nullptr, *BTNZEROPESO = nullptr, *BTNZEROFRENO = nullptr, *BTNSCRIVIPESO = nullptr,
+                *BTNSCRIVIFRENO = nullptr, *BTNINVIAINDIRIZZO = nullptr, *LbButton1 = nullptr, *LbButton2 = nullptr,
+                *puntiTaraPesoBtn = nullptr, *puntiTaraFrenoBtn = nullptr, *cancellaPuntiPeso = nullptr,
+                *cancellaPuntiFreno = nullptr;
+    QLabel *EDPESO = nullptr, *EDFRENO = nullptr, *EDPESON = nullptr, *EDFRENON = nullptr;
+    // platform
+    QSpinBox* INDIRIZZOPIATTAFORMA = nullptr;
+    QComboBox* radioGroupUnitaMisura = nullptr;
+    QPushButton *modalitaPesoBtn = nullptr, *modalitaFrenoBtn = nullptr, *AVVIOSTOPMISURA = nullptr,
+                *calibraPiattaforma = nullptr, *scriviBtn = nullptr, *visualizzaPuntiBtn = nullptr,
+                *cancellaPuntiBtn = nullptr, *AzzeramentoVuvivedBtn = nullptr, *dettaglioBtn = nullptr;
+    QLineEdit* valoreCalibrazione = nullptr;
+    QLabel *descrizionePiattaforma = nullptr, *VALORECHILI = nullptr, *VALORENEWTON = nullptr, *VALOREMILLIVOLT = nullptr;
+    // detail view
+    QWidget* panelDettaglio = nullptr;
+    std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
+    QLineEdit *indirizzoAttualeEdit = nullptr, *newAddressEdit = nullptr;
+    QPushButton *startBtnDettaglio = nullptr, *zeroBtnDettaglio = nullptr, *impostaIndirizzoBtn = nullptr,
+                *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QString T(const QString& s) const;
+    void messaggio(const QString& testo);
+    bool chiedi(const QString& testo, const QString& titolo = {});
+    int periodo() const;
+    TBANCORULLI banco() const;
+    void fermaLetture();
+
+    void costruisciRulli(QWidget* p);
+    void costruisciSchedePiastre(QWidget* p);
+    void costruisciPiattaforma(QWidget* p);
+    void connettiSchedaCentrale();
+    void connettiSchedePiastre();
+    // A channel's reset before its calibration: asks, loads the model's defaults, enables
+    // the controls and clears the channel's points.
+    void resetCanale(const QString& domanda, std::initializer_list<QWidget*> abilita, int ch);
+    // Writes a calibration point of the load typed in `casellaValore` through `scrivi`.
+    void scriviPunto(const QLineEdit* casellaValore,
+                     const std::function<TESITO(int, const std::function<bool()>&)>& scrivi);
+
+    // roller
+    void radioGroupCanaliRulliClick();
+    void taraCanaleBtnClick();
+    void scriviPesoRulliBtnClick();
+    void visualizzaPunti(int ch, const QString& nessuno);
+    void cancellaPunti(int ch, const QString& domanda, const QString& fatto);
+    void letturaCanaleRulliBtnClick();
+    void ZEROSENSORIClick();
+    void zeroPesoRulliBtnClick();
+    void posizioneBtnClick();
+    void btnDerivaClick();
+    void zeroDerivaClick();
+    void startDerivaClick();
+    void setRapporto(bool sx);
+    // plate boards
+    void rileva();
+    void BTNTARAVUVIVEDClick();
+    void LbButton1Click();
+    // platform
+    int canalePiattaformaScelto() const;
+    void INDIRIZZOPIATTAFORMAChange();
+    void calibraPiattaformaClick();
+    void scriviBtnClick();
+    void AVVIOSTOPMISURAClick();
+    void AzzeramentoVuvivedBtnClick();
+    void dettaglioBtnClick();
+    void startBtnDettaglioClick();
+    void zeroBtnDettaglioClick();
+    void impostaIndirizzoBtnClick();
+
+    TPROGRAMMA& m_p;
+    TSERVIZITARATURA& m_s;
+    ModoTaratura m_modo;
+    bool m_attivata = false;
+    bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
+    int canaleRulli = 1;
+    QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
+    bool m_quattroVoci = false;
+    bool letturaContinuaDettaglio = false, letturaContinuaDeriva = false;
+    bool schedaCelleSingole = false, m_pesoDettaglio = true;
+    int valoreZeroDeriva = 0, valoreDerivaMilliVolt = 0;
+    std::array<int, 13> vettoreZeri{};
+    std::unique_ptr<TCOMANDISCHEDEPIASTRE> m_piastre;
+    std::unique_ptr<TTABELLATARATURA> m_tabella;
+};

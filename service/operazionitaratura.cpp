@@ -1,0 +1,428 @@
+#include "service/operazionitaratura.h"
+
+#include "service/tabellataratura.h"
+
+#include "provacomune/numerobit.h"
+
+#include "instruments/connectscheda.h"
+
+#include "common/cadenza.h"
+#include "common/helpers.h"
+#include "platform/clock.h"
+
+#include <cmath>
+
+namespace {
+
+const QString kErrorLog = QStringLiteral("error.log");
+
+void attendi(int ms)
+{
+    platform::clock().wait(ms);
+}
+
+void logDebug(const TBANCORULLI& b, const QString& testo)
+{
+    if (b.debug)
+        ScriviLog(b.logFolder, kErrorLog, testo);
+}
+
+void logSempre(const TBANCORULLI& b, const QString& testo)
+{
+    ScriviLog(b.logFolder, kErrorLog, testo);
+}
+
+int intero(double v)
+{
+    if (!std::isfinite(v) || std::fabs(v) > 2e9)
+        return 0;
+    return static_cast<int>(std::nearbyint(v));
+}
+
+bool commutaScheda(TconnectScheda& s, const QString& indirizzo, const QString& gruppo)
+{
+    return s.commutaCanali(indirizzo, gruppo) == QLatin1String("OK");
+}
+
+} // namespace
+
+void cicloLettura(TCADENZA& cadenza, const std::function<bool()>& continua, const std::function<void()>& giro)
+{
+    const auto fine = [&] { return !continua(); };
+    while (continua()) {
+        if (!cadenza.ciclo(fine))
+            break;
+        giro();
+    }
+}
+
+QString TBANCORULLI::indirizzoCanale(int canale) const
+{
+    if (autocarro && tipoScheda != 0 && (canale == 2 || canale == 4))
+        return indirizzo2;
+    return indirizzo1;
+}
+
+// ---- readings ----
+
+TLETTORERULLI::TLETTORERULLI(TconnectScheda& scheda, QString indirizzo, int canale)
+    : m_scheda(scheda), m_indirizzo(std::move(indirizzo)), m_canale(canale)
+{
+}
+
+bool TLETTORERULLI::commuta()
+{
+    return commutaScheda(m_scheda, m_indirizzo, m_canale <= 2 ? QStringLiteral("A") : QStringLiteral("B"));
+}
+
+TLETTURARULLI TLETTORERULLI::leggi()
+{
+    TLETTURARULLI r;
+    double newton = 0;
+    int adc = 0;
+    if (!m_scheda.leggiSingoloCanaleRulli(m_indirizzo, m_canale, newton, adc)) {
+        r.errore = true;
+        return r;
+    }
+    const std::optional<double> media = m_media.aggiungi(newton / kGravita);
+    if (!media)
+        return r;
+    r.pronta = true;
+    double m = *media;
+    if (m < 6)
+        m = 0;
+    r.kg = chiliRulliMostrati(*media);
+    r.newton = intero(m * kGravita);
+    r.millivolt = intero(m_scheda.tensioneIngresso);
+    if (m_canale > 2) {
+        const double molt = m_scheda.moltiplicatoreFreno;
+        r.cella = true;
+        const double cella = molt != 0 ? m / molt : m;
+        r.cellaKg = intero(cella);
+        r.cellaN = intero(cella * kGravita);
+    }
+    return r;
+}
+
+int canalePiattaforma(int piastra, const QString& modo)
+{
+    if (piastra < 1 || piastra > 20)
+        return 0;
+    return modo == QLatin1String("P") ? 2 * piastra - 1 : 2 * piastra;
+}
+
+TLETTOREPIATTAFORMA::TLETTOREPIATTAFORMA(TconnectScheda& scheda, int canale) : m_scheda(scheda), m_canale(canale) {}
+
+TLETTURAPIATTAFORMA TLETTOREPIATTAFORMA::leggi()
+{
+    TLETTURAPIATTAFORMA r;
+    double newton = 0;
+    if (m_canale < 1 || m_canale > 40
+        || !m_scheda.leggiSingoloCanaleVuvived(QString::number(m_scheda.canaliINDIRIZZO[m_canale]),
+                                               m_scheda.canaliHARDWARE[m_canale], m_canale, newton)) {
+        r.errore = true;
+        return r;
+    }
+    const std::optional<double> media = m_media.aggiungi(newton);
+    if (!media)
+        return r;
+    r.pronta = true;
+    r.newton = newtonPiattaformaMostrati(*media);
+    r.kg = chiliDaNewton(r.newton);
+    r.millivolt = intero(m_scheda.tensioneIngresso);
+    return r;
+}
+
+// ---- detail view ----
+
+std::array<int, 6> canaliDettaglio(bool celleSingole, bool peso)
+{
+    if (!celleSingole)
+        return {1, 3, 5, 7, 8, 12};
+    if (peso)
+        return {1, 3, 5, 7, 0, 12};
+    return {2, 4, 6, 8, 0, 11};
+}
+
+std::array<TCELLA, 6> leggiDettaglio(TconnectScheda& scheda, const QString& indirizzo, bool celleSingole, bool peso,
+                                     const std::array<int, 13>& zeri)
+{
+    std::array<TCELLA, 6> out{};
+    const std::array<int, 6> canali = canaliDettaglio(celleSingole, peso);
+    for (std::size_t i = 0; i < canali.size(); ++i) {
+        const int ch = canali[i];
+        if (ch == 0)
+            continue;
+        int raw = 0;
+        if (!scheda.leggiValoreCella(indirizzo, QString::number(ch), raw))
+            continue;
+        TCELLA& c = out[i];
+        c.letta = true;
+        c.valore = raw > 32767 ? raw - 65536 : raw;
+        const bool totale = i == 5;
+        c.millivolt = totale ? millivoltTotale(c.valore, scheda.NUMEROBIT) : millivoltCella(c.valore, scheda.NUMEROBIT);
+        c.fuoriScala = !totale && cellaFuoriScala(c.millivolt);
+        const bool forza = ch % 2 == 0 ? ch != 12 : ch == 11;
+        c.kg = intero(scheda.conversioneADC_Chili(c.valore, zeri[static_cast<std::size_t>(ch)],
+                                                  forza ? QStringLiteral("FORZA") : QStringLiteral("PESO")));
+    }
+    return out;
+}
+
+void zeroDettaglio(TconnectScheda& scheda, const QString& indirizzo, std::array<int, 13>& zeri)
+{
+    const auto zeroCanale = [&](int ch, int letture, int pausaMs) {
+        TZEROMEDIO media;
+        for (int i = 0; i < letture; ++i) {
+            int raw = 0;
+            if (scheda.leggiValoreCella(indirizzo, QString::number(ch), raw))
+                media.aggiungi(raw > 32767 ? raw - 65536 : raw);
+            if (pausaMs > 0)
+                attendi(pausaMs);
+        }
+        zeri[static_cast<std::size_t>(ch)] = media.zero(zeri[static_cast<std::size_t>(ch)]);
+    };
+    for (int ch = 1; ch <= 8; ++ch)
+        zeroCanale(ch, 10, 50);
+    zeroCanale(11, 5, 0);
+    zeroCanale(12, 5, 0);
+}
+
+// ---- zeroings ----
+
+TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
+{
+    s.stopFlag = false;
+    s.logFlag = b.debug;
+    attendi(500);
+    logDebug(b, QStringLiteral("Azzeramento celle in corso..."));
+    attendi(80);
+    logDebug(b, QStringLiteral("Tentativo commutazione canale PESO"));
+    const bool commutata = commutaScheda(s, b.indirizzo1, QStringLiteral("A"));
+    attendi(20);
+    if (!commutata) {
+        logSempre(b, QStringLiteral("Errore commutazione canale PESO"));
+        return {false, QStringLiteral("Errore commutazione canale PESO")};
+    }
+    logDebug(b, QStringLiteral("Commutazione canale PESO eseguita"));
+    attendi(100);
+    if (b.autocarro && b.tipoScheda != 0) {
+        attendi(80);
+        logDebug(b, QStringLiteral("Tentativo commutazione canale PESO seconda scheda"));
+        const bool seconda = commutaScheda(s, b.indirizzo2, QStringLiteral("A"));
+        attendi(20);
+        if (!seconda) {
+            logSempre(b, QStringLiteral("Errore commutazione canale PESO seconda scheda"));
+            return {false, QStringLiteral("Errore commutazione canale PESO")};
+        }
+        logDebug(b, QStringLiteral("Commutazione canale PESO seconda scheda eseguita"));
+    }
+    attendi(100);
+    const auto lato = [&](const QString& indirizzo, const QString& l, const QString& fatto, const QString& errato) {
+        const bool ok = s.azzeramentoRulliPerCanale(indirizzo, QStringLiteral("P"), l);
+        logDebug(b, ok ? fatto : errato);
+        return ok;
+    };
+    bool ok = false;
+    if (!b.autocarro) {
+        if (b.peseSeparate) {
+            const bool sx = lato(b.indirizzo1, QStringLiteral("1"), QStringLiteral("Azzeramento celle PESO eseguito"),
+                                 QStringLiteral("Azzeramento celle PESO ERRATO"));
+            const bool dx = lato(b.indirizzo1, QStringLiteral("2"), QStringLiteral("Azzeramento celle PESO DX eseguito"),
+                                 QStringLiteral("Azzeramento celle PESO DX ERRATO"));
+            ok = sx && dx;
+        } else {
+            const QString l = s.canalePesoTOT.trimmed();
+            ok = (l == QLatin1String("1") || l == QLatin1String("2"))
+                 && lato(b.indirizzo1, l, QStringLiteral("Azzeramento celle PESO eseguito"),
+                         QStringLiteral("Azzeramento celle PESO ERRATO"));
+        }
+    } else {
+        attendi(100);
+        const bool sx = lato(b.indirizzo1, QStringLiteral("1"), QStringLiteral("Azzeramento celle PESO eseguito"),
+                             QStringLiteral("Azzeramento celle PESO ERRATO"));
+        attendi(100);
+        const bool dx = lato(b.tipoScheda == 1 ? b.indirizzo2 : b.indirizzo1, QStringLiteral("2"),
+                             QStringLiteral("Azzeramento celle PESO DESTRO eseguito"),
+                             QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+        attendi(40);
+        ok = sx && dx;
+    }
+    attendi(100);
+    return {ok, {}};
+}
+
+TESITO azzeramentoFrenoRulli(TconnectScheda& s, const TBANCORULLI& b)
+{
+    logDebug(b, QStringLiteral("Azzeramento celle freno in corso..."));
+    attendi(80);
+    logDebug(b, QStringLiteral("Tentativo commutazione canale FRENO"));
+    const bool commutata = commutaScheda(s, b.indirizzo1, QStringLiteral("B"));
+    attendi(20);
+    if (!commutata) {
+        logSempre(b, QStringLiteral("Errore commutazione canale FRENO"));
+        return {false, QStringLiteral("Errore commutazione canale FRENO")};
+    }
+    logDebug(b, QStringLiteral("Commutazione canale FRENO eseguita"));
+    attendi(100);
+    const bool dueSchede = b.autocarro && b.tipoScheda != 0;
+    if (dueSchede) {
+        attendi(80);
+        logDebug(b, QStringLiteral("Tentativo commutazione canale FRENO DESTRO"));
+        const bool seconda = commutaScheda(s, b.indirizzo2, QStringLiteral("B"));
+        attendi(20);
+        if (!seconda) {
+            logSempre(b, QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
+            return {false, QStringLiteral("Errore commutazione canale FRENO")};
+        }
+        logDebug(b, QStringLiteral("Commutazione canale FRENO DESTRO eseguita"));
+    }
+    attendi(150);
+    attendi(200);
+    bool ok = false;
+    if (s.azzeramentoRulliPerCanale(b.indirizzo1, QStringLiteral("F"), QStringLiteral("1"))) {
+        logDebug(b, QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
+        attendi(dueSchede ? 200 : 250);
+        ok = s.azzeramentoRulliPerCanale(dueSchede ? b.indirizzo2 : b.indirizzo1, QStringLiteral("F"), QStringLiteral("2"));
+        logDebug(b, ok ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito")
+                       : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+    } else {
+        logDebug(b, QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"));
+    }
+    logDebug(b, ok ? QStringLiteral("Azzeramento celle FRENO ESEGUITO CON SUCCESSO")
+                   : QStringLiteral("Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI"));
+    return {ok, {}};
+}
+
+TESITO azzeramentoCanaleRulli(TconnectScheda& s, const TBANCORULLI& b, int canale, const QString& nome)
+{
+    if (canale < 1 || canale > 4)
+        return {false, QStringLiteral("Canale non valido")};
+    s.stopFlag = false;
+    const QString indirizzo = b.indirizzoCanale(canale);
+    if (!commutaScheda(s, indirizzo, canale <= 2 ? QStringLiteral("A") : QStringLiteral("B"))) {
+        logSempre(b, canale <= 2 ? QStringLiteral("Errore commutazione canale PESO")
+                                 : QStringLiteral("Errore commutazione canale FRENO"));
+        return {false, QStringLiteral("Errore commutazione canale ") + nome};
+    }
+    const bool ok = s.azzeramentoRulliPerCanale(indirizzo, canale <= 2 ? QStringLiteral("P") : QStringLiteral("F"),
+                                                QString::number(canale <= 2 ? canale : canale - 2));
+    if (ok)
+        logDebug(b, QStringLiteral("Azzeramento celle ") + nome + QStringLiteral(" eseguite"));
+    else
+        logSempre(b, QStringLiteral("Azzeramento celle ") + nome + QStringLiteral(" ERRATO"));
+    return {ok, {}};
+}
+
+TESITO azzeramentoCanalePiattaforma(TconnectScheda& s, int canale)
+{
+    if (canale < 1 || canale > 40)
+        return {false, QStringLiteral("Errore durante l'azzeramento")};
+    s.stopFlag = false;
+    const bool ok = s.azzeramentoSingoloCanale(QString::number(s.canaliINDIRIZZO[canale]), s.canaliHARDWARE[canale], canale);
+    return {ok, ok ? QStringLiteral("Azzeramento eseguito") : QStringLiteral("Errore durante l'azzeramento")};
+}
+
+// ---- calibration points ----
+
+namespace {
+
+TESITO inserisci(TTABELLATARATURA& tabella, int ch, double P, double V, const std::function<bool()>& conferma,
+                 const QString& fatto)
+{
+    TPUNTITARATURA punti;
+    if (!tabella.leggi(ch, punti))
+        return {false, QStringLiteral("Canale di taratura non presente nella tabella")};
+    if (inserisciPunto(punti, P, V, conferma) == EsitoPunto::Invariato)
+        return {false, {}};
+    if (!tabella.scrivi(ch, punti))
+        return {false, QStringLiteral("Errore durante la scrittura del punto di calibrazione")};
+    return {true, fatto};
+}
+
+} // namespace
+
+TESITO scriviPuntoRulli(TconnectScheda& s, TTABELLATARATURA& tabella, const TBANCORULLI& b, int canale,
+                        const QString& nome, double P, const std::function<bool()>& conferma)
+{
+    if (canale < 1 || canale > 4)
+        return {false, QStringLiteral("Canale di taratura non presente nella tabella")};
+    s.stopFlag = false;
+    const QString indirizzo = b.indirizzoCanale(canale);
+    TLETTORERULLI lettore(s, indirizzo, canale);
+    if (!lettore.commuta()) {
+        logSempre(b, canale <= 2 ? QStringLiteral("Errore commutazione canale PESO")
+                                 : QStringLiteral("Errore commutazione canale FRENO"));
+        return {false, QStringLiteral("Errore commutazione canale ") + nome};
+    }
+    s.moltiplicatoreFreno = 1;
+    double newton = 0;
+    int adc = 0;
+    s.taraturaFlag = true;
+    const bool letto = s.leggiSingoloCanaleRulli(indirizzo, canale, newton, adc);
+    s.taraturaFlag = false;
+    if (!letto)
+        return {false, QStringLiteral("Errore lettura ") + nome};
+    return inserisci(tabella, canale, P, newton / kGravita, conferma, QStringLiteral("Punto di calibrazione inserito"));
+}
+
+TESITO scriviPuntoPiattaforma(TconnectScheda& s, TTABELLATARATURA& tabella, int canale, double P,
+                              const std::function<bool()>& conferma)
+{
+    if (canale < 1 || canale > 40)
+        return {false, QStringLiteral("Canale di taratura non presente nella tabella")};
+    s.stopFlag = false;
+    double newton = 0;
+    s.taraturaFlag = true;
+    const bool letto = s.leggiSingoloCanaleVuvived(QString::number(s.canaliINDIRIZZO[canale]), s.canaliHARDWARE[canale],
+                                                   canale, newton);
+    s.taraturaFlag = false;
+    if (!letto)
+        return {false, QStringLiteral("Errore lettura valore")};
+    return inserisci(tabella, canale, P, newton / kGravita, conferma,
+                     QStringLiteral("Scrittura punto di calibrazione eseguito"));
+}
+
+// ---- drift plate ----
+
+std::optional<int> leggiPotenziometro(TconnectScheda& s, const QString& indirizzo)
+{
+    int v = 0;
+    if (!s.leggiTensionePotenziometro(indirizzo, v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& s, const QString& indirizzo, int zero, double rapportoSX,
+                                          double rapportoDX)
+{
+    const std::optional<int> v = leggiPotenziometro(s, indirizzo);
+    if (!v)
+        return std::nullopt;
+    TLETTURADERIVA d;
+    d.millivolt = *v;
+    d.differenza = zero - *v;
+    d.millimetri = derivaMillimetri(d.differenza, rapportoSX, rapportoDX);
+    return d;
+}
+
+// ---- the board's version ----
+
+QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const QString& modello,
+                             const std::function<void(int)>& salva)
+{
+    const QString versione = s.leggiVersione(indirizzo);
+    if (versione == QLatin1String("ERRORE"))
+        return versione;
+    const int prima = s.NUMEROBIT;
+    s.NUMEROBIT = numeroBitScheda(versione, modello, prima);
+    const QString inizio = versione.left(8);
+    if (salva && (inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4") || s.NUMEROBIT != prima))
+        salva(s.NUMEROBIT);
+    return versione;
+}
+
+QString sezioneNumeroBit(bool autocarro)
+{
+    return autocarro ? QStringLiteral("CaratteristicheCelleRulliAutocarro") : QStringLiteral("CaratteristicheCelleRulli");
+}

@@ -1,0 +1,183 @@
+// The plate test plan: each test mode as a table of vehicles, the photo run, the parking
+// entries, and the plans refused before anything is stored.
+
+#include "platetest/pianopiastre.h"
+#include "stato/programma.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+enum Modo { Semplice, Assi, Gruppi, Lati, Ruote };
+
+struct Caso {
+    const char* nome;
+    Modo modo;
+    const char* frenostaz;
+    bool stazionamento;
+    int numassi;
+    // DESCRIZIONE of each run in plan order, "+" marking the run followed by the photo.
+    std::vector<const char*> prove;
+};
+
+std::unique_ptr<TPROGRAMMA> programma(const Caso& c)
+{
+    auto p = std::make_unique<TPROGRAMMA>();
+    VEICOLO& v = p->VEICOLOINESAME;
+    v.NUMASSI = static_cast<quint8>(c.numassi);
+    v.NRUOTE = 4;
+    v.CATEGORIA = c.numassi > 2 ? "AUTOCARRO" : "AUTO";
+    v.FRENOSTAZ = c.frenostaz;
+    v.FRENOSERVIZIO = "PEDALE";
+    v.AZIONAMENTOFRENOSTAZ = "MANO";
+    p->STAZIONAMENTO = c.stazionamento;
+    p->MONOASSE = c.modo == Assi;
+    p->GRUPPOASSI = c.modo == Gruppi;
+    p->LATOPERLATO = c.modo == Lati;
+    p->RUOTAPERUOTA = c.modo == Ruote;
+    return p;
+}
+
+std::vector<std::string> prove(const TPIANOPIASTRE& piano)
+{
+    std::vector<std::string> out;
+    for (int e = 1; e <= piano.numeroPassi; ++e)
+        for (int k = 1; k <= piano.passo(e).NUMPROVE; ++k) {
+            const TPROVEPERASSE& r = piano.prova(e, k);
+            out.push_back(r.DESCRIZIONE.toStdString() + (r.ACQUISIZIONETARGA ? "+" : ""));
+        }
+    return out;
+}
+
+} // namespace
+
+TEST(PianoPiastre, ModesAndParkingEntries)
+{
+    const Caso casi[] = {
+        {"axle mode, parking on axle 2", Assi, "2", true, 2,
+         {"SERVIZIO 1° ASSE", "SERVIZIO 2° ASSE+", "STAZIONAMENTO"}},
+        {"axle mode, parking on axle 1", Assi, "1", true, 2,
+         {"SERVIZIO 1° ASSE", "STAZIONAMENTO", "SERVIZIO 2° ASSE+"}},
+        {"axle mode, parking not requested", Assi, "2", false, 2, {"SERVIZIO 1° ASSE", "SERVIZIO 2° ASSE+"}},
+        {"groups consult FRENOSTAZ alone", Gruppi, "2", false, 3,
+         {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}},
+        {"side by side with parking", Lati, "2", true, 2,
+         {"SERVIZIO", "SERVIZIO+", "STAZIONAMENTO", "STAZIONAMENTO"}},
+        {"side by side, parking not requested", Lati, "2", false, 2, {"SERVIZIO", "SERVIZIO+"}},
+        {"wheel by wheel, parking on axle 1", Ruote, "1", true, 2,
+         {"SERVIZIO", "SERVIZIO", "STAZIONAMENTO", "STAZIONAMENTO", "SERVIZIO", "SERVIZIO"}},
+        {"plain car with parking", Semplice, "2", true, 2, {"SERVIZIO+", "STAZIONAMENTO"}},
+        {"plain car without parking", Semplice, "2", false, 2, {"SERVIZIO+"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto p = programma(c);
+        auto piano = std::make_unique<TPIANOPIASTRE>();
+        const TESITOPIANOPIASTRE e = costruisciPianoPiastre(*piano, *p, 1, c.numassi - 1);
+        ASSERT_TRUE(e.valido) << e.messaggio.toStdString();
+        std::vector<std::string> attese(c.prove.begin(), c.prove.end());
+        EXPECT_EQ(prove(*piano), attese);
+        EXPECT_EQ(piano->TOTPROVEDAFARE, static_cast<int>(attese.size()));
+        EXPECT_EQ(p->TOTPROVEDAFARE, piano->TOTPROVEDAFARE);
+    }
+}
+
+TEST(PianoPiastre, TextsOfTheRuns)
+{
+    Caso c{"", Ruote, "1", true, 2, {}};
+    auto p = programma(c);
+    p->VEICOLOINESAME.FRENOSERVIZIO = "LEVA1_LEVA2";
+    auto piano = std::make_unique<TPIANOPIASTRE>();
+    ASSERT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
+    EXPECT_EQ(piano->prova(1, 2).TESTO1, "ESECUZIONE FRENO DI SERVIZIO RUOTA ANTERIORE DX");
+    EXPECT_EQ(piano->prova(1, 1).TESTO3, "FRENARE CON LA LEVA DX");
+    EXPECT_EQ(piano->prova(2, 1).TESTO1, "ESECUZIONE FRENO DI STAZIONAMENTO LATO SX");
+    EXPECT_EQ(piano->prova(2, 1).TESTO3, "FRENARE CON LA LEVA");
+    EXPECT_TRUE(piano->passo(2).STAZIONAMENTO);
+    // The second axle's entry is entry 3: no heading, the later entries' command.
+    EXPECT_EQ(piano->prova(3, 1).TESTO1, "");
+    EXPECT_EQ(piano->prova(3, 1).TESTO3, "FRENARE CON LA LEVA SX");
+
+    Caso m{"", Assi, "", false, 2, {}};
+    auto q = programma(m);
+    q->VEICOLOINESAME.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    q->VEICOLOINESAME.IMPIANTOFRENOMOTO = "IC";
+    ASSERT_TRUE(costruisciPianoPiastre(*piano, *q).valido);
+    EXPECT_EQ(piano->prova(1, 1).TESTO3, "FRENARE CON LA LEVA DX E IL PEDALE");
+    EXPECT_EQ(piano->prova(2, 1).TESTO3, "FRENARE CON IL PEDALE");
+    EXPECT_EQ(piano->prova(2, 1).TESTO2, "PROVA FRENO DI SERVIZIO 2° ASSE ESEGUITA");
+
+    Caso s{"", Semplice, "2", true, 2, {}};
+    auto e = programma(s);
+    e->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "ELETTRICO";
+    ASSERT_TRUE(costruisciPianoPiastre(*piano, *e).valido);
+    EXPECT_EQ(piano->prova(2, 1).TESTO3, "AZIONARE LO STAZIONAMENTO TRAMITE PULSANTE");
+}
+
+TEST(PianoPiastre, WalkingThePlan)
+{
+    Caso c{"", Lati, "2", true, 2, {}};
+    auto p = programma(c);
+    auto piano = std::make_unique<TPIANOPIASTRE>();
+    ASSERT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
+    std::vector<std::pair<int, int>> visti;
+    bool finito = false;
+    while (!finito) {
+        visti.emplace_back(piano->PROVAINCORSO, piano->PROVAPERASSE);
+        finito = piano->avanza();
+    }
+    EXPECT_EQ(visti, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}}));
+}
+
+TEST(PianoPiastre, RefusedPlansStoreNothing)
+{
+    struct Rifiuto {
+        const char* nome;
+        Modo modo;
+        const char* frenostaz;
+        int numassi;
+        int g1, g2;
+    } casi[] = {
+        {"three axles wheel by wheel with parking: 12 runs", Ruote, "123", 3, 0, 0},
+        {"parking digit beyond the axles", Assi, "3", 2, 0, 0},
+        {"repeated parking digit", Assi, "22", 2, 0, 0},
+        {"parking text not digits", Assi, "2a", 2, 0, 0},
+        {"no axle", Semplice, "", 0, 0, 0},
+        {"more axles than the summary's rows", Semplice, "", 10, 0, 0},
+        {"a car with a third axle", Semplice, "", -3, 0, 0},
+        {"groups not adding up", Gruppi, "", 3, 1, 1},
+        {"first group empty", Gruppi, "", 3, 0, 3},
+    };
+    for (const Rifiuto& r : casi) {
+        SCOPED_TRACE(r.nome);
+        Caso c{"", r.modo, r.frenostaz, true, std::abs(r.numassi), {}};
+        auto p = programma(c);
+        if (r.numassi < 0)
+            p->VEICOLOINESAME.CATEGORIA = "AUTO";
+        p->TOTPROVEDAFARE = 77;
+        auto piano = std::make_unique<TPIANOPIASTRE>();
+        piano->TOTPROVEDAFARE = 55;
+        const TESITOPIANOPIASTRE e = costruisciPianoPiastre(*piano, *p, r.g1, r.g2);
+        EXPECT_FALSE(e.valido);
+        EXPECT_FALSE(e.messaggio.isEmpty());
+        EXPECT_EQ(piano->TOTPROVEDAFARE, 55);
+        EXPECT_EQ(p->TOTPROVEDAFARE, 77);
+    }
+}
+
+TEST(PianoPiastre, AxleGroupsTypedAtEntry)
+{
+    int g1 = -1, g2 = -1;
+    EXPECT_TRUE(leggiGruppiAssi("1", "2", 3, g1, g2));
+    EXPECT_EQ(g1, 1);
+    EXPECT_EQ(g2, 2);
+    for (auto [a, b] : std::vector<std::pair<const char*, const char*>>{
+             {"0", "3"}, {"3", "0"}, {"2", "2"}, {"", "3"}, {"1x", "2"}, {"-1", "4"}, {"1.0", "2"}, {"99999999999", "2"}}) {
+        g1 = g2 = -1;
+        EXPECT_FALSE(leggiGruppiAssi(a, b, 3, g1, g2)) << a << "," << b;
+        EXPECT_EQ(g1, -1);
+    }
+}

@@ -1,0 +1,77 @@
+// Acquisition of a plate step on new plate boards against the simulated boards: the
+// samples handed to the plate library (times 5, 10, ..., 5(n-1), 5(n-1)), a truck plant
+// handing over the count only, and a weight channel without data as an acquisition error.
+#include "provapiastrefixture.h"
+
+namespace {
+
+class AcquisizionePiastre : public PiastreSulBanco {
+protected:
+    std::vector<CellInfo_PstrFreniKvr> consegnati;
+    int numeroConsegnato = -1;
+
+    void SetUp() override
+    {
+        PiastreSulBanco::SetUp();
+        auto& s = line.scenario();
+        for (int k = 1; k <= 4; ++k)
+            benchsim::ruotaSuPiastra(s, {k, 400.0 + 10 * k, 1000 + 10 * k, 6000, 300, 2000, 600});
+        connetti();
+        for (int k = 1; k <= 4; ++k)
+            ASSERT_TRUE(cypress.ImpostazioneTriggerPesoVuvived("2", static_cast<quint8>(k)));
+    }
+    std::unique_ptr<TPROVAPIASTRE> prova()
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+        p->PROVAPFRATTIVA = true;
+        p->ingresso.numeroCampioni = [this](int n) { numeroConsegnato = n; };
+        p->ingresso.campione = [this](int i, const CellInfo_PstrFreniKvr& c) {
+            EXPECT_EQ(i, static_cast<int>(consegnati.size()));
+            consegnati.push_back(c);
+        };
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(AcquisizionePiastre, SamplesGoToTheLibraryWithTheirTimes)
+{
+    auto p = prova();
+    ASSERT_TRUE(p->acquisizione());
+    const int n = cypress.numElementiGrafico;
+    ASSERT_GT(n, 100);
+    EXPECT_EQ(numeroConsegnato, n);
+    ASSERT_EQ(static_cast<int>(consegnati.size()), n);
+    for (int j = 1; j < n; ++j)
+        EXPECT_EQ(consegnati[static_cast<std::size_t>(j - 1)].t, static_cast<uint32_t>(5 * j)) << j;
+    EXPECT_EQ(consegnati.back().t, static_cast<uint32_t>(5 * (n - 1)));
+    int piccoFreno = 0;
+    for (const auto& c : consegnati)
+        piccoFreno = std::max(piccoFreno, c.a[0]);
+    EXPECT_NEAR(piccoFreno, 300 * 9.81, 150);
+    EXPECT_TRUE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
+    ASSERT_FALSE(p->DATIGRAFICIASSE.empty());
+    EXPECT_EQ(p->DATIGRAFICIASSE[0].tempo[1], 5);
+}
+
+TEST_F(AcquisizionePiastre, ATruckPlantHandsOverTheCountOnly)
+{
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    auto p = prova();
+    ASSERT_TRUE(p->acquisizione());
+    EXPECT_EQ(numeroConsegnato, cypress.numElementiGrafico);
+    EXPECT_TRUE(consegnati.empty());
+}
+
+TEST_F(AcquisizionePiastre, AWeightChannelWithoutDataIsAnAcquisitionError)
+{
+    // Plate 3's weight channel never reaches its trigger: its block stays empty.
+    line.scenario().set(benchsim::quantity::canalePiastra(5), 0.0);
+    auto p = prova();
+    EXPECT_FALSE(p->acquisizione());
+    EXPECT_TRUE(consegnati.empty());
+    EXPECT_EQ(numeroConsegnato, -1);
+    EXPECT_FALSE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
+}

@@ -1,0 +1,162 @@
+// Start-up of the plate test on new plate boards against the simulated boards: the
+// silent board, the address moves of the "VK rev4/5" boards, the zeroing with its retries
+// and its failure, Esc during zeroing and triggers, and the active plates.
+#include "provapiastrefixture.h"
+
+TEST_F(ProvaPiastre, SilentBoardEndsTheStartUpWithNothingSent)
+{
+    board.setFault(0, benchsim::BoardFault::silence());
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    prova.esegui();
+    EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| "));
+    EXPECT_FALSE(prova.PROVAPFRATTIVA);
+    EXPECT_EQ(vista.chiusure, 1);
+    EXPECT_EQ(richieste('R'), 0) << "no zeroing";
+    EXPECT_EQ(richieste('T'), 0) << "no trigger";
+    EXPECT_EQ(richieste('A'), 0);
+    EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("ERRORE COMUNICAZIONE SCHEDA."));
+}
+
+TEST_F(ProvaPiastre, VkRev4BoardsMoveToTheirNewAddresses)
+{
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    connetti();
+    ASSERT_EQ(prova.versioniEIndirizzi(), QStringLiteral("VK rev4 2.1#B"));
+    EXPECT_EQ(richieste('A', 2), 1);
+    EXPECT_EQ(richieste('A', 8), 1);
+    EXPECT_EQ(board.address(), 72);
+    EXPECT_EQ(boardDx.address(), 78);
+    EXPECT_EQ(programma.INDIRIZZOVUVIVED, QStringLiteral("72"));
+    EXPECT_EQ(programma.INDIRIZZOPIASTRESX, QStringLiteral("72"));
+    EXPECT_EQ(programma.INDIRIZZOPIASTREDX, QStringLiteral("78"));
+    EXPECT_EQ(servizi.parametri.value("Indirizzi/Indirizzovuvived"), QStringLiteral("72"));
+    EXPECT_EQ(servizi.parametri.value("Indirizzi/IndirizzopiastreDX"), QStringLiteral("78"));
+    EXPECT_EQ(servizi.CONFIGURAZIONE.VERFIRMWARE, QStringLiteral("VK rev4 2.1"));
+    EXPECT_EQ(servizi.configurazioniApplicate, 1);
+    EXPECT_EQ(cypress.canaliINDIRIZZO[1], 72);
+
+    // Already moved: left alone.
+    line.clearRequests();
+    ASSERT_EQ(prova.versioniEIndirizzi(), QStringLiteral("VK rev4 2.1#B"));
+    EXPECT_EQ(richieste('A'), 0);
+    EXPECT_EQ(servizi.configurazioniApplicate, 1);
+}
+
+TEST_F(ProvaPiastre, BoardsThatAreNotMovedByVersionOrModel)
+{
+    struct Caso {
+        const char* nome;
+        const char* versione;
+        const char* modello;
+    };
+    const Caso casi[] = {
+        {"another firmware", "VK rev3 1.0", "K2240 RMZ"},
+        {"a model without left and right boards", "VK rev5 1.0", "K2240 LD "},
+    };
+    for (const auto& c : casi) {
+        line.clearRequests();
+        board.config().versione = c.versione;
+        servizi.CONFIGURAZIONE.TIPOPFR = c.modello;
+        programma.INDIRIZZOVUVIVED = "2";
+        board.config().address = 2;
+        auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+        connetti();
+        prova.versioniEIndirizzi();
+        EXPECT_EQ(richieste('A', 2), 0) << c.nome;
+        EXPECT_EQ(programma.INDIRIZZOVUVIVED, QStringLiteral("2")) << c.nome;
+    }
+    EXPECT_EQ(richieste('V', 8), 0) << "a plain four-plate model reads the first board only";
+}
+
+TEST_F(ProvaPiastre, StartUpZeroesEveryChannelAndSetsTheTriggers)
+{
+    // The first channel's readings stay silent long enough for two whole zeroing attempts
+    // to fail (every read retried by the client).
+    benchsim::BoardFault f = benchsim::BoardFault::silence();
+    f.times = 54;
+    board.setFault('R', f);
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    ASSERT_TRUE(prova.avvio());
+    EXPECT_TRUE(prova.PROVAPFRATTIVA);
+    EXPECT_EQ(richieste('T', 72), 4) << "one weight trigger per active plate";
+    EXPECT_FALSE(vista.testi.join("\n").contains("ERRORE AZZERAMENTO"));
+    const QByteArray log = testutil::readFile(home + "/error.log");
+    EXPECT_TRUE(log.contains("Errore azzeramento canale 1 vuvived 1 tentativo n.1"));
+    EXPECT_TRUE(log.contains("Errore azzeramento canale 1 vuvived 1 tentativo n.2"));
+    EXPECT_FALSE(log.contains("tentativo n.3"));
+    EXPECT_EQ(vista.titoli.value(0), QStringLiteral("K2240 RMZ"));
+}
+
+TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
+{
+    {
+        board.setFault('R', benchsim::BoardFault::silence());
+        auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+        prova.esegui();
+        EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO| | "));
+        EXPECT_FALSE(prova.PROVAPFRATTIVA);
+        EXPECT_EQ(richieste('T'), 0);
+        EXPECT_EQ(vista.chiusure, 1);
+    }
+    board.clearFaults();
+    board.config().address = 2;
+    programma.INDIRIZZOVUVIVED = "2";
+    vista.testi.clear();
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    vista.suTesto = [&](const QString&, const QString&, const QString& t3) {
+        if (t3 == "(VUVIVED 2)")
+            prova.ESC();
+    };
+    prova.esegui();
+    EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO| | "));
+    EXPECT_EQ(richieste('T'), 0);
+    vista.testi.clear();
+    board.config().address = 2;
+    programma.INDIRIZZOVUVIVED = "2";
+    auto prova2P = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova2 = *prova2P;
+    vista.suTesto = [&](const QString&, const QString&, const QString& t3) {
+        if (t3 == "IMPOSTAZIONE TRIGGER VUVIVED 2")
+            prova2.ESC();
+    };
+    prova2.esegui();
+    EXPECT_TRUE(vista.mostrato("ERRORE IMPOSTAZIONE TRIGGER| | "));
+}
+
+TEST_F(ProvaPiastre, SingleAxleTestKeepsOnlyThePlatesOfItsAxle)
+{
+    for (int k = 1; k <= 6; ++k)
+        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    EXPECT_EQ(prova.piastreAttive(), (std::set<int>{1, 2, 5}));
+    programma.ASSEANTERIORE = false;
+    EXPECT_EQ(prova.piastreAttive(), (std::set<int>{3, 4, 6}));
+    programma.impiantoMultivuvived = true;
+    EXPECT_EQ(prova.piastreAttive(), (std::set<int>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST_F(ProvaPiastre, ASecondActivationDuringTheTestIsIgnored)
+{
+    auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE& prova = *provaP;
+    int avvii = 0;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "CONNESSIONE AL PROVAFRENI") {
+            ++avvii;
+            prova.esegui();
+        }
+        if (t1 == "ESECUZIONE PROVA")
+            prova.ESC();
+    };
+    prova.esegui();
+    EXPECT_EQ(avvii, 1);
+}

@@ -1,0 +1,294 @@
+// A whole plate test on new plate boards against the simulated boards under the manual
+// clock: a two-axle car crosses the four plates once per run of the plan, the operator
+// advances, and the final summary follows.
+#include "provapiastrefixture.h"
+
+#include "instruments/connectpiastre.h"
+
+#include "benchsim/fotocamera.h"
+#include "firmachiave.h"
+#include "vehicle/firmafile.h"
+
+#include "../rollertest/referti_fixture.h"
+
+#include <QDir>
+#include <QFile>
+
+class ProvaCompletaPiastre : public PiastreSulBanco {
+protected:
+    TConnectPIASTRE piastre;
+    void SetUp() override
+    {
+        PiastreSulBanco::SetUp();
+        programma.ConnectPiatsre = &piastre;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIAFORZAPEDALE = 500;
+        // Parking brake on axle 2: a service run and a parking run.
+        programma.SOGLIAFORZASTAZ = 500;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = "2";
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.VEICOLOINESAME.TIPOVEICOLO = "LEGGERO";
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+        programma.VEICOLOINESAME.FRENOSOCCORSO = "NESSUNO";
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "LEVA";
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+        programma.FLAGDEBUG = true;
+        piastre.logFolder = home;
+    }
+    // The whole test with an operator who advances wherever the row offers it; the car
+    // crosses the plates at every run.
+    std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo(TSERVIZIPROVA& s)
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, s, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+        };
+        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
+            if (d[2] == "F3 - AVANTI")
+                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        vista.suPulsanti = nullptr;
+        return p;
+    }
+    // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
+    // 1, 2, rear axle on plates 3, 4.
+    void passaggio(qint64 t0)
+    {
+        auto& s = line.scenario();
+        for (int k = 1; k <= 4; ++k)
+            benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000, k <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+    }
+};
+
+TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
+{
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int passaggi = 0;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA") {
+            ++passaggi;
+            passaggio(clk.nowMs());
+        }
+    };
+    // The operator advances wherever the row offers it.
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(p->PROVATERMINATA);
+    EXPECT_TRUE(p->PROVAPFRATTIVA);
+    EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
+    EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE);
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
+    EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 2500);
+    EXPECT_GT(p->RISULTATIVEICOLO[1].PESODINSX, 4000);
+    EXPECT_EQ(vista.chiusure, 0) << "the final summary waits for the keys";
+}
+
+TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    benchsim::Fotocamera camera(cam);
+    std::function<void()> guarda = [&] {
+        camera.controlla(clk.nowMs());
+        clk.scheduleIn(100, guarda);
+    };
+    clk.scheduleIn(100, guarda);
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggio(clk.nowMs());
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(p->PROVATERMINATA);
+    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_GE(camera.richiestePrese(), 1);
+    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
+}
+
+// The main window's part for the files: the configuration row and the signing key.
+class ServiziFilePiastre : public ServiziPiastre {
+public:
+    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
+    bool GET_IDCHIAVE(const QString&, const QString& collegamento, QString& id, QString& data) override
+    {
+        if (collegamento != "DIR")
+            return false;
+        id = "11111";
+        data = "15032021";
+        return true;
+    }
+};
+
+TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
+    const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
+    QDir().mkpath(uscita);
+    QDir().mkpath(ingresso);
+    ServiziFilePiastre sf;
+    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    sf.parametri = servizi.parametri;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "201123";   // no plate photo for this booking
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.MCTC_DIR_IN_PFR = ingresso;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    // This test has no pedal meter: the check is skipped by its marker file.
+    testutil::writeFile(home + "/azk.dat", "");
+
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    ASSERT_TRUE(p->codiceErrore.isEmpty());
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
+
+    const QString consegnato = uscita + "/201123.PFR";
+    ASSERT_TRUE(QFile::exists(consegnato));
+    const QByteArray bytes = testutil::readFile(consegnato);
+    EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
+    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
+    ASSERT_GT(riga, 2);
+    const QString d = testutil::freshDir("verifica_piastre");
+    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
+    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+    QByteArray out;
+    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
+                                        d + "/dati.bin"},
+                            &out),
+              0)
+        << out.toStdString();
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "the delivered work file is removed";
+}
+
+TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
+{
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    ServiziFilePiastre sf;
+    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    sf.parametri = servizi.parametri;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.PROTOCOLLO = "201123";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
+    testutil::writeFile(home + "/azk.dat", "");
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_TRUE(vista.messaggi.join("\n").contains("Impossibile salvare il referto del provafreni"))
+        << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(uscita + "/201123.PFR"));
+    EXPECT_TRUE(QFile::exists(home + "/REFERTO.PFR"));
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
+}
+
+TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        bool clkPsw;
+        const char* mostrato;     // a centre text, or a question of the yes/no box
+        qint64 attesaMinimaMs;    // from the request to the question
+        qint64 partenzaMs = 200000;   // when the car leaves the plates
+    };
+    const Caso casi[] = {
+        {"forces that differ: the step repeats", G::ForzeErrate, false, "Foto acquisita|Freni massimi ricevuti non coincidenti| ", 0},
+        {"never takes the request", G::MaiPrende, false, "ERRORE DI TIMEOUT|Si vuole ripetere il test?", 15000},
+        {"never takes the request, clk.psw", G::MaiPrende, true, "ERRORE DI TIMEOUT|Si vuole ripetere il test?", 60000},
+        {"outcome X", G::EsitoX, false, "Esito riconoscimento irregolare|Si vuole ripetere il test?", 0},
+        {"the car leaves during the wait", G::MaiPrende, false, "Veicolo uscito dalle piattaforma|Ripetere la prova?", 0, 9000},
+    };
+    for (const auto& c : casi) {
+        const QString cam = testutil::freshDir("webcam_run"), out = testutil::freshDir("out_run");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = out;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        QFile::remove(home + "/clk.psw");
+        if (c.clkPsw)
+            testutil::writeFile(home + "/clk.psw", "");
+        benchsim::Fotocamera camera(cam);
+        camera.script.guasto = c.guasto;
+        bool attiva = true;
+        std::function<void()> guarda = [&] {
+            if (!attiva)
+                return;
+            camera.controlla(clk.nowMs());
+            clk.scheduleIn(100, guarda);
+        };
+        clk.scheduleIn(100, guarda);
+        vista.testi.clear();
+        vista.messaggi.clear();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        int passaggi = 0;
+        qint64 richiesta = 0;
+        vista.suTesto = [&](const QString& t1, const QString& t2, const QString&) {
+            if (t1 == "ESECUZIONE PROVA") {
+                // The second passage shows the step repeating: the test ends there.
+                if (++passaggi == 2) {
+                    p->ESC();
+                    return;
+                }
+                // The car stays on the plates while the camera is awaited.
+                auto& s = line.scenario();
+                const qint64 t0 = clk.nowMs();
+                for (int k = 1; k <= 4; ++k)
+                    benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + c.partenzaMs, k <= 2 ? 300.0 : 200.0,
+                                                 t0 + 3000, 2000});
+            }
+            if (t2 == "Acquisizione Targa in corso..." && richiesta == 0)
+                richiesta = clk.nowMs();
+        };
+        // The operator repeats the step when asked.
+        vista.risposte = {1, 1};
+        const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        attiva = false;
+        const QString tutto = vista.testi.join("\n") + "\n" + vista.messaggi.join("\n");
+        EXPECT_TRUE(tutto.contains(c.mostrato)) << c.nome << "\n" << tutto.toStdString();
+        EXPECT_EQ(passaggi, 2) << c.nome << ": the step is repeated";
+        EXPECT_GE(clk.nowMs() - richiesta, c.attesaMinimaMs) << c.nome;
+        EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << c.nome << ": Esc writes nothing";
+    }
+}

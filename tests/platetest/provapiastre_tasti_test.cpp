@@ -1,0 +1,190 @@
+// The keys of the plate test over the run's flags: F3 on an invalid run, the digits as
+// F1..F4, the advance through the plan, F4 on an unofficial test, Esc.
+#include "provapiastrefixture.h"
+
+#include <QDir>
+#include <QFile>
+
+#include "instruments/connectped.h"
+
+namespace {
+
+std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
+{
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+    p->PROVAPFRATTIVA = true;
+    p->PROVAATTIVA = true;
+    return p;
+}
+
+} // namespace
+
+TEST_F(ProvaPiastre, F3OnAnInvalidRunDoesNothingAndDigitsActAsKeys)
+{
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
+    programma.STAZIONAMENTO = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVAVALIDA = false;
+    p->PULSANTE3Click();
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 1);
+    EXPECT_TRUE(p->PROVAATTIVA);
+
+    p->PROVAVALIDA = true;
+    p->tastoCifra(3);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2);
+    EXPECT_FALSE(p->PROVAATTIVA);
+    EXPECT_EQ(p->TASTOPREMUTO, 3);
+    p->tastoCifra(3);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2) << "a second F3 after the step was left skips nothing";
+
+    // While a confirmation is open the keys only record themselves.
+    p->PROVAATTIVA = true;
+    p->ATTESARISPOSTA = true;
+    p->tastoCifra(1);
+    EXPECT_TRUE(p->PROVAATTIVA);
+    EXPECT_EQ(p->TASTOPREMUTO, 1);
+    p->ATTESARISPOSTA = false;
+    p->tastoCifra(1);
+    EXPECT_FALSE(p->PROVAATTIVA) << "F1 repeats the step";
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2);
+
+    // Through the rest of the plan: the test is finished after its last run.
+    for (int n = p->piano.PROVATOTINCORSO; n <= p->piano.TOTPROVEDAFARE; ++n) {
+        p->PROVAATTIVA = true;
+        p->PULSANTE3Click();
+    }
+    EXPECT_TRUE(p->PROVATERMINATA);
+}
+
+TEST_F(ProvaPiastre, F3SkipsThePedalMeterCheckWhileItRuns)
+{
+    auto p = provaConPiano(programma, servizi, vista);
+    p->VERIFICAPEDOMETRO = true;
+    p->PROVAVALIDA = true;
+    p->tastoCifra(3);
+    EXPECT_TRUE(p->SALTAVERIFICAPEDOMETRO);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 1);
+}
+
+TEST_F(ProvaPiastre, F4OnAnUnofficialFinishedTestWritesNothingAndClearsTheBooking)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = false;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVATERMINATA = true;
+    p->tastoCifra(4);
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
+    EXPECT_EQ(vista.chiusure, 1);
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_TRUE(QDir(home).entryList({"*.PFR", "*.PES", "*.bkt"}, QDir::Files).isEmpty());
+    EXPECT_FALSE(QDir(home + "/ARCHIVIO").exists());
+}
+
+TEST_F(ProvaPiastre, F4DuringAStepClosesWithoutFilesAndKeepsTheBooking)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    int consegne = 0;
+    p->fileUscita = [&] { ++consegne; return true; };
+    p->PULSANTE4Click();
+    EXPECT_EQ(consegne, 0);
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
+    EXPECT_EQ(vista.chiusure, 1);
+}
+
+TEST_F(ProvaPiastre, AFailedDeliveryKeepsTheFormOpen)
+{
+    programma.PROTOCOLLO = "200123";
+    programma.PROVAUFFICIALE = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVATERMINATA = true;
+    p->fileUscita = [] { return false; };
+    p->PULSANTE4Click();
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
+}
+
+TEST_F(ProvaPiastre, TruckResultsAreLaidOutAxleByAxleWithTheirParkingRecords)
+{
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.STAZIONAMENTO = true;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "13";
+    auto p = provaConPiano(programma, servizi, vista);
+    for (int a = 1; a <= 3; ++a)
+        p->RISULTATIVEICOLO2[a].FRENOSX = 1000 * a;
+    p->MAXVALOREPED1 = 400;
+    // The service entry, then (once the plan reaches it) the parking entry.
+    p->piano.PROVAINCORSO = 1;
+    ASSERT_FALSE(p->piano.prova(1, 1).STAZIONAMENTO);
+    p->copiaRisultatiAutocarro();
+    int parcheggio = 0;
+    for (int n = 2; n <= p->piano.numeroPassi; ++n)
+        if (p->piano.prova(n, 1).STAZIONAMENTO)
+            parcheggio = n;
+    ASSERT_GT(parcheggio, 0);
+    p->piano.PROVAINCORSO = parcheggio;
+    p->copiaRisultatiAutocarro();
+    // service 1, parking 1, service 2, service 3, parking 3
+    const std::array<std::pair<int, bool>, 5> atteso{{{1000, false}, {1000, true}, {2000, false}, {3000, false}, {3000, true}}};
+    for (std::size_t i = 0; i < atteso.size(); ++i) {
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].FRENOSX, atteso[i].first) << i + 1;
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].STAZIONAMENTO, atteso[i].second) << i + 1;
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<int>(i) + 1].PED1, 400) << i + 1;
+    }
+}
+
+TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
+{
+    TconnectPed ped;
+    programma.ConnectPed = &ped;
+    programma.PROVAUFFICIALE = true;
+    struct Caso {
+        const char* nome;
+        bool azk;
+        const char* servizio;
+        std::vector<std::pair<int, int>> valori;   // ped1, ped2 every 200 ms
+        bool salta;
+        bool controllato;
+    };
+    const Caso casi[] = {
+        {"pedal pressed and released", false, "PEDALE", {{50, 0}, {10, 0}}, false, true},
+        {"two levers need both", false, "LEVA1_LEVA2", {{50, 0}, {50, 50}, {10, 50}, {10, 10}}, false, true},
+        {"F3 skips it", false, "PEDALE", {}, true, true},
+        {"azk.dat: no check", true, "PEDALE", {}, false, false},
+    };
+    for (const auto& c : casi) {
+        QFile::remove(home + "/azk.dat");
+        if (c.azk)
+            testutil::writeFile(home + "/azk.dat", "");
+        programma.VEICOLOINESAME.FRENOSERVIZIO = c.servizio;
+        ped.ped1 = ped.ped2 = 0;
+        vista.testi.clear();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        p->PROVAPFRATTIVA = true;
+        qint64 t = 200;
+        for (const auto& v : c.valori) {
+            clk.scheduleIn(t, [&ped, v] {
+                ped.ped1 = v.first;
+                ped.ped2 = v.second;
+            });
+            t += 200;
+        }
+        if (c.salta)
+            clk.scheduleIn(300, [&] { p->BTNPULSANT3Execute(); });
+        const quint64 guardia = clk.scheduleIn(5000, [&] { p->ESC(); });
+        p->verificaPedometro();
+        clk.cancel(guardia);
+        EXPECT_TRUE(p->PROVAPFRATTIVA) << c.nome << ": the check ended by itself";
+        EXPECT_FALSE(p->VERIFICAPEDOMETRO) << c.nome;
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|PREMERE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato) << c.nome;
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato && !c.salta)
+            << c.nome;
+        EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
+    }
+}

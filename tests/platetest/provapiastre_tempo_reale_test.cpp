@@ -1,0 +1,101 @@
+// The plate test on the real clock over a pseudo-terminal: start-up, one braking run of a
+// two-axle car over the four plates, the wait for the plates to empty and the final
+// summary, with the program's own serial code.
+#include "platetest/provapiastre.h"
+
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/piastrecanali.h"
+#include "benchsim/pty.h"
+#include "platform/clock.h"
+
+#include "provapiastrefixture.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
+
+TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
+{
+    benchsim::ControllerBoardLine line;
+    benchsim::ControllerBoard& board = line.addBoard(2);
+    benchsim::PtyLine pty{line};
+    ASSERT_TRUE(pty.isValid());
+    board.config().versione = QStringLiteral("VK rev4 2.1");
+    board.config().replyDelayMs = 1;
+    board.config().gruppoA.clear();
+    benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+
+    const QString home = testutil::freshDir(QStringLiteral("provapiastre_pty"));
+    TconnectScheda cypress;
+    cypress.logFlag = false;
+    cypress.logFolder = home;
+    celleUnitarie(cypress);
+    for (int ch = 1; ch <= 40; ++ch) {
+        cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
+        cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
+        cypress.canali[ch] = ch <= 8;
+    }
+    cypress.maxCanali = 8;
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+
+    TPROGRAMMA programma;
+    programma.cypress = &cypress;
+    programma.ConnectPiatsre = &piastre;
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 1;
+    programma.BAUDRATE = 115200;
+    programma.NUMPIASTRETOT = 4;
+    programma.TIPOIMPIANTO = "AUTO";
+    programma.INDIRIZZOVUVIVED = "2";
+    programma.SOGLIAEFFSERVIZIO = 50;
+    programma.SOGLIADISSSERVIZIO = 30;
+    programma.SOGLIAFORZAPEDALE = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.TARGA = "AB123CD";
+    v.CATEGORIA = "AUTO";
+    v.TIPOVEICOLO = "LEGGERO";
+    v.NRUOTE = 4;
+    v.NUMASSI = 2;
+    v.FRENOSERVIZIO = "PEDALE";
+    v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+    v.FRENOSOCCORSO = "NESSUNO";
+    v.AZIONAMENTOFRENOSTAZ = "LEVA";
+    ServiziPiastre servizi;
+    servizi.CONFIGURAZIONE.NUMPORTA = 5;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+    for (int p = 1; p <= 4; ++p)
+        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
+
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        const qint64 t0 = platform::clock().nowMs();
+        for (int p = 1; p <= 4; ++p)
+            benchsim::ruotaSuPiastra(line.scenario(), {p, p <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000,
+                                                       p <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
+    guardia.start(40000);
+    QElapsedTimer t;
+    t.start();
+    prova->esegui();
+    guardia.stop();
+    qunsetenv("TARVISK_PORTS");
+    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
+    EXPECT_LT(t.elapsed(), 30000);
+}

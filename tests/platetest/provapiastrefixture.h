@@ -1,0 +1,194 @@
+#pragma once
+// The plate test run against the simulated controller boards inside the process, under
+// the manual clock: plate boards on "COM5", a parameter store in memory, and an operator
+// that records what is shown and answers from a script.
+
+#include "platetest/provapiastre.h"
+
+#include "instruments/connectscheda.h"
+#include "platform/serialport.h"
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/piastrecanali.h"
+#include "benchsim/serialdevice.h"
+#include "platform/clock.h"
+
+#include "testutil.h"
+
+#include <QMap>
+#include <QStringList>
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <memory>
+#include <functional>
+
+class OperatorePiastre : public TVISTAPROVAPIASTRE {
+public:
+    QStringList testi;
+    QStringList titoli;
+    QList<std::array<QString, 4>> pulsanti;
+    QStringList messaggi;
+    int chiusure = 0;
+    std::deque<int> risposte;   // answers of the yes/no box (1 yes, 2 no)
+    std::function<void(const QString&, const QString&, const QString&)> suTesto;
+
+    void mostraTesti(const QString& a, const QString& b, const QString& c) override
+    {
+        testi << a + "|" + b + "|" + c;
+        if (suTesto)
+            suTesto(a, b, c);
+    }
+    std::function<void(const std::array<QString, 4>&)> suPulsanti;
+    void mostraPulsanti(const std::array<QString, 4>& d) override
+    {
+        pulsanti << d;
+        if (suPulsanti)
+            suPulsanti(d);
+    }
+    TRIEPILOGOFINALE finale;
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override { finale = r; }
+    void mostraTitolo(const QString& t) override { titoli << t; }
+    void mostraPedometri(bool) override {}
+    void valoriPedometri(int, int) override {}
+    int consenso_proseguire(const QString& a, const QString& b) override
+    {
+        messaggi << a + "|" + b;
+        if (risposte.empty())
+            return 2;
+        const int r = risposte.front();
+        risposte.pop_front();
+        return r;
+    }
+    void messaggio(const QString& t) override { messaggi << t; }
+    void richiestaChiusura() override { ++chiusure; }
+    bool mostrato(const QString& riga) const { return testi.contains(riga); }
+};
+
+class ServiziPiastre : public TSERVIZIPROVA {
+public:
+    QMap<QString, QString> parametri;   // "Sezione/Voce" -> value
+    int configurazioniApplicate = 0;
+    std::function<void()> suApplica;
+
+    QString readEntryValue(const QString& s, const QString& e, const QString& def) override
+    {
+        return parametri.value(s + "/" + e, def);
+    }
+    void writeEntryValue(const QString& s, const QString& e, const QString& v) override { parametri[s + "/" + e] = v; }
+    void APPLICA_CONFIGURAZIONE() override
+    {
+        ++configurazioniApplicate;
+        if (suApplica)
+            suApplica();
+    }
+};
+
+// One newton per count on both sides of the wire: the client's cells and the boards'.
+inline void celleUnitarie(TconnectScheda& c)
+{
+    c.NUMEROBIT = 5000;
+    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
+    c.sensCellaPeso = c.sensCellaFreno = 1;
+    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
+    c.numeroCellePeso = c.numeroCelleFreno = 1;
+    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
+    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
+    for (int i = 1; i <= 40; ++i)
+        c.corrCH[i] = 1;
+    c.numeroCampioni = 799;
+    c.triggerPeso = 15;
+}
+
+inline benchsim::Cella cellaUnitaria()
+{
+    benchsim::Cella k;
+    k.numeroBit = 5000;
+    k.tensione = 1;
+    k.sensibilita = 1;
+    k.portata = 1 / 9.81;
+    k.numero = 1;
+    k.guadagno = 1;
+    return k;
+}
+
+// Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
+class ProvaPiastre : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    // Both boards are added before either is looked up (adding may move them).
+    benchsim::ControllerBoard& board = (line.addBoard(2), line.addBoard(8), *line.board(2));
+    benchsim::ControllerBoard& boardDx = *line.board(8);
+    TconnectScheda cypress;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    OperatorePiastre vista;
+    QString home = testutil::freshDir(QStringLiteral("provapiastre"));
+
+    void SetUp() override
+    {
+        cypress.logFolder = home;
+        cypress.logFlag = false;
+        board.config().versione = QStringLiteral("VK rev4 2.1#A");
+        boardDx.config().versione = QStringLiteral("VK rev4 2.1#B");
+        board.config().gruppoA.clear();
+        board.config().replyDelayMs = 2;
+        boardDx.config().replyDelayMs = 2;
+        benchsim::Cella k;
+        benchsim::configuraCanaliPiastre(board, 1, 8, k, k);
+        for (int ch = 1; ch <= 40; ++ch) {
+            cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
+            cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
+        }
+        programma.EXE_DIR = home;
+        programma.TIPOSCHEDA = 1;
+        programma.BAUDRATE = 115200;
+        programma.NUMPIASTRETOT = 4;
+        programma.TIPOIMPIANTO = "AUTO";
+        programma.INDIRIZZOVUVIVED = "2";
+        programma.INDIRIZZOPIASTRESX = "2";
+        programma.INDIRIZZOPIASTREDX = "8";
+        programma.cypress = &cypress;
+        programma.VEICOLOINESAME.TARGA = "AB123CD";
+        programma.VEICOLOINESAME.CATEGORIA = "AUTO";
+        programma.VEICOLOINESAME.NRUOTE = 4;
+        programma.VEICOLOINESAME.NUMASSI = 2;
+        programma.VEICOLOINESAME.FRENOSERVIZIO = "PEDALE";
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 RMZ";
+        for (int k = 1; k <= 4; ++k)
+            servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+        // The channel addresses follow the board addresses when the configuration is applied.
+        servizi.suApplica = [this] {
+            for (int ch = 1; ch <= 8; ++ch)
+                cypress.canaliINDIRIZZO[ch] = programma.INDIRIZZOVUVIVED.toInt();
+        };
+    }
+    void connetti()
+    {
+        cypress.settaCom(115200, QStringLiteral("\\\\.\\COM5"));
+        cypress.connettiSeriale();
+        ASSERT_TRUE(cypress.FCommPortDriver && cypress.FCommPortDriver->isOpen());
+    }
+    // Requests of a letter to an address.
+    int richieste(char lettera, int indirizzo = -1) const { return line.count(lettera, indirizzo); }
+};
+
+// The same bench with unit cells and the eight channels of plates 1-4 switched on.
+class PiastreSulBanco : public ProvaPiastre {
+protected:
+    void SetUp() override
+    {
+        ProvaPiastre::SetUp();
+        celleUnitarie(cypress);
+        board.config().gruppoA.clear();
+        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+        for (int ch = 1; ch <= 40; ++ch)
+            cypress.canali[ch] = ch <= 8;
+        cypress.maxCanali = 8;
+    }
+};

@@ -1,0 +1,194 @@
+// The calibration form and the live plate view driven against the simulated boards under
+// the manual clock: the plate survey's marks, the converter resolution stored at
+// activation, the live view's failing plate and totals, and a plate line that does not open.
+
+#include "service/formcalibrazionepiastre.h"
+#include "service/formtaratura.h"
+#include "service/servizitaratura.h"
+#include "service/tabellataratura.h"
+
+#include "../instruments/boardfixtures.h"
+#include "../instruments/platefixtures.h"
+
+#include "platform/dialogs.h"
+#include "stato/programma.h"
+#include "store/database.h"
+#include "store/dm.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+class ServiziProva : public TSERVIZITARATURA {
+public:
+    QStringList scritture;
+    void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
+};
+
+} // namespace
+
+TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    ServiziProva s;
+    boards.setValues(1, 6000, 10);
+    boards.setValues(2, 4000, 20);
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    clk.schedule(300, [&] { boards.setFault(1, {benchsim::GuastoPiastra::Tipo::Silenzio}); });
+    clk.schedule(1500, [&] { form.AVVIACALIBRAZIONE = false; });
+    form.FormActivate();
+    EXPECT_GT(form.giri(), 3u);
+    EXPECT_EQ(form.valore[1]->text(), "-10000");
+    EXPECT_EQ(form.valore[2]->text(), "-10000");
+    EXPECT_EQ(form.valore[3]->text(), "4000");
+    EXPECT_EQ(form.valoreVerifica[3]->text(), "4000");
+    EXPECT_EQ(form.valoreVerifica[1]->text(), "-10000");
+    EXPECT_TRUE(form.PANELVERIFICAPERIODICA->isHidden());
+    form.VERIFICAPERIODICABTN->click();
+    EXPECT_FALSE(form.PANELVERIFICAPERIODICA->isHidden());
+    EXPECT_EQ(form.PESOANTN->text(), "10000");
+    EXPECT_EQ(form.PESOANTKG->text(), "10190");   // Round(10000 / 9.81) x 10, daN
+    EXPECT_EQ(form.LbStaticText32->text(), "daN");
+}
+
+TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    TConnectPIASTRE c;
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("vistachiusa"));
+    c.logFolder = p.EXE_DIR;
+    p.ConnectPiatsre = &c;
+    ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 250;   // no such line
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    const qint64 t0 = clk.nowMs();
+    form.FormActivate();
+    EXPECT_EQ(form.giri(), 0u);
+    EXPECT_LE(clk.nowMs() - t0, 5000);   // the line's own wait for a late opening
+    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
+    EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
+}
+
+TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 0;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    ServiziProva s;
+    s.PORTA = QStringLiteral("COM7");
+    boards.setAddress(2, 0);
+    boards.setAddress(4, 0);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_EQ(form.modo(), ModoTaratura::SchedePiastre);
+    EXPECT_EQ(form.VUVIVED[1]->text(), "Vuvived collegata");
+    EXPECT_EQ(form.VUVIVED[3]->text(), "Vuvived collegata");
+    EXPECT_EQ(form.VUVIVED[2]->text(), "Vuvived non collegata");
+    EXPECT_TRUE(form.VUVIVED[2]->styleSheet().contains("red"));
+    EXPECT_TRUE(form.VUVIVED[1]->styleSheet().contains("green"));
+    EXPECT_EQ(form.vuvivedattiva, (std::array<bool, 5>{false, true, false, true, false}));
+    EXPECT_TRUE(form.BTNINVIAINDIRIZZO->isEnabled());
+    EXPECT_EQ(form.DIVISIONE[1]->text(), "5");
+}
+
+TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 1;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.INDIRIZZOBANCO1 = QStringLiteral("1");
+    p.BAUDRATE = 115200;
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    c->canalePesoTOT = QStringLiteral("1");
+    ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    board1.config().versione = QStringLiteral("TRU rev4 2.1");
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_EQ(c->NUMEROBIT, 65536);
+    EXPECT_EQ(s.scritture, QStringList{"CaratteristicheCelleRulli/NUMEROBIT=65536"});
+    EXPECT_EQ(form.posizioneCalibraFreno, "CELLA");
+    EXPECT_EQ(form.Label1->text(), "VERIFICA METROLOGICA RULLI");
+    // Brake then weight zeroing at activation.
+    EXPECT_EQ(line.count('C', 1), 2);
+}
+
+TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)
+{
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    ServiziProva s;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    clk.schedule(500, [&] { c->CLOSECOM(); });
+    clk.schedule(60000, [&] { form.AVVIACALIBRAZIONE = false; });
+    form.FormActivate();
+    EXPECT_LT(clk.nowMs(), 2000);   // ended by itself, not by the late stop
+    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
+    const quint64 giri = form.giri();
+    EXPECT_GT(giri, 1u);
+    EXPECT_LT(giri, 40u);
+}
+
+TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formdb")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    TTABELLATARATURA tabella(dm.TARATURA);
+    TPUNTITARATURA punti;
+    punti.P[1] = 50;
+    punti.P[2] = 100;
+    ASSERT_TRUE(tabella.scrivi(6, punti));   // brake of plate 3
+
+    class ConTabella : public ServiziProva {
+    public:
+        TDBTable* t = nullptr;
+        TDBTable* tabellaTaratura() override { return t; }
+    } s;
+    s.t = &dm.TARATURA;
+    s.PORTA = QStringLiteral("COM7");
+    TPROGRAMMA p;
+    p.TIPOSCHEDA = 0;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.EXE_DIR = logs;
+    p.ConnectPiatsre = c.get();
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    EXPECT_TRUE(form.puntiTaraFrenoBtn->isHidden());
+    form.BTNTARAVUVIVED->click();
+    EXPECT_FALSE(form.puntiTaraFrenoBtn->isHidden());
+    form.EDINDVUVIVED->setValue(3);
+    platform::DialogScript dialoghi;
+    form.puntiTaraFrenoBtn->click();
+    form.puntiTaraPesoBtn->click();
+    dialoghi.answer(QMessageBox::No);
+    form.cancellaPuntiFreno->click();
+    dialoghi.answer(QMessageBox::Yes);
+    form.cancellaPuntiFreno->click();
+    EXPECT_EQ(dialoghi.texts(), (QStringList{"50 | 100", "Non sono ancora stati configurati dei punti di taratura",
+                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                                             "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
+                                             "Tutti i punti di taratura sono stati cancellati"}));
+    ASSERT_TRUE(tabella.leggi(6, punti));
+    EXPECT_DOUBLE_EQ(punti.P[1], 0);
+}

@@ -1,0 +1,123 @@
+// RTF import: the body taken from a file, control words turned into markup, groups
+// restored, malformed input refused without change.
+#include "dokp_fixture.h"
+#include "documents/rtffilekvr.h"
+
+#include <QDir>
+#include <QFile>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace {
+
+const char* const Reset = "$s;$b;$Z;$jg;$i;$d10;$c1;$fa;$L0;$R0;";
+
+// The markup of a body, without the leading reset.
+std::string markupOf(const char* body)
+{
+    RTFFilekvr r;
+    r.m_body = body;
+    CString m;
+    EXPECT_TRUE(r.ReadAsMarkup(m));
+    std::string s(m.Ptr(), static_cast<size_t>(m.GetLength()));
+    EXPECT_EQ(s.rfind(Reset, 0), 0u);
+    return s.substr(std::string(Reset).size());
+}
+
+struct WordCase {
+    const char* body;
+    const char* markup;
+};
+
+class RtfControlWords : public ::testing::TestWithParam<WordCase> {};
+
+TEST_P(RtfControlWords, BecomeMarkup)
+{
+    EXPECT_EQ(markupOf(GetParam().body), GetParam().markup);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RtfControlWords,
+    ::testing::Values(
+        WordCase{"\\li567 x", "$L99;x"}, WordCase{"\\li1134 x", "$L199;x"}, WordCase{"\\ri567 x", "$R99;x"},
+        WordCase{"\\fs30\\fs21 x", "$d15;$d10;x"},  // 21 half points: size 10
+        WordCase{"\\fs24 x", "$d12;x"}, WordCase{"\\f1 x", "$ft;x"}, WordCase{"\\f2 x", "$fc;x"},
+        WordCase{"\\f3 x", "$fs;x"}, WordCase{"\\cf6 x", "$c6;x"}, WordCase{"\\b x\\b0 y", "$bs;xy"},
+        WordCase{"\\i x", "$is;x"}, WordCase{"\\super x\\sub y", "$Za;x$Zp;y"}, WordCase{"\\qc x", "$jc;x"},
+        WordCase{"\\qj x", "x"}, WordCase{"\\ql\\qr x", "$js;$jd;x"}, WordCase{"\\ul x\\ulnone y", "$ss;x$s;y"},
+        WordCase{"a\\par b", "a\r\nb"}, WordCase{"a\\tab b", "a\tb"}, WordCase{"\\'e8abc", "\xe8" "abc"},
+        WordCase{"5$", "5$$"}, WordCase{"a\\\\b", "a\\b"}, WordCase{"\\{x}y", " xy"},
+        WordCase{"\\lang1033\\cgrid0 \\plain x", "x"},
+        // Control bytes decoded from escapes are dropped, tab kept; a cut escape is no text.
+        WordCase{"a\\'00b\\'02c\\'09d", "ab" "c\td"}, WordCase{"x\\'4", "x"}, WordCase{"x\\'", "x"},
+        WordCase{"x\\'zz", "x"}));
+
+TEST(RtfImport, GroupsRestoreAndResets)
+{
+    EXPECT_EQ(markupOf("{\\i x}y"), "$is;x$i;y");
+    EXPECT_EQ(markupOf("\\b\\cf3 x}y"), "$bs;$c3;x$b;$c1;y");
+    EXPECT_EQ(markupOf("\\qc\\b x\\pard y"), "$jc;$bs;x$b;$jg;y");
+    EXPECT_EQ(markupOf("{\\fs30 {\\cf2 x}y}z"), "$d15;$c2;x$c1;y$d10;z");
+}
+
+TEST(RtfImport, WritersBoldThenPlainRun)
+{
+    RTFFilekvr w;
+    w.Write("|bs;Bold|bn;plain");
+    CString text;
+    w.GetText(text);
+    RTFFilekvr r;
+    ASSERT_TRUE(r.LoadText(text.Ptr(), text.GetLength()));
+    CString m;
+    r.ReadAsMarkup(m);
+    const std::string s = m.c_str();
+    // The body opens in the header's bold italic group; the first run's "\\pard" resets it.
+    const size_t word = s.find("Bold");
+    ASSERT_NE(word, std::string::npos);
+    const size_t reset = s.rfind("$b;", word);
+    ASSERT_NE(reset, std::string::npos);
+    const size_t bold = s.find("$bs;", reset);
+    EXPECT_LT(bold, word);
+    const size_t off = s.find("$b;", word);
+    EXPECT_LT(off, s.find("plain"));
+    EXPECT_NE(off, std::string::npos);
+}
+
+TEST(RtfImport, MalformedIsRefusedAndChangesNothing)
+{
+    for (const char* bad : {"", "{\\rtf1 no plain}}", "\\plain no brace \\par }}", "\\plain {body without end",
+                            "}}\\par \\plain {", "\\plain {\\par }}"}) {
+        RTFFilekvr r;
+        r.m_body = "kept";
+        EXPECT_FALSE(r.LoadText(bad, static_cast<int>(std::string(bad).size()))) << bad;
+        EXPECT_STREQ(r.m_body.c_str(), "kept") << bad;
+    }
+}
+
+TEST(RtfImport, FileIntoDocumentAndMarkup)
+{
+    const QString path = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("in.rtf");
+    RTFFilekvr w;
+    w.Write("|bs;Ciao|bn; mondo\n");
+    ASSERT_EQ(w.SaveAs(CString(path.toLocal8Bit().constData())), 1);
+    CString markup;
+    ASSERT_TRUE(Dokpkvr::RtfFileToMarkup(CString(path.toLocal8Bit().constData()), markup));
+    EXPECT_NE(std::string(markup.c_str()).find("Ciao"), std::string::npos);
+    auto d = fixedDocument();
+    ASSERT_TRUE(d->ImportRtfFile(CString(path.toLocal8Bit().constData())));
+    EXPECT_GE(d->GetPages(), 1);
+    const std::string text(d->GetText().GetData(), static_cast<size_t>(d->GetText().GetLength()));
+    EXPECT_NE(text.find("Ciao"), std::string::npos);
+    EXPECT_NE(text.find(" mondo\n"), std::string::npos);
+
+    auto untouched = fixedDocument();
+    untouched->Append("before");
+    const int length = untouched->GetText().GetLength();
+    EXPECT_FALSE(untouched->ImportRtfFile(CString("missing-file.rtf")));
+    EXPECT_EQ(untouched->GetText().GetLength(), length);
+    CString none = "x";
+    EXPECT_FALSE(Dokpkvr::RtfFileToMarkup(CString("missing-file.rtf"), none));
+    EXPECT_STREQ(none.c_str(), "x");
+}
+
+} // namespace

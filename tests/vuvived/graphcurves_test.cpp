@@ -1,0 +1,171 @@
+// Plate force curves: the eleven curves of a recording, hover texts, hit tests and
+// drawing into a memory picture.
+#include "graphics/curves.h"
+#include "windows/cdc.h"
+
+#include <cmath>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+using kvrgraph::WorldRect;
+
+namespace {
+
+std::vector<CellInfo> recording(int n)
+{
+    std::vector<CellInfo> data(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        CellInfo& c = data[size_t(i)];
+        c = CellInfo{};
+        c.t = uint32_t(500 * i);
+        for (int k = 0; k < 4; ++k) {
+            c.p[k] = int16_t(1000 * (k + 1) + i);
+            c.a[k] = int16_t(100 * (k + 1) + i);
+        }
+    }
+    data[3].p[0] = 2500;  // t = 1500 ms
+    return data;
+}
+
+} // namespace
+
+TEST(PlateCurves, ElevenCurvesAsListed)
+{
+    const auto data = recording(5);
+    std::vector<std::unique_ptr<CurvaCella>> curves;
+    ASSERT_EQ(BuildPlateCurves(data.data(), int(data.size()), curves), 1);
+    ASSERT_EQ(curves.size(), 11u);
+    struct Row {
+        const char* name;
+        int id;
+        COLORREF colour;
+        int width;
+        bool shown;
+    } rows[] = {{"Forza Peso Cella 1 (Ant. SX)", 1, 0x0000FF, 2, true},
+                {"Forza Peso Cella 2 (Ant. DX)", 2, 0x000000, 2, true},
+                {"Forza Peso Cella 3 (Post. SX)", 3, 0xFF0000, 2, true},
+                {"Forza Peso Cella 4 (Post. DX)", 4, 0x336699, 2, true},
+                {"Forza Freno Cella 1 (Ant. SX)", 5, 0x0000FF, 1, true},
+                {"Forza Freno Cella 2 (Ant. DX)", 6, 0x000000, 1, true},
+                {"Forza Freno Cella 3 (Post. SX)", 7, 0xFF0000, 1, true},
+                {"Forza Freno Cella 4 (Post. DX)", 8, 0x336699, 1, true},
+                {"Forza Peso Totale", 11, 0x009900, 2, false},
+                {"Forza Freno Totale", 12, 0x009900, 1, false},
+                {"Dissimmetria posteriore", 0, 0x000000, 1, false}};
+    for (size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(curves[i]->name, rows[i].name);
+        EXPECT_EQ(curves[i]->identifier, rows[i].id);
+        EXPECT_EQ(curves[i]->colour, rows[i].colour);
+        EXPECT_EQ(curves[i]->penWidth, rows[i].width);
+        EXPECT_EQ(curves[i]->shown, rows[i].shown);
+        EXPECT_EQ(curves[i]->points.size(), i < 10 ? 5u : 0u);
+        EXPECT_EQ(curves[i]->zoneStart, -1);
+    }
+    // x = t * 0.001, y the quantity; the totals are sums.
+    EXPECT_DOUBLE_EQ(curves[0]->points[3].x, 1.5);
+    EXPECT_DOUBLE_EQ(curves[0]->points[3].y, 2500.0);
+    EXPECT_DOUBLE_EQ(curves[5]->points[1].y, 201.0);
+    EXPECT_DOUBLE_EQ(curves[8]->points[0].y, 10000.0);
+    EXPECT_DOUBLE_EQ(curves[9]->points[2].y, 1008.0);
+    EXPECT_FLOAT_EQ(curves[0]->xmax, 2.0f);
+    EXPECT_FLOAT_EQ(curves[0]->ymax, 2500.0f);
+
+    // Fewer than two samples: empty curves, result 0.
+    ASSERT_EQ(BuildPlateCurves(data.data(), 1, curves), 0);
+    ASSERT_EQ(curves.size(), 11u);
+    for (const auto& c : curves)
+        EXPECT_TRUE(c->points.empty());
+}
+
+TEST(PlateCurves, HoverTextOverAPointAndOnASegment)
+{
+    const auto data = recording(5);
+    CurvaCella c;
+    c.title = "Peso 1";
+    c.SetData(1, data.data(), 5, 0, -1, -1);
+    std::string text;
+    ASSERT_TRUE(c.GetText({1.49, 2490.0, 1.51, 2510.0}, 0, 0, text, 0));
+    EXPECT_EQ(text, "Peso 1 t = 1.500 millisec. V = 2500.0 Newton");
+    // Hidden curves still answer.
+    c.shown = false;
+    EXPECT_TRUE(c.GetText({1.49, 2490.0, 1.51, 2510.0}, 0, 0, text, 0));
+    EXPECT_FALSE(c.HitTest({1.49, 2490.0, 1.51, 2510.0}, PlotTransform{}));
+
+    // Between (1, 100) and (2, 300), no point in the box: the fraction of the centre's
+    // distance from the first point over the segment's length.
+    CurvaCella s;
+    s.title = "S";
+    s.SetPoints({{1.0, 100.0}, {2.0, 300.0}});
+    ASSERT_TRUE(s.GetText({1.4, 150.0, 1.6, 250.0}, 0, 0, text, 0));
+    const double f = std::hypot(0.5, 100.0) / std::hypot(1.0, 200.0);
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "S t = %.3f millisec. V = %.1f Newton", 1.0 + f, 100.0 + 200.0 * f);
+    EXPECT_EQ(text, expected);
+    EXPECT_FALSE(s.GetText({5.0, 0.0, 6.0, 1.0}, 0, 0, text, 0));
+    EXPECT_TRUE(s.HitTest({1.4, 150.0, 1.6, 250.0}, PlotTransform{}));
+
+    CurvaCella one;
+    one.SetPoints({{1.0, 1.0}});
+    EXPECT_FALSE(one.HitTest({0, 0, 2, 2}, PlotTransform{}));
+    EXPECT_FALSE(one.GetText({0, 0, 2, 2}, 0, 0, text, 0));
+}
+
+TEST(PlateCurves, DrawingClipsAndMarksPoints)
+{
+    CDc screen;
+    CDc mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 200, 100));
+    mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
+    PlotTransform t;
+    t.width = 200;
+    t.height = 100;
+    t.sx = 10;
+    t.sy = 10;
+    t.ox = 0;
+    t.oy = -100;  // world (0, 0) at pixel (0, 100)
+    const WorldRect visible{0.0, 0.0, 20.0, 10.0};
+    CurvaCella c;
+    c.colour = 0x0000FF;
+    c.SetPoints({{1.0, 5.0}, {30.0, 5.0}});  // leaves the window on the right
+    CurvaCella::SetPointsShown(true);
+    c.Draw(mem, visible, t);
+    CurvaCella::SetPointsShown(false);
+    EXPECT_EQ(mem.GetPixel(100, 50), 0x0000FFu);
+    EXPECT_EQ(mem.GetPixel(12, 50), 0x0000FFu);
+    // A dot where the segment crosses the edge, above the line.
+    EXPECT_EQ(mem.GetPixel(199, 48), 0x0000FFu);
+    EXPECT_EQ(mem.GetPixel(100, 48), 0xFFFFFFu);
+    c.shown = false;
+    mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
+    c.Draw(mem, visible, t);
+    EXPECT_EQ(mem.GetPixel(100, 50), 0xFFFFFFu);
+}
+
+TEST(SampledGraphic, DrawsOneVertexPerColumnAndHitsInsideItsRange)
+{
+    CGraphic g;
+    g.SetFunction(0.5f, 0.0f, 4);
+    for (float y : {1.0f, 3.0f, 2.0f, 5.0f})
+        g.AddSample(y);
+    EXPECT_FLOAT_EQ(g.xmax, 2.0f);
+    EXPECT_FLOAT_EQ(g.ymin, 1.0f);
+    EXPECT_FLOAT_EQ(g.ymax, 5.0f);
+    PlotTransform t;
+    EXPECT_TRUE(g.HitTest({0.4, 2.5, 0.6, 3.5}, t));
+    EXPECT_FALSE(g.HitTest({0.4, 3.5, 0.6, 4.5}, t));
+    // Extreme views neither crash nor index outside the samples.
+    EXPECT_FALSE(g.HitTest({-1e300, 9.0, 1e300, 10.0}, t));
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 100, 100));
+    t.width = t.height = 100;
+    t.sx = 1e-300;
+    g.Draw(mem, {-1e300, -1e300, 1e300, 1e300}, t);
+    t.sx = 40;
+    t.ox = 0;
+    t.sy = 10;
+    t.oy = -90;
+    mem.FillRect({0, 0, 100, 100}, 0xFFFFFF);
+    g.Draw(mem, {0, 0, 2.5, 9}, t);
+    EXPECT_EQ(mem.GetPixel(0, 80), 0x00FF00u);  // the first sample, y 1
+}

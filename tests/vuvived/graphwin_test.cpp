@@ -1,0 +1,462 @@
+// The graph windows: painting through the memory picture, mouse zoom window and pan, the
+// colour state file, the plate window's buttons and the graph exports over a recording.
+#include "engine/vuviveddll.h"
+#include "framework/hfile.h"
+#include "graphics/graphsettings.h"
+#include "graphics/graphwin.h"
+#include "graphics/platewin.h"
+#include "messages.h"
+#include "windows/cdc.h"
+#include "windows/question.h"
+#include "windows/winwidget.h"
+#include "windows_fixture.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWheelEvent>
+#include <QWidget>
+#include <QTemporaryDir>
+
+using namespace kvrgraph;
+
+class GraphWinTest : public WindowsTest {};
+
+namespace {
+
+LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
+
+// A 400 x 300 graph window without rulers: the plot is the whole client area.
+void openPlain(CCGraphWin& g)
+{
+    g.SetPosSize(0, 0, 400, 300);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+}
+
+} // namespace
+
+TEST_F(GraphWinTest, PaintsGridAxesAndCurvesIntoTheMemoryPicture)
+{
+    CCGraphWin g;
+    g.SetPosSize(0, 0, 500, 400);
+    g.SetFlags(DefaultFlags & ~(FlagHRuler | FlagVRuler));
+    ASSERT_EQ(g.Create(), 1);
+    EXPECT_EQ(g.View().PlotWidth(), 500);
+    auto* c = new CurvaCella;
+    c->colour = 0x0000FF;
+    c->SetPoints({{0.0, 5.0}, {20.0, 5.0}});
+    g.AddGraphic(c);
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 500, 400));
+    g.PaintContent(mem, 500, 400);
+    EXPECT_EQ(mem.GetPixel(200, 300), g.GetColour(512));  // vertical axis at x = ox
+    EXPECT_EQ(mem.GetPixel(400, 100), g.GetColour(512));  // horizontal axis at y = -oy
+    EXPECT_EQ(mem.GetPixel(300, 50), 0x0000FFu);          // the curve at world y 5
+    // With the rulers: the plot shrinks and the strips take the ruler background.
+    g.SetFlags(DefaultFlags);
+    EXPECT_EQ(g.View().PlotWidth(), 500 - 52);
+    EXPECT_EQ(g.View().PlotHeight(), 400 - 28);
+    g.PaintContent(mem, 500, 400);
+    EXPECT_EQ(mem.GetPixel(470, 390), g.GetRulerBkColour(3));
+}
+
+TEST_F(GraphWinTest, MouseZoomWindowAndPan)
+{
+    CCGraphWin g;
+    openPlain(g);
+    g.OnCommand(10003);  // zoom window tool
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(240, 170));
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 1, at(100, 100));
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONUP, 0, at(40, 20));
+    EXPECT_EQ(g.View().Sx(), 20.0);
+    EXPECT_EQ(g.ZoomPrevious(), 1);
+    EXPECT_EQ(g.View().Sx(), 10.0);
+    EXPECT_EQ(g.ZoomPrevious(), 0);
+
+    g.OnCommand(10002);  // pan
+    g.SetSnap(5);
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(100, 100));
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 1, at(103, 100));
+    EXPECT_EQ(g.View().Ox(), 200.0);
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 1, at(106, 100));
+    EXPECT_EQ(g.View().Ox(), 206.0);
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONUP, 0, at(106, 100));
+    EXPECT_EQ(g.ZoomPrevious(), 1);
+    EXPECT_EQ(g.View().Ox(), 200.0);
+    // Keys and characters.
+    kvr::sendMessage(g.GetHWND(), WM_CHAR, '+', 0);
+    EXPECT_EQ(g.View().Sx(), 11.0);
+    kvr::sendMessage(g.GetHWND(), WM_KEYDOWN, 0x27, 0);  // right: scroll 5
+    EXPECT_EQ(g.View().Ox(), 200.0 - 40);
+}
+
+TEST_F(GraphWinTest, ColourStateFileRoundTripAndRefusals)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("stato.clr").toStdString();
+    CCGraphWin a;
+    a.SetColour(512, 0x010203);
+    a.SetRulerBkColour(3, 0x040506);
+    a.View().SetScaleX(37.0);
+    a.View().SetOrigin(12, -34);
+    ASSERT_TRUE(a.SaveClr(path));
+    EXPECT_EQ(QFile(QString::fromStdString(path)).size(), 131);
+    CCGraphWin b;
+    ASSERT_TRUE(b.LoadClr(path));
+    EXPECT_EQ(b.GetColour(512), 0x010203u);
+    EXPECT_EQ(b.GetRulerBkColour(3), 0x040506u);
+    EXPECT_EQ(b.View().Sx(), a.View().Sx());
+    EXPECT_EQ(b.View().Ox(), 12.0);
+    EXPECT_EQ(b.View().HistoryDepth(), 1);  // loading starts a new history
+
+    MessageCapture capture;
+    ClrState bad = a.GetState();
+    bad.sx = 0.0;
+    ASSERT_TRUE(WriteWhole(path, bad.Encode()));
+    EXPECT_FALSE(b.LoadClr(path));
+    bad.sx = std::nan("");
+    ASSERT_TRUE(WriteWhole(path, bad.Encode()));
+    EXPECT_FALSE(b.LoadClr(path));
+    ASSERT_TRUE(WriteWhole(path, a.GetState().Encode().substr(0, 100)));
+    EXPECT_FALSE(b.LoadClr(path));
+    EXPECT_EQ(capture.messages().size(), 3u);
+    EXPECT_EQ(b.View().Ox(), 12.0);  // unchanged
+}
+
+TEST_F(GraphWinTest, PlateWindowButtonsShowCurvesAndZoom)
+{
+    GraficiCelleWin w;
+    std::vector<CellInfo> data(10);
+    for (int i = 0; i < 10; ++i) {
+        data[size_t(i)] = CellInfo{};
+        data[size_t(i)].t = uint32_t(100 * i);
+        data[size_t(i)].p[1] = int16_t(50 * i);
+    }
+    std::vector<std::unique_ptr<CurvaCella>> curves;
+    ASSERT_EQ(BuildPlateCurves(data.data(), 10, curves), 1);
+    for (auto& c : curves)
+        w.Graph().AddGraphic(c.release());
+    w.SetSize(800, 600);
+    ASSERT_EQ(w.Create(), 1);
+    EXPECT_STREQ(w.GetTitle(), "Grafici Forze Freno e Peso per le 4 Piastre");
+    EXPECT_TRUE(w.FindButton(102)->pressed);   // curve 2 shown
+    EXPECT_FALSE(w.FindButton(111)->pressed);  // total weight hidden
+    auto* c2 = dynamic_cast<CurvaCella*>(w.Graph().GetGraphic(1));
+    ASSERT_NE(c2, nullptr);
+    w.ClickButton(102);
+    EXPECT_FALSE(c2->shown);
+    w.ClickButton(102);
+    EXPECT_TRUE(c2->shown);
+    w.ClickButton(360);
+    EXPECT_EQ(w.Graph().View().Sx(), 11.0);
+    w.ClickButton(201);
+    EXPECT_TRUE(CurvaCella::PointsShown());
+    w.ClickButton(201);
+    EXPECT_FALSE(CurvaCella::PointsShown());
+    w.OnCommand(182, false);
+    EXPECT_EQ(w.Graph().GetColour(512), 0x3F6A6Au);
+    w.ClickButton(310);
+    EXPECT_EQ(w.Graph().GetTool(), ToolZoomWin);
+}
+
+TEST_F(GraphWinTest, SettingsDialogAppliesFlagsAndRefusesBadSpacing)
+{
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, nullptr);
+    MessageCapture capture;
+    whenModal(d, [&] {
+        for (int id = 101; id <= 113; ++id)
+            d.SendItemMessage(id, BM_SETCHECK, BST_UNCHECKED, 0);
+        d.SendItemMessage(109, BM_SETCHECK, BST_CHECKED, 0);
+        d.SetItemInt(0, 301);  // refused: the spacing stays
+        d.SetItemInt(7, 250);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 5, 0);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(g.GetFlags(), 0x0098 | 0x0400);
+    EXPECT_EQ(g.GetSnap(), 7);
+    EXPECT_EQ(g.GetElementSize(0x7000), 5);
+    EXPECT_EQ(capture.messages().size(), 1u);
+}
+
+TEST_F(GraphWinTest, SettingsFileSavedThenLoadedGivesBackAllValues)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("foglio.gfi").toStdString();
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, path.c_str());
+    GfiSettings written, read;
+    whenModal(d, [&] {
+        GfiSettings s = d.ReadControls();
+        s.snap = 9;
+        s.minGridX = 21;
+        s.fontSize = 13;
+        s.axes = 0x112233;
+        d.WriteControls(s);
+        written = d.ReadControls();
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 4, 0);  // Save...
+        d.WriteControls(GfiSettings{});
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 3, 0);  // Load...
+        read = d.ReadControls();
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_EQ(QFile(QString::fromStdString(path)).size(), 72);
+    EXPECT_EQ(read.Encode(), written.Encode());
+    EXPECT_EQ(read.snap, 9);
+    EXPECT_EQ(g.GetSnap(), 0);  // "Annulla" applies nothing
+}
+
+TEST_F(GraphWinTest, ExportsOverARecording)
+{
+    VuvivedDll* e = nullptr;
+    ASSERT_NE(_Allocate_PstrFreniKvr(&e), nullptr);
+    PstrCurveList* list = nullptr;
+    EXPECT_EQ(_DataToGraphics_PstrFreniKvr(e, &list), 0);  // nothing recorded
+    ASSERT_NE(list, nullptr);
+    void* plain = nullptr;
+    ASSERT_EQ(_NewGWin_PstrFreniKvr(&plain), &plain);
+    _SetGraphToSimpleGWin_PstrFreniKvr(list, plain);
+    EXPECT_EQ(static_cast<CCGraphWin*>(static_cast<CWin*>(plain))->GraphicCount(), 11);
+
+    for (int i = 0; i < 50; ++i) {
+        CellInfo c{};
+        c.t = uint32_t(20 * i);
+        c.p[0] = int16_t(3000 - i);
+        c.a[3] = int16_t(40 * i);
+        e->datiRegistrati.Append(c);
+    }
+    EXPECT_EQ(_DataToGraphics_PstrFreniKvr(e, &list), 1);
+    void* win = nullptr;
+    _NewGraphWin_PstrFreniKvr(&win);
+    ASSERT_NE(win, nullptr);
+    // Handed over before the window exists: the fit waits for the window's size.
+    _SetGraphToWin_PstrFreniKvr(list, win);
+    ASSERT_EQ(_SetWinPos_PstrFreniKvr(win, 10, 10, 900, 600), 1);
+    ASSERT_EQ(_CreateWin_PstrFreniKvr(win, nullptr), 1);
+    void* hwnd = nullptr;
+    _GetWinHWND_PstrFreniKvr(win, &hwnd);
+    EXPECT_NE(hwnd, nullptr);
+    auto* plate = dynamic_cast<GraficiCelleWin*>(static_cast<CWin*>(win));
+    ASSERT_NE(plate, nullptr);
+    CCGraphWin& g = plate->Graph();
+    ASSERT_EQ(g.GraphicCount(), 11);
+    // The graph fits the curves: the whole time span and force range are visible.
+    const WorldRect vis = g.View().Visible();
+    EXPECT_LE(vis.xmin, 0.0 + 1e-9);
+    EXPECT_GE(vis.xmax, 0.98);
+    EXPECT_GE(vis.ymax, 3000.0);
+    EXPECT_LE(vis.ymin, 0.0);
+    EXPECT_EQ(g.GetColour(512), 0x999999u);
+    EXPECT_EQ(g.GetElementSize(2), 60);
+    // A plain window handed where a plate window is needed is refused.
+    PstrCurveList* again = nullptr;
+    _DataToGraphics_PstrFreniKvr(e, &again);
+    _SetGraphToWin_PstrFreniKvr(again, plain);
+    EXPECT_EQ(static_cast<CCGraphWin*>(static_cast<CWin*>(plain))->GraphicCount(), 11);
+    _DeleteGraphWin_PstrFreniKvr(&win);
+    _DeleteGWin_PstrFreniKvr(&plain);
+    EXPECT_EQ(win, nullptr);
+    EXPECT_EQ(plain, nullptr);
+    _Delete_PstrFreniKvr(&e);
+}
+
+namespace {
+
+// A graph window whose menus answer from a script.
+class ScriptedMenus : public CCGraphWin {
+public:
+    std::vector<std::vector<int>> shown;
+    std::vector<int> answers;
+    int TrackMenu(const std::vector<MenuEntry>& entries, int, int) override
+    {
+        std::vector<int> ids;
+        for (const MenuEntry& e : entries)
+            ids.push_back(e.id);
+        shown.push_back(ids);
+        if (answers.empty())
+            return 0;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+};
+
+} // namespace
+
+TEST_F(GraphWinTest, DeleteToolAsksOncePerGraphicUnderTheBox)
+{
+    CCGraphWin g;
+    openPlain(g);
+    for (const char* name : {"A", "B", "C"}) {
+        auto* c = new CurvaCella;
+        c->name = name;
+        c->SetPoints({{0.0, 0.0}, {10.0, 0.0}});  // along world y 0 (pixel row 100)
+        g.AddGraphic(c);
+    }
+    g.GetGraphic(2)->name = "C";
+    dynamic_cast<CurvaCella*>(g.GetGraphic(2))->SetPoints({{0.0, 5.0}, {10.0, 5.0}});  // away from the box
+    kvr::QuestionScript script;
+    script.answer(IDOK);
+    script.answer(IDCANCEL);
+    g.OnCommand(10024);
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(250, 97));
+    const auto asked = script.questions();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].caption, "RICHIESTA CONFERMA");
+    EXPECT_EQ(asked[0].text, "Il grafico A sta per essere eliminato");
+    EXPECT_EQ(asked[1].text, "Il grafico B sta per essere eliminato");
+    ASSERT_EQ(g.GraphicCount(), 2);
+    EXPECT_EQ(g.GetGraphic(0)->name, "B");
+}
+
+TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
+{
+    ScriptedMenus g;
+    openPlain(g);
+    CCGraphWin::ResetHoverPosition();
+    auto* c = new CurvaCella;
+    c->title = "Peso";
+    c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
+    g.AddGraphic(c);
+    // A move without a button pressed, as the widget gets it.
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    EXPECT_TRUE(w->hasMouseTracking());
+    QMouseEvent move(QEvent::MouseMove, QPointF(215, 75), QPointF(215, 75), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);  // world (1.5, 2.5)
+    EXPECT_EQ(g.HoverText(), "Peso t = 1.500 millisec. V = 2.5 Newton");
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, 0, at(380, 280));
+    EXPECT_EQ(g.HoverText(), "");
+
+    g.answers = {10003, 10015, 10017};
+    kvr::QuestionScript script;
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(50, 50));
+    EXPECT_EQ(g.GetTool(), ToolZoomWin);
+    ASSERT_EQ(g.shown.size(), 1u);
+    EXPECT_EQ(g.shown[0].front(), 10001);
+    // "Colori..." opens the colour menu; "Assi" then asks for the axes colour (cancelled).
+    const COLORREF axes = g.GetColour(512);
+    bool cancelled = false;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == "Impostazione colori RGB") {
+                timer->stop();
+                timer->deleteLater();
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QCoreApplication::sendEvent(w, &esc);
+                cancelled = true;
+                return;
+            }
+    });
+    timer->start();
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
+    ASSERT_EQ(g.shown.size(), 3u);
+    EXPECT_EQ(g.shown[1].front(), 10001);
+    EXPECT_EQ(g.shown[2][2], 10016);
+    EXPECT_TRUE(cancelled);
+    EXPECT_EQ(g.GetColour(512), axes);
+    // Without the menu flag no menu.
+    g.SetFlags(FlagZoomX | FlagOwns);
+    kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
+    EXPECT_EQ(g.shown.size(), 3u);
+}
+
+TEST_F(GraphWinTest, ClickingAColourFieldChoosesItsColour)
+{
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, nullptr);
+    COLORREF shown = 0;
+    bool rgbSeen = false;
+    auto* timer = new QTimer(qApp);
+    timer->setInterval(1);
+    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* ww = dynamic_cast<kvr::WinWidget*>(w);
+            if (!ww || !w->isVisible() || w->windowTitle() != "Impostazione colori RGB")
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            rgbSeen = true;
+            const HWND h = ww->handle();
+            kvr::setWindowText(kvr::getDlgItem(h, 1001), "10");
+            kvr::setWindowText(kvr::getDlgItem(h, 1002), "20");
+            kvr::setWindowText(kvr::getDlgItem(h, 1003), "286");
+            kvr::sendMessage(h, WM_COMMAND, IDOK, 0);
+            return;
+        }
+    });
+    whenModal(d, [&] {
+        timer->start();
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 502, 0);
+        d.GetCtrlBkColor(502, &shown);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 1, 0);  // Applica
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);  // Annulla keeps what was applied
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_TRUE(rgbSeen);
+    EXPECT_EQ(shown, RGB(10, 20, 30));
+    EXPECT_EQ(g.GetColour(0x4000), RGB(10, 20, 30));
+}
+
+TEST_F(GraphWinTest, StateThroughAFileDevice)
+{
+    QTemporaryDir dir;
+    const std::string path = dir.filePath("dev.clr").toStdString();
+    CCGraphWin a;
+    a.SetColour(0x6000, 0x0A0B0C);
+    a.View().SetOrigin(-5, 7);
+    {
+        ChFile f;
+        ASSERT_EQ(f.Create(nullptr, path.c_str()), 1);
+        ASSERT_EQ(a.Save(&f), 1);
+    }
+    EXPECT_EQ(QFile(QString::fromStdString(path)).size(), 131);
+    CCGraphWin b;
+    {
+        ChFile f;
+        ASSERT_EQ(f.OpenRead(nullptr, path.c_str()), 1);
+        ASSERT_EQ(b.Load(&f), 1);
+    }
+    EXPECT_EQ(b.GetColour(0x6000), 0x0A0B0Cu);
+    EXPECT_EQ(b.View().Oy(), 7.0);
+    ASSERT_TRUE(WriteWhole(path, std::string(50, '\x01')));
+    MessageCapture capture;
+    ChFile f;
+    ASSERT_EQ(f.OpenRead(nullptr, path.c_str()), 1);
+    EXPECT_EQ(b.Load(&f), 0);
+    EXPECT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(b.View().Oy(), 7.0);
+}
+
+TEST_F(GraphWinTest, WheelAndArrowKeysFromTheWidget)
+{
+    CCGraphWin g;
+    openPlain(g);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    const QPointF local(100, 100);
+    QWheelEvent forward(local, w->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &forward);
+    EXPECT_EQ(g.View().Sx(), 20.0);  // zoomed in at the cursor
+    EXPECT_EQ(g.View().Sy(), 20.0);
+    QWheelEvent back(local, w->mapToGlobal(local), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::ShiftModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &back);
+    EXPECT_LT(g.View().Sx(), 20.0);  // Shift: along x only
+    EXPECT_EQ(g.View().Sy(), 20.0);
+
+    const double ox = g.View().Ox();
+    QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &right);
+    EXPECT_EQ(g.View().Ox(), ox - 40);
+    QKeyEvent home(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &home);  // no graphics: zoom all does nothing
+    EXPECT_EQ(g.View().Ox(), ox - 40);
+}

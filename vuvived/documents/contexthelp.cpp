@@ -1,0 +1,458 @@
+#include "documents/contexthelp.h"
+
+#include "documents/contexthelpeditor.h"
+#include "framework/hfile.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <cctype>
+#include <cstdio>
+
+namespace dokp {
+
+namespace {
+
+bool startsWithNoCase(const char* s, int len, const char* word)
+{
+    int i = 0;
+    for (; word[i]; ++i)
+        if (i >= len || std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+
+int readNumber(const char* s, int len, int& p)
+{
+    long long v = 0;
+    while (p < len && s[p] >= '0' && s[p] <= '9') {
+        v = std::min(v * 10 + (s[p] - '0'), 100000LL);
+        ++p;
+    }
+    return static_cast<int>(v);
+}
+
+int32_t le32(const std::string& b, size_t at)
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(static_cast<unsigned char>(b[at])) |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 1])) << 8 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 2])) << 16 |
+                                static_cast<uint32_t>(static_cast<unsigned char>(b[at + 3])) << 24);
+}
+
+void put32(std::string& b, int32_t v)
+{
+    for (int k = 0; k < 4; ++k)
+        b += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 255);
+}
+
+// The length of the well-formed block at `at`, or 0.
+size_t blockLength(const std::string& b, size_t at)
+{
+    if (b.size() - at < 8 || le32(b, at) != HelpMagic)
+        return 0;
+    const int32_t count = le32(b, at + 4);
+    size_t p = at + 8;
+    if (count < 0 || static_cast<size_t>(count) > (b.size() - p) / 8)
+        return 0;
+    for (int32_t i = 0; i < count; ++i) {
+        if (b.size() - p < 8)
+            return 0;
+        const int32_t n = le32(b, p + 4);
+        p += 8;
+        if (n < 0 || static_cast<size_t>(n) > b.size() - p)
+            return 0;
+        p += static_cast<size_t>(n);
+    }
+    return p - at;
+}
+
+} // namespace
+
+HelpText parseHelpText(const CString& text)
+{
+    HelpText h;
+    const char* s = text.Ptr();
+    const int len = text.GetLength();
+    if (len < 4)
+        return h;
+    int p = 0;
+    if (startsWithNoCase(s, len, "&QAF")) {
+        h.audio = true;
+        p = 4;
+        while (p < len && s[p] != '\n') {
+            if (s[p] != '\t' && s[p] != '\r' && s[p] != ',')
+                h.audioName += s[p];
+            ++p;
+        }
+        if (p < len)
+            ++p;
+    }
+    if (startsWithNoCase(s + p, len - p, "&Dokp")) {
+        h.document = true;
+        p += 5;
+        if (p < len && s[p] == ',') {
+            ++p;
+            h.width = readNumber(s, len, p);
+            if (p < len && s[p] == ',') {
+                ++p;
+                h.height = readNumber(s, len, p);
+            }
+        }
+        if (p < len)
+            ++p;  // the ';'
+    }
+    h.bodyStart = p;
+    return h;
+}
+
+bool safeAudioName(const CString& name)
+{
+    const char* s = name.Ptr();
+    const int n = name.GetLength();
+    if (n == 0)
+        return false;
+    for (int i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        if (c < 32 || c == 127 || c == '/' || c == '\\')
+            return false;
+        if (c == '.' && i + 1 < n && s[i + 1] == '.')
+            return false;
+    }
+    return true;
+}
+
+PopupPlace placeTextPopup(int x, int y, int lines, int right, int bottom)
+{
+    int w = 400;
+    if (x + w + 30 > right)
+        x = x - w - 30;
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    const int h = (lines + 2) * 20;
+    if (y + h + 30 > bottom)
+        y = bottom - h - 30;
+    return {x, y, w, h};
+}
+
+PopupPlace placeDocumentPopup(int x, int y, int width, int height, int right, int bottom)
+{
+    if (x + width > right)
+        x -= width;
+    if (x < 0)
+        x = 0;
+    if (y + height > bottom)
+        y -= height;
+    if (y < 0)
+        y = 0;
+    return {x, y, width, height};
+}
+
+bool splitHelpFile(const std::string& b, std::vector<HelpSection>& sections)
+{
+    sections.clear();
+    size_t pos = 0;
+    while (pos < b.size()) {
+        // The next block: the first place from here where a well-formed block starts.
+        size_t at = pos;
+        size_t length = 0;
+        for (; at + 8 <= b.size(); ++at)
+            if (le32(b, at) == HelpMagic && (length = blockLength(b, at)) != 0)
+                break;
+        if (!length)
+            return false;
+        sections.push_back({b.substr(pos, at - pos), b.substr(at, length)});
+        pos = at + length;
+    }
+    return !sections.empty();
+}
+
+} // namespace dokp
+
+// ---------------------------------------------------------------------------------------
+
+bool CContextHelpManager::m_bGlobalAudioEnabled = true;
+
+CContextHelpManager::CContextHelpManager() : CObjArray(OwnsItems), m_popupDocument(std::make_unique<Dokpkvr>())
+{
+}
+
+CContextHelpManager::~CContextHelpManager() = default;
+
+void CContextHelpManager::AddEntry(int id, const CString& text)
+{
+    Add(new CObjStr(id, text));
+}
+
+int CContextHelpManager::FindEntry(int id) const
+{
+    for (int i = 0; i < GetCount(); ++i)
+        if (GetEntry(i).m_nId == id)
+            return i;
+    return -1;
+}
+
+void CContextHelpManager::SetHelp(int id, const CString& text)
+{
+    const int i = FindEntry(id);
+    if (i >= 0)
+        static_cast<CObjStr*>(GetAt(i))->m_text = text;
+    else
+        AddEntry(id, text);
+}
+
+CString CContextHelpManager::GetHelp(int id) const
+{
+    const int i = FindEntry(id);
+    return i >= 0 ? GetEntry(i).m_text : m_defaultText;
+}
+
+namespace {
+
+std::string blockBytes(const CContextHelpManager& m)
+{
+    std::string b;
+    dokp::put32(b, dokp::HelpMagic);
+    dokp::put32(b, m.GetEntryCount());
+    for (int i = 0; i < m.GetEntryCount(); ++i) {
+        const auto& e = m.GetEntry(i);
+        dokp::put32(b, e.m_nId);
+        dokp::put32(b, e.m_text.GetLength());
+        b.append(e.m_text.Ptr(), static_cast<size_t>(e.m_text.GetLength()));
+    }
+    return b;
+}
+
+// Reads a block already checked to be well formed.
+int mergeBlock(CContextHelpManager& m, const std::string& b)
+{
+    const int count = dokp::le32(b, 4);
+    size_t p = 8;
+    for (int i = 0; i < count; ++i) {
+        const int id = dokp::le32(b, p);
+        const int n = dokp::le32(b, p + 4);
+        p += 8;
+        m.SetHelp(id, CString(std::string(b, p, static_cast<size_t>(n)).c_str()));
+        p += static_cast<size_t>(n);
+    }
+    return count;
+}
+
+bool readWhole(const CString& name, std::string& bytes)
+{
+    ChFile file;
+    if (!file.OpenRead(kvr::libraryModule(), name.c_str()))
+        return false;
+    const int size = file.GetSize();
+    if (size < 0)
+        return false;
+    bytes.assign(static_cast<size_t>(size), '\0');
+    return size == 0 || file.Read(bytes.data(), size) == size;
+}
+
+} // namespace
+
+int CContextHelpManager::Save(CDevice* device)
+{
+    const std::string b = blockBytes(*this);
+    device->Write(b.data(), static_cast<int>(b.size()));
+    return GetCount();
+}
+
+int CContextHelpManager::Load(CDevice* device)
+{
+    int32_t magic = 0, count = 0;
+    if (!device->ReadValue(&magic) || magic != dokp::HelpMagic)
+        return 0;
+    if (!device->ReadValue(&count) || count < 0)
+        return 0;
+    const long long left = device->BytesLeft();
+    if (left >= 0 && static_cast<long long>(count) * 8 > left)
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        int32_t id = 0, n = 0;
+        if (!device->ReadValue(&id) || !device->ReadValue(&n) || n < 0)
+            return i;
+        const long long rest = device->BytesLeft();
+        if (rest >= 0 && n > rest)
+            return i;
+        std::string text(static_cast<size_t>(n), '\0');
+        if (n && device->Read(text.data(), n) <= 0)
+            return i;
+        SetHelp(id, CString(text.c_str()));
+    }
+    return count;
+}
+
+int CContextHelpManager::Load(const CString& file, const char* section)
+{
+    m_helpFile = file;
+    m_section = section ? section : "";
+    std::string bytes;
+    if (!readWhole(file, bytes))
+        return 0;
+    std::vector<dokp::HelpSection> sections;
+    if (!dokp::splitHelpFile(bytes, sections))
+        return 0;
+    const std::string name(m_section.Ptr(), static_cast<size_t>(m_section.GetLength()));
+    for (const auto& s : sections)
+        if (s.name == name) {
+            mergeBlock(*this, s.block);
+            return 1;
+        }
+    return 0;
+}
+
+bool CContextHelpManager::SaveHelpFile()
+{
+    if (m_helpFile.GetLength() == 0)
+        return false;
+    const std::string name(m_section.Ptr(), static_cast<size_t>(m_section.GetLength()));
+    const std::string block = blockBytes(*this);
+    std::string out;
+    std::vector<dokp::HelpSection> sections;
+    std::string old;
+    if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
+        // A file that is not a sequence of sections is not overwritten: its contents would
+        // be lost.
+        if (!dokp::splitHelpFile(old, sections))
+            return false;
+        bool replaced = false;
+        for (auto& s : sections) {
+            if (!replaced && s.name == name) {
+                s.block = block;
+                replaced = true;
+            }
+            out += s.name;
+            out += s.block;
+        }
+        if (!replaced)
+            out += name + block;
+    } else {
+        // No section, or a missing or empty file: written anew.
+        out = name + block;
+    }
+    return dokp::writeWhole(m_helpFile, [&out](ChFile& file) {
+        return file.Write(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
+    });
+}
+
+void CContextHelpManager::EnableAudioHelp(const CString& programDir, const char* programName, const CString& audioDir)
+{
+    m_bAudio = true;
+    m_audioProgram = programDir + programName;
+    m_audioCommand = m_audioProgram + " ";
+    m_audioDir = audioDir;
+}
+
+bool CContextHelpManager::PlayAudio(const CString& name) const
+{
+    if (!dokp::safeAudioName(name) || m_audioProgram.GetLength() == 0)
+        return false;
+    const QString file = QString::fromLocal8Bit((m_audioDir + name).c_str());
+    return QProcess::startDetached(QString::fromLocal8Bit(m_audioProgram.c_str()), QStringList{file});
+}
+
+ContextHelpView& CContextHelpManager::View()
+{
+    if (m_view)
+        return *m_view;
+    if (!m_ownView)
+        m_ownView = makeQtContextHelpView(*this);
+    return *m_ownView;
+}
+
+void CContextHelpManager::ShowHelp(int x, int y, const CString& text)
+{
+    m_bDokpPopup = false;
+    if (text.GetLength() < 4) {
+        View().ShowText(x, y, text);
+        return;
+    }
+    const dokp::HelpText h = dokp::parseHelpText(text);
+    if (h.audio && m_bAudio && m_bGlobalAudioEnabled)
+        PlayAudio(h.audioName);
+    const CString body(text.Ptr(h.bodyStart));
+    if (h.document) {
+        m_bDokpPopup = true;
+        Dokpkvr& d = *m_popupDocument;
+        d.Clear();
+        d.m_bShowProgress = 0;
+        pagegeometry g = d.m_page;
+        g.nWidth = h.width;
+        g.nHeight = h.height;
+        g.nLeftMargin = g.nTopMargin = g.nBottomMargin = g.nGutter = 0;
+        g.nRightMargin = 20;
+        g.nLeftIndent = g.nRightIndent = 0;
+        g.Update();
+        d.m_page = g;  // a popup without room keeps its size and shows nothing
+        d.m_nHeaderHeight = d.m_nFooterHeight = 0;
+        d.m_xOrigin = d.m_yOrigin = 0;
+        d.SetZoom(1.0);
+        d.m_nMaxPages = 1;
+        d.ResetLayoutState();
+        d.Append(body.c_str());
+        View().ShowDocument(x, y, h.width, h.height, d);
+        return;
+    }
+    View().ShowText(x, y, body);
+}
+
+int CContextHelpManager::IsPopupShown() const
+{
+    const ContextHelpView* v = m_view ? m_view : m_ownView.get();
+    return v && v->IsShown(m_bDokpPopup) ? 1 : 0;
+}
+
+void CContextHelpManager::ClosePopup()
+{
+    if (m_view || m_ownView)
+        View().Close(m_bDokpPopup);
+}
+
+int CContextHelpManager::HandleMessage(unsigned msg, uintptr_t, intptr_t lParam)
+{
+    const ContextHelpView* v = m_view ? m_view : m_ownView.get();
+    if (v && (v->IsShown(false) || v->IsShown(true))) {
+        switch (msg) {
+        case MsgSetFocus: case MsgKillFocus: case MsgChar: case MsgCommand:
+        case MsgLButtonDown: case MsgRButtonDown: case MsgMButtonDown:
+            ClosePopup();
+            return 1;
+        default:
+            return 0;
+        }
+    }
+    if (msg != MsgHelp || !lParam)
+        return 0;
+    const auto* info = reinterpret_cast<const HelpInfo*>(lParam);
+    m_nCurrentId = info->iCtrlId;
+    ShowHelp(info->x, info->y, GetHelp(m_nCurrentId));
+    return 1;
+}
+
+int CContextHelpManager::EditHelp(int code)
+{
+    if (code != EditorCode)
+        return 0;
+    ContextHelpManagerDialog editor(*this, m_nCurrentId);
+    // The manager's entries at their own indices; a control without help after them.
+    for (int i = 0; i < GetCount(); ++i) {
+        editor.m_ids.Add(GetEntry(i).m_nId);
+        editor.m_texts.Add(GetEntry(i).m_text);
+    }
+    if (FindEntry(m_nCurrentId) < 0) {
+        editor.m_ids.Add(m_nCurrentId);
+        editor.m_texts.Add(CString("testo dell'help"));
+    }
+    const int result = m_runner ? m_runner->Run(editor) : runQtContextHelpEditor(editor);
+    if (!result)
+        return 0;
+    for (int i = 0; i < editor.m_ids.GetCount(); ++i)
+        SetHelp(editor.m_ids[i], editor.m_texts[i]);
+    if (editor.m_ids.GetCount() > 0 && m_helpFile.GetLength() > 0 && !SaveHelpFile())
+        CObj::ShowError(CString("Impossibile scrivere il file di help ") + m_helpFile);
+    return 0;
+}

@@ -1,0 +1,205 @@
+#pragma once
+// CContextHelpManager: the context help of a framework dialog. It keeps one help string
+// per control id, loads them from help files, and shows the string of a control when the
+// user asks for help on it: as plain text or, behind a document prefix, as a page of the
+// document engine. A help string may name a recorded audio file, played by starting an
+// external audio program.
+//
+// Help string: [audio line "&QAF" name LF] [document prefix "&Dokp" [,width [,height]] ;]
+// body. Keywords match in any letter case; width and height are in 0.1 mm.
+//
+// Help file: one block, or a sequence of sections, each the section name's bytes followed
+// directly by a block (little-endian):
+//
+// | field   | type                                          |
+// |---------|-----------------------------------------------|
+// | magic   | int32 16061965                                |
+// | count   | int32 number of entries                       |
+// | entries | count x (int32 id, int32 length n, n bytes)   |
+//
+// A file is read whole and split into its sections; a count or a length that does not fit
+// in what the file still holds refuses the file before anything is allocated for it.
+// Saving one section rewrites the whole file under a temporary name and renames it, the
+// other sections' bytes unchanged.
+//
+// The popups are drawn by a view (the window layer's popup windows in the program, a
+// recorder in the tests); the manager decides what they show.
+
+#include "documents/dokpkvr.h"
+#include "framework/cstring.h"
+#include "framework/obj.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDevice;
+class ChFile;
+
+namespace dokp {
+
+constexpr int32_t HelpMagic = 16061965;
+
+// The parts of a help string.
+struct HelpText {
+    bool audio = false;      // an audio line came first
+    CString audioName;       // its file name (TAB, CR and ',' removed)
+    bool document = false;   // a document prefix follows
+    int width = 0, height = 0;  // popup size, 0.1 mm
+    int bodyStart = 0;       // where the body begins
+};
+HelpText parseHelpText(const CString& text);
+
+// A file name the audio program may be given: not empty, no "/", no "..", no control
+// character.
+bool safeAudioName(const CString& name);
+
+// One section of a help file: its name and the raw bytes of its block.
+struct HelpSection {
+    std::string name;
+    std::string block;
+};
+// Splits a help file's bytes into sections; false when they are not a sequence of
+// well-formed blocks.
+bool splitHelpFile(const std::string& bytes, std::vector<HelpSection>& sections);
+
+// Where a popup goes near the screen point x, y inside the desktop (right, bottom): the
+// text popup w = 400 wide moves left of the point by its width + 30 near the right edge
+// and narrows at the left edge; its height follows its line count. The document popup
+// moves by its own size.
+struct PopupPlace {
+    int x, y, width, height;
+};
+PopupPlace placeTextPopup(int x, int y, int lines, int right, int bottom);
+PopupPlace placeDocumentPopup(int x, int y, int width, int height, int right, int bottom);
+
+// Pixels of a length in 0.1 mm at a resolution in dots per inch, truncated.
+inline int tenthsToPixels(int tenths, double dpi) { return static_cast<int>(tenths * dpi / 254.0); }
+
+} // namespace dokp
+
+class CContextHelpManager;
+
+// How the manager's popups reach the screen.
+class ContextHelpView {
+public:
+    virtual ~ContextHelpView() = default;
+    // Plain text near the screen point x, y.
+    virtual void ShowText(int x, int y, const CString& text) = 0;
+    // The document's page 1, width x height in 0.1 mm, near the screen point x, y.
+    virtual void ShowDocument(int x, int y, int width, int height, Dokpkvr& document) = 0;
+    virtual bool IsShown(bool document) const = 0;
+    virtual void Close(bool document) = 0;
+};
+
+// Runs the help editor modally; 1 confirmed, 0 cancelled.
+class ContextHelpManagerDialog;
+class ContextHelpEditorRunner {
+public:
+    virtual ~ContextHelpEditorRunner() = default;
+    virtual int Run(ContextHelpManagerDialog& editor) = 0;
+};
+
+class CContextHelpManager : public CObjArray {
+public:
+    // One help entry.
+    class CObjStr : public CObj {
+    public:
+        CObjStr(int id, const CString& text) : CObj(16060001), m_text(text), m_nId(id) {}
+        CString m_text;
+        int32_t m_nId;
+    };
+
+    // The editor code the popups pass to EditHelp to open the editor.
+    static constexpr int EditorCode = 0x4B48;
+    // Audio help plays only while this and the manager's own flag are set.
+    static bool m_bGlobalAudioEnabled;
+
+    // Window messages the manager answers (the library's internal message set).
+    enum : unsigned {
+        MsgSetFocus = 0x0007,
+        MsgKillFocus = 0x0008,
+        MsgHelp = 0x0053,
+        MsgChar = 0x0102,
+        MsgCommand = 0x0111,
+        MsgLButtonDown = 0x0201,
+        MsgRButtonDown = 0x0204,
+        MsgMButtonDown = 0x0207,
+    };
+    // What a help message carries: the control and the mouse position on the screen.
+    struct HelpInfo {
+        int iCtrlId = 0;
+        int x = 0, y = 0;
+    };
+
+    CContextHelpManager();
+    ~CContextHelpManager() override;
+
+    // Entries.
+    void AddEntry(int id, const CString& text);
+    int FindEntry(int id) const;
+    void SetHelp(int id, const CString& text);
+    CString GetHelp(int id) const;
+    int GetEntryCount() const { return GetCount(); }
+    const CObjStr& GetEntry(int i) const { return *static_cast<const CObjStr*>(GetAt(i)); }
+
+    // Blocks and files.
+    int Save(CDevice* device) override;
+    int Load(CDevice* device) override;
+    int Load(const CString& file, const char* section);
+    // Writes the manager's entries into its help file: the file anew without a section,
+    // else this section replaced or appended with the other sections unchanged. False,
+    // with nothing changed, when the file cannot be written whole.
+    bool SaveHelpFile();
+    const CString& GetHelpFileName() const { return m_helpFile; }
+    const CString& GetSectionName() const { return m_section; }
+
+    // Audio.
+    void EnableAudioHelp(const CString& programDir, const char* programName, const CString& audioDir);
+    bool IsAudioEnabled() const { return m_bAudio; }
+    const CString& GetAudioCommand() const { return m_audioCommand; }
+    const CString& GetAudioProgram() const { return m_audioProgram; }
+    const CString& GetAudioDir() const { return m_audioDir; }
+    // Starts the audio program on audio directory + name, program and file as separate
+    // arguments; false, nothing started, for a name that is no plain file name.
+    bool PlayAudio(const CString& name) const;
+
+    // Showing help.
+    int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam);
+    void ShowHelp(int x, int y, const CString& text);
+    int IsPopupShown() const;
+    void ClosePopup();
+    bool IsDocumentPopup() const { return m_bDokpPopup; }
+    int GetCurrentId() const { return m_nCurrentId; }
+    Dokpkvr& PopupDocument() { return *m_popupDocument; }
+    uint32_t GetPopupBkColor() const { return m_popupBk; }
+    uint32_t SetPopupBkColor(uint32_t c) { return m_popupBk = c; }
+    uint32_t GetPopupTextColor() const { return m_popupText; }
+    uint32_t SetPopupTextColor(uint32_t c) { return m_popupText = c; }
+
+    // The help editor on the current id (Shift or Ctrl right click on a popup).
+    int EditHelp(int code);
+
+    // Views: the popups and the editor; the Qt ones unless set.
+    void SetView(ContextHelpView* view) { m_view = view; }
+    void SetEditorRunner(ContextHelpEditorRunner* runner) { m_runner = runner; }
+
+    CString m_defaultText = "Nulla associato a questo oggetto";
+
+private:
+    ContextHelpView& View();
+
+    CString m_helpFile;
+    CString m_section;
+    bool m_bAudio = false;
+    CString m_audioCommand;  // program directory + program name + " ", as shown
+    CString m_audioProgram;  // the program itself
+    CString m_audioDir;
+    bool m_bDokpPopup = false;
+    int32_t m_nCurrentId = 0;
+    uint32_t m_popupBk = 0xE6FFFF, m_popupText = 0;
+    std::unique_ptr<Dokpkvr> m_popupDocument;
+    ContextHelpView* m_view = nullptr;
+    std::unique_ptr<ContextHelpView> m_ownView;
+    ContextHelpEditorRunner* m_runner = nullptr;
+};

@@ -1,0 +1,96 @@
+#pragma once
+// InternalDokpWin: the page view of the document window, as plain logic. It shows one
+// page of a document (its main text or its index) at the document's zoom, scrolls within
+// the page and from page to page, follows drags, takes a typed page number and reports
+// the status text. Positions on the screen are pixels of the client area; the document's
+// origin fields are the view's pan offsets in 0.1 mm. The Qt window (dokpwidgets.cpp)
+// feeds it keys, characters, scroll-bar codes and mouse moves and paints what it says.
+
+#include "documents/dokpkvr.h"
+#include "framework/cstring.h"
+
+#include <functional>
+
+class InternalDokpWin {
+public:
+    enum Key { KeyPrior, KeyNext, KeyEnd, KeyHome, KeyLeft, KeyUp, KeyRight, KeyDown, KeyBack, KeyReturn };
+    enum ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, OtherCode };
+    struct ScrollBar {
+        int min = 0, max = 0, pos = 0;
+    };
+
+    explicit InternalDokpWin(double dpi = 96.0);
+
+    bool SetDocument(Dokpkvr* document);
+    Dokpkvr* GetDocument() const { return m_doc; }
+    void SetClientSize(int width, int height);
+
+    bool ShowText();
+    bool ShowIndex();
+    bool FirstPage();
+    bool LastPage();
+    bool GoToPage(int page);
+    bool PageBack(int n);
+    bool PageForward(int n);
+    bool ScrollUp();
+    bool ScrollDown();
+    bool ScrollLeft();
+    bool ScrollRight();
+    bool FitWidth();
+    bool FitPage();
+    bool SetZoomPercent(int percent);
+    bool MultiplyZoom(double factor);
+    int GetZoomPercent() const;
+
+    // Input.
+    void OnKey(Key key, bool ctrl, bool shift);
+    void OnChar(char c);
+    void OnVScroll(ScrollCode code, int position);
+    void OnWheel(int delta);
+    void OnButtonDown(int x, int y);
+    void OnButtonUp(int x, int y);
+    void OnMouseMove(int x, int y);
+
+    int CurrentPage() const { return m_bShowIndex ? m_nIndexPage : m_nTextPage; }
+    int PageCount() const;
+    bool IsShowingIndex() const { return m_bShowIndex != 0; }
+    ScrollBar GetScrollBar() const;
+    const CString& TypedNumber() const { return m_typed; }
+    // "Pagina p/n     Zoom: z %  sx .., dx .., sup .., inf .., intest .., pie .."
+    CString StatusText() const;
+
+    // The page's edges in pixels of the client area.
+    int PageLeft() const;
+    int PageRight() const;
+    int PageTop() const;
+    int PageBottom() const;
+
+    int m_nMargin = 4;
+    std::function<void()> beep = [] {};
+    std::function<void()> redraw = [] {};
+    // The listener's status text while a number is typed.
+    std::function<void(const CString&)> typedText = [](const CString&) {};
+
+private:
+    int& Page() { return m_bShowIndex ? m_nIndexPage : m_nTextPage; }
+    int L(int pixels) const;   // pixels to 0.1 mm at the screen's resolution
+    int P(int tenths) const;   // 0.1 mm to pixels
+    int ZW() const;            // the page's width and height at the zoom, 0.1 mm
+    int ZH() const;
+    void TopLeft();
+    void Top();
+    void Bottom();
+    bool Beep();
+    bool Redraw();
+    void Clamp();
+
+    double m_dpi;
+    int m_cx = 0, m_cy = 0;
+    Dokpkvr m_own;
+    Dokpkvr* m_doc;
+    int m_nTextPage = 1, m_nIndexPage = 1;
+    unsigned char m_bShowIndex = 0;
+    int m_lastX = 0, m_lastY = 0;
+    bool m_bDragging = false;
+    CString m_typed;
+};
