@@ -228,6 +228,17 @@ void TPROVARULLISERBIA::taglio_curva_maxfreno()
     salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
 }
 
+// ---- the simple EUSAMA ----
+
+int TPROVARULLISERBIA::valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P)
+{
+    const std::optional<int> v = eusamaSemplice(caricoMinimoEusama(campioni), P);
+    // Decision: a static load of 0 leaves the wheel not measured (0), never a division.
+    if (!v)
+        traccia(QStringLiteral("EUSAMA NON MISURATO, CANALE ") + QString::number(canale));
+    return v.value_or(0);
+}
+
 // ---- the ovality hold ----
 
 bool TPROVARULLISERBIA::ovalizzazione()

@@ -311,6 +311,10 @@ public:
     // The EUSAMA value of one wheel from its stored trace, shown with the axle's imbalance
     // after the right wheel.
     virtual void calcoloEUSAMA(int canale);
+    // The EUSAMA value of a wheel from its trace and static load (0: not measured).
+    virtual int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P);
+    // The EUSAMA and imbalance values are painted by their value bands.
+    virtual bool coloriEusama() const { return true; }
     // The two load traces of the axle in the graphs.
     virtual void VISUALIZZA_GRAFICO_SOS(int asse);
     // The suspension summary (the "SOS" link of the final summary).

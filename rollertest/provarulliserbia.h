@@ -78,6 +78,9 @@ public:
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
+    // The simple EUSAMA: the lowest load over the static load, without a colour verdict.
+    int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P) override;
+    bool coloriEusama() const override { return false; }
     // The drift summary is shown where it lies.
     bool riepilogoDerivaDavanti() const override { return false; }
     // The suspension summary keeps the labels' colours (no value bands).

@@ -40,6 +40,17 @@ protected:
         ProvaRulli::SetUp();
         nuovaSerbia();
     }
+    // The vehicle leaves the rollers half a second after it is told to.
+    void esceQuandoChiesto()
+    {
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+    }
     // A new Serbian run in place of the fixture's base run.
     void nuovaSerbia()
     {
@@ -493,6 +504,36 @@ TEST_F(ProvaSerbia, SuspensionSummaryKeepsTheLabelColours)
         EXPECT_EQ(v->classe, TCLASSECOLORE::Invariato);
 }
 
+TEST_F(ProvaSerbia, SimpleEusamaIsTheLowestLoadOverTheStaticLoad)
+{
+    // Left 4000 N with a lowest load of 1500 N: 38 % (37.5 to even); right 4000 N, lowest
+    // 1000 N: 25 %, imbalance (38 - 25) / 38 = 34 %. A static load of 0: not measured.
+    struct Caso {
+        int32_t pesoSX, pesoDX;
+        int eusamaSX, eusamaDX, sbilanciamento;
+    } casi[] = {{4000, 4000, 38, 25, 34}, {0, 4000, 0, 25, 100}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.pesoSX);
+        nuovaSerbia();
+        prova->sospensioni.dimensiona(1);
+        std::vector<int32_t> sx(1199, 4000), dx(1199, 4000);
+        sx[100] = 1500;
+        dx[200] = 1000;
+        prova->sospensioni.registraTraccia(1, sx);
+        prova->sospensioni.registraTraccia(2, dx);
+        prova->RISULTATIVEICOLO[1].PESOSX = c.pesoSX;
+        prova->RISULTATIVEICOLO[1].PESODX = c.pesoDX;
+        prova->calcoloEUSAMA(1);
+        prova->calcoloEUSAMA(2);
+        EXPECT_EQ(prova->sospensioni.eusama(1), c.eusamaSX);
+        EXPECT_EQ(prova->sospensioni.eusama(2), c.eusamaDX);
+        EXPECT_EQ(prova->sospensioni.sbilanciamento(1), c.sbilanciamento);
+        // Shown without a colour verdict.
+        EXPECT_EQ(prova->pannelloEusama.sx.classe, TCLASSECOLORE::Invariato);
+        EXPECT_EQ(prova->pannelloEusama.dx.classe, TCLASSECOLORE::Invariato);
+    }
+}
+
 // ---- whole tests ----
 
 TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
@@ -519,13 +560,7 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = c.libero;
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
+        esceQuandoChiesto();
         prova->esegui();
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
@@ -575,13 +610,7 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         veicolo->pedale(1, {bloccaggio, tenuta});
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = true;
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
+        esceQuandoChiesto();
         prova->esegui();
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         ASSERT_GT(r.FRENOSX, 2500);
