@@ -185,6 +185,8 @@ public:
     QLabel *RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB = nullptr, *EFFICIENZA_STAZ_COMB = nullptr;
     QLabel *RIEPILOGO_DISSIMMETRIA_STAZ = nullptr, *DISSIMMETRIA_STAZ = nullptr;
     QLabel *SFORZO1LABEL = nullptr, *SFORZO1 = nullptr, *SFORZO2LABEL = nullptr, *SFORZO2 = nullptr;
+    QLabel *LB_OVALIZZAZIONE_SX = nullptr, *OVALIZZAZIONE_SX = nullptr;
+    QLabel *LB_OVALIZZAZIONE_DX = nullptr, *OVALIZZAZIONE_DX = nullptr;
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     QLabel *sosLink = nullptr, *derLink = nullptr;

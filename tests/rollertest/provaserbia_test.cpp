@@ -445,6 +445,34 @@ TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
     QLocale::setDefault(QLocale::system());
 }
 
+TEST_F(FormSerbia, StepSummaryShowsTheOvalityOfEachWheel)
+{
+    // The limit passes, one percent more fails; a parking step hides the labels.
+    struct Caso {
+        bool servizio;
+        int sx, dx;
+        bool esito;
+    } casi[] = {{true, 10, 11, true}, {true, 10, 12, false}, {false, 50, 50, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.sx << "/" << c.dx);
+        TRIEPILOGOPASSO r;
+        r.aggiornato = true;
+        giudicaOvalizzazione(r, true, c.servizio, true, c.sx, c.dx, 11);
+        EXPECT_EQ(r.esito, c.esito);
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.mostraRiepilogoPasso(r);
+        EXPECT_EQ(!form.OVALIZZAZIONE_DX->isHidden(), c.servizio);
+        if (c.servizio) {
+            EXPECT_EQ(form.OVALIZZAZIONE_DX->text(), QString::number(c.dx));
+        }
+    }
+    // Not the entry's last step (the left run of a four-wheel-drive axle): hidden.
+    TRIEPILOGOPASSO r;
+    giudicaOvalizzazione(r, false, true, true, 50, 50, 11);
+    EXPECT_FALSE(r.OVALIZZAZIONE_SX.visibile.value_or(true));
+    EXPECT_TRUE(r.esito);
+}
+
 TEST_F(FormSerbia, TheDriftSummaryIsNotBroughtToTheFront)
 {
     TFORMPROVARULLISERBIA form(programma, registro);
