@@ -6,6 +6,7 @@
 // main menu from the service or controls menu, out of the program from the main menu.
 #include "app/comandiveicolo.h"
 #include "app/formdatiaziendali.h"
+#include "app/controlliapp.h"
 #include "app/forminiziale.h"
 #include "app/taraturaapp.h"
 
@@ -217,10 +218,10 @@ void TFORMINIZIALE::testAsseRulliClick()
 void TFORMINIZIALE::CALIBRAZIONEClick()
 {
     // Roller diagnostics (TIPOPFR 1) or the live plate view.
-    if (TIPOPFR != 1)
-        apriVistaPiastre(*this);
+    if (TIPOPFR == 1)
+        apriDiagnosiRulli(*this);
     else
-        funzioneNonDisponibile();
+        apriVistaPiastre(*this);
     FormActivate();
 }
 
@@ -243,25 +244,25 @@ void TFORMINIZIALE::LbButton1Click()
 
 void TFORMINIZIALE::LbButton3Click()
 {
-    funzioneNonDisponibile();   // controls form, ADERENZA
+    apriControlli(*this, 1);   // ADERENZA
     FormActivate();
 }
 
 void TFORMINIZIALE::LbButton2Click()
 {
-    funzioneNonDisponibile();   // controls form, ATTRITI
+    apriControlli(*this, 2);   // ATTRITI
     FormActivate();
 }
 
 void TFORMINIZIALE::LbButton4Click()
 {
-    funzioneNonDisponibile();   // controls form, MOTORE/RIDUTTORE
+    apriControlli(*this, 3);   // MOTORE/RIDUTTORE
     FormActivate();
 }
 
 void TFORMINIZIALE::LbButton5Click()
 {
-    funzioneNonDisponibile();   // controls form, COEFFICIENTE R2
+    apriControlli(*this, 4);   // COEFFICIENTE R2
     FormActivate();
 }
 

@@ -1,5 +1,6 @@
 // The main form's menus driven from the keyboard, offscreen.
 #include "app/forminiziale.h"
+#include "instruments/connectscheda.h"
 #include "formdb.h"
 #include "modali.h"
 #include "platform/dialogs.h"
@@ -159,8 +160,7 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     // A truck roller bench, so TEST LIBERO ASSE stays offered after each activation.
     f.form.TIPOIMPIANTO = "AUTOCARRO";
     f.form.TIPOPFR = 1;
-    const QList<QPushButton*> commands = {f.form.testAsseRulli, f.form.CALIBRAZIONE, f.form.LbButton3,
-                                          f.form.LbButton2, f.form.LbButton4, f.form.LbButton5};
+    const QList<QPushButton*> commands = {f.form.testAsseRulli};
     for (QPushButton* b : commands) {
         f.dialogs.clear();
         b->click();
@@ -177,6 +177,25 @@ TEST(Menu, CommandsWithoutTheirFormSayNotAvailable)
     f.dialogs.clear();
     f.form.VERIFICAPERIODICA->click();
     EXPECT_TRUE(f.dialogs.calls().isEmpty());
+}
+
+TEST(Menu, ServiceCommandsOpenTheRollerTools)
+{
+    FormConDb f;
+    f.datiCompleti();
+    f.form.TIPOIMPIANTO = "AUTOCARRO";
+    f.form.TIPOPFR = 1;
+    TconnectScheda scheda;
+    if (!f.form.cypress)
+        f.form.cypress = &scheda;
+    ChiudiModali modali;
+    for (QPushButton* b : {f.form.LbButton3, f.form.LbButton2, f.form.LbButton4, f.form.LbButton5, f.form.CALIBRAZIONE})
+        b->click();
+    modali.classi.removeDuplicates();
+    EXPECT_EQ(modali.classi, QStringList({"TFORMCONTROLLI", "TFORMDIAGNOSIRULLI"}));
+    EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+    if (f.form.cypress == &scheda)
+        f.form.cypress = nullptr;
 }
 
 TEST(Menu, DiagnosisOnAPlateBenchOpensTheLivePlateView)

@@ -1,0 +1,102 @@
+// The main form's services for the roller controls and diagnostics: configuration
+// columns, translation, parameter store, bench parameters and the calibration copy; the
+// controls' results go to the configuration row.
+
+#include "app/controlliapp.h"
+
+#include "app/forminiziale.h"
+
+#include "provacomune/serviziprova.h"
+#include "service/formcontrolli.h"
+#include "service/formdiagnosirulli.h"
+
+#include "common/helpers.h"
+#include "store/dm.h"
+
+#include <initializer_list>
+#include <utility>
+
+namespace {
+
+class ServiziControlli final : public TSERVIZIPROVA {
+public:
+    explicit ServiziControlli(TFORMINIZIALE& f) : m_f(f)
+    {
+        CARTELLALAVORO = f.EXE_DIR;
+        if (!DM || !DM->CONFIGURAZIONE.active())
+            return;
+        const TDBTable& c = DM->CONFIGURAZIONE;
+        CONFIGURAZIONE.SLITTAMENTO = c.fieldByName("SLITTAMENTO").asInteger();
+        CONFIGURAZIONE.NUMPORTA = c.fieldByName("NUMPORTA").asInteger();
+        CONFIGURAZIONE.TIPOPEDOMETRO = c.fieldByName("TIPOPEDOMETRO").asInteger();
+        CONFIGURAZIONE.NUMPORTAPED = c.fieldByName("NUMPORTAPED").asInteger();
+        CONFIGURAZIONE.PORTAPRESSSX = c.fieldByName("PORTAPRESSSX").asString();
+        CONFIGURAZIONE.TIPOPFR = c.fieldByName("TIPOPFR").asString();
+    }
+
+    QString TRADUCI(const QString& testo) override { return m_f.TRADUCI(testo); }
+    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
+    {
+        return m_f.readEntryValue(sezione, entry, valoreDefault);
+    }
+    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
+    {
+        m_f.writeEntryValue(sezione, entry, valore);
+    }
+    bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
+    bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
+    void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }
+
+    // Writes columns of the configuration row; logs and cancels when the row is not saved.
+    void salva(std::initializer_list<std::pair<const char*, double>> colonne)
+    {
+        if (!DM || !DM->CONFIGURAZIONE.active() || !DM->CONFIGURAZIONE.edit())
+            return;
+        for (const auto& [nome, valore] : colonne)
+            DM->CONFIGURAZIONE.fieldByName(nome).setAsFloat(valore);
+        if (!DM->CONFIGURAZIONE.post()) {
+            DM->CONFIGURAZIONE.cancel();
+            ScriviLog(m_f.EXE_DIR, QStringLiteral("error.log"),
+                      QStringLiteral("Configurazione non salvata: ") + DM->CONFIGURAZIONE.lastError());
+        }
+    }
+    double colonna(const char* nome) const
+    {
+        return DM && DM->CONFIGURAZIONE.active() ? DM->CONFIGURAZIONE.fieldByName(nome).asFloat() : 0.0;
+    }
+
+private:
+    TFORMINIZIALE& m_f;
+};
+
+} // namespace
+
+void apriControlli(TFORMINIZIALE& f, int modo)
+{
+    if (!f.cypress)
+        return;
+    ServiziControlli servizi(f);
+    TFORMCONTROLLI form(f, servizi, *f.cypress, modo, &f);
+    form.config().rpmOmologazioneSX = servizi.colonna("RPM_OMOLOGAZIONE_SX");
+    form.config().rpmOmologazioneDX = servizi.colonna("RPM_OMOLOGAZIONE_DX");
+    form.controlli().salvaAderenza = [&servizi](int slittamento, double sx, double dx) {
+        servizi.salva({{"SLITTAMENTO", slittamento}, {"COEFF_ADERENZA_RULLO_SX", sx}, {"COEFF_ADERENZA_RULLO_DX", dx}});
+    };
+    form.controlli().salvaRiferimenti = [&servizi](double sx, double dx) {
+        servizi.salva({{"RPM_OMOLOGAZIONE_SX", sx}, {"RPM_OMOLOGAZIONE_DX", dx}});
+    };
+    // Maximized and modal: exec() shows it.
+    form.setWindowState(Qt::WindowMaximized);
+    form.exec();
+}
+
+void apriDiagnosiRulli(TFORMINIZIALE& f)
+{
+    if (!f.cypress)
+        return;
+    ServiziControlli servizi(f);
+    TFORMDIAGNOSIRULLI form(f, servizi, *f.cypress, &f);
+    // Maximized and modal: exec() shows it.
+    form.setWindowState(Qt::WindowMaximized);
+    form.exec();
+}

@@ -1,0 +1,85 @@
+#include "service/arrestomotori.h"
+
+#include "instruments/connectscheda.h"
+
+#include <utility>
+
+TARRESTOMOTORI::TARRESTOMOTORI(TconnectScheda& scheda, QString indirizzoMotori)
+    : m_scheda(scheda), m_indirizzo(std::move(indirizzoMotori))
+{
+}
+
+bool TARRESTOMOTORI::richiesta(const std::function<bool()>& domanda)
+{
+    bool esito = false;
+    richiestaTesto([&] {
+        esito = domanda();
+        return QString();
+    });
+    return esito;
+}
+
+QString TARRESTOMOTORI::richiestaTesto(const std::function<QString()>& domanda)
+{
+    // A request made while a stop waits to go out would only delay it: the stop first.
+    if (m_inCoda && m_richieste == 0)
+        invia();
+    ++m_richieste;
+    // With a motor running a silent board must be noticed soon: one round of a cell read
+    // (still three sends of the request) instead of several.
+    const int tentativi = m_scheda.MAXTENTATIVI;
+    if (m_accesi && m_richieste == 1)
+        m_scheda.MAXTENTATIVI = 1;
+    QString esito;
+    try {
+        esito = domanda();
+    } catch (...) {
+        m_scheda.MAXTENTATIVI = tentativi;
+        --m_richieste;
+        ferma();
+        throw;
+    }
+    m_scheda.MAXTENTATIVI = tentativi;
+    --m_richieste;
+    if (m_inCoda && m_richieste == 0)
+        invia();
+    return esito;
+}
+
+void TARRESTOMOTORI::ferma()
+{
+    m_bloccato = true;
+    if (m_richieste > 0 || m_invio) {
+        // The pending wait ends at once; the stop follows when it has returned.
+        m_inCoda = true;
+        m_scheda.stopFlag = true;
+        return;
+    }
+    invia();
+}
+
+void TARRESTOMOTORI::invia()
+{
+    m_inCoda = false;
+    m_invio = true;
+    m_scheda.stopFlag = false;
+    ++m_inviate;
+    const bool ok = m_scheda.fermaMotori(m_indirizzo);
+    m_invio = false;
+    if (ok && !m_inCoda)
+        m_accesi = false;
+    // A stop asked for while this one was on its way goes out again.
+    if (m_inCoda)
+        invia();
+}
+
+bool TARRESTOMOTORI::avvia(const std::function<bool()>& comando)
+{
+    if (m_bloccato)
+        return false;
+    const bool ok = richiesta(comando);
+    // A stop that came in during the start has been sent after it: the motor is off.
+    if (ok && !m_bloccato)
+        m_accesi = true;
+    return ok && !m_bloccato;
+}

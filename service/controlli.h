@@ -1,0 +1,151 @@
+#pragma once
+// The four controls of a truck roller bench without a window: adhesion, friction,
+// motor/reducer holding test and R2 data collection, with the steps they share
+// (connection and board versions, zeroing, channel switching, presence waits, smoothed
+// forces, lost reads). The controls form shows what the view is told and forwards its
+// keys; a test drives a control against the simulated bench.
+//
+// Motor safety: F2, F3 during a run, F4, Esc and the form closing stop the motors
+// through the guard (at once, or the moment a pending board request returns); a stopped
+// run starts no motor. Every motor-running phase has a maximum run time; failed input
+// reads are counted and end the run (with a motor running, the first one, which the
+// client has already retried: a silent board), and a channel switch gives up after a number of attempts.
+
+#include "common/cadenza.h"
+#include "service/arrestomotori.h"
+#include "service/controllicalcoli.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+struct TPROGRAMMA;
+class TSERVIZIPROVA;
+class TconnectScheda;
+class TConnectPressureSensor;
+
+// What the controls form shows; component names as on the form.
+class TVISTACONTROLLI {
+public:
+    enum class Aspetto { Normale, Superato, Fallito };
+    virtual ~TVISTACONTROLLI() = default;
+    // The message line of the mode's panel.
+    virtual void messaggio(const QString& testo) = 0;
+    // The button bar: shown with these captions, or hidden (empty list).
+    virtual void pulsanti(const QStringList& didascalie) = 0;
+    virtual void valore(const QString& nome, const QString& testo, Aspetto aspetto = Aspetto::Normale) = 0;
+    virtual void lampada(const QString& nome, bool verde) = 0;
+    virtual void rigaMemo(const QString& riga) = 0;
+};
+
+// The choices on the panels and the configuration columns the controls read and write.
+struct TCONFIGCONTROLLI {
+    int tipoVerifica = 0;            // tipoVerificaRadioGroup: 0 initial, 1 periodic, -1 none
+    bool motoreSX = true;            // ChkBoxSX
+    bool motoreDX = true;            // ChkBoxDX
+    bool latoDestro = false;         // latoMotore on "Destro"
+    double rpmOmologazioneSX = 0;    // RPM_OMOLOGAZIONE_SX
+    double rpmOmologazioneDX = 0;    // RPM_OMOLOGAZIONE_DX
+};
+
+class TCONTROLLI {
+public:
+    enum Modo { Aderenza = 1, Attrito = 2, MotoreRiduttore = 3, CoefficienteR2 = 4 };
+
+    TCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, TVISTACONTROLLI& vista);
+    ~TCONTROLLI();
+    TCONTROLLI(const TCONTROLLI&) = delete;
+    TCONTROLLI& operator=(const TCONTROLLI&) = delete;
+
+    quint8 TIPOTEST = 0;
+    bool INIZIOPROVA = false;
+    double slittamento = 0;
+    TCONFIGCONTROLLI config;
+
+    // Limits of a run: the longest time with a motor running, the failed input reads that
+    // end it, the attempts of a channel switch.
+    qint64 durataMassimaMs = 180000;
+    int lettureperseMax = 3;
+    int tentativiCommutazioneMax = 10;
+
+    // The adhesion result to store (slip class and both coefficients), and the new
+    // reference speeds of the motor/reducer test; the form writes them to the
+    // configuration row.
+    std::function<void(int slittamento, double sx, double dx)> salvaAderenza;
+    std::function<void(double rpmSX, double rpmDX)> salvaRiferimenti;
+
+    // ---- the form ----
+    void attiva();
+    void F2();
+    void F3();
+    void F4();
+    void ESC();
+    // The form closes: motors stopped, run ended, pressure sensor closed.
+    void chiudi();
+    bool chiusuraRichiesta() const { return m_chiusura; }
+    TARRESTOMOTORI& arresto() { return m_arresto; }
+    TCADENZA cadenza;
+
+    // ---- the controls (F3) ----
+    void CONTROLLO_ADERENZA();
+    void CONTROLLO_ATTRITO();
+    void CONTROLLO_TESTMOTORE_RIDUTTORE();
+    void CONTROLLO_COEFFICIENTE_R2();
+
+    // Outcomes of the last run, for the form and the tests.
+    struct Esito {
+        bool completata = false;
+        bool superatoSX = false, superatoDX = false;
+        int forzaSX = 0, forzaDX = 0;        // last smoothed (friction, motor test)
+        int massimoSX = 0, massimoDX = 0;    // highest smoothed
+        double coeffSX = 0, coeffDX = 0;
+        int classe = 0;
+        double giriSX = 0, giriDX = 0;       // last roller speeds read (rpm)
+        int lettureperse = 0;
+    } esito;
+    TConnectPressureSensor* sensorePressione() const { return m_pressione.get(); }
+
+private:
+    bool inizio();   // inverts INIZIOPROVA; false: the press only stopped a run
+    bool connessione();
+    void chiusuraPasso();
+    void fine(bool completata);
+    bool pausa(int ms);
+    bool camion() const;
+    bool dueSchede() const;
+    void log(const QString& testo, bool soloDebug = true) const;
+    bool commutaScheda(const QString& indirizzo, const QString& canale);
+    bool commutaPeso();
+    bool commutaFreni();   // both boards, 200 ms apart
+    void AZZERAMENTO_PESO();
+    void AZZERAMENTO_FRENO();
+    bool attesaSalita(const QString& lampadaSX, const QString& lampadaDX);
+    bool attesaDiscesaMoto();
+    // Board 1 then, when it answered, board 2; lamps; lost reads counted. False when the
+    // run must end (lost reads limit).
+    bool letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);
+    bool avvia(bool sinistro);
+    // Brake forces of both boards into the smoothed sides; false when the read failed.
+    bool leggiForze(TFORZALISCIATA& sx, TFORZALISCIATA& dx, bool alzaMassimi);
+    // "PROVA TERMINATA" and the two values (name, text) in the look of their side's
+    // outcome; the run counts as completed.
+    void esitoFinale(const std::pair<QString, QString>& sx, const std::pair<QString, QString>& dx);
+    // A read during a run; a read that fails with a motor running ends the run with the
+    // motors off ("ATTENZIONE CONNESSIONE INTERROTTA").
+    bool lettura(const std::function<bool()>& domanda);
+    bool tempoScaduto(qint64 inizioMs);
+    void rigaVistaForza(const QString& nome, const TFORZALISCIATA& f, int limite);
+
+    TPROGRAMMA& m_programma;
+    TSERVIZIPROVA& m_servizi;
+    TconnectScheda& m_scheda;
+    TVISTACONTROLLI& m_vista;
+    TARRESTOMOTORI m_arresto;
+    std::unique_ptr<TConnectPressureSensor> m_pressione;
+    bool m_chiusura = false;
+    // Inputs of the last reads.
+    quint8 m_ingressiSX = 0, m_ingressiDX = 0;
+    double m_rulloSX = 0, m_rullinoSX = 0, m_rulloDX = 0, m_rullinoDX = 0;
+};

@@ -1,0 +1,230 @@
+#include "service/formcontrolli.h"
+
+#include "provacomune/serviziprova.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+QString stile(TVISTACONTROLLI::Aspetto a)
+{
+    switch (a) {
+    case TVISTACONTROLLI::Aspetto::Superato: return QStringLiteral("background:rgb(0,174,0);color:white;");
+    case TVISTACONTROLLI::Aspetto::Fallito: return QStringLiteral("background:rgb(255,51,51);color:yellow;");
+    case TVISTACONTROLLI::Aspetto::Normale: break;
+    }
+    return {};
+}
+} // namespace
+
+TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, int modo,
+                               QWidget* parent)
+    : QDialog(parent), m_controlli(programma, servizi, scheda, *this)
+{
+    setObjectName(QStringLiteral("FORMCONTROLLI"));
+    m_controlli.TIPOTEST = static_cast<quint8>(modo);
+    auto* radice = new QVBoxLayout(this);
+    m_pannelli = new QStackedWidget(this);
+    radice->addWidget(m_pannelli, 1);
+
+    auto pannello = [&](const QString& nome, const QString& titolo, const QList<std::pair<QString, QString>>& valori,
+                        const QString& lampSX, const QString& lampDX, const QString& messaggio) {
+        auto* w = new QWidget;
+        w->setObjectName(nome);
+        auto* g = new QGridLayout(w);
+        auto* t = new QLabel(titolo);
+        t->setAlignment(Qt::AlignCenter);
+        g->addWidget(t, 0, 0, 1, 2);
+        int riga = 1;
+        for (const auto& [n, didascalia] : valori) {
+            g->addWidget(new QLabel(didascalia), riga, 0);
+            g->addWidget(etichetta(n, QStringLiteral("0")), riga, 1);
+            ++riga;
+        }
+        if (!lampSX.isEmpty()) {
+            g->addWidget(etichetta(lampSX, QStringLiteral("SX")), riga, 0);
+            g->addWidget(etichetta(lampDX, QStringLiteral("DX")), riga, 1);
+            ++riga;
+        }
+        auto* m = etichetta(messaggio, QStringLiteral("Premere START per iniziare"));
+        m_messaggi << m;
+        g->addWidget(m, riga + 10, 0, 1, 2);
+        m_pannelli->addWidget(w);
+        return g;
+    };
+    pannello(QStringLiteral("Panel1"), QStringLiteral("Controllo Aderenza"),
+             {{QStringLiteral("LBPESOSX"), QStringLiteral("Peso SX")}, {QStringLiteral("LBPESODX"), QStringLiteral("Peso DX")},
+              {QStringLiteral("LBFRENOSX"), QStringLiteral("Forza Frenante SX")}, {QStringLiteral("LBFRENODX"), QStringLiteral("Forza Frenante DX")},
+              {QStringLiteral("LBCOEFFICIENTESX"), QStringLiteral("Coefficiente SX")}, {QStringLiteral("LBCOEFFICIENTEDX"), QStringLiteral("Coefficiente DX")}},
+             QStringLiteral("SHAPEPRESENZASX"), QStringLiteral("SHAPEPRESENZADX"), QStringLiteral("MESSAGGIOOPERATORE"));
+    pannello(QStringLiteral("Panel2"), QStringLiteral("Controllo Attrito"),
+             {{QStringLiteral("FORZASXATTRITO"), QStringLiteral("Forza Frenante <=500 N SX")},
+              {QStringLiteral("FORZADXATTRITO"), QStringLiteral("Forza Frenante <=500 N DX")}},
+             QStringLiteral("PSX"), QStringLiteral("PDX"), QStringLiteral("MESSAGGIOOPERATOREATTRITO"));
+    QGridLayout* g3 = pannello(QStringLiteral("Panel3"), QStringLiteral("Test mantenimento Motore/riduttore"),
+             {{QStringLiteral("FORZASXTEST"), QStringLiteral("Forza Frenante SX")}, {QStringLiteral("FORZADXTEST"), QStringLiteral("Forza Frenante DX")},
+              {QStringLiteral("RPMRIFSX"), QStringLiteral("rpm riferimento SX")}, {QStringLiteral("RPMRIFDX"), QStringLiteral("rpm riferimento DX")},
+              {QStringLiteral("RPMRULLOSX"), QStringLiteral("rpm rullo max SX")}, {QStringLiteral("RPMRULLODX"), QStringLiteral("rpm rullo max DX")}},
+             QStringLiteral("ShapeP_SX"), QStringLiteral("ShapeP_DX"), QStringLiteral("MESSAGGIOOPERATORETEST"));
+    m_chkSX = new QCheckBox(QStringLiteral("SX"));
+    m_chkDX = new QCheckBox(QStringLiteral("DX"));
+    m_chkSX->setChecked(true);
+    m_chkDX->setChecked(true);
+    m_tipoVerifica = new QComboBox;
+    m_tipoVerifica->addItems({QStringLiteral("INIZIALE"), QStringLiteral("PERIODICA")});
+    g3->addWidget(m_chkSX, 8, 0);
+    g3->addWidget(m_chkDX, 8, 1);
+    g3->addWidget(new QLabel(QStringLiteral("TIPO VERIFICA ")), 9, 0);
+    g3->addWidget(m_tipoVerifica, 9, 1);
+    QGridLayout* g4 = pannello(QStringLiteral("Panel4"), QStringLiteral("CONTROLLO COEFFICIENTE R2"),
+             {{QStringLiteral("forzaR2"), QStringLiteral("Forza Frenante")}, {QStringLiteral("pressioneR2"), QStringLiteral("Pressione")}},
+             {}, {}, QStringLiteral("messaggioR2"));
+    m_latoMotore = new QComboBox;
+    m_latoMotore->addItems({QStringLiteral("Sinistro"), QStringLiteral("Destro")});
+    m_memo = new QPlainTextEdit;
+    m_memo->setReadOnly(true);
+    g4->addWidget(new QLabel(QStringLiteral("LATO ")), 5, 0);
+    g4->addWidget(m_latoMotore, 5, 1);
+    g4->addWidget(m_memo, 6, 0, 1, 2);
+
+    auto* barra = new QHBoxLayout;
+    for (int i = 0; i < 4; ++i) {
+        m_pulsanti[static_cast<std::size_t>(i)] = new QPushButton(this);
+        m_pulsanti[static_cast<std::size_t>(i)]->setObjectName(QStringLiteral("PULSANTE%1").arg(i + 1));
+        m_pulsanti[static_cast<std::size_t>(i)]->setFocusPolicy(Qt::NoFocus);
+        barra->addWidget(m_pulsanti[static_cast<std::size_t>(i)]);
+        connect(m_pulsanti[static_cast<std::size_t>(i)], &QPushButton::clicked, this, [this, i] { tasto(i + 1); });
+    }
+    radice->addLayout(barra);
+
+    m_pannelli->setVisible(modo >= 1 && modo <= 4);
+    if (modo >= 1 && modo <= 4)
+        m_pannelli->setCurrentIndex(modo - 1);
+    servizi.Imposta_lingua_programma(this);
+    m_controlli.attiva();
+}
+
+TFORMCONTROLLI::~TFORMCONTROLLI()
+{
+    m_controlli.chiudi();
+}
+
+QLabel* TFORMCONTROLLI::etichetta(const QString& nome, const QString& testo)
+{
+    auto* l = new QLabel(testo);
+    l->setObjectName(nome);
+    l->setAlignment(Qt::AlignCenter);
+    m_etichette.insert(nome, l);
+    return l;
+}
+
+void TFORMCONTROLLI::messaggio(const QString& testo)
+{
+    const int i = m_controlli.TIPOTEST - 1;
+    if (i >= 0 && i < m_messaggi.size())
+        m_messaggi.at(i)->setText(testo);
+}
+
+void TFORMCONTROLLI::pulsanti(const QStringList& didascalie)
+{
+    for (std::size_t i = 0; i < m_pulsanti.size(); ++i) {
+        const QString d = static_cast<qsizetype>(i) < didascalie.size() ? didascalie.at(static_cast<qsizetype>(i)) : QString();
+        m_pulsanti[i]->setText(d);
+        m_pulsanti[i]->setEnabled(!d.trimmed().isEmpty());
+        m_pulsanti[i]->setVisible(!didascalie.isEmpty());
+    }
+}
+
+void TFORMCONTROLLI::valore(const QString& nome, const QString& testo, Aspetto aspetto)
+{
+    if (QLabel* l = m_etichette.value(nome)) {
+        l->setText(testo);
+        l->setStyleSheet(stile(aspetto));
+    }
+}
+
+void TFORMCONTROLLI::lampada(const QString& nome, bool verde)
+{
+    if (QLabel* l = m_etichette.value(nome))
+        l->setStyleSheet(verde ? QStringLiteral("background:green;color:white;") : QStringLiteral("background:red;color:white;"));
+}
+
+void TFORMCONTROLLI::rigaMemo(const QString& riga)
+{
+    m_memo->appendPlainText(riga);
+}
+
+void TFORMCONTROLLI::leggiScelte()
+{
+    TCONFIGCONTROLLI& c = m_controlli.config;
+    c.motoreSX = m_chkSX->isChecked();
+    c.motoreDX = m_chkDX->isChecked();
+    c.tipoVerifica = m_tipoVerifica->currentIndex();
+    c.latoDestro = m_latoMotore->currentIndex() != 0;
+}
+
+void TFORMCONTROLLI::tasto(int n)
+{
+    switch (n) {
+    case 2: m_controlli.F2(); break;
+    case 3:
+        leggiScelte();
+        if (m_inEsecuzione) {
+            // A press during a run only stops it.
+            m_controlli.F3();
+            break;
+        }
+        m_inEsecuzione = true;
+        m_controlli.F3();
+        m_inEsecuzione = false;
+        break;
+    case 4: m_controlli.F4(); break;
+    default: break;
+    }
+    // The form closes once the running control has returned.
+    if (m_controlli.chiusuraRichiesta() && !m_inEsecuzione)
+        QTimer::singleShot(0, this, &QDialog::accept);
+}
+
+void TFORMCONTROLLI::keyPressEvent(QKeyEvent* e)
+{
+    switch (e->key()) {
+    case Qt::Key_F2: case Qt::Key_2: tasto(2); return;
+    case Qt::Key_F3: case Qt::Key_3: tasto(3); return;
+    case Qt::Key_F4: case Qt::Key_4: tasto(4); return;
+    case Qt::Key_Escape:
+        m_controlli.ESC();
+        if (!m_inEsecuzione)
+            QTimer::singleShot(0, this, &QDialog::accept);
+        return;
+    default: QDialog::keyPressEvent(e);
+    }
+}
+
+void TFORMCONTROLLI::reject()
+{
+    m_controlli.ESC();
+    if (!m_inEsecuzione)
+        QDialog::reject();
+}
+
+void TFORMCONTROLLI::closeEvent(QCloseEvent* e)
+{
+    m_controlli.chiudi();
+    if (m_inEsecuzione) {
+        // The control returns first; the form closes afterwards.
+        e->ignore();
+        return;
+    }
+    QDialog::closeEvent(e);
+}

@@ -1,0 +1,46 @@
+#pragma once
+// The roller diagnostics form "Calibrazione Provafreni": the menu page and the weight,
+// brake, signals and slip-test pages, the status lines, the lamps and the motor panel.
+// It shows what each reading cycle leaves and forwards its keys and buttons; the cycles
+// run at the common pace while the form is open.
+
+#include "service/diagnosirulli.h"
+
+#include <QDialog>
+#include <QHash>
+
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+class TFORMDIAGNOSIRULLI : public QDialog {
+    Q_OBJECT
+public:
+    TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, QWidget* parent = nullptr);
+    ~TFORMDIAGNOSIRULLI() override;
+
+    TDIAGNOSIRULLI& diagnosi() { return m_diagnosi; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void reject() override;
+
+private:
+    void esegui();
+    void aggiorna();
+    QLabel* etichetta(QWidget* pagina, const QString& nome, const QString& didascalia);
+    void imposta(const QString& nome, const QString& testo);
+    void lampada(const QString& nome, bool verde);
+
+    TPROGRAMMA& m_programma;
+    TSERVIZIPROVA& m_servizi;
+    TDIAGNOSIRULLI m_diagnosi;
+    QStackedWidget* m_pagine = nullptr;
+    QHash<QString, QLabel*> m_etichette;
+    QWidget* m_pannelloMotori = nullptr;
+    QPushButton* m_start = nullptr;
+    bool m_avviata = false;
+    bool m_inCiclo = false;
+};

@@ -1,0 +1,58 @@
+#pragma once
+// The board client and the program state of the service tests: the example cells, the
+// motor outputs 1/2/4/8 and double speed 16, rollers of 200 mm and sensing rolls of 50 mm
+// with four holes, boards at addresses 1 and 2 on COM5 (motors on 1), logs in `cartella`,
+// debug mode on (the motor panel of the diagnostics is shown).
+
+#include "instruments/connectscheda.h"
+#include "provacomune/serviziprova.h"
+#include "stato/programma.h"
+
+#include "benchsim/controllerboard.h"
+
+#include "../instruments/boardfixtures.h"
+
+#include <optional>
+
+inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZIPROVA& servizi, const QString& cartella)
+{
+    celleEsempio(scheda);
+    scheda.PARTENZA_RULLO_SX_AVANTI = 1;
+    scheda.PARTENZA_RULLO_SX_INDIETRO = 2;
+    scheda.PARTENZA_RULLO_DX_AVANTI = 4;
+    scheda.PARTENZA_RULLO_DX_INDIETRO = 8;
+    scheda.IMPOSTA_DOPPIA_VELOCITA = 16;
+    scheda.canalePesoTOT = QStringLiteral("1");
+    scheda.settaRulli(4, 4, 200, 50);
+    scheda.logFolder = cartella;
+    scheda.logFlag = false;
+    programma.cypress = &scheda;
+    programma.EXE_DIR = cartella;
+    programma.INDIRIZZOBANCO1 = QStringLiteral("1");
+    programma.INDIRIZZOBANCO2 = QStringLiteral("2");
+    programma.INDIRIZZOMOTORI = QStringLiteral("1");
+    programma.BAUDRATE = 115200;
+    programma.FLAGDEBUG = true;
+    servizi.CONFIGURAZIONE.NUMPORTA = 5;
+    servizi.CARTELLALAVORO = cartella;
+}
+
+// The output requests to the motor board (address 1) as the simulated line received them:
+// the first with no motor bit at or after `da`, and whether one with a motor bit came.
+inline std::optional<qint64> fermataSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
+{
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
+            (static_cast<quint8>(r.data.at(0)) & 0x0F) == 0)
+            return r.atMs;
+    return std::nullopt;
+}
+
+inline bool avvioSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
+{
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
+            (static_cast<quint8>(r.data.at(0)) & 0x0F) != 0)
+            return true;
+    return false;
+}

@@ -1,0 +1,320 @@
+// The controls of a truck roller bench: the arithmetic, and whole runs against the
+// simulated bench.
+
+#include "controllifixture.h"
+
+#include "service/controllicalcoli.h"
+
+#include "benchsim/pressuresensor.h"
+#include "instruments/connectpressuresensor.h"
+
+namespace {
+
+TEST(ClasseSlittamento, DalCoefficienteMinore)
+{
+    struct Caso {
+        double c;
+        int classe;
+    };
+    for (const Caso& k : {Caso{0.60, 30}, Caso{0.61, 30}, Caso{0.62, 29}, Caso{0.65, 28}, Caso{0.66, 27},
+                          Caso{0.68, 26}, Caso{0.69, 25}, Caso{0.70, 24}, Caso{0.95, 24}, Caso{0.55, 30}}) {
+        SCOPED_TRACE(k.c);
+        EXPECT_EQ(classeSlittamento(k.c), k.classe);
+    }
+    EXPECT_EQ(rigaCoeffAderenza(0.65, 0.71), "SX;0.650;DX;0.710;");
+    // A coefficient just below 0.6 is shown as 0.60 and classed as shown.
+    EXPECT_EQ(testoCoefficiente(0.5996), "0.60");
+    EXPECT_EQ(classeSlittamento(testoCoefficiente(0.5996).toDouble()), 30);
+}
+
+TEST(ForzaLisciata, BlocchiDiTreEMassimo)
+{
+    TFORZALISCIATA f;
+    for (double v : {480.0, 480.0, 480.0})
+        f.aggiungi(v);
+    EXPECT_EQ(f.valore(), 480);
+    f.alzaMassimo();
+    // The next block averages with the previous one: (560 + 480) / 2 = 520.
+    for (double v : {560.0, 560.0, 560.0})
+        f.aggiungi(v);
+    EXPECT_EQ(f.valore(), 520);
+    f.alzaMassimo();
+    for (double v : {420.0, 420.0, 420.0})
+        f.aggiungi(v);
+    EXPECT_EQ(f.valore(), 490);
+    f.alzaMassimo();
+    // The text keeps 490 while the verdict follows the highest, 520 > 500.
+    EXPECT_EQ(f.massimo(), 520);
+    EXPECT_FALSE(f.massimo() <= 500);
+    TFORZALISCIATA g;
+    for (double v : {500.0, 500.0, 500.0})
+        g.aggiungi(v);
+    g.alzaMassimo();
+    EXPECT_TRUE(g.massimo() <= 500);
+}
+
+TEST(TestMotore, TolleranzaSulRiferimento)
+{
+    EXPECT_TRUE(velocitaEntroTolleranza(120.0, 119.4, tolleranzaVerifica(0)));
+    EXPECT_FALSE(velocitaEntroTolleranza(120.0, 119.3, tolleranzaVerifica(0)));
+    EXPECT_TRUE(velocitaEntroTolleranza(120.0, 125.0, 0.5));
+    EXPECT_TRUE(velocitaEntroTolleranza(0, 10.0, 0.5));
+    EXPECT_DOUBLE_EQ(tolleranzaVerifica(1), 1.0);
+    EXPECT_DOUBLE_EQ(tolleranzaVerifica(-1), 1.0);
+}
+
+TEST(SlittamentoR2, RullinoSottoUnKmh)
+{
+    // 1.0 km/h roller, 0.9 follower: 1.0 × 0.24 is not below 0.1, but the follower is
+    // below 1 km/h.
+    EXPECT_FALSE(slittamentoLato(1.0, 0.9, 0.24));
+    EXPECT_TRUE(slittamentoLato(5.0, 3.7, 0.24));
+}
+
+TEST_F(ControlliBanco, AderenzaCompletaSalvaClasseECoefficienti)
+{
+    asse(2000, 15000, 0.65);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {5000, 0}, {15000, 2000}});
+    crea(TCONTROLLI::Aderenza);
+    std::optional<std::tuple<int, double, double>> salvato;
+    controlli->salvaAderenza = [&](int c, double sx, double dx) { salvato = {c, sx, dx}; };
+    controlli->F3();
+    const TCONTROLLI::Esito& e = controlli->esito;
+    ASSERT_TRUE(e.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(vista.messaggi.contains("RAGGIUNTO SLITTAMENTO SX") || vista.messaggi.contains("RAGGIUNTO SLITTAMENTO DX"));
+    ASSERT_TRUE(salvato.has_value());
+    // The wheel slips before the force reaches its adhesion limit, and the smoothing lags.
+    EXPECT_GT(e.coeffSX, 0.55);
+    EXPECT_LE(e.coeffSX, 0.66);
+    EXPECT_EQ(std::get<0>(*salvato), classeSlittamento(std::min(e.coeffSX, e.coeffDX)));
+    EXPECT_TRUE(log("COEFFADERENZA.log").trimmed().endsWith(rigaCoeffAderenza(e.coeffSX, e.coeffDX)));
+    EXPECT_EQ(motori(), 0);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+}
+
+TEST_F(ControlliBanco, RuotaBloccataFermaIMotori)
+{
+    asse(2000, 15000);
+    crea(TCONTROLLI::Aderenza);
+    // The left wheel stands still from the first motor start on.
+    bool bloccata = false;
+    std::function<void()> guarda = [&] {
+        if (!bloccata && (board1.uscite() & 0x01)) {
+            veicolo->bloccaRullino(1, clk.nowMs());
+            bloccata = true;
+            return;
+        }
+        clk.scheduleIn(10, guarda);
+    };
+    clk.scheduleIn(10, guarda);
+    controlli->F3();
+    EXPECT_TRUE(vista.messaggi.contains("ATTENZIONE RUOTA SX BLOCCATA")) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(controlli->esito.completata);
+    const std::optional<qint64> avvio = motoriAccesi();
+    ASSERT_TRUE(avvio.has_value());
+    const std::optional<qint64> f = fermataDopo(*avvio);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_FALSE(avvioDopo(*f + 1));
+    EXPECT_EQ(motori(), 0);
+    EXPECT_TRUE(log("error.log").contains("Controllo velocità motori V_SX:0.0"));
+}
+
+} // namespace
+
+namespace {
+
+// The friction control with its motors running: each way out puts the motors off on the
+// wire within a bound, also while a board request waits for its reply.
+struct UscitaControllo {
+    const char* nome;
+    std::function<void(TCONTROLLI&, benchsim::ControllerBoard&, benchsim::ControllerBoard&, platform::ManualClock&)> azione;
+    qint64 limiteMs;
+};
+
+class SicurezzaControlli : public ControlliBanco, public ::testing::WithParamInterface<std::tuple<int, bool>> {
+public:
+    static const std::vector<UscitaControllo>& vie()
+    {
+        static const std::vector<UscitaControllo> v = {
+            {"F2", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F2(); }, 20},
+            {"F3 durante la prova", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F3(); }, 20},
+            {"F4", [](TCONTROLLI& c, auto&, auto&, auto&) { c.F4(); }, 20},
+            {"Esc", [](TCONTROLLI& c, auto&, auto&, auto&) { c.ESC(); }, 20},
+            {"chiusura del form", [](TCONTROLLI& c, auto&, auto&, auto&) { c.chiudi(); }, 20},
+            // One read that the client gives up (about 2 s), the reply pending at that
+            // moment, and the pass.
+            {"schede silenziose",
+             [](auto&, benchsim::ControllerBoard& b1, benchsim::ControllerBoard& b2, platform::ManualClock& k) {
+                 for (benchsim::ControllerBoard* b : {&b1, &b2})
+                     for (char lettera : {'\0', 'I', 'R'})
+                         b->setFault(lettera, benchsim::BoardFault::silentFrom(k.nowMs()));
+             },
+             4 * 500 + 300 + 30 + 40 + 20},
+        };
+        return v;
+    }
+};
+
+TEST_P(SicurezzaControlli, FermataSulFiloEntroIlLimite)
+{
+    const UscitaControllo& via = vie().at(static_cast<std::size_t>(std::get<0>(GetParam())));
+    const bool inAttesa = std::get<1>(GetParam());
+    SCOPED_TRACE(via.nome);
+    // Empty rollers, then the presence simulator.
+    asse(0.001, 9000);
+    crea(TCONTROLLI::Attrito);
+    qint64 t0 = -1;
+    std::function<void()> momento = [&] {
+        // Both motors run and the parasitic forces are being measured.
+        if ((board1.uscite() & 0x05) != 0x05 || (inAttesa && !controlli->arresto().richiestaInCorso())) {
+            clk.scheduleIn(1, momento);
+            return;
+        }
+        if (inAttesa && t0 < 0 && board1.uscite() != 0 && !vista.messaggi.contains("MISURAZIONE FORZE PARASSITE")) {
+            clk.scheduleIn(1, momento);
+            return;
+        }
+        t0 = clk.nowMs();
+        via.azione(*controlli, board1, board2, clk);
+    };
+    if (inAttesa) {
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            b->setFault('I', benchsim::BoardFault::delay(300));
+            b->setFault('R', benchsim::BoardFault::delay(300));
+        }
+    }
+    clk.scheduleIn(10, momento);
+    controlli->F3();
+    ASSERT_GE(t0, 0);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    const std::optional<qint64> f = fermataDopo(t0);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_LE(*f - t0, via.limiteMs);
+    EXPECT_FALSE(avvioDopo(*f));
+    if (std::string(via.nome) != "schede silenziose") {
+        EXPECT_EQ(motori(), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Vie, SicurezzaControlli, ::testing::Combine(::testing::Range(0, 6), ::testing::Bool()),
+                         [](const auto& info) {
+                             return "via" + std::to_string(std::get<0>(info.param)) +
+                                    (std::get<1>(info.param) ? "_inAttesa" : "_libera");
+                         });
+
+TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
+{
+    asse(0.001, 9000);
+    crea(TCONTROLLI::Attrito);
+    controlli->F3();
+    const TCONTROLLI::Esito& e = controlli->esito;
+    ASSERT_TRUE(e.completata) << vista.messaggi.join(" | ").toStdString();
+    // The rolling resistance of the simulated wheels: 12 kg, about 118 N.
+    EXPECT_GT(e.massimoSX, 50);
+    EXPECT_TRUE(e.superatoSX);
+    EXPECT_TRUE(e.superatoDX);
+    EXPECT_EQ(vista.aspetti.value("FORZASXATTRITO"), TVISTACONTROLLI::Aspetto::Superato);
+    EXPECT_EQ(motori(), 0);
+}
+
+TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
+{
+    asse(0.001, 60000);
+    crea(TCONTROLLI::Attrito);
+    clk.scheduleIn(8000, [this] { controlli->F2(); });
+    controlli->F3();
+    EXPECT_FALSE(avvioDopo(0));
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    // F3 on the idle form starts a new run at once.
+    clk.scheduleIn(100, [this] { controlli->F4(); });
+    controlli->F3();
+    EXPECT_TRUE(controlli->chiusuraRichiesta());
+}
+
+TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
+{
+    // The two brake lines' sensors on their own line: "92" the first, "91" the second.
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
+    sensori.setValue("92", 310);
+    sensori.setValue("91", 640);
+    sensori.startReadings(100);
+    servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    asse(2000, 15000, 0.65);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
+    crea(TCONTROLLI::CoefficienteR2);
+    controlli->config.latoDestro = true;
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(vista.messaggi.contains("RAGGIUNTO SLITTAMENTO DX"));
+    const std::optional<qint64> avvio = motoriAccesi();
+    ASSERT_TRUE(avvio.has_value());
+    // Only the right motor ran; its cell is input 2 of board 2 (channel 4).
+    for (const benchsim::UsciteEvento& u : board1.storiaUscite())
+        EXPECT_EQ(u.byte & 0x03, 0);
+    int schedaUno = 0, schedaDue = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests()) {
+        if (r.atMs < *avvio || r.letter != 'R')
+            continue;
+        (r.address == 2 ? schedaDue : schedaUno) += 1;
+        if (r.address == 2) {
+            EXPECT_EQ(r.data.at(0), 2);
+        }
+    }
+    EXPECT_EQ(schedaUno, 0);
+    EXPECT_GT(schedaDue, 0);
+    EXPECT_GT(controlli->esito.massimoDX, 1000);
+    EXPECT_FALSE(vista.memo.isEmpty());
+    EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";"));
+    // The right side shows the second line's pressure.
+    EXPECT_EQ(vista.valori.value("pressioneR2"), "640");
+    // One sensor connection for the form, closed when the form closes.
+    ASSERT_NE(controlli->sensorePressione(), nullptr);
+    EXPECT_TRUE(controlli->sensorePressione()->IsConnected());
+    controlli->chiudi();
+    EXPECT_EQ(controlli->sensorePressione(), nullptr);
+    EXPECT_EQ(motori(), 0);
+}
+
+TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
+{
+    asse(4000, 8000, 0.8);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {6000, 0}, {12000, 1200}});
+    crea(TCONTROLLI::MotoreRiduttore);
+    controlli->config.motoreSX = false;
+    controlli->config.rpmOmologazioneDX = 0;
+    std::optional<std::pair<double, double>> salvati;
+    controlli->salvaRiferimenti = [&](double sx, double dx) { salvati = {sx, dx}; };
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(controlli->esito.superatoDX);
+    EXPECT_FALSE(controlli->esito.superatoSX);
+    ASSERT_TRUE(salvati.has_value());
+    EXPECT_EQ(salvati->first, 0);
+    EXPECT_GT(salvati->second, 100);
+    EXPECT_EQ(vista.aspetti.value("RPMRULLOSX"), TVISTACONTROLLI::Aspetto::Fallito);
+    EXPECT_EQ(motori(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ControlliBanco, CommutazioneCheNonRiesceFermaLaProva)
+{
+    asse(0.001, 9000);
+    // The second board never switches its inputs.
+    board2.setFault('C', benchsim::BoardFault::outcome(1));
+    crea(TCONTROLLI::Attrito);
+    controlli->F3();
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    EXPECT_FALSE(avvioDopo(0));
+    const QString tracce = log("error.log");
+    EXPECT_EQ(tracce.count("Tentativo commutazione canale FRENO DESTRO"), controlli->tentativiCommutazioneMax);
+    EXPECT_TRUE(tracce.contains("Commutazione canale FRENO DESTRO non riuscita"));
+}
+
+} // namespace

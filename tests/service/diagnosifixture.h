@@ -1,0 +1,89 @@
+#pragma once
+// The roller diagnostics against the simulated bench inside the process, under the manual
+// clock: the board client on the simulated line "COM5", the motor board and the bench
+// board at address 1 (a car bench) or boards 1 and 2 (a truck bench), a vehicle whose
+// wheels stand on the rollers.
+
+#include "service/diagnosirulli.h"
+
+#include "instruments/connectscheda.h"
+#include "provacomune/serviziprova.h"
+#include "stato/programma.h"
+
+#include "benchsim/controllerboard.h"
+#include "benchsim/serialdevice.h"
+#include "benchsim/veicolo.h"
+#include "platform/clock.h"
+
+#include "testutil.h"
+#include "bancoservizi.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+class DiagnosiBanco : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
+    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
+    TPROGRAMMA programma;
+    TSERVIZIPROVA servizi;
+    std::unique_ptr<TDIAGNOSIRULLI> diag;
+    QStringList messaggi;
+    QString cartella = testutil::freshDir(QStringLiteral("diagnosi"));
+
+    void SetUp() override
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2})
+            celleEsempio(*b);
+        bancoServizi(*scheda, programma, servizi, cartella);
+        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 25;
+    }
+    void TearDown() override
+    {
+        diag.reset();
+        veicolo.reset();
+    }
+
+    // A two-axle car whose first axle stands on the rollers.
+    void autoSuiRulli()
+    {
+        benchsim::VeicoloConfig c;
+        c.assi = {{400, 400}, {300, 300}};
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arriva();
+    }
+    void crea()
+    {
+        diag = std::make_unique<TDIAGNOSIRULLI>(programma, servizi, *scheda);
+        diag->messaggio = [this](const QString& t) { messaggi << t; };
+    }
+    // Activated, on the signals page.
+    void segnali()
+    {
+        crea();
+        diag->attiva();
+        ASSERT_EQ(diag->RISP, 1);
+        diag->paginaSegnali();
+    }
+    // The cycles run for `ms` of bench time (or until the form closed).
+    void cicli(qint64 ms)
+    {
+        const qint64 fine = clk.nowMs() + ms;
+        diag->esegui([&] { return clk.nowMs() >= fine; });
+    }
+    // The motor bits of the output byte in force now.
+    int motori(benchsim::ControllerBoard& b) const { return b.uscite() & 0x0F; }
+    // When the first output request with no motor bit reached address 1 at or after `da`.
+    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
+    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
+};

@@ -1,0 +1,205 @@
+// The roller diagnostics against the simulated bench: speeds and revolutions, the motor
+// interlock on the presence inputs, the slip test, and what activation reads of the boards.
+
+#include "diagnosifixture.h"
+
+namespace {
+
+TEST(GiriAlMinuto, DaVelocitaEDiametro)
+{
+    struct Caso {
+        double kmh, diametro;
+        int giri;
+    };
+    for (const Caso& c : {Caso{5, 202, 131}, Caso{5, 0, 0}, Caso{5, -10, 0}, Caso{0, 202, 0}, Caso{10, 202, 263}}) {
+        SCOPED_TRACE(c.diametro);
+        EXPECT_EQ(giriAlMinuto(c.kmh, c.diametro), c.giri);
+    }
+}
+
+TEST_F(DiagnosiBanco, GiriDeiRulliSulDiametroDellaScheda)
+{
+    crea();
+    scheda->settaRulli(4, 4, 202, 0);
+    diag->vel[4] = 5;
+    diag->vel[2] = 5;
+    EXPECT_EQ(diag->giriRulloSX(), 131);
+    // A bench without the small-roller diameter shows no revolutions rather than a fault.
+    EXPECT_EQ(diag->giriRullinoSX(), 0);
+}
+
+TEST_F(DiagnosiBanco, AvvioRifiutatoConUnaPresenzaAssente)
+{
+    autoSuiRulli();
+    segnali();
+    cicli(200);
+    ASSERT_TRUE(diag->PRESENZASXF && diag->PRESENZADXF);
+    // The right wheel leaves between two cycles: the start reads the inputs afresh.
+    veicolo->caloPresenza(2, clk.nowMs(), clk.nowMs() + 60000);
+    const qint64 t0 = clk.nowMs();
+    EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::SxAvanti));
+    EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::DxAvanti));
+    EXPECT_EQ(messaggi, QStringList({"Impossibile avviare motore - rullini non presenti ",
+                                     "Impossibile avviare motore - rullino non presente "}));
+    EXPECT_FALSE(diag->MOTORI_ON());
+    EXPECT_FALSE(avvioDopo(t0));
+}
+
+TEST_F(DiagnosiBanco, TastiMotoreSoloSullePagineConPresenzeEPannello)
+{
+    autoSuiRulli();
+    crea();
+    diag->attiva();
+    diag->paginaFreno();
+    const qint64 t0 = clk.nowMs();
+    diag->tasto(9);   // right motor forward on the brake page
+    cicli(200);
+    diag->paginaSegnali();
+    programma.FLAGDEBUG = false;
+    diag->pannelloMotori = false;
+    diag->tasto(6);
+    cicli(200);
+    EXPECT_FALSE(avvioDopo(t0));
+    EXPECT_FALSE(diag->MOTORI_ON());
+}
+
+TEST_F(DiagnosiBanco, PresenzaPersaFermaIMotoriAlCicloSuccessivo)
+{
+    autoSuiRulli();
+    segnali();
+    diag->tasto(6);
+    cicli(1000);
+    ASSERT_EQ(motori(board1), 1);
+    const qint64 calo = clk.nowMs() + 500;
+    veicolo->caloPresenza(1, calo, calo + 200);
+    cicli(3000);
+    const std::optional<qint64> f = fermataDopo(calo);
+    ASSERT_TRUE(f.has_value());
+    // The next cycle: one period and its reads.
+    EXPECT_LE(*f - calo, 30 + 20);
+    EXPECT_FALSE(avvioDopo(*f));
+    EXPECT_FALSE(diag->MOTORI_ON());
+}
+
+TEST_F(DiagnosiBanco, SlittamentoOltreLaSogliaFermaIMotoriEBloccaLaForza)
+{
+    autoSuiRulli();
+    // 5 km/h unloaded; from 3 s after the start the left wheel turns at 70 %.
+    veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 3000, 0.7);
+    segnali();
+    diag->tasto(6);
+    cicli(1500);
+    diag->tasto(5);
+    ASSERT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Slittamento);
+    EXPECT_NEAR(diag->velocitarullinosxvuoto, 5.0, 0.05);
+    cicli(3000);
+    EXPECT_TRUE(diag->raggiuntoslittamento);
+    EXPECT_TRUE(diag->lampadaSlittamentoSX);
+    EXPECT_FALSE(diag->lampadaSlittamentoDX);
+    EXPECT_FALSE(diag->MOTORI_ON());
+    EXPECT_EQ(motori(board1), 0);
+    // The brake cells are no longer read once the threshold is passed.
+    const qint64 dopo = clk.nowMs();
+    const double forza = diag->dati[3];
+    cicli(500);
+    int letture = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        letture += r.atMs >= dopo && r.letter == 'R' ? 1 : 0;
+    EXPECT_EQ(letture, 0);
+    EXPECT_EQ(diag->dati[3], forza);
+}
+
+TEST_F(DiagnosiBanco, SlittamentoCalcolatoDelCamion)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    crea();
+    diag->vel[4] = 4;
+    diag->vel[2] = 3;
+    diag->slittamentoImpostato = 30;
+    diag->modalita = QStringLiteral("SL");
+    diag->LETTURACONTINUA = false;
+    // The evaluation runs with the page's reads; without reading only the numbers matter.
+    diag->LETTURACONTINUA = true;
+    board1.setFault(0, benchsim::BoardFault::silence());
+    board2.setFault(0, benchsim::BoardFault::silence());
+    diag->suCiclo = [&] {
+        EXPECT_NEAR(diag->slittamentoSX, 28.75, 1e-9);
+    };
+    diag->ciclo();
+}
+
+struct Versione {
+    const char* motori;
+    const char* impianto;
+    bool frenoElettrico;
+};
+
+class VersioniScheda : public DiagnosiBanco, public ::testing::WithParamInterface<Versione> {};
+
+TEST_P(VersioniScheda, FrenoElettricoDallaSchedaMotori)
+{
+    programma.TIPOIMPIANTO = QString::fromLatin1(GetParam().impianto);
+    programma.INDIRIZZOMOTORI = QStringLiteral("3");
+    line.addBoard(3).config().versione = QString::fromLatin1(GetParam().motori);
+    crea();
+    diag->attiva();
+    EXPECT_EQ(scheda->flagGestioneFrenoElettrico, GetParam().frenoElettrico);
+    EXPECT_EQ(diag->statusLabel, "Scheda controllo motori: " + QString::fromLatin1(GetParam().motori).section('#', 0, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Versioni, VersioniScheda,
+                         ::testing::Values(Versione{"QM rev5.3#2024", "AUTOCARRO", true},
+                                           Versione{"QM rev3", "AUTOCARRO", true},
+                                           Versione{"QM rev5.3", "AUTO", false},
+                                           Versione{"QM rev2.9", "AUTOCARRO", false}));
+
+TEST_F(DiagnosiBanco, SenzaSchedaNePedalometroIlMenuRestaSpento)
+{
+    for (benchsim::ControllerBoard* b : {&board1, &board2})
+        b->setFault(0, benchsim::BoardFault::silence());
+    crea();
+    diag->attiva();
+    EXPECT_EQ(diag->RISP, 0);
+    EXPECT_EQ(diag->statusLabel3, "Provafreni non connesso");
+    EXPECT_FALSE(diag->menuAbilitato);
+    EXPECT_FALSE(diag->LETTURACONTINUA);
+}
+
+} // namespace
+
+namespace {
+
+// The cell inputs read by R requests from `da` on, as the board received them.
+QList<QByteArray> letture(const benchsim::ControllerBoardLine& line, qint64 da, char lettera)
+{
+    QList<QByteArray> out;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        if (r.atMs >= da && r.letter == lettera)
+            out << r.data;
+    return out;
+}
+
+TEST_F(DiagnosiBanco, ZeroSullaPaginaPesoESulleAltreSenzaCommutare)
+{
+    autoSuiRulli();
+    crea();
+    diag->attiva();
+    diag->paginaPeso();
+    qint64 t0 = clk.nowMs();
+    diag->tasto(1);
+    EXPECT_FALSE(letture(line, t0, 'R').isEmpty());
+    EXPECT_TRUE(letture(line, t0, 'C').isEmpty());
+    EXPECT_TRUE(diag->LETTURACONTINUA);
+    diag->paginaFreno();
+    t0 = clk.nowMs();
+    diag->tasto(1);
+    const QList<QByteArray> freno = letture(line, t0, 'R');
+    EXPECT_TRUE(letture(line, t0, 'C').isEmpty());
+    // Left cell (input 1) first, then the right one (input 2).
+    ASSERT_FALSE(freno.isEmpty());
+    EXPECT_EQ(freno.first().at(0), 1);
+    EXPECT_EQ(freno.last().at(0), 2);
+}
+
+} // namespace
