@@ -211,3 +211,23 @@ TRIEPILOGOPASSO CONTROLLO_ESITO(const TPIANOPROVE& piano, TRISULTATIASSETOTALE& 
         passoServizio(r, piano, R, a, pr, RV, traduci);
     return r;
 }
+
+void giudicaOvalizzazione(TRIEPILOGOPASSO& r, bool ultimoPasso, bool servizio, bool latoDX, int OVALIZZAZIONESX,
+                          int OVALIZZAZIONEDX, int SOGLIAOVALIZZAZIONE)
+{
+    for (TETICHETTA* e : {&r.LB_OVALIZZAZIONE_SX, &r.OVALIZZAZIONE_SX, &r.LB_OVALIZZAZIONE_DX, &r.OVALIZZAZIONE_DX})
+        e->visibile = false;
+    if (!ultimoPasso || !servizio)
+        return;
+    for (TETICHETTA* e : {&r.LB_OVALIZZAZIONE_SX, &r.OVALIZZAZIONE_SX, &r.LB_OVALIZZAZIONE_DX, &r.OVALIZZAZIONE_DX})
+        e->visibile = true;
+    const auto giudica = [&](TETICHETTA& e, int valore) {
+        e.testo = QString::number(valore);
+        const bool superato = valore <= SOGLIAOVALIZZAZIONE;
+        e.aspetto = superato ? TASPETTO::Superato : TASPETTO::NonSuperato;
+        r.esito = r.esito && superato;
+    };
+    giudica(r.OVALIZZAZIONE_SX, OVALIZZAZIONESX);
+    if (latoDX)
+        giudica(r.OVALIZZAZIONE_DX, OVALIZZAZIONEDX);
+}

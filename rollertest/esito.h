@@ -39,6 +39,8 @@ struct TRIEPILOGOPASSO {
     TETICHETTA RIEPILOGO_DISSIMMETRIA_STAZ, DISSIMMETRIA_STAZ;
     TETICHETTA SFORZO1LABEL, SFORZO1;
     TETICHETTA SFORZO2LABEL, SFORZO2;
+    TETICHETTA LB_OVALIZZAZIONE_SX, OVALIZZAZIONE_SX;
+    TETICHETTA LB_OVALIZZAZIONE_DX, OVALIZZAZIONE_DX;
 };
 
 // The progress of the test the judgement needs besides the plan.
@@ -50,6 +52,12 @@ struct TAVANZAMENTO {
     // The command forces are judged even without a meter (an edition's rule).
     bool giudicaComandiSempre = false;
 };
+
+// The ovality labels of a partial summary (an edition that measures it): hidden on a step
+// that is not its entry's last, shown and judged on a service step (above the limit fails;
+// the right wheel only with `latoDX`, else it keeps its look), left hidden on a parking step.
+void giudicaOvalizzazione(TRIEPILOGOPASSO& r, bool ultimoPasso, bool servizio, bool latoDX, int OVALIZZAZIONESX,
+                          int OVALIZZAZIONEDX, int SOGLIAOVALIZZAZIONE);
 
 // "value(threshold)".
 QString valoreSoglia(int valore, int soglia);

@@ -249,6 +249,12 @@ void TPROVARULLIBASE::esitoPasso()
     riepilogoParziale();
 }
 
+TRIEPILOGOPASSO TPROVARULLIBASE::esitoPassoCorrente(const TAVANZAMENTO& avanzamento)
+{
+    return CONTROLLO_ESITO(piano, RISULTATIVEICOLO, avanzamento, programma,
+                           [this](const QString& t) { return TRADUCI(t); });
+}
+
 void TPROVARULLIBASE::riepilogoParziale()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -257,7 +263,7 @@ void TPROVARULLIBASE::riepilogoParziale()
     a.NUMASSISTAZESEGUITI = NUMASSISTAZESEGUITI;
     a.latoDX = latoDX;
     a.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
-    riepilogoPasso = CONTROLLO_ESITO(piano, RISULTATIVEICOLO, a, programma, [this](const QString& t) { return TRADUCI(t); });
+    riepilogoPasso = esitoPassoCorrente(a);
     const bool outcome = riepilogoPasso.esito;
     vista.mostraRiepilogoPasso(riepilogoPasso);
     FLAG_RIEPILOGO_PARZIALE = true;

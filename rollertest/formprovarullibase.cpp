@@ -278,6 +278,13 @@ void TFORMPROVARULLIBASE::FormShow()
 {
     servizi.Imposta_lingua_programma(this);
     TEXTPERMIN.fill(255);
+    FormShowEdizione();
+}
+
+void TFORMPROVARULLIBASE::mostraPannelloSenzaPortareAvanti(Pannello pannello)
+{
+    m_pannelli[static_cast<std::size_t>(pannello)]->setVisible(true);
+    PULSANTI->raise();
 }
 
 void TFORMPROVARULLIBASE::showEvent(QShowEvent* event)

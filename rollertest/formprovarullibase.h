@@ -63,6 +63,7 @@ public:
     void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
     void nascondiPulsanti() override;
     void mostraPannello(Pannello pannello, bool visibile) override;
+    void mostraPannelloSenzaPortareAvanti(Pannello pannello) override;
     void mostraTitolo(const QString& testo) override { VISUALIZZA_TITOLO(testo); }
     void mostraPresenza(bool sx, bool dx) override;
     void coloraPresenza(bool sx, bool dx) override;
@@ -184,6 +185,8 @@ public:
     QLabel *RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB = nullptr, *EFFICIENZA_STAZ_COMB = nullptr;
     QLabel *RIEPILOGO_DISSIMMETRIA_STAZ = nullptr, *DISSIMMETRIA_STAZ = nullptr;
     QLabel *SFORZO1LABEL = nullptr, *SFORZO1 = nullptr, *SFORZO2LABEL = nullptr, *SFORZO2 = nullptr;
+    QLabel *LB_OVALIZZAZIONE_SX = nullptr, *OVALIZZAZIONE_SX = nullptr;
+    QLabel *LB_OVALIZZAZIONE_DX = nullptr, *OVALIZZAZIONE_DX = nullptr;
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     QLabel *sosLink = nullptr, *derLink = nullptr;
@@ -259,6 +262,8 @@ protected:
     // The force labels and bars turn grey for a vehicle with a declared mass.
     virtual bool forzaGrigiaConMassaDichiarata() const { return true; }
     void showEvent(QShowEvent* event) override;
+    // The edition's part of the first showing.
+    virtual void FormShowEdizione() {}
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

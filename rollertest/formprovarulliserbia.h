@@ -14,9 +14,14 @@ public:
 
     TPROVARULLISERBIA& provaSerbia() { return static_cast<TPROVARULLISERBIA&>(prova()); }
 
+    // The plate-photo button: shown when the webcam is enabled or the network protocol is 200.
+    QPushButton* fotoButton = nullptr;
+
 protected:
     std::unique_ptr<TPROVARULLIBASE> creaProva() override;
     bool forzaGrigiaConMassaDichiarata() const override { return false; }
+    // Numbers are shown with "." whatever the locale; the photo button by the settings.
+    void FormShowEdizione() override;
 
 private:
     bool m_testLiberoAsse = false;

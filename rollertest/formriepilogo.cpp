@@ -176,12 +176,19 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
          &DISSIMMETRIA_STAZ, "DISSIMMETRIA_STAZ"},
         {&SFORZO1LABEL, "SFORZO1LABEL", "PEDALE", &SFORZO1, "SFORZO1"},
         {&SFORZO2LABEL, "SFORZO2LABEL", "LEVA", &SFORZO2, "SFORZO2"},
+        // The ovality of each wheel (an edition that measures it), in a column on the right.
+        {&LB_OVALIZZAZIONE_SX, "LB_OVALIZZAZIONE_SX", "OVAL. SX", &OVALIZZAZIONE_SX, "OVALIZZAZIONE_SX"},
+        {&LB_OVALIZZAZIONE_DX, "LB_OVALIZZAZIONE_DX", "OVAL. DX", &OVALIZZAZIONE_DX, "OVALIZZAZIONE_DX"},
     };
     int y = 20;
     for (const TLINEA& l : linee) {
-        *l.didascalia = etichetta(RIEPILOGO, l.nomeDidascalia, QString::fromLatin1(l.testo), {10, y, 330, 56}, 20);
+        const bool destra = l.didascalia == &LB_OVALIZZAZIONE_SX || l.didascalia == &LB_OVALIZZAZIONE_DX;
+        if (destra && l.didascalia == &LB_OVALIZZAZIONE_SX)
+            y = 20;
+        const int x = destra ? 540 : 10;
+        *l.didascalia = etichetta(RIEPILOGO, l.nomeDidascalia, QString::fromLatin1(l.testo), {x, y, destra ? 150 : 330, 56}, 20);
         (*l.didascalia)->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
-        *l.valore = etichetta(RIEPILOGO, l.nomeValore, QString(), {350, y, 170, 56}, 21);
+        *l.valore = etichetta(RIEPILOGO, l.nomeValore, QString(), {destra ? x + 160 : 350, y, destra ? 120 : 170, 56}, 21);
         applica(*l.valore, kPassoNonGiudicato);
         for (QLabel* e : {*l.didascalia, *l.valore}) {
             QFont f = e->font();
@@ -407,6 +414,10 @@ void TFORMPROVARULLIBASE::mostraRiepilogoPasso(const TRIEPILOGOPASSO& r)
         {SFORZO1, &r.SFORZO1},
         {SFORZO2LABEL, &r.SFORZO2LABEL},
         {SFORZO2, &r.SFORZO2},
+        {LB_OVALIZZAZIONE_SX, &r.LB_OVALIZZAZIONE_SX},
+        {OVALIZZAZIONE_SX, &r.OVALIZZAZIONE_SX},
+        {LB_OVALIZZAZIONE_DX, &r.LB_OVALIZZAZIONE_DX},
+        {OVALIZZAZIONE_DX, &r.OVALIZZAZIONE_DX},
     };
     for (auto [l, e] : coppie)
         dipingi(l, *e);

@@ -61,10 +61,12 @@ bool TPROVARULLIBASE::frenata()
                                : provaCorrente().TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
                                                                                           : programma.SOGLIAFORZALEVA;
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
-    TEMPOMAXPROVA = 60000;
+    const TREGOLEFRENATA regole = regoleFrenata();
+    TEMPOMAXPROVA = regole.tempoMaxProvaMs;
     maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
     frenoSX = frenoDX = 0;
-    cypress->frenoSX = cypress->frenoDX = 0;
+    if (regole.azzeraForzeScheda)
+        cypress->frenoSX = cypress->frenoDX = 0;
     // A stop the board reported in an earlier run does not end this one.
     cypress->RICEVUTOSTOP = false;
     startFrenata = false;
@@ -74,7 +76,7 @@ bool TPROVARULLIBASE::frenata()
     TMEDIABLOCCHI mediaSX(3), mediaDX(3);
     double mostraSX = 0, mostraDX = 0;
     slittamentoSX = slittamentoDX = 0;
-    const bool usaCanale1 = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USACANALE1.PSW")));
+    const bool canale1 = usaCanale1();
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
     const auto msDaInizio = [&] { return clk.nowMs() - iniziomem; };
 
@@ -85,9 +87,9 @@ bool TPROVARULLIBASE::frenata()
         logFile(QStringLiteral("Freno.log"), "Freno media SX: " + intero(frenoSX) + "- Freno Media DX: " + intero(frenoDX));
 
         // Display forces: means over blocks of three cycles.
-        mostraSX = mediaSX.aggiungi(cypress->frenoSX);
+        mostraSX = regole.mediaVisualizzazione ? mediaSX.aggiungi(cypress->frenoSX) : cypress->frenoSX;
         if (latoDX)
-            mostraDX = mediaDX.aggiungi(cypress->frenoDX);
+            mostraDX = regole.mediaVisualizzazione ? mediaDX.aggiungi(cypress->frenoDX) : cypress->frenoDX;
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
 
@@ -160,20 +162,7 @@ bool TPROVARULLIBASE::frenata()
         }
 
         // Command forces.
-        valPed1 = pedalometroClient ? pedalometroClient->ped1 : 0;
-        if (usaCanale1 && !moto) {
-            if (v.CATEGORIA == QLatin1String("AUTO"))
-                valPed2 = 0;
-        } else {
-            valPed2 = pedalometroClient ? pedalometroClient->ped2 : 0;
-        }
-        if (motoLeva) {
-            pedalometro = valPed1;
-            pedalometro2 = valPed2;
-        } else {
-            usoPedalometro1 = valPed1 >= valPed2;
-            pedalometro = std::max(valPed1, valPed2);
-        }
+        letturaPedalometro(canale1);
         // The command-force bars under the forces show the pedal meter.
         if (quattro && PROVAPERASSE == 2)
             aggiornaSforzoComando(corsa.ped4wd, pedalometro);
@@ -191,7 +180,8 @@ bool TPROVARULLIBASE::frenata()
                 maxFrenoDX = std::max(maxFrenoDX, frenoDX);
                 // A left run that saw no command force gives no reference: without it the
                 // right run would end at its first cycle.
-                sogliaPedalometro = corsa.ped4wd > 0 && pedalometro >= corsa.ped4wd;
+                sogliaPedalometro = corsa.ped4wd > 0
+                                    && (regole.pedale4wdOltre ? pedalometro > corsa.ped4wd : pedalometro >= corsa.ped4wd);
                 if (sogliaPedalometro)
                     traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
             }
@@ -204,9 +194,9 @@ bool TPROVARULLIBASE::frenata()
             if (!quattro)
                 lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
             else if (PROVAPERASSE == 1)
-                lettureFreno.aggiungi4wd(curva, true, frenoSX, pedalometro, ms, LIMITEINDICE4WD);
+                lettureFreno.aggiungi4wd(curva, true, frenoSX, pedalometro, ms, regole.limiteIndice4wd);
             else
-                lettureFreno.aggiungi4wd(curva, false, frenoDX, pedalometro, ms, LIMITEINDICE4WD);
+                lettureFreno.aggiungi4wd(curva, false, frenoDX, pedalometro, ms, regole.limiteIndice4wd);
         } else {
             sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
             if (frenoSX >= sogliaAcquisizioneFreno)
@@ -235,33 +225,8 @@ bool TPROVARULLIBASE::frenata()
             aggiornaDissimetria(QStringLiteral("-"), true);
         }
 
-        // Slip of each side. A truck bench compares the roller with 95 % of the sensing
-        // roll; the reading itself stays as read, so that a cycle whose reading failed does
-        // not shrink it once more and fake a slip.
-        const double rullinoSx = truck ? velRullinoSx * 0.95 : velRullinoSx;
-        const double rullinoDx = truck ? velRullinoDx * 0.95 : velRullinoDx;
-        if (truck) {
-            if (velRulloSx > 0)
-                slittamentoSX = (velRulloSx - rullinoSx) / velRulloSx * 100;
-            if (latoDX && velRulloDx > 0)
-                slittamentoDX = (velRulloDx - rullinoDx) / velRulloDx * 100;
-        } else {
-            if (velRullinoSxVuoto > 0)
-                slittamentoSX = (velRullinoSxVuoto - rullinoSx) / velRullinoSxVuoto * 100;
-            if (latoDX && velRullinoDxVuoto > 0)
-                slittamentoDX = (velRullinoDxVuoto - rullinoDx) / velRullinoDxVuoto * 100;
-        }
-        if (programma.FLAGDEBUG) {
-            logFile(QStringLiteral("zorpo.log"), QString(91, QLatin1Char('*')));
-            logFile(QStringLiteral("zorpo.log"), "Vel Rullo SX: " + QString::number(velRulloSx) + " Vel Rullo DX: "
-                                                     + QString::number(velRulloDx));
-            logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + QString::number(velRullinoSxVuoto)
-                                                     + " Vel Rullino a vuoto DX: " + QString::number(velRullinoDxVuoto));
-            logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(rullinoSx) + " Vel Rullino DX: "
-                                                     + QString::number(rullinoDx));
-            logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
-                                                     + QString::number(slittamentoDX));
-        }
+        double rullinoSx = 0, rullinoDx = 0;
+        calcoloSlittamenti(rullinoSx, rullinoDx);
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
@@ -304,11 +269,19 @@ bool TPROVARULLIBASE::frenata()
             ferma();
             attendi(40);
             aggiornaAvviso(testo);
-        } else if (clk.nowMs() - inizio > (truck ? 30000 : 60000)) {
+        } else if (clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs)) {
             // Decision: a four-wheel-drive run is bounded in time like any other run.
-            aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            if (!truck && regole.limiteAutoRegistraTempo) {
+                R.TEMPOFRENATASX = R.TEMPOFRENATADX = int32_t(adesso);
+                ferma();
+                attendi(40);
+                aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO TEMPO MASSIMO")));
+                attendi(40);
+            } else {
+                aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+                ferma();
+            }
             traccia(QStringLiteral("RAGGIUNTA TEMPO MASSIMO"));
-            ferma();
         } else if (quattro && sogliaPedalometro) {
             if (PROVAPERASSE == 1)
                 R.TEMPOFRENATASX = int32_t(adesso);
@@ -332,6 +305,63 @@ bool TPROVARULLIBASE::frenata()
     }
     logProva(QStringLiteral("Fine esecuzione Frenata"));
     return fermata;
+}
+
+void TPROVARULLIBASE::letturaPedalometro(bool usaCanale1)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool moto = v.CATEGORIA == QLatin1String("MOTO");
+    valPed1 = pedalometroClient ? pedalometroClient->ped1 : 0;
+    if (usaCanale1 && !moto) {
+        if (v.CATEGORIA == QLatin1String("AUTO"))
+            valPed2 = 0;
+    } else {
+        valPed2 = pedalometroClient ? pedalometroClient->ped2 : 0;
+    }
+    if (moto && v.FRENOSERVIZIO != QLatin1String("PEDALE")) {
+        pedalometro = valPed1;
+        pedalometro2 = valPed2;
+    } else {
+        usoPedalometro1 = valPed1 >= valPed2;
+        pedalometro = std::max(valPed1, valPed2);
+    }
+}
+
+bool TPROVARULLIBASE::usaCanale1() const
+{
+    return QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USACANALE1.PSW")));
+}
+
+void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
+{
+    // A truck bench compares the roller with 95 % of the sensing roll; the reading itself
+    // stays as read, so that a cycle whose reading failed does not shrink it once more and
+    // fake a slip.
+    const bool truck = autocarro();
+    rullinoSx = truck ? velRullinoSx * 0.95 : velRullinoSx;
+    rullinoDx = truck ? velRullinoDx * 0.95 : velRullinoDx;
+    if (truck) {
+        if (velRulloSx > 0)
+            slittamentoSX = (velRulloSx - rullinoSx) / velRulloSx * 100;
+        if (latoDX && velRulloDx > 0)
+            slittamentoDX = (velRulloDx - rullinoDx) / velRulloDx * 100;
+    } else {
+        if (velRullinoSxVuoto > 0)
+            slittamentoSX = (velRullinoSxVuoto - rullinoSx) / velRullinoSxVuoto * 100;
+        if (latoDX && velRullinoDxVuoto > 0)
+            slittamentoDX = (velRullinoDxVuoto - rullinoDx) / velRullinoDxVuoto * 100;
+    }
+    if (programma.FLAGDEBUG) {
+        logFile(QStringLiteral("zorpo.log"), QString(91, QLatin1Char('*')));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullo SX: " + QString::number(velRulloSx) + " Vel Rullo DX: "
+                                                 + QString::number(velRulloDx));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + QString::number(velRullinoSxVuoto)
+                                                 + " Vel Rullino a vuoto DX: " + QString::number(velRullinoDxVuoto));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(rullinoSx) + " Vel Rullino DX: "
+                                                 + QString::number(rullinoDx));
+        logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
+                                                 + QString::number(slittamentoDX));
+    }
 }
 
 void TPROVARULLIBASE::calcoliFineProva()
@@ -401,7 +431,7 @@ void TPROVARULLIBASE::calcoliFineProva()
                                 dissimetriaIstantanea < soglia);
     }
 
-    attendi(3000);
+    attendi(attesaFineProvaMs());
     aggiornaAvviso(QString());
     controlliPeriodici(false, true);
     step7 = true;

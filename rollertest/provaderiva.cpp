@@ -157,6 +157,11 @@ void TPROVARULLIBASE::derLinkClick()
 {
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
     vista.mostraRiepilogoDeriva(riepilogoDeriva(deriva, derivaPosteriore, [this](const QString& t) { return TRADUCI(t); }));
-    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, true);
+    if (riepilogoDerivaDavanti()) {
+        mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, true);
+    } else {
+        dimenticaVista();
+        vista.mostraPannelloSenzaPortareAvanti(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA);
+    }
     VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
 }

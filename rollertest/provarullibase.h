@@ -110,6 +110,19 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // The rules of the braking run that an edition sets otherwise.
+    struct TREGOLEFRENATA {
+        int tempoMaxProvaMs = 60000;           // the countdown's start
+        int limiteIndice4wd = LIMITEINDICE4WD; // a four-wheel-drive run's counter stops here
+        bool mediaVisualizzazione = true;      // the display shows means of three readings
+        bool azzeraForzeScheda = true;         // the board's forces are zeroed at the start
+        bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
+        qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
+        bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
+    };
+    virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
+    // How long the end of a step shows its results (ms).
+    virtual qint64 attesaFineProvaMs() const { return 3000; }
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -263,6 +276,8 @@ public:
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
     virtual void riepilogoParziale();
+    // The judgement of the step under the cursor for its partial summary.
+    virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
     virtual void frenataNonValida(int V);
     virtual void passoInterrotto();
     // Roll-out of the vehicle after a step (then F3).
@@ -296,6 +311,10 @@ public:
     // The EUSAMA value of one wheel from its stored trace, shown with the axle's imbalance
     // after the right wheel.
     virtual void calcoloEUSAMA(int canale);
+    // The EUSAMA value of a wheel from its trace and static load (0: not measured).
+    virtual int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P);
+    // The EUSAMA and imbalance values are painted by their value bands.
+    virtual bool coloriEusama() const { return true; }
     // The two load traces of the axle in the graphs.
     virtual void VISUALIZZA_GRAFICO_SOS(int asse);
     // The suspension summary (the "SOS" link of the final summary).
@@ -307,6 +326,8 @@ public:
     virtual bool VERIFICA_PRESENZA_VEICOLO_PESO();
     // The drift summary (the "DER" link of the final summary).
     virtual void derLinkClick();
+    // The drift summary is brought in front of the other panels.
+    virtual bool riepilogoDerivaDavanti() const { return true; }
     // With the drift plate, before a new service step: the drift test (first axle), then
     // the weighing and the wait for the vehicle on the rollers.
     virtual void derivaEPesatura();
@@ -393,6 +414,12 @@ protected:
     void ripristinaDopoRipetizione();
     // Refreshes what the end-of-test files read (before a key that may write them).
     void aggiornaDatiFineProva();
+    // The command forces of the pedal meter into valPed1/2, pedalometro/2, usoPedalometro1
+    // (with `usaCanale1` a car's second channel reads 0).
+    void letturaPedalometro(bool usaCanale1);
+    bool usaCanale1() const;
+    // The slip of each side from the roller speeds (the follower speeds it compared).
+    void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
     // Speed selection of a truck bench before every start command.
     void selezioneVelocita();
     // The board's slip limit and continuous reading after a motor start.

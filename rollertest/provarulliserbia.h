@@ -4,13 +4,15 @@
 // board's revision chooses the converter resolution; the drift test of both axles comes
 // before the pedal meter; there is no declared-mass path; the weighing settles sooner
 // within a narrower band and can use the external scales; each suspension wheel has its
-// own result and repeat; the step chain has a lock run and an ovality acquisition (hooks
-// here, empty until those phases exist); a blocked wheel or a lost connection ends the run
-// for the operator's repeat; the four-wheel-drive comparison holds 2000 points a side; a
-// key row keeps a repeat request.
+// own result and repeat; the step chain has a lock run (the force at wheel lock) and an
+// ovality acquisition (a steady pedal held in a band below the lock forces), and the ovality
+// of each wheel is judged; the braking counts down 20 or 30 s and gives a car bench 30 s; a
+// blocked wheel or a lost connection ends the run for the operator's repeat; the
+// four-wheel-drive comparison holds 2000 points a side; a key row keeps a repeat request.
 //
 // The free single-axle test (FLAG_TEST_LIBERO_ASSE) runs in this edition.
 
+#include "rollertest/ovalizzazioneserbia.h"
 #include "rollertest/provarullibase.h"
 
 #include <optional>
@@ -51,11 +53,18 @@ public:
     void cicloPasso() override;
     // The lock run of the first service run of an axle (side 1, or 2 for the other side of
     // a four-wheel-drive axle): true when it ran, which leaves the motors stopped.
-    virtual bool frenataMax(int /*latomisura*/) { return false; }
-    // The lock curves of both sides of a four-wheel-drive axle, cut at their maxima.
-    virtual void taglio_curva_maxfreno() {}
+    virtual bool frenataMax(int latomisura);
+    // The lock curves of both sides of a four-wheel-drive axle, cut at the right run's
+    // highest pedal force, and the lock forces they keep.
+    virtual void taglio_curva_maxfreno();
     // The ovality acquisition of a service step; false when the test stopped.
-    virtual bool ovalizzazione() { return PROVAPFRATTIVA; }
+    virtual bool ovalizzazione();
+    // The ovality of the step's wheels from the recorded hold, into its results.
+    virtual void ovalizzazionePasso();
+    int calcoliPassoCorrente() override;
+    TREGOLEFRENATA regoleFrenata() const override;
+    qint64 attesaFineProvaMs() const override { return 5000; }
+    TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;
     // The weighing on the external scales of a new service step; true when an axle was
     // weighed and stored.
     virtual bool pesaturaPeseEsterne();
@@ -69,6 +78,11 @@ public:
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
+    // The simple EUSAMA: the lowest load over the static load, without a colour verdict.
+    int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P) override;
+    bool coloriEusama() const override { return false; }
+    // The drift summary is shown where it lies.
+    bool riepilogoDerivaDavanti() const override { return false; }
     // The suspension summary keeps the labels' colours (no value bands).
     TRIEPILOGOSOSPENSIONI riepilogoSospensioniVeicolo() const override;
 
@@ -80,6 +94,18 @@ public:
     // A result on the screen: F1 repeats it, F3 accepts it, F4 leaves (0: the test stopped).
     int confermaRisultato();
 
+    // The lock run's time limit (ms from its call) on a car and on a truck bench.
+    qint64 limiteFrenataMaxMs() const { return autocarro() ? 30000 : 60000; }
+    // The lock values stay on the screen this long.
+    static constexpr qint64 kMostraBloccaggioMs = 2000;
+
     int nTentativiPartenzaMotoreSX = 0, nTentativiPartenzaMotoreDX = 0;
+    // Lock forces and pedal maxima of the lock runs, the ovality spreads and windows.
+    double maxFrenataSX = 0, maxFrenataDX = 0;
+    double maxpedsx = 0, maxpedDx = 0;
+    double variazioneSX = 0, variazioneDX = 0;
+    int iovasx = -1, iovasx_f = -1, iovadx = -1, iovadx_f = -1;
+    // The lock curves of a four-wheel-drive axle (left series 1, 2; right 3, 4).
+    TLETTUREFRENO lettureFrenomax;
     TESTREMIDERIVASERBIA estremiDeriva;
 };

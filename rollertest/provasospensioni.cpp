@@ -193,16 +193,14 @@ void TPROVARULLIBASE::calcoloEUSAMA(int canale)
     const TRISULTATIASSE& r = risultatiCorrenti();
     const int32_t P = sinistro ? r.PESOSX : r.PESODX;
     const std::vector<int32_t>& traccia = sospensioni.traccia(canale);
-    const TRISULTATOEUSAMA e = ::calcoloEUSAMA(traccia, P);
-    // A trace without a dip to measure gives no adhesion.
-    const int valore = e.valido ? e.valore : 0;
+    const int valore = valoreEusamaRuota(canale, traccia, P);
     sospensioni.registraEusama(canale, valore);
-    logFile(QStringLiteral("eusama.log"), rigaEusama(canale, P, e));
 
-    const auto mostra = [](TVALORESOSPENSIONE& label, int v, TCLASSECOLORE classe) {
+    const bool colori = coloriEusama();
+    const auto mostra = [colori](TVALORESOSPENSIONE& label, int v, TCLASSECOLORE classe) {
         label.testo = QString::number(v);
         label.visibile = true;
-        if (classe != TCLASSECOLORE::Invariato)
+        if (colori && classe != TCLASSECOLORE::Invariato)
             label.classe = classe;
     };
     if (sinistro) {
@@ -220,6 +218,14 @@ void TPROVARULLIBASE::calcoloEUSAMA(int canale)
         }
     }
     vista.mostraEusama(pannelloEusama);
+}
+
+int TPROVARULLIBASE::valoreEusamaRuota(int canale, const std::vector<int32_t>& traccia, int32_t P)
+{
+    const TRISULTATOEUSAMA e = ::calcoloEUSAMA(traccia, P);
+    logFile(QStringLiteral("eusama.log"), rigaEusama(canale, P, e));
+    // A trace without a dip to measure gives no adhesion.
+    return e.valido ? e.valore : 0;
 }
 
 void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)

@@ -40,6 +40,8 @@ public:
 
     void nascondiPulsanti() override = 0;
     virtual void mostraPannello(Pannello pannello, bool visibile) = 0;
+    // Shows a panel where it lies, without bringing it in front of the others.
+    virtual void mostraPannelloSenzaPortareAvanti(Pannello pannello) { mostraPannello(pannello, true); }
 
     // Wheel presence: which shapes are shown, and their colours (green present, red not).
     virtual void mostraPresenza(bool sx, bool dx) = 0;

@@ -146,6 +146,18 @@ inline benchsim::Curve rampa(qint64 da, double picco, qint64 salitaMs = 3000)
 // parasitic forces.
 inline constexpr qint64 kInizioFrenata = 10000;
 
+// A Serbian service step brakes twice after its motor starts: the lock run, then (motors
+// started again) the ovality hold and the braking. The driver holds `tenutaKg` from 12 s to
+// 24 s after the motors start (after the motor start, the idle speed and the parasitic
+// forces), then brakes up to `picco` over 3 s; the lock run ends on the same ramp.
+inline constexpr qint64 kInizioTenuta = 12000;
+inline constexpr qint64 kFineTenuta = 24000;
+inline benchsim::Curve tenutaERampa(double tenutaKg, double picco)
+{
+    return benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, tenutaKg}, {kFineTenuta, tenutaKg},
+                           {kFineTenuta + 3000, picco}};
+}
+
 inline void celleProva(TconnectScheda& c)
 {
     celleEsempio(c);

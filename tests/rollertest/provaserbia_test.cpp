@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFont>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -38,6 +39,17 @@ protected:
     {
         ProvaRulli::SetUp();
         nuovaSerbia();
+    }
+    // The vehicle leaves the rollers half a second after it is told to.
+    void esceQuandoChiesto()
+    {
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
     }
     // A new Serbian run in place of the fixture's base run.
     void nuovaSerbia()
@@ -412,6 +424,72 @@ TEST_F(ProvaSerbia, KeyRowsKeepARepeatRequest)
 
 class FormSerbia : public ProvaSerbia {};
 
+TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
+{
+    struct Caso {
+        bool webcam;
+        int protocollo;
+        bool foto;
+    } casi[] = {{false, 100, false}, {true, 100, true}, {false, 200, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.webcam << " " << c.protocollo);
+        registro.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        QLocale::setDefault(QLocale(QLocale::German));
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.FormShow();
+        EXPECT_EQ(QLocale().decimalPoint(), QStringLiteral("."));
+        EXPECT_EQ(QLocale().toString(1.5), QStringLiteral("1.5"));
+        EXPECT_EQ(!form.fotoButton->isHidden(), c.foto);
+    }
+    QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(FormSerbia, StepSummaryShowsTheOvalityOfEachWheel)
+{
+    // The limit passes, one percent more fails; a parking step hides the labels.
+    struct Caso {
+        bool servizio;
+        int sx, dx;
+        bool esito;
+    } casi[] = {{true, 10, 11, true}, {true, 10, 12, false}, {false, 50, 50, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.sx << "/" << c.dx);
+        TRIEPILOGOPASSO r;
+        r.aggiornato = true;
+        giudicaOvalizzazione(r, true, c.servizio, true, c.sx, c.dx, 11);
+        EXPECT_EQ(r.esito, c.esito);
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.mostraRiepilogoPasso(r);
+        EXPECT_EQ(!form.OVALIZZAZIONE_DX->isHidden(), c.servizio);
+        if (c.servizio) {
+            EXPECT_EQ(form.OVALIZZAZIONE_DX->text(), QString::number(c.dx));
+        }
+    }
+    // Not the entry's last step (the left run of a four-wheel-drive axle): hidden.
+    TRIEPILOGOPASSO r;
+    giudicaOvalizzazione(r, false, true, true, 50, 50, 11);
+    EXPECT_FALSE(r.OVALIZZAZIONE_SX.visibile.value_or(true));
+    EXPECT_TRUE(r.esito);
+}
+
+TEST_F(FormSerbia, TheDriftSummaryIsNotBroughtToTheFront)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    // The suspension summary lies in front; the drift summary is shown behind it.
+    form.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    form.prova().derLinkClick();
+    EXPECT_FALSE(form.RIEPILOGO_FINALE_DERIVA->isHidden());
+    const QObjectList figli = form.RIEPILOGO_FINALE_DERIVA->parent()->children();
+    EXPECT_LT(figli.indexOf(form.RIEPILOGO_FINALE_DERIVA), figli.indexOf(form.RIEPILOGO_FINALE_SOS));
+    // The base form brings it in front.
+    TFORMPROVARULLIBASE base(programma, registro);
+    base.mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, true);
+    base.prova().derLinkClick();
+    const QObjectList figliBase = base.RIEPILOGO_FINALE_DERIVA->parent()->children();
+    EXPECT_GT(figliBase.indexOf(base.RIEPILOGO_FINALE_DERIVA), figliBase.indexOf(base.RIEPILOGO_FINALE_SOS));
+}
+
 TEST_F(FormSerbia, ButtonsAndForceLabels)
 {
     TFORMPROVARULLISERBIA form(programma, registro);
@@ -454,6 +532,36 @@ TEST_F(ProvaSerbia, SuspensionSummaryKeepsTheLabelColours)
         EXPECT_EQ(v->classe, TCLASSECOLORE::Invariato);
 }
 
+TEST_F(ProvaSerbia, SimpleEusamaIsTheLowestLoadOverTheStaticLoad)
+{
+    // Left 4000 N with a lowest load of 1500 N: 38 % (37.5 to even); right 4000 N, lowest
+    // 1000 N: 25 %, imbalance (38 - 25) / 38 = 34 %. A static load of 0: not measured.
+    struct Caso {
+        int32_t pesoSX, pesoDX;
+        int eusamaSX, eusamaDX, sbilanciamento;
+    } casi[] = {{4000, 4000, 38, 25, 34}, {0, 4000, 0, 25, 100}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.pesoSX);
+        nuovaSerbia();
+        prova->sospensioni.dimensiona(1);
+        std::vector<int32_t> sx(1199, 4000), dx(1199, 4000);
+        sx[100] = 1500;
+        dx[200] = 1000;
+        prova->sospensioni.registraTraccia(1, sx);
+        prova->sospensioni.registraTraccia(2, dx);
+        prova->RISULTATIVEICOLO[1].PESOSX = c.pesoSX;
+        prova->RISULTATIVEICOLO[1].PESODX = c.pesoDX;
+        prova->calcoloEUSAMA(1);
+        prova->calcoloEUSAMA(2);
+        EXPECT_EQ(prova->sospensioni.eusama(1), c.eusamaSX);
+        EXPECT_EQ(prova->sospensioni.eusama(2), c.eusamaDX);
+        EXPECT_EQ(prova->sospensioni.sbilanciamento(1), c.sbilanciamento);
+        // Shown without a colour verdict.
+        EXPECT_EQ(prova->pannelloEusama.sx.classe, TCLASSECOLORE::Invariato);
+        EXPECT_EQ(prova->pannelloEusama.dx.classe, TCLASSECOLORE::Invariato);
+    }
+}
+
 // ---- whole tests ----
 
 TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
@@ -473,27 +581,81 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         programma.PROVAUFFICIALE = true;
         testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
         auto2Assi(5000);
-        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+        // 133 kg (with the rolling resistance about 1420 N) lies in the ovality band of both
+        // axles: 0.45 of the lock forces (about 3000 N and 2230 N, where the slip stops the
+        // lock run) with 500 N above.
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = c.libero;
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
+        esceQuandoChiesto();
         prova->esegui();
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
         EXPECT_EQ(prova->TOTPROVEDAFARE, c.passi);
-        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 3000);
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2900);
         EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
+        // A steady hold: no ovality.
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].OVALIZZAZIONESX, 0);
         EXPECT_EQ(programma.PROVAUFFICIALE, !c.libero);   // the free test is never official
         EXPECT_EQ(ultimaUscita(), 0);
         operatore.suTesto = {};
         veicolo.reset();
         QFile::remove(cartella + "/azk.dat");
+    }
+}
+
+namespace {
+
+// The driver's pedal of a Serbian service step: the lock run ramps to `picco` N from 5 s
+// after the motors start; the second run holds `tenutaN` (from 12 s to 24 s, after the
+// motor start, the idle speed and the parasitic forces) and then brakes to `picco`.
+std::pair<benchsim::PedaleSim, benchsim::PedaleSim> pedaleServizio(double tenutaN, double picco, double ovalita)
+{
+    benchsim::PedaleSim bloccaggio, tenuta;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, picco}};
+    tenuta.pedaleN = tenutaERampa(tenutaN, picco);
+    tenuta.ovalita = ovalita;
+    return {bloccaggio, tenuta};
+}
+
+} // namespace
+
+TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
+{
+    // The lock run stops on slip near 3000 N: band [1350, 1850] N. A hold of 151 kg (with
+    // the rolling resistance about 1600 N) rippling by 8 % stays inside it.
+    struct Caso {
+        double ovalita;
+    } casi[] = {{0.0}, {0.08}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.ovalita);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.SOGLIAOVALIZZAZIONE = 20;
+        auto2Assi(5000);
+        const auto [bloccaggio, tenuta] = pedaleServizio(151, 400, c.ovalita);
+        veicolo->pedale(1, {bloccaggio, tenuta});
+        nuovaSerbia();
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        esceQuandoChiesto();
+        prova->esegui();
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+        ASSERT_GT(r.FRENOSX, 2500);
+        EXPECT_GT(serbia->maxFrenataSX, 2500);
+        EXPECT_GE(serbia->iovasx, 1);
+        EXPECT_GT(serbia->iovasx_f, serbia->iovasx);
+        // The ripple swings 2 x 8 % of 151 kg peak to peak; the three smoothing passes of a
+        // 0.75 Hz swing keep about 85 % of it.
+        const double piccoPicco = 2 * c.ovalita * 151 * 9.81;
+        const int atteso = static_cast<int>(std::nearbyint(piccoPicco / r.FRENOSX * 100));
+        EXPECT_LE(r.OVALIZZAZIONESX, atteso);
+        EXPECT_GE(r.OVALIZZAZIONESX, static_cast<int>(std::floor(0.75 * piccoPicco / r.FRENOSX * 100)));
+        EXPECT_LE(r.OVALIZZAZIONEDX, atteso);
+        EXPECT_GE(r.OVALIZZAZIONEDX, static_cast<int>(std::floor(0.75 * piccoPicco / r.FRENODX * 100)));
+        EXPECT_TRUE(prova->riepilogoPasso.OVALIZZAZIONE_SX.visibile.value_or(false));
+        EXPECT_EQ(prova->riepilogoPasso.OVALIZZAZIONE_SX.testo.value_or(QString()), QString::number(r.OVALIZZAZIONESX));
+        operatore.suTesto = {};
+        veicolo.reset();
     }
 }

@@ -84,8 +84,18 @@ static void corsaTempoReale(bool serbia)
     // drives on when asked.
     if (!serbia)
         veicolo.arriva();
-    veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(7000, 400, 3000));
-    veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(7000, 400, 3000));
+    if (!serbia) {
+        veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(7000, 400, 3000));
+        veicolo.frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(7000, 400, 3000));
+    } else {
+        // The Serbian step brakes to wheel lock first, then (motors started again) holds
+        // the pedal for the ovality once the parasitic forces are read, then brakes.
+        benchsim::PedaleSim bloccaggio, tenuta;
+        // The motors turn 3.2 s after their start command; the parasitic forces end at 8.3 s.
+        bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {3500, 0}, {5500, 400}};
+        tenuta.pedaleN = benchsim::Curve{{0, 0}, {8500, 0}, {8700, 133}, {14500, 133}, {16500, 400}};
+        veicolo.pedale(1, {bloccaggio, tenuta});
+    }
 
     platform::ManualClock nonUsato;   // the script's type wants one; the real clock runs
     OperatoreReale operatore(nonUsato);

@@ -721,8 +721,9 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
     EXPECT_EQ(line.count('s'), 3);
     EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"), 2);
     EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO DESTRO AVVIATO|"), 1);
-    EXPECT_NEAR(prova->sospensioni.eusama(1), 70, 1);
-    EXPECT_NEAR(prova->sospensioni.eusama(2), 53, 1);
+    // The Serbian value: the lowest load of the trace over the static load.
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 50, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 34, 1);
     EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
     EXPECT_EQ(prova->provaSucc, 1);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);

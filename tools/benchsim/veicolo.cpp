@@ -8,6 +8,11 @@
 namespace benchsim {
 
 namespace {
+constexpr double kPi = 3.14159265358979323846;
+}
+
+
+namespace {
 
 qint64 now()
 {
@@ -315,10 +320,11 @@ double VeicoloSuiRulli::forzaRichiesta(int lato, qint64 clockMs) const
     const PedaleSim* p = corsaPedale(clockMs, trascorso);
     if (p && std::abs(m_board.velocitaMotoreOra(lato)) > 0.1) {
         const double quota = lato == 1 ? p->sinistro : p->destro;
+        const double giro = 1 + p->ovalita * std::sin(2 * kPi * p->giriAlSecondo * double(trascorso) / 1000.0);
         if (m_config.kPaPerN > 0 && p->kgPerKPa > 0)
-            kg += quota * p->kgPerKPa * std::max(0.0, pressioneKPa(clockMs) - p->sogliaKPa);
+            kg += giro * quota * p->kgPerKPa * std::max(0.0, pressioneKPa(clockMs) - p->sogliaKPa);
         else
-            kg += quota * p->kgPerN * std::max(0.0, p->pedaleN.at(trascorso));
+            kg += giro * quota * p->kgPerN * std::max(0.0, p->pedaleN.at(trascorso));
     }
     return std::max(kg, 0.0);
 }

@@ -70,6 +70,10 @@ struct PedaleSim {
     // Share of the force on the left and the right wheel (an uneven brake).
     double sinistro = 1.0;
     double destro = 1.0;
+    // An oval disc or drum: the pedal's brake force swings by this share of itself, up and
+    // down once per turn of the wheel, `giriAlSecondo` turns a second while the wheel turns.
+    double ovalita = 0;
+    double giriAlSecondo = 0.75;
 };
 
 // Events of the run from which a brake curve counts its time.

@@ -1,0 +1,389 @@
+// The Serbian test's own phases: the lock run (maximum braking to wheel lock), the cut of
+// a four-wheel-drive axle's lock curves, the ovality hold, the ovality of the step's wheels,
+// the braking rules and the partial summary with the ovality.
+
+#include "rollertest/provarulliserbia.h"
+
+#include "common/helpers.h"
+#include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+platform::Clock& orologio()
+{
+    return platform::clock();
+}
+
+QString intero(double v)
+{
+    return QString::number(std::nearbyint(v), 'f', 0);
+}
+
+} // namespace
+
+// ---- the lock run ----
+
+bool TPROVARULLISERBIA::frenataMax(int latomisura)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool quattro = v.VEICOLO4WD;
+    const bool truck = autocarro();
+    const int divisore = truck ? 10 : 1;
+    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    const TPROVEPERASSE& passo =
+        passoCorrente().PROVEPERASSE[static_cast<std::size_t>(std::clamp(latomisura, 1, 5))];
+    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+    const bool controlloPedale = quattro && !passoCorrente().PROVEPERASSE[1].STAZIONAMENTO
+                                 && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"));
+    TRISULTATIASSE& R = risultatiCorrenti();
+
+    traccia("Lato Misura: " + QString::number(latomisura) + "Inizio frenomax");
+    if (latomisura == 1)
+        maxFrenataSX = maxFrenataDX = 0;
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+    azzeraIndicatori();
+    pedalometro = pedalometro2 = 0;
+    aggiornaSforzoComando(0, 0);
+    const int massimoComando = passo.STAZIONAMENTO                                ? programma.SOGLIAFORZASTAZ
+                               : passo.TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
+                                                                               : programma.SOGLIAFORZALEVA;
+    aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));
+    cypress->frenoSX = cypress->frenoDX = 0;
+    maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
+    startFrenata = false;
+    DATIFRENATA.riavvia();
+    aggiornaSecondi(QStringLiteral("0 s"));
+    slittamentoSX = slittamentoDX = 0;
+    sogliaPedalometro = false;
+    const qint64 inizio = orologio().nowMs();
+    if (latomisura == 2)
+        aggiornaIndicatore(divisore, maxFrenataSX);
+    // Each lock run records its curve from the first sample.
+    if (quattro) {
+        if (latomisura == 1) {
+            lettureFrenomax.azzeraCurva(curva, CAMPIONIPERSERIE);
+            lettureFrenomax.impostaIndiceLettureSX(curva, 1);
+        }
+        lettureFrenomax.impostaIndiceLettureDX(curva, latomisura == 1 ? 1 : lettureFrenomax.indiceLettureDX(curva));
+        if (latomisura == 2) {
+            lettureFrenomax.azzeraSerie(curva, 3, 1, CAMPIONIPERSERIE);
+            lettureFrenomax.azzeraSerie(curva, 4, 1, CAMPIONIPERSERIE);
+            lettureFrenomax.impostaIndiceLettureDX(curva, 1);
+        }
+    }
+    const bool canale1 = usaCanale1();
+    const bool tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
+
+    bool fermata = false;
+    while (ciclo()) {
+        aggiornaSecondi(QString());
+        logFile(QStringLiteral("Freno.log"), "Lato Misura: " + QString::number(latomisura) + ": Freno SX: "
+                                                 + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
+        frenoSX = cypress->frenoSX;
+        frenoDX = cypress->frenoDX;
+        const auto massimo = [&](double forza, double& max) {
+            if (forza < max)
+                return;
+            max = forza;
+            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+        };
+        if (latomisura == 1) {
+            massimo(frenoSX, maxFrenoSX);
+            aggiornaIndicatore(divisore, frenoSX);
+        }
+        if ((!quattro && latoDX) || latomisura == 2) {
+            massimo(frenoDX, maxFrenoDX);
+            aggiornaLancetta(divisore, frenoDX);
+        }
+        letturaPedalometro(canale1);
+        if (quattro && latomisura == 2)
+            aggiornaSforzoComando(maxpedsx, pedalometro);
+        else if (motoLeva)
+            aggiornaSforzoComando(pedalometro2, pedalometro);
+        else
+            aggiornaSforzoComando(pedalometro, pedalometro2);
+        if (quattro)
+            lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
+                                        CAMPIONIPERSERIE);
+        if (controlloPedale) {
+            if (latomisura == 1) {
+                maxpedsx = corsa.maxPed;
+            } else {
+                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+                // Decision: without a meter, or without a left pedal force, there is
+                // nothing to compare; the right run does not stop at once.
+                sogliaPedalometro = tipoPedometro && maxpedsx > 0 && pedalometro >= maxpedsx;
+                if (sogliaPedalometro)
+                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(maxpedsx, 'f', 2));
+            }
+        }
+        double rullinoSx = 0, rullinoDx = 0;
+        calcoloSlittamenti(rullinoSx, rullinoDx);
+
+        // Stop rules, in order.
+        const qint64 adesso = orologio().nowMs() - iniziomem;
+        const auto ferma = [&] {
+            cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+            fermata = true;
+        };
+        const auto registraTempo = [&](bool entrambi) {
+            if (latomisura == 1 || entrambi)
+                R.TEMPOFRENATASX = int32_t(adesso);
+            if (latomisura == 2 || entrambi)
+                R.TEMPOFRENATADX = int32_t(adesso);
+        };
+        if ((!quattro || latomisura == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
+            registraTempo(!quattro);
+            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+            ferma();
+            attendi(40);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+        } else if (latoDX && (!quattro || latomisura == 2)
+                   && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
+            registraTempo(!quattro);
+            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+            ferma();
+            attendi(40);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+        } else if (tipoPedometro && massimoComando > 0
+                   && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
+            registraTempo(false);
+            const QString testo = " " + passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
+            traccia("RAGGIUNTO MAX SFORZO " + testo);
+            ferma();
+            attendi(40);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + testo);
+        } else if (quattro && sogliaPedalometro) {
+            registraTempo(false);
+            traccia("RAGGIUNTO SFORZO " + passo.TIPOCOMANDO + " LATO SX");
+            ferma();
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SFORZO")) + " " + passo.TIPOCOMANDO + " "
+                           + TRADUCI(QStringLiteral("LATO SX")));
+        } else if (quattro && truck && programma.TIPOPFR == 1 && sogliaPressione) {
+            traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
+            ferma();
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX")));
+        } else if (!quattro && orologio().nowMs() - inizio > limiteFrenataMaxMs()) {
+            aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            ferma();
+            traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
+        }
+        if (fermata) {
+            motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            break;
+        }
+        controlliPeriodici(true, false);
+    }
+
+    // The lock values, whatever ended the run.
+    if (quattro && latomisura == 1) {
+        maxFrenataSX = maxFrenoSX;
+        maxpedsx = corsa.maxPed;
+        traccia("PEDALOMETRO MAX LATO SX: " + QString::number(maxpedsx, 'f', 2));
+        traccia("Max frneata SX: " + intero(maxFrenataSX));
+        aggiornaIndicatore(divisore, maxFrenataSX);
+        aggiornaSforzoComando(maxpedsx, std::nullopt);
+    } else if (quattro) {
+        maxFrenataDX = maxFrenoDX;
+        maxpedDx = corsa.maxPed;
+        traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
+        traccia("Max frneata dX: " + intero(maxFrenataDX));
+        aggiornaLancetta(divisore, maxFrenataDX);
+        aggiornaSforzoComando(0, maxpedDx);
+    } else {
+        maxFrenataSX = maxFrenoSX;
+        maxFrenataDX = maxFrenoDX;
+        aggiornaIndicatore(divisore, maxFrenataSX);
+        aggiornaSforzoComando(corsa.maxPed, std::nullopt);
+        aggiornaLancetta(divisore, maxFrenataDX);
+    }
+    // The operator sees the lock values (also after a stop from outside).
+    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
+    return fermata;
+}
+
+void TPROVARULLISERBIA::taglio_curva_maxfreno()
+{
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFrenomax.numeroCurve());
+    salva_log_frenata("maxpedsx:" + QString::number(maxpedsx) + " - " + "maxpeddx:" + QString::number(maxpedDx));
+    salva_log_frenata("indiceLettureSXMAx:" + QString::number(lettureFrenomax.indiceLettureSX(curva)));
+    salva_log_frenata("indiceLettureDXMAx:" + QString::number(lettureFrenomax.indiceLettureDX(curva)));
+    TFORZEBLOCCAGGIO f;
+    if (taglioCurvaMaxFreno(lettureFrenomax, curva, maxpedsx, maxpedDx, f)) {
+        salva_log_frenata("indiceLettureSXmAX dopo:" + QString::number(lettureFrenomax.indiceLettureSX(curva)));
+        salva_log_frenata("indiceLettureDXMAX dopo:" + QString::number(lettureFrenomax.indiceLettureDX(curva)));
+        maxFrenataSX = f.maxFrenataSX;
+        maxFrenataDX = f.maxFrenataDX;
+    }
+    salva_log_frenata("maxFrenataSX:" + QString::number(maxFrenataSX));
+    salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
+}
+
+// ---- the simple EUSAMA ----
+
+int TPROVARULLISERBIA::valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P)
+{
+    const std::optional<int> v = eusamaSemplice(caricoMinimoEusama(campioni), P);
+    // Decision: a static load of 0 leaves the wheel not measured (0), never a division.
+    if (!v)
+        traccia(QStringLiteral("EUSAMA NON MISURATO, CANALE ") + QString::number(canale));
+    return v.value_or(0);
+}
+
+// ---- the ovality hold ----
+
+bool TPROVARULLISERBIA::ovalizzazione()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool quattro = v.VEICOLO4WD;
+    const int divisore = autocarro() ? 10 : 1;
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    bias = 4 * (curva - 1);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, true);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+    pedalometro = pedalometro2 = 0;
+    frenoSX = frenoDX = 0;
+    const bool sinistro = !quattro || PROVAPERASSE == 1;
+    const bool destro = quattro ? PROVAPERASSE == 2 : latoDX;
+    const TFINESTRAFORZA w = finestraOvalizzazione(maxFrenataSX, maxFrenataDX, quattro);
+    logFile(QStringLiteral("STEP.log"), "Ovalizzazione: maxFrenataSX:" + QString::number(maxFrenataSX)
+                                            + " - maxFrenatadsX:" + QString::number(maxFrenataDX));
+    logFile(QStringLiteral("STEP.log"), "Ovalizzazione: startFreno:" + QString::number(w.inizio)
+                                            + " - endFreno:" + QString::number(w.fine));
+    vista.trasparenzaQuadrante();
+    TEMPOMAXPROVA = PROVAINCORSO > 1 ? 30000 : 20000;
+    if (sinistro)
+        iovasx = iovasx_f = -1;
+    if (destro || !quattro)
+        iovadx = iovadx_f = -1;
+    TACQUISIZIONEOVALIZZAZIONE tenuta(w, sinistro, destro, orologio().nowMs());
+    const auto ms = [this] { return static_cast<double>(cadenza.inizioCiclo() - iniziomem); };
+
+    while (ciclo()) {
+        logFile(QStringLiteral("STEP.log"), QStringLiteral("Ovalizzazione in  corso..."));
+        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
+        if (pedalometroClient)
+            pedalometro = pedalometroClient->ped1;
+        const double schedaSX = cypress->frenoSX;
+        const double schedaDX = destro ? cypress->frenoDX : 0;
+        const int campione = !quattro ? lettureFreno.indiciLetture(curva)
+                             : sinistro ? lettureFreno.indiceLettureSX(curva)
+                                        : lettureFreno.indiceLettureDX(curva);
+        const bool completa = tenuta.passo(orologio().nowMs(), schedaSX, schedaDX, campione);
+        frenoSX = tenuta.frenoSX();
+        frenoDX = tenuta.frenoDX();
+        logFile(QStringLiteral("STEP.log"), "Ovalizzazione:" + QString::number(frenoSX) + " - " + QString::number(frenoDX));
+
+        // Every pass stores its sample, the hold's ripple with it.
+        if (!quattro)
+            lettureFreno.aggiungi(curva, schedaSX, schedaDX, pedalometro, pedalometro2, ms());
+        else
+            lettureFreno.aggiungi4wd(curva, sinistro, sinistro ? schedaSX : schedaDX, pedalometro, ms(),
+                                     regoleFrenata().limiteIndice4wd);
+        if (sinistro) {
+            aggiornaIndicatore(divisore, frenoSX);
+            aggiornaSforzoComando(pedalometro, destro ? std::optional<double>(0) : std::nullopt);
+        }
+        if (destro) {
+            aggiornaLancetta(divisore, frenoDX);
+            if (!sinistro)
+                aggiornaSforzoComando(0, pedalometro);
+        }
+
+        if (completa) {
+            if (sinistro) {
+                variazioneSX = tenuta.variazioneSX();
+                iovasx = tenuta.iovasx;
+                iovasx_f = tenuta.iovasx_f;
+            }
+            if (destro) {
+                variazioneDX = tenuta.variazioneDX();
+                iovadx = tenuta.iovadx;
+                iovadx_f = tenuta.iovadx_f;
+            }
+            const QString cartella = programma.EXE_DIR;
+            ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
+                      "Max sx :" + QString::number(tenuta.maxFrenoSX()) + " Min sx " + QString::number(tenuta.minFrenoSX()));
+            ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
+                      "Max dx :" + QString::number(tenuta.maxFrenoDX()) + " Min dx " + QString::number(tenuta.minFrenoDX()));
+            ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
+                      "variazione sx :" + QString::number(variazioneSX) + " variazione dx " + QString::number(variazioneDX));
+            return true;
+        }
+        controlliPeriodici(true, false);
+    }
+    return false;
+}
+
+// ---- the ovality of the step ----
+
+void TPROVARULLISERBIA::ovalizzazionePasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (passoCorrente().PROVEPERASSE[1].STAZIONAMENTO)
+        return;
+    const bool quattro = v.VEICOLO4WD;
+    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    TRISULTATIASSE& R = risultatiCorrenti();
+    // A four-wheel-drive axle's right run reads the corrected copy of both runs.
+    const TLETTUREFRENO& letture = quattro && PROVAPERASSE == 2 ? lettureFrenotemp4wd : lettureFreno;
+    const auto lato = [&](bool sinistro) {
+        const int serie = sinistro ? 1 : (quattro ? 3 : 2);
+        const std::optional<double> mantieni = !sinistro && quattro ? std::optional<double>(R.FRENODX) : std::nullopt;
+        const std::optional<int> spread = sinistro ? spreadOvalizzazione(letture, curva, serie, iovasx, iovasx_f)
+                                                   : spreadOvalizzazione(letture, curva, serie, iovadx, iovadx_f, mantieni);
+        (sinistro ? variazioneSX : variazioneDX) = spread.value_or(0);
+        if (!spread)
+            traccia(sinistro ? QStringLiteral("OVALIZZAZIONE SX NON MISURATA") : QStringLiteral("OVALIZZAZIONE DX NON MISURATA"));
+        if (const std::optional<int> p = percentualeOvalizzazione(spread, sinistro ? maxFrenoSX : maxFrenoDX))
+            (sinistro ? R.OVALIZZAZIONESX : R.OVALIZZAZIONEDX) = *p;
+    };
+    if (!quattro || PROVAPERASSE == 1 || PROVAPERASSE == 2)
+        lato(true);
+    if ((!quattro && latoDX) || (quattro && PROVAPERASSE == 2))
+        lato(false);
+}
+
+int TPROVARULLISERBIA::calcoliPassoCorrente()
+{
+    const int V = TPROVARULLIBASE::calcoliPassoCorrente();
+    ovalizzazionePasso();
+    return V;
+}
+
+TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
+{
+    TREGOLEFRENATA r;
+    r.tempoMaxProvaMs = tempoMassimoFrenata(PROVAINCORSO, programma.VEICOLOINESAME.VEICOLO4WD, PROVAPERASSE);
+    r.limiteIndice4wd = CAMPIONIPERSERIE;
+    r.mediaVisualizzazione = false;
+    r.azzeraForzeScheda = false;
+    r.pedale4wdOltre = true;
+    // Decision: the 30 s of a car bench count from the call, so that the ovality hold
+    // does not eat the braking time.
+    r.limiteAutoMs = 30000;
+    r.limiteAutoRegistraTempo = true;
+    return r;
+}
+
+TRIEPILOGOPASSO TPROVARULLISERBIA::esitoPassoCorrente(const TAVANZAMENTO& avanzamento)
+{
+    TAVANZAMENTO a = avanzamento;
+    a.giudicaComandiSempre = true;
+    TRIEPILOGOPASSO r = TPROVARULLIBASE::esitoPassoCorrente(a);
+    const TPROVEDAFARE& passo = passoCorrente();
+    const TRISULTATIASSE& R = risultatiCorrenti();
+    giudicaOvalizzazione(r, PROVAPERASSE == passo.NUMPROVE, !passo.PROVEPERASSE[1].STAZIONAMENTO, latoDX,
+                         R.OVALIZZAZIONESX, R.OVALIZZAZIONEDX, programma.SOGLIAOVALIZZAZIONE);
+    return r;
+}
