@@ -5,6 +5,7 @@
 #include "app/controlliapp.h"
 
 #include "app/forminiziale.h"
+#include "app/servizimaschera.h"
 
 #include "provacomune/serviziprova.h"
 #include "service/formcontrolli.h"
@@ -18,34 +19,16 @@
 
 namespace {
 
-class ServiziControlli final : public TSERVIZIPROVA {
+class ServiziControlli final : public ServiziMaschera<TSERVIZIPROVA> {
 public:
-    explicit ServiziControlli(TFORMINIZIALE& f) : m_f(f)
+    explicit ServiziControlli(TFORMINIZIALE& f) : ServiziMaschera(f)
     {
-        CARTELLALAVORO = f.EXE_DIR;
-        if (!DM || !DM->CONFIGURAZIONE.active())
+        const TDBTable* c = rigaConfigurazione();
+        if (!c)
             return;
-        const TDBTable& c = DM->CONFIGURAZIONE;
-        CONFIGURAZIONE.SLITTAMENTO = c.fieldByName("SLITTAMENTO").asInteger();
-        CONFIGURAZIONE.NUMPORTA = c.fieldByName("NUMPORTA").asInteger();
-        CONFIGURAZIONE.TIPOPEDOMETRO = c.fieldByName("TIPOPEDOMETRO").asInteger();
-        CONFIGURAZIONE.NUMPORTAPED = c.fieldByName("NUMPORTAPED").asInteger();
-        CONFIGURAZIONE.PORTAPRESSSX = c.fieldByName("PORTAPRESSSX").asString();
-        CONFIGURAZIONE.TIPOPFR = c.fieldByName("TIPOPFR").asString();
+        CONFIGURAZIONE.SLITTAMENTO = c->fieldByName("SLITTAMENTO").asInteger();
+        CONFIGURAZIONE.PORTAPRESSSX = c->fieldByName("PORTAPRESSSX").asString();
     }
-
-    QString TRADUCI(const QString& testo) override { return m_f.TRADUCI(testo); }
-    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
-    {
-        return m_f.readEntryValue(sezione, entry, valoreDefault);
-    }
-    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
-    {
-        m_f.writeEntryValue(sezione, entry, valore);
-    }
-    bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
-    bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
-    void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }
 
     // Writes columns of the configuration row; logs and cancels when the row is not saved.
     void salva(std::initializer_list<std::pair<const char*, double>> colonne)
@@ -64,9 +47,6 @@ public:
     {
         return DM && DM->CONFIGURAZIONE.active() ? DM->CONFIGURAZIONE.fieldByName(nome).asFloat() : 0.0;
     }
-
-private:
-    TFORMINIZIALE& m_f;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/forminiziale.h"
 #include "app/provapiastreapp.h"
 #include "app/refertoprova.h"
+#include "app/servizimaschera.h"
 
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
@@ -24,52 +25,35 @@
 
 namespace {
 
-class ServiziFormIniziale final : public TSERVIZIPROVA {
+class ServiziFormIniziale final : public ServiziMaschera<TSERVIZIPROVA> {
 public:
     explicit ServiziFormIniziale(TFORMINIZIALE& f)
-        : m_f(f),
+        : ServiziMaschera(f),
           m_referto(referto::Edizione::Base,
                     DM && DM->CONFIGURAZIONE.active() ? referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA)
                                                       : referto::TCENTRO{},
                     [&f](const QString& t) { return f.TRADUCI(t); })
     {
-        CARTELLALAVORO = f.EXE_DIR;
         REFERTO = &m_referto;
-        if (!DM || !DM->CONFIGURAZIONE.active())
+        const TDBTable* c = rigaConfigurazione();
+        if (!c)
             return;
-        const TDBTable& c = DM->CONFIGURAZIONE;
-        CONFIGURAZIONE.SLITTAMENTO = c.fieldByName("SLITTAMENTO").asInteger();
-        CONFIGURAZIONE.PROVASOSATTIVA = c.fieldByName("PROVASOSATTIVA").asBoolean();
-        CONFIGURAZIONE.PROVADERATTIVA = c.fieldByName("PROVADERATTIVA").asBoolean();
-        CONFIGURAZIONE.NUMPORTA = c.fieldByName("NUMPORTA").asInteger();
-        CONFIGURAZIONE.TIPOPEDOMETRO = c.fieldByName("TIPOPEDOMETRO").asInteger();
-        CONFIGURAZIONE.NUMPORTAPED = c.fieldByName("NUMPORTAPED").asInteger();
-        CONFIGURAZIONE.PORTAPRESSSX = c.fieldByName("PORTAPRESSSX").asString();
-        CONFIGURAZIONE.PAESE = c.fieldByName("PAESE").asInteger();
-        CONFIGURAZIONE.LINGUA = c.fieldByName("LINGUA").asInteger();
-        CONFIGURAZIONE.TIPOPFR = c.fieldByName("TIPOPFR").asString();
-        CONFIGURAZIONE.ABILITAWEBCAM = c.fieldByName("ABILITAWEBCAM").asBoolean();
-        CONFIGURAZIONE.CHIUDIFINEPROVA = c.fieldByName("CHIUDIFINEPROVA").asBoolean();
-        CONFIGURAZIONE.VERFIRMWARE = c.fieldByName("VERFIRMWARE").asString();
+        CONFIGURAZIONE.SLITTAMENTO = c->fieldByName("SLITTAMENTO").asInteger();
+        CONFIGURAZIONE.PROVASOSATTIVA = c->fieldByName("PROVASOSATTIVA").asBoolean();
+        CONFIGURAZIONE.PROVADERATTIVA = c->fieldByName("PROVADERATTIVA").asBoolean();
+        CONFIGURAZIONE.PORTAPRESSSX = c->fieldByName("PORTAPRESSSX").asString();
+        CONFIGURAZIONE.PAESE = c->fieldByName("PAESE").asInteger();
+        CONFIGURAZIONE.LINGUA = c->fieldByName("LINGUA").asInteger();
+        CONFIGURAZIONE.ABILITAWEBCAM = c->fieldByName("ABILITAWEBCAM").asBoolean();
+        CONFIGURAZIONE.CHIUDIFINEPROVA = c->fieldByName("CHIUDIFINEPROVA").asBoolean();
+        CONFIGURAZIONE.VERFIRMWARE = c->fieldByName("VERFIRMWARE").asString();
     }
 
-    QString TRADUCI(const QString& testo) override { return m_f.TRADUCI(testo); }
-    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
-    {
-        return m_f.readEntryValue(sezione, entry, valoreDefault);
-    }
-    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
-    {
-        m_f.writeEntryValue(sezione, entry, valore);
-    }
     void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
     bool CREA_FOTO_DAFILE(const QString& fileRisposta, const QString& fileFoto) override
     {
         return m_f.CREA_FOTO_DAFILE(fileRisposta, fileFoto);
     }
-    bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
-    bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
-    void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }
     void salvaVersioneFirmware(const QString& versione) override
     {
         CONFIGURAZIONE.VERFIRMWARE = versione;
@@ -109,7 +93,6 @@ public:
     }
 
 private:
-    TFORMINIZIALE& m_f;
     TREFERTOPROVARULLI m_referto;
 };
 

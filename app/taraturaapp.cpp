@@ -4,6 +4,7 @@
 #include "app/taraturaapp.h"
 
 #include "app/forminiziale.h"
+#include "app/servizimaschera.h"
 
 #include "service/formcalibrazionepiastre.h"
 #include "service/formtaratura.h"
@@ -14,36 +15,18 @@
 
 namespace {
 
-class ServiziTaratura final : public TSERVIZITARATURA {
+class ServiziTaratura final : public ServiziMaschera<TSERVIZITARATURA> {
 public:
-    explicit ServiziTaratura(TFORMINIZIALE& f) : m_f(f)
+    explicit ServiziTaratura(TFORMINIZIALE& f) : ServiziMaschera(f)
     {
-        CARTELLALAVORO = f.EXE_DIR;
-        if (!DM || !DM->CONFIGURAZIONE.active())
+        const TDBTable* c = rigaConfigurazione();
+        if (!c)
             return;
-        const TDBTable& c = DM->CONFIGURAZIONE;
-        CONFIGURAZIONE.NUMPORTA = c.fieldByName("NUMPORTA").asInteger();
-        CONFIGURAZIONE.TIPOPEDOMETRO = c.fieldByName("TIPOPEDOMETRO").asInteger();
-        CONFIGURAZIONE.NUMPORTAPED = c.fieldByName("NUMPORTAPED").asInteger();
-        CONFIGURAZIONE.TIPOPFR = c.fieldByName("TIPOPFR").asString();
-        CONFIGURAZIONE.VERFIRMWARE = c.fieldByName("VERFIRMWARE").asString();
-        PORTA = c.fieldByName("PORTA").asString();
-        RAPPORTOVOLTMM = c.fieldByName("RAPPORTOVOLTMM").asFloat();
-        RAPPORTOVOLTMM2 = c.fieldByName("RAPPORTOVOLTMM2").asFloat();
+        CONFIGURAZIONE.VERFIRMWARE = c->fieldByName("VERFIRMWARE").asString();
+        PORTA = c->fieldByName("PORTA").asString();
+        RAPPORTOVOLTMM = c->fieldByName("RAPPORTOVOLTMM").asFloat();
+        RAPPORTOVOLTMM2 = c->fieldByName("RAPPORTOVOLTMM2").asFloat();
     }
-
-    QString TRADUCI(const QString& testo) override { return m_f.TRADUCI(testo); }
-    QString readEntryValue(const QString& sezione, const QString& entry, const QString& valoreDefault) override
-    {
-        return m_f.readEntryValue(sezione, entry, valoreDefault);
-    }
-    void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override
-    {
-        m_f.writeEntryValue(sezione, entry, valore);
-    }
-    bool importaParametri(const QString& tipo, QString* errore) override { return m_f.importaParametri(tipo, errore); }
-    bool sincronizzaTaratura_Matrice_Tabella() override { return m_f.sincronizzaTaratura_Matrice_Tabella(); }
-    void Imposta_lingua_programma(QWidget* w) override { m_f.Imposta_lingua_programma(w); }
 
     TDBTable* tabellaTaratura() override { return DM ? &DM->TARATURA : nullptr; }
     void carica_valori_default(const QString& modello) override { m_f.carica_valori_default(modello, false); }
@@ -63,9 +46,6 @@ public:
         RAPPORTOVOLTMM2 = dx;
         return true;
     }
-
-private:
-    TFORMINIZIALE& m_f;
 };
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "stato/programma.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/filosimulatore.h"
+#include "benchsim/tempocpu.h"
 #include "benchsim/serialdevice.h"
 #include "benchsim/veicolo.h"
 #include "platform/clock.h"
@@ -21,8 +23,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <memory>
@@ -31,25 +31,11 @@
 
 namespace {
 
-// CPU time of the program's thread (the simulator's thread is not counted).
-double cpuProcesso()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
 struct Banco {
     benchsim::ControllerBoardLine line;
     std::unique_ptr<benchsim::PtyLine> pty;
     std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
 };
-
-template <typename F>
-void nelSimulatore(QObject* contesto, F&& f)
-{
-    QMetaObject::invokeMethod(contesto, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
 
 qint64 ora() { return platform::clock().nowMs(); }
 
@@ -77,13 +63,10 @@ int main(int argc, char** argv)
     const int ritardo = argc > 1 ? std::max(0, std::atoi(argv[1])) : 5;
     QTemporaryDir cartella;
 
-    QThread filo;
-    filo.start();
-    QObject contesto;
-    contesto.moveToThread(&filo);
+    benchsim::FiloSimulatore simulatore;
     std::unique_ptr<Banco> banco;
     QString percorso;
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         banco = std::make_unique<Banco>();
         benchsim::ControllerBoard& b = banco->line.addBoard(1);
         b.config().replyDelayMs = ritardo;
@@ -123,7 +106,7 @@ int main(int argc, char** argv)
     // The first motor-off output request at or after `da`, as the simulator received it.
     auto fermataDopo = [&](qint64 da) {
         std::optional<qint64> t;
-        nelSimulatore(&contesto, [&] {
+        simulatore.esegui([&] {
             for (const benchsim::ReceivedRequest& r : banco->line.requests())
                 if (r.atMs >= da && r.letter == 'O' && !r.data.isEmpty() && (quint8(r.data.at(0)) & 0x0F) == 0) {
                     t = r.atMs;
@@ -151,21 +134,21 @@ int main(int argc, char** argv)
             const qint64 fine = ora() + 1000;
             diag.esegui([&] { return ora() > fine; });
             const qint64 t0 = ora();
-            nelSimulatore(&contesto, [&] { banco->line.board(1)->setFault(0, benchsim::BoardFault::silentFrom(t0)); });
+            simulatore.esegui([&] { banco->line.board(1)->setFault(0, benchsim::BoardFault::silentFrom(t0)); });
             const qint64 limite = t0 + 10000;
             diag.esegui([&] { return !diag.MOTORI_ON() || ora() > limite; });
             if (const auto f = fermataDopo(t0))
                 silenzio.valori.push_back(*f - t0);
-            nelSimulatore(&contesto, [&] { banco->line.board(1)->clearFaults(); });
+            simulatore.esegui([&] { banco->line.board(1)->clearFaults(); });
             break;
         }
         // A few seconds of cycles with the motor running: the CPU share.
-        const double c0 = cpuProcesso();
+        const double c0 = benchsim::cpuThread();
         const qint64 w0 = ora();
         const quint64 n0 = diag.cadenza.cicli();
         const qint64 fineMisura = ora() + (i == 0 ? 5000 : 300);
         diag.esegui([&] { return ora() > fineMisura; });
-        cpu += cpuProcesso() - c0;
+        cpu += benchsim::cpuThread() - c0;
         parete += double(ora() - w0) / 1000.0;
         cicli += diag.cadenza.cicli() - n0;
         // The key: between cycles, or inside the wait of an input request.
@@ -196,8 +179,7 @@ int main(int argc, char** argv)
     std::printf("%-40s %.2f %% of one core (%llu cycles, %.1f s, %.2f ms CPU per cycle)\n", "30 ms cycle CPU share",
                 parete > 0 ? cpu / parete * 100.0 : 0.0, static_cast<unsigned long long>(cicli), parete,
                 cicli ? cpu / double(cicli) * 1000.0 : 0.0);
-    nelSimulatore(&contesto, [&] { banco.reset(); });
-    filo.quit();
-    filo.wait();
+    simulatore.esegui([&] { banco.reset(); });
+    simulatore.ferma();
     return 0;
 }

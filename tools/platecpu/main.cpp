@@ -9,6 +9,7 @@
 #include "platetest/provapiastre.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/filosimulatore.h"
 #include "benchsim/tempocpu.h"
 #include "benchsim/fotocamera.h"
 #include "benchsim/piastrecanali.h"
@@ -66,12 +67,6 @@ struct Banco {
     std::unique_ptr<benchsim::Fotocamera> camera;
     QTimer* guarda = nullptr;
 };
-
-template <typename F>
-void nelSimulatore(QObject* contesto, F&& f)
-{
-    QMetaObject::invokeMethod(contesto, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
 
 class Operatore final : public TVISTAPROVAPIASTRE {
 public:
@@ -133,13 +128,10 @@ int main(int argc, char** argv)
     TConnectPIASTRE piastre;
     piastre.logFolder = cartella.path();
 
-    QThread filo;
-    filo.start();
-    QObject contesto;
-    contesto.moveToThread(&filo);
+    benchsim::FiloSimulatore simulatore;
     std::unique_ptr<Banco> banco;
     QString percorso;
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         banco = std::make_unique<Banco>();
         benchsim::ControllerBoard& b = banco->line.addBoard(2);
         b.config().versione = QStringLiteral("VK rev4 2.1");
@@ -149,7 +141,7 @@ int main(int argc, char** argv)
         banco->pty = std::make_unique<benchsim::PtyLine>(banco->line);
         percorso = banco->pty->devicePath();
         banco->camera = std::make_unique<benchsim::Fotocamera>(cam);
-        banco->guarda = new QTimer(&contesto);
+        banco->guarda = new QTimer(simulatore.contesto());
         QObject::connect(banco->guarda, &QTimer::timeout, [&] { banco->camera->controlla(platform::clock().nowMs()); });
         banco->guarda->start(100);
     });
@@ -210,7 +202,7 @@ int main(int argc, char** argv)
     operatore.prova = prova.get();
     // The car drives on 1 s after the step begins, brakes 2 s later and leaves after 8 s.
     operatore.passaggio = [&] {
-        QMetaObject::invokeMethod(&contesto, [&] {
+        QMetaObject::invokeMethod(simulatore.contesto(), [&] {
             const qint64 t0 = platform::clock().nowMs();
             for (int k = 1; k <= 4; ++k)
                 benchsim::ruotaSuPiastra(banco->line.scenario(), {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000,
@@ -228,12 +220,11 @@ int main(int argc, char** argv)
     const double processo = cpuProcesso() - processo0;
     const double secondi = double(muro.elapsed()) / 1000.0;
 
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         delete banco->guarda;
         banco.reset();
     });
-    filo.quit();
-    filo.wait();
+    simulatore.ferma();
 
     const bool finita = prova->PROVATERMINATA && prova->PROVAPFRATTIVA;
     std::printf("plate test %s, %d runs, %d plate photos, replies after %d ms, cycle period %d ms\n",

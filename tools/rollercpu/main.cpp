@@ -13,6 +13,7 @@
 #include "rollertest/vistaprovarulli.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/filosimulatore.h"
 #include "benchsim/tempocpu.h"
 #include "benchsim/serialdevice.h"
 #include "benchsim/veicolo.h"
@@ -78,13 +79,6 @@ struct Banco {
     std::unique_ptr<benchsim::PtyLine> pty;
     std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
 };
-
-// Runs `f` in the thread of `contesto` and waits for it.
-template <typename F>
-void nelSimulatore(QObject* contesto, F&& f)
-{
-    QMetaObject::invokeMethod(contesto, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
 
 // The operator: F3 wherever the row offers it, off the rollers when asked.
 class Operatore final : public TVISTAPROVARULLI {
@@ -212,8 +206,8 @@ double richiestePerSecondo(const QList<benchsim::ReceivedRequest>& richieste, co
 
 // The whole test of an edition, measured; 0 when it reached its final summary.
 template <class EDIZIONE>
-int misura(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Operatore& operatore, QObject& contesto,
-           std::unique_ptr<Banco>& banco, QThread& filo, int ritardo, const char* edizione)
+int misura(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Operatore& operatore, benchsim::FiloSimulatore& simulatore,
+           std::unique_ptr<Banco>& banco, int ritardo, const char* edizione)
 {
     ProvaMisurata<EDIZIONE> prova(programma, servizi, operatore);
     prova.pedalometroClient = nullptr;
@@ -229,12 +223,11 @@ int misura(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Operatore& operatore, 
     const double secondi = double(muro.elapsed()) / 1000.0;
 
     QList<benchsim::ReceivedRequest> richieste;
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         richieste = banco->line.requests();
         banco.reset();
     });
-    filo.quit();
-    filo.wait();
+    simulatore.ferma();
 
     const bool finita = prova.PROVATERMINATA && prova.riepilogoFinale.compilato;
     std::printf("%s roller test %s, replies after %d ms, cycle period %d ms\n", edizione, finita ? "finished" : "NOT finished", ritardo,
@@ -275,13 +268,10 @@ int main(int argc, char** argv)
     scheda.logFlag = false;
 
     // The simulator's thread and the bench in it.
-    QThread filo;
-    filo.start();
-    QObject contesto;
-    contesto.moveToThread(&filo);
+    benchsim::FiloSimulatore simulatore;
     std::unique_ptr<Banco> banco;
     QString percorso;
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         banco = std::make_unique<Banco>();
         for (int indirizzo : {1, 2}) {
             benchsim::ControllerBoard& b = banco->line.addBoard(indirizzo);
@@ -339,8 +329,8 @@ int main(int argc, char** argv)
 
     Operatore operatore;
     operatore.lascia = [&] {
-        QMetaObject::invokeMethod(&contesto, [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(simulatore.contesto(), [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
     };
-    return serbia ? misura<TPROVARULLISERBIA>(programma, servizi, operatore, contesto, banco, filo, ritardo, "Serbian")
-                  : misura<TPROVARULLIBASE>(programma, servizi, operatore, contesto, banco, filo, ritardo, "base");
+    return serbia ? misura<TPROVARULLISERBIA>(programma, servizi, operatore, simulatore, banco, ritardo, "Serbian")
+                  : misura<TPROVARULLIBASE>(programma, servizi, operatore, simulatore, banco, ritardo, "base");
 }

@@ -10,6 +10,8 @@
 #include "service/taratura.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/filosimulatore.h"
+#include "benchsim/tempocpu.h"
 #include "benchsim/schedepiastre.h"
 #include "benchsim/serialdevice.h"
 #include "common/cadenza.h"
@@ -21,26 +23,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include <time.h>
-
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 namespace {
-
-double cpuThread()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-template <typename F>
-void nelSimulatore(QObject* contesto, F&& f)
-{
-    QMetaObject::invokeMethod(contesto, std::forward<F>(f), Qt::BlockingQueuedConnection);
-}
 
 struct Banco {
     benchsim::ControllerBoardLine line;
@@ -59,13 +46,10 @@ int main(int argc, char** argv)
     if (!cartella.isValid())
         return 1;
 
-    QThread filo;
-    filo.start();
-    QObject contesto;
-    contesto.moveToThread(&filo);
+    benchsim::FiloSimulatore simulatore;
     std::unique_ptr<Banco> banco;
     QString percorso, percorsoPiastre;
-    nelSimulatore(&contesto, [&] {
+    simulatore.esegui([&] {
         banco = std::make_unique<Banco>();
         for (int indirizzo : {1, 2})
             banco->line.addBoard(indirizzo).config().replyDelayMs = 1;
@@ -130,7 +114,7 @@ int main(int argc, char** argv)
     std::printf("%-42s %-9s %8s %10s %8s\n", "loop", "boards", "CPU %", "req/s", "rounds");
     for (const Ciclo& c : cicli) {
         for (bool silenzio : {false, true}) {
-            nelSimulatore(&contesto, [&] {
+            simulatore.esegui([&] {
                 banco->line.clearRequests();
                 for (int a : {1, 2}) {
                     banco->line.board(a)->clearFaults();
@@ -144,16 +128,16 @@ int main(int argc, char** argv)
                         banco->piastre.setFault(p, {benchsim::GuastoPiastra::Tipo::Silenzio});
             });
             int prima = 0;
-            nelSimulatore(&contesto, [&] { prima = static_cast<int>(banco->piastre.requests().size()); });
+            simulatore.esegui([&] { prima = static_cast<int>(banco->piastre.requests().size()); });
             TCADENZA cadenza;
             QElapsedTimer orologio;
             orologio.start();
-            const double cpu0 = cpuThread();
+            const double cpu0 = benchsim::cpuThread();
             cicloLettura(cadenza, [&] { return orologio.elapsed() < secondi * 1000; }, c.giro);
-            const double cpu = cpuThread() - cpu0;
+            const double cpu = benchsim::cpuThread() - cpu0;
             const double wall = double(orologio.elapsed()) / 1000.0;
             int richieste = 0;
-            nelSimulatore(&contesto, [&] {
+            simulatore.esegui([&] {
                 richieste = c.schedaPiastre ? static_cast<int>(banco->piastre.requests().size()) - prima
                                             : banco->line.count('R') + banco->line.count('P') + banco->line.count('C');
             });
@@ -162,8 +146,7 @@ int main(int argc, char** argv)
             std::fflush(stdout);
         }
     }
-    nelSimulatore(&contesto, [&] { banco.reset(); });
-    filo.quit();
-    filo.wait();
+    simulatore.esegui([&] { banco.reset(); });
+    simulatore.ferma();
     return 0;
 }
