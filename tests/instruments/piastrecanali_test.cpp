@@ -2,6 +2,7 @@
 // plate test, zeroing, triggers and readings, the acquisition's stop rules, the
 // processing onto one time base, the static weight and the wait for the vehicle to leave.
 #include "boardfixtures.h"
+#include "celleunitarie.h"
 
 #include "benchsim/piastrecanali.h"
 #include "instruments/analisipiastre.h"
@@ -9,35 +10,8 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-// One newton per count on both sides of the wire.
-void celleUnitarie(TconnectScheda& c)
-{
-    c.NUMEROBIT = 5000;
-    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
-    c.sensCellaPeso = c.sensCellaFreno = 1;
-    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
-    c.numeroCellePeso = c.numeroCelleFreno = 1;
-    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
-    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
-    for (int i = 1; i <= 40; ++i)
-        c.corrCH[i] = 1;
-}
-
-benchsim::Cella cellaUnitaria()
-{
-    benchsim::Cella k;
-    k.numeroBit = 5000;
-    k.tensione = 1;
-    k.sensibilita = 1;
-    k.portata = 1 / 9.81;
-    k.numero = 1;
-    k.guadagno = 1;
-    return k;
-}
-
-} // namespace
+using testutil::cellaUnitaria;
+using testutil::celleUnitarie;
 
 class PlateChannels : public BoardClock {
 protected:

@@ -13,6 +13,7 @@
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
 
+#include "celleunitarie.h"
 #include "testutil.h"
 
 #include <QMap>
@@ -94,33 +95,37 @@ inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, Servi
     return p;
 }
 
-// One newton per count on both sides of the wire: the client's cells and the boards'.
+// A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal
+// brake, no secondary brake and a hand lever for parking.
+inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
+{
+    programma.NUMPIASTRETOT = 4;
+    programma.TIPOIMPIANTO = "AUTO";
+    programma.SOGLIAEFFSERVIZIO = 50;
+    programma.SOGLIADISSSERVIZIO = 30;
+    programma.SOGLIAFORZAPEDALE = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.TARGA = "AB123CD";
+    v.CATEGORIA = "AUTO";
+    v.TIPOVEICOLO = "LEGGERO";
+    v.NRUOTE = 4;
+    v.NUMASSI = 2;
+    v.FRENOSERVIZIO = "PEDALE";
+    v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+    v.FRENOSOCCORSO = "NESSUNO";
+    v.AZIONAMENTOFRENOSTAZ = "LEVA";
+}
+
+// One newton per count on both sides of the wire, with the plate test's block length and
+// weight trigger.
 inline void celleUnitarie(TconnectScheda& c)
 {
-    c.NUMEROBIT = 5000;
-    c.tensioneCellaPeso = c.tensioneCellaFreno = 1;
-    c.sensCellaPeso = c.sensCellaFreno = 1;
-    c.portataCellaPeso = c.portataCellaFreno = 1 / 9.81;
-    c.numeroCellePeso = c.numeroCelleFreno = 1;
-    c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 1;
-    c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
-    for (int i = 1; i <= 40; ++i)
-        c.corrCH[i] = 1;
+    testutil::celleUnitarie(c);
     c.numeroCampioni = 799;
     c.triggerPeso = 15;
 }
 
-inline benchsim::Cella cellaUnitaria()
-{
-    benchsim::Cella k;
-    k.numeroBit = 5000;
-    k.tensione = 1;
-    k.sensibilita = 1;
-    k.portata = 1 / 9.81;
-    k.numero = 1;
-    k.guadagno = 1;
-    return k;
-}
+using testutil::cellaUnitaria;
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
 class ProvaPiastre : public ::testing::Test {
