@@ -9,9 +9,17 @@
 #include "stato/programma.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/serialdevice.h"
+#include "benchsim/veicolo.h"
+#include "platform/clock.h"
+
+#include "testutil.h"
 
 #include "../instruments/boardfixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <optional>
 
 inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZIPROVA& servizi, const QString& cartella)
@@ -56,3 +64,34 @@ inline bool avvioSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
             return true;
     return false;
 }
+
+// The simulated roller bench of the service tests under the manual clock: boards 1 and 2
+// with the example cells on the line "COM5", the board client and the program state set
+// up by `bancoServizi` with their logs in a fresh folder, and a vehicle made by the test.
+class BancoRulliServizi : public ::testing::Test {
+protected:
+    explicit BancoRulliServizi(const char* nomeCartella) : cartella(testutil::freshDir(QLatin1String(nomeCartella))) {}
+
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
+    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
+    TPROGRAMMA programma;
+    TSERVIZIPROVA servizi;
+    QString cartella;
+
+    void SetUp() override
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2})
+            celleEsempio(*b);
+        bancoServizi(*scheda, programma, servizi, cartella);
+    }
+
+    // When the first output request with no motor bit reached address 1 at or after `da`.
+    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
+    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
+};

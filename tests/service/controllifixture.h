@@ -42,27 +42,16 @@ public:
     void rigaMemo(const QString& r) override { memo << r; }
 };
 
-class ControlliBanco : public ::testing::Test {
+class ControlliBanco : public BancoRulliServizi {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
-    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
-    TPROGRAMMA programma;
-    TSERVIZIPROVA servizi;
+    ControlliBanco() : BancoRulliServizi("controlli") {}
+
     VistaRegistrata vista;
     std::unique_ptr<TCONTROLLI> controlli;
-    QString cartella = testutil::freshDir(QStringLiteral("controlli"));
 
     void SetUp() override
     {
-        for (benchsim::ControllerBoard* b : {&board1, &board2})
-            celleEsempio(*b);
-        bancoServizi(*scheda, programma, servizi, cartella);
+        BancoRulliServizi::SetUp();
         programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
         programma.TIPOSCHEDA = 1;
         // A run that never ends fails instead of hanging.
@@ -96,8 +85,6 @@ protected:
     }
     QString log(const char* nome) const { return QString::fromLatin1(testutil::readFile(cartella + "/" + nome)); }
     int motori() const { return board1.uscite() & 0x0F; }
-    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
-    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
     // The first time the motors ran (both motor bits set when `entrambi`).
     std::optional<qint64> motoriAccesi(bool entrambi = false) const
     {

@@ -23,27 +23,16 @@
 #include <memory>
 #include <optional>
 
-class DiagnosiBanco : public ::testing::Test {
+class DiagnosiBanco : public BancoRulliServizi {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
-    std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
-    TPROGRAMMA programma;
-    TSERVIZIPROVA servizi;
+    DiagnosiBanco() : BancoRulliServizi("diagnosi") {}
+
     std::unique_ptr<TDIAGNOSIRULLI> diag;
     QStringList messaggi;
-    QString cartella = testutil::freshDir(QStringLiteral("diagnosi"));
 
     void SetUp() override
     {
-        for (benchsim::ControllerBoard* b : {&board1, &board2})
-            celleEsempio(*b);
-        bancoServizi(*scheda, programma, servizi, cartella);
+        BancoRulliServizi::SetUp();
         programma.TIPOIMPIANTO = QStringLiteral("AUTO");
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
         servizi.CONFIGURAZIONE.SLITTAMENTO = 25;
@@ -83,7 +72,4 @@ protected:
     }
     // The motor bits of the output byte in force now.
     int motori(benchsim::ControllerBoard& b) const { return b.uscite() & 0x0F; }
-    // When the first output request with no motor bit reached address 1 at or after `da`.
-    std::optional<qint64> fermataDopo(qint64 da) const { return fermataSulFilo(line, da); }
-    bool avvioDopo(qint64 da) const { return avvioSulFilo(line, da); }
 };
