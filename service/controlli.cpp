@@ -195,7 +195,9 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale)
     const QString nome = canale == QLatin1String("A") ? (seconda ? QStringLiteral("PESO seconda scheda") : QStringLiteral("PESO"))
                                                        : (seconda ? QStringLiteral("FRENO DESTRO") : QStringLiteral("FRENO"));
     for (int tentativo = 1; INIZIOPROVA; ++tentativo) {
-        QCoreApplication::processEvents();
+        // A board that refuses at once is asked again one cycle later, not at once.
+        if (!cadenza.ciclo([this] { return !INIZIOPROVA; }))
+            return false;
         log(QStringLiteral("Tentativo commutazione canale ") + nome);
         if (m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(indirizzo, canale); }) == QLatin1String("OK")) {
             log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita"));
