@@ -497,14 +497,15 @@ bool TPROVAPIASTRE::acquisizione()
     traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
     const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
     for (int j = 1; j <= n; ++j) {
+        // Sample j of every row is at position j - 1.
         const auto& d = cypress->datiInterpolati;
         CellInfo_PstrFreniKvr c;
         for (int i = 0; i < 4; ++i) {
-            c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
-            c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+            c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j - 1];
+            c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j - 1];
         }
-        c.pdl1 = static_cast<int16_t>(d[9][j]);
-        c.pdl2 = static_cast<int16_t>(d[10][j]);
+        c.pdl1 = static_cast<int16_t>(d[9][j - 1]);
+        c.pdl2 = static_cast<int16_t>(d[10][j - 1]);
         c.t = static_cast<uint32_t>(5 * (j == n && n > 1 ? j - 1 : j));
         if (!camion && ingresso.campione)
             ingresso.campione(j - 1, c);
@@ -1013,8 +1014,8 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         for (int j = 1; j <= kRighePiattaforma && j <= kRigheFrenata; ++j) {
             CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
             for (int i = 0; i < 4; ++i) {
-                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
-                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j - 1];
+                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j - 1];
             }
             c.t = static_cast<uint32_t>(8 * j);
         }
@@ -1025,8 +1026,8 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         Tpiattaforma& pl = ConnectPiatsre->datifrenatamultivuvived[k];
         for (int j = 1; j <= kRighePiattaforma; ++j) {
             auto& r = pl.DatiFrenata[static_cast<std::size_t>(j)];
-            r[3] = d[2 * k - 1][j];
-            r[4] = d[2 * k][j];
+            r[3] = d[2 * k - 1][j - 1];
+            r[4] = d[2 * k][j - 1];
             r[5] = 8 * j;
         }
         pl.Delay = cypress->delays[2 * k - 1] != 0 ? cypress->delays[2 * k - 1] : cypress->delays[2 * k];

@@ -131,20 +131,6 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
 }
 
-// The main window's part for the files: the configuration row and the signing key.
-class ServiziFilePiastre : public ServiziPiastre {
-public:
-    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
-    bool GET_IDCHIAVE(const QString&, const QString& collegamento, QString& id, QString& data) override
-    {
-        if (collegamento != "DIR")
-            return false;
-        id = "11111";
-        data = "15032021";
-        return true;
-    }
-};
-
 TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
 {
     ASSERT_TRUE(testutil::haveProgram("openssl"));
@@ -178,18 +164,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     ASSERT_TRUE(QFile::exists(consegnato));
     const QByteArray bytes = testutil::readFile(consegnato);
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
-    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
-    ASSERT_GT(riga, 2);
-    const QString d = testutil::freshDir("verifica_piastre");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"},
-                            &out),
-              0)
-        << out.toStdString();
+    EXPECT_EQ(verificaFirma(bytes), QString()) << "openssl accepts the signature";
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
     for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();

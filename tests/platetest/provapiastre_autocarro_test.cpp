@@ -1,0 +1,197 @@
+// A whole plate test of a two-axle truck on the multi-plate truck bench (ten plates in five
+// rows on three plate boards) against the simulated boards under the manual clock: the
+// truck drives over the rows and brakes to a standstill once per run, its per-axle
+// results come from the truck analysis, F4 signs and delivers the exchange file and
+// archives the test.
+#include "provapiastrefixture.h"
+
+#include "instruments/connectpiastre.h"
+
+#include "benchsim/fotocamera.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+class ProvaAutocarroMultipiastra : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    // Plates 1-4 on the board at 2, plates 5-8 at 4, plates 9 and 10 at 8.
+    benchsim::ControllerBoard& board2 = (line.addBoard(2), line.addBoard(4), line.addBoard(8), *line.board(2));
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziFilePiastre servizi;
+    OperatorePiastre vista;
+    QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro"));
+    int passaggi = 0;
+
+    void SetUp() override
+    {
+        const std::array<std::pair<int, int>, 3> schede{{{2, 1}, {4, 9}, {8, 17}}};
+        for (const auto& [indirizzo, primo] : schede) {
+            benchsim::ControllerBoard& b = *line.board(indirizzo);
+            b.config().versione = QStringLiteral("VK rev5 3.0#M%1").arg(indirizzo);
+            b.config().replyDelayMs = 2;
+            b.config().periodoCampioniMs = 8;
+            b.config().triggerPerPiastra = true;
+            b.config().gruppoA.clear();
+            const int ingressi = std::min(8, 21 - primo);
+            benchsim::configuraCanaliPiastre(b, primo, ingressi, cellaUnitaria(), cellaUnitaria());
+            for (int i = 1; i <= ingressi; ++i) {
+                cypress.canaliINDIRIZZO[primo + i - 1] = indirizzo;
+                cypress.canaliHARDWARE[primo + i - 1] = i;
+            }
+        }
+        for (int ch = 21; ch <= 40; ++ch)
+            cypress.canaliINDIRIZZO[ch] = cypress.canaliHARDWARE[ch] = -1;
+        celleUnitarie(cypress);
+        cypress.logFolder = home;
+        cypress.logFlag = false;
+        cypress.numpiastre = 10;
+        for (int ch = 1; ch <= 40; ++ch)
+            cypress.canali[ch] = ch <= 20;
+        piastre.logFolder = home;
+
+        programma.EXE_DIR = home;
+        programma.TIPOSCHEDA = 1;
+        programma.BAUDRATE = 115200;
+        programma.NUMPIASTRETOT = 10;
+        programma.impiantoMultivuvived = true;
+        programma.TIPOIMPIANTO = "AUTOCARRO";
+        programma.INDIRIZZOVUVIVED = "2";
+        programma.INDIRIZZOPIASTRESX = "2";
+        programma.INDIRIZZOPIASTRECX = "4";
+        programma.INDIRIZZOPIASTREDX = "8";
+        programma.cypress = &cypress;
+        programma.ConnectPiatsre = &piastre;
+        programma.FLAGDEBUG = true;
+        programma.STAZIONAMENTO = true;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAFORZAPEDALE = 700;
+        programma.SOGLIAFORZASTAZ = 600;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.TARGA = "EF456GH";
+        v.CATEGORIA = "AUTOCARRO";
+        v.CATEGORIAINT = "N3";
+        v.TIPOVEICOLO = "PESANTE";
+        v.NRUOTE = 4;
+        v.NUMASSI = 2;
+        v.FRENOSTAZ = "2";
+        v.FRENOSERVIZIO = "PEDALE";
+        v.SCHEMAFRENOSERVIZIO = "PEDALE";
+        v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
+        v.FRENOSOCCORSO = "NESSUNO";
+        v.AZIONAMENTOFRENOSTAZ = "LEVA";
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2300 MP";
+        for (int k = 1; k <= 10; ++k)
+            servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+    }
+
+    // The truck over the five rows from now: the service run brakes both axles, the
+    // parking run the rear axle only.
+    void passaggio(bool parcheggio)
+    {
+        benchsim::PassaggioAutocarro p;
+        p.ingressoMs = clk.nowMs() + 1500;
+        p.assi = {{2500, parcheggio ? 0.0 : 1500.0, 0.0}, {2000, parcheggio ? 700.0 : 1200.0, 4.0}};
+        benchsim::passaggioAutocarro(line.scenario(), p);
+    }
+
+    // The whole test with an operator who advances wherever the row offers it.
+    std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo()
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA") {
+                ++passaggi;
+                passaggio(q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
+            }
+        };
+        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
+            if (d[2] == "F3 - AVANTI")
+                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
+        };
+        const quint64 guardia = clk.scheduleIn(900000, [q] { q->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        vista.suPulsanti = nullptr;
+        vista.suTesto = nullptr;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
+    QDir().mkpath(uscita);
+    QDir().mkpath(ingresso);
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "200456";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.MCTC_DIR_IN_PFR = ingresso;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
+    testutil::writeFile(home + "/azk.dat", "");
+    // The plate photo after the service run, from the camera stand-in.
+    const QString cam = home + "/webcam";
+    QDir().mkpath(cam);
+    programma.MCTC_DIR_WEBCAM = cam;
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    benchsim::Fotocamera camera(cam);
+    bool guarda = true;
+    std::function<void()> controlla = [&] {
+        if (!guarda)
+            return;
+        camera.controlla(clk.nowMs());
+        clk.scheduleIn(100, controlla);
+    };
+    clk.scheduleIn(100, controlla);
+
+    auto p = eseguiFinoAlRiepilogo();
+    guarda = false;
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE) << "every run valid at the first passage";
+    EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
+    // Service records of axles 1 and 2, then the parking record of axle 2.
+    const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
+    EXPECT_NEAR(r[1].FRENOSX, 1500 * 9.81, 800);
+    EXPECT_NEAR(r[1].FRENODX, 1500 * 9.81 * 0.95, 800);
+    EXPECT_NEAR(r[2].FRENOSX, 1200 * 9.81, 800);
+    EXPECT_NEAR(r[1].PESOSX, 2500 * 9.81, 500);
+    EXPECT_NEAR(r[2].PESOSX, 2000 * 9.81, 500);
+    EXPECT_TRUE(r[3].STAZIONAMENTO);
+    EXPECT_NEAR(r[3].FRENOSX, 700 * 9.81, 500);
+    EXPECT_NEAR(r[1].VELOCITAINGRESSO, 6.0, 0.5);
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
+    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=EF456GH"));
+
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    const QString consegnato = uscita + "/200456.PFR";
+    ASSERT_TRUE(QFile::exists(consegnato));
+    const QByteArray bytes = testutil::readFile(consegnato);
+    EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE")) << bytes.toStdString();
+    EXPECT_EQ(verificaFirma(bytes), QString());
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    for (const char* f : {"EF456GH.AC2", "EF456GH.PFR", "EF456GH.bkt"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+}
