@@ -1,6 +1,6 @@
 // Acquisition of a plate step on new plate boards against the simulated boards: the
 // samples handed to the plate library (times 5, 10, ..., 5(n-1), 5(n-1)), a truck plant
-// handing over the count only, and a weight channel without data as an acquisition error.
+// handing over the count only, and a plate that never delivers as an acquisition error.
 #include "provapiastrefixture.h"
 
 namespace {
@@ -63,7 +63,7 @@ TEST_F(AcquisizionePiastre, ATruckPlantHandsOverTheCountOnly)
     EXPECT_TRUE(consegnati.empty());
 }
 
-TEST_F(AcquisizionePiastre, AWeightChannelWithoutDataIsAnAcquisitionError)
+TEST_F(AcquisizionePiastre, APlateThatNeverDeliversIsAnAcquisitionError)
 {
     // Plate 3's weight channel never reaches its trigger: its block stays empty.
     line.scenario().set(benchsim::quantity::canalePiastra(5), 0.0);

@@ -267,3 +267,57 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << c.nome << ": Esc writes nothing";
     }
 }
+
+// A six-plate bench waiting for eight blocks: a run in which the front centre plate
+// delivers and the rear left plate does not (the wheel ran beside it) has its eight
+// blocks but no weight of the rear left wheel. The step says so and is repeated.
+TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
+{
+    programma.NUMPIASTRETOT = 6;
+    programma.INDIRIZZOPIASTRECX = "4";
+    line.addBoard(4).config().replyDelayMs = 2;
+    // Plates 5 and 6 (the centre row) on inputs 9 to 12 of the first board; both channels
+    // of a plate start at its weight trigger.
+    board.config().triggerPerPiastra = true;
+    benchsim::configuraCanaliPiastre(board, 1, 12, cellaUnitaria(), cellaUnitaria());
+    for (int ch = 9; ch <= 12; ++ch) {
+        cypress.canaliINDIRIZZO[ch] = 2;
+        cypress.canaliHARDWARE[ch] = ch;
+        cypress.canali[ch] = true;
+    }
+    servizi.suApplica = [this] {
+        for (int ch = 1; ch <= 12; ++ch)
+            cypress.canaliINDIRIZZO[ch] = programma.INDIRIZZOVUVIVED.toInt();
+    };
+    for (int k = 5; k <= 6; ++k)
+        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+    testutil::writeFile(home + "/azk.dat", "");
+
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int passaggi = 0;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        if (++passaggi > 1) {
+            passaggio(clk.nowMs());
+            return;
+        }
+        auto& s = line.scenario();
+        const qint64 t0 = clk.nowMs();
+        for (int k : {1, 2, 4, 5})
+            benchsim::ruotaSuPiastra(s, {k, k == 4 ? 350.0 : 450.0, t0 + 1000, t0 + 8000, k == 4 ? 200.0 : 300.0, t0 + 3000, 2000});
+        s.set(benchsim::quantity::canalePiastra(5), 0.0);
+        s.set(benchsim::quantity::canalePiastra(6), 0.0);
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(vista.mostrato("Errore Lettura|Errore di acquisizione| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
+    EXPECT_TRUE(p->PROVATERMINATA);
+    EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
+}
