@@ -192,6 +192,16 @@ void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIB
     Grafico1->update();
 }
 
+void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
+{
+    for (std::size_t c = 1; c <= 13; ++c) {
+        Grafico1->Canali[c].Testo = testi[c];
+        if (!testi[c].isEmpty())
+            Grafico1->Canali[c].Penna = 3;
+    }
+    Grafico1->update();
+}
+
 void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 {
     RIEPILOGOFINALE->setVisible(!attiva);

@@ -50,6 +50,7 @@ public:
     bool fotoTargaVisibile() const override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
     void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili) override;
+    void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;
 

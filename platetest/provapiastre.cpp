@@ -469,12 +469,14 @@ bool TPROVAPIASTRE::acquisizione()
         if (ConnectPiatsre)
             ConnectPiatsre->NUMLETTURAFRENATA = std::min(n, kRigheFrenata);
         traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
+        graficoGrezzoSeRichiesto();
         return true;
     }
     if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
         return false;
     vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
     VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+    graficoGrezzoSeRichiesto();
     cypress->elaborazione_dati();
     if (v.NRUOTE > 3 && programma.NUMPIASTRETOT > 3) {
         for (int ch : {1, 3, 5, 7}) {
@@ -572,6 +574,8 @@ void TPROVAPIASTRE::analisi()
     } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
         analisiMultipiastre(run.STAZIONAMENTO);
         copiaRisultatiAutocarro();
+        if (!programma.MONOASSE && !programma.GRUPPOASSI)
+            graficoAutocarroMultipiastre();
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
         ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
@@ -1032,18 +1036,57 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         }
         pl.Delay = cypress->delays[2 * k - 1] != 0 ? cypress->delays[2 * k - 1] : cypress->delays[2 * k];
     }
-    if (DATIGRAFICIASSE.size() >= static_cast<std::size_t>(piano.PROVATOTINCORSO) && piano.PROVATOTINCORSO >= 1) {
-        TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(piano.PROVATOTINCORSO - 1)];
-        for (std::size_t r = 0; r < 14 && r < g.valori.size(); ++r)
-            for (std::size_t c = 1; c <= 1600; ++c)
-                g.valori[r][c] = 0;
-    }
+    pulisciMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO);
     const bool leggero = v.TIPOVEICOLO == QLatin1String("LEGGERO");
     int assi = v.NUMASSI;
     if (programma.GRUPPOASSI && piano.PROVAINCORSO == 1)
         assi = GRUPPOASSI1;
     ConnectPiatsre->ElaborazioneCurvaAutocarro(leggero, RISULTATIVEICOLO2, static_cast<quint8>(ASSIMOTRICE),
                                                static_cast<quint8>(std::clamp(assi, 0, 10)));
+}
+
+void TPROVAPIASTRE::graficoAutocarroMultipiastre()
+{
+    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2);
+    const TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO);
+    if (!g)
+        return;
+    vista.didascalieGrafico(didascalieMultipiastre());
+    for (std::size_t c = 1; c <= 14; ++c)
+        canaliVisibili[c] = true;
+    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(*g);
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+}
+
+bool TPROVAPIASTRE::graficoGrezzoSeRichiesto()
+{
+    if (!cypress || !QFileInfo::exists(QDir(cartellaLavoro()).filePath(QStringLiteral("grafico.txt"))))
+        return false;
+    if (programma.impiantoMultivuvived) {
+        const auto& d = cypress->datiInterpolati;
+        graficoGrezzoMultipiastre(DATIGRAFICIASSE, [&d](int canale, int campione) {
+            // Sample c of a row is at position c - 1.
+            return campione >= 1 && campione <= 7000 ? d[canale][campione - 1] : 0;
+        });
+    } else if (ConnectPiatsre) {
+        // The raw block samples of plates 1..4 into the plate-board client's table.
+        const int n = std::clamp(cypress->numeroCampioni, 0, std::min(5000, kRigheFrenata));
+        for (int j = 1; j <= 4; ++j)
+            for (int u = 1; u <= n; ++u) {
+                CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(u)];
+                c.p[static_cast<std::size_t>(j - 1)] = cypress->datiAcquisiti[2 * j - 1][u];
+                c.a[static_cast<std::size_t>(j - 1)] = cypress->datiAcquisiti[2 * j][u];
+                c.t = static_cast<uint32_t>(5 * u);
+            }
+        graficoGrezzo(DATIGRAFICIASSE, ConnectPiatsre->DATAFRENATA);
+    } else {
+        return false;
+    }
+    VISUALIZZA_GRAFICO(1);
+    ATTESARISPOSTA = true;
+    vista.messaggio(TRADUCI("Attesa"));
+    ATTESARISPOSTA = false;
+    return true;
 }
 
 void TPROVAPIASTRE::copiaRisultatiAutocarro()

@@ -58,6 +58,8 @@ public:
     // The graph: the display copy of a run (curves and times) with the channels shown;
     // the channel labels take the colours of their channels.
     virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/) {}
+    // The captions of the graph's channels 1..13 (an empty one clears its channel's).
+    virtual void didascalieGrafico(const std::array<QString, 20>& /*testi*/) {}
     // The graph view of the final summary, entered (partial summary values hidden) or left.
     virtual void vistaGrafico(bool /*attiva*/) {}
     // The graph text file of the curves last shown; False when it could not be written.
@@ -109,6 +111,11 @@ public:
     tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
     // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
     void copiaRisultatiAutocarro();
+    // The truck graph of the multi-plate bench (axles 1 and 2), shown at once.
+    void graficoAutocarroMultipiastre();
+    // The raw curves of the run just recorded, with the "grafico.txt" marker in the work
+    // folder: block 1 shown, then the operator's OK. False without the marker.
+    bool graficoGrezzoSeRichiesto();
     // Photo, decision and leaving the plates.
     virtual void fineStep(bool erroreAcquisizione);
     virtual void fotoTarga();

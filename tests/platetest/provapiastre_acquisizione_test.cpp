@@ -3,6 +3,12 @@
 // handing over the count only, and a plate that never delivers as an acquisition error.
 #include "provapiastrefixture.h"
 
+#include "instruments/connectpiastre.h"
+
+#include <QFile>
+
+#include <algorithm>
+
 namespace {
 
 class AcquisizionePiastre : public PiastreSulBanco {
@@ -72,4 +78,28 @@ TEST_F(AcquisizionePiastre, APlateThatNeverDeliversIsAnAcquisitionError)
     EXPECT_TRUE(consegnati.empty());
     EXPECT_EQ(numeroConsegnato, -1);
     EXPECT_FALSE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
+}
+
+TEST_F(AcquisizionePiastre, TheGraficoMarkerShowsTheRawCurvesAndWaitsForTheOperator)
+{
+    TConnectPIASTRE piastre;
+    programma.ConnectPiatsre = &piastre;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/grafico.txt", "");
+    auto p = prova();
+    ASSERT_TRUE(p->acquisizione());
+    EXPECT_TRUE(vista.messaggi.contains("Attesa")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_GE(vista.grafici, 1);
+    ASSERT_GE(p->DATIGRAFICIASSE.size(), 1u);
+    // Block 1 holds the raw counts of the first 400 samples: one newton per count.
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    EXPECT_NEAR(*std::max_element(g.valori[2].begin() + 1, g.valori[2].begin() + 401), 410 * 9.81, 20);
+    EXPECT_EQ(g.tempo[399], 1995);
+    // Without the marker nothing waits.
+    QFile::remove(home + "/grafico.txt");
+    vista.messaggi.clear();
+    consegnati.clear();
+    auto q = prova();
+    ASSERT_TRUE(q->acquisizione());
+    EXPECT_FALSE(vista.messaggi.contains("Attesa"));
 }

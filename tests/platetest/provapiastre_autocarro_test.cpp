@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <algorithm>
+
 namespace {
 
 class ProvaAutocarroMultipiastra : public ::testing::Test {
@@ -183,6 +185,19 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=EF456GH"));
+    // The truck graph of the service run: axle 1 in rows 1..4, axle 2 in rows 5..8, 8 ms a
+    // column.
+    ASSERT_GE(p->DATIGRAFICIASSE.size(), 1u);
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    const auto massimo = [&g](std::size_t riga) { return *std::max_element(g.valori[riga].begin() + 1, g.valori[riga].begin() + 1601); };
+    EXPECT_NEAR(massimo(1), 1500 * 9.81, 1500) << "brake left, axle 1";
+    EXPECT_NEAR(massimo(2), 2500 * 9.81 * 1.15, 2500) << "weight left, axle 1";
+    EXPECT_NEAR(massimo(5), 1200 * 9.81, 1200) << "brake left, axle 2";
+    EXPECT_EQ(g.tempo[1], 8);
+    EXPECT_EQ(g.tempo[1199], 8 * 1199);
+    EXPECT_EQ(vista.didascalie[1], QStringLiteral("Freno SX 1"));
+    EXPECT_EQ(vista.didascalie[8], QStringLiteral("Peso DX 2"));
+    EXPECT_EQ(vista.didascalie[11], QStringLiteral("Sforzo ped."));
 
     p->tastoCifra(4);
     EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();

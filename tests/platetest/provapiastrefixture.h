@@ -65,6 +65,10 @@ public:
         return r;
     }
     void messaggio(const QString& t) override { messaggi << t; }
+    std::array<QString, 20> didascalie;
+    int grafici = 0;
+    void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
+    void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
     void richiestaChiusura() override { ++chiusure; }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
 };
