@@ -32,6 +32,12 @@ public:
 
     // The test; once per form while it runs (a re-activation during a test is ignored).
     void FormActivate();
+    // The in-form message box with its OK button only; 0 when one is already open.
+    int Conferma_Messaggio(const QString& MSG1, const QString& MSG2);
+    // The photo button of the final summary: the plate photo and "F4 - USCITA" alone.
+    void fotoButtonClick();
+    // The parking summary of a vehicle with two parking axles: axle 1 or axle 2.
+    void LbStaticText23Click();
 
     // ---- TVISTAPROVAPIASTRE ----
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
@@ -73,6 +79,9 @@ public:
     TGrafico* Grafico1 = nullptr;
     std::array<QLabel*, 8> etichetteCanali{};
     QPushButton* Image1 = nullptr;
+    QPushButton* fotoButton = nullptr;
+    // Shows the other parking axle's summary: "2" while axle 1 is shown, "1" while axle 2 is.
+    QLabel* LbStaticText23 = nullptr;
 
 protected:
     // The plate library's notifications reach the run as posted events.
@@ -82,9 +91,17 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // Fonts follow the size of their labels.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The yes/no box (siNo) or the OK box inside PANELMESSAGGICONFERMA; 0 when one is open.
+    int confermaNelForm(const QString& msg1, const QString& msg2, bool siNo);
+    void mostraFinale();
+    void adattaFont();
     TSERVIZIPROVA& m_servizi;
+    TRIEPILOGOFINALE m_finale;
+    bool m_panelStaz2 = false;
     std::unique_ptr<TPROVAPIASTRE> m_prova;
     QTimer* m_blink = nullptr;
     QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
