@@ -137,11 +137,6 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
         if (!m_prova->SalvaGrafico1Click())
             messaggio(m_servizi.TRADUCI(QStringLiteral("Impossibile salvare il grafico")));
     });
-    m_blink = new QTimer(this);
-    m_blink->setInterval(500);
-    connect(m_blink, &QTimer::timeout, this, [this] {
-        TITOLO->setVisible(!TITOLO->isVisible());
-    });
     servizi.Imposta_lingua_programma(this);
 }
 
@@ -350,13 +345,11 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
-    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME"))) {
+    // The prompt to leave the plates is orange (it blinks while the boards wait).
+    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME")))
         TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));
-        m_blink->start();
-    } else {
+    else
         TITOLO->setStyleSheet({});
-        m_blink->stop();
-    }
 }
 
 void TFORMPROVAPIASTRE::mostraPedometri(bool visibili)
@@ -471,6 +464,17 @@ void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre)
             p->setAlignment(Qt::AlignCenter);
             g->addWidget(p, r, c);
         }
+}
+
+void TFORMPROVAPIASTRE::canalePiattaforma(int canale, bool ricevuto)
+{
+    auto* g = static_cast<QGridLayout*>(PIATTAFORMA->layout());
+    const int piastra = (canale + 1) / 2;
+    if (piastra < 1 || piastra > g->count())
+        return;
+    if (auto* l = qobject_cast<QLabel*>(g->itemAt(piastra - 1)->widget()))
+        l->setStyleSheet(ricevuto ? QStringLiteral("background: green; color: white")
+                                  : QStringLiteral("background: yellow; color: black"));
 }
 
 void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)

@@ -2,7 +2,7 @@
 // TFORMPROVAPIASTRE: the full-screen form of the plate test. It shows the run's prompts,
 // keys, partial and final summaries and the plate photo (it is the run's view), binds the
 // keys F1..F4 and their digits and Esc, and runs the test once after it is first shown.
-// The title blinks while the vehicle has to leave the plates.
+// The title blinks while the boards wait for the vehicle to leave the plates.
 
 #include "platetest/provapiastre.h"
 
@@ -50,6 +50,7 @@ public:
     void richiestaChiusura() override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
     void mostraPiattaforma(bool visibile, int numPiastre) override;
+    void canalePiattaforma(int canale, bool ricevuto) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
     void mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto) override;
     void nascondiFotoTarga() override;
@@ -103,7 +104,6 @@ private:
     TRIEPILOGOFINALE m_finale;
     bool m_panelStaz2 = false;
     std::unique_ptr<TPROVAPIASTRE> m_prova;
-    QTimer* m_blink = nullptr;
     QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
     bool m_avviata = false;
     bool m_chiudi = false;

@@ -112,6 +112,8 @@ void TPROVAPIASTRE::esegui()
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
     codiceErrore.clear();
+    PIASTREACQUISITE = 0;
+    FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
     const bool pronta = avvio();
     if (pronta && PROVAPFRATTIVA) {
@@ -160,6 +162,7 @@ bool TPROVAPIASTRE::avvio()
         cypress->stopFlag = false;
         cypress->settaCom(programma.BAUDRATE, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA));
         cypress->connettiSeriale();
+        collegaEventiScheda();
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
         const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
@@ -455,6 +458,8 @@ bool TPROVAPIASTRE::acquisizione()
         pedalometro->azzera_dati();
     }
     if (programma.impiantoMultivuvived) {
+        PIASTREACQUISITE = 0;
+        FLAGTRIGGER = flag_start_memo = false;
         logSempre(QStringLiteral("modalita multivuvived"));
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
@@ -806,8 +811,102 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
 }
 
+void TPROVAPIASTRE::collegaEventiScheda()
+{
+    if (!cypress)
+        return;
+    cypress->ONRicevutiDatiVuvived = [this](TconnectScheda*, quint8& vuvived, quint8& tipo) { RICEVUTIDATIVUVIVED(vuvived, tipo); };
+    cypress->ONRicevutiTriggerVuvived = [this](TconnectScheda*, quint8& codice) { RICEVUTITRIGGERVUVIVED(codice); };
+    cypress->ONAttesa = [this](QObject*) { AttesaDiscesa(); };
+}
+
+void TPROVAPIASTRE::scollegaEventiScheda()
+{
+    // The client outlives the test: it must not call into a closed one.
+    if (!cypress)
+        return;
+    cypress->ONRicevutiDatiVuvived = nullptr;
+    cypress->ONRicevutiTriggerVuvived = nullptr;
+    cypress->ONAttesa = nullptr;
+}
+
+void TPROVAPIASTRE::RICEVUTIDATIVUVIVED(quint8 vuvived, quint8 tipovalori)
+{
+    const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    const QString punti(static_cast<qsizetype>(vuvived), QLatin1Char('.'));
+    const auto testo3 = [this] {
+        return piano.numeroPassi >= 1 && piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= MAXPROVEDAFARE
+                   ? piano.prova(piano.PROVAINCORSO, std::clamp(piano.PROVAPERASSE, 1, 5)).TESTO3
+                   : QString();
+    };
+    if (programma.impiantoMultivuvived) {
+        if (FLAGTRIGGER)
+            return;
+        if (tipovalori == 0 && PIASTREACQUISITE == 0) {
+            VISUALIZZA_AVVIOPROVA("LANCIARE IL VEICOLO SULLE PIATTAFORME", testo3(), punti);
+            attendi(100);
+        } else if (tipovalori == 1) {
+            ++PIASTREACQUISITE;
+            VISUALIZZA_AVVIOPROVA("FRENATA TERMINATA", "ACQUISIZIONE DATI IN CORSO", QStringLiteral("%1/20").arg(PIASTREACQUISITE));
+            attendi(100);
+        }
+        return;
+    }
+    if (camion)
+        return;
+    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
+    vista.canalePiattaforma(vuvived, tipovalori != 0);
+    if (tipovalori <= 1) {
+        VISUALIZZA_AVVIOPROVA("SALIRE SULLE PIATTAFORME", testo3(), punti);
+        attendi(100);
+    }
+}
+
+void TPROVAPIASTRE::RICEVUTITRIGGERVUVIVED(quint8 codice)
+{
+    traccia(QStringLiteral("Avvio Trigger %1").arg(codice));
+    const QString ci = programma.VEICOLOINESAME.CATEGORIAINT;
+    const bool rimorchio = ci == QLatin1String("O3") || ci == QLatin1String("O4");
+    auto avvio = [this] {
+        if (flag_start_memo)
+            return;
+        flag_start_memo = true;
+        traccia(QStringLiteral("Flag Avvio trigger Attivo"));
+        traccia(QStringLiteral("FINE Flag Avvio trigger Attivo"));
+    };
+    switch (codice) {
+    case 'K': case 'L':
+        FLAGTRIGGER = true;
+        traccia(QStringLiteral("Flag Trigger Attivo"));
+        break;
+    case 'O': case 'P':
+        if (!rimorchio)
+            avvio();
+        break;
+    case 'G': case 'H':
+        if (rimorchio)
+            avvio();
+        VISUALIZZA_AVVIOPROVA("FRENATA TERMINATA", "ATTESA ACQUISIZIONE DATI IN CORSO", "ATTENDERE");
+        traccia(QStringLiteral("Flag Trigger Disattivato"));
+        FLAGTRIGGER = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPROVAPIASTRE::AttesaDiscesa()
+{
+    if (!titolo.trimmed().isEmpty())
+        VISUALIZZA_TITOLO(QString());
+    else
+        VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
+    attendi(200);
+}
+
 void TPROVAPIASTRE::chiusura()
 {
+    scollegaEventiScheda();
     if (ConnectPiatsre)
         ConnectPiatsre->CLOSECOM();
     if (programma.TIPOSCHEDA == 1) {

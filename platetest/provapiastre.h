@@ -43,6 +43,8 @@ class TVISTAPROVAPIASTRE : public TVISTAPROVA {
 public:
     // The plate diagram of the start panel (2, 4 or 6 plates).
     virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/) {}
+    // A plate channel of the diagram: being read (yellow) or its data received (green).
+    virtual void canalePiattaforma(int /*canale*/, bool /*ricevuto*/) {}
     // The partial summary of the run just made.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
     // The plate photo: the plate typed, the plate read, whether it was recognised, the
@@ -122,6 +124,23 @@ public:
     virtual void uscitaPiastre(bool erroreAcquisizione);
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
+
+    // ---- the controller board's events (new plate boards), attached by the start-up and
+    // detached when the test closes ----
+    void collegaEventiScheda();
+    void scollegaEventiScheda();
+    // The board reads a plate channel's stored data (tipo 0 before, 1 after a good read).
+    void RICEVUTIDATIVUVIVED(quint8 vuvived, quint8 tipovalori);
+    // A trigger code letter of the boards.
+    void RICEVUTITRIGGERVUVIVED(quint8 codice);
+    // Raised again and again while the board waits for the vehicle to leave: the title
+    // blinks.
+    void AttesaDiscesa();
+    // Multi-plate bookkeeping: plates whose data arrived, a trigger run under way, the
+    // start-of-trigger hook done.
+    int PIASTREACQUISITE = 0;
+    bool FLAGTRIGGER = false;
+    bool flag_start_memo = false;
 
     // ---- the plate library's notifications (posted events carrying copies) ----
     // Code 1001..1008 with the live block (1001) or the result block (1004), when given.

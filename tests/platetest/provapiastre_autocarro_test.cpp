@@ -198,6 +198,9 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     EXPECT_EQ(vista.didascalie[1], QStringLiteral("Freno SX 1"));
     EXPECT_EQ(vista.didascalie[8], QStringLiteral("Peso DX 2"));
     EXPECT_EQ(vista.didascalie[11], QStringLiteral("Sforzo ped."));
+    // The board's events count the plates whose data arrived.
+    EXPECT_TRUE(vista.mostrato("LANCIARE IL VEICOLO SULLE PIATTAFORME|FRENARE CON IL PEDALE|.")) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.mostrato("FRENATA TERMINATA|ACQUISIZIONE DATI IN CORSO|5/20"));
 
     p->tastoCifra(4);
     EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();

@@ -95,6 +95,15 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 2500);
     EXPECT_GT(p->RISULTATIVEICOLO[1].PESODINSX, 4000);
     EXPECT_EQ(vista.chiusure, 0) << "the final summary waits for the keys";
+    // The board's events: each channel read shows its dots, and the title blinks while
+    // the boards wait for the car to leave.
+    EXPECT_TRUE(vista.mostrato("SALIRE SULLE PIATTAFORME|FRENARE CON IL PEDALE|........")) << vista.testi.join("\n").toStdString();
+    int lampeggi = 0;
+    for (qsizetype i = 1; i < vista.titoli.size(); ++i)
+        lampeggi += vista.titoli[i - 1] == "SCENDERE DALLE PIATTAFORME" && vista.titoli[i].isEmpty() ? 1 : 0;
+    EXPECT_GE(lampeggi, 2);
+    EXPECT_FALSE(cypress.ONAttesa) << "the closed test left the board's events";
+    EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
 }
 
 TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
