@@ -450,6 +450,7 @@ bool TPROVAPIASTRE::acquisizione()
     }
 
     cypress->stopFlag = false;
+    impostaCanaliPasso();
     const bool parcheggio = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO;
     if (pedalometro) {
         pedalometro->RitardoLettura = parcheggio ? 0
@@ -520,6 +521,38 @@ bool TPROVAPIASTRE::acquisizione()
             ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
     }
     return true;
+}
+
+void TPROVAPIASTRE::impostaCanaliPasso()
+{
+    if (!cypress)
+        return;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const int piastre = programma.NUMPIASTRETOT;
+    // A later rule overrides; when none applies the count stays as it is.
+    if (piastre == 2 && v.NRUOTE == 3)
+        cypress->maxCanali = 2;
+    else if (piastre == 4 && programma.MONOASSE && v.NRUOTE == 3)
+        cypress->maxCanali = piano.passo(std::clamp(piano.PROVAINCORSO, 1, MAXPROVEDAFARE)).NUMRUOTE == 2 ? 4 : 2;
+    else if (piastre == 6 && programma.MONOASSE && v.NRUOTE == 3 && piano.PROVATOTINCORSO > 1)
+        cypress->maxCanali = 6;
+    if (programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"))
+        cypress->maxCanali = programma.ASSEANTERIORE ? 8 : 4;
+    // Channels 1, 2 front left; 3, 4 front right; 5, 6 rear left; 7, 8 rear right.
+    auto lati = [this](bool antSx, bool antDx, bool posSx, bool posDx, int attesi) {
+        const std::array<bool, 4> on{antSx, antDx, posSx, posDx};
+        for (std::size_t k = 0; k < 4; ++k)
+            cypress->canali[static_cast<int>(2 * k + 1)] = cypress->canali[static_cast<int>(2 * k + 2)] = on[k];
+        cypress->maxCanali = attesi;
+    };
+    if (programma.LATOPERLATO) {
+        if (piano.PROVAPERASSE == 1 || programma.TIPOIMPIANTO == QLatin1String("MOTO"))
+            lati(true, false, true, false, 4);
+        else if (piano.PROVAPERASSE == 2)
+            lati(false, true, false, true, 4);
+    } else if (programma.RUOTAPERUOTA) {
+        lati(programma.ASSEANTERIORE, false, true, false, programma.ASSEANTERIORE ? 4 : 2);
+    }
 }
 
 void TPROVAPIASTRE::analisi()

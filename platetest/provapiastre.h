@@ -105,6 +105,9 @@ public:
     virtual void passo();
     // Records the braking run; False on an acquisition error.
     virtual bool acquisizione();
+    // New plate boards: the channels the step waits for (`maxCanali`) and, side by side or
+    // wheel by wheel, the channels switched on for the run.
+    void impostaCanaliPasso();
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).

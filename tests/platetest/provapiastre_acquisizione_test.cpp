@@ -103,3 +103,49 @@ TEST_F(AcquisizionePiastre, TheGraficoMarkerShowsTheRawCurvesAndWaitsForTheOpera
     ASSERT_TRUE(q->acquisizione());
     EXPECT_FALSE(vista.messaggi.contains("Attesa"));
 }
+
+TEST_F(AcquisizionePiastre, ChannelsAndBlocksAwaitedByTheTestMode)
+{
+    struct Caso {
+        const char* nome;
+        int piastre, ruote;
+        const char* impianto;
+        bool monoasse, anteriore, latoPerLato, ruotaPerRuota;
+        int provaPerAsse, provaTot;
+        int maxCanali;
+        std::array<bool, 4> lati;   // channels of front left, front right, rear left, rear right
+    };
+    const Caso casi[] = {
+        {"four wheels: as the entry set it", 4, 4, "AUTO", false, false, false, false, 1, 1, 8, {true, true, true, true}},
+        {"three-wheeler on two plates", 2, 3, "MOTO", false, false, false, false, 1, 1, 2, {true, true, true, true}},
+        {"six plates, single axle, later run", 6, 3, "MOTO", true, false, false, false, 1, 2, 6, {true, true, true, true}},
+        {"truck plant, front axle", 4, 4, "AUTOCARRO", true, true, false, false, 1, 1, 8, {true, true, true, true}},
+        {"truck plant, rear axle", 4, 4, "AUTOCARRO", true, false, false, false, 1, 1, 4, {true, true, true, true}},
+        {"side by side, first run", 4, 4, "AUTO", false, false, true, false, 1, 1, 4, {true, false, true, false}},
+        {"side by side, second run", 4, 4, "AUTO", false, false, true, false, 2, 2, 4, {false, true, false, true}},
+        {"side by side, motorcycle plant", 4, 4, "MOTO", false, false, true, false, 2, 2, 4, {true, false, true, false}},
+        {"wheel by wheel, front", 4, 4, "AUTO", false, true, false, true, 1, 1, 4, {true, false, true, false}},
+        {"wheel by wheel, rear", 4, 4, "AUTO", false, false, false, true, 1, 1, 2, {false, false, true, false}},
+    };
+    for (const Caso& c : casi) {
+        programma.NUMPIASTRETOT = c.piastre;
+        programma.VEICOLOINESAME.NRUOTE = c.ruote;
+        programma.TIPOIMPIANTO = c.impianto;
+        programma.MONOASSE = c.monoasse;
+        programma.ASSEANTERIORE = c.anteriore;
+        programma.LATOPERLATO = c.latoPerLato;
+        programma.RUOTAPERUOTA = c.ruotaPerRuota;
+        for (int ch = 1; ch <= 8; ++ch)
+            cypress.canali[ch] = true;
+        cypress.maxCanali = 8;
+        TPROVAPIASTRE p(programma, servizi, vista);
+        p.piano.PROVAPERASSE = c.provaPerAsse;
+        p.piano.PROVATOTINCORSO = c.provaTot;
+        p.impostaCanaliPasso();
+        EXPECT_EQ(cypress.maxCanali, c.maxCanali) << c.nome;
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(cypress.canali[static_cast<int>(2 * k + 1)], c.lati[k]) << c.nome << " " << k;
+            EXPECT_EQ(cypress.canali[static_cast<int>(2 * k + 2)], c.lati[k]) << c.nome << " " << k;
+        }
+    }
+}
