@@ -62,7 +62,10 @@ TEST_F(AcquisizionePiastre, SamplesGoToTheLibraryWithTheirTimes)
 
 TEST_F(AcquisizionePiastre, ATruckPlantHandsOverTheCountOnly)
 {
+    // A truck plant tests axle by axle: the front axle's run waits for all eight blocks.
     programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
     auto p = prova();
     ASSERT_TRUE(p->acquisizione());
     EXPECT_EQ(numeroConsegnato, cypress.numElementiGrafico);
