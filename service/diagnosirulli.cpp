@@ -2,6 +2,7 @@
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "platform/serialport.h"
@@ -40,6 +41,17 @@ TDIAGNOSIRULLI::TDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
 {
 }
 
+TDIAGNOSIRULLI::~TDIAGNOSIRULLI()
+{
+    chiudiSensorePressione();
+}
+
+void TDIAGNOSIRULLI::chiudiSensorePressione()
+{
+    if (m_pressSX)
+        m_pressSX->ClosePort();
+}
+
 bool TDIAGNOSIRULLI::camion() const { return m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"); }
 bool TDIAGNOSIRULLI::dueSchede() const { return camion() && m_programma.TIPOSCHEDA > 0; }
 
@@ -64,6 +76,17 @@ void TDIAGNOSIRULLI::attiva()
     modalita = QStringLiteral("P");
     latoLettura = QStringLiteral("S");
     slittamentoImpostato = m_servizi.CONFIGURAZIONE.SLITTAMENTO;
+
+    // The brake-line pressure of a truck bench whose forces are extrapolated from it. The
+    // sensor only talks once its line is open, so the form opens it (and closes it when
+    // it closes); without a configured port the bars stay at 0.
+    pressioneVisibile = camion() && m_programma.FLAG_FORZE_ESTRAPOLATE;
+    if (pressioneVisibile && !m_pressSX) {
+        m_pressSX = std::make_unique<TConnectPressureSensor>();
+        m_pressSX->logFolder = m_programma.EXE_DIR;
+        if (!m_servizi.CONFIGURAZIONE.PORTAPRESSSX.isEmpty())
+            m_pressSX->OpenPort(m_servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600);
+    }
 
     bool ped = false;
     if (m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO == 2)
@@ -303,6 +326,10 @@ bool TDIAGNOSIRULLI::ciclo()
                 dati[9] = m_programma.ConnectPed->ped1;
                 dati[10] = m_programma.ConnectPed->ped2;
             }
+            if (pressioneVisibile && m_pressSX && m_pressSX->IsConnected()) {
+                PressioneSX = m_pressSX->Pressione;
+                PressioneDX = m_pressSX->Pressione2;
+            }
         }
         valutaSlittamento();
         if (suCiclo)
@@ -467,6 +494,7 @@ void TDIAGNOSIRULLI::esci()
 
 void TDIAGNOSIRULLI::scollega()
 {
+    chiudiSensorePressione();
     if (m_arresto.richiestaInCorso())
         return;
     m_scheda.disconnettiSeriale();
@@ -576,7 +604,7 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
     const bool menu = m_pagina == Pagina::Menu;
     const bool motori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
     // The page keys of the menu act once activation has enabled it.
-    if (menu && !menuAbilitato && t >= 8 && t <= 10)
+    if (menu && !menuAbilitato && ((t >= 8 && t <= 10) || t == kTastoTestSlittamento))
         return;
     switch (t) {
     case 1: zero(); break;
@@ -618,6 +646,10 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
             avviaMotore(Motore::DxIndietro);
         break;
     case 11: doppiaVelocita = !doppiaVelocita; break;
+    case kTastoTestSlittamento:
+        if (menu)
+            paginaSlittamento();
+        break;
     case 27: chiudi(); break;
     default: break;
     }

@@ -10,6 +10,7 @@
 #include <QHash>
 
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
@@ -23,6 +24,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
@@ -31,6 +33,9 @@ private:
     void esegui();
     void aggiorna();
     QLabel* etichetta(QWidget* pagina, const QString& nome, const QString& didascalia);
+    void riga(QWidget* pagina, const QString& didascalia, QWidget* campo);
+    QPushButton* pulsante(QWidget* pagina, const QString& nome, const QString& testo, int tasto);
+    void premuto(int tasto);
     void imposta(const QString& nome, const QString& testo);
     void lampada(const QString& nome, bool verde);
 
@@ -41,6 +46,13 @@ private:
     QHash<QString, QLabel*> m_etichette;
     QWidget* m_pannelloMotori = nullptr;
     QPushButton* m_start = nullptr;
+    QPushButton* m_prev = nullptr;
+    QPushButton* m_next = nullptr;
+    QList<QPushButton*> m_menu;
+    QList<QPushButton*> m_lati;   // sinistraPesoBtn, destraPesoBtn, sinistraFrenoBtn, destraFrenoBtn
+    QLabel* m_titoloPressione = nullptr;
+    QProgressBar* m_pressioneSX = nullptr;
+    QProgressBar* m_pressioneDX = nullptr;
     bool m_avviata = false;
     bool m_inCiclo = false;
 };
