@@ -6,6 +6,7 @@
 #include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "platform/serialport.h"
+#include "service/tracciaservizio.h"
 #include "stato/programma.h"
 
 #include <QCoreApplication>
@@ -37,7 +38,8 @@ int giriAlMinuto(double kmh, double diametroMm)
 }
 
 TDIAGNOSIRULLI::TDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda)
-    : m_programma(programma), m_servizi(servizi), m_scheda(scheda), m_arresto(scheda, programma.INDIRIZZOMOTORI)
+    : traccia(tracciaServizio(programma)), m_programma(programma), m_servizi(servizi), m_scheda(scheda),
+      m_arresto(scheda, programma.INDIRIZZOMOTORI)
 {
 }
 
@@ -58,7 +60,7 @@ bool TDIAGNOSIRULLI::dueSchede() const { return camion() && m_programma.TIPOSCHE
 void TDIAGNOSIRULLI::log(const QString& testo, bool soloDebug) const
 {
     if (!soloDebug || m_programma.FLAGDEBUG)
-        ScriviLog(m_programma.EXE_DIR, kErrorLog, testo);
+        traccia.sempre(kErrorLog, testo);
 }
 
 int TDIAGNOSIRULLI::giriRulloSX() const { return giriAlMinuto(vel[4], m_scheda.diametroRulli); }
@@ -174,8 +176,11 @@ bool TDIAGNOSIRULLI::commuta(const QString& indirizzo, const QString& canale, co
 {
     log(QStringLiteral("Tentativo commutazione canale ") + nome);
     const bool ok = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(indirizzo, canale); }) == QLatin1String("OK");
-    log(ok ? QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita")
-           : QStringLiteral("ERRORE Commutazione canale ") + nome);
+    // A failed switch is an error of the board: written with or without the debug option.
+    if (ok)
+        log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita"));
+    else
+        log(QStringLiteral("ERRORE Commutazione canale ") + nome, false);
     Attendi(100);
     return ok;
 }
@@ -208,13 +213,14 @@ void TDIAGNOSIRULLI::azzeramentoIniziale()
     azzeraFreni();
     log(QStringLiteral("Tentativo commutazione canale PESO"));
     const bool a1 = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(m_programma.INDIRIZZOBANCO1, QStringLiteral("A")); }) == QLatin1String("OK");
-    log(a1 ? QStringLiteral("Commutazione canale PESO eseguita") : QStringLiteral("ERRORE Commutazione canale PESO eseguita"));
+    log(a1 ? QStringLiteral("Commutazione canale PESO eseguita") : QStringLiteral("ERRORE Commutazione canale PESO eseguita"), a1);
     Attendi(100);
     if (dueSchede()) {
         log(QStringLiteral("Tentativo commutazione canale PESO seconda scheda"));
         const bool a2 = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(m_programma.INDIRIZZOBANCO2, QStringLiteral("A")); }) == QLatin1String("OK");
         log(a2 ? QStringLiteral("Commutazione canale PESO seconda scheda eseguita")
-               : QStringLiteral("ERRORE Commutazione canale PESO seconda scheda eseguita"));
+               : QStringLiteral("ERRORE Commutazione canale PESO seconda scheda eseguita"),
+            a2);
         Attendi(100);
     }
     const bool p = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO1, QStringLiteral("P"), m_scheda.canalePesoTOT); });
@@ -222,7 +228,7 @@ void TDIAGNOSIRULLI::azzeramentoIniziale()
     Attendi(100);
     if ((camion() || m_programma.PESE_SEPARATE) && m_programma.TIPOSCHEDA > 0) {
         const bool d = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO2, QStringLiteral("P"), QStringLiteral("2")); });
-        log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+        log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"), d);
     }
 }
 
@@ -523,7 +529,7 @@ void TDIAGNOSIRULLI::zero()
         if (camion() || m_programma.PESE_SEPARATE) {
             Attendi(100);
             const bool d = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO2, QStringLiteral("P"), QStringLiteral("2")); });
-            log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+            log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"), d);
         }
     } else {
         azzeraFreni();

@@ -12,6 +12,7 @@
 
 #include "common/cadenza.h"
 #include "instruments/connectscheda.h"
+#include "provacomune/traccia.h"
 #include "service/arrestomotori.h"
 
 #include <QString>
@@ -43,6 +44,9 @@ public:
     ~TDIAGNOSIRULLI();
     TDIAGNOSIRULLI(const TDIAGNOSIRULLI&) = delete;
     TDIAGNOSIRULLI& operator=(const TDIAGNOSIRULLI&) = delete;
+
+    // Trace lines ("error.log", and the logs of the results) go through this sink.
+    TTRACCIA traccia;
 
     // ---- activation ----
     // Connects, reads the board versions, loads the parameters and zeroes the cells.

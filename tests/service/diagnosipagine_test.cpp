@@ -106,6 +106,30 @@ TEST_F(DiagnosiBanco, LePagineCommutanoLaSecondaSchedaSoloSulCamion)
     }
 }
 
+// A board that refuses to switch its inputs: the errors are written with or without the
+// debug option, the attempts and successes only with it.
+TEST_F(DiagnosiBanco, TracceDelleCommutazioni)
+{
+    for (const bool debug : {false, true}) {
+        SCOPED_TRACE(debug);
+        programma.FLAGDEBUG = debug;
+        board1.setFault('C', benchsim::BoardFault::outcome(1));
+        crea();
+        QStringList righe;
+        diag->traccia.scrivi = [&](const QString& file, const QString& riga) { righe << file + "|" + riga; };
+        diag->attiva();
+        diag->paginaPeso();
+        const QStringList errori{"error.log|ERRORE Commutazione canale FRENO SINISTRO",
+                                 "error.log|ERRORE Commutazione canale PESO eseguita",
+                                 "error.log|ERRORE Commutazione canale PESO SINISTRO"};
+        for (const QString& e : errori)
+            EXPECT_TRUE(righe.contains(e)) << e.toStdString();
+        EXPECT_EQ(righe.contains("error.log|Tentativo commutazione canale FRENO SINISTRO"), debug);
+        EXPECT_EQ(righe.contains("error.log|Tentativo commutazione canale PESO SINISTRO"), debug);
+        EXPECT_EQ(righe.contains("error.log|Azzeramento celle in corso..."), debug);
+    }
+}
+
 class PedalometroDiagnosi : public DiagnosiBanco {
 protected:
     benchsim::PedalMeter meter;
