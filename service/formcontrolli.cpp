@@ -110,6 +110,9 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     g4->addWidget(didascaliaScalata(QStringLiteral("LATO ")), 5, 0);
     g4->addWidget(m_latoMotore, 5, 1);
     g4->addWidget(m_memo, 6, 0, 4, 2);
+    // The choices share the rows like the labels do.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_chkSX, m_chkDX, m_tipoVerifica, m_latoMotore})
+        w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     auto* barra = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
