@@ -161,7 +161,11 @@ void TFORMCONTROLLI::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     dimensionaPulsanti();
-    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size())) {
+    // The first size a window is shown in (opened maximized) also fits the fonts.
+    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
+    if (!d && !e->oldSize().isValid())
+        d = TRIDIMENSIONA{};
+    if (d) {
         // The layout has placed the controls at the new size before the fonts follow.
         if (QLayout* l = layout())
             l->activate();

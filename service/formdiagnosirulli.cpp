@@ -51,6 +51,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
 
     QWidget* peso = pagina(QStringLiteral("PANELPESO"));
     etichetta(peso, QStringLiteral("titoloLabel"), {})->setText(QStringLiteral("PESO"));
+    m_etichette.value(QStringLiteral("titoloLabel"))->setProperty("testoMassimo", QStringLiteral("PESO SINISTRO"));
     etichetta(peso, QStringLiteral("pesoNEdit"), QStringLiteral("N"));
     etichetta(peso, QStringLiteral("pesoKgEdit"), QStringLiteral("kg"));
     etichetta(peso, QStringLiteral("mVPesoEdit"), QStringLiteral("mV"));
@@ -58,6 +59,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
            << pulsante(peso, QStringLiteral("destraPesoBtn"), QStringLiteral("DX (F7)"), 7);
     QWidget* freno = pagina(QStringLiteral("PANELFRENO"));
     etichetta(freno, QStringLiteral("titoloLabelFreno"), {})->setText(QStringLiteral("FRENO SINISTRO"));
+    m_etichette.value(QStringLiteral("titoloLabelFreno"))->setProperty("testoMassimo", QStringLiteral("FRENO SINISTRO"));
     etichetta(freno, QStringLiteral("frenoNedit"), QStringLiteral("N"));
     etichetta(freno, QStringLiteral("frenoKgEdit"), QStringLiteral("kg"));
     etichetta(freno, QStringLiteral("mVFrenoEdit"), QStringLiteral("mV"));
@@ -205,8 +207,14 @@ void TFORMDIAGNOSIRULLI::showEvent(QShowEvent* e)
 void TFORMDIAGNOSIRULLI::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size()))
+    // The first size a window is shown in (opened maximized) also fits the fonts.
+    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
+    if (!d && !e->oldSize().isValid())
+        d = TRIDIMENSIONA{};
+    if (d) {
+        m_ridimensionata = d;
         ridimensionaCaratteri(*this, *d, RegoleCaratteri::Diagnosi);
+    }
 }
 
 void TFORMDIAGNOSIRULLI::esegui()
@@ -227,7 +235,12 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     imposta(QStringLiteral("statusLabel"), d.statusLabel);
     imposta(QStringLiteral("statusLabel2"), d.statusLabel2);
     imposta(QStringLiteral("statusLabel3"), d.statusLabel3);
-    m_pagine->setCurrentIndex(static_cast<int>(d.pagina()));
+    if (m_pagine->currentIndex() != static_cast<int>(d.pagina())) {
+        m_pagine->setCurrentIndex(static_cast<int>(d.pagina()));
+        // A page shown for the first time since the window was resized takes its fonts.
+        if (m_ridimensionata && isVisible())
+            ridimensionaCaratteri(*this, *m_ridimensionata, RegoleCaratteri::Diagnosi);
+    }
     for (QPushButton* b : std::as_const(m_menu))
         b->setEnabled(d.menuAbilitato);
     m_pannelloMotori->setVisible(d.pannelloMotori);

@@ -5,9 +5,12 @@
 // run at the common pace while the form is open.
 
 #include "service/diagnosirulli.h"
+#include "service/ridimensionaform.h"
 
 #include <QDialog>
 #include <QHash>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -53,6 +56,7 @@ private:
     QLabel* m_titoloPressione = nullptr;
     QProgressBar* m_pressioneSX = nullptr;
     QProgressBar* m_pressioneDX = nullptr;
+    std::optional<TRIDIMENSIONA> m_ridimensionata;   // the fonts follow the window's size
     bool m_avviata = false;
     bool m_inCiclo = false;
 };
