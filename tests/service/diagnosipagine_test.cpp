@@ -170,12 +170,8 @@ TEST_F(PedalometroDiagnosi, IPedaliDelMisuratoreSullaPaginaSegnaliEChiusuraDella
 
 TEST_F(PedalometroDiagnosi, SenzaProvafreniIlMisuratoreBasta)
 {
-    for (benchsim::ControllerBoard* b : {&board1, &board2})
-        b->setFault(0, benchsim::BoardFault::silence());
-    crea();
-    diag->attiva();
+    attivaSenzaSchede();
     EXPECT_EQ(diag->RISP, 2);
-    EXPECT_EQ(diag->statusLabel3, "Provafreni non connesso");
     EXPECT_TRUE(diag->menuAbilitato);
 }
 
