@@ -5,6 +5,7 @@
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -88,8 +89,29 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     };
     m_pressioneSX = barra(QStringLiteral("PressioneSX"), QStringLiteral("SX"));
     m_pressioneDX = barra(QStringLiteral("PressioneDX"), QStringLiteral("DX"));
-    m_pannelloMotori = new QLabel(QStringLiteral("COMANDO MOTORI  F6/F7 SX  F9/F10 DX  F8 STOP  F11 Doppia velocità"));
+    // The motor panel: its buttons do what their keys do.
+    m_pannelloMotori = new QWidget;
     m_pannelloMotori->setObjectName(QStringLiteral("PanelMotori"));
+    auto* motori = new QHBoxLayout(m_pannelloMotori);
+    motori->setContentsMargins(0, 0, 0, 0);
+    auto* titoloMotori = new QLabel(QStringLiteral("COMANDO MOTORI"));
+    titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    motori->addWidget(titoloMotori);
+    for (const auto& [n, testo, tasto] : {std::tuple{"motoreSxAvantiBtn", "SX >> (F6)", 6}, std::tuple{"motoreSxIndietroiBtn", "SX << (F7)", 7},
+                                          std::tuple{"stopMotoriBtn", "STOP (F8)", 8}, std::tuple{"motoreDxAvantiBtn", "DX >> (F9)", 9},
+                                          std::tuple{"motoreDxIndietroiBtn", "DX << (F10)", 10}}) {
+        auto* b = new QPushButton(QString::fromLatin1(testo));
+        b->setObjectName(QString::fromLatin1(n));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        motori->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
+    }
+    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità (F11)"));
+    m_doppiaVelocita->setObjectName(QStringLiteral("doppiaVeloCheckBox"));
+    m_doppiaVelocita->setFocusPolicy(Qt::NoFocus);
+    motori->addWidget(m_doppiaVelocita);
+    connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
     riga(segnali, {}, m_pannelloMotori);
 
     QWidget* sl = pagina(QStringLiteral("PANELSLITTAMENTO"));
@@ -244,6 +266,9 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     for (QPushButton* b : std::as_const(m_menu))
         b->setEnabled(d.menuAbilitato);
     m_pannelloMotori->setVisible(d.pannelloMotori);
+    // Double speed exists on truck benches only.
+    m_doppiaVelocita->setVisible(m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
+    m_doppiaVelocita->setChecked(d.doppiaVelocita);
     m_start->setText(d.LETTURACONTINUA ? QStringLiteral("STOP (F2)") : QStringLiteral("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");
     const bool camion = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+class QCheckBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -49,6 +50,7 @@ private:
     QHash<QString, QLabel*> m_etichette;
     QWidget* m_pannelloMotori = nullptr;
     QPushButton* m_start = nullptr;
+    QCheckBox* m_doppiaVelocita = nullptr;
     QPushButton* m_prev = nullptr;
     QPushButton* m_next = nullptr;
     QList<QPushButton*> m_menu;

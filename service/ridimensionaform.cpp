@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -90,7 +91,7 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
                                                                 : e->height();
             imposta(*e, adatta(*e, e->text(), regola));
         } else if (auto* b = qobject_cast<QAbstractButton*>(w);
-                   b && (regole == RegoleCaratteri::Vista || regole == RegoleCaratteri::Diagnosi)) {
+                   b && (regole == RegoleCaratteri::Vista || (regole == RegoleCaratteri::Diagnosi && qobject_cast<QPushButton*>(w)))) {
             imposta(*b, adatta(*b, b->text(), altezzaFontVista(true, b->size(), b->size())));
         } else if (regole == RegoleCaratteri::Taratura && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))) {
             const int extra = qobject_cast<QComboBox*>(w) ? 1 : 0;

@@ -10,6 +10,7 @@
 #include "../support/testitagliati.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -196,6 +197,16 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
         QApplication::processEvents();
         EXPECT_EQ(form.size(), QSize(900, 640));
         tagliati << testutil::testiTagliati(&form);
+        // The motor panel's buttons work as their keys.
+        EXPECT_TRUE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        form.findChild<QPushButton*>("motoreSxAvantiBtn")->click();
+    });
+    clk.scheduleIn(5500, [&] {
+        EXPECT_EQ(board1.uscite() & 0x0F, 1);
+        form.findChild<QPushButton*>("stopMotoriBtn")->click();
+    });
+    clk.scheduleIn(5700, [&] {
+        EXPECT_EQ(board1.uscite() & 0x0F, 0);
         controllato = true;
         form.close();
     });
