@@ -269,7 +269,7 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     // Double speed exists on truck benches only.
     m_doppiaVelocita->setVisible(m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
     m_doppiaVelocita->setChecked(d.doppiaVelocita);
-    m_start->setText(d.LETTURACONTINUA ? QStringLiteral("STOP (F2)") : QStringLiteral("START (F2)"));
+    m_start->setText(d.LETTURACONTINUA ? tr("STOP (F2)") : tr("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");
     const bool camion = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
     const bool latiPeso = camion || m_programma.PESE_SEPARATE;

@@ -153,6 +153,7 @@ public:
         static const QHash<QString, QString> inglese{{"FRENO SINISTRO", "LEFT BRAKE"},
                                                      {"FRENO DESTRO", "RIGHT BRAKE"},
                                                      {"PESO SINISTRO", "LEFT WEIGHT"},
+                                                     {"STOP (F2)", "PAUSE (F2)"},
                                                      {"Provafreni non connesso", "Brake tester not connected"}};
         return inglese.value(t, t);
     }
@@ -174,6 +175,7 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
     clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F9); });
     clk.scheduleIn(4000, [&] {
         EXPECT_EQ(form.findChild<QLabel*>("titoloLabelFreno")->text(), "LEFT BRAKE");
+        EXPECT_EQ(form.findChild<QPushButton*>("startBtn")->text(), "PAUSE (F2)");
         tagliati << testutil::testiTagliati(&form);
         premi(form, Qt::Key_F7);
         EXPECT_EQ(form.findChild<QLabel*>("titoloLabelFreno")->text(), "RIGHT BRAKE");
