@@ -120,14 +120,7 @@ protected:
                 passaggio(q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
             }
         };
-        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(900000, [q] { q->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
-        vista.suPulsanti = nullptr;
+        eseguiAvanzando(clk, *p, vista, 900000);
         vista.suTesto = nullptr;
         return p;
     }

@@ -43,19 +43,11 @@ protected:
     std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo(TSERVIZIPROVA& s)
     {
         auto p = std::make_unique<TPROVAPIASTRE>(programma, s, vista);
-        TPROVAPIASTRE* q = p.get();
         vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
             if (t1 == "ESECUZIONE PROVA")
                 passaggio(clk.nowMs());
         };
-        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
-        vista.suPulsanti = nullptr;
+        eseguiAvanzando(clk, *p, vista);
         return p;
     }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
@@ -78,14 +70,7 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
             passaggio(clk.nowMs());
         }
     };
-    // The operator advances wherever the row offers it.
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    eseguiAvanzando(clk, *p, vista);
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_TRUE(p->PROVAPFRATTIVA);
     EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
@@ -126,13 +111,7 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
         if (t1 == "ESECUZIONE PROVA")
             passaggio(clk.nowMs());
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    eseguiAvanzando(clk, *p, vista);
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
     EXPECT_GE(camera.richiestePrese(), 1);
@@ -318,13 +297,7 @@ TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
         s.set(benchsim::quantity::canalePiastra(5), 0.0);
         s.set(benchsim::quantity::canalePiastra(6), 0.0);
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    eseguiAvanzando(clk, *p, vista);
     EXPECT_TRUE(vista.mostrato("Errore Lettura|Errore di acquisizione| ")) << vista.testi.join("\n").toStdString();
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
     EXPECT_TRUE(p->PROVATERMINATA);

@@ -67,13 +67,7 @@ protected:
             consegnati.clear();
             benchsim::PlateBoards::passaggio(scenario, p);
         };
-        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(escDopoMs, [q] { q->ESC(); });
-        prova->esegui();
-        clk.cancel(guardia);
+        eseguiAvanzando(clk, *prova, vista, escDopoMs);
         return prova;
     }
 };

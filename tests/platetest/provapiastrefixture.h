@@ -134,6 +134,20 @@ inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, Servi
     return p;
 }
 
+// The whole test with an operator who presses F3 300 ms after the row offers it; Esc
+// after `guardiaMs` ends a test that hangs.
+inline void eseguiAvanzando(platform::ManualClock& clk, TPROVAPIASTRE& p, OperatorePiastre& vista, qint64 guardiaMs = 600000)
+{
+    vista.suPulsanti = [&clk, &p](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&p] { p.PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(guardiaMs, [&p] { p.ESC(); });
+    p.esegui();
+    clk.cancel(guardia);
+    vista.suPulsanti = nullptr;
+}
+
 // A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal
 // brake, no secondary brake and a hand lever for parking.
 inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
