@@ -7,7 +7,6 @@
 
 #include "instruments/connectpiastre.h"
 
-#include "benchsim/fotocamera.h"
 
 #include <QDir>
 #include <QFile>
@@ -149,18 +148,9 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     QDir().mkpath(cam);
     programma.MCTC_DIR_WEBCAM = cam;
     servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    benchsim::Fotocamera camera(cam);
-    bool guarda = true;
-    std::function<void()> controlla = [&] {
-        if (!guarda)
-            return;
-        camera.controlla(clk.nowMs());
-        clk.scheduleIn(100, controlla);
-    };
-    clk.scheduleIn(100, controlla);
+    CameraAlBanco banco(clk, cam);
 
     auto p = eseguiFinoAlRiepilogo();
-    guarda = false;
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE) << "every run valid at the first passage";
     EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
@@ -177,7 +167,7 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
-    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=EF456GH"));
+    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=EF456GH"));
     // The truck graph of the service run: axle 1 in rows 1..4, axle 2 in rows 5..8, 8 ms a
     // column.
     ASSERT_GE(p->DATIGRAFICIASSE.size(), 1u);

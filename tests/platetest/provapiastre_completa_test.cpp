@@ -5,7 +5,6 @@
 
 #include "instruments/connectpiastre.h"
 
-#include "benchsim/fotocamera.h"
 #include "firmachiave.h"
 #include "vehicle/firmafile.h"
 
@@ -100,12 +99,8 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     programma.MCTC_DIR_OUT_PFR = out;
     programma.PROTOCOLLO = "200123";
     servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    benchsim::Fotocamera camera(cam);
-    std::function<void()> guarda = [&] {
-        camera.controlla(clk.nowMs());
-        clk.scheduleIn(100, guarda);
-    };
-    clk.scheduleIn(100, guarda);
+    CameraAlBanco banco(clk, cam);
+    const benchsim::Fotocamera& camera = banco.camera;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
         if (t1 == "ESECUZIONE PROVA")
@@ -210,16 +205,8 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         QFile::remove(home + "/clk.psw");
         if (c.clkPsw)
             testutil::writeFile(home + "/clk.psw", "");
-        benchsim::Fotocamera camera(cam);
-        camera.script.guasto = c.guasto;
-        bool attiva = true;
-        std::function<void()> guarda = [&] {
-            if (!attiva)
-                return;
-            camera.controlla(clk.nowMs());
-            clk.scheduleIn(100, guarda);
-        };
-        clk.scheduleIn(100, guarda);
+        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+        banco->camera.script.guasto = c.guasto;
         vista.testi.clear();
         vista.messaggi.clear();
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -247,7 +234,7 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
         p->esegui();
         clk.cancel(guardia);
-        attiva = false;
+        banco.reset();
         const QString tutto = vista.testi.join("\n") + "\n" + vista.messaggi.join("\n");
         EXPECT_TRUE(tutto.contains(c.mostrato)) << c.nome << "\n" << tutto.toStdString();
         EXPECT_EQ(passaggi, 2) << c.nome << ": the step is repeated";

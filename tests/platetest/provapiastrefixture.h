@@ -9,6 +9,7 @@
 #include "platform/serialport.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/fotocamera.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
@@ -147,6 +148,30 @@ inline void eseguiAvanzando(platform::ManualClock& clk, TPROVAPIASTRE& p, Operat
     clk.cancel(guardia);
     vista.suPulsanti = nullptr;
 }
+
+// The camera stand-in, looking at its folder every 100 ms of the manual clock while it
+// lives.
+class CameraAlBanco {
+public:
+    CameraAlBanco(platform::ManualClock& clk, const QString& cartella) : camera(cartella), m_clk(clk) { guarda(); }
+    ~CameraAlBanco() { *m_attiva = false; }
+    CameraAlBanco(const CameraAlBanco&) = delete;
+    CameraAlBanco& operator=(const CameraAlBanco&) = delete;
+    benchsim::Fotocamera camera;
+
+private:
+    void guarda()
+    {
+        m_clk.scheduleIn(100, [this, attiva = m_attiva] {
+            if (!*attiva)
+                return;
+            camera.controlla(m_clk.nowMs());
+            guarda();
+        });
+    }
+    platform::ManualClock& m_clk;
+    std::shared_ptr<bool> m_attiva = std::make_shared<bool>(true);
+};
 
 // A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal
 // brake, no secondary brake and a hand lever for parking.
