@@ -1,6 +1,6 @@
 // The plate test on the real clock over a pseudo-terminal: start-up, one braking run of a
 // two-axle car over the four plates, the wait for the plates to empty and the final
-// summary, with the program's own serial code.
+// summary, with the program's own serial code; on new plate boards and on old ones.
 #include "platetest/provapiastre.h"
 
 #include "instruments/connectpiastre.h"
@@ -9,6 +9,8 @@
 #include "benchsim/controllerboard.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/pty.h"
+#include "benchsim/scenario.h"
+#include "benchsim/schedepiastre.h"
 #include "platform/clock.h"
 
 #include "provapiastrefixture.h"
@@ -84,4 +86,56 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
     EXPECT_LT(t.elapsed(), 30000);
+}
+
+// The same on old plate boards: the plate-board client on its own line at 460800 baud.
+TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
+{
+    benchsim::PlateBoards boards;
+    benchsim::Scenario scenario;
+    boards.setScenario(&scenario);
+    benchsim::PtyLine pty{boards};
+    ASSERT_TRUE(pty.isValid());
+    qputenv("TARVISK_PORTS", ("COM7=" + pty.devicePath()).toLocal8Bit());
+
+    const QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie_pty"));
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+    TPROGRAMMA programma;
+    programma.ConnectPiatsre = &piastre;
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 0;
+    autoSuQuattroPiastre(programma);
+    ServiziPiastre servizi;
+    servizi.CONFIGURAZIONE.NUMPORTA = 7;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        benchsim::PlateBoards::Passaggio p;
+        p.arrivoMs = scenario.elapsedMs() + 1000;
+        benchsim::PlateBoards::passaggio(scenario, p);
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
+    guardia.start(40000);
+    QElapsedTimer t;
+    t.start();
+    prova->esegui();
+    guardia.stop();
+    qunsetenv("TARVISK_PORTS");
+    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 3000, 300);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1800, 200);
+    EXPECT_LT(t.elapsed(), 30000) << vista.testi.join("\n").toStdString();
 }

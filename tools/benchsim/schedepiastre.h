@@ -112,7 +112,7 @@ public:
         int frenoMax = 3000;             // N per front wheel
         int frenoMaxPosteriore = 1800;   // N per rear wheel
         int inizioFrenataMs = 200;       // after the front axle reaches plates 1 and 2
-        int durataFrenataMs = 1000;      // the forces above take about 12 km/h off the car
+        int durataFrenataMs = 1300;      // the forces above stop the car from 12 km/h
         int permanenzaMs = 4000;         // the vehicle stays on the plates this long
     };
     static void passaggio(Scenario& s, const Passaggio& p);
