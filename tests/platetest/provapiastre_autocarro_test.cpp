@@ -21,8 +21,6 @@ protected:
     platform::ScopedClock useClock{clk};
     benchsim::ControllerBoardLine line;
     benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    // Plates 1-4 on the board at 2, plates 5-8 at 4, plates 9 and 10 at 8.
-    benchsim::ControllerBoard& board2 = (line.addBoard(2), line.addBoard(4), line.addBoard(8), *line.board(2));
     TconnectScheda cypress;
     TConnectPIASTRE piastre;
     TPROGRAMMA programma;
@@ -33,79 +31,14 @@ protected:
 
     void SetUp() override
     {
-        const std::array<std::pair<int, int>, 3> schede{{{2, 1}, {4, 9}, {8, 17}}};
-        for (const auto& [indirizzo, primo] : schede) {
-            benchsim::ControllerBoard& b = *line.board(indirizzo);
-            b.config().versione = QStringLiteral("VK rev5 3.0#M%1").arg(indirizzo);
-            b.config().replyDelayMs = 2;
-            b.config().periodoCampioniMs = 8;
-            b.config().triggerPerPiastra = true;
-            b.config().gruppoA.clear();
-            const int ingressi = std::min(8, 21 - primo);
-            benchsim::configuraCanaliPiastre(b, primo, ingressi, cellaUnitaria(), cellaUnitaria());
-            for (int i = 1; i <= ingressi; ++i) {
-                cypress.canaliINDIRIZZO[primo + i - 1] = indirizzo;
-                cypress.canaliHARDWARE[primo + i - 1] = i;
-            }
-        }
-        for (int ch = 21; ch <= 40; ++ch)
-            cypress.canaliINDIRIZZO[ch] = cypress.canaliHARDWARE[ch] = -1;
-        celleUnitarie(cypress);
-        cypress.logFolder = home;
-        cypress.logFlag = false;
-        cypress.numpiastre = 10;
-        for (int ch = 1; ch <= 40; ++ch)
-            cypress.canali[ch] = ch <= 20;
-        piastre.logFolder = home;
-
-        programma.EXE_DIR = home;
-        programma.TIPOSCHEDA = 1;
-        programma.BAUDRATE = 115200;
-        programma.NUMPIASTRETOT = 10;
-        programma.impiantoMultivuvived = true;
-        programma.TIPOIMPIANTO = "AUTOCARRO";
-        programma.INDIRIZZOVUVIVED = "2";
-        programma.INDIRIZZOPIASTRESX = "2";
-        programma.INDIRIZZOPIASTRECX = "4";
-        programma.INDIRIZZOPIASTREDX = "8";
+        bancoMultipiastra(line, cypress, home);
+        autocarroSuMultipiastra(programma, servizi, home);
         programma.cypress = &cypress;
         programma.ConnectPiatsre = &piastre;
-        programma.FLAGDEBUG = true;
+        piastre.logFolder = home;
+        // Parking brake on axle 2: a service run and a parking run.
         programma.STAZIONAMENTO = true;
-        programma.SOGLIAEFFSERVIZIO = 50;
-        programma.SOGLIADISSSERVIZIO = 30;
-        programma.SOGLIAFORZAPEDALE = 700;
-        programma.SOGLIAFORZASTAZ = 600;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.TARGA = "EF456GH";
-        v.CATEGORIA = "AUTOCARRO";
-        v.CATEGORIAINT = "N3";
-        v.TIPOVEICOLO = "PESANTE";
-        v.NRUOTE = 4;
-        v.NUMASSI = 2;
-        v.FRENOSTAZ = "2";
-        v.FRENOSERVIZIO = "PEDALE";
-        v.SCHEMAFRENOSERVIZIO = "PEDALE";
-        v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
-        v.FRENOSOCCORSO = "NESSUNO";
-        v.AZIONAMENTOFRENOSTAZ = "LEVA";
-        servizi.CONFIGURAZIONE.NUMPORTA = 5;
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-        servizi.CONFIGURAZIONE.TIPOPFR = "K2300 MP";
-        for (int k = 1; k <= 10; ++k)
-            servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
-    }
-
-    // The truck over the five rows from now: the service run brakes both axles, the
-    // parking run the rear axle only.
-    void passaggio(bool parcheggio)
-    {
-        benchsim::PassaggioAutocarro p;
-        p.ingressoMs = clk.nowMs() + 1500;
-        p.assi = {{2500, parcheggio ? 0.0 : 1500.0, 0.0}, {2000, parcheggio ? 700.0 : 1200.0, 4.0}};
-        benchsim::passaggioAutocarro(line.scenario(), p);
+        programma.VEICOLOINESAME.FRENOSTAZ = "2";
     }
 
     // The whole test with an operator who advances wherever the row offers it.
@@ -116,7 +49,7 @@ protected:
         vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
             if (t1 == "ESECUZIONE PROVA") {
                 ++passaggi;
-                passaggio(q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
+                passaggioAutocarro(line.scenario(), clk.nowMs(), q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
             }
         };
         eseguiAvanzando(clk, *p, vista, 900000);

@@ -139,3 +139,48 @@ TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
     EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1800, 200);
     EXPECT_LT(t.elapsed(), 30000) << vista.testi.join("\n").toStdString();
 }
+
+// A two-axle truck on the multi-plate truck bench: three boards, ten plates.
+TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
+{
+    benchsim::ControllerBoardLine line;
+    benchsim::PtyLine pty{line};
+    ASSERT_TRUE(pty.isValid());
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    const QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro_pty"));
+    TconnectScheda cypress;
+    bancoMultipiastra(line, cypress, home);
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    autocarroSuMultipiastra(programma, servizi, home);
+    programma.cypress = &cypress;
+    programma.ConnectPiatsre = &piastre;
+    programma.FLAGDEBUG = false;
+
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggioAutocarro(line.scenario(), line.scenario().elapsedMs(), false);
+    };
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
+    guardia.start(60000);
+    QElapsedTimer t;
+    t.start();
+    prova->esegui();
+    guardia.stop();
+    qunsetenv("TARVISK_PORTS");
+    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 1500 * 9.81, 800);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1200 * 9.81, 800);
+    EXPECT_LT(t.elapsed(), 50000);
+}
