@@ -244,27 +244,21 @@ void TPROVARULLIUK::calcoloRateOfIncrease()
 {
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     indiceMax = lettureFreno.indiciLetture(curva);
-    const TRATAFORZAUK r = rateOfIncreaseUK(lettureFreno, curva);
-    rateIncCalcolato = r.calcolato;
-    if (r.calcolato) {
-        RATEINC_SX = r.sx;
-        RATEINC_DX = r.dx;
-    } else {
-        RATEINC_SX = RATEINC_DX = 0;
-        tracciaSempre(QStringLiteral("Rate INC non calcolato: ") + QString::fromLatin1(r.motivo));
-    }
+    rateIncCalcolato = registraRata(rateOfIncreaseUK(lettureFreno, curva), RATEINC_SX, RATEINC_DX, "INC");
 }
 
 void TPROVARULLIUK::calcoloRateOfDecrease()
 {
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
-    const TRATAFORZAUK r = rateOfDecreaseUK(lettureFreno, curva, indiceMax);
-    rateDecCalcolato = r.calcolato;
-    if (r.calcolato) {
-        RATEDEC_SX = r.sx;
-        RATEDEC_DX = r.dx;
-    } else {
-        RATEDEC_SX = RATEDEC_DX = 0;
-        tracciaSempre(QStringLiteral("Rate DEC non calcolato: ") + QString::fromLatin1(r.motivo));
-    }
+    rateDecCalcolato =
+        registraRata(rateOfDecreaseUK(lettureFreno, curva, indiceMax), RATEDEC_SX, RATEDEC_DX, "DEC");
+}
+
+bool TPROVARULLIUK::registraRata(const TRATAFORZAUK& r, double& sx, double& dx, const char* nome)
+{
+    sx = r.calcolato ? r.sx : 0;
+    dx = r.calcolato ? r.dx : 0;
+    if (!r.calcolato)
+        tracciaSempre(QStringLiteral("Rate %1 non calcolato: %2").arg(QLatin1String(nome), QLatin1String(r.motivo)));
+    return r.calcolato;
 }

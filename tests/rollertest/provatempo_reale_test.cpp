@@ -48,6 +48,21 @@ public:
 
 } // namespace
 
+// A car with a hydraulic pedal brake and a declared mass (no weighing, no roll-out at the
+// start) on the car bench of the tests, no parking test.
+static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda,
+                           const QString& cartella)
+{
+    bancoAuto(programma, servizi, scheda, cartella);
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAFORZAPEDALE = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+    v.PORTCOMP = 1400;
+}
+
 // The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
 // to its first partial summary.
 static void corsaTempoReale(bool serbia)
@@ -67,14 +82,7 @@ static void corsaTempoReale(bool serbia)
     TconnectScheda scheda;
     TPROGRAMMA programma;
     ServiziBrevi servizi;
-    bancoAuto(programma, servizi, scheda, cartella);
-    programma.STAZIONAMENTO = false;
-    programma.SOGLIAFORZAPEDALE = 500;
-    VEICOLO& v = programma.VEICOLOINESAME;
-    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
-    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
-    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
+    autoTempoReale(programma, servizi, scheda, cartella);
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -213,15 +221,8 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
     TconnectScheda scheda;
     TPROGRAMMA programma;
     ServiziBrevi servizi;
-    bancoAuto(programma, servizi, scheda, cartella);
+    autoTempoReale(programma, servizi, scheda, cartella);
     servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-    programma.STAZIONAMENTO = false;
-    programma.SOGLIAFORZAPEDALE = 500;
-    VEICOLO& v = programma.VEICOLOINESAME;
-    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
-    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
-    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
 
     benchsim::VeicoloConfig config;
     config.assi = {{400, 400}, {300, 300}};

@@ -43,16 +43,6 @@ protected:
         prova->pedalometroClient = nullptr;
         operatore.prova = prova.get();
     }
-    void esceQuandoChiesto()
-    {
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
-    }
     // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
     // from 72 % of their grip.
     void autoUK(const QString& frenostaz)
@@ -69,6 +59,24 @@ protected:
         veicolo->arrivaAlle(clk.nowMs() + 5000);
         veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
         veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
+    }
+    // The first service step of the car on the rollers, prepared, with its motors running.
+    void motoriAvviati()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+    }
+    // The first service step prepared, before its motor start.
+    void passoPreparato()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
     }
     // The output bytes the board took, in order.
     QList<int> uscite() const
@@ -138,12 +146,7 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         }
         veicolo->pedale(1, {corsa});
         nuovaUK();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
-        uk->COMMUTA_CANALE_FRENO();
-        ASSERT_TRUE(uk->partenzaMotori(1));
+        motoriAvviati();
         operatore.avvisi.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
@@ -168,10 +171,7 @@ TEST_F(ProvaUK, DeclaredMassIsNotWeighed)
 {
     autoUK(QString());
     programma.VEICOLOINESAME.PORTCOMP = 1500;
-    collega();
-    clk.advance(8000);
-    uk->SettaggioTESTI();
-    uk->preparazionePasso();
+    passoPreparato();
     operatore.testi.clear();
     const qint64 inizio = clk.nowMs();
     uk->pesaturaVeicolo();
@@ -230,10 +230,7 @@ TEST_F(ProvaUK, MotorStart)
         nuovaUK();
         operatore.avantiDaSolo = false;
         operatore.pulsanti.clear();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
+        passoPreparato();
         if (c.bloccato)
             veicolo->bloccaRullino(1, 0);
         EXPECT_EQ(uk->partenzaMotori(1), c.risultato);
@@ -256,10 +253,7 @@ TEST_F(ProvaUK, TruckWithManualMassWaitsForF3)
     testutil::writeFile(cartella + "/wman.txt", "");
     nuovaUK();
     operatore.avantiDaSolo = false;
-    collega();
-    clk.advance(8000);
-    uk->SettaggioTESTI();
-    uk->preparazionePasso();
+    passoPreparato();
     const qint64 inizio = clk.nowMs();
     operatore.premiTra(20000, 3);
     EXPECT_TRUE(uk->partenzaMotori(1));
@@ -365,12 +359,7 @@ TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
         leggero.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
         veicolo->pedale(1, {leggero});
         nuovaUK();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
-        uk->COMMUTA_CANALE_FRENO();
-        ASSERT_TRUE(uk->partenzaMotori(1));
+        motoriAvviati();
         operatore.avvisi.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
