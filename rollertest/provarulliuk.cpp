@@ -103,16 +103,27 @@ bool TPROVARULLIUK::pesaturaVeicolo()
         return false;
     }
     TPROVARULLISERBIA::pesaturaVeicolo();
-    if (v == 4) {
-        // The second axle's weights live in its service element.
-        const TRISULTATIASSE& da = RISULTATIVEICOLO[4];
-        TRISULTATIASSE& a = RISULTATIVEICOLO[3];
-        a.PESOSX = da.PESOSX;
-        a.PESODX = da.PESODX;
-        a.PESODINSX = da.PESODINSX;
-        a.PESODINDX = da.PESODINDX;
-    }
+    pesiNellElementoDiServizio();
     return false;
+}
+
+void TPROVARULLIUK::inserimentoPesoManuale()
+{
+    TPROVARULLISERBIA::inserimentoPesoManuale();
+    pesiNellElementoDiServizio();
+}
+
+void TPROVARULLIUK::pesiNellElementoDiServizio()
+{
+    const int v = elementoCorrente();
+    if (v == elementoPesi())
+        return;
+    const TRISULTATIASSE& da = RISULTATIVEICOLO[static_cast<std::size_t>(v)];
+    TRISULTATIASSE& a = RISULTATIVEICOLO[static_cast<std::size_t>(elementoPesi())];
+    a.PESOSX = da.PESOSX;
+    a.PESODX = da.PESODX;
+    a.PESODINSX = da.PESODINSX;
+    a.PESODINDX = da.PESODINDX;
 }
 
 void TPROVARULLIUK::cicloPasso()

@@ -446,3 +446,23 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
         bancoAuto(programma, servizi, *scheda, cartella);
     }
 }
+
+TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
+{
+    // Where the Serbian start adds 5 to the limit of a four-wheel-drive axle, the UK start
+    // sends the limit itself.
+    autoUK(QString());
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 15;
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+    nuovaUK();
+    line.clearRequests();
+    motoriAvviati();
+    QList<QByteArray> slittamenti;
+    for (const benchsim::ReceivedRequest& q : line.requests())
+        if (q.letter == 'S' && q.address == 1)
+            slittamenti << q.data.left(2);
+    ASSERT_FALSE(slittamenti.isEmpty());
+    for (const QByteArray& d : slittamenti)
+        EXPECT_EQ(d, QByteArray("15"));
+}
