@@ -107,6 +107,12 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     EXPECT_GT(R[3].FRENOSX, 1000);
     EXPECT_GT(R[3].PESOSX, 2000);
     EXPECT_EQ(R[4].FRENOSX, 0);
+    // The service curves in the rows of their vectors; the parking step records none.
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    EXPECT_GT(l.indiciLetture(1), 50);
+    EXPECT_EQ(l.indiciLetture(2), 1);
+    EXPECT_GT(l.indiciLetture(3), 50);
+    EXPECT_EQ(l.indiciLetture(4), 1);
     // The braking reached its 75 % point and the release ended it.
     EXPECT_TRUE(uk->rateIncCalcolato);
     EXPECT_GT(uk->RATEINC_SX, 0);
