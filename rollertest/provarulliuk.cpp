@@ -206,7 +206,10 @@ bool TPROVARULLIUK::ripetereDopoSlittamento()
 {
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("RAGGIUNTO SLITTAMENTO"), QString());
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    const int r = attendiRisposta();
+    // Only F1 and F4 answer (0: the test stopped).
+    int r = attendiRisposta();
+    while (r != 0 && r != 1 && r != 4)
+        r = attendiRisposta();
     NASCONDI_PULSANTI();
     if (r == 1)
         return true;
