@@ -68,6 +68,7 @@ public:
     static CString& RtfPath();
 };
 
-// The Qt views: popups and the editor dialog.
-std::unique_ptr<ContextHelpView> makeQtContextHelpView(CContextHelpManager& manager);
+// The popups as windows of the window layer.
+std::unique_ptr<ContextHelpView> makeWindowContextHelpView(CContextHelpManager& manager);
+// The editor dialog.
 int runQtContextHelpEditor(ContextHelpManagerDialog& editor);

@@ -1,5 +1,5 @@
-// The Qt views of the context help: the two popups and the editor dialog. They show what
-// CContextHelpManager and ContextHelpManagerDialog decide and pass the user's actions back.
+// The editor of the help texts as a Qt dialog: it shows what ContextHelpManagerDialog
+// decides and passes the user's actions back.
 #include "documents/contexthelpeditor.h"
 #include "framework/hfile.h"
 
@@ -25,11 +25,6 @@
 
 namespace {
 
-QColor colour(uint32_t c)
-{
-    return QColor(c & 255, (c >> 8) & 255, (c >> 16) & 255);
-}
-
 QString text(const CString& s)
 {
     return QString::fromLatin1(s.Ptr(), s.GetLength());
@@ -40,156 +35,7 @@ CString cstring(const QString& s)
     return CString(s.toLatin1().constData());
 }
 
-QRect desktop()
-{
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-}
-
-// A popup closes at a click; a Shift or Ctrl right click opens the help editor.
-class PopupBase : public QWidget {
-public:
-    explicit PopupBase(CContextHelpManager& m) : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint), m_(m)
-    {
-        setAttribute(Qt::WA_DeleteOnClose);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent* e) override
-    {
-        const bool edit = e->button() == Qt::RightButton &&
-                          (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)) &&
-                          !(textPopup_ && (e->modifiers() & Qt::AltModifier));
-        close();
-        if (edit)
-            m_.EditHelp(CContextHelpManager::EditorCode);
-    }
-    CContextHelpManager& m_;
-    bool textPopup_ = false;
-};
-
-class TextPopup : public PopupBase {
-public:
-    TextPopup(CContextHelpManager& m, const CString& body) : PopupBase(m)
-    {
-        textPopup_ = true;
-        auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(10, 10, 10, 0);
-        auto* edit = new QTextEdit(this);
-        edit->setReadOnly(true);
-        edit->setPlainText(text(body));
-        edit->setFont(QFont("Courier New", 10));
-        edit->setFrameStyle(QFrame::NoFrame);
-        edit->viewport()->installEventFilter(this);
-        QPalette p = edit->palette();
-        p.setColor(QPalette::Base, colour(m.GetPopupBkColor()));
-        p.setColor(QPalette::Text, colour(m.GetPopupTextColor()));
-        edit->setPalette(p);
-        setAutoFillBackground(true);
-        QPalette own = palette();
-        own.setColor(QPalette::Window, colour(m.GetPopupBkColor()));
-        setPalette(own);
-        layout->addWidget(edit);
-        edit_ = edit;
-    }
-    int Lines()
-    {
-        edit_->resize(400 - 20, 100);
-        return std::max(1, edit_->document()->lineCount());
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::MouseButtonPress) {
-            mousePressEvent(static_cast<QMouseEvent*>(e));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QTextEdit* edit_;
-};
-
-class DocumentPopup : public PopupBase {
-public:
-    DocumentPopup(CContextHelpManager& m, Dokpkvr& d) : PopupBase(m), d_(d) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), colour(m_.GetPopupBkColor()));
-        if (d_.IsBusy())
-            return;
-        d_.EnsurePaginated();
-        DokpPainterCanvas canvas(&painter, logicalDpiX() / 254.0);
-        d_.DrawPage(canvas, 1);
-    }
-
-private:
-    Dokpkvr& d_;
-};
-
-class QtContextHelpView : public ContextHelpView {
-public:
-    explicit QtContextHelpView(CContextHelpManager& m) : m_(m) {}
-    ~QtContextHelpView() override
-    {
-        delete text_.data();
-        delete document_.data();
-    }
-    void ShowText(int x, int y, const CString& body) override
-    {
-        delete text_.data();
-        auto* popup = new TextPopup(m_, body);
-        const QRect r = desktop();
-        const dokp::PopupPlace p = dokp::placeTextPopup(x, y, popup->Lines(), r.right(), r.bottom());
-        popup->setGeometry(p.x, p.y, p.width, p.height);
-        popup->show();
-        text_ = popup;
-    }
-    void ShowDocument(int x, int y, int width, int height, Dokpkvr& d) override
-    {
-        if (document_ && document_->isVisible()) {  // an open popup keeps its place and size
-            document_->update();
-            return;
-        }
-        delete document_.data();
-        auto* popup = new DocumentPopup(m_, d);
-        const QRect r = desktop();
-        const double dpi = popup->logicalDpiX();
-        const dokp::PopupPlace p = dokp::placeDocumentPopup(x, y, dokp::tenthsToPixels(width, dpi),
-                                                            dokp::tenthsToPixels(height, dpi), r.right(), r.bottom());
-        popup->setGeometry(p.x, p.y, p.width, p.height);
-        popup->show();
-        document_ = popup;
-    }
-    bool IsShown(bool document) const override
-    {
-        return document ? document_ && document_->isVisible() : text_ && text_->isVisible();
-    }
-    void Close(bool document) override
-    {
-        if (document && document_)
-            document_->close();
-        if (!document && text_)
-            text_->close();
-    }
-
-private:
-    CContextHelpManager& m_;
-    QPointer<TextPopup> text_;
-    QPointer<DocumentPopup> document_;
-};
-
 } // namespace
-
-std::unique_ptr<ContextHelpView> makeQtContextHelpView(CContextHelpManager& manager)
-{
-    return std::make_unique<QtContextHelpView>(manager);
-}
 
 int runQtContextHelpEditor(ContextHelpManagerDialog& e)
 {

@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCursor>
 #include <QEventLoop>
+#include <QTextLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -193,6 +195,20 @@ unsigned virtualKey(const QKeyEvent* e)
     return 0;
 }
 
+// wParam of a button-down message: the left button alone as 1 (what the handlers have
+// always seen), the right and middle buttons with the Shift and Ctrl flags.
+WPARAM buttonFlags(const QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        return MK_LBUTTON;
+    WPARAM flags = e->button() == Qt::RightButton ? MK_RBUTTON : MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
 } // namespace
 
 // ---- threads ----
@@ -285,10 +301,13 @@ bool WinWidget::eventFilter(QObject* watched, QEvent* e)
     DepthGuard guard;
     if (e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton) {
-            const QPoint p = me->position().toPoint();
-            return dispatch(this, WM_LBUTTONDOWN, 1, MAKELPARAM(p.x(), p.y())) != 0;
-        }
+        const QPoint p = me->position().toPoint();
+        const unsigned msg = me->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+                             : me->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                             : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                : 0;
+        if (msg)
+            return dispatch(this, msg, buttonFlags(me), MAKELPARAM(p.x(), p.y())) != 0;
     } else if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         dispatch(this, WM_KEYDOWN, virtualKey(ke), 0);
@@ -407,7 +426,7 @@ void WinWidget::mousePressEvent(QMouseEvent* e)
         pressed = true;
         update();
     }
-    dispatch(this, msg, 1, MAKELPARAM(p.x(), p.y()));
+    dispatch(this, msg, buttonFlags(e), MAKELPARAM(p.x(), p.y()));
 }
 
 void WinWidget::mouseReleaseEvent(QMouseEvent* e)
@@ -457,6 +476,10 @@ void WinWidget::mouseDoubleClickEvent(QMouseEvent* e)
 void WinWidget::keyPressEvent(QKeyEvent* e)
 {
     const unsigned vk = virtualKey(e);
+    if (vk == VK_F1 && sendHelp()) {
+        e->accept();
+        return;
+    }
     if (route == Route::Dialog) {
         // The keyboard of a dialog: Enter confirms, Esc cancels.
         if (vk == VK_RETURN) {
@@ -474,6 +497,23 @@ void WinWidget::keyPressEvent(QKeyEvent* e)
             dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
     }
     e->ignore();
+}
+
+bool WinWidget::sendHelp()
+{
+    // The dialog this window belongs to, and its child that holds this window.
+    WinWidget* control = nullptr;
+    WinWidget* dialog = this;
+    while (dialog && dialog->route != Route::Dialog) {
+        control = dialog;
+        dialog = dynamic_cast<WinWidget*>(dialog->parentWidget());
+    }
+    if (!dialog || dialog->destroyed)
+        return false;
+    const QPoint mouse = QCursor::pos();
+    HELPINFO info{control ? control->id : 0, mouse.x(), mouse.y()};
+    dispatch(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return true;
 }
 
 void WinWidget::closeEvent(QCloseEvent* e)
@@ -1029,6 +1069,25 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case EM_GETLINECOUNT: {
+        if (!plain)
+            return 1;
+        // Wrapped at the control's width less the frame and the document's margins.
+        const qreal width = w->width() - 2 * plain->frameWidth() - 2 * plain->document()->documentMargin();
+        LRESULT lines = 0;
+        for (const QString& paragraph : plain->toPlainText().split('\n')) {
+            QTextLayout layout(paragraph, plain->font());
+            layout.beginLayout();
+            int n = 0;
+            for (QTextLine l = layout.createLine(); l.isValid() && width > 0; l = layout.createLine()) {
+                l.setLineWidth(width);
+                ++n;
+            }
+            layout.endLayout();
+            lines += std::max(n, 1);
+        }
+        return lines;
+    }
     case EM_LIMITTEXT:
         if (line)
             line->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
@@ -1227,7 +1286,7 @@ public:
         if (!blocked)
             return false;
         if (paint)
-            return spec_.holdOwnerPaint;
+            return spec_.holdOwnerPaint || (spec_.holdPaint && spec_.holdPaint());
         if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             beep();
         return true;  // input and messages for the owner's family are dropped

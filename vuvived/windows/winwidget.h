@@ -88,6 +88,9 @@ public:
 
     // Sends WM_COMMAND with the notification code to the parent window.
     void notifyParent(unsigned code);
+    // F1: WM_HELP to the dialog this window belongs to, naming its control; false when it
+    // belongs to no dialog.
+    bool sendHelp();
 
 protected:
     bool event(QEvent* e) override;
@@ -124,6 +127,7 @@ struct ModalSpec {
     HWND owner = nullptr;
     std::vector<HWND> blocked;     // further windows whose input is refused
     bool holdOwnerPaint = false;   // owner's paint held back during the run
+    std::function<bool()> holdPaint;  // owner's paint held back while it answers true
     // A first look at each key press for the own family; true consumes it.
     std::function<bool(const MSG&)> preTranslate;
 };
