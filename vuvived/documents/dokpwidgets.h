@@ -37,9 +37,3 @@ private:
     QLabel* m_status;
     bool m_syncing = false;
 };
-
-// Runs the page-settings dialog on the document; true at OK. The document is paginated
-// again when the page size, a margin or the gutter changed.
-bool runPageSettingsDialog(Dokpkvr& document, QWidget* parent = nullptr);
-// Runs the print dialog; at OK the request is in job.
-bool runPrintDialog(DokpPrintJob& job, std::string& printerName, int currentPage, QWidget* parent = nullptr);

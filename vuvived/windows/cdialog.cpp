@@ -311,6 +311,7 @@ int CDialog::CreateDlg(const char* resourceName)
         c.instance = instance_;
         c.route = kvr::Route::Control;
         c.pointSize = pt;
+        c.notifyChange = (options_ & kvr::DlgNotifyEditChange) != 0;
         switch (item.kind) {
         case kvr::DlgCtl::Static: c.ctl = kvr::Ctl::Static; break;
         case kvr::DlgCtl::CenteredStatic: c.ctl = kvr::Ctl::Static; c.style |= 1; break;

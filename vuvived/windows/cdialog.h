@@ -41,6 +41,10 @@ struct DlgTemplate {
     std::vector<DlgItem> items;
 };
 
+// Options of a dialog (CDialog::SetOption): the owner's paint held back during a modal
+// run; the one-line edits report the user's changes with EN_CHANGE.
+enum : unsigned { DlgHoldOwnerPaint = 1, DlgNotifyEditChange = 4 };
+
 // The template of that name, found without regard to case; null when there is none.
 const DlgTemplate* findDialogTemplate(const char* name);
 // Adds a template to the library's set (a template of the same name is replaced).

@@ -595,6 +595,8 @@ HWND createWindow(const CreateSpec& spec)
             edit->setReadOnly(spec.style & ES_READONLY);
             if (spec.style & ES_PASSWORD)
                 edit->setEchoMode(QLineEdit::Password);
+            if (spec.notifyChange)
+                QObject::connect(edit, &QLineEdit::textChanged, w, [w] { w->notifyParent(EN_CHANGE); });
             inner = edit;
         }
         break;

@@ -246,6 +246,8 @@ constexpr unsigned LB_GETSELITEMS = 0x0191;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
+// The text of a one-line edit changed by the user (dialogs with kvr::DlgNotifyEditChange).
+constexpr unsigned EN_CHANGE = 0x0300;
 constexpr unsigned STN_CLICKED = 0;
 // Track bars: the range (lParam low word minimum, high word maximum) and the position.
 constexpr unsigned TBM_GETPOS = WM_USER;

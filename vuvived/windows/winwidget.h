@@ -61,6 +61,7 @@ struct CreateSpec {
     Route route = Route::Window;
     Ctl ctl = Ctl::None;  // for the standard classes, found from the class name when None
     int pointSize = 0;    // the font of a dialog and its controls; 0 the default
+    bool notifyChange = false;  // a one-line edit reports the user's changes (EN_CHANGE)
 };
 
 class WinWidget : public QWidget {
