@@ -93,11 +93,6 @@ public:
     virtual void Close(bool document) = 0;
 };
 
-namespace dokp {
-// The screen's resolution in dots per inch (96 without a screen).
-double screenDpi();
-} // namespace dokp
-
 // Runs the help editor modally; 1 confirmed, 0 cancelled.
 class ContextHelpManagerDialog;
 class ContextHelpEditorRunner {

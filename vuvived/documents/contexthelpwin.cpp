@@ -13,17 +13,6 @@
 
 #include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
-
-namespace dokp {
-
-double screenDpi()
-{
-    const QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
-    return screen ? screen->logicalDotsPerInchX() : 96.0;
-}
-
-} // namespace dokp
 
 namespace {
 

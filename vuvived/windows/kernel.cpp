@@ -19,7 +19,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSlider>
 #include <QTextEdit>
@@ -193,6 +195,35 @@ unsigned virtualKey(const QKeyEvent* e)
     if (e->key() >= 0x20 && e->key() < 0x7F)
         return static_cast<unsigned>(std::toupper(e->key()));
     return 0;
+}
+
+// A scroll bar that reports the user's actions as WM_VSCROLL and shows the position the
+// window sets (setScrollPos), not one of its own.
+void addVerticalScrollBar(WinWidget* w)
+{
+    auto* bar = new QScrollBar(Qt::Vertical, w);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setRange(0, 0);
+    w->vbar = bar;
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, w, [w, bar](int action) {
+        unsigned code = SB_ENDSCROLL;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+        }
+        const int position = bar->sliderPosition();
+        const QPointer<QScrollBar> alive(bar);
+        scrollBarAction(w->handle(), code, position);
+        if (alive)
+            alive->setSliderPosition(alive->value());
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, w, [w, bar] {
+        scrollBarAction(w->handle(), SB_THUMBPOSITION, bar->sliderPosition());
+    });
 }
 
 // wParam of a button-down message: the left button alone as 1 (what the handlers have
@@ -406,6 +437,10 @@ void WinWidget::paintEvent(QPaintEvent*)
 
 void WinWidget::resizeEvent(QResizeEvent*)
 {
+    if (vbar) {
+        const int bw = vbar->sizeHint().width();
+        vbar->setGeometry(width() - bw, 0, bw, height());
+    }
     if (!destroyed)
         dispatch(this, WM_SIZE, 0, MAKELPARAM(width(), height()));
 }
@@ -492,9 +527,14 @@ void WinWidget::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!inner) {
-        dispatch(this, WM_KEYDOWN, vk, 0);
+        LRESULT handled = dispatch(this, WM_KEYDOWN, vk, 0);
         if (!destroyed && !e->text().isEmpty())
-            dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+            handled |= dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+        // A key a window took for itself does not travel on to the window around it.
+        if (handled && route == Route::Window) {
+            e->accept();
+            return;
+        }
     }
     e->ignore();
 }
@@ -688,6 +728,8 @@ HWND createWindow(const CreateSpec& spec)
     }
     if (spec.style & WS_DISABLED)
         w->setEnabled(false);
+    if (ctl == Ctl::None && (spec.style & WS_VSCROLL))
+        addVerticalScrollBar(w);
 
     const bool defaultPos = spec.x == CW_USEDEFAULT || spec.y == CW_USEDEFAULT;
     const bool defaultSize = spec.width == CW_USEDEFAULT || spec.height == CW_USEDEFAULT;
@@ -1522,7 +1564,48 @@ RECT getClientRect(HWND hwnd)
         return RECT{0, 0, d.right - d.left, d.bottom - d.top};
     }
     WinWidget* w = WinWidget::from(hwnd);
-    return w ? RECT{0, 0, w->width(), w->height()} : RECT{0, 0, 0, 0};
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    // A window's scroll bar is not part of its client area.
+    const int bar = w->vbar && !w->vbar->isHidden() ? w->vbar->sizeHint().width() : 0;
+    return RECT{0, 0, std::max(0, w->width() - bar), w->height()};
+}
+
+void setScrollRange(HWND hwnd, int min, int max)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return;
+    const QSignalBlocker block(w->vbar);
+    w->vbar->setRange(min, std::max(min, max));
+}
+
+void setScrollPos(HWND hwnd, int pos)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return;
+    const QSignalBlocker block(w->vbar);
+    w->vbar->setValue(pos);
+    w->vbar->setSliderPosition(pos);
+}
+
+bool getScrollInfo(HWND hwnd, int& min, int& max, int& pos)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return false;
+    min = w->vbar->minimum();
+    max = w->vbar->maximum();
+    pos = w->vbar->value();
+    return true;
+}
+
+void scrollBarAction(HWND hwnd, unsigned code, int position)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (w && !w->destroyed)
+        dispatch(w, WM_VSCROLL, MAKEWPARAM(code, static_cast<unsigned>(position)), 0);
 }
 
 RECT getWindowRect(HWND hwnd)

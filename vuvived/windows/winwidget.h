@@ -14,6 +14,7 @@
 
 class CWin;
 class QEventLoop;
+class QScrollBar;
 
 namespace kvr {
 
@@ -81,6 +82,7 @@ public:
     unsigned long exStyle = 0;
     std::string className;
     QWidget* inner = nullptr;     // the Qt control of a standard control
+    QScrollBar* vbar = nullptr;   // the vertical scroll bar of a window with WS_VSCROLL
     bool destroyed = false;
     bool programmatic = false;    // a change made by a message, not by the user
     bool pressed = false;         // an owner-drawn button held down
