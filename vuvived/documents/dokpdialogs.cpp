@@ -540,32 +540,19 @@ void DokpProgressDlgkvr::Close()
     m_dialog.reset();
 }
 
+DokpProgressScope::DokpProgressScope(Dokpkvr& document, CWin* owner) : m_doc(document), m_dialog(owner)
+{
+    if (!document.GetProgress())
+        document.SetProgress(&m_dialog);
+}
+
+DokpProgressScope::~DokpProgressScope()
+{
+    if (m_doc.GetProgress() == &m_dialog)
+        m_doc.SetProgress(nullptr);
+}
+
 // ---- the document's dialogs ----
-
-namespace {
-
-// The progress dialog over the owner while the document has no progress of its own.
-class ProgressFor {
-public:
-    ProgressFor(Dokpkvr& d, CWin* owner) : d_(d), dialog_(owner)
-    {
-        if (!d.GetProgress())
-            d.SetProgress(&dialog_);
-    }
-    ~ProgressFor()
-    {
-        if (d_.GetProgress() == &dialog_)
-            d_.SetProgress(nullptr);
-    }
-    ProgressFor(const ProgressFor&) = delete;
-    ProgressFor& operator=(const ProgressFor&) = delete;
-
-private:
-    Dokpkvr& d_;
-    DokpProgressDlgkvr dialog_;
-};
-
-} // namespace
 
 bool Dokpkvr::EditPageSettings(CWin* parent, bool repaginate)
 {
@@ -573,7 +560,7 @@ bool Dokpkvr::EditPageSettings(CWin* parent, bool repaginate)
     if (dialog.ModalRun(parent) != 1)
         return false;
     if (dialog.m_bChanged && repaginate) {
-        ProgressFor progress(*this, parent);
+        DokpProgressScope progress(*this, parent);
         Repaginate();
     }
     return true;
@@ -586,7 +573,7 @@ bool Dokpkvr::PrintDialog(CWin* parent)
         return false;
     // The printer name points into the dialog's list, which lives until the job is done.
     const DokpPrintJob job = dialog.Job(m_nCurPage);
-    ProgressFor progress(*this, parent);
+    DokpProgressScope progress(*this, parent);
     Print(job);
     return true;
 }

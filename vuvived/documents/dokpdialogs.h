@@ -144,3 +144,17 @@ private:
     CWin* m_owner;
     std::unique_ptr<ProgressBarDlgkvr> m_dialog;
 };
+
+// While it lives, a document without a progress of its own shows its progress in the
+// window layer's progress dialog over the owner.
+class DokpProgressScope {
+public:
+    DokpProgressScope(Dokpkvr& document, CWin* owner);
+    ~DokpProgressScope();
+    DokpProgressScope(const DokpProgressScope&) = delete;
+    DokpProgressScope& operator=(const DokpProgressScope&) = delete;
+
+private:
+    Dokpkvr& m_doc;
+    DokpProgressDlgkvr m_dialog;
+};

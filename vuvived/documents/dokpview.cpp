@@ -1,5 +1,7 @@
 #include "documents/dokpview.h"
 
+#include "documents/dokpdialogs.h"
+
 #include "windows/cdc.h"
 #include "windows/kernel.h"
 
@@ -253,7 +255,11 @@ bool InternalDokpWin::SetDocument(Dokpkvr* document)
     m_bShowIndex = 0;
     m_typed = CString();
     m_doc->ResetLayoutState();
-    m_doc->EnsurePaginated();
+    {
+        // Shown over the view while the document is paginated.
+        const auto progress = IsLive() ? std::make_unique<DokpProgressScope>(*m_doc, this) : nullptr;
+        m_doc->EnsurePaginated();
+    }
     TopLeft();
     return Redraw();
 }

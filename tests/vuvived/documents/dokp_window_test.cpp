@@ -88,7 +88,10 @@ TEST_F(DokpWindow, TypedPageNumberScrollBarAndZoom)
 TEST_F(DokpWindow, ThumbOfAScrollBarOverManyPages)
 {
     auto d = pages(250);
+    d->m_bShowProgress = 1;  // paginated under the window layer's progress dialog
     ASSERT_TRUE(win->SetDocument(d.get()));
+    EXPECT_EQ(d->GetProgress(), nullptr);
+    EXPECT_EQ(d->GetPages(), 250);
     int min = -1, max = -1, pos = -1;
     ASSERT_TRUE(kvr::getScrollInfo(win->m_view.GetHWND(), min, max, pos));
     EXPECT_EQ(max, 249);
