@@ -449,7 +449,7 @@ int CContextHelpManager::EditHelp(int code)
         editor.m_ids.Add(m_nCurrentId);
         editor.m_texts.Add(CString("testo dell'help"));
     }
-    const int result = m_runner ? m_runner->Run(editor) : runQtContextHelpEditor(editor);
+    const int result = m_runner ? m_runner->Run(editor) : editor.ModalRun(nullptr);
     if (!result)
         return 0;
     for (int i = 0; i < editor.m_ids.GetCount(); ++i)

@@ -24,6 +24,15 @@ bool isButtonDown(unsigned msg)
     return msg == WM_LBUTTONDOWN || msg == WM_MBUTTONDOWN || msg == WM_RBUTTONDOWN;
 }
 
+// WM_CREATE and WM_DESTROY set and clear a popup's shown flag; true for those two.
+bool trackShown(unsigned msg, int& shown)
+{
+    if (msg != WM_CREATE && msg != WM_DESTROY)
+        return false;
+    shown = msg == WM_CREATE ? 1 : 0;
+    return true;
+}
+
 bool editRequested(unsigned msg, WPARAM wParam)
 {
     return msg == WM_RBUTTONDOWN && (wParam & (MK_SHIFT | MK_CONTROL)) != 0;
@@ -92,11 +101,9 @@ int CContextHelpManager::CContextHelpWin::WndProc(unsigned msg, uintptr_t wParam
 {
     if (CEditWin::WndProc(msg, wParam, lParam))
         return 1;
-    switch (msg) {
-    case WM_CREATE: m_bShown = 1; return 0;
-    case WM_DESTROY: m_bShown = 0; return 0;
-    default: return isButtonDown(msg) ? OnButton(msg, wParam) : 0;
-    }
+    if (trackShown(msg, m_bShown))
+        return 0;
+    return isButtonDown(msg) ? OnButton(msg, wParam) : 0;
 }
 
 // ---- document popup ----
@@ -137,9 +144,9 @@ int CContextHelpManager::CContextHelpDokpWin::WndProc(unsigned msg, uintptr_t wP
 {
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
+    if (trackShown(msg, m_bShown))
+        return 0;
     switch (msg) {
-    case WM_CREATE: m_bShown = 1; return 0;
-    case WM_DESTROY: m_bShown = 0; return 0;
     case WM_PAINT: {
         CDc dc;
         if (!m_document || !dc.BeginPaint(hwnd_))

@@ -3,6 +3,7 @@
 // runs on. Every run is driven from timers inside the modal loop and ended by a bounded
 // time-out, so a fault fails the test instead of hanging it.
 #include "../windows_fixture.h"
+#include "dokp_fixture.h"
 #include "documents/contexthelp.h"
 #include "windows/cdialog.h"
 
@@ -11,11 +12,6 @@
 #include <QKeyEvent>
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define HELP_NO_PAINTING 1
-#endif
-#endif
 
 namespace {
 
@@ -44,6 +40,7 @@ public:
 
 class DialogHelp : public WindowsTest {
 protected:
+    NoPaintingUnderTsan noPainting;
     // A key pressed on the control, as the user presses it there.
     static void press(CDialog& d, int id, Qt::Key key)
     {
@@ -148,7 +145,7 @@ TEST_F(DialogHelp, DocumentHelpIsAPopupOfItsSizeInMillimetres)
         kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
         shown = m.IsPopupShown();
         r = kvr::getWindowRect(m.GetDokpPopup().GetHWND());
-#ifndef HELP_NO_PAINTING
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
         QWidget* w = kvr::WinWidget::from(m.GetDokpPopup().GetHWND());
         if (w)
             w->grab();  // paints page 1 of the popup's document

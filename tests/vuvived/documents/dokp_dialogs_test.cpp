@@ -17,16 +17,12 @@
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DOKP_NO_PAINTING_OR_CHILDREN 1
-#endif
-#endif
 
 namespace {
 
 class DokpDialogs : public WindowsTest {
 protected:
+    NoPaintingUnderTsan noPainting;
     // The live dialog window with that caption, or null.
     static HWND dialogTitled(const char* title)
     {

@@ -10,18 +10,12 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-// Qt paints windows with its own pooled worker threads, which ThreadSanitizer cannot follow
-// into the uninstrumented Qt libraries: there the window is not painted.
-#if defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define DOKP_NO_PAINTING_OR_CHILDREN 1
-#endif
-#endif
 
 namespace {
 
 class DokpWindow : public WindowsTest {
 protected:
+    NoPaintingUnderTsan noPainting;
     static std::unique_ptr<Dokpkvr> pages(int n)
     {
         auto d = fixedDocument();
