@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 
@@ -191,6 +192,50 @@ TEST_F(DialogHelp, AShiftRightClickOnThePopupOpensTheEditor)
     EXPECT_EQ(d.ModalRun(nullptr), 1);
     EXPECT_EQ(shownAfter, 0);
     EXPECT_EQ(editor.runs, 1);
+}
+
+TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFile)
+{
+    const QString file = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("Editor32hlp.dat");
+    HelpDialog d;
+    EXPECT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 0);  // not there yet
+    d.SetContextHelp(101, CString("testo 101"));
+    CContextHelpManager& m = d.ContextHelp();
+    std::vector<std::string> lines;
+    std::string body;
+    int selected = -1;
+    bound(d);
+    whenShown("About", [&](HWND e) {
+        auto* list = qtControl<QListWidget>(e, 101);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(list->item(i)->text().toStdString());
+        selected = list->currentRow();
+        body = kvr::getWindowText(kvr::getDlgItem(e, 102)).c_str();
+        click(e, 118);  // an audio line for this control
+        click(e, 11);   // OK
+    });
+    whenModal(d, [&] {
+        press(d, 102, Qt::Key_F1);
+        later([&] {
+            QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+            ASSERT_NE(w, nullptr);
+            const QPointF p(3, 3);
+            QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);  // runs the editor
+            d.End(1);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"101\ttesto 101", "102\ttesto dell'help"}));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(body, "testo dell'help");
+    EXPECT_STREQ(m.GetHelp(102).c_str(), "&QAF,102.qaf\r\ntesto dell'help");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("HelpTestDlg")) << bytes.left(20).toStdString();
+    EXPECT_TRUE(bytes.contains("&QAF,102.qaf\r\ntesto dell'help"));
 }
 
 TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)

@@ -23,58 +23,6 @@ namespace {
 class DokpDialogs : public WindowsTest {
 protected:
     NoPaintingUnderTsan noPainting;
-    // The live dialog window with that caption, or null.
-    static HWND dialogTitled(const char* title)
-    {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* win = dynamic_cast<kvr::WinWidget*>(w);
-            if (win && !win->destroyed && win->route == kvr::Route::Dialog && w->windowTitle() == title)
-                return win->handle();
-        }
-        return nullptr;
-    }
-    template <class T> static T* control(HWND dialog, int id)
-    {
-        kvr::WinWidget* w = kvr::WinWidget::from(kvr::getDlgItem(dialog, id));
-        return w ? qobject_cast<T*>(w->inner) : nullptr;
-    }
-    // The user picks an item of a drop-down list.
-    static void choose(HWND dialog, int id, int index)
-    {
-        auto* combo = control<QComboBox>(dialog, id);
-        ASSERT_NE(combo, nullptr);
-        combo->setCurrentIndex(index);
-        emit combo->activated(index);
-    }
-    static void click(HWND dialog, int id)
-    {
-        auto* button = control<QAbstractButton>(dialog, id);
-        ASSERT_NE(button, nullptr);
-        button->click();
-    }
-    // Runs f once the dialog with that caption is up; ends every modal run after a bound.
-    static void whenShown(const char* title, std::function<void(HWND)> f)
-    {
-        auto* timer = new QTimer(qApp);
-        timer->setInterval(1);
-        auto started = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, title, f, started] {
-            if (++*started > 5000) {  // about 5 s: end whatever is running
-                timer->stop();
-                timer->deleteLater();
-                if (HWND h = dialogTitled(title))
-                    kvr::postMessage(h, KVR_MSG_DIALOG_END, 0, -1);
-                return;
-            }
-            if (HWND h = dialogTitled(title)) {
-                timer->stop();
-                timer->deleteLater();
-                f(h);
-            }
-        });
-        timer->start();
-    }
-
     class CountingProgress : public DokpProgress {
     public:
         void Open(const char*) override { ++opened; }
@@ -94,8 +42,8 @@ TEST_F(DokpDialogs, PaperFormatThenOkSetsTheSizeAndRepaginates)
     std::string width, height;
     whenShown("Impostazione Pagina", [&](HWND h) {
         choose(h, 210, 1);  // "A4 Verticale (21 x 29.7 cm)"
-        width = control<QLineEdit>(h, 201)->text().toStdString();
-        height = control<QLineEdit>(h, 202)->text().toStdString();
+        width = qtControl<QLineEdit>(h, 201)->text().toStdString();
+        height = qtControl<QLineEdit>(h, 202)->text().toStdString();
         disabled = !kvr::isEnabled(kvr::getDlgItem(h, 201)) && !kvr::isEnabled(kvr::getDlgItem(h, 202));
         click(h, IDOK);
     });
@@ -109,7 +57,7 @@ TEST_F(DokpDialogs, PaperFormatThenOkSetsTheSizeAndRepaginates)
 
     // Opened again, the dialog shows the height as stored.
     whenShown("Impostazione Pagina", [&](HWND h) {
-        height = control<QLineEdit>(h, 202)->text().toStdString();
+        height = qtControl<QLineEdit>(h, 202)->text().toStdString();
         click(h, IDCANCEL);
     });
     EXPECT_FALSE(d->EditPageSettings(nullptr, true));
@@ -132,9 +80,9 @@ TEST_F(DokpDialogs, AHeaderChangeOnlyIsNoLayoutChange)
     int previewHeader = -1;
     bool mirror = false;
     whenShown("Impostazione Pagina", [&](HWND h) {
-        control<QLineEdit>(h, 208)->setText("1.5");  // typed: the preview follows
+        qtControl<QLineEdit>(h, 208)->setText("1.5");  // typed: the preview follows
         previewHeader = dialog.m_preview.header;
-        control<QCheckBox>(h, 120)->setChecked(true);
+        qtControl<QCheckBox>(h, 120)->setChecked(true);
         click(h, IDOK);
     });
     EXPECT_EQ(dialog.ModalRun(nullptr), 1);
@@ -147,7 +95,7 @@ TEST_F(DokpDialogs, AHeaderChangeOnlyIsNoLayoutChange)
 
     // The same through the document's operation: confirmed, not paginated again.
     whenShown("Impostazione Pagina", [&](HWND h) {
-        control<QLineEdit>(h, 209)->setText("2");
+        qtControl<QLineEdit>(h, 209)->setText("2");
         click(h, IDOK);
     });
     EXPECT_TRUE(d->EditPageSettings(nullptr, true));
@@ -185,16 +133,16 @@ TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
     std::vector<std::string> shown;
     dialog.propertiesShower = [&shown](const std::string& p, CWin&) { shown.push_back(p); };
     whenShown("Stampa Documento", [&](HWND h) {
-        EXPECT_TRUE(control<QRadioButton>(h, 201)->isChecked());
-        EXPECT_TRUE(control<QCheckBox>(h, 206)->isChecked());
-        EXPECT_EQ(control<QLineEdit>(h, 205)->text(), "1");
+        EXPECT_TRUE(qtControl<QRadioButton>(h, 201)->isChecked());
+        EXPECT_TRUE(qtControl<QCheckBox>(h, 206)->isChecked());
+        EXPECT_EQ(qtControl<QLineEdit>(h, 205)->text(), "1");
         click(h, 11);
         choose(h, 210, 1);
         click(h, 11);
         choose(h, 209, 1);  // "Pagine dispari"
         click(h, 203);      // "P&agine": the other radio buttons of the group go off
-        control<QLineEdit>(h, 204)->setText("1-3");
-        control<QLineEdit>(h, 205)->setText("2");
+        qtControl<QLineEdit>(h, 204)->setText("1-3");
+        qtControl<QLineEdit>(h, 205)->setText("2");
         click(h, 208);
         click(h, IDOK);
     });
