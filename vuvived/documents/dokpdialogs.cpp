@@ -574,6 +574,6 @@ bool Dokpkvr::PrintDialog(CWin* parent)
     // The printer name points into the dialog's list, which lives until the job is done.
     const DokpPrintJob job = dialog.Job(m_nCurPage);
     DokpProgressScope progress(*this, parent);
-    Print(job);
-    return true;
+    // A job that could not start (no printer, a busy document) is not reported as printed.
+    return Print(job);
 }

@@ -166,7 +166,7 @@ public:
     bool PrintPage(int page, bool index);
     bool Print(DokpPrintJob job);
     // The print dialog modal over parent, then the pages chosen printed; false when it
-    // was cancelled.
+    // was cancelled or the job could not start.
     bool PrintDialog(CWin* parent);
     // The page-settings dialog modal over parent; true at OK. When the page size, a margin
     // or the gutter changed and repaginate is set, the document is paginated again.

@@ -116,7 +116,7 @@ TEST_F(DialogHelp, TextPopupIsPlacedAndSizedByItsLines)
     EXPECT_EQ(r.bottom - r.top, (3 + 2) * 20);  // three lines and two of room
 }
 
-TEST_F(DialogHelp, WithoutHelpF1IsAnOrdinaryKey)
+TEST_F(DialogHelp, WithoutHelpF1ShowsNothing)
 {
     HelpDialog d;
     EXPECT_FALSE(d.IsContextHelpEnabled());
