@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <gtest/gtest.h>
 
 
@@ -236,6 +237,40 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("HelpTestDlg")) << bytes.left(20).toStdString();
     EXPECT_TRUE(bytes.contains("&QAF,102.qaf\r\ntesto dell'help"));
+}
+
+TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)
+{
+    // The editor's "tmp.obj" goes to the kernel's folder: the test's own.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("TARVISK_HOME")));
+    kvr::kernel().Reset();
+    ASSERT_EQ(kvr::kernel().StartDefaultKernel(instance()), 3);
+    QDir::setCurrent(before);
+    CContextHelpManager m;
+    m.SetHelp(5, CString("cinque"));
+    std::vector<std::string> lines;
+    whenShown("About", [&](HWND e) {
+        // The manual text in the framework's text editor: typed, saved, confirmed.
+        whenShown("Modifica stringa associata", [&](HWND t) {
+            auto* edit = kvr::WinWidget::from(t)->findChild<QPlainTextEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(edit->toPlainText().startsWith("&ID_5=cinque"));
+            edit->setPlainText("&ID_7=sette\n------\n&ID_-3=meno tre\n");
+            click(t, 3);
+            click(t, IDOK);
+        });
+        click(e, 125);
+        auto* list = qtControl<QListWidget>(e, 101);
+        for (int i = 0; list && i < list->count(); ++i)
+            lines.push_back(list->item(i)->text().toStdString());
+        click(e, 11);
+    });
+    EXPECT_EQ(m.EditHelp(CContextHelpManager::EditorCode), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"7\tsette", "-3\tmeno tre"}));
+    EXPECT_STREQ(m.GetHelp(7).c_str(), "sette");
+    EXPECT_STREQ(m.GetHelp(-3).c_str(), "meno tre");
+    EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("tmp.obj")));
 }
 
 TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)
