@@ -48,6 +48,42 @@ public:
 
 } // namespace
 
+// The boards of the car bench on a pseudo-terminal that answer at once, with COM5 pointed
+// at it while it lives.
+struct BancoPty {
+    benchsim::ControllerBoardLine line;
+    benchsim::PtyLine pty{line};
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    BancoPty()
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            celleProva(*b);
+            b->config().replyDelayMs = 0;
+        }
+        qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    }
+    ~BancoPty() { qunsetenv("TARVISK_PORTS"); }
+    BancoPty(const BancoPty&) = delete;
+    BancoPty& operator=(const BancoPty&) = delete;
+};
+
+// Runs the test, with Esc when it has not ended after `limiteMs`; false then.
+static bool eseguiEntro(TPROVARULLIBASE& prova, int limiteMs)
+{
+    bool scaduto = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        prova.ESC();
+    });
+    limite.start(limiteMs);
+    prova.esegui();
+    limite.stop();
+    return !scaduto;
+}
+
 // A car with a hydraulic pedal brake and a declared mass (no weighing, no roll-out at the
 // start) on the car bench of the tests, no parking test.
 static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda,
@@ -67,17 +103,11 @@ static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tconne
 // to its first partial summary.
 static void corsaTempoReale(bool serbia)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
-        celleProva(*b);
-        b->config().replyDelayMs = 0;   // a line that answers at once
-    }
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
     const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
 
     TconnectScheda scheda;
     TPROGRAMMA programma;
@@ -120,17 +150,7 @@ static void corsaTempoReale(bool serbia)
         }
     };
     operatore.prova = &prova;
-    bool scaduto = false;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, [&] {
-        scaduto = true;
-        prova.ESC();
-    });
-    limite.start(serbia ? 90000 : 60000);
-    prova.esegui();
-    limite.stop();
-    qunsetenv("TARVISK_PORTS");
+    const bool scaduto = !eseguiEntro(prova, serbia ? 90000 : 60000);
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.testi.join('\n'));
     ASSERT_TRUE(operatore.riepilogo);
 
@@ -206,17 +226,11 @@ TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
 // forces and releases; the step ends when both wheels roll freely, with its rates.
 TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
-        celleProva(*b);
-        b->config().replyDelayMs = 0;
-    }
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
     const QString cartella = testutil::freshDir(QStringLiteral("provatempouk"));
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
 
     TconnectScheda scheda;
     TPROGRAMMA programma;
@@ -243,17 +257,7 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
     TPROVARULLIUK prova(programma, servizi, operatore);
     prova.pedalometroClient = nullptr;
     operatore.prova = &prova;
-    bool scaduto = false;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, [&] {
-        scaduto = true;
-        prova.ESC();
-    });
-    limite.start(90000);
-    prova.esegui();
-    limite.stop();
-    qunsetenv("TARVISK_PORTS");
+    const bool scaduto = !eseguiEntro(prova, 90000);
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.avvisi.join('\n'))
                           << " lock " << prova.maxFrenataSX << " " << prova.maxFrenataDX << " max " << prova.maxFrenoSX
                           << " " << prova.maxFrenoDX;
