@@ -18,6 +18,30 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+namespace {
+
+// The whole test on the real clock with an operator who presses F3 where the row offers
+// it; Esc after `guardiaMs` ends a test that hangs. The milliseconds it took.
+qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guardiaMs)
+{
+    vista.suPulsanti = [&prova](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            QTimer::singleShot(200, [&prova] { prova.PULSANTE3Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&prova] { prova.ESC(); });
+    guardia.start(guardiaMs);
+    QElapsedTimer t;
+    t.start();
+    prova.esegui();
+    guardia.stop();
+    vista.suPulsanti = nullptr;
+    return t.elapsed();
+}
+
+} // namespace
+
 TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
 {
     benchsim::ControllerBoardLine line;
@@ -69,23 +93,12 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
             benchsim::ruotaSuPiastra(line.scenario(), {p, p <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000,
                                                        p <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
-    };
-    QTimer guardia;
-    guardia.setSingleShot(true);
-    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
-    guardia.start(40000);
-    QElapsedTimer t;
-    t.start();
-    prova->esegui();
-    guardia.stop();
+    const qint64 durata = eseguiTempoReale(*prova, vista, 40000);
     qunsetenv("TARVISK_PORTS");
     EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
-    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_LT(durata, 30000);
 }
 
 // The same on old plate boards: the plate-board client on its own line at 460800 baud.
@@ -120,24 +133,13 @@ TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
         p.arrivoMs = scenario.elapsedMs() + 1000;
         benchsim::PlateBoards::passaggio(scenario, p);
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
-    };
-    QTimer guardia;
-    guardia.setSingleShot(true);
-    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
-    guardia.start(40000);
-    QElapsedTimer t;
-    t.start();
-    prova->esegui();
-    guardia.stop();
+    const qint64 durata = eseguiTempoReale(*prova, vista, 40000);
     qunsetenv("TARVISK_PORTS");
     EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 3000, 300);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1800, 200);
-    EXPECT_LT(t.elapsed(), 30000) << vista.testi.join("\n").toStdString();
+    EXPECT_LT(durata, 30000) << vista.testi.join("\n").toStdString();
 }
 
 // A two-axle truck on the multi-plate truck bench: three boards, ten plates.
@@ -165,22 +167,11 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
         if (t1 == "ESECUZIONE PROVA")
             passaggioAutocarro(line.scenario(), line.scenario().elapsedMs(), false);
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
-    };
-    QTimer guardia;
-    guardia.setSingleShot(true);
-    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
-    guardia.start(60000);
-    QElapsedTimer t;
-    t.start();
-    prova->esegui();
-    guardia.stop();
+    const qint64 durata = eseguiTempoReale(*prova, vista, 60000);
     qunsetenv("TARVISK_PORTS");
     EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 1500 * 9.81, 800);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1200 * 9.81, 800);
-    EXPECT_LT(t.elapsed(), 50000);
+    EXPECT_LT(durata, 50000);
 }
