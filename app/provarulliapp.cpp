@@ -72,6 +72,7 @@ public:
         const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
         d.TIPOPFR = c.TIPOPFR;
         d.MODELLOSTAMPA = c.MODELLOSTAMPA;
+        d.MODELLOSTAMPAPAESE = referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
         d.OMOLOGAZIONE = c.OMOLOGAZIONE;
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
@@ -86,6 +87,7 @@ public:
         d.LIMITI_SOGLIADISSFRENOSTAZ = riga ? riga->SOGLIADISSFRENOSTAZ : m_f.SOGLIADISSFRENOSTAZ;
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
+    void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
     {
@@ -109,10 +111,12 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
     PROVATERMINATA = false;
     try {
         std::unique_ptr<TFORMPROVARULLIBASE> form;
-        if (testLiberoAsse || paese == 2)
+        if (testLiberoAsse || paese == 2) {
+            servizi.edizioneReferto(referto::Edizione::Serba);
             form = std::make_unique<TFORMPROVARULLISERBIA>(*this, servizi, testLiberoAsse);
-        else
+        } else {
             form = std::make_unique<TFORMPROVARULLIBASE>(*this, servizi);
+        }
         form->showMaximized();
         form->exec();
         PROVATERMINATA = form->PROVATERMINATA();
