@@ -7,6 +7,8 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/fotocamera.h"
+
 #include <QDir>
 #include <QFont>
 #include <QLabel>
@@ -658,4 +660,165 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         operatore.suTesto = {};
         veicolo.reset();
     }
+}
+
+// ---- the plate read by the camera program ----
+
+class FotoSerbia : public ProvaSerbia {
+protected:
+    QString cam, uscita;
+    std::unique_ptr<benchsim::Fotocamera> camera;
+    bool camereInAscolto = false;
+    // Done with the second axle's step: "when the plate is asked for".
+    std::function<void()> allaRichiesta;
+
+    void SetUp() override
+    {
+        ProvaSerbia::SetUp();
+        cam = cartella + "/webcam";
+        uscita = cartella + "/uscita";
+        QDir().mkpath(cam);
+        QDir().mkpath(uscita);
+        camera = std::make_unique<benchsim::Fotocamera>(cam);
+    }
+    // The camera program looks at its folder every 100 ms while a plate is asked for.
+    void guarda()
+    {
+        clk.scheduleIn(100, [this] {
+            if (!camereInAscolto)
+                return;
+            camera->controlla(clk.nowMs());
+            guarda();
+        });
+    }
+    // A two-axle car without parking test, official in protocol 200: the plate is read
+    // after the second axle's step.
+    void esegui()
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.VEICOLOINESAME.NUMASSI = 2;
+        programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+        programma.VEICOLOINESAME.CATEGORIAINT = QStringLiteral("M1");
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.PROTOCOLLO = QStringLiteral("200123");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = uscita;
+        testutil::writeFile(cartella + "/azk.dat", "");
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        nuovaSerbia();
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
+                camereInAscolto = true;
+                guarda();
+                if (allaRichiesta)
+                    allaRichiesta();
+            }
+            if (b == QLatin1String("Freni massimi ricevuti non coincidenti"))
+                camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
+            // The passage ends with its lines cleared.
+            if (a.isEmpty() && b.isEmpty())
+                camereInAscolto = false;
+        };
+        prova->esegui();
+    }
+};
+
+TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        const char* esito;
+        const char* targa;            // recognised plate; empty: the request's
+        int risposta;                 // the operator's answer to a question
+        QColor fondo;                 // of the recognised plate; invalid: no photo panel
+        QStringList domande;
+        bool finita;                  // the test reached its end
+        int richieste;                // requests the camera took
+        QStringList spostati;         // camera files moved to the output folder
+        bool foto;                    // the photo decoded
+    };
+    const QString irregolare = QStringLiteral("Esito riconoscimento irregolare|Si vuole ripetere il test?");
+    const QString timeout = QStringLiteral("ERRORE DI TIMEOUT|Si vuole ripetere il test?");
+    const QStringList files{"200123.FOT", "200123.IMM"};
+    const Caso casi[] = {
+        {"forces differ: the step again", G::ForzeErrate, "R", "", 2, Qt::green, {}, true, 2, files, true},
+        {"N with the same plate: green", G::Nessuno, "N", "", 2, Qt::green, {}, true, 1, files, true},
+        {"N with another plate: yellow", G::Nessuno, "N", "AB123CE", 2, Qt::yellow, {}, true, 1, files, true},
+        {"X answered no: red, files moved", G::EsitoX, "R", "", 2, Qt::red, {irregolare}, true, 1, files, true},
+        {"corrupt photo: no photo", G::Base64Errato, "R", "", 2, Qt::green, {}, true, 1, {"200123.FOT"}, false},
+        {"force not a number: the step again", G::ForzaNonNumerica, "R", "", 2, Qt::green, {}, true, 2, files, true},
+        {"never taken, answered no", G::MaiPrende, "R", "", 2, QColor(), {timeout}, true, 0, {}, false},
+        {"image missing, answered no", G::ImmagineMancante, "R", "", 2, QColor(), {timeout}, true, 1, {"200123.FOT"}, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        camereInAscolto = false;
+        camera = std::make_unique<benchsim::Fotocamera>(cam);
+        camera->script.guasto = c.guasto;
+        camera->script.esito = QLatin1String(c.esito);
+        camera->script.targaRiconosciuta = QLatin1String(c.targa);
+        camera->script.conImmagine = c.guasto != G::Base64Errato;
+        operatore.consensi.clear();
+        operatore.fotoTarga.clear();
+        operatore.suConsenso = [&c](const QString&, const QString&) { return c.risposta; };
+        for (const QString& f : QDir(uscita).entryList(QDir::Files))
+            QFile::remove(uscita + "/" + f);
+        esegui();
+        EXPECT_EQ(operatore.consensi, c.domande);
+        EXPECT_EQ(prova->PROVATERMINATA, c.finita);
+        EXPECT_EQ(camera->richiestePrese(), c.richieste);
+        EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), c.spostati);
+        if (c.fondo.isValid()) {
+            ASSERT_FALSE(operatore.fotoTarga.isEmpty());
+            const auto& f = operatore.fotoTarga.back();
+            EXPECT_EQ(f.fondo, c.fondo);
+            EXPECT_EQ(f.inserita, QStringLiteral("AB123CD"));
+            EXPECT_EQ(f.foto.isEmpty(), !c.foto);
+            if (c.foto) {
+                EXPECT_EQ(f.foto, camera->script.foto);
+            }
+        } else {
+            EXPECT_TRUE(operatore.fotoTarga.isEmpty());
+        }
+        // The request the camera took: slot 2's forces, keys in their order.
+        if (c.richieste > 0) {
+            const QByteArray r = camera->ultimaRichiesta();
+            EXPECT_TRUE(r.contains("ForzaFrenanteSingolaSx=" + QByteArray::number(prova->RISULTATIVEICOLO[2].FRENOSX)));
+            EXPECT_TRUE(r.contains("TargaNominale=AB123CD"));
+            EXPECT_FALSE(r.contains("AsseRuotaSingola"));
+        }
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
+{
+    camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+    allaRichiesta = [this] {
+        clk.scheduleIn(2000, [this] {
+            if (veicolo)
+                veicolo->lascia();
+        });
+    };
+    esegui();
+    EXPECT_EQ(operatore.consensi, QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"});
+    EXPECT_EQ(prova->codiceErrore, QStringLiteral("Errata conduzione della prova freni"));
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_TRUE(serbia->uscitaVeicoloFoto);
+    EXPECT_EQ(ultimaUscita(), 0);
 }
