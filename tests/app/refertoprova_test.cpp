@@ -93,6 +93,32 @@ TEST_F(RefertoProva, TruckReportTakesTheStepResultsAndTheOutcome)
     }
 }
 
+TEST_F(RefertoProva, SerbianEditionPrintsItsBrakeReportForATruckToo)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    TPROGRAMMA& p = *prova.programma;
+    p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+    p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+    p.TIPOIMPIANTO = "AUTOCARRO";
+    ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+    testutil::writeFile(lavoro + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\n"
+                                                 "Telaio=WJM12300000123456\r\nTarga=AB123CD\r\n");
+    struct Caso {
+        referto::Edizione edizione;
+        bool libretto;   // the brake report prints the booking's vehicle data
+    };
+    for (const Caso& c : {Caso{referto::Edizione::Base, false}, Caso{referto::Edizione::Serba, true}}) {
+        TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
+        referto.impostaEdizione(c.edizione);
+        const QString pdf = lavoro + (c.libretto ? "/serbo.PDF" : "/base.PDF");
+        ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
+        // The truck report takes one page, this brake report two (its curves).
+        EXPECT_EQ(pagine(pdf), QString(c.libretto ? "2" : "1"));
+        const QString testo = testoPdf(pdf);
+        EXPECT_EQ(testo.contains("IVECO STRALIS"), c.libretto) << testo.toStdString();
+    }
+}
+
 // A run's graph store with a few known curves: step 1 brake force over time, step 2
 // brake force against pedal force with a count past the channel's end, and a negative count.
 struct StoreProva {

@@ -8,6 +8,7 @@
 #include "provafixtures.h"
 
 #include "benchsim/fotocamera.h"
+#include "rollertest/fotoserbia.h"
 
 #include <QDir>
 #include <QFont>
@@ -821,4 +822,47 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
     EXPECT_FALSE(prova->PROVATERMINATA);
     EXPECT_TRUE(serbia->uscitaVeicoloFoto);
     EXPECT_EQ(ultimaUscita(), 0);
+}
+
+TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
+{
+    TRISULTATIASSETOTALE r{};
+    r[2].FRENOSX = 2100;
+    r[2].FRENODX = 2200;
+    r[3].FRENOSX = 3100;
+    r[3].FRENODX = 3200;
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        const char* categoriaInt;
+        quint8 asseRuotaSingola;
+        const char* frenostaz;
+        bool stazionamento;
+        int forza1;
+        std::optional<int> forza2;
+        std::optional<QString> asse;
+    };
+    const Caso casi[] = {
+        {"car", "AUTO", "M1", 0, "2", true, 2100, 2200, std::nullopt},
+        {"parking on axle 1: slot 3", "AUTO", "M1", 0, "12", true, 3100, 3200, std::nullopt},
+        {"parking on axle 1 not tested: slot 2", "AUTO", "M1", 0, "1", false, 2100, 2200, std::nullopt},
+        {"two-wheeler: no right force", "MOTO", "L3e", 0, "", false, 2100, std::nullopt, QString()},
+        {"three-wheeler, single wheel in front", "MOTO", "L5e", 1, "", false, 2100, 2200, QStringLiteral("1")},
+        {"three-wheeler, single wheel behind", "MOTO", "L2e", 2, "", false, 2100, std::nullopt, QStringLiteral("2")},
+        {"quad", "MOTO", "L7e", 0, "", false, 2100, 2200, QString()},
+    };
+    for (const Caso& c : casi) {
+        VEICOLO v;
+        v.CATEGORIA = QLatin1String(c.categoria);
+        v.CATEGORIAINT = QLatin1String(c.categoriaInt);
+        v.ASSERUOTASINGOLA = c.asseRuotaSingola;
+        v.FRENOSTAZ = QLatin1String(c.frenostaz);
+        v.TARGA = QStringLiteral("AB123CD");
+        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r, c.stazionamento);
+        EXPECT_EQ(q.forza1, c.forza1) << c.nome;
+        EXPECT_EQ(q.forza2, c.forza2) << c.nome;
+        EXPECT_EQ(q.asseRuotaSingola, c.asse) << c.nome;
+        EXPECT_TRUE(q.dataPrimaImm.isEmpty()) << c.nome;
+        EXPECT_TRUE(q.asseRuotaSingolaInFondo) << c.nome;
+    }
 }
