@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -81,12 +82,20 @@ QByteArray fotoDaRisposta(const QByteArray& testo)
 {
     platform::IniFile ini;
     ini.loadBytes(testo);
+    // The section's values read once (the first of repeated keys counts): a look-up per key
+    // would cost the square of 20,000 keys.
+    QHash<QString, QString> valori;
+    for (const auto& [k, v] : ini.sectionValues(kSezione)) {
+        const QString chiave = k.trimmed();
+        if (!valori.contains(chiave))
+            valori.insert(chiave, v);
+    }
     QByteArray codice;
     for (int i = 1; i <= 20000; ++i) {
-        const QString chiave = QString::number(i);
-        if (!ini.valueExists(kSezione, chiave))
+        const auto trovato = valori.constFind(QString::number(i));
+        if (trovato == valori.constEnd())
             break;
-        const QByteArray parte = ini.readString(kSezione, chiave).toLatin1();
+        const QByteArray parte = trovato->toLatin1();
         for (const char c : parte)
             if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
                 codice.append(c);

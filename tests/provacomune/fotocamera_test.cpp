@@ -241,6 +241,7 @@ TEST(CameraFiles, PhotoOfAnAnswer)
         {"split over keys, blanks dropped",
          "[FotoTarga]\r\n1=" + b64.left(8) + " \r\n2= " + b64.mid(8, 8) + "\r\n3=" + b64.mid(16) + "\r\n", jpeg},
         {"a gap ends the photo", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n3=" + b64.mid(8) + "\r\n", jpeg.left(6)},
+        {"the first of a repeated key", "[FotoTarga]\r\n1=" + b64 + "\r\n1=AAAA\r\n", jpeg},
         {"not base64", "[FotoTarga]\r\n1=!!!not*base64!!!\r\n", {}},
         {"a stray character inside", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n2=*" + b64.mid(8) + "\r\n", {}},
         {"no photo keys", "[FotoTarga]\r\nEsitoRiconoscimento=R\r\n", {}},
