@@ -398,6 +398,30 @@ TEST_F(Consegna, SerbianOptionalFileIsSignedOnlyWithAKeyLookedUpForIt)
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
 }
 
+TEST_F(Consegna, SerbianArchiveKeyByProtocol)
+{
+    struct Caso {
+        const char* nome;
+        int protocollo;
+        const char* targa;
+        QStringList archivio;
+    };
+    const Caso casi[] = {
+        {"foreign plate in mixed case, protocol 100", 100, "Estero",
+         {"ZFA12300000123456.PES", "ZFA12300000123456.PFR"}},
+        {"protocol 200: the report and the files under the plate", 200, "AB123CD",
+         {"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}},
+    };
+    TSCRITTOREREFERTISERBIA serbo(*prova.programma, *prova.risultati, prova.dati);
+    for (const Caso& c : casi) {
+        QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        prova.programma->VERSIONE_FIRMWARE = c.protocollo;
+        prova.programma->VEICOLOINESAME.TARGA = QLatin1String(c.targa);
+        TCONSEGNASERBIA(*prova.programma, serbo, imp, referto, {}).archivia();
+        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio) << c.nome;
+    }
+}
+
 // ---- the keys ----
 
 // The screen and the running test as the keys see them, recording what was asked.
