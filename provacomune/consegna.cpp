@@ -355,6 +355,7 @@ void TCONSEGNA::protocollo200()
     if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     const QString& w = imp.CARTELLALAVORO;
+    primaDeiFile200();
     // The key is chosen first: the file names the link it is signed for.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(w))

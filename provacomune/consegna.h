@@ -104,6 +104,9 @@ protected:
     // Before the optional brake file of an unofficial test is written and signed (the base
     // signs with the signing fields as they stand).
     virtual void primaDelFileFacoltativo() {}
+    // Before the files of a complete test in protocol 200 are written.
+    virtual void primaDeiFile200() {}
+    TPROGRAMMA& programmaProva() const { return programma; }
 
 private:
     void mostra(const QString& testo) const;

@@ -1,6 +1,7 @@
 #include "rollertest/formprovarullibase.h"
 
 #include "rollertest/forminserimentopeso.h"
+#include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
 #include "rollertest/graficipasso.h"
@@ -351,6 +352,11 @@ void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString
     if (!foto.isEmpty() && immagine.loadFromData(foto))
         immagine = immagine.scaled(IMMAGINETARGA->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     IMMAGINETARGA->setPixmap(immagine);
+}
+
+QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
+{
+    return notaStazionamento(this, motivo, nota);
 }
 
 void TFORMPROVARULLIBASE::nascondiTitolo()

@@ -98,6 +98,7 @@ public:
     void mostraFotoTarga(const QString& inserita, const QString& riconosciuta, const QColor& fondo, const QColor& testo,
                          const QByteArray& foto) override;
     void nascondiTitolo() override;
+    QString chiediNota(const QString& motivo, const QString& nota) override;
     bool riepilogoSosDerVisibile() const override;
     void nascondiRiepilogoSosDer() override;
     void chiusuraAutomatica() override;

@@ -5,6 +5,17 @@
 #include "rollertest/fileserbia.h"
 #include "rollertest/provarulliserbia.h"
 
+#include "stato/programma.h"
+
+void TCONSEGNASERBIA::primaDeiFile200()
+{
+    TPROGRAMMA& p = programmaProva();
+    if (p.ESENZIONE_PROVA_STAZIONAMENTO && chiediNota)
+        p.NOTAOPERATORE =
+            chiediNota(QStringLiteral("Inserire la motivazione per non aver eseguito la prova di stazionamento"),
+                       p.NOTAOPERATORE);
+}
+
 std::unique_ptr<TSCRITTOREREFERTI> TPROVARULLISERBIA::creaScrittore(const TDATIREFERTO& dati)
 {
     return std::make_unique<TSCRITTOREREFERTISERBIA>(programma, RISULTATIVEICOLO, dati);
@@ -14,5 +25,7 @@ std::unique_ptr<TCONSEGNA> TPROVARULLISERBIA::creaConsegna(TSCRITTOREREFERTI& sc
                                                            const TIMPOSTAZIONICONSEGNA& impostazioni,
                                                            IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave)
 {
-    return std::make_unique<TCONSEGNASERBIA>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
+    auto c = std::make_unique<TCONSEGNASERBIA>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
+    c->chiediNota = [this](const QString& motivo, const QString& nota) { return vista.chiediNota(motivo, nota); };
+    return c;
 }

@@ -398,6 +398,31 @@ TEST_F(Consegna, SerbianOptionalFileIsSignedOnlyWithAKeyLookedUpForIt)
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
 }
 
+TEST_F(Consegna, SerbianExemptParkingBrakeAsksTheNoteBeforeTheFile)
+{
+    TPROGRAMMA& p = *prova.programma;
+    p.NOTAOPERATORE = "prima";
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    TCONSEGNASERBIA c(p, serbo, imp, referto, [](const QString&, const QString&, QString& id, QString& data) {
+        id = "11111";
+        data = "15032021";
+        return true;
+    });
+    QStringList chieste;
+    c.chiediNota = [&](const QString& motivo, const QString& nota) {
+        chieste << motivo + "|" + nota;
+        return QStringLiteral("Freno di stazionamento elettrico bloccato");
+    };
+    c.fileUscita(true);
+    EXPECT_TRUE(chieste.isEmpty());
+    p.ESENZIONE_PROVA_STAZIONAMENTO = true;
+    testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    c.fileUscita(true);
+    EXPECT_EQ(chieste, QStringList{"Inserire la motivazione per non aver eseguito la prova di stazionamento|prima"});
+    EXPECT_TRUE(testutil::readFile(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR")
+                    .contains("\r\nNote=Freno di stazionamento elettrico bloccato\r\n"));
+}
+
 TEST_F(Consegna, SerbianArchiveKeyByProtocol)
 {
     struct Caso {
