@@ -10,8 +10,10 @@
 #include "benchsim/fotocamera.h"
 #include "rollertest/fotoserbia.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -446,6 +448,36 @@ TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
         EXPECT_EQ(!form.fotoButton->isHidden(), c.foto);
     }
     QLocale::setDefault(QLocale::system());
+}
+
+TEST_F(FormSerbia, PlatePhotoPanelShowsBothPlatesThePhotoAndTheColours)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    QImage immagine(64, 32, QImage::Format_RGB32);
+    immagine.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer b(&jpeg);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(immagine.save(&b, "JPG"));
+    struct Caso {
+        QByteArray foto;
+        bool conFoto;
+    };
+    for (const Caso& c : {Caso{jpeg, true}, Caso{QByteArray("not a picture"), false}, Caso{QByteArray(), false}}) {
+        form.mostraFotoTarga("AB123CD", "AB123CE", Qt::yellow, Qt::black, c.foto);
+        auto* inserita = form.findChild<QLabel*>("TARGAINSERITA");
+        auto* riconosciuta = form.findChild<QLabel*>("TARGARICONOSCIUTA");
+        auto* foto = form.findChild<QLabel*>("IMMAGINETARGA");
+        ASSERT_TRUE(inserita && riconosciuta && foto);
+        EXPECT_EQ(inserita->text(), "AB123CD");
+        EXPECT_EQ(riconosciuta->text(), "AB123CE");
+        EXPECT_EQ(riconosciuta->styleSheet(), "background: #ffff00; color: #000000");
+        EXPECT_EQ(!foto->pixmap().isNull(), c.conFoto);
+    }
+    form.mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
+    EXPECT_TRUE(form.immagineTargaVisibile());
+    form.nascondiImmagineTarga();
+    EXPECT_FALSE(form.immagineTargaVisibile());
 }
 
 TEST_F(FormSerbia, StepSummaryShowsTheOvalityOfEachWheel)
