@@ -497,6 +497,29 @@ TEST_F(Consegna, F4OnThePlatePhotoStopsTheTestOnlyWhenItShowsARecognition)
     EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
 }
 
+TEST_F(Consegna, F4WritesTheNetworksFilesForAFinishedOfficialTestOrAnyTruckTest)
+{
+    struct Caso {
+        bool terminata, ufficiale;
+        const char* impianto;
+        bool completa;
+    };
+    const Caso casi[] = {{true, true, "AUTO", true},        {true, false, "AUTO", false},
+                         {true, false, "MOTO", false},       {true, false, "AUTOCARRO", true},
+                         {false, true, "AUTOCARRO", false}};
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
+    for (const Caso& k : casi) {
+        stato.PROVATERMINATA = k.terminata;
+        prova.programma->PROVAUFFICIALE = k.ufficiale;
+        prova.programma->TIPOIMPIANTO = QLatin1String(k.impianto);
+        EXPECT_EQ(tasti.provaCompleta(), k.completa) << k.impianto << k.terminata << k.ufficiale;
+    }
+}
+
 TEST_F(Consegna, KeysAnswerAPendingQuestionAndNothingElse)
 {
     TSTATOTASTI stato;
