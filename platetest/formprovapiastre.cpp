@@ -509,11 +509,5 @@ bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->i
 
 QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
 {
-    TFormnota f(this);
-    f.tipoappa = QStringLiteral("PFR");
-    f.STAZIONAMENTO = true;
-    f.nota = nota;
-    f.MOTIVONOTA->setText(motivo);
-    f.exec();
-    return f.nota;
+    return notaStazionamento(this, motivo, nota);
 }
