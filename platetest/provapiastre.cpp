@@ -758,11 +758,14 @@ void TPROVAPIASTRE::fotoTarga()
         const QString risposta = rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO);
         const QString copia = QDir(programma.EXE_DIR).filePath(QFileInfo(risposta).fileName());
         QFile::remove(copia);
+        // No photo (no copy, a corrupt or oversized one): no picture shown, and none of an
+        // earlier answer left for the report.
         if (QFile::copy(risposta, copia)) {
-            if (!servizi.CREA_FOTO_DAFILE(copia, foto))
+            if (!scriviFotoDaRisposta(copia, foto))
                 foto.clear();
             QFile::remove(copia);
         } else {
+            QFile::remove(foto);
             foto.clear();
         }
         vista.mostraFotoTarga(v.TARGA, ris.risposta.targaRiconosciuta, ok, foto);

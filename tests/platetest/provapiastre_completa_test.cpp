@@ -51,6 +51,7 @@ protected:
     }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
+    QList<QByteArray> fotoMostrate(const benchsim::CameraScript& script);
     void passaggio(qint64 t0)
     {
         auto& s = line.scenario();
@@ -112,6 +113,45 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     EXPECT_GE(camera.richiestePrese(), 1);
     EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
+}
+
+// An official test whose camera answers as scripted; a photo of an earlier answer lies in
+// the program folder. The photos shown.
+QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScript& script)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    testutil::writeFile(home + "/referto.jpg", "an earlier photo");
+    CameraAlBanco banco(clk, cam);
+    banco.camera.script = script;
+    eseguiFinoAlRiepilogo(servizi);
+    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/200123.FOT")) << "the working copy is removed";
+    EXPECT_EQ(vista.fileFoto.size(), vista.foto.size());
+    return vista.foto;
+}
+
+TEST_F(ProvaCompletaPiastre, TheAnswersPhotoIsShownAndKeptForTheReport)
+{
+    const QList<QByteArray> foto = fotoMostrate({});
+    const QByteArray attesa = benchsim::CameraScript().foto;
+    EXPECT_EQ(foto, QList<QByteArray>{attesa});
+    EXPECT_EQ(testutil::readFile(home + "/referto.jpg"), attesa);
+}
+
+TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
+{
+    benchsim::CameraScript script;
+    script.guasto = benchsim::CameraScript::Guasto::Base64Errato;
+    script.conImmagine = false;
+    ASSERT_EQ(fotoMostrate(script).size(), 1);
+    EXPECT_TRUE(vista.fileFoto[0].isEmpty()) << "no picture is shown";
+    EXPECT_FALSE(QFile::exists(home + "/referto.jpg")) << "nor the earlier one left for the report";
 }
 
 TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
