@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 class ProvaCompletaPiastre : public PiastreSulBanco {
 protected:
     TConnectPIASTRE piastre;
@@ -329,4 +331,60 @@ TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
+}
+
+// A bench that computes the parking brake from standstill: the car crosses the plates once,
+// and the parking run takes the samples of the service run. The reference is a bench that
+// records the parking run while the car crosses the plates the same way again.
+TEST_F(ProvaCompletaPiastre, ParkingFromStandstillIsAnalysedOnTheRunBefore)
+{
+    struct Esito {
+        TRISULTATIASSE parcheggio;
+        int passaggiSullePiastre = 0;
+        QString richiesteDelParcheggio;   // the letters put on the wire from the parking run on
+        bool terminata = false;
+    };
+    auto prova = [&](bool daFermo) {
+        programma.CalcoloFrenoStazDaFermo = daFermo;
+        line.clearRequests();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        Esito e;
+        int passi = 0;
+        qsizetype dalParcheggio = -1;
+        vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            if (++passi == 2)
+                dalParcheggio = line.requests().size();
+            if (passi == 1 || !daFermo) {
+                ++e.passaggiSullePiastre;
+                passaggio(clk.nowMs());
+            }
+        };
+        eseguiAvanzando(clk, *p, vista);
+        for (qsizetype i = std::max<qsizetype>(dalParcheggio, 0); i < line.requests().size(); ++i)
+            e.richiesteDelParcheggio += QChar::fromLatin1(static_cast<char>(line.requests()[i].letter));
+        e.parcheggio = p->RISULTATIVEICOLO[3];
+        e.terminata = p->PROVATERMINATA;
+        return e;
+    };
+    const Esito registrato = prova(false);
+    const Esito daFermo = prova(true);
+    ASSERT_TRUE(registrato.terminata);
+    ASSERT_TRUE(daFermo.terminata);
+    EXPECT_EQ(registrato.passaggiSullePiastre, 2);
+    EXPECT_EQ(daFermo.passaggiSullePiastre, 1);
+    // Synchronisation (S) and the channel reads (M, N, K) are the recording.
+    EXPECT_TRUE(registrato.richiesteDelParcheggio.contains('S'));
+    EXPECT_TRUE(registrato.richiesteDelParcheggio.contains('M'));
+    for (const char lettera : {'S', 'M', 'N', 'K'})
+        EXPECT_FALSE(daFermo.richiesteDelParcheggio.contains(QLatin1Char(lettera)))
+            << lettera << " in " << daFermo.richiesteDelParcheggio.toStdString();
+    // The same samples, the same parking result.
+    const TRISULTATIASSE& a = registrato.parcheggio;
+    const TRISULTATIASSE& b = daFermo.parcheggio;
+    EXPECT_TRUE(b.STAZIONAMENTO);
+    EXPECT_GT(b.FRENOSX, 1000);
+    EXPECT_EQ(std::tie(a.FRENOSX, a.FRENODX, a.PESOSX, a.PESODX, a.PESODINSX, a.PESODINDX),
+              std::tie(b.FRENOSX, b.FRENODX, b.PESOSX, b.PESODX, b.PESODINSX, b.PESODINDX));
 }
