@@ -354,13 +354,6 @@ void TPROVARULLISERBIA::ovalizzazionePasso()
         lato(false);
 }
 
-int TPROVARULLISERBIA::calcoliPassoCorrente()
-{
-    const int V = TPROVARULLIBASE::calcoliPassoCorrente();
-    ovalizzazionePasso();
-    return V;
-}
-
 TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
 {
     TREGOLEFRENATA r;

@@ -275,6 +275,8 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
+    // An edition's own results of the measured step, once the common ones are written.
+    virtual void risultatiEdizionePasso() {}
     virtual void riepilogoParziale();
     // The judgement of the step under the cursor for its partial summary.
     virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);

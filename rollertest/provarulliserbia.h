@@ -61,7 +61,7 @@ public:
     virtual bool ovalizzazione();
     // The ovality of the step's wheels from the recorded hold, into its results.
     virtual void ovalizzazionePasso();
-    int calcoliPassoCorrente() override;
+    void risultatiEdizionePasso() override { ovalizzazionePasso(); }
     TREGOLEFRENATA regoleFrenata() const override;
     qint64 attesaFineProvaMs() const override { return 5000; }
     TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;

@@ -659,3 +659,44 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         veicolo.reset();
     }
 }
+
+TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
+{
+    // Each axle runs its left and right lock runs, then its left and right service runs,
+    // the motors restarted between them (the board's slip stop of one run does not hide the
+    // speeds of the next start). The holds lie in the bands of the lock forces (about
+    // 3000 N and 2300 N): 151 kg and 110 kg with the rolling resistance, rippling by 5 %.
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    auto2Assi(5000);
+    const std::array<double, 2> tenute{151, 110};
+    constexpr double kOvalita = 0.05;
+    for (int asse = 1; asse <= 2; ++asse) {
+        const auto [bloccaggio, tenuta] = pedaleServizio(tenute[static_cast<std::size_t>(asse - 1)], 400, kOvalita);
+        veicolo->pedale(asse, {bloccaggio, bloccaggio, tenuta, tenuta});
+    }
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[static_cast<std::size_t>(passo)];
+        EXPECT_GT(r.FRENOSX, 2000);
+        EXPECT_GT(r.FRENODX, 2000);
+        // The ripple swings 2 x 5 % of the held pedal force peak to peak; the smoothing of
+        // the recorded curve keeps most of it.
+        const double piccoPicco = 2 * kOvalita * tenute[static_cast<std::size_t>(passo - 1)] * 9.81;
+        for (const auto& [ovalita, forza] : {std::pair{r.OVALIZZAZIONESX, r.FRENOSX}, std::pair{r.OVALIZZAZIONEDX, r.FRENODX}}) {
+            EXPECT_LE(ovalita, static_cast<int>(std::nearbyint(piccoPicco / forza * 100)));
+            EXPECT_GE(ovalita, static_cast<int>(std::floor(0.75 * piccoPicco / forza * 100)));
+        }
+    }
+    EXPECT_EQ(ultimaUscita(), 0);
+    if (HasFailure())
+        std::printf("%s\n", qPrintable(log("error.log")));
+}
