@@ -6,6 +6,7 @@
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 
@@ -42,6 +43,8 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     const bool controlloPedale = quattro && !passoCorrente().PROVEPERASSE[1].STAZIONAMENTO
                                  && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"));
     TRISULTATIASSE& R = risultatiCorrenti();
+    // An air-braked truck axle: the line pressures are followed as in the braking.
+    const bool aria = condizioniAutocarro(passo);
 
     traccia("Lato Misura: " + QString::number(latomisura) + "Inizio frenomax");
     if (latomisura == 1)
@@ -89,21 +92,26 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
                                                  + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
-        const auto massimo = [&](double forza, double& max) {
+        const double pressione = PressSX ? PressSX->Pressione : 0;
+        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+        const auto massimo = [&](double forza, double& max, double pressioneLato, double& maxPress) {
             if (forza < max)
                 return;
             max = forza;
             corsa.maxPed = std::max(corsa.maxPed, pedalometro);
             corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+            if (aria)
+                maxPress = std::max(maxPress, pressioneLato);
         };
         if (latomisura == 1) {
-            massimo(frenoSX, maxFrenoSX);
+            massimo(frenoSX, maxFrenoSX, pressione, maxPressSX);
             aggiornaIndicatore(divisore, frenoSX);
         }
         if ((!quattro && latoDX) || latomisura == 2) {
-            massimo(frenoDX, maxFrenoDX);
+            massimo(frenoDX, maxFrenoDX, pressione2, maxPressDX);
             aggiornaLancetta(divisore, frenoDX);
         }
+        pressioniCiclo(latomisura, aria, pressione, pressione2);
         letturaPedalometro(canale1);
         if (quattro && latomisura == 2)
             aggiornaSforzoComando(maxpedsx, pedalometro);
@@ -206,6 +214,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         aggiornaSforzoComando(corsa.maxPed, std::nullopt);
         aggiornaLancetta(divisore, maxFrenataDX);
     }
+    // The right lock run's pressure threshold has served: the service runs that follow
+    // judge their own (left over, it would end the next run at its first cycle).
+    sogliaPressione = false;
     // The operator sees the lock values (also after a stop from outside).
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
     return fermata;
@@ -366,6 +377,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // does not eat the braking time.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
+    r.limiteTempo4wdAutocarro = false;
+    r.soglie4wdPrimaDelTempo = true;
     return r;
 }
 

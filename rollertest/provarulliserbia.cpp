@@ -304,6 +304,12 @@ TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLISERBIA::regolePesatura() const
     return {autocarro() ? 392.0 : 98.0, 2000, 3000};
 }
 
+TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLISERBIA::circuitiPressione(const QString& impianto) const
+{
+    const bool misto = impianto == QLatin1String("MISTO");
+    return {misto, impianto != QLatin1String("PNEUMATICO")};
+}
+
 void TPROVARULLISERBIA::preparazionePesatura()
 {
     if (commutazione != QLatin1String("PESO"))

@@ -69,11 +69,19 @@ public:
     // weighed and stored.
     virtual bool pesaturaPeseEsterne();
     TREGOLEPESATURA regolePesatura() const override;
+    // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
+    // (Pressione2) counts in the largest pressure and both circuits are shown.
+    TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
     qint64 attesaGiudizioMotore() const override;
     bool pulsantiMantengonoRipeti() const override { return true; }
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     int capacitaTabella4wd() const override { return 2000; }
+    // The idle speed ends on F3 too; the parasitic forces take the board's readings as they
+    // come; the measuring phases write no start and end lines.
+    bool vuotoFinisceSenzaProvaAttiva() const override { return true; }
+    bool mediaParassiteComandoContinuo() const override { return false; }
+    bool logFasiMisura() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
