@@ -551,12 +551,18 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     finemisura = orologio().nowMs();
     statoTasti.RIEPILOGOGRAFICO = false;
     vista.chiudiGraficoFinale();
-    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
-                                          [this](const QString& t) { return TRADUCI(t); });
+    const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
+    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, celleComandoRiepilogo(), traduci);
+    completaRiepilogoFinale(riepilogoFinale, traduci);
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
         vista.chiusuraAutomatica();
+}
+
+bool TPROVARULLIBASE::celleComandoRiepilogo() const
+{
+    return servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

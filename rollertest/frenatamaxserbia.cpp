@@ -4,6 +4,8 @@
 
 #include "rollertest/provarulliserbia.h"
 
+#include "rollertest/riepilogoserbia.h"
+
 #include "common/helpers.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -380,6 +382,11 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.limiteTempo4wdAutocarro = false;
     r.soglie4wdPrimaDelTempo = true;
     return r;
+}
+
+void TPROVARULLISERBIA::completaRiepilogoFinale(TRIEPILOGOFINALE& r, const TTRADUCI& traduci)
+{
+    colonnaOvalizzazione(r, RISULTATIVEICOLO, programma, traduci);
 }
 
 TRIEPILOGOPASSO TPROVARULLISERBIA::esitoPassoCorrente(const TAVANZAMENTO& avanzamento)

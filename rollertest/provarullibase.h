@@ -306,6 +306,10 @@ public:
     virtual void fineSequenza();
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
+    // The car summary's command-force cells are filled (a pedal meter is configured).
+    virtual bool celleComandoRiepilogo() const;
+    // An edition's own cells of the car summary, added once the common ones are judged.
+    virtual void completaRiepilogoFinale(TRIEPILOGOFINALE& /*r*/, const TTRADUCI& /*traduci*/) {}
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
     // The suspension test of an axle, before its first service braking.
     virtual void provaSospensioniAsse(int asse);

@@ -69,6 +69,10 @@ public:
     // weighed and stored.
     virtual bool pesaturaPeseEsterne();
     TREGOLEPESATURA regolePesatura() const override;
+    // The car summary: the command forces whatever pedal meter is configured, and the
+    // ovality column with its verdict.
+    bool celleComandoRiepilogo() const override { return true; }
+    void completaRiepilogoFinale(TRIEPILOGOFINALE& r, const TTRADUCI& traduci) override;
     // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
     // (Pressione2) counts in the largest pressure and both circuits are shown.
     TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;

@@ -14,6 +14,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 
+#include <map>
+
 using benchsim::BoardFault;
 
 namespace {
@@ -699,4 +701,203 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
     EXPECT_EQ(ultimaUscita(), 0);
     if (HasFailure())
         std::printf("%s\n", qPrintable(log("error.log")));
+}
+
+// ---- outcome and final summary ----
+
+namespace {
+
+QString etichetta(const TETICHETTA& e)
+{
+    const char* aspetto = e.aspetto == TASPETTO::Superato      ? "ok"
+                          : e.aspetto == TASPETTO::NonSuperato ? "KO"
+                          : e.aspetto == TASPETTO::NonGiudicato ? "--"
+                                                                : "=";
+    return QStringLiteral("%1%2 %3")
+        .arg(e.visibile ? (*e.visibile ? "+" : "-") : "")
+        .arg(e.testo ? *e.testo : QStringLiteral("~"))
+        .arg(QLatin1String(aspetto));
+}
+
+} // namespace
+
+class EsitoSerbia : public ProvaSerbia {
+protected:
+    // A two-axle car (or motorcycle) with the parking brake on axle 2: service steps 1 and
+    // 2, parking step 3, every figure within its limit; no pedal meter configured.
+    void veicoloDueAssi(const char* categoria = "AUTO", int ruote = 4)
+    {
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v = VEICOLO{};
+        v.CATEGORIA = QString::fromLatin1(categoria);
+        v.NUMASSI = 2;
+        v.NRUOTE = static_cast<quint8>(ruote);
+        v.FRENOSTAZ = QStringLiteral("2");
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MANO");
+        programma.STAZIONAMENTO = true;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 50;
+        programma.SOGLIAEFFSOCCORSO = 20;
+        programma.SOGLIAASSEPOSTERIORE = 20;
+        programma.SOGLIAOVALIZZAZIONE = 20;
+        programma.SOGLIAFORZAPEDALE = 500;
+        programma.SOGLIAFORZALEVA = programma.SOGLIAFORZASTAZ = 400;
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        nuovaSerbia();
+        prova->SettaggioTESTI();
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        for (int k = 1; k <= 3; ++k) {
+            R[k] = TRISULTATIASSE{};
+            R[k].PESOSX = R[k].PESODX = R[k].PESODINSX = R[k].PESODINDX = 2500;
+            R[k].FRENOSX = R[k].FRENODX = 1500;
+            R[k].PED1 = R[k].PED2 = 300;
+        }
+        R[3].STAZIONAMENTO = true;
+        R[3].FRENOSX = R[3].FRENODX = 900;
+    }
+    TRIEPILOGOPASSO esito(int passo)
+    {
+        prova->PROVAINCORSO = passo;
+        prova->PROVAPERASSE = 1;
+        TAVANZAMENTO a;
+        a.NUMASSIESEGUITI = 1;
+        a.NUMASSISTAZESEGUITI = 0;
+        a.latoDX = programma.VEICOLOINESAME.NRUOTE > 2;
+        a.TIPOPEDOMETRO = 0;
+        prova->latoDX = a.latoDX;
+        return prova->esitoPassoCorrente(a);
+    }
+};
+
+TEST_F(EsitoSerbia, StepSummary)
+{
+    // Service step 2 and parking step 3 of a car; no pedal meter, yet the command force
+    // is judged. Efficiency (1500 + 1400) x 2 / 10000 = 58 %.
+    struct Caso {
+        const char* nome;
+        int passo;
+        int ovalSX, ovalDX, ped;
+        const char* soccorso;
+        const char* valore;   // the caption of the summary's line under test
+        const char* riga;
+        bool esito;
+    };
+    const Caso casi[] = {
+        {"efficiency against its limit", 2, 0, 0, 300, "NESSUNO", "+58(50) ok", "EFFICIENZA_SERV", true},
+        {"ovality at the limit passes", 2, 20, 20, 300, "NESSUNO", "+20 ok", "OVALIZZAZIONE_DX", true},
+        {"one percent more fails", 2, 20, 21, 300, "NESSUNO", "+21 KO", "OVALIZZAZIONE_DX", false},
+        {"command force of 9 N fails", 2, 0, 0, 9, "NESSUNO", "+9 KO", "SFORZO1", false},
+        {"command force of 10 N passes", 2, 0, 0, 10, "NESSUNO", "+10 ok", "SFORZO1", true},
+        {"parking brake as the secondary brake: both limits", 3, 0, 0, 300, "STAZIONAMENTO", "+18(16) / (20.0) KO",
+         "EFFICIENZA_STAZ", false},
+        {"parking brake alone", 3, 0, 0, 300, "NESSUNO", "+18(16) ok", "EFFICIENZA_STAZ", true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi();
+        programma.VEICOLOINESAME.FRENOSOCCORSO = QString::fromLatin1(c.soccorso);
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        R[2].FRENOSX = R[2].FRENODX = 1400;
+        R[2].OVALIZZAZIONESX = c.ovalSX;
+        R[2].OVALIZZAZIONEDX = c.ovalDX;
+        R[2].PED1 = R[2].PED2 = c.ped;
+        const TRIEPILOGOPASSO r = esito(c.passo);
+        const std::map<QString, const TETICHETTA*> righe{{"EFFICIENZA_SERV", &r.EFFICIENZA_SERV},
+                                                         {"OVALIZZAZIONE_DX", &r.OVALIZZAZIONE_DX},
+                                                         {"SFORZO1", &r.SFORZO1},
+                                                         {"EFFICIENZA_STAZ", &r.EFFICIENZA_STAZ}};
+        EXPECT_EQ(etichetta(*righe.at(QString::fromLatin1(c.riga))), QString::fromLatin1(c.valore));
+        EXPECT_EQ(r.esito, c.esito);
+    }
+}
+
+TEST_F(EsitoSerbia, RearAxleLineOfAMotorcycleByItsRegistration)
+{
+    struct Caso {
+        const char* nome;
+        QDate immatricolazione;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {"registered 31/12/2011: no rear-axle line", QDate(2011, 12, 31), "-~ ="},
+        {"registered 01/01/2012: judged", QDate(2012, 1, 1), "+15(20) KO"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi("MOTO", 2);
+        programma.VEICOLOINESAME.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(c.immatricolazione);
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        for (int k = 1; k <= 2; ++k)
+            R[k].FRENODX = R[k].PESODX = R[k].PESODINDX = 0;
+        R[1].FRENOSX = 4500;
+        R[2].FRENOSX = 750;   // rear 750 over 5000
+        const TRIEPILOGOPASSO r = esito(2);
+        EXPECT_EQ(etichetta(r.EFFICIENZA_SOCCORSO), QString::fromLatin1(c.riga));
+    }
+}
+
+TEST_F(EsitoSerbia, FinalCarSummaryJudgesTheOvality)
+{
+    struct Caso {
+        const char* nome;
+        int ruote;
+        int oval1, oval2;   // left of row 1, right of row 2
+        const char* dx2;
+        bool esito;
+    };
+    const Caso casi[] = {
+        {"at the limit", 4, 20, 20, "20", true},
+        {"one percent more", 4, 20, 21, "21", false},
+        {"a motorcycle has no right cells", 2, 5, 30, "", true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi(c.ruote == 2 ? "MOTO" : "AUTO", c.ruote);
+        programma.STAZIONAMENTO = false;
+        programma.EFFTOTSERVIZIO = 60;
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        if (c.ruote == 2)
+            for (int k = 1; k <= 2; ++k)
+                R[k].FRENODX = R[k].PESODX = R[k].PESODINDX = 0;
+        R[1].OVALIZZAZIONESX = c.oval1;
+        R[2].OVALIZZAZIONEDX = c.oval2;
+        prova->VISUALIZZA_RIEPILOGO_FINALE();
+        const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
+        EXPECT_TRUE(f.colonnaOvalizzazione);
+        EXPECT_EQ(f.OVAL_SX1.testo, QString::number(c.oval1));
+        EXPECT_EQ(f.OVAL_SX1.giudizio, TGIUDIZIO::Superato);
+        EXPECT_EQ(f.OVAL_DX2.testo, QString::fromLatin1(c.dx2));
+        if (f.OVAL_DX2.vuota()) {
+            EXPECT_EQ(f.OVAL_DX2.giudizio, TGIUDIZIO::NonGiudicato);
+        }
+        EXPECT_EQ(f.esito, c.esito);
+        EXPECT_EQ(f.ESITOFINALE.testo, c.esito ? "TEST POSITIVO" : "TEST NEGATIVO");
+        // The command forces are shown with no pedal meter configured.
+        EXPECT_TRUE(f.PED1.visibile);
+        EXPECT_EQ(f.PED1.testo, "300");
+    }
+}
+
+TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    TRIEPILOGOFINALE r;
+    r.compilato = true;
+    r.colonnaOvalizzazione = true;
+    r.OVAL_SX1 = {QStringLiteral("21"), true, TGIUDIZIO::NonSuperato};
+    form.mostraRiepilogoFinale(r, cartella);
+    EXPECT_FALSE(form.LABOVAL->isHidden());
+    EXPECT_EQ(form.OVAL_SX1->text(), "21");
+    // The value columns narrow to keep the ovality inside the table.
+    EXPECT_LE(form.EFF_DX1->geometry().right(), form.OVAL_SX1->geometry().left());
+    EXPECT_LE(form.OVAL_DX1->geometry().right(), form.RIEPILOGOAUTO->width());
+    // Without the column (the base edition's summary) the cells are hidden.
+    r.colonnaOvalizzazione = false;
+    form.mostraRiepilogoFinale(r, cartella);
+    EXPECT_TRUE(form.LABOVAL->isHidden());
+    EXPECT_TRUE(form.OVAL_SX1->isHidden());
 }
