@@ -318,6 +318,8 @@ public:
     // Fills one chart for the step under the cursor (PROVAINCORSO), saves its picture in
     // the work folder and shows it.
     virtual void CREA_GRAFICO(TGRAFICOPASSO grafico, int tipoGrafico, int nasse, bool stampafile, bool stazionamento);
+    // The charts write the samples of a two-sided force chart to the braking log.
+    virtual bool tracceGraficoDueRuote() const { return true; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the

@@ -86,6 +86,9 @@ public:
     bool vuotoFinisceSenzaProvaAttiva() const override { return true; }
     bool mediaParassiteComandoContinuo() const override { return false; }
     bool logFasiMisura() const override { return false; }
+    // The charts keep the braking log to the four-wheel-drive samples (their comparison
+    // tables hold 2000 points a side, as the step's imbalance).
+    bool tracceGraficoDueRuote() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.

@@ -86,6 +86,23 @@ protected:
                     tempi.insert(t, clk.nowMs());
         };
     }
+    // Width, height and bits per pixel of a chart picture of the work folder ("" when none).
+    QString immagine(const char* nome) const
+    {
+        QFile f(cartella + "/" + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray t = f.read(30);
+        if (t.size() < 30 || !t.startsWith("BM"))
+            return QStringLiteral("?");
+        const auto le = [&](int i, int n) {
+            qint64 v = 0;
+            for (int k = n - 1; k >= 0; --k)
+                v = v * 256 + static_cast<quint8>(t[i + k]);
+            return v;
+        };
+        return QStringLiteral("%1x%2x%3").arg(le(18, 4)).arg(le(22, 4)).arg(le(28, 2));
+    }
     QStringList fileRisultato() const
     {
         return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.pdf"}, QDir::Files);
@@ -601,6 +618,16 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         EXPECT_EQ(prova->RISULTATIVEICOLO[1].OVALIZZAZIONESX, 0);
         EXPECT_EQ(programma.PROVAUFFICIALE, !c.libero);   // the free test is never official
         EXPECT_EQ(ultimaUscita(), 0);
+        // The step charts: the imbalance chart wide, the others narrow, 32 bits a pixel; the
+        // braking log keeps no samples of the two-sided force charts.
+        EXPECT_EQ(immagine("grafico2_1_asse.bmp"), "500x250x32");
+        EXPECT_EQ(immagine("grafico1_1_asse.bmp"), "350x250x32");
+        if (!c.libero) {
+            EXPECT_EQ(immagine("grafico1_2_asse_staz.bmp"), "350x250x32");
+        }
+        const QString frenata = QString::fromLatin1(testutil::readFile(cartella + "/letturafrenata.log"));
+        EXPECT_TRUE(frenata.contains("CREAGRAFICO"));
+        EXPECT_FALSE(frenata.contains("Creazione grafico servizio 2wd"));
         operatore.suTesto = {};
         veicolo.reset();
         QFile::remove(cartella + "/azk.dat");
@@ -699,6 +726,12 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
         }
     }
     EXPECT_EQ(ultimaUscita(), 0);
+    // The charts of each run of an axle, and its imbalance and force/command charts: all
+    // 350 x 250 on a four-wheel-drive vehicle.
+    for (const char* nome : {"grafico1_1_asse_sx.bmp", "grafico1_1_asse_dx.bmp", "grafico2_2_asse.bmp",
+                             "grafico3_2_asse.bmp"}) {
+        EXPECT_EQ(immagine(nome), "350x250x32") << nome;
+    }
     if (HasFailure())
         std::printf("%s\n", qPrintable(log("error.log")));
 }
