@@ -7,6 +7,9 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/pressuresensor.h"
+#include "instruments/connectpressuresensor.h"
+
 #include <QDir>
 #include <QFont>
 #include <QLabel>
@@ -779,7 +782,7 @@ protected:
         programma.SOGLIAOVALIZZAZIONE = 20;
         programma.SOGLIAFORZAPEDALE = 500;
         programma.SOGLIAFORZALEVA = programma.SOGLIAFORZASTAZ = 400;
-        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
         nuovaSerbia();
         prova->SettaggioTESTI();
         TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
@@ -933,4 +936,94 @@ TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
     form.mostraRiepilogoFinale(r, cartella);
     EXPECT_TRUE(form.LABOVAL->isHidden());
     EXPECT_TRUE(form.OVAL_SX1->isHidden());
+}
+
+// ---- braking time limits ----
+
+TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
+{
+    // Nobody brakes: the run ends on its time limit, counted from the call, or, for the
+    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s).
+    struct Caso {
+        const char* nome;
+        bool autocarro, quattro;
+        bool fermata;            // the run ended on a stop rule
+        qint64 durata;           // ms from the call
+        const char* avviso;
+        bool tempoSX, tempoDX;   // braking times recorded
+    };
+    const Caso casi[] = {
+        {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
+        {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
+        {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
+        {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
+        programma.STAZIONAMENTO = false;
+        nuovaSerbia();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        operatore.avvisi.clear();
+        const qint64 t0 = clk.nowMs();
+        const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
+        const bool fermata = prova->frenata();
+        clk.cancel(esc);
+        EXPECT_EQ(fermata, c.fermata);
+        EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
+        if (*c.avviso) {
+            EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
+        }
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX > 0, c.tempoSX);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATADX > 0, c.tempoDX);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        prova->RISULTATIVEICOLO[1] = TRISULTATIASSE{};
+    }
+}
+
+// ---- the largest line pressure of the start-up ----
+
+TEST_F(ProvaSerbia, MixedBrakeReadsBothCircuitsOfItsOneSensor)
+{
+    // One sensor: the first circuit (92) at 300 kPa, the second (91) at 700 kPa. A mixed
+    // brake counts the second circuit and shows both; an air brake counts the first only.
+    benchsim::PressureSensor sensori;
+    sensori.setValue("92", 300);
+    sensori.setValue("91", 700);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    struct Caso {
+        const char* impianto;
+        double massimo;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {"MISTO", 700, "PRESSIONE [kPa]|SX: 300 - DX: 700|MAX: 700"},
+        {"PNEUMATICO", 300, "PRESSIONE [kPa]|P: 300|MAX: 300"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.impianto);
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QString::fromLatin1(c.impianto);
+        programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 250;
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        nuovaSerbia();
+        prova->PROVAPFRATTIVA = true;
+        prova->PressSX = std::make_unique<TConnectPressureSensor>();
+        sensori.play({{"92", 300}, {"91", 700}, {"92", 300}, {"91", 700}}, 100);
+        prova->verificaPressioneMassima();
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(programma.pressioneMaxCircuito, c.massimo);
+        EXPECT_EQ(programma.maxPressione, 250);   // capped at the reference
+        EXPECT_TRUE(operatore.mostrato(QString::fromLatin1(c.riga)));
+        prova->PressSX.reset();
+    }
 }
