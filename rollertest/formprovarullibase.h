@@ -276,10 +276,12 @@ protected:
     TPROGRAMMA& programma;
     TSERVIZIPROVA& servizi;
 
-private:
-    void costruisci();
+protected:
     // A centred label; `gruppo` (1..30) is the group whose captions share one font scale.
     static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo = 0);
+
+private:
+    void costruisci();
     // The partial and final summary panels (their captions are translated with the form).
     void costruisciRiepiloghi();
     void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);

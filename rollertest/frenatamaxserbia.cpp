@@ -274,6 +274,8 @@ bool TPROVARULLISERBIA::ovalizzazione()
     logFile(QStringLiteral("STEP.log"), "Ovalizzazione: startFreno:" + QString::number(w.inizio)
                                             + " - endFreno:" + QString::number(w.fine));
     vista.trasparenzaQuadrante();
+    vista.impostaOvalizzazione(w.inizio / divisore, w.fine / divisore, sinistro, destro,
+                               TRADUCI(quattro || latoDX ? QStringLiteral("FRENO SX") : QStringLiteral("FRENO")));
     TEMPOMAXPROVA = PROVAINCORSO > 1 ? 30000 : 20000;
     if (sinistro)
         iovasx = iovasx_f = -1;
@@ -284,7 +286,8 @@ bool TPROVARULLISERBIA::ovalizzazione()
 
     while (ciclo()) {
         logFile(QStringLiteral("STEP.log"), QStringLiteral("Ovalizzazione in  corso..."));
-        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
+        const QString secondi = QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s";
+        aggiornaSecondi(secondi);
         if (pedalometroClient)
             pedalometro = pedalometroClient->ped1;
         const double schedaSX = cypress->frenoSX;
@@ -312,6 +315,11 @@ bool TPROVARULLISERBIA::ovalizzazione()
             if (!sinistro)
                 aggiornaSforzoComando(0, pedalometro);
         }
+        // The hold's own panel: the gauge with the band, each side's command force.
+        const int tenutaS = static_cast<int>(4 - (orologio().nowMs() - tenuta.inizioFinestraMs()) / 1000);
+        vista.mostraOvalizzazione(sinistro ? std::optional<double>(frenoSX / divisore) : std::nullopt,
+                                  destro ? std::optional<double>(frenoDX / divisore) : std::nullopt,
+                                  sinistro ? pedalometro : 0, sinistro ? 0 : pedalometro, secondi, tenutaS);
 
         if (completa) {
             if (sinistro) {

@@ -4,6 +4,7 @@
 
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
 
@@ -675,6 +676,12 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         ASSERT_GT(r.FRENOSX, 2500);
         EXPECT_GT(serbia->maxFrenataSX, 2500);
+        // The hold's panel showed the band of the lock forces.
+        ASSERT_TRUE(operatore.bandaOvalizzazione.has_value());
+        EXPECT_DOUBLE_EQ(operatore.bandaOvalizzazione->first, 0.45 * std::min(serbia->maxFrenataSX, serbia->maxFrenataDX));
+        EXPECT_DOUBLE_EQ(operatore.bandaOvalizzazione->second,
+                         0.45 * std::max(serbia->maxFrenataSX, serbia->maxFrenataDX) + 500);
+        EXPECT_GT(operatore.passiOvalizzazione, 0);
         EXPECT_GE(serbia->iovasx, 1);
         EXPECT_GT(serbia->iovasx_f, serbia->iovasx);
         // The ripple swings 2 x 8 % of 151 kg peak to peak; the three smoothing passes of a
@@ -1025,5 +1032,37 @@ TEST_F(ProvaSerbia, MixedBrakeReadsBothCircuitsOfItsOneSensor)
         EXPECT_EQ(programma.maxPressione, 250);   // capped at the reference
         EXPECT_TRUE(operatore.mostrato(QString::fromLatin1(c.riga)));
         prova->PressSX.reset();
+    }
+}
+
+TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    form.impostaFondoScala(7000);
+    struct Caso {
+        bool sinistro, destro;
+        const char* didascalia;
+    } casi[] = {{true, true, "FRENO SX"}, {true, false, "FRENO"}, {false, true, "FRENO SX"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.didascalia);
+        form.impostaOvalizzazione(1800, 2750, c.sinistro, c.destro, QString::fromLatin1(c.didascalia));
+        form.mostraOvalizzazione(c.sinistro ? std::optional<double>(2000.4) : std::nullopt,
+                                 c.destro ? std::optional<double>(-3) : std::nullopt, 120, 0, "17 s", 3);
+        EXPECT_EQ(form.quadranteOVAL->inizioBanda(), 1800);
+        EXPECT_EQ(form.quadranteOVAL->fineBanda(), 2750);
+        EXPECT_EQ(form.quadranteOVAL->fondoScala(), 7000);
+        EXPECT_EQ(form.quadranteOVAL->valoreSX().has_value(), c.sinistro);
+        EXPECT_EQ(!form.labelOvaFrenoSX->isHidden(), c.sinistro);
+        EXPECT_EQ(!form.ovalFrenoDxTrack->isHidden(), c.destro);
+        EXPECT_EQ(form.labelOvaFrenoSX->text(), QString::fromLatin1(c.didascalia));
+        if (c.sinistro) {
+            EXPECT_EQ(form.valoreOvaFrenoSX->text(), "2000");
+        }
+        if (c.destro) {
+            EXPECT_EQ(form.valoreOvaFrenoDX->text(), "0");   // a negative force reads 0
+        }
+        EXPECT_EQ(form.ovalFrenoSxTrack->value(), 120);
+        EXPECT_EQ(form.lbsecondiovalizzazione->text(), "17 s");
+        EXPECT_EQ(form.cronometro->text(), "3");
     }
 }
