@@ -459,7 +459,7 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
                 return;
             mostraPannello(P::MISURE, false);
             mostraPannello(P::GRAFICOSOS, true);
-            VISUALIZZA_GRAFICO_SOS(asse);
+            VISUALIZZA_GRAFICO_SOS(canale);
             const int r = confermaRisultato();
             mostraPannello(P::GRAFICOSOS, false);
             if (r == 4)
@@ -490,6 +490,11 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
         mostraPannello(P::GRAFICOSOS, false);
     }
     PROVAATTIVA = true;
+}
+
+void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
+{
+    vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {});
 }
 
 TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const

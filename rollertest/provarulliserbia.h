@@ -91,6 +91,8 @@ public:
     bool tracceGraficoDueRuote() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
+    // The graph of one wheel (1 front left to 4 rear right), smoothed.
+    void VISUALIZZA_GRAFICO_SOS(int ruota) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
     // The simple EUSAMA: the lowest load over the static load, without a colour verdict.
