@@ -1066,3 +1066,55 @@ TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
         EXPECT_EQ(form.cronometro->text(), "3");
     }
 }
+
+TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
+{
+    // A truck axle on air brakes: the left lock run keeps the line pressure of its lock
+    // force, the right run (a weaker right brake) stops when the line reaches it.
+    autoIdraulicaConSoglie();
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.TIPOPFR = 1;
+    programma.STAZIONAMENTO = false;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.VEICOLO4WD = true;
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    benchsim::PressureSensor sensori;
+    sensori.setScenario(&line.scenario());
+    sensori.startReadings(20);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{1500, 1500}};
+    c.kPaPerN = 2;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
+    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
+    destra.destro = 0.5;
+    veicolo->pedale(1, {sinistra, destra});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    prova->PressSX = std::make_unique<TConnectPressureSensor>();
+    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    ASSERT_TRUE(prova->partenzaMotori(1));
+    EXPECT_TRUE(serbia->frenataMax(1));
+    // The slip stops the run near the lock at 0.8 x 1500 kg: below (1200 / 2.5 + 40) kPa.
+    EXPECT_GT(prova->maxPressSX, 400);
+    EXPECT_LT(prova->maxPressSX, 520);
+    EXPECT_EQ(prova->press4wd, prova->maxPressSX);
+    ASSERT_TRUE(prova->partenzaMotori(2));
+    operatore.avvisi.clear();
+    EXPECT_TRUE(serbia->frenataMax(2));
+    EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+    // The right wheel did not lock: half the force at the same pressure.
+    EXPECT_LT(serbia->maxFrenataDX, 0.6 * serbia->maxFrenataSX);
+    // The threshold served the lock run only: the service runs judge their own.
+    EXPECT_FALSE(prova->sogliaPressione);
+    EXPECT_EQ(ultimaUscita(), 0);
+    sensori.stopReadings();
+    prova->PressSX.reset();
+}
