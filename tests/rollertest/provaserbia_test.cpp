@@ -1118,3 +1118,26 @@ TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     sensori.stopReadings();
     prova->PressSX.reset();
 }
+
+TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
+{
+    // F3 clears the step's activity: the idle-speed reading ends at once without a speed;
+    // otherwise it takes the speeds after 2 s. The phase writes nothing in tarvisk.log.
+    for (const bool f3 : {false, true}) {
+        SCOPED_TRACE(f3);
+        nuovaSerbia();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        const auto tasto = clk.scheduleIn(500, [this] { prova->PROVAATTIVA = false; });
+        if (!f3)
+            clk.cancel(tasto);
+        const qint64 t0 = clk.nowMs();
+        EXPECT_EQ(prova->letturaVelocitaVuoto(), !f3);
+        EXPECT_NEAR(double(clk.nowMs() - t0), f3 ? 500 : 2000, 100);
+        EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
+        veicolo.reset();
+    }
+}
