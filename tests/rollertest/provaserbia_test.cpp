@@ -9,6 +9,7 @@
 #include "provafixtures.h"
 
 #include "benchsim/pressuresensor.h"
+#include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
 
 #include <QDir>
@@ -1140,4 +1141,54 @@ TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
         EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
         veicolo.reset();
     }
+}
+
+namespace {
+
+// The pedal-meter reading of the braking phases, reached from a test.
+class SerbiaPedale : public TPROVARULLISERBIA {
+public:
+    using TPROVARULLISERBIA::TPROVARULLISERBIA;
+    using TPROVARULLIBASE::letturaPedalometro;
+    using TPROVARULLIBASE::usaCanale1;
+};
+
+} // namespace
+
+TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
+{
+    // USACANALE1.PSW in the program folder: a car's second channel reads 0, a
+    // motorcycle's is read; without the marker both are read.
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        const char* comando;
+        bool marcatore;
+        double pedalometro, pedalometro2;
+    };
+    const Caso casi[] = {
+        {"car with the marker", "AUTO", "PEDALE", true, 100, 0},
+        {"car without it", "AUTO", "PEDALE", false, 300, 0},
+        {"motorcycle with levers and the marker", "MOTO", "LEVA1_LEVA2", true, 100, 300},
+        {"motorcycle braked with the pedal and the marker", "MOTO", "PEDALE", true, 300, 0},
+    };
+    TconnectPed pedometro;
+    pedometro.ped1 = 100;
+    pedometro.ped2 = 300;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.CATEGORIA = QString::fromLatin1(c.categoria);
+        programma.VEICOLOINESAME.FRENOSERVIZIO = QString::fromLatin1(c.comando);
+        if (c.marcatore)
+            testutil::writeFile(cartella + "/USACANALE1.PSW", "");
+        else
+            QFile::remove(cartella + "/USACANALE1.PSW");
+        SerbiaPedale p(programma, registro, operatore);
+        p.pedalometroClient = &pedometro;
+        EXPECT_EQ(p.usaCanale1(), c.marcatore);
+        p.letturaPedalometro(p.usaCanale1());
+        EXPECT_EQ(p.pedalometro, c.pedalometro);
+        EXPECT_EQ(p.pedalometro2, c.pedalometro2);
+    }
+    QFile::remove(cartella + "/USACANALE1.PSW");
 }
