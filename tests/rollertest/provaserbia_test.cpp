@@ -1192,3 +1192,43 @@ TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
     }
     QFile::remove(cartella + "/USACANALE1.PSW");
 }
+
+TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
+{
+    // Nobody brakes: a car's lock run ends 60 s after its call, a truck's after 30 s, and
+    // the lock values stay on the screen 2 s more; a four-wheel-drive lock run has no
+    // limit (Esc after 70 s).
+    struct Caso {
+        const char* nome;
+        bool autocarro, quattro;
+        bool fermata;
+        qint64 durata;
+    };
+    const Caso casi[] = {
+        {"car", false, false, true, 62000},
+        {"truck", true, false, true, 32000},
+        {"four-wheel-drive car", false, true, false, 72000},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
+        programma.STAZIONAMENTO = false;
+        nuovaSerbia();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        operatore.avvisi.clear();
+        const qint64 t0 = clk.nowMs();
+        const auto esc = clk.scheduleIn(70000, [this] { prova->ESC(); });
+        EXPECT_EQ(serbia->frenataMax(1), c.fermata);
+        clk.cancel(esc);
+        EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
+        EXPECT_EQ(operatore.avvisi.contains("FUORI TEMPO MASSIMO"), c.fermata);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
