@@ -108,6 +108,22 @@ protected:
         };
         return QStringLiteral("%1x%2x%3").arg(le(18, 4)).arg(le(22, 4)).arg(le(28, 2));
     }
+    // A new run of a two-axle car (or truck) on the rollers, its plan built, the motors of
+    // the first run started; false when they did not start.
+    bool motoriAvviati(bool autocarro, bool quattro)
+    {
+        autoIdraulicaConSoglie();
+        programma.TIPOIMPIANTO = autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.VEICOLO4WD = quattro;
+        programma.STAZIONAMENTO = false;
+        nuovaSerbia();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
+        return prova->partenzaMotori(1);
+    }
     QStringList fileRisultato() const
     {
         return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.pdf"}, QDir::Files);
@@ -968,17 +984,7 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        autoIdraulicaConSoglie();
-        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
-        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
-        programma.STAZIONAMENTO = false;
-        nuovaSerbia();
-        collega();
-        auto2Assi();
-        clk.advance(2000);
-        prova->SettaggioTESTI();
-        prova->PROVAATTIVA = true;
-        ASSERT_TRUE(prova->partenzaMotori(1));
+        ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
         ASSERT_TRUE(prova->letturaVelocitaVuoto());
         prova->iniziomem = clk.nowMs();
         operatore.avvisi.clear();
@@ -1211,16 +1217,7 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        autoIdraulicaConSoglie();
-        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
-        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
-        programma.STAZIONAMENTO = false;
-        nuovaSerbia();
-        collega();
-        auto2Assi();
-        clk.advance(2000);
-        prova->SettaggioTESTI();
-        ASSERT_TRUE(prova->partenzaMotori(1));
+        ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
         operatore.avvisi.clear();
         const qint64 t0 = clk.nowMs();
         const auto esc = clk.scheduleIn(70000, [this] { prova->ESC(); });
