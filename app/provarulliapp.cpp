@@ -1,15 +1,17 @@
 // The roller test opened from the main form: the main form's services for the test
 // (configuration row, translation, parameter store, bench parameters, calibration copy,
 // the report, the signing key and what the result files read) and the modal run of the
-// base edition's form or the Serbian edition's (which also runs the free single-axle test).
+// base, UK or Serbian edition's form (the Serbian one also runs the free single-axle test).
 
 #include "app/forminiziale.h"
 #include "app/provapiastreapp.h"
+#include "app/provarulliapp.h"
 #include "app/refertoprova.h"
 #include "app/servizimaschera.h"
 
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
+#include "rollertest/formprovarulliuk.h"
 #include "provacomune/scrittorereferti.h"
 #include "provacomune/serviziprova.h"
 
@@ -102,17 +104,13 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
 {
     ServiziFormIniziale servizi(*this);
     // The Serbian edition (2) and the free single-axle test run the Serbian form; the UK
-    // edition (1) has a form of its own; the free test makes its own one-axle plan.
+    // edition (1) runs the UK form; the free test makes its own one-axle plan.
     const int paese = servizi.CONFIGURAZIONE.PAESE;
-    if (TIPOPFR != 1 || (!testLiberoAsse && (paese == 1 || VEICOLOINESAME.NUMASSI == 0)) || !cypress)
+    if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
     PROVATERMINATA = false;
     try {
-        std::unique_ptr<TFORMPROVARULLIBASE> form;
-        if (testLiberoAsse || paese == 2)
-            form = std::make_unique<TFORMPROVARULLISERBIA>(*this, servizi, testLiberoAsse);
-        else
-            form = std::make_unique<TFORMPROVARULLIBASE>(*this, servizi);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();
         form->exec();
         PROVATERMINATA = form->PROVATERMINATA();
@@ -122,6 +120,16 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
     }
     return true;
+}
+
+std::unique_ptr<TFORMPROVARULLIBASE> creaFormProvaRulli(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, int paese,
+                                                       bool testLiberoAsse)
+{
+    if (testLiberoAsse || paese == 2)
+        return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi, testLiberoAsse);
+    if (paese == 1)
+        return std::make_unique<TFORMPROVARULLIUK>(programma, servizi);
+    return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi);
 }
 
 std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)

@@ -37,7 +37,7 @@ bool TPROVARULLIBASE::frenata()
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     const bool stazionamento = provaCorrente().STAZIONAMENTO;
     const bool ariaCompressa = condizioniAutocarro(provaCorrente());
-    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     TRISULTATIASSE& R = risultatiCorrenti();
 
     logFase(QStringLiteral("Esecuzione Frenata"));
@@ -96,28 +96,7 @@ bool TPROVARULLIBASE::frenata()
         const bool frenando = frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX);
         const double pressione = PressSX ? PressSX->Pressione : 0;
         const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-        if (!frenando) {
-            startFrenata = false;
-            DATIFRENATA.riavvia();
-            aggiornaSecondi(QStringLiteral("0 s"));
-            corsa.maxPed = corsa.maxPed2 = 0;
-        } else {
-            if (!startFrenata) {
-                time1 = clk.nowMs();
-                startFrenata = true;
-            }
-            if (ariaCompressa) {
-                if (corsa.minPressSX == -1) {
-                    corsa.minPressSX = pressione;
-                    minFrenoSX = frenoSX;
-                }
-                if (corsa.minPressDX == -1 && misto) {
-                    corsa.minPressDX = pressione2;
-                    minFrenoDX = frenoDX;
-                }
-                DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
-            }
-        }
+        cicloInizioFrenata(frenando, ariaCompressa, misto, pressione, pressione2);
 
         // Left side.
         if (PROVAPERASSE == 1) {
@@ -382,6 +361,39 @@ void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
     }
 }
 
+void TPROVARULLIBASE::cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione,
+                                         double pressione2)
+{
+    if (!frenando) {
+        startFrenata = false;
+        DATIFRENATA.riavvia();
+        aggiornaSecondi(QStringLiteral("0 s"));
+        corsa.maxPed = corsa.maxPed2 = 0;
+        return;
+    }
+    if (!startFrenata) {
+        time1 = platform::clock().nowMs();
+        startFrenata = true;
+    }
+    if (!ariaCompressa)
+        return;
+    if (corsa.minPressSX == -1) {
+        corsa.minPressSX = pressione;
+        minFrenoSX = frenoSX;
+    }
+    if (corsa.minPressDX == -1 && misto) {
+        corsa.minPressDX = pressione2;
+        minFrenoDX = frenoDX;
+    }
+    DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
+}
+
+int TPROVARULLIBASE::dissimetriaFineProva(const TRISULTATIASSE&) const
+{
+    return autocarro() ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
+                       : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
+}
+
 void TPROVARULLIBASE::calcoliFineProva()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -441,8 +453,7 @@ void TPROVARULLIBASE::calcoliFineProva()
         aggiornaLancetta(divisore, maxFrenoDX);
     }
     if (latoDX && !quattro) {
-        dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
-                                      : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
+        dissimetriaIstantanea = dissimetriaFineProva(R);
         const double soglia = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
         aggiornaDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),

@@ -195,6 +195,18 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     }
 
     // The lock values, whatever ended the run.
+    valoriBloccaggio(latomisura, divisore);
+    // The right lock run's pressure threshold has served: the service runs that follow
+    // judge their own (left over, it would end the next run at its first cycle).
+    sogliaPressione = false;
+    // The operator sees the lock values (also after a stop from outside).
+    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
+    return fermata;
+}
+
+void TPROVARULLISERBIA::valoriBloccaggio(int latomisura, int divisore)
+{
+    const bool quattro = programma.VEICOLOINESAME.VEICOLO4WD;
     if (quattro && latomisura == 1) {
         maxFrenataSX = maxFrenoSX;
         maxpedsx = corsa.maxPed;
@@ -216,12 +228,6 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         aggiornaSforzoComando(corsa.maxPed, std::nullopt);
         aggiornaLancetta(divisore, maxFrenataDX);
     }
-    // The right lock run's pressure threshold has served: the service runs that follow
-    // judge their own (left over, it would end the next run at its first cycle).
-    sogliaPressione = false;
-    // The operator sees the lock values (also after a stop from outside).
-    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
-    return fermata;
 }
 
 void TPROVARULLISERBIA::taglio_curva_maxfreno()

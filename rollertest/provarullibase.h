@@ -139,6 +139,25 @@ public:
     virtual bool logFasiMisura() const { return true; }
     // How long the end of a step shows its results (ms).
     virtual qint64 attesaFineProvaMs() const { return 3000; }
+    // The curve and result element of the current entry: its rows, fill indexes, time row,
+    // result record and graph slot (the plan step in this edition).
+    virtual int elementoCorrente() const;
+    // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
+    virtual bool restaSuiRulli(int prossimo) const;
+    // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
+    virtual bool partenzaAutomatica() const { return false; }
+    // After a failed motor start the operator may try again (F1) or leave (F4); without
+    // the choice the run stops there.
+    virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // The slip limit sent to the board after the start of both motors.
+    virtual int slittamentoInviato() const;
+    // The key that goes on after the vehicle left the rollers.
+    virtual QString tastoVeicoloUscito() const { return QStringLiteral("F3 - AVANTI"); }
+    // The weighing's log names the values of its first steady reading and logs a failed
+    // confirmation.
+    virtual bool tracciaDettagliPesatura() const { return true; }
+    // The imbalance shown at the end of a braking step (car and truck benches).
+    virtual int dissimetriaFineProva(const TRISULTATIASSE& R) const;
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -451,6 +470,10 @@ protected:
     // on a four-wheel-drive air-braked axle, the left run's pressure that the right run
     // reaches (sogliaPressione).
     void pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2);
+    // One braking cycle's start rule: out of braking the start values restart; in braking
+    // its start time is taken once and, with air brakes, the first pressures and the
+    // pressure and force pairs.
+    void cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione, double pressione2);
     // The slip of each side from the roller speeds (the follower speeds it compared).
     void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
     // Speed selection of a truck bench before every start command.

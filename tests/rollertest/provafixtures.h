@@ -126,6 +126,8 @@ public:
     {
         ++passiOvalizzazione;
     }
+    QStringList dissimetrie;                 // every imbalance caption
+    void mostraDissimetria(const QString& t, bool) override { dissimetrie << t; }
     // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
@@ -350,6 +352,17 @@ protected:
         EXPECT_EQ(board1.storiaUscite().last().byte, 0);
         EXPECT_GE(board1.storiaUscite().last().atMs, quando);
         EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+    }
+    // The vehicle leaves the rollers half a second after it is told to.
+    void esceQuandoChiesto()
+    {
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
     }
     // The car on the rollers with its left motor running for 2 s, its sensing roll stopped.
     void rullinoSinistroFermo()

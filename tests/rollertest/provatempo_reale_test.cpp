@@ -5,6 +5,7 @@
 #include "provafixtures.h"
 
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 
 #include <QTimer>
 
@@ -47,25 +48,47 @@ public:
 
 } // namespace
 
-// The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
-// to its first partial summary.
-static void corsaTempoReale(bool serbia)
-{
+// The boards of the car bench on a pseudo-terminal that answer at once, with COM5 pointed
+// at it while it lives.
+struct BancoPty {
     benchsim::ControllerBoardLine line;
     benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
     benchsim::ControllerBoard& board1 = line.addBoard(1);
     benchsim::ControllerBoard& board2 = line.addBoard(2);
-    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
-        celleProva(*b);
-        b->config().replyDelayMs = 0;   // a line that answers at once
+    BancoPty()
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            celleProva(*b);
+            b->config().replyDelayMs = 0;
+        }
+        qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
     }
-    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    ~BancoPty() { qunsetenv("TARVISK_PORTS"); }
+    BancoPty(const BancoPty&) = delete;
+    BancoPty& operator=(const BancoPty&) = delete;
+};
 
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
+// Runs the test, with Esc when it has not ended after `limiteMs`; false then.
+static bool eseguiEntro(TPROVARULLIBASE& prova, int limiteMs)
+{
+    bool scaduto = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        prova.ESC();
+    });
+    limite.start(limiteMs);
+    prova.esegui();
+    limite.stop();
+    return !scaduto;
+}
+
+// A car with a hydraulic pedal brake and a declared mass (no weighing, no roll-out at the
+// start) on the car bench of the tests, no parking test.
+static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda,
+                           const QString& cartella)
+{
     bancoAuto(programma, servizi, scheda, cartella);
     programma.STAZIONAMENTO = false;
     programma.SOGLIAFORZAPEDALE = 500;
@@ -73,7 +96,23 @@ static void corsaTempoReale(bool serbia)
     v.FRENOSERVIZIO = QStringLiteral("PEDALE");
     v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
     v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
+    v.PORTCOMP = 1400;
+}
+
+// The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
+// to its first partial summary.
+static void corsaTempoReale(bool serbia)
+{
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
+
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    autoTempoReale(programma, servizi, scheda, cartella);
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -111,17 +150,7 @@ static void corsaTempoReale(bool serbia)
         }
     };
     operatore.prova = &prova;
-    bool scaduto = false;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, [&] {
-        scaduto = true;
-        prova.ESC();
-    });
-    limite.start(serbia ? 90000 : 60000);
-    prova.esegui();
-    limite.stop();
-    qunsetenv("TARVISK_PORTS");
+    const bool scaduto = !eseguiEntro(prova, serbia ? 90000 : 60000);
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.testi.join('\n'));
     ASSERT_TRUE(operatore.riepilogo);
 
@@ -190,4 +219,68 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
 TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
 {
     corsaTempoReale(true);
+}
+
+// The UK step on the real clock: the lock run stops each roller at its wheel's slip, then
+// (motors started again, parasitic forces read) the driver brakes past 75 % of the lock
+// forces and releases; the step ends when both wheels roll freely, with its rates.
+TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
+{
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella = testutil::freshDir(QStringLiteral("provatempouk"));
+
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    autoTempoReale(programma, servizi, scheda, cartella);
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    // Slip from 40 % of the grip: the lock run stops near 58 % (30 % slip), so its 75 %
+    // point lies where the wheels already slip a little.
+    config.inizioSlittamento = 0.4;
+    benchsim::VeicoloSuiRulli veicolo(line, board1, config);
+    veicolo.arriva();
+    // The motors turn about 2.5 s after their start command; the parasitic forces of the
+    // second start end near 5.5 s.
+    benchsim::PedaleSim bloccaggio, rilascio;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {7000, 480}};
+    rilascio.pedaleN = benchsim::profiloRilascio(6500, 0.54 * 320, 2000, 500, 2000);
+    veicolo.pedale(1, {bloccaggio, rilascio});
+
+    platform::ManualClock nonUsato;
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIUK prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    const bool scaduto = !eseguiEntro(prova, 90000);
+    ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.avvisi.join('\n'))
+                          << " lock " << prova.maxFrenataSX << " " << prova.maxFrenataDX << " max " << prova.maxFrenoSX
+                          << " " << prova.maxFrenoDX;
+    ASSERT_TRUE(operatore.riepilogo);
+
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FINE TEST")));
+    EXPECT_GT(prova.maxFrenataSX, 1500);
+    EXPECT_TRUE(prova.rateIncCalcolato);
+    EXPECT_GT(prova.RATEINC_SX, 0);
+    EXPECT_TRUE(prova.rateDecCalcolato);
+    EXPECT_LT(prova.RATEDEC_SX, 0);
+    // The curve of vector 1: samples at least one period apart.
+    const TLETTUREFRENO& l = prova.lettureFreno;
+    const int n = l.indiciLetture(1) - 1;
+    ASSERT_GT(n, 50);
+    const int periodo = prova.cadenza.periodo();
+    for (int i = 2; i <= n; ++i)
+        ASSERT_GE(l.valore(1, 5, i) - l.valore(1, 5, i - 1), periodo) << "sample " << i;
+    // A roller was stopped on its own in the lock run, and both were off at the end.
+    bool soloUno = false;
+    for (const auto& e : board1.storiaUscite())
+        soloUno = soloUno || e.byte == 4 || e.byte == 1;
+    EXPECT_TRUE(soloUno);
+    EXPECT_EQ(board1.storiaUscite().last().byte, 0);
 }

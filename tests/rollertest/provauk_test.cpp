@@ -1,0 +1,474 @@
+// The UK edition of the roller test against the simulated bench under the manual clock:
+// the plan by curve vectors, the declared mass, the maximum braking that stops each roller
+// at its own wheel's slip, the gradual braking with its release, and whole tests.
+
+#include "rollertest/provarulliuk.h"
+
+#include "provafixtures.h"
+
+namespace {
+
+// The driver's pedal of a UK axle of `caricoKg` a wheel (adhesion 0.8, slip from 72 % of
+// the grip): the lock run ramps past the grip from 5 s after the motors start; the gradual
+// braking (after the new start and the parasitic forces) rises to 77 % of the grip, where
+// the wheels slip a little, and releases; the parking brake locks like the lock run.
+QList<benchsim::PedaleSim> corseUK(double caricoKg, bool parcheggio)
+{
+    const double presa = 0.8 * caricoKg;
+    benchsim::PedaleSim bloccaggio, rilascio;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
+    rilascio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * presa);
+    QList<benchsim::PedaleSim> corse{bloccaggio, rilascio};
+    if (parcheggio)
+        corse << bloccaggio;
+    return corse;
+}
+
+} // namespace
+
+class ProvaUK : public ProvaRulli {
+protected:
+    TPROVARULLIUK* uk = nullptr;
+
+    void SetUp() override
+    {
+        ProvaRulli::SetUp();
+        nuovaUK();
+    }
+    void nuovaUK()
+    {
+        auto p = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+        uk = p.get();
+        prova = std::move(p);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+    }
+    // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
+    // from 72 % of their grip.
+    void autoUK(const QString& frenostaz)
+    {
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = !frenostaz.isEmpty();
+        programma.VEICOLOINESAME.FRENOSTAZ = frenostaz;
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        benchsim::VeicoloConfig c;
+        c.assi = {{400, 400}, {300, 300}};
+        c.inizioSlittamento = 0.72;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
+        veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
+    }
+    // The first service step of the car on the rollers, prepared, with its motors running.
+    void motoriAvviati()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+    }
+    // The first service step prepared, before its motor start.
+    void passoPreparato()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+    }
+    // The output bytes the board took, in order.
+    QList<int> uscite() const
+    {
+        QList<int> b;
+        for (const auto& e : board1.storiaUscite())
+            b << e.byte;
+        return b;
+    }
+};
+
+TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
+{
+    autoUK(QStringLiteral("1"));
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 3);
+    const auto& R = prova->RISULTATIVEICOLO;
+    // Service results of both axles in vectors 1 and 3, the parking result in vector 2.
+    EXPECT_GT(R[1].FRENOSX, 1500);
+    EXPECT_GT(R[1].FRENODX, 1500);
+    EXPECT_GT(R[1].PESOSX, 3000);
+    EXPECT_TRUE(R[2].STAZIONAMENTO);
+    EXPECT_GT(R[2].FRENOSX, 2500);
+    EXPECT_FALSE(R[3].STAZIONAMENTO);
+    EXPECT_GT(R[3].FRENOSX, 1000);
+    EXPECT_GT(R[3].PESOSX, 2000);
+    EXPECT_EQ(R[4].FRENOSX, 0);
+    // The service curves in the rows of their vectors; the parking step records none.
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    EXPECT_GT(l.indiciLetture(1), 50);
+    EXPECT_EQ(l.indiciLetture(2), 1);
+    EXPECT_GT(l.indiciLetture(3), 50);
+    EXPECT_EQ(l.indiciLetture(4), 1);
+    // The braking reached its 75 % point and the release ended it.
+    EXPECT_TRUE(uk->rateIncCalcolato);
+    EXPECT_GT(uk->RATEINC_SX, 0);
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FINE TEST")));
+    // A roller was stopped on its own: the right motor alone ran after a left stop.
+    EXPECT_TRUE(uscite().contains(4));
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
+{
+    struct Caso {
+        const char* nome;
+        double destro;        // share of the pedal's force on the right wheel
+        bool stabile;         // both wheels slip a steady 15 % instead of locking
+        QStringList avvisi;   // in this order among the messages
+        QList<int> uscite;    // the last output bytes, in order
+    };
+    const QList<Caso> casi = {
+        {"left wheel locks", 0.5, false,
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4, 0}},
+        {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0, 0}},
+        {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString());
+        benchsim::PedaleSim corsa;
+        if (c.stabile) {
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
+            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
+            veicolo->rullinoRallentato(2, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
+        } else {
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+            corsa.destro = c.destro;
+        }
+        veicolo->pedale(1, {corsa});
+        nuovaUK();
+        motoriAvviati();
+        operatore.avvisi.clear();
+        const qint64 inizio = clk.nowMs();
+        EXPECT_TRUE(uk->frenataMax(1));
+        qsizetype da = 0;
+        for (const QString& a : c.avvisi) {
+            const qsizetype i = operatore.avvisi.indexOf(a, da);
+            EXPECT_GE(i, da) << a.toStdString();
+            da = std::max(da, i);
+        }
+        const QList<int> b = uscite();
+        ASSERT_GE(b.size(), c.uscite.size());
+        EXPECT_EQ(b.mid(b.size() - c.uscite.size()), c.uscite);
+        EXPECT_FALSE(uk->motoreSinistroInMovimento || uk->motoreDestroInMovimento);
+        if (c.stabile) {
+            EXPECT_LT(clk.nowMs() - inizio, 20000);
+        }
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, DeclaredMassIsNotWeighed)
+{
+    autoUK(QString());
+    programma.VEICOLOINESAME.PORTCOMP = 1500;
+    passoPreparato();
+    operatore.testi.clear();
+    const qint64 inizio = clk.nowMs();
+    uk->pesaturaVeicolo();
+    EXPECT_DOUBLE_EQ(scheda->pesoTOT, 7357.5);
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    EXPECT_EQ(r.PESOSX, 3679);
+    EXPECT_EQ(r.PESODX, 3679);
+    EXPECT_EQ(r.PESODINSX, 3679);
+    EXPECT_EQ(r.PESODINDX, 3679);
+    EXPECT_EQ(operatore.conta(QStringLiteral("MASSA ASSE VEICOLO")), 0);
+    EXPECT_LT(clk.nowMs() - inizio, 3000);
+}
+
+TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
+{
+    autoUK(QStringLiteral("2"));
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    const auto& R = prova->RISULTATIVEICOLO;
+    EXPECT_TRUE(R[4].STAZIONAMENTO);
+    EXPECT_GT(R[4].FRENOSX, 1500);
+    EXPECT_GT(R[3].PESOSX, 2000);
+    EXPECT_GT(R[3].FRENOSX, 1000);
+    EXPECT_EQ(R[2].FRENOSX, 0);
+    // The car stays on the rollers from the parking to the service step of axle 2.
+    EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), 1);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+}
+
+TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
+{
+    autoUK(QString());
+    programma.VEICOLOINESAME.NUMASSI = 3;
+    nuovaUK();
+    prova->esegui();
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    ASSERT_FALSE(operatore.messaggi.isEmpty());
+    EXPECT_TRUE(operatore.messaggi.last().contains(QStringLiteral("DUE ASSI")));
+}
+
+// ---- motors ----
+
+TEST_F(ProvaUK, MotorStart)
+{
+    // Automatic advance on a car: no key; a failed left start stops the run without asking.
+    struct Caso {
+        const char* nome;
+        bool bloccato;
+        bool risultato;
+    };
+    for (const Caso& c : {Caso{"automatic go-ahead", false, true}, Caso{"left motor fails", true, false}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString());
+        nuovaUK();
+        operatore.avantiDaSolo = false;
+        operatore.pulsanti.clear();
+        passoPreparato();
+        if (c.bloccato)
+            veicolo->bloccaRullino(1, 0);
+        EXPECT_EQ(uk->partenzaMotori(1), c.risultato);
+        EXPECT_TRUE(operatore.mostrato("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|"));
+        EXPECT_EQ(prova->PROVAPFRATTIVA, c.risultato);
+        for (const auto& row : operatore.pulsanti)
+            EXPECT_NE(row[0], QStringLiteral("F1 - RIPETI"));
+        if (c.bloccato) {
+            EXPECT_EQ(ultimaUscita(), 0);
+            EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+        }
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, TruckWithManualMassWaitsForF3)
+{
+    autoUK(QString());
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    testutil::writeFile(cartella + "/wman.txt", "");
+    nuovaUK();
+    operatore.avantiDaSolo = false;
+    passoPreparato();
+    const qint64 inizio = clk.nowMs();
+    operatore.premiTra(20000, 3);
+    EXPECT_TRUE(uk->partenzaMotori(1));
+    EXPECT_GE(clk.nowMs() - inizio, 20000);
+}
+
+TEST_F(ProvaUK, BlockedWheelThenF1KeepsThePhaseGoing)
+{
+    rullinoSinistroFermo();
+    operatore.tasti = {1};
+    uk->nTentativiPartenzaMotoreSX = 2;
+    for (int i = 0; i < 4; ++i)
+        prova->controlliPeriodici(false, true);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+    EXPECT_TRUE(operatore.mostrato("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|"));
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_TRUE(prova->PROVAATTIVA);
+    EXPECT_EQ(uk->nTentativiPartenzaMotoreSX, 0);
+    EXPECT_EQ(ultimaUscita(), 0);   // no motor command after the stop
+}
+
+// ---- braking ----
+
+TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
+{
+    struct Caso {
+        const char* nome;
+        bool rullinoLento;   // the left roll turns at half speed from 7 s after each start
+        int tastoRipeti;     // the key pressed on the repeat question
+        bool finito;
+        bool rateDec;
+    };
+    // No slip at the 75 % point: the step ends in that very cycle (the release has no
+    // sample of its own). A left roll that slows to half as the braking starts: the slip
+    // stop comes before 75 %, and F4 leaves.
+    for (const Caso& c : {Caso{"release in the 75 % cycle", false, 0, true, false},
+                          Caso{"slip stop, then F4", true, 4, false, false}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = false;
+        benchsim::VeicoloConfig config;
+        config.assi = {{400, 400}, {300, 300}};
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        veicolo->arriva();
+        if (c.rullinoLento)
+            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 7000, 0.5);
+        veicolo->pedale(1, corseUK(400, false));
+        nuovaUK();
+        bool chiesto = false;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - RIPETI") || d[3] != QLatin1String("F4 - USCITA"))
+                return false;
+            chiesto = true;
+            operatore.premiTra(200, c.tastoRipeti);
+            return true;
+        };
+        operatore.avvisi.clear();
+        operatore.testi.clear();
+        collega();
+        clk.advance(3000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->cicloPasso();
+        EXPECT_EQ(prova->step7, c.finito);
+        EXPECT_EQ(prova->PROVAPFRATTIVA, c.finito);
+        EXPECT_EQ(uk->rateDecCalcolato, c.rateDec);
+        const qsizetype i75 = operatore.avvisi.indexOf(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
+        if (c.finito) {
+            ASSERT_GE(i75, 0);
+            ASSERT_GE(operatore.avvisi.size(), i75 + 3);
+            EXPECT_EQ(operatore.avvisi[i75 + 1], QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
+            EXPECT_EQ(operatore.avvisi[i75 + 2], QStringLiteral("FINE TEST"));
+            EXPECT_TRUE(uk->rateIncCalcolato);
+            EXPECT_TRUE(log("error.log").contains("Rate DEC non calcolato"));
+            // The end shows the UK imbalance of the step.
+            EXPECT_EQ(operatore.dissimetrie.last(), QString::number(int(uk->maxDiss)) + "%");
+        } else {
+            EXPECT_EQ(i75, -1);
+            EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+            EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
+        }
+        EXPECT_EQ(chiesto, !c.finito);
+        operatore.suPulsanti = {};
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        QFile::remove(cartella + "/error.log");
+    }
+}
+
+TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
+{
+    // A pedal too light to lock a wheel: the time-out ends the run with both motors off.
+    struct Caso {
+        const char* impianto;
+        qint64 limite;
+    };
+    for (const Caso& c : {Caso{"AUTO", 60000}, Caso{"AUTOCARRO", 30000}}) {
+        SCOPED_TRACE(c.impianto);
+        autoUK(QString());
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        benchsim::PedaleSim leggero;
+        leggero.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
+        veicolo->pedale(1, {leggero});
+        nuovaUK();
+        motoriAvviati();
+        operatore.avvisi.clear();
+        const qint64 inizio = clk.nowMs();
+        EXPECT_TRUE(uk->frenataMax(1));
+        const qint64 durata = clk.nowMs() - inizio - 2000;   // less the 2 s the maxima stay shown
+        EXPECT_GT(durata, c.limite);
+        EXPECT_LT(durata, c.limite + 1000);
+        EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FUORI TEMPO MASSIMO")));
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_GT(uk->maxFrenataSX, 500);
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, EndOfStepShowsZeroWhenNoSampleQualifies)
+{
+    collega();
+    auto2Assi();
+    uk->SettaggioTESTI();
+    uk->preparazionePasso();
+    uk->maxDiss = 0;
+    uk->maxFrenoSX = 350;
+    uk->maxFrenoDX = 380;
+    uk->calcoliFineProva();
+    ASSERT_FALSE(operatore.dissimetrie.isEmpty());
+    EXPECT_EQ(operatore.dissimetrie.last(), QStringLiteral("0%"));
+    EXPECT_TRUE(prova->step7);
+}
+
+TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
+{
+    // Each measured wheel's own lock force sets its 75 % point: a motorcycle's single
+    // wheel, each half of a four-wheel-drive axle.
+    struct Caso {
+        const char* nome;
+        bool moto;
+    };
+    for (const Caso& c : {Caso{"motorcycle", true}, Caso{"four-wheel drive", false}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = false;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        benchsim::VeicoloConfig config;
+        config.inizioSlittamento = 0.72;
+        if (c.moto) {
+            v.CATEGORIA = QStringLiteral("MOTO");
+            v.NRUOTE = 2;
+            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
+            config.assi = {{200, 0}, {250, 0}};
+        } else {
+            v.VEICOLO4WD = true;
+            config.assi = {{400, 400}, {300, 300}};
+        }
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        for (int asse : {1, 2}) {
+            QList<benchsim::PedaleSim> corse = corseUK(config.assi[std::size_t(asse - 1)].caricoSX, false);
+            if (!c.moto)
+                corse << corse;   // the left half, then the right half
+            veicolo->pedale(asse, corse);
+        }
+        nuovaUK();
+        esceQuandoChiesto();
+        prova->esegui();
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[1].FRENOSX, 800);
+        EXPECT_GT(R[3].FRENOSX, 800);
+        if (c.moto) {
+            EXPECT_EQ(R[1].FRENODX, 0);
+            EXPECT_EQ(R[3].FRENODX, 0);
+        } else {
+            EXPECT_GT(R[1].FRENODX, 800);
+            EXPECT_GT(R[3].FRENODX, 800);
+        }
+        EXPECT_EQ(operatore.conta(QStringLiteral("RAGGIUNTO SLITTAMENTO")), 0);
+        // Every measured run ended with its release.
+        EXPECT_EQ(operatore.avvisi.count(QStringLiteral("FINE TEST")), c.moto ? 2 : 4);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        operatore.avvisi.clear();
+        veicolo.reset();
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
+{
+    // Where the Serbian start adds 5 to the limit of a four-wheel-drive axle, the UK start
+    // sends the limit itself.
+    autoUK(QString());
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 15;
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+    nuovaUK();
+    line.clearRequests();
+    motoriAvviati();
+    QList<QByteArray> slittamenti;
+    for (const benchsim::ReceivedRequest& q : line.requests())
+        if (q.letter == 'S' && q.address == 1)
+            slittamenti << q.data.left(2);
+    ASSERT_FALSE(slittamenti.isEmpty());
+    for (const QByteArray& d : slittamenti)
+        EXPECT_EQ(d, QByteArray("15"));
+}
