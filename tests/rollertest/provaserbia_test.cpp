@@ -101,6 +101,12 @@ protected:
     // the first run started; false when they did not start.
     bool motoriAvviati(bool autocarro, bool quattro)
     {
+        pronta(autocarro, quattro);
+        return prova->partenzaMotori(1);
+    }
+    // A new run of a two-axle car (or truck) on the rollers, its plan built, its step active.
+    void pronta(bool autocarro, bool quattro)
+    {
         autoIdraulicaConSoglie();
         programma.TIPOIMPIANTO = autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
         programma.VEICOLOINESAME.VEICOLO4WD = quattro;
@@ -111,7 +117,6 @@ protected:
         clk.advance(2000);
         prova->SettaggioTESTI();
         prova->PROVAATTIVA = true;
-        return prova->partenzaMotori(1);
     }
     QStringList fileRisultato() const
     {
@@ -1121,12 +1126,7 @@ TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
     // otherwise it takes the speeds after 2 s. The phase writes nothing in tarvisk.log.
     for (const bool f3 : {false, true}) {
         SCOPED_TRACE(f3);
-        nuovaSerbia();
-        collega();
-        auto2Assi();
-        clk.advance(2000);
-        prova->SettaggioTESTI();
-        prova->PROVAATTIVA = true;
+        pronta(false, false);
         const auto tasto = clk.scheduleIn(500, [this] { prova->PROVAATTIVA = false; });
         if (!f3)
             clk.cancel(tasto);
