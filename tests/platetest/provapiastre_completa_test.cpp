@@ -93,32 +93,8 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
 }
 
-TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
-{
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    CameraAlBanco banco(clk, cam);
-    const benchsim::Fotocamera& camera = banco.camera;
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 == "ESECUZIONE PROVA")
-            passaggio(clk.nowMs());
-    };
-    eseguiAvanzando(clk, *p, vista);
-    EXPECT_TRUE(p->PROVATERMINATA);
-    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
-    EXPECT_GE(camera.richiestePrese(), 1);
-    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
-    EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
-}
-
-// An official test whose camera answers as scripted; a photo of an earlier answer lies in
-// the program folder. The photos shown.
+// An official test with the plate photo, whose camera answers as scripted; a photo of an
+// earlier answer lies in the program folder. The photos shown.
 QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScript& script)
 {
     const QString cam = home + "/webcam", out = home + "/out";
@@ -131,14 +107,17 @@ QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScrip
     testutil::writeFile(home + "/referto.jpg", "an earlier photo");
     CameraAlBanco banco(clk, cam);
     banco.camera.script = script;
-    eseguiFinoAlRiepilogo(servizi);
+    EXPECT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_GE(banco.camera.richiestePrese(), 1);
+    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_TRUE(QFile::exists(out + "/200123.FOT")) << "the answer moves to the output folder";
     EXPECT_FALSE(QFile::exists(home + "/200123.FOT")) << "the working copy is removed";
     EXPECT_EQ(vista.fileFoto.size(), vista.foto.size());
     return vista.foto;
 }
 
-TEST_F(ProvaCompletaPiastre, TheAnswersPhotoIsShownAndKeptForTheReport)
+TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
 {
     const QList<QByteArray> foto = fotoMostrate({});
     const QByteArray attesa = benchsim::CameraScript().foto;
