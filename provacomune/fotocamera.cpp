@@ -113,16 +113,28 @@ QByteArray fotoDaRisposta(const QByteArray& testo)
     return foto.decoded;
 }
 
+namespace {
+
+// Base64 takes four characters for three bytes; keys, line ends and the other entries of
+// the answer are small beside the photo.
+constexpr qint64 kRispostaMassima = kFotoMassimaByte / 3 * 4 + 1024 * 1024;
+
+} // namespace
+
+QByteArray testoRisposta(const QString& fileRisposta)
+{
+    QFile f(fileRisposta);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(kRispostaMassima);
+}
+
 bool scriviFotoDaRisposta(const QString& fileRisposta, const QString& fileFoto)
 {
     QFile::remove(fileFoto);
-    QFile f(fileRisposta);
-    // Base64 takes four characters for three bytes; keys, line ends and the other entries
-    // of the answer are small beside the photo.
-    constexpr qint64 kRispostaMassima = kFotoMassimaByte / 3 * 4 + 1024 * 1024;
-    if (!f.open(QIODevice::ReadOnly) || f.size() > kRispostaMassima)
+    if (QFileInfo(fileRisposta).size() > kRispostaMassima)
         return false;
-    const QByteArray foto = fotoDaRisposta(f.read(kRispostaMassima));
+    const QByteArray foto = fotoDaRisposta(testoRisposta(fileRisposta));
     return !foto.isEmpty() && platform::writeFileAtomic(fileFoto, foto) && QFileInfo::exists(fileFoto);
 }
 
@@ -281,7 +293,7 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
         ris.esito = TESITOFOTO::ErroreTimeout;
         return ris;
     }
-    ris.risposta = leggiRispostaFoto(f.readAll());
+    ris.risposta = leggiRispostaFoto(f.read(kRispostaMassima));
     if (ris.risposta.conImmagine && immaginePresente(cartellaCamera, protocollo).isEmpty()) {
         ris.esito = TESITOFOTO::ErroreTimeout;
         return ris;

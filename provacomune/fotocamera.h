@@ -56,6 +56,9 @@ TRISPOSTAFOTO leggiRispostaFoto(const QByteArray& testo);
 // (padded to whole groups of four) or when the photo would exceed kFotoMassimaByte.
 constexpr qsizetype kFotoMassimaByte = 16 * 1024 * 1024;
 QByteArray fotoDaRisposta(const QByteArray& testo);
+// The text of the camera's answer file, read up to the size an answer with a photo within
+// the cap can have (a larger file is read that far only); empty when it cannot be read.
+QByteArray testoRisposta(const QString& fileRisposta);
 // The photo of the answer file `fileRisposta` written to `fileFoto` (whole or not at all).
 // A picture left there earlier is removed first, so the result is true only when this
 // answer held a photo. An answer file too large to hold a photo within the cap has none.

@@ -137,10 +137,7 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         attendi(500);
         VISUALIZZA_AVVIOPROVA(QString(), QString(), QString());
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-        QByteArray foto;
-        QFile file(rispostaPresente(programma.MCTC_DIR_WEBCAM, prot));
-        if (file.open(QIODevice::ReadOnly))
-            foto = fotoDaRisposta(file.readAll());
+        const QByteArray foto = fotoDaRisposta(testoRisposta(rispostaPresente(programma.MCTC_DIR_WEBCAM, prot)));
         vista.mostraFotoTarga(v.TARGA, r.targaRiconosciuta, fondo, testo, foto);
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
         // The photo stays until F3 hides it or the time has passed (more than 5 whole
