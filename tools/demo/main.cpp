@@ -1,6 +1,6 @@
 // preparademo: prepares the program folder of the demonstration bench.
 //
-//   preparademo FOLDER
+//   preparademo [--paese N] FOLDER
 //
 // The folder gets what a centre would set up on its own bench: a database with the
 // reference data, a roller bench for cars (model K2353 RM, one controller board at address
@@ -12,11 +12,16 @@
 // (chiave-dimostrazione.pem) for `openssl dgst -sha256 -verify`. The folder, the settings
 // and the key are readable by the owner only.
 //
+// --paese N sets up the bench for another country edition (0 the base edition, 1 the UK,
+// 2 Serbia, ...) instead of the base edition; the end-to-end tests drive every edition
+// from such a folder.
+//
 // A folder that already holds a database is left as it is.
 
 #include "stato/programma.h"
 #include "stato/valoridefault.h"
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
 
@@ -116,7 +121,27 @@ bool esegui(QSqlDatabase db, const QString& sql, const QVariantList& valori = {}
     return ok;
 }
 
-int prepara(const QString& cartella)
+bool copiaLimiti(QSqlDatabase db, int paese)
+{
+    QSqlQuery q(db);
+    QStringList colonne;
+    if (q.exec("PRAGMA table_info(LIMITI)"))
+        while (q.next())
+            if (const QString c = q.value(1).toString(); c != "ID")
+                colonne << '"' + c + '"';
+    const qsizetype colonnaPaese = colonne.indexOf("\"PAESE\"");
+    if (colonnaPaese < 0) {
+        err() << "preparademo: the limits table has no country column\n";
+        return false;
+    }
+    QStringList valori = colonne;
+    valori[colonnaPaese] = "?";
+    return esegui(db, "INSERT INTO LIMITI (" + colonne.join(", ") + ") SELECT " + valori.join(", ")
+                      + " FROM LIMITI WHERE PAESE = 0",
+                  {paese});
+}
+
+int prepara(const QString& cartella, int paese)
 {
     const QString dati = cartella + "/DATABASX";
     if (QFile::exists(dati + "/" + kDatabaseFileName)) {
@@ -189,7 +214,7 @@ int prepara(const QString& cartella)
         {"PARTITAIVA", "12345678903"},
         {"CODICEIMPRESA", "DEMO"},
         {"LINGUA", 1040},
-        {"PAESE", 0},
+        {"PAESE", paese},
     };
     for (const auto& [colonna, valore] : colonne)
         conf.fieldByName(colonna).setValue(valore);
@@ -197,6 +222,10 @@ int prepara(const QString& cartella)
         err() << "preparademo: " << conf.lastError() << '\n';
         return 1;
     }
+    // The reference limits come for the base edition only; another edition's bench gets the
+    // same figures under its own country, or its vehicle entry would offer no category.
+    if (paese != 0 && !copiaLimiti(db, paese))
+        return 1;
     // The homologation number the demonstration key is registered for.
     if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
                 {kOmologazione, kOmologazione, kOmologazione, kModello}))
@@ -235,10 +264,17 @@ int prepara(const QString& cartella)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1 || args[0].startsWith('-')) {
-        err() << "usage: preparademo FOLDER\n";
+    QStringList args = app.arguments().mid(1);
+    int paese = 0;
+    bool ok = true;
+    if (args.size() == 3 && args[0] == "--paese") {
+        paese = args[1].toInt(&ok);
+        ok = ok && paese >= 0 && paese < datiriferimento::kEdizioni;
+        args = args.mid(2);
+    }
+    if (!ok || args.size() != 1 || args[0].startsWith('-')) {
+        err() << "usage: preparademo [--paese N] FOLDER\n";
         return 2;
     }
-    return prepara(QDir(args[0]).absolutePath());
+    return prepara(QDir(args[0]).absolutePath(), paese);
 }
