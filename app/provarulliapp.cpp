@@ -74,6 +74,7 @@ public:
         const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
         d.TIPOPFR = c.TIPOPFR;
         d.MODELLOSTAMPA = c.MODELLOSTAMPA;
+        d.MODELLOSTAMPAPAESE = referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
         d.OMOLOGAZIONE = c.OMOLOGAZIONE;
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
@@ -88,6 +89,7 @@ public:
         d.LIMITI_SOGLIADISSFRENOSTAZ = riga ? riga->SOGLIADISSFRENOSTAZ : m_f.SOGLIADISSFRENOSTAZ;
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
+    void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
     {
@@ -110,6 +112,9 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
         return false;
     PROVATERMINATA = false;
     try {
+        // The Serbian form prints the Serbian brake report, for a truck as well.
+        if (testLiberoAsse || paese == 2)
+            servizi.edizioneReferto(referto::Edizione::Serba);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();
         form->exec();

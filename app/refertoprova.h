@@ -1,6 +1,7 @@
 #pragma once
 // The report of a roller test for its end-of-test keys, made with the reports library: the
-// truck report for a truck, the brake-test report of the edition for any other vehicle.
+// truck report for a truck (except in the Serbian edition), the brake-test report of the
+// edition for any other vehicle.
 // It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
 // folder, the program state and the test's results; never the test form.
 
@@ -20,6 +21,8 @@ public:
 
     bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
     bool stampa(const TPROVAREFERTO& prova) override;
+    // The edition's brake-test report; the Serbian edition prints it for a truck as well.
+    void impostaEdizione(referto::Edizione edizione) { m_edizione = edizione; }
 
     // The report laid out and filled.
     referto::Documento documento(const TPROVAREFERTO& prova) const;

@@ -264,7 +264,7 @@ void TCONSEGNA::fileUscita(bool completa)
         fileFacoltativo();
     else if (programma.VERSIONE_FIRMWARE == 100)
         protocollo100();
-    else if (imp.PAESE == 3)
+    else if (fileSorgenteAlternativa())
         sorgenteAlternativa();
     else
         protocollo200();
@@ -281,6 +281,7 @@ void TCONSEGNA::fileFacoltativo()
         return;
     }
     programma.PROTOCOLLO = programma.VEICOLOINESAME.TARGA;
+    primaDelFileFacoltativo();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     const QString referto = lavoro("REFERTO.PFR");
@@ -354,6 +355,7 @@ void TCONSEGNA::protocollo200()
     if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     const QString& w = imp.CARTELLALAVORO;
+    primaDeiFile200();
     // The key is chosen first: the file names the link it is signed for.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(w))

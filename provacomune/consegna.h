@@ -69,6 +69,9 @@ class TCONSEGNA {
 public:
     TCONSEGNA(TPROGRAMMA& programma, TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
               IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave);
+    virtual ~TCONSEGNA() = default;
+    TCONSEGNA(const TCONSEGNA&) = delete;
+    TCONSEGNA& operator=(const TCONSEGNA&) = delete;
 
     // F2 on a finished test: save, archive, report to PDF and (protocol 200) signed delivery.
     void archivia();
@@ -93,6 +96,17 @@ public:
     // Where the flows' messages go: the running test's screen (a message box when none
     // is given).
     std::function<void(const QString&)> messaggio;
+
+protected:
+    // Override points of the editions.
+    // F4 on a complete test in protocol 200 makes the alternate vehicle source's files.
+    virtual bool fileSorgenteAlternativa() const { return imp.PAESE == 3; }
+    // Before the optional brake file of an unofficial test is written and signed (the base
+    // signs with the signing fields as they stand).
+    virtual void primaDelFileFacoltativo() {}
+    // Before the files of a complete test in protocol 200 are written.
+    virtual void primaDeiFile200() {}
+    TPROGRAMMA& programmaProva() const { return programma; }
 
 private:
     void mostra(const QString& testo) const;

@@ -38,8 +38,8 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
         auto f = std::make_shared<TFINEPROVA>();
         f->scrittore = creaScrittore(f->dati);
         IREFERTOPROVA& referto = servizi.REFERTO ? *servizi.REFERTO : f->nessunReferto;
-        f->consegna = std::make_unique<TCONSEGNA>(
-            programma, *f->scrittore, f->imp, referto,
+        f->consegna = creaConsegna(
+            *f->scrittore, f->imp, referto,
             [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
                 return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
             });
@@ -54,6 +54,13 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
 std::unique_ptr<TSCRITTOREREFERTI> TPROVARULLIBASE::creaScrittore(const TDATIREFERTO& dati)
 {
     return std::make_unique<TSCRITTOREREFERTI>(programma, RISULTATIVEICOLO, dati);
+}
+
+std::unique_ptr<TCONSEGNA> TPROVARULLIBASE::creaConsegna(TSCRITTOREREFERTI& scrittore,
+                                                         const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                                         IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave)
+{
+    return std::make_unique<TCONSEGNA>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
 }
 
 void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)

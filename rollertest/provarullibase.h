@@ -9,6 +9,7 @@
 // The editions derive from it and replace single phases: every phase is virtual.
 
 #include "rollertest/esito.h"
+#include "provacomune/consegna.h"
 #include "provacomune/freniaria.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/letturefreno.h"
@@ -303,6 +304,11 @@ public:
     virtual void uscitaDopoPasso();
     // Moves the plate-camera photos of the booking to the network output folder.
     virtual void spostaFotoTarga();
+    // After a step's partial summary is shown: the plate read by the camera program (none
+    // in this edition). True when the step is to be repeated.
+    virtual bool riconoscimentoTarga() { return false; }
+    // Deletes the camera's answer and image of the booking before a repeat.
+    virtual void cancellaFotoTarga() {}
     // The end of the test: truck zero check, efficiencies, final summary and its keys.
     virtual void fineSequenza();
     virtual void verificaTaraturaZero();
@@ -392,6 +398,10 @@ public:
     void tracciaTasto(const QString& riga) override { traccia(riga); }
     // The result-file writers of this edition.
     virtual std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati);
+    // The end-of-test files of this edition (archive, signing, delivery).
+    virtual std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore,
+                                                    const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                                    IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave);
     // What the result files and the report take from this test besides its results: the
     // configuration and limits row (through the services), the end time, the final outcome,
     // the suspension and drift values.

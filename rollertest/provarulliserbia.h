@@ -102,6 +102,16 @@ public:
     // The lock values stay on the screen this long.
     static constexpr qint64 kMostraBloccaggioMs = 2000;
 
+    // ---- plate recognition and the end of the test ----
+    bool riconoscimentoTarga() override;
+    void cancellaFotoTarga() override;
+    void spostaFotoTarga() override;
+    std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati) override;
+    std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                            IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave) override;
+    bool& FLAG_RICONOSCIMENTO_TARGA = statoTasti.FLAG_RICONOSCIMENTO_TARGA;
+    bool uscitaVeicoloFoto = false;   // the vehicle left the rollers while the camera was awaited
+
     int nTentativiPartenzaMotoreSX = 0, nTentativiPartenzaMotoreDX = 0;
     // Lock forces and pedal maxima of the lock runs, the ovality spreads and windows.
     double maxFrenataSX = 0, maxFrenataDX = 0;

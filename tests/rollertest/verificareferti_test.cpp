@@ -17,6 +17,7 @@
 #include "referti_fixture.h"
 
 #include "rollertest/dissimetria.h"
+#include "rollertest/fileserbia.h"
 #include "vehicle/firmafile.h"
 #include "vehicle/prelievodativeicolo.h"
 #include "vehicle/verificafile.h"
@@ -96,9 +97,12 @@ const File kPes{"PES", &TSCRITTOREREFERTI::SALVA_FILE_PES};
 // each with the rule data built in `cartella`. Returns "KIND: findings" and the file for
 // every file that did not pass.
 QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
-                            const TDATIREFERTO& dati, const std::vector<File>& files)
+                            const TDATIREFERTO& dati, const std::vector<File>& files, bool serbo = false)
 {
-    TSCRITTOREREFERTI scrittore(programma, risultati, dati);
+    std::unique_ptr<TSCRITTOREREFERTI> scrivente =
+        serbo ? std::make_unique<TSCRITTOREREFERTISERBIA>(programma, risultati, dati)
+              : std::make_unique<TSCRITTOREREFERTI>(programma, risultati, dati);
+    TSCRITTOREREFERTI& scrittore = *scrivente;
     QStringList esito;
     for (const File& f : files) {
         const QString tipo = QLatin1String(f.tipo);
@@ -183,11 +187,11 @@ protected:
         }
     }
 
-    QStringList verifica(const std::vector<File>& files)
+    QStringList verifica(const std::vector<File>& files, bool serbo = false)
     {
         TDATIREFERTO dati = datiConfigurazione();
         dati.finemisura = clk.now().time();
-        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files);
+        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files, serbo);
     }
 };
 
@@ -210,6 +214,9 @@ TEST_F(GiroReferti, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
     comandi(350, 250);
     EXPECT_EQ(verifica({kPfr, kSos, kDer, kPes}), QStringList());
+    // The Serbian edition's brake-test file of the same test passes too.
+    EXPECT_EQ(verifica({kPfr}, true), QStringList());
+    EXPECT_TRUE(referti::comeLoader(cartella + "/" + kNumero + ".PFR").contains("ProvaFreni/Marca=Brenvik s.r.l."));
 }
 
 TEST_F(GiroReferti, FourWheelDriveCarWithoutParkingTest)
