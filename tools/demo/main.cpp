@@ -1,6 +1,6 @@
 // preparademo: prepares the program folder of the demonstration bench.
 //
-//   preparademo [--paese N] FOLDER
+//   preparademo [--paese N] [--piastre] FOLDER
 //
 // The folder gets what a centre would set up on its own bench: a database with the
 // reference data, a roller bench for cars (model K2353 RM, one controller board at address
@@ -12,7 +12,8 @@
 // (chiave-dimostrazione.pem) for `openssl dgst -sha256 -verify`. The folder, the settings
 // and the key are readable by the owner only.
 //
-// --paese N sets up the bench for another country edition (0 the base edition, 1 the UK,
+// --piastre sets up a four-plate car bench (model K2240 LD, its plate boards at their
+// factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for another country edition (0 the base edition, 1 the UK,
 // 2 Serbia, ...) instead of the base edition; the end-to-end tests drive every edition
 // from such a folder.
 //
@@ -47,6 +48,8 @@
 namespace {
 
 constexpr auto kModello = "K2353 RM";
+// The plate bench: four plates, its boards at the factory addresses (2 and 8).
+constexpr auto kModelloPiastre = "K2240 LD";
 constexpr auto kOmologazione = "DIMOSTRAZIONE";
 constexpr auto kIdentita = "00000";
 constexpr QFileDevice::Permissions kSoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -141,8 +144,9 @@ bool copiaLimiti(QSqlDatabase db, int paese)
                   {paese});
 }
 
-int prepara(const QString& cartella, int paese)
+int prepara(const QString& cartella, int paese, bool piastre)
 {
+    const char* modello = piastre ? kModelloPiastre : kModello;
     const QString dati = cartella + "/DATABASX";
     if (QFile::exists(dati + "/" + kDatabaseFileName)) {
         QTextStream(stdout) << "preparademo: " << cartella << " is already prepared\n";
@@ -192,7 +196,7 @@ int prepara(const QString& cartella, int paese)
         {"PORTA", "COM1"},
         {"NUMPORTA", 1},
         {"BAUDRATE", 115200},
-        {"TIPOPFR", kModello},
+        {"TIPOPFR", modello},
         {"NUMSERIE", "90001"},
         {"DATASCADENZA", QDateTime(QDate::currentDate().addYears(1), QTime(0, 0))},
         {"TIPOPEDOMETRO", 0},
@@ -228,20 +232,21 @@ int prepara(const QString& cartella, int paese)
         return 1;
     // The homologation number the demonstration key is registered for.
     if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
-                {kOmologazione, kOmologazione, kOmologazione, kModello}))
+                {kOmologazione, kOmologazione, kOmologazione, modello}))
         return 1;
 
-    // Factory parameters of the model; its boards at the one address the simulator serves.
+    // Factory parameters of the model; the roller bench's boards at the one address the
+    // simulator's car bench serves, the plate boards at their factory addresses.
     TPROGRAMMA programma;
     programma.EXE_DIR = cartella;
     programma.TIPOIMPIANTO = "AUTO";
     ParameterStore store(dm);
-    if (const EsitoParametri e = carica_valori_default(programma, &conf, store, kModello, true); !e) {
+    if (const EsitoParametri e = carica_valori_default(programma, &conf, store, modello, true); !e) {
         err() << "preparademo: " << e.errore << '\n';
         return 1;
     }
     for (const char* entry : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
-        if (!store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
+        if (!piastre && !store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
             err() << "preparademo: " << errore << '\n';
             return 1;
         }
@@ -266,15 +271,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int paese = 0;
+    bool piastre = false;
     bool ok = true;
-    if (args.size() == 3 && args[0] == "--paese") {
-        paese = args[1].toInt(&ok);
-        ok = ok && paese >= 0 && paese < datiriferimento::kEdizioni;
-        args = args.mid(2);
+    while (ok && args.size() > 1) {
+        if (args[0] == "--piastre") {
+            piastre = true;
+            args = args.mid(1);
+        } else if (args[0] == "--paese" && args.size() > 2) {
+            paese = args[1].toInt(&ok);
+            ok = ok && paese >= 0 && paese < datiriferimento::kEdizioni;
+            args = args.mid(2);
+        } else {
+            ok = false;
+        }
     }
     if (!ok || args.size() != 1 || args[0].startsWith('-')) {
-        err() << "usage: preparademo [--paese N] FOLDER\n";
+        err() << "usage: preparademo [--paese N] [--piastre] FOLDER\n";
         return 2;
     }
-    return prepara(QDir(args[0]).absolutePath(), paese);
+    return prepara(QDir(args[0]).absolutePath(), paese, piastre);
 }
