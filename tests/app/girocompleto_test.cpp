@@ -42,6 +42,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <ostream>
 
 namespace {
 
@@ -84,6 +85,12 @@ QList<benchsim::PedaleSim> corseUK(double caricoKg)
     benchsim::PedaleSim servizio;
     servizio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * 0.8 * caricoKg);
     return {bloccaggio(5000, caricoKg), servizio, bloccaggio(5000, caricoKg)};
+}
+
+// The edition's name in the test's messages.
+void PrintTo(const Edizione& e, std::ostream* os)
+{
+    *os << e.nome;
 }
 
 template <typename F, typename... Non>
