@@ -220,6 +220,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
+    p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;
     p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
@@ -557,12 +558,18 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     finemisura = orologio().nowMs();
     statoTasti.RIEPILOGOGRAFICO = false;
     vista.chiudiGraficoFinale();
-    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
-                                          [this](const QString& t) { return TRADUCI(t); });
+    const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
+    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, celleComandoRiepilogo(), traduci);
+    completaRiepilogoFinale(riepilogoFinale, traduci);
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
         vista.chiusuraAutomatica();
+}
+
+bool TPROVARULLIBASE::celleComandoRiepilogo() const
+{
+    return servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

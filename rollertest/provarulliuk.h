@@ -50,6 +50,8 @@ public:
     bool frenataMax(int latomisura) override;
     bool frenata() override;
     int calcoliPassoCorrente() override;
+    // The UK test measures no ovality.
+    void risultatiEdizionePasso() override {}
     qint64 attesaFineProvaMs() const override { return 3000; }
     int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
     // The four-wheel-drive comparison tables hold the base edition's points.
