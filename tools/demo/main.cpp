@@ -13,9 +13,10 @@
 // and the key are readable by the owner only.
 //
 // --piastre sets up a four-plate car bench (model K2240 LD, its plate boards at their
-// factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for another country edition (0 the base edition, 1 the UK,
-// 2 Serbia, ...) instead of the base edition; the end-to-end tests drive every edition
-// from such a folder.
+// factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for
+// another country edition (0 the base edition, 1 the UK, 2 Serbia, ...); the reference
+// limits, which come for the base edition only, are copied to that country. The
+// end-to-end tests drive every edition from such a folder.
 //
 // A folder that already holds a database is left as it is.
 
