@@ -7,8 +7,47 @@
 #include <QApplication>
 #include <QDir>
 #include <QScreen>
+#include <QSocketNotifier>
 
 #include <clocale>
+#include <csignal>
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// SIGTERM (the system ending the session, a service stop) and SIGINT end the program as
+// its exit key does: the windows close, so a running test stops its motors, and the
+// instance lock is released. The handler only writes a byte; the event loop does the rest.
+int g_segnale[2] = {-1, -1};
+
+void suSegnale(int)
+{
+    const char c = 1;
+    [[maybe_unused]] const auto n = ::write(g_segnale[1], &c, 1);
+}
+
+void chiudiSuSegnale(QApplication& app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_segnale) != 0)
+        return;
+    auto* notifica = new QSocketNotifier(g_segnale[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifica, &QSocketNotifier::activated, &app, [] {
+        char c = 0;
+        [[maybe_unused]] const auto n = ::read(g_segnale[0], &c, 1);
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    });
+    struct sigaction sa {};
+    sa.sa_handler = suSegnale;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -19,6 +58,7 @@ int main(int argc, char** argv)
         return 0;
 
     QApplication app(argc, argv);
+    chiudiSuSegnale(app);
     // The application object takes the user's locale; numbers the C library reads and
     // writes (here and in the plate library) use "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");

@@ -7,6 +7,9 @@
 #     comma), which must give the same files and numbers;
 #  3. the plate library's tests under ThreadSanitizer, and each fuzz target for a short run
 #     from its committed seed corpus.
+# After the build of the program, the built program itself is started once on the real
+# clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
+# ended by SIGTERM: it must exit with 0 and release its instance lock.
 # TARVISK_SKIP_SANITIZE=1 is the fast loop: the tests run in the g++ build, without
 # sanitizers, and step 3 is skipped.
 set -euo pipefail
@@ -29,9 +32,54 @@ run_tests() {
      ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}")
 }
 
+# Starts the program of build folder $1 offscreen on a fresh demonstration folder, with the
+# bench simulator on pseudo-terminals, waits until its main form is up (its log says
+# FORMACTIVE), ends it with SIGTERM and checks that it exited with 0 and left no lock.
+start_and_end() {
+  local dir=$1 tmp sim prog rc=0
+  tmp=$(mktemp -d)
+  "$dir/tools/demo/preparademo" "$tmp/home" >/dev/null
+  "$dir/tools/benchsim/benchsim" --boards COM1=1 --car COM1 >"$tmp/ports" 2>"$tmp/sim.err" &
+  sim=$!
+  for _ in $(seq 1 100); do
+    grep -q '^TARVISK_PORTS=' "$tmp/ports" && break
+    sleep 0.1
+  done
+  local ports
+  ports=$(grep '^TARVISK_PORTS=' "$tmp/ports" | cut -d= -f2-) || { echo "the bench simulator did not start" >&2; cat "$tmp/sim.err" >&2; kill "$sim"; return 1; }
+  QT_QPA_PLATFORM=offscreen TARVISK_HOME="$tmp/home" TARVISK_PORTS="$ports" "$dir/tarvisk" >"$tmp/out" 2>&1 &
+  prog=$!
+  for _ in $(seq 1 200); do
+    grep -qs 'FORMACTIVE' "$tmp/home/TARVISK.LOG" && break
+    kill -0 "$prog" 2>/dev/null || break
+    sleep 0.1
+  done
+  if ! grep -qs 'FORMACTIVE' "$tmp/home/TARVISK.LOG" || ! kill -0 "$prog" 2>/dev/null; then
+    echo "the program did not come up" >&2; cat "$tmp/out" >&2
+    kill -KILL "$prog" 2>/dev/null || true; kill "$sim"; return 1
+  fi
+  kill -TERM "$prog"
+  for _ in $(seq 1 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$prog" 2>/dev/null; then
+    echo "the program did not end on SIGTERM within 10 s" >&2; kill -KILL "$prog"; rc=1
+  fi
+  wait "$prog" || rc=$?
+  kill "$sim" 2>/dev/null || true
+  wait "$sim" 2>/dev/null || true
+  if [ "$rc" != 0 ]; then
+    echo "the program ended on SIGTERM with status $rc" >&2; cat "$tmp/out" >&2
+  elif [ -e "$tmp/home/TARVISKMUTEX.lock" ]; then
+    echo "the program left its instance lock behind" >&2; rc=1
+  fi
+  rm -rf "$tmp"
+  return "$rc"
+}
+
 if [ "$fast" = "1" ]; then
   echo "== build (g++)"
   BUILD_DIR=build scripts/build.sh
+  echo "== the program starts and ends on SIGTERM"
+  start_and_end build
   echo "== package check"
   scripts/check-packages.sh build
   echo "== tests (LC_ALL=$TEST_LOCALE)"
@@ -47,6 +95,8 @@ BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh \
    -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTARVISK_BUILD_TESTS=OFF
 echo "== package check"
 scripts/check-packages.sh build-release
+echo "== the release program starts and ends on SIGTERM"
+start_and_end build-release
 
 # Leaks inside third-party libraries (fontconfig, the Qt platform plugin) are listed in
 # the suppressions file; ours are not.

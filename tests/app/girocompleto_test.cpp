@@ -1,10 +1,11 @@
-// The whole road of a new user, black-box, on the real windows offscreen: a program folder
-// prepared by the demonstration tool (tools/demo), the main form started on it, TEST
-// FRENI with every drop-down of the vehicle entry opened, a whole car test against the
-// simulated bench (the simulator's car drives on and off by itself, as on the
-// demonstration bench), F2 on the final summary, and ARCHIVIO. The files are checked
-// with their own readers: the PDF with pdftotext, the signature with openssl against the
-// public half of the demonstration key, the database with sqlite3.
+// The whole road of a new user, black-box, on the real windows offscreen, for every
+// edition of the roller bench: a program folder prepared by the demonstration tool
+// (tools/demo, with the edition's country), the main form started on it, TEST FRENI with
+// every drop-down of the vehicle entry opened, a whole car test against the simulated
+// bench (the simulator's car drives on and off by itself, as on the demonstration bench),
+// F2 on the final summary, and ARCHIVIO. The files are checked with their own readers:
+// the PDF with pdftotext and pdfinfo, the signature with openssl against the public half
+// of the demonstration key, the database with sqlite3.
 //
 // The bench runs on the manual clock: a two-axle test takes a few seconds.
 
@@ -17,6 +18,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "rollertest/formprovarullibase.h"
+#include "rollertest/formprovarulliserbia.h"
+#include "rollertest/formprovarulliuk.h"
 #include "store/dm.h"
 #include "testutil.h"
 
@@ -38,10 +41,80 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <ostream>
 
 namespace {
 
 constexpr const char* kTarga = "DM123AB";
+
+// One edition of the roller bench and what its F2 on the final summary leaves behind.
+struct Edizione {
+    const char* nome;
+    int paese;                                  // the configuration's country
+    bool (*formEdizione)(const QWidget*);       // the test form the vehicle entry opens
+    std::optional<bool> pdf;                    // F2 exports the report into ARCHIVIO; empty: not checked
+    const char* marca;                          // "Marca" of the brake-test file; empty: not checked
+    // The driver's pedal on each run of an axle of `caricoKg` a wheel, in the order the
+    // edition runs them (the last one serves every later run); empty: the demonstration
+    // car's own pedal.
+    QList<benchsim::PedaleSim> (*corse)(double caricoKg);
+};
+
+// The wheels grip up to about 0.8 of their load; the lock run goes well past that.
+benchsim::PedaleSim bloccaggio(qint64 daMs, double caricoKg)
+{
+    benchsim::PedaleSim p;
+    p.pedaleN = benchsim::Curve{{0, 0}, {daMs, 0}, {daMs + 3000, 1.5 * 0.8 * caricoKg}};
+    return p;
+}
+
+// Serbia: the lock run, then a steady hold while the ovality is read (from 12 s to 24 s
+// after the motors start) and a push to the lock; the parking brake locks.
+QList<benchsim::PedaleSim> corseSerbia(double caricoKg)
+{
+    benchsim::PedaleSim tenuta;
+    tenuta.pedaleN = benchsim::Curve{{0, 0}, {12000, 0}, {12500, 133}, {24000, 133}, {27000, 1.5 * 0.8 * caricoKg}};
+    return {bloccaggio(5000, caricoKg), tenuta, bloccaggio(5000, caricoKg)};
+}
+
+// UK: the lock run, then the service braking up to three quarters of the grip and back,
+// the parking brake as the lock run.
+QList<benchsim::PedaleSim> corseUK(double caricoKg)
+{
+    benchsim::PedaleSim servizio;
+    servizio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * 0.8 * caricoKg);
+    return {bloccaggio(5000, caricoKg), servizio, bloccaggio(5000, caricoKg)};
+}
+
+// The edition's name in the test's messages.
+void PrintTo(const Edizione& e, std::ostream* os)
+{
+    *os << e.nome;
+}
+
+template <typename F, typename... Non>
+bool soloForm(const QWidget* w)
+{
+    return dynamic_cast<const F*>(w) && !(dynamic_cast<const Non*>(w) || ...);
+}
+
+const Edizione kEdizioni[] = {
+    {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, "", nullptr},
+    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", corseSerbia},
+    // The UK F2 is to archive and deliver without a report; it still exports one, so the
+    // PDF is not checked.
+    {"UK", 1, soloForm<TFORMPROVARULLIUK>, std::nullopt, "Brenvik s.r.l.", corseUK},
+};
+
+// The value of `chiave` in an INI text (the first one).
+QByteArray valoreIni(const QByteArray& testo, const QByteArray& chiave)
+{
+    for (const QByteArray& riga : testo.split('\n'))
+        if (riga.startsWith(chiave + "="))
+            return riga.mid(chiave.size() + 1).trimmed();
+    return {};
+}
 
 // Runs `azione` once on the modal widget of type W as soon as it is up.
 template <typename W>
@@ -60,7 +133,7 @@ void allApertura(std::function<void(W*)> azione)
     t->start();
 }
 
-class GiroCompleto : public ::testing::Test {
+class GiroCompleto : public ::testing::TestWithParam<Edizione> {
 protected:
     platform::ManualClock clk;
     platform::ScopedClock usaOrologio{clk};
@@ -82,6 +155,8 @@ protected:
     qint64 ultimoBanco = -1;
     QElapsedTimer ultimoReale;
     QTimer operatoreReale;
+    bool formGiusta = false;
+    QString formVista;
 
     void SetUp() override
     {
@@ -91,12 +166,17 @@ protected:
         home = testutil::freshDir("girocompleto");
         QDir(home).removeRecursively();
         QProcess prep;
-        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), {home});
+        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"),
+                   {"--paese", QString::number(GetParam().paese), home});
         ASSERT_TRUE(prep.waitForFinished(60000));
         ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
         qputenv("TARVISK_HOME", home.toLocal8Bit());
         QDir::setCurrent(home);
         automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda);
+        if (GetParam().corse) {
+            automobile->veicolo().pedale(1, GetParam().corse(400));
+            automobile->veicolo().pedale(2, GetParam().corse(300));
+        }
     }
 
     void TearDown() override
@@ -129,6 +209,10 @@ protected:
         auto* f = qobject_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
         if (!f || !f->isVisible())
             return;
+        if (formVista.isEmpty()) {
+            formVista = QString::fromLatin1(f->metaObject()->className());
+            formGiusta = GetParam().formEdizione(f);
+        }
         const auto tasto = [&](int i) {
             QPushButton* b = f->PULSANTE[static_cast<std::size_t>(i)];
             return b->isVisibleTo(f) && b->isEnabled() ? b->text().trimmed() : QString();
@@ -163,8 +247,9 @@ protected:
 
 } // namespace
 
-TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
+TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
 {
+    const Edizione& ed = GetParam();
     dm = std::make_unique<TDM>();
     form = std::make_unique<TFORMINIZIALE>();
     form->show();
@@ -178,6 +263,7 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
 
     // Vehicle entry: every drop-down opened and closed, the car typed, confirmed.
     QStringList tendine;
+    QStringList categorie;
     allApertura<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
         for (QComboBox* c : e->findChildren<QComboBox*>()) {
             if (!c->isVisibleTo(e) || !c->isEnabled() || c->count() == 0)
@@ -187,6 +273,8 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
             tendine << c->objectName() + (c->view()->isVisible() ? "" : " (not shown)");
             c->hidePopup();
         }
+        for (int i = 0; i < e->CBCATEGORIA->count(); ++i)
+            categorie << e->CBCATEGORIA->itemText(i);
         e->EDTARGA->setText(kTarga);
         e->EDDATAPRIMAIMM->setText("15/03/2014");
         e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
@@ -198,6 +286,10 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
     operatoreReale.stop();
     EXPECT_GE(tendine.size(), 5) << tendine.join(", ").toStdString();
     EXPECT_FALSE(tendine.join(",").contains("not shown")) << tendine.join(", ").toStdString();
+    EXPECT_TRUE(categorie.contains("M1")) << categorie.join(", ").toStdString();
+
+    // The edition's own test form ran the test.
+    EXPECT_TRUE(formGiusta) << formVista.toStdString();
 
     // The whole test ran: both axles came and went, F2 archived, F4 closed.
     EXPECT_EQ(automobile->arrivi(), 2);
@@ -211,20 +303,31 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
 
     // Every file of the test, named after the plate.
     const QString archivio = home + "/ARCHIVIO";
-    for (const char* est : {".PDF", ".PFR", ".AC2"})
-        EXPECT_TRUE(QFile::exists(archivio + "/" + kTarga + est))
-            << est << ": " << QDir(archivio).entryList(QDir::Files).join(" ").toStdString() << "\n"
-            << dialoghi.texts().join("\n").toStdString();
+    const QString elenco = QDir(archivio).entryList(QDir::Files).join(" ") + "\n" + dialoghi.texts().join("\n");
+    for (const char* est : {".PFR", ".AC2"})
+        EXPECT_TRUE(QFile::exists(archivio + "/" + kTarga + est)) << est << ": " << elenco.toStdString();
+    const QString pdf = archivio + "/" + kTarga + ".PDF";
+    if (ed.pdf) {
+        EXPECT_EQ(QFile::exists(pdf), *ed.pdf) << elenco.toStdString();
+    }
     // Delivered to the network's output folder of the direct mode.
     const QStringList consegnati = QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files);
     ASSERT_EQ(consegnati.size(), 1) << consegnati.join(" ").toStdString() << "\n"
                                     << dialoghi.texts().join("\n").toStdString();
     const QString consegnato = home + "/OUT/DIR_PFR/" + consegnati[0];
 
+    // Once delivered, the work folder keeps no brake-test file of its own.
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
+
     // The report is a PDF that says whose test it was.
-    QByteArray testo;
-    ASSERT_EQ(testutil::run("pdftotext", {archivio + "/" + kTarga + ".PDF", "-"}, &testo), 0);
-    EXPECT_TRUE(testo.contains(kTarga)) << testo.left(400).toStdString();
+    if (ed.pdf.value_or(false)) {
+        QByteArray testo;
+        ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &testo), 0);
+        EXPECT_TRUE(testo.contains(kTarga)) << testo.left(400).toStdString();
+        QByteArray info;
+        ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0) << info.toStdString();
+        EXPECT_TRUE(info.contains("Pages:")) << info.toStdString();
+    }
 
     // The delivered file is signed with the demonstration key.
     const QByteArray pfr = testutil::readFile(consegnato);
@@ -243,7 +346,26 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
                             &esito),
               0)
         << esito.toStdString();
-    EXPECT_TRUE(pfr.contains("Targa=" + QByteArray(kTarga))) << pfr.left(600).toStdString();
+    EXPECT_EQ(valoreIni(pfr, "Targa"), kTarga) << pfr.left(600).toStdString();
+    if (*ed.marca) {
+        EXPECT_EQ(valoreIni(pfr, "Marca"), ed.marca);
+    }
+
+    // The database, read by sqlite3: the bench is the edition's, and the model printed in
+    // the file is that of the edition's row of the model table.
+    const QString db = home + "/DATABASX/tarvisk.db";
+    QByteArray paese;
+    ASSERT_EQ(testutil::run("sqlite3", {db, "SELECT PAESE FROM CONFIGURAZIONE"}, &paese), 0) << paese.toStdString();
+    EXPECT_EQ(paese.trimmed(), QByteArray::number(ed.paese));
+    QByteArray modello;
+    ASSERT_EQ(testutil::run("sqlite3", {db, QString("SELECT MODELLOSTAMPA FROM Tabella WHERE PAESE = %1 AND "
+                                                    "MODELLO = (SELECT TIPOPFR FROM CONFIGURAZIONE)")
+                                                .arg(ed.paese)},
+                            &modello),
+              0)
+        << modello.toStdString();
+    EXPECT_FALSE(modello.trimmed().isEmpty());
+    EXPECT_EQ(valoreIni(pfr, "Tipo"), modello.trimmed());
 
     // ARCHIVIO lists the test.
     bool elencato = false;
@@ -257,3 +379,6 @@ TEST_F(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
     form->BTNARCHIVIOClick();
     EXPECT_TRUE(elencato);
 }
+
+INSTANTIATE_TEST_SUITE_P(Edizioni, GiroCompleto, ::testing::ValuesIn(kEdizioni),
+                         [](const ::testing::TestParamInfo<Edizione>& i) { return std::string(i.param.nome); });

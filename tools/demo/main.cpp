@@ -1,6 +1,6 @@
 // preparademo: prepares the program folder of the demonstration bench.
 //
-//   preparademo FOLDER
+//   preparademo [--paese N] [--piastre] FOLDER
 //
 // The folder gets what a centre would set up on its own bench: a database with the
 // reference data, a roller bench for cars (model K2353 RM, one controller board at address
@@ -12,11 +12,18 @@
 // (chiave-dimostrazione.pem) for `openssl dgst -sha256 -verify`. The folder, the settings
 // and the key are readable by the owner only.
 //
+// --piastre sets up a four-plate car bench (model K2240 LD, its plate boards at their
+// factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for
+// another country edition (0 the base edition, 1 the UK, 2 Serbia, ...); the reference
+// limits, which come for the base edition only, are copied to that country. The
+// end-to-end tests drive every edition from such a folder.
+//
 // A folder that already holds a database is left as it is.
 
 #include "stato/programma.h"
 #include "stato/valoridefault.h"
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
 
@@ -42,6 +49,8 @@
 namespace {
 
 constexpr auto kModello = "K2353 RM";
+// The plate bench: four plates, its boards at the factory addresses (2 and 8).
+constexpr auto kModelloPiastre = "K2240 LD";
 constexpr auto kOmologazione = "DIMOSTRAZIONE";
 constexpr auto kIdentita = "00000";
 constexpr QFileDevice::Permissions kSoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -116,8 +125,29 @@ bool esegui(QSqlDatabase db, const QString& sql, const QVariantList& valori = {}
     return ok;
 }
 
-int prepara(const QString& cartella)
+bool copiaLimiti(QSqlDatabase db, int paese)
 {
+    QSqlQuery q(db);
+    QStringList colonne;
+    if (q.exec("PRAGMA table_info(LIMITI)"))
+        while (q.next())
+            if (const QString c = q.value(1).toString(); c != "ID")
+                colonne << '"' + c + '"';
+    const qsizetype colonnaPaese = colonne.indexOf("\"PAESE\"");
+    if (colonnaPaese < 0) {
+        err() << "preparademo: the limits table has no country column\n";
+        return false;
+    }
+    QStringList valori = colonne;
+    valori[colonnaPaese] = "?";
+    return esegui(db, "INSERT INTO LIMITI (" + colonne.join(", ") + ") SELECT " + valori.join(", ")
+                      + " FROM LIMITI WHERE PAESE = 0",
+                  {paese});
+}
+
+int prepara(const QString& cartella, int paese, bool piastre)
+{
+    const char* modello = piastre ? kModelloPiastre : kModello;
     const QString dati = cartella + "/DATABASX";
     if (QFile::exists(dati + "/" + kDatabaseFileName)) {
         QTextStream(stdout) << "preparademo: " << cartella << " is already prepared\n";
@@ -167,7 +197,7 @@ int prepara(const QString& cartella)
         {"PORTA", "COM1"},
         {"NUMPORTA", 1},
         {"BAUDRATE", 115200},
-        {"TIPOPFR", kModello},
+        {"TIPOPFR", modello},
         {"NUMSERIE", "90001"},
         {"DATASCADENZA", QDateTime(QDate::currentDate().addYears(1), QTime(0, 0))},
         {"TIPOPEDOMETRO", 0},
@@ -189,7 +219,7 @@ int prepara(const QString& cartella)
         {"PARTITAIVA", "12345678903"},
         {"CODICEIMPRESA", "DEMO"},
         {"LINGUA", 1040},
-        {"PAESE", 0},
+        {"PAESE", paese},
     };
     for (const auto& [colonna, valore] : colonne)
         conf.fieldByName(colonna).setValue(valore);
@@ -197,22 +227,27 @@ int prepara(const QString& cartella)
         err() << "preparademo: " << conf.lastError() << '\n';
         return 1;
     }
+    // The reference limits come for the base edition only; another edition's bench gets the
+    // same figures under its own country, or its vehicle entry would offer no category.
+    if (paese != 0 && !copiaLimiti(db, paese))
+        return 1;
     // The homologation number the demonstration key is registered for.
     if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
-                {kOmologazione, kOmologazione, kOmologazione, kModello}))
+                {kOmologazione, kOmologazione, kOmologazione, modello}))
         return 1;
 
-    // Factory parameters of the model; its boards at the one address the simulator serves.
+    // Factory parameters of the model; the roller bench's boards at the one address the
+    // simulator's car bench serves, the plate boards at their factory addresses.
     TPROGRAMMA programma;
     programma.EXE_DIR = cartella;
     programma.TIPOIMPIANTO = "AUTO";
     ParameterStore store(dm);
-    if (const EsitoParametri e = carica_valori_default(programma, &conf, store, kModello, true); !e) {
+    if (const EsitoParametri e = carica_valori_default(programma, &conf, store, modello, true); !e) {
         err() << "preparademo: " << e.errore << '\n';
         return 1;
     }
     for (const char* entry : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
-        if (!store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
+        if (!piastre && !store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
             err() << "preparademo: " << errore << '\n';
             return 1;
         }
@@ -235,10 +270,25 @@ int prepara(const QString& cartella)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() != 1 || args[0].startsWith('-')) {
-        err() << "usage: preparademo FOLDER\n";
+    QStringList args = app.arguments().mid(1);
+    int paese = 0;
+    bool piastre = false;
+    bool ok = true;
+    while (ok && args.size() > 1) {
+        if (args[0] == "--piastre") {
+            piastre = true;
+            args = args.mid(1);
+        } else if (args[0] == "--paese" && args.size() > 2) {
+            paese = args[1].toInt(&ok);
+            ok = ok && paese >= 0 && paese < datiriferimento::kEdizioni;
+            args = args.mid(2);
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || args.size() != 1 || args[0].startsWith('-')) {
+        err() << "usage: preparademo [--paese N] [--piastre] FOLDER\n";
         return 2;
     }
-    return prepara(QDir(args[0]).absolutePath());
+    return prepara(QDir(args[0]).absolutePath(), paese, piastre);
 }
