@@ -135,15 +135,20 @@ bool riempiTabelle(QSqlDatabase db, QString* error)
             "\"SOGLIADISSSOCCORSO\", \"SOGLIAEFFFRENOSTAZCOMB\", \"SOGLIAFORZAPEDALE\", \"SOGLIAFORZASTAZ\", "
             "\"SOGLIAFORZALEVA\", \"SOGLIAEFFSOCCORSO\") "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        for (const Limite& l : limiti())
-            if (!inserisci(db, sql,
-                           {QString::fromLatin1(l.categoria), QString::fromLatin1(l.dettaglio),
-                            QString::fromLatin1(l.dettaglioEng), QString::fromLatin1(l.descrizione),
-                            QString::fromLatin1(l.descrizioneEng), false, false, 0, l.effServizio,
-                            l.effStazionamento, 0, l.dissServizio, l.dissStazionamento, 0, l.effStazionamentoComb,
-                            l.forzaPedale, l.forzaStazionamento, l.forzaLeva, l.effSoccorso},
-                           error))
-                return false;
+        // Every edition starts from the same limits, as it does from the same models: the
+        // vehicle entry looks the category up by the plant's country, and a country without
+        // rows could not start a test. A centre adapts the rows of its own country.
+        for (int paese = 0; paese < kEdizioni; ++paese)
+            for (const Limite& l : limiti())
+                if (!inserisci(db, sql,
+                               {QString::fromLatin1(l.categoria), QString::fromLatin1(l.dettaglio),
+                                QString::fromLatin1(l.dettaglioEng), QString::fromLatin1(l.descrizione),
+                                QString::fromLatin1(l.descrizioneEng), false, false, paese, l.effServizio,
+                                l.effStazionamento, 0, l.dissServizio, l.dissStazionamento, 0,
+                                l.effStazionamentoComb, l.forzaPedale, l.forzaStazionamento, l.forzaLeva,
+                                l.effSoccorso},
+                               error))
+                    return false;
     }
     return true;
 }

@@ -59,7 +59,7 @@ const std::vector<Modello>& modelli();
 const std::vector<Limite>& limiti();
 const std::vector<Lista>& liste();
 
-// The editions the models are listed for (PAESE 0 to 4).
+// The editions the models and limits are listed for (PAESE 0 to 4).
 inline constexpr int kEdizioni = 5;
 
 // Fills the models and limits tables of the database when they have no rows. False with

@@ -170,7 +170,8 @@ TEST(Upgrade, EmptyFolderGetsEveryTableAndOneConfigurationRow)
     // The reference data of a new installation.
     EXPECT_EQ(dm.TABELLA.recordCount(),
               static_cast<int>(datiriferimento::modelli().size()) * datiriferimento::kEdizioni);
-    EXPECT_EQ(dm.LIMITI.recordCount(), static_cast<int>(datiriferimento::limiti().size()));
+    EXPECT_EQ(dm.LIMITI.recordCount(),
+              static_cast<int>(datiriferimento::limiti().size()) * datiriferimento::kEdizioni);
 
     const QString file = dm.databaseFile();
     const QString before = dump(file);

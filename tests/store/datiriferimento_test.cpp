@@ -78,6 +78,10 @@ TEST(DatiRiferimento, FreshDatabaseGetsModelsOfEveryEditionAndTheCategoryLimits)
                                        " WHERE CATEGORIA = '%1' AND PAESE = 0 AND PESANTE = 0").arg(l.categoria)),
                   l.riga)
             << l.categoria;
+    // Every edition gets the same rows under its own country, so a bench of any country finds
+    // its categories at the vehicle entry.
+    EXPECT_EQ(sqlite(file, "SELECT COUNT(DISTINCT PAESE) || '|' || COUNT(*) FROM LIMITI WHERE CATEGORIA = 'M1'"),
+              QString("%1|%1").arg(datiriferimento::kEdizioni));
     // Every category's description is an entry of the description lists the entry form offers.
     for (const datiriferimento::Limite& l : datiriferimento::limiti()) {
         const QString lista = QString(l.categoria).startsWith('L') ? "DescrizioneVeicolo_L" : "DescrizioneVeicolo_MN";

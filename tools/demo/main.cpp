@@ -14,9 +14,8 @@
 //
 // --piastre sets up a four-plate car bench (model K2240 LD, its plate boards at their
 // factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for
-// another country edition (0 the base edition, 1 the UK, 2 Serbia, ...); the reference
-// limits, which come for the base edition only, are copied to that country. The
-// end-to-end tests drive every edition from such a folder.
+// another country edition (0 the base edition, 1 the UK, 2 Serbia, ...). The end-to-end
+// tests drive every edition from such a folder.
 //
 // A folder that already holds a database is left as it is.
 
@@ -125,26 +124,6 @@ bool esegui(QSqlDatabase db, const QString& sql, const QVariantList& valori = {}
     return ok;
 }
 
-bool copiaLimiti(QSqlDatabase db, int paese)
-{
-    QSqlQuery q(db);
-    QStringList colonne;
-    if (q.exec("PRAGMA table_info(LIMITI)"))
-        while (q.next())
-            if (const QString c = q.value(1).toString(); c != "ID")
-                colonne << '"' + c + '"';
-    const qsizetype colonnaPaese = colonne.indexOf("\"PAESE\"");
-    if (colonnaPaese < 0) {
-        err() << "preparademo: the limits table has no country column\n";
-        return false;
-    }
-    QStringList valori = colonne;
-    valori[colonnaPaese] = "?";
-    return esegui(db, "INSERT INTO LIMITI (" + colonne.join(", ") + ") SELECT " + valori.join(", ")
-                      + " FROM LIMITI WHERE PAESE = 0",
-                  {paese});
-}
-
 int prepara(const QString& cartella, int paese, bool piastre)
 {
     const char* modello = piastre ? kModelloPiastre : kModello;
@@ -227,10 +206,6 @@ int prepara(const QString& cartella, int paese, bool piastre)
         err() << "preparademo: " << conf.lastError() << '\n';
         return 1;
     }
-    // The reference limits come for the base edition only; another edition's bench gets the
-    // same figures under its own country, or its vehicle entry would offer no category.
-    if (paese != 0 && !copiaLimiti(db, paese))
-        return 1;
     // The homologation number the demonstration key is registered for.
     if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
                 {kOmologazione, kOmologazione, kOmologazione, modello}))
