@@ -454,6 +454,16 @@ void TPROVARULLIBASE::spostaFotoTarga()
     }
 }
 
+void TPROVARULLIBASE::CALCOLO_EFFICIENZA()
+{
+    ::CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+}
+
+void TPROVARULLIBASE::CALCOLO_PEDOMETRO()
+{
+    ::CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
+}
+
 void TPROVARULLIBASE::fineSequenza()
 {
     if (autocarro() && cypress->flagTaraturaZero && PROVAPFRATTIVA)
@@ -463,8 +473,8 @@ void TPROVARULLIBASE::fineSequenza()
         VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(QString(), QString(), QString());
         mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
-        CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
+        CALCOLO_EFFICIENZA();
+        CALCOLO_PEDOMETRO();
         if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO"))
             VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
         else

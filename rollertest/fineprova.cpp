@@ -38,11 +38,7 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
         auto f = std::make_shared<TFINEPROVA>();
         f->scrittore = creaScrittore(f->dati);
         IREFERTOPROVA& referto = servizi.REFERTO ? *servizi.REFERTO : f->nessunReferto;
-        f->consegna = std::make_unique<TCONSEGNA>(
-            programma, *f->scrittore, f->imp, referto,
-            [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
-                return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
-            });
+        f->consegna = creaConsegna(*f->scrittore, f->imp, referto);
         f->consegna->impostaGrafici(*datigraficofreno, indicielencodatigrafico);
         f->consegna->messaggio = [this](const QString& testo) { vista.messaggio(testo); };
         f->tasti = std::make_unique<TTASTIFINEPROVA>(statoTasti, piano, programma, vista, *this, *f->consegna);
@@ -54,6 +50,16 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
 std::unique_ptr<TSCRITTOREREFERTI> TPROVARULLIBASE::creaScrittore(const TDATIREFERTO& dati)
 {
     return std::make_unique<TSCRITTOREREFERTI>(programma, RISULTATIVEICOLO, dati);
+}
+
+std::unique_ptr<TCONSEGNA> TPROVARULLIBASE::creaConsegna(TSCRITTOREREFERTI& scrittore,
+                                                          const TIMPOSTAZIONICONSEGNA& imp, IREFERTOPROVA& referto)
+{
+    return std::make_unique<TCONSEGNA>(
+        programma, scrittore, imp, referto,
+        [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
+            return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
+        });
 }
 
 void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)

@@ -38,6 +38,9 @@ class TconnectPed;
 class TConnectPressureSensor;
 class TSCRITTOREREFERTI;
 struct TDATIREFERTO;
+class TCONSEGNA;
+struct TIMPOSTAZIONICONSEGNA;
+class IREFERTOPROVA;
 
 class TPROVARULLIBASE : public IPROVATASTI {
 public:
@@ -286,6 +289,10 @@ public:
     virtual void spostaFotoTarga();
     // The end of the test: truck zero check, efficiencies, final summary and its keys.
     virtual void fineSequenza();
+    // The efficiency totals and the command-force bounds over this edition's result
+    // entries (also called again by the secondary-brake dialog).
+    virtual void CALCOLO_EFFICIENZA();
+    virtual void CALCOLO_PEDOMETRO();
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
@@ -373,6 +380,9 @@ public:
     void tracciaTasto(const QString& riga) override { traccia(riga); }
     // The result-file writers of this edition.
     virtual std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati);
+    // The end-of-test file flows of this edition over its writer.
+    virtual std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& imp,
+                                                    IREFERTOPROVA& referto);
     // What the result files and the report take from this test besides its results: the
     // configuration and limits row (through the services), the end time, the final outcome,
     // the suspension and drift values.

@@ -1,0 +1,66 @@
+#include "rollertest/esitouk.h"
+
+#include "instruments/risultatiasse.h"
+#include "stato/programma.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kUltimoVettoreUK = 4;
+}
+
+int vettoreAsseUK(int asse, bool stazionamento)
+{
+    return (std::clamp(asse, 1, 2) - 1) * 2 + (stazionamento ? 2 : 1);
+}
+
+TELEMENTIEFFICIENZA elementiEfficienzaUK()
+{
+    return {kUltimoVettoreUK, [](int asse) { return vettoreAsseUK(asse, false); }};
+}
+
+void CALCOLO_EFFICIENZA_UK(const TRISULTATIASSETOTALE& R, TPROGRAMMA& programma)
+{
+    CALCOLO_EFFICIENZA(R, elementiEfficienzaUK(), programma);
+}
+
+void CALCOLO_PEDOMETRO_UK(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma)
+{
+    CALCOLO_PEDOMETRO(R, kUltimoVettoreUK, programma);
+}
+
+TRIEPILOGOPASSO CONTROLLO_ESITO_UK(const TPIANOPROVE& piano, TRISULTATIASSETOTALE& R, const TAVANZAMENTO& avanzamento,
+                                   TPROGRAMMA& programma, int vettore, const TTRADUCI& traduci)
+{
+    TAVANZAMENTO a = avanzamento;
+    a.giudicaComandiSempre = true;
+    a.elemento = std::clamp(vettore, 1, kUltimoVettoreUK);
+    a.elementi = elementiEfficienzaUK();
+    return CONTROLLO_ESITO(piano, R, a, programma, traduci);
+}
+
+TPASSIRIEPILOGO passiRiepilogoUK(const QString& FRENOSTAZ, bool STAZIONAMENTO)
+{
+    TPASSIRIEPILOGO p = passiRiepilogoAuto(FRENOSTAZ, STAZIONAMENTO);
+    p.q = vettoreAsseUK(2, false);
+    p.p = FRENOSTAZ.contains(QLatin1Char('1')) && STAZIONAMENTO ? vettoreAsseUK(1, true) : vettoreAsseUK(2, true);
+    return p;
+}
+
+TRIEPILOGOFINALE riepilogoFinaleAutoUK(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, const TTRADUCI& traduci)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    // Any meter value other than 0 fills the command-force cells.
+    return riepilogoFinaleAuto(R, programma, 1, passiRiepilogoUK(v.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
+}
+
+TELEMENTIAUTOCARRO elementiAutocarroUK()
+{
+    return {[](int asse) { return vettoreAsseUK(asse, false); }, [](int asse) { return vettoreAsseUK(asse, true); }};
+}
+
+TRIEPILOGOFINALE riepilogoFinaleAutocarroUK(const TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma,
+                                            const TTRADUCI& traduci)
+{
+    return riepilogoFinaleAutocarro(R, programma, traduci, elementiAutocarroUK());
+}

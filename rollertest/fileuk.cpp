@@ -1,0 +1,30 @@
+#include "rollertest/fileuk.h"
+
+#include "stato/programma.h"
+
+int TSCRITTOREREFERTIUK::slotServizio(int n) const
+{
+    return 2 * n - 1;
+}
+
+int TSCRITTOREREFERTIUK::slotStazionamento(int n) const
+{
+    if (!programma.STAZIONAMENTO || !asseConStazionamento(n))
+        return 0;
+    return n == 1 ? 2 : 4;
+}
+
+QString TSCRITTOREREFERTIUK::marcaPfr200() const
+{
+    return QStringLiteral("Brenvik s.r.l.");
+}
+
+int TSCRITTOREREFERTIUK::pesoStatico200() const
+{
+    int w = 0;
+    for (int n = 1; n <= programma.VEICOLOINESAME.NUMASSI; ++n) {
+        const TRISULTATIASSE& s = slot(slotServizio(n));
+        w += s.PESOSX + s.PESODX;
+    }
+    return w;
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The result files of the UK roller test. The UK test keeps each axle's results under its
+// curve vector (service of axle n in entry 2n - 1, parking of the first axle in entry 2 and
+// of the second in entry 4), so its writer reads the axle sections, the parking sections
+// and the vehicle's masses from those entries; everything else is the Serbian writer's
+// (brand always "Brenvik s.r.l.").
+
+#include "provacomune/scrittorereferti.h"
+
+class TSCRITTOREREFERTIUK : public TSCRITTOREREFERTI {
+public:
+    using TSCRITTOREREFERTI::TSCRITTOREREFERTI;
+
+    // Axle n's service entry 2n - 1.
+    int slotServizio(int n) const override;
+    // The parking entry of a tested axle: 2 for the first axle, 4 for every other; 0 when
+    // the axle's parking brake is not tested.
+    int slotStazionamento(int n) const override;
+
+protected:
+    QString marcaPfr200() const override;
+    // The masses ("MassaVeicolo", "PesoStatico") from each axle's service entry.
+    int pesoStatico200() const override;
+};
