@@ -1,6 +1,7 @@
 #include "app/refertoprova.h"
 
 #include "reports/refertocamion.h"
+#include "reports/refertosospensioni.h"
 
 #include "common/helpers.h"
 #include "platform/dialogs.h"
@@ -115,5 +116,28 @@ bool TREFERTOPROVARULLI::stampa(const TPROVAREFERTO& prova)
     m_errore = referto::stampa(documento(prova), prova.programma.IDSTAMPANTE);
     if (!m_errore.isEmpty())
         segnala(prova, "Referto non stampato: " + m_errore);
+    return m_errore.isEmpty();
+}
+
+referto::Documento TREFERTOPROVARULLI::documentoSospensioni(const TPROVAREFERTO& prova) const
+{
+    referto::TDATIREFERTOSOSPENSIONI d;
+    d.centro = m_centro;
+    referto::caricaStato(d, prova.programma);
+    d.valoriEusama = prova.dati.valoriEusama;
+    d.sbilanciamento = prova.dati.sbilanciamento;
+    d.INIZIOMISURA = prova.risultati[1].INIZIOMISURA;
+    const QDateTime adesso = platform::clock().now();
+    d.stampato = prova.dati.finemisura.isValid() ? QDateTime(adesso.date(), prova.dati.finemisura) : adesso;
+    d.traduci = m_traduci;
+    return referto::RefertoSospensioni(d).crea();
+}
+
+bool TREFERTOPROVARULLI::stampaSospensioni(const TPROVAREFERTO& prova)
+{
+    CursoreAttesa attesa;
+    m_errore = referto::stampa(documentoSospensioni(prova), prova.programma.IDSTAMPANTE);
+    if (!m_errore.isEmpty())
+        segnala(prova, "Referto sospensioni non stampato: " + m_errore);
     return m_errore.isEmpty();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The report of a roller test for its end-of-test keys, made with the reports library: the
-// truck report for a truck, the brake-test report of the edition for any other vehicle.
+// truck report for a truck, the brake-test report of the edition for any other vehicle;
+// and the suspension-test report.
 // It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
 // folder, the program state and the test's results; never the test form.
 
@@ -20,9 +21,12 @@ public:
 
     bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
     bool stampa(const TPROVAREFERTO& prova) override;
+    bool stampaSospensioni(const TPROVAREFERTO& prova) override;
 
     // The report laid out and filled.
     referto::Documento documento(const TPROVAREFERTO& prova) const;
+    // The suspension-test report of the test.
+    referto::Documento documentoSospensioni(const TPROVAREFERTO& prova) const;
     // The message of the last export or print that failed; empty after a success.
     const QString& errore() const { return m_errore; }
 
