@@ -10,6 +10,7 @@
 
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
+#include "rollertest/formprovarulliuk.h"
 #include "provacomune/scrittorereferti.h"
 #include "provacomune/serviziprova.h"
 
@@ -102,15 +103,17 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
 {
     ServiziFormIniziale servizi(*this);
     // The Serbian edition (2) and the free single-axle test run the Serbian form; the UK
-    // edition (1) has a form of its own; the free test makes its own one-axle plan.
+    // edition (1) runs the UK form; the free test makes its own one-axle plan.
     const int paese = servizi.CONFIGURAZIONE.PAESE;
-    if (TIPOPFR != 1 || (!testLiberoAsse && (paese == 1 || VEICOLOINESAME.NUMASSI == 0)) || !cypress)
+    if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
     PROVATERMINATA = false;
     try {
         std::unique_ptr<TFORMPROVARULLIBASE> form;
         if (testLiberoAsse || paese == 2)
             form = std::make_unique<TFORMPROVARULLISERBIA>(*this, servizi, testLiberoAsse);
+        else if (paese == 1)
+            form = std::make_unique<TFORMPROVARULLIUK>(*this, servizi);
         else
             form = std::make_unique<TFORMPROVARULLIBASE>(*this, servizi);
         form->showMaximized();

@@ -82,7 +82,7 @@ void TPROVARULLIBASE::sequenzaProva()
 void TPROVARULLIBASE::preparazionePasso()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    const int n = std::clamp(elementoCorrente(), 1, MAXPROVEDAFARE);
     step1 = true;
     step2 = step3 = step4 = step5 = step6 = step7 = false;
     for (auto p : {TVISTAPROVARULLI::Pannello::MISURE, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
@@ -214,7 +214,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
 {
     TPASSO p(programma, piano, corsa, lettureFreno, lettureFrenotemp4wd, lettureFreno2, DATIFRENATA,
              risultatiCorrenti());
-    p.curva = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    p.curva = std::clamp(elementoCorrente(), 1, MAXPROVEDAFARE);
     p.latoDX = latoDX;
     p.esegui_calcolo_dissimmetria_picco = esegui_calcolo_dissimmetria_picco;
     p.PRESSSXATTIVO = PRESSSXATTIVO;
@@ -323,8 +323,7 @@ void TPROVARULLIBASE::riepilogoParziale()
     // Stay on the rollers, or roll out.
     const int N = PROVATOTINCORSO + provaSucc;
     const int prossimo = PROVAINCORSO + provaSucc;
-    const bool prossimoStaz = prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
-    if ((N <= TOTPROVEDAFARE && prossimoStaz) || (v.VEICOLO4WD && PROVAPERASSE == 1) || provaSucc == 0) {
+    if ((N <= TOTPROVEDAFARE && restaSuiRulli(prossimo)) || (v.VEICOLO4WD && PROVAPERASSE == 1) || provaSucc == 0) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON USCIRE DAI RULLI"), QString(), QString());
         attendi(2000);
         FLAG_USCITA_DAI_RULLI = false;

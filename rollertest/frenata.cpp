@@ -364,6 +364,12 @@ void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
     }
 }
 
+int TPROVARULLIBASE::dissimetriaFineProva(const TRISULTATIASSE&) const
+{
+    return autocarro() ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
+                       : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
+}
+
 void TPROVARULLIBASE::calcoliFineProva()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -423,8 +429,7 @@ void TPROVARULLIBASE::calcoliFineProva()
         aggiornaLancetta(divisore, maxFrenoDX);
     }
     if (latoDX && !quattro) {
-        dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX)
-                                      : dissimetriaDaDifferenza(corsa.deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
+        dissimetriaIstantanea = dissimetriaFineProva(R);
         const double soglia = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
         aggiornaDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),

@@ -124,7 +124,22 @@ TPROVEPERASSE& TPROVARULLIBASE::provaCorrente()
 
 TRISULTATIASSE& TPROVARULLIBASE::risultatiCorrenti()
 {
-    return RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE))];
+    return RISULTATIVEICOLO[static_cast<std::size_t>(std::clamp(elementoCorrente(), 1, MAXPROVEDAFARE))];
+}
+
+int TPROVARULLIBASE::elementoCorrente() const
+{
+    return std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+}
+
+bool TPROVARULLIBASE::restaSuiRulli(int prossimo) const
+{
+    return prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
+}
+
+int TPROVARULLIBASE::slittamentoInviato() const
+{
+    return static_cast<int>(latoDX ? slittamento + 5 : slittamento);
 }
 
 // ---- waits ----
@@ -1138,16 +1153,19 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
             if (!valutazione && clk().nowMs() - t0 >= regole.stabileDopoMs && variazione <= tol && peso >= 196) {
                 valutazione = true;
                 t1 = clk().nowMs();
-                traccia(QStringLiteral("INIZIO VALUTAZIONE PESO STABILE\r\nPESO TOT: %1 mediaPesi: %2\r\nVARIAZIONE: %3 limite: %4")
-                            .arg(QString::number(peso, 'f', 0), QString::number(media, 'f', 0),
-                                 QString::number(variazione, 'f', 0), QString::number(tol, 'f', 0)));
+                traccia(tracciaDettagliPesatura()
+                            ? QStringLiteral("INIZIO VALUTAZIONE PESO STABILE\r\nPESO TOT: %1 mediaPesi: %2\r\nVARIAZIONE: %3 limite: %4")
+                                  .arg(QString::number(peso, 'f', 0), QString::number(media, 'f', 0),
+                                       QString::number(variazione, 'f', 0), QString::number(tol, 'f', 0))
+                            : QStringLiteral("INIZIO VALUTAZIONE PESO STABILE"));
             }
             if (valutazione && clk().nowMs() - t1 >= regole.confermaDopoMs) {
                 if (variazione <= tol && peso >= 196) {
                     stabile = true;
                     traccia(QStringLiteral("PESATURA COMPLETATA"));
                 } else {
-                    traccia(QStringLiteral("PESATURA INSTABILE"));
+                    if (tracciaDettagliPesatura())
+                        traccia(QStringLiteral("PESATURA INSTABILE"));
                     valutazione = false;
                 }
             }
@@ -1279,7 +1297,12 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     } else {
         VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
         VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, QString());
-        attendiAvanti();
+        if (partenzaAutomatica()) {
+            Flag_PartenzaMotori = false;
+            PULSANTE3Click();
+        } else {
+            attendiAvanti();
+        }
     }
     NASCONDI_PULSANTI();
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
@@ -1381,8 +1404,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                     velRullinoDxVuoto = velRullinoDx;
                     impostaPercentualeSlittamento = false;
                     COMMUTA_CANALE_FRENO();
-                    const double perc = latoDX ? slittamento + 5 : slittamento;
-                    inviaSlittamento(QStringLiteral("%1").arg(static_cast<int>(perc), 2, 10, QLatin1Char('0')));
+                    inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
                     traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(tentativo));
@@ -1453,6 +1475,10 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         if (avviati || !PROVAPFRATTIVA)
             break;
         risultato = false;
+        if (!sceltaDopoPartenzaFallita()) {
+            PROVAPFRATTIVA = false;
+            break;
+        }
         VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
         if (attendiRisposta() != 1) {
             PROVAPFRATTIVA = false;
@@ -1519,7 +1545,7 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
         cypress->fermaMotori(mot);
         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VEICOLO USCITO DAI RULLI"), QString());
         traccia(QStringLiteral("VEICOLO USCITO DAI RULLI"));
-        VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+        VISUALIZZA_PULSANTI(QString(), QString(), tastoVeicoloUscito(), QStringLiteral("F4 - USCITA"));
         Flag_PartenzaMotori = false;
         attendiFinche([this] { return Flag_PartenzaMotori; });
         NASCONDI_PULSANTI();
@@ -1664,7 +1690,7 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     const qint64 t0 = clk().nowMs();
-    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     bias = 4 * (curva - 1);
     frenoSX = frenoDX = 0;
     TMEDIABLOCCHI mediaSX(2), mediaDX(2);

@@ -126,6 +126,25 @@ public:
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // How long the end of a step shows its results (ms).
     virtual qint64 attesaFineProvaMs() const { return 3000; }
+    // The curve and result element of the current entry: its rows, fill indexes, time row,
+    // result record and graph slot (the plan step in this edition).
+    virtual int elementoCorrente() const;
+    // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
+    virtual bool restaSuiRulli(int prossimo) const;
+    // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
+    virtual bool partenzaAutomatica() const { return false; }
+    // After a failed motor start the operator may try again (F1) or leave (F4); without
+    // the choice the run stops there.
+    virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // The slip limit sent to the board after the start of both motors.
+    virtual int slittamentoInviato() const;
+    // The key that goes on after the vehicle left the rollers.
+    virtual QString tastoVeicoloUscito() const { return QStringLiteral("F3 - AVANTI"); }
+    // The weighing's log names the values of its first steady reading and logs a failed
+    // confirmation.
+    virtual bool tracciaDettagliPesatura() const { return true; }
+    // The imbalance shown at the end of a braking step (car and truck benches).
+    virtual int dissimetriaFineProva(const TRISULTATIASSE& R) const;
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);

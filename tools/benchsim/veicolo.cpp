@@ -7,6 +7,15 @@
 
 namespace benchsim {
 
+Curve profiloRilascio(qint64 da, double piccoKg, qint64 salitaMs, qint64 tenutaMs, qint64 rilascioMs)
+{
+    return Curve{{0, 0},
+                 {da, 0},
+                 {da + salitaMs, piccoKg},
+                 {da + salitaMs + tenutaMs, piccoKg},
+                 {da + salitaMs + tenutaMs + rilascioMs, 0}};
+}
+
 namespace {
 constexpr double kPi = 3.14159265358979323846;
 }
@@ -23,7 +32,6 @@ constexpr qint64 kTickMs = 20;
 constexpr quint8 kMotori = 1 | 2 | 4 | 8;
 // A wheel starts to slip at this share of its adhesion limit; its slip then rises with
 // the force until the wheel locks at the limit.
-constexpr double kInizioSlittamento = 0.9;
 
 const QString& nome(const QString& sx, const QString& dx, int lato)
 {
@@ -369,7 +377,8 @@ double VeicoloSuiRulli::rullino(int lato, qint64 clockMs) const
     if (limite <= 0)
         return v;
     const double r = forzaRichiesta(lato, clockMs) / limite;
-    const double scorrimento = std::clamp((r - kInizioSlittamento) / (1 - kInizioSlittamento), 0.0, 1.0);
+    const double inizio = std::clamp(m_config.inizioSlittamento, 0.0, 0.999);
+    const double scorrimento = std::clamp((r - inizio) / (1 - inizio), 0.0, 1.0);
     return v * (1.0 - scorrimento);
 }
 

@@ -50,6 +50,9 @@ struct VeicoloConfig {
     // Adhesion of a tyre on the rollers: the largest brake force a wheel takes is this
     // times its load.
     double aderenza = 0.8;
+    // Share of the adhesion limit from which a wheel starts to slip (1 % of slip per
+    // (1 - share) / 100 of the limit beyond it, locking at the limit).
+    double inizioSlittamento = 0.9;
     // Air brakes: the line pressure is the pedal force times kPaPerN (0: no air brakes),
     // up to pressioneMaxKPa, ritardoMs behind the pedal.
     double kPaPerN = 0;
@@ -75,6 +78,14 @@ struct PedaleSim {
     double ovalita = 0;
     double giriAlSecondo = 0.75;
 };
+
+// A driver who brakes gradually and then releases: the force rises from 0 at `da` ms to
+// `piccoKg` over `salitaMs`, holds `tenutaMs`, and falls back to 0 over `rilascioMs`. With
+// a peak just above 75 % of the wheels' lock force and a slip that starts below it, the
+// wheels slip a little at the peak and roll freely again as the pedal falls, the rollers
+// still turning.
+Curve profiloRilascio(qint64 da, double piccoKg, qint64 salitaMs = 3000, qint64 tenutaMs = 500,
+                      qint64 rilascioMs = 3000);
 
 // Events of the run from which a brake curve counts its time.
 enum class EventoSim {

@@ -1,0 +1,18 @@
+#pragma once
+// TFORMPROVARULLIUK: the roller test form of the UK edition. It is the Serbian form with the
+// UK run (never the free single-axle test); after every scaling pass the force bars are
+// centred under their force labels and the imbalance gauge under its label.
+
+#include "rollertest/formprovarulliserbia.h"
+#include "rollertest/provarulliuk.h"
+
+class TFORMPROVARULLIUK : public TFORMPROVARULLISERBIA {
+    Q_OBJECT
+public:
+    TFORMPROVARULLIUK(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
+
+    TPROVARULLIUK& provaUK() { return static_cast<TPROVARULLIUK&>(prova()); }
+
+protected:
+    std::unique_ptr<TPROVARULLIBASE> creaProva() override;
+};

@@ -1,0 +1,491 @@
+// The UK braking phases: the maximum braking with a per-wheel stop at its wheel's slip, and
+// the gradual braking to 75 % of the smaller lock force with its release.
+
+#include "rollertest/provarulliuk.h"
+
+#include "provacomune/dissimetriaforze.h"
+#include "rollertest/kernelcorsa.h"
+
+#include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+platform::Clock& orologio()
+{
+    return platform::clock();
+}
+
+QString intero(double v)
+{
+    return QString::number(std::nearbyint(v), 'f', 0);
+}
+
+} // namespace
+
+bool TPROVARULLIUK::frenataMax(int latomisura)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool quattro = v.VEICOLO4WD;
+    const bool truck = autocarro();
+    const int divisore = truck ? 10 : 1;
+    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
+    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+    const bool misto = impianto == QLatin1String("MISTO");
+    const TPROVEPERASSE& passo = passoCorrente().PROVEPERASSE[static_cast<std::size_t>(std::clamp(latomisura, 1, 5))];
+    const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !passo.STAZIONAMENTO
+                               && impianto != QLatin1String("IDRAULICO");
+    const bool controlloPedale = quattro && !passoCorrente().PROVEPERASSE[1].STAZIONAMENTO
+                                 && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"));
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFrenomax.numeroCurve());
+    TRISULTATIASSE& R = risultatiCorrenti();
+
+    traccia(QStringLiteral("Inizio procedura frenata max"));
+    logFile(QStringLiteral("UK.log"), QStringLiteral("Motori partiti"));
+    if (latomisura == 1)
+        maxFrenataSX = maxFrenataDX = 0;
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+    azzeraIndicatori();
+    pedalometro = pedalometro2 = 0;
+    aggiornaSforzoComando(0, 0);
+    aggiornaDissimetria(QStringLiteral("-"), true);
+    aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
+    cypress->frenoSX = cypress->frenoDX = 0;
+    frenoSX = frenoDX = 0;
+    maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
+    startFrenata = false;
+    DATIFRENATA.riavvia();
+    aggiornaSecondi(QStringLiteral("0 s"));
+    const qint64 inizio = orologio().nowMs();
+    // A parking step's too-fast check counts from the start of its maximum braking.
+    time1 = inizio;
+    if (latomisura == 2)
+        aggiornaIndicatore(divisore, maxFrenataSX);
+    if (quattro) {
+        if (latomisura == 1) {
+            lettureFrenomax.azzeraCurva(curva, LIMITEINDICE4WD);
+            lettureFrenomax.impostaIndiceLettureSX(curva, 1);
+        } else {
+            lettureFrenomax.azzeraSerie(curva, 3, 1, LIMITEINDICE4WD);
+            lettureFrenomax.azzeraSerie(curva, 4, 1, LIMITEINDICE4WD);
+            lettureFrenomax.impostaIndiceLettureDX(curva, 1);
+        }
+    }
+
+    bool motoreSX = true, motoreDX = true;
+    qint64 ultimoStop = inizio;
+    struct TSTABILITA {
+        bool stabile = false;
+        bool tracciato = false;
+        qint64 daMs = 0;
+    };
+    TSTABILITA stabSX, stabDX;
+    slittamentoSX = slittamentoDX = 0;
+    const bool canale1 = usaCanale1();
+    bool finito = false;
+    bool risultato = false;
+
+    // Steady readings of one side, with its slip of the previous cycle.
+    const auto stabilita = [](TSTABILITA& s, double slip, double variazione, qint64 adesso) {
+        if (s.stabile || !(slip > kSlittamentoStabile))
+            return;
+        const bool piccola = std::abs(variazione) < kVariazioneStabileN;
+        if (!s.tracciato) {
+            if (piccola) {
+                s.tracciato = true;
+                s.daMs = adesso;
+            }
+        } else if (!piccola) {
+            s.tracciato = false;
+        } else if ((adesso - s.daMs) / 1000 > kStabileDopoS) {
+            s.stabile = true;
+        }
+    };
+
+    while (!finito && ciclo()) {
+        aggiornaSecondi(QString());
+        const double precSX = frenoSX;
+        const double precDX = frenoDX;
+        frenoSX = cypress->frenoSX;
+        frenoDX = cypress->frenoDX;
+        const qint64 ora = orologio().nowMs();
+        stabilita(stabSX, slittamentoSX, frenoSX - precSX, ora);
+        stabilita(stabDX, slittamentoDX, frenoDX - precDX, ora);
+        if (motoreSX && motoreDX && stabSX.stabile && stabDX.stabile)
+            logFile(QStringLiteral("UK.log"), QStringLiteral("Readings stabilised"));
+
+        const double pressione = PressSX ? PressSX->Pressione : 0;
+        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+        const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
+            if (forza < max)
+                return;
+            max = forza;
+            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+            if (ariaCompressa)
+                maxPress = std::max(maxPress, press);
+        };
+        if (latomisura == 1) {
+            massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
+            aggiornaIndicatore(divisore, frenoSX);
+        }
+        if ((!quattro && latoDX) || latomisura == 2) {
+            massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
+            aggiornaLancetta(divisore, frenoDX);
+        }
+        if (ariaCompressa) {
+            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
+            if (misto)
+                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+        }
+        letturaPedalometro(canale1);
+        if (quattro && latomisura == 2)
+            aggiornaSforzoComando(maxpedsx, pedalometro);
+        else if (motoLeva)
+            aggiornaSforzoComando(pedalometro2, pedalometro);
+        else
+            aggiornaSforzoComando(pedalometro, pedalometro2);
+        if (quattro)
+            lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
+                                        LIMITEINDICE4WD);
+        if (controlloPedale) {
+            if (latomisura == 1) {
+                maxpedsx = corsa.maxPed;
+            } else {
+                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+                sogliaPedalometro = pedalometro >= maxpedsx;
+                if (sogliaPedalometro)
+                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(maxpedsx, 'f', 2));
+            }
+        }
+        double rullinoSx = 0, rullinoDx = 0;
+        calcoloSlittamenti(rullinoSx, rullinoDx);
+
+        // Each wheel's own stop, at most one a cycle.
+        const qint64 adesso = orologio().nowMs() - iniziomem;
+        const auto slittamentoLog = [&](bool sinistro) {
+            const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
+            traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+            traccia("Vel Rullino " + s + ": " + QString::number(sinistro ? rullinoSx : rullinoDx));
+            traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
+            traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
+            traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
+            traccia("Limite slittamento: " + QString::number(slittamento));
+            logFile(QStringLiteral("UK.log"), "Ruota " + s + " raggiunto slittamento, fermato motore " + s);
+        };
+        bool fermatoOra = false;
+        if (motoreSX && (!quattro || latomisura == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
+            R.TEMPOFRENATASX = int32_t(adesso);
+            if (!quattro)
+                R.TEMPOFRENATADX = int32_t(adesso);
+            cypress->fermaMotore(mot, QStringLiteral("S"));
+            attendi(40);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO SX")));
+            slittamentoLog(true);
+            motoreSX = false;
+            ultimoStop = orologio().nowMs();
+            fermatoOra = true;
+        } else if (motoreDX && latoDX && (!quattro || latomisura == 2)
+                   && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
+            R.TEMPOFRENATADX = int32_t(adesso);
+            if (!quattro)
+                R.TEMPOFRENATASX = int32_t(adesso);
+            cypress->fermaMotore(mot, QStringLiteral("D"));
+            attendi(40);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+            slittamentoLog(false);
+            motoreDX = false;
+            ultimoStop = orologio().nowMs();
+            fermatoOra = true;
+        }
+
+        if (!fermatoOra && orologio().nowMs() - inizio > limiteFrenataMaxUKMs()) {
+            aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
+            finito = risultato = true;
+        } else if (!motoreSX && !motoreDX) {
+            logFile(QStringLiteral("UK.log"), QStringLiteral("entrambi i motori fermi"));
+            finito = risultato = true;
+        } else if (!motoreSX || !motoreDX) {
+            const qint64 secondi = (orologio().nowMs() - ultimoStop) / 1000;
+            aggiornaAvviso(TRADUCI(QStringLiteral("ATTESA")) + " " + QString::number(3 - secondi) + " s");
+            if (secondi >= 3) {
+                aggiornaAvviso(TRADUCI(QStringLiteral("STOP RULLI")));
+                logFile(QStringLiteral("UK.log"), QStringLiteral("Uno dei due motori fermo, attesi 3 secondi"));
+                finito = risultato = true;
+            }
+        } else if (stabSX.stabile && stabDX.stabile) {
+            logFile(QStringLiteral("UK.log"), QStringLiteral("Motori in movimento ma letture stabili"));
+            aggiornaAvviso(TRADUCI(QStringLiteral("LETTURE STABILI")));
+            attendi(2000);
+            finito = risultato = true;
+        }
+        if (finito)
+            break;
+        controlliPeriodici(true, false);
+    }
+
+    // Whatever ended it, the maximum braking leaves both rollers stopped.
+    cypress->fermaMotori(mot);
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+
+    if (quattro && latomisura == 1) {
+        maxFrenataSX = maxFrenoSX;
+        maxpedsx = corsa.maxPed;
+        traccia("PEDALOMETRO MAX LATO SX: " + QString::number(maxpedsx, 'f', 2));
+        traccia("Max frneata SX: " + intero(maxFrenataSX));
+        aggiornaIndicatore(divisore, maxFrenataSX);
+        aggiornaSforzoComando(maxpedsx, std::nullopt);
+    } else if (quattro) {
+        maxFrenataDX = maxFrenoDX;
+        maxpedDx = corsa.maxPed;
+        traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
+        traccia("Max frneata dX: " + intero(maxFrenataDX));
+        aggiornaLancetta(divisore, maxFrenataDX);
+        aggiornaSforzoComando(0, maxpedDx);
+    } else {
+        maxFrenataSX = maxFrenoSX;
+        maxFrenataDX = maxFrenoDX;
+        aggiornaIndicatore(divisore, maxFrenataSX);
+        aggiornaSforzoComando(corsa.maxPed, std::nullopt);
+        aggiornaLancetta(divisore, maxFrenataDX);
+    }
+    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
+    return risultato && PROVAPFRATTIVA;
+}
+
+bool TPROVARULLIUK::frenata()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool truck = autocarro();
+    const bool quattro = v.VEICOLO4WD;
+    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
+    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+    const bool misto = impianto == QLatin1String("MISTO");
+    const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !provaCorrente().STAZIONAMENTO
+                               && impianto != QLatin1String("IDRAULICO");
+    const bool controlloPedale = quattro && !passoCorrente().PROVEPERASSE[1].STAZIONAMENTO
+                                 && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"));
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
+    TRISULTATIASSE& R = risultatiCorrenti();
+    const int divisore = truck ? 10 : 1;
+
+    logProva(QStringLiteral("Esecuzione Frenata"));
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+    sogliaPedalometro = false;
+    azzeraIndicatori();
+    pedalometro = pedalometro2 = 0;
+    aggiornaSforzoComando(0, 0);
+    aggiornaDissimetria(QStringLiteral("-"), true);
+    if (quattro && PROVAPERASSE == 1)
+        corsa.i4wdsx = lettureFreno.indiceLettureSX(curva);
+    else if (quattro)
+        corsa.i4wddx = lettureFreno.indiceLettureDX(curva);
+    aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
+    TEMPOMAXPROVA = 20000;
+    if (!quattro && PROVAINCORSO > 1)
+        TEMPOMAXPROVA = RISULTATIVEICOLO[static_cast<std::size_t>(std::max(vettorePasso(PROVAINCORSO - 1), 1))].TEMPOFRENATASX;
+    else if (quattro && PROVAPERASSE == 2)
+        TEMPOMAXPROVA = R.TEMPOFRENATASX;
+    maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
+    frenoSX = frenoDX = 0;
+    startFrenata = false;
+    DATIFRENATA.riavvia();
+    aggiornaSecondi(QStringLiteral("0 s"));
+
+    // The 75 % point of the side(s) this run measures.
+    const bool sx = misuraSX();
+    const bool dx = misuraDX();
+    const double soglia75 = 0.75 * (sx && dx ? std::min(maxFrenataSX, maxFrenataDX) : sx ? maxFrenataSX : maxFrenataDX);
+    bool raggiunto75 = false;
+    slittamentoSX = slittamentoDX = 0;
+    const bool canale1 = usaCanale1();
+    const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
+    bool finito = false;
+    bool risultato = false;
+
+    while (!finito && ciclo()) {
+        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
+        logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
+        frenoSX = cypress->frenoSX;
+        frenoDX = cypress->frenoDX;
+        const double pressione = PressSX ? PressSX->Pressione : 0;
+        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+
+        if (frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX)) {
+            if (!startFrenata) {
+                time1 = orologio().nowMs();
+                startFrenata = true;
+            }
+            if (ariaCompressa) {
+                if (corsa.minPressSX == -1) {
+                    corsa.minPressSX = pressione;
+                    minFrenoSX = frenoSX;
+                }
+                if (corsa.minPressDX == -1 && misto) {
+                    corsa.minPressDX = pressione2;
+                    minFrenoDX = frenoDX;
+                }
+                DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
+            }
+        } else {
+            startFrenata = false;
+            DATIFRENATA.riavvia();
+            aggiornaSecondi(QStringLiteral("0 s"));
+            corsa.maxPed = corsa.maxPed2 = 0;
+        }
+        const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
+            if (forza < max)
+                return;
+            max = forza;
+            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+            if (ariaCompressa)
+                maxPress = std::max(maxPress, press);
+        };
+        if (PROVAPERASSE == 1) {
+            massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
+            aggiornaIndicatore(divisore, frenoSX);
+        }
+        if ((!quattro && latoDX) || PROVAPERASSE == 2) {
+            massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
+            aggiornaLancetta(divisore, frenoDX);
+        }
+        if (ariaCompressa) {
+            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
+            if (misto)
+                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+        }
+        if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO") && !misto
+            && impianto != QLatin1String("MECCANICO")) {
+            if (PROVAPERASSE == 1) {
+                press4wd = maxPressSX;
+            } else {
+                maxFrenoDX = frenoDX;
+                if (pressione2 >= press4wd) {
+                    sogliaPressione = true;
+                    traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
+                }
+            }
+        }
+        letturaPedalometro(canale1);
+        if (quattro && PROVAPERASSE == 2)
+            aggiornaSforzoComando(corsa.ped4wd, pedalometro);
+        else if (motoLeva)
+            aggiornaSforzoComando(pedalometro2, pedalometro);
+        else
+            aggiornaSforzoComando(pedalometro, pedalometro2);
+        if (controlloPedale) {
+            if (PROVAPERASSE == 1) {
+                corsa.ped4wd = corsa.maxPed;
+            } else {
+                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+                sogliaPedalometro = pedalometro >= corsa.ped4wd;
+                if (sogliaPedalometro)
+                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
+            }
+        }
+
+        // The sample, from the first cycle (a full curve refuses it; the run goes on).
+        const double ms = double(cadenza.inizioCiclo() - iniziomem);
+        if (latoDX && !quattro) {
+            lettureFreno.aggiungi(curva, std::trunc(frenoSX), std::trunc(frenoDX), std::trunc(pedalometro),
+                                  std::trunc(pedalometro2), ms);
+        } else if (latoDX) {
+            lettureFreno.aggiungi4wd(curva, PROVAPERASSE == 1, std::trunc(PROVAPERASSE == 1 ? frenoSX : frenoDX),
+                                     std::trunc(pedalometro), ms, LIMITEINDICE4WD);
+        } else {
+            sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
+            if (frenoSX >= sogliaAcquisizioneFreno)
+                lettureFreno.aggiungi(curva, std::trunc(frenoSX), 0, std::trunc(pedalometro), std::trunc(pedalometro2), ms);
+        }
+
+        // Live imbalance of the two current forces.
+        if (!quattro && latoDX) {
+            dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX) : calcoloDissimetria(frenoSX, frenoDX);
+            aggiornaDissimetria(frenoSX > 200 && frenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
+                                                                : QStringLiteral("-"),
+                                dissimetriaIstantanea < sogliaDiss);
+        } else {
+            aggiornaDissimetria(QStringLiteral("-"), true);
+        }
+
+        double rullinoSx = 0, rullinoDx = 0;
+        calcoloSlittamenti(rullinoSx, rullinoDx);
+
+        // The 75 % point, on the side(s) measured.
+        const bool oltre = (sx || dx) && (!sx || maxFrenoSX > soglia75) && (!dx || maxFrenoDX > soglia75);
+        if (oltre && !raggiunto75) {
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
+            calcoloDissimmetriaUK();
+            calcoloRateOfIncrease();
+            logFile(QStringLiteral("zorpo.log"),
+                    "Rate INC SX: " + QString::number(RATEINC_SX) + "Rate INC DX: " + QString::number(RATEINC_DX));
+            attendi(60);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
+            raggiunto75 = true;
+        }
+        if (raggiunto75) {
+            // The release: both wheels roll freely again.
+            aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
+            if ((!sx || slittamentoSX < kSlittamentoRilascio) && (!dx || slittamentoDX < kSlittamentoRilascio)) {
+                cypress->fermaMotori(mot);
+                attendi(40);
+                aggiornaAvviso(TRADUCI(QStringLiteral("FINE TEST")));
+                calcoloRateOfDecrease();
+                logFile(QStringLiteral("zorpo.log"),
+                        "Rate DEC SX: " + QString::number(RATEDEC_SX) + "Rate DEC DX: " + QString::number(RATEDEC_DX));
+                finito = risultato = true;
+            }
+        } else {
+            const qint64 adesso = orologio().nowMs() - iniziomem;
+            const auto slittamentoRaggiunto = [&](bool sinistro) {
+                cypress->fermaMotori(mot);
+                attendi(40);
+                aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+                const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
+                traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+                traccia("Vel Rullino " + s + ": " + QString::number(sinistro ? rullinoSx : rullinoDx));
+                traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
+                traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
+                traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
+                traccia("Limite slittamento: " + QString::number(slittamento));
+                finito = true;
+            };
+            if ((!quattro || PROVAPERASSE == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
+                R.TEMPOFRENATASX = int32_t(adesso);
+                if (!quattro)
+                    R.TEMPOFRENATADX = int32_t(adesso);
+                slittamentoRaggiunto(true);
+            } else if (latoDX && (!quattro || PROVAPERASSE == 2)
+                       && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
+                R.TEMPOFRENATADX = int32_t(adesso);
+                if (!quattro)
+                    R.TEMPOFRENATASX = int32_t(adesso);
+                slittamentoRaggiunto(false);
+            }
+        }
+        if (finito) {
+            motoreSinistroInMovimento = motoreDestroInMovimento = false;
+            break;
+        }
+        controlliPeriodici(true, false);
+    }
+    if (!finito) {
+        // Stopped from outside: the motors get their stop too.
+        cypress->fermaMotori(mot);
+        motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    }
+    return risultato && PROVAPFRATTIVA;
+}

@@ -1,0 +1,72 @@
+#include "rollertest/pianouk.h"
+
+#include "stato/programma.h"
+
+#include <utility>
+
+namespace {
+
+QString tr(const TTRADUCI& traduci, const QString& testo)
+{
+    return traduci ? traduci(testo) : testo;
+}
+
+} // namespace
+
+int indiceVettore_UK(int asse, bool stazionamento)
+{
+    if (asse != 1 && asse != 2)
+        return 0;
+    return 2 * (asse - 1) + (stazionamento ? 2 : 1);
+}
+
+TESITOPIANO SettaggioTESTI_UK(TPIANOPROVE& piano, TASSIPIANOUK& assi, TPROGRAMMA& programma,
+                              const TTRADUCI& traduci)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (v.NUMASSI >= 3)
+        return {false, QStringLiteral("PROVA UK: VEICOLI CON PIU' DI DUE ASSI NON AMMESSI (%1 ASSI)").arg(v.NUMASSI)};
+    TESITOPIANO esito = SettaggioTESTI(piano, programma, false, traduci);
+    if (!esito.valido)
+        return esito;
+
+    // The second axle's parking step before its service step when axle 1's is not tested.
+    const bool staz = programma.STAZIONAMENTO;
+    if (staz && v.NUMASSI == 2 && v.FRENOSTAZ.contains(QLatin1Char('2')) && !v.FRENOSTAZ.contains(QLatin1Char('1'))
+        && piano.numeroPassi == 3 && piano.passoStazionamento(3)) {
+        std::swap(piano.provedafare[2], piano.provedafare[3]);
+    }
+
+    // Service steps are the axles in order; the parking step of axle 1 follows its service
+    // step, any other parking step is the second axle's.
+    TASSIPIANOUK a{};
+    int asse = 0;
+    for (int n = 1; n <= piano.numeroPassi; ++n) {
+        if (!piano.passoStazionamento(n))
+            a[static_cast<std::size_t>(n)] = ++asse;
+    }
+    for (int n = 1; n <= piano.numeroPassi; ++n) {
+        if (piano.passoStazionamento(n))
+            a[static_cast<std::size_t>(n)] = v.NUMASSI == 1 || (n == 2 && v.FRENOSTAZ.contains(QLatin1Char('1'))) ? 1 : 2;
+    }
+    // The UK service texts: the phrase, a blank, the axle, a blank and the word.
+    for (int n = 1; n <= piano.numeroPassi; ++n) {
+        if (piano.passoStazionamento(n))
+            continue;
+        const QString d = QString::number(a[static_cast<std::size_t>(n)]);
+        TPROVEDAFARE& passo = piano.passo(n);
+        for (int k = 1; k <= passo.NUMPROVE && k <= 5; ++k) {
+            TPROVEPERASSE& t = piano.prova(n, k);
+            QString lato;
+            if (passo.NUMPROVE == 2)
+                lato = QStringLiteral(" - ")
+                       + tr(traduci, k == 1 ? QStringLiteral("LATO SX") : QStringLiteral("LATO DX"));
+            t.TESTO1 = tr(traduci, QStringLiteral("ESECUZIONE FRENO DI SERVIZIO ")) + QLatin1Char(' ') + d
+                       + QLatin1Char(' ') + tr(traduci, QStringLiteral("ASSE")) + lato;
+            t.TESTO2 = tr(traduci, QStringLiteral("PROVA FRENO DI SERVIZIO ")) + QLatin1Char(' ') + d + QLatin1Char(' ')
+                       + tr(traduci, QStringLiteral("ASSE ESEGUITA"));
+        }
+    }
+    assi = a;
+    return esito;
+}

@@ -1,0 +1,270 @@
+#include "rollertest/provarulliuk.h"
+
+#include "provacomune/dissimetriaforze.h"
+#include "rollertest/kernelcorsa.h"
+
+#include "instruments/connectped.h"
+#include "instruments/connectscheda.h"
+#include "instruments/connectpressuresensor.h"
+#include "platform/clock.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+platform::Clock& orologio()
+{
+    return platform::clock();
+}
+
+} // namespace
+
+// ---- plan and curve vectors ----
+
+void TPROVARULLIUK::SettaggioTESTI()
+{
+    avanzamentoAutomatico = !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
+    const TESITOPIANO esito = SettaggioTESTI_UK(piano, assiPiano, programma,
+                                                [this](const QString& t) { return TRADUCI(t); });
+    if (!esito.valido) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), esito.messaggio, QString());
+        vista.messaggio(esito.messaggio);
+        PROVAPFRATTIVA = false;
+    }
+}
+
+int TPROVARULLIUK::assePasso(int n) const
+{
+    return n >= 1 && n <= MAXPROVEDAFARE ? assiPiano[static_cast<std::size_t>(n)] : 0;
+}
+
+int TPROVARULLIUK::vettorePasso(int n) const
+{
+    if (n < 1 || n > MAXPROVEDAFARE)
+        return 0;
+    return ::indiceVettore_UK(assePasso(n), piano.passoStazionamento(n));
+}
+
+int TPROVARULLIUK::elementoCorrente() const
+{
+    const int v = vettorePasso(PROVAINCORSO);
+    return v > 0 ? v : 1;
+}
+
+int TPROVARULLIUK::elementoPesi() const
+{
+    return elementoCorrente() <= 2 ? 1 : 3;
+}
+
+bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
+{
+    // The next step tests the same axle.
+    return assePasso(prossimo) != 0 && assePasso(prossimo) == assePasso(PROVAINCORSO);
+}
+
+bool TPROVARULLIUK::misuraSX() const
+{
+    return !programma.VEICOLOINESAME.VEICOLO4WD || PROVAPERASSE == 1;
+}
+
+bool TPROVARULLIUK::misuraDX() const
+{
+    return programma.VEICOLOINESAME.VEICOLO4WD ? PROVAPERASSE == 2 : latoDX;
+}
+
+// ---- the steps ----
+
+void TPROVARULLIUK::preparazionePasso()
+{
+    NUMASSEINCORSO = std::max(assePasso(PROVAINCORSO), 1);
+    fineDaFrenataMax = false;
+    TPROVARULLIBASE::preparazionePasso();
+    // The braking reads the parking flag of the step's element before the step stores it.
+    risultatiCorrenti().STAZIONAMENTO = passoStazionamento();
+}
+
+bool TPROVARULLIUK::conMassaDichiarata() const
+{
+    return programma.VEICOLOINESAME.PORTCOMP != 0;
+}
+
+bool TPROVARULLIUK::partenzaAutomatica() const
+{
+    return avanzamentoAutomatico;
+}
+
+bool TPROVARULLIUK::pesaturaVeicolo()
+{
+    const int v = elementoCorrente();
+    if (v == 2) {
+        // The first axle's weights stay in its service element.
+        PROVAATTIVA = true;
+        return false;
+    }
+    TPROVARULLISERBIA::pesaturaVeicolo();
+    if (v == 4) {
+        // The second axle's weights live in its service element.
+        const TRISULTATIASSE& da = RISULTATIVEICOLO[4];
+        TRISULTATIASSE& a = RISULTATIVEICOLO[3];
+        a.PESOSX = da.PESOSX;
+        a.PESODX = da.PESODX;
+        a.PESODINSX = da.PESODINSX;
+        a.PESODINDX = da.PESODINDX;
+    }
+    return false;
+}
+
+void TPROVARULLIUK::cicloPasso()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
+    PROVAATTIVA = true;
+    const int asse = assePasso(PROVAINCORSO);
+    bool primoDellAsse = true;
+    for (int m = 1; m < PROVAINCORSO; ++m)
+        primoDellAsse = primoDellAsse && assePasso(m) != asse;
+    do {
+        ciclo();
+        const bool servizio = !passoStazionamento();
+        if (!provaSospensioni && PROVAPFRATTIVA)
+            AttesaVeicolo();
+        // Each axle is weighed once, at its first step.
+        const bool pesare = primoDellAsse && PROVAPERASSE == 1;
+        if (pesare && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
+            pesaturaVeicolo();
+        if (provaSospensioni && pesare && PROVAPFRATTIVA) {
+            provaSospensioniAsse(NUMASSEINCORSO);
+            if (PROVAPFRATTIVA)
+                AttesaVeicolo();
+        }
+        if (PROVAPFRATTIVA)
+            COMMUTA_CANALE_FRENO();
+        bool ok = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
+        if (ok && servizio) {
+            // The lock run of each measured side, then the gradual braking until it succeeds.
+            if ((PROVAPERASSE == 1 || v.VEICOLO4WD) && frenataMax(PROVAPERASSE))
+                ok = partenzaMotori(PROVAPERASSE);
+            if (ok && PROVAPFRATTIVA) {
+                iniziomem = orologio().nowMs();
+                bool fatto = false;
+                while (!fatto && PROVAPFRATTIVA && !inChiusura()) {
+                    elabora();
+                    azzeraCurvaTentativo();
+                    if (!rilevaForzeParassite() || !PROVAPFRATTIVA)
+                        continue;
+                    if (frenata()) {
+                        calcoliFineProva();
+                        fatto = true;
+                    } else if (PROVAPFRATTIVA) {
+                        if (!ripetereDopoSlittamento())
+                            break;
+                        ok = partenzaMotori(PROVAPERASSE);
+                        iniziomem = orologio().nowMs();
+                    }
+                }
+            }
+        } else if (ok && frenataMax(PROVAPERASSE)) {
+            fineDaFrenataMax = true;
+            calcoliFineProva();
+        }
+        if (!ok)
+            PROVAPFRATTIVA = false;
+    } while (PROVAPFRATTIVA && !step7 && !inChiusura());
+}
+
+void TPROVARULLIUK::azzeraCurvaTentativo()
+{
+    // Every attempt records its curve afresh: the rates and the imbalance read one braking.
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
+    if (!programma.VEICOLOINESAME.VEICOLO4WD) {
+        lettureFreno.azzeraCurva(curva, lettureFreno.campioniPerSerie());
+        lettureFreno.impostaIndiciLetture(curva, 1);
+    } else if (PROVAPERASSE == 1) {
+        for (int serie : {1, 2, 5})
+            lettureFreno.azzeraSerie(curva, serie, 1, lettureFreno.campioniPerSerie());
+        lettureFreno.impostaIndiceLettureSX(curva, 1);
+    } else {
+        for (int serie : {3, 4, 6})
+            lettureFreno.azzeraSerie(curva, serie, 1, lettureFreno.campioniPerSerie());
+        lettureFreno.impostaIndiceLettureDX(curva, 1);
+    }
+}
+
+bool TPROVARULLIUK::ripetereDopoSlittamento()
+{
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("RAGGIUNTO SLITTAMENTO"), QString());
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    const int r = attendiRisposta();
+    NASCONDI_PULSANTI();
+    if (r == 1)
+        return true;
+    if (r == 4) {
+        traccia(QStringLiteral("ESCI DALLA PROVA"));
+        PROVAPFRATTIVA = false;
+    }
+    return false;
+}
+
+void TPROVARULLIUK::ruotaBloccata()
+{
+    TPROVARULLIBASE::ruotaBloccata();
+    if (PROVAPFRATTIVA)
+        nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
+}
+
+void TPROVARULLIUK::nuovoTentativoConnessione()
+{
+    TPROVARULLIBASE::nuovoTentativoConnessione();
+    nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
+}
+
+int TPROVARULLIUK::calcoliPassoCorrente()
+{
+    // The base computations: the UK test has no ovality and no lock-curve cut.
+    return TPROVARULLIBASE::calcoliPassoCorrente();
+}
+
+int TPROVARULLIUK::dissimetriaFineProva(const TRISULTATIASSE&) const
+{
+    // A parking step has no 75 % point: the imbalance of its two lock forces.
+    if (fineDaFrenataMax)
+        return calcoloDissimetria(maxFrenoSX, maxFrenoDX);
+    return static_cast<int>(std::nearbyint(maxDiss));
+}
+
+// ---- the UK computations ----
+
+void TPROVARULLIUK::calcoloDissimmetriaUK()
+{
+    maxDiss = ::calcoloDissimmetriaUK(lettureFreno, std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve()));
+}
+
+void TPROVARULLIUK::calcoloRateOfIncrease()
+{
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
+    indiceMax = lettureFreno.indiciLetture(curva);
+    const TRATAFORZAUK r = rateOfIncreaseUK(lettureFreno, curva);
+    rateIncCalcolato = r.calcolato;
+    if (r.calcolato) {
+        RATEINC_SX = r.sx;
+        RATEINC_DX = r.dx;
+    } else {
+        RATEINC_SX = RATEINC_DX = 0;
+        tracciaSempre(QStringLiteral("Rate INC non calcolato: ") + QString::fromLatin1(r.motivo));
+    }
+}
+
+void TPROVARULLIUK::calcoloRateOfDecrease()
+{
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
+    const TRATAFORZAUK r = rateOfDecreaseUK(lettureFreno, curva, indiceMax);
+    rateDecCalcolato = r.calcolato;
+    if (r.calcolato) {
+        RATEDEC_SX = r.sx;
+        RATEDEC_DX = r.dx;
+    } else {
+        RATEDEC_SX = RATEDEC_DX = 0;
+        tracciaSempre(QStringLiteral("Rate DEC non calcolato: ") + QString::fromLatin1(r.motivo));
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+// TPROVARULLIUK: the roller brake test of the UK edition. It is the Serbian run with these
+// differences: curves and results are kept per curve vector (1 first axle service, 2 first
+// axle parking, 3 second axle service, 4 second axle parking) rather than per plan step,
+// and vehicles of more than two axles are refused; a declared mass replaces the weighing;
+// the motors start without the operator's F3 when the advance is automatic, and a failed
+// start stops the run; a service step first brakes each wheel to its lock, each roller
+// stopping on its own wheel's slip (`frenataMax`), then brakes gradually to 75 % of the
+// smaller lock force, measuring the rates of force increase and decrease and the UK
+// imbalance over the samples above 400 N, and ends when both wheels roll freely again
+// (`frenata`); a parking step is the lock run alone. There is no idle-speed phase and no
+// ovality acquisition.
+
+#include "rollertest/calcoliuk.h"
+#include "rollertest/pianouk.h"
+#include "rollertest/provarulliserbia.h"
+
+class TPROVARULLIUK : public TPROVARULLISERBIA {
+public:
+    using TPROVARULLISERBIA::TPROVARULLISERBIA;
+
+    // ---- plan and curve vectors ----
+    void SettaggioTESTI() override;
+    int indiceVettore_UK(int asse, bool stazionamento) const { return ::indiceVettore_UK(asse, stazionamento); }
+    // The curve vector of plan step n (0 outside the plan).
+    int vettorePasso(int n) const;
+    // The curve vector of the current entry.
+    int elementoCorrente() const override;
+    // The result element that holds the weights of the current entry's axle (1 or 3).
+    int elementoPesi() const;
+    // The axle (1 or 2) of plan step n.
+    int assePasso(int n) const;
+    bool restaSuiRulli(int prossimo) const override;
+
+    // ---- the steps ----
+    void preparazionePasso() override;
+    // The phase loop weighs: nothing before it.
+    void preparazionePesatura() override {}
+    void cicloPasso() override;
+    bool conMassaDichiarata() const override;
+    bool pesaturaVeicolo() override;
+    bool partenzaAutomatica() const override;
+    bool sceltaDopoPartenzaFallita() const override { return false; }
+    int slittamentoInviato() const override { return static_cast<int>(slittamento); }
+    QString tastoVeicoloUscito() const override { return QStringLiteral("F3 - RIPETI"); }
+    bool tracciaDettagliPesatura() const override { return false; }
+    void ruotaBloccata() override;
+    void nuovoTentativoConnessione() override;
+    bool frenataMax(int latomisura) override;
+    bool frenata() override;
+    int calcoliPassoCorrente() override;
+    qint64 attesaFineProvaMs() const override { return 3000; }
+    int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
+
+    // ---- the UK computations ----
+    void calcoloDissimmetriaUK();
+    void calcoloRateOfIncrease();
+    void calcoloRateOfDecrease();
+
+    // The axle of each plan step.
+    TASSIPIANOUK assiPiano{};
+    // The motors start without F3 (the configuration's manual advance clear), read at the
+    // start of the run.
+    bool avanzamentoAutomatico = true;
+    // The step's result came from a maximum braking (a parking step).
+    bool fineDaFrenataMax = false;
+    double maxDiss = 0;
+    double RATEINC_SX = 0, RATEINC_DX = 0;
+    double RATEDEC_SX = 0, RATEDEC_DX = 0;
+    bool rateIncCalcolato = false, rateDecCalcolato = false;
+    int indiceMax = 0;
+    // The maximum braking's limits (ms from its call).
+    qint64 limiteFrenataMaxUKMs() const { return autocarro() ? 30000 : 60000; }
+    // A side is steady after its force stayed within 150 N per cycle for more than 5 s
+    // with a slip above 10 %.
+    static constexpr double kVariazioneStabileN = 150;
+    static constexpr double kSlittamentoStabile = 10;
+    static constexpr qint64 kStabileDopoS = 5;
+    // The release ends when both wheels slip less than this (percent).
+    static constexpr double kSlittamentoRilascio = 1;
+
+private:
+    // The sides the current run measures (a four-wheel-drive half measures one).
+    bool misuraSX() const;
+    bool misuraDX() const;
+    // After a slip stop of the gradual braking: F1 tries again, F4 leaves (false).
+    bool ripetereDopoSlittamento();
+    // A new attempt of the gradual braking clears the curve of the measured side(s).
+    void azzeraCurvaTentativo();
+};
