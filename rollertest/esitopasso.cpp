@@ -554,13 +554,20 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         cypress->rilevaForzaFrenanteRulli(b1);
 }
 
+TRIEPILOGOFINALE TPROVARULLIBASE::compilaRiepilogoFinale(bool autocarro)
+{
+    const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
+    if (autocarro)
+        return riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, traduci);
+    return riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, traduci);
+}
+
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
 {
     finemisura = orologio().nowMs();
     statoTasti.RIEPILOGOGRAFICO = false;
     vista.chiudiGraficoFinale();
-    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
-                                          [this](const QString& t) { return TRADUCI(t); });
+    riepilogoFinale = compilaRiepilogoFinale(false);
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
@@ -570,7 +577,7 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
 {
     finemisura = orologio().nowMs();
-    riepilogoFinale = riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, [this](const QString& t) { return TRADUCI(t); });
+    riepilogoFinale = compilaRiepilogoFinale(true);
     traccia("EFF TOT SERVIZIO: " + QString::number(programma.EFFTOTSERVIZIO));
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);

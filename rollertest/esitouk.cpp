@@ -1,6 +1,7 @@
 #include "rollertest/esitouk.h"
 
 #include "instruments/risultatiasse.h"
+#include "rollertest/pianouk.h"
 #include "stato/programma.h"
 
 #include <algorithm>
@@ -9,14 +10,9 @@ namespace {
 constexpr int kUltimoVettoreUK = 4;
 }
 
-int vettoreAsseUK(int asse, bool stazionamento)
-{
-    return (std::clamp(asse, 1, 2) - 1) * 2 + (stazionamento ? 2 : 1);
-}
-
 TELEMENTIEFFICIENZA elementiEfficienzaUK()
 {
-    return {kUltimoVettoreUK, [](int asse) { return vettoreAsseUK(asse, false); }};
+    return {kUltimoVettoreUK, [](int asse) { return indiceVettore_UK(asse, false); }};
 }
 
 void CALCOLO_EFFICIENZA_UK(const TRISULTATIASSETOTALE& R, TPROGRAMMA& programma)
@@ -42,8 +38,8 @@ TRIEPILOGOPASSO CONTROLLO_ESITO_UK(const TPIANOPROVE& piano, TRISULTATIASSETOTAL
 TPASSIRIEPILOGO passiRiepilogoUK(const QString& FRENOSTAZ, bool STAZIONAMENTO)
 {
     TPASSIRIEPILOGO p = passiRiepilogoAuto(FRENOSTAZ, STAZIONAMENTO);
-    p.q = vettoreAsseUK(2, false);
-    p.p = FRENOSTAZ.contains(QLatin1Char('1')) && STAZIONAMENTO ? vettoreAsseUK(1, true) : vettoreAsseUK(2, true);
+    p.q = indiceVettore_UK(2, false);
+    p.p = FRENOSTAZ.contains(QLatin1Char('1')) && STAZIONAMENTO ? indiceVettore_UK(1, true) : indiceVettore_UK(2, true);
     return p;
 }
 
@@ -56,7 +52,7 @@ TRIEPILOGOFINALE riepilogoFinaleAutoUK(TRISULTATIASSETOTALE& R, const TPROGRAMMA
 
 TELEMENTIAUTOCARRO elementiAutocarroUK()
 {
-    return {[](int asse) { return vettoreAsseUK(asse, false); }, [](int asse) { return vettoreAsseUK(asse, true); }};
+    return {[](int asse) { return indiceVettore_UK(asse, false); }, [](int asse) { return indiceVettore_UK(asse, true); }};
 }
 
 TRIEPILOGOFINALE riepilogoFinaleAutocarroUK(const TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma,

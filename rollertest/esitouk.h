@@ -1,9 +1,8 @@
 #pragma once
 // The outcome, efficiency totals and final summaries of the UK roller test. The UK test
-// keeps its results by curve vector rather than by plan step: 1 first axle service, 2 first
-// axle parking, 3 second axle service, 4 second axle parking. Every later axle shares the
-// second axle's vectors. These functions read the shared judgement and summaries of the
-// base edition through that layout.
+// keeps its results by curve vector rather than by plan step (indiceVettore_UK): 1 first
+// axle service, 2 first axle parking, 3 second axle service, 4 second axle parking. These
+// functions read the shared judgement and summaries of the base edition through that layout.
 
 #include "provacomune/riepilogo.h"
 #include "rollertest/efficienza.h"
@@ -11,9 +10,6 @@
 
 struct TPROGRAMMA;
 struct TRISULTATIASSETOTALE;
-
-// The curve vector of a test on axle `asse` (beyond the second: the second's).
-int vettoreAsseUK(int asse, bool stazionamento);
 
 // The entries of the totals: 1 to 4, whatever the plan holds; axle d's service test is the
 // service vector of d (the second axle is always entry 3).

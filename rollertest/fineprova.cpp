@@ -38,7 +38,11 @@ TTASTIFINEPROVA& TPROVARULLIBASE::tastiFineProva()
         auto f = std::make_shared<TFINEPROVA>();
         f->scrittore = creaScrittore(f->dati);
         IREFERTOPROVA& referto = servizi.REFERTO ? *servizi.REFERTO : f->nessunReferto;
-        f->consegna = creaConsegna(*f->scrittore, f->imp, referto);
+        f->consegna = creaConsegna(
+            *f->scrittore, f->imp, referto,
+            [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
+                return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
+            });
         f->consegna->impostaGrafici(*datigraficofreno, indicielencodatigrafico);
         f->consegna->messaggio = [this](const QString& testo) { vista.messaggio(testo); };
         f->tasti = std::make_unique<TTASTIFINEPROVA>(statoTasti, piano, programma, vista, *this, *f->consegna);
@@ -53,13 +57,10 @@ std::unique_ptr<TSCRITTOREREFERTI> TPROVARULLIBASE::creaScrittore(const TDATIREF
 }
 
 std::unique_ptr<TCONSEGNA> TPROVARULLIBASE::creaConsegna(TSCRITTOREREFERTI& scrittore,
-                                                          const TIMPOSTAZIONICONSEGNA& imp, IREFERTOPROVA& referto)
+                                                         const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                                         IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave)
 {
-    return std::make_unique<TCONSEGNA>(
-        programma, scrittore, imp, referto,
-        [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
-            return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
-        });
+    return std::make_unique<TCONSEGNA>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
 }
 
 void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)

@@ -9,6 +9,7 @@
 // The editions derive from it and replace single phases: every phase is virtual.
 
 #include "rollertest/esito.h"
+#include "provacomune/consegna.h"
 #include "provacomune/freniaria.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/letturefreno.h"
@@ -38,9 +39,6 @@ class TconnectPed;
 class TConnectPressureSensor;
 class TSCRITTOREREFERTI;
 struct TDATIREFERTO;
-class TCONSEGNA;
-struct TIMPOSTAZIONICONSEGNA;
-class IREFERTOPROVA;
 
 class TPROVARULLIBASE : public IPROVATASTI {
 public:
@@ -315,6 +313,9 @@ public:
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+    // The final summary's contents (the car table, or the truck table), from the results
+    // as this edition keeps them.
+    virtual TRIEPILOGOFINALE compilaRiepilogoFinale(bool autocarro);
     // The suspension test of an axle, before its first service braking.
     virtual void provaSospensioniAsse(int asse);
     // The step charts of the advanced step, drawn and saved as pictures for the report.
@@ -322,6 +323,9 @@ public:
     // Fills one chart for the step under the cursor (PROVAINCORSO), saves its picture in
     // the work folder and shows it.
     virtual void CREA_GRAFICO(TGRAFICOPASSO grafico, int tipoGrafico, int nasse, bool stampafile, bool stazionamento);
+    // Whether a chart of the current entry is filled anew; a chart that is not keeps what
+    // it showed and only takes its new title.
+    virtual bool disegnaGrafico(TGRAFICOPASSO /*grafico*/) const { return true; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
@@ -399,9 +403,10 @@ public:
     void tracciaTasto(const QString& riga) override { traccia(riga); }
     // The result-file writers of this edition.
     virtual std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati);
-    // The end-of-test file flows of this edition over its writer.
-    virtual std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& imp,
-                                                    IREFERTOPROVA& referto);
+    // The end-of-test files of this edition (archive, signing, delivery).
+    virtual std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore,
+                                                    const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                                    IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave);
     // What the result files and the report take from this test besides its results: the
     // configuration and limits row (through the services), the end time, the final outcome,
     // the suspension and drift values.

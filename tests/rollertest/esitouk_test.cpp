@@ -60,15 +60,6 @@ struct ProvaUK {
     }
 };
 
-TEST(EsitoUK, VectorsOfAxleAndBrake)
-{
-    EXPECT_EQ(vettoreAsseUK(1, false), 1);
-    EXPECT_EQ(vettoreAsseUK(1, true), 2);
-    EXPECT_EQ(vettoreAsseUK(2, false), 3);
-    EXPECT_EQ(vettoreAsseUK(2, true), 4);
-    EXPECT_EQ(vettoreAsseUK(3, true), 4);   // later axles share the second's vectors
-}
-
 TEST(EsitoUK, EfficiencyTotalsOverEntriesOneToFour)
 {
     // Service 1 and 3 (1200 + 1200 N a wheel on 8000 N) = 60 %; parking 2 and 4 (400 + 400

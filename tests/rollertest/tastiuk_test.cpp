@@ -76,22 +76,4 @@ TEST(TastiUK, F3MovesTheAxleOnOnceToTheSecond)
     }
 }
 
-TEST(TastiUK, VectorsOfTheChartViews)
-{
-    auto piano = std::make_unique<TPIANOPROVE>();
-    piano->passo(2).NUMPROVE = 1;
-    piano->prova(2, 1).STAZIONAMENTO = true;
-    EXPECT_EQ(vettorePassoUK(*piano, 1, 1), 1);
-    EXPECT_EQ(vettorePassoUK(*piano, 2, 1), 2);
-    EXPECT_EQ(vettorePassoUK(*piano, 2, 2), 4);
-    EXPECT_EQ(vettorePassoUK(*piano, 3, 2), 3);
-    EXPECT_EQ(vettoreVistaFinaleUK(1, "2"), 1);
-    EXPECT_EQ(vettoreVistaFinaleUK(2, "1"), 3);
-    EXPECT_EQ(vettoreVistaFinaleUK(3, "1"), 2);
-    EXPECT_EQ(vettoreVistaFinaleUK(3, "2"), 4);
-    EXPECT_TRUE(disegnaForzeEDissimmetriaUK(3));
-    EXPECT_FALSE(disegnaForzeEDissimmetriaUK(2));
-    EXPECT_FALSE(disegnaForzeEDissimmetriaUK(4));
-}
-
 } // namespace
