@@ -272,3 +272,23 @@ TEST_F(FineProvaUK, FinalChartViewsReachEveryVector)
     EXPECT_EQ(forze().serie[0].punti, secondo.serie[0].punti);
     EXPECT_NE(forze().titolo, secondo.titolo);
 }
+
+#include "rollertest/formprovarulliuk.h"
+
+#include <QLabel>
+#include <QProgressBar>
+
+TEST_F(FineProvaUK, DeclaredMassGreysTheLiveForceLabels)
+{
+    TFORMPROVARULLIUK form(programma, servizi);
+    form.sogliaRossaGraficoSX = 100;
+    form.sogliaGiallaGraficoSX = 200;
+    form.PROGRESSFRENOSX->setMaximum(7000);
+    form.PROGRESSFRENOSX->setValue(300);
+    for (const double portcomp : {0.0, 1200.0}) {
+        programma.VEICOLOINESAME.PORTCOMP = portcomp;
+        form.LabelFrenoSXChange();
+        EXPECT_EQ(form.LabelFrenoSX->styleSheet().contains(QColor(192, 192, 192).name()), portcomp != 0)
+            << qPrintable(form.LabelFrenoSX->styleSheet());
+    }
+}
