@@ -190,7 +190,8 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO SX")));
             slittamentoLog(true);
-            motoreSX = false;
+            // A roller stopped on purpose is no blocked wheel for the periodic checks.
+            motoreSX = motoreSinistroInMovimento = false;
             ultimoStop = orologio().nowMs();
             fermatoOra = true;
         } else if (motoreDX && latoDX && (!quattro || latomisura == 2)
@@ -202,7 +203,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
             slittamentoLog(false);
-            motoreDX = false;
+            motoreDX = motoreDestroInMovimento = false;
             ultimoStop = orologio().nowMs();
             fermatoOra = true;
         }

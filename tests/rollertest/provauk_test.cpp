@@ -2,83 +2,7 @@
 // the plan by curve vectors, the declared mass, the maximum braking that stops each roller
 // at its own wheel's slip, the gradual braking with its release, and whole tests.
 
-#include "rollertest/provarulliuk.h"
-
-#include "provafixtures.h"
-
-namespace {
-
-// The driver's pedal of a UK axle of `caricoKg` a wheel (adhesion 0.8, slip from 72 % of
-// the grip): the lock run ramps past the grip from 5 s after the motors start; the gradual
-// braking (after the new start and the parasitic forces) rises to 77 % of the grip, where
-// the wheels slip a little, and releases; the parking brake locks like the lock run.
-QList<benchsim::PedaleSim> corseUK(double caricoKg, bool parcheggio)
-{
-    const double presa = 0.8 * caricoKg;
-    benchsim::PedaleSim bloccaggio, rilascio;
-    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
-    rilascio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * presa);
-    QList<benchsim::PedaleSim> corse{bloccaggio, rilascio};
-    if (parcheggio)
-        corse << bloccaggio;
-    return corse;
-}
-
-} // namespace
-
-class ProvaUK : public ProvaRulli {
-protected:
-    TPROVARULLIUK* uk = nullptr;
-
-    void SetUp() override
-    {
-        ProvaRulli::SetUp();
-        nuovaUK();
-    }
-    void nuovaUK()
-    {
-        auto p = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
-        uk = p.get();
-        prova = std::move(p);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
-    }
-    void esceQuandoChiesto()
-    {
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
-    }
-    // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
-    // from 72 % of their grip.
-    void autoUK(const QString& frenostaz)
-    {
-        autoIdraulicaConSoglie();
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-        programma.STAZIONAMENTO = !frenostaz.isEmpty();
-        programma.VEICOLOINESAME.FRENOSTAZ = frenostaz;
-        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
-        benchsim::VeicoloConfig c;
-        c.assi = {{400, 400}, {300, 300}};
-        c.inizioSlittamento = 0.72;
-        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-        veicolo->arrivaAlle(clk.nowMs() + 5000);
-        veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
-        veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
-    }
-    // The output bytes the board took, in order.
-    QList<int> uscite() const
-    {
-        QList<int> b;
-        for (const auto& e : board1.storiaUscite())
-            b << e.byte;
-        return b;
-    }
-};
+#include "provaukfixture.h"
 
 TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
 {
@@ -109,186 +33,106 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     EXPECT_EQ(ultimaUscita(), 0);
 }
 
-// ---- the end of a UK test: summaries, charts and end-of-test keys ----
-
-#include "firmachiave.h"
-#include "provacomune/consegna.h"
-#include "provacomune/scrittorereferti.h"
-#include <QDir>
-
-namespace {
-
-// The main window's services with a signing key and an approval number, and a report that
-// records what it was asked for.
-class ServiziConChiave : public TSERVIZIPROVA {
-public:
-    void datiReferto(TDATIREFERTO& d) override
-    {
-        d.TIPOPFR = QStringLiteral("RB4000");
-        d.OMOLOGAZIONE = QStringLiteral("OM1234");
-        d.NUMSERIE = QStringLiteral("0042");
-        d.DATASCADENZA = QDate(2027, 6, 30);
-        d.MODALITAMCTC = QStringLiteral("DIR");
-    }
-    bool GET_IDCHIAVE(const QString&, const QString&, QString& id, QString& data) override
-    {
-        id = QStringLiteral("11111");
-        data = QStringLiteral("15032021");
-        return true;
-    }
-};
-
-class RefertoRegistrato : public IREFERTOPROVA {
-public:
-    bool esportaPdf(const TPROVAREFERTO&, const QString& pdf) override
-    {
-        ordine << "pdf " + pdf;
-        return true;
-    }
-    bool stampa(const TPROVAREFERTO&) override
-    {
-        ordine << QStringLiteral("freni");
-        return true;
-    }
-    bool stampaSospensioni(const TPROVAREFERTO&) override
-    {
-        ordine << QStringLiteral("sospensioni");
-        return true;
-    }
-    QStringList ordine;
-};
-
-} // namespace
-
-class FineProvaUK : public ProvaUK {
-protected:
-    ServiziConChiave serviziChiave;
-    RefertoRegistrato referto;
-
-    // A UK run of the car with `frenostaz` whose end-of-test keys sign and deliver.
-    void provaCompleta(const QString& frenostaz)
-    {
-        autoUK(frenostaz);
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.TARGA = QStringLiteral("AB123CD");
-        v.NOMEFILE = QStringLiteral("PR000123");
-        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MECCANICO");
-        programma.PROTOCOLLO = QStringLiteral("PR000123");
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.PROVAUFFICIALE = true;
-        programma.PRIVATEKEY = firmatest::chiave().xml;
-        programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
-        programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
-        testutil::writeFile(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\n");
-        serviziChiave.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
-        serviziChiave.CARTELLALAVORO = servizi.CARTELLALAVORO;
-        serviziChiave.REFERTO = &referto;
-        auto p = std::make_unique<TPROVARULLIUK>(programma, serviziChiave, operatore);
-        uk = p.get();
-        prova = std::move(p);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
-        esceQuandoChiesto();
-        prova->esegui();
-        ASSERT_TRUE(prova->PROVATERMINATA);
-    }
-    int punti(int slot) const { return prova->indicielencodatigrafico[static_cast<std::size_t>(slot - 1)][0]; }
-};
-
-TEST_F(FineProvaUK, ParkingOnTheSecondAxleSummaryChartsAndSignedFile)
+TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
 {
-    ASSERT_TRUE(testutil::haveProgram("openssl"));
-    provaCompleta(QStringLiteral("2"));
+    struct Caso {
+        const char* nome;
+        double destro;        // share of the pedal's force on the right wheel
+        bool stabile;         // both wheels slip a steady 15 % instead of locking
+        QStringList avvisi;   // in this order among the messages
+        QList<int> uscite;    // the last output bytes, in order
+    };
+    const QList<Caso> casi = {
+        {"left wheel locks", 0.5, false,
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4, 0}},
+        {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0, 0}},
+        {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString());
+        benchsim::PedaleSim corsa;
+        if (c.stabile) {
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
+            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
+            veicolo->rullinoRallentato(2, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
+        } else {
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+            corsa.destro = c.destro;
+        }
+        veicolo->pedale(1, {corsa});
+        nuovaUK();
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+        operatore.avvisi.clear();
+        const qint64 inizio = clk.nowMs();
+        EXPECT_TRUE(uk->frenataMax(1));
+        qsizetype da = 0;
+        for (const QString& a : c.avvisi) {
+            const qsizetype i = operatore.avvisi.indexOf(a, da);
+            EXPECT_GE(i, da) << a.toStdString();
+            da = std::max(da, i);
+        }
+        const QList<int> b = uscite();
+        ASSERT_GE(b.size(), c.uscite.size());
+        EXPECT_EQ(b.mid(b.size() - c.uscite.size()), c.uscite);
+        EXPECT_FALSE(uk->motoreSinistroInMovimento || uk->motoreDestroInMovimento);
+        if (c.stabile) {
+            EXPECT_LT(clk.nowMs() - inizio, 20000);
+        }
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, DeclaredMassIsNotWeighed)
+{
+    autoUK(QString());
+    programma.VEICOLOINESAME.PORTCOMP = 1500;
+    collega();
+    clk.advance(8000);
+    uk->SettaggioTESTI();
+    uk->preparazionePasso();
+    operatore.testi.clear();
+    const qint64 inizio = clk.nowMs();
+    uk->pesaturaVeicolo();
+    EXPECT_DOUBLE_EQ(scheda->pesoTOT, 7357.5);
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    EXPECT_EQ(r.PESOSX, 3679);
+    EXPECT_EQ(r.PESODX, 3679);
+    EXPECT_EQ(r.PESODINSX, 3679);
+    EXPECT_EQ(r.PESODINDX, 3679);
+    EXPECT_EQ(operatore.conta(QStringLiteral("MASSA ASSE VEICOLO")), 0);
+    EXPECT_LT(clk.nowMs() - inizio, 3000);
+}
+
+TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
+{
+    autoUK(QStringLiteral("2"));
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
     const auto& R = prova->RISULTATIVEICOLO;
-    // Plan: service axle 1 (vector 1), parking axle 2 (vector 4), service axle 2 (vector 3).
-    ASSERT_GT(R[3].FRENOSX, 0);
-    ASSERT_GT(R[4].FRENOSX, 0);
+    EXPECT_TRUE(R[4].STAZIONAMENTO);
+    EXPECT_GT(R[4].FRENOSX, 1500);
+    EXPECT_GT(R[3].PESOSX, 2000);
+    EXPECT_GT(R[3].FRENOSX, 1000);
     EXPECT_EQ(R[2].FRENOSX, 0);
-    // The final summary: the rear row from vector 3, the parking row from vector 4; the
-    // totals over the service vectors' weights.
-    const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
-    EXPECT_EQ(f.FRENO_SX2.testo, QString::number(R[3].FRENOSX));
-    EXPECT_EQ(f.FRENO_SXSTAZ.testo, QString::number(R[4].FRENOSX));
-    const double W = R[1].PESODINSX + R[1].PESODINDX + R[3].PESODINSX + R[3].PESODINDX;
-    EXPECT_NEAR(programma.EFFTOTSTAZIONAMENTO, (R[4].FRENOSX + R[4].FRENODX) / W * 100, 1);
-    EXPECT_NEAR(programma.EFFTOTSERVIZIO,
-                std::min(99.0, (R[1].FRENOSX + R[1].FRENODX + R[3].FRENOSX + R[3].FRENODX) / W * 100), 1);
-    // Charts by vector: vector 1 fills slots 1 and 2, vector 3 slots 7 and 8; the parking
-    // vector 4 draws neither the forces nor the imbalance (slots 10, 11).
-    EXPECT_GT(punti(1), 0);
-    EXPECT_GT(punti(2), 0);
-    EXPECT_GT(punti(7), 0);
-    EXPECT_GT(punti(8), 0);
-    EXPECT_EQ(punti(4), 0);
-    EXPECT_EQ(punti(10), 0);
-    EXPECT_EQ(punti(11), 0);
-    EXPECT_TRUE(QFile::exists(cartella + "/grafico1_2_asse.bmp"));
-    EXPECT_FALSE(QFile::exists(cartella + "/grafico1_2_asse_staz.bmp"));
-
-    // F2 archives and delivers without a report.
-    prova->PULSANTE2Click();
-    EXPECT_TRUE(referto.ordine.isEmpty()) << referto.ordine.join("|").toStdString();
-    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
-    const qsizetype riga = bytes.lastIndexOf("Checksum=");
-    ASSERT_GT(riga, 0) << operatore.messaggi.join("|").toStdString();
-    const QString sezione = QStringLiteral("[DettagliFrenoStazionamentoAsse_2]\r\nForzaFrenanteSx=%1\r\n").arg(R[4].FRENOSX);
-    EXPECT_TRUE(bytes.contains(sezione.toLatin1()));
-    EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFreniAsse_2]\r\nForzaParrSx=%1\r\n")
-                                   .arg(R[3].FORZAPARASSITASX).toLatin1()));
-    const QString d = testutil::freshDir(QStringLiteral("verifica"));
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"}, &out), 0) << out.toStdString();
-    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2"));
-    EXPECT_FALSE(QDir(cartella + "/ARCHIVIO").entryList(QDir::Files).contains(QStringLiteral("AB123CD.PDF")));
-
-    // F3 prints the brake report, then the suspension report when that test is on.
-    serviziChiave.CONFIGURAZIONE.PROVASOSATTIVA = true;
-    prova->PULSANTE3Click();
-    EXPECT_EQ(referto.ordine, (QStringList{QStringLiteral("freni"), QStringLiteral("sospensioni")}));
+    // The car stays on the rollers from the parking to the service step of axle 2.
+    EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), 1);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
 }
 
-TEST_F(FineProvaUK, FinalChartViewsReachEveryVector)
+TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
 {
-    provaCompleta(QStringLiteral("1"));
-    // The view of the first axle shows vector 1, of the second axle vector 3; the parking
-    // view (vector 2) changes only the titles. (The form draws a view the keys chose.)
-    prova->pulsanteGraficoFinaleClick();
-    prova->graficoFinale(1);
-    EXPECT_EQ(uk->elementoCorrente(), 1);
-    const auto forze = [this] { return prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFrenoFinale1)]; };
-    const TCURVEGRAFICO primo = forze();
-    prova->PULSANTE2Click();
-    prova->graficoFinale(2);
-    EXPECT_EQ(uk->elementoCorrente(), 3);
-    const TCURVEGRAFICO secondo = forze();
-    EXPECT_NE(primo.serie[0].punti, secondo.serie[0].punti);
-    prova->PULSANTE3Click();
-    prova->graficoFinale(3);
-    EXPECT_EQ(uk->elementoCorrente(), 2);
-    EXPECT_EQ(forze().serie[0].punti, secondo.serie[0].punti);
-    EXPECT_NE(forze().titolo, secondo.titolo);
-}
-
-#include "rollertest/formprovarulliuk.h"
-
-#include <QLabel>
-#include <QProgressBar>
-
-TEST_F(FineProvaUK, DeclaredMassGreysTheLiveForceLabels)
-{
-    TFORMPROVARULLIUK form(programma, servizi);
-    form.sogliaRossaGraficoSX = 100;
-    form.sogliaGiallaGraficoSX = 200;
-    form.PROGRESSFRENOSX->setMaximum(7000);
-    form.PROGRESSFRENOSX->setValue(300);
-    for (const double portcomp : {0.0, 1200.0}) {
-        programma.VEICOLOINESAME.PORTCOMP = portcomp;
-        form.LabelFrenoSXChange();
-        EXPECT_EQ(form.LabelFrenoSX->styleSheet().contains(QColor(192, 192, 192).name()), portcomp != 0)
-            << qPrintable(form.LabelFrenoSX->styleSheet());
-    }
+    autoUK(QString());
+    programma.VEICOLOINESAME.NUMASSI = 3;
+    nuovaUK();
+    prova->esegui();
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    ASSERT_FALSE(operatore.messaggi.isEmpty());
+    EXPECT_TRUE(operatore.messaggi.last().contains(QStringLiteral("DUE ASSI")));
 }
