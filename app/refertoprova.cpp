@@ -112,10 +112,17 @@ bool TREFERTOPROVARULLI::esportaPdf(const TPROVAREFERTO& prova, const QString& p
 
 bool TREFERTOPROVARULLI::stampa(const TPROVAREFERTO& prova)
 {
+    return stampaDocumento(prova, [&] { return documento(prova); }, "Referto non stampato: ");
+}
+
+bool TREFERTOPROVARULLI::stampaDocumento(const TPROVAREFERTO& prova,
+                                         const std::function<referto::Documento()>& documento,
+                                         const QString& messaggioErrore)
+{
     CursoreAttesa attesa;
-    m_errore = referto::stampa(documento(prova), prova.programma.IDSTAMPANTE);
+    m_errore = referto::stampa(documento(), prova.programma.IDSTAMPANTE);
     if (!m_errore.isEmpty())
-        segnala(prova, "Referto non stampato: " + m_errore);
+        segnala(prova, messaggioErrore + m_errore);
     return m_errore.isEmpty();
 }
 
@@ -135,9 +142,5 @@ referto::Documento TREFERTOPROVARULLI::documentoSospensioni(const TPROVAREFERTO&
 
 bool TREFERTOPROVARULLI::stampaSospensioni(const TPROVAREFERTO& prova)
 {
-    CursoreAttesa attesa;
-    m_errore = referto::stampa(documentoSospensioni(prova), prova.programma.IDSTAMPANTE);
-    if (!m_errore.isEmpty())
-        segnala(prova, "Referto sospensioni non stampato: " + m_errore);
-    return m_errore.isEmpty();
+    return stampaDocumento(prova, [&] { return documentoSospensioni(prova); }, "Referto sospensioni non stampato: ");
 }

@@ -10,6 +10,8 @@
 #include "reports/refertofreni.h"
 #include "provacomune/consegna.h"
 
+#include <functional>
+
 // The report's curves from the run's graph store: every graph copied up to its point count,
 // a count outside the store's channel size kept within it (points run from index 1 to the
 // count, index 0 is the chart's marker point). Null when the run handed no store.
@@ -31,6 +33,11 @@ public:
     const QString& errore() const { return m_errore; }
 
 private:
+    // Prints the document made (under the hourglass); a failure is logged and shown after
+    // `messaggioErrore`.
+    bool stampaDocumento(const TPROVAREFERTO& prova, const std::function<referto::Documento()>& documento,
+                         const QString& messaggioErrore);
+
     referto::Edizione m_edizione;
     referto::TCENTRO m_centro;
     referto::Traduttore m_traduci;

@@ -177,16 +177,8 @@ TEST_F(ConsegnaUK, ArchiveMakesNoReportAndTheDeliveredFileVerifies)
     EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), QStringList{"AB123CD.PFR"});
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/AB123CD.AC2"));   // no vehicle copy for a report
     const QByteArray bytes = testutil::readFile(prova.programma->MCTC_DIR_OUT_PFR + "/PR000123.PFR");
-    const qsizetype riga = bytes.lastIndexOf("Checksum=");
-    ASSERT_GT(riga, 0);
     EXPECT_TRUE(bytes.contains("[DettagliFrenoStazionamentoAsse_2]\r\nForzaFrenanteSx=4000\r\n"));
-    const QString d = testutil::freshDir("verifica");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString());
     // This delivery succeeded: the booking and the work copy go.
     EXPECT_FALSE(QFile::exists(prenotazione));
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));

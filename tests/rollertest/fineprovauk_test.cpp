@@ -126,19 +126,11 @@ TEST_F(FineProvaUK, ParkingOnTheSecondAxleSummaryChartsAndSignedFile)
     prova->PULSANTE2Click();
     EXPECT_TRUE(referto.ordine.isEmpty()) << referto.ordine.join("|").toStdString();
     const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
-    const qsizetype riga = bytes.lastIndexOf("Checksum=");
-    ASSERT_GT(riga, 0) << operatore.messaggi.join("|").toStdString();
     const QString sezione = QStringLiteral("[DettagliFrenoStazionamentoAsse_2]\r\nForzaFrenanteSx=%1\r\n").arg(R[4].FRENOSX);
     EXPECT_TRUE(bytes.contains(sezione.toLatin1()));
     EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFreniAsse_2]\r\nForzaParrSx=%1\r\n")
                                    .arg(R[3].FORZAPARASSITASX).toLatin1()));
-    const QString d = testutil::freshDir(QStringLiteral("verifica"));
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"}, &out), 0) << out.toStdString();
+    EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << operatore.messaggi.join("|").toStdString();
     EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2"));
     EXPECT_FALSE(QDir(cartella + "/ARCHIVIO").entryList(QDir::Files).contains(QStringLiteral("AB123CD.PDF")));
 
