@@ -176,3 +176,23 @@ TEST_F(FineProvaUK, DeclaredMassGreysTheLiveForceLabels)
             << qPrintable(form.LabelFrenoSX->styleSheet());
     }
 }
+
+TEST_F(FineProvaUK, LiveChartsOfAParkingEntryKeepWhatTheyShowed)
+{
+    provaCompleta(QStringLiteral("1"));
+    // F2 during the first axle's parking entry (vector 2): the force and imbalance charts
+    // take the parking titles and keep the service curves they showed.
+    prova->PROVAINCORSO = 1;
+    prova->NUMASSEINCORSO = 1;
+    prova->graficiPassoF2();
+    const auto grafico = [this](TGRAFICOPASSO g) { return prova->grafici[static_cast<std::size_t>(g)]; };
+    const TCURVEGRAFICO forze = grafico(TGRAFICOPASSO::graficoFreno1);
+    const TCURVEGRAFICO diss = grafico(TGRAFICOPASSO::graficoFreno2);
+    ASSERT_FALSE(forze.serie[0].punti.empty());
+    prova->PROVAINCORSO = 2;
+    prova->graficiPassoF2();
+    EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFreno1).serie[0].punti, forze.serie[0].punti);
+    EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFreno2).serie[0].punti, diss.serie[0].punti);
+    EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFreno1).titolo, QStringLiteral("Grafico freni stazionamento asse 1"));
+    EXPECT_NE(grafico(TGRAFICOPASSO::graficoFreno2).titolo, diss.titolo);
+}
