@@ -7,6 +7,8 @@
 #include "platform/serialport.h"
 #include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
+#include "provacomune/traccia.h"
+#include "service/tracciaservizio.h"
 #include "stato/programma.h"
 
 #include <QCoreApplication>
@@ -25,7 +27,7 @@ QString numero(double v) { return QString::number(intero(v)); }
 } // namespace
 
 TCONTROLLI::TCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, TVISTACONTROLLI& vista)
-    : m_programma(programma), m_servizi(servizi), m_scheda(scheda), m_vista(vista),
+    : traccia(tracciaServizio(programma)), m_programma(programma), m_servizi(servizi), m_scheda(scheda), m_vista(vista),
       m_arresto(scheda, programma.INDIRIZZOMOTORI)
 {
 }
@@ -41,7 +43,7 @@ bool TCONTROLLI::dueSchede() const { return camion() && m_programma.TIPOSCHEDA !
 void TCONTROLLI::log(const QString& testo, bool soloDebug) const
 {
     if (!soloDebug || m_programma.FLAGDEBUG)
-        ScriviLog(m_programma.EXE_DIR, kErrorLog, testo);
+        traccia.sempre(kErrorLog, testo);
 }
 
 bool TCONTROLLI::pausa(int ms)
@@ -188,7 +190,7 @@ bool TCONTROLLI::connessione()
 
 // ---- channel switching and zeroing ----
 
-bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale)
+bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale, const QString& testoErrore)
 {
     // The trace names the board by its role: the first board's group, or the second's.
     const bool seconda = indirizzo != m_programma.INDIRIZZOBANCO1;
@@ -203,6 +205,8 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale)
             log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita"));
             return true;
         }
+        if (!testoErrore.isEmpty())
+            log(testoErrore);
         if (tentativo >= tentativiCommutazioneMax) {
             // A board that never switches would hold the control (and a running motor).
             log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" non riuscita"), false);
@@ -212,6 +216,15 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale)
         }
     }
     return false;
+}
+
+void TCONTROLLI::tracciaSlittamento(bool destro, double rullino, double rullo) const
+{
+    log(destro ? QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+    const QString lato = destro ? QStringLiteral("DX") : QStringLiteral("SX");
+    log(QStringLiteral("Vel Rullino ") + lato + QStringLiteral(": ") + testoBreve(rullino));
+    log(QStringLiteral("Vel Rullo ") + lato + QStringLiteral(": ") + testoBreve(rullo));
+    log(QStringLiteral("Slittamento: ") + testoBreve(slittamento));
 }
 
 bool TCONTROLLI::commutaPeso()
@@ -255,7 +268,7 @@ void TCONTROLLI::AZZERAMENTO_FRENO()
     commutaScheda(m_programma.INDIRIZZOBANCO1, QStringLiteral("B"));
     pausa(100);
     if (dueSchede())
-        commutaScheda(m_programma.INDIRIZZOBANCO2, QStringLiteral("B"));
+        commutaScheda(m_programma.INDIRIZZOBANCO2, QStringLiteral("B"), QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
     pausa(100);
     bool ok = false;
     int n = 0;
@@ -519,11 +532,7 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
                 if (sx || slittamentoLato(m_rulloDX, rDX, slittamento)) {
                     m_arresto.ferma();
                     m_vista.messaggio(sx ? QStringLiteral("RAGGIUNTO SLITTAMENTO SX") : QStringLiteral("RAGGIUNTO SLITTAMENTO DX"));
-                    log(sx ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-                    const QString lato = sx ? QStringLiteral("SX") : QStringLiteral("DX");
-                    log(QStringLiteral("Vel Rullino ") + lato + QStringLiteral(": ") + QString::number(sx ? rSX : rDX));
-                    log(QStringLiteral("Vel Rullo ") + lato + QStringLiteral(": ") + QString::number(sx ? m_rulloSX : m_rulloDX));
-                    log(QStringLiteral("Slittamento: ") + QString::number(slittamento));
+                    tracciaSlittamento(!sx, sx ? rSX : rDX, sx ? m_rulloSX : m_rulloDX);
                     fase = Fase::Fatto;
                     completata = true;
                 }
@@ -549,8 +558,8 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
             m_arresto.ferma();
             avviatoSX.reset();
             avviatoDX.reset();
-            log(QStringLiteral("Controllo velocità motori V_SX:") + QString::number(m_rullinoSX, 'f', 1) +
-                    QStringLiteral(" V_DX:") + QString::number(m_rullinoDX, 'f', 1),
+            log(QStringLiteral("Controllo velocità motori V_SX:") + testoDecimali(m_rullinoSX, 1) +
+                    QStringLiteral(" V_DX:") + testoDecimali(m_rullinoDX, 1),
                 false);
             m_vista.messaggio(m_rullinoSX == 0 ? QStringLiteral("ATTENZIONE RUOTA SX BLOCCATA")
                                                : QStringLiteral("ATTENZIONE RUOTA DX BLOCCATA"));
@@ -574,7 +583,7 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
             esito.classe = classeSlittamento(std::min(esito.coeffSX, esito.coeffDX));
             if (salvaAderenza)
                 salvaAderenza(esito.classe, esito.coeffSX, esito.coeffDX);
-            ScriviLog(m_programma.EXE_DIR, QStringLiteral("COEFFADERENZA.log"), rigaCoeffAderenza(esito.coeffSX, esito.coeffDX));
+            traccia.sempre(QStringLiteral("COEFFADERENZA.log"), rigaCoeffAderenza(esito.coeffSX, esito.coeffDX));
         }
     } else {
         fine(false);
@@ -875,8 +884,8 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
                 esito.massimoSX = destro ? esito.massimoSX : massimo;
                 esito.massimoDX = destro ? massimo : esito.massimoDX;
                 if (m_programma.FLAGDEBUG) {
-                    ScriviLog(m_programma.EXE_DIR, QStringLiteral("VALORIFRENO.log"),
-                              QStringLiteral(";") + testoForza + QStringLiteral(";") + testoPressione + QStringLiteral(";"));
+                    traccia.sempre(QStringLiteral("VALORIFRENO.log"),
+                                   QStringLiteral(";") + testoForza + QStringLiteral(";") + testoPressione + QStringLiteral(";"));
                     m_vista.rigaMemo(testoForza + QStringLiteral(";") + testoPressione + QStringLiteral(";"));
                 }
                 const double rullo = destro ? m_rulloDX : m_rulloSX;
@@ -884,7 +893,7 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
                 if (slittamentoLato(rullo, rullino, slittamento) || rullino < 1) {
                     m_arresto.ferma();
                     m_vista.messaggio(destro ? QStringLiteral("RAGGIUNTO SLITTAMENTO DX") : QStringLiteral("RAGGIUNTO SLITTAMENTO SX"));
-                    log(destro ? QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+                    tracciaSlittamento(destro, rullino, rullo);
                     fase = Fase::Fatto;
                     esito.completata = true;
                 }

@@ -12,6 +12,7 @@
 // client has already retried: a silent board), and a channel switch gives up after a number of attempts.
 
 #include "common/cadenza.h"
+#include "provacomune/traccia.h"
 #include "service/arrestomotori.h"
 #include "service/controllicalcoli.h"
 
@@ -63,6 +64,9 @@ public:
     bool INIZIOPROVA = false;
     double slittamento = 0;
     TCONFIGCONTROLLI config;
+
+    // Trace lines ("error.log", and the logs of the results) go through this sink.
+    TTRACCIA traccia;
 
     // Limits of a run: the longest time with a motor running, the failed input reads that
     // end it, the attempts of a channel switch.
@@ -116,7 +120,10 @@ private:
     bool camion() const;
     bool dueSchede() const;
     void log(const QString& testo, bool soloDebug = true) const;
-    bool commutaScheda(const QString& indirizzo, const QString& canale);
+    // A failed attempt writes `testoErrore` (debug) when given.
+    bool commutaScheda(const QString& indirizzo, const QString& canale, const QString& testoErrore = {});
+    // The debug trace of a slip that ended a control.
+    void tracciaSlittamento(bool destro, double rullino, double rullo) const;
     bool commutaPeso();
     bool commutaFreni();   // both boards, 200 ms apart
     void AZZERAMENTO_PESO();

@@ -2,9 +2,11 @@
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "platform/serialport.h"
+#include "service/tracciaservizio.h"
 #include "stato/programma.h"
 
 #include <QCoreApplication>
@@ -36,8 +38,20 @@ int giriAlMinuto(double kmh, double diametroMm)
 }
 
 TDIAGNOSIRULLI::TDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda)
-    : m_programma(programma), m_servizi(servizi), m_scheda(scheda), m_arresto(scheda, programma.INDIRIZZOMOTORI)
+    : traccia(tracciaServizio(programma)), m_programma(programma), m_servizi(servizi), m_scheda(scheda),
+      m_arresto(scheda, programma.INDIRIZZOMOTORI)
 {
+}
+
+TDIAGNOSIRULLI::~TDIAGNOSIRULLI()
+{
+    chiudiSensorePressione();
+}
+
+void TDIAGNOSIRULLI::chiudiSensorePressione()
+{
+    if (m_pressSX)
+        m_pressSX->ClosePort();
 }
 
 bool TDIAGNOSIRULLI::camion() const { return m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"); }
@@ -46,7 +60,7 @@ bool TDIAGNOSIRULLI::dueSchede() const { return camion() && m_programma.TIPOSCHE
 void TDIAGNOSIRULLI::log(const QString& testo, bool soloDebug) const
 {
     if (!soloDebug || m_programma.FLAGDEBUG)
-        ScriviLog(m_programma.EXE_DIR, kErrorLog, testo);
+        traccia.sempre(kErrorLog, testo);
 }
 
 int TDIAGNOSIRULLI::giriRulloSX() const { return giriAlMinuto(vel[4], m_scheda.diametroRulli); }
@@ -64,6 +78,17 @@ void TDIAGNOSIRULLI::attiva()
     modalita = QStringLiteral("P");
     latoLettura = QStringLiteral("S");
     slittamentoImpostato = m_servizi.CONFIGURAZIONE.SLITTAMENTO;
+
+    // The brake-line pressure of a truck bench whose forces are extrapolated from it. The
+    // sensor only talks once its line is open, so the form opens it (and closes it when
+    // it closes); without a configured port the bars stay at 0.
+    pressioneVisibile = camion() && m_programma.FLAG_FORZE_ESTRAPOLATE;
+    if (pressioneVisibile && !m_pressSX) {
+        m_pressSX = std::make_unique<TConnectPressureSensor>();
+        m_pressSX->logFolder = m_programma.EXE_DIR;
+        if (!m_servizi.CONFIGURAZIONE.PORTAPRESSSX.isEmpty())
+            m_pressSX->OpenPort(m_servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600);
+    }
 
     bool ped = false;
     if (m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO == 2)
@@ -151,8 +176,11 @@ bool TDIAGNOSIRULLI::commuta(const QString& indirizzo, const QString& canale, co
 {
     log(QStringLiteral("Tentativo commutazione canale ") + nome);
     const bool ok = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(indirizzo, canale); }) == QLatin1String("OK");
-    log(ok ? QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita")
-           : QStringLiteral("ERRORE Commutazione canale ") + nome);
+    // A failed switch is an error of the board: written with or without the debug option.
+    if (ok)
+        log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" eseguita"));
+    else
+        log(QStringLiteral("ERRORE Commutazione canale ") + nome, false);
     Attendi(100);
     return ok;
 }
@@ -185,13 +213,14 @@ void TDIAGNOSIRULLI::azzeramentoIniziale()
     azzeraFreni();
     log(QStringLiteral("Tentativo commutazione canale PESO"));
     const bool a1 = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(m_programma.INDIRIZZOBANCO1, QStringLiteral("A")); }) == QLatin1String("OK");
-    log(a1 ? QStringLiteral("Commutazione canale PESO eseguita") : QStringLiteral("ERRORE Commutazione canale PESO eseguita"));
+    log(a1 ? QStringLiteral("Commutazione canale PESO eseguita") : QStringLiteral("ERRORE Commutazione canale PESO eseguita"), a1);
     Attendi(100);
     if (dueSchede()) {
         log(QStringLiteral("Tentativo commutazione canale PESO seconda scheda"));
         const bool a2 = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(m_programma.INDIRIZZOBANCO2, QStringLiteral("A")); }) == QLatin1String("OK");
         log(a2 ? QStringLiteral("Commutazione canale PESO seconda scheda eseguita")
-               : QStringLiteral("ERRORE Commutazione canale PESO seconda scheda eseguita"));
+               : QStringLiteral("ERRORE Commutazione canale PESO seconda scheda eseguita"),
+            a2);
         Attendi(100);
     }
     const bool p = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO1, QStringLiteral("P"), m_scheda.canalePesoTOT); });
@@ -199,7 +228,7 @@ void TDIAGNOSIRULLI::azzeramentoIniziale()
     Attendi(100);
     if ((camion() || m_programma.PESE_SEPARATE) && m_programma.TIPOSCHEDA > 0) {
         const bool d = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO2, QStringLiteral("P"), QStringLiteral("2")); });
-        log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+        log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"), d);
     }
 }
 
@@ -302,6 +331,10 @@ bool TDIAGNOSIRULLI::ciclo()
             } else if (m_programma.ConnectPed) {
                 dati[9] = m_programma.ConnectPed->ped1;
                 dati[10] = m_programma.ConnectPed->ped2;
+            }
+            if (pressioneVisibile && m_pressSX && m_pressSX->IsConnected()) {
+                PressioneSX = m_pressSX->Pressione;
+                PressioneDX = m_pressSX->Pressione2;
             }
         }
         valutaSlittamento();
@@ -467,6 +500,7 @@ void TDIAGNOSIRULLI::esci()
 
 void TDIAGNOSIRULLI::scollega()
 {
+    chiudiSensorePressione();
     if (m_arresto.richiestaInCorso())
         return;
     m_scheda.disconnettiSeriale();
@@ -495,7 +529,7 @@ void TDIAGNOSIRULLI::zero()
         if (camion() || m_programma.PESE_SEPARATE) {
             Attendi(100);
             const bool d = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO2, QStringLiteral("P"), QStringLiteral("2")); });
-            log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+            log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"), d);
         }
     } else {
         azzeraFreni();
@@ -576,7 +610,7 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
     const bool menu = m_pagina == Pagina::Menu;
     const bool motori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
     // The page keys of the menu act once activation has enabled it.
-    if (menu && !menuAbilitato && t >= 8 && t <= 10)
+    if (menu && !menuAbilitato && ((t >= 8 && t <= 10) || t == kTastoTestSlittamento))
         return;
     switch (t) {
     case 1: zero(); break;
@@ -618,6 +652,10 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
             avviaMotore(Motore::DxIndietro);
         break;
     case 11: doppiaVelocita = !doppiaVelocita; break;
+    case kTastoTestSlittamento:
+        if (menu)
+            paginaSlittamento();
+        break;
     case 27: chiudi(); break;
     default: break;
     }

@@ -12,15 +12,18 @@
 
 #include "common/cadenza.h"
 #include "instruments/connectscheda.h"
+#include "provacomune/traccia.h"
 #include "service/arrestomotori.h"
 
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 struct TPROGRAMMA;
 class TSERVIZIPROVA;
+class TConnectPressureSensor;
 
 // The revolutions per minute of a roller of `diametroMm` turning at `kmh` (rounded, halves
 // to even); 0 for a diameter that is not positive.
@@ -34,8 +37,16 @@ public:
     // lost read already leaves the presence interlock blind for the client's whole retry
     // time (about 2 s on a silent line), so the first one stops them.
     static constexpr int kLettureperseMax = 1;
+    // The slip-test button of the menu page (it has no function key of its own).
+    static constexpr int kTastoTestSlittamento = 12;
 
     TDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda);
+    ~TDIAGNOSIRULLI();
+    TDIAGNOSIRULLI(const TDIAGNOSIRULLI&) = delete;
+    TDIAGNOSIRULLI& operator=(const TDIAGNOSIRULLI&) = delete;
+
+    // Trace lines ("error.log", and the logs of the results) go through this sink.
+    TTRACCIA traccia;
 
     // ---- activation ----
     // Connects, reads the board versions, loads the parameters and zeroes the cells.
@@ -44,6 +55,11 @@ public:
     QString statusLabel, statusLabel2, statusLabel3;
     bool menuAbilitato = false;
     bool pannelloMotori = false;   // the motor panel is shown (debug option)
+    // The pressure title and bars are shown: a truck bench with extrapolated forces, whose
+    // brake-line pressure sensor (`PressSX`, one connection for the form, closed when it
+    // closes) is opened on the configured port at activation.
+    bool pressioneVisibile = false;
+    TConnectPressureSensor* PressSX() const { return m_pressSX.get(); }
 
     // ---- the reading cycle ----
     // One cycle of the page on show; false when it did not run (reading off, or a cycle in
@@ -101,6 +117,7 @@ public:
     double velocitarullinosxvuoto = 0, velocitarullinodxvuoto = 0;
     bool raggiuntoslittamento = false;
     bool lampadaSlittamentoSX = false, lampadaSlittamentoDX = false;
+    double PressioneSX = 0, PressioneDX = 0;   // the bars, kPa: the sensor's Pressione and Pressione2
     bool LETTURACONTINUA = false;
     bool INLETTURA = false;
     int lettureperse = 0;
@@ -133,11 +150,13 @@ private:
     static bool tastoDiFermata(int tasto);
     std::vector<int> m_tasti;
     void sincronizza();
+    void chiudiSensorePressione();
 
     TPROGRAMMA& m_programma;
     TSERVIZIPROVA& m_servizi;
     TconnectScheda& m_scheda;
     TARRESTOMOTORI m_arresto;
+    std::unique_ptr<TConnectPressureSensor> m_pressSX;
     Pagina m_pagina = Pagina::Menu;
     bool m_chiuso = false;
 };

@@ -1,21 +1,30 @@
 #include "service/formcontrolli.h"
 
 #include "provacomune/serviziprova.h"
+#include "service/ridimensionaform.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace {
+// The longest message a control shows: the message lines are fitted to it.
+const QString kMessaggioPiuLungo = QStringLiteral("AZZERAMENTO SENSORI NON SALIRE SUI RULLI");
+constexpr int kRigaMessaggio = 12;
+
 QString stile(TVISTACONTROLLI::Aspetto a)
 {
     switch (a) {
@@ -36,18 +45,20 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     auto* radice = new QVBoxLayout(this);
     m_pannelli = new QStackedWidget(this);
     radice->addWidget(m_pannelli, 1);
+    // The rows share each panel: the fonts follow the space (layout scaling), never the
+    // other way round.
 
     auto pannello = [&](const QString& nome, const QString& titolo, const QList<std::pair<QString, QString>>& valori,
                         const QString& lampSX, const QString& lampDX, const QString& messaggio) {
         auto* w = new QWidget;
         w->setObjectName(nome);
         auto* g = new QGridLayout(w);
-        auto* t = new QLabel(titolo);
-        t->setAlignment(Qt::AlignCenter);
+        auto* t = etichetta(nome + QStringLiteral("Titolo"), titolo);
+        t->setProperty("testoMassimo", QVariant());
         g->addWidget(t, 0, 0, 1, 2);
         int riga = 1;
         for (const auto& [n, didascalia] : valori) {
-            g->addWidget(new QLabel(didascalia), riga, 0);
+            g->addWidget(didascaliaScalata(didascalia), riga, 0);
             g->addWidget(etichetta(n, QStringLiteral("0")), riga, 1);
             ++riga;
         }
@@ -57,8 +68,11 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
             ++riga;
         }
         auto* m = etichetta(messaggio, QStringLiteral("Premere START per iniziare"));
+        m->setProperty("testoMassimo", kMessaggioPiuLungo);
         m_messaggi << m;
-        g->addWidget(m, riga + 10, 0, 1, 2);
+        g->addWidget(m, kRigaMessaggio, 0, 1, 2);
+        for (int r = 0; r <= kRigaMessaggio; ++r)
+            g->setRowStretch(r, 1);
         m_pannelli->addWidget(w);
         return g;
     };
@@ -84,7 +98,7 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     m_tipoVerifica->addItems({QStringLiteral("INIZIALE"), QStringLiteral("PERIODICA")});
     g3->addWidget(m_chkSX, 8, 0);
     g3->addWidget(m_chkDX, 8, 1);
-    g3->addWidget(new QLabel(QStringLiteral("TIPO VERIFICA ")), 9, 0);
+    g3->addWidget(didascaliaScalata(QStringLiteral("TIPO VERIFICA ")), 9, 0);
     g3->addWidget(m_tipoVerifica, 9, 1);
     QGridLayout* g4 = pannello(QStringLiteral("Panel4"), QStringLiteral("CONTROLLO COEFFICIENTE R2"),
              {{QStringLiteral("forzaR2"), QStringLiteral("Forza Frenante")}, {QStringLiteral("pressioneR2"), QStringLiteral("Pressione")}},
@@ -93,9 +107,12 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     m_latoMotore->addItems({QStringLiteral("Sinistro"), QStringLiteral("Destro")});
     m_memo = new QPlainTextEdit;
     m_memo->setReadOnly(true);
-    g4->addWidget(new QLabel(QStringLiteral("LATO ")), 5, 0);
+    g4->addWidget(didascaliaScalata(QStringLiteral("LATO ")), 5, 0);
     g4->addWidget(m_latoMotore, 5, 1);
-    g4->addWidget(m_memo, 6, 0, 1, 2);
+    g4->addWidget(m_memo, 6, 0, 4, 2);
+    // The choices share the rows like the labels do.
+    for (QWidget* w : std::initializer_list<QWidget*>{m_chkSX, m_chkDX, m_tipoVerifica, m_latoMotore})
+        w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
 
     auto* barra = new QHBoxLayout;
     for (int i = 0; i < 4; ++i) {
@@ -121,11 +138,57 @@ TFORMCONTROLLI::~TFORMCONTROLLI()
 
 QLabel* TFORMCONTROLLI::etichetta(const QString& nome, const QString& testo)
 {
+    // Values, lamps, titles and message lines are fitted one by one (Tag 1).
     auto* l = new QLabel(testo);
     l->setObjectName(nome);
     l->setAlignment(Qt::AlignCenter);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    l->setProperty("Tag", 1);
+    l->setProperty("testoMassimo", QStringLiteral("-00000"));
     m_etichette.insert(nome, l);
     return l;
+}
+
+QLabel* TFORMCONTROLLI::didascaliaScalata(const QString& testo)
+{
+    // A caption: all of them share one scale (Tag 0).
+    auto* l = new QLabel(testo);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    return l;
+}
+
+void TFORMCONTROLLI::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    dimensionaPulsanti();
+    // The first size a window is shown in (opened maximized) also fits the fonts.
+    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
+    if (!d && !e->oldSize().isValid())
+        d = TRIDIMENSIONA{};
+    if (d) {
+        // The layout has placed the controls at the new size before the fonts follow.
+        if (QLayout* l = layout())
+            l->activate();
+        TEXTPERMIN = ridimensionaCaratteri(*this, *d, RegoleCaratteri::Controlli);
+        resized = true;
+    }
+}
+
+void TFORMCONTROLLI::dimensionaPulsanti()
+{
+    // A quarter of the width each, 19 % of that high, the caption at half the height (and
+    // never wider than its button).
+    const int w = width() / 4;
+    const int h = std::max(1, static_cast<int>(std::lround(w / 100.0 * 19)));
+    for (QPushButton* b : m_pulsanti) {
+        b->setFixedHeight(h);
+        QFont f = b->font();
+        int pixel = std::max(kMinimoPixelFont, static_cast<int>(std::lround(h / 100.0 * 50)));
+        for (f.setPixelSize(pixel); pixel > kMinimoPixelFont && QFontMetrics(f).horizontalAdvance(b->text()) > w - 16;
+             f.setPixelSize(--pixel)) {
+        }
+        b->setFont(f);
+    }
 }
 
 void TFORMCONTROLLI::messaggio(const QString& testo)
@@ -143,6 +206,7 @@ void TFORMCONTROLLI::pulsanti(const QStringList& didascalie)
         m_pulsanti[i]->setEnabled(!d.trimmed().isEmpty());
         m_pulsanti[i]->setVisible(!didascalie.isEmpty());
     }
+    dimensionaPulsanti();
 }
 
 void TFORMCONTROLLI::valore(const QString& nome, const QString& testo, Aspetto aspetto)

@@ -28,6 +28,11 @@ public:
     TCONTROLLI& controlli() { return m_controlli; }
     TCONFIGCONTROLLI& config() { return m_controlli.config; }
 
+    // Layout scaling: the common font scale of the captions (percent), once the window was
+    // resized.
+    int TEXTPERMIN = 0;
+    bool resized = false;
+
     // TVISTACONTROLLI
     void messaggio(const QString& testo) override;
     void pulsanti(const QStringList& didascalie) override;
@@ -38,11 +43,14 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void reject() override;
 
 private:
     void tasto(int n);
     QLabel* etichetta(const QString& nome, const QString& testo);
+    QLabel* didascaliaScalata(const QString& testo);
+    void dimensionaPulsanti();
     void leggiScelte();
 
     TCONTROLLI m_controlli;

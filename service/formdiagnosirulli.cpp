@@ -1,20 +1,26 @@
 #include "service/formdiagnosirulli.h"
 
 #include "platform/dialogs.h"
+#include "service/ridimensionaform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace {
 int arrotonda(double v) { return static_cast<int>(std::nearbyint(v)); }
@@ -28,56 +34,124 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
     auto* radice = new QVBoxLayout(this);
     m_pagine = new QStackedWidget(this);
-    radice->addWidget(m_pagine, 1);
+    radice->addWidget(m_pagine, 12);
     auto pagina = [&](const QString& nome) {
         auto* w = new QWidget;
         w->setObjectName(nome);
-        new QFormLayout(w);
+        new QGridLayout(w);
         m_pagine->addWidget(w);
         return w;
     };
     QWidget* menu = pagina(QStringLiteral("PANELMENU"));
-    for (const auto& [n, d] : {std::pair{"statusLabel", ""}, std::pair{"statusLabel2", ""}, std::pair{"statusLabel3", ""}})
-        etichetta(menu, QString::fromLatin1(n), QString::fromLatin1(d));
-    static_cast<QFormLayout*>(menu->layout())
-        ->addRow(new QLabel(QStringLiteral("PESO (F8)   FRENO (F9)   PRESENZE - GIRI (F10)   TEST SLITTAMENTO (F5)")));
+    for (const char* n : {"statusLabel", "statusLabel2", "statusLabel3"})
+        etichetta(menu, QString::fromLatin1(n), {});
+    for (const auto& [n, testo, tasto] : {std::tuple{"diagnosiPesoBtn", "PESO (F8)", 8}, std::tuple{"diagnosiFrenoBtn", "FRENO (F9)", 9},
+                                          std::tuple{"presenzeGiriBtn", "PRESENZE - GIRI (F10)", 10},
+                                          std::tuple{"testSlittamentoBtn", "TEST SLITTAMENTO (F11)", TDIAGNOSIRULLI::kTastoTestSlittamento}})
+        m_menu << pulsante(menu, QString::fromLatin1(n), QString::fromLatin1(testo), tasto);
+
     QWidget* peso = pagina(QStringLiteral("PANELPESO"));
-    etichetta(peso, QStringLiteral("titoloLabel"), {});
+    etichetta(peso, QStringLiteral("titoloLabel"), {})->setText(QStringLiteral("PESO"));
+    m_etichette.value(QStringLiteral("titoloLabel"))->setProperty("testoMassimo", QStringLiteral("PESO SINISTRO"));
     etichetta(peso, QStringLiteral("pesoNEdit"), QStringLiteral("N"));
     etichetta(peso, QStringLiteral("pesoKgEdit"), QStringLiteral("kg"));
     etichetta(peso, QStringLiteral("mVPesoEdit"), QStringLiteral("mV"));
+    m_lati << pulsante(peso, QStringLiteral("sinistraPesoBtn"), QStringLiteral("SX (F6)"), 6)
+           << pulsante(peso, QStringLiteral("destraPesoBtn"), QStringLiteral("DX (F7)"), 7);
     QWidget* freno = pagina(QStringLiteral("PANELFRENO"));
-    etichetta(freno, QStringLiteral("titoloLabelFreno"), {});
+    etichetta(freno, QStringLiteral("titoloLabelFreno"), {})->setText(QStringLiteral("FRENO SINISTRO"));
+    m_etichette.value(QStringLiteral("titoloLabelFreno"))->setProperty("testoMassimo", QStringLiteral("FRENO SINISTRO"));
     etichetta(freno, QStringLiteral("frenoNedit"), QStringLiteral("N"));
     etichetta(freno, QStringLiteral("frenoKgEdit"), QStringLiteral("kg"));
     etichetta(freno, QStringLiteral("mVFrenoEdit"), QStringLiteral("mV"));
-    QWidget* segnali = pagina(QStringLiteral("PANELSEGNALIDIGITALI"));
-    for (const char* n : {"RULLINOSX", "RULLINODX", "RULLOSX", "RULLODX", "ShapeRULLINOSX", "ShapeRULLINODX", "ShapeRULLOSX",
-                          "ShapeRULLODX", "ShapePRESENZASX", "ShapePRESENZADX", "PEDVAL1", "PEDVAL2"})
-        etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(n));
-    m_pannelloMotori = new QLabel(QStringLiteral("COMANDO MOTORI  F6/F7 SX  F9/F10 DX  F8 STOP  F11 Doppia velocità"));
-    static_cast<QFormLayout*>(segnali->layout())->addRow(m_pannelloMotori);
-    QWidget* sl = pagina(QStringLiteral("PANELSLITTAMENTO"));
-    for (const char* n : {"velRullinoSX", "RpmRullinoSX", "velRullinoDX", "RpmRullinoDX", "velRulloSX", "RpmRulloSX", "velRulloDX",
-                          "RpmRulloDX", "FORZASX", "FORZADX", "lblSlittamentoMisuratoSX", "lblSlittamentoMisuratoDX",
-                          "lblSlittamentoImpostato", "SLITTAM_SX", "SLITTAM_DX", "PSX", "PDX"})
-        etichetta(sl, QString::fromLatin1(n), QString::fromLatin1(n));
+    m_lati << pulsante(freno, QStringLiteral("sinistraFrenoBtn"), QStringLiteral("SX (F6)"), 6)
+           << pulsante(freno, QStringLiteral("destraFrenoBtn"), QStringLiteral("DX (F7)"), 7);
 
-    auto* barra = new QHBoxLayout;
+    QWidget* segnali = pagina(QStringLiteral("PANELSEGNALIDIGITALI"));
+    for (const auto& [n, d] : {std::pair{"RULLINOSX", "VELOCITA' RULLINI [Km/h] SX"}, std::pair{"RULLINODX", "VELOCITA' RULLINI [Km/h] DX"},
+                               std::pair{"RULLOSX", "VELOCITA' RULLI [Km/h] SX"}, std::pair{"RULLODX", "VELOCITA' RULLI [Km/h] DX"},
+                               std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
+                               std::pair{"ShapeRULLOSX", "RULLO SX"}, std::pair{"ShapeRULLODX", "RULLO DX"},
+                               std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"},
+                               std::pair{"PEDVAL1", "PEDALOMETRO [N] 1"}, std::pair{"PEDVAL2", "PEDALOMETRO [N] 2"}})
+        etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(d));
+    m_titoloPressione = new QLabel(QStringLiteral("PRESSIONE [kPa]"));
+    m_titoloPressione->setObjectName(QStringLiteral("titoloPressione"));
+    riga(segnali, {}, m_titoloPressione);
+    auto barra = [&](const QString& nome, const QString& lato) {
+        auto* b = new QProgressBar;
+        b->setObjectName(nome);
+        b->setRange(0, 1200);
+        b->setValue(0);
+        b->setFormat(QStringLiteral("%v"));
+        riga(segnali, lato, b);
+        return b;
+    };
+    m_pressioneSX = barra(QStringLiteral("PressioneSX"), QStringLiteral("SX"));
+    m_pressioneDX = barra(QStringLiteral("PressioneDX"), QStringLiteral("DX"));
+    // The motor panel: its buttons do what their keys do.
+    m_pannelloMotori = new QWidget;
+    m_pannelloMotori->setObjectName(QStringLiteral("PanelMotori"));
+    auto* motori = new QHBoxLayout(m_pannelloMotori);
+    motori->setContentsMargins(0, 0, 0, 0);
+    auto* titoloMotori = new QLabel(QStringLiteral("COMANDO MOTORI"));
+    titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    motori->addWidget(titoloMotori);
+    for (const auto& [n, testo, tasto] : {std::tuple{"motoreSxAvantiBtn", "SX >> (F6)", 6}, std::tuple{"motoreSxIndietroiBtn", "SX << (F7)", 7},
+                                          std::tuple{"stopMotoriBtn", "STOP (F8)", 8}, std::tuple{"motoreDxAvantiBtn", "DX >> (F9)", 9},
+                                          std::tuple{"motoreDxIndietroiBtn", "DX << (F10)", 10}}) {
+        auto* b = new QPushButton(QString::fromLatin1(testo));
+        b->setObjectName(QString::fromLatin1(n));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        motori->addWidget(b);
+        connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
+    }
+    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità (F11)"));
+    m_doppiaVelocita->setObjectName(QStringLiteral("doppiaVeloCheckBox"));
+    m_doppiaVelocita->setFocusPolicy(Qt::NoFocus);
+    motori->addWidget(m_doppiaVelocita);
+    connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
+    riga(segnali, {}, m_pannelloMotori);
+
+    QWidget* sl = pagina(QStringLiteral("PANELSLITTAMENTO"));
+    for (const auto& [n, d] : {std::pair{"velRullinoSX", "RULLINO SX [Km/h]"}, std::pair{"RpmRullinoSX", "RULLINO SX [rpm]"},
+                               std::pair{"velRullinoDX", "RULLINO DX [Km/h]"}, std::pair{"RpmRullinoDX", "RULLINO DX [rpm]"},
+                               std::pair{"labelRulloSX", ""}, std::pair{"velRulloSX", "SX [Km/h]"}, std::pair{"RpmRulloSX", "SX [rpm]"},
+                               std::pair{"labelRulloDX", ""}, std::pair{"velRulloDX", "DX [Km/h]"}, std::pair{"RpmRulloDX", "DX [rpm]"},
+                               std::pair{"FORZASX", "FORZA SX [N]"}, std::pair{"FORZADX", "FORZA DX [N]"},
+                               std::pair{"lblSlittamentoMisuratoSX", "SLITTAMENTO SX [%]"},
+                               std::pair{"lblSlittamentoMisuratoDX", "SLITTAMENTO DX [%]"},
+                               std::pair{"lblSlittamentoImpostato", "SLITTAMENTO IMPOSTATO [%]"}, std::pair{"SLITTAM_SX", "SLITTAMENTO SX"},
+                               std::pair{"SLITTAM_DX", "SLITTAMENTO DX"}, std::pair{"PSX", "PRESENZA SX"}, std::pair{"PDX", "PRESENZA DX"}})
+        etichetta(sl, QString::fromLatin1(n), QString::fromLatin1(d));
+
+    auto* fondo = new QHBoxLayout;
     const std::array<std::pair<const char*, int>, 5> bottoni{{{"ZERO (F1)", 1}, {"STOP (F2)", 2}, {"ESCI (F3)", 3}, {"PREV (F4)", 4}, {"NEXT (F5)", 5}}};
     for (const auto& [testo, tasto] : bottoni) {
         auto* b = new QPushButton(QString::fromLatin1(testo), this);
         b->setFocusPolicy(Qt::NoFocus);
-        barra->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        fondo->addWidget(b);
         if (tasto == 2)
             m_start = b;
-        connect(b, &QPushButton::clicked, this, [this, t = tasto] { m_diagnosi.tasto(t); aggiorna(); });
+        if (tasto == 4)
+            m_prev = b;
+        if (tasto == 5)
+            m_next = b;
+        connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
     }
-    radice->addLayout(barra);
+    static const std::array<const char*, 5> nomi{"zeroBtn", "startBtn", "esciBtn", "prevBtn", "nextBTn"};
+    for (int i = 0; i < fondo->count(); ++i)
+        fondo->itemAt(i)->widget()->setObjectName(QString::fromLatin1(nomi[static_cast<std::size_t>(i)]));
+    radice->addLayout(fondo, 1);
+    for (const char* n : {"statusLabel", "statusLabel2", "statusLabel3"})
+        m_etichette.value(QString::fromLatin1(n))->setProperty("testoMassimo", QStringLiteral("Errore comunicazione scheda centrale"));
 
     m_diagnosi.messaggio = [this](const QString& t) { platform::showMessage(t, this); };
     m_diagnosi.mostra = [this] { aggiorna(); };
     m_servizi.Imposta_lingua_programma(this);
+    aggiorna();
 }
 
 TFORMDIAGNOSIRULLI::~TFORMDIAGNOSIRULLI()
@@ -85,11 +159,48 @@ TFORMDIAGNOSIRULLI::~TFORMDIAGNOSIRULLI()
     m_diagnosi.chiudi();
 }
 
+void TFORMDIAGNOSIRULLI::riga(QWidget* pagina, const QString& didascalia, QWidget* campo)
+{
+    // Every row takes an equal share of the page: the fonts follow the space, never the
+    // other way round (a fitted font must not hold the window at its size).
+    auto* g = static_cast<QGridLayout*>(pagina->layout());
+    const int r = g->rowCount();
+    campo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (didascalia.isEmpty()) {
+        g->addWidget(campo, r, 0, 1, 2);
+    } else {
+        auto* d = new QLabel(didascalia);
+        d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        g->addWidget(d, r, 0);
+        g->addWidget(campo, r, 1);
+    }
+    g->setRowStretch(r, 1);
+}
+
+QPushButton* TFORMDIAGNOSIRULLI::pulsante(QWidget* pagina, const QString& nome, const QString& testo, int tasto)
+{
+    auto* b = new QPushButton(testo);
+    b->setObjectName(nome);
+    b->setFocusPolicy(Qt::NoFocus);
+    riga(pagina, {}, b);
+    connect(b, &QPushButton::clicked, this, [this, tasto] { premuto(tasto); });
+    return b;
+}
+
+void TFORMDIAGNOSIRULLI::premuto(int tasto)
+{
+    m_diagnosi.tasto(tasto);
+    aggiorna();
+    if (m_diagnosi.chiuso() && !m_inCiclo)
+        accept();
+}
+
 QLabel* TFORMDIAGNOSIRULLI::etichetta(QWidget* pagina, const QString& nome, const QString& didascalia)
 {
     auto* l = new QLabel;
     l->setObjectName(nome);
-    static_cast<QFormLayout*>(pagina->layout())->addRow(didascalia, l);
+    l->setProperty("testoMassimo", QStringLiteral("-00000"));
+    riga(pagina, didascalia, l);
     m_etichette.insert(nome, l);
     return l;
 }
@@ -115,6 +226,19 @@ void TFORMDIAGNOSIRULLI::showEvent(QShowEvent* e)
     }
 }
 
+void TFORMDIAGNOSIRULLI::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    // The first size a window is shown in (opened maximized) also fits the fonts.
+    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
+    if (!d && !e->oldSize().isValid())
+        d = TRIDIMENSIONA{};
+    if (d) {
+        m_ridimensionata = d;
+        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Diagnosi);
+    }
+}
+
 void TFORMDIAGNOSIRULLI::esegui()
 {
     m_inCiclo = true;
@@ -129,19 +253,49 @@ void TFORMDIAGNOSIRULLI::esegui()
 void TFORMDIAGNOSIRULLI::aggiorna()
 {
     TDIAGNOSIRULLI& d = m_diagnosi;
+    const auto tr = [this](const char* t) { return m_servizi.TRADUCI(QString::fromLatin1(t)); };
     imposta(QStringLiteral("statusLabel"), d.statusLabel);
     imposta(QStringLiteral("statusLabel2"), d.statusLabel2);
     imposta(QStringLiteral("statusLabel3"), d.statusLabel3);
-    m_pagine->setCurrentIndex(static_cast<int>(d.pagina()));
+    if (m_pagine->currentIndex() != static_cast<int>(d.pagina())) {
+        m_pagine->setCurrentIndex(static_cast<int>(d.pagina()));
+        // A page shown for the first time since the window was resized takes its fonts.
+        if (m_ridimensionata && isVisible())
+            ridimensionaCaratteri(*this, *m_ridimensionata, RegoleCaratteri::Diagnosi);
+    }
+    for (QPushButton* b : std::as_const(m_menu))
+        b->setEnabled(d.menuAbilitato);
     m_pannelloMotori->setVisible(d.pannelloMotori);
-    m_start->setText(d.LETTURACONTINUA ? QStringLiteral("STOP (F2)") : QStringLiteral("START (F2)"));
+    // Double speed exists on truck benches only.
+    m_doppiaVelocita->setVisible(m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
+    m_doppiaVelocita->setChecked(d.doppiaVelocita);
+    m_start->setText(d.LETTURACONTINUA ? tr("STOP (F2)") : tr("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");
     const bool camion = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    const bool latiPeso = camion || m_programma.PESE_SEPARATE;
+    for (int i = 0; i < m_lati.size(); ++i) {
+        // Left buttons disabled while the left side is read, right ones for the right side.
+        const bool sinistro = i % 2 == 0;
+        m_lati.at(i)->setEnabled(sinistro == destro);
+        if (i < 2)
+            m_lati.at(i)->setVisible(latiPeso);
+    }
+    const TDIAGNOSIRULLI::Pagina pg = d.pagina();
+    m_prev->setEnabled(pg == TDIAGNOSIRULLI::Pagina::Freno || pg == TDIAGNOSIRULLI::Pagina::Segnali ||
+                       pg == TDIAGNOSIRULLI::Pagina::Slittamento);
+    m_next->setEnabled(pg == TDIAGNOSIRULLI::Pagina::Peso || pg == TDIAGNOSIRULLI::Pagina::Freno ||
+                       pg == TDIAGNOSIRULLI::Pagina::Segnali);
+    m_titoloPressione->setVisible(d.pressioneVisibile);
+    m_pressioneSX->setVisible(d.pressioneVisibile);
+    m_pressioneDX->setVisible(d.pressioneVisibile);
+    // A bar holds its range: a value outside it shows at the nearest end.
+    m_pressioneSX->setValue(std::clamp(arrotonda(d.PressioneSX), m_pressioneSX->minimum(), m_pressioneSX->maximum()));
+    m_pressioneDX->setValue(std::clamp(arrotonda(d.PressioneDX), m_pressioneDX->minimum(), m_pressioneDX->maximum()));
     const QString mv = QString::number(m_programma.cypress ? m_programma.cypress->tensioneIngresso : 0, 'f', 0);
     switch (d.pagina()) {
     case TDIAGNOSIRULLI::Pagina::Peso: {
         const double w = !camion && !m_programma.PESE_SEPARATE ? d.dati[1] : (destro ? d.dati[2] : d.dati[1]);
-        imposta(QStringLiteral("titoloLabel"), destro ? QStringLiteral("PESO DESTRO") : QStringLiteral("PESO SINISTRO"));
+        imposta(QStringLiteral("titoloLabel"), !latiPeso ? tr("PESO") : destro ? tr("PESO DESTRO") : tr("PESO SINISTRO"));
         imposta(QStringLiteral("pesoKgEdit"), QString::number(arrotonda(w / 9.81)));
         imposta(QStringLiteral("pesoNEdit"), QString::number(arrotonda(w)));
         imposta(QStringLiteral("mVPesoEdit"), mv);
@@ -149,7 +303,7 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     }
     case TDIAGNOSIRULLI::Pagina::Freno: {
         const double b = destro ? d.dati[4] : d.dati[3];
-        imposta(QStringLiteral("titoloLabelFreno"), destro ? QStringLiteral("FRENO DESTRO") : QStringLiteral("FRENO SINISTRO"));
+        imposta(QStringLiteral("titoloLabelFreno"), destro ? tr("FRENO DESTRO") : tr("FRENO SINISTRO"));
         imposta(QStringLiteral("frenoKgEdit"), QString::number(arrotonda(b / 9.81)));
         imposta(QStringLiteral("frenoNedit"), QString::number(arrotonda(b)));
         imposta(QStringLiteral("mVFrenoEdit"), mv);
@@ -185,8 +339,14 @@ void TFORMDIAGNOSIRULLI::aggiorna()
         }
         imposta(QStringLiteral("RpmRullinoDX"), QString::number(d.giriRullinoDX()));
         imposta(QStringLiteral("RpmRullinoSX"), QString::number(d.giriRullinoSX()));
-        lampada(QStringLiteral("SLITTAM_SX"), d.lampadaSlittamentoSX);
-        lampada(QStringLiteral("SLITTAM_DX"), d.lampadaSlittamentoDX);
+        for (const auto& [nome, accesa] : {std::pair{"SLITTAM_SX", d.lampadaSlittamentoSX}, std::pair{"SLITTAM_DX", d.lampadaSlittamentoDX}}) {
+            if (QLabel* l = m_etichette.value(QString::fromLatin1(nome))) {
+                l->setStyleSheet(QStringLiteral("background:lime;"));
+                l->setVisible(accesa);
+            }
+        }
+        imposta(QStringLiteral("labelRulloSX"), camion ? tr("RULLO") : tr("RULLINO A VUOTO"));
+        imposta(QStringLiteral("labelRulloDX"), camion ? tr("RULLO") : tr("RULLINO A VUOTO"));
         lampada(QStringLiteral("PSX"), d.PRESENZASXF);
         lampada(QStringLiteral("PDX"), d.PRESENZADXF);
         break;
@@ -213,10 +373,7 @@ void TFORMDIAGNOSIRULLI::keyPressEvent(QKeyEvent* e)
     case Qt::Key_Escape: t = 27; break;
     default: QDialog::keyPressEvent(e); return;
     }
-    m_diagnosi.tasto(t);
-    aggiorna();
-    if (m_diagnosi.chiuso() && !m_inCiclo)
-        accept();
+    premuto(t);
 }
 
 void TFORMDIAGNOSIRULLI::reject()

@@ -5,11 +5,16 @@
 // run at the common pace while the form is open.
 
 #include "service/diagnosirulli.h"
+#include "service/ridimensionaform.h"
 
 #include <QDialog>
 #include <QHash>
 
+#include <optional>
+
+class QCheckBox;
 class QLabel;
+class QProgressBar;
 class QPushButton;
 class QStackedWidget;
 
@@ -23,6 +28,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void reject() override;
@@ -31,6 +37,9 @@ private:
     void esegui();
     void aggiorna();
     QLabel* etichetta(QWidget* pagina, const QString& nome, const QString& didascalia);
+    void riga(QWidget* pagina, const QString& didascalia, QWidget* campo);
+    QPushButton* pulsante(QWidget* pagina, const QString& nome, const QString& testo, int tasto);
+    void premuto(int tasto);
     void imposta(const QString& nome, const QString& testo);
     void lampada(const QString& nome, bool verde);
 
@@ -41,6 +50,15 @@ private:
     QHash<QString, QLabel*> m_etichette;
     QWidget* m_pannelloMotori = nullptr;
     QPushButton* m_start = nullptr;
+    QCheckBox* m_doppiaVelocita = nullptr;
+    QPushButton* m_prev = nullptr;
+    QPushButton* m_next = nullptr;
+    QList<QPushButton*> m_menu;
+    QList<QPushButton*> m_lati;   // sinistraPesoBtn, destraPesoBtn, sinistraFrenoBtn, destraFrenoBtn
+    QLabel* m_titoloPressione = nullptr;
+    QProgressBar* m_pressioneSX = nullptr;
+    QProgressBar* m_pressioneDX = nullptr;
+    std::optional<TRIDIMENSIONA> m_ridimensionata;   // the fonts follow the window's size
     bool m_avviata = false;
     bool m_inCiclo = false;
 };

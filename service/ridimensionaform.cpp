@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <algorithm>
@@ -23,6 +24,39 @@ int adatta(const QWidget& w, const QString& testo, int massimo)
     return std::min(massimo, altezzaFontEtichetta(w.size(), misura));
 }
 
+// The text a label is fitted to: its own, or the longest it will show.
+QString testoDaAdattare(const QLabel& l)
+{
+    const QString massimo = l.property("testoMassimo").toString();
+    return massimo.size() > l.text().size() ? massimo : l.text();
+}
+
+// The largest scale (percent of the label's height, from 100 down in steps of `passo`) at
+// which the text fits with `margine` pixels to spare each way; the lowest scale that keeps
+// kMinimoPixelFont when none does.
+int scalaEtichetta(const QLabel& l, int passo, int margine)
+{
+    QFont f = l.font();
+    const QString testo = testoDaAdattare(l);
+    const int h = l.height();
+    int p = 100;
+    for (; p > passo; p -= passo) {
+        const int pixel = static_cast<int>(std::lround(h * p / 100.0));
+        if (pixel <= kMinimoPixelFont)
+            break;
+        f.setPixelSize(pixel);
+        const QSize t = QFontMetrics(f).size(Qt::TextSingleLine, testo.isEmpty() ? QStringLiteral("0") : testo);
+        if (t.height() <= h - margine && t.width() <= l.width() - margine)
+            return p;
+    }
+    return std::max(p, h > 0 ? static_cast<int>(std::ceil(kMinimoPixelFont * 100.0 / h)) : 100);
+}
+
+int pixelScala(const QWidget& w, int percento)
+{
+    return std::max(kMinimoPixelFont, static_cast<int>(std::lround(w.height() * percento / 100.0)));
+}
+
 void imposta(QWidget& w, int pixel)
 {
     if (pixel < 1 || QFontInfo(w.font()).pixelSize() == pixel)
@@ -34,17 +68,30 @@ void imposta(QWidget& w, int pixel)
 
 } // namespace
 
-void ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole)
+int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole)
 {
+    int scalaComune = 0;
+    QList<QLabel*> didascalie;
     for (QWidget* w : form.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&form) || w->height() <= 0 || w->width() <= 0)
             continue;
         const int attuale = QFontInfo(w->font()).pixelSize();
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, l->size(), l->size())
-                                                                : l->height();
-            imposta(*l, adatta(*l, l->text(), regola));
-        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && regole == RegoleCaratteri::Vista) {
+        if (auto* l = qobject_cast<QLabel*>(w); l && (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi)) {
+            if (l->wordWrap())
+                continue;
+            const bool controlli = regole == RegoleCaratteri::Controlli;
+            const int p = scalaEtichetta(*l, controlli ? 2 : 5, controlli ? 15 : 20);
+            imposta(*l, pixelScala(*l, p));
+            if (controlli && l->property("Tag").toInt() == 0) {
+                didascalie << l;
+                scalaComune = scalaComune == 0 ? p : std::min(scalaComune, p);
+            }
+        } else if (auto* e = qobject_cast<QLabel*>(w)) {
+            const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, e->size(), e->size())
+                                                                : e->height();
+            imposta(*e, adatta(*e, e->text(), regola));
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w);
+                   b && (regole == RegoleCaratteri::Vista || (regole == RegoleCaratteri::Diagnosi && qobject_cast<QPushButton*>(w)))) {
             imposta(*b, adatta(*b, b->text(), altezzaFontVista(true, b->size(), b->size())));
         } else if (regole == RegoleCaratteri::Taratura && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))) {
             const int extra = qobject_cast<QComboBox*>(w) ? 1 : 0;
@@ -54,4 +101,8 @@ void ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratter
             imposta(*w, adatta(*w, testo, regola));
         }
     }
+    // The captions share one scale: the smallest any of them needed.
+    for (QLabel* l : std::as_const(didascalie))
+        imposta(*l, pixelScala(*l, scalaComune));
+    return scalaComune;
 }

@@ -11,5 +11,16 @@ class QWidget;
 enum class RegoleCaratteri {
     Taratura,   // the calibration form: captions fitted, combo and edit fonts by the factor
     Vista,      // the live plate view: captions and buttons by their height or width
+    // The controls form: every label fitted (its height, lowered in steps of 2 % until the
+    // text fits with 15 pixels to spare); then the captions (property "Tag" 0 or none)
+    // share the smallest of their scales. Buttons are the form's own.
+    Controlli,
+    // The roller diagnostics: labels fitted in steps of 5 % with 20 pixels to spare,
+    // buttons by the live plate view's rule.
+    Diagnosi,
 };
-void ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole);
+// A label whose text changes at run time names the longest text it shows in the property
+// "testoMassimo"; the fitting measures that one. No font goes below kMinimoPixelFont.
+constexpr int kMinimoPixelFont = 6;
+// Returns the common scale of the captions (percent) under the controls' rules, else 0.
+int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole);

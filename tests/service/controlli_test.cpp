@@ -89,6 +89,9 @@ TEST_F(ControlliBanco, AderenzaCompletaSalvaClasseECoefficienti)
     EXPECT_LE(e.coeffSX, 0.66);
     EXPECT_EQ(std::get<0>(*salvato), classeSlittamento(std::min(e.coeffSX, e.coeffDX)));
     EXPECT_TRUE(log("COEFFADERENZA.log").trimmed().endsWith(rigaCoeffAderenza(e.coeffSX, e.coeffDX)));
+    const QString tracce = log("error.log");
+    EXPECT_TRUE(tracce.contains("RAGGIUNTO SLITTAMENTO SINISTRO") || tracce.contains("RAGGIUNTO SLITTAMENTO DESTRO"));
+    EXPECT_TRUE(tracce.contains("Slittamento: 0.5\r\n"));
     EXPECT_EQ(motori(), 0);
     EXPECT_FALSE(controlli->INIZIOPROVA);
 }
@@ -270,6 +273,12 @@ TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
     EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";"));
     // The right side shows the second line's pressure.
     EXPECT_EQ(vista.valori.value("pressioneR2"), "640");
+    // The slip traced as the adhesion control traces it, numbers with '.' in any locale.
+    const QString tracce = log("error.log");
+    EXPECT_TRUE(tracce.contains("RAGGIUNTO SLITTAMENTO DESTRO"));
+    EXPECT_TRUE(tracce.contains("Vel Rullino DX: "));
+    EXPECT_TRUE(tracce.contains("Vel Rullo DX: "));
+    EXPECT_TRUE(tracce.contains("Slittamento: 0.24\r\n"));
     // One sensor connection for the form, closed when the form closes.
     ASSERT_NE(controlli->sensorePressione(), nullptr);
     EXPECT_TRUE(controlli->sensorePressione()->IsConnected());
@@ -315,6 +324,44 @@ TEST_F(ControlliBanco, CommutazioneCheNonRiesceFermaLaProva)
     const QString tracce = log("error.log");
     EXPECT_EQ(tracce.count("Tentativo commutazione canale FRENO DESTRO"), controlli->tentativiCommutazioneMax);
     EXPECT_TRUE(tracce.contains("Commutazione canale FRENO DESTRO non riuscita"));
+}
+
+} // namespace
+
+namespace {
+
+// The trace lines of the brake zeroing, with and without the debug option: a second board
+// that refuses its first switch.
+TEST_F(ControlliBanco, TracceDellAzzeramentoFreni)
+{
+    for (const bool debug : {true, false}) {
+        SCOPED_TRACE(debug);
+        programma.FLAGDEBUG = debug;
+        asse(0.001, 9000);
+        benchsim::BoardFault rifiuto = benchsim::BoardFault::outcome(1);
+        rifiuto.times = 1;
+        board2.setFault('C', rifiuto);
+        crea(TCONTROLLI::Attrito);
+        QStringList righe;
+        controlli->traccia.scrivi = [&](const QString& file, const QString& riga) { righe << file + "|" + riga; };
+        controlli->F3();
+        if (debug) {
+            for (const char* r : {"error.log|Azzeramento celle freno in corso...", "error.log|Tentativo commutazione canale FRENO",
+                                  "error.log|Commutazione canale FRENO eseguita", "error.log|Tentativo commutazione canale FRENO DESTRO",
+                                  "error.log|Commutazione canale FRENO DESTRO ERRATA",
+                                  "error.log|Commutazione canale FRENO DESTRO eseguita",
+                                  "error.log|Azzeramento celle FRENO SINISTRO eseguito",
+                                  "error.log|Azzeramento celle FRENO DESTRO eseguito",
+                                  "error.log|Azzeramento celle FRENO ESEGUITO CON SUCCESSO"})
+                EXPECT_TRUE(righe.contains(QString::fromLatin1(r))) << r;
+            // The refused switch is retried: the error comes once, before the success.
+            EXPECT_EQ(righe.count("error.log|Commutazione canale FRENO DESTRO ERRATA"), 1);
+        } else {
+            EXPECT_TRUE(righe.isEmpty()) << righe.join("\n").toStdString();
+        }
+        controlli.reset();
+        veicolo.reset();
+    }
 }
 
 } // namespace

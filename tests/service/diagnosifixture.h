@@ -56,6 +56,15 @@ protected:
         diag = std::make_unique<TDIAGNOSIRULLI>(programma, servizi, *scheda);
         diag->messaggio = [this](const QString& t) { messaggi << t; };
     }
+    // Activated with both bench boards silent.
+    void attivaSenzaSchede()
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2})
+            b->setFault(0, benchsim::BoardFault::silence());
+        crea();
+        diag->attiva();
+        EXPECT_EQ(diag->statusLabel3, "Provafreni non connesso");
+    }
     // Activated, on the signals page.
     void segnali()
     {

@@ -156,12 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Versioni, VersioniScheda,
 
 TEST_F(DiagnosiBanco, SenzaSchedaNePedalometroIlMenuRestaSpento)
 {
-    for (benchsim::ControllerBoard* b : {&board1, &board2})
-        b->setFault(0, benchsim::BoardFault::silence());
-    crea();
-    diag->attiva();
+    attivaSenzaSchede();
     EXPECT_EQ(diag->RISP, 0);
-    EXPECT_EQ(diag->statusLabel3, "Provafreni non connesso");
     EXPECT_FALSE(diag->menuAbilitato);
     EXPECT_FALSE(diag->LETTURACONTINUA);
 }

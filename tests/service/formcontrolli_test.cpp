@@ -5,10 +5,19 @@
 
 #include "service/formcontrolli.h"
 #include "service/formdiagnosirulli.h"
+#include "service/ridimensionaform.h"
+
+#include "../support/testitagliati.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <cmath>
 
 namespace {
 
@@ -79,6 +88,134 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     ASSERT_TRUE(f.has_value());
     EXPECT_LE(*f - t0, 20);
     EXPECT_EQ(board1.uscite() & 0x0F, 0);
+}
+
+// The font height in pixels a label or button is drawn with.
+int pixel(const QWidget* w)
+{
+    return QFontInfo(w->font()).pixelSize();
+}
+
+// The captions of a panel (labels without a name) on show.
+QList<QLabel*> didascalie(QWidget& form)
+{
+    QList<QLabel*> out;
+    for (QLabel* l : form.findChildren<QLabel*>())
+        if (l->objectName().isEmpty() && l->isVisibleTo(&form) && l->property("Tag").toInt() == 0)
+            out << l;
+    return out;
+}
+
+TEST_F(FormControlli, IlRidimensionamentoAdattaICaratteriEIPulsanti)
+{
+    for (int modo = 1; modo <= 4; ++modo) {
+        SCOPED_TRACE(modo);
+        TFORMCONTROLLI form(programma, servizi, *scheda, modo);
+        form.resize(1024, 768);
+        form.show();
+        QApplication::processEvents();
+        EXPECT_EQ(testutil::testiTagliati(&form), QStringList());
+        const QList<QLabel*> prima = didascalie(form);
+        ASSERT_FALSE(prima.isEmpty());
+        const int didascaliaPrima = pixel(prima.first());
+
+        form.resize(1600, 1000);
+        QApplication::processEvents();
+        const int grande = pixel(prima.first());
+        EXPECT_TRUE(form.resized);
+        ASSERT_GT(form.TEXTPERMIN, 0);
+        EXPECT_GT(pixel(prima.first()), didascaliaPrima);
+        // The captions share one scale of their heights.
+        for (QLabel* l : didascalie(form))
+            EXPECT_NEAR(pixel(l), std::max(kMinimoPixelFont, int(std::lround(l->height() * form.TEXTPERMIN / 100.0))), 1)
+                << l->text().toStdString();
+        // The buttons: a quarter of the width, 19 % of that high, half of it the caption.
+        const auto* f4 = form.findChild<QPushButton*>(QStringLiteral("PULSANTE4"));
+        EXPECT_EQ(f4->height(), std::lround(1600 / 4 / 100.0 * 19));
+        EXPECT_EQ(pixel(f4), std::lround(f4->height() / 2.0));
+        EXPECT_EQ(testutil::testiTagliati(&form), QStringList());
+        testutil::salvaSchermata(&form, QStringLiteral("controlli%1").arg(modo));
+
+        // Smaller again: the fonts follow and never hold the window at the larger size.
+        form.resize(800, 600);
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), QSize(800, 600));
+        EXPECT_LT(pixel(prima.first()), grande);
+        EXPECT_EQ(testutil::testiTagliati(&form), QStringList());
+    }
+}
+
+// Services that translate a few texts of the diagnostics into English.
+class Traduttore : public TSERVIZIPROVA {
+public:
+    QString TRADUCI(const QString& t) override
+    {
+        static const QHash<QString, QString> inglese{{"FRENO SINISTRO", "LEFT BRAKE"},
+                                                     {"FRENO DESTRO", "RIGHT BRAKE"},
+                                                     {"PESO SINISTRO", "LEFT WEIGHT"},
+                                                     {"STOP (F2)", "PAUSE (F2)"},
+                                                     {"Provafreni non connesso", "Brake tester not connected"}};
+        return inglese.value(t, t);
+    }
+};
+
+TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    autoSuiRulli();
+    Traduttore traduttore;
+    traduttore.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    TFORMDIAGNOSIRULLI form(programma, traduttore, *scheda);
+    form.resize(1024, 768);
+    QStringList tagliati;
+    bool controllato = false;
+    // F9 on the menu: the brake page; F7: the right side; F5: the signals page.
+    clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F9); });
+    clk.scheduleIn(4000, [&] {
+        EXPECT_EQ(form.findChild<QLabel*>("titoloLabelFreno")->text(), "LEFT BRAKE");
+        EXPECT_EQ(form.findChild<QPushButton*>("startBtn")->text(), "PAUSE (F2)");
+        tagliati << testutil::testiTagliati(&form);
+        premi(form, Qt::Key_F7);
+        EXPECT_EQ(form.findChild<QLabel*>("titoloLabelFreno")->text(), "RIGHT BRAKE");
+        EXPECT_FALSE(form.findChild<QPushButton*>("destraFrenoBtn")->isEnabled());
+        EXPECT_TRUE(form.findChild<QPushButton*>("sinistraFrenoBtn")->isEnabled());
+        premi(form, Qt::Key_F5);   // the signals page
+    });
+    clk.scheduleIn(5000, [&] {
+        // A truck bench with extrapolated forces shows the pressure; its sensor has no line here.
+        EXPECT_TRUE(form.findChild<QProgressBar*>("PressioneSX")->isVisibleTo(&form));
+        EXPECT_TRUE(form.findChild<QLabel*>("titoloPressione")->isVisibleTo(&form));
+        tagliati << testutil::testiTagliati(&form);
+        const auto* zero = form.findChild<QPushButton*>("zeroBtn");
+        const int prima = pixel(zero);
+        form.resize(1400, 1000);
+        QApplication::processEvents();
+        EXPECT_GT(pixel(zero), prima);
+        tagliati << testutil::testiTagliati(&form);
+        testutil::salvaSchermata(&form, QStringLiteral("diagnosisegnali"));
+        form.resize(900, 640);
+        QApplication::processEvents();
+        EXPECT_EQ(form.size(), QSize(900, 640));
+        tagliati << testutil::testiTagliati(&form);
+        // The motor panel's buttons work as their keys.
+        EXPECT_TRUE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        form.findChild<QPushButton*>("motoreSxAvantiBtn")->click();
+    });
+    clk.scheduleIn(5500, [&] {
+        EXPECT_EQ(board1.uscite() & 0x0F, 1);
+        form.findChild<QPushButton*>("stopMotoriBtn")->click();
+    });
+    clk.scheduleIn(5700, [&] {
+        EXPECT_EQ(board1.uscite() & 0x0F, 0);
+        controllato = true;
+        form.close();
+    });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(controllato);
+    EXPECT_EQ(tagliati, QStringList());
 }
 
 } // namespace
