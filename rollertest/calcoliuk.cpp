@@ -36,6 +36,17 @@ TRATAFORZAUK pendenza(const TLETTUREFRENO& l, int curva, int da, double forzaSX,
 
 } // namespace
 
+double soglia75UK(double maxFrenataSX, double maxFrenataDX, bool sx, bool dx)
+{
+    const double lock = sx && dx ? std::min(maxFrenataSX, maxFrenataDX) : sx ? maxFrenataSX : maxFrenataDX;
+    return 0.75 * lock;
+}
+
+bool raggiunto75UK(double maxFrenoSX, double maxFrenoDX, double soglia, bool sx, bool dx)
+{
+    return (sx || dx) && (!sx || maxFrenoSX > soglia) && (!dx || maxFrenoDX > soglia);
+}
+
 int calcoloDissimmetriaUK(const TLETTUREFRENO& l, int curva)
 {
     int massimo = 0;

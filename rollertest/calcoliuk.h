@@ -9,6 +9,12 @@
 // Force above which a sample takes part in the UK imbalance and starts the rate of increase.
 inline constexpr double kSogliaForzaUK = 400;
 
+// The 75 % point of the gradual braking: 75 % of the smaller lock force of the side(s) the
+// run measures (`sx`, `dx`), and whether the run's maxima passed it: every measured side
+// above it (a force equal to it does not count), and at least one side measured.
+double soglia75UK(double maxFrenataSX, double maxFrenataDX, bool sx, bool dx);
+bool raggiunto75UK(double maxFrenoSX, double maxFrenoDX, double soglia, bool sx, bool dx);
+
 // The largest left/right imbalance (percent, as calcoloDissimetria counts it) over the
 // recorded samples of the curve whose two forces both exceed 400 N; 0 when none does.
 int calcoloDissimmetriaUK(const TLETTUREFRENO& letture, int curva);

@@ -308,7 +308,7 @@ bool TPROVARULLIUK::frenata()
     // The 75 % point of the side(s) this run measures.
     const bool sx = misuraSX();
     const bool dx = misuraDX();
-    const double soglia75 = 0.75 * (sx && dx ? std::min(maxFrenataSX, maxFrenataDX) : sx ? maxFrenataSX : maxFrenataDX);
+    const double soglia75 = soglia75UK(maxFrenataSX, maxFrenataDX, sx, dx);
     bool raggiunto75 = false;
     slittamentoSX = slittamentoDX = 0;
     const bool canale1 = usaCanale1();
@@ -426,7 +426,7 @@ bool TPROVARULLIUK::frenata()
         calcoloSlittamenti(rullinoSx, rullinoDx);
 
         // The 75 % point, on the side(s) measured.
-        const bool oltre = (sx || dx) && (!sx || maxFrenoSX > soglia75) && (!dx || maxFrenoDX > soglia75);
+        const bool oltre = raggiunto75UK(maxFrenoSX, maxFrenoDX, soglia75, sx, dx);
         if (oltre && !raggiunto75) {
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
             calcoloDissimmetriaUK();

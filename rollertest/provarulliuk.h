@@ -51,6 +51,8 @@ public:
     int calcoliPassoCorrente() override;
     qint64 attesaFineProvaMs() const override { return 3000; }
     int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
+    // The four-wheel-drive comparison tables hold the base edition's points.
+    int capacitaTabella4wd() const override { return TPROVARULLIBASE::capacitaTabella4wd(); }
 
     // ---- the UK computations ----
     void calcoloDissimmetriaUK();

@@ -115,6 +115,8 @@ public:
     void mostraSecondi(const QString&) override {}
     void mostraAvviso(const QString& t) override { avvisi << t; }
     void trasparenzaQuadrante() override {}
+    QStringList dissimetrie;                 // every imbalance caption
+    void mostraDissimetria(const QString& t, bool) override { dissimetrie << t; }
     // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }

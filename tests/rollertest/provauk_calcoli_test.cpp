@@ -73,6 +73,22 @@ TEST(PianoUK, IndiceVettore)
     EXPECT_EQ(indiceVettore_UK(3, false), 0);
 }
 
+TEST(Frenata75UK, SogliaSuiLatiMisurati)
+{
+    // Lock forces 4000 / 3600: 2700; a force equal to it does not count.
+    const double s = soglia75UK(4000, 3600, true, true);
+    EXPECT_DOUBLE_EQ(s, 2700);
+    EXPECT_FALSE(raggiunto75UK(2700, 2701, s, true, true));
+    EXPECT_FALSE(raggiunto75UK(2701, 2700, s, true, true));
+    EXPECT_TRUE(raggiunto75UK(2701, 2701, s, true, true));
+    // One wheel on the rollers, or one half of a four-wheel-drive axle: its own lock force.
+    EXPECT_DOUBLE_EQ(soglia75UK(4000, 0, true, false), 3000);
+    EXPECT_TRUE(raggiunto75UK(3001, 0, 3000, true, false));
+    EXPECT_DOUBLE_EQ(soglia75UK(0, 3600, false, true), 2700);
+    EXPECT_TRUE(raggiunto75UK(0, 2701, 2700, false, true));
+    EXPECT_FALSE(raggiunto75UK(5000, 5000, 0, false, false));
+}
+
 // A curve of samples (left, right, time).
 TLETTUREFRENO curva(const std::vector<std::array<double, 3>>& campioni, int c = 3)
 {

@@ -66,6 +66,7 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         clk.advance(8000);
         uk->SettaggioTESTI();
         uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
         ASSERT_TRUE(uk->partenzaMotori(1));
         operatore.avvisi.clear();
         const qint64 inizio = clk.nowMs();
@@ -135,4 +136,189 @@ TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
     EXPECT_FALSE(prova->PROVATERMINATA);
     ASSERT_FALSE(operatore.messaggi.isEmpty());
     EXPECT_TRUE(operatore.messaggi.last().contains(QStringLiteral("DUE ASSI")));
+}
+
+// ---- motors ----
+
+TEST_F(ProvaUK, MotorStart)
+{
+    // Automatic advance on a car: no key; a failed left start stops the run without asking.
+    struct Caso {
+        const char* nome;
+        bool bloccato;
+        bool risultato;
+    };
+    for (const Caso& c : {Caso{"automatic go-ahead", false, true}, Caso{"left motor fails", true, false}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString());
+        nuovaUK();
+        operatore.avantiDaSolo = false;
+        operatore.pulsanti.clear();
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        if (c.bloccato)
+            veicolo->bloccaRullino(1, 0);
+        EXPECT_EQ(uk->partenzaMotori(1), c.risultato);
+        EXPECT_TRUE(operatore.mostrato("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|"));
+        EXPECT_EQ(prova->PROVAPFRATTIVA, c.risultato);
+        for (const auto& row : operatore.pulsanti)
+            EXPECT_NE(row[0], QStringLiteral("F1 - RIPETI"));
+        if (c.bloccato) {
+            EXPECT_EQ(ultimaUscita(), 0);
+            EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+        }
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, TruckWithManualMassWaitsForF3)
+{
+    autoUK(QString());
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    testutil::writeFile(cartella + "/wman.txt", "");
+    nuovaUK();
+    operatore.avantiDaSolo = false;
+    collega();
+    clk.advance(8000);
+    uk->SettaggioTESTI();
+    uk->preparazionePasso();
+    const qint64 inizio = clk.nowMs();
+    operatore.premiTra(20000, 3);
+    EXPECT_TRUE(uk->partenzaMotori(1));
+    EXPECT_GE(clk.nowMs() - inizio, 20000);
+}
+
+TEST_F(ProvaUK, BlockedWheelThenF1KeepsThePhaseGoing)
+{
+    rullinoSinistroFermo();
+    operatore.tasti = {1};
+    uk->nTentativiPartenzaMotoreSX = 2;
+    for (int i = 0; i < 4; ++i)
+        prova->controlliPeriodici(false, true);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+    EXPECT_TRUE(operatore.mostrato("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|"));
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_TRUE(prova->PROVAATTIVA);
+    EXPECT_EQ(uk->nTentativiPartenzaMotoreSX, 0);
+    EXPECT_EQ(ultimaUscita(), 0);   // no motor command after the stop
+}
+
+// ---- braking ----
+
+TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
+{
+    struct Caso {
+        const char* nome;
+        bool rullinoLento;   // the left roll turns at half speed from 7 s after each start
+        int tastoRipeti;     // the key pressed on the repeat question
+        bool finito;
+        bool rateDec;
+    };
+    // No slip at the 75 % point: the step ends in that very cycle (the release has no
+    // sample of its own). A left roll that slows to half as the braking starts: the slip
+    // stop comes before 75 %, and F4 leaves.
+    for (const Caso& c : {Caso{"release in the 75 % cycle", false, 0, true, false},
+                          Caso{"slip stop, then F4", true, 4, false, false}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = false;
+        benchsim::VeicoloConfig config;
+        config.assi = {{400, 400}, {300, 300}};
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        veicolo->arriva();
+        if (c.rullinoLento)
+            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 7000, 0.5);
+        veicolo->pedale(1, corseUK(400, false));
+        nuovaUK();
+        bool chiesto = false;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - RIPETI") || d[3] != QLatin1String("F4 - USCITA"))
+                return false;
+            chiesto = true;
+            operatore.premiTra(200, c.tastoRipeti);
+            return true;
+        };
+        operatore.avvisi.clear();
+        operatore.testi.clear();
+        collega();
+        clk.advance(3000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->cicloPasso();
+        EXPECT_EQ(prova->step7, c.finito);
+        EXPECT_EQ(prova->PROVAPFRATTIVA, c.finito);
+        EXPECT_EQ(uk->rateDecCalcolato, c.rateDec);
+        const qsizetype i75 = operatore.avvisi.indexOf(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
+        if (c.finito) {
+            ASSERT_GE(i75, 0);
+            ASSERT_GE(operatore.avvisi.size(), i75 + 3);
+            EXPECT_EQ(operatore.avvisi[i75 + 1], QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
+            EXPECT_EQ(operatore.avvisi[i75 + 2], QStringLiteral("FINE TEST"));
+            EXPECT_TRUE(uk->rateIncCalcolato);
+            EXPECT_TRUE(log("error.log").contains("Rate DEC non calcolato"));
+            // The end shows the UK imbalance of the step.
+            EXPECT_EQ(operatore.dissimetrie.last(), QString::number(int(uk->maxDiss)) + "%");
+        } else {
+            EXPECT_EQ(i75, -1);
+            EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+            EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
+        }
+        EXPECT_EQ(chiesto, !c.finito);
+        operatore.suPulsanti = {};
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        QFile::remove(cartella + "/error.log");
+    }
+}
+
+TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
+{
+    // A pedal too light to lock a wheel: the time-out ends the run with both motors off.
+    struct Caso {
+        const char* impianto;
+        qint64 limite;
+    };
+    for (const Caso& c : {Caso{"AUTO", 60000}, Caso{"AUTOCARRO", 30000}}) {
+        SCOPED_TRACE(c.impianto);
+        autoUK(QString());
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        benchsim::PedaleSim leggero;
+        leggero.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
+        veicolo->pedale(1, {leggero});
+        nuovaUK();
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+        operatore.avvisi.clear();
+        const qint64 inizio = clk.nowMs();
+        EXPECT_TRUE(uk->frenataMax(1));
+        const qint64 durata = clk.nowMs() - inizio - 2000;   // less the 2 s the maxima stay shown
+        EXPECT_GT(durata, c.limite);
+        EXPECT_LT(durata, c.limite + 1000);
+        EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FUORI TEMPO MASSIMO")));
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_GT(uk->maxFrenataSX, 500);
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaUK, EndOfStepShowsZeroWhenNoSampleQualifies)
+{
+    collega();
+    auto2Assi();
+    uk->SettaggioTESTI();
+    uk->preparazionePasso();
+    uk->maxDiss = 0;
+    uk->maxFrenoSX = 350;
+    uk->maxFrenoDX = 380;
+    uk->calcoliFineProva();
+    ASSERT_FALSE(operatore.dissimetrie.isEmpty());
+    EXPECT_EQ(operatore.dissimetrie.last(), QStringLiteral("0%"));
+    EXPECT_TRUE(prova->step7);
 }

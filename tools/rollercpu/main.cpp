@@ -6,9 +6,10 @@
 // Prints the program thread's CPU time over the wall time of the test, the board requests
 // per second in the weighing and braking loops, and for each braking the span of the
 // recorded curve against the braking's start and stop.
-//   tarvisk_rollercpu [reply delay in ms, default 0]
+//   tarvisk_rollercpu [reply delay in ms, default 0] [serbia | uk]
 #include "rollertest/provarullibase.h"
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
@@ -171,16 +172,17 @@ public:
     {
         const bool r = cronometra(frenate, [this] { return EDIZIONE::frenata(); });
         Frenata c;
+        const int k = this->elementoCorrente();
         c.passo = this->PROVAINCORSO;
         c.inizioFrenata = double(this->time1 - this->iniziomem);
-        c.stop = this->RISULTATIVEICOLO[std::size_t(this->PROVAINCORSO)].TEMPOFRENATASX;
-        c.campioni = this->lettureFreno.indiciLetture(this->PROVAINCORSO) - 1;
+        c.stop = this->RISULTATIVEICOLO[std::size_t(k)].TEMPOFRENATASX;
+        c.campioni = this->lettureFreno.indiciLetture(k) - 1;
         if (c.campioni > 0) {
-            c.primo = this->lettureFreno.valore(this->PROVAINCORSO, 5, 1);
-            c.ultimo = this->lettureFreno.valore(this->PROVAINCORSO, 5, c.campioni);
+            c.primo = this->lettureFreno.valore(k, 5, 1);
+            c.ultimo = this->lettureFreno.valore(k, 5, c.campioni);
             for (int i = 1; i <= c.campioni; ++i)
-                if (this->lettureFreno.valore(this->PROVAINCORSO, 5, i) >= c.inizioFrenata) {
-                    c.primoFrenata = this->lettureFreno.valore(this->PROVAINCORSO, 5, i);
+                if (this->lettureFreno.valore(k, 5, i) >= c.inizioFrenata) {
+                    c.primoFrenata = this->lettureFreno.valore(k, 5, i);
                     break;
                 }
         }
@@ -255,7 +257,11 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);   // the step charts render offscreen with widgets
     const int ritardo = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
-    const bool serbia = argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("serbia");
+    const QString edizione = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+    const bool serbia = edizione == QLatin1String("serbia");
+    // The UK test brakes each axle to lock, then gradually to 75 % of it and releases; the
+    // wheels slip from 72 % of their grip.
+    const bool uk = edizione == QLatin1String("uk");
     QTemporaryDir cartella;
     if (!cartella.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -284,11 +290,26 @@ int main(int argc, char** argv)
         // of the motors, up to locking the wheels.
         benchsim::VeicoloConfig config;
         config.assi = {{400, 400}, {300, 300}};
+        if (uk)
+            config.inizioSlittamento = 0.72;
         banco->veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(banco->line, *banco->line.board(1), config);
         benchsim::PedaleSim pedale;
         pedale.pedaleN = benchsim::Curve{{0, 0}, {10000, 0}, {13000, 400}};
         for (int asse : {1, 2})
             banco->veicolo->pedale(asse, {pedale});
+        if (uk) {
+            // Axle 2 runs its parking brake first (a lock run), then its service brake.
+            for (int asse : {1, 2}) {
+                const double presa = 0.8 * config.assi[std::size_t(asse - 1)].caricoSX;
+                benchsim::PedaleSim bloccaggio, rilascio;
+                bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
+                rilascio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * presa);
+                if (asse == 1)
+                    banco->veicolo->pedale(asse, {bloccaggio, rilascio});
+                else
+                    banco->veicolo->pedale(asse, {bloccaggio, bloccaggio, rilascio});
+            }
+        }
         banco->veicolo->arrivaAlle(platform::clock().nowMs() + 5000);
     });
     if (percorso.isEmpty()) {
@@ -331,6 +352,10 @@ int main(int argc, char** argv)
     operatore.lascia = [&] {
         QMetaObject::invokeMethod(simulatore.contesto(), [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
     };
+    if (uk) {
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        return misura<TPROVARULLIUK>(programma, servizi, operatore, simulatore, banco, ritardo, "UK");
+    }
     return serbia ? misura<TPROVARULLISERBIA>(programma, servizi, operatore, simulatore, banco, ritardo, "Serbian")
                   : misura<TPROVARULLIBASE>(programma, servizi, operatore, simulatore, banco, ritardo, "base");
 }
