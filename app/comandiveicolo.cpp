@@ -81,11 +81,12 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
         bool visivi = true;
         return VERIFICA_FILE(contesto, v, path, visivi, errori);
     };
-    // The base and Serbian roller tests and the plate test are part of this version; the
-    // other forms answer "not available".
+    // The base, UK and Serbian roller tests and the plate test are part of this version;
+    // the other forms answer "not available".
     c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
                                                           QWidget* parent) {
-        if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia) && f.apriProvaRulli())
+        if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia || form == FORMPROVA::RulliUK)
+            && f.apriProvaRulli())
             return f.PROVATERMINATA;
         if (form == FORMPROVA::Piastre)
             return apriProvaPiastre(f, piastre);

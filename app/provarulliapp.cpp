@@ -1,10 +1,11 @@
 // The roller test opened from the main form: the main form's services for the test
 // (configuration row, translation, parameter store, bench parameters, calibration copy,
 // the report, the signing key and what the result files read) and the modal run of the
-// base edition's form or the Serbian edition's (which also runs the free single-axle test).
+// base, UK or Serbian edition's form (the Serbian one also runs the free single-axle test).
 
 #include "app/forminiziale.h"
 #include "app/provapiastreapp.h"
+#include "app/provarulliapp.h"
 #include "app/refertoprova.h"
 #include "app/servizimaschera.h"
 
@@ -109,13 +110,7 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
         return false;
     PROVATERMINATA = false;
     try {
-        std::unique_ptr<TFORMPROVARULLIBASE> form;
-        if (testLiberoAsse || paese == 2)
-            form = std::make_unique<TFORMPROVARULLISERBIA>(*this, servizi, testLiberoAsse);
-        else if (paese == 1)
-            form = std::make_unique<TFORMPROVARULLIUK>(*this, servizi);
-        else
-            form = std::make_unique<TFORMPROVARULLIBASE>(*this, servizi);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();
         form->exec();
         PROVATERMINATA = form->PROVATERMINATA();
@@ -125,6 +120,16 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
     }
     return true;
+}
+
+std::unique_ptr<TFORMPROVARULLIBASE> creaFormProvaRulli(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, int paese,
+                                                       bool testLiberoAsse)
+{
+    if (testLiberoAsse || paese == 2)
+        return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi, testLiberoAsse);
+    if (paese == 1)
+        return std::make_unique<TFORMPROVARULLIUK>(programma, servizi);
+    return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi);
 }
 
 std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)

@@ -5,6 +5,7 @@
 #include "provafixtures.h"
 
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 
 #include <QTimer>
 
@@ -190,4 +191,91 @@ TEST(ProvaTempoReale, PacedLoopsRecordTheWholeBrakingOnAPseudoTerminal)
 TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
 {
     corsaTempoReale(true);
+}
+
+// The UK step on the real clock: the lock run stops each roller at its wheel's slip, then
+// (motors started again, parasitic forces read) the driver brakes past 75 % of the lock
+// forces and releases; the step ends when both wheels roll freely, with its rates.
+TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
+{
+    benchsim::ControllerBoardLine line;
+    benchsim::PtyLine pty{line};
+    ASSERT_TRUE(pty.isValid());
+    benchsim::ControllerBoard& board1 = line.addBoard(1);
+    benchsim::ControllerBoard& board2 = line.addBoard(2);
+    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+        celleProva(*b);
+        b->config().replyDelayMs = 0;
+    }
+    const QString cartella = testutil::freshDir(QStringLiteral("provatempouk"));
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    bancoAuto(programma, servizi, scheda, cartella);
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAFORZAPEDALE = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
+    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
+
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    // Slip from 40 % of the grip: the lock run stops near 58 % (30 % slip), so its 75 %
+    // point lies where the wheels already slip a little.
+    config.inizioSlittamento = 0.4;
+    benchsim::VeicoloSuiRulli veicolo(line, board1, config);
+    veicolo.arriva();
+    // The motors turn about 2.5 s after their start command; the parasitic forces of the
+    // second start end near 5.5 s.
+    benchsim::PedaleSim bloccaggio, rilascio;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {7000, 480}};
+    rilascio.pedaleN = benchsim::profiloRilascio(6500, 0.54 * 320, 2000, 500, 2000);
+    veicolo.pedale(1, {bloccaggio, rilascio});
+
+    platform::ManualClock nonUsato;
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIUK prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    bool scaduto = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        prova.ESC();
+    });
+    limite.start(90000);
+    prova.esegui();
+    limite.stop();
+    qunsetenv("TARVISK_PORTS");
+    ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.avvisi.join('\n'))
+                          << " lock " << prova.maxFrenataSX << " " << prova.maxFrenataDX << " max " << prova.maxFrenoSX
+                          << " " << prova.maxFrenoDX;
+    ASSERT_TRUE(operatore.riepilogo);
+
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
+    EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FINE TEST")));
+    EXPECT_GT(prova.maxFrenataSX, 1500);
+    EXPECT_TRUE(prova.rateIncCalcolato);
+    EXPECT_GT(prova.RATEINC_SX, 0);
+    EXPECT_TRUE(prova.rateDecCalcolato);
+    EXPECT_LT(prova.RATEDEC_SX, 0);
+    // The curve of vector 1: samples at least one period apart.
+    const TLETTUREFRENO& l = prova.lettureFreno;
+    const int n = l.indiciLetture(1) - 1;
+    ASSERT_GT(n, 50);
+    const int periodo = prova.cadenza.periodo();
+    for (int i = 2; i <= n; ++i)
+        ASSERT_GE(l.valore(1, 5, i) - l.valore(1, 5, i - 1), periodo) << "sample " << i;
+    // A roller was stopped on its own in the lock run, and both were off at the end.
+    bool soloUno = false;
+    for (const auto& e : board1.storiaUscite())
+        soloUno = soloUno || e.byte == 4 || e.byte == 1;
+    EXPECT_TRUE(soloUno);
+    EXPECT_EQ(board1.storiaUscite().last().byte, 0);
 }

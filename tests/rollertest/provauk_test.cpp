@@ -322,3 +322,62 @@ TEST_F(ProvaUK, EndOfStepShowsZeroWhenNoSampleQualifies)
     EXPECT_EQ(operatore.dissimetrie.last(), QStringLiteral("0%"));
     EXPECT_TRUE(prova->step7);
 }
+
+TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
+{
+    // Each measured wheel's own lock force sets its 75 % point: a motorcycle's single
+    // wheel, each half of a four-wheel-drive axle.
+    struct Caso {
+        const char* nome;
+        bool moto;
+    };
+    for (const Caso& c : {Caso{"motorcycle", true}, Caso{"four-wheel drive", false}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = false;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        benchsim::VeicoloConfig config;
+        config.inizioSlittamento = 0.72;
+        if (c.moto) {
+            v.CATEGORIA = QStringLiteral("MOTO");
+            v.NRUOTE = 2;
+            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
+            config.assi = {{200, 0}, {250, 0}};
+        } else {
+            v.VEICOLO4WD = true;
+            config.assi = {{400, 400}, {300, 300}};
+        }
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        for (int asse : {1, 2}) {
+            QList<benchsim::PedaleSim> corse = corseUK(config.assi[std::size_t(asse - 1)].caricoSX, false);
+            if (!c.moto)
+                corse << corse;   // the left half, then the right half
+            veicolo->pedale(asse, corse);
+        }
+        nuovaUK();
+        esceQuandoChiesto();
+        prova->esegui();
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[1].FRENOSX, 800);
+        EXPECT_GT(R[3].FRENOSX, 800);
+        if (c.moto) {
+            EXPECT_EQ(R[1].FRENODX, 0);
+            EXPECT_EQ(R[3].FRENODX, 0);
+        } else {
+            EXPECT_GT(R[1].FRENODX, 800);
+            EXPECT_GT(R[3].FRENODX, 800);
+        }
+        EXPECT_EQ(operatore.conta(QStringLiteral("RAGGIUNTO SLITTAMENTO")), 0);
+        // Every measured run ended with its release.
+        EXPECT_EQ(operatore.avvisi.count(QStringLiteral("FINE TEST")), c.moto ? 2 : 4);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        operatore.avvisi.clear();
+        veicolo.reset();
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
