@@ -88,6 +88,7 @@ public:
         d.LIMITI_SOGLIADISSFRENOSTAZ = riga ? riga->SOGLIADISSFRENOSTAZ : m_f.SOGLIADISSFRENOSTAZ;
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
+    void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
     {
@@ -109,6 +110,9 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
     if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
     PROVATERMINATA = false;
+    // The UK test prints the UK brake-test report.
+    if (!testLiberoAsse && paese == 1)
+        servizi.edizioneReferto(referto::Edizione::UK);
     try {
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();

@@ -24,6 +24,8 @@ public:
     bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
     bool stampa(const TPROVAREFERTO& prova) override;
     bool stampaSospensioni(const TPROVAREFERTO& prova) override;
+    // The edition's brake-test report.
+    void impostaEdizione(referto::Edizione edizione) { m_edizione = edizione; }
 
     // The report laid out and filled.
     referto::Documento documento(const TPROVAREFERTO& prova) const;
