@@ -14,9 +14,11 @@
 #include "../vehicle/dativerifica.h"
 #include "firmachiave.h"
 #include "provafixtures.h"
+#include "provaukfixture.h"
 #include "referti_fixture.h"
 
 #include "rollertest/dissimetria.h"
+#include "rollertest/fileuk.h"
 #include "vehicle/firmafile.h"
 #include "vehicle/prelievodativeicolo.h"
 #include "vehicle/verificafile.h"
@@ -95,10 +97,16 @@ const File kPes{"PES", &TSCRITTOREREFERTI::SALVA_FILE_PES};
 // Writes the files, names them after the booking, signs the brake-test file and checks
 // each with the rule data built in `cartella`. Returns "KIND: findings" and the file for
 // every file that did not pass.
+// The writers of an edition (none: the base edition's).
+using CreaScrittore = std::function<std::unique_ptr<TSCRITTOREREFERTI>(TPROGRAMMA&, const TRISULTATIASSETOTALE&,
+                                                                        const TDATIREFERTO&)>;
+
 QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
-                            const TDATIREFERTO& dati, const std::vector<File>& files)
+                            const TDATIREFERTO& dati, const std::vector<File>& files, const CreaScrittore& crea = {})
 {
-    TSCRITTOREREFERTI scrittore(programma, risultati, dati);
+    const std::unique_ptr<TSCRITTOREREFERTI> scrivente =
+        crea ? crea(programma, risultati, dati) : std::make_unique<TSCRITTOREREFERTI>(programma, risultati, dati);
+    TSCRITTOREREFERTI& scrittore = *scrivente;
     QStringList esito;
     for (const File& f : files) {
         const QString tipo = QLatin1String(f.tipo);
@@ -183,11 +191,11 @@ protected:
         }
     }
 
-    QStringList verifica(const std::vector<File>& files)
+    QStringList verifica(const std::vector<File>& files, const CreaScrittore& crea = {})
     {
         TDATIREFERTO dati = datiConfigurazione();
         dati.finemisura = clk.now().time();
-        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files);
+        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files, crea);
     }
 };
 
@@ -210,6 +218,43 @@ TEST_F(GiroReferti, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
     comandi(350, 250);
     EXPECT_EQ(verifica({kPfr, kSos, kDer, kPes}), QStringList());
+}
+
+TEST_F(GiroReferti, UkCarWithParkingBrakeOnTheRearAxle)
+{
+    // The UK plan: service of axle 1 (vector 1), parking of axle 2 (vector 4), service of
+    // axle 2 (vector 3); the UK file reads its sections and masses from those vectors.
+    prenota("auto.AC2", insieme({poni("AzionamentoFrenoStazionamento", "MANO"),
+                                 poni("ImpFrenanteServ", "IDRAULICO", "ImpFrenanteStaz")}));
+    VEICOLO& v = programma.VEICOLOINESAME;
+    ASSERT_EQ(v.FRENOSTAZ, "2");
+    v.CATEGORIA = "AUTO";
+    v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+    v.IMPIANTOFRENOSTAZIONAMENTO = "MECCANICO";
+    v.FRENOSOCCORSO = "NESSUNO";
+    programma.STAZIONAMENTO = true;
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.inizioSlittamento = 0.72;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->pedale(1, corseUK(400, false));
+    veicolo->pedale(2, corseUK(300, true));
+    prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+    prova->pedalometroClient = nullptr;
+    operatore.prova = prova.get();
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(prova->RISULTATIVEICOLO[4].FRENOSX, 0);
+    comandi(350, 250);
+    EXPECT_EQ(verifica({kPfr}, [](TPROGRAMMA& p, const TRISULTATIASSETOTALE& r, const TDATIREFERTO& d) {
+                  return std::make_unique<TSCRITTOREREFERTIUK>(p, r, d);
+              }),
+              QStringList());
+    const QStringList righe = referti::comeLoader(cartella + "/" + kNumero + ".PFR");
+    EXPECT_TRUE(righe.contains(QStringLiteral("DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx=%1")
+                                   .arg(prova->RISULTATIVEICOLO[4].FRENOSX)));
 }
 
 TEST_F(GiroReferti, FourWheelDriveCarWithoutParkingTest)
