@@ -82,8 +82,9 @@ public:
     // 0 when the axle has no parking step.
     virtual int slotServizio(int n) const;
     virtual int slotStazionamento(int n) const;
-    // Static weight W: PESOSX + PESODX over the service slots of every axle.
-    int pesoStatico() const;
+    // Static weight W: PESOSX + PESODX over the service slots of every axle (the plan's
+    // slots; an edition that keeps its results otherwise reads its own).
+    virtual int pesoStatico() const;
 
     const TRISULTATIASSETOTALE& risultatiProva() const { return risultati; }
     const TDATIREFERTO& datiProva() const { return dati; }

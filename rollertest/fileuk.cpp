@@ -19,7 +19,7 @@ QString TSCRITTOREREFERTIUK::marcaPfr200() const
     return QStringLiteral("Brenvik s.r.l.");
 }
 
-int TSCRITTOREREFERTIUK::pesoStatico200() const
+int TSCRITTOREREFERTIUK::pesoStatico() const
 {
     int w = 0;
     for (int n = 1; n <= programma.VEICOLOINESAME.NUMASSI; ++n) {

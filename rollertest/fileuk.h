@@ -16,9 +16,10 @@ public:
     // The parking entry of a tested axle: 2 for the first axle, 4 for every other; 0 when
     // the axle's parking brake is not tested.
     int slotStazionamento(int n) const override;
+    // The static weight (the masses of the brake-test and weighing files) from each axle's
+    // service entry.
+    int pesoStatico() const override;
 
 protected:
     QString marcaPfr200() const override;
-    // The masses ("MassaVeicolo", "PesoStatico") from each axle's service entry.
-    int pesoStatico200() const override;
 };

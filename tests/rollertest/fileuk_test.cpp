@@ -88,6 +88,11 @@ TEST(FileUK, AxleSectionsParkingSectionsAndMassesFromTheVectors)
             EXPECT_FALSE(righe.join("\n").contains(QString(sezione) + "/")) << sezione;
         // The exchange-file loader reads the same file.
         EXPECT_NE(referti::comeLoader(dir + "/REFERTO.PFR").value(0), "<non caricato>");
+        // The weighing file (protocol 100) takes the same axles and total.
+        ASSERT_TRUE(scrittore.SALVA_FILE_PES(dir));
+        const QStringList pes = referti::comePython(dir + "/REFERTO.PES");
+        EXPECT_TRUE(pes.contains("PesaVeicolo/PesoStatico=12900")) << pes.join("\n").toStdString();
+        EXPECT_TRUE(pes.contains("PesoAsse_2/PesoStaticoAsse=6650"));
     }
 }
 
