@@ -124,6 +124,9 @@ protected:
     void sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
                            bool& senzaSforzo) const;
 
+    // PESOSX + PESODX over the service slots of every axle: this writer's slots
+    // (slotServizio) or the plan's.
+    int pesiStatici(bool slotEdizione) const;
     // The step result of slot k; a record of zeros outside 1..10.
     const TRISULTATIASSE& slot(int k) const;
     bool asseConStazionamento(int n) const;   // n's digits occur in FRENOSTAZ

@@ -21,10 +21,5 @@ QString TSCRITTOREREFERTIUK::marcaPfr200() const
 
 int TSCRITTOREREFERTIUK::pesoStatico() const
 {
-    int w = 0;
-    for (int n = 1; n <= programma.VEICOLOINESAME.NUMASSI; ++n) {
-        const TRISULTATIASSE& s = slot(slotServizio(n));
-        w += s.PESOSX + s.PESODX;
-    }
-    return w;
+    return pesiStatici(true);
 }
