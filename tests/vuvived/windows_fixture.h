@@ -4,11 +4,15 @@
 #include "windows/kernel.h"
 #include "windows/winwidget.h"
 
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <functional>
+#include <memory>
 #include <gtest/gtest.h>
 
 class WindowsTest : public ::testing::Test {
@@ -41,6 +45,58 @@ protected:
         QMouseEvent release(QEvent::MouseButtonRelease, p, p, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &release);
     }
+    // The live dialog window with that caption, or null.
+    static HWND dialogTitled(const char* title)
+    {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* win = dynamic_cast<kvr::WinWidget*>(w);
+            if (win && !win->destroyed && win->route == kvr::Route::Dialog && w->windowTitle() == title)
+                return win->handle();
+        }
+        return nullptr;
+    }
+    template <class T> static T* qtControl(HWND dialog, int id)
+    {
+        kvr::WinWidget* w = kvr::WinWidget::from(kvr::getDlgItem(dialog, id));
+        return w ? qobject_cast<T*>(w->inner) : nullptr;
+    }
+    // The user picks an item of a drop-down list.
+    static void choose(HWND dialog, int id, int index)
+    {
+        auto* combo = qtControl<QComboBox>(dialog, id);
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    static void click(HWND dialog, int id)
+    {
+        auto* button = qtControl<QAbstractButton>(dialog, id);
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+    // Runs f once the dialog with that caption is up; ends every modal run after a bound.
+    static void whenShown(const char* title, std::function<void(HWND)> f)
+    {
+        auto* timer = new QTimer(qApp);
+        timer->setInterval(1);
+        auto started = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, qApp, [timer, title, f, started] {
+            if (++*started > 5000) {  // about 5 s: end whatever is running
+                timer->stop();
+                timer->deleteLater();
+                if (HWND h = dialogTitled(title))
+                    kvr::postMessage(h, KVR_MSG_DIALOG_END, 0, -1);
+                return;
+            }
+            if (HWND h = dialogTitled(title)) {
+                timer->stop();
+                timer->deleteLater();
+                f(h);
+            }
+        });
+        timer->start();
+    }
+
     // Runs f from the event loop after ms milliseconds.
     static void later(std::function<void()> f, int ms = 0) { QTimer::singleShot(ms, qApp, std::move(f)); }
     // Runs f once the window's modal run has its window.

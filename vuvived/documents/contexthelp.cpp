@@ -175,7 +175,9 @@ bool splitHelpFile(const std::string& b, std::vector<HelpSection>& sections)
 
 bool CContextHelpManager::m_bGlobalAudioEnabled = true;
 
-CContextHelpManager::CContextHelpManager() : CObjArray(OwnsItems), m_popupDocument(std::make_unique<Dokpkvr>())
+CContextHelpManager::CContextHelpManager()
+    : CObjArray(OwnsItems), m_popupDocument(std::make_unique<Dokpkvr>()),
+      m_textPopup(std::make_unique<CContextHelpWin>(*this)), m_dokpPopup(std::make_unique<CContextHelpDokpWin>(*this))
 {
 }
 
@@ -360,7 +362,7 @@ ContextHelpView& CContextHelpManager::View()
     if (m_view)
         return *m_view;
     if (!m_ownView)
-        m_ownView = makeQtContextHelpView(*this);
+        m_ownView = makeWindowContextHelpView(*this);
     return *m_ownView;
 }
 
@@ -447,7 +449,7 @@ int CContextHelpManager::EditHelp(int code)
         editor.m_ids.Add(m_nCurrentId);
         editor.m_texts.Add(CString("testo dell'help"));
     }
-    const int result = m_runner ? m_runner->Run(editor) : runQtContextHelpEditor(editor);
+    const int result = m_runner ? m_runner->Run(editor) : editor.ModalRun(nullptr);
     if (!result)
         return 0;
     for (int i = 0; i < editor.m_ids.GetCount(); ++i)

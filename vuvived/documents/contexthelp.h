@@ -22,12 +22,13 @@
 // Saving one section rewrites the whole file under a temporary name and renames it, the
 // other sections' bytes unchanged.
 //
-// The popups are drawn by a view (the window layer's popup windows in the program, a
-// recorder in the tests); the manager decides what they show.
+// The popups are drawn by a view (the manager's own popup windows of the window layer,
+// or a recorder in tests); the manager decides what they show.
 
 #include "documents/dokpkvr.h"
 #include "framework/cstring.h"
 #include "framework/obj.h"
+#include "windows/editwin.h"
 
 #include <memory>
 #include <string>
@@ -127,9 +128,39 @@ public:
         MsgMButtonDown = 0x0207,
     };
     // What a help message carries: the control and the mouse position on the screen.
-    struct HelpInfo {
-        int iCtrlId = 0;
-        int x = 0, y = 0;
+    using HelpInfo = HELPINFO;
+
+    // The plain-text popup: a framed read-only edit in Courier, pale yellow, 400 pixels
+    // wide and as high as its wrapped lines; created anew for every help.
+    class CContextHelpWin : public CEditWin {
+    public:
+        explicit CContextHelpWin(CContextHelpManager& owner);
+        int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+        int EditHook(unsigned msg, WPARAM wParam, LPARAM lParam) override;
+        void Popup(int x, int y, const CString& text);
+        void ClosePopup();
+        int m_bShown = 0;
+
+    private:
+        // A click closes the popup; a Shift or Ctrl right click then opens the editor.
+        int OnButton(unsigned msg, WPARAM wParam);
+        CContextHelpManager& m_owner;
+    };
+
+    // The document popup: page 1 of the manager's popup document. An open popup keeps its
+    // place and size and only shows the new document.
+    class CContextHelpDokpWin : public CWin {
+    public:
+        explicit CContextHelpDokpWin(CContextHelpManager& owner);
+        int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+        // width and height in 0.1 mm.
+        void Popup(int x, int y, int width, int height, Dokpkvr& document);
+        void ClosePopup();
+        int m_bShown = 0;
+
+    private:
+        CContextHelpManager& m_owner;
+        Dokpkvr* m_document = nullptr;
     };
 
     CContextHelpManager();
@@ -179,6 +210,8 @@ public:
 
     // The help editor on the current id (Shift or Ctrl right click on a popup).
     int EditHelp(int code);
+    CContextHelpWin& GetTextPopup() { return *m_textPopup; }
+    CContextHelpDokpWin& GetDokpPopup() { return *m_dokpPopup; }
 
     // Views: the popups and the editor; the Qt ones unless set.
     void SetView(ContextHelpView* view) { m_view = view; }
@@ -199,6 +232,9 @@ private:
     int32_t m_nCurrentId = 0;
     uint32_t m_popupBk = 0xE6FFFF, m_popupText = 0;
     std::unique_ptr<Dokpkvr> m_popupDocument;
+    // After the document: a popup is gone before the document it shows.
+    std::unique_ptr<CContextHelpWin> m_textPopup;
+    std::unique_ptr<CContextHelpDokpWin> m_dokpPopup;
     ContextHelpView* m_view = nullptr;
     std::unique_ptr<ContextHelpView> m_ownView;
     ContextHelpEditorRunner* m_runner = nullptr;

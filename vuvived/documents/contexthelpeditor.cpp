@@ -2,10 +2,14 @@
 
 #include "documents/dokpkvr.h"
 #include "framework/hfile.h"
+#include "windows/editwin.h"
+#include "windows/question.h"
 
+#include <QCursor>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -31,9 +35,215 @@ CString& ContextHelpManagerDialog::RtfPath()
     return path;
 }
 
+namespace {
+
+enum : int {
+    IdList = 101, IdBody = 102, IdRec = 103, IdPlay = 104, IdDeleteAudio = 105, IdAudioOn = 106, IdCommand = 107,
+    IdAudioDir = 108, IdAudioFile = 109, IdTest = 110, IdGlobalAudio = 117, IdAudio = 118, IdDocument = 119,
+    IdHeight = 120, IdWidth = 121, IdManual = 125, IdFromRtf = 126, IdRtfPath = 127, IdBrowse = 128, IdOk = 11,
+    IdCancel = 22
+};
+
+void addTemplate()
+{
+    static const bool added = [] {
+        using C = kvr::DlgCtl;
+        kvr::addDialogTemplate(
+            {"KvrContextHlpManagerDlg", "About", 8, 469, 289,
+             {{501, C::Static, "ID", 4, 2, 30, 8, 0},
+              {502, C::Static, "Contenuto (parziale) della stringa di help", 40, 2, 200, 8, 0},
+              {101, C::ListBox, "", 4, 12, 300, 110, WS_BORDER | WS_TABSTOP},
+              {102, C::Edit, "", 4, 126, 300, 120, WS_BORDER | ES_MULTILINE | ES_WANTRETURN | WS_TABSTOP},
+              {111, C::GroupBox, " Audio context hlp ", 310, 2, 155, 140, 0},
+              {112, C::Static, " Attivo da CContextHelpManager::EnableAudioHelp() e DisableAudioHelp()", 314, 12,
+               122, 16, 0},
+              {106, C::Static, "", 440, 12, 20, 8, 0},
+              {116, C::Static, " Attivo da static bool CContextHelpManager::m_bGlobalAudioEnabled", 314, 30, 122,
+               16, 0},
+              {117, C::Static, "", 440, 30, 20, 8, 0},
+              {113, C::Static, "", 314, 48, 146, 8, 0},
+              {107, C::Edit, "", 314, 58, 146, 10, WS_BORDER | ES_READONLY},
+              {114, C::Static, "AudioHlp dir", 314, 70, 60, 8, 0},
+              {108, C::Edit, "Path ContextHelp Files", 314, 80, 146, 10, WS_BORDER | ES_READONLY},
+              {115, C::Static, " Nome del file Audio di help contestuala (.qaf)", 314, 92, 146, 8, 0},
+              {109, C::Static, "nome hlp context audio file", 314, 102, 146, 8, 0},
+              {118, C::CheckBox, "Usa Audio HLP per questo id", 314, 112, 146, 10, WS_TABSTOP},
+              {104, C::Button, "PLAY", 314, 126, 40, 12, WS_TABSTOP},
+              {103, C::Button, "REC", 358, 126, 40, 12, WS_TABSTOP},
+              {105, C::Button, "Delete audio FILE", 402, 126, 60, 12, WS_TABSTOP},
+              {124, C::GroupBox, "", 310, 146, 155, 64, 0},
+              {119, C::CheckBox, "usa Formato Dokp ", 314, 152, 100, 10, WS_TABSTOP},
+              {122, C::Static, "dx win", 314, 166, 30, 8, 0},
+              {121, C::Edit, "", 346, 166, 40, 10, WS_BORDER | WS_TABSTOP},
+              {123, C::Static, "dy win", 314, 180, 30, 8, 0},
+              {120, C::Edit, "", 346, 180, 40, 10, WS_BORDER | WS_TABSTOP},
+              {110, C::Button, "TEST HLP WIN", 314, 194, 70, 12, WS_TABSTOP},
+              {125, C::Button, "Edit Manuale", 4, 252, 70, 14, WS_TABSTOP},
+              {126, C::Button, "Assegna da file RTF", 4, 270, 80, 14, WS_TABSTOP},
+              {127, C::Edit, "", 90, 271, 250, 12, WS_BORDER},
+              {128, C::Button, "Sfoglia >>", 344, 270, 50, 14, WS_TABSTOP},
+              {11, C::DefButton, "OK", 400, 250, 60, 14, WS_TABSTOP},
+              {22, C::Button, "Annulla", 400, 268, 60, 14, WS_TABSTOP}}});
+        return true;
+    }();
+    (void)added;
+}
+
+} // namespace
+
 ContextHelpManagerDialog::ContextHelpManagerDialog(CContextHelpManager& manager, int id)
     : m_manager(&manager), m_nCurrent(id)
 {
+    addTemplate();
+    ResourceName("KvrContextHlpManagerDlg");
+    SetCtrlColors(IdList, 0x0000FF, 0xFFFFFF);
+    SetCtrlColors(IdBody, 0xFF0000, 0xFFFFFF);
+    for (int grey : {IdAudioOn, IdGlobalAudio, IdCommand, IdAudioDir, IdAudioFile})
+        SetCtrlColors(grey, 6579300, 0xFFFFFF);
+}
+
+void ContextHelpManagerDialog::FillList()
+{
+    SendItemMessage(IdList, LB_RESETCONTENT, 0, 0);
+    for (const CString& line : ListLines())
+        SendItemMessage(IdList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(line.c_str()));
+    if (IsValid(m_nCurrent))
+        SendItemMessage(IdList, LB_SETCURSEL, static_cast<WPARAM>(m_nCurrent), 0);
+    ShowControls();
+}
+
+void ContextHelpManagerDialog::ShowControls()
+{
+    SetItemText(m_ctl.body, IdBody);
+    SendItemMessage(IdAudio, BM_SETCHECK, m_ctl.audio ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendItemMessage(IdDocument, BM_SETCHECK, m_ctl.document ? BST_CHECKED : BST_UNCHECKED, 0);
+    SetItemText(m_ctl.width, IdWidth);
+    SetItemText(m_ctl.height, IdHeight);
+    SetItemText(m_ctl.audioFile, IdAudioFile);
+}
+
+void ContextHelpManagerDialog::ReadControls()
+{
+    m_ctl.body = GetItemText(IdBody);
+    m_ctl.audio = SendItemMessage(IdAudio, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    m_ctl.document = SendItemMessage(IdDocument, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    m_ctl.width = GetItemText(IdWidth);
+    m_ctl.height = GetItemText(IdHeight);
+}
+
+bool ContextHelpManagerDialog::OnSelChange(HWND, int id, int selection)
+{
+    if (id != IdList || m_bInitialising)
+        return false;
+    ReadControls();
+    if (OnSelChange(selection))
+        FillList();
+    return false;
+}
+
+void ContextHelpManagerDialog::EditManually()
+{
+    ReadControls();
+    StoreEntry(m_nCurrent);
+    const CString file = GetModuleDir() + "tmp.obj";
+    const CString text = BuildManualText();
+    const bool written = dokp::writeWhole(file, [&text](ChFile& f) {
+        return f.Write(text.Ptr(), text.GetLength()) == text.GetLength();
+    });
+    if (!written) {
+        CObj::ShowError(CString("Impossibile scrivere il file ") + file, CString("ERRORE"));
+        return;
+    }
+    if (!EditTextDialog(this, "Modifica stringa associata", file.c_str(), 0))
+        return;
+    ChFile in;
+    if (!in.OpenRead(kvr::libraryModule(), file.c_str()))
+        return;
+    const int size = in.GetSize();
+    std::string bytes(static_cast<size_t>(std::max(size, 0)), '\0');
+    if (size > 0 && in.Read(bytes.data(), size) != size)
+        return;
+    ApplyManualText(CString(bytes.c_str()));
+}
+
+int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (CDialog::WndProc(msg, wParam, lParam))
+        return 1;
+    if (msg == WM_INITDIALOG) {
+        Init();
+        m_bInitialising = true;
+        SetItemText(CString(m_manager->IsAudioEnabled() ? "SI" : "NO"), IdAudioOn);
+        SetItemText(CString(CContextHelpManager::m_bGlobalAudioEnabled ? "SI" : "NO"), IdGlobalAudio);
+        SetItemText(m_manager->GetAudioCommand(), IdCommand);
+        SetItemText(m_manager->GetAudioDir(), IdAudioDir);
+        SetItemText(RtfPath(), IdRtfPath);
+        FillList();
+        m_bInitialising = false;
+        return 0;
+    }
+    if (msg != WM_COMMAND || HIWORD(wParam) != BN_CLICKED)
+        return 0;
+    const bool valid = IsValid(m_nCurrent);
+    switch (static_cast<int>(LOWORD(wParam))) {
+    case IdOk:
+        ReadControls();
+        OnOk();
+        End(1);
+        break;
+    case IdCancel:
+    case IDCANCEL: End(0); break;
+    case IdAudio:
+    case IdDocument: {
+        const int id = static_cast<int>(LOWORD(wParam));
+        const bool checked = SendItemMessage(id, BM_GETCHECK, 0, 0) == BST_CHECKED;
+        ReadControls();
+        if (id == IdAudio)
+            OnAudioCheck(checked);
+        else
+            OnDocumentCheck(checked);
+        FillList();
+        break;
+    }
+    case IdPlay: Play(); break;
+    case IdRec: Record(); break;
+    case IdDeleteAudio:
+        if (valid && kvr::askQuestion(hwnd_, "l'audio file sarà ELIMINATO dal disco!\r\n\r\nCONFERMI ?",
+                                      "Richiesta conferma", MB_YESNO) == IDYES)
+            DeleteAudio();
+        break;
+    case IdTest:
+        if (valid) {
+            const QPoint p = QCursor::pos();
+            m_manager->ShowHelp(p.x(), p.y(), m_texts[m_nCurrent]);
+        }
+        break;
+    case IdManual:
+        if (valid) {
+            EditManually();
+            FillList();
+        }
+        break;
+    case IdFromRtf:
+        if (valid) {
+            ReadControls();
+            if (!ImportRtf())
+                CObj::ShowError(CString("Impossibile aprire o convertire il file specificato!"), CString("ERRORE"));
+            FillList();
+        }
+        break;
+    case IdBrowse: {
+        CString chosen;
+        if (kvr::pickFile(false, hwnd_, "Documento Rich Text Format *.rtf|*.rtf|", "Select .RTF da leggere",
+                          ExtractFileDir(RtfPath()).c_str(), chosen)) {
+            RtfPath() = chosen;
+            SetItemText(chosen, IdRtfPath);
+        }
+        break;
+    }
+    default: break;
+    }
+    return 0;
 }
 
 CString ContextHelpManagerDialog::AudioFileName(int i) const

@@ -1,18 +1,22 @@
 #pragma once
-// ContextHelpManagerDialog: the editor of a dialog's help texts. The logic lives here over
-// plain values (the texts and ids of the entries, and what the controls hold); the Qt
-// dialog in contexthelpview.cpp only shows these values and calls these operations.
+// ContextHelpManagerDialog: the editor of a dialog's help texts, a framework dialog. The
+// logic works on plain values (the texts and ids of the entries, and what the controls
+// hold, m_ctl), so a test can drive it without a window; the window handlers only copy
+// those values from and to the controls and call these operations.
 
 #include "documents/contexthelp.h"
 #include "framework/carray.h"
 #include "framework/cstring.h"
+#include "windows/cdialog.h"
 
 #include <memory>
 #include <vector>
 
-class ContextHelpManagerDialog {
+class ContextHelpManagerDialog : public CDialog {
 public:
     ContextHelpManagerDialog(CContextHelpManager& manager, int id);
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool OnSelChange(HWND control, int id, int selection) override;
 
     // What the controls hold.
     struct Controls {
@@ -66,8 +70,15 @@ public:
 
     // The RTF file last chosen, shared by all editors.
     static CString& RtfPath();
+
+private:
+    // The window's controls from the values, and the values from the controls.
+    void FillList();
+    void ShowControls();
+    void ReadControls();
+    // All entries as one text in the framework's text editor ("tmp.obj").
+    void EditManually();
 };
 
-// The Qt views: popups and the editor dialog.
-std::unique_ptr<ContextHelpView> makeQtContextHelpView(CContextHelpManager& manager);
-int runQtContextHelpEditor(ContextHelpManagerDialog& editor);
+// The popups as windows of the window layer.
+std::unique_ptr<ContextHelpView> makeWindowContextHelpView(CContextHelpManager& manager);

@@ -4,6 +4,8 @@
 #include "geometry/newcbitmapkvr.h"
 
 #include <QFont>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -195,4 +197,10 @@ void DokpPainterCanvas::Clear()
     if (painter_ && painter_->device())
         painter_->fillRect(QRectF(0, 0, painter_->device()->width() / scale_, painter_->device()->height() / scale_),
                            Qt::white);
+}
+
+double dokp::screenDpi()
+{
+    const QScreen* screen = QGuiApplication::instance() ? QGuiApplication::primaryScreen() : nullptr;
+    return screen ? screen->logicalDotsPerInchX() : 96.0;
 }

@@ -79,6 +79,8 @@ struct FaceEntry {
 const FaceEntry& faceEntry(int face);
 // The Qt font for a logical font, its pixel size in logical units.
 QFont qtFont(const DokpFont& font);
+// The screen's resolution in dots per inch (96 without a screen).
+double screenDpi();
 
 } // namespace dokp
 

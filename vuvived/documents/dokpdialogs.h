@@ -1,12 +1,17 @@
 #pragma once
-// The page-settings and print dialogs of the document engine, as plain logic over the
-// values their controls hold; the Qt dialogs (dokpwidgets.cpp) only show these values.
-// Lengths are 0.1 mm in the document and centimetres in the dialog.
+// The page-settings and print dialogs of the document engine: framework dialogs over
+// plain logic. The logic works on the values the controls hold (m_edits, m_ctl), so a test
+// can drive it without a window; the window handlers only copy those values from and to
+// the controls. Lengths are 0.1 mm in the document and centimetres in the dialog.
 
 #include "documents/dokpkvr.h"
 #include "framework/cstring.h"
+#include "windows/cdialog.h"
+#include "windows/cwin.h"
+#include "windows/progress.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,21 +23,31 @@ int cmToTenths(const char* text);
 std::string tenthsToCm(int tenths);
 } // namespace dokp
 
-class DokpEditPageSettingsDlgkvr {
+class DokpEditPageSettingsDlgkvr : public CDialog {
 public:
-    // The scaled preview: nine values in 0.1 mm and the pixels per 0.1 mm.
-    struct WinPage {
-        int width = 10, height = 10, left = 0, right = 0, top = 0, bottom = 0, gutter = 0, header = 0, footer = 0;
-        int cx = 0, cy = 0;  // its size in pixels
-        double scale = 0;
+    // The scaled preview of the page: nine values in 0.1 mm and the pixels per 0.1 mm.
+    class WinPage : public CWin {
+    public:
+        int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
         void SetValues(int w, int h, int l, int r, int t, int b, int g, int hd, int ft);
         void Rescale();
+        // Place and size in dialog units inside the owner dialog; creates the window.
+        void CreateInDialog(int x, int y, int size);
         // A length in pixels on the preview.
         int X(int v) const { return static_cast<int>(v * scale + 5); }
+
+        DokpEditPageSettingsDlgkvr* owner = nullptr;
+        int px = 0, cx = 0, py = 0, cy = 0;  // pixels
+        int width = 10, height = 10, left = 0, right = 0, top = 0, bottom = 0, gutter = 0, header = 0, footer = 0;
+        double scale = 0;
     };
     enum { IdWidth = 201, IdHeight, IdLeft, IdRight, IdTop, IdBottom, IdGutter, IdHeader, IdFooter };
+    enum { IdMirror = 120, IdLogo = 122, IdFormat = 210 };
 
     explicit DokpEditPageSettingsDlgkvr(Dokpkvr& document);
+    ~DokpEditPageSettingsDlgkvr() override;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool OnSelChange(HWND control, int id, int selection) override;
 
     static const char* const Formats[7];
     static const char* const LogoKinds[3];
@@ -56,13 +71,26 @@ public:
     WinPage m_preview;
 
 private:
+    // The window's controls from the values, and the values from the window's edits.
+    void ShowValues();
+    void ReadEdits();
+
     Dokpkvr* m_doc;
     CString m_edits[9];
+    // Set while the dialog writes its own edits (shared by all instances).
+    static bool s_filling;
 };
 
-class DokpStampaDocDialog {
+class DokpStampaDocDialog : public CDialog {
 public:
+    enum { IdPrinters = 210, IdProperties = 11, IdAll = 201, IdCurrent, IdRange, IdRangeText, IdCopies, IdCollate,
+           IdDocument, IdIndex, IdParity };
     static const char* const Parities[3];
+
+    DokpStampaDocDialog();
+    ~DokpStampaDocDialog() override;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+    bool OnSelChange(HWND control, int id, int selection) override;
 
     // Dialog start over the printer list (the default printer first).
     void OnInitDialog(std::vector<std::string> printers);
@@ -71,6 +99,8 @@ public:
     void ReadValues();
     // The request for printing, the current page for "Pagina corrente".
     DokpPrintJob Job(int currentPage) const;
+    // "Proprietà": the selected printer's own settings; nothing with an empty list.
+    void ShowPrinterProperties();
 
     // What the controls hold.
     struct Controls {
@@ -88,7 +118,43 @@ public:
     const char* m_printerName = nullptr;
     std::vector<std::string> m_printers;
     int m_nSelected = 0;
+
+    // Where the printer list and the printer's settings come from (the machine's printers
+    // and the system's page set-up dialog unless set).
+    std::function<std::vector<std::string>()> printerSource;
+    std::function<void(const std::string& printer, CWin& over)> propertiesShower;
+
+private:
+    void FillCombos();
+    void ReadControls();
 };
 
 // The printers of the machine, the default one first.
 std::vector<std::string> listPrinters();
+
+// The engine's progress reports shown in the window layer's progress dialog.
+class DokpProgressDlgkvr : public DokpProgress {
+public:
+    explicit DokpProgressDlgkvr(CWin* owner = nullptr) : m_owner(owner) {}
+    void Open(const char* title) override;
+    bool SetProgress(int done, int total) override;
+    void Close() override;
+
+private:
+    CWin* m_owner;
+    std::unique_ptr<ProgressBarDlgkvr> m_dialog;
+};
+
+// While it lives, a document without a progress of its own shows its progress in the
+// window layer's progress dialog over the owner.
+class DokpProgressScope {
+public:
+    DokpProgressScope(Dokpkvr& document, CWin* owner);
+    ~DokpProgressScope();
+    DokpProgressScope(const DokpProgressScope&) = delete;
+    DokpProgressScope& operator=(const DokpProgressScope&) = delete;
+
+private:
+    Dokpkvr& m_doc;
+    DokpProgressDlgkvr m_dialog;
+};

@@ -23,6 +23,7 @@
 
 class CDevice;
 class CDialog;
+class CWin;
 class ChFile;
 class NewCBitmapkvr;
 class QPrinter;
@@ -164,6 +165,12 @@ public:
     bool OpenPrinterDC(QPrinter& printer, const char* printerName);
     bool PrintPage(int page, bool index);
     bool Print(DokpPrintJob job);
+    // The print dialog modal over parent, then the pages chosen printed; false when it
+    // was cancelled or the job could not start.
+    bool PrintDialog(CWin* parent);
+    // The page-settings dialog modal over parent; true at OK. When the page size, a margin
+    // or the gutter changed and repaginate is set, the document is paginated again.
+    bool EditPageSettings(CWin* parent, bool repaginate);
     // When set, printing writes a PDF file here instead of using a printer.
     void SetPrintOutputFile(const CString& pdfPath) { m_printOutputFile = pdfPath; }
 
@@ -233,6 +240,7 @@ public:
     void SetMeasureDc(std::unique_ptr<DokpCanvas> dc);
     DokpCanvas& MeasureDc();
     void SetProgress(DokpProgress* progress) { m_progress = progress; }
+    DokpProgress* GetProgress() const { return m_progress; }
 
     // Read access.
     const CBufferkvr& GetText() const { return m_bufText; }

@@ -1,5 +1,12 @@
 #include "documents/dokpview.h"
 
+#include "documents/dokpdialogs.h"
+
+#include "windows/cdc.h"
+#include "windows/kernel.h"
+
+#include <QGuiApplication>
+#include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +14,13 @@
 InternalDokpWin::InternalDokpWin(double dpi) : m_dpi(dpi > 0 ? dpi : 96.0), m_doc(&m_own)
 {
     m_own.m_bShowProgress = 0;
+    style_ = WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+}
+
+InternalDokpWin::~InternalDokpWin()
+{
+    if (!destroyed_ && kvr::isWindow(hwnd_))
+        kvr::destroyWindow(hwnd_);
 }
 
 int InternalDokpWin::L(int pixels) const
@@ -58,8 +72,169 @@ bool InternalDokpWin::Beep()
 
 bool InternalDokpWin::Redraw()
 {
+    UpdateScrollBar();
+    if (IsLive())
+        kvr::invalidate(hwnd_);
     redraw();
     return true;
+}
+
+void InternalDokpWin::UpdateScrollBar()
+{
+    if (!IsLive())
+        return;
+    const ScrollBar b = GetScrollBar();
+    kvr::setScrollRange(hwnd_, b.min, b.max);
+    kvr::setScrollPos(hwnd_, b.pos);
+}
+
+bool InternalDokpWin::PrintCurrentPage()
+{
+    return m_doc->PrintPage(CurrentPage(), m_bShowIndex != 0);
+}
+
+void InternalDokpWin::Paint()
+{
+    CDc dc;
+    if (!dc.BeginPaint(hwnd_))
+        return;
+    QPainter* painter = dc.GetPainter();
+    // A document being paginated is drawn at the next invalidation.
+    if (painter && !m_doc->IsBusy()) {
+        painter->fillRect(QRect(0, 0, m_cx, m_cy), QColor(100, 100, 100));
+        painter->fillRect(QRect(QPoint(std::max(PageLeft(), 0), std::max(PageTop(), 0)), QPoint(PageRight(), PageBottom())),
+                          Qt::white);
+        DokpPainterCanvas canvas(painter, m_dpi / 254.0);
+        m_doc->PrepareDc(canvas);
+        if (m_bShowIndex)
+            m_doc->DrawIndexPage(canvas, CurrentPage());
+        else
+            m_doc->DrawPage(canvas, CurrentPage());
+    }
+    dc.EndPaint(hwnd_);
+    painted();
+}
+
+int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == WM_ERASEBKGND)
+        return 1;  // the page is painted whole
+    if (msg == WM_SIZE) {
+        const RECT r = kvr::getClientRect(hwnd_);
+        SetClientSize(r.right - r.left, r.bottom - r.top);
+    }
+    if (CWin::WndProc(msg, wParam, lParam))
+        return 1;
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+    switch (msg) {
+    case WM_CREATE: {
+        const RECT r = kvr::getClientRect(hwnd_);
+        SetClientSize(r.right - r.left, r.bottom - r.top);
+        m_doc->EnsurePaginated();
+        kvr::setCursor(hwnd_, kvr::loadCursor("kvrCurPan"));
+        UpdateScrollBar();
+        return 0;
+    }
+    case WM_PAINT: Paint(); return 0;
+    case WM_KEYDOWN: {
+        const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
+        const bool ctrl = mods & Qt::ControlModifier, shift = mods & Qt::ShiftModifier;
+        static const std::pair<unsigned, Key> keys[] = {
+            {VK_PRIOR, KeyPrior}, {VK_NEXT, KeyNext},   {VK_END, KeyEnd},   {VK_HOME, KeyHome},   {VK_LEFT, KeyLeft},
+            {VK_UP, KeyUp},       {VK_RIGHT, KeyRight}, {VK_DOWN, KeyDown}, {VK_BACK, KeyBack}, {VK_RETURN, KeyReturn}};
+        for (const auto& [vk, key] : keys)
+            if (vk == wParam) {
+                OnKey(key, ctrl, shift);
+                return 1;
+            }
+        return 0;
+    }
+    case WM_CHAR: OnChar(static_cast<char>(wParam)); return 1;
+    case WM_VSCROLL: {
+        static const ScrollCode codes[] = {LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack};
+        const unsigned code = LOWORD(wParam);
+        OnVScroll(code < 6 ? codes[code] : OtherCode, static_cast<int>(HIWORD(wParam)));
+        return 1;
+    }
+    case WM_LBUTTONDOWN: OnButtonDown(x, y); return 1;
+    case WM_LBUTTONUP: OnButtonUp(x, y); return 1;
+    case WM_MOUSEMOVE: OnMouseMove(x, y); return 1;
+    case WM_MOUSEWHEEL: OnWheel(static_cast<int16_t>(HIWORD(wParam))); return 1;
+    default: return 0;
+    }
+}
+
+// ---- the document window ----
+
+DokpWinkvr::DokpWinkvr() : m_view(dokp::screenDpi())
+{
+    style_ = WS_CHILD | WS_VISIBLE;
+    SetBkColor(RGB(192, 192, 192));
+    m_view.SetAnchors(0, 0, 0, 30);
+    m_view.typedText = [this](const CString& typed) { SetStatusText(typed); };
+    m_view.painted = [this] { UpdateStatus(); };
+}
+
+DokpWinkvr::~DokpWinkvr()
+{
+    if (kvr::isWindow(m_view.GetHWND()))
+        kvr::destroyWindow(m_view.GetHWND());
+    if (!destroyed_ && kvr::isWindow(hwnd_))
+        kvr::destroyWindow(hwnd_);
+}
+
+void DokpWinkvr::SetStatusText(const CString& text)
+{
+    kvr::setWindowText(m_status.GetHWND(), text.c_str());
+}
+
+CString DokpWinkvr::GetStatusText() const
+{
+    return kvr::getWindowText(m_status.GetHWND());
+}
+
+void DokpWinkvr::UpdateStatus()
+{
+    SetStatusText(m_view.StatusText());
+}
+
+void DokpWinkvr::Layout()
+{
+    const RECT r = kvr::getClientRect(hwnd_);
+    constexpr int statusHeight = 20;
+    kvr::setWindowPos(m_status.GetHWND(), 0, r.bottom - statusHeight, r.right, statusHeight, kvr::SWP_NOZORDER);
+    m_view.SetAnchors(0, 0, 0, statusHeight);
+    m_view.ApplyAnchors();
+}
+
+int DokpWinkvr::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
+{
+    if (msg == WM_ERASEBKGND)
+        return 1;
+    if (msg == WM_GETDLGCODE) {
+        handlerResult_ = DLGC_WANTALLKEYS;
+        return 1;
+    }
+    if (CWin::WndProc(msg, wParam, lParam))
+        return 1;
+    switch (msg) {
+    case WM_CREATE:
+        m_view.SetParent(this);
+        m_view.Create();
+        m_status.SetParent(this);
+        m_status.SetStyle(WS_CHILD | WS_VISIBLE);
+        m_status.SetChildId(StatusBarId);
+        m_status.SetTitle("Prova");
+        m_status.SetPosSize(0, 0, 10, 20);
+        m_status.Create();
+        Layout();
+        return 0;
+    case WM_SIZE: Layout(); return 0;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case WM_MOUSEWHEEL: return m_view.WndProc(msg, wParam, lParam);
+    default: return 0;
+    }
 }
 
 void InternalDokpWin::SetClientSize(int width, int height)
@@ -80,7 +255,11 @@ bool InternalDokpWin::SetDocument(Dokpkvr* document)
     m_bShowIndex = 0;
     m_typed = CString();
     m_doc->ResetLayoutState();
-    m_doc->EnsurePaginated();
+    {
+        // Shown over the view while the document is paginated.
+        const auto progress = IsLive() ? std::make_unique<DokpProgressScope>(*m_doc, this) : nullptr;
+        m_doc->EnsurePaginated();
+    }
     TopLeft();
     return Redraw();
 }

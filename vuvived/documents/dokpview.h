@@ -1,17 +1,24 @@
 #pragma once
-// InternalDokpWin: the page view of the document window, as plain logic. It shows one
-// page of a document (its main text or its index) at the document's zoom, scrolls within
-// the page and from page to page, follows drags, takes a typed page number and reports
-// the status text. Positions on the screen are pixels of the client area; the document's
-// origin fields are the view's pan offsets in 0.1 mm. The Qt window (dokpwidgets.cpp)
-// feeds it keys, characters, scroll-bar codes and mouse moves and paints what it says.
+// InternalDokpWin: the page view of the document window. It shows one page of a document
+// (its main text or its index) at the document's zoom, scrolls within the page and from
+// page to page, follows drags, takes a typed page number and reports the status text.
+// Positions on the screen are pixels of the client area; the document's origin fields
+// are the view's pan offsets in 0.1 mm.
+//
+// The navigation is plain logic that a test drives without a window (SetClientSize, the
+// On... input calls); as a window of the window layer it turns its messages (keys,
+// characters, its scroll bar, the mouse) into those calls and paints the page.
+//
+// DokpWinkvr: the document window, the page view above a status line.
 
 #include "documents/dokpkvr.h"
 #include "framework/cstring.h"
+#include "windows/cwin.h"
+#include "windows/editwin.h"
 
 #include <functional>
 
-class InternalDokpWin {
+class InternalDokpWin : public CWin {
 public:
     enum Key { KeyPrior, KeyNext, KeyEnd, KeyHome, KeyLeft, KeyUp, KeyRight, KeyDown, KeyBack, KeyReturn };
     enum ScrollCode { LineUp, LineDown, PageUp, PageDown, ThumbPosition, ThumbTrack, OtherCode };
@@ -20,6 +27,8 @@ public:
     };
 
     explicit InternalDokpWin(double dpi = 96.0);
+    ~InternalDokpWin() override;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
     bool SetDocument(Dokpkvr* document);
     Dokpkvr* GetDocument() const { return m_doc; }
@@ -41,6 +50,8 @@ public:
     bool SetZoomPercent(int percent);
     bool MultiplyZoom(double factor);
     int GetZoomPercent() const;
+    // The current page on the printer (the index's when the index is shown).
+    bool PrintCurrentPage();
 
     // Input.
     void OnKey(Key key, bool ctrl, bool shift);
@@ -70,6 +81,8 @@ public:
     std::function<void()> redraw = [] {};
     // The listener's status text while a number is typed.
     std::function<void(const CString&)> typedText = [](const CString&) {};
+    // Told after every painting of the view.
+    std::function<void()> painted = [] {};
 
 private:
     int& Page() { return m_bShowIndex ? m_nIndexPage : m_nTextPage; }
@@ -83,6 +96,8 @@ private:
     bool Beep();
     bool Redraw();
     void Clamp();
+    void Paint();
+    void UpdateScrollBar();
 
     double m_dpi;
     int m_cx = 0, m_cy = 0;
@@ -93,4 +108,26 @@ private:
     int m_lastX = 0, m_lastY = 0;
     bool m_bDragging = false;
     CString m_typed;
+};
+
+class DokpWinkvr : public CWin {
+public:
+    DokpWinkvr();
+    ~DokpWinkvr() override;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
+
+    // Shows the caller's document, which must outlive the window.
+    bool SetDocument(Dokpkvr* document) { return m_view.SetDocument(document); }
+    // "Pagina p/n     Zoom: z %  sx .., dx .., sup .., inf .., intest .., pie .."
+    void UpdateStatus();
+    CString GetStatusText() const;
+
+    static constexpr int StatusBarId = 16678;
+    InternalDokpWin m_view;
+
+private:
+    void SetStatusText(const CString& text);
+    void Layout();
+
+    CSubclassWin m_status{"STATIC"};
 };

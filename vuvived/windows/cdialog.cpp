@@ -1,5 +1,6 @@
 #include "windows/cdialog.h"
 
+#include "documents/contexthelp.h"
 #include "framework/hfile.h"
 #include "geometry/cfilescan.h"
 #include "windows/cdc.h"
@@ -220,7 +221,7 @@ CDialog::RTFEditInfoStruct::~RTFEditInfoStruct()
     std::free(data);
 }
 
-CDialog::CDialog()
+CDialog::CDialog() : helpManager_(std::make_unique<CContextHelpManager>())
 {
     ClassIdentification(26030100);
     className_ = "KVRDIALOG";
@@ -310,6 +311,7 @@ int CDialog::CreateDlg(const char* resourceName)
         c.instance = instance_;
         c.route = kvr::Route::Control;
         c.pointSize = pt;
+        c.notifyChange = (options_ & kvr::DlgNotifyEditChange) != 0;
         switch (item.kind) {
         case kvr::DlgCtl::Static: c.ctl = kvr::Ctl::Static; break;
         case kvr::DlgCtl::CenteredStatic: c.ctl = kvr::Ctl::Static; c.style |= 1; break;
@@ -365,6 +367,7 @@ int CDialog::ModalRun(CWin* owner, const char* resourceName)
             spec.blocked.push_back(h);
     }
     spec.holdOwnerPaint = (options_ & 1) != 0;
+    spec.holdPaint = [this] { return IsHelpPopupShown(); };
     spec.preTranslate = [this](const MSG& msg) {
         if (IsHelpPopupShown() && msg.message == WM_KEYDOWN && msg.wParam != VK_SHIFT && msg.wParam != VK_CONTROL) {
             kvr::postMessage(hwnd_, WM_COMMAND, 0, 0);
@@ -419,6 +422,8 @@ void CDialog::SetOption(unsigned bits, bool set)
 
 int CDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
+    if (contextHelpOn_ && helpManager_->HandleMessage(msg, wParam, lParam) == 1)
+        return 1;
     if ((colourFlags_ & 2) && messageTarget_) {
         KvrForwardRecord record{msg, wParam, lParam, this, 0};
         messageTarget_->WndProc(KVR_MSG_FORWARD, KVR_MSG_FORWARD_CODE, reinterpret_cast<intptr_t>(&record));
@@ -758,9 +763,23 @@ void CDialog::RemoveHelper(CDialogHelper* helper)
 int CDialog::LoadContextHelp(CString file, const char* section)
 {
     contextHelpOn_ = 1;
-    helpFile_ = file;
-    helpSection_ = section;
-    return 0;
+    return helpManager_->Load(file, section);
+}
+
+void CDialog::SetContextHelp(int id, CString text)
+{
+    contextHelpOn_ = 1;
+    helpManager_->SetHelp(id, text);
+}
+
+void CDialog::EnableAudioHelp(CString programDir, const char* programName, CString audioDir)
+{
+    helpManager_->EnableAudioHelp(programDir, programName, audioDir);
+}
+
+bool CDialog::IsHelpPopupShown() const
+{
+    return helpManager_->IsPopupShown() != 0;
 }
 
 // ---- dialog-wide colours ----

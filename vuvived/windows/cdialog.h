@@ -14,8 +14,11 @@
 #include "framework/obj.h"
 #include "windows/cwin.h"
 
+#include <memory>
 #include <string>
 #include <vector>
+
+class CContextHelpManager;
 
 namespace kvr {
 
@@ -37,6 +40,10 @@ struct DlgTemplate {
     int cx, cy;             // dialog units
     std::vector<DlgItem> items;
 };
+
+// Options of a dialog (CDialog::SetOption): the owner's paint held back during a modal
+// run; the one-line edits report the user's changes with EN_CHANGE.
+enum : unsigned { DlgHoldOwnerPaint = 1, DlgNotifyEditChange = 4 };
 
 // The template of that name, found without regard to case; null when there is none.
 const DlgTemplate* findDialogTemplate(const char* name);
@@ -187,12 +194,20 @@ public:
     void AddHelper(CDialogHelper* helper);
     void RemoveHelper(CDialogHelper* helper);
 
-    // ---- context help (the help manager comes with the document engine) ----
+    // ---- context help ----
+    // Every dialog carries a help manager; while the switch is on, it sees each message
+    // of the dialog first (F1 arrives as WM_HELP and shows the control's help).
     void EnableContextHelp() { contextHelpOn_ = 1; }
     void DisableContextHelp() { contextHelpOn_ = 0; }
     bool IsContextHelpEnabled() const { return contextHelpOn_ != 0; }
+    // Switches help on and loads the section of the file (a bare name from the library's
+    // folder); 1 loaded, 0 not (the help texts then stay as they were).
     int LoadContextHelp(CString file, const char* section);
-    bool IsHelpPopupShown() const { return false; }
+    // Switches help on and sets the help text of a control.
+    void SetContextHelp(int id, CString text);
+    void EnableAudioHelp(CString programDir, const char* programName, CString audioDir);
+    CContextHelpManager& ContextHelp() { return *helpManager_; }
+    bool IsHelpPopupShown() const;
 
     // ---- dialog-wide colours ----
     void SetDialogBkColor(COLORREF c);
@@ -268,8 +283,7 @@ protected:
     unsigned options_ = 0;
     CArray<RTFEditInfoStruct> rtfSources_;
     CArray<staticctrlbitmap> staticBitmaps_;
-    CString helpFile_;
-    CString helpSection_;
+    std::unique_ptr<CContextHelpManager> helpManager_;
     std::vector<CDialogHelper*> helpers_;
 };
 

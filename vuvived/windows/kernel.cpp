@@ -8,7 +8,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QCursor>
 #include <QEventLoop>
+#include <QTextLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -17,7 +19,9 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QScreen>
 #include <QSlider>
 #include <QTextEdit>
@@ -193,6 +197,49 @@ unsigned virtualKey(const QKeyEvent* e)
     return 0;
 }
 
+// A scroll bar that reports the user's actions as WM_VSCROLL and shows the position the
+// window sets (setScrollPos), not one of its own.
+void addVerticalScrollBar(WinWidget* w)
+{
+    auto* bar = new QScrollBar(Qt::Vertical, w);
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setRange(0, 0);
+    w->vbar = bar;
+    QObject::connect(bar, &QAbstractSlider::actionTriggered, w, [w, bar](int action) {
+        unsigned code = SB_ENDSCROLL;
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepSub: code = SB_LINEUP; break;
+        case QAbstractSlider::SliderSingleStepAdd: code = SB_LINEDOWN; break;
+        case QAbstractSlider::SliderPageStepSub: code = SB_PAGEUP; break;
+        case QAbstractSlider::SliderPageStepAdd: code = SB_PAGEDOWN; break;
+        case QAbstractSlider::SliderMove: code = SB_THUMBTRACK; break;
+        default: return;
+        }
+        const int position = bar->sliderPosition();
+        const QPointer<QScrollBar> alive(bar);
+        scrollBarAction(w->handle(), code, position);
+        if (alive)
+            alive->setSliderPosition(alive->value());
+    });
+    QObject::connect(bar, &QAbstractSlider::sliderReleased, w, [w, bar] {
+        scrollBarAction(w->handle(), SB_THUMBPOSITION, bar->sliderPosition());
+    });
+}
+
+// wParam of a button-down message: the left button alone as 1 (what the handlers have
+// always seen), the right and middle buttons with the Shift and Ctrl flags.
+WPARAM buttonFlags(const QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton)
+        return MK_LBUTTON;
+    WPARAM flags = e->button() == Qt::RightButton ? MK_RBUTTON : MK_MBUTTON;
+    if (e->modifiers() & Qt::ShiftModifier)
+        flags |= MK_SHIFT;
+    if (e->modifiers() & Qt::ControlModifier)
+        flags |= MK_CONTROL;
+    return flags;
+}
+
 } // namespace
 
 // ---- threads ----
@@ -285,10 +332,13 @@ bool WinWidget::eventFilter(QObject* watched, QEvent* e)
     DepthGuard guard;
     if (e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
-        if (me->button() == Qt::LeftButton) {
-            const QPoint p = me->position().toPoint();
-            return dispatch(this, WM_LBUTTONDOWN, 1, MAKELPARAM(p.x(), p.y())) != 0;
-        }
+        const QPoint p = me->position().toPoint();
+        const unsigned msg = me->button() == Qt::LeftButton    ? WM_LBUTTONDOWN
+                             : me->button() == Qt::RightButton ? WM_RBUTTONDOWN
+                             : me->button() == Qt::MiddleButton ? WM_MBUTTONDOWN
+                                                                : 0;
+        if (msg)
+            return dispatch(this, msg, buttonFlags(me), MAKELPARAM(p.x(), p.y())) != 0;
     } else if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         dispatch(this, WM_KEYDOWN, virtualKey(ke), 0);
@@ -387,6 +437,10 @@ void WinWidget::paintEvent(QPaintEvent*)
 
 void WinWidget::resizeEvent(QResizeEvent*)
 {
+    if (vbar) {
+        const int bw = vbar->sizeHint().width();
+        vbar->setGeometry(width() - bw, 0, bw, height());
+    }
     if (!destroyed)
         dispatch(this, WM_SIZE, 0, MAKELPARAM(width(), height()));
 }
@@ -407,7 +461,7 @@ void WinWidget::mousePressEvent(QMouseEvent* e)
         pressed = true;
         update();
     }
-    dispatch(this, msg, 1, MAKELPARAM(p.x(), p.y()));
+    dispatch(this, msg, buttonFlags(e), MAKELPARAM(p.x(), p.y()));
 }
 
 void WinWidget::mouseReleaseEvent(QMouseEvent* e)
@@ -457,6 +511,10 @@ void WinWidget::mouseDoubleClickEvent(QMouseEvent* e)
 void WinWidget::keyPressEvent(QKeyEvent* e)
 {
     const unsigned vk = virtualKey(e);
+    if (vk == VK_F1 && sendHelp()) {
+        e->accept();
+        return;
+    }
     if (route == Route::Dialog) {
         // The keyboard of a dialog: Enter confirms, Esc cancels.
         if (vk == VK_RETURN) {
@@ -469,11 +527,33 @@ void WinWidget::keyPressEvent(QKeyEvent* e)
         }
     }
     if (!inner) {
-        dispatch(this, WM_KEYDOWN, vk, 0);
+        LRESULT handled = dispatch(this, WM_KEYDOWN, vk, 0);
         if (!destroyed && !e->text().isEmpty())
-            dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+            handled |= dispatch(this, WM_CHAR, static_cast<unsigned char>(e->text().toLatin1().at(0)), 0);
+        // A key a window took for itself does not travel on to the window around it.
+        if (handled && route == Route::Window) {
+            e->accept();
+            return;
+        }
     }
     e->ignore();
+}
+
+bool WinWidget::sendHelp()
+{
+    // The dialog this window belongs to, and its child that holds this window.
+    WinWidget* control = nullptr;
+    WinWidget* dialog = this;
+    while (dialog && dialog->route != Route::Dialog) {
+        control = dialog;
+        dialog = dynamic_cast<WinWidget*>(dialog->parentWidget());
+    }
+    if (!dialog || dialog->destroyed)
+        return false;
+    const QPoint mouse = QCursor::pos();
+    HELPINFO info{control ? control->id : 0, mouse.x(), mouse.y()};
+    dispatch(dialog, WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    return true;
 }
 
 void WinWidget::closeEvent(QCloseEvent* e)
@@ -555,6 +635,8 @@ HWND createWindow(const CreateSpec& spec)
             edit->setReadOnly(spec.style & ES_READONLY);
             if (spec.style & ES_PASSWORD)
                 edit->setEchoMode(QLineEdit::Password);
+            if (spec.notifyChange)
+                QObject::connect(edit, &QLineEdit::textChanged, w, [w] { w->notifyParent(EN_CHANGE); });
             inner = edit;
         }
         break;
@@ -646,6 +728,8 @@ HWND createWindow(const CreateSpec& spec)
     }
     if (spec.style & WS_DISABLED)
         w->setEnabled(false);
+    if (ctl == Ctl::None && (spec.style & WS_VSCROLL))
+        addVerticalScrollBar(w);
 
     const bool defaultPos = spec.x == CW_USEDEFAULT || spec.y == CW_USEDEFAULT;
     const bool defaultSize = spec.width == CW_USEDEFAULT || spec.height == CW_USEDEFAULT;
@@ -1029,6 +1113,25 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case EM_GETLINECOUNT: {
+        if (!plain)
+            return 1;
+        // Wrapped at the control's width less the frame and the document's margins.
+        const qreal width = w->width() - 2 * plain->frameWidth() - 2 * plain->document()->documentMargin();
+        LRESULT lines = 0;
+        for (const QString& paragraph : plain->toPlainText().split('\n')) {
+            QTextLayout layout(paragraph, plain->font());
+            layout.beginLayout();
+            int n = 0;
+            for (QTextLine l = layout.createLine(); l.isValid() && width > 0; l = layout.createLine()) {
+                l.setLineWidth(width);
+                ++n;
+            }
+            layout.endLayout();
+            lines += std::max(n, 1);
+        }
+        return lines;
+    }
     case EM_LIMITTEXT:
         if (line)
             line->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
@@ -1227,7 +1330,7 @@ public:
         if (!blocked)
             return false;
         if (paint)
-            return spec_.holdOwnerPaint;
+            return spec_.holdOwnerPaint || (spec_.holdPaint && spec_.holdPaint());
         if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             beep();
         return true;  // input and messages for the owner's family are dropped
@@ -1461,7 +1564,48 @@ RECT getClientRect(HWND hwnd)
         return RECT{0, 0, d.right - d.left, d.bottom - d.top};
     }
     WinWidget* w = WinWidget::from(hwnd);
-    return w ? RECT{0, 0, w->width(), w->height()} : RECT{0, 0, 0, 0};
+    if (!w)
+        return RECT{0, 0, 0, 0};
+    // A window's scroll bar is not part of its client area.
+    const int bar = w->vbar && !w->vbar->isHidden() ? w->vbar->sizeHint().width() : 0;
+    return RECT{0, 0, std::max(0, w->width() - bar), w->height()};
+}
+
+void setScrollRange(HWND hwnd, int min, int max)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return;
+    const QSignalBlocker block(w->vbar);
+    w->vbar->setRange(min, std::max(min, max));
+}
+
+void setScrollPos(HWND hwnd, int pos)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return;
+    const QSignalBlocker block(w->vbar);
+    w->vbar->setValue(pos);
+    w->vbar->setSliderPosition(pos);
+}
+
+bool getScrollInfo(HWND hwnd, int& min, int& max, int& pos)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !w->vbar)
+        return false;
+    min = w->vbar->minimum();
+    max = w->vbar->maximum();
+    pos = w->vbar->value();
+    return true;
+}
+
+void scrollBarAction(HWND hwnd, unsigned code, int position)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (w && !w->destroyed)
+        dispatch(w, WM_VSCROLL, MAKEWPARAM(code, static_cast<unsigned>(position)), 0);
 }
 
 RECT getWindowRect(HWND hwnd)

@@ -148,6 +148,14 @@ enum : unsigned { SWP_NOSIZE = 1, SWP_NOMOVE = 2, SWP_NOZORDER = 4, SWP_SHOWWIND
                   SWP_HIDEWINDOW = 0x80, SWP_TOPMOST = 0x1000, SWP_NOTOPMOST = 0x2000,
                   SWP_BOTTOM = 0x4000 };
 void setWindowPos(HWND hwnd, int x, int y, int width, int height, unsigned flags);
+// The vertical scroll bar of a window created with WS_VSCROLL (nothing for another
+// window): its range, its position, and what it shows now (false without one). A user's
+// move reaches the window as WM_VSCROLL; the bar then shows the position the window sets.
+void setScrollRange(HWND hwnd, int min, int max);
+void setScrollPos(HWND hwnd, int pos);
+bool getScrollInfo(HWND hwnd, int& min, int& max, int& pos);
+// Acts on the window's scroll bar as the user does (WM_VSCROLL with the code and position).
+void scrollBarAction(HWND hwnd, unsigned code, int position);
 void showWindow(HWND hwnd, bool show);
 bool isVisible(HWND hwnd);
 void invalidate(HWND hwnd);

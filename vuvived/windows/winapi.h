@@ -92,7 +92,12 @@ constexpr unsigned DLGC_WANTARROWS = 0x0001;
 constexpr unsigned DLGC_WANTTAB = 0x0002;
 constexpr unsigned DLGC_WANTALLKEYS = 0x0004;
 constexpr unsigned DLGC_WANTCHARS = 0x0080;
+// F1 in a dialog or one of its controls: lParam a HELPINFO, sent to the dialog.
 constexpr unsigned WM_HELP = 0x0053;
+struct HELPINFO {
+    int iCtrlId;  // the control that had the focus (0: the dialog itself)
+    int x, y;     // the mouse on the screen
+};
 constexpr unsigned WM_NOTIFY = 0x004E;
 constexpr unsigned WM_NCCREATE = 0x0081;
 constexpr unsigned WM_NCDESTROY = 0x0082;
@@ -109,6 +114,16 @@ constexpr unsigned WM_TIMER = 0x0113;
 // A track bar moved by the user: wParam low word the scroll code, high word the position;
 // lParam the track bar.
 constexpr unsigned WM_HSCROLL = 0x0114;
+// A vertical scroll bar of a window (WS_VSCROLL) moved by the user: wParam low word the
+// scroll code (SB_...), high word the position for SB_THUMBPOSITION and SB_THUMBTRACK.
+constexpr unsigned WM_VSCROLL = 0x0115;
+constexpr unsigned SB_LINEUP = 0;
+constexpr unsigned SB_LINEDOWN = 1;
+constexpr unsigned SB_PAGEUP = 2;
+constexpr unsigned SB_PAGEDOWN = 3;
+constexpr unsigned SB_THUMBPOSITION = 4;
+constexpr unsigned SB_THUMBTRACK = 5;
+constexpr unsigned SB_ENDSCROLL = 8;
 constexpr unsigned WM_CTLCOLORMSGBOX = 0x0132;
 constexpr unsigned WM_CTLCOLOREDIT = 0x0133;
 constexpr unsigned WM_CTLCOLORLISTBOX = 0x0134;
@@ -127,8 +142,11 @@ constexpr unsigned WM_MBUTTONUP = 0x0208;
 // wParam: low word the key flags (MK_SHIFT, MK_CONTROL), high word the signed wheel
 // delta (120 per notch, forward positive); lParam: the cursor on the screen.
 constexpr unsigned WM_MOUSEWHEEL = 0x020A;
+constexpr unsigned MK_LBUTTON = 0x0001;
+constexpr unsigned MK_RBUTTON = 0x0002;
 constexpr unsigned MK_SHIFT = 0x0004;
 constexpr unsigned MK_CONTROL = 0x0008;
+constexpr unsigned MK_MBUTTON = 0x0010;
 constexpr unsigned WM_USER = 0x0400;
 
 // ---- the library's own messages ----
@@ -201,6 +219,8 @@ constexpr unsigned BM_SETCHECK = 0x00F1;
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr unsigned EM_LIMITTEXT = 0x00C5;
+// The lines of a multi-line edit as it wraps them at its present width.
+constexpr unsigned EM_GETLINECOUNT = 0x00BA;
 constexpr unsigned CB_ADDSTRING = 0x0143;
 constexpr unsigned CB_DELETESTRING = 0x0144;
 constexpr unsigned CB_GETCOUNT = 0x0146;
@@ -226,6 +246,8 @@ constexpr unsigned LB_GETSELITEMS = 0x0191;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
+// The text of a one-line edit changed by the user (dialogs with kvr::DlgNotifyEditChange).
+constexpr unsigned EN_CHANGE = 0x0300;
 constexpr unsigned STN_CLICKED = 0;
 // Track bars: the range (lParam low word minimum, high word maximum) and the position.
 constexpr unsigned TBM_GETPOS = WM_USER;
@@ -329,6 +351,7 @@ constexpr unsigned VK_LEFT = 0x25;
 constexpr unsigned VK_UP = 0x26;
 constexpr unsigned VK_RIGHT = 0x27;
 constexpr unsigned VK_DOWN = 0x28;
+constexpr unsigned VK_MENU = 0x12;
 constexpr unsigned VK_F1 = 0x70;
 
 // Owner-draw item states.

@@ -14,6 +14,7 @@
 
 class CWin;
 class QEventLoop;
+class QScrollBar;
 
 namespace kvr {
 
@@ -61,6 +62,7 @@ struct CreateSpec {
     Route route = Route::Window;
     Ctl ctl = Ctl::None;  // for the standard classes, found from the class name when None
     int pointSize = 0;    // the font of a dialog and its controls; 0 the default
+    bool notifyChange = false;  // a one-line edit reports the user's changes (EN_CHANGE)
 };
 
 class WinWidget : public QWidget {
@@ -80,6 +82,7 @@ public:
     unsigned long exStyle = 0;
     std::string className;
     QWidget* inner = nullptr;     // the Qt control of a standard control
+    QScrollBar* vbar = nullptr;   // the vertical scroll bar of a window with WS_VSCROLL
     bool destroyed = false;
     bool programmatic = false;    // a change made by a message, not by the user
     bool pressed = false;         // an owner-drawn button held down
@@ -88,6 +91,9 @@ public:
 
     // Sends WM_COMMAND with the notification code to the parent window.
     void notifyParent(unsigned code);
+    // F1: WM_HELP to the dialog this window belongs to, naming its control; false when it
+    // belongs to no dialog.
+    bool sendHelp();
 
 protected:
     bool event(QEvent* e) override;
@@ -124,6 +130,7 @@ struct ModalSpec {
     HWND owner = nullptr;
     std::vector<HWND> blocked;     // further windows whose input is refused
     bool holdOwnerPaint = false;   // owner's paint held back during the run
+    std::function<bool()> holdPaint;  // owner's paint held back while it answers true
     // A first look at each key press for the own family; true consumes it.
     std::function<bool(const MSG&)> preTranslate;
 };

@@ -5,6 +5,34 @@
 
 #include "documents/dokpkvr.h"
 
+// Under ThreadSanitizer windows are not painted and no child process is started: Qt paints
+// and starts processes with its own pooled threads, which the sanitizer cannot follow into
+// the uninstrumented Qt libraries.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DOKP_NO_PAINTING_OR_CHILDREN 1
+#endif
+#endif
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+// While one lives in a build under ThreadSanitizer, no widget is painted: an application
+// filter drops every paint event, so Qt never reaches its painting threads.
+class NoPaintingUnderTsan {
+#ifdef DOKP_NO_PAINTING_OR_CHILDREN
+    class Filter : public QObject {
+    protected:
+        bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::Paint; }
+    } filter_;
+
+public:
+    NoPaintingUnderTsan() { QCoreApplication::instance()->installEventFilter(&filter_); }
+    ~NoPaintingUnderTsan() { QCoreApplication::instance()->removeEventFilter(&filter_); }
+#endif
+};
+
 #include <cstdlib>
 #include <memory>
 #include <string>

@@ -1,0 +1,308 @@
+// Context help in the library's dialogs: F1 on a control of a modal dialog shows the
+// control's help in a popup window, the next key or click closes it, and the dialog then
+// runs on. Every run is driven from timers inside the modal loop and ended by a bounded
+// time-out, so a fault fails the test instead of hanging it.
+#include "../windows_fixture.h"
+#include "dokp_fixture.h"
+#include "documents/contexthelp.h"
+#include "windows/cdialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <gtest/gtest.h>
+
+
+namespace {
+
+class HelpDialog : public CDialog {
+public:
+    HelpDialog()
+    {
+        kvr::addDialogTemplate({"HelpTestDlg", "Aiuto", 8, 200, 100,
+                                {{101, kvr::DlgCtl::Edit, "", 10, 10, 80, 12, 0},
+                                 {102, kvr::DlgCtl::Edit, "", 10, 30, 80, 12, 0},
+                                 {IDOK, kvr::DlgCtl::DefButton, "OK", 140, 80, 40, 14, 0}}});
+        ResourceName("HelpTestDlg");
+    }
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (CDialog::WndProc(msg, wParam, lParam))
+            return 1;
+        if (msg == WM_COMMAND && LOWORD(wParam) == IDOK && HIWORD(wParam) == BN_CLICKED) {
+            ++oks;
+            End(1);
+        }
+        return 0;
+    }
+    int oks = 0;
+};
+
+class DialogHelp : public WindowsTest {
+protected:
+    NoPaintingUnderTsan noPainting;
+    // A key pressed on the control, as the user presses it there.
+    static void press(CDialog& d, int id, Qt::Key key)
+    {
+        QWidget* w = kvr::WinWidget::from(d.GetItem(id));
+        ASSERT_NE(w, nullptr);
+        QWidget* target = static_cast<kvr::WinWidget*>(w)->inner ? static_cast<kvr::WinWidget*>(w)->inner : w;
+        QCoreApplication::postEvent(target, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier,
+                                                          key == Qt::Key_A ? QString("a") : QString()));
+    }
+    // Ends the dialog after a bounded time whatever happened: the test then fails on its
+    // expectations instead of waiting for ever.
+    static void bound(CDialog& d) { later([&d] { d.End(-1); }, 5000); }
+};
+
+TEST_F(DialogHelp, F1ShowsTheControlsHelpAndTheNextKeyClosesIt)
+{
+    HelpDialog d;
+    d.SetContextHelp(101, CString("Margine sinistro\nin centimetri"));
+    CContextHelpManager& m = d.ContextHelp();
+    std::string shown, defaultShown;
+    int shownWhile = -1, closedAfterKey = -1, oksWhileShown = -1;
+    bound(d);
+    whenModal(d, [&] {
+        press(d, 101, Qt::Key_F1);
+        later([&] {
+            shownWhile = m.IsPopupShown();
+            shown = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+            // Any key while the popup is shown only closes it.
+            press(d, 101, Qt::Key_A);
+            later([&] {
+                closedAfterKey = m.IsPopupShown();
+                EXPECT_STREQ(kvr::getWindowText(d.GetItem(101)).c_str(), "");
+                press(d, 102, Qt::Key_F1);  // a control without help
+                later([&] {
+                    defaultShown = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+                    // The OK button's command closes the popup and does nothing else.
+                    kvr::sendMessage(d.GetHWND(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                    oksWhileShown = d.oks;
+                    kvr::sendMessage(d.GetHWND(), WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+                }, 20);
+            }, 20);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(shownWhile, 1);
+    EXPECT_EQ(shown, "Margine sinistro\nin centimetri");
+    EXPECT_EQ(closedAfterKey, 0);
+    EXPECT_EQ(defaultShown, "Nulla associato a questo oggetto");
+    EXPECT_EQ(oksWhileShown, 0);
+    EXPECT_EQ(d.oks, 1);
+    EXPECT_EQ(m.GetCurrentId(), 102);
+    EXPECT_EQ(m.IsPopupShown(), 0);
+}
+
+TEST_F(DialogHelp, TextPopupIsPlacedAndSizedByItsLines)
+{
+    HelpDialog d;
+    d.SetContextHelp(101, CString("uno\ndue\ntre"));
+    CContextHelpManager& m = d.ContextHelp();
+    RECT r{};
+    bound(d);
+    whenModal(d, [&] {
+        CContextHelpManager::HelpInfo info{101, 50, 60};
+        kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        r = kvr::getWindowRect(m.GetTextPopup().GetHWND());
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 60);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, (3 + 2) * 20);  // three lines and two of room
+}
+
+TEST_F(DialogHelp, WithoutHelpF1ShowsNothing)
+{
+    HelpDialog d;
+    EXPECT_FALSE(d.IsContextHelpEnabled());
+    bound(d);
+    int shown = -1;
+    whenModal(d, [&] {
+        press(d, 101, Qt::Key_F1);
+        later([&] {
+            shown = d.ContextHelp().GetTextPopup().m_bShown;
+            d.End(2);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 2);
+    EXPECT_EQ(shown, 0);
+}
+
+TEST_F(DialogHelp, DocumentHelpIsAPopupOfItsSizeInMillimetres)
+{
+    HelpDialog d;
+    d.SetContextHelp(101, CString("&dokp,800,300;$bs;Titolo$b;\nTesto"));
+    CContextHelpManager& m = d.ContextHelp();
+    RECT r{};
+    int shown = -1;
+    bound(d);
+    whenModal(d, [&] {
+        CContextHelpManager::HelpInfo info{101, 10, 10};
+        kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        shown = m.IsPopupShown();
+        r = kvr::getWindowRect(m.GetDokpPopup().GetHWND());
+#ifndef DOKP_NO_PAINTING_OR_CHILDREN
+        QWidget* w = kvr::WinWidget::from(m.GetDokpPopup().GetHWND());
+        if (w)
+            w->grab();  // paints page 1 of the popup's document
+#endif
+        // A click on the dialog closes it.
+        kvr::sendMessage(d.GetHWND(), WM_LBUTTONDOWN, 1, 0);
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(m.IsDocumentPopup());
+    const double dpi = dokp::screenDpi();
+    EXPECT_EQ(r.right - r.left, dokp::tenthsToPixels(800, dpi));
+    EXPECT_EQ(r.bottom - r.top, dokp::tenthsToPixels(300, dpi));
+    EXPECT_EQ(m.IsPopupShown(), 0);
+}
+
+TEST_F(DialogHelp, AShiftRightClickOnThePopupOpensTheEditor)
+{
+    class Editor : public ContextHelpEditorRunner {
+    public:
+        int Run(ContextHelpManagerDialog&) override { return ++runs, 0; }
+        int runs = 0;
+    } editor;
+    HelpDialog d;
+    d.SetContextHelp(101, CString("testo"));
+    CContextHelpManager& m = d.ContextHelp();
+    m.SetEditorRunner(&editor);
+    bound(d);
+    int shownAfter = -1;
+    whenModal(d, [&] {
+        CContextHelpManager::HelpInfo info{101, 10, 10};
+        kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+        ASSERT_NE(w, nullptr);
+        QWidget* inner = static_cast<kvr::WinWidget*>(w)->inner;
+        const QPointF p(3, 3);
+        QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(inner, &click);
+        shownAfter = m.IsPopupShown();
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(shownAfter, 0);
+    EXPECT_EQ(editor.runs, 1);
+}
+
+TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFile)
+{
+    const QString file = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("Editor32hlp.dat");
+    HelpDialog d;
+    EXPECT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 0);  // not there yet
+    d.SetContextHelp(101, CString("testo 101"));
+    CContextHelpManager& m = d.ContextHelp();
+    std::vector<std::string> lines;
+    std::string body;
+    int selected = -1;
+    bound(d);
+    whenShown("About", [&](HWND e) {
+        auto* list = qtControl<QListWidget>(e, 101);
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->count(); ++i)
+            lines.push_back(list->item(i)->text().toStdString());
+        selected = list->currentRow();
+        body = kvr::getWindowText(kvr::getDlgItem(e, 102)).c_str();
+        click(e, 118);  // an audio line for this control
+        click(e, 11);   // OK
+    });
+    whenModal(d, [&] {
+        press(d, 102, Qt::Key_F1);
+        later([&] {
+            QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+            ASSERT_NE(w, nullptr);
+            const QPointF p(3, 3);
+            QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ControlModifier);
+            QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);  // runs the editor
+            d.End(1);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(lines, (std::vector<std::string>{"101\ttesto 101", "102\ttesto dell'help"}));
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(body, "testo dell'help");
+    EXPECT_STREQ(m.GetHelp(102).c_str(), "&QAF,102.qaf\r\ntesto dell'help");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    EXPECT_TRUE(bytes.startsWith("HelpTestDlg")) << bytes.left(20).toStdString();
+    EXPECT_TRUE(bytes.contains("&QAF,102.qaf\r\ntesto dell'help"));
+}
+
+TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)
+{
+    // The editor's "tmp.obj" goes to the kernel's folder: the test's own.
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("TARVISK_HOME")));
+    kvr::kernel().Reset();
+    ASSERT_EQ(kvr::kernel().StartDefaultKernel(instance()), 3);
+    QDir::setCurrent(before);
+    CContextHelpManager m;
+    m.SetHelp(5, CString("cinque"));
+    std::vector<std::string> lines;
+    whenShown("About", [&](HWND e) {
+        // The manual text in the framework's text editor: typed, saved, confirmed.
+        whenShown("Modifica stringa associata", [&](HWND t) {
+            auto* edit = kvr::WinWidget::from(t)->findChild<QPlainTextEdit*>();
+            ASSERT_NE(edit, nullptr);
+            EXPECT_TRUE(edit->toPlainText().startsWith("&ID_5=cinque"));
+            edit->setPlainText("&ID_7=sette\n------\n&ID_-3=meno tre\n");
+            click(t, 3);
+            click(t, IDOK);
+        });
+        click(e, 125);
+        auto* list = qtControl<QListWidget>(e, 101);
+        for (int i = 0; list && i < list->count(); ++i)
+            lines.push_back(list->item(i)->text().toStdString());
+        click(e, 11);
+    });
+    EXPECT_EQ(m.EditHelp(CContextHelpManager::EditorCode), 0);
+    EXPECT_EQ(lines, (std::vector<std::string>{"7\tsette", "-3\tmeno tre"}));
+    EXPECT_STREQ(m.GetHelp(7).c_str(), "sette");
+    EXPECT_STREQ(m.GetHelp(-3).c_str(), "meno tre");
+    EXPECT_TRUE(QFile::exists(QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("tmp.obj")));
+}
+
+TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)
+{
+    // Two sections; the dialog takes its own.
+    std::string bytes;
+    auto block = [&bytes](const char* section, int id, const std::string& text) {
+        auto put = [&bytes](int32_t v) {
+            for (int k = 0; k < 4; ++k)
+                bytes += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 255);
+        };
+        bytes += section;
+        put(16061965);
+        put(1);
+        put(id);
+        put(static_cast<int32_t>(text.size()));
+        bytes += text;
+    };
+    block("Altro", 101, "non questo");
+    block("HelpTestDlg", 101, "questo");
+    const QString file = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("Prova32hlp.dat");
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    f.close();
+    HelpDialog d;
+    EXPECT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 1);
+    EXPECT_TRUE(d.IsContextHelpEnabled());
+    EXPECT_STREQ(d.ContextHelp().GetHelp(101).c_str(), "questo");
+    HelpDialog missing;
+    EXPECT_EQ(missing.LoadContextHelp(CString("Manca.dat"), "HelpTestDlg"), 0);
+    EXPECT_TRUE(missing.IsContextHelpEnabled());
+}
+
+} // namespace
