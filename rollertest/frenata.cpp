@@ -38,7 +38,7 @@ bool TPROVARULLIBASE::frenata()
     const bool stazionamento = provaCorrente().STAZIONAMENTO;
     const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !stazionamento
                                && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
-    const int curva = std::clamp(PROVAINCORSO, 1, lettureFreno.numeroCurve());
+    const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     TRISULTATIASSE& R = risultatiCorrenti();
 
     logProva(QStringLiteral("Esecuzione Frenata"));
@@ -97,28 +97,7 @@ bool TPROVARULLIBASE::frenata()
         const bool frenando = frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX);
         const double pressione = PressSX ? PressSX->Pressione : 0;
         const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-        if (!frenando) {
-            startFrenata = false;
-            DATIFRENATA.riavvia();
-            aggiornaSecondi(QStringLiteral("0 s"));
-            corsa.maxPed = corsa.maxPed2 = 0;
-        } else {
-            if (!startFrenata) {
-                time1 = clk.nowMs();
-                startFrenata = true;
-            }
-            if (ariaCompressa) {
-                if (corsa.minPressSX == -1) {
-                    corsa.minPressSX = pressione;
-                    minFrenoSX = frenoSX;
-                }
-                if (corsa.minPressDX == -1 && misto) {
-                    corsa.minPressDX = pressione2;
-                    minFrenoDX = frenoDX;
-                }
-                DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
-            }
-        }
+        cicloInizioFrenata(frenando, ariaCompressa, misto, pressione, pressione2);
 
         // Left side.
         if (PROVAPERASSE == 1) {
@@ -362,6 +341,33 @@ void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
         logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
                                                  + QString::number(slittamentoDX));
     }
+}
+
+void TPROVARULLIBASE::cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione,
+                                         double pressione2)
+{
+    if (!frenando) {
+        startFrenata = false;
+        DATIFRENATA.riavvia();
+        aggiornaSecondi(QStringLiteral("0 s"));
+        corsa.maxPed = corsa.maxPed2 = 0;
+        return;
+    }
+    if (!startFrenata) {
+        time1 = platform::clock().nowMs();
+        startFrenata = true;
+    }
+    if (!ariaCompressa)
+        return;
+    if (corsa.minPressSX == -1) {
+        corsa.minPressSX = pressione;
+        minFrenoSX = frenoSX;
+    }
+    if (corsa.minPressDX == -1 && misto) {
+        corsa.minPressDX = pressione2;
+        minFrenoDX = frenoDX;
+    }
+    DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
 }
 
 int TPROVARULLIBASE::dissimetriaFineProva(const TRISULTATIASSE&) const

@@ -185,6 +185,15 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     }
 
     // The lock values, whatever ended the run.
+    valoriBloccaggio(latomisura, divisore);
+    // The operator sees the lock values (also after a stop from outside).
+    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
+    return fermata;
+}
+
+void TPROVARULLISERBIA::valoriBloccaggio(int latomisura, int divisore)
+{
+    const bool quattro = programma.VEICOLOINESAME.VEICOLO4WD;
     if (quattro && latomisura == 1) {
         maxFrenataSX = maxFrenoSX;
         maxpedsx = corsa.maxPed;
@@ -206,9 +215,6 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         aggiornaSforzoComando(corsa.maxPed, std::nullopt);
         aggiornaLancetta(divisore, maxFrenataDX);
     }
-    // The operator sees the lock values (also after a stop from outside).
-    orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
-    return fermata;
 }
 
 void TPROVARULLISERBIA::taglio_curva_maxfreno()

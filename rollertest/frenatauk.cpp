@@ -28,6 +28,69 @@ QString intero(double v)
 
 } // namespace
 
+void TPROVARULLIUK::tracciaSlittamento(bool sinistro, double rullino) const
+{
+    const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
+    traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+    traccia("Vel Rullino " + s + ": " + QString::number(rullino));
+    traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
+    traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
+    traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
+    traccia("Limite slittamento: " + QString::number(slittamento));
+}
+
+void TPROVARULLIUK::letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool quattro = v.VEICOLO4WD;
+    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+    const bool misto = impianto == QLatin1String("MISTO");
+    const double pressione = PressSX ? PressSX->Pressione : 0;
+    const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+    const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
+        if (forza < max)
+            return;
+        max = forza;
+        corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+        corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+        if (ariaCompressa)
+            maxPress = std::max(maxPress, press);
+    };
+    if (lato == 1) {
+        massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
+        aggiornaIndicatore(divisore, frenoSX);
+    }
+    if ((!quattro && latoDX) || lato == 2) {
+        massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
+        aggiornaLancetta(divisore, frenoDX);
+    }
+    if (ariaCompressa) {
+        corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
+        if (misto)
+            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+    }
+    // The right half of an air-braked four-wheel-drive axle follows the left half's pressure.
+    if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO") && !misto
+        && impianto != QLatin1String("MECCANICO")) {
+        if (lato == 1) {
+            press4wd = maxPressSX;
+        } else {
+            maxFrenoDX = frenoDX;
+            if (pressione2 >= press4wd) {
+                sogliaPressione = true;
+                traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
+            }
+        }
+    }
+    letturaPedalometro(canale1);
+    if (quattro && lato == 2)
+        aggiornaSforzoComando(riferimento4wd, pedalometro);
+    else if (v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE"))
+        aggiornaSforzoComando(pedalometro2, pedalometro);
+    else
+        aggiornaSforzoComando(pedalometro, pedalometro2);
+}
+
 bool TPROVARULLIUK::frenataMax(int latomisura)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -35,9 +98,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     const bool quattro = v.VEICOLO4WD;
     const bool truck = autocarro();
     const int divisore = truck ? 10 : 1;
-    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
-    const bool misto = impianto == QLatin1String("MISTO");
     const TPROVEPERASSE& passo = passoCorrente().PROVEPERASSE[static_cast<std::size_t>(std::clamp(latomisura, 1, 5))];
     const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !passo.STAZIONAMENTO
                                && impianto != QLatin1String("IDRAULICO");
@@ -122,37 +183,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
         if (motoreSX && motoreDX && stabSX.stabile && stabDX.stabile)
             logFile(QStringLiteral("UK.log"), QStringLiteral("Readings stabilised"));
 
-        const double pressione = PressSX ? PressSX->Pressione : 0;
-        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-        const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
-            if (forza < max)
-                return;
-            max = forza;
-            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
-            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
-            if (ariaCompressa)
-                maxPress = std::max(maxPress, press);
-        };
-        if (latomisura == 1) {
-            massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
-            aggiornaIndicatore(divisore, frenoSX);
-        }
-        if ((!quattro && latoDX) || latomisura == 2) {
-            massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
-            aggiornaLancetta(divisore, frenoDX);
-        }
-        if (ariaCompressa) {
-            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-            if (misto)
-                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
-        }
-        letturaPedalometro(canale1);
-        if (quattro && latomisura == 2)
-            aggiornaSforzoComando(maxpedsx, pedalometro);
-        else if (motoLeva)
-            aggiornaSforzoComando(pedalometro2, pedalometro);
-        else
-            aggiornaSforzoComando(pedalometro, pedalometro2);
+        letturaLati(latomisura, ariaCompressa, divisore, canale1, maxpedsx);
         if (quattro)
             lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
                                         LIMITEINDICE4WD);
@@ -171,40 +202,29 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
 
         // Each wheel's own stop, at most one a cycle.
         const qint64 adesso = orologio().nowMs() - iniziomem;
-        const auto slittamentoLog = [&](bool sinistro) {
+        // A wheel's own stop: its time, its motor off, its message and log lines.
+        const auto fermaRuota = [&](bool sinistro) {
+            (sinistro ? R.TEMPOFRENATASX : R.TEMPOFRENATADX) = int32_t(adesso);
+            if (!quattro)
+                (sinistro ? R.TEMPOFRENATADX : R.TEMPOFRENATASX) = int32_t(adesso);
+            cypress->fermaMotore(mot, sinistro ? QStringLiteral("S") : QStringLiteral("D"));
+            attendi(40);
+            aggiornaAvviso(TRADUCI(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SX") : QStringLiteral("RAGGIUNTO SLITTAMENTO")));
+            tracciaSlittamento(sinistro, sinistro ? rullinoSx : rullinoDx);
             const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
-            traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-            traccia("Vel Rullino " + s + ": " + QString::number(sinistro ? rullinoSx : rullinoDx));
-            traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
-            traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
-            traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
-            traccia("Limite slittamento: " + QString::number(slittamento));
             logFile(QStringLiteral("UK.log"), "Ruota " + s + " raggiunto slittamento, fermato motore " + s);
+            // A roller stopped on purpose is no blocked wheel for the periodic checks.
+            (sinistro ? motoreSX : motoreDX) = false;
+            (sinistro ? motoreSinistroInMovimento : motoreDestroInMovimento) = false;
+            ultimoStop = orologio().nowMs();
         };
         bool fermatoOra = false;
         if (motoreSX && (!quattro || latomisura == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
-            R.TEMPOFRENATASX = int32_t(adesso);
-            if (!quattro)
-                R.TEMPOFRENATADX = int32_t(adesso);
-            cypress->fermaMotore(mot, QStringLiteral("S"));
-            attendi(40);
-            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO SX")));
-            slittamentoLog(true);
-            // A roller stopped on purpose is no blocked wheel for the periodic checks.
-            motoreSX = motoreSinistroInMovimento = false;
-            ultimoStop = orologio().nowMs();
+            fermaRuota(true);
             fermatoOra = true;
         } else if (motoreDX && latoDX && (!quattro || latomisura == 2)
                    && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
-            R.TEMPOFRENATADX = int32_t(adesso);
-            if (!quattro)
-                R.TEMPOFRENATASX = int32_t(adesso);
-            cypress->fermaMotore(mot, QStringLiteral("D"));
-            attendi(40);
-            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
-            slittamentoLog(false);
-            motoreDX = motoreDestroInMovimento = false;
-            ultimoStop = orologio().nowMs();
+            fermaRuota(false);
             fermatoOra = true;
         }
 
@@ -238,27 +258,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     cypress->fermaMotori(mot);
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
 
-    if (quattro && latomisura == 1) {
-        maxFrenataSX = maxFrenoSX;
-        maxpedsx = corsa.maxPed;
-        traccia("PEDALOMETRO MAX LATO SX: " + QString::number(maxpedsx, 'f', 2));
-        traccia("Max frneata SX: " + intero(maxFrenataSX));
-        aggiornaIndicatore(divisore, maxFrenataSX);
-        aggiornaSforzoComando(maxpedsx, std::nullopt);
-    } else if (quattro) {
-        maxFrenataDX = maxFrenoDX;
-        maxpedDx = corsa.maxPed;
-        traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
-        traccia("Max frneata dX: " + intero(maxFrenataDX));
-        aggiornaLancetta(divisore, maxFrenataDX);
-        aggiornaSforzoComando(0, maxpedDx);
-    } else {
-        maxFrenataSX = maxFrenoSX;
-        maxFrenataDX = maxFrenoDX;
-        aggiornaIndicatore(divisore, maxFrenataSX);
-        aggiornaSforzoComando(corsa.maxPed, std::nullopt);
-        aggiornaLancetta(divisore, maxFrenataDX);
-    }
+    valoriBloccaggio(latomisura, divisore);
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
     return risultato && PROVAPFRATTIVA;
 }
@@ -269,7 +269,6 @@ bool TPROVARULLIUK::frenata()
     const QString& mot = programma.INDIRIZZOMOTORI;
     const bool truck = autocarro();
     const bool quattro = v.VEICOLO4WD;
-    const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
     const bool misto = impianto == QLatin1String("MISTO");
     const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !provaCorrente().STAZIONAMENTO
@@ -321,72 +320,9 @@ bool TPROVARULLIUK::frenata()
         logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
-        const double pressione = PressSX ? PressSX->Pressione : 0;
-        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-
-        if (frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX)) {
-            if (!startFrenata) {
-                time1 = orologio().nowMs();
-                startFrenata = true;
-            }
-            if (ariaCompressa) {
-                if (corsa.minPressSX == -1) {
-                    corsa.minPressSX = pressione;
-                    minFrenoSX = frenoSX;
-                }
-                if (corsa.minPressDX == -1 && misto) {
-                    corsa.minPressDX = pressione2;
-                    minFrenoDX = frenoDX;
-                }
-                DATIFRENATA.MEMORIZZAZIONE_VALORI_FRENATA(frenoSX, frenoDX, pressione, pressione2, misto);
-            }
-        } else {
-            startFrenata = false;
-            DATIFRENATA.riavvia();
-            aggiornaSecondi(QStringLiteral("0 s"));
-            corsa.maxPed = corsa.maxPed2 = 0;
-        }
-        const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
-            if (forza < max)
-                return;
-            max = forza;
-            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
-            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
-            if (ariaCompressa)
-                maxPress = std::max(maxPress, press);
-        };
-        if (PROVAPERASSE == 1) {
-            massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
-            aggiornaIndicatore(divisore, frenoSX);
-        }
-        if ((!quattro && latoDX) || PROVAPERASSE == 2) {
-            massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
-            aggiornaLancetta(divisore, frenoDX);
-        }
-        if (ariaCompressa) {
-            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-            if (misto)
-                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
-        }
-        if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO") && !misto
-            && impianto != QLatin1String("MECCANICO")) {
-            if (PROVAPERASSE == 1) {
-                press4wd = maxPressSX;
-            } else {
-                maxFrenoDX = frenoDX;
-                if (pressione2 >= press4wd) {
-                    sogliaPressione = true;
-                    traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
-                }
-            }
-        }
-        letturaPedalometro(canale1);
-        if (quattro && PROVAPERASSE == 2)
-            aggiornaSforzoComando(corsa.ped4wd, pedalometro);
-        else if (motoLeva)
-            aggiornaSforzoComando(pedalometro2, pedalometro);
-        else
-            aggiornaSforzoComando(pedalometro, pedalometro2);
+        cicloInizioFrenata(frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX), ariaCompressa,
+                           misto, PressSX ? PressSX->Pressione : 0, PressSX ? PressSX->Pressione2 : 0);
+        letturaLati(PROVAPERASSE, ariaCompressa, divisore, canale1, corsa.ped4wd);
         if (controlloPedale) {
             if (PROVAPERASSE == 1) {
                 corsa.ped4wd = corsa.maxPed;
@@ -455,13 +391,7 @@ bool TPROVARULLIUK::frenata()
                 cypress->fermaMotori(mot);
                 attendi(40);
                 aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
-                const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
-                traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-                traccia("Vel Rullino " + s + ": " + QString::number(sinistro ? rullinoSx : rullinoDx));
-                traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
-                traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
-                traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
-                traccia("Limite slittamento: " + QString::number(slittamento));
+                tracciaSlittamento(sinistro, sinistro ? rullinoSx : rullinoDx);
                 finito = true;
             };
             if ((!quattro || PROVAPERASSE == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {

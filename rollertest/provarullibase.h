@@ -452,6 +452,10 @@ protected:
     // (with `usaCanale1` a car's second channel reads 0).
     void letturaPedalometro(bool usaCanale1);
     bool usaCanale1() const;
+    // One braking cycle's start rule: out of braking the start values restart; in braking
+    // its start time is taken once and, with air brakes, the first pressures and the
+    // pressure and force pairs.
+    void cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione, double pressione2);
     // The slip of each side from the roller speeds (the follower speeds it compared).
     void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
     // Speed selection of a truck bench before every start command.

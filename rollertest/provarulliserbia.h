@@ -54,6 +54,9 @@ public:
     // The lock run of the first service run of an axle (side 1, or 2 for the other side of
     // a four-wheel-drive axle): true when it ran, which leaves the motors stopped.
     virtual bool frenataMax(int latomisura);
+    // The lock forces and pedal maxima a lock run leaves (one side's of a four-wheel-drive
+    // half), shown on the gauges.
+    void valoriBloccaggio(int latomisura, int divisore);
     // The lock curves of both sides of a four-wheel-drive axle, cut at the right run's
     // highest pedal force, and the lock forces they keep.
     virtual void taglio_curva_maxfreno();

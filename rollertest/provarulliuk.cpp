@@ -103,16 +103,27 @@ bool TPROVARULLIUK::pesaturaVeicolo()
         return false;
     }
     TPROVARULLISERBIA::pesaturaVeicolo();
-    if (v == 4) {
-        // The second axle's weights live in its service element.
-        const TRISULTATIASSE& da = RISULTATIVEICOLO[4];
-        TRISULTATIASSE& a = RISULTATIVEICOLO[3];
-        a.PESOSX = da.PESOSX;
-        a.PESODX = da.PESODX;
-        a.PESODINSX = da.PESODINSX;
-        a.PESODINDX = da.PESODINDX;
-    }
+    pesiNellElementoDiServizio();
     return false;
+}
+
+void TPROVARULLIUK::inserimentoPesoManuale()
+{
+    TPROVARULLISERBIA::inserimentoPesoManuale();
+    pesiNellElementoDiServizio();
+}
+
+void TPROVARULLIUK::pesiNellElementoDiServizio()
+{
+    const int v = elementoCorrente();
+    if (v == elementoPesi())
+        return;
+    const TRISULTATIASSE& da = RISULTATIVEICOLO[static_cast<std::size_t>(v)];
+    TRISULTATIASSE& a = RISULTATIVEICOLO[static_cast<std::size_t>(elementoPesi())];
+    a.PESOSX = da.PESOSX;
+    a.PESODX = da.PESODX;
+    a.PESODINSX = da.PESODINSX;
+    a.PESODINDX = da.PESODINDX;
 }
 
 void TPROVARULLIUK::cicloPasso()
@@ -195,7 +206,10 @@ bool TPROVARULLIUK::ripetereDopoSlittamento()
 {
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("RAGGIUNTO SLITTAMENTO"), QString());
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    const int r = attendiRisposta();
+    // Only F1 and F4 answer (0: the test stopped).
+    int r = attendiRisposta();
+    while (r != 0 && r != 1 && r != 4)
+        r = attendiRisposta();
     NASCONDI_PULSANTI();
     if (r == 1)
         return true;
@@ -244,27 +258,21 @@ void TPROVARULLIUK::calcoloRateOfIncrease()
 {
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     indiceMax = lettureFreno.indiciLetture(curva);
-    const TRATAFORZAUK r = rateOfIncreaseUK(lettureFreno, curva);
-    rateIncCalcolato = r.calcolato;
-    if (r.calcolato) {
-        RATEINC_SX = r.sx;
-        RATEINC_DX = r.dx;
-    } else {
-        RATEINC_SX = RATEINC_DX = 0;
-        tracciaSempre(QStringLiteral("Rate INC non calcolato: ") + QString::fromLatin1(r.motivo));
-    }
+    rateIncCalcolato = registraRata(rateOfIncreaseUK(lettureFreno, curva), RATEINC_SX, RATEINC_DX, "INC");
 }
 
 void TPROVARULLIUK::calcoloRateOfDecrease()
 {
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
-    const TRATAFORZAUK r = rateOfDecreaseUK(lettureFreno, curva, indiceMax);
-    rateDecCalcolato = r.calcolato;
-    if (r.calcolato) {
-        RATEDEC_SX = r.sx;
-        RATEDEC_DX = r.dx;
-    } else {
-        RATEDEC_SX = RATEDEC_DX = 0;
-        tracciaSempre(QStringLiteral("Rate DEC non calcolato: ") + QString::fromLatin1(r.motivo));
-    }
+    rateDecCalcolato =
+        registraRata(rateOfDecreaseUK(lettureFreno, curva, indiceMax), RATEDEC_SX, RATEDEC_DX, "DEC");
+}
+
+bool TPROVARULLIUK::registraRata(const TRATAFORZAUK& r, double& sx, double& dx, const char* nome)
+{
+    sx = r.calcolato ? r.sx : 0;
+    dx = r.calcolato ? r.dx : 0;
+    if (!r.calcolato)
+        tracciaSempre(QStringLiteral("Rate %1 non calcolato: %2").arg(QLatin1String(nome), QLatin1String(r.motivo)));
+    return r.calcolato;
 }

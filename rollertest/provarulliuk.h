@@ -39,6 +39,7 @@ public:
     void cicloPasso() override;
     bool conMassaDichiarata() const override;
     bool pesaturaVeicolo() override;
+    void inserimentoPesoManuale() override;
     bool partenzaAutomatica() const override;
     bool sceltaDopoPartenzaFallita() const override { return false; }
     int slittamentoInviato() const override { return static_cast<int>(slittamento); }
@@ -101,6 +102,16 @@ private:
     bool misuraDX() const;
     // After a slip stop of the gradual braking: F1 tries again, F4 leaves (false).
     bool ripetereDopoSlittamento();
+    // One cycle of a braking run on side(s) `lato` (1 left or both, 2 right half): the
+    // maxima with their pedal and pressure maxima, the gauges, the line pressures and the
+    // pedal bars (the right half's left bar shows `riferimento4wd`).
+    void letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd);
+    // The weights of a parking step's axle also go to the axle's service element.
+    void pesiNellElementoDiServizio();
+    // The debug lines of a wheel that reached the slip limit.
+    void tracciaSlittamento(bool sinistro, double rullino) const;
+    // A rate into its two fields (0 and a log line when it was not computed).
+    bool registraRata(const TRATAFORZAUK& r, double& sx, double& dx, const char* nome);
     // A new attempt of the gradual braking clears the curve of the measured side(s).
     void azzeraCurvaTentativo();
 };

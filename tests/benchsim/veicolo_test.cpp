@@ -282,3 +282,42 @@ TEST_F(Veicolo, GoneVehicleLeavesTheScenarioToTheBoard)
     clk.advance(1500);
     EXPECT_NEAR(b1.velocitaRullo(1), 5.0, 1e-9);
 }
+
+TEST_F(Veicolo, OneRollerStoppedByItsOwnCommand)
+{
+    using namespace benchsim::quantity;
+    v->arriva();
+    clk.advance(1000);
+    manda("10 02 01 4f 05 4b 10 03");   // both motors forward
+    clk.advance(3000);
+    EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+    EXPECT_NEAR(q(velRulloDX), 5.0, 1e-9);
+    manda("10 02 01 4f 04 4a 10 03");   // the left motor off, the right one on
+    clk.advance(3000);
+    EXPECT_EQ(q(velRulloSX), 0);
+    EXPECT_NEAR(q(velRulloDX), 5.0, 1e-9);
+    // The stopped roller loses its rolling resistance; the other keeps it.
+    EXPECT_DOUBLE_EQ(q(frenoSX), 0);
+    EXPECT_DOUBLE_EQ(q(frenoDX), 12);
+}
+
+TEST_F(Veicolo, SlipFromASetShareOfTheGripAndARelease)
+{
+    using namespace benchsim::quantity;
+    // Grip of the left wheel 0.8 x 400 = 320 kg; slip from 72 % of it (230.4 kg).
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}};
+    c.inizioSlittamento = 0.72;
+    v.reset();   // the fixture's vehicle leaves the scenario first
+    v = std::make_unique<benchsim::VeicoloSuiRulli>(line, b1, c);
+    v->arriva();
+    // Up to 77 % of the grip (246.4 kg) from 1 s to 4 s, held 0.5 s, released over 3 s.
+    v->frenata(EventoSim::MotoriAccesi, 1, benchsim::profiloRilascio(1000, 0.77 * 320));
+    clk.advance(2000);
+    manda(kSinistroAvanti);
+    clk.advance(4200);   // at the peak: (0.77 - 0.72) / 0.28 of slip
+    EXPECT_NEAR(q(velRullinoSX), 5.0 * (1 - 0.05 / 0.28), 1e-6);
+    clk.advance(3000);   // released: the wheel rolls with its roller again
+    EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
+    EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+}

@@ -342,6 +342,17 @@ protected:
         EXPECT_GE(board1.storiaUscite().last().atMs, quando);
         EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
     }
+    // The vehicle leaves the rollers half a second after it is told to.
+    void esceQuandoChiesto()
+    {
+        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+        };
+    }
     // The car on the rollers with its left motor running for 2 s, its sensing roll stopped.
     void rullinoSinistroFermo()
     {

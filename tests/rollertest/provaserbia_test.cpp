@@ -40,17 +40,6 @@ protected:
         ProvaRulli::SetUp();
         nuovaSerbia();
     }
-    // The vehicle leaves the rollers half a second after it is told to.
-    void esceQuandoChiesto()
-    {
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
-    }
     // A new Serbian run in place of the fixture's base run.
     void nuovaSerbia()
     {

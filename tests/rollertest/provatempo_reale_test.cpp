@@ -48,25 +48,47 @@ public:
 
 } // namespace
 
-// The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
-// to its first partial summary.
-static void corsaTempoReale(bool serbia)
-{
+// The boards of the car bench on a pseudo-terminal that answer at once, with COM5 pointed
+// at it while it lives.
+struct BancoPty {
     benchsim::ControllerBoardLine line;
     benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
     benchsim::ControllerBoard& board1 = line.addBoard(1);
     benchsim::ControllerBoard& board2 = line.addBoard(2);
-    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
-        celleProva(*b);
-        b->config().replyDelayMs = 0;   // a line that answers at once
+    BancoPty()
+    {
+        for (benchsim::ControllerBoard* b : {&board1, &board2}) {
+            celleProva(*b);
+            b->config().replyDelayMs = 0;
+        }
+        qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
     }
-    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    ~BancoPty() { qunsetenv("TARVISK_PORTS"); }
+    BancoPty(const BancoPty&) = delete;
+    BancoPty& operator=(const BancoPty&) = delete;
+};
 
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
+// Runs the test, with Esc when it has not ended after `limiteMs`; false then.
+static bool eseguiEntro(TPROVARULLIBASE& prova, int limiteMs)
+{
+    bool scaduto = false;
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        scaduto = true;
+        prova.ESC();
+    });
+    limite.start(limiteMs);
+    prova.esegui();
+    limite.stop();
+    return !scaduto;
+}
+
+// A car with a hydraulic pedal brake and a declared mass (no weighing, no roll-out at the
+// start) on the car bench of the tests, no parking test.
+static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda,
+                           const QString& cartella)
+{
     bancoAuto(programma, servizi, scheda, cartella);
     programma.STAZIONAMENTO = false;
     programma.SOGLIAFORZAPEDALE = 500;
@@ -74,7 +96,23 @@ static void corsaTempoReale(bool serbia)
     v.FRENOSERVIZIO = QStringLiteral("PEDALE");
     v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
     v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
+    v.PORTCOMP = 1400;
+}
+
+// The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
+// to its first partial summary.
+static void corsaTempoReale(bool serbia)
+{
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
+
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    autoTempoReale(programma, servizi, scheda, cartella);
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -112,17 +150,7 @@ static void corsaTempoReale(bool serbia)
         }
     };
     operatore.prova = &prova;
-    bool scaduto = false;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, [&] {
-        scaduto = true;
-        prova.ESC();
-    });
-    limite.start(serbia ? 90000 : 60000);
-    prova.esegui();
-    limite.stop();
-    qunsetenv("TARVISK_PORTS");
+    const bool scaduto = !eseguiEntro(prova, serbia ? 90000 : 60000);
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.testi.join('\n'));
     ASSERT_TRUE(operatore.riepilogo);
 
@@ -198,30 +226,17 @@ TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
 // forces and releases; the step ends when both wheels roll freely, with its rates.
 TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    benchsim::ControllerBoard& board1 = line.addBoard(1);
-    benchsim::ControllerBoard& board2 = line.addBoard(2);
-    for (benchsim::ControllerBoard* b : {&board1, &board2}) {
-        celleProva(*b);
-        b->config().replyDelayMs = 0;
-    }
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
     const QString cartella = testutil::freshDir(QStringLiteral("provatempouk"));
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
 
     TconnectScheda scheda;
     TPROGRAMMA programma;
     ServiziBrevi servizi;
-    bancoAuto(programma, servizi, scheda, cartella);
+    autoTempoReale(programma, servizi, scheda, cartella);
     servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-    programma.STAZIONAMENTO = false;
-    programma.SOGLIAFORZAPEDALE = 500;
-    VEICOLO& v = programma.VEICOLOINESAME;
-    v.FRENOSERVIZIO = QStringLiteral("PEDALE");
-    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("IDRAULICO");
-    v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
-    v.PORTCOMP = 1400;   // declared mass: no weighing, no roll-out at the start
 
     benchsim::VeicoloConfig config;
     config.assi = {{400, 400}, {300, 300}};
@@ -242,17 +257,7 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
     TPROVARULLIUK prova(programma, servizi, operatore);
     prova.pedalometroClient = nullptr;
     operatore.prova = &prova;
-    bool scaduto = false;
-    QTimer limite;
-    limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, [&] {
-        scaduto = true;
-        prova.ESC();
-    });
-    limite.start(90000);
-    prova.esegui();
-    limite.stop();
-    qunsetenv("TARVISK_PORTS");
+    const bool scaduto = !eseguiEntro(prova, 90000);
     ASSERT_FALSE(scaduto) << "the run did not reach its first summary: " << qPrintable(operatore.avvisi.join('\n'))
                           << " lock " << prova.maxFrenataSX << " " << prova.maxFrenataDX << " max " << prova.maxFrenoSX
                           << " " << prova.maxFrenoDX;

@@ -23,6 +23,12 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     EXPECT_GT(R[3].FRENOSX, 1000);
     EXPECT_GT(R[3].PESOSX, 2000);
     EXPECT_EQ(R[4].FRENOSX, 0);
+    // The service curves in the rows of their vectors; the parking step records none.
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    EXPECT_GT(l.indiciLetture(1), 50);
+    EXPECT_EQ(l.indiciLetture(2), 1);
+    EXPECT_GT(l.indiciLetture(3), 50);
+    EXPECT_EQ(l.indiciLetture(4), 1);
     // The braking reached its 75 % point and the release ended it.
     EXPECT_TRUE(uk->rateIncCalcolato);
     EXPECT_GT(uk->RATEINC_SX, 0);
@@ -62,12 +68,7 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         }
         veicolo->pedale(1, {corsa});
         nuovaUK();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
-        uk->COMMUTA_CANALE_FRENO();
-        ASSERT_TRUE(uk->partenzaMotori(1));
+        motoriAvviati();
         operatore.avvisi.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
@@ -92,10 +93,7 @@ TEST_F(ProvaUK, DeclaredMassIsNotWeighed)
 {
     autoUK(QString());
     programma.VEICOLOINESAME.PORTCOMP = 1500;
-    collega();
-    clk.advance(8000);
-    uk->SettaggioTESTI();
-    uk->preparazionePasso();
+    passoPreparato();
     operatore.testi.clear();
     const qint64 inizio = clk.nowMs();
     uk->pesaturaVeicolo();
@@ -154,10 +152,7 @@ TEST_F(ProvaUK, MotorStart)
         nuovaUK();
         operatore.avantiDaSolo = false;
         operatore.pulsanti.clear();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
+        passoPreparato();
         if (c.bloccato)
             veicolo->bloccaRullino(1, 0);
         EXPECT_EQ(uk->partenzaMotori(1), c.risultato);
@@ -180,10 +175,7 @@ TEST_F(ProvaUK, TruckWithManualMassWaitsForF3)
     testutil::writeFile(cartella + "/wman.txt", "");
     nuovaUK();
     operatore.avantiDaSolo = false;
-    collega();
-    clk.advance(8000);
-    uk->SettaggioTESTI();
-    uk->preparazionePasso();
+    passoPreparato();
     const qint64 inizio = clk.nowMs();
     operatore.premiTra(20000, 3);
     EXPECT_TRUE(uk->partenzaMotori(1));
@@ -289,12 +281,7 @@ TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
         leggero.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {6000, 100}};
         veicolo->pedale(1, {leggero});
         nuovaUK();
-        collega();
-        clk.advance(8000);
-        uk->SettaggioTESTI();
-        uk->preparazionePasso();
-        uk->COMMUTA_CANALE_FRENO();
-        ASSERT_TRUE(uk->partenzaMotori(1));
+        motoriAvviati();
         operatore.avvisi.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
@@ -380,4 +367,24 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
         v = VEICOLO{};
         bancoAuto(programma, servizi, *scheda, cartella);
     }
+}
+
+TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
+{
+    // Where the Serbian start adds 5 to the limit of a four-wheel-drive axle, the UK start
+    // sends the limit itself.
+    autoUK(QString());
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 15;
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+    nuovaUK();
+    line.clearRequests();
+    motoriAvviati();
+    QList<QByteArray> slittamenti;
+    for (const benchsim::ReceivedRequest& q : line.requests())
+        if (q.letter == 'S' && q.address == 1)
+            slittamenti << q.data.left(2);
+    ASSERT_FALSE(slittamenti.isEmpty());
+    for (const QByteArray& d : slittamenti)
+        EXPECT_EQ(d, QByteArray("15"));
 }

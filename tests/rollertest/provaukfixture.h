@@ -22,6 +22,7 @@ inline QList<benchsim::PedaleSim> corseUK(double caricoKg, bool parcheggio)
     return corse;
 }
 
+
 class ProvaUK : public ProvaRulli {
 protected:
     TPROVARULLIUK* uk = nullptr;
@@ -39,16 +40,6 @@ protected:
         prova->pedalometroClient = nullptr;
         operatore.prova = prova.get();
     }
-    void esceQuandoChiesto()
-    {
-        operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-        };
-    }
     // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
     // from 72 % of their grip.
     void autoUK(const QString& frenostaz)
@@ -65,6 +56,24 @@ protected:
         veicolo->arrivaAlle(clk.nowMs() + 5000);
         veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
         veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
+    }
+    // The first service step of the car on the rollers, prepared, with its motors running.
+    void motoriAvviati()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+    }
+    // The first service step prepared, before its motor start.
+    void passoPreparato()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
     }
     // The output bytes the board took, in order.
     QList<int> uscite() const
