@@ -196,3 +196,21 @@ TEST_F(FineProvaUK, LiveChartsOfAParkingEntryKeepWhatTheyShowed)
     EXPECT_EQ(grafico(TGRAFICOPASSO::graficoFreno1).titolo, QStringLiteral("Grafico freni stazionamento asse 1"));
     EXPECT_NE(grafico(TGRAFICOPASSO::graficoFreno2).titolo, diss.titolo);
 }
+
+TEST_F(FineProvaUK, F4DeliversTheFirstAxlesParkingFromItsVector)
+{
+    provaCompleta(QStringLiteral("1"));
+    const auto& R = prova->RISULTATIVEICOLO;
+    ASSERT_GT(R[2].FRENOSX, 0);
+    prova->PULSANTE4Click();
+    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+    EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << operatore.messaggi.join("|").toStdString();
+    EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFrenoStazionamentoAsse_1]\r\nForzaFrenanteSx=%1\r\n")
+                                   .arg(R[2].FRENOSX).toLatin1()));
+    EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFreniAsse_2]\r\nForzaParrSx=%1\r\n")
+                                   .arg(R[3].FORZAPARASSITASX).toLatin1()));
+    EXPECT_FALSE(bytes.contains("[DettagliFrenoStazionamentoAsse_2]"));
+    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2"));
+    EXPECT_GE(operatore.chiusure, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
