@@ -74,6 +74,7 @@ public:
         const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
         d.TIPOPFR = c.TIPOPFR;
         d.MODELLOSTAMPA = c.MODELLOSTAMPA;
+        d.MODELLOSTAMPAPAESE = referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
         d.OMOLOGAZIONE = c.OMOLOGAZIONE;
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
@@ -110,10 +111,13 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
     if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
     PROVATERMINATA = false;
-    // The UK test prints the UK brake-test report.
-    if (!testLiberoAsse && paese == 1)
-        servizi.edizioneReferto(referto::Edizione::UK);
     try {
+        // The Serbian form prints the Serbian brake report, for a truck as well; the UK form
+        // the UK brake report.
+        if (testLiberoAsse || paese == 2)
+            servizi.edizioneReferto(referto::Edizione::Serba);
+        else if (paese == 1)
+            servizi.edizioneReferto(referto::Edizione::UK);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();
         form->exec();

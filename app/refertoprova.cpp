@@ -72,7 +72,7 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
     // The texts the report writes are translated in every configured language; which fixed
     // captions follow is the report's own choice.
     const referto::Traduttore& traduci = m_traduci;
-    if (p.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO")) {
+    if (p.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO") && m_edizione != referto::Edizione::Serba) {
         referto::TDATIREFERTOCAMION d;
         d.centro = m_centro;
         referto::caricaStato(d, p);

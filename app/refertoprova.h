@@ -1,7 +1,7 @@
 #pragma once
 // The report of a roller test for its end-of-test keys, made with the reports library: the
-// truck report for a truck, the brake-test report of the edition for any other vehicle;
-// and the suspension-test report.
+// truck report for a truck (except in the Serbian edition), the brake-test report of the
+// edition for any other vehicle; and the suspension-test report.
 // It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
 // folder, the program state and the test's results; never the test form.
 
@@ -24,7 +24,7 @@ public:
     bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
     bool stampa(const TPROVAREFERTO& prova) override;
     bool stampaSospensioni(const TPROVAREFERTO& prova) override;
-    // The edition's brake-test report.
+    // The edition's brake-test report; the Serbian edition prints it for a truck as well.
     void impostaEdizione(referto::Edizione edizione) { m_edizione = edizione; }
 
     // The report laid out and filled.

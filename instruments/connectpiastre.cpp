@@ -308,6 +308,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
     for (auto& p : DATIPESOSTABILE)
         p.fill(0);
     std::array<int, 4> soglia{9999, 9999, 9999, 9999};
+    std::array<bool, 4> frenante{};
     int s = 1;
     int j = 1;
 
@@ -355,15 +356,20 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
             const QString forze = QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1])
                                   + QLatin1Char(' ') + QString::number(row.a[2]) + QLatin1Char(' ')
                                   + QString::number(row.a[3]);
+            // Only a plate that braked can end the braking: a run that brakes some wheels
+            // only (the parking brake) is not cut off by the plates that never braked.
+            for (std::size_t i = 0; i < 4; ++i)
+                if (row.a[i] > soglia[i])
+                    frenante[i] = true;
             if (!frenataIniziata) {
                 for (std::size_t i = 0; i < 4; ++i)
-                    if (row.a[i] > soglia[i])
+                    if (frenante[i])
                         frenataIniziata = true;
                 if (frenataIniziata)
                     log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze);
             } else {
                 for (std::size_t i = 0; i < 4; ++i)
-                    if (row.a[i] < soglia[i])
+                    if (frenante[i] && row.a[i] < soglia[i])
                         frenataFinita = true;
                 if (frenataFinita)
                     log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze);

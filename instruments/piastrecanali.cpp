@@ -33,6 +33,10 @@ constexpr int kPeriodoPassoMs = 10;
 constexpr int kPosizioniInterpolate = 7000;
 // Most blocks one car acquisition takes.
 constexpr int kMaxBlocchiAuto = 8;
+// The multi-plate bench accepts a run with one channel missing; once all but one have
+// delivered, the last one is still awaited this long (the plates of the last row are
+// reached together and their blocks complete within one polling round of each other).
+constexpr qint64 kAttesaUltimoCanaleMs = 1500;
 
 // Channels of the plates by the wiring rule: a two-plate bench has plates 1 and 3.
 std::vector<int> canaliPiastre(int numPiastre)
@@ -401,14 +405,20 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
         ordine.emplace_back(lista[static_cast<std::size_t>(p - 1)], static_cast<quint8>(p));
     TCADENZA cadenza(kPeriodoPassoMs);
     const auto fermato = [this] { return stopFlag; };
+    qint64 quasiTutti = -1;   // when all channels but one had delivered
     for (;;) {
         cadenza.ciclo(fermato);
         const bool interrogato = passoCanali(ordine, fermato, n, primo);
-        if (stopFlag || n >= maxCanali - 1 || (n > 0 && t() >= 20000) || dallInizio() >= 300000)
+        if (n >= maxCanali - 1 && quasiTutti < 0)
+            quasiTutti = clk.nowMs();
+        if (stopFlag || n >= maxCanali || (quasiTutti >= 0 && clk.nowMs() - quasiTutti >= kAttesaUltimoCanaleMs)
+            || (n > 0 && t() >= 20000) || dallInizio() >= 300000)
             break;
         qint64 prossima = time1 + 300000;
         if (primo >= 0)
             prossima = std::min(prossima, primo + 20000);
+        if (quasiTutti >= 0)
+            prossima = std::min(prossima, quasiTutti + kAttesaUltimoCanaleMs);
         if (!interrogato) {
             clk.wait(std::max<qint64>(prossima - clk.nowMs(), 0), fermato);
             cadenza.riavvia();

@@ -8,6 +8,7 @@
 #include "provacomune/consegna.h"
 
 #include "common/helpers.h"
+#include "instruments/connectscheda.h"
 #include "platform/clock.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ struct TPROVAPIASTRE::TFINEPROVA {
     std::unique_ptr<TCONSEGNA> consegna;
 };
 
-TPROVAPIASTRE::~TPROVAPIASTRE() = default;
+TPROVAPIASTRE::~TPROVAPIASTRE() { scollegaEventiScheda(); }
 
 TCONSEGNA& TPROVAPIASTRE::consegna()
 {

@@ -1,5 +1,7 @@
 #include "platetest/formprovapiastre.h"
 
+#include "platetest/adattacaratteri.h"
+
 #include "engine/pstrnotify.h"
 #include "provacomune/grafico.h"
 
@@ -11,6 +13,8 @@
 #include "platform/dialogs.h"
 
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -21,24 +25,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace {
-
-// The largest font (not below a readable minimum) at which the text fits the label's width.
-void adattaCarattere(QLabel* l)
-{
-    constexpr int kMinimo = 10;
-    QFont f = l->font();
-    for (int punti = 40; punti > kMinimo; punti -= 2) {
-        f.setPointSize(punti);
-        if (QFontMetrics(f).horizontalAdvance(l->text()) <= std::max(l->width(), 1))
-            break;
-    }
-    if (f.pointSize() < kMinimo)
-        f.setPointSize(kMinimo);
-    l->setFont(f);
-}
-
-} // namespace
 
 TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent)
     : QDialog(parent), m_servizi(servizi)
@@ -119,6 +105,19 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     Image1->setFocusPolicy(Qt::NoFocus);
     Image1->hide();
     l->addWidget(Image1);
+    auto* finale = new QHBoxLayout;
+    LbStaticText23 = new QLabel(QStringLiteral("2"), this);
+    LbStaticText23->setObjectName("LbStaticText23");
+    LbStaticText23->setFrameShape(QFrame::Box);
+    LbStaticText23->installEventFilter(this);
+    LbStaticText23->hide();
+    finale->addWidget(LbStaticText23);
+    fotoButton = new QPushButton(QStringLiteral("Foto"), this);
+    fotoButton->setObjectName("fotoButton");
+    fotoButton->setFocusPolicy(Qt::NoFocus);
+    fotoButton->hide();
+    finale->addWidget(fotoButton);
+    l->addLayout(finale);
     auto* tasti = new QHBoxLayout;
     for (std::size_t i = 0; i < 4; ++i) {
         PULSANTE[i] = new QPushButton(this);
@@ -133,14 +132,10 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
     connect(PULSANTE[3], &QPushButton::clicked, this, [this] { m_prova->PULSANTE4Click(); });
     connect(Image1, &QPushButton::clicked, this, [this] { m_prova->Image1Click(); });
+    connect(fotoButton, &QPushButton::clicked, this, [this] { fotoButtonClick(); });
     connect(salva, &QAction::triggered, this, [this] {
         if (!m_prova->SalvaGrafico1Click())
             messaggio(m_servizi.TRADUCI(QStringLiteral("Impossibile salvare il grafico")));
-    });
-    m_blink = new QTimer(this);
-    m_blink->setInterval(500);
-    connect(m_blink, &QTimer::timeout, this, [this] {
-        TITOLO->setVisible(!TITOLO->isVisible());
     });
     servizi.Imposta_lingua_programma(this);
 }
@@ -192,6 +187,16 @@ void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIB
     Grafico1->update();
 }
 
+void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
+{
+    for (std::size_t c = 1; c <= 13; ++c) {
+        Grafico1->Canali[c].Testo = testi[c];
+        if (!testi[c].isEmpty())
+            Grafico1->Canali[c].Penna = 3;
+    }
+    Grafico1->update();
+}
+
 void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 {
     RIEPILOGOFINALE->setVisible(!attiva);
@@ -208,6 +213,10 @@ bool TFORMPROVAPIASTRE::salvaGrafico(const QString& file) { return Grafico1->Sal
 
 bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {
+    if (e->type() == QEvent::MouseButtonPress && o == LbStaticText23) {
+        LbStaticText23Click();
+        return true;
+    }
     if (e->type() == QEvent::MouseButtonPress)
         for (QLabel* l : etichetteCanali)
             if (o == l) {
@@ -235,7 +244,55 @@ void TFORMPROVAPIASTRE::showEvent(QShowEvent* e)
     if (m_avviata)
         return;
     m_avviata = true;
+    // The graph's background picture from the data folder, when there is one.
+    const TPROGRAMMA& p = m_prova->programma;
+    const QString sfondo = QDir(p.DATA_DIR).filePath(QStringLiteral("GRAFICO.BMP"));
+    if (!p.DATA_DIR.isEmpty() && QFileInfo::exists(sfondo)) {
+        const QPixmap picture(sfondo);
+        if (!picture.isNull())
+            Grafico1->setPicture(picture);
+    }
+    fotoButton->setVisible(m_servizi.CONFIGURAZIONE.ABILITAWEBCAM || p.VERSIONE_FIRMWARE == 200);
+    adattaFont();
     QTimer::singleShot(0, this, [this] { FormActivate(); });
+}
+
+void TFORMPROVAPIASTRE::resizeEvent(QResizeEvent* e)
+{
+    QDialog::resizeEvent(e);
+    adattaFont();
+}
+
+void TFORMPROVAPIASTRE::adattaFont()
+{
+    std::vector<QLabel*> canali(etichetteCanali.begin(), etichetteCanali.end());
+    adattaCaratteri({{TITOLO},
+                     {TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
+                     {PEDSX, PEDDX},
+                     {TARGAINSERITA, TARGARICONOSCIUTA},
+                     canali});
+}
+
+int TFORMPROVAPIASTRE::Conferma_Messaggio(const QString& MSG1, const QString& MSG2)
+{
+    return confermaNelForm(MSG1, MSG2, false);
+}
+
+void TFORMPROVAPIASTRE::fotoButtonClick()
+{
+    RIEPILOGOFINALE->hide();
+    PANELIMMAGINETARGA->show();
+    m_prova->VISUALIZZA_PULSANTI(" ", " ", " ", "F4 - USCITA");
+}
+
+void TFORMPROVAPIASTRE::LbStaticText23Click()
+{
+    if (LbStaticText23->isHidden())
+        return;
+    m_panelStaz2 = LbStaticText23->text() == QLatin1String("2");
+    LbStaticText23->setText(m_panelStaz2 ? QStringLiteral("1") : QStringLiteral("2"));
+    m_finale.LABSTAZ.testo = m_servizi.TRADUCI(m_panelStaz2 ? QStringLiteral("ASSE STAZ 2") : QStringLiteral("ASSE STAZ 1"));
+    mostraFinale();
 }
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
@@ -271,10 +328,9 @@ void TFORMPROVAPIASTRE::mousePressEvent(QMouseEvent* e)
 void TFORMPROVAPIASTRE::mostraTesti(const QString& t1, const QString& t2, const QString& t3)
 {
     const std::array<QString, 3> t{t1, t2, t3};
-    for (std::size_t i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i)
         TESTOCENTRALE[i]->setText(t[i]);
-        adattaCarattere(TESTOCENTRALE[i]);
-    }
+    adattaCaratteri({{TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]}});
 }
 
 void TFORMPROVAPIASTRE::mostraPulsanti(const std::array<QString, 4>& d)
@@ -289,13 +345,11 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
-    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME"))) {
+    // The prompt to leave the plates is orange (it blinks while the boards wait).
+    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME")))
         TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));
-        m_blink->start();
-    } else {
+    else
         TITOLO->setStyleSheet({});
-        m_blink->stop();
-    }
 }
 
 void TFORMPROVAPIASTRE::mostraPedometri(bool visibili)
@@ -312,6 +366,11 @@ void TFORMPROVAPIASTRE::valoriPedometri(int ped1, int ped2)
 
 int TFORMPROVAPIASTRE::consenso_proseguire(const QString& msg1, const QString& msg2)
 {
+    return confermaNelForm(msg1, msg2, true);
+}
+
+int TFORMPROVAPIASTRE::confermaNelForm(const QString& msg1, const QString& msg2, bool siNo)
+{
     if (m_conferma)
         return 0;
     PANELMESSAGGICONFERMA->show();
@@ -322,7 +381,7 @@ int TFORMPROVAPIASTRE::consenso_proseguire(const QString& msg1, const QString& m
     frame->traduci = [this](const QString& t) { return m_servizi.TRADUCI(t); };
     frame->interrotto = [this] { return !m_prova->PROVAPFRATTIVA; };
     bool flag = false;
-    const int r = frame->ShowMessageConferma(flag, msg1, msg2, true, true, false);
+    const int r = frame->ShowMessageConferma(flag, msg1, msg2, siNo, siNo, !siNo);
     PANELMESSAGGICONFERMA->hide();
     frame->deleteLater();
     return r;
@@ -342,6 +401,18 @@ void TFORMPROVAPIASTRE::richiestaChiusura()
 
 void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&)
 {
+    m_finale = r;
+    m_panelStaz2 = false;
+    // A second parking axle: the label switches the parking summary between the two.
+    const bool dueAssi = r.PANELSTAZ && r.FRENO_SXSTAZ2.visibile && !r.FRENO_SXSTAZ2.vuota();
+    LbStaticText23->setText(QStringLiteral("2"));
+    LbStaticText23->setVisible(dueAssi && !r.autocarro);
+    mostraFinale();
+}
+
+void TFORMPROVAPIASTRE::mostraFinale()
+{
+    const TRIEPILOGOFINALE& r = m_finale;
     QStringList righe;
     auto riga = [&righe](std::initializer_list<const TCELLA*> celle) {
         QStringList t;
@@ -361,7 +432,10 @@ void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const Q
     } else {
         riga({&r.PESO_SX1, &r.FRENO_SX1, &r.EFF_SX1, &r.FRENO_DISS1, &r.FRENO_DX1, &r.EFF_DX1});
         riga({&r.PESO_SX2, &r.FRENO_SX2, &r.EFF_SX2, &r.FRENO_DISS2, &r.FRENO_DX2, &r.EFF_DX2});
-        riga({&r.LABSTAZ, &r.FRENO_SXSTAZ, &r.EFF_SXSTAZ, &r.FRENO_DISSSTAZ, &r.FRENO_DXSTAZ, &r.EFF_DXSTAZ});
+        if (m_panelStaz2)
+            riga({&r.LABSTAZ, &r.FRENO_SXSTAZ2, &r.EFF_SXSTAZ2, &r.FRENO_DISSSTAZ2, &r.FRENO_DXSTAZ2, &r.EFF_DXSTAZ2});
+        else
+            riga({&r.LABSTAZ, &r.FRENO_SXSTAZ, &r.EFF_SXSTAZ, &r.FRENO_DISSSTAZ, &r.FRENO_DXSTAZ, &r.EFF_DXSTAZ});
         riga({&r.TipoPed1, &r.PED1, &r.TipoPed2, &r.PED2});
         riga({&r.PESOTOTALEKG, &r.EFFTOTALESERVIZIO, &r.ESITOEFFSERVIZIO});
         riga({&r.EFFTOTALESTAZ, &r.ESITOEFFSTAZ});
@@ -390,6 +464,17 @@ void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre)
             p->setAlignment(Qt::AlignCenter);
             g->addWidget(p, r, c);
         }
+}
+
+void TFORMPROVAPIASTRE::canalePiattaforma(int canale, bool ricevuto)
+{
+    auto* g = static_cast<QGridLayout*>(PIATTAFORMA->layout());
+    const int piastra = (canale + 1) / 2;
+    if (piastra < 1 || piastra > g->count())
+        return;
+    if (auto* l = qobject_cast<QLabel*>(g->itemAt(piastra - 1)->widget()))
+        l->setStyleSheet(ricevuto ? QStringLiteral("background: green; color: white")
+                                  : QStringLiteral("background: yellow; color: black"));
 }
 
 void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)
@@ -424,11 +509,5 @@ bool TFORMPROVAPIASTRE::fotoTargaVisibile() const { return PANELIMMAGINETARGA->i
 
 QString TFORMPROVAPIASTRE::chiediNota(const QString& motivo, const QString& nota)
 {
-    TFormnota f(this);
-    f.tipoappa = QStringLiteral("PFR");
-    f.STAZIONAMENTO = true;
-    f.nota = nota;
-    f.MOTIVONOTA->setText(motivo);
-    f.exec();
-    return f.nota;
+    return notaStazionamento(this, motivo, nota);
 }

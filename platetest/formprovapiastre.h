@@ -2,7 +2,7 @@
 // TFORMPROVAPIASTRE: the full-screen form of the plate test. It shows the run's prompts,
 // keys, partial and final summaries and the plate photo (it is the run's view), binds the
 // keys F1..F4 and their digits and Esc, and runs the test once after it is first shown.
-// The title blinks while the vehicle has to leave the plates.
+// The title blinks while the boards wait for the vehicle to leave the plates.
 
 #include "platetest/provapiastre.h"
 
@@ -32,6 +32,12 @@ public:
 
     // The test; once per form while it runs (a re-activation during a test is ignored).
     void FormActivate();
+    // The in-form message box with its OK button only; 0 when one is already open.
+    int Conferma_Messaggio(const QString& MSG1, const QString& MSG2);
+    // The photo button of the final summary: the plate photo and "F4 - USCITA" alone.
+    void fotoButtonClick();
+    // The parking summary of a vehicle with two parking axles: axle 1 or axle 2.
+    void LbStaticText23Click();
 
     // ---- TVISTAPROVAPIASTRE ----
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
@@ -44,12 +50,14 @@ public:
     void richiestaChiusura() override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
     void mostraPiattaforma(bool visibile, int numPiastre) override;
+    void canalePiattaforma(int canale, bool ricevuto) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
     void mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto) override;
     void nascondiFotoTarga() override;
     bool fotoTargaVisibile() const override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
     void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili) override;
+    void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;
 
@@ -72,6 +80,9 @@ public:
     TGrafico* Grafico1 = nullptr;
     std::array<QLabel*, 8> etichetteCanali{};
     QPushButton* Image1 = nullptr;
+    QPushButton* fotoButton = nullptr;
+    // Shows the other parking axle's summary: "2" while axle 1 is shown, "1" while axle 2 is.
+    QLabel* LbStaticText23 = nullptr;
 
 protected:
     // The plate library's notifications reach the run as posted events.
@@ -81,11 +92,18 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
+    // Fonts follow the size of their labels.
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The yes/no box (siNo) or the OK box inside PANELMESSAGGICONFERMA; 0 when one is open.
+    int confermaNelForm(const QString& msg1, const QString& msg2, bool siNo);
+    void mostraFinale();
+    void adattaFont();
     TSERVIZIPROVA& m_servizi;
+    TRIEPILOGOFINALE m_finale;
+    bool m_panelStaz2 = false;
     std::unique_ptr<TPROVAPIASTRE> m_prova;
-    QTimer* m_blink = nullptr;
     QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
     bool m_avviata = false;
     bool m_chiudi = false;

@@ -1,6 +1,7 @@
 #include "platetest/graficopiastre.h"
 
 #include "platetest/pianopiastre.h"
+#include "instruments/risultatiasse.h"
 #include "stato/programma.h"
 
 #include <algorithm>
@@ -100,6 +101,79 @@ void graficoAutocarro(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, int n, 
         g->valori[4][c] = s.a[0];
         g->valori[5][c] = s.a[1];
         g->tempo[c - 1] = static_cast<int32_t>(5 * (j - 1));
+    }
+}
+
+void pulisciMultipiastre(TDATIGRAFICIASSE& d, int blocco)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, blocco);
+    if (!g)
+        return;
+    for (std::size_t r = 1; r <= 14; ++r)
+        for (std::size_t c = 1; c <= 1600; ++c)
+            g->valori[r][c] = 0;
+}
+
+void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, blocco);
+    if (!g)
+        return;
+    // Axles 1 and 2 only; a curve sample holds brake left [1], brake right [2], weight
+    // right [3], weight left [4].
+    for (int asse = 1; asse <= 2; ++asse) {
+        const auto& curva = R2[asse].datifrenata;
+        const std::size_t m = asse == 1 ? 1 : 5;
+        for (std::size_t l = 1; l <= 1600; ++l) {
+            g->valori[m][l] = curva[l][1];
+            g->valori[m + 1][l] = curva[l][4];
+            g->valori[m + 2][l] = curva[l][2];
+            g->valori[m + 3][l] = curva[l][3];
+        }
+    }
+    for (int passata = 0; passata < 3; ++passata)
+        for (std::size_t r = 1; r <= 8; ++r)
+            for (std::size_t l = 2; l <= 1600; ++l)
+                g->valori[r][l] = static_cast<int32_t>((static_cast<int64_t>(g->valori[r][l - 1]) + g->valori[r][l + 1]) / 2);
+    for (std::size_t l = 1; l <= 1199; ++l)
+        g->tempo[l] = static_cast<int32_t>(8 * l);
+}
+
+std::array<QString, 20> didascalieMultipiastre()
+{
+    std::array<QString, 20> t;
+    const std::array<const char*, 8> assi{"Freno SX 1", "Peso SX 1", "Freno DX 1", "Peso DX 1",
+                                          "Freno SX 2", "Peso SX 2", "Freno DX 2", "Peso DX 2"};
+    for (std::size_t r = 0; r < assi.size(); ++r)
+        t[r + 1] = QString::fromLatin1(assi[r]);
+    t[11] = QStringLiteral("Sforzo ped.");
+    t[12] = QStringLiteral("Pressione 1");
+    t[13] = QStringLiteral("Pressione 2");
+    return t;
+}
+
+void graficoGrezzo(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, 1);
+    if (!g)
+        return;
+    for (std::size_t c = 1; c <= 400; ++c) {
+        colonnaStandard(*g, c, campioni[c], 1);
+        g->tempo[c - 1] = static_cast<int32_t>(5 * (c - 1));
+    }
+}
+
+void graficoGrezzoMultipiastre(TDATIGRAFICIASSE& d, const std::function<int32_t(int, int)>& canale)
+{
+    TGRAFICOPIASTRE* g = bloccoGrafico(d, 1);
+    if (!g || !canale)
+        return;
+    static constexpr std::array<int, 9> kCanali{1, 2, 3, 7, 8, 9, 13, 14, 15};
+    for (std::size_t c = 1; c <= 1200; ++c) {
+        for (std::size_t r = 0; r < kCanali.size(); ++r)
+            g->valori[r][c] = canale(kCanali[r], static_cast<int>(c));
+        g->valori[9][c] = g->valori[10][c] = 0;
+        g->tempo[c - 1] = static_cast<int32_t>(5 * (c - 1));
     }
 }
 

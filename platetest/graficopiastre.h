@@ -10,7 +10,10 @@
 
 #include "instruments/recordpiastre.h"
 
+#include <QString>
+
 #include <array>
+#include <functional>
 
 struct TPROGRAMMA;
 struct TPIANOPIASTRE;
@@ -33,6 +36,25 @@ void graficoPicco(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, const TPIAN
 void graficoLibreria(TDATIGRAFICIASSE& d, const CellInfo_PstrFreniKvr* campioni, int n, int blocco);
 // The truck analysis without the multi-plate bench: the first `n` samples, front cells only.
 void graficoAutocarro(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni, int n, int blocco);
+
+// ---- the multi-plate truck bench ----
+// Rows 1..14 of block `blocco`, columns 1..1600, cleared before its truck analysis.
+void pulisciMultipiastre(TDATIGRAFICIASSE& d, int blocco);
+// The truck graph of block `blocco` from the truck analysis: axle 1 in rows 1..4, axle 2 in
+// rows 5..8 (brake left, weight left, brake right, weight right; columns 1..1600 from the
+// axle's curve samples), smoothed in three passes; the time row 8 ms a column (1..1199).
+// The command rows 11..14 stay cleared: no acquisition of this bench records them.
+void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2);
+// Its channel captions ("Freno SX 1" .. "Peso DX 2", "Sforzo ped.", "Pressione 1", "Pressione
+// 2"), channels 9 and 10 empty.
+std::array<QString, 20> didascalieMultipiastre();
+
+// ---- the raw display of the "grafico.txt" marker (always block 1) ----
+// New plate boards: columns 1..400 from the raw samples 1..400, the pedal forces as they are.
+void graficoGrezzo(TDATIGRAFICIASSE& d, const Tdatafrenata& campioni);
+// Multi-plate bench: columns 1..1200, rows 0..8 from `canale(c, campione)` of the channels
+// 1, 2, 3, 7, 8, 9, 13, 14, 15; rows 9 and 10 zero; 5 ms a column.
+void graficoGrezzoMultipiastre(TDATIGRAFICIASSE& d, const std::function<int32_t(int canale, int campione)>& canale);
 
 // ---- the graph display ----
 using TVISIBILITACANALI = std::array<bool, 20>;

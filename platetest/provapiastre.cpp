@@ -112,6 +112,8 @@ void TPROVAPIASTRE::esegui()
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
     codiceErrore.clear();
+    PIASTREACQUISITE = 0;
+    FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
     const bool pronta = avvio();
     if (pronta && PROVAPFRATTIVA) {
@@ -160,6 +162,7 @@ bool TPROVAPIASTRE::avvio()
         cypress->stopFlag = false;
         cypress->settaCom(programma.BAUDRATE, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA));
         cypress->connettiSeriale();
+        collegaEventiScheda();
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
         const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
@@ -447,6 +450,7 @@ bool TPROVAPIASTRE::acquisizione()
     }
 
     cypress->stopFlag = false;
+    impostaCanaliPasso();
     const bool parcheggio = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO;
     if (pedalometro) {
         pedalometro->RitardoLettura = parcheggio ? 0
@@ -455,6 +459,8 @@ bool TPROVAPIASTRE::acquisizione()
         pedalometro->azzera_dati();
     }
     if (programma.impiantoMultivuvived) {
+        PIASTREACQUISITE = 0;
+        FLAGTRIGGER = flag_start_memo = false;
         logSempre(QStringLiteral("modalita multivuvived"));
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
@@ -469,12 +475,14 @@ bool TPROVAPIASTRE::acquisizione()
         if (ConnectPiatsre)
             ConnectPiatsre->NUMLETTURAFRENATA = std::min(n, kRigheFrenata);
         traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
+        graficoGrezzoSeRichiesto();
         return true;
     }
     if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
         return false;
     vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
     VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+    graficoGrezzoSeRichiesto();
     cypress->elaborazione_dati();
     if (v.NRUOTE > 3 && programma.NUMPIASTRETOT > 3) {
         for (int ch : {1, 3, 5, 7}) {
@@ -497,14 +505,15 @@ bool TPROVAPIASTRE::acquisizione()
     traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
     const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
     for (int j = 1; j <= n; ++j) {
+        // Sample j of every row is at position j - 1.
         const auto& d = cypress->datiInterpolati;
         CellInfo_PstrFreniKvr c;
         for (int i = 0; i < 4; ++i) {
-            c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
-            c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+            c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j - 1];
+            c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j - 1];
         }
-        c.pdl1 = static_cast<int16_t>(d[9][j]);
-        c.pdl2 = static_cast<int16_t>(d[10][j]);
+        c.pdl1 = static_cast<int16_t>(d[9][j - 1]);
+        c.pdl2 = static_cast<int16_t>(d[10][j - 1]);
         c.t = static_cast<uint32_t>(5 * (j == n && n > 1 ? j - 1 : j));
         if (!camion && ingresso.campione)
             ingresso.campione(j - 1, c);
@@ -512,6 +521,38 @@ bool TPROVAPIASTRE::acquisizione()
             ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
     }
     return true;
+}
+
+void TPROVAPIASTRE::impostaCanaliPasso()
+{
+    if (!cypress)
+        return;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const int piastre = programma.NUMPIASTRETOT;
+    // A later rule overrides; when none applies the count stays as it is.
+    if (piastre == 2 && v.NRUOTE == 3)
+        cypress->maxCanali = 2;
+    else if (piastre == 4 && programma.MONOASSE && v.NRUOTE == 3)
+        cypress->maxCanali = piano.passo(std::clamp(piano.PROVAINCORSO, 1, MAXPROVEDAFARE)).NUMRUOTE == 2 ? 4 : 2;
+    else if (piastre == 6 && programma.MONOASSE && v.NRUOTE == 3 && piano.PROVATOTINCORSO > 1)
+        cypress->maxCanali = 6;
+    if (programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"))
+        cypress->maxCanali = programma.ASSEANTERIORE ? 8 : 4;
+    // Channels 1, 2 front left; 3, 4 front right; 5, 6 rear left; 7, 8 rear right.
+    auto lati = [this](bool antSx, bool antDx, bool posSx, bool posDx, int attesi) {
+        const std::array<bool, 4> on{antSx, antDx, posSx, posDx};
+        for (std::size_t k = 0; k < 4; ++k)
+            cypress->canali[static_cast<int>(2 * k + 1)] = cypress->canali[static_cast<int>(2 * k + 2)] = on[k];
+        cypress->maxCanali = attesi;
+    };
+    if (programma.LATOPERLATO) {
+        if (piano.PROVAPERASSE == 1 || programma.TIPOIMPIANTO == QLatin1String("MOTO"))
+            lati(true, false, true, false, 4);
+        else if (piano.PROVAPERASSE == 2)
+            lati(false, true, false, true, 4);
+    } else if (programma.RUOTAPERUOTA) {
+        lati(programma.ASSEANTERIORE, false, true, false, programma.ASSEANTERIORE ? 4 : 2);
+    }
 }
 
 void TPROVAPIASTRE::analisi()
@@ -571,6 +612,8 @@ void TPROVAPIASTRE::analisi()
     } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
         analisiMultipiastre(run.STAZIONAMENTO);
         copiaRisultatiAutocarro();
+        if (!programma.MONOASSE && !programma.GRUPPOASSI)
+            graficoAutocarroMultipiastre();
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
         ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
@@ -801,8 +844,102 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
 }
 
+void TPROVAPIASTRE::collegaEventiScheda()
+{
+    if (!cypress)
+        return;
+    cypress->ONRicevutiDatiVuvived = [this](TconnectScheda*, quint8& vuvived, quint8& tipo) { RICEVUTIDATIVUVIVED(vuvived, tipo); };
+    cypress->ONRicevutiTriggerVuvived = [this](TconnectScheda*, quint8& codice) { RICEVUTITRIGGERVUVIVED(codice); };
+    cypress->ONAttesa = [this](QObject*) { AttesaDiscesa(); };
+}
+
+void TPROVAPIASTRE::scollegaEventiScheda()
+{
+    // The client outlives the test: it must not call into a closed one.
+    if (!cypress)
+        return;
+    cypress->ONRicevutiDatiVuvived = nullptr;
+    cypress->ONRicevutiTriggerVuvived = nullptr;
+    cypress->ONAttesa = nullptr;
+}
+
+void TPROVAPIASTRE::RICEVUTIDATIVUVIVED(quint8 vuvived, quint8 tipovalori)
+{
+    const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    const QString punti(static_cast<qsizetype>(vuvived), QLatin1Char('.'));
+    const auto testo3 = [this] {
+        return piano.numeroPassi >= 1 && piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= MAXPROVEDAFARE
+                   ? piano.prova(piano.PROVAINCORSO, std::clamp(piano.PROVAPERASSE, 1, 5)).TESTO3
+                   : QString();
+    };
+    if (programma.impiantoMultivuvived) {
+        if (FLAGTRIGGER)
+            return;
+        if (tipovalori == 0 && PIASTREACQUISITE == 0) {
+            VISUALIZZA_AVVIOPROVA("LANCIARE IL VEICOLO SULLE PIATTAFORME", testo3(), punti);
+            attendi(100);
+        } else if (tipovalori == 1) {
+            ++PIASTREACQUISITE;
+            VISUALIZZA_AVVIOPROVA("FRENATA TERMINATA", "ACQUISIZIONE DATI IN CORSO", QStringLiteral("%1/20").arg(PIASTREACQUISITE));
+            attendi(100);
+        }
+        return;
+    }
+    if (camion)
+        return;
+    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
+    vista.canalePiattaforma(vuvived, tipovalori != 0);
+    if (tipovalori <= 1) {
+        VISUALIZZA_AVVIOPROVA("SALIRE SULLE PIATTAFORME", testo3(), punti);
+        attendi(100);
+    }
+}
+
+void TPROVAPIASTRE::RICEVUTITRIGGERVUVIVED(quint8 codice)
+{
+    traccia(QStringLiteral("Avvio Trigger %1").arg(codice));
+    const QString ci = programma.VEICOLOINESAME.CATEGORIAINT;
+    const bool rimorchio = ci == QLatin1String("O3") || ci == QLatin1String("O4");
+    auto avvio = [this] {
+        if (flag_start_memo)
+            return;
+        flag_start_memo = true;
+        traccia(QStringLiteral("Flag Avvio trigger Attivo"));
+        traccia(QStringLiteral("FINE Flag Avvio trigger Attivo"));
+    };
+    switch (codice) {
+    case 'K': case 'L':
+        FLAGTRIGGER = true;
+        traccia(QStringLiteral("Flag Trigger Attivo"));
+        break;
+    case 'O': case 'P':
+        if (!rimorchio)
+            avvio();
+        break;
+    case 'G': case 'H':
+        if (rimorchio)
+            avvio();
+        VISUALIZZA_AVVIOPROVA("FRENATA TERMINATA", "ATTESA ACQUISIZIONE DATI IN CORSO", "ATTENDERE");
+        traccia(QStringLiteral("Flag Trigger Disattivato"));
+        FLAGTRIGGER = false;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPROVAPIASTRE::AttesaDiscesa()
+{
+    if (!titolo.trimmed().isEmpty())
+        VISUALIZZA_TITOLO(QString());
+    else
+        VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
+    attendi(200);
+}
+
 void TPROVAPIASTRE::chiusura()
 {
+    scollegaEventiScheda();
     if (ConnectPiatsre)
         ConnectPiatsre->CLOSECOM();
     if (programma.TIPOSCHEDA == 1) {
@@ -1013,8 +1150,8 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         for (int j = 1; j <= kRighePiattaforma && j <= kRigheFrenata; ++j) {
             CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
             for (int i = 0; i < 4; ++i) {
-                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j];
-                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j];
+                c.p[static_cast<std::size_t>(i)] = d[2 * i + 1][j - 1];
+                c.a[static_cast<std::size_t>(i)] = d[2 * i + 2][j - 1];
             }
             c.t = static_cast<uint32_t>(8 * j);
         }
@@ -1025,24 +1162,63 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
         Tpiattaforma& pl = ConnectPiatsre->datifrenatamultivuvived[k];
         for (int j = 1; j <= kRighePiattaforma; ++j) {
             auto& r = pl.DatiFrenata[static_cast<std::size_t>(j)];
-            r[3] = d[2 * k - 1][j];
-            r[4] = d[2 * k][j];
+            r[3] = d[2 * k - 1][j - 1];
+            r[4] = d[2 * k][j - 1];
             r[5] = 8 * j;
         }
         pl.Delay = cypress->delays[2 * k - 1] != 0 ? cypress->delays[2 * k - 1] : cypress->delays[2 * k];
     }
-    if (DATIGRAFICIASSE.size() >= static_cast<std::size_t>(piano.PROVATOTINCORSO) && piano.PROVATOTINCORSO >= 1) {
-        TGRAFICOPIASTRE& g = DATIGRAFICIASSE[static_cast<std::size_t>(piano.PROVATOTINCORSO - 1)];
-        for (std::size_t r = 0; r < 14 && r < g.valori.size(); ++r)
-            for (std::size_t c = 1; c <= 1600; ++c)
-                g.valori[r][c] = 0;
-    }
+    pulisciMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO);
     const bool leggero = v.TIPOVEICOLO == QLatin1String("LEGGERO");
     int assi = v.NUMASSI;
     if (programma.GRUPPOASSI && piano.PROVAINCORSO == 1)
         assi = GRUPPOASSI1;
     ConnectPiatsre->ElaborazioneCurvaAutocarro(leggero, RISULTATIVEICOLO2, static_cast<quint8>(ASSIMOTRICE),
                                                static_cast<quint8>(std::clamp(assi, 0, 10)));
+}
+
+void TPROVAPIASTRE::graficoAutocarroMultipiastre()
+{
+    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2);
+    const TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO);
+    if (!g)
+        return;
+    vista.didascalieGrafico(didascalieMultipiastre());
+    for (std::size_t c = 1; c <= 14; ++c)
+        canaliVisibili[c] = true;
+    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(*g);
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+}
+
+bool TPROVAPIASTRE::graficoGrezzoSeRichiesto()
+{
+    if (!cypress || !QFileInfo::exists(QDir(cartellaLavoro()).filePath(QStringLiteral("grafico.txt"))))
+        return false;
+    if (programma.impiantoMultivuvived) {
+        const auto& d = cypress->datiInterpolati;
+        graficoGrezzoMultipiastre(DATIGRAFICIASSE, [&d](int canale, int campione) {
+            // Sample c of a row is at position c - 1.
+            return campione >= 1 && campione <= 7000 ? d[canale][campione - 1] : 0;
+        });
+    } else if (ConnectPiatsre) {
+        // The raw block samples of plates 1..4 into the plate-board client's table.
+        const int n = std::clamp(cypress->numeroCampioni, 0, std::min(5000, kRigheFrenata));
+        for (int j = 1; j <= 4; ++j)
+            for (int u = 1; u <= n; ++u) {
+                CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(u)];
+                c.p[static_cast<std::size_t>(j - 1)] = cypress->datiAcquisiti[2 * j - 1][u];
+                c.a[static_cast<std::size_t>(j - 1)] = cypress->datiAcquisiti[2 * j][u];
+                c.t = static_cast<uint32_t>(5 * u);
+            }
+        graficoGrezzo(DATIGRAFICIASSE, ConnectPiatsre->DATAFRENATA);
+    } else {
+        return false;
+    }
+    VISUALIZZA_GRAFICO(1);
+    ATTESARISPOSTA = true;
+    vista.messaggio(TRADUCI("Attesa"));
+    ATTESARISPOSTA = false;
+    return true;
 }
 
 void TPROVAPIASTRE::copiaRisultatiAutocarro()

@@ -43,6 +43,8 @@ class TVISTAPROVAPIASTRE : public TVISTAPROVA {
 public:
     // The plate diagram of the start panel (2, 4 or 6 plates).
     virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/) {}
+    // A plate channel of the diagram: being read (yellow) or its data received (green).
+    virtual void canalePiattaforma(int /*canale*/, bool /*ricevuto*/) {}
     // The partial summary of the run just made.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
     // The plate photo: the plate typed, the plate read, whether it was recognised, the
@@ -58,6 +60,8 @@ public:
     // The graph: the display copy of a run (curves and times) with the channels shown;
     // the channel labels take the colours of their channels.
     virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/) {}
+    // The captions of the graph's channels 1..13 (an empty one clears its channel's).
+    virtual void didascalieGrafico(const std::array<QString, 20>& /*testi*/) {}
     // The graph view of the final summary, entered (partial summary values hidden) or left.
     virtual void vistaGrafico(bool /*attiva*/) {}
     // The graph text file of the curves last shown; False when it could not be written.
@@ -101,6 +105,9 @@ public:
     virtual void passo();
     // Records the braking run; False on an acquisition error.
     virtual bool acquisizione();
+    // New plate boards: the channels the step waits for (`maxCanali`) and, side by side or
+    // wheel by wheel, the channels switched on for the run.
+    void impostaCanaliPasso();
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).
@@ -109,12 +116,34 @@ public:
     tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
     // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
     void copiaRisultatiAutocarro();
+    // The truck graph of the multi-plate bench (axles 1 and 2), shown at once.
+    void graficoAutocarroMultipiastre();
+    // The raw curves of the run just recorded, with the "grafico.txt" marker in the work
+    // folder: block 1 shown, then the operator's OK. False without the marker.
+    bool graficoGrezzoSeRichiesto();
     // Photo, decision and leaving the plates.
     virtual void fineStep(bool erroreAcquisizione);
     virtual void fotoTarga();
     virtual void uscitaPiastre(bool erroreAcquisizione);
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
+
+    // ---- the controller board's events (new plate boards), attached by the start-up and
+    // detached when the test closes ----
+    void collegaEventiScheda();
+    void scollegaEventiScheda();
+    // The board reads a plate channel's stored data (tipo 0 before, 1 after a good read).
+    void RICEVUTIDATIVUVIVED(quint8 vuvived, quint8 tipovalori);
+    // A trigger code letter of the boards.
+    void RICEVUTITRIGGERVUVIVED(quint8 codice);
+    // Raised again and again while the board waits for the vehicle to leave: the title
+    // blinks.
+    void AttesaDiscesa();
+    // Multi-plate bookkeeping: plates whose data arrived, a trigger run under way, the
+    // start-of-trigger hook done.
+    int PIASTREACQUISITE = 0;
+    bool FLAGTRIGGER = false;
+    bool flag_start_memo = false;
 
     // ---- the plate library's notifications (posted events carrying copies) ----
     // Code 1001..1008 with the live block (1001) or the result block (1004), when given.

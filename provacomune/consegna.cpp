@@ -266,7 +266,7 @@ void TCONSEGNA::fileUscita(bool completa)
         fileFacoltativo();
     else if (programma.VERSIONE_FIRMWARE == 100)
         protocollo100();
-    else if (imp.PAESE == 3)
+    else if (fileSorgenteAlternativa())
         sorgenteAlternativa();
     else
         protocollo200();
@@ -283,6 +283,7 @@ void TCONSEGNA::fileFacoltativo()
         return;
     }
     programma.PROTOCOLLO = programma.VEICOLOINESAME.TARGA;
+    primaDelFileFacoltativo();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     const QString referto = lavoro("REFERTO.PFR");
@@ -356,6 +357,7 @@ void TCONSEGNA::protocollo200()
     if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     const QString& w = imp.CARTELLALAVORO;
+    primaDeiFile200();
     // The key is chosen first: the file names the link it is signed for.
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(w))

@@ -101,9 +101,18 @@ public:
     std::function<void(const QString&)> messaggio;
 
 protected:
+    // Override points of the editions.
+    // F4 on a complete test in protocol 200 makes the alternate vehicle source's files.
+    virtual bool fileSorgenteAlternativa() const { return imp.PAESE == 3; }
+    // Before the optional brake file of an unofficial test is written and signed (the base
+    // signs with the signing fields as they stand).
+    virtual void primaDelFileFacoltativo() {}
+    // Before the files of a complete test in protocol 200 are written.
+    virtual void primaDeiFile200() {}
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }
+    TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;

@@ -42,3 +42,14 @@ void TFormnota::conferma()
     nota = testoNota(TESTONOTA->toPlainText());
     accept();
 }
+
+QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota)
+{
+    TFormnota f(padre);
+    f.tipoappa = QStringLiteral("PFR");
+    f.STAZIONAMENTO = true;
+    f.nota = nota;
+    f.MOTIVONOTA->setText(motivo);
+    f.exec();
+    return f.nota;
+}

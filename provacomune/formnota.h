@@ -16,6 +16,10 @@ class QPlainTextEdit;
 // The text as the result file can hold it.
 QString testoNota(const QString& scritto);
 
+// The parking-brake note of a brake-test file, asked with the dialog over `padre`: the
+// reason shown, the note so far; the note to write.
+QString notaStazionamento(QWidget* padre, const QString& motivo, const QString& nota);
+
 class TFormnota : public QDialog {
 public:
     explicit TFormnota(QWidget* parent = nullptr);

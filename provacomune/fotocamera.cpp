@@ -7,6 +7,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+
+#include <algorithm>
 
 namespace {
 
@@ -43,12 +46,14 @@ QByteArray testoRichiestaFoto(const TRICHIESTAFOTO& r)
     platform::IniFile ini;
     ini.writeString(kSezione, "ForzaFrenanteSingolaSx", QString::number(r.forza1));
     ini.writeString(kSezione, "ForzaFrenanteDx", r.forza2 ? QString::number(*r.forza2) : QString());
-    if (r.asseRuotaSingola)
+    if (r.asseRuotaSingola && !r.asseRuotaSingolaInFondo)
         ini.writeString(kSezione, "AsseRuotaSingola", *r.asseRuotaSingola);
     ini.writeString(kSezione, "TargaNominale", r.targa);
     ini.writeString(kSezione, "DataPrimaImm", r.dataPrimaImm);
     ini.writeString(kSezione, "CategoriaInternazionale", r.categoriaInt);
     ini.writeString(kSezione, "CodiceCIC", r.codiceCic);
+    if (r.asseRuotaSingola && r.asseRuotaSingolaInFondo)
+        ini.writeString(kSezione, "AsseRuotaSingola", *r.asseRuotaSingola);
     return ini.toBytes();
 }
 
@@ -73,15 +78,60 @@ TFILEFOTO fileFoto(const QString& cartella, const QString& protocollo)
     return {base + ".CLK", base + ".FOT", base + ".IMM"};
 }
 
+QByteArray fotoDaRisposta(const QByteArray& testo)
+{
+    platform::IniFile ini;
+    ini.loadBytes(testo);
+    // The section's values read once (the first of repeated keys counts): a look-up per key
+    // would cost the square of 20,000 keys.
+    QHash<QString, QString> valori;
+    for (const auto& [k, v] : ini.sectionValues(kSezione)) {
+        const QString chiave = k.trimmed();
+        if (!valori.contains(chiave))
+            valori.insert(chiave, v);
+    }
+    QByteArray codice;
+    for (int i = 1; i <= 20000; ++i) {
+        const auto trovato = valori.constFind(QString::number(i));
+        if (trovato == valori.constEnd())
+            break;
+        const QByteArray parte = trovato->toLatin1();
+        for (const char c : parte)
+            if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+                codice.append(c);
+        // Four characters give three bytes: a longer text is refused before it is decoded.
+        if (codice.size() / 4 * 3 > kFotoMassimaByte)
+            return {};
+    }
+    if (codice.isEmpty())
+        return {};
+    const QByteArray::FromBase64Result foto =
+        QByteArray::fromBase64Encoding(codice, QByteArray::AbortOnBase64DecodingErrors);
+    if (!foto || foto.decoded.size() > kFotoMassimaByte)
+        return {};
+    return foto.decoded;
+}
+
+namespace {
+
+QString presente(const QString& cartella, const QString& protocollo, const QString& estensione)
+{
+    if (!platform::isSafeOutsideName(protocollo) || cartella.isEmpty())
+        return {};
+    const QString f = platform::findFileNoCase(cartella, protocollo + estensione);
+    return QFileInfo(f).isFile() ? f : QString();
+}
+
+} // namespace
+
 QString rispostaPresente(const QString& cartella, const QString& protocollo)
 {
-    const TFILEFOTO f = fileFoto(cartella, protocollo);
-    if (f.fot.isEmpty())
-        return {};
-    if (QFileInfo::exists(f.fot))
-        return f.fot;
-    const QString minuscolo = QDir(cartella).filePath(protocollo + ".fot");
-    return QFileInfo::exists(minuscolo) ? minuscolo : QString();
+    return presente(cartella, protocollo, QStringLiteral(".FOT"));
+}
+
+QString immaginePresente(const QString& cartella, const QString& protocollo)
+{
+    return presente(cartella, protocollo, QStringLiteral(".IMM"));
 }
 
 void spostaFileFoto(const QString& cartellaCamera, const QString& protocollo, const QString& cartella)
@@ -89,8 +139,7 @@ void spostaFileFoto(const QString& cartellaCamera, const QString& protocollo, co
     const TFILEFOTO f = fileFoto(cartellaCamera, protocollo);
     if (f.fot.isEmpty())
         return;
-    const QString risposta = rispostaPresente(cartellaCamera, protocollo);
-    for (const QString& da : {risposta, f.imm}) {
+    for (const QString& da : {rispostaPresente(cartellaCamera, protocollo), immaginePresente(cartellaCamera, protocollo)}) {
         if (da.isEmpty() || !QFileInfo::exists(da))
             continue;
         if (cartella.isEmpty()) {
@@ -124,14 +173,17 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
 
     // Requests and answers of earlier tests would be taken for this one's.
     const QDir dir(cartellaCamera);
-    for (const QString& f : dir.entryList({"*.CLK", "*.FOT", "*.IMM", "*.clk", "*.fot", "*.imm"}, QDir::Files))
-        QFile::remove(dir.filePath(f));
-    for (const QString& f : {cam.clk, cam.fot, cam.imm})
-        QFile::remove(f);
+    const QStringList propri{protocollo + ".CLK", protocollo + ".FOT", protocollo + ".IMM"};
+    for (const QString& f : dir.entryList({"*.CLK", "*.FOT", "*.IMM"}, QDir::Files)) {
+        const bool proprio = std::any_of(propri.begin(), propri.end(),
+                                         [&](const QString& n) { return n.compare(f, Qt::CaseInsensitive) == 0; });
+        if (proprio || !pulisciSoloProtocollo)
+            QFile::remove(dir.filePath(f));
+    }
     if (!cartellaUscita.isEmpty()) {
-        const TFILEFOTO out = fileFoto(cartellaUscita, protocollo);
-        QFile::remove(out.fot);
-        QFile::remove(out.imm);
+        for (const QString& f : {rispostaPresente(cartellaUscita, protocollo), immaginePresente(cartellaUscita, protocollo)})
+            if (!f.isEmpty())
+                QFile::remove(f);
     }
 
     scriviTraccia(*this, QStringLiteral("Inizio creazione file clk"));
@@ -156,9 +208,11 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
             if (avanzamento)
                 avanzamento(QString(9 - punti, QLatin1Char('.')));
             punti = punti >= 9 ? 0 : punti + 1;
-            clk.wait(100, [&] { return !attivo(); });
-            vuscito = uscito();
         }
+        // An answer written while the request still lies in the folder does not end the
+        // wait: every pass waits its 100 ms idle.
+        clk.wait(100, [&] { return !attivo(); });
+        vuscito = uscito();
         if (vuscito || !attivo() || !QFileInfo::exists(cam.clk))
             break;
         if ((clk.nowMs() - inizio) / 1000 > attesaMs / 1000)
@@ -214,7 +268,7 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
         return ris;
     }
     ris.risposta = leggiRispostaFoto(f.readAll());
-    if (ris.risposta.conImmagine && !QFileInfo::exists(cam.imm)) {
+    if (ris.risposta.conImmagine && immaginePresente(cartellaCamera, protocollo).isEmpty()) {
         ris.esito = TESITOFOTO::ErroreTimeout;
         return ris;
     }

@@ -22,6 +22,9 @@ struct TRICHIESTAFOTO {
     QString dataPrimaImm;              // DataPrimaImm, "ddmmyyyy" or empty
     QString categoriaInt;              // CategoriaInternazionale
     QString codiceCic;                 // CodiceCIC
+    // AsseRuotaSingola as the last key (the roller tests' request) rather than after the
+    // forces (the plate test's).
+    bool asseRuotaSingolaInFondo = false;
     // The force 2 the answer must carry.
     int forza2Attesa() const { return forza2.value_or(0); }
 };
@@ -47,6 +50,13 @@ struct TRISPOSTAFOTO {
 
 TRISPOSTAFOTO leggiRispostaFoto(const QByteArray& testo);
 
+// The photo of an answer: the values of the keys "1", "2", ... of section "FotoTarga"
+// (up to 20,000, stopping at the first missing one) joined, stripped of blanks and line
+// ends and decoded as base64. Empty when there is none, when the text is not valid base64
+// or when the photo would exceed kFotoMassimaByte.
+constexpr qsizetype kFotoMassimaByte = 16 * 1024 * 1024;
+QByteArray fotoDaRisposta(const QByteArray& testo);
+
 // The files of one identifier in one folder.
 struct TFILEFOTO {
     QString clk, fot, imm;
@@ -54,9 +64,10 @@ struct TFILEFOTO {
 // Empty names when the identifier is refused (a path separator, "..", a control
 // character, empty).
 TFILEFOTO fileFoto(const QString& cartella, const QString& protocollo);
-// The answer file of the identifier in the folder: <id>.FOT, or <id>.fot where names are
-// case-sensitive; empty when neither exists.
+// The answer file (<id>.FOT) and the image file (<id>.IMM) of the identifier in the folder,
+// whatever the case of their names; empty when there is none.
 QString rispostaPresente(const QString& cartella, const QString& protocollo);
+QString immaginePresente(const QString& cartella, const QString& protocollo);
 
 // How the photo procedure ended.
 enum class TESITOFOTO {
@@ -86,6 +97,9 @@ struct TPROCEDURAFOTO {
     QString cartellaUscita;            // where answers of earlier attempts are cleared too
     QString protocollo;
     qint64 attesaMs = 15000;
+    // The clean-up before the request removes only this identifier's files (any case);
+    // otherwise every request, answer and image of the camera folder.
+    bool pulisciSoloProtocollo = false;
     std::function<bool()> attiva;
     std::function<bool()> veicoloUscito;
     std::function<void(const QString&)> avanzamento;   // the third centre line while waiting

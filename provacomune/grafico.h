@@ -76,6 +76,7 @@ public:
     QColor Sfondo = Qt::black;
     void setSfondo(const QColor& c);
     void setPicture(const QPixmap& p);
+    const QPixmap& Picture() const { return m_picture; }
 
     // ---- processing ----
     bool Smorzamento() const { return m_smorzamento; }

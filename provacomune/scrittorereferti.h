@@ -38,6 +38,7 @@ struct TDATIREFERTO {
     // configuration
     QString TIPOPFR;          // configured model code of the brake tester
     QString MODELLOSTAMPA;    // its print name in the model table; empty when the table has none
+    QString MODELLOSTAMPAPAESE;   // its print name among the rows of the configured country; empty: none
     QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R;
     QString NUMSERIE, NUMSERIE2R;
     QDate DATASCADENZA;

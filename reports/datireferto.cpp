@@ -74,6 +74,16 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     return c;
 }
 
+QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
+    TDBTable righe(tabella.connectionName(), tabella.tableName());
+    righe.setFilter(QStringLiteral("PAESE = ? AND MODELLO = ?"), {paese, modello});
+    righe.setFiltered(true);
+    if (!righe.open() || righe.isEmpty())
+        return {};
+    righe.first();
+    return campo(righe, "MODELLOSTAMPA");
+}
+
 namespace {
 
 // Keys of a section and the text fields they fill.

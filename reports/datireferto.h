@@ -49,6 +49,10 @@ struct TCENTRO {
 // Reads the configuration row (CONFIGURAZIONE, on its row) and the printed model name of
 // the tester from the models table for the row's country (TABELLA may be null).
 TCENTRO leggiCentro(TDBTable& configurazione, TDBTable* tabella);
+// The printed model name of `modello` among the models table's rows of country `paese`;
+// empty when that country has no such row. Read through a table of its own: the filter
+// and position of `tabella` stay as they were.
+QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
 
 // The booking copy of the vehicle (".AC2"/".ACC"): the keys the brake report prints.
 struct TACCETTAZIONE {

@@ -270,6 +270,13 @@ void TPROVARULLIBASE::riepilogoParziale()
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - GRAFICO"), QStringLiteral("F3 - AVANTI"),
                         QStringLiteral("F4 - USCITA"));
+    // The plate read by the camera program; a failed reading may ask for the step again.
+    if (riconoscimentoTarga()) {
+        NASCONDI_PULSANTI();
+        attendi(1000);
+        cancellaFotoTarga();
+        PULSANTE1Click();
+    }
 
     // A regular step advances by itself once 4 whole seconds have passed, unless the
     // advance is manual; any other waits for a key.
@@ -290,6 +297,7 @@ void TPROVARULLIBASE::riepilogoParziale()
     if (!FLAG_RIEPILOGO_PARZIALE && !FLAG_RIPETI_PROVA)
         spostaFotoTarga();
     mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+    statoTasti.FLAG_RICONOSCIMENTO_TARGA = false;
     NASCONDI_PULSANTI();
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);

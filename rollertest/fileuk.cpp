@@ -14,11 +14,6 @@ int TSCRITTOREREFERTIUK::slotStazionamento(int n) const
     return n == 1 ? 2 : 4;
 }
 
-QString TSCRITTOREREFERTIUK::marcaPfr200() const
-{
-    return QStringLiteral("Brenvik s.r.l.");
-}
-
 int TSCRITTOREREFERTIUK::pesoStatico() const
 {
     return pesiStatici(true);

@@ -3,13 +3,13 @@
 // curve vector (service of axle n in entry 2n - 1, parking of the first axle in entry 2 and
 // of the second in entry 4), so its writer reads the axle sections, the parking sections
 // and the vehicle's masses from those entries; everything else is the Serbian writer's
-// (brand always "Brenvik s.r.l.").
+// (brand "Brenvik s.r.l.", the model of the configured country).
 
-#include "provacomune/scrittorereferti.h"
+#include "rollertest/fileserbia.h"
 
-class TSCRITTOREREFERTIUK : public TSCRITTOREREFERTI {
+class TSCRITTOREREFERTIUK : public TSCRITTOREREFERTISERBIA {
 public:
-    using TSCRITTOREREFERTI::TSCRITTOREREFERTI;
+    using TSCRITTOREREFERTISERBIA::TSCRITTOREREFERTISERBIA;
 
     // Axle n's service entry 2n - 1.
     int slotServizio(int n) const override;
@@ -19,7 +19,4 @@ public:
     // The static weight (the masses of the brake-test and weighing files) from each axle's
     // service entry.
     int pesoStatico() const override;
-
-protected:
-    QString marcaPfr200() const override;
 };

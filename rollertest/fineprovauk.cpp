@@ -55,5 +55,7 @@ std::unique_ptr<TCONSEGNA> TPROVARULLIUK::creaConsegna(TSCRITTOREREFERTI& scritt
                                                        const TIMPOSTAZIONICONSEGNA& impostazioni, IREFERTOPROVA& referto,
                                                        TCERCACHIAVE cercaChiave)
 {
-    return std::make_unique<TCONSEGNAUK>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
+    auto c = std::make_unique<TCONSEGNAUK>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
+    collegaConsegna(*c);
+    return c;
 }

@@ -1,6 +1,7 @@
 #include "rollertest/formprovarullibase.h"
 
 #include "rollertest/forminserimentopeso.h"
+#include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
 #include "rollertest/graficipasso.h"
@@ -20,6 +21,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -202,6 +204,12 @@ void TFORMPROVARULLIBASE::costruisci()
                                         {12, 600, 200, 30}, 0);
     costruisciRiepiloghi();
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
+    IMMAGINETARGA = etichetta(PANELIMMAGINETARGA, "IMMAGINETARGA", QString(), {20, 20, 960, 460});
+    etichetta(PANELIMMAGINETARGA, "LABELESITO", QStringLiteral("Esito Riconoscimento"), {20, 490, 960, 40}, 2);
+    etichetta(PANELIMMAGINETARGA, "LABELINSERITA", QStringLiteral("Targa Inserita"), {20, 540, 470, 40}, 2);
+    etichetta(PANELIMMAGINETARGA, "LABELRILEVATA", QStringLiteral("Targa Rilevata"), {510, 540, 470, 40}, 2);
+    TARGAINSERITA = etichetta(PANELIMMAGINETARGA, "TARGAINSERITA", QString(), {20, 590, 470, 80}, 1);
+    TARGARICONOSCIUTA = etichetta(PANELIMMAGINETARGA, "TARGARICONOSCIUTA", QString(), {510, 590, 470, 80}, 1);
     PANELMESSAGGICONFERMA = gruppo("PANELMESSAGGICONFERMA");
     new QVBoxLayout(PANELMESSAGGICONFERMA);
     // The step charts' panel; its charts are made when first needed.
@@ -332,6 +340,28 @@ bool TFORMPROVARULLIBASE::immagineTargaVisibile() const
 void TFORMPROVARULLIBASE::nascondiImmagineTarga()
 {
     mostraPannello(Pannello::IMMAGINETARGA, false);
+}
+
+void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString& riconosciuta, const QColor& fondo,
+                                          const QColor& testo, const QByteArray& foto)
+{
+    TARGAINSERITA->setText(inserita);
+    TARGARICONOSCIUTA->setText(riconosciuta);
+    TARGARICONOSCIUTA->setStyleSheet(QStringLiteral("background: %1; color: %2").arg(fondo.name(), testo.name()));
+    QPixmap immagine;
+    if (!foto.isEmpty() && immagine.loadFromData(foto))
+        immagine = immagine.scaled(IMMAGINETARGA->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    IMMAGINETARGA->setPixmap(immagine);
+}
+
+QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
+{
+    return notaStazionamento(this, motivo, nota);
+}
+
+void TFORMPROVARULLIBASE::nascondiTitolo()
+{
+    TITOLO->hide();
 }
 
 bool TFORMPROVARULLIBASE::riepilogoSosDerVisibile() const

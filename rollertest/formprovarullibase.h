@@ -95,6 +95,10 @@ public:
     void chiudiGraficoFinale() override;
     bool immagineTargaVisibile() const override;
     void nascondiImmagineTarga() override;
+    void mostraFotoTarga(const QString& inserita, const QString& riconosciuta, const QColor& fondo, const QColor& testo,
+                         const QByteArray& foto) override;
+    void nascondiTitolo() override;
+    QString chiediNota(const QString& motivo, const QString& nota) override;
     bool riepilogoSosDerVisibile() const override;
     void nascondiRiepilogoSosDer() override;
     void chiusuraAutomatica() override;
@@ -224,6 +228,7 @@ public:
     // A cell of the truck table by name, for instance "dissAsse3" or "frenoSxAsseStaz1".
     QLabel* cellaAutocarro(const QString& nome) const { return m_celleAutocarro.value(nome); }
     QFrame* PANELIMMAGINETARGA = nullptr;
+    QLabel *IMMAGINETARGA = nullptr, *TARGAINSERITA = nullptr, *TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
     // The step charts (F2 during a test): force/time (the right run's beside it on
     // four-wheel drive), imbalance, and force against command force; null until first shown.

@@ -304,6 +304,11 @@ public:
     virtual void uscitaDopoPasso();
     // Moves the plate-camera photos of the booking to the network output folder.
     virtual void spostaFotoTarga();
+    // After a step's partial summary is shown: the plate read by the camera program (none
+    // in this edition). True when the step is to be repeated.
+    virtual bool riconoscimentoTarga() { return false; }
+    // Deletes the camera's answer and image of the booking before a repeat.
+    virtual void cancellaFotoTarga() {}
     // The end of the test: truck zero check, efficiencies, final summary and its keys.
     virtual void fineSequenza();
     // The efficiency totals and the command-force bounds over this edition's result

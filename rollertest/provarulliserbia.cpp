@@ -376,6 +376,9 @@ void TPROVARULLISERBIA::cicloPasso()
         }
         if (PROVAPFRATTIVA)
             COMMUTA_CANALE_FRENO();
+        // The repeated step is under way: its request is consumed here, since the key
+        // rows of this edition keep it (it would repeat the step once more at its summary).
+        FLAG_RIPETI_PROVA = false;
         bool ok = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
         if (ok && servizio && PROVAPERASSE == 1 && frenataMax(1)) {
             if (v.VEICOLO4WD) {

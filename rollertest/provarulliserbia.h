@@ -36,6 +36,8 @@ struct TESTREMIDERIVASERBIA {
     int lettura(int mm);   // takes a reading; the value shown
 };
 
+class TCONSEGNASERBIA;
+
 class TPROVARULLISERBIA : public TPROVARULLIBASE {
 public:
     using TPROVARULLIBASE::TPROVARULLIBASE;
@@ -101,6 +103,18 @@ public:
     qint64 limiteFrenataMaxMs() const { return autocarro() ? 30000 : 60000; }
     // The lock values stay on the screen this long.
     static constexpr qint64 kMostraBloccaggioMs = 2000;
+
+    // ---- plate recognition and the end of the test ----
+    bool riconoscimentoTarga() override;
+    void cancellaFotoTarga() override;
+    void spostaFotoTarga() override;
+    std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati) override;
+    std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                            IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave) override;
+    // The operator's note of this edition's end-of-test files comes from the view.
+    void collegaConsegna(TCONSEGNASERBIA& consegna);
+    bool& FLAG_RICONOSCIMENTO_TARGA = statoTasti.FLAG_RICONOSCIMENTO_TARGA;
+    bool uscitaVeicoloFoto = false;   // the vehicle left the rollers while the camera was awaited
 
     int nTentativiPartenzaMotoreSX = 0, nTentativiPartenzaMotoreDX = 0;
     // Lock forces and pedal maxima of the lock runs, the ovality spreads and windows.

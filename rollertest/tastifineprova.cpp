@@ -185,6 +185,13 @@ void TTASTIFINEPROVA::PULSANTE4Click()
     prova.tracciaTasto(QStringLiteral("PREMUTO TASTO F4"));
     if (rispondi(4))
         return;
+    if (vista.immagineTargaVisibile() && s.FLAG_RICONOSCIMENTO_TARGA) {
+        // A recognition on show: F4 stops the running test.
+        vista.nascondiTitolo();
+        vista.nascondiPulsanti();
+        s.PROVAATTIVA = s.PROVAPFRATTIVA = false;
+        return;
+    }
     if (vista.immagineTargaVisibile()) {
         vista.nascondiImmagineTarga();
         prova.mostraRiepilogoFinale();

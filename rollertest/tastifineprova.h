@@ -27,6 +27,7 @@ struct TSTATOTASTI {
     bool PROVAPFRATTIVA = false;
     bool PROVATERMINATA = false;
     bool RIEPILOGOGRAFICO = false;   // the final chart view is on screen
+    bool FLAG_RICONOSCIMENTO_TARGA = false;   // the plate photo on screen carries a recognition
     int NUMASSIESEGUITI = 0;
     int NUMASSISTAZESEGUITI = 0;
 };
@@ -45,6 +46,7 @@ public:
     virtual void nascondiImmagineTarga() {}
     virtual bool riepilogoSosDerVisibile() const { return false; }
     virtual void nascondiRiepilogoSosDer() {}
+    virtual void nascondiTitolo() {}
 };
 
 // What the keys need of the running test.

@@ -95,4 +95,13 @@ public:
     // and the force/command page only for a four-wheel-drive vehicle; or hidden.
     virtual void mostraPannelloGrafici(bool /*visibile*/, bool /*veicolo4wd*/) {}
     virtual bool pannelloGraficiVisibile() const { return false; }
+    // The operator's note of the brake-test file: the reason shown, the note so far; the
+    // note to write.
+    virtual QString chiediNota(const QString& /*motivo*/, const QString& nota) { return nota; }
+    // The plate photo panel's contents: the entered and the recognised plate, the colours
+    // of the recognised plate, the photo (JPEG bytes; empty: none).
+    virtual void mostraFotoTarga(const QString& /*inserita*/, const QString& /*riconosciuta*/, const QColor& /*fondo*/,
+                                 const QColor& /*testo*/, const QByteArray& /*foto*/)
+    {
+    }
 };

@@ -46,6 +46,14 @@ protected:
     }
 
     TPROVAREFERTO provaReferto() const { return {*prova.programma, *prova.risultati, prova.dati, lavoro}; }
+    // A heavy truck on a truck bench.
+    void camion()
+    {
+        TPROGRAMMA& p = *prova.programma;
+        p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+        p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+        p.TIPOIMPIANTO = "AUTOCARRO";
+    }
 
     platform::ManualClock orologio;
     platform::ScopedClock usa{orologio};
@@ -76,10 +84,7 @@ TEST_F(RefertoProva, CarReportReadsTheWorkFolderFiles)
 TEST_F(RefertoProva, TruckReportTakesTheStepResultsAndTheOutcome)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
-    TPROGRAMMA& p = *prova.programma;
-    p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
-    p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
-    p.TIPOIMPIANTO = "AUTOCARRO";
+    camion();
     TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
     for (const bool positivo : {true, false}) {
         SCOPED_TRACE(positivo);
@@ -90,6 +95,29 @@ TEST_F(RefertoProva, TruckReportTakesTheStepResultsAndTheOutcome)
         EXPECT_TRUE(testo.contains("OFFICINA VERDI SRL")) << testo.toStdString();
         EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
         EXPECT_EQ(testo.contains("IRREGOLARE"), !positivo) << testo.toStdString();
+    }
+}
+
+TEST_F(RefertoProva, SerbianEditionPrintsItsBrakeReportForATruckToo)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    camion();
+    ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+    testutil::writeFile(lavoro + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\n"
+                                                 "Telaio=WJM12300000123456\r\nTarga=AB123CD\r\n");
+    struct Caso {
+        referto::Edizione edizione;
+        bool libretto;   // the brake report prints the booking's vehicle data
+    };
+    for (const Caso& c : {Caso{referto::Edizione::Base, false}, Caso{referto::Edizione::Serba, true}}) {
+        TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
+        referto.impostaEdizione(c.edizione);
+        const QString pdf = lavoro + (c.libretto ? "/serbo.PDF" : "/base.PDF");
+        ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
+        // The truck report takes one page, this brake report two (its curves).
+        EXPECT_EQ(pagine(pdf), QString(c.libretto ? "2" : "1"));
+        const QString testo = testoPdf(pdf);
+        EXPECT_EQ(testo.contains("IVECO STRALIS"), c.libretto) << testo.toStdString();
     }
 }
 
@@ -214,19 +242,15 @@ TEST_F(RefertoProva, VerdictsAreTranslatedInEveryLanguage)
     const referto::Traduttore spagnolo = [](const QString& t) {
         return t == "REGOLARE" ? QString("CORRECTO") : t == "IRREGOLARE" ? QString("INCORRECTO") : t;
     };
-    TPROGRAMMA& p = *prova.programma;
-    for (const bool camion : {false, true}) {
-        SCOPED_TRACE(camion);
-        if (camion) {
-            p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
-            p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
-            p.TIPOIMPIANTO = "AUTOCARRO";
-        }
+    for (const bool suCamion : {false, true}) {
+        SCOPED_TRACE(suCamion);
+        if (suCamion)
+            camion();
         ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
         centro.LINGUA = 1034;
         prova.dati.TESTPOSITIVO = true;
         TREFERTOPROVARULLI referto(referto::Edizione::Base, centro, spagnolo);
-        const QString pdf = lavoro + (camion ? "/camion.PDF" : "/auto.PDF");
+        const QString pdf = lavoro + (suCamion ? "/camion.PDF" : "/auto.PDF");
         ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
         const QString testo = testoPdf(pdf);
         EXPECT_TRUE(testo.contains("CORRECTO")) << testo.toStdString();

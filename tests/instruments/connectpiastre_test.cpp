@@ -265,10 +265,10 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     ASSERT_TRUE(c->SALITA_VUVIVED("AUTO"));
     EXPECT_NEAR(static_cast<double>(c->tempo1), 1000, 10);
     ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
-    // Front wheels arrive 2.1 m later at 7.2 km/h: 1050 ms.
-    EXPECT_NEAR(static_cast<double>(c->tempo2 - c->tempo1), 1050, 10);
+    // Front wheels arrive 2.1 m later at 12 km/h: 630 ms.
+    EXPECT_NEAR(static_cast<double>(c->tempo2 - c->tempo1), 630, 10);
     EXPECT_DOUBLE_EQ(c->velocitaIngresso, 2.1f / ((c->tempo2 - c->tempo1) / 1000.0) * 3.6);
-    EXPECT_NEAR(c->velocitaIngresso, 7.2, 0.1);
+    EXPECT_NEAR(c->velocitaIngresso, 12, 0.2);
     EXPECT_GT(c->NUMLETTURAFRENATA, 400);
 
     tdatiVeicolo v;
@@ -281,6 +281,36 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     EXPECT_EQ(r.DissAntPicco, 0);
     EXPECT_GT(r.pesodin[0], 4000);
     EXPECT_EQ(c->vuvived.risultatiAnalisiFrenata.forzaFreno[0], r.ForzaMax[0]);
+}
+
+TEST_F(PlateClock, AParkingRunIsRecordedUntilTheBrakedWheelsRelease)
+{
+    // Only the rear wheels brake: the unbraked front plates do not end the recording, and
+    // the weights' stability is checked once the rear brake forces have fallen.
+    benchsim::Scenario scenario;
+    boards.setScenario(&scenario);
+    benchsim::PlateBoards::Passaggio p;
+    p.frenoMax = 0;
+    p.frenoMaxPosteriore = 1500;
+    benchsim::PlateBoards::passaggio(scenario, p);
+    c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
+    c->TRIGGERPESO = 150;
+    c->TRIGGERFRENO = 30;
+    c->stabilita = true;
+    c->TEMPOSTABILITA = 25;
+    c->DEVSTANDARD = 10;
+    c->MAXLETTURE = 1500;
+    c->dt = 10;   // the settings file's pause between reading rounds
+    ASSERT_TRUE(c->SALITA_VUVIVED("AUTO"));
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    tdatiVeicolo v;
+    v.STAZIONAMENTO = true;
+    v.LIMITESTAZ = 500;
+    c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
+    const auto& r = c->risultatifrenata;
+    EXPECT_EQ(r.ForzaMax[0], 0);
+    EXPECT_NEAR(r.ForzaMax[2], 1500, 100);
+    EXPECT_NEAR(r.ForzaMax[3], 1500, 100);
 }
 
 TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)

@@ -184,6 +184,16 @@ TEST_F(PlateChannels, OneMissingBlockEndsAfterEightSecondsAndTheTruckAcceptsIt)
     t0 = clk.nowMs();
     EXPECT_TRUE(c->acquisisciDatiMultipiastreAutocarro());
     EXPECT_EQ(c->maxCanali, 4);
+    // The last channel is still awaited for a while before the run is taken without it.
+    EXPECT_GE(clk.nowMs() - t0, 1500);
+    EXPECT_LT(clk.nowMs() - t0, 1600);
+    EXPECT_FALSE(c->canaleOk[4]);
+
+    // A last block that completes within that while is taken too.
+    clk.schedule(clk.nowMs() + 700, [this] { blocco(4); });
+    c->synchro();
+    EXPECT_TRUE(c->acquisisciDatiMultipiastreAutocarro());
+    EXPECT_TRUE(c->canaleOk[4]);
 }
 
 TEST_F(PlateChannels, NoBlockWaitsToTheOverallLimit)

@@ -2,6 +2,9 @@
 // shown, a bench that cannot be reached closes the form, and the keys reach the run.
 #include "platetest/formprovapiastre.h"
 
+#include "platetest/adattacaratteri.h"
+#include "provacomune/frameconfermamessaggio.h"
+
 #include "platform/clock.h"
 #include "provacomune/grafico.h"
 
@@ -9,6 +12,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -91,4 +96,120 @@ TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
     EXPECT_FALSE(p.RIEPILOGOGRAFICO);
     EXPECT_TRUE(form.Grafico1->isHidden());
     EXPECT_FALSE(p.chiusuraRichiesta);
+}
+
+TEST(FormProvaPiastre, PhotoButtonAndTheGraphBackgroundFollowTheSetUp)
+{
+    struct Caso {
+        bool webcam;
+        int protocollo;
+        bool fotoVisibile;
+    };
+    const QString dati = testutil::freshDir("formpiastresfondo");
+    QImage sfondo(40, 20, QImage::Format_RGB32);
+    sfondo.fill(Qt::darkGreen);
+    ASSERT_TRUE(sfondo.save(dati + "/GRAFICO.BMP", "BMP"));
+    for (const Caso& c : {Caso{false, 100, false}, Caso{true, 100, true}, Caso{false, 200, true}}) {
+        TPROGRAMMA programma;
+        programma.DATA_DIR = dati;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        ServiziPiastre servizi;
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+        TFORMPROVAPIASTRE form(programma, servizi);
+        form.show();   // the test itself starts later, from the event loop
+        EXPECT_EQ(form.fotoButton->isVisible(), c.fotoVisibile) << c.webcam << " " << c.protocollo;
+        EXPECT_EQ(form.Grafico1->Picture().width(), 40);
+        form.hide();
+    }
+    // Without the picture the graph keeps its plain background.
+    TPROGRAMMA programma;
+    programma.DATA_DIR = testutil::freshDir("formpiastresenzasfondo");
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.show();
+    EXPECT_TRUE(form.Grafico1->Picture().isNull());
+    // The photo button: the plate photo and the exit key alone.
+    form.RIEPILOGOFINALE->show();
+    form.fotoButtonClick();
+    EXPECT_TRUE(form.RIEPILOGOFINALE->isHidden());
+    EXPECT_FALSE(form.PANELIMMAGINETARGA->isHidden());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(form.PULSANTE[static_cast<std::size_t>(i)]->isEnabled()) << i;
+    EXPECT_EQ(form.PULSANTE[3]->text(), QStringLiteral("F4 - USCITA"));
+    form.hide();
+}
+
+TEST(FormProvaPiastre, TheLabelSwitchesTheParkingSummaryBetweenTwoAxles)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    TRIEPILOGOFINALE r;
+    r.PANELSTAZ = true;
+    r.LABSTAZ.testo = "ASSE STAZ 1";
+    r.FRENO_SXSTAZ.testo = "1111";
+    r.FRENO_SXSTAZ2.testo = "2222";
+    form.mostraRiepilogoFinale(r, {});
+    ASSERT_FALSE(form.LbStaticText23->isHidden());
+    EXPECT_EQ(form.LbStaticText23->text(), "2");
+    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 1  1111"));
+    form.LbStaticText23Click();
+    EXPECT_EQ(form.LbStaticText23->text(), "1");
+    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 2  2222")) << form.RIEPILOGOFINALE->toPlainText().toStdString();
+    form.LbStaticText23Click();
+    EXPECT_EQ(form.LbStaticText23->text(), "2");
+    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 1  1111"));
+    // One parking axle: no switch.
+    r.FRENO_SXSTAZ2.testo.clear();
+    form.mostraRiepilogoFinale(r, {});
+    EXPECT_TRUE(form.LbStaticText23->isHidden());
+}
+
+TEST(FormProvaPiastre, ConfirmationMessageWithItsOkButtonOnly)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.prova().PROVAPFRATTIVA = true;
+    int secondo = -1;
+    bool soloOk = false;
+    QTimer::singleShot(20, &form, [&] {
+        auto* frame = form.findChild<TFRAMECONFERMAMESSAGGIO*>();
+        ASSERT_NE(frame, nullptr);
+        soloOk = frame->BTNOK->isVisibleTo(&form) && !frame->BTNSI->isVisibleTo(&form) && !frame->BTNNO->isVisibleTo(&form);
+        // A second box while one is open does nothing.
+        secondo = form.Conferma_Messaggio("ALTRO", "MESSAGGIO");
+        frame->BTNOKClick();
+    });
+    EXPECT_EQ(form.Conferma_Messaggio("PROVA", "MESSAGGIO"), 3);
+    EXPECT_TRUE(soloOk);
+    EXPECT_EQ(secondo, 0);
+    EXPECT_TRUE(form.PANELMESSAGGICONFERMA->isHidden());
+}
+
+TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
+{
+    QFont f;
+    const QSize grande(800, 80);
+    const int corto = percentualeCarattere(f, "OK", grande);
+    const int lungo = percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO, ATTENDERE PREGO", grande);
+    EXPECT_LE(lungo, corto);
+    EXPECT_LT(lungo, 100);
+    // A tiny label gets the smallest readable font, not a smaller one.
+    EXPECT_EQ(percentualeCarattere(f, "RILEVAMENTO PICCO FRENATA IN CORSO", QSize(40, 12)), 75);
+
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.mostraTesti("ESECUZIONE PROVA", "SALIRE SULLE PIATTAFORME", "FRENARE CON IL PEDALE");
+    for (const QSize s : {QSize(1200, 900), QSize(160, 120)}) {
+        form.resize(s);
+        form.show();
+        QTest::qWait(10);
+        const int px = form.TESTOCENTRALE[0]->font().pixelSize();
+        EXPECT_GE(px, kCarattereMinimoPx) << s.width();
+        for (QLabel* l : form.TESTOCENTRALE)
+            EXPECT_EQ(l->font().pixelSize(), px) << "the centre lines share one size";
+        form.hide();
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "platetest/pianopiastre.h"
 #include "stato/programma.h"
+#include "instruments/risultatiasse.h"
 
 #include <gtest/gtest.h>
 
@@ -140,4 +141,53 @@ TEST(GraficoPiastre, ATwoWheelerShowsTheSideThatBraked)
     v = visibilitaCanali(1, p, r);
     EXPECT_TRUE(v[2] && v[3] && v[9]);
     EXPECT_FALSE(v[10]);
+}
+
+TEST(GraficoPiastre, MultiPlateTruckGraphOfTheFirstTwoAxles)
+{
+    auto R2 = std::make_unique<TRISULTATIASSETOTALE>();
+    for (int asse = 1; asse <= 3; ++asse)
+        for (std::size_t l = 1; l <= 2600; ++l)
+            for (std::size_t k = 1; k <= 4; ++k)
+                (*R2)[asse].datifrenata[l][k] = 1000 * asse + 100 * static_cast<int32_t>(k);
+    TDATIGRAFICIASSE d;
+    bloccoGrafico(d, 2)->valori[14][5] = 77;
+    pulisciMultipiastre(d, 2);
+    EXPECT_EQ(d[1].valori[14][5], 0);
+    d[1].valori[1][1601] = 999;   // read by the smoothing, never written
+    graficoMultipiastre(d, 2, *R2);
+    const TGRAFICOPIASTRE& g = d[1];
+    // Brake left, weight left, brake right, weight right of axles 1 and 2.
+    const std::array<int32_t, 9> attesi{0, 1100, 1400, 1200, 1300, 2100, 2400, 2200, 2300};
+    for (std::size_t r = 1; r <= 8; ++r) {
+        EXPECT_EQ(g.valori[r][1], attesi[r]) << r;
+        EXPECT_EQ(g.valori[r][800], attesi[r]) << r << ": a flat curve stays flat";
+    }
+    EXPECT_EQ(g.valori[0][800], 0);
+    EXPECT_EQ(g.valori[9][800], 0) << "a third axle is not drawn";
+    // Column 1600 reads column 1601 in each pass, left to right in place.
+    EXPECT_EQ(g.valori[1][1600], 1030);
+    EXPECT_EQ(g.valori[1][1598], 1087);
+    EXPECT_EQ(g.valori[5][1600], 656);
+    EXPECT_EQ(g.tempo[1], 8);
+    EXPECT_EQ(g.tempo[1199], 9592);
+    EXPECT_EQ(g.tempo[1200], 0);
+    const auto t = didascalieMultipiastre();
+    EXPECT_EQ(t[1], "Freno SX 1");
+    EXPECT_EQ(t[6], "Peso SX 2");
+    EXPECT_EQ(t[13], "Pressione 2");
+    EXPECT_TRUE(t[9].isEmpty() && t[10].isEmpty());
+}
+
+TEST(GraficoPiastre, RawMultiPlateDisplayTakesNineChannels)
+{
+    TDATIGRAFICIASSE d;
+    graficoGrezzoMultipiastre(d, [](int canale, int campione) { return canale * 10000 + campione; });
+    ASSERT_EQ(d.size(), 1u);
+    const std::array<int, 9> canali{1, 2, 3, 7, 8, 9, 13, 14, 15};
+    for (std::size_t r = 0; r < canali.size(); ++r)
+        EXPECT_EQ(d[0].valori[r][1200], canali[r] * 10000 + 1200) << r;
+    EXPECT_EQ(d[0].valori[9][1], 0);
+    EXPECT_EQ(d[0].valori[1][1201], 0);
+    EXPECT_EQ(d[0].tempo[1199], 5995);
 }

@@ -1,7 +1,13 @@
 // Acquisition of a plate step on new plate boards against the simulated boards: the
 // samples handed to the plate library (times 5, 10, ..., 5(n-1), 5(n-1)), a truck plant
-// handing over the count only, and a weight channel without data as an acquisition error.
+// handing over the count only, and a plate that never delivers as an acquisition error.
 #include "provapiastrefixture.h"
+
+#include "instruments/connectpiastre.h"
+
+#include <QFile>
+
+#include <algorithm>
 
 namespace {
 
@@ -56,14 +62,17 @@ TEST_F(AcquisizionePiastre, SamplesGoToTheLibraryWithTheirTimes)
 
 TEST_F(AcquisizionePiastre, ATruckPlantHandsOverTheCountOnly)
 {
+    // A truck plant tests axle by axle: the front axle's run waits for all eight blocks.
     programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
     auto p = prova();
     ASSERT_TRUE(p->acquisizione());
     EXPECT_EQ(numeroConsegnato, cypress.numElementiGrafico);
     EXPECT_TRUE(consegnati.empty());
 }
 
-TEST_F(AcquisizionePiastre, AWeightChannelWithoutDataIsAnAcquisitionError)
+TEST_F(AcquisizionePiastre, APlateThatNeverDeliversIsAnAcquisitionError)
 {
     // Plate 3's weight channel never reaches its trigger: its block stays empty.
     line.scenario().set(benchsim::quantity::canalePiastra(5), 0.0);
@@ -72,4 +81,74 @@ TEST_F(AcquisizionePiastre, AWeightChannelWithoutDataIsAnAcquisitionError)
     EXPECT_TRUE(consegnati.empty());
     EXPECT_EQ(numeroConsegnato, -1);
     EXPECT_FALSE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
+}
+
+TEST_F(AcquisizionePiastre, TheGraficoMarkerShowsTheRawCurvesAndWaitsForTheOperator)
+{
+    TConnectPIASTRE piastre;
+    programma.ConnectPiatsre = &piastre;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/grafico.txt", "");
+    auto p = prova();
+    ASSERT_TRUE(p->acquisizione());
+    EXPECT_TRUE(vista.messaggi.contains("Attesa")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_GE(vista.grafici, 1);
+    ASSERT_GE(p->DATIGRAFICIASSE.size(), 1u);
+    // Block 1 holds the raw counts of the first 400 samples: one newton per count.
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    EXPECT_NEAR(*std::max_element(g.valori[2].begin() + 1, g.valori[2].begin() + 401), 410 * 9.81, 20);
+    EXPECT_EQ(g.tempo[399], 1995);
+    // Without the marker nothing waits.
+    QFile::remove(home + "/grafico.txt");
+    vista.messaggi.clear();
+    consegnati.clear();
+    auto q = prova();
+    ASSERT_TRUE(q->acquisizione());
+    EXPECT_FALSE(vista.messaggi.contains("Attesa"));
+}
+
+TEST_F(AcquisizionePiastre, ChannelsAndBlocksAwaitedByTheTestMode)
+{
+    struct Caso {
+        const char* nome;
+        int piastre, ruote;
+        const char* impianto;
+        bool monoasse, anteriore, latoPerLato, ruotaPerRuota;
+        int provaPerAsse, provaTot;
+        int maxCanali;
+        std::array<bool, 4> lati;   // channels of front left, front right, rear left, rear right
+    };
+    const Caso casi[] = {
+        {"four wheels: as the entry set it", 4, 4, "AUTO", false, false, false, false, 1, 1, 8, {true, true, true, true}},
+        {"three-wheeler on two plates", 2, 3, "MOTO", false, false, false, false, 1, 1, 2, {true, true, true, true}},
+        {"six plates, single axle, later run", 6, 3, "MOTO", true, false, false, false, 1, 2, 6, {true, true, true, true}},
+        {"truck plant, front axle", 4, 4, "AUTOCARRO", true, true, false, false, 1, 1, 8, {true, true, true, true}},
+        {"truck plant, rear axle", 4, 4, "AUTOCARRO", true, false, false, false, 1, 1, 4, {true, true, true, true}},
+        {"side by side, first run", 4, 4, "AUTO", false, false, true, false, 1, 1, 4, {true, false, true, false}},
+        {"side by side, second run", 4, 4, "AUTO", false, false, true, false, 2, 2, 4, {false, true, false, true}},
+        {"side by side, motorcycle plant", 4, 4, "MOTO", false, false, true, false, 2, 2, 4, {true, false, true, false}},
+        {"wheel by wheel, front", 4, 4, "AUTO", false, true, false, true, 1, 1, 4, {true, false, true, false}},
+        {"wheel by wheel, rear", 4, 4, "AUTO", false, false, false, true, 1, 1, 2, {false, false, true, false}},
+    };
+    for (const Caso& c : casi) {
+        programma.NUMPIASTRETOT = c.piastre;
+        programma.VEICOLOINESAME.NRUOTE = c.ruote;
+        programma.TIPOIMPIANTO = c.impianto;
+        programma.MONOASSE = c.monoasse;
+        programma.ASSEANTERIORE = c.anteriore;
+        programma.LATOPERLATO = c.latoPerLato;
+        programma.RUOTAPERUOTA = c.ruotaPerRuota;
+        for (int ch = 1; ch <= 8; ++ch)
+            cypress.canali[ch] = true;
+        cypress.maxCanali = 8;
+        TPROVAPIASTRE p(programma, servizi, vista);
+        p.piano.PROVAPERASSE = c.provaPerAsse;
+        p.piano.PROVATOTINCORSO = c.provaTot;
+        p.impostaCanaliPasso();
+        EXPECT_EQ(cypress.maxCanali, c.maxCanali) << c.nome;
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(cypress.canali[static_cast<int>(2 * k + 1)], c.lati[k]) << c.nome << " " << k;
+            EXPECT_EQ(cypress.canali[static_cast<int>(2 * k + 2)], c.lati[k]) << c.nome << " " << k;
+        }
+    }
 }

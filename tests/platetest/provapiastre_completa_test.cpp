@@ -5,7 +5,6 @@
 
 #include "instruments/connectpiastre.h"
 
-#include "benchsim/fotocamera.h"
 #include "firmachiave.h"
 #include "vehicle/firmafile.h"
 
@@ -43,19 +42,11 @@ protected:
     std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo(TSERVIZIPROVA& s)
     {
         auto p = std::make_unique<TPROVAPIASTRE>(programma, s, vista);
-        TPROVAPIASTRE* q = p.get();
         vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
             if (t1 == "ESECUZIONE PROVA")
                 passaggio(clk.nowMs());
         };
-        vista.suPulsanti = [this, q](const std::array<QString, 4>& d) {
-            if (d[2] == "F3 - AVANTI")
-                clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
-        };
-        const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
-        vista.suPulsanti = nullptr;
+        eseguiAvanzando(clk, *p, vista);
         return p;
     }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
@@ -78,14 +69,7 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
             passaggio(clk.nowMs());
         }
     };
-    // The operator advances wherever the row offers it.
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    eseguiAvanzando(clk, *p, vista);
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_TRUE(p->PROVAPFRATTIVA);
     EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
@@ -95,6 +79,15 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 2500);
     EXPECT_GT(p->RISULTATIVEICOLO[1].PESODINSX, 4000);
     EXPECT_EQ(vista.chiusure, 0) << "the final summary waits for the keys";
+    // The board's events: each channel read shows its dots, and the title blinks while
+    // the boards wait for the car to leave.
+    EXPECT_TRUE(vista.mostrato("SALIRE SULLE PIATTAFORME|FRENARE CON IL PEDALE|........")) << vista.testi.join("\n").toStdString();
+    int lampeggi = 0;
+    for (qsizetype i = 1; i < vista.titoli.size(); ++i)
+        lampeggi += vista.titoli[i - 1] == "SCENDERE DALLE PIATTAFORME" && vista.titoli[i].isEmpty() ? 1 : 0;
+    EXPECT_GE(lampeggi, 2);
+    EXPECT_FALSE(cypress.ONAttesa) << "the closed test left the board's events";
+    EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
 }
 
 TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
@@ -106,44 +99,20 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     programma.MCTC_DIR_OUT_PFR = out;
     programma.PROTOCOLLO = "200123";
     servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    benchsim::Fotocamera camera(cam);
-    std::function<void()> guarda = [&] {
-        camera.controlla(clk.nowMs());
-        clk.scheduleIn(100, guarda);
-    };
-    clk.scheduleIn(100, guarda);
+    CameraAlBanco banco(clk, cam);
+    const benchsim::Fotocamera& camera = banco.camera;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
         if (t1 == "ESECUZIONE PROVA")
             passaggio(clk.nowMs());
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { p->PULSANTE3Click(); });
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
+    eseguiAvanzando(clk, *p, vista);
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
     EXPECT_GE(camera.richiestePrese(), 1);
     EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
 }
-
-// The main window's part for the files: the configuration row and the signing key.
-class ServiziFilePiastre : public ServiziPiastre {
-public:
-    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
-    bool GET_IDCHIAVE(const QString&, const QString& collegamento, QString& id, QString& data) override
-    {
-        if (collegamento != "DIR")
-            return false;
-        id = "11111";
-        data = "15032021";
-        return true;
-    }
-};
 
 TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
 {
@@ -178,18 +147,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     ASSERT_TRUE(QFile::exists(consegnato));
     const QByteArray bytes = testutil::readFile(consegnato);
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
-    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
-    ASSERT_GT(riga, 2);
-    const QString d = testutil::freshDir("verifica_piastre");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"},
-                            &out),
-              0)
-        << out.toStdString();
+    EXPECT_EQ(verificaFirma(bytes), QString()) << "openssl accepts the signature";
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
     for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
@@ -247,16 +205,8 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         QFile::remove(home + "/clk.psw");
         if (c.clkPsw)
             testutil::writeFile(home + "/clk.psw", "");
-        benchsim::Fotocamera camera(cam);
-        camera.script.guasto = c.guasto;
-        bool attiva = true;
-        std::function<void()> guarda = [&] {
-            if (!attiva)
-                return;
-            camera.controlla(clk.nowMs());
-            clk.scheduleIn(100, guarda);
-        };
-        clk.scheduleIn(100, guarda);
+        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+        banco->camera.script.guasto = c.guasto;
         vista.testi.clear();
         vista.messaggi.clear();
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -284,11 +234,59 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
         p->esegui();
         clk.cancel(guardia);
-        attiva = false;
+        banco.reset();
         const QString tutto = vista.testi.join("\n") + "\n" + vista.messaggi.join("\n");
         EXPECT_TRUE(tutto.contains(c.mostrato)) << c.nome << "\n" << tutto.toStdString();
         EXPECT_EQ(passaggi, 2) << c.nome << ": the step is repeated";
         EXPECT_GE(clk.nowMs() - richiesta, c.attesaMinimaMs) << c.nome;
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << c.nome << ": Esc writes nothing";
     }
+}
+
+// A six-plate bench waiting for eight blocks: a run in which the front centre plate
+// delivers and the rear left plate does not (the wheel ran beside it) has its eight
+// blocks but no weight of the rear left wheel. The step says so and is repeated.
+TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
+{
+    programma.NUMPIASTRETOT = 6;
+    programma.INDIRIZZOPIASTRECX = "4";
+    line.addBoard(4).config().replyDelayMs = 2;
+    // Plates 5 and 6 (the centre row) on inputs 9 to 12 of the first board; both channels
+    // of a plate start at its weight trigger.
+    board.config().triggerPerPiastra = true;
+    benchsim::configuraCanaliPiastre(board, 1, 12, cellaUnitaria(), cellaUnitaria());
+    for (int ch = 9; ch <= 12; ++ch) {
+        cypress.canaliINDIRIZZO[ch] = 2;
+        cypress.canaliHARDWARE[ch] = ch;
+        cypress.canali[ch] = true;
+    }
+    servizi.suApplica = [this] {
+        for (int ch = 1; ch <= 12; ++ch)
+            cypress.canaliINDIRIZZO[ch] = programma.INDIRIZZOVUVIVED.toInt();
+    };
+    for (int k = 5; k <= 6; ++k)
+        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+    testutil::writeFile(home + "/azk.dat", "");
+
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int passaggi = 0;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        if (++passaggi > 1) {
+            passaggio(clk.nowMs());
+            return;
+        }
+        auto& s = line.scenario();
+        const qint64 t0 = clk.nowMs();
+        for (int k : {1, 2, 4, 5})
+            benchsim::ruotaSuPiastra(s, {k, k == 4 ? 350.0 : 450.0, t0 + 1000, t0 + 8000, k == 4 ? 200.0 : 300.0, t0 + 3000, 2000});
+        s.set(benchsim::quantity::canalePiastra(5), 0.0);
+        s.set(benchsim::quantity::canalePiastra(6), 0.0);
+    };
+    eseguiAvanzando(clk, *p, vista);
+    EXPECT_TRUE(vista.mostrato("Errore Lettura|Errore di acquisizione| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
+    EXPECT_TRUE(p->PROVATERMINATA);
+    EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
 }

@@ -175,3 +175,57 @@ TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
         EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
     }
 }
+
+TEST_F(ProvaPiastre, TriggerCodesOfTheBoards)
+{
+    struct Caso {
+        const char* categoria;
+        std::vector<char> codici;
+        bool trigger;      // FLAGTRIGGER afterwards
+        bool avvio;        // the start-of-trigger hook ran
+        bool terminata;    // "FRENATA TERMINATA" shown
+    };
+    const Caso casi[] = {
+        {"N3", {'K'}, true, false, false},
+        {"N3", {'K', 'O'}, true, true, false},
+        {"O4", {'P'}, false, false, false},
+        {"O4", {'L', 'G'}, false, true, true},
+        {"N3", {'H'}, false, false, true},
+        {"N3", {'Z'}, false, false, false},
+    };
+    for (const Caso& c : casi) {
+        programma.VEICOLOINESAME.CATEGORIAINT = c.categoria;
+        vista.testi.clear();
+        auto p = provaConPiano(programma, servizi, vista);
+        for (const char k : c.codici)
+            p->RICEVUTITRIGGERVUVIVED(static_cast<quint8>(k));
+        EXPECT_EQ(p->FLAGTRIGGER, c.trigger) << c.categoria << c.codici.back();
+        EXPECT_EQ(p->flag_start_memo, c.avvio) << c.categoria << c.codici.back();
+        EXPECT_EQ(vista.mostrato("FRENATA TERMINATA|ATTESA ACQUISIZIONE DATI IN CORSO|ATTENDERE"), c.terminata)
+            << c.categoria << c.codici.back();
+    }
+}
+
+TEST_F(ProvaPiastre, ChannelEventsOnAMultiPlateBenchCountThePlates)
+{
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    auto p = provaConPiano(programma, servizi, vista);
+    p->RICEVUTIDATIVUVIVED(3, 0);
+    EXPECT_EQ(vista.testi.last().section('|', 0, 0), QStringLiteral("LANCIARE IL VEICOLO SULLE PIATTAFORME"));
+    EXPECT_TRUE(vista.testi.last().endsWith("|..."));
+    for (int k = 1; k <= 5; ++k)
+        p->RICEVUTIDATIVUVIVED(static_cast<quint8>(k), 1);
+    EXPECT_EQ(vista.testi.last(), QStringLiteral("FRENATA TERMINATA|ACQUISIZIONE DATI IN CORSO|5/20"));
+    const qsizetype prima = vista.testi.size();
+    p->RICEVUTIDATIVUVIVED(6, 0);
+    EXPECT_EQ(vista.testi.size(), prima) << "after the first plate the reading goes on silently";
+    // A running trigger keeps the count as it is.
+    p->FLAGTRIGGER = true;
+    p->RICEVUTIDATIVUVIVED(7, 1);
+    EXPECT_EQ(p->PIASTREACQUISITE, 5);
+    // A truck bench of single plates shows nothing.
+    programma.impiantoMultivuvived = false;
+    p->RICEVUTIDATIVUVIVED(1, 1);
+    EXPECT_EQ(vista.testi.size(), prima);
+}

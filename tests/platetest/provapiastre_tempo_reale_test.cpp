@@ -1,6 +1,6 @@
 // The plate test on the real clock over a pseudo-terminal: start-up, one braking run of a
 // two-axle car over the four plates, the wait for the plates to empty and the final
-// summary, with the program's own serial code.
+// summary, with the program's own serial code; on new plate boards and on old ones.
 #include "platetest/provapiastre.h"
 
 #include "instruments/connectpiastre.h"
@@ -9,12 +9,38 @@
 #include "benchsim/controllerboard.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/pty.h"
+#include "benchsim/scenario.h"
+#include "benchsim/schedepiastre.h"
 #include "platform/clock.h"
 
 #include "provapiastrefixture.h"
 
 #include <QElapsedTimer>
 #include <QTimer>
+
+namespace {
+
+// The whole test on the real clock with an operator who presses F3 where the row offers
+// it; Esc after `guardiaMs` ends a test that hangs. The milliseconds it took.
+qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guardiaMs)
+{
+    vista.suPulsanti = [&prova](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            QTimer::singleShot(200, [&prova] { prova.PULSANTE3Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&prova] { prova.ESC(); });
+    guardia.start(guardiaMs);
+    QElapsedTimer t;
+    t.start();
+    prova.esegui();
+    guardia.stop();
+    vista.suPulsanti = nullptr;
+    return t.elapsed();
+}
+
+} // namespace
 
 TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
 {
@@ -67,21 +93,85 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
             benchsim::ruotaSuPiastra(line.scenario(), {p, p <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000,
                                                        p <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
     };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            QTimer::singleShot(200, [&] { prova->PULSANTE3Click(); });
-    };
-    QTimer guardia;
-    guardia.setSingleShot(true);
-    QObject::connect(&guardia, &QTimer::timeout, [&] { prova->ESC(); });
-    guardia.start(40000);
-    QElapsedTimer t;
-    t.start();
-    prova->esegui();
-    guardia.stop();
+    const qint64 durata = eseguiTempoReale(*prova, vista, 40000);
     qunsetenv("TARVISK_PORTS");
     EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
-    EXPECT_LT(t.elapsed(), 30000);
+    EXPECT_LT(durata, 30000);
+}
+
+// The same on old plate boards: the plate-board client on its own line at 460800 baud.
+TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
+{
+    benchsim::PlateBoards boards;
+    benchsim::Scenario scenario;
+    boards.setScenario(&scenario);
+    benchsim::PtyLine pty{boards};
+    ASSERT_TRUE(pty.isValid());
+    qputenv("TARVISK_PORTS", ("COM7=" + pty.devicePath()).toLocal8Bit());
+
+    const QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie_pty"));
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+    TPROGRAMMA programma;
+    programma.ConnectPiatsre = &piastre;
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 0;
+    autoSuQuattroPiastre(programma);
+    ServiziPiastre servizi;
+    servizi.CONFIGURAZIONE.NUMPORTA = 7;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        benchsim::PlateBoards::Passaggio p;
+        p.arrivoMs = scenario.elapsedMs() + 1000;
+        benchsim::PlateBoards::passaggio(scenario, p);
+    };
+    const qint64 durata = eseguiTempoReale(*prova, vista, 40000);
+    qunsetenv("TARVISK_PORTS");
+    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 3000, 300);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1800, 200);
+    EXPECT_LT(durata, 30000) << vista.testi.join("\n").toStdString();
+}
+
+// A two-axle truck on the multi-plate truck bench: three boards, ten plates.
+TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
+{
+    benchsim::ControllerBoardLine line;
+    benchsim::PtyLine pty{line};
+    ASSERT_TRUE(pty.isValid());
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    const QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro_pty"));
+    TconnectScheda cypress;
+    bancoMultipiastra(line, cypress, home);
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    autocarroSuMultipiastra(programma, servizi, home);
+    programma.cypress = &cypress;
+    programma.ConnectPiatsre = &piastre;
+    programma.FLAGDEBUG = false;
+
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggioAutocarro(line.scenario(), line.scenario().elapsedMs(), false);
+    };
+    const qint64 durata = eseguiTempoReale(*prova, vista, 60000);
+    qunsetenv("TARVISK_PORTS");
+    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 1500 * 9.81, 800);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1200 * 9.81, 800);
+    EXPECT_LT(durata, 50000);
 }

@@ -1,6 +1,7 @@
 // The plate test on old plate boards (the plate-board client's own line) against the
 // simulated boards under the manual clock: zeroing, the wait for the vehicle, the recorded
-// braking handed to the library with times 5, 10, ..., then Esc.
+// braking handed to the library with times 5, 10, ..., the peak analysis of every run,
+// the final summary; Esc writes nothing.
 #include "provapiastrefixture.h"
 
 #include "instruments/connectpiastre.h"
@@ -10,54 +11,98 @@
 
 #include <QFile>
 
-TEST(ProvaPiastreVecchieSchede, ARunIsRecordedAndHandedToTheLibrary)
-{
+namespace {
+
+class ProvaPiastreVecchieSchede : public ::testing::Test {
+protected:
     platform::ManualClock clk;
     platform::ScopedClock useClock{clk};
     benchsim::PlateBoards boards;
     benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
     benchsim::Scenario scenario;
-    boards.setScenario(&scenario);
-    const QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie"));
+    QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie"));
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
-
     TPROGRAMMA programma;
-    programma.ConnectPiatsre = &piastre;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 0;
-    autoSuQuattroPiastre(programma);
     ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 7;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
-
     OperatorePiastre vista;
     std::vector<CellInfo_PstrFreniKvr> consegnati;
-    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    prova->ingresso.campione = [&](int, const CellInfo_PstrFreniKvr& c) { consegnati.push_back(c); };
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 != "ESECUZIONE PROVA")
-            return;
-        benchsim::PlateBoards::Passaggio p;
-        p.arrivoMs = clk.nowMs() + 1000;
-        p.durataFrenataMs = 1500;
-        p.permanenzaMs = 6000;
-        benchsim::PlateBoards::passaggio(scenario, p);
-    };
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
-            clk.scheduleIn(300, [&] { prova->PULSANTE3Click(); });
-    };
-    // Esc once the run has been analysed.
-    const quint64 guardia = clk.scheduleIn(60000, [&] { prova->ESC(); });
-    prova->esegui();
-    clk.cancel(guardia);
+    int passaggi = 0;
+
+    void SetUp() override
+    {
+        boards.setScenario(&scenario);
+        piastre.logFolder = home;
+        programma.ConnectPiatsre = &piastre;
+        programma.EXE_DIR = home;
+        programma.TIPOSCHEDA = 0;
+        autoSuQuattroPiastre(programma);
+        // Parking brake on axle 2: a service run and a parking run.
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = "2";
+        programma.SOGLIAFORZASTAZ = 500;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 30;
+        servizi.CONFIGURAZIONE.NUMPORTA = 7;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+    }
+
+    // The run with an operator who advances wherever the row offers it; the car crosses
+    // the plates at every step (the parking run brakes the rear wheels only).
+    std::unique_ptr<TPROVAPIASTRE> esegui(qint64 escDopoMs)
+    {
+        auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = prova.get();
+        prova->ingresso.campione = [this](int, const CellInfo_PstrFreniKvr& c) { consegnati.push_back(c); };
+        vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            ++passaggi;
+            benchsim::PlateBoards::Passaggio p;
+            p.arrivoMs = clk.nowMs() + 1000;
+            if (q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO) {
+                p.frenoMax = 0;
+                p.frenoMaxPosteriore = 1500;
+            }
+            consegnati.clear();
+            benchsim::PlateBoards::passaggio(scenario, p);
+        };
+        eseguiAvanzando(clk, *prova, vista, escDopoMs);
+        return prova;
+    }
+};
+
+} // namespace
+
+TEST_F(ProvaPiastreVecchieSchede, ACarOverThePlatesToTheFinalSummary)
+{
+    auto prova = esegui(600000);
     EXPECT_TRUE(vista.mostrato("PROVA IN CORSO|INIZIO ACQUISIZIONE FRENATA| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.mostrato("ELABORAZIONE DATI ESEGUITA|RILEVAMENTO PICCO FRENATA IN CORSO|ATTENDERE"));
+    ASSERT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, 2) << "both runs valid at the first passage";
+    // The last run's samples went to the library with times 5, 10, ...
     ASSERT_GT(consegnati.size(), 100u);
     for (std::size_t j = 0; j < consegnati.size(); ++j)
         ASSERT_EQ(consegnati[j].t, static_cast<uint32_t>(5 * (j + 1))) << j;
-    EXPECT_TRUE(vista.mostrato("ELABORAZIONE DATI ESEGUITA|RILEVAMENTO PICCO FRENATA IN CORSO|ATTENDERE"));
+    // The peak analysis: front and rear service forces, then the rear parking forces.
+    const TRISULTATIASSETOTALE& r = prova->RISULTATIVEICOLO;
+    EXPECT_NEAR(r[1].FRENOSX, 3000, 150);
+    EXPECT_NEAR(r[1].FRENODX, 3000, 150);
+    EXPECT_NEAR(r[2].FRENOSX, 1800, 100);
+    EXPECT_NEAR(r[2].PESOSX, 3000, 100);
+    EXPECT_TRUE(r[3].STAZIONAMENTO);
+    EXPECT_NEAR(r[3].FRENOSX, 1500, 100);
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
+    EXPECT_FALSE(vista.testi.join("\n").contains("Velocit")) << "the car entered fast enough";
+}
+
+TEST_F(ProvaPiastreVecchieSchede, EscDuringTheRunWritesNothing)
+{
+    auto prova = esegui(2500);
+    EXPECT_TRUE(vista.mostrato("PROVA IN CORSO|INIZIO ACQUISIZIONE FRENATA| ")) << vista.testi.join("\n").toStdString();
     EXPECT_FALSE(prova->PROVAPFRATTIVA) << "Esc ended the test";
+    EXPECT_FALSE(prova->PROVATERMINATA);
     EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
 }

@@ -9,11 +9,16 @@
 #include "platform/serialport.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/fotocamera.h"
 #include "benchsim/piastrecanali.h"
+#include "benchsim/scenario.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
 
 #include "celleunitarie.h"
+#include "firmachiave.h"
+#include "../rollertest/referti_fixture.h"
+#include "vehicle/firmafile.h"
 #include "testutil.h"
 
 #include <QMap>
@@ -62,6 +67,10 @@ public:
         return r;
     }
     void messaggio(const QString& t) override { messaggi << t; }
+    std::array<QString, 20> didascalie;
+    int grafici = 0;
+    void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
+    void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
     void richiestaChiusura() override { ++chiusure; }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
 };
@@ -85,6 +94,38 @@ public:
     }
 };
 
+// The main window's part for the files: the configuration row and the signing key.
+class ServiziFilePiastre : public ServiziPiastre {
+public:
+    void datiReferto(TDATIREFERTO& d) override { d = referti::Prova().dati; }
+    bool GET_IDCHIAVE(const QString&, const QString& collegamento, QString& id, QString& data) override
+    {
+        if (collegamento != "DIR")
+            return false;
+        id = "11111";
+        data = "15032021";
+        return true;
+    }
+};
+
+// The signed exchange file checked by openssl with the test key's public half: an empty
+// text when the signature holds, else openssl's answer.
+inline QString verificaFirma(const QByteArray& bytes)
+{
+    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
+    if (riga <= 2)
+        return QStringLiteral("no checksum line");
+    const QString d = testutil::freshDir("verifica_piastre");
+    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
+    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+    QByteArray out;
+    if (testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin", d + "/dati.bin"},
+                      &out) != 0)
+        return QString::fromUtf8(out) + QStringLiteral(" (openssl failed)");
+    return {};
+}
+
 // A run with the plan built from `programma`, running and waiting for its keys.
 inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
 {
@@ -94,6 +135,44 @@ inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, Servi
     p->PROVAATTIVA = true;
     return p;
 }
+
+// The whole test with an operator who presses F3 300 ms after the row offers it; Esc
+// after `guardiaMs` ends a test that hangs.
+inline void eseguiAvanzando(platform::ManualClock& clk, TPROVAPIASTRE& p, OperatorePiastre& vista, qint64 guardiaMs = 600000)
+{
+    vista.suPulsanti = [&clk, &p](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&p] { p.PULSANTE3Click(); });
+    };
+    const quint64 guardia = clk.scheduleIn(guardiaMs, [&p] { p.ESC(); });
+    p.esegui();
+    clk.cancel(guardia);
+    vista.suPulsanti = nullptr;
+}
+
+// The camera stand-in, looking at its folder every 100 ms of the manual clock while it
+// lives.
+class CameraAlBanco {
+public:
+    CameraAlBanco(platform::ManualClock& clk, const QString& cartella) : camera(cartella), m_clk(clk) { guarda(); }
+    ~CameraAlBanco() { *m_attiva = false; }
+    CameraAlBanco(const CameraAlBanco&) = delete;
+    CameraAlBanco& operator=(const CameraAlBanco&) = delete;
+    benchsim::Fotocamera camera;
+
+private:
+    void guarda()
+    {
+        m_clk.scheduleIn(100, [this, attiva = m_attiva] {
+            if (!*attiva)
+                return;
+            camera.controlla(m_clk.nowMs());
+            guarda();
+        });
+    }
+    platform::ManualClock& m_clk;
+    std::shared_ptr<bool> m_attiva = std::make_shared<bool>(true);
+};
 
 // A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal
 // brake, no secondary brake and a hand lever for parking.
@@ -116,6 +195,55 @@ inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
     v.AZIONAMENTOFRENOSTAZ = "LEVA";
 }
 
+// A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
+inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+{
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 1;
+    programma.BAUDRATE = 115200;
+    programma.NUMPIASTRETOT = 10;
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.INDIRIZZOVUVIVED = "2";
+    programma.INDIRIZZOPIASTRESX = "2";
+    programma.INDIRIZZOPIASTRECX = "4";
+    programma.INDIRIZZOPIASTREDX = "8";
+    programma.FLAGDEBUG = true;
+    programma.SOGLIAEFFSERVIZIO = 50;
+    programma.SOGLIADISSSERVIZIO = 30;
+    programma.SOGLIAFORZAPEDALE = 700;
+    programma.SOGLIAFORZASTAZ = 600;
+    programma.SOGLIAEFFFRENOSTAZ = 16;
+    programma.SOGLIADISSFRENOSTAZ = 30;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.TARGA = "EF456GH";
+    v.CATEGORIA = "AUTOCARRO";
+    v.CATEGORIAINT = "N3";
+    v.TIPOVEICOLO = "PESANTE";
+    v.NRUOTE = 4;
+    v.NUMASSI = 2;
+    v.FRENOSERVIZIO = "PEDALE";
+    v.SCHEMAFRENOSERVIZIO = "PEDALE";
+    v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
+    v.FRENOSOCCORSO = "NESSUNO";
+    v.AZIONAMENTOFRENOSTAZ = "LEVA";
+    servizi.CONFIGURAZIONE.NUMPORTA = 5;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2300 MP";
+    for (int k = 1; k <= 10; ++k)
+        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(k)] = "1";
+}
+
+// The truck over the five rows from `adessoMs` (scenario time): the service run brakes
+// both axles, the parking run the rear axle only.
+inline void passaggioAutocarro(benchsim::Scenario& s, qint64 adessoMs, bool parcheggio)
+{
+    benchsim::PassaggioAutocarro p;
+    p.ingressoMs = adessoMs + 1500;
+    p.assi = {{2500, parcheggio ? 0.0 : 1500.0, 0.0}, {2000, parcheggio ? 700.0 : 1200.0, 4.0}};
+    benchsim::passaggioAutocarro(s, p);
+}
+
 // One newton per count on both sides of the wire, with the plate test's block length and
 // weight trigger.
 inline void celleUnitarie(TconnectScheda& c)
@@ -126,6 +254,38 @@ inline void celleUnitarie(TconnectScheda& c)
 }
 
 using testutil::cellaUnitaria;
+
+// The multi-plate truck bench: ten plates in five rows, plates 1-4 on the board at 2,
+// plates 5-8 at 4, plates 9 and 10 at 8, both channels of a plate starting at its weight
+// trigger, 8 ms a sample; unit cells; the client's channel map and its 20 channels on.
+inline void bancoMultipiastra(benchsim::ControllerBoardLine& line, TconnectScheda& cypress, const QString& home)
+{
+    const std::array<std::pair<int, int>, 3> schede{{{2, 1}, {4, 9}, {8, 17}}};
+    for (const auto& [indirizzo, primo] : schede) {
+        if (!line.board(indirizzo))
+            line.addBoard(indirizzo);
+        benchsim::ControllerBoard& b = *line.board(indirizzo);
+        b.config().versione = QStringLiteral("VK rev5 3.0#M%1").arg(indirizzo);
+        b.config().replyDelayMs = 2;
+        b.config().periodoCampioniMs = 8;
+        b.config().triggerPerPiastra = true;
+        b.config().gruppoA.clear();
+        const int ingressi = std::min(8, 21 - primo);
+        benchsim::configuraCanaliPiastre(b, primo, ingressi, cellaUnitaria(), cellaUnitaria());
+        for (int i = 1; i <= ingressi; ++i) {
+            cypress.canaliINDIRIZZO[primo + i - 1] = indirizzo;
+            cypress.canaliHARDWARE[primo + i - 1] = i;
+        }
+    }
+    for (int ch = 21; ch <= 40; ++ch)
+        cypress.canaliINDIRIZZO[ch] = cypress.canaliHARDWARE[ch] = -1;
+    celleUnitarie(cypress);
+    cypress.logFolder = home;
+    cypress.logFlag = false;
+    cypress.numpiastre = 10;
+    for (int ch = 1; ch <= 40; ++ch)
+        cypress.canali[ch] = ch <= 20;
+}
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
 class ProvaPiastre : public ::testing::Test {

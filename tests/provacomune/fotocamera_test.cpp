@@ -210,3 +210,97 @@ TEST_F(Camera, RefusedIdentifierWritesAndDeletesNothing)
     EXPECT_TRUE(QDir(prog).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(camera.richiestePrese(), 0);
 }
+
+TEST(CameraFiles, RollerRequestNamesTheSingleWheelAxleLast)
+{
+    TRICHIESTAFOTO r = richiestaAuto();
+    r.asseRuotaSingola = QStringLiteral("1");
+    r.asseRuotaSingolaInFondo = true;
+    const QByteArray t = testoRichiestaFoto(r);
+    const char* ordine[] = {"ForzaFrenanteSingolaSx=", "ForzaFrenanteDx=", "TargaNominale=", "DataPrimaImm=",
+                            "CategoriaInternazionale=", "CodiceCIC=", "AsseRuotaSingola=1"};
+    qsizetype dove = -1;
+    for (const char* k : ordine) {
+        const qsizetype i = t.indexOf(k);
+        EXPECT_GT(i, dove) << k;
+        dove = i;
+    }
+}
+
+TEST(CameraFiles, PhotoOfAnAnswer)
+{
+    const QByteArray jpeg = QByteArrayLiteral("\xff\xd8\xff\xe0JFIF photo \xff\xd9");
+    const QByteArray b64 = jpeg.toBase64();
+    struct Caso {
+        const char* nome;
+        QByteArray risposta;
+        QByteArray foto;
+    };
+    const Caso casi[] = {
+        {"one key", "[FotoTarga]\r\n1=" + b64 + "\r\n", jpeg},
+        {"split over keys, blanks dropped",
+         "[FotoTarga]\r\n1=" + b64.left(8) + " \r\n2= " + b64.mid(8, 8) + "\r\n3=" + b64.mid(16) + "\r\n", jpeg},
+        {"a gap ends the photo", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n3=" + b64.mid(8) + "\r\n", jpeg.left(6)},
+        {"the first of a repeated key", "[FotoTarga]\r\n1=" + b64 + "\r\n1=AAAA\r\n", jpeg},
+        {"not base64", "[FotoTarga]\r\n1=!!!not*base64!!!\r\n", {}},
+        {"a stray character inside", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n2=*" + b64.mid(8) + "\r\n", {}},
+        {"no photo keys", "[FotoTarga]\r\nEsitoRiconoscimento=R\r\n", {}},
+        {"no section", "garbage", {}},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(fotoDaRisposta(c.risposta), c.foto) << c.nome;
+
+    // A photo beyond the cap is refused before it is decoded.
+    QByteArray grande = "[FotoTarga]\r\n";
+    const QByteArray riga(76 * 1024, 'A');
+    const int righe = static_cast<int>(kFotoMassimaByte / (riga.size() / 4 * 3)) + 2;
+    for (int k = 1; k <= righe; ++k)
+        grande += QByteArray::number(k) + "=" + riga + "\r\n";
+    EXPECT_TRUE(fotoDaRisposta(grande).isEmpty());
+}
+
+TEST_F(Camera, FilesOfTheCameraAreFoundWhateverTheirCaseAndOnlyThisBookingsAreCleared)
+{
+    camera.script.nomiMinuscoli = true;
+    testutil::writeFile(cam + "/200999.FOT", "another bench's answer");
+    testutil::writeFile(cam + "/200123.Imm", "stale image");
+    testutil::writeFile(out + "/200123.fot", "stale answer");
+    TPROCEDURAFOTO p = procedura();
+    p.pulisciSoloProtocollo = true;
+    const TRISULTATOFOTO r = p.esegui(richiestaAuto());
+    EXPECT_EQ(r.esito, TESITOFOTO::Acquisita);
+    EXPECT_TRUE(QFile::exists(cam + "/200999.FOT"));
+    EXPECT_FALSE(QFile::exists(out + "/200123.fot"));
+    EXPECT_EQ(rispostaPresente(cam, "200123"), cam + "/200123.fot");
+    EXPECT_EQ(immaginePresente(cam, "200123"), cam + "/200123.imm");
+    spostaFileFoto(cam, "200123", out);
+    EXPECT_TRUE(QFile::exists(out + "/200123.fot"));
+    EXPECT_TRUE(QFile::exists(out + "/200123.imm"));
+    EXPECT_TRUE(rispostaPresente(cam, "200123").isEmpty());
+    EXPECT_TRUE(QFile::exists(cam + "/200999.FOT"));
+}
+
+TEST_F(Camera, RequestTakenAfterFortySecondsNeedsTheLongerWait)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        bool clkPsw;
+        G guasto;
+        TESITOFOTO esito;
+    };
+    const Caso casi[] = {
+        {"15 s: too late", false, G::Nessuno, TESITOFOTO::ErroreTimeout},
+        {"60 s: in time", true, G::Nessuno, TESITOFOTO::Acquisita},
+        {"image announced, none written", true, G::ImmagineMancante, TESITOFOTO::ErroreTimeout},
+    };
+    camera.script.presaDopoMs = 40000;
+    for (const Caso& c : casi) {
+        camera.script.guasto = c.guasto;
+        TPROCEDURAFOTO p = procedura();
+        p.attesaMs = c.clkPsw ? 60000 : 15000;
+        EXPECT_EQ(p.esegui(richiestaAuto()).esito, c.esito) << c.nome;
+        EXPECT_FALSE(QFile::exists(cam + "/200123.CLK")) << c.nome;
+        clk.advance(5000);
+    }
+}

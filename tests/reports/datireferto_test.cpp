@@ -45,6 +45,14 @@ TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
     EXPECT_EQ(centro.DATASCADENZA, QDate(2027, 6, 30));
     EXPECT_DOUBLE_EQ(centro.COEFF_ADERENZA_RULLO_SX, 0.75);
     EXPECT_EQ(centro.MODELLOSTAMPA, "Modello 9000");
+    // The country look-up leaves the shared table's filter and row alone.
+    t.setFilter(QStringLiteral("PAESE = ?"), {44});
+    t.setFiltered(true);
+    EXPECT_EQ(modelloStampaPaese(t, 39, QStringLiteral("PFR9")), "Modello 9000");
+    EXPECT_EQ(modelloStampaPaese(t, 44, QStringLiteral("PFR9")), "Other country");
+    EXPECT_EQ(modelloStampaPaese(t, 2, QStringLiteral("PFR9")), "");
+    EXPECT_EQ(t.recordCount(), 1);
+    EXPECT_EQ(t.fieldByName(QStringLiteral("PAESE")).asInteger(), 44);
     EXPECT_TRUE(linguaDelReferto(centro.LINGUA));
     EXPECT_FALSE(linguaDelReferto(1034));
 }

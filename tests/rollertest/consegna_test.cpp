@@ -5,7 +5,9 @@
 #include "firmachiave.h"
 #include "referti_fixture.h"
 #include "provacomune/consegna.h"
+#include "rollertest/fileserbia.h"
 #include "rollertest/tastifineprova.h"
+#include "rollertest/tastiserbia.h"
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -26,6 +28,23 @@ using referti::RefertoFinto;
 QStringList file(const QString& dir)
 {
     return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// openssl's verdict on the signature line of a delivered file (its output when it fails).
+::testing::AssertionResult firmaVerificata(const QByteArray& bytes)
+{
+    const qsizetype riga = bytes.lastIndexOf("Checksum=");
+    if (riga <= 0)
+        return ::testing::AssertionFailure() << "no signature line";
+    const QString d = testutil::freshDir("verifica");
+    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
+    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
+    QByteArray out;
+    if (testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
+                                  d + "/dati.bin"}, &out) != 0)
+        return ::testing::AssertionFailure() << out.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 class Consegna : public ::testing::Test {
@@ -82,16 +101,8 @@ TEST_F(Consegna, SignedDeliveryVerifiesAndCleansUpAfterTheCopy)
     const QString consegnato = p.MCTC_DIR_OUT_PFR + "/PR000123.PFR";
     const QByteArray bytes = testutil::readFile(consegnato);
     ASSERT_FALSE(bytes.isEmpty());
-    const qsizetype riga = bytes.lastIndexOf("Checksum=");
-    ASSERT_GT(riga, 0);
     EXPECT_TRUE(bytes.endsWith("11111" "15032021" "3" "OM1234\r\n"));
-    const QString d = testutil::freshDir("verifica");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                        d + "/dati.bin"}, &out), 0) << out.toStdString();
+    EXPECT_TRUE(firmaVerificata(bytes));
     // Consumed booking, work copy gone, the archive holds the unsigned file and the vehicle file.
     EXPECT_FALSE(QFile::exists(prenotazione));
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
@@ -322,6 +333,120 @@ TEST_F(Consegna, UnofficialTestWritesOnlyWhenTheSettingAsks)
     EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
 }
 
+// ---- the Serbian edition ----
+
+TEST_F(Consegna, SerbianFileNamesItsBrandAndTheModelOfItsCountryAndIsDeliveredSigned)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    struct Caso {
+        const char* nome;
+        QString modelloPaese;
+        const char* tipo;
+    };
+    const Caso casi[] = {{"the country's row", "RB 4000 Srbija", "Tipo=RB 4000 Srbija"},
+                         {"a model listed only for another country", "", "Tipo=RB4000"}};
+    prova.programma->PROGRAMMABRENVIK = false;
+    // Configured for the alternate vehicle source: this edition delivers the network's file.
+    imp.PAESE = 3;
+    for (const Caso& c : casi) {
+        prova.dati.MODELLOSTAMPAPAESE = c.modelloPaese;
+        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        TSCRITTOREREFERTISERBIA serbo(*prova.programma, *prova.risultati, prova.dati);
+        TCONSEGNASERBIA(*prova.programma, serbo, imp, referto, [](const QString&, const QString& coll, QString& id,
+                                                                  QString& data) {
+            id = coll == "RETE" ? "22222" : "11111";
+            data = "15032021";
+            return true;
+        }).fileUscita(true);
+        const QString consegnato = prova.programma->MCTC_DIR_OUT_PFR + "/PR000123.PFR";
+        const QByteArray bytes = testutil::readFile(consegnato);
+        EXPECT_TRUE(bytes.contains("\r\nMarca=Brenvik s.r.l.\r\n")) << c.nome;
+        EXPECT_TRUE(bytes.contains(QByteArray("\r\n") + c.tipo + "\r\n")) << c.nome;
+        EXPECT_TRUE(firmaVerificata(bytes)) << c.nome;
+        EXPECT_EQ(file(prova.programma->MCTC_DIR_OUT_PFR), QStringList{"PR000123.PFR"}) << c.nome;
+        QFile::remove(consegnato);
+    }
+}
+
+TEST_F(Consegna, SerbianOptionalFileIsSignedOnlyWithAKeyLookedUpForIt)
+{
+    testutil::writeFile(platform::dataFolder() + "/Tarvisk.ini", "[Impostazione]\r\ngeneraFile=T\r\n");
+    // Signing fields left by an earlier test are not used: without a current key nothing is
+    // signed and the file stays.
+    prova.programma->TIPOCOLLEGAMENTO = "3";
+    TSCRITTOREREFERTISERBIA serbo(*prova.programma, *prova.risultati, prova.dati);
+    bool chiave = false;
+    TCONSEGNASERBIA c(*prova.programma, serbo, imp, referto, [&](const QString& om, const QString& coll, QString& id,
+                                                                 QString& data) {
+        ricerche << om + "/" + coll;
+        if (!chiave)
+            return false;
+        id = "11111";
+        data = "15032021";
+        return true;
+    });
+    c.fileUscita(false);
+    EXPECT_EQ(ricerche, QStringList{"OM1234/DIR"});
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+    EXPECT_TRUE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+    EXPECT_EQ(dialoghi.texts().size(), 1);
+    chiave = true;
+    c.fileUscita(false);
+    QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
+    EXPECT_EQ(file(prova.programma->MCTC_DIR_OUT_PFR), QStringList{"AB123CD.PFR"});
+    EXPECT_TRUE(firmaVerificata(testutil::readFile(prova.programma->MCTC_DIR_OUT_PFR + "/AB123CD.PFR")));
+    EXPECT_FALSE(QFile::exists(imp.CARTELLALAVORO + "/REFERTO.PFR"));
+}
+
+TEST_F(Consegna, SerbianExemptParkingBrakeAsksTheNoteBeforeTheFile)
+{
+    TPROGRAMMA& p = *prova.programma;
+    p.NOTAOPERATORE = "prima";
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    TCONSEGNASERBIA c(p, serbo, imp, referto, [](const QString&, const QString&, QString& id, QString& data) {
+        id = "11111";
+        data = "15032021";
+        return true;
+    });
+    QStringList chieste;
+    c.chiediNota = [&](const QString& motivo, const QString& nota) {
+        chieste << motivo + "|" + nota;
+        return QStringLiteral("Freno di stazionamento elettrico bloccato");
+    };
+    c.fileUscita(true);
+    EXPECT_TRUE(chieste.isEmpty());
+    p.ESENZIONE_PROVA_STAZIONAMENTO = true;
+    testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    c.fileUscita(true);
+    EXPECT_EQ(chieste, QStringList{"Inserire la motivazione per non aver eseguito la prova di stazionamento|prima"});
+    EXPECT_TRUE(testutil::readFile(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR")
+                    .contains("\r\nNote=Freno di stazionamento elettrico bloccato\r\n"));
+}
+
+TEST_F(Consegna, SerbianArchiveKeyByProtocol)
+{
+    struct Caso {
+        const char* nome;
+        int protocollo;
+        const char* targa;
+        QStringList archivio;
+    };
+    const Caso casi[] = {
+        {"foreign plate in mixed case, protocol 100", 100, "Estero",
+         {"ZFA12300000123456.PES", "ZFA12300000123456.PFR"}},
+        {"protocol 200: the report and the files under the plate", 200, "AB123CD",
+         {"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}},
+    };
+    TSCRITTOREREFERTISERBIA serbo(*prova.programma, *prova.risultati, prova.dati);
+    for (const Caso& c : casi) {
+        QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        prova.programma->VERSIONE_FIRMWARE = c.protocollo;
+        prova.programma->VEICOLOINESAME.TARGA = QLatin1String(c.targa);
+        TCONSEGNASERBIA(*prova.programma, serbo, imp, referto, {}).archivia();
+        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio) << c.nome;
+    }
+}
+
 // ---- the keys ----
 
 // The screen and the running test as the keys see them, recording what was asked.
@@ -339,8 +464,61 @@ public:
     void mostraTasti(const std::array<QString, 4>& d) override { azioni << d[0] + "|" + d[1] + "|" + d[2] + "|" + d[3]; }
     void mostraRiepilogoFinale() override { azioni << "riepilogo"; }
     void tracciaTasto(const QString&) override {}
+    bool immagineTargaVisibile() const override { return immagine; }
+    void nascondiImmagineTarga() override
+    {
+        immagine = false;
+        azioni << "nascondiImmagine";
+    }
+    void nascondiTitolo() override { azioni << "nascondiTitolo"; }
     QStringList azioni;
+    bool immagine = false;
 };
+
+TEST_F(Consegna, F4OnThePlatePhotoStopsTheTestOnlyWhenItShowsARecognition)
+{
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
+    stato.PROVAATTIVA = stato.PROVAPFRATTIVA = true;
+    vista.immagine = true;
+    tasti.PULSANTE4Click();
+    EXPECT_EQ(vista.azioni, (QStringList{"nascondiImmagine", "riepilogo", "F1 - RIPETI|F2 - ARCHIVIA|F3 - STAMPA|F4 - USCITA"}));
+    EXPECT_TRUE(stato.PROVAPFRATTIVA);
+    vista.azioni.clear();
+    vista.immagine = true;
+    stato.FLAG_RICONOSCIMENTO_TARGA = true;
+    tasti.PULSANTE4Click();
+    EXPECT_EQ(vista.azioni, QStringList{"nascondiTitolo"});
+    EXPECT_FALSE(stato.PROVAPFRATTIVA);
+    EXPECT_FALSE(stato.PROVAATTIVA);
+    EXPECT_TRUE(file(prova.programma->MCTC_DIR_OUT_PFR).isEmpty());
+}
+
+TEST_F(Consegna, F4WritesTheNetworksFilesForAFinishedOfficialTestOrAnyTruckTest)
+{
+    struct Caso {
+        bool terminata, ufficiale;
+        const char* impianto;
+        bool completa;
+    };
+    const Caso casi[] = {{true, true, "AUTO", true},        {true, false, "AUTO", false},
+                         {true, false, "MOTO", false},       {true, false, "AUTOCARRO", true},
+                         {false, true, "AUTOCARRO", false}};
+    TSTATOTASTI stato;
+    auto piano = std::make_unique<TPIANOPROVE>();
+    VistaFinta vista;
+    auto c = consegna();
+    TTASTIFINEPROVA tasti(stato, *piano, *prova.programma, vista, vista, c);
+    for (const Caso& k : casi) {
+        stato.PROVATERMINATA = k.terminata;
+        prova.programma->PROVAUFFICIALE = k.ufficiale;
+        prova.programma->TIPOIMPIANTO = QLatin1String(k.impianto);
+        EXPECT_EQ(tasti.provaCompleta(), k.completa) << k.impianto << k.terminata << k.ufficiale;
+    }
+}
 
 TEST_F(Consegna, KeysAnswerAPendingQuestionAndNothingElse)
 {

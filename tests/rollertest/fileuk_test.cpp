@@ -71,13 +71,15 @@ TEST(FileUK, AxleSectionsParkingSectionsAndMassesFromTheVectors)
           {"DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx", "4000"},
           {"DettagliFrenoStazionamentoAsse_2/SforzoStaz", "304"},
           {"ProvaFreni/PesoStatico", "12900"},
-          {"ProvaFreni/Marca", "Brenvik s.r.l."}},
+          {"ProvaFreni/Marca", "Brenvik s.r.l."},
+          {"ProvaFreni/Tipo", "RB 4000 UK"}},
          {"DettagliFrenoStazionamentoAsse_1"}},
     };
     for (const CasoFile& c : casi) {
         SCOPED_TRACE(c.frenostaz);
         ProvaUK prova(c.frenostaz);
         prova.programma->PROGRAMMABRENVIK = false;
+        prova.dati.MODELLOSTAMPAPAESE = "RB 4000 UK";
         TSCRITTOREREFERTIUK scrittore(*prova.programma, *prova.risultati, prova.dati);
         const QString dir = testutil::freshDir("pfruk");
         ASSERT_TRUE(scrittore.SALVA_FILE_PFR_200(dir));

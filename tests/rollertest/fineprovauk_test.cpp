@@ -62,21 +62,22 @@ protected:
     ServiziConChiave serviziChiave;
     RefertoRegistrato referto;
 
-    // A UK run of the car with `frenostaz` whose end-of-test keys sign and deliver.
+    // A UK run of the car with `frenostaz` whose end-of-test keys sign and deliver (its
+    // booking number asks for no plate photo).
     void provaCompleta(const QString& frenostaz)
     {
         autoUK(frenostaz);
         VEICOLO& v = programma.VEICOLOINESAME;
         v.TARGA = QStringLiteral("AB123CD");
-        v.NOMEFILE = QStringLiteral("PR000123");
+        v.NOMEFILE = QStringLiteral("PR100123");
         v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MECCANICO");
-        programma.PROTOCOLLO = QStringLiteral("PR000123");
+        programma.PROTOCOLLO = QStringLiteral("PR100123");
         programma.VERSIONE_FIRMWARE = 200;
         programma.PROVAUFFICIALE = true;
         programma.PRIVATEKEY = firmatest::chiave().xml;
         programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
         programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
-        testutil::writeFile(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\n");
+        testutil::writeFile(programma.MCTC_DIR_IN_PFR + "/PR100123.AC2", "[DatiVeicolo]\r\n");
         serviziChiave.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
         serviziChiave.CARTELLALAVORO = servizi.CARTELLALAVORO;
         serviziChiave.REFERTO = &referto;
@@ -125,13 +126,13 @@ TEST_F(FineProvaUK, ParkingOnTheSecondAxleSummaryChartsAndSignedFile)
     // F2 archives and delivers without a report.
     prova->PULSANTE2Click();
     EXPECT_TRUE(referto.ordine.isEmpty()) << referto.ordine.join("|").toStdString();
-    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR100123.PFR");
     const QString sezione = QStringLiteral("[DettagliFrenoStazionamentoAsse_2]\r\nForzaFrenanteSx=%1\r\n").arg(R[4].FRENOSX);
     EXPECT_TRUE(bytes.contains(sezione.toLatin1()));
     EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFreniAsse_2]\r\nForzaParrSx=%1\r\n")
                                    .arg(R[3].FORZAPARASSITASX).toLatin1()));
     EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << operatore.messaggi.join("|").toStdString();
-    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2"));
+    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR100123.AC2"));
     EXPECT_FALSE(QDir(cartella + "/ARCHIVIO").entryList(QDir::Files).contains(QStringLiteral("AB123CD.PDF")));
 
     // F3 prints the brake report, then the suspension report when that test is on.
@@ -203,14 +204,14 @@ TEST_F(FineProvaUK, F4DeliversTheFirstAxlesParkingFromItsVector)
     const auto& R = prova->RISULTATIVEICOLO;
     ASSERT_GT(R[2].FRENOSX, 0);
     prova->PULSANTE4Click();
-    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+    const QByteArray bytes = testutil::readFile(programma.MCTC_DIR_OUT_PFR + "/PR100123.PFR");
     EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << operatore.messaggi.join("|").toStdString();
     EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFrenoStazionamentoAsse_1]\r\nForzaFrenanteSx=%1\r\n")
                                    .arg(R[2].FRENOSX).toLatin1()));
     EXPECT_TRUE(bytes.contains(QStringLiteral("[DettagliFreniAsse_2]\r\nForzaParrSx=%1\r\n")
                                    .arg(R[3].FORZAPARASSITASX).toLatin1()));
     EXPECT_FALSE(bytes.contains("[DettagliFrenoStazionamentoAsse_2]"));
-    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR000123.AC2"));
+    EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR100123.AC2"));
     EXPECT_GE(operatore.chiusure, 1);
     EXPECT_EQ(ultimaUscita(), 0);
 }

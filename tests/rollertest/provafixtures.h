@@ -102,7 +102,26 @@ public:
         }
     }
     void nascondiPulsanti() override { pulsantiVisibili = false; }
-    void mostraPannello(Pannello, bool) override {}
+    void mostraPannello(Pannello p, bool visibile) override
+    {
+        if (p == Pannello::IMMAGINETARGA)
+            immagineTarga = visibile;
+    }
+    bool immagineTargaVisibile() const override { return immagineTarga; }
+    void nascondiImmagineTarga() override { immagineTarga = false; }
+    // The plate photo panel as last filled.
+    struct FotoTarga {
+        QString inserita, riconosciuta;
+        QColor fondo, testo;
+        QByteArray foto;
+    };
+    QList<FotoTarga> fotoTarga;
+    bool immagineTarga = false;
+    void mostraFotoTarga(const QString& inserita, const QString& riconosciuta, const QColor& fondo, const QColor& testo,
+                         const QByteArray& foto) override
+    {
+        fotoTarga << FotoTarga{inserita, riconosciuta, fondo, testo, foto};
+    }
     void mostraTitolo(const QString&) override {}
     void mostraPresenza(bool, bool) override {}
     void coloraPresenza(bool, bool) override {}
@@ -123,7 +142,14 @@ public:
     void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
     void AGGIORNA_LANCETTA(int, double) override {}
     void AGGIORNA_INDICATORE(int, double) override {}
-    int consenso_proseguire(const QString&, const QString&) override { return 1; }
+    // Every yes/no question "msg1|msg2"; answered by `suConsenso`, else yes.
+    QStringList consensi;
+    std::function<int(const QString&, const QString&)> suConsenso;
+    int consenso_proseguire(const QString& a, const QString& b) override
+    {
+        consensi << a + "|" + b;
+        return suConsenso ? suConsenso(a, b) : 1;
+    }
     bool inserimentoPeso(int limiteKg, int& kg) override
     {
         limitePeso = limiteKg;

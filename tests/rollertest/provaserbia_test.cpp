@@ -7,8 +7,13 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/fotocamera.h"
+#include "rollertest/fotoserbia.h"
+
+#include <QBuffer>
 #include <QDir>
 #include <QFont>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -434,6 +439,36 @@ TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
     QLocale::setDefault(QLocale::system());
 }
 
+TEST_F(FormSerbia, PlatePhotoPanelShowsBothPlatesThePhotoAndTheColours)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    QImage immagine(64, 32, QImage::Format_RGB32);
+    immagine.fill(Qt::blue);
+    QByteArray jpeg;
+    QBuffer b(&jpeg);
+    b.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(immagine.save(&b, "JPG"));
+    struct Caso {
+        QByteArray foto;
+        bool conFoto;
+    };
+    for (const Caso& c : {Caso{jpeg, true}, Caso{QByteArray("not a picture"), false}, Caso{QByteArray(), false}}) {
+        form.mostraFotoTarga("AB123CD", "AB123CE", Qt::yellow, Qt::black, c.foto);
+        auto* inserita = form.findChild<QLabel*>("TARGAINSERITA");
+        auto* riconosciuta = form.findChild<QLabel*>("TARGARICONOSCIUTA");
+        auto* foto = form.findChild<QLabel*>("IMMAGINETARGA");
+        ASSERT_TRUE(inserita && riconosciuta && foto);
+        EXPECT_EQ(inserita->text(), "AB123CD");
+        EXPECT_EQ(riconosciuta->text(), "AB123CE");
+        EXPECT_EQ(riconosciuta->styleSheet(), "background: #ffff00; color: #000000");
+        EXPECT_EQ(!foto->pixmap().isNull(), c.conFoto);
+    }
+    form.mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
+    EXPECT_TRUE(form.immagineTargaVisibile());
+    form.nascondiImmagineTarga();
+    EXPECT_FALSE(form.immagineTargaVisibile());
+}
+
 TEST_F(FormSerbia, StepSummaryShowsTheOvalityOfEachWheel)
 {
     // The limit passes, one percent more fails; a parking step hides the labels.
@@ -646,5 +681,209 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         EXPECT_EQ(prova->riepilogoPasso.OVALIZZAZIONE_SX.testo.value_or(QString()), QString::number(r.OVALIZZAZIONESX));
         operatore.suTesto = {};
         veicolo.reset();
+    }
+}
+
+// ---- the plate read by the camera program ----
+
+class FotoSerbia : public ProvaSerbia {
+protected:
+    QString cam, uscita;
+    std::unique_ptr<benchsim::Fotocamera> camera;
+    bool camereInAscolto = false;
+    // Done with the second axle's step: "when the plate is asked for".
+    std::function<void()> allaRichiesta;
+
+    void SetUp() override
+    {
+        ProvaSerbia::SetUp();
+        cam = cartella + "/webcam";
+        uscita = cartella + "/uscita";
+        QDir().mkpath(cam);
+        QDir().mkpath(uscita);
+        camera = std::make_unique<benchsim::Fotocamera>(cam);
+    }
+    // The camera program looks at its folder every 100 ms while a plate is asked for.
+    void guarda()
+    {
+        clk.scheduleIn(100, [this] {
+            if (!camereInAscolto)
+                return;
+            camera->controlla(clk.nowMs());
+            guarda();
+        });
+    }
+    // A two-axle car without parking test, official in protocol 200: the plate is read
+    // after the second axle's step.
+    void esegui()
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.VEICOLOINESAME.NUMASSI = 2;
+        programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+        programma.VEICOLOINESAME.CATEGORIAINT = QStringLiteral("M1");
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.PROTOCOLLO = QStringLiteral("200123");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = uscita;
+        testutil::writeFile(cartella + "/azk.dat", "");
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        nuovaSerbia();
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
+                camereInAscolto = true;
+                guarda();
+                if (allaRichiesta)
+                    allaRichiesta();
+            }
+            if (b == QLatin1String("Freni massimi ricevuti non coincidenti"))
+                camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
+            // The passage ends with its lines cleared.
+            if (a.isEmpty() && b.isEmpty())
+                camereInAscolto = false;
+        };
+        prova->esegui();
+    }
+};
+
+TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        const char* esito;
+        const char* targa;            // recognised plate; empty: the request's
+        int risposta;                 // the operator's answer to a question
+        QColor fondo;                 // of the recognised plate; invalid: no photo panel
+        QStringList domande;
+        bool finita;                  // the test reached its end
+        int richieste;                // requests the camera took
+        QStringList spostati;         // camera files moved to the output folder
+        bool foto;                    // the photo decoded
+    };
+    const QString irregolare = QStringLiteral("Esito riconoscimento irregolare|Si vuole ripetere il test?");
+    const QString timeout = QStringLiteral("ERRORE DI TIMEOUT|Si vuole ripetere il test?");
+    const QStringList files{"200123.FOT", "200123.IMM"};
+    const Caso casi[] = {
+        {"forces differ: the step again", G::ForzeErrate, "R", "", 2, Qt::green, {}, true, 2, files, true},
+        {"N with the same plate: green", G::Nessuno, "N", "", 2, Qt::green, {}, true, 1, files, true},
+        {"N with another plate: yellow", G::Nessuno, "N", "AB123CE", 2, Qt::yellow, {}, true, 1, files, true},
+        {"X answered no: red, files moved", G::EsitoX, "R", "", 2, Qt::red, {irregolare}, true, 1, files, true},
+        {"corrupt photo: no photo", G::Base64Errato, "R", "", 2, Qt::green, {}, true, 1, {"200123.FOT"}, false},
+        {"force not a number: the step again", G::ForzaNonNumerica, "R", "", 2, Qt::green, {}, true, 2, files, true},
+        {"never taken, answered no", G::MaiPrende, "R", "", 2, QColor(), {timeout}, true, 0, {}, false},
+        {"image missing, answered no", G::ImmagineMancante, "R", "", 2, QColor(), {timeout}, true, 1, {"200123.FOT"}, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        camereInAscolto = false;
+        camera = std::make_unique<benchsim::Fotocamera>(cam);
+        camera->script.guasto = c.guasto;
+        camera->script.esito = QLatin1String(c.esito);
+        camera->script.targaRiconosciuta = QLatin1String(c.targa);
+        camera->script.conImmagine = c.guasto != G::Base64Errato;
+        operatore.consensi.clear();
+        operatore.fotoTarga.clear();
+        operatore.suConsenso = [&c](const QString&, const QString&) { return c.risposta; };
+        for (const QString& f : QDir(uscita).entryList(QDir::Files))
+            QFile::remove(uscita + "/" + f);
+        esegui();
+        EXPECT_EQ(operatore.consensi, c.domande);
+        EXPECT_EQ(prova->PROVATERMINATA, c.finita);
+        EXPECT_EQ(camera->richiestePrese(), c.richieste);
+        EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), c.spostati);
+        if (c.fondo.isValid()) {
+            ASSERT_FALSE(operatore.fotoTarga.isEmpty());
+            const auto& f = operatore.fotoTarga.back();
+            EXPECT_EQ(f.fondo, c.fondo);
+            EXPECT_EQ(f.inserita, QStringLiteral("AB123CD"));
+            EXPECT_EQ(f.foto.isEmpty(), !c.foto);
+            if (c.foto) {
+                EXPECT_EQ(f.foto, camera->script.foto);
+            }
+        } else {
+            EXPECT_TRUE(operatore.fotoTarga.isEmpty());
+        }
+        // The request the camera took: slot 2's forces, keys in their order.
+        if (c.richieste > 0) {
+            const QByteArray r = camera->ultimaRichiesta();
+            EXPECT_TRUE(r.contains("ForzaFrenanteSingolaSx=" + QByteArray::number(prova->RISULTATIVEICOLO[2].FRENOSX)));
+            EXPECT_TRUE(r.contains("TargaNominale=AB123CD"));
+            EXPECT_FALSE(r.contains("AsseRuotaSingola"));
+        }
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
+{
+    camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+    allaRichiesta = [this] {
+        clk.scheduleIn(2000, [this] {
+            if (veicolo)
+                veicolo->lascia();
+        });
+    };
+    esegui();
+    EXPECT_EQ(operatore.consensi, QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"});
+    EXPECT_EQ(prova->codiceErrore, QStringLiteral("Errata conduzione della prova freni"));
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_TRUE(serbia->uscitaVeicoloFoto);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
+{
+    TRISULTATIASSETOTALE r{};
+    r[2].FRENOSX = 2100;
+    r[2].FRENODX = 2200;
+    r[3].FRENOSX = 3100;
+    r[3].FRENODX = 3200;
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        const char* categoriaInt;
+        quint8 asseRuotaSingola;
+        const char* frenostaz;
+        bool stazionamento;
+        int forza1;
+        std::optional<int> forza2;
+        std::optional<QString> asse;
+    };
+    const Caso casi[] = {
+        {"car", "AUTO", "M1", 0, "2", true, 2100, 2200, std::nullopt},
+        {"parking on axle 1: slot 3", "AUTO", "M1", 0, "12", true, 3100, 3200, std::nullopt},
+        {"parking on axle 1 not tested: slot 2", "AUTO", "M1", 0, "1", false, 2100, 2200, std::nullopt},
+        {"two-wheeler: no right force", "MOTO", "L3e", 0, "", false, 2100, std::nullopt, QString()},
+        {"three-wheeler, single wheel in front", "MOTO", "L5e", 1, "", false, 2100, 2200, QStringLiteral("1")},
+        {"three-wheeler, single wheel behind", "MOTO", "L2e", 2, "", false, 2100, std::nullopt, QStringLiteral("2")},
+        {"quad", "MOTO", "L7e", 0, "", false, 2100, 2200, QString()},
+    };
+    for (const Caso& c : casi) {
+        VEICOLO v;
+        v.CATEGORIA = QLatin1String(c.categoria);
+        v.CATEGORIAINT = QLatin1String(c.categoriaInt);
+        v.ASSERUOTASINGOLA = c.asseRuotaSingola;
+        v.FRENOSTAZ = QLatin1String(c.frenostaz);
+        v.TARGA = QStringLiteral("AB123CD");
+        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r, c.stazionamento);
+        EXPECT_EQ(q.forza1, c.forza1) << c.nome;
+        EXPECT_EQ(q.forza2, c.forza2) << c.nome;
+        EXPECT_EQ(q.asseRuotaSingola, c.asse) << c.nome;
+        EXPECT_TRUE(q.dataPrimaImm.isEmpty()) << c.nome;
+        EXPECT_TRUE(q.asseRuotaSingolaInFondo) << c.nome;
     }
 }

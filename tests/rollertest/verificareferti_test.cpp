@@ -18,6 +18,7 @@
 #include "referti_fixture.h"
 
 #include "rollertest/dissimetria.h"
+#include "rollertest/fileserbia.h"
 #include "rollertest/fileuk.h"
 #include "vehicle/firmafile.h"
 #include "vehicle/prelievodativeicolo.h"
@@ -100,6 +101,13 @@ const File kPes{"PES", &TSCRITTOREREFERTI::SALVA_FILE_PES};
 // The writers of an edition (none: the base edition's).
 using CreaScrittore = std::function<std::unique_ptr<TSCRITTOREREFERTI>(TPROGRAMMA&, const TRISULTATIASSETOTALE&,
                                                                         const TDATIREFERTO&)>;
+
+// The writers of one edition.
+template <class SCRITTORE>
+std::unique_ptr<TSCRITTOREREFERTI> scrittoreEdizione(TPROGRAMMA& p, const TRISULTATIASSETOTALE& r, const TDATIREFERTO& d)
+{
+    return std::make_unique<SCRITTORE>(p, r, d);
+}
 
 QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
                             const TDATIREFERTO& dati, const std::vector<File>& files, const CreaScrittore& crea = {})
@@ -218,6 +226,9 @@ TEST_F(GiroReferti, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
     comandi(350, 250);
     EXPECT_EQ(verifica({kPfr, kSos, kDer, kPes}), QStringList());
+    // The Serbian edition's brake-test file of the same test passes too.
+    EXPECT_EQ(verifica({kPfr}, scrittoreEdizione<TSCRITTOREREFERTISERBIA>), QStringList());
+    EXPECT_TRUE(referti::comeLoader(cartella + "/" + kNumero + ".PFR").contains("ProvaFreni/Marca=Brenvik s.r.l."));
 }
 
 TEST_F(GiroReferti, UkCarWithParkingBrakeOnTheRearAxle)
@@ -248,9 +259,7 @@ TEST_F(GiroReferti, UkCarWithParkingBrakeOnTheRearAxle)
     ASSERT_TRUE(prova->PROVATERMINATA);
     ASSERT_GT(prova->RISULTATIVEICOLO[4].FRENOSX, 0);
     comandi(350, 250);
-    EXPECT_EQ(verifica({kPfr}, [](TPROGRAMMA& p, const TRISULTATIASSETOTALE& r, const TDATIREFERTO& d) {
-                  return std::make_unique<TSCRITTOREREFERTIUK>(p, r, d);
-              }),
+    EXPECT_EQ(verifica({kPfr}, scrittoreEdizione<TSCRITTOREREFERTIUK>),
               QStringList());
     const QStringList righe = referti::comeLoader(cartella + "/" + kNumero + ".PFR");
     EXPECT_TRUE(righe.contains(QStringLiteral("DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx=%1")

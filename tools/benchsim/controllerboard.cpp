@@ -360,14 +360,20 @@ QByteArray ControllerBoard::block(char letter, int input) const
 
     // Recording starts at the input's trigger (or at once) and lasts n sample periods.
     qint64 start = *sync;
-    if (const auto threshold = trigger(input)) {
+    int sorgente = input;
+    auto threshold = trigger(input);
+    if (!threshold && m_config.triggerPerPiastra && input % 2 == 0 && trigger(input - 1)) {
+        sorgente = input - 1;
+        threshold = trigger(sorgente);
+    }
+    if (threshold) {
         bool crossed = false;
         const bool perM = letter == 'M';
         qint64 from = *sync;
         if (perM && m_triggerScan.contains(input) && m_triggerScan.value(input) >= *sync)
             from = m_triggerScan.value(input) + 1;
         for (qint64 ms = from; ms <= t; ++ms) {
-            if (static_cast<qint16>(conteggio('A', input, ms)) >= *threshold) {
+            if (static_cast<qint16>(conteggio('A', sorgente, ms)) >= *threshold) {
                 start = ms;
                 crossed = true;
                 break;

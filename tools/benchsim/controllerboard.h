@@ -129,6 +129,10 @@ struct ControllerBoardConfig {
     double diametroRullini = 50;
     // Sample blocks.
     double periodoCampioniMs = 5;
+    // Plate boards: an even input without a trigger of its own (a plate's brake cell)
+    // records from the trigger of the odd input before it (the plate's weight cell), so
+    // both channels of a plate start together.
+    bool triggerPerPiastra = false;
     int campioniM = 798;
     int campioniN = 798;
     int campioniK = 1199;

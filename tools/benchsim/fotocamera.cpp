@@ -36,9 +36,11 @@ bool Fotocamera::controlla(qint64 oraMs)
     bool fatto = false;
     if (!m_inAttesa.isEmpty() && oraMs >= m_dovutaMs) {
         const QString base = QDir(m_cartella).filePath(m_inAttesa);
-        if (script.conImmagine && script.guasto != CameraScript::Guasto::Base64Errato)
-            scrivi(base + ".IMM", script.foto);
-        scrivi(base + ".FOT", risposta(m_ultima));
+        const bool minuscoli = script.nomiMinuscoli;
+        if (script.conImmagine && script.guasto != CameraScript::Guasto::Base64Errato
+            && script.guasto != CameraScript::Guasto::ImmagineMancante)
+            scrivi(base + (minuscoli ? ".imm" : ".IMM"), script.foto);
+        scrivi(base + (minuscoli ? ".fot" : ".FOT"), risposta(m_ultima));
         ++m_risposte;
         m_inAttesa.clear();
         fatto = true;
@@ -46,7 +48,17 @@ bool Fotocamera::controlla(qint64 oraMs)
     if (script.guasto == CameraScript::Guasto::MaiPrende)
         return fatto;
     const QDir dir(m_cartella);
-    for (const QString& nome : dir.entryList({"*.CLK"}, QDir::Files)) {
+    const QStringList richieste = dir.entryList({"*.CLK"}, QDir::Files);
+    if (richieste.isEmpty()) {
+        m_vistaMs = -1;
+        return fatto;
+    }
+    if (m_vistaMs < 0)
+        m_vistaMs = oraMs;
+    if (oraMs - m_vistaMs < script.presaDopoMs)
+        return fatto;
+    m_vistaMs = -1;
+    for (const QString& nome : richieste) {
         QFile f(dir.filePath(nome));
         if (!f.open(QIODevice::ReadOnly))
             continue;

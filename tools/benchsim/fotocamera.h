@@ -23,12 +23,15 @@ struct CameraScript {
         EsitoX,            // outcome "X" (not recognised)
         Base64Errato,      // the photo lines are not Base64
         ForzaNonNumerica,  // force 1 reads "12a"
+        ImmagineMancante,  // announces the image ("S") and writes none
     };
     Guasto guasto = Guasto::Nessuno;
     QString targaRiconosciuta;         // empty: the plate of the request
     QString esito = QStringLiteral("R");
     bool conImmagine = true;
     int ritardoMs = 500;               // from taking the request to the answer
+    int presaDopoMs = 0;               // a request is taken only once it has waited this long
+    bool nomiMinuscoli = false;        // the answer and image are written as <id>.fot, <id>.imm
     QByteArray foto = QByteArrayLiteral("\xff\xd8\xff\xe0JFIFstand-in\xff\xd9");
 };
 
@@ -52,6 +55,7 @@ private:
     QString m_cartella;
     QString m_inAttesa;                // identifier whose answer is due
     qint64 m_dovutaMs = 0;
+    qint64 m_vistaMs = -1;             // when the waiting request was first seen
     QByteArray m_ultima;
     int m_prese = 0;
     int m_risposte = 0;

@@ -1,5 +1,10 @@
 #include "benchsim/piastrecanali.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <memory>
+
 namespace benchsim {
 
 void configuraCanaliPiastre(ControllerBoard& board, int primoCanale, int ingressi, const Cella& peso, const Cella& freno)
@@ -21,6 +26,93 @@ void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r)
     const qint64 mezzo = r.durataMs / 2;
     s.set(quantity::canalePiastra(cp + 1),
           Curve{{0, 0}, {r.piccoMs - mezzo, 0}, {r.piccoMs, r.frenoKg}, {r.piccoMs + mezzo, 0}});
+}
+
+namespace {
+
+// Position of the front axle from the entry (m) and share of the peak braking (0..1) at
+// a scenario time.
+struct MotoAutocarro {
+    PassaggioAutocarro p;
+    double v = 0;          // m/ms
+    double tFrenata = 0;   // braking starts
+    double tArresto = 0;   // standstill
+    double tPartenza = 0;  // drives on
+
+    explicit MotoAutocarro(const PassaggioAutocarro& passaggio) : p(passaggio)
+    {
+        v = std::max(p.kmh, 0.1) / 3.6 / 1000.0;
+        tFrenata = static_cast<double>(p.ingressoMs) + p.frenataM / v;
+        tArresto = tFrenata + static_cast<double>(p.frenataMs);
+        tPartenza = tArresto + static_cast<double>(p.fermoMs);
+    }
+    double posizione(double t) const
+    {
+        const double spazioFrenata = v * static_cast<double>(p.frenataMs) / 2.0;
+        if (t < tFrenata)
+            return v * (t - static_cast<double>(p.ingressoMs));
+        if (t < tArresto) {
+            const double tau = t - tFrenata;
+            return p.frenataM + v * tau - v / (2.0 * static_cast<double>(p.frenataMs)) * tau * tau;
+        }
+        if (t < tPartenza)
+            return p.frenataM + spazioFrenata;
+        return p.frenataM + spazioFrenata + v * (t - tPartenza);
+    }
+    double frenata(double t) const
+    {
+        if (t < tFrenata)
+            return 0;
+        if (t < tArresto)
+            return (t - tFrenata) / std::max<double>(static_cast<double>(p.frenataMs), 1.0);
+        if (t < tArresto + static_cast<double>(p.rilascioMs))
+            return 1.0 - (t - tArresto) / std::max<double>(static_cast<double>(p.rilascioMs), 1.0);
+        return 0;
+    }
+};
+
+// Share of a contact patch centred at x that lies on row r (1..5).
+double suFila(double x, int r)
+{
+    const double inizio = (5 - r) * kFilaM;
+    const double fine = inizio + kFilaM;
+    const double sovrapposto = std::min(x + kImprontaM / 2, fine) - std::max(x - kImprontaM / 2, inizio);
+    return std::clamp(sovrapposto / kImprontaM, 0.0, 1.0);
+}
+
+} // namespace
+
+void passaggioAutocarro(Scenario& s, const PassaggioAutocarro& p)
+{
+    const auto moto = std::make_shared<const MotoAutocarro>(p);
+    for (int k = 1; k <= 10; ++k) {
+        const int fila = (k + 1) / 2;
+        const bool destra = k % 2 == 0;
+        s.set(quantity::canalePiastra(2 * k - 1), Curve::function([moto, fila](qint64 ms) {
+                  const double t = static_cast<double>(ms);
+                  const double x = moto->posizione(t);
+                  const double f = moto->frenata(t);
+                  const double oscilla =
+                      moto->p.oscillazione * std::sin(2.0 * std::numbers::pi * moto->p.oscillazioneHz * t / 1000.0);
+                  double kg = 0;
+                  for (std::size_t a = 0; a < moto->p.assi.size(); ++a) {
+                      const AsseAutocarro& asse = moto->p.assi[a];
+                      const double verso = a == 0 ? 1.0 : -1.0;
+                      const double spostato = (moto->p.trasferimento * f + oscilla) * verso;
+                      kg += suFila(x - asse.distanzaM, fila) * asse.caricoRuotaKg * (1.0 + spostato);
+                  }
+                  return kg;
+              }));
+        s.set(quantity::canalePiastra(2 * k), Curve::function([moto, fila, destra](qint64 ms) {
+                  const double t = static_cast<double>(ms);
+                  const double x = moto->posizione(t);
+                  const double f = moto->frenata(t);
+                  double kg = 0;
+                  for (const AsseAutocarro& asse : moto->p.assi)
+                      kg += suFila(x - asse.distanzaM, fila) * asse.frenoKg * f;
+                  return destra ? kg * moto->p.destra : kg;
+              }));
+    }
 }
 
 } // namespace benchsim

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <vector>
+
 namespace benchsim {
 
 namespace quantity {
@@ -33,5 +35,34 @@ struct RuotaSuPiastra {
     qint64 durataMs = 600;
 };
 void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r);
+
+// The multi-plate truck bench: five rows of two plates, each row kFilaM long, row 5 the
+// entry and row 1 the exit; plate 2r - 1 is the left and 2r the right plate of row r.
+// A vehicle drives in at a steady speed, brakes to a standstill with its front axle on
+// row 1, stands, and drives on off the bench. A tyre's contact patch (kImprontaM long)
+// shares its load between two rows while it crosses their joint, so loads rise and fall
+// over a few samples. Braking moves load from the rear axles to the front one, and the
+// body sways a little on its springs, so no load reads flat.
+inline constexpr double kFilaM = 1.1;
+inline constexpr double kImprontaM = 0.2;
+struct AsseAutocarro {
+    double caricoRuotaKg = 2500;   // static load of each wheel
+    double frenoKg = 1500;         // peak brake force of the left wheel
+    double distanzaM = 0;          // behind the front axle
+};
+struct PassaggioAutocarro {
+    std::vector<AsseAutocarro> assi;
+    double kmh = 6;
+    qint64 ingressoMs = 1000;      // the front axle reaches row 5 (scenario time)
+    double frenataM = 4.5;         // front axle's distance from the entry where braking starts
+    qint64 frenataMs = 600;        // braking to a standstill
+    qint64 rilascioMs = 300;       // the brake released after the stop
+    qint64 fermoMs = 8000;         // standing on the plates
+    double destra = 0.95;          // right brake force over the left one
+    double trasferimento = 0.15;   // share of the load moved forward at the peak
+    double oscillazione = 0.01;    // the body's sway on its springs: share of the load,
+    double oscillazioneHz = 1.5;   // at this frequency
+};
+void passaggioAutocarro(Scenario& s, const PassaggioAutocarro& p);
 
 } // namespace benchsim

@@ -256,7 +256,7 @@ void PlateBoards::passaggio(Scenario& s, const Passaggio& p)
                        {fine, wa},
                        {fine + 1, 0}};
     const Curve freno{{0, 0}, {inizioFrenata, 0}, {picco, p.frenoMax}, {fineFrenata, 0}};
-    const Curve frenoRetro{{0, 0}, {inizioFrenata, 0}, {picco, p.frenoMax * 0.6}, {fineFrenata, 0}};
+    const Curve frenoRetro{{0, 0}, {inizioFrenata, 0}, {picco, static_cast<double>(p.frenoMaxPosteriore)}, {fineFrenata, 0}};
     for (int k = 1; k <= 2; ++k) {
         s.set(quantity::pesoPiastra(k), fronte);
         s.set(quantity::frenoPiastra(k), freno);

@@ -95,19 +95,24 @@ public:
     static QByteArray codice(int value);
     static QByteArray replyFrame(int address, const QByteArray& data, bool damageChecksum = false);
 
-    // A car passing over four plates at `kmh` with `distanza` metres between the rear and
-    // the front pair: each axle's wheels weigh `pesoAsse` / 2 N on a plate and brake up to
-    // `frenoMax` N on the front plates from `inizioFrenataMs` for `durataFrenataMs`.
+    // A car driving forward over four plates at `kmh`, `distanza` metres between the rear
+    // and the front pair: its front axle crosses plates 3 and 4 first and reaches plates 1
+    // and 2, its rear axle comes onto plates 3 and 4 one wheelbase after the front one came
+    // there, and the driver brakes on both pairs at once, to a stop within the boards'
+    // recording. Each axle's wheels weigh `pesoAsse` / 2 N on a plate and brake up to
+    // `frenoMax` N on the front plates and `frenoMaxPosteriore` on the rear ones from
+    // `inizioFrenataMs` for `durataFrenataMs` (a parking run: the rear ones only).
     struct Passaggio {
         qint64 arrivoMs = 1000;          // front axle onto plates 3 and 4
-        double kmh = 7.2;
+        double kmh = 12;                 // the entry speed of a plate test (10 km/h at least)
         double distanza = 2.1;
         double passo = 2.5;               // wheelbase, m
         int pesoAnteriore = 8000;        // N per axle
         int pesoPosteriore = 6000;
-        int frenoMax = 3000;             // N per wheel
-        int inizioFrenataMs = 500;       // after the front axle reaches plates 1 and 2
-        int durataFrenataMs = 600;
+        int frenoMax = 3000;             // N per front wheel
+        int frenoMaxPosteriore = 1800;   // N per rear wheel
+        int inizioFrenataMs = 200;       // after the front axle reaches plates 1 and 2
+        int durataFrenataMs = 1300;      // the forces above stop the car from 12 km/h
         int permanenzaMs = 4000;         // the vehicle stays on the plates this long
     };
     static void passaggio(Scenario& s, const Passaggio& p);

@@ -1,5 +1,6 @@
 // camerasim: the plate-camera stand-in on a real folder, for trying the plate test by hand.
-//   camerasim <folder> [--guasto nessuno|maiprende|senzarisposta|tardiva|forze|esitox|base64|nonnumerica]
+//   camerasim <folder> [--guasto nessuno|maiprende|senzarisposta|tardiva|forze|esitox|base64|nonnumerica|
+//                                senzaimmagine]
 //             [--targa TEXT] [--ritardo MS]
 // It looks at the folder every 100 ms until interrupted.
 #include "benchsim/fotocamera.h"
@@ -24,7 +25,8 @@ int main(int argc, char** argv)
     const std::map<QString, G> guasti{{"nessuno", G::Nessuno},        {"maiprende", G::MaiPrende},
                                       {"senzarisposta", G::PrendeSenzaRisposta}, {"tardiva", G::RispostaTardiva},
                                       {"forze", G::ForzeErrate},       {"esitox", G::EsitoX},
-                                      {"base64", G::Base64Errato},     {"nonnumerica", G::ForzaNonNumerica}};
+                                      {"base64", G::Base64Errato},     {"nonnumerica", G::ForzaNonNumerica},
+                                      {"senzaimmagine", G::ImmagineMancante}};
     benchsim::Fotocamera camera(a.at(1));
     for (int i = 2; i + 1 < a.size(); i += 2) {
         if (a.at(i) == "--guasto") {

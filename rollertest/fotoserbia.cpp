@@ -1,0 +1,194 @@
+// The plate read by the camera program after a step of the Serbian roller test.
+
+#include "rollertest/fotoserbia.h"
+#include "rollertest/provarulliserbia.h"
+
+#include "instruments/connectscheda.h"
+#include "platform/clock.h"
+#include "platform/fileutil.h"
+#include "vehicle/conversioni.h"
+
+#include <QColor>
+#include <QFile>
+
+TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& v, const TRISULTATIASSETOTALE& risultati, bool stazionamento)
+{
+    const TRISULTATIASSE& r = risultati[v.FRENOSTAZ.contains(QLatin1Char('1')) && stazionamento ? 3 : 2];
+    const QString& ci = v.CATEGORIAINT;
+    const bool treRuote = ci == QLatin1String("L2e") || ci == QLatin1String("L5e");
+    const bool unaTraccia = ci == QLatin1String("L1e") || ci == QLatin1String("L3e") || ci == QLatin1String("L4e");
+    TRICHIESTAFOTO q;
+    q.forza1 = r.FRENOSX;
+    if (!unaTraccia && (!treRuote || v.ASSERUOTASINGOLA == 1))
+        q.forza2 = r.FRENODX;
+    q.targa = v.TARGA;
+    q.dataPrimaImm = v.DATAPRIMAIMM == 0 ? QString() : DATA_A_STRINGA(v.DATAPRIMAIMM);
+    q.categoriaInt = ci;
+    q.codiceCic = v.CODICECIC;
+    if (v.CATEGORIA == QLatin1String("MOTO"))
+        q.asseRuotaSingola = v.ASSERUOTASINGOLA > 0 && treRuote ? QString::number(v.ASSERUOTASINGOLA) : QString();
+    q.asseRuotaSingolaInFondo = true;
+    return q;
+}
+
+namespace {
+
+const std::array<QString, 4> kTastiDopoFoto{QStringLiteral("F1 - RIPETI"), QStringLiteral(" "),
+                                           QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA")};
+
+} // namespace
+
+bool TPROVARULLISERBIA::riconoscimentoTarga()
+{
+    FLAG_RICONOSCIMENTO_TARGA = false;
+    const bool webcam = servizi.CONFIGURAZIONE.ABILITAWEBCAM;
+    const QString prot = programma.PROTOCOLLO;
+    if (!(webcam || programma.VERSIONE_FIRMWARE == 200) || !provaCorrente().ACQUISIZIONETARGA || prot.isEmpty()
+        || !(webcam || (prot.size() >= 3 && prot.at(2) == QLatin1Char('0'))))
+        return false;
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    platform::Clock& orologio = platform::clock();
+    bool ripeti = false;
+    const auto tasti = [this] {
+        VISUALIZZA_PULSANTI(kTastiDopoFoto[0], kTastiDopoFoto[1], kTastiDopoFoto[2], kTastiDopoFoto[3]);
+    };
+    const auto chiediRipetere = [&](const QString& msg1, const QString& msg2) {
+        if (consenso_proseguire(msg1, msg2) == 1)
+            return ripeti = true;
+        return false;
+    };
+    const auto fine = [this] {
+        VISUALIZZA_AVVIOPROVA(QString(), QString(), QString());
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+    };
+
+    // The booking number names the camera files and the plate goes into the request: a
+    // value that could reach another folder or break the request's lines is refused.
+    for (const QString& nome : {prot, v.TARGA}) {
+        const QString errore = platform::checkOutsideName(nome);
+        if (!errore.isEmpty()) {
+            tracciaSempre(QStringLiteral("Acquisizione targa rifiutata: ") + errore);
+            vista.messaggio(errore);
+            tasti();
+            return false;
+        }
+    }
+
+    const qint64 attesa = esisteFileLavoro(QStringLiteral("clk.psw")) ? 60000 : 15000;
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+    NASCONDI_PULSANTI();
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("Attendere"), QStringLiteral("Acquisizione Targa in corso..."), QString());
+    const TRICHIESTAFOTO richiesta = richiestaFotoRulli(v, RISULTATIVEICOLO, programma.STAZIONAMENTO);
+
+    // The vehicle's presence is read on the weight channels of the (left) bench board.
+    if (commutazione != QLatin1String("PESO") && cypress) {
+        const QString esito = cypress->commutaCanali(programma.INDIRIZZOBANCO1, QStringLiteral("A"));
+        orologio.wait(100);
+        if (esito == QLatin1String("OK"))
+            commutazione = QStringLiteral("PESO");
+    }
+
+    TPROCEDURAFOTO proc;
+    proc.cartellaCamera = programma.MCTC_DIR_WEBCAM;
+    proc.cartellaProgramma = programma.EXE_DIR;
+    proc.cartellaUscita = programma.MCTC_DIR_OUT_PFR;
+    proc.protocollo = prot;
+    proc.attesaMs = attesa;
+    proc.pulisciSoloProtocollo = true;
+    proc.attiva = [this] { return PROVAPFRATTIVA && !inChiusura(); };
+    const bool moto = v.CATEGORIA == QLatin1String("MOTO");
+    proc.veicoloUscito = [&] {
+        if (moto || !cypress || cypress->presenzaAutoRulli(programma.INDIRIZZOBANCO1))
+            return false;
+        traccia(QStringLiteral("Peso Veicolo attesa clk: Mancanza presenza"));
+        return true;
+    };
+    proc.avanzamento = [this](const QString& riga3) {
+        VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("Attendere")),
+                                            TRADUCI(QStringLiteral("Acquisizione Targa in corso...")), riga3);
+    };
+    proc.traccia = [this](const QString& riga) { traccia(riga); };
+    const TRISULTATOFOTO ris = proc.esegui(richiesta);
+    uscitaVeicoloFoto = ris.esito == TESITOFOTO::VeicoloUscito;
+
+    switch (ris.esito) {
+    case TESITOFOTO::ForzeDiverse:
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("Foto acquisita"), QStringLiteral("Freni massimi ricevuti non coincidenti"),
+                              QString());
+        attendi(2000);
+        ripeti = true;
+        break;
+    case TESITOFOTO::Acquisita: {
+        FLAG_RICONOSCIMENTO_TARGA = true;
+        const TRISPOSTAFOTO& r = ris.risposta;
+        const bool accettata = r.riconosciuta();
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("Targa acquisita"),
+                              accettata ? QStringLiteral("Targa riconosciuta") : QStringLiteral("Targa non riconosciuta"),
+                              QString());
+        QColor fondo(Qt::red), testo(Qt::yellow);
+        if (accettata && r.targaRiconosciuta == v.TARGA) {
+            fondo = Qt::green;
+            testo = Qt::white;
+        } else if (accettata) {
+            fondo = Qt::yellow;
+            testo = Qt::black;
+        }
+        attendi(500);
+        VISUALIZZA_AVVIOPROVA(QString(), QString(), QString());
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+        QByteArray foto;
+        QFile file(rispostaPresente(programma.MCTC_DIR_WEBCAM, prot));
+        if (file.open(QIODevice::ReadOnly))
+            foto = fotoDaRisposta(file.readAll());
+        vista.mostraFotoTarga(v.TARGA, r.targaRiconosciuta, fondo, testo, foto);
+        mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
+        // The photo stays until F3 hides it or the time has passed (more than 5 whole
+        // seconds for an accepted reading, 3 for an irregular one).
+        attendi(accettata ? 6000 : 4000, [this] { return !vista.immagineTargaVisibile(); });
+        mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+        if (!PROVAPFRATTIVA)
+            break;
+        if (!accettata && chiediRipetere(QStringLiteral("Esito riconoscimento irregolare"),
+                                         QStringLiteral("Si vuole ripetere il test?")))
+            break;
+        tasti();
+        spostaFotoTarga();
+        break;
+    }
+    case TESITOFOTO::VeicoloUscito:
+        mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+        if (!chiediRipetere(QStringLiteral("Veicolo uscito dai rulli"), QStringLiteral("Ripetere la prova?"))) {
+            finemisura = orologio.nowMs();
+            codiceErrore = QStringLiteral("Errata conduzione della prova freni");
+            PROVAPFRATTIVA = false;
+        }
+        break;
+    case TESITOFOTO::Interrotta:
+        break;
+    case TESITOFOTO::ErroreTimeout:
+    case TESITOFOTO::NonAcquisita:
+    case TESITOFOTO::NomeRifiutato:
+    case TESITOFOTO::ScritturaFallita:
+        // A request left in the camera folder is withdrawn first.
+        if (ris.richiestaPresente)
+            QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, prot).clk);
+        if (PROVAPFRATTIVA && !chiediRipetere(QStringLiteral("ERRORE DI TIMEOUT"), QStringLiteral("Si vuole ripetere il test?")))
+            tasti();
+        break;
+    }
+    fine();
+    return ripeti;
+}
+
+void TPROVARULLISERBIA::cancellaFotoTarga()
+{
+    spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, QString());
+}
+
+void TPROVARULLISERBIA::spostaFotoTarga()
+{
+    // Without an output folder the files stay where the camera left them.
+    if (!programma.MCTC_DIR_OUT_PFR.isEmpty())
+        spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, programma.MCTC_DIR_OUT_PFR);
+}

@@ -1,0 +1,131 @@
+// A whole plate test of a two-axle truck on the multi-plate truck bench (ten plates in five
+// rows on three plate boards) against the simulated boards under the manual clock: the
+// truck drives over the rows and brakes to a standstill once per run, its per-axle
+// results come from the truck analysis, F4 signs and delivers the exchange file and
+// archives the test.
+#include "provapiastrefixture.h"
+
+#include "instruments/connectpiastre.h"
+
+
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace {
+
+class ProvaAutocarroMultipiastra : public ::testing::Test {
+protected:
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziFilePiastre servizi;
+    OperatorePiastre vista;
+    QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro"));
+    int passaggi = 0;
+
+    void SetUp() override
+    {
+        bancoMultipiastra(line, cypress, home);
+        autocarroSuMultipiastra(programma, servizi, home);
+        programma.cypress = &cypress;
+        programma.ConnectPiatsre = &piastre;
+        piastre.logFolder = home;
+        // Parking brake on axle 2: a service run and a parking run.
+        programma.STAZIONAMENTO = true;
+        programma.VEICOLOINESAME.FRENOSTAZ = "2";
+    }
+
+    // The whole test with an operator who advances wherever the row offers it.
+    std::unique_ptr<TPROVAPIASTRE> eseguiFinoAlRiepilogo()
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA") {
+                ++passaggi;
+                passaggioAutocarro(line.scenario(), clk.nowMs(), q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
+            }
+        };
+        eseguiAvanzando(clk, *p, vista, 900000);
+        vista.suTesto = nullptr;
+        return p;
+    }
+};
+
+} // namespace
+
+TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
+{
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
+    QDir().mkpath(uscita);
+    QDir().mkpath(ingresso);
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "200456";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.MCTC_DIR_IN_PFR = ingresso;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
+    testutil::writeFile(home + "/azk.dat", "");
+    // The plate photo after the service run, from the camera stand-in.
+    const QString cam = home + "/webcam";
+    QDir().mkpath(cam);
+    programma.MCTC_DIR_WEBCAM = cam;
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    CameraAlBanco banco(clk, cam);
+
+    auto p = eseguiFinoAlRiepilogo();
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE) << "every run valid at the first passage";
+    EXPECT_EQ(p->piano.TOTPROVEDAFARE, 2);
+    // Service records of axles 1 and 2, then the parking record of axle 2.
+    const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
+    EXPECT_NEAR(r[1].FRENOSX, 1500 * 9.81, 800);
+    EXPECT_NEAR(r[1].FRENODX, 1500 * 9.81 * 0.95, 800);
+    EXPECT_NEAR(r[2].FRENOSX, 1200 * 9.81, 800);
+    EXPECT_NEAR(r[1].PESOSX, 2500 * 9.81, 500);
+    EXPECT_NEAR(r[2].PESOSX, 2000 * 9.81, 500);
+    EXPECT_TRUE(r[3].STAZIONAMENTO);
+    EXPECT_NEAR(r[3].FRENOSX, 700 * 9.81, 500);
+    EXPECT_NEAR(r[1].VELOCITAINGRESSO, 6.0, 0.5);
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
+    EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=EF456GH"));
+    // The truck graph of the service run: axle 1 in rows 1..4, axle 2 in rows 5..8, 8 ms a
+    // column.
+    ASSERT_GE(p->DATIGRAFICIASSE.size(), 1u);
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    const auto massimo = [&g](std::size_t riga) { return *std::max_element(g.valori[riga].begin() + 1, g.valori[riga].begin() + 1601); };
+    EXPECT_NEAR(massimo(1), 1500 * 9.81, 1500) << "brake left, axle 1";
+    EXPECT_NEAR(massimo(2), 2500 * 9.81 * 1.15, 2500) << "weight left, axle 1";
+    EXPECT_NEAR(massimo(5), 1200 * 9.81, 1200) << "brake left, axle 2";
+    EXPECT_EQ(g.tempo[1], 8);
+    EXPECT_EQ(g.tempo[1199], 8 * 1199);
+    EXPECT_EQ(vista.didascalie[1], QStringLiteral("Freno SX 1"));
+    EXPECT_EQ(vista.didascalie[8], QStringLiteral("Peso DX 2"));
+    EXPECT_EQ(vista.didascalie[11], QStringLiteral("Sforzo ped."));
+    // The board's events count the plates whose data arrived.
+    EXPECT_TRUE(vista.mostrato("LANCIARE IL VEICOLO SULLE PIATTAFORME|FRENARE CON IL PEDALE|.")) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.mostrato("FRENATA TERMINATA|ACQUISIZIONE DATI IN CORSO|5/20"));
+
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    const QString consegnato = uscita + "/200456.PFR";
+    ASSERT_TRUE(QFile::exists(consegnato));
+    const QByteArray bytes = testutil::readFile(consegnato);
+    EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE")) << bytes.toStdString();
+    EXPECT_EQ(verificaFirma(bytes), QString());
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    for (const char* f : {"EF456GH.AC2", "EF456GH.PFR", "EF456GH.bkt"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+}
