@@ -4,6 +4,7 @@
 // Generated at test time, never committed.
 
 #include "testutil.h"
+#include "vehicle/firmafile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -65,12 +66,12 @@ inline const ChiaveProva& chiave()
 // when the signature verifies, else what went wrong (openssl's own words).
 inline QString verificaConOpenssl(const QByteArray& file)
 {
-    const qsizetype riga = file.lastIndexOf("Checksum=");
-    if (riga <= 0)
+    const qsizetype riga = file.lastIndexOf("\r\nChecksum=") + 2;
+    if (riga <= 2)
         return QStringLiteral("no Checksum= line");
     const QString d = testutil::freshDir(QStringLiteral("verifica"));
     testutil::writeFile(d + "/pub.pem", chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(file.mid(riga + 9, 172)));
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(file.mid(riga + 9, FIRMA_LUNGHEZZA)));
     testutil::writeFile(d + "/dati.bin", file.left(riga));
     QByteArray out;
     const int rc = testutil::run(QStringLiteral("openssl"), {"dgst", "-sha256", "-verify", d + "/pub.pem",
