@@ -45,18 +45,11 @@ protected:
     {
         ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
         TPROGRAMMA& p = *prova.programma;
-        imp.CARTELLALAVORO = testutil::freshDir("lavoro");
-        p.MCTC_DIR_OUT_PFR = testutil::freshDir("uscita");
-        p.MCTC_DIR_IN_PFR = testutil::freshDir("ingresso");
-        p.PRIVATEKEY = firmatest::chiave().xml;
+        prenotazione = referti::preparaConsegna(p, imp);
         p.IDChiave = "00000";
         p.DATAREGCHIAVE = "01012019";
-        imp.MODALITAMCTC = "DIR";
-        imp.OMOLOGAZIONE = "OM1234";
         imp.OMOLOGAZIONE2R = "OM2R";
         imp.OMOLOGAZIONE34R = "OM34R";
-        prenotazione = p.MCTC_DIR_IN_PFR + "/PR000123.AC2";
-        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
         testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.ACC", "[DatiVeicolo]\r\n");
     }
 

@@ -143,15 +143,8 @@ protected:
     {
         ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
         TPROGRAMMA& p = *prova.programma;
-        imp.CARTELLALAVORO = testutil::freshDir("lavoro");
-        p.MCTC_DIR_OUT_PFR = testutil::freshDir("uscita");
-        p.MCTC_DIR_IN_PFR = testutil::freshDir("ingresso");
+        prenotazione = referti::preparaConsegna(p, imp);
         p.MOTO_DIR_OUT_PFR = testutil::freshDir("uscitamoto");
-        p.PRIVATEKEY = firmatest::chiave().xml;
-        imp.MODALITAMCTC = "DIR";
-        imp.OMOLOGAZIONE = "OM1234";
-        prenotazione = p.MCTC_DIR_IN_PFR + "/PR000123.AC2";
-        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
         testutil::writeFile(p.MCTC_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
         testutil::writeFile(p.MOTO_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     }
