@@ -71,14 +71,20 @@ TPASSIRIEPILOGO passiRiepilogoAuto(const QString& FRENOSTAZ, bool STAZIONAMENTO)
     return s;
 }
 
-TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, int TIPOPEDOMETRO,
+void esitoFinaleRiepilogo(TRIEPILOGOFINALE& r, bool esito, const TTRADUCI& traduci)
+{
+    r.esito = esito;
+    esitoFinale(r.autocarro ? r.ESITOFINALEAUTOCARRO : r.ESITOFINALE, esito, traduci);
+}
+
+TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, bool celleComando,
                                      const TTRADUCI& traduci)
 {
-    return riepilogoFinaleAuto(R, programma, TIPOPEDOMETRO,
+    return riepilogoFinaleAuto(R, programma, celleComando,
                                passiRiepilogoAuto(programma.VEICOLOINESAME.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
 }
 
-TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, int TIPOPEDOMETRO,
+TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, bool celleComando,
                                      const TPASSIRIEPILOGO& ps, const TTRADUCI& traduci)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -136,7 +142,7 @@ TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& 
     r.EFFTOTALESERVIZIO.testo = n(programma.EFFTOTSERVIZIO);
 
     // Command forces.
-    if (TIPOPEDOMETRO != 0) {
+    if (celleComando) {
         const bool moto = v.CATEGORIA == QLatin1String("MOTO");
         const bool pedale = v.FRENOSERVIZIO == QLatin1String("PEDALE");
         const QString& accoppiato = v.IMPIANTOFRENOMOTO;
@@ -276,8 +282,7 @@ TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& 
     if (r.EFFTOTALESTAZCOMB.visibile)
         verdetto(r.ESITOEFFSTAZCOMB, programma.EFFTOTSTAZIONAMENTOCOMB >= programma.SOGLIAEFFFRENOSTAZCOMB, traduci,
                  esito);
-    r.esito = esito;
-    esitoFinale(r.ESITOFINALE, esito, traduci);
+    esitoFinaleRiepilogo(r, esito, traduci);
     return r;
 }
 
@@ -398,7 +403,6 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
     if (r.EFFTOTALESTAZCOMBAUTOCARRO.visibile)
         giudica(r.EFFTOTALESTAZCOMBAUTOCARRO, programma.EFFTOTSTAZIONAMENTOCOMB >= programma.SOGLIAEFFFRENOSTAZCOMB,
                 esito);
-    r.esito = esito;
-    esitoFinale(r.ESITOFINALEAUTOCARRO, esito, traduci);
+    esitoFinaleRiepilogo(r, esito, traduci);
     return r;
 }

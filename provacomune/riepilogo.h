@@ -64,6 +64,9 @@ struct TRIEPILOGOFINALE {
     TCELLA EFFTOTALESTAZ, ESITOEFFSTAZ;
     TCELLA EFFTOTALESTAZCOMB, ESITOEFFSTAZCOMB;
     TCELLA ESITOFINALE;
+    // The ovality column of an edition that judges it (rows 1 and 2, left and right).
+    bool colonnaOvalizzazione = false;
+    TCELLA OVAL_SX1, OVAL_DX1, OVAL_SX2, OVAL_DX2;
 
     // ---- truck table ----
     std::vector<TRIGAAUTOCARRO> righe;         // service rows, axle order
@@ -83,14 +86,17 @@ struct TPASSIRIEPILOGO {
 };
 TPASSIRIEPILOGO passiRiepilogoAuto(const QString& FRENOSTAZ, bool STAZIONAMENTO);
 
-// The car and motorcycle summary. TIPOPEDOMETRO 0 leaves the command-force cells empty.
-// The empty side of a two- or three-wheeler is zeroed in RISULTATIVEICOLO.
+// The car and motorcycle summary. Without `celleComando` (no pedal meter configured) the
+// command-force cells are hidden. The empty side of a two- or three-wheeler is zeroed in
+// RISULTATIVEICOLO.
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
-                                     int TIPOPEDOMETRO, const TTRADUCI& traduci = {});
+                                     bool celleComando, const TTRADUCI& traduci = {});
 // The same reading the rear row from passi.q and the first parking row from passi.p (an
 // edition that keeps its results otherwise than by plan step).
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
-                                     int TIPOPEDOMETRO, const TPASSIRIEPILOGO& passi, const TTRADUCI& traduci = {});
+                                     bool celleComando, const TPASSIRIEPILOGO& passi, const TTRADUCI& traduci = {});
+// The overall verdict cell ("TEST POSITIVO" or "TEST NEGATIVO") and the summary's verdict.
+void esitoFinaleRiepilogo(TRIEPILOGOFINALE& r, bool esito, const TTRADUCI& traduci = {});
 
 // Where the truck summary's rows come from: the result entry of axle l's service test and
 // of its parking test (0: none). Without them the rows follow the plan.

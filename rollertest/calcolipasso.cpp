@@ -297,6 +297,8 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     } else
         R.PED1 = R.PED2 = ped(c.maxPed);
     R.STAZIONAMENTO = passoStaz;
+    if (p.risultatiEdizione)
+        p.risultatiEdizione();
 
     if (t.attiva()) {
         auto l = [&](const QString& testo) { t.seDebug(ERRORLOG, testo); };

@@ -10,6 +10,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct TPROGRAMMA;
 struct TPIANOPROVE;
 struct TRISULTATIASSE;
@@ -52,6 +54,9 @@ struct TPASSO {
     bool pedometroConfigurato = true;   // a command-force meter is configured
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
+    // An edition's own results of the step, written once the common ones are (before they
+    // are logged); none: nothing more.
+    std::function<void()> risultatiEdizione;
 };
 
 // The stage's outcome: the validity code and the linearity coefficients it judged.

@@ -220,6 +220,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
+    p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;
     p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
@@ -567,7 +568,7 @@ TRIEPILOGOFINALE TPROVARULLIBASE::compilaRiepilogoFinale(bool autocarro)
     const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
     if (autocarro)
         return riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, traduci);
-    return riepilogoFinaleAuto(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, traduci);
+    return riepilogoFinaleAuto(RISULTATIVEICOLO, programma, celleComandoRiepilogo(), traduci);
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
@@ -576,10 +577,16 @@ void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
     statoTasti.RIEPILOGOGRAFICO = false;
     vista.chiudiGraficoFinale();
     riepilogoFinale = compilaRiepilogoFinale(false);
+    completaRiepilogoFinale(riepilogoFinale, [this](const QString& t) { return TRADUCI(t); });
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
         vista.chiusuraAutomatica();
+}
+
+bool TPROVARULLIBASE::celleComandoRiepilogo() const
+{
+    return servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
 }
 
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()

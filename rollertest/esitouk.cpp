@@ -46,8 +46,7 @@ TPASSIRIEPILOGO passiRiepilogoUK(const QString& FRENOSTAZ, bool STAZIONAMENTO)
 TRIEPILOGOFINALE riepilogoFinaleAutoUK(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, const TTRADUCI& traduci)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // Any meter value other than 0 fills the command-force cells.
-    return riepilogoFinaleAuto(R, programma, 1, passiRiepilogoUK(v.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
+    return riepilogoFinaleAuto(R, programma, true, passiRiepilogoUK(v.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
 }
 
 TELEMENTIAUTOCARRO elementiAutocarroUK()

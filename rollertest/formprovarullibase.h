@@ -203,6 +203,9 @@ public:
     QLabel *PESO_SX2 = nullptr, *FRENO_SX2 = nullptr, *EFF_SX2 = nullptr, *FRENO_DISS2 = nullptr, *FRENO_DX2 = nullptr,
            *EFF_DX2 = nullptr;
     QLabel *TipoPed1 = nullptr, *PED1 = nullptr, *TipoPed2 = nullptr, *PED2 = nullptr;
+    // The ovality column ("Oval.", left and right cell of each row), shown by the editions
+    // that judge it; the other columns then narrow to make room.
+    QLabel *LABOVAL = nullptr, *OVAL_SX1 = nullptr, *OVAL_DX1 = nullptr, *OVAL_SX2 = nullptr, *OVAL_DX2 = nullptr;
     QLabel *LABSTAZ = nullptr, *LbStaticText26 = nullptr, *PEDSTAZ = nullptr, *TipoPedStaz = nullptr;
     QLabel *FRENO_SXSTAZ = nullptr, *EFF_SXSTAZ = nullptr, *FRENO_DXSTAZ = nullptr, *EFF_DXSTAZ = nullptr,
            *FRENO_DISSSTAZ = nullptr;
@@ -278,13 +281,16 @@ protected:
     TPROGRAMMA& programma;
     TSERVIZIPROVA& servizi;
 
-private:
-    void costruisci();
+protected:
     // A centred label; `gruppo` (1..30) is the group whose captions share one font scale.
     static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo = 0);
+
+private:
+    void costruisci();
     // The partial and final summary panels (their captions are translated with the form).
     void costruisciRiepiloghi();
     void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);
+    void colonneRiepilogoAuto(bool ovalizzazione);
     void mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r);
     void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);

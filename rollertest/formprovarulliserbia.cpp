@@ -1,7 +1,13 @@
 #include "rollertest/formprovarulliserbia.h"
 
+#include "rollertest/quadranteovalizzazione.h"
+
+#include <QLabel>
 #include <QLocale>
+#include <QProgressBar>
 #include <QPushButton>
+
+#include <cmath>
 
 TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bool testLiberoAsse, QWidget* parent)
     : TFORMPROVARULLIBASE(p, s, parent), m_testLiberoAsse(testLiberoAsse)
@@ -10,6 +16,67 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
     fotoButton = new QPushButton(QStringLiteral("FOTO"), this);
     fotoButton->setObjectName(QStringLiteral("fotoButton"));
     fotoButton->hide();
+
+    QWidget* ova = PanelOVALIZZAZIONE;
+    quadranteOVAL = new TQUADRANTEOVALIZZAZIONE(ova);
+    quadranteOVAL->setObjectName(QStringLiteral("quadranteOVAL"));
+    quadranteOVAL->setGeometry(312, 90, 400, 400);
+    labelOvaFrenoSX = etichetta(ova, "labelOvaFrenoSX", QStringLiteral("FRENO SX"), {40, 20, 240, 40}, 1);
+    labelOvaFrenoDX = etichetta(ova, "labelOvaFrenoDX", QStringLiteral("FRENO DX"), {744, 20, 240, 40}, 1);
+    valoreOvaFrenoSX = etichetta(ova, "valoreOvaFrenoSX", QStringLiteral("0"), {40, 70, 240, 90}, 0);
+    valoreOvaFrenoDX = etichetta(ova, "valoreOvaFrenoDX", QStringLiteral("0"), {744, 70, 240, 90}, 0);
+    for (auto [barra, nome, x] : {std::tuple{&ovalFrenoSxTrack, "ovalFrenoSxTrack", 120},
+                                  std::tuple{&ovalFrenoDxTrack, "ovalFrenoDxTrack", 824}}) {
+        *barra = new QProgressBar(ova);
+        (*barra)->setObjectName(QString::fromLatin1(nome));
+        (*barra)->setOrientation(Qt::Vertical);
+        (*barra)->setTextVisible(false);
+        (*barra)->setRange(0, 1000);
+        (*barra)->setGeometry(x, 170, 80, 300);
+    }
+    lbsecondiovalizzazione = etichetta(ova, "lbsecondiovalizzazione", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
+    cronometro = etichetta(ova, "cronometro", QStringLiteral("4"), {412, 500, 200, 80}, 0);
+}
+
+void TFORMPROVARULLISERBIA::impostaFondoScala(int massimo)
+{
+    TFORMPROVARULLIBASE::impostaFondoScala(massimo);
+    quadranteOVAL->impostaFondoScala(massimo);
+}
+
+void TFORMPROVARULLISERBIA::impostaOvalizzazione(double inizio, double fine, bool sinistro, bool destro,
+                                                  const QString& didascaliaSX)
+{
+    quadranteOVAL->impostaBanda(inizio, fine);
+    quadranteOVAL->impostaValori(std::nullopt, std::nullopt);
+    labelOvaFrenoSX->setText(didascaliaSX);
+    for (QWidget* w : {static_cast<QWidget*>(labelOvaFrenoSX), static_cast<QWidget*>(valoreOvaFrenoSX),
+                       static_cast<QWidget*>(ovalFrenoSxTrack)})
+        w->setVisible(sinistro);
+    for (QWidget* w : {static_cast<QWidget*>(labelOvaFrenoDX), static_cast<QWidget*>(valoreOvaFrenoDX),
+                       static_cast<QWidget*>(ovalFrenoDxTrack)})
+        w->setVisible(destro);
+    ovalFrenoSxTrack->setValue(0);
+    ovalFrenoDxTrack->setValue(0);
+}
+
+void TFORMPROVARULLISERBIA::mostraOvalizzazione(std::optional<double> frenoSX, std::optional<double> frenoDX,
+                                                 double comandoSX, double comandoDX, const QString& secondi,
+                                                 int secondiTenuta)
+{
+    quadranteOVAL->impostaValori(frenoSX, frenoDX);
+    const auto testo = [](std::optional<double> f) {
+        return !f || *f < 0 ? QStringLiteral("0") : QString::number(std::nearbyint(*f), 'f', 0);
+    };
+    valoreOvaFrenoSX->setText(testo(frenoSX));
+    valoreOvaFrenoDX->setText(testo(frenoDX));
+    const auto barra = [](QProgressBar* b, double v) {
+        b->setValue(std::clamp(static_cast<int>(std::lround(v)), b->minimum(), b->maximum()));
+    };
+    barra(ovalFrenoSxTrack, comandoSX);
+    barra(ovalFrenoDxTrack, comandoDX);
+    lbsecondiovalizzazione->setText(secondi);
+    cronometro->setText(QString::number(secondiTenuta));
 }
 
 void TFORMPROVARULLISERBIA::FormShowEdizione()

@@ -6,6 +6,9 @@
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/provarulliserbia.h"
 
+class QProgressBar;
+class TQUADRANTEOVALIZZAZIONE;
+
 class TFORMPROVARULLISERBIA : public TFORMPROVARULLIBASE {
     Q_OBJECT
 public:
@@ -16,6 +19,20 @@ public:
 
     // The plate-photo button: shown when the webcam is enabled or the network protocol is 200.
     QPushButton* fotoButton = nullptr;
+
+    // The ovality panel: the gauge with the band to hold, each side's caption, force and
+    // command-force bar, the braking time left and the seconds left of the hold.
+    TQUADRANTEOVALIZZAZIONE* quadranteOVAL = nullptr;
+    QLabel *labelOvaFrenoSX = nullptr, *labelOvaFrenoDX = nullptr;
+    QLabel *valoreOvaFrenoSX = nullptr, *valoreOvaFrenoDX = nullptr;
+    QProgressBar *ovalFrenoSxTrack = nullptr, *ovalFrenoDxTrack = nullptr;
+    QLabel *lbsecondiovalizzazione = nullptr, *cronometro = nullptr;
+
+    void impostaFondoScala(int massimo) override;
+    void impostaOvalizzazione(double inizio, double fine, bool sinistro, bool destro,
+                              const QString& didascaliaSX) override;
+    void mostraOvalizzazione(std::optional<double> frenoSX, std::optional<double> frenoDX, double comandoSX,
+                             double comandoDX, const QString& secondi, int cronometro) override;
 
 protected:
     std::unique_ptr<TPROVARULLIBASE> creaProva() override;

@@ -236,6 +236,11 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
          {{&PESO_SX2, "PESO_SX2"}, {&FRENO_SX2, "FRENO_SX2"}, {&EFF_SX2, "EFF_SX2"}, {&FRENO_DISS2, "FRENO_DISS2"},
           {&FRENO_DX2, "FRENO_DX2"}, {&EFF_DX2, "EFF_DX2"}},
          1);
+    LABOVAL = etichetta(RIEPILOGOAUTO, "LABOVAL", QStringLiteral("Oval."), {0, 20, 76, 40}, 22);
+    for (auto [campo, nome, yRiga] : {std::tuple{&OVAL_SX1, "OVAL_SX1", 65}, std::tuple{&OVAL_DX1, "OVAL_DX1", 65},
+                                      std::tuple{&OVAL_SX2, "OVAL_SX2", 110}, std::tuple{&OVAL_DX2, "OVAL_DX2", 110}})
+        *campo = etichetta(RIEPILOGOAUTO, nome, QString(), {0, yRiga, 37, 40}, 23);
+    colonneRiepilogoAuto(false);
     // The parking rows: the second lies over the first and is shown by its axle number.
     PANELSTAZ = riquadro(RIEPILOGOAUTO, "PANELSTAZ", {0, 155, 640, 40});
     LABSTAZ = etichetta(PANELSTAZ, "LABSTAZ", QStringLiteral("ASSE STAZ"), {colonne[0], 0, 85, 40}, 22);
@@ -436,6 +441,34 @@ void TFORMPROVARULLIBASE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const
         mostraRiepilogoAuto(r, cartellaDati);
 }
 
+void TFORMPROVARULLIBASE::colonneRiepilogoAuto(bool ovalizzazione)
+{
+    // Six value columns of 82 px from x 125, or of 72 px from x 105 with the ovality column
+    // (two cells of 37 px) at the right.
+    const int primo = ovalizzazione ? 105 : 125;
+    const int passo = ovalizzazione ? 75 : 85;
+    const int larghezza = ovalizzazione ? 72 : 82;
+    const char* intestazioni[] = {"LABPESO", "LABFRENOSX", "LABEFFSX", "LABDISS", "LABFRENODX", "LABEFFDX"};
+    const std::array<std::array<QLabel*, 6>, 2> righe{{{PESO_SX1, FRENO_SX1, EFF_SX1, FRENO_DISS1, FRENO_DX1, EFF_DX1},
+                                                       {PESO_SX2, FRENO_SX2, EFF_SX2, FRENO_DISS2, FRENO_DX2, EFF_DX2}}};
+    for (int c = 0; c < 6; ++c) {
+        const int x = primo + c * passo;
+        if (auto* l = RIEPILOGOAUTO->findChild<QLabel*>(QString::fromLatin1(intestazioni[c])))
+            l->setGeometry(x, l->y(), larghezza, l->height());
+        for (const auto& riga : righe)
+            riga[static_cast<std::size_t>(c)]->setGeometry(x, riga[static_cast<std::size_t>(c)]->y(), larghezza,
+                                                           riga[static_cast<std::size_t>(c)]->height());
+    }
+    const int xOval = primo + 6 * passo;
+    LABOVAL->setGeometry(xOval, LABOVAL->y(), 76, LABOVAL->height());
+    for (QLabel* l : {OVAL_SX1, OVAL_SX2})
+        l->setGeometry(xOval, l->y(), 37, l->height());
+    for (QLabel* l : {OVAL_DX1, OVAL_DX2})
+        l->setGeometry(xOval + 39, l->y(), 37, l->height());
+    for (QLabel* l : {LABOVAL, OVAL_SX1, OVAL_DX1, OVAL_SX2, OVAL_DX2})
+        l->setVisible(ovalizzazione);
+}
+
 void TFORMPROVARULLIBASE::mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati)
 {
     RIEPILOGOAUTOCARRO->hide();
@@ -503,6 +536,11 @@ void TFORMPROVARULLIBASE::mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const Q
         dipingi(l, *c);
     dipingi(PED1, r.PED1, TTAVOLOZZA::Comando);
     dipingi(PED2, r.PED2, TTAVOLOZZA::Comando);
+    colonneRiepilogoAuto(r.colonnaOvalizzazione);
+    if (r.colonnaOvalizzazione)
+        for (auto [l, c] : {std::pair{OVAL_SX1, &r.OVAL_SX1}, std::pair{OVAL_DX1, &r.OVAL_DX1},
+                            std::pair{OVAL_SX2, &r.OVAL_SX2}, std::pair{OVAL_DX2, &r.OVAL_DX2}})
+            dipingi(l, *c);
     // Each total's caption goes with its value.
     LABEFFTOTALESOCCORSO->setVisible(r.EFFTOTALESOCCORSO.visibile);
     LABEFFTOTALESTAZ->setVisible(r.EFFTOTALESTAZ.visibile);

@@ -36,12 +36,11 @@ bool TPROVARULLIBASE::frenata()
     const bool motoLeva = moto && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     const bool stazionamento = provaCorrente().STAZIONAMENTO;
-    const bool ariaCompressa = truck && programma.FLAG_FORZE_ESTRAPOLATE && !stazionamento
-                               && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+    const bool ariaCompressa = condizioniAutocarro(provaCorrente());
     const int curva = std::clamp(elementoCorrente(), 1, lettureFreno.numeroCurve());
     TRISULTATIASSE& R = risultatiCorrenti();
 
-    logProva(QStringLiteral("Esecuzione Frenata"));
+    logFase(QStringLiteral("Esecuzione Frenata"));
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
@@ -122,23 +121,8 @@ bool TPROVARULLIBASE::frenata()
             }
             aggiornaLancetta(divisore, mostraDX);
         }
-        // Pressures.
-        if (ariaCompressa) {
-            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-            if (misto)
-                corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
-        }
+        pressioniCiclo(PROVAPERASSE, ariaCompressa, pressione, pressione2);
         const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
-        if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
-            && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {
-            if (PROVAPERASSE == 1) {
-                press4wd = maxPressSX;
-            } else {
-                maxFrenoDX = frenoDX;
-                if (pressione2 >= press4wd)
-                    sogliaPressione = true;
-            }
-        }
 
         // Command forces.
         letturaPedalometro(canale1);
@@ -209,6 +193,9 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
+        const bool fuoriTempo = clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs)
+                                && !(quattro && truck && !regole.limiteTempo4wdAutocarro);
+        const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const auto ferma = [&] {
             cypress->fermaMotori(programma.INDIRIZZOMOTORI);
             fermata = true;
@@ -248,10 +235,14 @@ bool TPROVARULLIBASE::frenata()
             ferma();
             attendi(40);
             aggiornaAvviso(testo);
-        } else if (clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs)) {
-            // Decision: a four-wheel-drive run is bounded in time like any other run.
+        } else if (fuoriTempo && !(regole.soglie4wdPrimaDelTempo && soglia4wd)) {
+            // Decision: a four-wheel-drive run is bounded in time like any other run, unless
+            // the edition lets a truck's run go on.
             if (!truck && regole.limiteAutoRegistraTempo) {
-                R.TEMPOFRENATASX = R.TEMPOFRENATADX = int32_t(adesso);
+                if (!quattro || PROVAPERASSE == 1)
+                    R.TEMPOFRENATASX = int32_t(adesso);
+                if (!quattro || PROVAPERASSE == 2)
+                    R.TEMPOFRENATADX = int32_t(adesso);
                 ferma();
                 attendi(40);
                 aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO TEMPO MASSIMO")));
@@ -282,8 +273,35 @@ bool TPROVARULLIBASE::frenata()
         }
         controlliPeriodici(true, false);
     }
-    logProva(QStringLiteral("Fine esecuzione Frenata"));
+    logFase(QStringLiteral("Fine esecuzione Frenata"));
     return fermata;
+}
+
+bool TPROVARULLIBASE::condizioniAutocarro(const TPROVEPERASSE& passo) const
+{
+    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE && !passo.STAZIONAMENTO
+           && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+}
+
+void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
+    if (ariaCompressa) {
+        corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
+        if (impianto == QLatin1String("MISTO"))
+            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+    }
+    if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
+        && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {
+        if (corsaLato == 1) {
+            press4wd = maxPressSX;
+        } else {
+            maxFrenoDX = frenoDX;
+            if (pressione2 >= press4wd)
+                sogliaPressione = true;
+        }
+    }
 }
 
 void TPROVARULLIBASE::letturaPedalometro(bool usaCanale1)

@@ -4,8 +4,11 @@
 
 #include "rollertest/provarulliserbia.h"
 
+#include "rollertest/riepilogoserbia.h"
+
 #include "common/helpers.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 
@@ -42,6 +45,8 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     const bool controlloPedale = quattro && !passoCorrente().PROVEPERASSE[1].STAZIONAMENTO
                                  && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"));
     TRISULTATIASSE& R = risultatiCorrenti();
+    // An air-braked truck axle: the line pressures are followed as in the braking.
+    const bool aria = condizioniAutocarro(passo);
 
     traccia("Lato Misura: " + QString::number(latomisura) + "Inizio frenomax");
     if (latomisura == 1)
@@ -89,21 +94,26 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
                                                  + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
-        const auto massimo = [&](double forza, double& max) {
+        const double pressione = PressSX ? PressSX->Pressione : 0;
+        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+        const auto massimo = [&](double forza, double& max, double pressioneLato, double& maxPress) {
             if (forza < max)
                 return;
             max = forza;
             corsa.maxPed = std::max(corsa.maxPed, pedalometro);
             corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+            if (aria)
+                maxPress = std::max(maxPress, pressioneLato);
         };
         if (latomisura == 1) {
-            massimo(frenoSX, maxFrenoSX);
+            massimo(frenoSX, maxFrenoSX, pressione, maxPressSX);
             aggiornaIndicatore(divisore, frenoSX);
         }
         if ((!quattro && latoDX) || latomisura == 2) {
-            massimo(frenoDX, maxFrenoDX);
+            massimo(frenoDX, maxFrenoDX, pressione2, maxPressDX);
             aggiornaLancetta(divisore, frenoDX);
         }
+        pressioniCiclo(latomisura, aria, pressione, pressione2);
         letturaPedalometro(canale1);
         if (quattro && latomisura == 2)
             aggiornaSforzoComando(maxpedsx, pedalometro);
@@ -186,6 +196,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
 
     // The lock values, whatever ended the run.
     valoriBloccaggio(latomisura, divisore);
+    // The right lock run's pressure threshold has served: the service runs that follow
+    // judge their own (left over, it would end the next run at its first cycle).
+    sogliaPressione = false;
     // The operator sees the lock values (also after a stop from outside).
     orologio().wait(kMostraBloccaggioMs, [this] { return inChiusura(); });
     return fermata;
@@ -267,6 +280,8 @@ bool TPROVARULLISERBIA::ovalizzazione()
     logFile(QStringLiteral("STEP.log"), "Ovalizzazione: startFreno:" + QString::number(w.inizio)
                                             + " - endFreno:" + QString::number(w.fine));
     vista.trasparenzaQuadrante();
+    vista.impostaOvalizzazione(w.inizio / divisore, w.fine / divisore, sinistro, destro,
+                               TRADUCI(quattro || latoDX ? QStringLiteral("FRENO SX") : QStringLiteral("FRENO")));
     TEMPOMAXPROVA = PROVAINCORSO > 1 ? 30000 : 20000;
     if (sinistro)
         iovasx = iovasx_f = -1;
@@ -277,7 +292,8 @@ bool TPROVARULLISERBIA::ovalizzazione()
 
     while (ciclo()) {
         logFile(QStringLiteral("STEP.log"), QStringLiteral("Ovalizzazione in  corso..."));
-        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
+        const QString secondi = QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s";
+        aggiornaSecondi(secondi);
         if (pedalometroClient)
             pedalometro = pedalometroClient->ped1;
         const double schedaSX = cypress->frenoSX;
@@ -305,6 +321,11 @@ bool TPROVARULLISERBIA::ovalizzazione()
             if (!sinistro)
                 aggiornaSforzoComando(0, pedalometro);
         }
+        // The hold's own panel: the gauge with the band, each side's command force.
+        const int tenutaS = static_cast<int>(4 - (orologio().nowMs() - tenuta.inizioFinestraMs()) / 1000);
+        vista.mostraOvalizzazione(sinistro ? std::optional<double>(frenoSX / divisore) : std::nullopt,
+                                  destro ? std::optional<double>(frenoDX / divisore) : std::nullopt,
+                                  sinistro ? pedalometro : 0, sinistro ? 0 : pedalometro, secondi, tenutaS);
 
         if (completa) {
             if (sinistro) {
@@ -360,13 +381,6 @@ void TPROVARULLISERBIA::ovalizzazionePasso()
         lato(false);
 }
 
-int TPROVARULLISERBIA::calcoliPassoCorrente()
-{
-    const int V = TPROVARULLIBASE::calcoliPassoCorrente();
-    ovalizzazionePasso();
-    return V;
-}
-
 TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
 {
     TREGOLEFRENATA r;
@@ -379,7 +393,14 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // does not eat the braking time.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
+    r.limiteTempo4wdAutocarro = false;
+    r.soglie4wdPrimaDelTempo = true;
     return r;
+}
+
+void TPROVARULLISERBIA::completaRiepilogoFinale(TRIEPILOGOFINALE& r, const TTRADUCI& traduci)
+{
+    colonnaOvalizzazione(r, RISULTATIVEICOLO, programma, traduci);
 }
 
 TRIEPILOGOPASSO TPROVARULLISERBIA::esitoPassoCorrente(const TAVANZAMENTO& avanzamento)

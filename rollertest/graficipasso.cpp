@@ -276,7 +276,8 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
 {
     const int k = PROVAINCORSO;
     const int n = m_copia.indiciLetture(k) - 1;
-    righe << kCreaGrafico + QString::number(n + 1);
+    if (tracceDueRuote)
+        righe << kCreaGrafico + QString::number(n + 1);
     svuota(g, 5);
     serie(g, 2).attiva = !stazionamento;
     serie(g, 3).attiva = false;
@@ -291,12 +292,14 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
 
     auto& s0 = serie(g, 0).punti;
     for (int m = 1; m <= sx.indice; ++m) {
-        righe << QStringLiteral("Creazione grafico servizio 2wd : FSX:") + testoBreve(m_copia.valore(k, S1, m));
+        if (tracceDueRuote)
+            righe << QStringLiteral("Creazione grafico servizio 2wd : FSX:") + testoBreve(m_copia.valore(k, S1, m));
         s0.emplace_back(secondi(TEMPO, m), m_copia.valore(k, S1, m));
     }
     auto& s1 = serie(g, 1).punti;
     for (int m = 1; m <= dx.indice; ++m) {
-        righe << QStringLiteral("Creazione grafico servizio 2wd : FDX:") + testoBreve(m_copia.valore(k, S2, m));
+        if (tracceDueRuote)
+            righe << QStringLiteral("Creazione grafico servizio 2wd : FDX:") + testoBreve(m_copia.valore(k, S2, m));
         s1.emplace_back(secondi(TEMPO, m), m_copia.valore(k, S2, m));
     }
     memorizza(1, 0, s0);
@@ -410,9 +413,9 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
         TTABELLAPUNTI intsx, intdx;
         TDISSIMETRIAMAX massimo;
         try {
-            const TTABELLAPUNTI a = ordina_letturafreno(m_copia, k, true, i4wdsx, m_copia.indiceLettureSX(k));
-            const TTABELLAPUNTI b = ordina_letturafreno(m_copia, k, false, i4wddx, m_copia.indiceLettureDX(k));
-            interpolazione_freno(a, b, intsx, intdx);
+            const TTABELLAPUNTI a = ordina_letturafreno(m_copia, k, true, i4wdsx, m_copia.indiceLettureSX(k), capacita4wd);
+            const TTABELLAPUNTI b = ordina_letturafreno(m_copia, k, false, i4wddx, m_copia.indiceLettureDX(k), capacita4wd);
+            interpolazione_freno(a, b, intsx, intdx, capacita4wd);
             massimo = estrai_valoremax_dissimetria(intsx, intdx, maxFrenoSX, maxFrenoDX, PROVAINCORSO, traccia);
         } catch (const std::exception& e) {
             traccia.sempre(QStringLiteral("errori.log"), QStringLiteral("Primo ciclo:") + QString::fromLocal8Bit(e.what()));
@@ -707,6 +710,8 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.VEICOLO4WD = programma.VEICOLOINESAME.VEICOLO4WD;
     c.SOGLIADISSSERVIZIO = programma.SOGLIADISSSERVIZIO;
     c.SOGLIADISSFRENOSTAZ = programma.SOGLIADISSFRENOSTAZ;
+    c.capacita4wd = capacitaTabella4wd();
+    c.tracceDueRuote = tracceGraficoDueRuote();
     c.traduci = [this](const QString& t) { return TRADUCI(t); };
     c.logFrenata = [this](const QStringList& righe) { salva_log_frenata(righe); };
     c.traccia.debug = programma.FLAGDEBUG;

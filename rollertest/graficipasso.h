@@ -10,6 +10,7 @@
 //         2 left force against right force, with the diagonal and the two imbalance limits;
 //         3 brake force against command force (four-wheel-drive service steps).
 
+#include "rollertest/dissimetria.h"
 #include "rollertest/letturefreno.h"
 #include "provacomune/traccia.h"
 #include "stato/records.h"
@@ -119,6 +120,10 @@ public:
     bool VEICOLO4WD = false;
     int SOGLIADISSSERVIZIO = 0;
     int SOGLIADISSFRENOSTAZ = 0;
+    // Points of the four-wheel-drive comparison tables of the imbalance chart.
+    int capacita4wd = PUNTIMAXTABELLA;
+    // The braking log gets the samples of a two-sided force chart.
+    bool tracceDueRuote = true;
 
     // ---- sinks ----
     std::function<QString(const QString&)> traduci;   // none: texts as given

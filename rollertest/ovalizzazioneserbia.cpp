@@ -186,3 +186,12 @@ std::optional<int> eusamaSemplice(int32_t caricoMinimo, double caricoStatico)
         return std::nullopt;
     return static_cast<int>(std::nearbyint(caricoMinimo / caricoStatico * 100));
 }
+
+std::vector<int32_t> tracciaSospensioneSerbia(std::vector<int32_t> x)
+{
+    const std::size_t ultimo = std::min<std::size_t>(398, x.size() >= 2 ? x.size() - 2 : 0);
+    for (int passata = 0; passata < 3; ++passata)
+        for (std::size_t i = 2; i <= ultimo; ++i)
+            x[i] = static_cast<int32_t>((static_cast<int64_t>(x[i - 1]) + x[i + 1]) / 2);
+    return x;
+}

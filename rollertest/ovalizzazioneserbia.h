@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 class TLETTUREFRENO;
 
@@ -100,6 +101,14 @@ struct TFORZEBLOCCAGGIO {
 };
 bool taglioCurvaMaxFreno(TLETTUREFRENO& lettureFrenomax, int curva, double maxpedsx, double maxpedDx,
                          TFORZEBLOCCAGGIO& forze);
+
+// ---- the suspension graph of a wheel ----
+
+// The load trace of one wheel as the Serbian graph shows it: three passes over samples 2 to
+// 398 (counted from 0) in increasing order, each sample becoming the mean of its neighbours
+// truncated toward zero, the previous one already smoothed. Shorter traces are smoothed as
+// far as they go.
+std::vector<int32_t> tracciaSospensioneSerbia(std::vector<int32_t> campioni);
 
 // ---- the simple EUSAMA ----
 

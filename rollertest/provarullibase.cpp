@@ -94,6 +94,12 @@ void TPROVARULLIBASE::logProva(const QString& testo) const
     ScriviLog(programma.EXE_DIR, QStringLiteral("tarvisk.log"), testo);
 }
 
+void TPROVARULLIBASE::logFase(const QString& testo) const
+{
+    if (logFasiMisura())
+        logProva(testo);
+}
+
 void TPROVARULLIBASE::logFile(const QString& file, const QString& testo, bool soloDebug) const
 {
     if (!soloDebug || programma.FLAGDEBUG)
@@ -742,6 +748,7 @@ void TPROVARULLIBASE::verificaPressioneMassima()
     // One sensor delivers the pressures of both circuits, so it serves a mixed system too.
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     const bool pneumatico = v.IMPIANTOFRENOSERVIZIO == QLatin1String("PNEUMATICO");
+    const TCIRCUITIPRESSIONE circuiti = circuitiPressione(v.IMPIANTOFRENOSERVIZIO);
     if ((pneumatico || misto) && connessi < 1) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("ERRORE CONNESSIONE SENSORI PRESSIONE"), QString(), QString());
         PROVAPFRATTIVA = false;
@@ -766,11 +773,11 @@ void TPROVARULLIBASE::verificaPressioneMassima()
                 massimo = sx;
                 t = clk().nowMs();
             }
-            if (dx > massimo && !misto) {
+            if (dx > massimo && circuiti.secondoNelMassimo) {
                 massimo = dx;
                 t = clk().nowMs();
             }
-            if (pneumatico)
+            if (circuiti.mostraEntrambi)
                 VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(TRADUCI(QStringLiteral("PRESSIONE [kPa]")),
                                                     TRADUCI(QStringLiteral("SX:")) + " " + fmt(sx) + " - "
                                                         + TRADUCI(QStringLiteral("DX:")) + " " + fmt(dx),
@@ -789,6 +796,11 @@ void TPROVARULLIBASE::verificaPressioneMassima()
     programma.pressioneMaxCircuito = massimo;
     if (massimo >= v.PRESSIONEDISTRIBUTORE)
         massimo = v.PRESSIONEDISTRIBUTORE;
+}
+
+TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLIBASE::circuitiPressione(const QString& impianto) const
+{
+    return {impianto != QLatin1String("MISTO"), impianto == QLatin1String("PNEUMATICO")};
 }
 
 void TPROVARULLIBASE::sequenzaPassi()
@@ -1651,13 +1663,14 @@ void TPROVARULLIBASE::eliminazionePicchiAnomaliVelocita()
 
 bool TPROVARULLIBASE::letturaVelocitaVuoto()
 {
-    logProva(QStringLiteral("Esecuzione Lettura Velocita Vuoto"));
+    logFase(QStringLiteral("Esecuzione Lettura Velocita Vuoto"));
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     const qint64 t0 = clk().nowMs();
     bool risultato = false;
-    while (ciclo()) {
+    const bool fineSenzaProvaAttiva = vuotoFinisceSenzaProvaAttiva();
+    while (ciclo([&] { return fineSenzaProvaAttiva && !PROVAATTIVA; })) {
         if (clk().nowMs() - t0 >= 2000) {
             velRullinoSxVuoto = velRullinoSx;
             velRullinoDxVuoto = velRullinoDx;
@@ -1678,14 +1691,14 @@ bool TPROVARULLIBASE::letturaVelocitaVuoto()
         aggiornaSecondi(due(velRullinoSx) + " | " + due(velRullinoDx));
         controlliPeriodici(true, false);
     }
-    logProva(QStringLiteral("Fine esecuzione Lettura Velocita Vuoto"));
+    logFase(QStringLiteral("Fine esecuzione Lettura Velocita Vuoto"));
     return risultato;
 }
 
 bool TPROVARULLIBASE::rilevaForzeParassite()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    logProva(QStringLiteral("Esecuzione Rileva Forze Parassite"));
+    logFase(QStringLiteral("Esecuzione Rileva Forze Parassite"));
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
@@ -1694,6 +1707,7 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     bias = 4 * (curva - 1);
     frenoSX = frenoDX = 0;
     TMEDIABLOCCHI mediaSX(2), mediaDX(2);
+    const bool mediaParassite = mediaParassiteComandoContinuo();
     // Each side's parasitic force is the midpoint of the forces the board reported above 0.
     TFORZAPARASSITA parassitaSX, parassitaDX;
     bool quadranteTrasparente = false;
@@ -1736,7 +1750,7 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
 
             const double schedaSX = cypress->frenoSX;
             const double schedaDX = cypress->frenoDX;
-            if (esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"))) {
+            if (mediaParassite && esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT"))) {
                 frenoSX = mediaSX.aggiungi(schedaSX);
                 if (latoDX)
                     frenoDX = mediaDX.aggiungi(schedaDX);
@@ -1769,6 +1783,6 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
         }
         controlliPeriodici(true, false);
     }
-    logProva(QStringLiteral("Fine esecuzione Rileva Forze Parassite"));
+    logFase(QStringLiteral("Fine esecuzione Rileva Forze Parassite"));
     return risultato;
 }

@@ -79,6 +79,13 @@ public:
     virtual bool rilevaForzeParassite();
     virtual void verificaPedometro();
     virtual void verificaPressioneMassima();
+    // The largest line pressure of the start-up check: whether the sensor's second circuit
+    // counts in it, and whether both circuits are shown, for a service brake system.
+    struct TCIRCUITIPRESSIONE {
+        bool secondoNelMassimo = true;
+        bool mostraEntrambi = false;
+    };
+    virtual TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const;
     virtual void uscitaDaiRulli();
 
     // ---- what an edition sizes or orders differently ----
@@ -120,8 +127,17 @@ public:
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
         qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
+        bool limiteTempo4wdAutocarro = true;   // a four-wheel-drive run on a truck bench has the time limit
+        bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
+    // The idle-speed reading also ends when the step stops being active (F3).
+    virtual bool vuotoFinisceSenzaProvaAttiva() const { return false; }
+    // The parasitic forces of a continuous-command board are means of two readings.
+    virtual bool mediaParassiteComandoContinuo() const { return true; }
+    // The idle speed, the parasitic forces and the braking write their start and end in
+    // tarvisk.log.
+    virtual bool logFasiMisura() const { return true; }
     // How long the end of a step shows its results (ms).
     virtual qint64 attesaFineProvaMs() const { return 3000; }
     // The curve and result element of the current entry: its rows, fill indexes, time row,
@@ -295,6 +311,8 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
+    // An edition's own results of the measured step, once the common ones are written.
+    virtual void risultatiEdizionePasso() {}
     virtual void riepilogoParziale();
     // The judgement of the step under the cursor for its partial summary.
     virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
@@ -317,6 +335,10 @@ public:
     virtual void CALCOLO_PEDOMETRO();
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
+    // The car summary's command-force cells are filled (a pedal meter is configured).
+    virtual bool celleComandoRiepilogo() const;
+    // An edition's own cells of the car summary, added once the common ones are judged.
+    virtual void completaRiepilogoFinale(TRIEPILOGOFINALE& /*r*/, const TTRADUCI& /*traduci*/) {}
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
     // The final summary's contents (the car table, or the truck table), from the results
     // as this edition keeps them.
@@ -331,6 +353,8 @@ public:
     // Whether a chart of the current entry is filled anew; a chart that is not keeps what
     // it showed and only takes its new title.
     virtual bool disegnaGrafico(TGRAFICOPASSO /*grafico*/) const { return true; }
+    // The charts write the samples of a two-sided force chart to the braking log.
+    virtual bool tracceGraficoDueRuote() const { return true; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
@@ -444,6 +468,7 @@ protected:
     void traccia(const QString& testo) const;         // error.log, only with FLAGDEBUG
     void tracciaSempre(const QString& testo) const;   // error.log
     void logProva(const QString& testo) const;        // tarvisk.log, always
+    void logFase(const QString& testo) const;         // tarvisk.log, when the edition logs its phases
     void logFile(const QString& file, const QString& testo, bool soloDebug = true) const;
     // The ejector moves for this vehicle and step.
     bool regolaEspulsore() const;
@@ -457,6 +482,14 @@ protected:
     // (with `usaCanale1` a car's second channel reads 0).
     void letturaPedalometro(bool usaCanale1);
     bool usaCanale1() const;
+    // The truck conditions of a braking step: a truck bench with extrapolated forces, a
+    // service step, a brake that is not hydraulic (the line pressures are followed).
+    bool condizioniAutocarro(const TPROVEPERASSE& passo) const;
+    // The line pressures of one braking cycle of run `corsaLato` (1 left or both sides, 2 the
+    // right run of a four-wheel-drive axle): the highest reached (with `ariaCompressa`) and,
+    // on a four-wheel-drive air-braked axle, the left run's pressure that the right run
+    // reaches (sogliaPressione).
+    void pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2);
     // One braking cycle's start rule: out of braking the start values restart; in braking
     // its start time is taken once and, with air brakes, the first pressures and the
     // pressure and force pairs.

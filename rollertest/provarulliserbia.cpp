@@ -304,6 +304,12 @@ TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLISERBIA::regolePesatura() const
     return {autocarro() ? 392.0 : 98.0, 2000, 3000};
 }
 
+TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLISERBIA::circuitiPressione(const QString& impianto) const
+{
+    const bool misto = impianto == QLatin1String("MISTO");
+    return {misto, impianto != QLatin1String("PNEUMATICO")};
+}
+
 void TPROVARULLISERBIA::preparazionePesatura()
 {
     if (commutazione != QLatin1String("PESO"))
@@ -456,7 +462,7 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
                 return;
             mostraPannello(P::MISURE, false);
             mostraPannello(P::GRAFICOSOS, true);
-            VISUALIZZA_GRAFICO_SOS(asse);
+            VISUALIZZA_GRAFICO_SOS(canale);
             const int r = confermaRisultato();
             mostraPannello(P::GRAFICOSOS, false);
             if (r == 4)
@@ -487,6 +493,11 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
         mostraPannello(P::GRAFICOSOS, false);
     }
     PROVAATTIVA = true;
+}
+
+void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
+{
+    vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {});
 }
 
 TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const

@@ -66,7 +66,7 @@ public:
     virtual bool ovalizzazione();
     // The ovality of the step's wheels from the recorded hold, into its results.
     virtual void ovalizzazionePasso();
-    int calcoliPassoCorrente() override;
+    void risultatiEdizionePasso() override { ovalizzazionePasso(); }
     TREGOLEFRENATA regoleFrenata() const override;
     qint64 attesaFineProvaMs() const override { return 5000; }
     TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;
@@ -74,13 +74,30 @@ public:
     // weighed and stored.
     virtual bool pesaturaPeseEsterne();
     TREGOLEPESATURA regolePesatura() const override;
+    // The car summary: the command forces whatever pedal meter is configured, and the
+    // ovality column with its verdict.
+    bool celleComandoRiepilogo() const override { return true; }
+    void completaRiepilogoFinale(TRIEPILOGOFINALE& r, const TTRADUCI& traduci) override;
+    // A mixed (air over hydraulic) brake is read from the one sensor: its second circuit
+    // (Pressione2) counts in the largest pressure and both circuits are shown.
+    TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
     qint64 attesaGiudizioMotore() const override;
     bool pulsantiMantengonoRipeti() const override { return true; }
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     int capacitaTabella4wd() const override { return 2000; }
+    // The idle speed ends on F3 too; the parasitic forces take the board's readings as they
+    // come; the measuring phases write no start and end lines.
+    bool vuotoFinisceSenzaProvaAttiva() const override { return true; }
+    bool mediaParassiteComandoContinuo() const override { return false; }
+    bool logFasiMisura() const override { return false; }
+    // The charts keep the braking log to the four-wheel-drive samples (their comparison
+    // tables hold 2000 points a side, as the step's imbalance).
+    bool tracceGraficoDueRuote() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
+    // The graph of one wheel (1 front left to 4 rear right), smoothed.
+    void VISUALIZZA_GRAFICO_SOS(int ruota) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.
     virtual void PROVA_DERIVA_ASSI();
     // The simple EUSAMA: the lowest load over the static load, without a colour verdict.

@@ -50,6 +50,8 @@ public:
     bool frenataMax(int latomisura) override;
     bool frenata() override;
     int calcoliPassoCorrente() override;
+    // The UK test measures no ovality.
+    void risultatiEdizionePasso() override {}
     qint64 attesaFineProvaMs() const override { return 3000; }
     int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
     // The four-wheel-drive comparison tables hold the base edition's points.
@@ -88,6 +90,8 @@ public:
     void CALCOLO_EFFICIENZA() override;
     void CALCOLO_PEDOMETRO() override;
     TRIEPILOGOFINALE compilaRiepilogoFinale(bool autocarro) override;
+    // No ovality column: this edition measures no ovality.
+    void completaRiepilogoFinale(TRIEPILOGOFINALE& /*r*/, const TTRADUCI& /*traduci*/) override {}
     // The force-against-time chart and the imbalance diagram of a parking vector keep what
     // they showed (only their titles change).
     bool disegnaGrafico(TGRAFICOPASSO grafico) const override;

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <cstdint>
 #include <vector>
 
@@ -71,6 +72,20 @@ public:
     // stores and delivers the results), as when the operator presses it.
     virtual void chiusuraAutomatica() {}
 
+    // The ovality panel: the band the driver holds (display units), which sides are held,
+    // the left caption ("FRENO SX" or "FRENO" for a single wheel); the needles at rest.
+    virtual void impostaOvalizzazione(double /*inizio*/, double /*fine*/, bool /*sinistro*/, bool /*destro*/,
+                                      const QString& /*didascaliaSX*/)
+    {
+    }
+    // One pass of the hold: the smoothed force of each side held (display units), the
+    // command force on each side's bar, the braking time left ("n s") and the whole seconds
+    // left of the hold in the band.
+    virtual void mostraOvalizzazione(std::optional<double> /*frenoSX*/, std::optional<double> /*frenoDX*/,
+                                     double /*comandoSX*/, double /*comandoDX*/, const QString& /*secondi*/,
+                                     int /*cronometro*/)
+    {
+    }
     // The imbalance label of the measuring panel and the look of the dial's section
     // between the two forces (green within the limit, red beyond).
     virtual void mostraDissimetria(const QString& /*testo*/, bool /*entroLimite*/) {}

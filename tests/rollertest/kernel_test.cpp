@@ -206,14 +206,14 @@ TEST(Kernel, FrenataPresente)
 
 TEST(Kernel, FineFrenata)
 {
-    EXPECT_TRUE(frenataTroppoVeloce(5900, false));
+    EXPECT_TRUE(frenataTroppoVeloce(5999, false));
     EXPECT_FALSE(frenataTroppoVeloce(6000, false));
     EXPECT_TRUE(frenataTroppoVeloce(2999, true));
     EXPECT_FALSE(frenataTroppoVeloce(3000, true));
 
     EXPECT_EQ(pesoDinamico(10000, 8000), 8000);    // 20 %: the reading is taken
     EXPECT_EQ(pesoDinamico(10000, 7999), 7999);    // 20.01 % rounds half down to 20
-    EXPECT_EQ(pesoDinamico(10000, 7900), 10000);   // above 20 %: the static mass stands
+    EXPECT_EQ(pesoDinamico(10000, 7900), 10000);   // 21 %: the static mass stands
     EXPECT_EQ(pesoDinamico(10000, 12499.5), 12500);
     EXPECT_EQ(pesoDinamico(0, 0), 0);
 

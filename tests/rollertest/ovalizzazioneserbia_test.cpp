@@ -219,3 +219,31 @@ TEST(OvalizzazioneSerbia, EusamaSemplice)
     for (const Caso& c : casi)
         EXPECT_EQ(eusamaSemplice(c.minimo, c.statico), c.valore) << c.minimo << "/" << c.statico;
 }
+
+TEST(OvalizzazioneSerbia, GraficoSospensioneDiUnaRuota)
+{
+    struct Caso {
+        const char* nome;
+        std::vector<int32_t> in, atteso;
+    };
+    const Caso casi[] = {
+        {"three passes, each on the samples already smoothed", {4, 8, 0, 8, 4}, {4, 8, 6, 5, 4}},
+        {"means truncated toward zero", {0, 0, 0, -3, 0}, {0, 0, 0, 0, 0}},
+        {"too short to smooth", {5, 1, 9}, {5, 1, 9}},
+        {"empty", {}, {}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        EXPECT_EQ(tracciaSospensioneSerbia(c.in), c.atteso);
+    }
+    // Samples 0, 1 and from 399 on keep their values.
+    std::vector<int32_t> lunga(450, 100);
+    lunga[0] = 7;
+    lunga[1] = 9;
+    lunga[400] = 3;
+    const std::vector<int32_t> r = tracciaSospensioneSerbia(lunga);
+    EXPECT_EQ(r[0], 7);
+    EXPECT_EQ(r[1], 9);
+    EXPECT_EQ(r[400], 3);
+    EXPECT_EQ(r[399], 100);
+}

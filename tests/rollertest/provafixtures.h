@@ -134,6 +134,17 @@ public:
     void mostraSecondi(const QString&) override {}
     void mostraAvviso(const QString& t) override { avvisi << t; }
     void trasparenzaQuadrante() override {}
+    // The ovality panel: the band as last set and the passes of the hold shown.
+    std::optional<std::pair<double, double>> bandaOvalizzazione;
+    int passiOvalizzazione = 0;
+    void impostaOvalizzazione(double inizio, double fine, bool, bool, const QString&) override
+    {
+        bandaOvalizzazione = std::pair{inizio, fine};
+    }
+    void mostraOvalizzazione(std::optional<double>, std::optional<double>, double, double, const QString&, int) override
+    {
+        ++passiOvalizzazione;
+    }
     QStringList dissimetrie;                 // every imbalance caption
     void mostraDissimetria(const QString& t, bool) override { dissimetrie << t; }
     // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.

@@ -4,10 +4,14 @@
 
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
 
 #include "benchsim/fotocamera.h"
+#include "benchsim/pressuresensor.h"
+#include "instruments/connectped.h"
+#include "instruments/connectpressuresensor.h"
 #include "rollertest/fotoserbia.h"
 
 #include <QBuffer>
@@ -18,6 +22,8 @@
 #include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
+
+#include <map>
 
 using benchsim::BoardFault;
 
@@ -77,6 +83,44 @@ protected:
                 if (!tempi.contains(t))
                     tempi.insert(t, clk.nowMs());
         };
+    }
+    // Width, height and bits per pixel of a chart picture of the work folder ("" when none).
+    QString immagine(const char* nome) const
+    {
+        QFile f(cartella + "/" + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray t = f.read(30);
+        if (t.size() < 30 || !t.startsWith("BM"))
+            return QStringLiteral("?");
+        const auto le = [&](int i, int n) {
+            qint64 v = 0;
+            for (int k = n - 1; k >= 0; --k)
+                v = v * 256 + static_cast<quint8>(t[i + k]);
+            return v;
+        };
+        return QStringLiteral("%1x%2x%3").arg(le(18, 4)).arg(le(22, 4)).arg(le(28, 2));
+    }
+    // A new run of a two-axle car (or truck) on the rollers, its plan built, the motors of
+    // the first run started; false when they did not start.
+    bool motoriAvviati(bool autocarro, bool quattro)
+    {
+        pronta(autocarro, quattro);
+        return prova->partenzaMotori(1);
+    }
+    // A new run of a two-axle car (or truck) on the rollers, its plan built, its step active.
+    void pronta(bool autocarro, bool quattro)
+    {
+        autoIdraulicaConSoglie();
+        programma.TIPOIMPIANTO = autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.VEICOLO4WD = quattro;
+        programma.STAZIONAMENTO = false;
+        nuovaSerbia();
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->PROVAATTIVA = true;
     }
     QStringList fileRisultato() const
     {
@@ -623,6 +667,16 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
         EXPECT_EQ(prova->RISULTATIVEICOLO[1].OVALIZZAZIONESX, 0);
         EXPECT_EQ(programma.PROVAUFFICIALE, !c.libero);   // the free test is never official
         EXPECT_EQ(ultimaUscita(), 0);
+        // The step charts: the imbalance chart wide, the others narrow, 32 bits a pixel; the
+        // braking log keeps no samples of the two-sided force charts.
+        EXPECT_EQ(immagine("grafico2_1_asse.bmp"), "500x250x32");
+        EXPECT_EQ(immagine("grafico1_1_asse.bmp"), "350x250x32");
+        if (!c.libero) {
+            EXPECT_EQ(immagine("grafico1_2_asse_staz.bmp"), "350x250x32");
+        }
+        const QString frenata = QString::fromLatin1(testutil::readFile(cartella + "/letturafrenata.log"));
+        EXPECT_TRUE(frenata.contains("CREAGRAFICO"));
+        EXPECT_FALSE(frenata.contains("Creazione grafico servizio 2wd"));
         operatore.suTesto = {};
         veicolo.reset();
         QFile::remove(cartella + "/azk.dat");
@@ -667,6 +721,12 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         ASSERT_GT(r.FRENOSX, 2500);
         EXPECT_GT(serbia->maxFrenataSX, 2500);
+        // The hold's panel showed the band of the lock forces.
+        ASSERT_TRUE(operatore.bandaOvalizzazione.has_value());
+        EXPECT_DOUBLE_EQ(operatore.bandaOvalizzazione->first, 0.45 * std::min(serbia->maxFrenataSX, serbia->maxFrenataDX));
+        EXPECT_DOUBLE_EQ(operatore.bandaOvalizzazione->second,
+                         0.45 * std::max(serbia->maxFrenataSX, serbia->maxFrenataDX) + 500);
+        EXPECT_GT(operatore.passiOvalizzazione, 0);
         EXPECT_GE(serbia->iovasx, 1);
         EXPECT_GT(serbia->iovasx_f, serbia->iovasx);
         // The ripple swings 2 x 8 % of 151 kg peak to peak; the three smoothing passes of a
@@ -680,6 +740,515 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         EXPECT_TRUE(prova->riepilogoPasso.OVALIZZAZIONE_SX.visibile.value_or(false));
         EXPECT_EQ(prova->riepilogoPasso.OVALIZZAZIONE_SX.testo.value_or(QString()), QString::number(r.OVALIZZAZIONESX));
         operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
+{
+    // Each axle runs its left and right lock runs, then its left and right service runs,
+    // the motors restarted between them (the board's slip stop of one run does not hide the
+    // speeds of the next start). The holds lie in the bands of the lock forces (about
+    // 3000 N and 2300 N): 151 kg and 110 kg with the rolling resistance, rippling by 5 %.
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    programma.VEICOLOINESAME.VEICOLO4WD = true;
+    auto2Assi(5000);
+    const std::array<double, 2> tenute{151, 110};
+    constexpr double kOvalita = 0.05;
+    for (int asse = 1; asse <= 2; ++asse) {
+        const auto [bloccaggio, tenuta] = pedaleServizio(tenute[static_cast<std::size_t>(asse - 1)], 400, kOvalita);
+        veicolo->pedale(asse, {bloccaggio, bloccaggio, tenuta, tenuta});
+    }
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 4);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[static_cast<std::size_t>(passo)];
+        EXPECT_GT(r.FRENOSX, 2000);
+        EXPECT_GT(r.FRENODX, 2000);
+        // The ripple swings 2 x 5 % of the held pedal force peak to peak; the smoothing of
+        // the recorded curve keeps most of it.
+        const double piccoPicco = 2 * kOvalita * tenute[static_cast<std::size_t>(passo - 1)] * 9.81;
+        for (const auto& [ovalita, forza] : {std::pair{r.OVALIZZAZIONESX, r.FRENOSX}, std::pair{r.OVALIZZAZIONEDX, r.FRENODX}}) {
+            EXPECT_LE(ovalita, static_cast<int>(std::nearbyint(piccoPicco / forza * 100)));
+            EXPECT_GE(ovalita, static_cast<int>(std::floor(0.75 * piccoPicco / forza * 100)));
+        }
+    }
+    EXPECT_EQ(ultimaUscita(), 0);
+    // The charts of each run of an axle, and its imbalance and force/command charts: all
+    // 350 x 250 on a four-wheel-drive vehicle.
+    for (const char* nome : {"grafico1_1_asse_sx.bmp", "grafico1_1_asse_dx.bmp", "grafico2_2_asse.bmp",
+                             "grafico3_2_asse.bmp"}) {
+        EXPECT_EQ(immagine(nome), "350x250x32") << nome;
+    }
+    if (HasFailure())
+        std::printf("%s\n", qPrintable(log("error.log")));
+}
+
+// ---- outcome and final summary ----
+
+namespace {
+
+QString etichetta(const TETICHETTA& e)
+{
+    const char* aspetto = e.aspetto == TASPETTO::Superato      ? "ok"
+                          : e.aspetto == TASPETTO::NonSuperato ? "KO"
+                          : e.aspetto == TASPETTO::NonGiudicato ? "--"
+                                                                : "=";
+    return QStringLiteral("%1%2 %3")
+        .arg(e.visibile ? (*e.visibile ? "+" : "-") : "")
+        .arg(e.testo ? *e.testo : QStringLiteral("~"))
+        .arg(QLatin1String(aspetto));
+}
+
+} // namespace
+
+class EsitoSerbia : public ProvaSerbia {
+protected:
+    // A two-axle car (or motorcycle) with the parking brake on axle 2: service steps 1 and
+    // 2, parking step 3, every figure within its limit; no pedal meter configured.
+    void veicoloDueAssi(const char* categoria = "AUTO", int ruote = 4)
+    {
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v = VEICOLO{};
+        v.CATEGORIA = QString::fromLatin1(categoria);
+        v.NUMASSI = 2;
+        v.NRUOTE = static_cast<quint8>(ruote);
+        v.FRENOSTAZ = QStringLiteral("2");
+        v.FRENOSOCCORSO = QStringLiteral("NESSUNO");
+        v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("MANO");
+        programma.STAZIONAMENTO = true;
+        programma.SOGLIAEFFSERVIZIO = 50;
+        programma.SOGLIADISSSERVIZIO = 30;
+        programma.SOGLIAEFFFRENOSTAZ = 16;
+        programma.SOGLIADISSFRENOSTAZ = 50;
+        programma.SOGLIAEFFSOCCORSO = 20;
+        programma.SOGLIAASSEPOSTERIORE = 20;
+        programma.SOGLIAOVALIZZAZIONE = 20;
+        programma.SOGLIAFORZAPEDALE = 500;
+        programma.SOGLIAFORZALEVA = programma.SOGLIAFORZASTAZ = 400;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        nuovaSerbia();
+        prova->SettaggioTESTI();
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        for (int k = 1; k <= 3; ++k) {
+            R[k] = TRISULTATIASSE{};
+            R[k].PESOSX = R[k].PESODX = R[k].PESODINSX = R[k].PESODINDX = 2500;
+            R[k].FRENOSX = R[k].FRENODX = 1500;
+            R[k].PED1 = R[k].PED2 = 300;
+        }
+        R[3].STAZIONAMENTO = true;
+        R[3].FRENOSX = R[3].FRENODX = 900;
+    }
+    TRIEPILOGOPASSO esito(int passo)
+    {
+        prova->PROVAINCORSO = passo;
+        prova->PROVAPERASSE = 1;
+        TAVANZAMENTO a;
+        a.NUMASSIESEGUITI = 1;
+        a.NUMASSISTAZESEGUITI = 0;
+        a.latoDX = programma.VEICOLOINESAME.NRUOTE > 2;
+        a.TIPOPEDOMETRO = 0;
+        prova->latoDX = a.latoDX;
+        return prova->esitoPassoCorrente(a);
+    }
+};
+
+TEST_F(EsitoSerbia, StepSummary)
+{
+    // Service step 2 and parking step 3 of a car; no pedal meter, yet the command force
+    // is judged. Efficiency (1500 + 1400) x 2 / 10000 = 58 %.
+    struct Caso {
+        const char* nome;
+        int passo;
+        int ovalSX, ovalDX, ped;
+        const char* soccorso;
+        const char* valore;   // the caption of the summary's line under test
+        const char* riga;
+        bool esito;
+    };
+    const Caso casi[] = {
+        {"efficiency against its limit", 2, 0, 0, 300, "NESSUNO", "+58(50) ok", "EFFICIENZA_SERV", true},
+        {"ovality at the limit passes", 2, 20, 20, 300, "NESSUNO", "+20 ok", "OVALIZZAZIONE_DX", true},
+        {"one percent more fails", 2, 20, 21, 300, "NESSUNO", "+21 KO", "OVALIZZAZIONE_DX", false},
+        {"command force of 9 N fails", 2, 0, 0, 9, "NESSUNO", "+9 KO", "SFORZO1", false},
+        {"command force of 10 N passes", 2, 0, 0, 10, "NESSUNO", "+10 ok", "SFORZO1", true},
+        {"parking brake as the secondary brake: both limits", 3, 0, 0, 300, "STAZIONAMENTO", "+18(16) / (20.0) KO",
+         "EFFICIENZA_STAZ", false},
+        {"parking brake alone", 3, 0, 0, 300, "NESSUNO", "+18(16) ok", "EFFICIENZA_STAZ", true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi();
+        programma.VEICOLOINESAME.FRENOSOCCORSO = QString::fromLatin1(c.soccorso);
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        R[2].FRENOSX = R[2].FRENODX = 1400;
+        R[2].OVALIZZAZIONESX = c.ovalSX;
+        R[2].OVALIZZAZIONEDX = c.ovalDX;
+        R[2].PED1 = R[2].PED2 = c.ped;
+        const TRIEPILOGOPASSO r = esito(c.passo);
+        const std::map<QString, const TETICHETTA*> righe{{"EFFICIENZA_SERV", &r.EFFICIENZA_SERV},
+                                                         {"OVALIZZAZIONE_DX", &r.OVALIZZAZIONE_DX},
+                                                         {"SFORZO1", &r.SFORZO1},
+                                                         {"EFFICIENZA_STAZ", &r.EFFICIENZA_STAZ}};
+        EXPECT_EQ(etichetta(*righe.at(QString::fromLatin1(c.riga))), QString::fromLatin1(c.valore));
+        EXPECT_EQ(r.esito, c.esito);
+    }
+}
+
+TEST_F(EsitoSerbia, RearAxleLineOfAMotorcycleByItsRegistration)
+{
+    struct Caso {
+        const char* nome;
+        QDate immatricolazione;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {"registered 31/12/2011: no rear-axle line", QDate(2011, 12, 31), "-~ ="},
+        {"registered 01/01/2012: judged", QDate(2012, 1, 1), "+15(20) KO"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi("MOTO", 2);
+        programma.VEICOLOINESAME.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(c.immatricolazione);
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        for (int k = 1; k <= 2; ++k)
+            R[k].FRENODX = R[k].PESODX = R[k].PESODINDX = 0;
+        R[1].FRENOSX = 4500;
+        R[2].FRENOSX = 750;   // rear 750 over 5000
+        const TRIEPILOGOPASSO r = esito(2);
+        EXPECT_EQ(etichetta(r.EFFICIENZA_SOCCORSO), QString::fromLatin1(c.riga));
+    }
+}
+
+TEST_F(EsitoSerbia, FinalCarSummaryJudgesTheOvality)
+{
+    struct Caso {
+        const char* nome;
+        int ruote;
+        int oval1, oval2;   // left of row 1, right of row 2
+        const char* dx2;
+        bool esito;
+    };
+    const Caso casi[] = {
+        {"at the limit", 4, 20, 20, "20", true},
+        {"one percent more", 4, 20, 21, "21", false},
+        {"a motorcycle has no right cells", 2, 5, 30, "", true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        veicoloDueAssi(c.ruote == 2 ? "MOTO" : "AUTO", c.ruote);
+        programma.STAZIONAMENTO = false;
+        programma.EFFTOTSERVIZIO = 60;
+        TRISULTATIASSETOTALE& R = prova->RISULTATIVEICOLO;
+        if (c.ruote == 2)
+            for (int k = 1; k <= 2; ++k)
+                R[k].FRENODX = R[k].PESODX = R[k].PESODINDX = 0;
+        R[1].OVALIZZAZIONESX = c.oval1;
+        R[2].OVALIZZAZIONEDX = c.oval2;
+        prova->VISUALIZZA_RIEPILOGO_FINALE();
+        const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
+        EXPECT_TRUE(f.colonnaOvalizzazione);
+        EXPECT_EQ(f.OVAL_SX1.testo, QString::number(c.oval1));
+        EXPECT_EQ(f.OVAL_SX1.giudizio, TGIUDIZIO::Superato);
+        EXPECT_EQ(f.OVAL_DX2.testo, QString::fromLatin1(c.dx2));
+        if (f.OVAL_DX2.vuota()) {
+            EXPECT_EQ(f.OVAL_DX2.giudizio, TGIUDIZIO::NonGiudicato);
+        }
+        EXPECT_EQ(f.esito, c.esito);
+        EXPECT_EQ(f.ESITOFINALE.testo, c.esito ? "TEST POSITIVO" : "TEST NEGATIVO");
+        // The command forces are shown with no pedal meter configured.
+        EXPECT_TRUE(f.PED1.visibile);
+        EXPECT_EQ(f.PED1.testo, "300");
+    }
+}
+
+TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    TRIEPILOGOFINALE r;
+    r.compilato = true;
+    r.colonnaOvalizzazione = true;
+    r.OVAL_SX1 = {QStringLiteral("21"), true, TGIUDIZIO::NonSuperato};
+    form.mostraRiepilogoFinale(r, cartella);
+    EXPECT_FALSE(form.LABOVAL->isHidden());
+    EXPECT_EQ(form.OVAL_SX1->text(), "21");
+    // The value columns narrow to keep the ovality inside the table.
+    EXPECT_LE(form.EFF_DX1->geometry().right(), form.OVAL_SX1->geometry().left());
+    EXPECT_LE(form.OVAL_DX1->geometry().right(), form.RIEPILOGOAUTO->width());
+    // Without the column (the base edition's summary) the cells are hidden.
+    r.colonnaOvalizzazione = false;
+    form.mostraRiepilogoFinale(r, cartella);
+    EXPECT_TRUE(form.LABOVAL->isHidden());
+    EXPECT_TRUE(form.OVAL_SX1->isHidden());
+}
+
+// ---- braking time limits ----
+
+TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
+{
+    // Nobody brakes: the run ends on its time limit, counted from the call, or, for the
+    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s).
+    struct Caso {
+        const char* nome;
+        bool autocarro, quattro;
+        bool fermata;            // the run ended on a stop rule
+        qint64 durata;           // ms from the call
+        const char* avviso;
+        bool tempoSX, tempoDX;   // braking times recorded
+    };
+    const Caso casi[] = {
+        {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
+        {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
+        {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
+        {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        operatore.avvisi.clear();
+        const qint64 t0 = clk.nowMs();
+        const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
+        const bool fermata = prova->frenata();
+        clk.cancel(esc);
+        EXPECT_EQ(fermata, c.fermata);
+        EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
+        if (*c.avviso) {
+            EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
+        }
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATASX > 0, c.tempoSX);
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].TEMPOFRENATADX > 0, c.tempoDX);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        prova->RISULTATIVEICOLO[1] = TRISULTATIASSE{};
+    }
+}
+
+// ---- the largest line pressure of the start-up ----
+
+TEST_F(ProvaSerbia, MixedBrakeReadsBothCircuitsOfItsOneSensor)
+{
+    // One sensor: the first circuit (92) at 300 kPa, the second (91) at 700 kPa. A mixed
+    // brake counts the second circuit and shows both; an air brake counts the first only.
+    benchsim::PressureSensor sensori;
+    sensori.setValue("92", 300);
+    sensori.setValue("91", 700);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    struct Caso {
+        const char* impianto;
+        double massimo;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {"MISTO", 700, "PRESSIONE [kPa]|SX: 300 - DX: 700|MAX: 700"},
+        {"PNEUMATICO", 300, "PRESSIONE [kPa]|P: 300|MAX: 300"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.impianto);
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QString::fromLatin1(c.impianto);
+        programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 250;
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        nuovaSerbia();
+        prova->PROVAPFRATTIVA = true;
+        prova->PressSX = std::make_unique<TConnectPressureSensor>();
+        sensori.play({{"92", 300}, {"91", 700}, {"92", 300}, {"91", 700}}, 100);
+        prova->verificaPressioneMassima();
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(programma.pressioneMaxCircuito, c.massimo);
+        EXPECT_EQ(programma.maxPressione, 250);   // capped at the reference
+        EXPECT_TRUE(operatore.mostrato(QString::fromLatin1(c.riga)));
+        prova->PressSX.reset();
+    }
+}
+
+TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    form.impostaFondoScala(7000);
+    struct Caso {
+        bool sinistro, destro;
+        const char* didascalia;
+    } casi[] = {{true, true, "FRENO SX"}, {true, false, "FRENO"}, {false, true, "FRENO SX"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.didascalia);
+        form.impostaOvalizzazione(1800, 2750, c.sinistro, c.destro, QString::fromLatin1(c.didascalia));
+        form.mostraOvalizzazione(c.sinistro ? std::optional<double>(2000.4) : std::nullopt,
+                                 c.destro ? std::optional<double>(-3) : std::nullopt, 120, 0, "17 s", 3);
+        EXPECT_EQ(form.quadranteOVAL->inizioBanda(), 1800);
+        EXPECT_EQ(form.quadranteOVAL->fineBanda(), 2750);
+        EXPECT_EQ(form.quadranteOVAL->fondoScala(), 7000);
+        EXPECT_EQ(form.quadranteOVAL->valoreSX().has_value(), c.sinistro);
+        EXPECT_EQ(!form.labelOvaFrenoSX->isHidden(), c.sinistro);
+        EXPECT_EQ(!form.ovalFrenoDxTrack->isHidden(), c.destro);
+        EXPECT_EQ(form.labelOvaFrenoSX->text(), QString::fromLatin1(c.didascalia));
+        if (c.sinistro) {
+            EXPECT_EQ(form.valoreOvaFrenoSX->text(), "2000");
+        }
+        if (c.destro) {
+            EXPECT_EQ(form.valoreOvaFrenoDX->text(), "0");   // a negative force reads 0
+        }
+        EXPECT_EQ(form.ovalFrenoSxTrack->value(), 120);
+        EXPECT_EQ(form.lbsecondiovalizzazione->text(), "17 s");
+        EXPECT_EQ(form.cronometro->text(), "3");
+    }
+}
+
+TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
+{
+    // A truck axle on air brakes: the left lock run keeps the line pressure of its lock
+    // force, the right run (a weaker right brake) stops when the line reaches it.
+    autoIdraulicaConSoglie();
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.TIPOPFR = 1;
+    programma.STAZIONAMENTO = false;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.VEICOLO4WD = true;
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    benchsim::PressureSensor sensori;
+    sensori.setScenario(&line.scenario());
+    sensori.startReadings(20);
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{1500, 1500}};
+    c.kPaPerN = 2;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim sinistra, destra;
+    sinistra.pedaleN = destra.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 400}};
+    sinistra.kgPerKPa = destra.kgPerKPa = 2.5;
+    destra.destro = 0.5;
+    veicolo->pedale(1, {sinistra, destra});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    prova->PressSX = std::make_unique<TConnectPressureSensor>();
+    ASSERT_TRUE(prova->PressSX->OpenPort(QStringLiteral("COM7"), 57600));
+    ASSERT_TRUE(prova->partenzaMotori(1));
+    EXPECT_TRUE(serbia->frenataMax(1));
+    // The slip stops the run near the lock at 0.8 x 1500 kg: below (1200 / 2.5 + 40) kPa.
+    EXPECT_GT(prova->maxPressSX, 400);
+    EXPECT_LT(prova->maxPressSX, 520);
+    EXPECT_EQ(prova->press4wd, prova->maxPressSX);
+    ASSERT_TRUE(prova->partenzaMotori(2));
+    operatore.avvisi.clear();
+    EXPECT_TRUE(serbia->frenataMax(2));
+    EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+    // The right wheel did not lock: half the force at the same pressure.
+    EXPECT_LT(serbia->maxFrenataDX, 0.6 * serbia->maxFrenataSX);
+    // The threshold served the lock run only: the service runs judge their own.
+    EXPECT_FALSE(prova->sogliaPressione);
+    EXPECT_EQ(ultimaUscita(), 0);
+    sensori.stopReadings();
+    prova->PressSX.reset();
+}
+
+TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
+{
+    // F3 clears the step's activity: the idle-speed reading ends at once without a speed;
+    // otherwise it takes the speeds after 2 s. The phase writes nothing in tarvisk.log.
+    for (const bool f3 : {false, true}) {
+        SCOPED_TRACE(f3);
+        pronta(false, false);
+        const auto tasto = clk.scheduleIn(500, [this] { prova->PROVAATTIVA = false; });
+        if (!f3)
+            clk.cancel(tasto);
+        const qint64 t0 = clk.nowMs();
+        EXPECT_EQ(prova->letturaVelocitaVuoto(), !f3);
+        EXPECT_NEAR(double(clk.nowMs() - t0), f3 ? 500 : 2000, 100);
+        EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
+        veicolo.reset();
+    }
+}
+
+namespace {
+
+// The pedal-meter reading of the braking phases, reached from a test.
+class SerbiaPedale : public TPROVARULLISERBIA {
+public:
+    using TPROVARULLISERBIA::TPROVARULLISERBIA;
+    using TPROVARULLIBASE::letturaPedalometro;
+    using TPROVARULLIBASE::usaCanale1;
+};
+
+} // namespace
+
+TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
+{
+    // USACANALE1.PSW in the program folder: a car's second channel reads 0, a
+    // motorcycle's is read; without the marker both are read.
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        const char* comando;
+        bool marcatore;
+        double pedalometro, pedalometro2;
+    };
+    const Caso casi[] = {
+        {"car with the marker", "AUTO", "PEDALE", true, 100, 0},
+        {"car without it", "AUTO", "PEDALE", false, 300, 0},
+        {"motorcycle with levers and the marker", "MOTO", "LEVA1_LEVA2", true, 100, 300},
+        {"motorcycle braked with the pedal and the marker", "MOTO", "PEDALE", true, 300, 0},
+    };
+    TconnectPed pedometro;
+    pedometro.ped1 = 100;
+    pedometro.ped2 = 300;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        programma.VEICOLOINESAME.CATEGORIA = QString::fromLatin1(c.categoria);
+        programma.VEICOLOINESAME.FRENOSERVIZIO = QString::fromLatin1(c.comando);
+        if (c.marcatore)
+            testutil::writeFile(cartella + "/USACANALE1.PSW", "");
+        else
+            QFile::remove(cartella + "/USACANALE1.PSW");
+        SerbiaPedale p(programma, registro, operatore);
+        p.pedalometroClient = &pedometro;
+        EXPECT_EQ(p.usaCanale1(), c.marcatore);
+        p.letturaPedalometro(p.usaCanale1());
+        EXPECT_EQ(p.pedalometro, c.pedalometro);
+        EXPECT_EQ(p.pedalometro2, c.pedalometro2);
+    }
+    QFile::remove(cartella + "/USACANALE1.PSW");
+}
+
+TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
+{
+    // Nobody brakes: a car's lock run ends 60 s after its call, a truck's after 30 s, and
+    // the lock values stay on the screen 2 s more; a four-wheel-drive lock run has no
+    // limit (Esc after 70 s).
+    struct Caso {
+        const char* nome;
+        bool autocarro, quattro;
+        bool fermata;
+        qint64 durata;
+    };
+    const Caso casi[] = {
+        {"car", false, false, true, 62000},
+        {"truck", true, false, true, 32000},
+        {"four-wheel-drive car", false, true, false, 72000},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
+        operatore.avvisi.clear();
+        const qint64 t0 = clk.nowMs();
+        const auto esc = clk.scheduleIn(70000, [this] { prova->ESC(); });
+        EXPECT_EQ(serbia->frenataMax(1), c.fermata);
+        clk.cancel(esc);
+        EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
+        EXPECT_EQ(operatore.avvisi.contains("FUORI TEMPO MASSIMO"), c.fermata);
+        EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
     }
 }

@@ -293,6 +293,11 @@ void ControllerBoard::impostaUscite(quint8 byte, qint64 t)
         if (verso != m_rulli[i].verso)
             m_rulli[i] = {t, velocitaMotore(lato, t), verso};
     }
+    // A new motor start begins a new run: the stop the board reported for the last one no
+    // longer answers the reading requests.
+    constexpr quint8 kMotoriTutti = kAvanti[0] | kIndietro[0] | kAvanti[1] | kIndietro[1];
+    if ((prima & kMotoriTutti) == 0 && (byte & kMotoriTutti) != 0)
+        m_stop = false;
     m_uscite = byte;
     m_storiaUscite.append({t, byte});
 }

@@ -23,7 +23,8 @@
 //   U G F D H Y f                   outcome word (Y keeps a counter for L)
 //   L       counter                 counter byte, then its value as text
 //   I       -                       inputs byte, f1 f2 f3 f4 (16 bit each)
-//   X       -                       kind 'P'/'F', left, right, inputs, f1..f4; or "STOP"
+//   X       -                       kind 'P'/'F', left, right, inputs, f1..f4; or "STOP" after
+//                                   the slip, until the next motor start
 //   M N K   input                   delay (32), end (32), samples (16 each) once recorded;
 //                                   delay 0 and end 0 before that
 //   E       -                       six signed words

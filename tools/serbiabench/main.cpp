@@ -67,9 +67,9 @@ void dissimetria4wd()
                 sx.size(), us, valore);
 }
 
-// A whole Serbian test (the test program's two-axle car with its parking brake, then the
-// free single-axle test) in a child process: its peak resident memory and CPU time.
-void provaIntera(const char* programmaTest)
+// A whole Serbian test of the test program in a child process: its peak resident memory
+// and CPU time.
+void provaIntera(const char* programmaTest, const char* filtro, const char* descrizione)
 {
     const pid_t pid = fork();
     if (pid < 0) {
@@ -83,8 +83,8 @@ void provaIntera(const char* programmaTest)
             dup2(nulla, 1);
             dup2(nulla, 2);
         }
-        execl(programmaTest, programmaTest, "--gtest_filter=ProvaSerbia.WholeCarTestAndFreeSingleAxleTest",
-              static_cast<char*>(nullptr));
+        const std::string argomento = std::string("--gtest_filter=") + filtro;
+        execl(programmaTest, programmaTest, argomento.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     int stato = 0;
@@ -94,8 +94,7 @@ void provaIntera(const char* programmaTest)
         return;
     }
     const double cpu = uso.ru_utime.tv_sec + uso.ru_stime.tv_sec + (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e6;
-    std::printf("whole Serbian test (car with parking brake and free axle test, simulated bench): peak memory %ld KiB, "
-                "CPU %.2f s, exit %d\n",
+    std::printf("whole Serbian test (%s, simulated bench): peak memory %ld KiB, CPU %.2f s, exit %d\n", descrizione,
                 uso.ru_maxrss, cpu, WIFEXITED(stato) ? WEXITSTATUS(stato) : -1);
 }
 
@@ -105,9 +104,11 @@ int main(int argc, char** argv)
 {
     cicloFrenata();
     dissimetria4wd();
-    if (argc > 1)
-        provaIntera(argv[1]);
-    else
+    if (argc > 1) {
+        provaIntera(argv[1], "ProvaSerbia.WholeCarTestAndFreeSingleAxleTest",
+                    "car with parking brake and free axle test");
+        provaIntera(argv[1], "ProvaSerbia.FourWheelDriveCarThroughTheWholeTest", "four-wheel-drive car");
+    } else
         std::printf("whole Serbian test: give the path of tests_rollertest to measure it\n");
     return 0;
 }
