@@ -10,7 +10,6 @@
 #include "platform/clock.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdint>
@@ -29,7 +28,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static platform::ScopedClock scoped(orologio);
     static QTemporaryDir dir;
     g_cartella = dir.path();
-    const QString dati = QFileInfo(QStringLiteral(__FILE__)).absolutePath() + QStringLiteral("/../../data/verifica");
+    const QString dati = QStringLiteral(TARVISK_TEST_DATA "/verifica");
     if (!dativerifica::costruisci(g_cartella, dati))
         std::abort();
     return 0;
