@@ -52,10 +52,6 @@ public:
     }
 
     void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
-    bool CREA_FOTO_DAFILE(const QString& fileRisposta, const QString& fileFoto) override
-    {
-        return m_f.CREA_FOTO_DAFILE(fileRisposta, fileFoto);
-    }
     void salvaVersioneFirmware(const QString& versione) override
     {
         CONFIGURAZIONE.VERFIRMWARE = versione;

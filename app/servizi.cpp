@@ -6,6 +6,7 @@
 #include "common/helpers.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
+#include "provacomune/fotocamera.h"
 
 #include <QDir>
 #include <QFile>
@@ -65,21 +66,8 @@ QString TFORMINIZIALE::ControllaPIVA(const QString& pi)
 
 bool TFORMINIZIALE::CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO)
 {
-    // A photo left over from an earlier request must never pass for this one: it is
-    // removed first, so the answer is true only when this file held a photo.
-    QFile::remove(NOMEFOTO);
-    const platform::IniFile ini(NOMEFILE);
-    QString testo;
-    for (int i = 1; i <= 20000; ++i) {
-        const QString key = QString::number(i);
-        if (!ini.valueExists("FotoTarga", key))
-            break;
-        testo += ini.readString("FotoTarga", key);
-    }
-    const QString dati = DecodificaBase64(testo);
-    if (!dati.isEmpty())
-        base64code_to_file(NOMEFOTO, dati);
-    return QFileInfo::exists(NOMEFOTO);
+    // The same decoding as every camera answer of the tests: strict Base64 under a size cap.
+    return scriviFotoDaRisposta(NOMEFILE, NOMEFOTO);
 }
 
 bool TFORMINIZIALE::base64code_to_file(const QString& NOMEFILE, const QString& fotobase64)

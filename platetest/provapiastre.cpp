@@ -151,6 +151,7 @@ bool TPROVAPIASTRE::avvio()
 {
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
+    m_registrato = false;
     if (programma.TIPOSCHEDA == 1) {
         if (!cypress) {
             VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
@@ -458,6 +459,17 @@ bool TPROVAPIASTRE::acquisizione()
         pedalometro->provaIniziata = true;
         pedalometro->azzera_dati();
     }
+    // Parking from standstill: no recording; the analysis takes the samples of the run
+    // before, as the library and the clients received them. With no run before in this
+    // test there is nothing to analyse: the run is recorded.
+    if (programma.CalcoloFrenoStazDaFermo && parcheggio && m_registrato) {
+        if (ConnectPiatsre && m_ultimaFrenata) {
+            ConnectPiatsre->DATAFRENATA = *m_ultimaFrenata;
+            ConnectPiatsre->NUMLETTURAFRENATA = m_ultimaNumero;
+        }
+        vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
+        return true;
+    }
     if (programma.impiantoMultivuvived) {
         PIASTREACQUISITE = 0;
         FLAGTRIGGER = flag_start_memo = false;
@@ -476,6 +488,7 @@ bool TPROVAPIASTRE::acquisizione()
             ConnectPiatsre->NUMLETTURAFRENATA = std::min(n, kRigheFrenata);
         traccia(QStringLiteral("Funzione setindatanumber%1").arg(n));
         graficoGrezzoSeRichiesto();
+        m_registrato = true;
         return true;
     }
     if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
@@ -519,6 +532,13 @@ bool TPROVAPIASTRE::acquisizione()
             ingresso.campione(j - 1, c);
         if (ConnectPiatsre)
             ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)] = c;
+    }
+    m_registrato = true;
+    if (ConnectPiatsre) {
+        if (!m_ultimaFrenata)
+            m_ultimaFrenata = std::make_unique<Tdatafrenata>();
+        *m_ultimaFrenata = ConnectPiatsre->DATAFRENATA;
+        m_ultimaNumero = n;
     }
     return true;
 }
@@ -758,11 +778,14 @@ void TPROVAPIASTRE::fotoTarga()
         const QString risposta = rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO);
         const QString copia = QDir(programma.EXE_DIR).filePath(QFileInfo(risposta).fileName());
         QFile::remove(copia);
+        // No photo (no copy, a corrupt or oversized one): no picture shown, and none of an
+        // earlier answer left for the report.
         if (QFile::copy(risposta, copia)) {
-            if (!servizi.CREA_FOTO_DAFILE(copia, foto))
+            if (!scriviFotoDaRisposta(copia, foto))
                 foto.clear();
             QFile::remove(copia);
         } else {
+            QFile::remove(foto);
             foto.clear();
         }
         vista.mostraFotoTarga(v.TARGA, ris.risposta.targaRiconosciuta, ok, foto);

@@ -262,6 +262,12 @@ public:
 private:
     // The display copy of the graph shown (large: on the heap).
     std::unique_ptr<TGRAFICOPIASTRE> m_graficoMostrato;
+    // A braking was recorded in this test; the samples of the last one as handed to the
+    // plate-board client (whose copy the analysis trims in place), for a parking run from
+    // standstill.
+    bool m_registrato = false;
+    std::unique_ptr<Tdatafrenata> m_ultimaFrenata;
+    int m_ultimaNumero = 0;
     struct TFINEPROVA;
     std::shared_ptr<TFINEPROVA> m_fine;
     TCONSEGNA& consegna();

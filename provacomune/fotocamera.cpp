@@ -103,13 +103,27 @@ QByteArray fotoDaRisposta(const QByteArray& testo)
         if (codice.size() / 4 * 3 > kFotoMassimaByte)
             return {};
     }
-    if (codice.isEmpty())
+    // Whole groups of four only: a cut text is refused rather than decoded short.
+    if (codice.isEmpty() || codice.size() % 4 != 0)
         return {};
     const QByteArray::FromBase64Result foto =
         QByteArray::fromBase64Encoding(codice, QByteArray::AbortOnBase64DecodingErrors);
     if (!foto || foto.decoded.size() > kFotoMassimaByte)
         return {};
     return foto.decoded;
+}
+
+bool scriviFotoDaRisposta(const QString& fileRisposta, const QString& fileFoto)
+{
+    QFile::remove(fileFoto);
+    QFile f(fileRisposta);
+    // Base64 takes four characters for three bytes; keys, line ends and the other entries
+    // of the answer are small beside the photo.
+    constexpr qint64 kRispostaMassima = kFotoMassimaByte / 3 * 4 + 1024 * 1024;
+    if (!f.open(QIODevice::ReadOnly) || f.size() > kRispostaMassima)
+        return false;
+    const QByteArray foto = fotoDaRisposta(f.read(kRispostaMassima));
+    return !foto.isEmpty() && platform::writeFileAtomic(fileFoto, foto) && QFileInfo::exists(fileFoto);
 }
 
 namespace {

@@ -53,9 +53,13 @@ TRISPOSTAFOTO leggiRispostaFoto(const QByteArray& testo);
 // The photo of an answer: the values of the keys "1", "2", ... of section "FotoTarga"
 // (up to 20,000, stopping at the first missing one) joined, stripped of blanks and line
 // ends and decoded as base64. Empty when there is none, when the text is not valid base64
-// or when the photo would exceed kFotoMassimaByte.
+// (padded to whole groups of four) or when the photo would exceed kFotoMassimaByte.
 constexpr qsizetype kFotoMassimaByte = 16 * 1024 * 1024;
 QByteArray fotoDaRisposta(const QByteArray& testo);
+// The photo of the answer file `fileRisposta` written to `fileFoto` (whole or not at all).
+// A picture left there earlier is removed first, so the result is true only when this
+// answer held a photo. An answer file too large to hold a photo within the cap has none.
+bool scriviFotoDaRisposta(const QString& fileRisposta, const QString& fileFoto);
 
 // The files of one identifier in one folder.
 struct TFILEFOTO {

@@ -51,9 +51,6 @@ public:
     virtual void writeEntryValue(const QString&, const QString&, const QString&) {}
     // Applies the configuration again (the board client's channel addresses among it).
     virtual void APPLICA_CONFIGURAZIONE() {}
-    // Decodes the photo of a camera answer file into a picture file; True when the picture
-    // file exists afterwards.
-    virtual bool CREA_FOTO_DAFILE(const QString& /*fileRisposta*/, const QString& /*fileFoto*/) { return false; }
     // Stores CONFIGURAZIONE.VERFIRMWARE in the configuration row.
     virtual void salvaVersioneFirmware(const QString& versione) { CONFIGURAZIONE.VERFIRMWARE = versione; }
     // Translates the captions of a window.

@@ -64,13 +64,12 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     c.SLITTAMENTO = campo(conf, "SLITTAMENTO");
     c.COEFF_ADERENZA_RULLO_SX = reale("COEFF_ADERENZA_RULLO_SX");
     c.COEFF_ADERENZA_RULLO_DX = reale("COEFF_ADERENZA_RULLO_DX");
-    if (tabella) {
-        // The country's rows of the models table; the filter binds the value.
-        tabella->setFilter(QStringLiteral("PAESE = ?"), {c.PAESE});
-        tabella->setFiltered(true);
-        if (tabella->locate(QStringLiteral("MODELLO"), c.TIPOPFR))
-            c.MODELLOSTAMPA = campo(*tabella, "MODELLOSTAMPA");
-    }
+    // The model among the country's rows, read through a table of its own: the shared
+    // table keeps its filter and position for whoever reads it next.
+    bool paeseOk = false;
+    const int paese = c.PAESE.trimmed().toInt(&paeseOk);
+    if (tabella && paeseOk)
+        c.MODELLOSTAMPA = modelloStampaPaese(*tabella, paese, c.TIPOPFR);
     return c;
 }
 

@@ -47,7 +47,8 @@ struct TCENTRO {
 };
 
 // Reads the configuration row (CONFIGURAZIONE, on its row) and the printed model name of
-// the tester from the models table for the row's country (TABELLA may be null).
+// the tester from the models table for the row's country (TABELLA may be null; its filter
+// and position are left as they were).
 TCENTRO leggiCentro(TDBTable& configurazione, TDBTable* tabella);
 // The printed model name of `modello` among the models table's rows of country `paese`;
 // empty when that country has no such row. Read through a table of its own: the filter

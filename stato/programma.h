@@ -53,6 +53,9 @@ struct TPROGRAMMA {
     bool FLAG_RULLI_NO_BLOCK = false;
     bool FLAG_FORZE_ESTRAPOLATE = false;
     bool FLAG_OMOLOGAZIONE = false;   // type-approval bench: a motorcycle's masses are read after each run
+    // The plate test's parking run records nothing: it is analysed on the samples of the
+    // run before, the vehicle still standing on the plates.
+    bool CalcoloFrenoStazDaFermo = false;
     bool FLAGDEBUG = false;
     double rapportoMillivoltMillimetri = 0;
     double rapportoMillivoltMillimetri2 = 0;

@@ -115,6 +115,7 @@ TEST(Servizi, StalePhotoIsNeverReported)
         {"no section", "[Altro]\r\n1=QUFB\r\n"},
         {"first key missing", "[FotoTarga]\r\n2=QUFBQQ==\r\n"},
         {"not Base64 length", "[FotoTarga]\r\n1=QUF\r\n"},
+        {"characters outside Base64", "[FotoTarga]\r\n1=QUFB!!!*QUFB\r\n"},
     };
     for (const auto& c : cases) {
         testutil::writeFile(out, "old photo");

@@ -13,6 +13,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 class ProvaCompletaPiastre : public PiastreSulBanco {
 protected:
     TConnectPIASTRE piastre;
@@ -51,6 +53,7 @@ protected:
     }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
+    QList<QByteArray> fotoMostrate(const benchsim::CameraScript& script);
     void passaggio(qint64 t0)
     {
         auto& s = line.scenario();
@@ -90,7 +93,9 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
 }
 
-TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
+// An official test with the plate photo, whose camera answers as scripted; a photo of an
+// earlier answer lies in the program folder. The photos shown.
+QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScript& script)
 {
     const QString cam = home + "/webcam", out = home + "/out";
     QDir().mkpath(cam);
@@ -99,19 +104,35 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     programma.MCTC_DIR_OUT_PFR = out;
     programma.PROTOCOLLO = "200123";
     servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    testutil::writeFile(home + "/referto.jpg", "an earlier photo");
     CameraAlBanco banco(clk, cam);
-    const benchsim::Fotocamera& camera = banco.camera;
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 == "ESECUZIONE PROVA")
-            passaggio(clk.nowMs());
-    };
-    eseguiAvanzando(clk, *p, vista);
-    EXPECT_TRUE(p->PROVATERMINATA);
+    banco.camera.script = script;
+    EXPECT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
-    EXPECT_GE(camera.richiestePrese(), 1);
-    EXPECT_TRUE(camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
-    EXPECT_TRUE(QFile::exists(out + "/200123.FOT"));
+    EXPECT_GE(banco.camera.richiestePrese(), 1);
+    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_TRUE(QFile::exists(out + "/200123.FOT")) << "the answer moves to the output folder";
+    EXPECT_FALSE(QFile::exists(home + "/200123.FOT")) << "the working copy is removed";
+    EXPECT_EQ(vista.fileFoto.size(), vista.foto.size());
+    return vista.foto;
+}
+
+TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
+{
+    const QList<QByteArray> foto = fotoMostrate({});
+    const QByteArray attesa = benchsim::CameraScript().foto;
+    EXPECT_EQ(foto, QList<QByteArray>{attesa});
+    EXPECT_EQ(testutil::readFile(home + "/referto.jpg"), attesa);
+}
+
+TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
+{
+    benchsim::CameraScript script;
+    script.guasto = benchsim::CameraScript::Guasto::Base64Errato;
+    script.conImmagine = false;
+    ASSERT_EQ(fotoMostrate(script).size(), 1);
+    EXPECT_TRUE(vista.fileFoto[0].isEmpty()) << "no picture is shown";
+    EXPECT_FALSE(QFile::exists(home + "/referto.jpg")) << "nor the earlier one left for the report";
 }
 
 TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
@@ -289,4 +310,60 @@ TEST_F(ProvaCompletaPiastre, AWeightChannelWithoutDataRepeatsTheStep)
     EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE + 1) << "the first step ran twice";
     EXPECT_TRUE(p->PROVATERMINATA);
     EXPECT_GT(p->RISULTATIVEICOLO[2].FRENOSX, 1500) << "the repeated run measured the rear left wheel";
+}
+
+// A bench that computes the parking brake from standstill: the car crosses the plates once,
+// and the parking run takes the samples of the service run. The reference is a bench that
+// records the parking run while the car crosses the plates the same way again.
+TEST_F(ProvaCompletaPiastre, ParkingFromStandstillIsAnalysedOnTheRunBefore)
+{
+    struct Esito {
+        TRISULTATIASSE parcheggio;
+        int passaggiSullePiastre = 0;
+        QString richiesteDelParcheggio;   // the letters put on the wire from the parking run on
+        bool terminata = false;
+    };
+    auto prova = [&](bool daFermo) {
+        programma.CalcoloFrenoStazDaFermo = daFermo;
+        line.clearRequests();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        Esito e;
+        int passi = 0;
+        qsizetype dalParcheggio = -1;
+        vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            if (++passi == 2)
+                dalParcheggio = line.requests().size();
+            if (passi == 1 || !daFermo) {
+                ++e.passaggiSullePiastre;
+                passaggio(clk.nowMs());
+            }
+        };
+        eseguiAvanzando(clk, *p, vista);
+        for (qsizetype i = std::max<qsizetype>(dalParcheggio, 0); i < line.requests().size(); ++i)
+            e.richiesteDelParcheggio += QChar::fromLatin1(static_cast<char>(line.requests()[i].letter));
+        e.parcheggio = p->RISULTATIVEICOLO[3];
+        e.terminata = p->PROVATERMINATA;
+        return e;
+    };
+    const Esito registrato = prova(false);
+    const Esito daFermo = prova(true);
+    ASSERT_TRUE(registrato.terminata);
+    ASSERT_TRUE(daFermo.terminata);
+    EXPECT_EQ(registrato.passaggiSullePiastre, 2);
+    EXPECT_EQ(daFermo.passaggiSullePiastre, 1);
+    // Synchronisation (S) and the channel reads (M, N, K) are the recording.
+    EXPECT_TRUE(registrato.richiesteDelParcheggio.contains('S'));
+    EXPECT_TRUE(registrato.richiesteDelParcheggio.contains('M'));
+    for (const char lettera : {'S', 'M', 'N', 'K'})
+        EXPECT_FALSE(daFermo.richiesteDelParcheggio.contains(QLatin1Char(lettera)))
+            << lettera << " in " << daFermo.richiesteDelParcheggio.toStdString();
+    // The same samples, the same parking result.
+    const TRISULTATIASSE& a = registrato.parcheggio;
+    const TRISULTATIASSE& b = daFermo.parcheggio;
+    EXPECT_TRUE(b.STAZIONAMENTO);
+    EXPECT_GT(b.FRENOSX, 1000);
+    EXPECT_EQ(std::tie(a.FRENOSX, a.FRENODX, a.PESOSX, a.PESODX, a.PESODINSX, a.PESODINDX),
+              std::tie(b.FRENOSX, b.FRENODX, b.PESOSX, b.PESODX, b.PESODINSX, b.PESODINDX));
 }

@@ -22,6 +22,7 @@
 #include "testutil.h"
 
 #include <QMap>
+#include <QFile>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -73,6 +74,15 @@ public:
     void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
     void richiestaChiusura() override { ++chiusure; }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
+    // The plate photos shown: the picture file named and its bytes at that moment.
+    QStringList fileFoto;
+    QList<QByteArray> foto;
+    void mostraFotoTarga(const QString&, const QString&, bool, const QString& f) override
+    {
+        fileFoto << f;
+        QFile file(f);
+        foto << (!f.isEmpty() && file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+    }
 };
 
 class ServiziPiastre : public TSERVIZIPROVA {

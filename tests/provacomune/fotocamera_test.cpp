@@ -243,6 +243,7 @@ TEST(CameraFiles, PhotoOfAnAnswer)
         {"a gap ends the photo", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n3=" + b64.mid(8) + "\r\n", jpeg.left(6)},
         {"the first of a repeated key", "[FotoTarga]\r\n1=" + b64 + "\r\n1=AAAA\r\n", jpeg},
         {"not base64", "[FotoTarga]\r\n1=!!!not*base64!!!\r\n", {}},
+        {"cut short of a group of four", "[FotoTarga]\r\n1=" + b64.chopped(1) + "\r\n", {}},
         {"a stray character inside", "[FotoTarga]\r\n1=" + b64.left(8) + "\r\n2=*" + b64.mid(8) + "\r\n", {}},
         {"no photo keys", "[FotoTarga]\r\nEsitoRiconoscimento=R\r\n", {}},
         {"no section", "garbage", {}},

@@ -37,7 +37,16 @@ TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
         ASSERT_TRUE(t.post());
     }
     c.first();
+    // Whoever reads the shared models table next finds it as it was: all rows, unfiltered,
+    // on the same row.
+    const int righe = t.recordCount();
+    ASSERT_TRUE(t.locate(QStringLiteral("PAESE"), 44));
+    const int riga = t.recNo();
     const TCENTRO centro = leggiCentro(c, &t);
+    EXPECT_FALSE(t.filtered());
+    EXPECT_TRUE(t.filter().isEmpty());
+    EXPECT_EQ(t.recordCount(), righe);
+    EXPECT_EQ(t.recNo(), riga);
     EXPECT_EQ(centro.RAGIONESOCIALE, "Centro Nord");
     EXPECT_EQ(centro.LINGUA, 2057);
     EXPECT_TRUE(centro.PROVASOSATTIVA);
