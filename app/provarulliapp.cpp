@@ -108,9 +108,12 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
         return false;
     PROVATERMINATA = false;
     try {
-        // The Serbian form prints the Serbian brake report, for a truck as well.
+        // The Serbian form prints the Serbian brake report, for a truck as well; the UK form
+        // the UK brake report.
         if (testLiberoAsse || paese == 2)
             servizi.edizioneReferto(referto::Edizione::Serba);
+        else if (paese == 1)
+            servizi.edizioneReferto(referto::Edizione::UK);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         form->showMaximized();
         form->exec();

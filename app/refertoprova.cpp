@@ -1,6 +1,7 @@
 #include "app/refertoprova.h"
 
 #include "reports/refertocamion.h"
+#include "reports/refertosospensioni.h"
 
 #include "common/helpers.h"
 #include "platform/dialogs.h"
@@ -111,9 +112,35 @@ bool TREFERTOPROVARULLI::esportaPdf(const TPROVAREFERTO& prova, const QString& p
 
 bool TREFERTOPROVARULLI::stampa(const TPROVAREFERTO& prova)
 {
+    return stampaDocumento(prova, [&] { return documento(prova); }, "Referto non stampato: ");
+}
+
+bool TREFERTOPROVARULLI::stampaDocumento(const TPROVAREFERTO& prova,
+                                         const std::function<referto::Documento()>& documento,
+                                         const QString& messaggioErrore)
+{
     CursoreAttesa attesa;
-    m_errore = referto::stampa(documento(prova), prova.programma.IDSTAMPANTE);
+    m_errore = referto::stampa(documento(), prova.programma.IDSTAMPANTE);
     if (!m_errore.isEmpty())
-        segnala(prova, "Referto non stampato: " + m_errore);
+        segnala(prova, messaggioErrore + m_errore);
     return m_errore.isEmpty();
+}
+
+referto::Documento TREFERTOPROVARULLI::documentoSospensioni(const TPROVAREFERTO& prova) const
+{
+    referto::TDATIREFERTOSOSPENSIONI d;
+    d.centro = m_centro;
+    referto::caricaStato(d, prova.programma);
+    d.valoriEusama = prova.dati.valoriEusama;
+    d.sbilanciamento = prova.dati.sbilanciamento;
+    d.INIZIOMISURA = prova.risultati[1].INIZIOMISURA;
+    const QDateTime adesso = platform::clock().now();
+    d.stampato = prova.dati.finemisura.isValid() ? QDateTime(adesso.date(), prova.dati.finemisura) : adesso;
+    d.traduci = m_traduci;
+    return referto::RefertoSospensioni(d).crea();
+}
+
+bool TREFERTOPROVARULLI::stampaSospensioni(const TPROVAREFERTO& prova)
+{
+    return stampaDocumento(prova, [&] { return documentoSospensioni(prova); }, "Referto sospensioni non stampato: ");
 }

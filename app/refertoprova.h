@@ -1,7 +1,7 @@
 #pragma once
 // The report of a roller test for its end-of-test keys, made with the reports library: the
 // truck report for a truck (except in the Serbian edition), the brake-test report of the
-// edition for any other vehicle.
+// edition for any other vehicle; and the suspension-test report.
 // It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
 // folder, the program state and the test's results; never the test form.
 
@@ -9,6 +9,8 @@
 #include "reports/datireferto.h"
 #include "reports/refertofreni.h"
 #include "provacomune/consegna.h"
+
+#include <functional>
 
 // The report's curves from the run's graph store: every graph copied up to its point count,
 // a count outside the store's channel size kept within it (points run from index 1 to the
@@ -21,15 +23,23 @@ public:
 
     bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override;
     bool stampa(const TPROVAREFERTO& prova) override;
+    bool stampaSospensioni(const TPROVAREFERTO& prova) override;
     // The edition's brake-test report; the Serbian edition prints it for a truck as well.
     void impostaEdizione(referto::Edizione edizione) { m_edizione = edizione; }
 
     // The report laid out and filled.
     referto::Documento documento(const TPROVAREFERTO& prova) const;
+    // The suspension-test report of the test.
+    referto::Documento documentoSospensioni(const TPROVAREFERTO& prova) const;
     // The message of the last export or print that failed; empty after a success.
     const QString& errore() const { return m_errore; }
 
 private:
+    // Prints the document made (under the hourglass); a failure is logged and shown after
+    // `messaggioErrore`.
+    bool stampaDocumento(const TPROVAREFERTO& prova, const std::function<referto::Documento()>& documento,
+                         const QString& messaggioErrore);
+
     referto::Edizione m_edizione;
     referto::TCENTRO m_centro;
     referto::Traduttore m_traduci;

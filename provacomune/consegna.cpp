@@ -241,8 +241,10 @@ void TCONSEGNA::archivia()
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     Attendi(500);
-    aggiornaCopiaVeicolo();
-    referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
+    if (pdfInArchivio()) {
+        aggiornaCopiaVeicolo();
+        referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
+    }
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
@@ -250,12 +252,12 @@ void TCONSEGNA::archivia()
     consegnaFirmata();
 }
 
-void TCONSEGNA::stampa()
+bool TCONSEGNA::stampa()
 {
     if (!nomiValidi(false) || !scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
-        return;
+        return false;
     aggiornaCopiaVeicolo();
-    referto.stampa(provaReferto());
+    return referto.stampa(provaReferto());
 }
 
 void TCONSEGNA::fileUscita(bool completa)

@@ -48,6 +48,8 @@ public:
     virtual bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) = 0;
     // Prints the report on the selected printer.
     virtual bool stampa(const TPROVAREFERTO& prova) = 0;
+    // Prints the suspension-test report on the selected printer (none: False).
+    virtual bool stampaSospensioni(const TPROVAREFERTO& /*prova*/) { return false; }
 };
 
 // The main form's key look-up (GET_IDCHIAVE): the current key of an approval number and
@@ -74,9 +76,10 @@ public:
     TCONSEGNA& operator=(const TCONSEGNA&) = delete;
 
     // F2 on a finished test: save, archive, report to PDF and (protocol 200) signed delivery.
-    void archivia();
-    // F3 on a finished test: the brake-test file and the printed report.
-    void stampa();
+    virtual void archivia();
+    // F3 on a finished test: the brake-test file and the printed report; True when the
+    // report was printed.
+    virtual bool stampa();
     // F4: the files of a test that ends. `completa`: an official, finished test (or any
     // finished test on a truck plant); otherwise only the optional brake file is made.
     void fileUscita(bool completa);
@@ -106,30 +109,34 @@ protected:
     virtual void primaDelFileFacoltativo() {}
     // Before the files of a complete test in protocol 200 are written.
     virtual void primaDeiFile200() {}
+    // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
+    // refreshed for it first).
+    virtual bool pdfInArchivio() const { return true; }
     TPROGRAMMA& programmaProva() const { return programma; }
-
-private:
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
-    bool copia(const QString& da, const QString& a) const;
     // `salvato`, with `messaggio` and the writer's reason shown when it is False.
     bool scritto(bool salvato, const QString& messaggio = "Impossibile salvare il referto del provafreni") const;
+    void aggiornaCopiaVeicolo() const;
+
+    TPROGRAMMA& programma;
+    TSCRITTOREREFERTI& scrittore;
+    const TIMPOSTAZIONICONSEGNA& imp;
+    IREFERTOPROVA& referto;
+
+private:
+    bool copia(const QString& da, const QString& a) const;
     // Signs `referto` and copies it to <uscita>/<nome>.PFR; False, with the reason shown,
     // when the folder, the key or the signature is missing or the copy fails.
     bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
-    void aggiornaCopiaVeicolo() const;
     void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;
     void fileFacoltativo();
     void protocollo100();
     void sorgenteAlternativa();
     void protocollo200();
 
-    TPROGRAMMA& programma;
-    TSCRITTOREREFERTI& scrittore;
-    const TIMPOSTAZIONICONSEGNA& imp;
-    IREFERTOPROVA& referto;
     TCERCACHIAVE cercaChiave;
     const telencodatigrafico* datigraficofreno = nullptr;
     const tindicielencodatigrafico* indicielencodatigrafico = nullptr;

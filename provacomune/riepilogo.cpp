@@ -80,11 +80,17 @@ void esitoFinaleRiepilogo(TRIEPILOGOFINALE& r, bool esito, const TTRADUCI& tradu
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, bool celleComando,
                                      const TTRADUCI& traduci)
 {
+    return riepilogoFinaleAuto(R, programma, celleComando,
+                               passiRiepilogoAuto(programma.VEICOLOINESAME.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
+}
+
+TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, bool celleComando,
+                                     const TPASSIRIEPILOGO& ps, const TTRADUCI& traduci)
+{
     const VEICOLO& v = programma.VEICOLOINESAME;
     const bool staz = programma.STAZIONAMENTO;
     TRIEPILOGOFINALE r;
     r.compilato = true;
-    const TPASSIRIEPILOGO ps = passiRiepilogoAuto(v.FRENOSTAZ, staz);
     const int q = ps.q, p = ps.p, t = ps.t;
     const TRISULTATIASSE& s1 = passo(R, 1);
     const TRISULTATIASSE& sq = passo(R, q);
@@ -281,7 +287,7 @@ TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& 
 }
 
 TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma,
-                                          const TTRADUCI& traduci)
+                                          const TTRADUCI& traduci, const TELEMENTIAUTOCARRO& elementi)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     TRIEPILOGOFINALE r;
@@ -310,7 +316,11 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
     const int ultimo = std::min<int>(int(v.FRENOSTAZ.size()) + v.NUMASSI, MAXPROVEDAFARE);
     long long totale = 0;
     int s = 1;
-    for (int l = 1; l <= v.NUMASSI && s <= ultimo; ++l) {
+    for (int l = 1; l <= v.NUMASSI && (elementi.servizio || s <= ultimo); ++l) {
+        if (elementi.servizio)
+            s = elementi.servizio(l);
+        if (s < 1 || s > MAXPROVEDAFARE)
+            break;
         TRIGAAUTOCARRO riga;
         riga.asse = l;
         riga.passo = s;
@@ -327,15 +337,18 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
         }
         totale += rs.PESOSX + rs.PESODX;
         r.righe.push_back(riga);
-        if (programma.STAZIONAMENTO && v.FRENOSTAZ.contains(QString::number(l)) && s < ultimo) {
-            ++s;
-            if (r.righeStaz.size() < 5) {
+        if (programma.STAZIONAMENTO && v.FRENOSTAZ.contains(QString::number(l))
+            && (elementi.stazionamento || s < ultimo)) {
+            const int sp = elementi.stazionamento ? elementi.stazionamento(l) : s + 1;
+            if (!elementi.servizio)
+                s = sp;
+            if (r.righeStaz.size() < 5 && sp >= 1 && sp <= MAXPROVEDAFARE) {
                 TRIGAAUTOCARRO staz;
                 staz.asse = l;
-                staz.passo = s;
+                staz.passo = sp;
                 staz.stazionamento = true;
                 staz.lblAsse.testo = QStringLiteral("ASSE STAZ ") + n(l);
-                riempi(staz, R[s]);
+                riempi(staz, R[sp]);
                 r.righeStaz.push_back(staz);
             }
         }

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 struct TPROGRAMMA;
@@ -90,9 +91,20 @@ TPASSIRIEPILOGO passiRiepilogoAuto(const QString& FRENOSTAZ, bool STAZIONAMENTO)
 // RISULTATIVEICOLO.
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
                                      bool celleComando, const TTRADUCI& traduci = {});
+// The same reading the rear row from passi.q and the first parking row from passi.p (an
+// edition that keeps its results otherwise than by plan step).
+TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
+                                     bool celleComando, const TPASSIRIEPILOGO& passi, const TTRADUCI& traduci = {});
 // The overall verdict cell ("TEST POSITIVO" or "TEST NEGATIVO") and the summary's verdict.
 void esitoFinaleRiepilogo(TRIEPILOGOFINALE& r, bool esito, const TTRADUCI& traduci = {});
 
+// Where the truck summary's rows come from: the result entry of axle l's service test and
+// of its parking test (0: none). Without them the rows follow the plan.
+struct TELEMENTIAUTOCARRO {
+    std::function<int(int asse)> servizio;
+    std::function<int(int asse)> stazionamento;
+};
+
 // The truck summary: one row per axle, parking rows after their axles (at most five).
 TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
-                                          const TTRADUCI& traduci = {});
+                                          const TTRADUCI& traduci = {}, const TELEMENTIAUTOCARRO& elementi = {});

@@ -100,9 +100,14 @@ int TSCRITTOREREFERTI::slotStazionamento(int n) const
 
 int TSCRITTOREREFERTI::pesoStatico() const
 {
+    return pesiStatici(false);
+}
+
+int TSCRITTOREREFERTI::pesiStatici(bool slotEdizione) const
+{
     int w = 0;
     for (int n = 1; n <= programma.VEICOLOINESAME.NUMASSI; ++n) {
-        const TRISULTATIASSE& s = slot(TSCRITTOREREFERTI::slotServizio(n));
+        const TRISULTATIASSE& s = slot(slotEdizione ? slotServizio(n) : TSCRITTOREREFERTI::slotServizio(n));
         w += s.PESOSX + s.PESODX;
     }
     return w;

@@ -83,8 +83,9 @@ public:
     // 0 when the axle has no parking step.
     virtual int slotServizio(int n) const;
     virtual int slotStazionamento(int n) const;
-    // Static weight W: PESOSX + PESODX over the service slots of every axle.
-    int pesoStatico() const;
+    // Static weight W: PESOSX + PESODX over the service slots of every axle (the plan's
+    // slots; an edition that keeps its results otherwise reads its own).
+    virtual int pesoStatico() const;
 
     const TRISULTATIASSETOTALE& risultatiProva() const { return risultati; }
     const TDATIREFERTO& datiProva() const { return dati; }
@@ -124,6 +125,9 @@ protected:
     void sforziServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,
                            bool& senzaSforzo) const;
 
+    // PESOSX + PESODX over the service slots of every axle: this writer's slots
+    // (slotServizio) or the plan's.
+    int pesiStatici(bool slotEdizione) const;
     // The step result of slot k; a record of zeros outside 1..10.
     const TRISULTATIASSE& slot(int k) const;
     bool asseConStazionamento(int n) const;   // n's digits occur in FRENOSTAZ

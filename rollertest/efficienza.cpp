@@ -87,11 +87,24 @@ int cifreSoccorso(double SOGLIAEFFSOCCORSO)
     return QString::number(SOGLIAEFFSOCCORSO, 'f', 1).endsWith(QLatin1Char('0')) ? 0 : -1;
 }
 
+TELEMENTIEFFICIENZA elementiEfficienzaPiano(const TPROGRAMMA& pr, int TOTPROVEPERASSE)
+{
+    return {TOTPROVEPERASSE, [&v = pr.VEICOLOINESAME, staz = pr.STAZIONAMENTO](int asse) {
+                return passoServizioAsse(v, staz, asse);
+            }};
+}
+
 void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERASSE, TPROGRAMMA& pr)
+{
+    CALCOLO_EFFICIENZA(R, elementiEfficienzaPiano(pr, TOTPROVEPERASSE), pr);
+}
+
+void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, const TELEMENTIEFFICIENZA& elementi, TPROGRAMMA& pr)
 {
     const VEICOLO& v = pr.VEICOLOINESAME;
     const bool moto = v.CATEGORIA == QLatin1String("MOTO");
-    const int ultimo = std::clamp(TOTPROVEPERASSE, 0, PASSIMAX);
+    const int ultimo = std::clamp(elementi.ultimo, 0, PASSIMAX);
+    const auto servizioAsse = [&](int asse) { return elementi.servizioAsse ? elementi.servizioAsse(asse) : asse; };
 
     double W = 0, Fs = 0, Fp = 0, E = 0;
     for (int k = 1; k <= ultimo; ++k) {
@@ -106,7 +119,7 @@ void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERASSE, TPRO
         Fs += forze(r);
         E += estrapolate(r);
     }
-    const int rPasso = passoServizioAsse(v, pr.STAZIONAMENTO, 2);
+    const int rPasso = servizioAsse(2);
     const TRISULTATIASSE& posteriore = passo(R, rPasso);
 
     pr.EFFTOTSERVIZIO = W < 1 ? 0 : limitato99(percento(Fs, W));
@@ -149,7 +162,7 @@ void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERASSE, TPRO
     const double massa = v.PORTCOMP * G;
     double c1 = 0, c2 = 0, e1 = 0, e2 = 0, peso = 0;
     for (int d = 1; d <= v.NUMASSI; ++d) {
-        const int k = passoServizioAsse(v, pr.STAZIONAMENTO, d);
+        const int k = servizioAsse(d);
         const TRISULTATIASSE& r = passo(R, k);
         peso += r.PESODINSX;
         if (schema == QLatin1String("XX") || k != v.ASSERUOTASINGOLA)

@@ -8,6 +8,8 @@
 
 #include <QString>
 
+#include <functional>
+
 struct TPROGRAMMA;
 struct TRISULTATIASSETOTALE;
 struct VEICOLO;
@@ -16,11 +18,24 @@ struct VEICOLO;
 // followed by its parking step.
 int passoServizioAsse(const VEICOLO& v, bool STAZIONAMENTO, int asse);
 
+// The result entries the totals read: entries 1..ultimo are summed, and axle d's service
+// test is entry servizioAsse(d). The base edition follows its plan; an edition that keeps
+// its results otherwise (by curve vector) gives its own.
+struct TELEMENTIEFFICIENZA {
+    int ultimo = 0;
+    std::function<int(int asse)> servizioAsse;
+};
+// The plan's entries: 1..TOTPROVEPERASSE, each axle's service step by passoServizioAsse.
+TELEMENTIEFFICIENZA elementiEfficienzaPiano(const TPROGRAMMA& programma, int TOTPROVEPERASSE);
+
 // Writes EFFTOTSERVIZIO, EFFASSEPOSTERIORE (motorcycles), EFFTOTSERVIZIOESTRAPOLATE (truck
 // benches with extrapolation), EFFTOTSTAZIONAMENTO, EFFTOTSTAZIONAMENTOCOMB (authorised to
 // tow), EFFTOTSOCCORSO and EFFTOTSOCCORSOESTRAPOLATE of the program state from the results
 // of steps 1..TOTPROVEPERASSE. A weight of 0 gives 0, never a division fault.
 void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, int TOTPROVEPERASSE, TPROGRAMMA& programma);
+// The same over the entries `elementi` names (the second axle is servizioAsse(2)).
+void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TELEMENTIEFFICIENZA& elementi,
+                        TPROGRAMMA& programma);
 
 // Limits PED1 and PED2 of steps 1..TOTPROVEDAFARE to the threshold of their command: the
 // parking threshold on parking steps, the pedal or lever threshold on service steps.

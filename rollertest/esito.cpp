@@ -86,7 +86,7 @@ void passoServizio(TRIEPILOGOPASSO& r, const TPIANOPROVE& piano, const TRISULTAT
 
     if (a.TIPOPEDOMETRO == 0 && !a.giudicaComandiSempre)
         return;
-    CALCOLO_PEDOMETRO(RV, piano.TOTPROVEDAFARE, pr);
+    CALCOLO_PEDOMETRO(RV, a.elementi ? a.elementi->ultimo : piano.TOTPROVEDAFARE, pr);
     const QString& comando = v.FRENOSERVIZIO;
     for (TETICHETTA* e : {&r.SFORZO1LABEL, &r.SFORZO1, &r.SFORZO2LABEL, &r.SFORZO2})
         mostra(*e, true);
@@ -175,7 +175,7 @@ void passoStazionamento(TRIEPILOGOPASSO& r, const TPIANOPROVE& piano, const TRIS
 
     if (a.TIPOPEDOMETRO == 0 && !a.giudicaComandiSempre)
         return;
-    CALCOLO_PEDOMETRO(RV, piano.TOTPROVEDAFARE, pr);
+    CALCOLO_PEDOMETRO(RV, a.elementi ? a.elementi->ultimo : piano.TOTPROVEDAFARE, pr);
     for (TETICHETTA* e : {&r.SFORZO1LABEL, &r.SFORZO1, &r.SFORZO2LABEL, &r.SFORZO2})
         mostra(*e, false);
     r.SFORZO1.testo = r.SFORZO2.testo = QStringLiteral("-");
@@ -203,8 +203,12 @@ TRIEPILOGOPASSO CONTROLLO_ESITO(const TPIANOPROVE& piano, TRISULTATIASSETOTALE& 
         || piano.passo(piano.PROVAINCORSO).NUMPROVE != piano.PROVAPERASSE)
         return r;
     r.aggiornato = true;
-    CALCOLO_EFFICIENZA(RV, piano.TOTPROVEPERASSE, pr);
-    const TRISULTATIASSE& R = RV[piano.PROVAINCORSO];
+    if (a.elementi)
+        CALCOLO_EFFICIENZA(RV, *a.elementi, pr);
+    else
+        CALCOLO_EFFICIENZA(RV, piano.TOTPROVEPERASSE, pr);
+    const int elemento = a.elemento >= 1 && a.elemento <= 10 ? a.elemento : piano.PROVAINCORSO;
+    const TRISULTATIASSE& R = RV[elemento];
     if (piano.provaCorrente().STAZIONAMENTO)
         passoStazionamento(r, piano, R, a, pr, RV, traduci);
     else

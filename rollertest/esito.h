@@ -3,6 +3,7 @@
 // captions "value(threshold)" and whether each passed, failed or is not judged. The test
 // form paints the summary panel from this record; a test reads it directly.
 
+#include "rollertest/efficienza.h"
 #include "rollertest/piano.h"
 
 #include <QString>
@@ -51,6 +52,11 @@ struct TAVANZAMENTO {
     int TIPOPEDOMETRO = 0;         // configured command-force meter (0: none)
     // The command forces are judged even without a meter (an edition's rule).
     bool giudicaComandiSempre = false;
+    // An edition that keeps its results otherwise than by plan step: the result element
+    // of the step (0: the plan step PROVAINCORSO) and the entries the totals and the
+    // command-force bounds run over (none: the plan's).
+    int elemento = 0;
+    std::optional<TELEMENTIEFFICIENZA> elementi;
 };
 
 // The ovality labels of a partial summary (an edition that measures it): hidden on a step

@@ -462,6 +462,16 @@ void TPROVARULLIBASE::spostaFotoTarga()
     }
 }
 
+void TPROVARULLIBASE::CALCOLO_EFFICIENZA()
+{
+    ::CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+}
+
+void TPROVARULLIBASE::CALCOLO_PEDOMETRO()
+{
+    ::CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
+}
+
 void TPROVARULLIBASE::fineSequenza()
 {
     if (autocarro() && cypress->flagTaraturaZero && PROVAPFRATTIVA)
@@ -471,8 +481,8 @@ void TPROVARULLIBASE::fineSequenza()
         VISUALIZZA_AVVIOPROVA_SENZA_TRADUCI(QString(), QString(), QString());
         mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
-        CALCOLO_PEDOMETRO(RISULTATIVEICOLO, TOTPROVEDAFARE, programma);
+        CALCOLO_EFFICIENZA();
+        CALCOLO_PEDOMETRO();
         if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO"))
             VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
         else
@@ -553,14 +563,21 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         cypress->rilevaForzaFrenanteRulli(b1);
 }
 
+TRIEPILOGOFINALE TPROVARULLIBASE::compilaRiepilogoFinale(bool autocarro)
+{
+    const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
+    if (autocarro)
+        return riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, traduci);
+    return riepilogoFinaleAuto(RISULTATIVEICOLO, programma, celleComandoRiepilogo(), traduci);
+}
+
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE()
 {
     finemisura = orologio().nowMs();
     statoTasti.RIEPILOGOGRAFICO = false;
     vista.chiudiGraficoFinale();
-    const TTRADUCI traduci = [this](const QString& t) { return TRADUCI(t); };
-    riepilogoFinale = riepilogoFinaleAuto(RISULTATIVEICOLO, programma, celleComandoRiepilogo(), traduci);
-    completaRiepilogoFinale(riepilogoFinale, traduci);
+    riepilogoFinale = compilaRiepilogoFinale(false);
+    completaRiepilogoFinale(riepilogoFinale, [this](const QString& t) { return TRADUCI(t); });
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
     if (servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
@@ -575,7 +592,7 @@ bool TPROVARULLIBASE::celleComandoRiepilogo() const
 void TPROVARULLIBASE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
 {
     finemisura = orologio().nowMs();
-    riepilogoFinale = riepilogoFinaleAutocarro(RISULTATIVEICOLO, programma, [this](const QString& t) { return TRADUCI(t); });
+    riepilogoFinale = compilaRiepilogoFinale(true);
     traccia("EFF TOT SERVIZIO: " + QString::number(programma.EFFTOTSERVIZIO));
     vista.mostraRiepilogoFinale(riepilogoFinale, programma.DATA_DIR);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);

@@ -1,7 +1,8 @@
 #pragma once
 // TFORMPROVARULLIUK: the roller test form of the UK edition. It is the Serbian form with the
 // UK run (never the free single-axle test); after every scaling pass the force bars are
-// centred under their force labels and the imbalance gauge under its label.
+// centred under their force labels and the imbalance gauge under its label; a declared
+// mass greys the live force labels.
 
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliuk.h"
@@ -15,4 +16,6 @@ public:
 
 protected:
     std::unique_ptr<TPROVARULLIBASE> creaProva() override;
+    // With a declared mass the live force labels and bars are grey, as on the base form.
+    bool forzaGrigiaConMassaDichiarata() const override { return true; }
 };

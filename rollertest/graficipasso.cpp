@@ -693,11 +693,13 @@ bool salvaImmagineGrafico(const TCURVEGRAFICO& g, const QString& percorso)
 
 void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nasse, bool stampafile, bool stazionamento)
 {
-    const int k = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+    // The entry's curves, results and graph slot are its result element; its parking flag
+    // is the plan step's.
+    const int k = std::clamp(elementoCorrente(), 1, MAXPROVEDAFARE);
     const TRISULTATIASSE& r = RISULTATIVEICOLO[static_cast<std::size_t>(k)];
     TCREAGRAFICO c(lettureFreno, lettureFreno2, *datigraficofreno, indicielencodatigrafico);
     c.PROVAINCORSO = k;
-    c.passoStazionamento = piano.passoStazionamento(k);
+    c.passoStazionamento = piano.passoStazionamento(std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE));
     c.FRENOSX = r.FRENOSX;
     c.FRENODX = r.FRENODX;
     c.PED1 = r.PED1;
@@ -735,9 +737,12 @@ void disegnaGrafici(TPROVARULLIBASE& p, bool avanzamento)
     const QString asse = QString::number(p.NUMASSEINCORSO);
     const auto disegna = [&](TGRAFICOPASSO quale, int tipo) {
         const QString testo = testoTitoloGrafico(quale, q, staz);
-        p.grafici[static_cast<std::size_t>(quale)].titolo = avanzamento ? p.TRADUCI(testo) + asse
-                                                                        : p.TRADUCI(testo + asse);
-        p.CREA_GRAFICO(quale, tipo, p.NUMASSEINCORSO, avanzamento, staz);
+        TCURVEGRAFICO& g = p.grafici[static_cast<std::size_t>(quale)];
+        g.titolo = avanzamento ? p.TRADUCI(testo) + asse : p.TRADUCI(testo + asse);
+        if (p.disegnaGrafico(quale))
+            p.CREA_GRAFICO(quale, tipo, p.NUMASSEINCORSO, avanzamento, staz);
+        else
+            p.vista.mostraGrafico(g);
     };
     disegna(TGRAFICOPASSO::graficoFreno1, 1);
     if (q)
@@ -784,8 +789,12 @@ void TPROVARULLIBASE::graficoFinale(int quale)
                            : quale == 2 ? QStringLiteral("SECONDO ASSE")
                                         : QStringLiteral("ASSE STAZIONAMENTO");
     const auto disegna = [&](TGRAFICOPASSO grafico, int tipo, const QString& testo) {
-        grafici[static_cast<std::size_t>(grafico)].titolo = TRADUCI(testo + parola);
-        CREA_GRAFICO(grafico, tipo, asse, false, staz);
+        TCURVEGRAFICO& g = grafici[static_cast<std::size_t>(grafico)];
+        g.titolo = TRADUCI(testo + parola);
+        if (disegnaGrafico(grafico))
+            CREA_GRAFICO(grafico, tipo, asse, false, staz);
+        else
+            vista.mostraGrafico(g);
     };
     disegna(TGRAFICOPASSO::graficoFrenoFinale1, 1, QStringLiteral("Grafico forze frenanti e sforzi al comando - "));
     disegna(TGRAFICOPASSO::graficoFrenoFinale2, 2, QStringLiteral("Grafico dissimmetria freno servizio - "));

@@ -329,6 +329,10 @@ public:
     virtual void cancellaFotoTarga() {}
     // The end of the test: truck zero check, efficiencies, final summary and its keys.
     virtual void fineSequenza();
+    // The efficiency totals and the command-force bounds over this edition's result
+    // entries (also called again by the secondary-brake dialog).
+    virtual void CALCOLO_EFFICIENZA();
+    virtual void CALCOLO_PEDOMETRO();
     virtual void verificaTaraturaZero();
     virtual void VISUALIZZA_RIEPILOGO_FINALE();
     // The car summary's command-force cells are filled (a pedal meter is configured).
@@ -336,6 +340,9 @@ public:
     // An edition's own cells of the car summary, added once the common ones are judged.
     virtual void completaRiepilogoFinale(TRIEPILOGOFINALE& /*r*/, const TTRADUCI& /*traduci*/) {}
     virtual void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+    // The final summary's contents (the car table, or the truck table), from the results
+    // as this edition keeps them.
+    virtual TRIEPILOGOFINALE compilaRiepilogoFinale(bool autocarro);
     // The suspension test of an axle, before its first service braking.
     virtual void provaSospensioniAsse(int asse);
     // The step charts of the advanced step, drawn and saved as pictures for the report.
@@ -343,6 +350,9 @@ public:
     // Fills one chart for the step under the cursor (PROVAINCORSO), saves its picture in
     // the work folder and shows it.
     virtual void CREA_GRAFICO(TGRAFICOPASSO grafico, int tipoGrafico, int nasse, bool stampafile, bool stazionamento);
+    // Whether a chart of the current entry is filled anew; a chart that is not keeps what
+    // it showed and only takes its new title.
+    virtual bool disegnaGrafico(TGRAFICOPASSO /*grafico*/) const { return true; }
     // The charts write the samples of a two-sided force chart to the braking log.
     virtual bool tracceGraficoDueRuote() const { return true; }
     // F2 during a test: shows the step charts of the current axle, or hides them.

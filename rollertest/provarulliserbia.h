@@ -36,6 +36,8 @@ struct TESTREMIDERIVASERBIA {
     int lettura(int mm);   // takes a reading; the value shown
 };
 
+class TCONSEGNASERBIA;
+
 class TPROVARULLISERBIA : public TPROVARULLIBASE {
 public:
     using TPROVARULLIBASE::TPROVARULLIBASE;
@@ -126,6 +128,8 @@ public:
     std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati) override;
     std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
                                             IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave) override;
+    // The operator's note of this edition's end-of-test files comes from the view.
+    void collegaConsegna(TCONSEGNASERBIA& consegna);
     bool& FLAG_RICONOSCIMENTO_TARGA = statoTasti.FLAG_RICONOSCIMENTO_TARGA;
     bool uscitaVeicoloFoto = false;   // the vehicle left the rollers while the camera was awaited
 

@@ -84,6 +84,22 @@ public:
     // The release ends when both wheels slip less than this (percent).
     static constexpr double kSlittamentoRilascio = 1;
 
+    // ---- outcome, summaries, charts, keys and end-of-test files (fineprovauk.cpp) ----
+    // The step judged on its vector, the efficiencies over entries 1 to 4.
+    TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;
+    void CALCOLO_EFFICIENZA() override;
+    void CALCOLO_PEDOMETRO() override;
+    TRIEPILOGOFINALE compilaRiepilogoFinale(bool autocarro) override;
+    // No ovality column: this edition measures no ovality.
+    void completaRiepilogoFinale(TRIEPILOGOFINALE& /*r*/, const TTRADUCI& /*traduci*/) override {}
+    // The force-against-time chart and the imbalance diagram of a parking vector keep what
+    // they showed (only their titles change).
+    bool disegnaGrafico(TGRAFICOPASSO grafico) const override;
+    int asseDopoAvanzamento(const TPIANOPROVE& piano, int passoFinito) const override;
+    std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati) override;
+    std::unique_ptr<TCONSEGNA> creaConsegna(TSCRITTOREREFERTI& scrittore, const TIMPOSTAZIONICONSEGNA& impostazioni,
+                                            IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave) override;
+
 private:
     // The sides the current run measures (a four-wheel-drive half measures one).
     bool misuraSX() const;

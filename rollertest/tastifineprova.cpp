@@ -12,6 +12,12 @@ const std::array<QString, 4> kTastiRiepilogo{QStringLiteral("F1 - RIPETI"), QStr
 
 } // namespace
 
+int IPROVATASTI::asseDopoAvanzamento(const TPIANOPROVE& piano, int /*passoFinito*/) const
+{
+    const bool prossimoStaz = piano.PROVAINCORSO <= MAXPROVEDAFARE && piano.passoStazionamento(piano.PROVAINCORSO);
+    return prossimoStaz ? piano.NUMASSEINCORSO : piano.NUMASSEINCORSO + 1;
+}
+
 TTASTIFINEPROVA::TTASTIFINEPROVA(TSTATOTASTI& st, TPIANOPROVE& p, TPROGRAMMA& prog, IVISTATASTI& v, IPROVATASTI& pr,
                                  TCONSEGNA& c)
     : s(st), piano(p), programma(prog), vista(v), prova(pr), consegna(c)
@@ -115,8 +121,7 @@ void TTASTIFINEPROVA::avanzaPiano()
         (piano.prova(passo, finita).STAZIONAMENTO ? s.NUMASSISTAZESEGUITI : s.NUMASSIESEGUITI) += 1;
         piano.PROVAINCORSO += 1;
         piano.PROVAPERASSE = 1;
-        if (piano.PROVAINCORSO > MAXPROVEDAFARE || !piano.passoStazionamento(piano.PROVAINCORSO))
-            piano.NUMASSEINCORSO += 1;
+        piano.NUMASSEINCORSO = prova.asseDopoAvanzamento(piano, passo);
     }
     s.PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
     // The plan never reaches past its last step.

@@ -60,6 +60,9 @@ public:
     virtual void mostraTasti(const std::array<QString, 4>& didascalie) = 0;   // a key row, translated
     virtual void mostraRiepilogoFinale() = 0;           // the final summary panel again
     virtual void tracciaTasto(const QString& riga) = 0; // trace line (error.log when debugging)
+    // The axle under test once the plan has moved past step `passoFinito` (PROVAINCORSO
+    // already names the next step): the next axle, unless that step is a parking step.
+    virtual int asseDopoAvanzamento(const TPIANOPROVE& piano, int passoFinito) const;
 };
 
 class TTASTIFINEPROVA {

@@ -26,6 +26,11 @@ std::unique_ptr<TCONSEGNA> TPROVARULLISERBIA::creaConsegna(TSCRITTOREREFERTI& sc
                                                            IREFERTOPROVA& referto, TCERCACHIAVE cercaChiave)
 {
     auto c = std::make_unique<TCONSEGNASERBIA>(programma, scrittore, impostazioni, referto, std::move(cercaChiave));
-    c->chiediNota = [this](const QString& motivo, const QString& nota) { return vista.chiediNota(motivo, nota); };
+    collegaConsegna(*c);
     return c;
+}
+
+void TPROVARULLISERBIA::collegaConsegna(TCONSEGNASERBIA& c)
+{
+    c.chiediNota = [this](const QString& motivo, const QString& nota) { return vista.chiediNota(motivo, nota); };
 }

@@ -216,6 +216,24 @@ TEST_F(RefertoProva, PrintingWithNoPrinterIsShown)
     EXPECT_EQ(dialoghi.texts(), QStringList{"Referto non stampato: Nessuna stampante installata"});
 }
 
+TEST_F(RefertoProva, SuspensionReportOfTheTest)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    TREFERTOPROVARULLI referto(referto::Edizione::UK, centro);
+    const QString pdf = lavoro + "/sos.pdf";
+    ASSERT_TRUE(referto::scriviPdf(referto.documentoSospensioni(provaReferto()), pdf).isEmpty());
+    EXPECT_EQ(pagine(pdf), "1");
+    const QString testo = testoPdf(pdf);
+    EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("OFFICINA VERDI SRL"));
+    for (const char* valore : {"71", "69", "58", "61"})
+        EXPECT_TRUE(testo.contains(valore)) << valore;
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        EXPECT_FALSE(referto.stampaSospensioni(provaReferto()));
+        EXPECT_EQ(dialoghi.texts(), QStringList{"Referto sospensioni non stampato: Nessuna stampante installata"});
+    }
+}
+
 // The texts the report writes follow every configured language, not only the languages
 // whose fixed captions the report translates.
 TEST_F(RefertoProva, VerdictsAreTranslatedInEveryLanguage)

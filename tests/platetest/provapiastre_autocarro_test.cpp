@@ -124,7 +124,7 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     ASSERT_TRUE(QFile::exists(consegnato));
     const QByteArray bytes = testutil::readFile(consegnato);
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE")) << bytes.toStdString();
-    EXPECT_EQ(verificaFirma(bytes), QString());
+    EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString());
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
     for (const char* f : {"EF456GH.AC2", "EF456GH.PFR", "EF456GH.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();

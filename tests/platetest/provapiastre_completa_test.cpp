@@ -168,7 +168,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     ASSERT_TRUE(QFile::exists(consegnato));
     const QByteArray bytes = testutil::readFile(consegnato);
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
-    EXPECT_EQ(verificaFirma(bytes), QString()) << "openssl accepts the signature";
+    EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << "openssl accepts the signature";
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
     for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();

@@ -118,24 +118,6 @@ public:
     }
 };
 
-// The signed exchange file checked by openssl with the test key's public half: an empty
-// text when the signature holds, else openssl's answer.
-inline QString verificaFirma(const QByteArray& bytes)
-{
-    const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
-    if (riga <= 2)
-        return QStringLiteral("no checksum line");
-    const QString d = testutil::freshDir("verifica_piastre");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, FIRMA_LUNGHEZZA)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    if (testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin", d + "/dati.bin"},
-                      &out) != 0)
-        return QString::fromUtf8(out) + QStringLiteral(" (openssl failed)");
-    return {};
-}
-
 // A run with the plan built from `programma`, running and waiting for its keys.
 inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, ServiziPiastre& servizi, OperatorePiastre& vista)
 {

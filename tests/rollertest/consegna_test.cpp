@@ -33,17 +33,9 @@ QStringList file(const QString& dir)
 // openssl's verdict on the signature line of a delivered file (its output when it fails).
 ::testing::AssertionResult firmaVerificata(const QByteArray& bytes)
 {
-    const qsizetype riga = bytes.lastIndexOf("Checksum=");
-    if (riga <= 0)
-        return ::testing::AssertionFailure() << "no signature line";
-    const QString d = testutil::freshDir("verifica");
-    testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(bytes.mid(riga + 9, 172)));
-    testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-    QByteArray out;
-    if (testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature", d + "/firma.bin",
-                                  d + "/dati.bin"}, &out) != 0)
-        return ::testing::AssertionFailure() << out.toStdString();
+    const QString errore = firmatest::verificaConOpenssl(bytes);
+    if (!errore.isEmpty())
+        return ::testing::AssertionFailure() << errore.toStdString();
     return ::testing::AssertionSuccess();
 }
 
@@ -53,18 +45,11 @@ protected:
     {
         ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
         TPROGRAMMA& p = *prova.programma;
-        imp.CARTELLALAVORO = testutil::freshDir("lavoro");
-        p.MCTC_DIR_OUT_PFR = testutil::freshDir("uscita");
-        p.MCTC_DIR_IN_PFR = testutil::freshDir("ingresso");
-        p.PRIVATEKEY = firmatest::chiave().xml;
+        prenotazione = referti::preparaConsegna(p, imp);
         p.IDChiave = "00000";
         p.DATAREGCHIAVE = "01012019";
-        imp.MODALITAMCTC = "DIR";
-        imp.OMOLOGAZIONE = "OM1234";
         imp.OMOLOGAZIONE2R = "OM2R";
         imp.OMOLOGAZIONE34R = "OM34R";
-        prenotazione = p.MCTC_DIR_IN_PFR + "/PR000123.AC2";
-        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
         testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.ACC", "[DatiVeicolo]\r\n");
     }
 

@@ -140,18 +140,8 @@ protected:
         const qsizetype riga = bytes.lastIndexOf("\r\nChecksum=") + 2;
         ASSERT_GT(riga, 2) << consegnato.toStdString();
         confronta(bytes.left(riga), riferimento);
-        const QByteArray firma = bytes.mid(riga + 9, FIRMA_LUNGHEZZA);
         EXPECT_EQ(bytes.mid(riga + 9 + FIRMA_LUNGHEZZA), QByteArray("11111" "15032021" "3" "OM1234\r\n"));
-        const QString d = testutil::freshDir("verifica");
-        testutil::writeFile(d + "/pub.pem", firmatest::chiave().pemPubblica);
-        testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(firma));
-        testutil::writeFile(d + "/dati.bin", bytes.left(riga));
-        QByteArray out;
-        EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", d + "/pub.pem", "-signature",
-                                            d + "/firma.bin", d + "/dati.bin"},
-                                &out),
-                  0)
-            << out.toStdString();
+        EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString());
     }
 };
 

@@ -3,6 +3,7 @@
 // the configuration the result files read; and the independent readers the file tests use
 // (the exchange-file loader and Python's configparser).
 
+#include "firmachiave.h"
 #include "provacomune/consegna.h"
 #include "provacomune/scrittorereferti.h"
 #include "stato/programma.h"
@@ -120,6 +121,22 @@ struct Prova {
 
     TSCRITTOREREFERTI scrittore() { return TSCRITTOREREFERTI(*programma, *risultati, dati); }
 };
+
+// The places and signing identity of a delivery of the test: fresh work, output and input
+// folders, the test key, "DIR" mode, the approval number "OM1234" and the booking
+// PR000123.AC2 in the input folder, whose path it returns.
+inline QString preparaConsegna(TPROGRAMMA& p, TIMPOSTAZIONICONSEGNA& imp)
+{
+    imp.CARTELLALAVORO = testutil::freshDir("lavoro");
+    p.MCTC_DIR_OUT_PFR = testutil::freshDir("uscita");
+    p.MCTC_DIR_IN_PFR = testutil::freshDir("ingresso");
+    p.PRIVATEKEY = firmatest::chiave().xml;
+    imp.MODALITAMCTC = "DIR";
+    imp.OMOLOGAZIONE = "OM1234";
+    const QString prenotazione = p.MCTC_DIR_IN_PFR + "/PR000123.AC2";
+    testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    return prenotazione;
+}
 
 // The report as the end-of-test keys see it: the PDFs asked for (each written as a stub),
 // with the outcome each was given, and the prints.

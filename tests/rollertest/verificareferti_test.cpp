@@ -14,10 +14,12 @@
 #include "../vehicle/dativerifica.h"
 #include "firmachiave.h"
 #include "provafixtures.h"
+#include "provaukfixture.h"
 #include "referti_fixture.h"
 
 #include "rollertest/dissimetria.h"
 #include "rollertest/fileserbia.h"
+#include "rollertest/fileuk.h"
 #include "vehicle/firmafile.h"
 #include "vehicle/prelievodativeicolo.h"
 #include "vehicle/verificafile.h"
@@ -96,12 +98,22 @@ const File kPes{"PES", &TSCRITTOREREFERTI::SALVA_FILE_PES};
 // Writes the files, names them after the booking, signs the brake-test file and checks
 // each with the rule data built in `cartella`. Returns "KIND: findings" and the file for
 // every file that did not pass.
-QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
-                            const TDATIREFERTO& dati, const std::vector<File>& files, bool serbo = false)
+// The writers of an edition (none: the base edition's).
+using CreaScrittore = std::function<std::unique_ptr<TSCRITTOREREFERTI>(TPROGRAMMA&, const TRISULTATIASSETOTALE&,
+                                                                        const TDATIREFERTO&)>;
+
+// The writers of one edition.
+template <class SCRITTORE>
+std::unique_ptr<TSCRITTOREREFERTI> scrittoreEdizione(TPROGRAMMA& p, const TRISULTATIASSETOTALE& r, const TDATIREFERTO& d)
 {
-    std::unique_ptr<TSCRITTOREREFERTI> scrivente =
-        serbo ? std::make_unique<TSCRITTOREREFERTISERBIA>(programma, risultati, dati)
-              : std::make_unique<TSCRITTOREREFERTI>(programma, risultati, dati);
+    return std::make_unique<SCRITTORE>(p, r, d);
+}
+
+QStringList scriviEVerifica(const QString& cartella, TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
+                            const TDATIREFERTO& dati, const std::vector<File>& files, const CreaScrittore& crea = {})
+{
+    const std::unique_ptr<TSCRITTOREREFERTI> scrivente =
+        crea ? crea(programma, risultati, dati) : std::make_unique<TSCRITTOREREFERTI>(programma, risultati, dati);
     TSCRITTOREREFERTI& scrittore = *scrivente;
     QStringList esito;
     for (const File& f : files) {
@@ -187,11 +199,11 @@ protected:
         }
     }
 
-    QStringList verifica(const std::vector<File>& files, bool serbo = false)
+    QStringList verifica(const std::vector<File>& files, const CreaScrittore& crea = {})
     {
         TDATIREFERTO dati = datiConfigurazione();
         dati.finemisura = clk.now().time();
-        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files, serbo);
+        return scriviEVerifica(cartella, programma, prova->RISULTATIVEICOLO, dati, files, crea);
     }
 };
 
@@ -215,8 +227,43 @@ TEST_F(GiroReferti, CarWithParkingBrakeOnTheRearAxle)
     comandi(350, 250);
     EXPECT_EQ(verifica({kPfr, kSos, kDer, kPes}), QStringList());
     // The Serbian edition's brake-test file of the same test passes too.
-    EXPECT_EQ(verifica({kPfr}, true), QStringList());
+    EXPECT_EQ(verifica({kPfr}, scrittoreEdizione<TSCRITTOREREFERTISERBIA>), QStringList());
     EXPECT_TRUE(referti::comeLoader(cartella + "/" + kNumero + ".PFR").contains("ProvaFreni/Marca=Brenvik s.r.l."));
+}
+
+TEST_F(GiroReferti, UkCarWithParkingBrakeOnTheRearAxle)
+{
+    // The UK plan: service of axle 1 (vector 1), parking of axle 2 (vector 4), service of
+    // axle 2 (vector 3); the UK file reads its sections and masses from those vectors.
+    prenota("auto.AC2", insieme({poni("AzionamentoFrenoStazionamento", "MANO"),
+                                 poni("ImpFrenanteServ", "IDRAULICO", "ImpFrenanteStaz")}));
+    VEICOLO& v = programma.VEICOLOINESAME;
+    ASSERT_EQ(v.FRENOSTAZ, "2");
+    v.CATEGORIA = "AUTO";
+    v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
+    v.IMPIANTOFRENOSTAZIONAMENTO = "MECCANICO";
+    v.FRENOSOCCORSO = "NESSUNO";
+    programma.STAZIONAMENTO = true;
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.inizioSlittamento = 0.72;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->pedale(1, corseUK(400, false));
+    veicolo->pedale(2, corseUK(300, true));
+    prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+    prova->pedalometroClient = nullptr;
+    operatore.prova = prova.get();
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(prova->RISULTATIVEICOLO[4].FRENOSX, 0);
+    comandi(350, 250);
+    EXPECT_EQ(verifica({kPfr}, scrittoreEdizione<TSCRITTOREREFERTIUK>),
+              QStringList());
+    const QStringList righe = referti::comeLoader(cartella + "/" + kNumero + ".PFR");
+    EXPECT_TRUE(righe.contains(QStringLiteral("DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx=%1")
+                                   .arg(prova->RISULTATIVEICOLO[4].FRENOSX)));
 }
 
 TEST_F(GiroReferti, FourWheelDriveCarWithoutParkingTest)

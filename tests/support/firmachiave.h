@@ -3,6 +3,9 @@
 // the program reads from its key file) and the public key as PEM for `openssl dgst`.
 // Generated at test time, never committed.
 
+#include "testutil.h"
+#include "vehicle/firmafile.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -56,6 +59,24 @@ inline const ChiaveProva& chiave()
 {
     static const ChiaveProva k = generaChiave();
     return k;
+}
+
+// Checks a signed exchange file with `openssl dgst -sha256 -verify` against the test key:
+// the text before its "Checksum=" line against the signature that line carries. Empty
+// when the signature verifies, else what went wrong (openssl's own words).
+inline QString verificaConOpenssl(const QByteArray& file)
+{
+    const qsizetype riga = file.lastIndexOf("\r\nChecksum=") + 2;
+    if (riga <= 2)
+        return QStringLiteral("no Checksum= line");
+    const QString d = testutil::freshDir(QStringLiteral("verifica"));
+    testutil::writeFile(d + "/pub.pem", chiave().pemPubblica);
+    testutil::writeFile(d + "/firma.bin", QByteArray::fromBase64(file.mid(riga + 9, FIRMA_LUNGHEZZA)));
+    testutil::writeFile(d + "/dati.bin", file.left(riga));
+    QByteArray out;
+    const int rc = testutil::run(QStringLiteral("openssl"), {"dgst", "-sha256", "-verify", d + "/pub.pem",
+                                                              "-signature", d + "/firma.bin", d + "/dati.bin"}, &out);
+    return rc == 0 ? QString() : QString::fromLocal8Bit(out);
 }
 
 } // namespace firmatest

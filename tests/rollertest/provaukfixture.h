@@ -1,0 +1,86 @@
+#pragma once
+// The UK edition of the roller test against the simulated bench under the manual clock: a
+// two-axle car whose wheels slip from a share of their grip, braked as the UK run brakes.
+
+#include "rollertest/provarulliuk.h"
+
+#include "provafixtures.h"
+
+// The driver's pedal of a UK axle of `caricoKg` a wheel (adhesion 0.8, slip from 72 % of
+// the grip): the lock run ramps past the grip from 5 s after the motors start; the gradual
+// braking (after the new start and the parasitic forces) rises to 77 % of the grip, where
+// the wheels slip a little, and releases; the parking brake locks like the lock run.
+inline QList<benchsim::PedaleSim> corseUK(double caricoKg, bool parcheggio)
+{
+    const double presa = 0.8 * caricoKg;
+    benchsim::PedaleSim bloccaggio, rilascio;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
+    rilascio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * presa);
+    QList<benchsim::PedaleSim> corse{bloccaggio, rilascio};
+    if (parcheggio)
+        corse << bloccaggio;
+    return corse;
+}
+
+
+class ProvaUK : public ProvaRulli {
+protected:
+    TPROVARULLIUK* uk = nullptr;
+
+    void SetUp() override
+    {
+        ProvaRulli::SetUp();
+        nuovaUK();
+    }
+    void nuovaUK()
+    {
+        auto p = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+        uk = p.get();
+        prova = std::move(p);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+    }
+    // A two-axle car (400 kg and 300 kg a wheel) arriving after 5 s, its wheels slipping
+    // from 72 % of their grip.
+    void autoUK(const QString& frenostaz)
+    {
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = !frenostaz.isEmpty();
+        programma.VEICOLOINESAME.FRENOSTAZ = frenostaz;
+        programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        benchsim::VeicoloConfig c;
+        c.assi = {{400, 400}, {300, 300}};
+        c.inizioSlittamento = 0.72;
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+        veicolo->arrivaAlle(clk.nowMs() + 5000);
+        veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
+        veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
+    }
+    // The first service step of the car on the rollers, prepared, with its motors running.
+    void motoriAvviati()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(uk->partenzaMotori(1));
+    }
+    // The first service step prepared, before its motor start.
+    void passoPreparato()
+    {
+        collega();
+        clk.advance(8000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+    }
+    // The output bytes the board took, in order.
+    QList<int> uscite() const
+    {
+        QList<int> b;
+        for (const auto& e : board1.storiaUscite())
+            b << e.byte;
+        return b;
+    }
+};
