@@ -102,9 +102,8 @@ bool soloForm(const QWidget* w)
 const Edizione kEdizioni[] = {
     {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, "", nullptr},
     {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", corseSerbia},
-    // The UK F2 is to archive and deliver without a report; it still exports one, so the
-    // PDF is not checked.
-    {"UK", 1, soloForm<TFORMPROVARULLIUK>, std::nullopt, "Brenvik s.r.l.", corseUK},
+    // The UK F2 archives and delivers without a report.
+    {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l.", corseUK},
 };
 
 // The value of `chiave` in an INI text (the first one).
