@@ -1448,7 +1448,7 @@ TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
         v.ASSERUOTASINGOLA = c.asseRuotaSingola;
         v.FRENOSTAZ = QLatin1String(c.frenostaz);
         v.TARGA = QStringLiteral("AB123CD");
-        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r, c.stazionamento);
+        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r[static_cast<std::size_t>(elementoForzeFotoSerbia(v, c.stazionamento))]);
         EXPECT_EQ(q.forza1, c.forza1) << c.nome;
         EXPECT_EQ(q.forza2, c.forza2) << c.nome;
         EXPECT_EQ(q.asseRuotaSingola, c.asse) << c.nome;

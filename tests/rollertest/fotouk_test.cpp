@@ -1,0 +1,109 @@
+// The plate read by the camera program after a UK roller test's second-axle service entry,
+// against the simulated bench and the camera stand-in under the manual clock: the request
+// carries the forces and masses the UK keeps under its curve vectors.
+
+#include "provaukfixture.h"
+
+#include "benchsim/fotocamera.h"
+
+#include <QDir>
+
+class FotoUK : public ProvaUK {
+protected:
+    QString cam, uscita;
+    std::unique_ptr<benchsim::Fotocamera> camera;
+    bool camereInAscolto = false;
+
+    void SetUp() override
+    {
+        ProvaUK::SetUp();
+        cam = cartella + "/webcam";
+        uscita = cartella + "/uscita";
+        QDir().mkpath(cam);
+        QDir().mkpath(uscita);
+    }
+    // The camera program looks at its folder every 100 ms while a plate is asked for.
+    void guarda()
+    {
+        clk.scheduleIn(100, [this] {
+            if (!camereInAscolto)
+                return;
+            camera->controlla(clk.nowMs());
+            guarda();
+        });
+    }
+    // The UK two-axle car with `frenostaz`, official in protocol 200, through the whole test.
+    void esegui(const QString& frenostaz)
+    {
+        autoUK(frenostaz);
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NUMASSI = 2;
+        v.TARGA = QStringLiteral("AB123CD");
+        v.CATEGORIAINT = QStringLiteral("M1");
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.PROTOCOLLO = QStringLiteral("200123");
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = uscita;
+        testutil::writeFile(cartella + "/azk.dat", "");
+        camereInAscolto = false;
+        camera = std::make_unique<benchsim::Fotocamera>(cam);
+        nuovaUK();
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
+                camereInAscolto = true;
+                guarda();
+            }
+            if (a.isEmpty() && b.isEmpty())
+                camereInAscolto = false;
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+    }
+    // The value of `chiave` in the request the camera took.
+    QString valore(const char* chiave) const
+    {
+        for (const QByteArray& riga : camera->ultimaRichiesta().split('\n'))
+            if (riga.startsWith(QByteArray(chiave) + '='))
+                return QString::fromLatin1(riga.mid(static_cast<int>(qstrlen(chiave)) + 1).trimmed());
+        return QStringLiteral("<none>");
+    }
+};
+
+TEST_F(FotoUK, TheRequestCarriesTheSecondAxlesServiceForces)
+{
+    // Element 2 is the first axle's parking braking (plan "1") or never filled (no parking
+    // test, or parking on the second axle, which is vector 4): the request reads element 3
+    // in every plan, and the camera's echo of it is accepted.
+    struct Caso {
+        const char* frenostaz;
+        bool elemento2Pieno;   // element 2 holds a braking of its own
+    };
+    const Caso casi[] = {{"", false}, {"1", true}, {"2", false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.frenostaz);
+        operatore.testi.clear();
+        operatore.fotoTarga.clear();
+        operatore.consensi.clear();
+        esegui(QLatin1String(c.frenostaz));
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        ASSERT_EQ(camera->richiestePrese(), 1);
+        const auto& R = prova->RISULTATIVEICOLO;
+        ASSERT_GT(R[3].FRENOSX, 0);
+        ASSERT_GT(R[3].FRENODX, 0);
+        EXPECT_EQ(R[2].FRENOSX > 0, c.elemento2Pieno);
+        EXPECT_EQ(valore("ForzaFrenanteSingolaSx"), QString::number(R[3].FRENOSX));
+        EXPECT_EQ(valore("ForzaFrenanteDx"), QString::number(R[3].FRENODX));
+        EXPECT_EQ(valore("TargaNominale"), QStringLiteral("AB123CD"));
+        EXPECT_FALSE(operatore.fotoTarga.isEmpty());
+        EXPECT_FALSE(operatore.testi.join('\n').contains(QStringLiteral("Freni massimi ricevuti non coincidenti")));
+        EXPECT_TRUE(operatore.consensi.isEmpty()) << operatore.consensi.join("|").toStdString();
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
