@@ -4,15 +4,14 @@
 
 #include "provaukfixture.h"
 
-#include "benchsim/fotocamera.h"
+#include "fotocamerafixture.h"
 
 #include <QDir>
 
 class FotoUK : public ProvaUK {
 protected:
     QString cam, uscita;
-    std::unique_ptr<benchsim::Fotocamera> camera;
-    bool camereInAscolto = false;
+    CameraInAscolto ascolto{clk};
 
     void SetUp() override
     {
@@ -21,16 +20,6 @@ protected:
         uscita = cartella + "/uscita";
         QDir().mkpath(cam);
         QDir().mkpath(uscita);
-    }
-    // The camera program looks at its folder every 100 ms while a plate is asked for.
-    void guarda()
-    {
-        clk.scheduleIn(100, [this] {
-            if (!camereInAscolto)
-                return;
-            camera->controlla(clk.nowMs());
-            guarda();
-        });
     }
     // The UK two-axle car with `frenostaz`, official in protocol 200, through the whole test.
     void esegui(const QString& frenostaz)
@@ -46,8 +35,7 @@ protected:
         programma.MCTC_DIR_WEBCAM = cam;
         programma.MCTC_DIR_OUT_PFR = uscita;
         testutil::writeFile(cartella + "/azk.dat", "");
-        camereInAscolto = false;
-        camera = std::make_unique<benchsim::Fotocamera>(cam);
+        ascolto.nuova(cam);
         nuovaUK();
         operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
             if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
@@ -55,12 +43,7 @@ protected:
                     if (veicolo)
                         veicolo->lascia();
                 });
-            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
-                camereInAscolto = true;
-                guarda();
-            }
-            if (a.isEmpty() && b.isEmpty())
-                camereInAscolto = false;
+            ascolto.suTesto(a, b);
         };
         prova->esegui();
         operatore.suTesto = {};
@@ -68,7 +51,7 @@ protected:
     // The value of `chiave` in the request the camera took.
     QString valore(const char* chiave) const
     {
-        for (const QByteArray& riga : camera->ultimaRichiesta().split('\n'))
+        for (const QByteArray& riga : ascolto.camera->ultimaRichiesta().split('\n'))
             if (riga.startsWith(QByteArray(chiave) + '='))
                 return QString::fromLatin1(riga.mid(static_cast<int>(qstrlen(chiave)) + 1).trimmed());
         return QStringLiteral("<none>");
@@ -92,7 +75,7 @@ TEST_F(FotoUK, TheRequestCarriesTheSecondAxlesServiceForces)
         operatore.consensi.clear();
         esegui(QLatin1String(c.frenostaz));
         ASSERT_TRUE(prova->PROVATERMINATA);
-        ASSERT_EQ(camera->richiestePrese(), 1);
+        ASSERT_EQ(ascolto.camera->richiestePrese(), 1);
         const auto& R = prova->RISULTATIVEICOLO;
         ASSERT_GT(R[3].FRENOSX, 0);
         ASSERT_GT(R[3].FRENODX, 0);

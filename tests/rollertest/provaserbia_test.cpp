@@ -8,7 +8,7 @@
 
 #include "provafixtures.h"
 
-#include "benchsim/fotocamera.h"
+#include "fotocamerafixture.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -1258,8 +1258,7 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 class FotoSerbia : public ProvaSerbia {
 protected:
     QString cam, uscita;
-    std::unique_ptr<benchsim::Fotocamera> camera;
-    bool camereInAscolto = false;
+    CameraInAscolto ascolto{clk};
     // Done with the second axle's step: "when the plate is asked for".
     std::function<void()> allaRichiesta;
 
@@ -1270,17 +1269,7 @@ protected:
         uscita = cartella + "/uscita";
         QDir().mkpath(cam);
         QDir().mkpath(uscita);
-        camera = std::make_unique<benchsim::Fotocamera>(cam);
-    }
-    // The camera program looks at its folder every 100 ms while a plate is asked for.
-    void guarda()
-    {
-        clk.scheduleIn(100, [this] {
-            if (!camereInAscolto)
-                return;
-            camera->controlla(clk.nowMs());
-            guarda();
-        });
+        ascolto.nuova(cam);
     }
     // A two-axle car without parking test, official in protocol 200: the plate is read
     // after the second axle's step.
@@ -1307,17 +1296,10 @@ protected:
                     if (veicolo)
                         veicolo->lascia();
                 });
-            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
-                camereInAscolto = true;
-                guarda();
-                if (allaRichiesta)
-                    allaRichiesta();
-            }
+            if (ascolto.suTesto(a, b) && allaRichiesta)
+                allaRichiesta();
             if (b == QLatin1String("Freni massimi ricevuti non coincidenti"))
-                camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
-            // The passage ends with its lines cleared.
-            if (a.isEmpty() && b.isEmpty())
-                camereInAscolto = false;
+                ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
         };
         prova->esegui();
     }
@@ -1354,12 +1336,11 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        camereInAscolto = false;
-        camera = std::make_unique<benchsim::Fotocamera>(cam);
-        camera->script.guasto = c.guasto;
-        camera->script.esito = QLatin1String(c.esito);
-        camera->script.targaRiconosciuta = QLatin1String(c.targa);
-        camera->script.conImmagine = c.guasto != G::Base64Errato;
+        ascolto.nuova(cam);
+        ascolto.camera->script.guasto = c.guasto;
+        ascolto.camera->script.esito = QLatin1String(c.esito);
+        ascolto.camera->script.targaRiconosciuta = QLatin1String(c.targa);
+        ascolto.camera->script.conImmagine = c.guasto != G::Base64Errato;
         operatore.consensi.clear();
         operatore.fotoTarga.clear();
         operatore.suConsenso = [&c](const QString&, const QString&) { return c.risposta; };
@@ -1368,7 +1349,7 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
         esegui();
         EXPECT_EQ(operatore.consensi, c.domande);
         EXPECT_EQ(prova->PROVATERMINATA, c.finita);
-        EXPECT_EQ(camera->richiestePrese(), c.richieste);
+        EXPECT_EQ(ascolto.camera->richiestePrese(), c.richieste);
         EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), c.spostati);
         if (c.fondo.isValid()) {
             ASSERT_FALSE(operatore.fotoTarga.isEmpty());
@@ -1377,14 +1358,14 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
             EXPECT_EQ(f.inserita, QStringLiteral("AB123CD"));
             EXPECT_EQ(f.foto.isEmpty(), !c.foto);
             if (c.foto) {
-                EXPECT_EQ(f.foto, camera->script.foto);
+                EXPECT_EQ(f.foto, ascolto.camera->script.foto);
             }
         } else {
             EXPECT_TRUE(operatore.fotoTarga.isEmpty());
         }
         // The request the camera took: slot 2's forces, keys in their order.
         if (c.richieste > 0) {
-            const QByteArray r = camera->ultimaRichiesta();
+            const QByteArray r = ascolto.camera->ultimaRichiesta();
             EXPECT_TRUE(r.contains("ForzaFrenanteSingolaSx=" + QByteArray::number(prova->RISULTATIVEICOLO[2].FRENOSX)));
             EXPECT_TRUE(r.contains("TargaNominale=AB123CD"));
             EXPECT_FALSE(r.contains("AsseRuotaSingola"));
@@ -1398,7 +1379,7 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
 
 TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
 {
-    camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
     operatore.suConsenso = [](const QString&, const QString&) { return 2; };
     allaRichiesta = [this] {
         clk.scheduleIn(2000, [this] {
