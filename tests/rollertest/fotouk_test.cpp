@@ -10,32 +10,21 @@
 
 class FotoUK : public ProvaUK {
 protected:
-    QString cam, uscita;
     CameraInAscolto ascolto{clk};
+    const QString& cam = ascolto.cam;
+    const QString& uscita = ascolto.uscita;
 
     void SetUp() override
     {
         ProvaUK::SetUp();
-        cam = cartella + "/webcam";
-        uscita = cartella + "/uscita";
-        QDir().mkpath(cam);
-        QDir().mkpath(uscita);
+        ascolto.prepara(cartella);
     }
     // The UK two-axle car with `frenostaz`, official in protocol 200, through the whole test.
     void esegui(const QString& frenostaz)
     {
         autoUK(frenostaz);
-        VEICOLO& v = programma.VEICOLOINESAME;
-        v.NUMASSI = 2;
-        v.TARGA = QStringLiteral("AB123CD");
-        v.CATEGORIAINT = QStringLiteral("M1");
-        programma.PROVAUFFICIALE = true;
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.PROTOCOLLO = QStringLiteral("200123");
-        programma.MCTC_DIR_WEBCAM = cam;
-        programma.MCTC_DIR_OUT_PFR = uscita;
-        testutil::writeFile(cartella + "/azk.dat", "");
-        ascolto.nuova(cam);
+        ascolto.targaUfficiale(programma, cartella);
+        ascolto.nuova();
         nuovaUK();
         operatore.suTesto = [this](const QString& a, const QString& b, const QString&) {
             if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)

@@ -1257,19 +1257,16 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 
 class FotoSerbia : public ProvaSerbia {
 protected:
-    QString cam, uscita;
     CameraInAscolto ascolto{clk};
+    const QString& cam = ascolto.cam;
+    const QString& uscita = ascolto.uscita;
     // Done with the second axle's step: "when the plate is asked for".
     std::function<void()> allaRichiesta;
 
     void SetUp() override
     {
         ProvaSerbia::SetUp();
-        cam = cartella + "/webcam";
-        uscita = cartella + "/uscita";
-        QDir().mkpath(cam);
-        QDir().mkpath(uscita);
-        ascolto.nuova(cam);
+        ascolto.prepara(cartella);
     }
     // A two-axle car without parking test, official in protocol 200: the plate is read
     // after the second axle's step.
@@ -1277,15 +1274,7 @@ protected:
     {
         autoIdraulicaConSoglie();
         programma.STAZIONAMENTO = false;
-        programma.VEICOLOINESAME.NUMASSI = 2;
-        programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
-        programma.VEICOLOINESAME.CATEGORIAINT = QStringLiteral("M1");
-        programma.PROVAUFFICIALE = true;
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.PROTOCOLLO = QStringLiteral("200123");
-        programma.MCTC_DIR_WEBCAM = cam;
-        programma.MCTC_DIR_OUT_PFR = uscita;
-        testutil::writeFile(cartella + "/azk.dat", "");
+        ascolto.targaUfficiale(programma, cartella);
         auto2Assi(5000);
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
@@ -1336,7 +1325,7 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        ascolto.nuova(cam);
+        ascolto.nuova();
         ascolto.camera->script.guasto = c.guasto;
         ascolto.camera->script.esito = QLatin1String(c.esito);
         ascolto.camera->script.targaRiconosciuta = QLatin1String(c.targa);
