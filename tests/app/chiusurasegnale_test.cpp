@@ -7,23 +7,17 @@
 #include "app/chiusura.h"
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
-#include "benchsim/autodimostrativa.h"
-#include "benchsim/controllerboard.h"
-#include "benchsim/serialdevice.h"
-#include "platform/clock.h"
+#include "bancodimostrativo.h"
 #include "platform/dialogs.h"
 #include "rollertest/formprovarullibase.h"
 #include "store/dm.h"
-#include "testutil.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -56,16 +50,11 @@ const Caso kCasi[] = {
 
 class ChiusuraSegnale : public ::testing::TestWithParam<Caso> {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock usaOrologio{clk};
+    BancoDimostrativo banco;
+    platform::ManualClock& clk = banco.clk;
+    benchsim::ControllerBoardLine& linea = banco.linea;
+    benchsim::ControllerBoard& scheda = banco.scheda;
     std::optional<platform::DialogScript> dialoghi{std::in_place};
-    benchsim::ControllerBoardLine linea;
-    benchsim::InProcessLine collegata{QStringLiteral("COM1"), linea};
-    benchsim::ControllerBoard& scheda = linea.addBoard(1);
-    std::unique_ptr<benchsim::AutoDimostrativa> automobile;
-    QString home;
-    const QByteArray m_home = qgetenv("TARVISK_HOME");
-    const QString m_corrente = QDir::currentPath();
     QTimer operatoreReale;
     // When the end was asked (bench time), and what the bench was doing then.
     qint64 chiusoA = -1;
@@ -73,25 +62,8 @@ protected:
 
     void SetUp() override
     {
-        QApplication::setQuitOnLastWindowClosed(false);
-        clk.setWallTime(QDateTime::currentDateTime());
-        home = testutil::freshDir("chiusurasegnale");
-        QDir(home).removeRecursively();
-        QProcess prep;
-        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), {home});
-        ASSERT_TRUE(prep.waitForFinished(60000));
-        ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
-        qputenv("TARVISK_HOME", home.toLocal8Bit());
-        QDir::setCurrent(home);
-        automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda);
-    }
-
-    void TearDown() override
-    {
-        operatoreReale.stop();
-        automobile.reset();
-        QDir::setCurrent(m_corrente);
-        qputenv("TARVISK_HOME", m_home);
+        const QString errore = banco.prepara("chiusurasegnale");
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
     }
 
     // The signal arrives: the handler's call, once, as soon as the motors turn.
