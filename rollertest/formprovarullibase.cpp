@@ -415,8 +415,11 @@ void TFORMPROVARULLIBASE::reject()
 void TFORMPROVARULLIBASE::closeEvent(QCloseEvent* event)
 {
     if (m_inCorso) {
+        // Closing the window during a run (the program asked to end) stops the test as Esc
+        // does: the motors stop now, the form closes once the run has returned.
         event->ignore();
         m_chiusuraRichiesta = true;
+        prova().ESC();
         return;
     }
     qApp->removeEventFilter(this);
