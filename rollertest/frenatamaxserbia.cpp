@@ -31,6 +31,42 @@ QString intero(double v)
 
 // ---- the lock run ----
 
+void TPROVARULLISERBIA::letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd)
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const bool quattro = v.VEICOLO4WD;
+    const double pressione = PressSX ? PressSX->Pressione : 0;
+    const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
+    const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
+        if (forza < max)
+            return;
+        max = forza;
+        corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+        corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+        if (ariaCompressa)
+            maxPress = std::max(maxPress, press);
+    };
+    if (lato == 1) {
+        massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
+        aggiornaIndicatore(divisore, frenoSX);
+    }
+    if ((!quattro && latoDX) || lato == 2) {
+        massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
+        aggiornaLancetta(divisore, frenoDX);
+    }
+    const bool sogliaPrima = sogliaPressione;
+    pressioniCiclo(lato, ariaCompressa, pressione, pressione2);
+    if (sogliaPressione && !sogliaPrima)
+        traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
+    letturaPedalometro(canale1);
+    if (quattro && lato == 2)
+        aggiornaSforzoComando(riferimento4wd, pedalometro);
+    else if (v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE"))
+        aggiornaSforzoComando(pedalometro2, pedalometro);
+    else
+        aggiornaSforzoComando(pedalometro, pedalometro2);
+}
+
 bool TPROVARULLISERBIA::frenataMax(int latomisura)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -94,33 +130,7 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
                                                  + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
-        const double pressione = PressSX ? PressSX->Pressione : 0;
-        const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-        const auto massimo = [&](double forza, double& max, double pressioneLato, double& maxPress) {
-            if (forza < max)
-                return;
-            max = forza;
-            corsa.maxPed = std::max(corsa.maxPed, pedalometro);
-            corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
-            if (aria)
-                maxPress = std::max(maxPress, pressioneLato);
-        };
-        if (latomisura == 1) {
-            massimo(frenoSX, maxFrenoSX, pressione, maxPressSX);
-            aggiornaIndicatore(divisore, frenoSX);
-        }
-        if ((!quattro && latoDX) || latomisura == 2) {
-            massimo(frenoDX, maxFrenoDX, pressione2, maxPressDX);
-            aggiornaLancetta(divisore, frenoDX);
-        }
-        pressioniCiclo(latomisura, aria, pressione, pressione2);
-        letturaPedalometro(canale1);
-        if (quattro && latomisura == 2)
-            aggiornaSforzoComando(maxpedsx, pedalometro);
-        else if (motoLeva)
-            aggiornaSforzoComando(pedalometro2, pedalometro);
-        else
-            aggiornaSforzoComando(pedalometro, pedalometro2);
+        letturaLati(latomisura, aria, divisore, canale1, maxpedsx);
         if (quattro)
             lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
                                         CAMPIONIPERSERIE);

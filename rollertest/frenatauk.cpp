@@ -39,58 +39,6 @@ void TPROVARULLIUK::tracciaSlittamento(bool sinistro, double rullino) const
     traccia("Limite slittamento: " + QString::number(slittamento));
 }
 
-void TPROVARULLIUK::letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd)
-{
-    const VEICOLO& v = programma.VEICOLOINESAME;
-    const bool quattro = v.VEICOLO4WD;
-    const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
-    const bool misto = impianto == QLatin1String("MISTO");
-    const double pressione = PressSX ? PressSX->Pressione : 0;
-    const double pressione2 = PressSX ? PressSX->Pressione2 : 0;
-    const auto massimo = [&](double forza, double& max, double& maxPress, double press) {
-        if (forza < max)
-            return;
-        max = forza;
-        corsa.maxPed = std::max(corsa.maxPed, pedalometro);
-        corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
-        if (ariaCompressa)
-            maxPress = std::max(maxPress, press);
-    };
-    if (lato == 1) {
-        massimo(frenoSX, maxFrenoSX, maxPressSX, pressione);
-        aggiornaIndicatore(divisore, frenoSX);
-    }
-    if ((!quattro && latoDX) || lato == 2) {
-        massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
-        aggiornaLancetta(divisore, frenoDX);
-    }
-    if (ariaCompressa) {
-        corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-        if (misto)
-            corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
-    }
-    // The right half of an air-braked four-wheel-drive axle follows the left half's pressure.
-    if (quattro && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO") && !misto
-        && impianto != QLatin1String("MECCANICO")) {
-        if (lato == 1) {
-            press4wd = maxPressSX;
-        } else {
-            maxFrenoDX = frenoDX;
-            if (pressione2 >= press4wd) {
-                sogliaPressione = true;
-                traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
-            }
-        }
-    }
-    letturaPedalometro(canale1);
-    if (quattro && lato == 2)
-        aggiornaSforzoComando(riferimento4wd, pedalometro);
-    else if (v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE"))
-        aggiornaSforzoComando(pedalometro2, pedalometro);
-    else
-        aggiornaSforzoComando(pedalometro, pedalometro2);
-}
-
 bool TPROVARULLIUK::frenataMax(int latomisura)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;

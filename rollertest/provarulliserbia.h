@@ -59,6 +59,10 @@ public:
     // The lock forces and pedal maxima a lock run leaves (one side's of a four-wheel-drive
     // half), shown on the gauges.
     void valoriBloccaggio(int latomisura, int divisore);
+    // One cycle of a lock or braking run on side(s) `lato` (1 left or both, 2 right half):
+    // the maxima with their pedal and pressure maxima, the gauges, the line pressures and
+    // the pedal bars (the right half's left bar shows `riferimento4wd`).
+    void letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd);
     // The lock curves of both sides of a four-wheel-drive axle, cut at the right run's
     // highest pedal force, and the lock forces they keep.
     virtual void taglio_curva_maxfreno();

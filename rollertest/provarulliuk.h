@@ -111,10 +111,6 @@ private:
     bool misuraDX() const;
     // After a slip stop of the gradual braking: F1 tries again, F4 leaves (false).
     bool ripetereDopoSlittamento();
-    // One cycle of a braking run on side(s) `lato` (1 left or both, 2 right half): the
-    // maxima with their pedal and pressure maxima, the gauges, the line pressures and the
-    // pedal bars (the right half's left bar shows `riferimento4wd`).
-    void letturaLati(int lato, bool ariaCompressa, int divisore, bool canale1, double riferimento4wd);
     // The weights of a parking step's axle also go to the axle's service element.
     void pesiNellElementoDiServizio();
     // The debug lines of a wheel that reached the slip limit.
