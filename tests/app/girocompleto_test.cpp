@@ -42,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -278,7 +279,9 @@ protected:
                 QTest::keyClick(w, Qt::Key_Escape);
             return;
         }
-        const auto [f, pulsanti] = formProva();
+        const auto trovata = formProva();
+        QWidget* const f = trovata.first;
+        const std::array<QPushButton*, 4> pulsanti = trovata.second;
         if (!f || !f->isVisible())
             return;
         if (GetParam().piastre)
