@@ -1,4 +1,5 @@
 #include "store/dm.h"
+#include "app/chiusura.h"
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
 #include "platform/instancelock.h"
@@ -36,8 +37,7 @@ void chiudiSuSegnale(QApplication& app)
     QObject::connect(notifica, &QSocketNotifier::activated, &app, [] {
         char c = 0;
         [[maybe_unused]] const auto n = ::read(g_segnale[0], &c, 1);
-        QApplication::closeAllWindows();
-        QCoreApplication::quit();
+        chiudiProgramma();
     });
     struct sigaction sa {};
     sa.sa_handler = suSegnale;

@@ -304,7 +304,7 @@ TESITOPASSO calcoliPasso(TPASSO& p)
         auto l = [&](const QString& testo) { t.seDebug(ERRORLOG, testo); };
         const QString stelle(52, QLatin1Char('*'));
         l(stelle);
-        l(QStringLiteral("ASSE ") + QString::number(piano.PROVAINCORSO));
+        l(QStringLiteral("ASSE ") + QString::number(curvaDi(p)));
         if (p.latoDX)
             l(QStringLiteral("PesoDX ") + QString::number(R.PESODX));
         l(QStringLiteral("PesoSX ") + QString::number(R.PESOSX));

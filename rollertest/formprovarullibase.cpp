@@ -286,6 +286,8 @@ void TFORMPROVARULLIBASE::FormShow()
 {
     servizi.Imposta_lingua_programma(this);
     TEXTPERMIN.fill(255);
+    // The force dial shows its scale.
+    NewCompass->setNotchesVisible(true);
     FormShowEdizione();
 }
 
@@ -413,8 +415,11 @@ void TFORMPROVARULLIBASE::reject()
 void TFORMPROVARULLIBASE::closeEvent(QCloseEvent* event)
 {
     if (m_inCorso) {
+        // Closing the window during a run (the program asked to end) stops the test as Esc
+        // does: the motors stop now, the form closes once the run has returned.
         event->ignore();
         m_chiusuraRichiesta = true;
+        prova().ESC();
         return;
     }
     qApp->removeEventFilter(this);
@@ -496,18 +501,8 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
             if (g >= 1 && g <= 30 && s < TEXTPERMIN[static_cast<std::size_t>(g)])
                 TEXTPERMIN[static_cast<std::size_t>(g)] = s;
         }
-        // Each force bar under its label, the dial under the imbalance, the command bars
-        // under their labels.
-        const auto centra = [](QWidget* w, const QWidget* sopra) {
+        for (const auto& [w, sopra] : controlliCentrati())
             w->move(sopra->x() + sopra->width() / 2 - w->width() / 2, w->y());
-        };
-        centra(PROGRESSFRENOSX, LabelFrenoSX);
-        centra(PROGRESSFRENODX, LabelFrenoDX);
-        centra(NewCompass, lblDissimetria);
-        centra(labelSinistra, PROGRESSFRENOSX);
-        centra(labelDestra, PROGRESSFRENODX);
-        centra(SFORZOCOMANDO_BAR_SX, sforzoComandoSX);
-        centra(SFORZOCOMANDO_BAR_DX, sforzoComandoDX);
     }
     for (QLabel* l : findChildren<QLabel*>()) {
         const int g = l->property("gruppo").toInt();
@@ -522,6 +517,14 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
     for (QFrame* p : m_pannelli)
         p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
     PANELMESSAGGICONFERMA->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
+}
+
+std::vector<std::pair<QWidget*, const QWidget*>> TFORMPROVARULLIBASE::controlliCentrati() const
+{
+    return {{PROGRESSFRENOSX, LabelFrenoSX},   {PROGRESSFRENODX, LabelFrenoDX},
+            {NewCompass, lblDissimetria},      {labelSinistra, PROGRESSFRENOSX},
+            {labelDestra, PROGRESSFRENODX},    {SFORZOCOMANDO_BAR_SX, sforzoComandoSX},
+            {SFORZOCOMANDO_BAR_DX, sforzoComandoDX}};
 }
 
 void TFORMPROVARULLIBASE::VISUALIZZA_TITOLO(const QString& MESSAGGIO)

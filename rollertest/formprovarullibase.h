@@ -14,6 +14,8 @@
 
 #include <array>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QChartView;
 class QDial;
@@ -272,6 +274,10 @@ protected:
     void showEvent(QShowEvent* event) override;
     // The edition's part of the first showing.
     virtual void FormShowEdizione() {}
+    // After a scaling pass each control of a pair is centred under the second (the force
+    // bars under their labels, the dial under the imbalance, the side captions on their
+    // bars, the command bars under their labels).
+    virtual std::vector<std::pair<QWidget*, const QWidget*>> controlliCentrati() const;
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,9 +11,15 @@
 #include <QColor>
 #include <QFile>
 
-TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& v, const TRISULTATIASSETOTALE& risultati, bool stazionamento)
+#include <algorithm>
+
+int elementoForzeFotoSerbia(const VEICOLO& v, bool stazionamento)
 {
-    const TRISULTATIASSE& r = risultati[v.FRENOSTAZ.contains(QLatin1Char('1')) && stazionamento ? 3 : 2];
+    return v.FRENOSTAZ.contains(QLatin1Char('1')) && stazionamento ? 3 : 2;
+}
+
+TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& v, const TRISULTATIASSE& r)
+{
     const QString& ci = v.CATEGORIAINT;
     const bool treRuote = ci == QLatin1String("L2e") || ci == QLatin1String("L5e");
     const bool unaTraccia = ci == QLatin1String("L1e") || ci == QLatin1String("L3e") || ci == QLatin1String("L4e");
@@ -29,6 +35,11 @@ TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& v, const TRISULTATIASSETOTALE& 
         q.asseRuotaSingola = v.ASSERUOTASINGOLA > 0 && treRuote ? QString::number(v.ASSERUOTASINGOLA) : QString();
     q.asseRuotaSingolaInFondo = true;
     return q;
+}
+
+int TPROVARULLISERBIA::elementoForzeFoto() const
+{
+    return elementoForzeFotoSerbia(programma.VEICOLOINESAME, programma.STAZIONAMENTO);
 }
 
 namespace {
@@ -79,7 +90,8 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
     NASCONDI_PULSANTI();
     VISUALIZZA_AVVIOPROVA(QStringLiteral("Attendere"), QStringLiteral("Acquisizione Targa in corso..."), QString());
-    const TRICHIESTAFOTO richiesta = richiestaFotoRulli(v, RISULTATIVEICOLO, programma.STAZIONAMENTO);
+    const int elemento = std::clamp(elementoForzeFoto(), 1, MAXPROVEDAFARE);
+    const TRICHIESTAFOTO richiesta = richiestaFotoRulli(v, RISULTATIVEICOLO[static_cast<std::size_t>(elemento)]);
 
     // The vehicle's presence is read on the weight channels of the (left) bench board.
     if (commutazione != QLatin1String("PESO") && cypress) {

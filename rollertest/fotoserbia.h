@@ -7,8 +7,12 @@
 #include "stato/records.h"
 #include "vehicle/veicolo.h"
 
-// The forces come from result slot 3 when axle 1 has its own parking step (FRENOSTAZ
-// holds "1" and parking tests are on), else from slot 2. The right force is left empty for
+// The result element whose forces the Serbian request carries: 3 when axle 1 has its own
+// parking step (FRENOSTAZ holds "1" and parking tests are on), else 2 (the second axle's
+// step).
+int elementoForzeFotoSerbia(const VEICOLO& veicolo, bool stazionamento);
+
+// The request with the forces of result element `forze`. The right force is left empty for
 // a single-track vehicle (L1e, L3e, L4e) and for a three-wheeler (L2e, L5e) whose single
 // wheel is not on axle 1; AsseRuotaSingola is written for a motorcycle only, and last.
-TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& veicolo, const TRISULTATIASSETOTALE& risultati, bool stazionamento);
+TRICHIESTAFOTO richiestaFotoRulli(const VEICOLO& veicolo, const TRISULTATIASSE& forze);

@@ -1060,6 +1060,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
         const quint8 s = cypress->statoInput;
         aggiornaPresenza((s & 2) != 0, (s & 1) != 0);
     };
+    bool dueSchede = false;
     if (!autocarro() && !latoDX) {
         vista.mostraControlliDestri(false);
         while (ciclo()) {
@@ -1076,6 +1077,7 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     } else {
+        dueSchede = true;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
         PROVAPFRATTIVA = true;
@@ -1092,7 +1094,8 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     }
-    coloraDaIngressi();
+    if (!dueSchede || ricoloraDopoAttesaDueSchede())
+        coloraDaIngressi();
     if (regolaEspulsore())
         cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
 }

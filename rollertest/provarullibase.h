@@ -143,6 +143,9 @@ public:
     // The curve and result element of the current entry: its rows, fill indexes, time row,
     // result record and graph slot (the plan step in this edition).
     virtual int elementoCorrente() const;
+    // The presence shapes are painted once more from the board's last inputs after the
+    // wait of a two-board truck bench (false: they keep each board's own reading).
+    virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).

@@ -123,6 +123,8 @@ public:
 
     // ---- plate recognition and the end of the test ----
     bool riconoscimentoTarga() override;
+    // The result element whose forces the camera request carries (elementoForzeFotoSerbia).
+    virtual int elementoForzeFoto() const;
     void cancellaFotoTarga() override;
     void spostaFotoTarga() override;
     std::unique_ptr<TSCRITTOREREFERTI> creaScrittore(const TDATIREFERTO& dati) override;

@@ -31,6 +31,11 @@ public:
     // The axle (1 or 2) of plan step n.
     int assePasso(int n) const;
     bool restaSuiRulli(int prossimo) const override;
+    // After the wait of a two-board truck bench each shape keeps its own board's reading.
+    bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // The camera request carries the second axle's service forces, element 3 (element 2 is
+    // the first axle's parking braking, empty without that entry).
+    int elementoForzeFoto() const override { return 3; }
 
     // ---- the steps ----
     void preparazionePasso() override;

@@ -9,6 +9,7 @@
 #include "provacomune/scrittorereferti.h"
 #include "rollertest/formprovarulliuk.h"
 
+#include <QDial>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
@@ -214,4 +215,37 @@ TEST_F(FineProvaUK, F4DeliversTheFirstAxlesParkingFromItsVector)
     EXPECT_FALSE(QFile::exists(programma.MCTC_DIR_IN_PFR + "/PR100123.AC2"));
     EXPECT_GE(operatore.chiusure, 1);
     EXPECT_EQ(ultimaUscita(), 0);
+}
+
+TEST_F(FineProvaUK, ScalingCentresOnlyTheForceBarsAndTheDial)
+{
+    // Controls moved off their references before a scaling pass: every form centres the
+    // force bars and the dial; the UK form leaves the side captions and command bars where
+    // the scaling put them. Showing the form shows the dial's scale.
+    const auto centrato = [](const QWidget* w, const QWidget* sopra) {
+        return w->x() == sopra->x() + sopra->width() / 2 - w->width() / 2;
+    };
+    struct Caso {
+        const char* nome;
+        bool uk;
+    };
+    for (const Caso c : {Caso{"Serbian", false}, Caso{"UK", true}}) {
+        SCOPED_TRACE(c.nome);
+        std::unique_ptr<TFORMPROVARULLISERBIA> form =
+            c.uk ? std::make_unique<TFORMPROVARULLIUK>(programma, servizi)
+                 : std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
+        EXPECT_FALSE(form->NewCompass->notchesVisible());
+        form->FormShow();
+        EXPECT_TRUE(form->NewCompass->notchesVisible());
+        for (QWidget* w : std::initializer_list<QWidget*>{form->PROGRESSFRENOSX, form->NewCompass, form->labelSinistra,
+                                                          form->SFORZOCOMANDO_BAR_DX})
+            w->move(w->x() + 37, w->y());
+        form->FormCanResize(1024, 720);
+        form->FormCanResize(1280, 900);
+        EXPECT_TRUE(centrato(form->PROGRESSFRENOSX, form->LabelFrenoSX));
+        EXPECT_TRUE(centrato(form->PROGRESSFRENODX, form->LabelFrenoDX));
+        EXPECT_TRUE(centrato(form->NewCompass, form->lblDissimetria));
+        EXPECT_EQ(centrato(form->labelSinistra, form->PROGRESSFRENOSX), !c.uk);
+        EXPECT_EQ(centrato(form->SFORZOCOMANDO_BAR_DX, form->sforzoComandoDX), !c.uk);
+    }
 }

@@ -50,6 +50,7 @@ public:
     std::function<void(const QString& t1, const QString& t2, const QString& t3)> suTesto;
     // Called on every key row before the script answers it; true when the hook answered.
     std::function<bool(const std::array<QString, 4>&)> suPulsanti;
+    std::pair<bool, bool> presenza{};        // the presence shapes as last painted
     QStringList avvisi;                      // every message line of the measuring panel
 
     explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
@@ -124,7 +125,7 @@ public:
     }
     void mostraTitolo(const QString&) override {}
     void mostraPresenza(bool, bool) override {}
-    void coloraPresenza(bool, bool) override {}
+    void coloraPresenza(bool sx, bool dx) override { presenza = {sx, dx}; }
     void mostraControlliDestri(bool) override {}
     void mostraPedometri(bool) override {}
     void valoriPedometri(int, int) override {}

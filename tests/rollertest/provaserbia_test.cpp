@@ -8,7 +8,7 @@
 
 #include "provafixtures.h"
 
-#include "benchsim/fotocamera.h"
+#include "fotocamerafixture.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -1257,30 +1257,16 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 
 class FotoSerbia : public ProvaSerbia {
 protected:
-    QString cam, uscita;
-    std::unique_ptr<benchsim::Fotocamera> camera;
-    bool camereInAscolto = false;
+    CameraInAscolto ascolto{clk};
+    const QString& cam = ascolto.cam;
+    const QString& uscita = ascolto.uscita;
     // Done with the second axle's step: "when the plate is asked for".
     std::function<void()> allaRichiesta;
 
     void SetUp() override
     {
         ProvaSerbia::SetUp();
-        cam = cartella + "/webcam";
-        uscita = cartella + "/uscita";
-        QDir().mkpath(cam);
-        QDir().mkpath(uscita);
-        camera = std::make_unique<benchsim::Fotocamera>(cam);
-    }
-    // The camera program looks at its folder every 100 ms while a plate is asked for.
-    void guarda()
-    {
-        clk.scheduleIn(100, [this] {
-            if (!camereInAscolto)
-                return;
-            camera->controlla(clk.nowMs());
-            guarda();
-        });
+        ascolto.prepara(cartella);
     }
     // A two-axle car without parking test, official in protocol 200: the plate is read
     // after the second axle's step.
@@ -1288,15 +1274,7 @@ protected:
     {
         autoIdraulicaConSoglie();
         programma.STAZIONAMENTO = false;
-        programma.VEICOLOINESAME.NUMASSI = 2;
-        programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
-        programma.VEICOLOINESAME.CATEGORIAINT = QStringLiteral("M1");
-        programma.PROVAUFFICIALE = true;
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.PROTOCOLLO = QStringLiteral("200123");
-        programma.MCTC_DIR_WEBCAM = cam;
-        programma.MCTC_DIR_OUT_PFR = uscita;
-        testutil::writeFile(cartella + "/azk.dat", "");
+        ascolto.targaUfficiale(programma, cartella);
         auto2Assi(5000);
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
@@ -1307,17 +1285,10 @@ protected:
                     if (veicolo)
                         veicolo->lascia();
                 });
-            if (b == QLatin1String("Acquisizione Targa in corso...") && !camereInAscolto) {
-                camereInAscolto = true;
-                guarda();
-                if (allaRichiesta)
-                    allaRichiesta();
-            }
+            if (ascolto.suTesto(a, b) && allaRichiesta)
+                allaRichiesta();
             if (b == QLatin1String("Freni massimi ricevuti non coincidenti"))
-                camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
-            // The passage ends with its lines cleared.
-            if (a.isEmpty() && b.isEmpty())
-                camereInAscolto = false;
+                ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::Nessuno;
         };
         prova->esegui();
     }
@@ -1354,12 +1325,11 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        camereInAscolto = false;
-        camera = std::make_unique<benchsim::Fotocamera>(cam);
-        camera->script.guasto = c.guasto;
-        camera->script.esito = QLatin1String(c.esito);
-        camera->script.targaRiconosciuta = QLatin1String(c.targa);
-        camera->script.conImmagine = c.guasto != G::Base64Errato;
+        ascolto.nuova();
+        ascolto.camera->script.guasto = c.guasto;
+        ascolto.camera->script.esito = QLatin1String(c.esito);
+        ascolto.camera->script.targaRiconosciuta = QLatin1String(c.targa);
+        ascolto.camera->script.conImmagine = c.guasto != G::Base64Errato;
         operatore.consensi.clear();
         operatore.fotoTarga.clear();
         operatore.suConsenso = [&c](const QString&, const QString&) { return c.risposta; };
@@ -1368,7 +1338,7 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
         esegui();
         EXPECT_EQ(operatore.consensi, c.domande);
         EXPECT_EQ(prova->PROVATERMINATA, c.finita);
-        EXPECT_EQ(camera->richiestePrese(), c.richieste);
+        EXPECT_EQ(ascolto.camera->richiestePrese(), c.richieste);
         EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), c.spostati);
         if (c.fondo.isValid()) {
             ASSERT_FALSE(operatore.fotoTarga.isEmpty());
@@ -1377,14 +1347,14 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
             EXPECT_EQ(f.inserita, QStringLiteral("AB123CD"));
             EXPECT_EQ(f.foto.isEmpty(), !c.foto);
             if (c.foto) {
-                EXPECT_EQ(f.foto, camera->script.foto);
+                EXPECT_EQ(f.foto, ascolto.camera->script.foto);
             }
         } else {
             EXPECT_TRUE(operatore.fotoTarga.isEmpty());
         }
         // The request the camera took: slot 2's forces, keys in their order.
         if (c.richieste > 0) {
-            const QByteArray r = camera->ultimaRichiesta();
+            const QByteArray r = ascolto.camera->ultimaRichiesta();
             EXPECT_TRUE(r.contains("ForzaFrenanteSingolaSx=" + QByteArray::number(prova->RISULTATIVEICOLO[2].FRENOSX)));
             EXPECT_TRUE(r.contains("TargaNominale=AB123CD"));
             EXPECT_FALSE(r.contains("AsseRuotaSingola"));
@@ -1398,7 +1368,7 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
 
 TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
 {
-    camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
     operatore.suConsenso = [](const QString&, const QString&) { return 2; };
     allaRichiesta = [this] {
         clk.scheduleIn(2000, [this] {
@@ -1448,7 +1418,7 @@ TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
         v.ASSERUOTASINGOLA = c.asseRuotaSingola;
         v.FRENOSTAZ = QLatin1String(c.frenostaz);
         v.TARGA = QStringLiteral("AB123CD");
-        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r, c.stazionamento);
+        const TRICHIESTAFOTO q = richiestaFotoRulli(v, r[static_cast<std::size_t>(elementoForzeFotoSerbia(v, c.stazionamento))]);
         EXPECT_EQ(q.forza1, c.forza1) << c.nome;
         EXPECT_EQ(q.forza2, c.forza2) << c.nome;
         EXPECT_EQ(q.asseRuotaSingola, c.asse) << c.nome;

@@ -388,3 +388,37 @@ TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
     for (const QByteArray& d : slittamenti)
         EXPECT_EQ(d, QByteArray("15"));
 }
+
+TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)
+{
+    // Each board sees the wheel of its own side only. After the wait the UK form keeps the
+    // shapes of each board's reading; the base run paints them again from the last board
+    // read (the right board's inputs), which shows the left wheel absent.
+    struct Caso {
+        const char* nome;
+        bool uk;
+        std::pair<bool, bool> presenza;
+    };
+    const Caso casi[] = {{"UK", true, {true, true}}, {"base", false, {false, true}}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.uk)
+            nuovaUK();
+        else
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        programma.TIPOSCHEDA = 1;
+        programma.VEICOLOINESAME.NRUOTE = 4;
+        collega();
+        // Inputs byte: 2 left presence, 1 right presence.
+        board1.config().ingressi = QStringLiteral("ingressiSX");
+        board2.config().ingressi = QStringLiteral("ingressiDX");
+        line.scenario().set(QStringLiteral("ingressiSX"), 2);
+        line.scenario().set(QStringLiteral("ingressiDX"), 1);
+        prova->latoDX = true;
+        prova->AttesaVeicolo();
+        EXPECT_EQ(operatore.presenza, c.presenza);
+    }
+}
