@@ -31,6 +31,9 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
 {
     setObjectName(QStringLiteral("FORMPROVAPIASTRE"));
     setWindowTitle(QStringLiteral("FORMPROVAPIASTRE"));
+    // Modal from its first showing: the opener shows it before its modal loop, and the
+    // forms beneath (the vehicle entry) take no input while the test runs.
+    setModal(true);
     auto* l = new QVBoxLayout(this);
     TITOLO = new QLabel(this);
     TITOLO->setObjectName("TITOLO");

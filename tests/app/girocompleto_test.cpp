@@ -1,9 +1,10 @@
 // The whole road of a new user, black-box, on the real windows offscreen, for every
-// edition of the roller bench: a program folder prepared by the demonstration tool
-// (tools/demo, with the edition's country), the main form started on it, TEST FRENI with
-// every drop-down of the vehicle entry opened, a whole car test against the simulated
-// bench (the simulator's car drives on and off by itself, as on the demonstration bench),
-// F2 on the final summary, and ARCHIVIO. The files are checked with their own readers:
+// edition of the roller bench and for the four-plate car bench: a program folder prepared
+// by the demonstration tool (tools/demo, with the edition's country, or --piastre), the
+// main form started on it, TEST FRENI with every drop-down of the vehicle entry opened, a
+// whole car test against the simulated bench (the simulator's car drives on and off by
+// itself, as on the demonstration bench, or crosses the plates whenever the program
+// synchronises the plate boards), F2 on the final summary, F4, and ARCHIVIO. The files are checked with their own readers:
 // the PDF with pdftotext and pdfinfo, the signature with openssl against the public half
 // of the demonstration key, the database with sqlite3.
 //
@@ -14,9 +15,11 @@
 #include "app/forminserimento.h"
 #include "benchsim/autodimostrativa.h"
 #include "benchsim/controllerboard.h"
+#include "benchsim/piastrecanali.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platetest/formprovapiastre.h"
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/formprovarulliuk.h"
@@ -39,6 +42,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -48,7 +52,8 @@ namespace {
 
 constexpr const char* kTarga = "DM123AB";
 
-// One edition of the roller bench and what its F2 on the final summary leaves behind.
+// One edition of the roller bench, or the plate bench, and what its F2 on the final
+// summary leaves behind.
 struct Edizione {
     const char* nome;
     int paese;                                  // the configuration's country
@@ -59,6 +64,7 @@ struct Edizione {
     // edition runs them (the last one serves every later run); empty: the demonstration
     // car's own pedal.
     QList<benchsim::PedaleSim> (*corse)(double caricoKg);
+    bool piastre = false;                       // the four-plate car bench (--piastre)
 };
 
 // The wheels grip up to about 0.8 of their load; the lock run goes well past that.
@@ -104,7 +110,30 @@ const Edizione kEdizioni[] = {
     {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", corseSerbia},
     // The UK F2 archives and delivers without a report.
     {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l.", corseUK},
+    // The plate test's F2 archives the test with its report.
+    {"Piastre", 0, soloForm<TFORMPROVAPIASTRE>, true, "", nullptr, true},
 };
+
+// The plate boards' factory cells, as the plate bench's parameters describe them: four
+// 1000 kg cells a set, 5 V, amplifier 1434, 1.402 mV/V for the weight and 0.9 mV/V for the
+// brake force.
+benchsim::Cella cellaPiastra(double sensibilita)
+{
+    benchsim::Cella c;
+    c.sensibilita = sensibilita;
+    c.guadagno = 1434;
+    return c;
+}
+
+// A two-axle car crossing the four plates from `t0` (bench time): 450 kg on each front
+// wheel, 350 kg on each rear one, braking up to 300 kg and 200 kg a wheel a second after
+// it is on the plates, standing four seconds.
+void passaggioSullePiastre(benchsim::Scenario& s, qint64 t0)
+{
+    for (int k = 1; k <= 4; ++k)
+        benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 5000, k <= 2 ? 300.0 : 200.0,
+                                     t0 + 2000, 1000});
+}
 
 // The value of `chiave` in an INI text (the first one).
 QByteArray valoreIni(const QByteArray& testo, const QByteArray& chiave)
@@ -139,7 +168,11 @@ protected:
     platform::DialogScript dialoghi;
     benchsim::ControllerBoardLine linea;
     benchsim::InProcessLine collegata{QStringLiteral("COM1"), linea};
-    benchsim::ControllerBoard& scheda = linea.addBoard(1);
+    // The roller bench's one board at 1; the plate bench's boards at their factory
+    // addresses 2 and 8, both added before either is looked up (adding may move them).
+    benchsim::ControllerBoard& scheda = GetParam().piastre ? (linea.addBoard(2), linea.addBoard(8), *linea.board(2))
+                                                           : linea.addBoard(1);
+    int sincronizzazioni = 0;   // plate-board synchronisations seen, each one a passage
     std::unique_ptr<benchsim::AutoDimostrativa> automobile;
     QString home;
     const QByteArray m_home = qgetenv("TARVISK_HOME");
@@ -154,6 +187,9 @@ protected:
     qint64 ultimoBanco = -1;
     QElapsedTimer ultimoReale;
     QTimer operatoreReale;
+    QElapsedTimer durata;
+    // The plate form's centre and summary texts seen, once each, in order.
+    QStringList testiPiastre;
     bool formGiusta = false;
     QString formVista;
 
@@ -165,12 +201,24 @@ protected:
         home = testutil::freshDir("girocompleto");
         QDir(home).removeRecursively();
         QProcess prep;
-        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"),
-                   {"--paese", QString::number(GetParam().paese), home});
+        QStringList argomenti{"--paese", QString::number(GetParam().paese), home};
+        if (GetParam().piastre)
+            argomenti.prepend("--piastre");
+        prep.start(QStringLiteral(TARVISK_BINARY_DIR "/tools/demo/preparademo"), argomenti);
         ASSERT_TRUE(prep.waitForFinished(60000));
         ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
         qputenv("TARVISK_HOME", home.toLocal8Bit());
         QDir::setCurrent(home);
+        if (GetParam().piastre) {
+            // Plates 1-4 on inputs 1-8 of the board at 2: odd inputs the weights, even the
+            // brake forces; a plate's brake channel records from its weight trigger.
+            scheda.config().versione = QStringLiteral("VK rev4 2.1#A");
+            linea.board(8)->config().versione = QStringLiteral("VK rev4 2.1#B");
+            scheda.config().gruppoA.clear();
+            scheda.config().triggerPerPiastra = true;
+            benchsim::configuraCanaliPiastre(scheda, 1, 8, cellaPiastra(1.402), cellaPiastra(0.9));
+            return;
+        }
         automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda);
         if (GetParam().corse) {
             automobile->veicolo().pedale(1, GetParam().corse(400));
@@ -194,6 +242,7 @@ protected:
     void avviaOperatore()
     {
         ultimoReale.start();
+        durata.start();
         QObject::connect(&operatoreReale, &QTimer::timeout, [this] { guarda(); });
         operatoreReale.start(20);
         operatore();
@@ -201,19 +250,53 @@ protected:
     void operatore()
     {
         guarda();
-        clk.scheduleIn(300, [this] { operatore(); });
+        clk.scheduleIn(GetParam().piastre ? 50 : 300, [this] { operatore(); });
+    }
+    // The test form on top and its four keys.
+    std::pair<QWidget*, std::array<QPushButton*, 4>> formProva() const
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* r = dynamic_cast<TFORMPROVARULLIBASE*>(w))
+            return {r, r->PULSANTE};
+        if (auto* p = dynamic_cast<TFORMPROVAPIASTRE*>(w))
+            return {p, p->PULSANTE};
+        return {nullptr, {}};
     }
     void guarda()
     {
-        auto* f = qobject_cast<TFORMPROVARULLIBASE*>(QApplication::activeModalWidget());
+        if (GetParam().piastre) {
+            // The car crosses the plates whenever the program synchronises their boards.
+            const int s = linea.count('S');
+            if (s > sincronizzazioni) {
+                sincronizzazioni = s;
+                passaggioSullePiastre(linea.scenario(), clk.nowMs());
+            }
+        }
+        // A test that hangs (an hour of bench time, two minutes of real time) is ended with
+        // Esc on every window up to the main form.
+        if (clk.nowMs() > 3600000 || durata.elapsed() > 120000) {
+            if (QWidget* w = QApplication::activeModalWidget())
+                QTest::keyClick(w, Qt::Key_Escape);
+            return;
+        }
+        const auto trovata = formProva();
+        QWidget* const f = trovata.first;
+        const std::array<QPushButton*, 4> pulsanti = trovata.second;
         if (!f || !f->isVisible())
             return;
+        if (GetParam().piastre)
+            for (const QLabel* l : f->findChildren<QLabel*>()) {
+                const QString t = l->text().trimmed();
+                if (l->isVisibleTo(f) && !t.isEmpty() && t.size() < 80 && !testiPiastre.contains(t)
+                    && (t.contains("PROVA") || t.contains("Frenata") || t.contains("Velocit")))
+                    testiPiastre << t;
+            }
         if (formVista.isEmpty()) {
             formVista = QString::fromLatin1(f->metaObject()->className());
             formGiusta = GetParam().formEdizione(f);
         }
         const auto tasto = [&](int i) {
-            QPushButton* b = f->PULSANTE[static_cast<std::size_t>(i)];
+            QPushButton* b = pulsanti[static_cast<std::size_t>(i)];
             return b->isVisibleTo(f) && b->isEnabled() ? b->text().trimmed() : QString();
         };
         const QString riga = tasto(0) + "|" + tasto(1) + "|" + tasto(2) + "|" + tasto(3);
@@ -246,7 +329,7 @@ protected:
 
 } // namespace
 
-TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
+TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
 {
     const Edizione& ed = GetParam();
     dm = std::make_unique<TDM>();
@@ -255,8 +338,13 @@ TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
     ASSERT_TRUE(form->startupDone());
     // The reference data and the demonstration bench's set-up reached the program.
     EXPECT_EQ(form->TIPOIMPIANTO, "AUTO");
-    EXPECT_EQ(form->TIPOPFR, 1);
-    EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+    if (ed.piastre) {
+        EXPECT_EQ(form->NUMPIASTRETOT, 4);
+        EXPECT_EQ(form->INDIRIZZOVUVIVED, "2");
+    } else {
+        EXPECT_EQ(form->TIPOPFR, 1);
+        EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+    }
     EXPECT_FALSE(form->PRIVATEKEY.isEmpty());
     EXPECT_TRUE(QFile::exists(home + "/MCTC.INI"));
 
@@ -287,15 +375,22 @@ TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
     EXPECT_FALSE(tendine.join(",").contains("not shown")) << tendine.join(", ").toStdString();
     EXPECT_TRUE(categorie.contains("M1")) << categorie.join(", ").toStdString();
 
-    // The edition's own test form ran the test.
+    // The edition's own test form ran the test, modal over the vehicle entry (the operator
+    // finds it as the active modal window only).
     EXPECT_TRUE(formGiusta) << formVista.toStdString();
 
     // The whole test ran: both axles came and went, F2 archived, F4 closed.
-    EXPECT_EQ(automobile->arrivi(), 2);
-    EXPECT_EQ(automobile->uscite(), 2);
+    if (automobile) {
+        EXPECT_EQ(automobile->arrivi(), 2);
+        EXPECT_EQ(automobile->uscite(), 2);
+        EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
+    } else {
+        // One passage a run: the service brake and the parking brake, each valid at once.
+        EXPECT_EQ(sincronizzazioni, 2) << tastiPremuti.join(" ").toStdString() << "\n"
+                                        << testiPiastre.join("\n").toStdString();
+    }
     EXPECT_TRUE(tastiPremuti.contains("F2")) << tastiPremuti.join(" ").toStdString() << "\n"
                                              << dialoghi.texts().join("\n").toStdString();
-    EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
 
     // A free test has no booking number: its files are named after the plate.
     EXPECT_FALSE(dialoghi.texts().contains("Nome non valido: vuoto"));
@@ -305,6 +400,10 @@ TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
     const QString elenco = QDir(archivio).entryList(QDir::Files).join(" ") + "\n" + dialoghi.texts().join("\n");
     for (const char* est : {".PFR", ".AC2"})
         EXPECT_TRUE(QFile::exists(archivio + "/" + kTarga + est)) << est << ": " << elenco.toStdString();
+    // The plate test's F2 also writes the revision archive.
+    if (ed.piastre) {
+        EXPECT_TRUE(QFile::exists(archivio + "/" + kTarga + ".bkt")) << elenco.toStdString();
+    }
     const QString pdf = archivio + "/" + kTarga + ".PDF";
     if (ed.pdf) {
         EXPECT_EQ(QFile::exists(pdf), *ed.pdf) << elenco.toStdString();
@@ -346,6 +445,9 @@ TEST_P(GiroCompleto, VehicleEntryRollerTestArchiveAndSignedFiles)
               0)
         << esito.toStdString();
     EXPECT_EQ(valoreIni(pfr, "Targa"), kTarga) << pfr.left(600).toStdString();
+    if (ed.piastre) {
+        EXPECT_EQ(valoreIni(pfr, "TipoProvaFreni"), "PIASTRE");
+    }
     if (*ed.marca) {
         EXPECT_EQ(valoreIni(pfr, "Marca"), ed.marca);
     }
