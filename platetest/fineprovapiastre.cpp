@@ -11,6 +11,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 
+#include <QFile>
 #include <QDir>
 #include <QFileInfo>
 
@@ -21,6 +22,16 @@ class TNESSUNREFERTOPIASTRE final : public IREFERTOPROVA {
 public:
     bool esportaPdf(const TPROVAREFERTO&, const QString&) override { return false; }
     bool stampa(const TPROVAREFERTO&) override { return false; }
+};
+
+// The plate test's F2 archives the test and exports its report; the signed file goes out
+// with F4 only.
+class TCONSEGNAPIASTRE : public TCONSEGNA {
+public:
+    using TCONSEGNA::TCONSEGNA;
+
+protected:
+    bool consegnaInArchiviazione() const override { return false; }
 };
 
 } // namespace
@@ -41,7 +52,7 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
         auto f = std::make_shared<TFINEPROVA>();
         f->scrittore = std::make_unique<TSCRITTOREREFERTIPIASTRE>(programma, RISULTATIVEICOLO, f->dati);
         IREFERTOPROVA& referto = servizi.REFERTO ? *servizi.REFERTO : f->nessunReferto;
-        f->consegna = std::make_unique<TCONSEGNA>(
+        f->consegna = std::make_unique<TCONSEGNAPIASTRE>(
             programma, *f->scrittore, f->imp, referto,
             [this](const QString& omologazione, const QString& collegamento, QString& id, QString& data) {
                 return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
@@ -79,8 +90,18 @@ void TPROVAPIASTRE::archiviaRevisione()
 void TPROVAPIASTRE::archiviaPredefinito()
 {
     traccia(QStringLiteral("Prova Terminata: Archiviazione revisione"));
-    consegna().archivia();
+    TCONSEGNA& c = consegna();
+    c.archivia();
     archiviaRevisione();
+    // Said only when this test's brake-test file reached the archive (a copy from an earlier
+    // test of the same plate does not count).
+    const QString targa = programma.VEICOLOINESAME.TARGA;
+    if (targa.isEmpty())
+        return;
+    QFile lavoro(QDir(cartellaLavoro()).filePath(QStringLiteral("REFERTO.PFR")));
+    QFile archivio(c.cartellaArchivio() + QLatin1Char('/') + targa + QStringLiteral(".PFR"));
+    if (lavoro.open(QIODevice::ReadOnly) && archivio.open(QIODevice::ReadOnly) && lavoro.readAll() == archivio.readAll())
+        vista.messaggio(QStringLiteral("Referto provafreni archiviato con successo."));
 }
 
 void TPROVAPIASTRE::stampaPredefinita() { consegna().stampa(); }

@@ -249,7 +249,8 @@ void TCONSEGNA::archivia()
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
-    consegnaFirmata();
+    if (consegnaInArchiviazione())
+        consegnaFirmata();
 }
 
 bool TCONSEGNA::stampa()

@@ -112,6 +112,9 @@ protected:
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }
+    // Protocol 200's F2 also signs and delivers the brake-test file (the plate test leaves
+    // delivery to F4).
+    virtual bool consegnaInArchiviazione() const { return true; }
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;

@@ -408,15 +408,6 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     if (ed.pdf) {
         EXPECT_EQ(QFile::exists(pdf), *ed.pdf) << elenco.toStdString();
     }
-    // Delivered to the network's output folder of the direct mode.
-    const QStringList consegnati = QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files);
-    ASSERT_EQ(consegnati.size(), 1) << consegnati.join(" ").toStdString() << "\n"
-                                    << dialoghi.texts().join("\n").toStdString();
-    const QString consegnato = home + "/OUT/DIR_PFR/" + consegnati[0];
-
-    // Once delivered, the work folder keeps no brake-test file of its own.
-    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
-
     // The report is a PDF that says whose test it was.
     if (ed.pdf.value_or(false)) {
         QByteArray testo;
@@ -427,23 +418,38 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
         EXPECT_TRUE(info.contains("Pages:")) << info.toStdString();
     }
 
-    // The delivered file is signed with the demonstration key.
-    const QByteArray pfr = testutil::readFile(consegnato);
-    const qsizetype riga = pfr.lastIndexOf("Checksum=");
-    ASSERT_GE(riga, 0);
-    const QByteArray firmato = pfr.left(riga);
-    const QByteArray checksum = pfr.mid(riga + 9).trimmed();
-    EXPECT_TRUE(checksum.endsWith("00000" + clk.now().date().toString("ddMMyyyy").toLatin1() + "3DIMOSTRAZIONE"))
-        << checksum.toStdString();
-    const QString dati = testutil::freshDir("girocompleto_firma");
-    testutil::writeFile(dati + "/dati", firmato);
-    testutil::writeFile(dati + "/firma", QByteArray::fromBase64(checksum.left(172)));
-    QByteArray esito;
-    EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", home + "/DATABASX/chiave-dimostrazione.pem",
-                                        "-signature", dati + "/firma", dati + "/dati"},
-                            &esito),
-              0)
-        << esito.toStdString();
+    // Delivered to the network's output folder of the direct mode, signed with the
+    // demonstration key. The plate test's F2 archives without delivering, and its F4 on a
+    // free test writes nothing more: its file is read from the archive.
+    const QStringList consegnati = QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files);
+    QByteArray pfr;
+    if (ed.piastre) {
+        EXPECT_TRUE(consegnati.isEmpty()) << consegnati.join(" ").toStdString();
+        pfr = testutil::readFile(archivio + "/" + kTarga + ".PFR");
+        EXPECT_TRUE(dialoghi.texts().contains("Referto provafreni archiviato con successo."))
+            << dialoghi.texts().join("\n").toStdString();
+    } else {
+        ASSERT_EQ(consegnati.size(), 1) << consegnati.join(" ").toStdString() << "\n"
+                                        << dialoghi.texts().join("\n").toStdString();
+        // Once delivered, the work folder keeps no brake-test file of its own.
+        EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
+        pfr = testutil::readFile(home + "/OUT/DIR_PFR/" + consegnati[0]);
+        const qsizetype riga = pfr.lastIndexOf("Checksum=");
+        ASSERT_GE(riga, 0);
+        const QByteArray firmato = pfr.left(riga);
+        const QByteArray checksum = pfr.mid(riga + 9).trimmed();
+        EXPECT_TRUE(checksum.endsWith("00000" + clk.now().date().toString("ddMMyyyy").toLatin1() + "3DIMOSTRAZIONE"))
+            << checksum.toStdString();
+        const QString dati = testutil::freshDir("girocompleto_firma");
+        testutil::writeFile(dati + "/dati", firmato);
+        testutil::writeFile(dati + "/firma", QByteArray::fromBase64(checksum.left(172)));
+        QByteArray esito;
+        EXPECT_EQ(testutil::run("openssl", {"dgst", "-sha256", "-verify", home + "/DATABASX/chiave-dimostrazione.pem",
+                                            "-signature", dati + "/firma", dati + "/dati"},
+                                &esito),
+                  0)
+            << esito.toStdString();
+    }
     EXPECT_EQ(valoreIni(pfr, "Targa"), kTarga) << pfr.left(600).toStdString();
     if (ed.piastre) {
         EXPECT_EQ(valoreIni(pfr, "TipoProvaFreni"), "PIASTRE");
