@@ -6,6 +6,7 @@
 #include "rollertest/kernelcorsa.h"
 
 #include "common/helpers.h"
+#include "provacomune/traccia.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
@@ -18,11 +19,6 @@
 #include <cmath>
 
 namespace {
-
-QString intero(double v)
-{
-    return QString::number(std::nearbyint(v), 'f', 0);
-}
 
 } // namespace
 
@@ -82,8 +78,8 @@ bool TPROVARULLIBASE::frenata()
     bool fermata = false;
     while (ciclo()) {
         aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000) + " s");
-        logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
-        logFile(QStringLiteral("Freno.log"), "Freno media SX: " + intero(frenoSX) + "- Freno Media DX: " + intero(frenoDX));
+        logFile(QStringLiteral("Freno.log"), "Freno SX: " + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
+        logFile(QStringLiteral("Freno.log"), "Freno media SX: " + testoIntero(frenoSX) + "- Freno Media DX: " + testoIntero(frenoDX));
 
         // Display forces: means over blocks of three cycles.
         mostraSX = regole.mediaVisualizzazione ? mediaSX.aggiungi(cypress->frenoSX) : cypress->frenoSX;

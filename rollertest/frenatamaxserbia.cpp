@@ -11,6 +11,7 @@
 #include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
+#include "provacomune/traccia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,11 +21,6 @@ namespace {
 platform::Clock& orologio()
 {
     return platform::clock();
-}
-
-QString intero(double v)
-{
-    return QString::number(std::nearbyint(v), 'f', 0);
 }
 
 } // namespace
@@ -127,7 +123,7 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     while (ciclo()) {
         aggiornaSecondi(QString());
         logFile(QStringLiteral("Freno.log"), "Lato Misura: " + QString::number(latomisura) + ": Freno SX: "
-                                                 + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
+                                                 + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
         letturaLati(latomisura, aria, divisore, canale1, maxpedsx);
@@ -221,14 +217,14 @@ void TPROVARULLISERBIA::valoriBloccaggio(int latomisura, int divisore)
         maxFrenataSX = maxFrenoSX;
         maxpedsx = corsa.maxPed;
         traccia("PEDALOMETRO MAX LATO SX: " + QString::number(maxpedsx, 'f', 2));
-        traccia("Max frneata SX: " + intero(maxFrenataSX));
+        traccia("Max frneata SX: " + testoIntero(maxFrenataSX));
         aggiornaIndicatore(divisore, maxFrenataSX);
         aggiornaSforzoComando(maxpedsx, std::nullopt);
     } else if (quattro) {
         maxFrenataDX = maxFrenoDX;
         maxpedDx = corsa.maxPed;
         traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
-        traccia("Max frneata dX: " + intero(maxFrenataDX));
+        traccia("Max frneata dX: " + testoIntero(maxFrenataDX));
         aggiornaLancetta(divisore, maxFrenataDX);
         aggiornaSforzoComando(0, maxpedDx);
     } else {

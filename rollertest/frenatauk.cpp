@@ -10,6 +10,7 @@
 #include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
+#include "provacomune/traccia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,6 @@ namespace {
 platform::Clock& orologio()
 {
     return platform::clock();
-}
-
-QString intero(double v)
-{
-    return QString::number(std::nearbyint(v), 'f', 0);
 }
 
 } // namespace
@@ -265,7 +261,7 @@ bool TPROVARULLIUK::frenata()
 
     while (!finito && ciclo()) {
         aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
-        logFile(QStringLiteral("Freno.log"), "Freno SX: " + intero(cypress->frenoSX) + "- Freno DX: " + intero(cypress->frenoDX));
+        logFile(QStringLiteral("Freno.log"), "Freno SX: " + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
         cicloInizioFrenata(frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX), ariaCompressa,
