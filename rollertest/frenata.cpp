@@ -133,17 +133,7 @@ bool TPROVARULLIBASE::frenata()
         // Command-force reference of a four-wheel-drive axle.
         if (quattro && !passoStazionamento()
             && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"))) {
-            if (PROVAPERASSE == 1) {
-                corsa.ped4wd = corsa.maxPed;
-            } else {
-                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
-                // A left run that saw no command force gives no reference: without it the
-                // right run would end at its first cycle.
-                sogliaPedalometro = corsa.ped4wd > 0
-                                    && (regole.pedale4wdOltre ? pedalometro > corsa.ped4wd : pedalometro >= corsa.ped4wd);
-                if (sogliaPedalometro)
-                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
-            }
+            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre);
         }
 
         // The sample (a full store refuses it; the run goes on).
@@ -298,6 +288,18 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
                 sogliaPressione = true;
         }
     }
+}
+
+void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore)
+{
+    if (corsaLato == 1) {
+        riferimento = corsa.maxPed;
+        return;
+    }
+    maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+    sogliaPedalometro = conMisuratore && riferimento > 0 && (oltre ? pedalometro > riferimento : pedalometro >= riferimento);
+    if (sogliaPedalometro)
+        traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(riferimento, 'f', 2));
 }
 
 void TPROVARULLIBASE::letturaPedalometro(bool usaCanale1)

@@ -130,18 +130,8 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         if (quattro)
             lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
                                         CAMPIONIPERSERIE);
-        if (controlloPedale) {
-            if (latomisura == 1) {
-                maxpedsx = corsa.maxPed;
-            } else {
-                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
-                // Decision: without a meter, or without a left pedal force, there is
-                // nothing to compare; the right run does not stop at once.
-                sogliaPedalometro = tipoPedometro && maxpedsx > 0 && pedalometro >= maxpedsx;
-                if (sogliaPedalometro)
-                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(maxpedsx, 'f', 2));
-            }
-        }
+        if (controlloPedale)
+            confrontoPedale4wd(latomisura, maxpedsx, false, tipoPedometro);
         double rullinoSx = 0, rullinoDx = 0;
         calcoloSlittamenti(rullinoSx, rullinoDx);
 

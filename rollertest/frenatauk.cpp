@@ -131,16 +131,8 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
         if (quattro)
             lettureFrenomax.aggiungi4wd(curva, latomisura == 1, latomisura == 1 ? frenoSX : frenoDX, pedalometro, 0,
                                         LIMITEINDICE4WD);
-        if (controlloPedale) {
-            if (latomisura == 1) {
-                maxpedsx = corsa.maxPed;
-            } else {
-                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
-                sogliaPedalometro = pedalometro >= maxpedsx;
-                if (sogliaPedalometro)
-                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(maxpedsx, 'f', 2));
-            }
-        }
+        if (controlloPedale)
+            confrontoPedale4wd(latomisura, maxpedsx, false);
         double rullinoSx = 0, rullinoDx = 0;
         calcoloSlittamenti(rullinoSx, rullinoDx);
 
@@ -267,16 +259,8 @@ bool TPROVARULLIUK::frenata()
         cicloInizioFrenata(frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX), ariaCompressa,
                            misto, PressSX ? PressSX->Pressione : 0, PressSX ? PressSX->Pressione2 : 0);
         letturaLati(PROVAPERASSE, ariaCompressa, divisore, canale1, corsa.ped4wd);
-        if (controlloPedale) {
-            if (PROVAPERASSE == 1) {
-                corsa.ped4wd = corsa.maxPed;
-            } else {
-                maxFrenoDX = std::max(maxFrenoDX, frenoDX);
-                sogliaPedalometro = pedalometro >= corsa.ped4wd;
-                if (sogliaPedalometro)
-                    traccia("RAGGIUNTO PEDALOMETRO LATO SX: " + QString::number(corsa.ped4wd, 'f', 2));
-            }
-        }
+        if (controlloPedale)
+            confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, false);
 
         // The sample, from the first cycle (a full curve refuses it; the run goes on).
         const double ms = double(cadenza.inizioCiclo() - iniziomem);

@@ -493,6 +493,12 @@ protected:
     // on a four-wheel-drive air-braked axle, the left run's pressure that the right run
     // reaches (sogliaPressione).
     void pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2);
+    // The pedal comparison of a four-wheel-drive axle braked in two halves: the left run
+    // (`corsaLato` 1) leaves its pedal maximum in `riferimento`; the right run stops once
+    // its pedal reaches it (`oltre`: passes it). A left run that saw no command force, or a
+    // bench without a pedal meter (`conMisuratore` false), gives nothing to compare: the
+    // right run does not end at its first cycle.
+    void confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore = true);
     // One braking cycle's start rule: out of braking the start values restart; in braking
     // its start time is taken once and, with air brakes, the first pressures and the
     // pressure and force pairs.

@@ -356,6 +356,9 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
         } else {
             EXPECT_GT(R[1].FRENODX, 800);
             EXPECT_GT(R[3].FRENODX, 800);
+            // No pedal meter: the left half leaves no pedal force to compare, so no right
+            // half ends on it.
+            EXPECT_FALSE(testutil::readFile(cartella + "/error.log").contains("RAGGIUNTO PEDALOMETRO LATO SX"));
         }
         EXPECT_EQ(operatore.conta(QStringLiteral("RAGGIUNTO SLITTAMENTO")), 0);
         // Every measured run ended with its release.
