@@ -278,22 +278,9 @@ TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
     };
     for (const Caso& c : {Caso{"motorcycle", true}, Caso{"car", false}}) {
         SCOPED_TRACE(c.nome);
-        autoIdraulicaConSoglie();
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-        programma.STAZIONAMENTO = false;
-        VEICOLO& v = programma.VEICOLOINESAME;
-        benchsim::VeicoloConfig config;
         // The tyres slip from 30 % of their grip (1 % more for every further 0.7 %).
-        config.inizioSlittamento = 0.3;
-        if (c.moto) {
-            v.CATEGORIA = QStringLiteral("MOTO");
-            v.NRUOTE = 2;
-            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
-            config.assi = {{200, 0}, {250, 0}};
-        } else {
-            config.assi = {{400, 400}, {300, 300}};
-        }
-        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        const benchsim::VeicoloConfig config = veicoloUK(c.moto, false, 0.3);
+        VEICOLO& v = programma.VEICOLOINESAME;
         veicolo->arriva();
         // The lock run's pedal rises to 60 % of the grip and holds: the lock force is the
         // slip stop's (30 %, at 51 % of the grip); the gradual braking rises to half the grip,
@@ -447,22 +434,8 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
     };
     for (const Caso& c : {Caso{"motorcycle", true}, Caso{"four-wheel drive", false}}) {
         SCOPED_TRACE(c.nome);
-        autoIdraulicaConSoglie();
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-        programma.STAZIONAMENTO = false;
+        const benchsim::VeicoloConfig config = veicoloUK(c.moto, !c.moto, 0.72);
         VEICOLO& v = programma.VEICOLOINESAME;
-        benchsim::VeicoloConfig config;
-        config.inizioSlittamento = 0.72;
-        if (c.moto) {
-            v.CATEGORIA = QStringLiteral("MOTO");
-            v.NRUOTE = 2;
-            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
-            config.assi = {{200, 0}, {250, 0}};
-        } else {
-            v.VEICOLO4WD = true;
-            config.assi = {{400, 400}, {300, 300}};
-        }
-        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
         veicolo->arrivaAlle(clk.nowMs() + 5000);
         for (int asse : {1, 2}) {
             QList<benchsim::PedaleSim> corse = corseUK(config.assi[std::size_t(asse - 1)].caricoSX, false);
