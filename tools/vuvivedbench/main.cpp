@@ -3,7 +3,10 @@
 //   - lateness of the service test's samples at dt 10 ms (t[k] - k * dt, histogram);
 //   - CPU share of the worker thread during that test, and of an idle pedal reader;
 //   - latency from _Stop_PstrFreniKvr to notification 1006 (test waiting for the vehicle);
-//   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples.
+//   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples;
+//   - CPU share of the worker thread and readings per second while the service test waits
+//     for a vehicle that never comes, and the entry time and speed of a passage whose front
+//     axle reaches the plates a known time after the rear (the error against it).
 //   vuvivedbench [samples of the service test]   (default 600)
 #include "benchsim/plateelectronics.h"
 #include "benchsim/serialdevice.h"
@@ -16,8 +19,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +49,22 @@ public:
             return QObject::event(e);
         codes.push_back(static_cast<PstrNotifyEvent*>(e)->code());
         when.push_back(std::chrono::steady_clock::now());
+        if (loop_ && codes.back() == awaited_)
+            loop_->quit();
         return true;
+    }
+    // The same, blocked in the event loop: the simulator on this thread answers at once.
+    bool attendi(int code, int ms)
+    {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop_ = &loop;
+        awaited_ = code;
+        loop.exec();
+        loop_ = nullptr;
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     bool waitFor(int code, int ms, const std::function<void()>& each = {})
     {
@@ -62,9 +82,22 @@ public:
     }
     std::vector<int> codes;
     std::vector<std::chrono::steady_clock::time_point> when;
+
+private:
+    QEventLoop* loop_ = nullptr;
+    int awaited_ = 0;
 };
 
-// CPU seconds of the process's threads with the given name.
+// Runs the event loop for ms milliseconds (idle between events).
+void attendiMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU seconds of the process's threads with the given name: their run time in
+// nanoseconds (schedstat) where the kernel keeps it, else their user and system ticks.
 double cpuOfThreads(const std::string& name)
 {
     double total = 0;
@@ -81,6 +114,12 @@ double cpuOfThreads(const std::string& name)
         std::getline(comm, n);
         if (n != name)
             continue;
+        std::ifstream sched(base + "/schedstat");
+        double ns = 0;
+        if (sched >> ns) {
+            total += ns / 1e9;
+            continue;
+        }
         std::ifstream stat(base + "/stat");
         std::string line;
         std::getline(stat, line);
@@ -241,6 +280,66 @@ int main(int argc, char** argv)
     }
     std::printf("_AnalisiFrenataByUser on %d samples: %.3f ms per call (mean of %d)\n", m, totale / ripetizioni,
                 ripetizioni);
+
+    // 5. The wait for a vehicle that never comes: the worker's CPU and the readings.
+    {
+        plates.setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+        Finestra f;
+        _StartProva_PstrFreniKvr(e, &f, &s);
+        if (f.attendi(1008, 3000)) {
+            attendiMs(200);
+            const int attesaMs = 5000;
+            const double c0 = cpuOfThreads("vuvived-lavoro");
+            const int r0 = plates.requests('P');
+            QElapsedTimer t;
+            t.start();
+            attendiMs(attesaMs);
+            const double c1 = cpuOfThreads("vuvived-lavoro");
+            const int r1 = plates.requests('P');
+            const double secondi = t.nsecsElapsed() / 1e9;
+            std::printf("waiting for a vehicle (dt %d ms): worker CPU %.3f s over %.2f s (%.2f %% of a core), "
+                        "%.0f readings a second\n",
+                        s.dt, c1 - c0, secondi, 100.0 * (c1 - c0) / secondi, (r1 - r0) / secondi);
+        }
+        _Stop_PstrFreniKvr(e);
+        f.attendi(1006, 3000);
+    }
+
+    // 6. The entry: the rear cells see the vehicle 200 ms after the start of the profile,
+    // the front cells `passaggio` ms later; tTrigger against that, and the speed.
+    {
+        const int passaggio = 300;
+        std::vector<double> errori;
+        float velocita = 0;
+        for (int i = 0; i < 10; ++i) {
+            Finestra f;
+            plates.setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+            _StartProva_PstrFreniKvr(e, &f, &s);
+            if (!f.attendi(1008, 3000))
+                continue;
+            // Started from the loop of this thread, as the simulator answers from it.
+            plates.setProfile([passaggio](int cell, qint64 ms) {
+                const int da = cell >= 3 ? 200 : 200 + passaggio;
+                return std::pair<int, int>{ms >= da ? 4000 : 0, 0};
+            });
+            const bool entrato = f.attendi(1003, 3000);
+            _Stop_PstrFreniKvr(e);
+            f.attendi(1006, 3000);
+            if (!entrato)
+                continue;
+            FrenataRes* r = _GetFrenataRes_PstrFreniKvr(e, nullptr);
+            if (!r)
+                continue;
+            errori.push_back(r->tTrigger - passaggio);
+            velocita = r->velocita;
+        }
+        std::sort(errori.begin(), errori.end());
+        if (!errori.empty())
+            std::printf("entry over %d ms (%zu passages, dt %d ms): tTrigger error min %+.0f ms, median %+.0f ms, "
+                        "max %+.0f ms; last speed %.2f km/h (exact %.2f km/h)\n",
+                        passaggio, errori.size(), s.dt, errori.front(), errori[errori.size() / 2], errori.back(),
+                        velocita, s.dlmetri * 3600.0 / passaggio);
+    }
     _Delete_PstrFreniKvr(&e);
     return 0;
 }
