@@ -207,26 +207,26 @@ int main(int argc, char** argv)
         for (int c : finestra.codes)
             std::printf(" %d", c);
         std::printf(")\n");
-        return 1;
+    } else {
+        const double wallS = wall.nsecsElapsed() / 1e9;
+        int n = 0;
+        CellInfo* dati = nullptr;
+        _GetCellInfo_PstrFreniKvr(e, &n, &dati);
+        std::map<int, int> istogramma;
+        int peggiore = 0;
+        for (int k = 0; k < n; ++k) {
+            const int ritardo = static_cast<int>(dati[k].t) - k * s.dt;
+            peggiore = std::max(peggiore, ritardo);
+            istogramma[std::min(ritardo, 10)]++;
+        }
+        std::printf("service test: %d samples at dt %d ms, mask %d\n", n, s.dt, mask);
+        std::printf("  lateness t[k] - k*dt (ms): ");
+        for (auto [ms, count] : istogramma)
+            std::printf("%s%d: %d  ", ms == 10 ? ">=" : "", ms, count);
+        std::printf("\n  worst lateness %d ms\n", peggiore);
+        std::printf("  worker CPU %.2f s over %.2f s wall (%.1f %% of a core)\n", cpuLavoro, wallS,
+                    100.0 * cpuLavoro / wallS);
     }
-    const double wallS = wall.nsecsElapsed() / 1e9;
-    int n = 0;
-    CellInfo* dati = nullptr;
-    _GetCellInfo_PstrFreniKvr(e, &n, &dati);
-    std::map<int, int> istogramma;
-    int peggiore = 0;
-    for (int k = 0; k < n; ++k) {
-        const int ritardo = static_cast<int>(dati[k].t) - k * s.dt;
-        peggiore = std::max(peggiore, ritardo);
-        istogramma[std::min(ritardo, 10)]++;
-    }
-    std::printf("service test: %d samples at dt %d ms, mask %d\n", n, s.dt, mask);
-    std::printf("  lateness t[k] - k*dt (ms): ");
-    for (auto [ms, count] : istogramma)
-        std::printf("%s%d: %d  ", ms == 10 ? ">=" : "", ms, count);
-    std::printf("\n  worst lateness %d ms\n", peggiore);
-    std::printf("  worker CPU %.2f s over %.2f s wall (%.1f %% of a core)\n", cpuLavoro, wallS,
-                100.0 * cpuLavoro / wallS);
 
     // 2. The idle pedal reader: a text meter that stays silent.
     {

@@ -6,6 +6,7 @@
 #include "windows/winwidget.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -1914,7 +1915,8 @@ HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed
     p.setPen(pressed ? light : dark);
     p.drawLine(width - 1, 0, width - 1, height - 1);
     p.drawLine(0, height - 1, width - 1, height - 1);
-    if (label && *label && width > 4 && height > 4) {
+    // Text needs the fonts of a GUI application; without one the frame alone stands.
+    if (label && *label && width > 4 && height > 4 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
         QFont f = p.font();
         f.setPixelSize(std::clamp(height / 2, 6, 12));
         p.setFont(f);
