@@ -710,6 +710,8 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RV,
         g.effDx.testo = n(x.EFFDX);
         g.ped.testo = pressioni ? QStringLiteral("-") : n(x.PED1);
         g.press.testo = pressioni ? n(std::llround(x.PRESSIONEMASSIMA)) : QStringLiteral("-");
+        // A plate bench measures no rolling resistance.
+        g.rrSX.visibile = g.rrDX.visibile = false;
     };
     int k = 1;
     for (int a = 1; a <= v.NUMASSI && a <= MAXASSIRIEPILOGO && k <= 10; ++a) {

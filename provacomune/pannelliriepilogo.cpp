@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <tuple>
@@ -531,6 +532,13 @@ void TPANNELLIRIEPILOGOFINALE::dipingiRiepilogoAutocarro(const TRIEPILOGOFINALE&
     for (const TRIGAAUTOCARRO& rg : r.righeStaz)
         if (++n <= kRigheStazAutocarro)
             riga(rg, n, true);
+    // A column whose cells no row shows (the rolling resistance of a bench that does not
+    // measure it) has no header either.
+    for (const TCOLONNAAUTOCARRO& c : kColonne)
+        if (auto* intestazione = PANEL_AUTOCARRO->findChild<QLabel*>(QStringLiteral("LAB") + QString::fromLatin1(c.prefisso)))
+            intestazione->setVisible(r.righe.empty() || std::any_of(r.righe.begin(), r.righe.end(), [&c](const TRIGAAUTOCARRO& rg) {
+                                         return (rg.*(c.cella)).visibile;
+                                     }));
 
     const std::tuple<QLabel*, QLabel*, const TCELLA*> totali[] = {
         {nullptr, massaTotaleN, &r.massaTotaleN},

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -212,6 +213,51 @@ TEST(RiepilogoPiastre, FinalCarSummary)
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonSuperato);
     (*t.r)[1].PED1 = 11;
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonGiudicato);
+}
+
+TEST(RiepilogoPiastre, EntrySpeedValueAndParkingCommandForce)
+{
+    // The speed line carries the run's speed as the flow gives it.
+    Prova t;
+    t.contesto.velocita = 12.345f;
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "12.35 km/h");
+    t.contesto.velocita = std::numeric_limits<float>::quiet_NaN();
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "0.00 km/h");
+    // Re-shown from the graph view the panel keeps what it showed.
+    t.contesto.velocita = 9;
+    t.contesto.RIEPILOGOGRAFICO = true;
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "0.00 km/h");
+
+    // The parking command of the final summary: by the command, from the meter's channel,
+    // red at 10 N; not shown without a parking test.
+    struct Caso {
+        const char* azionamento;
+        int tipoPedometro, ped1, ped2;
+        const char* tipo;
+        const char* valore;
+        bool rosso;
+    };
+    for (const Caso& c : {Caso{"MANO", 1, 250, 30, "MANO", "250", false}, Caso{"PEDALE", 2, 250, 10, "PEDALE", "10", true},
+                          Caso{"ELETTRICO", 1, 11, 0, "MANO", "11", false}}) {
+        Prova f("AUTO", true);
+        f.p->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = c.azionamento;
+        f.asse(3, 3000, 3000, 1400, 1400, 0);
+        (*f.r)[3].PED1 = c.ped1;
+        (*f.r)[3].PED2 = c.ped2;
+        (*f.r)[3].STAZIONAMENTO = true;
+        const TRIEPILOGOFINALE r = riepilogoFinalePiastre(*f.r, *f.p, c.tipoPedometro);
+        EXPECT_TRUE(r.PEDSTAZ.visibile && r.TipoPedStaz.visibile) << c.azionamento;
+        EXPECT_EQ(r.TipoPedStaz.testo, c.tipo);
+        EXPECT_EQ(r.PEDSTAZ.testo, c.valore);
+        EXPECT_EQ(r.PEDSTAZ.giudizio == TGIUDIZIO::NonSuperato, c.rosso) << c.azionamento;
+    }
+    Prova senza("AUTO", false);
+    const TRIEPILOGOFINALE r = riepilogoFinalePiastre(*senza.r, *senza.p, 1);
+    EXPECT_FALSE(r.PEDSTAZ.visibile);
+    EXPECT_FALSE(r.TipoPedStaz.visibile);
 }
 
 TEST(RiepilogoPiastre, MotorcycleRearAxleLineFrom2012)
