@@ -408,23 +408,18 @@ void TPANNELLIRIEPILOGOFINALE::colonneRiepilogoAuto(bool ovalizzazione)
 
 void TPANNELLIRIEPILOGOFINALE::righeComando(bool stazionamento)
 {
-    constexpr int y = 205, h = 40;
-    if (stazionamento) {
-        // Three caption/value pairs: service control 1 and 2, parking control.
-        disegna(TipoPed1, {10, y, 125, h});
-        disegna(PED1, {140, y, 80, h});
-        disegna(TipoPed2, {225, y, 125, h});
-        disegna(PED2, {355, y, 80, h});
-        disegna(TipoPedStaz, {440, y, 115, h});
-        disegna(PEDSTAZ, {560, y, 75, h});
-    } else {
-        disegna(TipoPed1, {10, y, 200, h});
-        disegna(PED1, {215, y, 100, h});
-        disegna(TipoPed2, {325, y, 200, h});
-        disegna(PED2, {530, y, 100, h});
-        disegna(TipoPedStaz, {440, y, 115, h});
-        disegna(PEDSTAZ, {560, y, 75, h});
-    }
+    // Two caption/value pairs (service control 1 and 2), or three with the parking control:
+    // left and width of each cell in either layout.
+    struct TPOSTO {
+        QLabel* cella;
+        int x2, larghezza2, x3, larghezza3;
+    };
+    const TPOSTO posti[] = {
+        {TipoPed1, 10, 200, 10, 125},   {PED1, 215, 100, 140, 80},      {TipoPed2, 325, 200, 225, 125},
+        {PED2, 530, 100, 355, 80},      {TipoPedStaz, 440, 115, 440, 115}, {PEDSTAZ, 560, 75, 560, 75},
+    };
+    for (const TPOSTO& p : posti)
+        disegna(p.cella, stazionamento ? QRect(p.x3, 205, p.larghezza3, 40) : QRect(p.x2, 205, p.larghezza2, 40));
 }
 
 void TPANNELLIRIEPILOGOFINALE::dipingiRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati)

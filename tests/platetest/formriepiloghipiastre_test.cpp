@@ -13,6 +13,7 @@
 #include "provacomune/grafico.h"
 
 #include "provapiastrefixture.h"
+#include "riepilogopiastrefixture.h"
 #include "testitagliati.h"
 
 #include <QDate>
@@ -94,81 +95,50 @@ const Caso kCasi[] = {
      "Eff. Freno Servizio: 45(50)", "MOTOALTO.BMP", "TEST NEGATIVO"},
 };
 
-// The program state, the plan and the records of a two-axle vehicle after its service run.
-struct Banco {
-    std::unique_ptr<TPROGRAMMA> p = std::make_unique<TPROGRAMMA>();
+// The program state and the records of a two-axle vehicle after its service run (the
+// plan is the form's run's, built for the vehicle of the case).
+struct Banco : ProvaRiepilogo {
     ServiziPiastre servizi;
     QString dati = testutil::freshDir(QStringLiteral("riepiloghipiastre"));
 
-    explicit Banco(const Caso& c)
+    explicit Banco(const Caso& c) : ProvaRiepilogo(c.veicolo == Veicolo::Autocarro ? "AUTOCARRO"
+                                                   : c.veicolo == Veicolo::Moto    ? "MOTO"
+                                                                                   : "AUTO",
+                                                   c.veicolo == Veicolo::Auto)
     {
         VEICOLO& v = p->VEICOLOINESAME;
-        v.NRUOTE = 4;
-        v.NUMASSI = 2;
-        v.FRENOSERVIZIO = "PEDALE";
-        v.FRENOSOCCORSO = "NESSUNO";
-        v.FRENOSTAZ = "2";
-        v.AZIONAMENTOFRENOSTAZ = "MANO";
-        v.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(QDate(2015, 1, 1));
         // The pictures are in the data folder, not in the program folder.
         p->DATA_DIR = dati;
         p->EXE_DIR = testutil::freshDir(QStringLiteral("riepiloghipiastre_programma"));
-        p->TIPOIMPIANTO = "AUTO";
-        p->SOGLIAEFFSERVIZIO = 50;
-        p->SOGLIADISSSERVIZIO = 30;
-        p->SOGLIAEFFFRENOSTAZ = 16;
-        p->SOGLIADISSFRENOSTAZ = 30;
-        p->SOGLIAEFFSOCCORSO = 25;
-        p->SOGLIAFORZAPEDALE = 500;
         p->SOGLIAFORZALEVA = 300;
-        p->SOGLIAFORZASTAZ = 400;
         switch (c.veicolo) {
         case Veicolo::Auto:
-            v.CATEGORIA = "AUTO";
             v.FRENOSOCCORSO = "XX";
-            p->STAZIONAMENTO = true;
             break;
         case Veicolo::Autocarro:
-            v.CATEGORIA = "AUTOCARRO";
             p->TIPOIMPIANTO = "AUTOCARRO";
             break;
         case Veicolo::Moto:
-            v.CATEGORIA = "MOTO";
             v.NRUOTE = 2;
             v.FRENOSERVIZIO = "LEVA1_PEDALE1";
             v.IMPIANTOFRENOMOTO = "IC";
             break;
         }
+        // 57 % (8000 N over 14000 N), or 47 % for an irregular car or truck.
+        if (c.veicolo == Veicolo::Moto) {
+            // The wheels on the left plates; the right ones carry nothing.
+            asse(1, 1500, 0, c.regolare ? 900 : 700, 0, 180);
+            asse(2, 1300, 0, c.regolare ? 700 : 560, 0, 210);
+        } else {
+            asse(1, 4000, 4000, c.regolare ? 2350 : 1950, c.regolare ? 2250 : 1880, 320);
+            asse(2, 3000, 3000, c.regolare ? 1750 : 1450, c.regolare ? 1650 : 1300, 320);
+        }
+        asse(3, 3000, 3000, 1400, 1300, 250);
+        (*r)[3].STAZIONAMENTO = true;
         disegnaVeicolo(QDir(dati).filePath("AUTOALTO.BMP"), 4);
         disegnaVeicolo(QDir(dati).filePath("MOTOALTO.BMP"), 2);
     }
 };
-
-// Fills the records of the run: two axles (front and rear) and the parking axle.
-void registra(TRISULTATIASSETOTALE& r, const Caso& c)
-{
-    const auto asse = [&r](int k, int wsx, int wdx, int fsx, int fdx, int ped) {
-        TRISULTATIASSE& x = r[k];
-        x.PESOSX = x.PESODINSX = wsx;
-        x.PESODX = x.PESODINDX = wdx;
-        x.FRENOSX = fsx;
-        x.FRENODX = fdx;
-        x.PED1 = x.PED2 = ped;
-        x.EFFSX = wsx > 0 ? fsx * 100 / wsx : 0;
-        x.EFFDX = wdx > 0 ? fdx * 100 / wdx : 0;
-    };
-    // 57 % (8000 N over 14000 N), or 47 % for an irregular car or truck.
-    if (c.veicolo == Veicolo::Moto) {
-        // The wheels on the left plates; the right ones carry nothing.
-        asse(1, 1500, 0, c.regolare ? 900 : 700, 0, 180);
-        asse(2, 1300, 0, c.regolare ? 700 : 560, 0, 210);
-    } else {
-        asse(1, 4000, 4000, c.regolare ? 2350 : 1950, c.regolare ? 2250 : 1880, 320);
-        asse(2, 3000, 3000, c.regolare ? 1750 : 1450, c.regolare ? 1650 : 1300, 320);
-    }
-    asse(3, 3000, 3000, 1400, 1300, 250);
-    r[3].STAZIONAMENTO = true;
-}
 
 class FormRiepiloghiPiastre : public ::testing::TestWithParam<Caso> {};
 
@@ -183,7 +153,7 @@ TEST_P(FormRiepiloghiPiastre, StepAndFinalSummaryPanels)
     TPROVAPIASTRE& prova = form.prova();
     prova.PROVATERMINATA = true;   // shown without running a test
     ASSERT_TRUE(costruisciPianoPiastre(prova.piano, p).valido);
-    registra(prova.RISULTATIVEICOLO, c);
+    prova.RISULTATIVEICOLO = *b.r;
     prova.TOTPROVEPERASSE = p.VEICOLOINESAME.NUMASSI + int(p.VEICOLOINESAME.FRENOSTAZ.size());
 
     // ---- the step summary of the service run ----
@@ -356,7 +326,7 @@ TEST(FormRiepiloghiPiastreVista, InvalidRunAndGraphView)
     TPROVAPIASTRE& prova = form.prova();
     prova.PROVATERMINATA = true;
     ASSERT_TRUE(costruisciPianoPiastre(prova.piano, *b.p).valido);
-    registra(prova.RISULTATIVEICOLO, kCasi[0]);
+    prova.RISULTATIVEICOLO = *b.r;
     TCONTESTORIEPILOGO ctx;
     ctx.velocita = 8.0f;   // 8 + 2 is not above 10
     VISUALIZZA_RIEPILOGO(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, *b.p, ctx);
