@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -344,10 +345,21 @@ void TFORMPROVAPIASTRE::resizeEvent(QResizeEvent* e)
     adattaFont();
 }
 
+void TFORMPROVAPIASTRE::adattaTitolo()
+{
+    // The title line is 7 % of the form's height, its text as large as fits.
+    const int altezza = std::max(kCarattereMinimoPx + 4, static_cast<int>(std::lround(height() * 7 / 100.0)));
+    TITOLO->setFixedHeight(altezza);
+    QFont f = TITOLO->font();
+    const int percento = percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza));
+    f.setPixelSize(std::max(kCarattereMinimoPx, altezza * percento / 100));
+    TITOLO->setFont(f);
+}
+
 void TFORMPROVAPIASTRE::adattaFont()
 {
-    adattaCaratteri({{TITOLO},
-                     {TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
+    adattaTitolo();
+    adattaCaratteri({{TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
                      {PEDSX, PEDDX},
                      {TARGAINSERITA, TARGARICONOSCIUTA}});
     scalaRiepiloghi();
@@ -501,6 +513,7 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
+    adattaTitolo();
     // The prompt to leave the plates is orange (it blinks while the boards wait).
     if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME")))
         TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));

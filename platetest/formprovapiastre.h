@@ -120,6 +120,7 @@ private:
     int confermaNelForm(const QString& msg1, const QString& msg2, bool siNo);
     void costruisciRiepilogo();
     void adattaFont();
+    void adattaTitolo();
     // The summary panels laid out at the form's size, their fonts fitted to their labels.
     void scalaRiepiloghi();
     void adattaFontPannello(QWidget* pannello);
