@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <strings.h>
+#include <cctype>
 #include <vector>
 
 namespace kvr {
@@ -63,7 +63,12 @@ std::vector<std::string> readLines()
 
 bool sameText(const std::string& a, const std::string& b)
 {
-    return a.size() == b.size() && strncasecmp(a.c_str(), b.c_str(), a.size()) == 0;
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
 }
 
 // The name of a section line ("[name]"), or false.
