@@ -288,18 +288,30 @@ int main(int argc, char** argv)
         _StartProva_PstrFreniKvr(e, &f, &s);
         if (f.attendi(1008, 3000)) {
             attendiMs(200);
-            const int attesaMs = 5000;
-            const double c0 = cpuOfThreads("vuvived-lavoro");
-            const int r0 = plates.requests('P');
-            QElapsedTimer t;
-            t.start();
-            attendiMs(attesaMs);
-            const double c1 = cpuOfThreads("vuvived-lavoro");
-            const int r1 = plates.requests('P');
-            const double secondi = t.nsecsElapsed() / 1e9;
-            std::printf("waiting for a vehicle (dt %d ms): worker CPU %.3f s over %.2f s (%.2f %% of a core), "
-                        "%.0f readings a second\n",
-                        s.dt, c1 - c0, secondi, 100.0 * (c1 - c0) / secondi, (r1 - r0) / secondi);
+            // Five windows of two seconds: on a shared machine the least loaded one shows
+            // the wait's own cost best; the whole span is given too.
+            const int finestre = 5, attesaMs = 2000;
+            std::vector<double> quote;
+            double cpu = 0, secondi = 0;
+            int letture = 0;
+            for (int k = 0; k < finestre; ++k) {
+                const double c0 = cpuOfThreads("vuvived-lavoro");
+                const int r0 = plates.requests('P');
+                QElapsedTimer t;
+                t.start();
+                attendiMs(attesaMs);
+                const double c1 = cpuOfThreads("vuvived-lavoro");
+                const double w = t.nsecsElapsed() / 1e9;
+                quote.push_back(100.0 * (c1 - c0) / w);
+                cpu += c1 - c0;
+                secondi += w;
+                letture += plates.requests('P') - r0;
+            }
+            std::sort(quote.begin(), quote.end());
+            std::printf("waiting for a vehicle (dt %d ms): worker CPU %.3f s over %.2f s (%.2f %% of a core; "
+                        "%d windows of %d s: least %.2f %%, median %.2f %%), %.0f readings a second\n",
+                        s.dt, cpu, secondi, 100.0 * cpu / secondi, finestre, attesaMs / 1000, quote.front(),
+                        quote[quote.size() / 2], letture / secondi);
         }
         _Stop_PstrFreniKvr(e);
         f.attendi(1006, 3000);
