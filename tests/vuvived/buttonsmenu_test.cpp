@@ -2,6 +2,7 @@
 // to the parent), a press elsewhere that ends it without a choice, a press on the owner
 // that reaches the owner, and the tool tips: the inner buttons' own, and the owner's
 // after the mouse rests on it for 800 ms in a hover run.
+#include "documents/dokp_fixture.h"
 #include "graphics/buttonsmenu.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
@@ -125,6 +126,7 @@ void mouse(QEvent::Type type, HWND hwnd, int x, int y)
 
 TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
 {
+    NoPaintingUnderTsan noPainting;  // the tool tip is a text window
     Parent parent;
     parent.SetPosSize(0, 0, 400, 300);
     ASSERT_EQ(parent.Create(), 1);

@@ -1,6 +1,7 @@
 // The graph windows: painting through the memory picture, mouse zoom window and pan, the
 // colour state file, the plate window's buttons and the graph exports over a recording.
 #include "documents/contexthelp.h"
+#include "documents/dokp_fixture.h"
 #include "engine/vuviveddll.h"
 #include "framework/hfile.h"
 #include "graphics/graphsettings.h"
@@ -216,6 +217,7 @@ TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
         {1, "Applica le impostazioni alla finestra grafica"},
         {5, "Applica le impostazioni alla finestra grafica ed esce"},
     };
+    NoPaintingUnderTsan noPainting;  // the help pop-ups are text windows
     CCGraphWin g;
     EditSettingsDlg d(&g, 0, nullptr);
     EXPECT_TRUE(d.IsContextHelpEnabled());
