@@ -126,7 +126,7 @@ void mouse(QEvent::Type type, HWND hwnd, int x, int y)
 
 TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
 {
-    NoPaintingUnderTsan noPainting;  // the tool tip is a text window
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the tool tip is a text window
     Parent parent;
     parent.SetPosSize(0, 0, 400, 300);
     ASSERT_EQ(parent.Create(), 1);

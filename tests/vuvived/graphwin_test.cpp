@@ -217,7 +217,7 @@ TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
         {1, "Applica le impostazioni alla finestra grafica"},
         {5, "Applica le impostazioni alla finestra grafica ed esce"},
     };
-    NoPaintingUnderTsan noPainting;  // the help pop-ups are text windows
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the help pop-ups are text windows
     CCGraphWin g;
     EditSettingsDlg d(&g, 0, nullptr);
     EXPECT_TRUE(d.IsContextHelpEnabled());
