@@ -9,6 +9,7 @@ namespace benchsim {
 namespace {
 
 constexpr qint64 kControlloMs = 50;
+constexpr int kTutteLeSchede = 255;
 
 // The plate boards' factory cells, as the plate bench's parameters describe them: four
 // 1000 kg cells a set, 5 V, amplifier 1434, 1.402 mV/V for the weight and 0.9 mV/V for the
@@ -46,7 +47,10 @@ AutoSullePiastre::~AutoSullePiastre()
 void AutoSullePiastre::controlla()
 {
     const QList<ReceivedRequest>& r = m_line.requests();
-    const bool sincronizzate = std::any_of(r.begin(), r.end(), [](const ReceivedRequest& q) { return q.letter == 'S'; });
+    // The synchronisation: S to every board, or S with no slip percentage.
+    const bool sincronizzate = std::any_of(r.begin(), r.end(), [](const ReceivedRequest& q) {
+        return q.letter == 'S' && (q.address == kTutteLeSchede || q.data.isEmpty());
+    });
     // Only the synchronisations are looked for: the record of requests is read up to here.
     m_line.clearRequests();
     if (sincronizzate)
