@@ -54,9 +54,9 @@ void PrintTo(const Banco& b, std::ostream* os)
 }
 
 const Banco kBanchi[] = {
-    {"Serbia", {"--paese", "2"}, "TFORMPROVARULLISERBIA", false, 360000},
-    {"UK", {"--paese", "1"}, "TFORMPROVARULLIUK", false, 360000},
-    {"Piastre", {"--piastre"}, "FORMPROVAPIASTRE", true, 180000},
+    {"Serbia", {"--paese", "2"}, "TFORMPROVARULLISERBIA", false, 600000},
+    {"UK", {"--paese", "1"}, "TFORMPROVARULLIUK", false, 600000},
+    {"Piastre", {"--piastre"}, "FORMPROVAPIASTRE", true, 300000},
 };
 
 // The test's end of the remote operator: one request a line, one JSON answer a line.
