@@ -15,8 +15,8 @@
 #   simulator's car drives onto the rollers when the program waits for it, brakes as the
 #   edition's test asks at each step, and leaves when asked.
 # - --piastre: the four-plate car bench (model K2240 LD, its boards at 2 and 8 on COM1): the
-#   simulator's car crosses the plates whenever the program starts a run; the camera
-#   stand-in answers the plate-photo requests in the camera folder.
+#   simulator's car crosses the plates whenever the program starts a run.
+# The camera stand-in answers the plate-photo requests in the camera folder CLK.
 # The exit status is the program's. SIGTERM, SIGINT or SIGHUP to the script end the program
 # as closing its windows does (a running test stops its motors first), then the simulator.
 set -euo pipefail
@@ -56,12 +56,11 @@ trap 'exit 143' TERM INT HUP
 "$build/tools/benchsim/benchsim" "${banco[@]}" >"$ports" &
 sim=$!
 figli+=("$sim")
-if [ "$piastre" = 1 ]; then
-  # The camera folder the demonstration folder sets up (OUTPUTCLK).
-  mkdir -p "$demo/CLK"
-  "$build/tools/camerasim/camerasim" "$demo/CLK" >/dev/null &
-  figli+=("$!")
-fi
+# The camera stand-in in the camera folder the demonstration folder sets up (OUTPUTCLK),
+# for the tests that ask for a plate photo.
+mkdir -p "$demo/CLK"
+"$build/tools/camerasim/camerasim" "$demo/CLK" >/dev/null &
+figli+=("$!")
 # The simulator prints the port map once its pseudo-terminals are open.
 for _ in $(seq 1 100); do
   grep -q '^TARVISK_PORTS=' "$ports" && break
