@@ -43,10 +43,10 @@ public:
     }
 
 private:
+    // Without the test's socket the operator does nothing.
     void collega()
     {
         connect(&m_socket, &QLocalSocket::readyRead, this, [this] { leggi(); });
-        connect(&m_socket, &QLocalSocket::errorOccurred, this, [](QLocalSocket::LocalSocketError) {});
         m_socket.connectToServer(m_nome);
     }
 
