@@ -15,9 +15,9 @@
 
 namespace {
 
-// A car: rear axle on the rear plates at 600 ms (the zeroing is over by then, also on a
-// slow machine), front axle on the front plates at 900 ms; braking from 1000 ms to a peak
-// of 2000 N at 1400 ms, released by 1800 ms.
+// A car, timed from the start of the wait for the vehicle (see entraDopoAttesa): rear axle
+// on the rear plates at 600 ms, front axle on the front plates at 900 ms; braking from
+// 1000 ms to a peak of 2000 N at 1400 ms, released by 1800 ms.
 std::pair<int, int> auto_(int cell, qint64 ms)
 {
     const bool rear = cell >= 3;
@@ -45,6 +45,17 @@ ImpostazioniFrenata_PstrFreniKvr veloci()
 
 class Prove : public ::testing::Test {
 protected:
+    // The plates stay empty until the engine waits for the vehicle (1008), then the car's
+    // clock starts: a zeroing slowed by a loaded machine cannot swallow the rear trigger.
+    bool entraDopoAttesa(std::pair<int, int> (*profilo)(int, qint64))
+    {
+        sim.plates().setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+        if (!finestra.waitFor({1008, 1005, 1006, 1007}, 5000) || finestra.codes().back() != 1008)
+            return false;
+        sim.plates().setProfile(profilo);
+        return true;
+    }
+
     void SetUp() override
     {
         _SetPortMap_PstrFreniKvr(sim.portMap().constData());
@@ -71,9 +82,9 @@ protected:
 
 TEST_F(Prove, AServiceTestPostsItsNotificationsInOrder)
 {
-    sim.plates().setProfile(auto_);
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(entraDopoAttesa(auto_));
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
@@ -167,11 +178,11 @@ TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
 
 TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
 {
-    sim.plates().setProfile(auto_);
     auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     s.dlmetri = 4.2f;
     _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(entraDopoAttesa(auto_));
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
     finestra.pump(50);
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
