@@ -199,6 +199,44 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
     EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
 }
 
+// F4 in protocol 100 archives the vehicle file with the brake and weighing files: without
+// it the archive copy has failed, and that is said once; the files are delivered.
+class Protocollo100Piastre : public ProvaCompletaPiastre, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
+{
+    const bool copia = GetParam();
+    const QString uscita = home + "/uscita", pes = home + "/uscitapes";
+    QDir().mkpath(uscita);
+    QDir().mkpath(pes);
+    ServiziFilePiastre sf;
+    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    sf.parametri = servizi.parametri;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 100;
+    programma.PROTOCOLLO = "100123";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.MCTC_DIR_OUT_PES = pes;
+    servizi.CARTELLALAVORO = home;
+    if (copia)
+        testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    testutil::writeFile(home + "/azk.dat", "");
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), copia ? 0 : 1)
+        << vista.messaggi.join("\n").toStdString();
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(archivio.contains("AB123CD.AC2"), copia) << archivio.join(",").toStdString();
+    for (const char* f : {"AB123CD.PFR", "AB123CD.PES"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
+    EXPECT_TRUE(QFile::exists(pes + "/100123.PES"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiaVeicolo, Protocollo100Piastre, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Presente" : "Mancante"); });
+
 TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
 {
     using G = benchsim::CameraScript::Guasto;
