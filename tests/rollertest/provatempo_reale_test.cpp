@@ -4,6 +4,8 @@
 
 #include "provafixtures.h"
 
+#include "../instruments/uscitesulfilo.h"
+
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
 
@@ -284,3 +286,43 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
     EXPECT_TRUE(soloUno);
     EXPECT_EQ(board1.storiaUscite().last().byte, 0);
 }
+
+// A truck bench's motor start on the real clock: Esc 0.1, 0.5 or 0.9 s into the release of
+// the electric brake (the form's closing makes the same stop) ends the run with no motor
+// bit on the wire and the stop's first byte within 250 ms.
+class RilascioTempoReale : public ::testing::TestWithParam<int> {};
+
+TEST_P(RilascioTempoReale, EscNelRilascioNessunBitMotoreSulFilo)
+{
+    const qint64 ms = GetParam();
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella = testutil::freshDir(QStringLiteral("provatemporilascio"));
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    autoTempoReale(programma, servizi, scheda, cartella);
+    scheda.flagGestioneFrenoElettrico = true;
+    scheda.FRENO_ELETTRICO_ATTIVO = kBitFrenoElettrico;
+    board1.config().frenoElettrico = true;
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    benchsim::VeicoloSuiRulli veicolo(banco.line, board1, config);
+    veicolo.arriva();
+
+    platform::ManualClock nonUsato;
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIBASE prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    FermataNelRilascio fermata(banco.line, board1, ms, [&] { prova.ESC(); });
+    ASSERT_TRUE(eseguiEntro(prova, 30000)) << qPrintable(operatore.testi.join('\n'));
+    verificaFermataNelRilascio(banco.line, board1, fermata, ms, 250);
+    EXPECT_FALSE(prova.PROVAPFRATTIVA);
+    EXPECT_GE(operatore.chiusure, 1);
+    EXPECT_EQ(board1.uscite(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempi, RilascioTempoReale, ::testing::Values(100, 500, 900),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });
