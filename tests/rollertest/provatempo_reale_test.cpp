@@ -101,20 +101,32 @@ static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tconne
     v.PORTCOMP = 1400;
 }
 
+// The bench on a pseudo-terminal with the car's declared data, the client and the program
+// state of a run on the real clock, its files in a fresh folder `nome`.
+struct CorsaReale {
+    BancoPty banco;
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella;
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    explicit CorsaReale(const char* nome) : cartella(testutil::freshDir(QLatin1String(nome)))
+    {
+        autoTempoReale(programma, servizi, scheda, cartella);
+    }
+};
+
 // The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
 // to its first partial summary.
 static void corsaTempoReale(bool serbia)
 {
-    BancoPty banco;
-    ASSERT_TRUE(banco.pty.isValid());
-    benchsim::ControllerBoardLine& line = banco.line;
-    benchsim::ControllerBoard& board1 = banco.board1;
-    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
-
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
-    autoTempoReale(programma, servizi, scheda, cartella);
+    CorsaReale c("provatempo");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = c.line;
+    benchsim::ControllerBoard& board1 = c.board1;
+    TPROGRAMMA& programma = c.programma;
+    ServiziBrevi& servizi = c.servizi;
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -295,30 +307,25 @@ class RilascioTempoReale : public ::testing::TestWithParam<int> {};
 TEST_P(RilascioTempoReale, EscNelRilascioNessunBitMotoreSulFilo)
 {
     const qint64 ms = GetParam();
-    BancoPty banco;
-    ASSERT_TRUE(banco.pty.isValid());
-    benchsim::ControllerBoard& board1 = banco.board1;
-    const QString cartella = testutil::freshDir(QStringLiteral("provatemporilascio"));
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
-    autoTempoReale(programma, servizi, scheda, cartella);
-    scheda.flagGestioneFrenoElettrico = true;
-    scheda.FRENO_ELETTRICO_ATTIVO = kBitFrenoElettrico;
+    CorsaReale c("provatemporilascio");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    benchsim::ControllerBoard& board1 = c.board1;
+    c.scheda.flagGestioneFrenoElettrico = true;
+    c.scheda.FRENO_ELETTRICO_ATTIVO = kBitFrenoElettrico;
     board1.config().frenoElettrico = true;
     benchsim::VeicoloConfig config;
     config.assi = {{400, 400}, {300, 300}};
-    benchsim::VeicoloSuiRulli veicolo(banco.line, board1, config);
+    benchsim::VeicoloSuiRulli veicolo(c.line, board1, config);
     veicolo.arriva();
 
     platform::ManualClock nonUsato;
     OperatoreReale operatore(nonUsato);
-    TPROVARULLIBASE prova(programma, servizi, operatore);
+    TPROVARULLIBASE prova(c.programma, c.servizi, operatore);
     prova.pedalometroClient = nullptr;
     operatore.prova = &prova;
-    FermataNelRilascio fermata(banco.line, board1, ms, [&] { prova.ESC(); });
+    FermataNelRilascio fermata(c.line, board1, ms, [&] { prova.ESC(); });
     ASSERT_TRUE(eseguiEntro(prova, 30000)) << qPrintable(operatore.testi.join('\n'));
-    verificaFermataNelRilascio(banco.line, board1, fermata, ms, 250);
+    verificaFermataNelRilascio(c.line, board1, fermata, ms, 250);
     EXPECT_FALSE(prova.PROVAPFRATTIVA);
     EXPECT_GE(operatore.chiusure, 1);
     EXPECT_EQ(board1.uscite(), 0);
