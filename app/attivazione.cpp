@@ -313,10 +313,12 @@ void TFORMINIZIALE::FormActivate()
                   || QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".AC2");
     }
     if (!trovato) {
-        // The pending-file list comes with the vehicle data; without it no booking is
-        // chosen.
-        funzioneNonDisponibile();
-        PROTOCOLLO.clear();
+        // No booking file for the identifier: the operator picks the booking from the
+        // pending list. Its booking number stands however the list closed; the vehicle
+        // counts as found only when the list closed with OK.
+        const SCELTAPRENOTAZIONE scelta = scegliPrenotazione(*this);
+        PROTOCOLLO = scelta.protocollo;
+        trovato = scelta.confermata;
     }
     PROVAUFFICIALE = true;
     if (trovato && !PROTOCOLLO.isEmpty())

@@ -107,25 +107,27 @@ void apriTestFreni(TFORMINIZIALE& f)
     esegui(f, form);
 }
 
+SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f)
+{
+    TFORMDIRVEICOLI elenco(contestoForm(f), &f);
+    SCELTAPRENOTAZIONE scelta;
+    scelta.confermata = elenco.exec() == QDialog::Accepted;
+    scelta.protocollo = elenco.PROTOCOLLO;
+    scelta.tipo = elenco.TIPOVEICOLO;
+    scelta.file = elenco.FILEPRENOTAZIONE;
+    return scelta;
+}
+
 void apriTestUfficiale(TFORMINIZIALE& f)
 {
-    const TCONTESTOFORM c = contestoForm(f);
-    QString protocollo, tipo, file;
-    {
-        TFORMDIRVEICOLI elenco(c, &f);
-        if (elenco.exec() != QDialog::Accepted)
-            return;
-        protocollo = elenco.PROTOCOLLO;
-        tipo = elenco.TIPOVEICOLO;
-        file = elenco.FILEPRENOTAZIONE;
-    }
-    if (protocollo.isEmpty())
+    const SCELTAPRENOTAZIONE scelta = scegliPrenotazione(f);
+    if (!scelta.confermata || scelta.protocollo.isEmpty())
         return;
-    f.PROTOCOLLO = protocollo;
-    TFORMINSERIMENTO form(c, &f);
-    form.protocollo = protocollo;
-    form.TIPOVEICOLO = tipo;
-    form.FILEPRENOTAZIONE = file;
+    f.PROTOCOLLO = scelta.protocollo;
+    TFORMINSERIMENTO form(contestoForm(f), &f);
+    form.protocollo = scelta.protocollo;
+    form.TIPOVEICOLO = scelta.tipo;
+    form.FILEPRENOTAZIONE = scelta.file;
     esegui(f, form);
 }
 

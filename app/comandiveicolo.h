@@ -12,6 +12,15 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f);
 // The vehicle entry form for a free test (in the French edition with the vehicle file of
 // the current booking number).
 void apriTestFreni(TFORMINIZIALE& f);
+// The pending bookings, shown modally: the row last confirmed (its booking number, vehicle
+// type code and file; empty when none was), and whether the list closed with OK.
+struct SCELTAPRENOTAZIONE {
+    bool confermata = false;
+    QString protocollo;
+    QString tipo;
+    QString file;
+};
+SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f);
 // The pending bookings and, for a confirmed one, the vehicle entry form.
 void apriTestUfficiale(TFORMINIZIALE& f);
 // The vehicle entry form for the vehicle identifier given on the command line (French

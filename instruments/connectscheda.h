@@ -194,6 +194,15 @@ public:
     bool impostaVelocitaNormale(const QString& indirizzo);
     // Stores the readings and speeds of a streamed X record.
     void memorizzaValori();
+    // The last motor start gave up before its motor bits went out because a stop came:
+    // the stop flag was set, or the motors were stopped (fermaMotori, the ejector) from an
+    // event handler while the start waited for the electric brake. A caller that repeats
+    // its start until the board takes it does not repeat this one.
+    bool partenzaInterrotta = false;
+    // Whole-byte stops sent so far (fermaMotori and the ejector operations, which clear the
+    // motor bits): a caller that waits between the starts of one sequence compares it to
+    // know whether the motors were stopped meanwhile.
+    quint64 fermateMotori() const { return m_fermate; }
 
     // ---- suspension tester (sospensione.cpp) ----
     QString startMisura(const QString& indirizzo, const QString& lato);
@@ -373,6 +382,9 @@ private:
     bool leggiIngressi(const QString& indirizzo);
     // Sends the output byte with O; true when the board accepted it.
     bool inviaUscite(const QString& indirizzo);
+    // The same, with the reply as impostaUsciteDigitali gives it ("ERRORE TIMEOUT": none).
+    QString esitoUscite(const QString& indirizzo);
+    quint64 m_fermate = 0;
     // Sends the output byte up to 4 times until accepted, 75 ms after each send.
     bool inviaUsciteRipetendo(const QString& indirizzo, bool fermaSuStop);
     bool partenzaMotori(const QString& indirizzo, int cancella, int imposta);

@@ -27,6 +27,7 @@ constexpr quint8 kSenzaMotoreDX = 243;
 constexpr int kRitardoFrenoElettricoMs = 1000;
 // Time left to the board after each output byte of a stop.
 constexpr int kPausaDopoUsciteMs = 75;
+constexpr auto kUtilityLog = "utility.log";
 
 quint8 basso(int maschera)
 {
@@ -90,9 +91,14 @@ bool TconnectScheda::leggiTensionePotenziometro(const QString& indirizzo, int& v
 
 // ---- outputs ----
 
+QString TconnectScheda::esitoUscite(const QString& indirizzo)
+{
+    return impostaUsciteDigitali(indirizzo, QString::number(statoCorrenteUscite));
+}
+
 bool TconnectScheda::inviaUscite(const QString& indirizzo)
 {
-    return impostaUsciteDigitali(indirizzo, QString::number(statoCorrenteUscite)) == QLatin1String("OK");
+    return esitoUscite(indirizzo) == QLatin1String("OK");
 }
 
 bool TconnectScheda::inviaUsciteRipetendo(const QString& indirizzo, bool fermaSuStop)
@@ -110,6 +116,15 @@ bool TconnectScheda::inviaUsciteRipetendo(const QString& indirizzo, bool fermaSu
 
 bool TconnectScheda::partenzaMotori(const QString& indirizzo, int cancella, int imposta)
 {
+    partenzaInterrotta = false;
+    // A start asked while a stop waits to go out puts nothing on the wire: the stop would
+    // otherwise find a motor that started after it was asked for.
+    if (stopFlag) {
+        partenzaInterrotta = true;
+        if (logFlag)
+            log(kUtilityLog, QStringLiteral("PARTENZA MOTORI ANNULLATA: ARRESTO RICHIESTO"));
+        return false;
+    }
     const quint8 c = basso(cancella);
     const quint8 s = basso(imposta);
     if (!flagGestioneFrenoElettrico) {
@@ -120,14 +135,28 @@ bool TconnectScheda::partenzaMotori(const QString& indirizzo, int cancella, int 
         return inviaUscite(indirizzo);
     }
     // With the electric brake the brake output changes first, and the motors follow a
-    // second later.
+    // second later. A stop during that second (the stop flag of a stop that waits for this
+    // start to return, or a stop sent from a key handler meanwhile) ends the wait at once
+    // and the motor bits never go out; so does a board that did not answer the brake frame
+    // at all.
+    const quint64 fermate = m_fermate;
+    const auto fermata = [this, fermate] { return stopFlag || m_fermate != fermate; };
     IMPOSTA_DOPPIA_VELOCITA = 16;
     statoCorrenteUscite &= static_cast<quint8>(~c);
     statoCorrenteUscite |= basso(FRENO_ELETTRICO_ATTIVO);
     if (flagDoppiaVelocita)
         statoCorrenteUscite |= basso(IMPOSTA_DOPPIA_VELOCITA);
-    inviaUscite(indirizzo);
-    Attendi(kRitardoFrenoElettricoMs);
+    // The reply's outcome is not examined; a reply that never came is.
+    const bool silenziosa = esitoUscite(indirizzo) == QLatin1String("ERRORE TIMEOUT") && !fermata();
+    if (!fermata() && !silenziosa)
+        platform::clock().wait(kRitardoFrenoElettricoMs, fermata);
+    if (fermata() || silenziosa) {
+        partenzaInterrotta = fermata();
+        if (logFlag)
+            log(kUtilityLog, partenzaInterrotta ? QStringLiteral("PARTENZA MOTORI ANNULLATA: ARRESTO RICHIESTO")
+                                                : QStringLiteral("PARTENZA MOTORI ANNULLATA: SCHEDA NON RISPONDE"));
+        return false;
+    }
     statoCorrenteUscite |= s;
     return inviaUscite(indirizzo);
 }
@@ -172,6 +201,8 @@ bool TconnectScheda::partenzaMotoreSinistroAvanti_MotoreDestroAvanti_QUAD(const 
 
 bool TconnectScheda::fermaMotori(const QString& indirizzo)
 {
+    // Counted before anything is sent: a start waiting on its brake release gives up.
+    ++m_fermate;
     if (!flagGestioneFrenoElettrico) {
         statoCorrenteUscite = 0;
         const bool ok = inviaUscite(indirizzo);
@@ -223,12 +254,15 @@ bool TconnectScheda::morsaPosteriore(const QString& indirizzo)
 
 bool TconnectScheda::espulsoreSU(const QString& indirizzo)
 {
+    // The whole byte is overwritten: the motors stop, as with fermaMotori.
+    ++m_fermate;
     statoCorrenteUscite = kEspulsoreSU;
     return inviaUscite(indirizzo);
 }
 
 bool TconnectScheda::espulsoreGIU(const QString& indirizzo)
 {
+    ++m_fermate;
     statoCorrenteUscite = 0;
     return inviaUscite(indirizzo);
 }

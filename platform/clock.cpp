@@ -75,6 +75,10 @@ bool RealClock::wait(qint64 ms, const std::function<bool()>& condition)
             wake.start(static_cast<int>(left));
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+    // A program held up past the deadline (a loaded machine, a long handler) may not have
+    // handled yet what came before it: a key pressed in time, a timer due in time. They are
+    // handled before the wait gives up, so a stop asked inside the wait still ends it.
+    processPending();
     return met();
 }
 

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "stato/programma.h"
 #include "vehicle/firmafile.h"
+#include "vehicle/inserimento.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,17 +109,23 @@ void TCONSEGNA::aggiornaCopiaVeicolo() const
         copia(sorgente, imp.CARTELLALAVORO + "/" + v.TARGA + ".AC2");
 }
 
-void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const
+void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto) const
 {
+    bool archiviato = false, fallito = false;
     for (const char* est : {".AC2", ".ACC"}) {
         const QString sorgente = lavoro(nome + est);
         if (!esiste(sorgente))
             continue;
-        if (copia(sorgente, cartellaArchivio() + "/" + nome + est))
+        if (copia(sorgente, cartellaArchivio() + "/" + nome + est)) {
             QFile::remove(sorgente);
-        else
-            mostra(messaggioErrore);
+            archiviato = true;
+        } else {
+            fallito = true;
+        }
     }
+    // A vehicle file the archive must hold and that is not there is a failed copy too.
+    if (fallito || (richiesto && !archiviato))
+        mostra(messaggioErrore);
 }
 
 void TCONSEGNA::omologazioneEChiave()
@@ -301,7 +308,10 @@ void TCONSEGNA::protocollo100()
     if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
         || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
         return;
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    QDir().mkpath(cartellaArchivio());
+    // The archive of a protocol-100 test holds its vehicle file (the entry form's copy,
+    // named as the entry form names it): a missing one is said, once.
+    archiviaVeicolo(NOME_VEICOLO(v.TARGA, v.TELAIO), kNonArchiviatoPfr, true);
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);

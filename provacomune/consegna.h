@@ -134,7 +134,9 @@ private:
     // when the folder, the key or the signature is missing or the copy fails.
     bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
-    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore) const;
+    // Moves W/<nome>.AC2 and W/<nome>.ACC, when present, into the archive; a failed copy,
+    // or a `richiesto` vehicle file that is in neither form, shows `messaggioErrore` once.
+    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto = false) const;
     void fileFacoltativo();
     void protocollo100();
     void sorgenteAlternativa();

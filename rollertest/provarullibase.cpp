@@ -365,13 +365,22 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
         return;
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& mot = programma.INDIRIZZOMOTORI;
+    // A stop during the roll-out (Esc, F5) ends it: the right motor does not follow.
+    const quint64 fermate = cypress->fermateMotori();
+    const auto fermata = [&] { return cypress->partenzaInterrotta || cypress->fermateMotori() != fermate; };
     if (avanti)
         cypress->partenzaMotoreSinistroAvanti(mot);
     else
         cypress->partenzaMotoreSinistroIndietro(mot);
+    if (fermata())
+        return;
     motoreSinistroInMovimento = true;
     if (!v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && v.NRUOTE != 3)
-        Attendi(1000);
+        clk().wait(1000, fermata);
+    if (fermata()) {
+        motoreSinistroInMovimento = false;
+        return;
+    }
     if (latoDX) {
         if (avanti)
             cypress->partenzaMotoreDestroAvanti(mot);
@@ -1379,6 +1388,10 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         azzeraEstremi(1);
                     }
                 }
+                // A start that a stop (Esc, F5) interrupted is not sent again: the run-up
+                // check finds the motors still and the operator chooses.
+                if (!accettato && cypress->partenzaInterrotta)
+                    break;
             }
             controlliPeriodici(false, true);
         }
@@ -1448,6 +1461,8 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         traccia(QStringLiteral("Tentativo partenza motore destro"));
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("VERIFICA MOTORE DX"), QString());
                         attendi(100);
+                    } else if (cypress->partenzaInterrotta) {
+                        break;
                     }
                 }
                 controlliPeriodici(false, true);

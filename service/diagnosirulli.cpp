@@ -547,11 +547,13 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
         return false;
     LETTURACONTINUA = false;
     INLETTURA = false;
+    // The operator's start: a stop key that comes from now on (while the presence inputs
+    // are read, or during the start itself) cancels it.
+    m_arresto.consenti();
     // The interlock reads the presence inputs afresh, not the last cycle's values.
     const bool letti = leggiIngressi();
     bool ok = false;
     if (letti && PRESENZASXF && PRESENZADXF) {
-        m_arresto.consenti();
         const QString& mot = m_programma.INDIRIZZOMOTORI;
         if (camion() && doppiaVelocita)
             m_arresto.richiesta([&] { return m_scheda.impostaDoppiaVelocita(mot); });

@@ -1,5 +1,6 @@
 // The main form's activation, its timers and the keypad readings, under the manual clock.
 #include "app/attivazione.h"
+#include "app/formdirveicoli.h"
 #include "app/keypad.h"
 #include "formdb.h"
 #include "modali.h"
@@ -263,6 +264,50 @@ TEST(Attivazione, CommandLineVehicleWithBooking)
     f.form.TimerINSERIMENTOTimer();
     EXPECT_FALSE(f.form.TimerINSERIMENTO->isActive());
     EXPECT_FALSE(f.form.PROVATERMINATA);
+}
+
+// An identifier without a booking file opens the pending bookings: the booking number is
+// what the list leaves however it closed, and only a confirmed booking prepares the test.
+TEST(Attivazione, CommandLineVehicleWithoutBookingOpensThePendingList)
+{
+    for (const bool conferma : {false, true}) {
+        SCOPED_TRACE(conferma ? "confirmed" : "cancelled");
+        FormConDb f;
+        f.datiCompleti();
+        // Protocol 100: a booking of the list is taken without the formal check.
+        f.config({{"VERSIONEMCTC", "100"}});
+        f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
+        f.form.MOTO_DIR_IN_PFR = f.form.MCTC_DIR_IN_PFR;
+        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/B0000007.ACC",
+                            "[Prenotazione]\r\nCognomeDenominazione=Rossi\r\n[DatiLibrettoVeicolo]\r\nTarga=XY777ZZ\r\n"
+                            "TipoVeicolo=LEGGERO\r\n");
+        f.form.argomentiProgramma = {"tarvisk", "ZZ999"};
+        int righe = -1;
+        ChiudiModali modali([&](QWidget* w) {
+            auto* elenco = qobject_cast<TFORMDIRVEICOLI*>(w);
+            if (!elenco)
+                return;
+            righe = elenco->TABACC->rowCount();
+            if (conferma) {
+                elenco->TABACC->selectRow(0);
+                elenco->OKBTN->click();
+            }
+        });
+        f.form.FormActivate();
+        EXPECT_EQ(modali.classi, QStringList{"TFORMDIRVEICOLI"});
+        EXPECT_EQ(righe, 1);
+        EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(f.form.PROVAUFFICIALE);
+        EXPECT_TRUE(logProgramma(f.home).contains("TROVATO PARAMETRO ZZ999"));
+        if (conferma) {
+            EXPECT_EQ(f.form.PROTOCOLLO, "B0000007");
+            EXPECT_EQ(f.form.VEICOLOINESAME.TARGA, "XY777ZZ");
+            EXPECT_TRUE(f.form.TimerINSERIMENTO->isActive());
+        } else {
+            EXPECT_TRUE(f.form.PROTOCOLLO.isEmpty());
+            EXPECT_FALSE(f.form.TimerINSERIMENTO->isActive());
+        }
+    }
 }
 
 TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)

@@ -150,6 +150,76 @@ TEST_F(Motori, ElectricBrakeSequence)
     EXPECT_EQ(board1.avviiControFreno(), 1);
 }
 
+// A stop inside the second between the brake release and the motor bits ends the wait at
+// once, and the motor bits never reach the board: a stop flag (a stop waiting for the start
+// to return), a stop sent from a key handler meanwhile, the ejector lowered. The operator's
+// next start makes the whole sequence again.
+TEST_F(Motori, StopDuringTheBrakeReleaseSendsNoMotorBit)
+{
+    frenoElettrico();
+    struct Via {
+        const char* nome;
+        std::function<void()> ferma;
+        QList<int> bytes;   // what the board takes, the release first
+        qint64 fineMs;      // when the start returns, after the stop
+    };
+    const Via vie[] = {
+        {"stop flag", [&] { c->stopFlag = true; }, {32}, 0},
+        {"fermaMotori from a handler", [&] { c->fermaMotori("1"); }, {32, 32, 0}, 5 + 75 + 1000 + 5 + 75},
+        {"ejector down", [&] { c->espulsoreGIU("1"); }, {32, 0}, 5},
+    };
+    for (const Via& via : vie) {
+        for (const qint64 ms : {100, 500, 900}) {
+            SCOPED_TRACE(std::string(via.nome) + " at " + std::to_string(ms));
+            c->stopFlag = false;
+            c->statoCorrenteUscite = 0;
+            inviati();
+            const qint64 t0 = clk.nowMs();
+            // The board took the release 5 ms after the start began.
+            clk.scheduleIn(5 + ms, via.ferma);
+            EXPECT_FALSE(c->partenzaMotoreSinistroAvanti("1"));
+            EXPECT_TRUE(c->partenzaInterrotta);
+            EXPECT_EQ(clk.nowMs() - t0, 5 + ms + via.fineMs);
+            EXPECT_EQ(inviati(), via.bytes);
+            EXPECT_EQ(board1.uscite() & 0x0F, 0);
+            EXPECT_EQ(c->statoCorrenteUscite & 0x0F, 0);
+        }
+    }
+    EXPECT_EQ(board1.avviiControFreno(), 0);
+
+    // A start asked while a stop waits to go out sends nothing, with or without the brake.
+    for (const bool freno : {true, false}) {
+        c->flagGestioneFrenoElettrico = freno;
+        c->stopFlag = true;
+        inviati();
+        EXPECT_FALSE(c->partenzaMotoreDestroAvanti("1"));
+        EXPECT_TRUE(c->partenzaInterrotta);
+        EXPECT_EQ(inviati(), QList<int>{});
+    }
+    c->flagGestioneFrenoElettrico = true;
+
+    // A board that does not answer the release gets no motor bits either.
+    c->stopFlag = false;
+    c->fermaMotori("1");
+    board1.setFault('O', BoardFault::silence());
+    line.clearRequests();
+    EXPECT_FALSE(c->partenzaMotoreSinistroAvanti("1"));
+    EXPECT_FALSE(c->partenzaInterrotta);
+    EXPECT_EQ(line.count('O'), 3);
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        EXPECT_EQ(static_cast<quint8>(r.data.at(0)) & 0x0F, 0);
+
+    // The operator starts again: release, then the motor a second later.
+    board1.clearFaults();
+    c->fermaMotori("1");
+    inviati();
+    EXPECT_TRUE(c->partenzaMotoreSinistroAvanti("1"));
+    EXPECT_FALSE(c->partenzaInterrotta);
+    EXPECT_EQ(inviati(), (QList<int>{32, 33}));
+    EXPECT_EQ(m_tempi[1] - m_tempi[0], 5 + 1000);
+    EXPECT_EQ(board1.avviiControFreno(), 0);
+}
+
 TEST_F(Motori, RollersFollowTheMotors)
 {
     quint8 stato = 0;

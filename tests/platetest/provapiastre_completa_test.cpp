@@ -51,6 +51,20 @@ protected:
         eseguiAvanzando(clk, *p, vista);
         return p;
     }
+    // An official test whose files go out in protocol `protocollo` under the booking
+    // `numero` to the output folder `uscita` (made here), the main window's part for the
+    // files in `sf`; no pedal meter (its check skipped by the marker file).
+    void ufficiale(ServiziFilePiastre& sf, int protocollo, const QString& numero, const QString& uscita)
+    {
+        QDir().mkpath(uscita);
+        sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        sf.parametri = servizi.parametri;
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = protocollo;
+        programma.PROTOCOLLO = numero;
+        programma.MCTC_DIR_OUT_PFR = uscita;
+        testutil::writeFile(home + "/azk.dat", "");
+    }
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
     QList<QByteArray> fotoMostrate(const benchsim::CameraScript& script);
@@ -140,22 +154,14 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     ASSERT_TRUE(testutil::haveProgram("openssl"));
     ASSERT_FALSE(firmatest::chiave().xml.isEmpty());
     const QString uscita = home + "/uscita", ingresso = home + "/ingresso";
-    QDir().mkpath(uscita);
     QDir().mkpath(ingresso);
     ServiziFilePiastre sf;
-    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
-    sf.parametri = servizi.parametri;
-    programma.PROVAUFFICIALE = true;
-    programma.VERSIONE_FIRMWARE = 200;
+    ufficiale(sf, 200, "201123", uscita);   // no plate photo for this booking
     programma.VERSIONESOFTWARE = "1.0.0.1";
-    programma.PROTOCOLLO = "201123";   // no plate photo for this booking
-    programma.MCTC_DIR_OUT_PFR = uscita;
     programma.MCTC_DIR_IN_PFR = ingresso;
     programma.PRIVATEKEY = firmatest::chiave().xml;
     servizi.CARTELLALAVORO = home;
     testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
-    // This test has no pedal meter: the check is skipped by its marker file.
-    testutil::writeFile(home + "/azk.dat", "");
 
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
@@ -178,16 +184,9 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
 TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
 {
     const QString uscita = home + "/uscita";
-    QDir().mkpath(uscita);
     ServiziFilePiastre sf;
-    sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
-    sf.parametri = servizi.parametri;
-    programma.PROVAUFFICIALE = true;
-    programma.VERSIONE_FIRMWARE = 200;
-    programma.PROTOCOLLO = "201123";
-    programma.MCTC_DIR_OUT_PFR = uscita;
+    ufficiale(sf, 200, "201123", uscita);
     programma.PRIVATEKEY = "<RSAKeyValue><Modulus>AQAB</Modulus></RSAKeyValue>";
-    testutil::writeFile(home + "/azk.dat", "");
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(4);
@@ -198,6 +197,37 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
     EXPECT_TRUE(QFile::exists(home + "/REFERTO.PFR"));
     EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
 }
+
+// F4 in protocol 100 archives the vehicle file with the brake and weighing files: without
+// it the archive copy has failed, and that is said once; the files are delivered.
+class Protocollo100Piastre : public ProvaCompletaPiastre, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
+{
+    const bool copia = GetParam();
+    const QString uscita = home + "/uscita", pes = home + "/uscitapes";
+    QDir().mkpath(pes);
+    ServiziFilePiastre sf;
+    ufficiale(sf, 100, "100123", uscita);
+    programma.MCTC_DIR_OUT_PES = pes;
+    servizi.CARTELLALAVORO = home;
+    if (copia)
+        testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), copia ? 0 : 1)
+        << vista.messaggi.join("\n").toStdString();
+    const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(archivio.contains("AB123CD.AC2"), copia) << archivio.join(",").toStdString();
+    for (const char* f : {"AB123CD.PFR", "AB123CD.PES"})
+        EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
+    EXPECT_TRUE(QFile::exists(pes + "/100123.PES"));
+}
+
+INSTANTIATE_TEST_SUITE_P(CopiaVeicolo, Protocollo100Piastre, ::testing::Bool(),
+                         [](const auto& info) { return std::string(info.param ? "Presente" : "Mancante"); });
 
 TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
 {

@@ -1,5 +1,6 @@
 #include "platform/clock.h"
 
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -60,6 +61,17 @@ TEST(RealClock, WaitEndsWhenAnEventMeetsTheCondition)
     const qint64 t0 = c.nowMs();
     EXPECT_TRUE(c.wait(5000, [&] { return fired; }));
     EXPECT_LT(c.nowMs() - t0, 2000);
+}
+
+// The program is held up past the deadline (here a handler that blocks); an event that
+// came due inside the wait is still handled before the wait gives up, and it ends the wait.
+TEST(RealClock, AnEventDueBeforeTheDeadlineWinsOverAHoldUp)
+{
+    RealClock c;
+    bool fermata = false;
+    QTimer::singleShot(10, [] { QThread::msleep(200); });
+    QTimer::singleShot(60, [&] { fermata = true; });
+    EXPECT_TRUE(c.wait(100, [&] { return fermata; }));
 }
 
 TEST(RealClock, WaitWithoutConditionLastsItsTimeAndZeroReturnsAtOnce)

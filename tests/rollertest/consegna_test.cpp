@@ -432,6 +432,55 @@ TEST_F(Consegna, SerbianArchiveKeyByProtocol)
     }
 }
 
+// F4 in protocol 100 moves the vehicle file into the archive with the brake and weighing
+// files. A vehicle file that is not in the work folder is a failed archive copy, said once,
+// and the rest of the flow goes on; the base and the editions' delivery alike.
+TEST_F(Consegna, Protocol100ExitSaysOnceWhenTheVehicleFileIsMissing)
+{
+    struct Caso {
+        const char* nome;
+        const char* targa;
+        QStringList lavoro;     // vehicle files in the work folder before F4
+        QStringList archivio;   // the archive afterwards
+        int messaggi;           // "Impossibile archiviare il referto provafreni"
+    };
+    const Caso casi[] = {
+        {"the entry form's copy", "AB123CD", {"AB123CD.ac2"}, {"AB123CD.AC2", "AB123CD.PES", "AB123CD.PFR"}, 0},
+        {"no vehicle file", "AB123CD", {}, {"AB123CD.PES", "AB123CD.PFR"}, 1},
+        {"the acceptance copy of a plate test", "AB123CD", {"AB123CD.ACC"},
+         {"AB123CD.ACC", "AB123CD.PES", "AB123CD.PFR"}, 0},
+        {"a foreign plate: the copy named after the chassis", "ESTERO", {"ZFA12300000123456.ac2"},
+         {"ESTERO.PES", "ESTERO.PFR", "ZFA12300000123456.AC2"}, 0},
+        {"a foreign plate without its copy", "ESTERO", {}, {"ESTERO.PES", "ESTERO.PFR"}, 1},
+    };
+    TPROGRAMMA& p = *prova.programma;
+    p.VERSIONE_FIRMWARE = 100;
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    for (const bool serbia : {false, true}) {
+        for (const Caso& c : casi) {
+            SCOPED_TRACE(std::string(c.nome) + (serbia ? ", Serbian edition" : ""));
+            QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+            for (const QString& f : QDir(imp.CARTELLALAVORO).entryList({"*.ac2", "*.AC2", "*.ACC"}, QDir::Files))
+                QFile::remove(imp.CARTELLALAVORO + "/" + f);
+            for (const QString& f : c.lavoro)
+                testutil::writeFile(imp.CARTELLALAVORO + "/" + f, "[DatiVeicolo]\r\n");
+            p.VEICOLOINESAME.TARGA = QLatin1String(c.targa);
+            dialoghi.clear();
+            if (serbia)
+                TCONSEGNASERBIA(p, serbo, imp, referto, {}).fileUscita(true);
+            else
+                consegna().fileUscita(true);
+            EXPECT_EQ(dialoghi.texts().count("Impossibile archiviare il referto provafreni"), c.messaggi)
+                << dialoghi.texts().join("|").toStdString();
+            EXPECT_EQ(dialoghi.texts().size(), c.messaggi) << dialoghi.texts().join("|").toStdString();
+            EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio);
+            // The unsigned delivery of the brake-test file happens all the same.
+            EXPECT_TRUE(QFile::exists(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
+            QFile::remove(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+        }
+    }
+}
+
 // ---- the keys ----
 
 // The screen and the running test as the keys see them, recording what was asked.

@@ -4,6 +4,8 @@
 
 #include "provafixtures.h"
 
+#include "../instruments/uscitesulfilo.h"
+
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
 
@@ -101,20 +103,32 @@ static void autoTempoReale(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tconne
     v.PORTCOMP = 1400;
 }
 
+// The bench on a pseudo-terminal with the car's declared data, the client and the program
+// state of a run on the real clock, its files in a fresh folder `nome`.
+struct CorsaReale {
+    BancoPty banco;
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board1 = banco.board1;
+    const QString cartella;
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    explicit CorsaReale(const char* nome) : cartella(testutil::freshDir(QLatin1String(nome)))
+    {
+        autoTempoReale(programma, servizi, scheda, cartella);
+    }
+};
+
 // The run of an edition (`serbia`: the Serbian one, which weighs the axle as it arrives)
 // to its first partial summary.
 static void corsaTempoReale(bool serbia)
 {
-    BancoPty banco;
-    ASSERT_TRUE(banco.pty.isValid());
-    benchsim::ControllerBoardLine& line = banco.line;
-    benchsim::ControllerBoard& board1 = banco.board1;
-    const QString cartella = testutil::freshDir(QStringLiteral("provatempo"));
-
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
-    autoTempoReale(programma, servizi, scheda, cartella);
+    CorsaReale c("provatempo");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = c.line;
+    benchsim::ControllerBoard& board1 = c.board1;
+    TPROGRAMMA& programma = c.programma;
+    ServiziBrevi& servizi = c.servizi;
 
     // The car stands on the rollers; the driver brakes 7 s after the motors start, the
     // force rising over 3 s towards a peak the tyres cannot hold, so the run stops on slip.
@@ -228,16 +242,13 @@ TEST(ProvaTempoReale, SerbianRunOnAPseudoTerminal)
 // forces and releases; the step ends when both wheels roll freely, with its rates.
 TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
 {
-    BancoPty banco;
-    ASSERT_TRUE(banco.pty.isValid());
-    benchsim::ControllerBoardLine& line = banco.line;
-    benchsim::ControllerBoard& board1 = banco.board1;
-    const QString cartella = testutil::freshDir(QStringLiteral("provatempouk"));
-
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
-    autoTempoReale(programma, servizi, scheda, cartella);
+    CorsaReale c("provatempouk");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = c.line;
+    benchsim::ControllerBoard& board1 = c.board1;
+    TconnectScheda& scheda = c.scheda;
+    TPROGRAMMA& programma = c.programma;
+    ServiziBrevi& servizi = c.servizi;
     servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
 
     benchsim::VeicoloConfig config;
@@ -292,8 +303,9 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
 // its window, the panel's stop, the 7 s run-down before the motors' stop, and the trace.
 TEST(ProvaTempoReale, UKSuspensionPanelOnAPseudoTerminal)
 {
-    BancoPty banco;
-    ASSERT_TRUE(banco.pty.isValid());
+    CorsaReale c("provatemposos");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    BancoPty& banco = c.banco;
     benchsim::ControllerBoard& board1 = banco.board1;
     // A side recorded every 5 ms: the trace is complete before the run-down ends.
     board1.config().periodoCampioniMs = 5;
@@ -305,11 +317,9 @@ TEST(ProvaTempoReale, UKSuspensionPanelOnAPseudoTerminal)
     pannelli.profili(1, {buche});
     banco.line.scenario().set(benchsim::quantity::pesoAsse, 400);
 
-    const QString cartella = testutil::freshDir(QStringLiteral("provatemposos"));
-    TconnectScheda scheda;
-    TPROGRAMMA programma;
-    ServiziBrevi servizi;
-    autoTempoReale(programma, servizi, scheda, cartella);
+    TconnectScheda& scheda = c.scheda;
+    TPROGRAMMA& programma = c.programma;
+    ServiziBrevi& servizi = c.servizi;
     scheda.settaCom(115200, QStringLiteral("\\\\.\\COM5"));
     scheda.connettiSeriale();
     ASSERT_TRUE(scheda.FCommPortDriver->isOpen());
@@ -373,3 +383,38 @@ TEST(ProvaTempoReale, UKSuspensionPanelOnAPseudoTerminal)
     EXPECT_LT(motori, arresto + 7000 + 500);
     EXPECT_EQ(board1.uscite(), 0);
 }
+
+// A truck bench's motor start on the real clock: Esc 0.1, 0.5 or 0.9 s into the release of
+// the electric brake (the form's closing makes the same stop) ends the run with no motor
+// bit on the wire and the stop's first byte within 250 ms.
+class RilascioTempoReale : public ::testing::TestWithParam<int> {};
+
+TEST_P(RilascioTempoReale, EscNelRilascioNessunBitMotoreSulFilo)
+{
+    const qint64 ms = GetParam();
+    CorsaReale c("provatemporilascio");
+    ASSERT_TRUE(c.banco.pty.isValid());
+    benchsim::ControllerBoard& board1 = c.board1;
+    c.scheda.flagGestioneFrenoElettrico = true;
+    c.scheda.FRENO_ELETTRICO_ATTIVO = kBitFrenoElettrico;
+    board1.config().frenoElettrico = true;
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    benchsim::VeicoloSuiRulli veicolo(c.line, board1, config);
+    veicolo.arriva();
+
+    platform::ManualClock nonUsato;
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIBASE prova(c.programma, c.servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    FermataNelRilascio fermata(c.line, board1, ms, [&] { prova.ESC(); });
+    ASSERT_TRUE(eseguiEntro(prova, 30000)) << qPrintable(operatore.testi.join('\n'));
+    verificaFermataNelRilascio(c.line, board1, fermata, ms, 250);
+    EXPECT_FALSE(prova.PROVAPFRATTIVA);
+    EXPECT_GE(operatore.chiusure, 1);
+    EXPECT_EQ(board1.uscite(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tempi, RilascioTempoReale, ::testing::Values(100, 500, 900),
+                         [](const auto& info) { return std::to_string(info.param) + "ms"; });

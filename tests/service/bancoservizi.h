@@ -16,6 +16,7 @@
 #include "testutil.h"
 
 #include "../instruments/boardfixtures.h"
+#include "../instruments/uscitesulfilo.h"
 
 #include <gtest/gtest.h>
 
@@ -45,26 +46,6 @@ inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZI
     servizi.CARTELLALAVORO = cartella;
 }
 
-// The output requests to the motor board (address 1) as the simulated line received them:
-// the first with no motor bit at or after `da`, and whether one with a motor bit came.
-inline std::optional<qint64> fermataSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
-{
-    for (const benchsim::ReceivedRequest& r : line.requests())
-        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-            (static_cast<quint8>(r.data.at(0)) & 0x0F) == 0)
-            return r.atMs;
-    return std::nullopt;
-}
-
-inline bool avvioSulFilo(const benchsim::ControllerBoardLine& line, qint64 da)
-{
-    for (const benchsim::ReceivedRequest& r : line.requests())
-        if (r.atMs >= da && r.address == 1 && r.letter == 'O' && !r.data.isEmpty() &&
-            (static_cast<quint8>(r.data.at(0)) & 0x0F) != 0)
-            return true;
-    return false;
-}
-
 // The simulated roller bench of the service tests under the manual clock: boards 1 and 2
 // with the example cells on the line "COM5", the board client and the program state set
 // up by `bancoServizi` with their logs in a fresh folder, and a vehicle made by the test.
@@ -89,6 +70,15 @@ protected:
         for (benchsim::ControllerBoard* b : {&board1, &board2})
             celleEsempio(*b);
         bancoServizi(*scheda, programma, servizi, cartella);
+    }
+
+    // The electric brake of a truck bench on the client and the motor board (board 1): a
+    // motor start releases it a second before the motor bits.
+    void frenoElettrico()
+    {
+        scheda->flagGestioneFrenoElettrico = true;
+        scheda->FRENO_ELETTRICO_ATTIVO = kBitFrenoElettrico;
+        board1.config().frenoElettrico = true;
     }
 
     // When the first output request with no motor bit reached address 1 at or after `da`.

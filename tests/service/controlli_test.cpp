@@ -207,6 +207,36 @@ INSTANTIATE_TEST_SUITE_P(Vie, SicurezzaControlli, ::testing::Combine(::testing::
                                     (std::get<1>(info.param) ? "_inAttesa" : "_libera");
                          });
 
+// On a truck bench whose motor board has the electric brake, the friction control's left
+// start releases the brake a second before the motor bit. A way out 0.1, 0.5 or 0.9 s into
+// that second ends the run with no motor bit on the wire and the stop at once.
+class RilascioControlli : public ControlliBanco, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(RilascioControlli, NessunBitMotoreSulFilo)
+{
+    // The keys and the form closing (no read is made inside the start).
+    const UscitaControllo& via = SicurezzaControlli::vie().at(static_cast<std::size_t>(std::get<0>(GetParam())));
+    const qint64 ms = std::get<1>(GetParam());
+    SCOPED_TRACE(via.nome);
+    board1.config().versione = QStringLiteral("QM rev3.1");
+    frenoElettrico();
+    asse(0.001, 9000);
+    crea(TCONTROLLI::Attrito);
+    FermataNelRilascio fermata(line, board1, ms, [&] { via.azione(*controlli, board1, board2, clk); });
+    controlli->F3();
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    verificaFermataNelRilascio(line, board1, fermata, ms, via.limiteMs);
+    EXPECT_EQ(board1.uscite(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vie, RilascioControlli,
+                         ::testing::Combine(::testing::Range(0, 5), ::testing::Values(100, 500, 900)),
+                         [](const auto& info) {
+                             return "via" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
+                         });
+
 TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
 {
     asse(0.001, 9000);

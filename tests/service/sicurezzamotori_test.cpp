@@ -1,6 +1,6 @@
 // Every way out of the motor pages puts "all motors off" on the wire within a bound, also
-// while a board request is waiting for its reply, and no motor starts afterwards until
-// the operator starts one again.
+// while a board request is waiting for its reply or a start waits on the electric brake,
+// and no motor starts afterwards until the operator starts one again.
 
 #include "diagnosifixture.h"
 
@@ -99,6 +99,44 @@ INSTANTIATE_TEST_SUITE_P(Vie, SicurezzaMotori,
                          [](const auto& info) {
                              return "via" + std::to_string(std::get<0>(info.param)) +
                                     (std::get<1>(info.param) ? "_inAttesa" : "_libera");
+                         });
+
+// On a truck bench a start releases the electric brake a second before the motor bits.
+// A way out 0.1, 0.5 or 0.9 s into that second ends the start: no motor bit reaches the
+// wire, the stop follows at once, and the motor starts again only when the operator asks.
+class FermataNelRilascioDiagnosi : public DiagnosiBanco, public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
+TEST_P(FermataNelRilascioDiagnosi, NessunBitMotoreSulFilo)
+{
+    // The ways that are a key or the form closing (a board or a cycle cannot fail inside
+    // the start, which makes no read).
+    const ViaDiUscita& via = SicurezzaMotori::vie().at(static_cast<std::size_t>(std::get<0>(GetParam())));
+    const qint64 ms = std::get<1>(GetParam());
+    SCOPED_TRACE(via.nome);
+    autoSuiRulli();
+    segnali();
+    frenoElettrico();
+    cicli(200);
+    FermataNelRilascio fermata(line, board1, ms, [&] { via.azione(*this, *diag, board1, clk); });
+    diag->tasto(6);
+    cicli(3000);
+    verificaFermataNelRilascio(line, board1, fermata, ms, via.limiteMs);
+    if (diag->chiuso() || diag->pagina() != TDIAGNOSIRULLI::Pagina::Segnali)
+        return;
+    EXPECT_FALSE(diag->MOTORI_ON());
+    // The operator starts the motor again: release, then the motor a second later.
+    diag->tasto(6);
+    cicli(1500);
+    EXPECT_TRUE(diag->MOTORI_ON());
+    EXPECT_EQ(motori(board1), 1);
+    EXPECT_EQ(board1.avviiControFreno(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Vie, FermataNelRilascioDiagnosi,
+                         ::testing::Combine(::testing::Range(0, 6), ::testing::Values(100, 500, 900)),
+                         [](const auto& info) {
+                             return "via" + std::to_string(std::get<0>(info.param)) + "_" +
+                                    std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
 } // namespace
