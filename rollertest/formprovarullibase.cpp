@@ -1,6 +1,7 @@
 #include "rollertest/formprovarullibase.h"
 
 #include "rollertest/forminserimentopeso.h"
+#include "provacomune/aperturaform.h"
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
@@ -116,6 +117,8 @@ TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidge
     setStyleSheet(QString::fromLatin1(kSfondo));
     costruisci();
     FormCreate();
+    // Maximised over the screen's free area, never smaller than its design.
+    preparaApertura(*this, QSize(kLarghezza, kAltezza));
 }
 
 TFORMPROVARULLIBASE::~TFORMPROVARULLIBASE()
