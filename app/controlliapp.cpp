@@ -65,8 +65,8 @@ void apriControlli(TFORMINIZIALE& f, int modo)
     form.controlli().salvaRiferimenti = [&servizi](double sx, double dx) {
         servizi.salva({{"RPM_OMOLOGAZIONE_SX", sx}, {"RPM_OMOLOGAZIONE_DX", dx}});
     };
-    // Maximized and modal: exec() shows it.
-    form.setWindowState(Qt::WindowMaximized);
+    // It opens maximised by itself (over the screen, whether or not a window manager
+    // maximises it); exec() shows it modal.
     form.exec();
 }
 
@@ -76,7 +76,7 @@ void apriDiagnosiRulli(TFORMINIZIALE& f)
         return;
     ServiziControlli servizi(f);
     TFORMDIAGNOSIRULLI form(f, servizi, *f.cypress, &f);
-    // Maximized and modal: exec() shows it.
-    form.setWindowState(Qt::WindowMaximized);
+    // It opens maximised by itself (over the screen, whether or not a window manager
+    // maximises it); exec() shows it modal.
     form.exec();
 }

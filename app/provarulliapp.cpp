@@ -115,7 +115,7 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
         else if (paese == 1)
             servizi.edizioneReferto(referto::Edizione::UK);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
-        form->showMaximized();
+        // The form opens maximised by itself, never below its design size.
         form->exec();
         PROVATERMINATA = form->PROVATERMINATA();
     } catch (const std::exception& e) {

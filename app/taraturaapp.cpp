@@ -55,8 +55,7 @@ void apriTaratura(TFORMINIZIALE& f)
     ServiziTaratura servizi(f);
     TFORMTARATURAPIASTRE form(f, servizi, &f);
     form.tecnicoAbilitatoOrvane = true;
-    // Maximised before exec() shows it, so that it is shown as a modal window.
-    form.setWindowState(Qt::WindowMaximized);
+    // It opens maximised by itself; exec() shows it modal.
     form.exec();
 }
 

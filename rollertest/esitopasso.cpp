@@ -37,6 +37,23 @@ bool TPROVARULLIBASE::passoStazionamento() const
     return piano.passoStazionamento(n);
 }
 
+TPROVARULLIBASE::TPRIMOASSEICONE TPROVARULLIBASE::primoAsseIcone() const
+{
+    return {NUMASSEINCORSO == 1, TLATOPRIMOASSE::Sinistro};
+}
+
+TICONESFORZO TPROVARULLIBASE::iconeSforzoPasso() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const TPRIMOASSEICONE primo = primoAsseIcone();
+    TPASSOICONE passo;
+    passo.stazionamento = passoStazionamento();
+    passo.primo = primo.primo;
+    passo.PROVAPERASSE = PROVAPERASSE;
+    passo.quattroRuoteMotrici = v.VEICOLO4WD;
+    return iconeSforzo(v.FRENOSERVIZIO, v.IMPIANTOFRENOMOTO, passo, primo.lato);
+}
+
 void TPROVARULLIBASE::sequenzaProva()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -53,6 +70,7 @@ void TPROVARULLIBASE::sequenzaProva()
         minFrenoSX = minFrenoDX = 499;
         corsa.maxPed = corsa.maxPed2 = 0;
         PresenzaSX = PresenzaDX = PresenzaRulli = false;
+        vista.mostraIconeSforzo(iconeSforzoPasso());
 
         // A step body starts only when no step is active.
         if (PROVAATTIVA) {

@@ -1,6 +1,7 @@
 #include "rollertest/formprovarullibase.h"
 
 #include "rollertest/forminserimentopeso.h"
+#include "provacomune/aperturaform.h"
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
@@ -21,6 +22,7 @@
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <QProgressBar>
 #include <QPushButton>
@@ -62,6 +64,48 @@ void fontAdattato(QWidget* w, const QString& testo, int pixel, int margine)
     w->setFont(f);
 }
 
+// The pictures of the command icons: white strokes on the panel's background.
+enum class Comando { Leva, Pedale, LevaStazionamento };
+
+QPixmap disegnoComando(Comando comando)
+{
+    constexpr int lato = 96;
+    QPixmap p(lato, lato);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    QPen tratto(Qt::white, 7, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    g.setPen(tratto);
+    switch (comando) {
+    case Comando::Leva:
+        // A handlebar grip with the brake lever under it, pivoting at the inner end.
+        g.drawRoundedRect(QRectF(8, 22, 80, 16), 8, 8);
+        g.drawEllipse(QPointF(18, 54), 6, 6);
+        g.drawLine(QPointF(24, 56), QPointF(86, 70));
+        break;
+    case Comando::Pedale:
+        // The pedal arm from its pivot and the pad at its foot.
+        g.drawEllipse(QPointF(30, 14), 6, 6);
+        g.drawLine(QPointF(33, 20), QPointF(52, 62));
+        g.setBrush(Qt::white);
+        g.drawRoundedRect(QRectF(30, 64, 52, 16), 5, 5);
+        break;
+    case Comando::LevaStazionamento: {
+        // The parking sign "P" in its circle beside a pulled-up hand lever.
+        g.drawEllipse(QPointF(30, 30), 24, 24);
+        QFont f = g.font();
+        f.setPixelSize(32);
+        f.setBold(true);
+        g.setFont(f);
+        g.drawText(QRectF(6, 6, 48, 48), Qt::AlignCenter, QStringLiteral("P"));
+        g.drawLine(QPointF(40, 88), QPointF(84, 50));
+        g.drawEllipse(QPointF(86, 46), 5, 5);
+        break;
+    }
+    }
+    return p;
+}
+
 } // namespace
 
 TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidget* parent)
@@ -73,6 +117,8 @@ TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidge
     setStyleSheet(QString::fromLatin1(kSfondo));
     costruisci();
     FormCreate();
+    // Maximised over the screen's free area, never smaller than its design.
+    preparaApertura(*this, QSize(kLarghezza, kAltezza));
 }
 
 TFORMPROVARULLIBASE::~TFORMPROVARULLIBASE()
@@ -164,6 +210,24 @@ void TFORMPROVARULLIBASE::costruisci()
     SFORZOCOMANDO_BAR_DX = barra(PanelMISURE, "SFORZOCOMANDO_BAR_DX", {624, 540, 160, 25});
     for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
         b->setRange(0, 1000);
+    // The command icons stand above the command-force captions, centred on them; the step
+    // shows the ones of its command.
+    const auto icona = [this](const char* nome, Comando comando, const QLabel* sotto) {
+        constexpr int lato = 48;
+        auto* l = new QLabel(PanelMISURE);
+        l->setObjectName(QString::fromLatin1(nome));
+        l->setPixmap(disegnoComando(comando));
+        l->setScaledContents(true);
+        l->setGeometry(sotto->x() + sotto->width() / 2 - lato / 2, sotto->y() - 80, lato, lato);
+        l->hide();
+        return l;
+    };
+    iconaSforzoLevaSX = icona("iconaSforzoLevaSX", Comando::Leva, sforzoComandoSX);
+    iconaSforzoLevaDX = icona("iconaSforzoLevaDX", Comando::Leva, sforzoComandoDX);
+    iconaSforzoPedaleSX = icona("iconaSforzoPedaleSX", Comando::Pedale, sforzoComandoSX);
+    iconaSforzoPedaleDX = icona("iconaSforzoPedaleDX", Comando::Pedale, sforzoComandoDX);
+    iconaSforzoLevaStazSX = icona("iconaSforzoLevaStazSX", Comando::LevaStazionamento, sforzoComandoSX);
+    iconaSforzoLevaStazDX = icona("iconaSforzoLevaStazDX", Comando::LevaStazionamento, sforzoComandoDX);
     GAUGEPRESSIONESX = barra(PanelMISURE, "GAUGEPRESSIONESX", {40, 600, 300, 25});
     GAUGEPRESSIONEDX = barra(PanelMISURE, "GAUGEPRESSIONEDX", {684, 600, 300, 25});
     lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
@@ -776,6 +840,16 @@ void TFORMPROVARULLIBASE::mostraControlliDestri(bool visibili)
 {
     for (QWidget* w : std::initializer_list<QWidget*>{PROGRESSFRENODX, labelDestra, LabelFrenoDX, lblDissimetria})
         w->setVisible(visibili);
+}
+
+void TFORMPROVARULLIBASE::mostraIconeSforzo(const TICONESFORZO& icone)
+{
+    iconaSforzoLevaSX->setVisible(icone.iconaSforzoLevaSX);
+    iconaSforzoLevaDX->setVisible(icone.iconaSforzoLevaDX);
+    iconaSforzoPedaleSX->setVisible(icone.iconaSforzoPedaleSX);
+    iconaSforzoPedaleDX->setVisible(icone.iconaSforzoPedaleDX);
+    iconaSforzoLevaStazSX->setVisible(icone.iconaSforzoLevaStazSX);
+    iconaSforzoLevaStazDX->setVisible(icone.iconaSforzoLevaStazDX);
 }
 
 void TFORMPROVARULLIBASE::mostraPedometri(bool visibili)

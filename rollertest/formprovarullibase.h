@@ -73,6 +73,7 @@ public:
     void mostraPresenza(bool sx, bool dx) override;
     void coloraPresenza(bool sx, bool dx) override;
     void mostraControlliDestri(bool visibili) override;
+    void mostraIconeSforzo(const TICONESFORZO& icone) override;
     void mostraPedometri(bool visibili) override;
     void valoriPedometri(int ped1, int ped2) override;
     void impostaUnita(const QString& unita) override;
@@ -144,6 +145,11 @@ public:
     QLabel* sforzoComandoDX = nullptr;
     QProgressBar* SFORZOCOMANDO_BAR_SX = nullptr;
     QProgressBar* SFORZOCOMANDO_BAR_DX = nullptr;
+    // The command icons over the command-force captions: hand lever, pedal and parking
+    // lever of each side (pictures drawn by the form, scaled with their labels).
+    QLabel *iconaSforzoLevaSX = nullptr, *iconaSforzoLevaDX = nullptr;
+    QLabel *iconaSforzoPedaleSX = nullptr, *iconaSforzoPedaleDX = nullptr;
+    QLabel *iconaSforzoLevaStazSX = nullptr, *iconaSforzoLevaStazDX = nullptr;
     QProgressBar* GAUGEPRESSIONESX = nullptr;
     QProgressBar* GAUGEPRESSIONEDX = nullptr;
     QLabel* labelSinistra = nullptr;

@@ -2,6 +2,7 @@
 
 #include "rollertest/quadranteovalizzazione.h"
 
+#include <QDial>
 #include <QLabel>
 #include <QLocale>
 #include <QProgressBar>
@@ -94,4 +95,21 @@ std::unique_ptr<TPROVARULLIBASE> TFORMPROVARULLISERBIA::creaProva()
     auto p = std::make_unique<TPROVARULLISERBIA>(programma, servizi, *this);
     p->FLAG_TEST_LIBERO_ASSE = m_testLiberoAsse;
     return p;
+}
+
+std::vector<std::pair<QWidget*, const QWidget*>> TFORMPROVARULLISERBIA::controlliCentrati() const
+{
+    return {{PROGRESSFRENOSX, LabelFrenoSX},
+            {PROGRESSFRENODX, LabelFrenoDX},
+            {NewCompass, lblDissimetria},
+            {labelSinistra, LabelFrenoSX},
+            {labelDestra, LabelFrenoDX},
+            {SFORZOCOMANDO_BAR_SX, sforzoComandoSX},
+            {iconaSforzoLevaStazSX, sforzoComandoSX},
+            {iconaSforzoPedaleSX, sforzoComandoSX},
+            {iconaSforzoLevaSX, sforzoComandoSX},
+            {SFORZOCOMANDO_BAR_DX, sforzoComandoDX},
+            {iconaSforzoLevaStazDX, sforzoComandoDX},
+            {iconaSforzoPedaleDX, sforzoComandoDX},
+            {iconaSforzoLevaDX, sforzoComandoDX}};
 }

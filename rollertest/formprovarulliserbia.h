@@ -39,6 +39,10 @@ protected:
     bool forzaGrigiaConMassaDichiarata() const override { return false; }
     // Numbers are shown with "." whatever the locale; the photo button by the settings.
     void FormShowEdizione() override;
+    // After a scaling pass: the force bars and side captions on the force labels, the dial
+    // on the imbalance label, the command bars and the command icons on the command-force
+    // captions.
+    std::vector<std::pair<QWidget*, const QWidget*>> controlliCentrati() const override;
 
 private:
     bool m_testLiberoAsse = false;

@@ -162,6 +162,15 @@ public:
     virtual bool tracciaDettagliPesatura() const { return true; }
     // The imbalance shown at the end of a braking step (car and truck benches).
     virtual int dissimetriaFineProva(const TRISULTATIASSE& R) const;
+    // The command icons count the step under the cursor as the first axle's, and put the
+    // first axle's command on this side's bar (this edition: axle 1, on the left bar).
+    struct TPRIMOASSEICONE {
+        bool primo = false;
+        TLATOPRIMOASSE lato = TLATOPRIMOASSE::Sinistro;
+    };
+    virtual TPRIMOASSEICONE primoAsseIcone() const;
+    // The command icons of the step under the cursor.
+    TICONESFORZO iconeSforzoPasso() const;
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);

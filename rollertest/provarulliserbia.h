@@ -90,6 +90,9 @@ public:
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
     int capacitaTabella4wd() const override { return 2000; }
+    // The command icons: the first entry of the plan is the first axle's, its command on
+    // the right bar.
+    TPRIMOASSEICONE primoAsseIcone() const override { return {PROVAINCORSO == 1, TLATOPRIMOASSE::Destro}; }
     // The idle speed ends on F3 too; the parasitic forces take the board's readings as they
     // come; the measuring phases write no start and end lines.
     bool vuotoFinisceSenzaProvaAttiva() const override { return true; }

@@ -5,6 +5,7 @@
 // with a script of key presses. The run hands over texts already translated.
 
 #include "rollertest/esito.h"
+#include "rollertest/iconesforzo.h"
 #include "provacomune/riepilogo.h"
 #include "provacomune/vistaprova.h"
 #include "rollertest/tastifineprova.h"
@@ -50,6 +51,8 @@ public:
     // The right-side controls of the measuring panel (force bar and label, side caption,
     // imbalance label).
     virtual void mostraControlliDestri(bool visibili) = 0;
+    // The command icons of the measuring panel, all six at once (shown or hidden).
+    virtual void mostraIconeSforzo(const TICONESFORZO& /*icone*/) {}
 
     // The measuring panel.
     virtual void impostaUnita(const QString& unita) = 0;          // "N" or "daN" on the dial

@@ -3,6 +3,7 @@
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
+#include "provacomune/aperturaform.h"
 #include "service/servizitaratura.h"
 
 #include "instruments/connectped.h"
@@ -33,6 +34,11 @@
 namespace {
 
 const QString kErrorLog = QStringLiteral("error.log");
+// The shares of the window's height: the title, the connection mark and the key row one
+// each, the page twelve, the periodic-verification panel six when shown.
+constexpr int kQuotaRiga = 1;
+constexpr int kQuotaPagina = 12;
+constexpr int kQuotaVerifica = 6;
 const QString kErrore = QStringLiteral("ERRORE");
 
 QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {})
@@ -51,7 +57,7 @@ int arrotondaIntero(double v)
 } // namespace
 
 TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent)
-    : QDialog(parent), m_p(programma), m_s(servizi)
+    : QDialog(parent), m_p(programma), m_s(servizi), m_caratteri(*this, RegoleCaratteri::Vista)
 {
     setObjectName(QStringLiteral("TFORMCALIBRAZIONEPIASTRE"));
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
@@ -60,12 +66,12 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     auto* v = new QVBoxLayout(this);
     auto* titolo = new QLabel(QStringLiteral("Calibrazione sensori provafreni"));
     titolo->setObjectName(QStringLiteral("LbStaticText1"));
-    v->addWidget(titolo);
+    v->addWidget(titolo, kQuotaRiga);
     marcaCollegamento = new QLabel;
     marcaCollegamento->setObjectName(QStringLiteral("marcaCollegamento"));
-    v->addWidget(marcaCollegamento);
+    v->addWidget(marcaCollegamento, kQuotaRiga);
     pagine = new QStackedWidget;
-    v->addWidget(pagine, 1);
+    v->addWidget(pagine, kQuotaPagina);
 
     // Four and six plates: one row per channel, value and raw value, then the totals.
     auto* piastre = new QWidget;
@@ -101,7 +107,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
             etichetta(vp, QStringLiteral("verifica%1").arg(c), (c - 1) / 2, (c - 1) % 2 * 2 + 1, QStringLiteral("0"));
     }
     PANELVERIFICAPERIODICA->hide();
-    v->addWidget(PANELVERIFICAPERIODICA);
+    v->addWidget(PANELVERIFICAPERIODICA, kQuotaVerifica);
 
     // Ten plates: one plate at a time.
     auto* dieci = new QWidget;
@@ -111,6 +117,8 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     for (int p = 1; p <= 10; ++p) {
         auto* b = new QPushButton(QString::fromLatin1(didascalie[p]));
         b->setObjectName(QStringLiteral("P%1").arg(p));
+        // Ten in a row share the width the window has: their captions follow (resize).
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         d->addWidget(b, 0, p - 1);
         P[static_cast<std::size_t>(p)] = b;
         connect(b, &QPushButton::clicked, this, [this, p, b] {
@@ -137,13 +145,22 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     OKBTN->setObjectName(QStringLiteral("OKBTN"));
     for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
         bottoni->addWidget(b);
-    v->addLayout(bottoni);
+    v->addLayout(bottoni, kQuotaRiga);
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
     connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this] {
         PANELVERIFICAPERIODICA->setVisible(PANELVERIFICAPERIODICA->isHidden());
         PANELVERIFICAPERIODICA->raise();
+        m_caratteri.adatta();
     });
     connect(OKBTN, &QPushButton::clicked, this, [this] { AVVIACALIBRAZIONE = false; reject(); });
+    // Every text and button takes its share of the window: the fonts follow the space,
+    // never the other way round (a font fitted to a height must not change that height,
+    // nor move the columns it was fitted to).
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
+        b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    preparaApertura(*this, kProgettoServizio);
 }
 
 TFORMCALIBRAZIONEPIASTRE::~TFORMCALIBRAZIONEPIASTRE() = default;
@@ -244,6 +261,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     const int n = m_p.NUMPIASTRETOT;
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
+    m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     // The pedal meter on its own line; a line that does not open is not noticed here.
@@ -472,6 +490,5 @@ void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 void TFORMCALIBRAZIONEPIASTRE::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
-        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Vista);
+    m_caratteri.ridimensionata(event->oldSize(), event->size());
 }

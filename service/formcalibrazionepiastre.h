@@ -4,6 +4,7 @@
 // of every plate with the axle and vehicle totals, on a four-, six- or ten-plate page.
 // The values are computed by taratura.h; this form reads and shows them.
 
+#include "service/ridimensionaform.h"
 #include "service/taratura.h"
 
 #include <QDialog>
@@ -83,4 +84,5 @@ private:
     bool m_inCorso = false;
     QString m_ultimaRisposta;
     quint64 m_giri = 0;
+    TCARATTERIFORM m_caratteri;   // the texts follow the window's size
 };

@@ -1,5 +1,6 @@
 #include "service/formcontrolli.h"
 
+#include "provacomune/aperturaform.h"
 #include "provacomune/serviziprova.h"
 #include "service/ridimensionaform.h"
 
@@ -38,7 +39,7 @@ QString stile(TVISTACONTROLLI::Aspetto a)
 
 TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda, int modo,
                                QWidget* parent)
-    : QDialog(parent), m_controlli(programma, servizi, scheda, *this)
+    : QDialog(parent), m_controlli(programma, servizi, scheda, *this), m_caratteri(*this, RegoleCaratteri::Controlli)
 {
     setObjectName(QStringLiteral("FORMCONTROLLI"));
     m_controlli.TIPOTEST = static_cast<quint8>(modo);
@@ -129,6 +130,7 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
         m_pannelli->setCurrentIndex(modo - 1);
     servizi.Imposta_lingua_programma(this);
     m_controlli.attiva();
+    preparaApertura(*this, kProgettoServizio);
 }
 
 TFORMCONTROLLI::~TFORMCONTROLLI()
@@ -161,15 +163,8 @@ void TFORMCONTROLLI::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
     dimensionaPulsanti();
-    // The first size a window is shown in (opened maximized) also fits the fonts.
-    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
-    if (!d && !e->oldSize().isValid())
-        d = TRIDIMENSIONA{};
-    if (d) {
-        // The layout has placed the controls at the new size before the fonts follow.
-        if (QLayout* l = layout())
-            l->activate();
-        TEXTPERMIN = ridimensionaCaratteri(*this, *d, RegoleCaratteri::Controlli);
+    if (m_caratteri.ridimensionata(e->oldSize(), e->size())) {
+        TEXTPERMIN = m_caratteri.scalaComune();
         resized = true;
     }
 }

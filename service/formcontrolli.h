@@ -5,6 +5,7 @@
 // closing it stops the motors and ends the run.
 
 #include "service/controlli.h"
+#include "service/ridimensionaform.h"
 
 #include <QDialog>
 #include <QHash>
@@ -64,4 +65,5 @@ private:
     QComboBox* m_latoMotore = nullptr;
     QPlainTextEdit* m_memo = nullptr;
     bool m_inEsecuzione = false;
+    TCARATTERIFORM m_caratteri;   // the texts follow the window's size
 };

@@ -1,6 +1,7 @@
 #include "service/formdiagnosirulli.h"
 
 #include "platform/dialogs.h"
+#include "provacomune/aperturaform.h"
 #include "service/ridimensionaform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
@@ -28,7 +29,8 @@ int arrotonda(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectScheda& scheda,
                                        QWidget* parent)
-    : QDialog(parent), m_programma(programma), m_servizi(servizi), m_diagnosi(programma, servizi, scheda)
+    : QDialog(parent), m_programma(programma), m_servizi(servizi), m_diagnosi(programma, servizi, scheda),
+      m_caratteri(*this, RegoleCaratteri::Diagnosi)
 {
     setObjectName(QStringLiteral("FORMDIAGNOSIRULLI"));
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
@@ -152,6 +154,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     m_diagnosi.mostra = [this] { aggiorna(); };
     m_servizi.Imposta_lingua_programma(this);
     aggiorna();
+    preparaApertura(*this, kProgettoServizio);
 }
 
 TFORMDIAGNOSIRULLI::~TFORMDIAGNOSIRULLI()
@@ -207,8 +210,13 @@ QLabel* TFORMDIAGNOSIRULLI::etichetta(QWidget* pagina, const QString& nome, cons
 
 void TFORMDIAGNOSIRULLI::imposta(const QString& nome, const QString& testo)
 {
-    if (QLabel* l = m_etichette.value(nome))
-        l->setText(testo);
+    QLabel* l = m_etichette.value(nome);
+    if (!l || l->text() == testo)
+        return;
+    l->setText(testo);
+    // A text longer than the one the fonts were fitted to (a board's version in a status
+    // line) has the fonts fitted again, so that it shows whole.
+    m_caratteri.testoCambiato(*l);
 }
 
 void TFORMDIAGNOSIRULLI::lampada(const QString& nome, bool verde)
@@ -229,14 +237,7 @@ void TFORMDIAGNOSIRULLI::showEvent(QShowEvent* e)
 void TFORMDIAGNOSIRULLI::resizeEvent(QResizeEvent* e)
 {
     QDialog::resizeEvent(e);
-    // The first size a window is shown in (opened maximized) also fits the fonts.
-    std::optional<TRIDIMENSIONA> d = ridimensionamento(e->oldSize(), e->size());
-    if (!d && !e->oldSize().isValid())
-        d = TRIDIMENSIONA{};
-    if (d) {
-        m_ridimensionata = d;
-        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Diagnosi);
-    }
+    m_caratteri.ridimensionata(e->oldSize(), e->size());
 }
 
 void TFORMDIAGNOSIRULLI::esegui()
@@ -260,8 +261,7 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     if (m_pagine->currentIndex() != static_cast<int>(d.pagina())) {
         m_pagine->setCurrentIndex(static_cast<int>(d.pagina()));
         // A page shown for the first time since the window was resized takes its fonts.
-        if (m_ridimensionata && isVisible())
-            ridimensionaCaratteri(*this, *m_ridimensionata, RegoleCaratteri::Diagnosi);
+        m_caratteri.adatta();
     }
     for (QPushButton* b : std::as_const(m_menu))
         b->setEnabled(d.menuAbilitato);

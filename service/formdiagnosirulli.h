@@ -10,7 +10,6 @@
 #include <QDialog>
 #include <QHash>
 
-#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -58,7 +57,7 @@ private:
     QLabel* m_titoloPressione = nullptr;
     QProgressBar* m_pressioneSX = nullptr;
     QProgressBar* m_pressioneDX = nullptr;
-    std::optional<TRIDIMENSIONA> m_ridimensionata;   // the fonts follow the window's size
+    TCARATTERIFORM m_caratteri;   // the texts follow the window's size
     bool m_avviata = false;
     bool m_inCiclo = false;
 };

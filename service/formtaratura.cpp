@@ -1,5 +1,6 @@
 #include "service/formtaratura.h"
 
+#include "provacomune/aperturaform.h"
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
@@ -74,7 +75,8 @@ int intero(const QLineEdit* e)
 } // namespace
 
 TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent)
-    : QDialog(parent), m_p(programma), m_s(servizi), m_modo(modoTaratura(programma.TIPOPFR, programma.TIPOSCHEDA))
+    : QDialog(parent), m_p(programma), m_s(servizi), m_modo(modoTaratura(programma.TIPOPFR, programma.TIPOSCHEDA)),
+      m_caratteri(*this, RegoleCaratteri::Taratura)
 {
     setObjectName(QStringLiteral("TFORMTARATURAPIASTRE"));
     setWindowFlag(Qt::FramelessWindowHint);
@@ -90,7 +92,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     Label1->setObjectName(QStringLiteral("Label1"));
     v->addWidget(Label1);
     pannelli = new QStackedWidget;
-    v->addWidget(pannelli, 1);
+    v->addWidget(pannelli, 2);
     auto* rulli = new QWidget;
     auto* schede = new QWidget;
     auto* piattaforma = new QWidget;
@@ -112,13 +114,18 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
         f.setPixelSize(48);
         l->setFont(f);
     }
+    // The large display takes a third of the window below the panel: its texts follow that
+    // room (fitted when it is shown), never the other way round.
+    for (QLabel* l : {titoloZoom, zoomChili, zoomNewton, zoomMillivolt})
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     PanelZoom->hide();
-    v->addWidget(PanelZoom);
+    v->addWidget(PanelZoom, 1);
     auto* esci = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esci->setObjectName(QStringLiteral("esciBtn"));
     connect(esci, &QPushButton::clicked, this, &QDialog::accept);
     v->addWidget(esci);
     pannelli->setCurrentIndex(static_cast<int>(m_modo));
+    preparaApertura(*this, kProgettoServizio);
 }
 
 TFORMTARATURAPIASTRE::~TFORMTARATURAPIASTRE() = default;
@@ -819,6 +826,7 @@ void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
     } else {
         PanelZoom->raise();
         PanelZoom->show();
+        m_caratteri.adatta();
     }
 }
 
@@ -831,6 +839,7 @@ void TFORMTARATURAPIASTRE::btnDerivaClick()
         return;
     }
     panelDeriva->show();
+    m_caratteri.adatta();
     zeroDerivaClick();
     btnDeriva->setText(T("PESE/FRENI"));
 }
@@ -944,10 +953,13 @@ int TFORMTARATURAPIASTRE::canalePiattaformaScelto() const
 
 void TFORMTARATURAPIASTRE::disponiPiattaforma()
 {
-    // The drawing in the space of the platform panel, rows 200 high around a strip of 20.
-    const TDISEGNOPIATTAFORMA d =
-        disegnoPiattaforma(m_p.NUMPIASTRETOT, std::max(300, pannelli->width()), 200, 20);
-    PIATTAFORMA->setMinimumSize(d.larghezza, 200);
+    // The drawing in the width the platform panel leaves it (inside its margins), rows 200
+    // high around a strip of 20. The drawing follows the window; it never widens it.
+    const QMargins margini = PIATTAFORMA->parentWidget()->layout()->contentsMargins();
+    const int spazio = pannelli->width() - margini.left() - margini.right() - 2;
+    const TDISEGNOPIATTAFORMA d = disegnoPiattaforma(m_p.NUMPIASTRETOT, std::max(300, spazio), 200, 20);
+    PIATTAFORMA->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    PIATTAFORMA->setMinimumHeight(200);
     for (int q = 1; q <= 6; ++q) {
         const auto i = static_cast<std::size_t>(q);
         const TRETTANGOLO& r = d.piastra[i];
@@ -1056,6 +1068,7 @@ void TFORMTARATURAPIASTRE::dettaglioBtnClick()
 {
     LETTURAPESO = false;
     panelDettaglio->show();
+    m_caratteri.adatta();
     const int base = m_p.cypress ? m_p.cypress->canaliINDIRIZZO[1] : 1;
     indirizzoAttualeEdit->setText(QString::number(INDIRIZZOPIATTAFORMA->value() + base - 1));
     static const QStringList celleSingole = {"K3240", "K2253 RM", "K2247 RM", "K2261 RM"};
@@ -1121,6 +1134,5 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
 void TFORMTARATURAPIASTRE::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);
-    if (const std::optional<TRIDIMENSIONA> d = ridimensionamento(event->oldSize(), event->size()))
-        ridimensionaCaratteri(*this, *d, RegoleCaratteri::Taratura);
+    m_caratteri.ridimensionata(event->oldSize(), event->size());
 }

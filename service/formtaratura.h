@@ -5,6 +5,7 @@
 // A thin view: the calculations and board operations are in taratura.h,
 // operazionitaratura.h and comandischedepiastre.h.
 
+#include "service/ridimensionaform.h"
 #include "service/taratura.h"
 
 #include <QDialog>
@@ -168,6 +169,7 @@ private:
     TPROGRAMMA& m_p;
     TSERVIZITARATURA& m_s;
     ModoTaratura m_modo;
+    TCARATTERIFORM m_caratteri;   // the texts follow the window's size
     bool m_attivata = false;
     bool m_rilevata = false;   // the survey at activation ran ("Aggiorna" keeps the points buttons)
     int canaleRulli = 1;

@@ -4,14 +4,32 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QWidget>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The room a control draws its text in: a push button's inside its frame and padding.
+QSize spazioTesto(const QWidget& w)
+{
+    if (const auto* b = qobject_cast<const QPushButton*>(&w)) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.text = b->text();
+        const QRect r = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        // The fitting keeps 10 pixels to spare: within the button, and the text within
+        // its contents.
+        return (r.size() + QSize(10, 10)).boundedTo(b->size());
+    }
+    return w.size();
+}
 
 // The largest pixel height, at most `massimo`, at which `testo` fits in `w`.
 int adatta(const QWidget& w, const QString& testo, int massimo)
@@ -21,7 +39,7 @@ int adatta(const QWidget& w, const QString& testo, int massimo)
         f.setPixelSize(std::max(1, pixel));
         return QFontMetrics(f).size(Qt::TextSingleLine, testo.isEmpty() ? QStringLiteral("0") : testo);
     };
-    return std::min(massimo, altezzaFontEtichetta(w.size(), misura));
+    return std::min(massimo, altezzaFontEtichetta(spazioTesto(w), misura));
 }
 
 // The text a label is fitted to: its own, or the longest it will show.
@@ -68,8 +86,40 @@ void imposta(QWidget& w, int pixel)
 
 } // namespace
 
+std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuova)
+{
+    if (!vecchia.isValid())
+        return TRIDIMENSIONA{};
+    return ridimensionamento(vecchia, nuova);
+}
+
+bool TCARATTERIFORM::ridimensionata(QSize vecchia, QSize nuova)
+{
+    const std::optional<TRIDIMENSIONA> d = ridimensionamentoFinestra(vecchia, nuova);
+    if (!d)
+        return false;
+    m_ultima = d;
+    m_scala = ridimensionaCaratteri(m_form, *d, m_regole);
+    return true;
+}
+
+void TCARATTERIFORM::adatta()
+{
+    if (m_ultima)
+        m_scala = ridimensionaCaratteri(m_form, *m_ultima, m_regole);
+}
+
+void TCARATTERIFORM::testoCambiato(const QLabel& l)
+{
+    if (m_ultima && QFontMetrics(l.font()).horizontalAdvance(l.text()) > l.contentsRect().width())
+        adatta();
+}
+
 int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole)
 {
+    // The layout places the controls at the window's size before their texts follow them.
+    if (QLayout* l = form.layout())
+        l->activate();
     int scalaComune = 0;
     QList<QLabel*> didascalie;
     for (QWidget* w : form.findChildren<QWidget*>()) {

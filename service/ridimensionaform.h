@@ -6,6 +6,11 @@
 
 #include "service/taratura.h"
 
+#include <QSize>
+
+#include <optional>
+
+class QLabel;
 class QWidget;
 
 enum class RegoleCaratteri {
@@ -19,8 +24,37 @@ enum class RegoleCaratteri {
     // buttons by the live plate view's rule.
     Diagnosi,
 };
+// The size the service forms are designed for: they open over their screen's free area,
+// never smaller than this (provacomune/aperturaform.h).
+inline constexpr QSize kProgettoServizio{800, 600};
 // A label whose text changes at run time names the longest text it shows in the property
 // "testoMassimo"; the fitting measures that one. No font goes below kMinimoPixelFont.
 constexpr int kMinimoPixelFont = 6;
 // Returns the common scale of the captions (percent) under the controls' rules, else 0.
 int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole);
+// The resize a service form's fonts follow: that of ridimensionamento, and the first size
+// the window is shown in (it opens maximised over its screen), which fits them as they are.
+std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuova);
+
+// The texts of a service form following its window. The form's resizeEvent hands each
+// resize over; the last one is kept, so that a page or panel shown later, and a text that
+// grew past its label, take their fonts too.
+class TCARATTERIFORM {
+public:
+    TCARATTERIFORM(QWidget& form, RegoleCaratteri regole) : m_form(form), m_regole(regole) {}
+    // A resize of the window: true when the texts were fitted.
+    bool ridimensionata(QSize vecchia, QSize nuova);
+    // The texts of what the form shows now fitted to the window's size (a page or panel
+    // was shown); nothing before the window's first fitting.
+    void adatta();
+    // `l` took a new text: the texts are fitted again when it no longer fits its label.
+    void testoCambiato(const QLabel& l);
+    // The captions' common scale of the last fitting under the controls' rules, else 0.
+    int scalaComune() const { return m_scala; }
+
+private:
+    QWidget& m_form;
+    RegoleCaratteri m_regole;
+    std::optional<TRIDIMENSIONA> m_ultima;
+    int m_scala = 0;
+};

@@ -3,10 +3,14 @@
 #include "instruments/connectscheda.h"
 #include "formdb.h"
 #include "modali.h"
+#include "apertura.h"
+#include "testitagliati.h"
+#include "service/ridimensionaform.h"
 #include "platform/dialogs.h"
 #include "testutil.h"
 
 #include <QAction>
+#include <QPointer>
 #include <QApplication>
 #include <QFrame>
 #include <QSignalSpy>
@@ -196,6 +200,53 @@ TEST(Menu, ServiceCommandsOpenTheRollerTools)
     EXPECT_TRUE(f.dialogs.calls().isEmpty()) << f.dialogs.texts().join("|").toStdString();
     if (f.form.cypress == &scheda)
         f.form.cypress = nullptr;
+}
+
+// DIAGNOSI, VERIFICA METROLOGICA and the controls open their forms over the screen's free
+// area (maximised whether or not a window manager maximises them), never below their design
+// size, their texts whole. Also run under Xvfb and offscreen on screens of 1024 x 720 and
+// 1280 x 720 (tests/CMakeLists.txt).
+TEST(Menu, ServiceFormsOpenOverTheScreen)
+{
+    struct Banco {
+        const char* nome;
+        int tipoPfr;
+        QStringList classi;
+    };
+    for (const Banco& b : {Banco{"roller bench", 1, {"TFORMCONTROLLI", "TFORMDIAGNOSIRULLI", "TFORMTARATURAPIASTRE"}},
+                           Banco{"plate bench", 0, {"TFORMCALIBRAZIONEPIASTRE", "TFORMTARATURAPIASTRE"}}}) {
+        SCOPED_TRACE(b.nome);
+        FormConDb f;
+        f.datiCompleti();
+        f.form.TIPOIMPIANTO = "AUTOCARRO";
+        f.form.TIPOPFR = b.tipoPfr;
+        TconnectScheda scheda;
+        if (!f.form.cypress)
+            f.form.cypress = &scheda;
+        QStringList difetti;
+        QPointer<QWidget> visto;   // each window once, while it stays open
+        ChiudiModali modali([&difetti, &visto](QWidget* w) {
+            if (visto == w)
+                return;
+            visto = w;
+            QApplication::processEvents();
+            const QString nome = QString::fromLatin1(w->metaObject()->className());
+            for (const QString& d : testutil::difettiApertura(*w, kProgettoServizio) + testutil::testiTagliati(w))
+                difetti << nome + ": " + d;
+            testutil::salvaSchermata(w, QStringLiteral("menu_") + nome);
+        });
+        QList<QPushButton*> comandi{f.form.CALIBRAZIONE, f.form.VERIFICAPERIODICA};
+        if (b.tipoPfr == 1)
+            comandi << f.form.LbButton3 << f.form.LbButton2 << f.form.LbButton4 << f.form.LbButton5;
+        for (QPushButton* c : comandi)
+            c->click();
+        modali.classi.removeDuplicates();
+        modali.classi.sort();
+        EXPECT_EQ(modali.classi, b.classi);
+        EXPECT_EQ(difetti.join("\n").toStdString(), "");
+        if (f.form.cypress == &scheda)
+            f.form.cypress = nullptr;
+    }
 }
 
 TEST(Menu, DiagnosisOnAPlateBenchOpensTheLivePlateView)

@@ -3,6 +3,8 @@
 // brake dialog, label colours and the resize rules.
 
 #include "rollertest/formprovarullibase.h"
+#include "rollertest/formprovarulliserbia.h"
+#include "rollertest/formprovarulliuk.h"
 #include "rollertest/forminserimentopeso.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/soccorso.h"
@@ -10,6 +12,7 @@
 #include "provafixtures.h"
 
 #include "platform/dialogs.h"
+#include "apertura.h"
 #include "testitagliati.h"
 
 #include <QAction>
@@ -73,51 +76,83 @@ TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
     EXPECT_TRUE(form.PULSANTI->isHidden());
 }
 
-// At the design size of 1024 x 720 every phase's captions, the title and the key row show
-// their whole text, on every panel of the form.
-TEST_F(FormProvaRulli, EveryPhaseFitsAtTheDesignSize)
+// Every edition's form opened as the program opens it (maximised over the screen, never
+// below its design of 1024 x 720): every phase's captions, the title, the key row and the
+// command icons show whole, on every panel of the form. Run offscreen and, on screens of
+// 1024 x 720 and 1280 x 720, under Xvfb and offscreen (tests/CMakeLists.txt).
+TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 {
-    // Not shown: showing the form starts the run. It is laid out at its design size.
-    TFORMPROVARULLIBASE form(programma, servizi);
-    ASSERT_EQ(form.size(), QSize(1024, 720));
-    TPROVARULLIBASE& p = form.prova();
     const struct {
         const char* nome;
-        const char *testo1, *testo2, *testo3;
-    } fasi[] = {
-        {"non_connesso", "PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", "PREMI ESC PER USCIRE"},
-        {"azzeramento", "AZZERAMENTO SENSORI", "NON SALIRE SUI RULLI", ""},
-        {"pesatura", "MASSA ASSE VEICOLO", "SX: 1250 Kg - DX: 1250 Kg", "TOTALE: 2500 Kg"},
-        {"servizio", "ESECUZIONE FRENO DI SERVIZIO 1° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
-        {"stazionamento", "ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
-        {"motori", "PARTENZA MOTORI", "PREMERE AVANTI PER CONTINUARE", "F3 - AVANTI"},
+        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
+    } edizioni[] = {
+        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
+        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
+        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
     };
-    for (const auto& f : fasi) {
-        SCOPED_TRACE(f.nome);
-        p.VISUALIZZA_AVVIOPROVA(f.testo1, f.testo2, f.testo3);
-        p.VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - VERIFICA COM ", "F3 - AVANTI", "F4 - USCITA");
+    for (const auto& edizione : edizioni) {
+        SCOPED_TRACE(edizione.nome);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // showing the form starts no run
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
         QCoreApplication::processEvents();
-        EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
-        testutil::salvaSchermata(&form, QString("prova_rulli_") + f.nome);
-    }
-    form.VISUALIZZA_TITOLO("ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE");
-    const std::pair<TVISTAPROVARULLI::Pannello, const char*> pannelli[] = {
-        {TVISTAPROVARULLI::Pannello::MISURE, "misure"},
-        {TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, "ovalizzazione"},
-        {TVISTAPROVARULLI::Pannello::DERIVA, "deriva"},
-        {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, "riepilogo_deriva"},
-        {TVISTAPROVARULLI::Pannello::GRAFICOSOS, "grafico_sospensioni"},
-        {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, "riepilogo_sospensioni"},
-        {TVISTAPROVARULLI::Pannello::RIEPILOGO, "riepilogo"},
-        {TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, "riepilogo_finale"},
-    };
-    for (const auto& [pannello, nome] : pannelli) {
-        SCOPED_TRACE(nome);
-        form.mostraPannello(pannello, true);
+        const QString prefisso = QString("prova_rulli_") + edizione.nome + "_";
+        const auto difetti = [&](const QString& nome) {
+            QCoreApplication::processEvents();
+            testutil::salvaSchermata(form.get(), prefisso + nome);
+            return (testutil::difettiApertura(*form, QSize(1024, 720)) + testutil::testiTagliati(form.get()))
+                .join("\n")
+                .toStdString();
+        };
+        const struct {
+            const char* nome;
+            const char *testo1, *testo2, *testo3;
+        } fasi[] = {
+            {"non_connesso", "PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", "PREMI ESC PER USCIRE"},
+            {"azzeramento", "AZZERAMENTO SENSORI", "NON SALIRE SUI RULLI", ""},
+            {"pesatura", "MASSA ASSE VEICOLO", "SX: 1250 Kg - DX: 1250 Kg", "TOTALE: 2500 Kg"},
+            {"servizio", "ESECUZIONE FRENO DI SERVIZIO 1° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
+            {"stazionamento", "ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE", "PREMERE AVANTI PER CONTINUARE", ""},
+            {"motori", "PARTENZA MOTORI", "PREMERE AVANTI PER CONTINUARE", "F3 - AVANTI"},
+        };
+        for (const auto& f : fasi) {
+            SCOPED_TRACE(f.nome);
+            p.VISUALIZZA_AVVIOPROVA(f.testo1, f.testo2, f.testo3);
+            p.VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - VERIFICA COM ", "F3 - AVANTI", "F4 - USCITA");
+            EXPECT_EQ(difetti(f.nome), "");
+        }
+        form->VISUALIZZA_TITOLO("ESECUZIONE FRENO DI STAZIONAMENTO 2° ASSE");
+        // Every command icon over its caption.
+        TICONESFORZO icone;
+        icone.iconaSforzoLevaSX = icone.iconaSforzoPedaleDX = true;
+        form->mostraIconeSforzo(icone);
+        const std::pair<TVISTAPROVARULLI::Pannello, const char*> pannelli[] = {
+            {TVISTAPROVARULLI::Pannello::MISURE, "misure"},
+            {TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, "ovalizzazione"},
+            {TVISTAPROVARULLI::Pannello::DERIVA, "deriva"},
+            {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, "riepilogo_deriva"},
+            {TVISTAPROVARULLI::Pannello::GRAFICOSOS, "grafico_sospensioni"},
+            {TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS, "riepilogo_sospensioni"},
+            {TVISTAPROVARULLI::Pannello::RIEPILOGO, "riepilogo"},
+            {TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, "riepilogo_finale"},
+        };
+        for (const auto& [pannello, nome] : pannelli) {
+            SCOPED_TRACE(nome);
+            form->mostraPannello(pannello, true);
+            EXPECT_EQ(difetti(nome), "");
+            form->mostraPannello(pannello, false);
+        }
+        // The icons stay over the command-force captions whatever the size.
+        for (const auto& [icona, didascalia] : {std::pair{form->iconaSforzoLevaSX, form->sforzoComandoSX},
+                                                std::pair{form->iconaSforzoPedaleDX, form->sforzoComandoDX}}) {
+            EXPECT_FALSE(icona->isHidden());
+            EXPECT_LT(icona->geometry().bottom(), didascalia->y());
+            EXPECT_TRUE(didascalia->geometry().contains(icona->geometry().center().x(), didascalia->y()));
+        }
+        form->close();
         QCoreApplication::processEvents();
-        EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
-        testutil::salvaSchermata(&form, QString("prova_rulli_") + nome);
-        form.mostraPannello(pannello, false);
     }
 }
 

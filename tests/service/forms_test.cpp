@@ -315,6 +315,8 @@ TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
     p.EXE_DIR = testutil::freshDir(QStringLiteral("ridimensiona"));
     ServiziProva s;
     TFORMCALIBRAZIONEPIASTRE form(p, s);
+    // A window no longer maximised, at a size of its own.
+    form.setWindowState(Qt::WindowNoState);
     form.resize(800, 600);
     form.show();
     QCoreApplication::processEvents();

@@ -1,0 +1,182 @@
+// Every service form opened as the program opens it: shown by itself over the screen's
+// free area (maximised, whether or not a window manager maximises it), never below the
+// size it was designed for, with every text whole on each of its pages and in each of its
+// modes. Run offscreen and, on screens of 1024 x 720 and 1280 x 720, under Xvfb and
+// offscreen (the service.schermo tests of tests/CMakeLists.txt).
+
+#include "controllifixture.h"
+#include "diagnosifixture.h"
+
+#include "service/formcalibrazionepiastre.h"
+#include "service/formcontrolli.h"
+#include "service/formdiagnosirulli.h"
+#include "service/formtaratura.h"
+#include "service/ridimensionaform.h"
+#include "service/servizitaratura.h"
+
+#include "platform/dialogs.h"
+
+#include "../support/apertura.h"
+#include "../support/testitagliati.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTest>
+
+namespace {
+
+void tasto(QWidget& w, int t)
+{
+    QKeyEvent e(QEvent::KeyPress, t, Qt::NoModifier);
+    QApplication::sendEvent(&w, &e);
+}
+
+// What the window of a form and its texts show wrong, as `nome` ("form page").
+QStringList difetti(QWidget& form, const QString& nome)
+{
+    QApplication::processEvents();
+    QStringList d;
+    for (const QString& t : testutil::difettiApertura(form, kProgettoServizio) + testutil::testiTagliati(&form))
+        d << nome + ": " + t;
+    testutil::salvaSchermata(&form, QString(nome).replace(' ', '_'));
+    return d;
+}
+
+// Shown as exec() shows it, once its window is up.
+void apri(QWidget& form)
+{
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QApplication::processEvents();
+}
+
+class ServiziTaratura : public TSERVIZITARATURA {};
+
+class AperturaDiagnosi : public DiagnosiBanco {};
+
+TEST_F(AperturaDiagnosi, EveryPageOnCarAndTruckBenches)
+{
+    for (const bool camion : {false, true}) {
+        SCOPED_TRACE(camion ? "truck" : "car");
+        programma.TIPOIMPIANTO = camion ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        programma.TIPOSCHEDA = camion ? 1 : 0;
+        programma.FLAG_FORZE_ESTRAPOLATE = camion;
+        autoSuiRulli();
+        TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+        QStringList trovati;
+        bool finito = false;
+        const QString banco = camion ? QStringLiteral("diagnosi_camion ") : QStringLiteral("diagnosi_auto ");
+        // Once connected: the menu, then F8 the weight page and NEXT (F5) through the brake,
+        // signals and slip-test pages.
+        const std::pair<int, const char*> pagine[] = {
+            {Qt::Key_F8, "menu"}, {Qt::Key_F5, "peso"}, {Qt::Key_F5, "freno"}, {Qt::Key_F5, "segnali"}, {0, "slittamento"}};
+        // (the truck bench zeroes two boards before its menu is enabled)
+        qint64 t = clk.nowMs() + 7000;
+        for (const auto& [dopo, nome] : pagine) {
+            clk.schedule(t += 1000, [&, dopo = dopo, nome = nome] {
+                EXPECT_TRUE(form.diagnosi().menuAbilitato) << form.diagnosi().statusLabel3.toStdString();
+                trovati << difetti(form, banco + nome);
+                if (dopo)
+                    tasto(form, dopo);
+            });
+        }
+        clk.schedule(t += 1000, [&] {
+            finito = true;
+            form.close();
+        });
+        // The activation and the reading cycles run inside the showing, until the close.
+        form.show();
+        QApplication::processEvents();
+        EXPECT_TRUE(finito);
+        EXPECT_EQ(trovati.join("\n").toStdString(), "");
+        veicolo.reset();
+    }
+}
+
+class AperturaControlli : public ControlliBanco {};
+
+TEST_F(AperturaControlli, EveryMode)
+{
+    for (int modo = 1; modo <= 4; ++modo) {
+        SCOPED_TRACE(modo);
+        TFORMCONTROLLI form(programma, servizi, *scheda, modo);
+        apri(form);
+        EXPECT_EQ(difetti(form, QStringLiteral("controlli %1").arg(modo)).join("\n").toStdString(), "");
+        form.close();
+        QApplication::processEvents();
+    }
+}
+
+TEST(AperturaTaratura, EveryModeAndPanel)
+{
+    platform::DialogScript dialoghi;
+    struct Caso {
+        const char* nome;
+        int tipoPfr, tipoScheda;
+        const char* impianto;
+    };
+    // Boards of no kind the form connects to: the layouts alone (the plate-board mode finds
+    // no plate line and says so).
+    for (const Caso& c : {Caso{"rulli", 1, 2, "AUTO"}, Caso{"rulli_camion", 1, 2, "AUTOCARRO"},
+                          Caso{"schede_piastre", 0, 0, "AUTO"}, Caso{"piattaforma", 0, 1, "AUTO"}}) {
+        SCOPED_TRACE(c.nome);
+        TPROGRAMMA p;
+        p.TIPOPFR = c.tipoPfr;
+        p.TIPOSCHEDA = c.tipoScheda;
+        p.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        p.NUMPIASTRETOT = 6;
+        p.flagNuovaSchedaPiastre = true;
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturataratura"));
+        ServiziTaratura s;
+        s.CONFIGURAZIONE.NUMPORTA = 250;   // no such line
+        s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358 RM");
+        TFORMTARATURAPIASTRE form(p, s);
+        form.tecnicoAbilitatoOrvane = true;
+        apri(form);
+        const QString nome = QStringLiteral("taratura_") + c.nome;
+        EXPECT_EQ(difetti(form, nome).join("\n").toStdString(), "");
+        if (c.tipoPfr == 1) {
+            form.btnDeriva->click();
+            EXPECT_FALSE(form.panelDeriva->isHidden());
+            EXPECT_EQ(difetti(form, nome + " deriva").join("\n").toStdString(), "");
+            form.btnDeriva->click();
+        } else if (c.tipoScheda == 1) {
+            form.dettaglioBtn->click();
+            EXPECT_EQ(difetti(form, nome + " dettaglio").join("\n").toStdString(), "");
+        }
+        if (c.tipoScheda != 1 || c.tipoPfr == 1) {
+            tasto(form, Qt::Key_F5);   // the large display of the weight
+            EXPECT_FALSE(form.PanelZoom->isHidden());
+            EXPECT_EQ(difetti(form, nome + " zoom").join("\n").toStdString(), "");
+        }
+        form.reject();
+        QApplication::processEvents();
+    }
+}
+
+TEST(AperturaVistaPiastre, FourSixAndTenPlates)
+{
+    for (const int piastre : {4, 6, 10}) {
+        SCOPED_TRACE(piastre);
+        TPROGRAMMA p;
+        p.TIPOSCHEDA = 2;   // nothing to connect: the page as it opens
+        p.NUMPIASTRETOT = piastre;
+        p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturavista"));
+        ServiziTaratura s;
+        TFORMCALIBRAZIONEPIASTRE form(p, s);
+        apri(form);
+        const QString nome = QStringLiteral("vista_piastre_%1").arg(piastre);
+        EXPECT_EQ(difetti(form, nome).join("\n").toStdString(), "");
+        if (piastre == 4) {
+            form.VERIFICAPERIODICABTN->click();
+            EXPECT_EQ(difetti(form, nome + " verifica").join("\n").toStdString(), "");
+        }
+        form.AVVIACALIBRAZIONE = false;
+        form.reject();
+        QApplication::processEvents();
+    }
+}
+
+} // namespace
