@@ -4,6 +4,7 @@
 
 #include "engine/pstrnotify.h"
 #include "provacomune/grafico.h"
+#include "provacomune/timerchiudi.h"
 
 #include <QAction>
 
@@ -59,6 +60,10 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     RIEPILOGO->setReadOnly(true);
     RIEPILOGO->hide();
     l->addWidget(RIEPILOGO);
+    VELOCITA = new QLabel(this);
+    VELOCITA->setObjectName("VELOCITA");
+    VELOCITA->hide();
+    l->addWidget(VELOCITA);
     Grafico1 = new TGrafico(this);
     Grafico1->setObjectName("Grafico1");
     Grafico1->setMinimumHeight(200);
@@ -115,6 +120,13 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     LbStaticText23->installEventFilter(this);
     LbStaticText23->hide();
     finale->addWidget(LbStaticText23);
+    lblImpostaFrenoSoccorso = new QLabel(QStringLiteral("SOCCORSO"), this);
+    lblImpostaFrenoSoccorso->setObjectName("lblImpostaFrenoSoccorso");
+    lblImpostaFrenoSoccorso->setFrameShape(QFrame::Box);
+    lblImpostaFrenoSoccorso->setCursor(Qt::PointingHandCursor);
+    lblImpostaFrenoSoccorso->installEventFilter(this);
+    lblImpostaFrenoSoccorso->hide();
+    finale->addWidget(lblImpostaFrenoSoccorso);
     fotoButton = new QPushButton(QStringLiteral("Foto"), this);
     fotoButton->setObjectName("fotoButton");
     fotoButton->setFocusPolicy(Qt::NoFocus);
@@ -130,6 +142,7 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     }
     l->addLayout(tasti);
     m_prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, *this);
+    Timerchiudi = creaTimerchiudi(this, [this] { TimerchiudiTimer(); });
     connect(PULSANTE[0], &QPushButton::clicked, this, [this] { m_prova->PULSANTE1Click(); });
     connect(PULSANTE[1], &QPushButton::clicked, this, [this] { m_prova->PULSANTE2Click(); });
     connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
@@ -203,6 +216,7 @@ void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
 void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 {
     RIEPILOGOFINALE->setVisible(!attiva);
+    lblImpostaFrenoSoccorso->setVisible(!attiva && lblImpostaFrenoSoccorso->isVisible());
     Image1->setVisible(!attiva);
     RIEPILOGO->setVisible(!attiva && RIEPILOGO->isVisible());
     if (!attiva) {
@@ -218,6 +232,10 @@ bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::MouseButtonPress && o == LbStaticText23) {
         LbStaticText23Click();
+        return true;
+    }
+    if (e->type() == QEvent::MouseButtonRelease && o == lblImpostaFrenoSoccorso) {
+        lblImpostaFrenoSoccorsoClick();
         return true;
     }
     if (e->type() == QEvent::MouseButtonPress)
@@ -284,6 +302,7 @@ int TFORMPROVAPIASTRE::Conferma_Messaggio(const QString& MSG1, const QString& MS
 void TFORMPROVAPIASTRE::fotoButtonClick()
 {
     RIEPILOGOFINALE->hide();
+    lblImpostaFrenoSoccorso->hide();
     PANELIMMAGINETARGA->show();
     m_prova->VISUALIZZA_PULSANTI(" ", " ", " ", "F4 - USCITA");
 }
@@ -296,6 +315,34 @@ void TFORMPROVAPIASTRE::LbStaticText23Click()
     LbStaticText23->setText(m_panelStaz2 ? QStringLiteral("1") : QStringLiteral("2"));
     m_finale.LABSTAZ.testo = m_servizi.TRADUCI(m_panelStaz2 ? QStringLiteral("ASSE STAZ 2") : QStringLiteral("ASSE STAZ 1"));
     mostraFinale();
+}
+
+void TFORMPROVAPIASTRE::lblImpostaFrenoSoccorsoClick()
+{
+    TSoccorso dialogo(m_prova->programma.VEICOLOINESAME, *this, this);
+    dialogo.tipoProvafreni = QStringLiteral("PIASTRE");
+    dialogo.traduciFinestra = [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); };
+    dialogo.esegui();
+}
+
+void TFORMPROVAPIASTRE::CALCOLO_EFFICIENZA() { m_prova->CALCOLO_EFFICIENZA(); }
+
+void TFORMPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE() { m_prova->VISUALIZZA_RIEPILOGO_FINALE(); }
+
+void TFORMPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() { m_prova->VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO(); }
+
+void TFORMPROVAPIASTRE::chiusuraAutomatica() { Timerchiudi->start(); }
+
+void TFORMPROVAPIASTRE::TimerchiudiTimer()
+{
+    Timerchiudi->stop();
+    m_prova->TimerchiudiTimer();
+}
+
+void TFORMPROVAPIASTRE::mostraVelocita(const QString& testo)
+{
+    VELOCITA->setText(testo);
+    VELOCITA->show();
 }
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
@@ -446,6 +493,8 @@ void TFORMPROVAPIASTRE::mostraFinale()
     }
     RIEPILOGOFINALE->setPlainText(righe.join('\n'));
     RIEPILOGOFINALE->show();
+    const QString& categoria = m_prova->programma.VEICOLOINESAME.CATEGORIA;
+    lblImpostaFrenoSoccorso->setVisible(categoria == QLatin1String("AUTO") || categoria == QLatin1String("AUTOCARRO"));
     Image1->show();
     PIATTAFORMA->hide();
 }
@@ -490,8 +539,10 @@ void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bo
                           r.LABELPED1.testo + " " + r.PED1PARZIALE.testo,
                           r.MESSVELOCITA.testo};
         RIEPILOGO->setPlainText(righe.join('\n'));
+        VELOCITA->setText(r.VELOCITA.testo);
     }
     RIEPILOGO->setVisible(visibile);
+    VELOCITA->setVisible(visibile && r.VELOCITA.visibile && !r.VELOCITA.vuota());
 }
 
 void TFORMPROVAPIASTRE::mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto)

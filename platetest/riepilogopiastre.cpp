@@ -91,6 +91,16 @@ void latiSenzaRuota(const VEICOLO& v, TRISULTATIASSE& a, TRISULTATIASSE& b)
     }
 }
 
+// The static loads a single-axle or wheel-by-wheel run is checked on, and the mode's line.
+void pesoStaticoLog(const TCONTESTORIEPILOGO& ctx, const TRISULTATIASSE& r, const QString& modo)
+{
+    if (!ctx.scriviLog)
+        return;
+    ctx.scriviLog(QStringLiteral("Peso Statico SX ") + QString::number(r.PESOSX));
+    ctx.scriviLog(QStringLiteral("Peso Statico DX ") + QString::number(r.PESODX));
+    ctx.scriviLog(modo);
+}
+
 QString riga(const TTRADUCI& t, const QString& testo, const QString& valore, const QString& soglia)
 {
     return tr(t, testo) + valore + QLatin1Char('(') + soglia + QLatin1Char(')');
@@ -326,10 +336,12 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             ok = conteggio >= ruoteRichieste;
         } else if (p.MONOASSE && !p.RUOTAPERUOTA) {
             const TRISULTATIASSE& x = RV[ktot];
+            pesoStaticoLog(ctx, x, QStringLiteral("N\u00b0 Ruote Veicolo: ") + n(v.NRUOTE));
             ok = v.NRUOTE == 2 || (v.NRUOTE == 3 && e.NUMRUOTE == 1) ? (x.PESOSX >= 50 || x.PESODX >= 50)
                                                                      : (x.PESOSX >= 50 && x.PESODX >= 50);
         } else if (p.RUOTAPERUOTA) {
             const TRISULTATIASSE& x = RV[entrata];
+            pesoStaticoLog(ctx, x, QStringLiteral("MODALITA' RUOTAPERRUOTA"));
             ok = x.PESOSX >= 50 || x.PESODX >= 50;
         }
         if (!ok)
@@ -470,6 +482,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     } else if (soppressa) {
         r.fuoriLimite.clear();
     }
+    r.VELOCITA.visibile = r.LABVELOCITA.visibile;
 }
 
 namespace {

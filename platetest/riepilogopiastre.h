@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct TPROGRAMMA;
 struct TPIANOPIASTRE;
 struct TRISULTATIASSETOTALE;
@@ -21,7 +23,8 @@ struct TRIEPILOGOPASSOPIASTRE {
     bool PROVAVALIDA = true;
     bool PROVAREGOLARE = true;
     TCELLA TITOLO_RIEPILOGO;
-    TCELLA LABVELOCITA;                 // the speed line (its value is the flow's)
+    TCELLA LABVELOCITA;                 // the speed line; its visibility is the line's
+    TCELLA VELOCITA;                    // the entry speed "###0.00 km/h", written by the flow
     TCELLA LABEFFSERV, EFFSERV{QStringLiteral("0")};
     TCELLA LABDISSANT, DISSANT;
     TCELLA LABEFFSOCC, EFFSOCC{QStringLiteral("0")};
@@ -42,6 +45,9 @@ struct TCONTESTORIEPILOGO {
     int TIPOPEDOMETRO = 0;
     bool USAPIASTREPOSTERIORI = false;     // marker file in the program folder
     bool RIEPILOGOGRAFICO = false;         // re-shown from the graph view: contents kept
+    // The lines the static-load check of a single-axle or wheel-by-wheel run appends to
+    // "error.log" (whatever the debug switch); none when empty.
+    std::function<void(const QString&)> scriviLog;
 };
 
 // VISUALIZZA_RIEPILOGO: updates `r` (the panel as it stands) for the run just made. The

@@ -123,6 +123,7 @@ inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, Servi
 {
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+    p->TOTPROVEPERASSE = programma.VEICOLOINESAME.NUMASSI + static_cast<int>(programma.VEICOLOINESAME.FRENOSTAZ.size());
     p->PROVAPFRATTIVA = true;
     p->PROVAATTIVA = true;
     return p;
