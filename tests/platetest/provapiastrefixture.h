@@ -73,6 +73,24 @@ public:
     void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
     void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
     void richiestaChiusura() override { ++chiusure; }
+    // The step summaries shown, in order.
+    QList<TRIEPILOGOPASSOPIASTRE> passi;
+    void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override
+    {
+        if (visibile)
+            passi << r;
+    }
+    // Timerchiudi asked for by the final summaries.
+    int chiusureAutomatiche = 0;
+    std::function<void()> suChiusuraAutomatica;
+    void chiusuraAutomatica() override
+    {
+        ++chiusureAutomatiche;
+        if (suChiusuraAutomatica)
+            suChiusuraAutomatica();
+    }
+    QStringList velocita;
+    void mostraVelocita(const QString& t) override { velocita << t; }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
     // The plate photos shown: the picture file named and its bytes at that moment.
     QStringList fileFoto;
