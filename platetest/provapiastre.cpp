@@ -492,6 +492,7 @@ bool TPROVAPIASTRE::acquisizione()
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
             return false;
+        leggiComandiMultipiastre();
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
         cypress->elaborazione_dati_multipiastre();
@@ -1358,9 +1359,42 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
                                                static_cast<quint8>(std::clamp(assi, 0, 10)));
 }
 
+void TPROVAPIASTRE::leggiComandiMultipiastre()
+{
+    if (!cypress || !ConnectPiatsre)
+        return;
+    // They record from the synchronisation, without a trigger of their own: once every
+    // plate has delivered, their blocks are complete. A channel without an input or
+    // without data stays 0.
+    tComandi& comandi = ConnectPiatsre->daticomandi;
+    comandi = tComandi{};
+    auto blocco = std::make_unique<Tdati>();
+    const int n = std::clamp(cypress->numeroCampioni, 0, kRighePiattaforma);
+    for (int k = 1; k <= 4; ++k) {
+        const int c = 30 + k;
+        cypress->delays[c] = 0;
+        if (cypress->canaliHARDWARE[c] <= 0 || cypress->canaliINDIRIZZO[c] < 0 || cypress->stopFlag)
+            continue;
+        int ritardo = 0, fine = 0;
+        const QString esito = cypress->move(QString::number(cypress->canaliINDIRIZZO[c]), QString::number(cypress->canaliHARDWARE[c]),
+                                            ritardo, fine, *blocco);
+        if (esito != QLatin1String("OK")) {
+            traccia(QStringLiteral("Canale comando %1: ").arg(k) + esito);
+            continue;
+        }
+        cypress->delays[c] = ritardo;
+        comandi[k].Delay = ritardo;
+        for (int j = 1; j <= n; ++j)
+            comandi[k].Dati[static_cast<std::size_t>(j)] = TconnectScheda::letturaConSegno((*blocco)[j]) - cypress->zeriCorretti[c];
+    }
+}
+
 void TPROVAPIASTRE::graficoAutocarroMultipiastre()
 {
-    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2);
+    const tMultiPiattaforme& piastre = ConnectPiatsre->datifrenatamultivuvived;
+    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2, ConnectPiatsre->daticomandi,
+                        {cypress->delays[31], cypress->delays[32], cypress->delays[33], cypress->delays[34]},
+                        std::min(piastre[9].Delay, piastre[10].Delay));
     const TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO);
     if (!g)
         return;

@@ -134,6 +134,10 @@ public:
     void estrapolateAutocarro();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).
     virtual void analisiMultipiastre(bool parcheggio);
+    // The multi-plate bench's command channels (the board's channels 31..34: pedal force,
+    // line pressures) into the plate-board client's `daticomandi`, each read once after the
+    // plates have delivered.
+    void leggiComandiMultipiastre();
     // The vehicle record of the truck analysis (limits of the run's kind).
     tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
     // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
