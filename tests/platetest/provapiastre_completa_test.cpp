@@ -24,12 +24,7 @@ protected:
         programma.ConnectPiatsre = &piastre;
         programma.SOGLIAEFFSERVIZIO = 50;
         programma.SOGLIAFORZAPEDALE = 500;
-        // Parking brake on axle 2: a service run and a parking run.
-        programma.SOGLIAFORZASTAZ = 500;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        programma.STAZIONAMENTO = true;
-        programma.VEICOLOINESAME.FRENOSTAZ = "2";
+        stazionamentoSulSecondoAsse(programma);
         programma.SOGLIADISSSERVIZIO = 30;
         programma.VEICOLOINESAME.TIPOVEICOLO = "LEGGERO";
         programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "IDRAULICO";

@@ -111,12 +111,8 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     programma.BAUDRATE = 115200;
     programma.INDIRIZZOVUVIVED = "2";
     autoSuQuattroPiastre(programma);
-    programma.STAZIONAMENTO = true;
+    stazionamentoSulSecondoAsse(programma);
     programma.FLAGDEBUG = true;
-    programma.SOGLIAFORZASTAZ = 500;
-    programma.SOGLIAEFFFRENOSTAZ = 16;
-    programma.SOGLIADISSFRENOSTAZ = 30;
-    programma.VEICOLOINESAME.FRENOSTAZ = "2";
     programma.VEICOLOINESAME.TIPOFRENOSTAZ = "MANO";
     programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "MANO";
     ServiziPiastre servizi;

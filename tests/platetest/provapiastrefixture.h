@@ -206,6 +206,16 @@ inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
     v.AZIONAMENTOFRENOSTAZ = "LEVA";
 }
 
+// Parking brake on axle 2 with the car's parking thresholds: a service run and a parking run.
+inline void stazionamentoSulSecondoAsse(TPROGRAMMA& programma)
+{
+    programma.STAZIONAMENTO = true;
+    programma.SOGLIAFORZASTAZ = 500;
+    programma.SOGLIAEFFFRENOSTAZ = 16;
+    programma.SOGLIADISSFRENOSTAZ = 30;
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
+}
+
 // A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
 inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
 {
