@@ -208,7 +208,6 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
     }
     // The same computations and step summary as every other path; the library gave the
     // imbalances already.
-    riepilogoPasso.VELOCITA.testo = testoVelocita(r.velocita);
     calcoliERiepilogoPasso(false, std::isfinite(r.velocita) ? r.velocita : 0.0f, t);
     if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
         NASCONDI_PULSANTI();

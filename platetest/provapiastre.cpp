@@ -36,11 +36,6 @@ bool versioneSpostabile(const QString& risposta)
 
 } // namespace
 
-QString testoVelocita(double kmh)
-{
-    return QString::number(std::isfinite(kmh) ? kmh : 0.0, 'f', 2) + QStringLiteral(" km/h");
-}
-
 TPROVAPIASTRE::TPROVAPIASTRE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVAPIASTRE& v)
     : programma(p), servizi(s), vista(v), cypress(p.cypress), ConnectPiatsre(p.ConnectPiatsre), pedalometro(p.ConnectPed)
 {
@@ -679,7 +674,6 @@ void TPROVAPIASTRE::analisi()
 
     const float velocita = velocitaIngresso(ris);
     tracciaAnalisi(ris, velocita);
-    riepilogoPasso.VELOCITA.testo = testoVelocita(velocita);
     // Negative weights, forces and efficiencies count 0 (in the records below).
     VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
     // On the multi-plate bench the truck analysis filled the axles already (single-axle
@@ -1500,7 +1494,7 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE()
     const TRIEPILOGOFINALE r = riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
                                                       [this](const QString& t) { return TRADUCI(t); });
     esitoFinale = r.compilato && r.esito;
-    vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
+    vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
     if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         vista.chiusuraAutomatica();
 }
@@ -1511,7 +1505,7 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
                                                                [this](const QString& t) { return TRADUCI(t); });
     traccia(QStringLiteral("EFF TOT SERVIZIO: ") + QString::number(programma.EFFTOTSERVIZIO));
     esitoFinale = r.compilato && r.esito;
-    vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
+    vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
     if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         vista.chiusuraAutomatica();
 }

@@ -84,9 +84,6 @@ struct TINGRESSOVUVIVED {
     std::function<bool(const ImpostazioniFrenata_PstrFreniKvr& impostazioni, int n, FrenataRes& risultati)> analisiUtente;
 };
 
-// The entry speed as the step summary shows it: "###0.00 km/h" ('.' whatever the locale).
-QString testoVelocita(double kmh);
-
 class TPROVAPIASTRE {
 public:
     TPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TVISTAPROVAPIASTRE& vista);

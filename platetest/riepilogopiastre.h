@@ -23,8 +23,7 @@ struct TRIEPILOGOPASSOPIASTRE {
     bool PROVAVALIDA = true;
     bool PROVAREGOLARE = true;
     TCELLA TITOLO_RIEPILOGO;
-    TCELLA LABVELOCITA;                 // the speed line; its visibility is the line's
-    TCELLA VELOCITA;                    // the entry speed "###0.00 km/h", written by the flow
+    TCELLA LABVELOCITA, VELOCITA;       // the speed line: the run's entry speed, "###0.00 km/h"
     TCELLA LABEFFSERV, EFFSERV{QStringLiteral("0")};
     TCELLA LABDISSANT, DISSANT;
     TCELLA LABEFFSOCC, EFFSOCC{QStringLiteral("0")};
@@ -62,6 +61,8 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RISULTATIVEICOLO, 
 TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RISULTATIVEICOLO,
                                                  const TPROGRAMMA& programma, const TTRADUCI& traduci = {});
 
+// The entry speed "###0.00 km/h" ('.' whatever the locale); one that is no number reads 0.00.
+QString testoVelocita(double kmh);
 // "###.0": one decimal, no leading zero before the point.
 QString formatoDecimale(double x);
 // Truck loads and forces in daN: newton / 10, integer division.

@@ -32,40 +32,31 @@ run_tests() {
      ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}")
 }
 
-# Starts the program of build folder $1 offscreen on a fresh demonstration folder, with the
-# bench simulator on pseudo-terminals, waits until its main form is up (its log says
-# FORMACTIVE), ends it with SIGTERM and checks that it exited with 0 and left no lock.
+# Starts the demonstration bench of build folder $1 (scripts/demo.sh: a fresh demonstration
+# folder, the bench simulator on pseudo-terminals, the program offscreen), waits until the
+# program's main form is up (its log says FORMACTIVE), sends SIGTERM, which the script
+# passes on to the program, and checks that the program exited with 0 and left no lock.
 start_and_end() {
-  local dir=$1 tmp sim prog rc=0
+  local dir=$1 tmp demo rc=0
   tmp=$(mktemp -d)
-  "$dir/tools/demo/preparademo" "$tmp/home" >/dev/null
-  "$dir/tools/benchsim/benchsim" --boards COM1=1 --car COM1 >"$tmp/ports" 2>"$tmp/sim.err" &
-  sim=$!
-  for _ in $(seq 1 100); do
-    grep -q '^TARVISK_PORTS=' "$tmp/ports" && break
-    sleep 0.1
-  done
-  local ports
-  ports=$(grep '^TARVISK_PORTS=' "$tmp/ports" | cut -d= -f2-) || { echo "the bench simulator did not start" >&2; cat "$tmp/sim.err" >&2; kill "$sim"; return 1; }
-  QT_QPA_PLATFORM=offscreen TARVISK_HOME="$tmp/home" TARVISK_PORTS="$ports" "$dir/tarvisk" >"$tmp/out" 2>&1 &
-  prog=$!
-  for _ in $(seq 1 200); do
+  QT_QPA_PLATFORM=offscreen TARVISK_DEMO_HOME="$tmp/home" scripts/demo.sh "$dir" >"$tmp/out" 2>&1 &
+  demo=$!
+  for _ in $(seq 1 300); do
     grep -qs 'FORMACTIVE' "$tmp/home/TARVISK.LOG" && break
-    kill -0 "$prog" 2>/dev/null || break
+    kill -0 "$demo" 2>/dev/null || break
     sleep 0.1
   done
-  if ! grep -qs 'FORMACTIVE' "$tmp/home/TARVISK.LOG" || ! kill -0 "$prog" 2>/dev/null; then
+  if ! grep -qs 'FORMACTIVE' "$tmp/home/TARVISK.LOG" || ! kill -0 "$demo" 2>/dev/null; then
     echo "the program did not come up" >&2; cat "$tmp/out" >&2
-    kill -KILL "$prog" 2>/dev/null || true; kill "$sim"; return 1
+    kill "$demo" 2>/dev/null || true; wait "$demo" 2>/dev/null || true; rm -rf "$tmp"; return 1
   fi
-  kill -TERM "$prog"
-  for _ in $(seq 1 100); do kill -0 "$prog" 2>/dev/null || break; sleep 0.1; done
-  if kill -0 "$prog" 2>/dev/null; then
-    echo "the program did not end on SIGTERM within 10 s" >&2; kill -KILL "$prog"; rc=1
+  kill -TERM "$demo"
+  for _ in $(seq 1 100); do kill -0 "$demo" 2>/dev/null || break; sleep 0.1; done
+  if kill -0 "$demo" 2>/dev/null; then
+    echo "the program did not end on SIGTERM within 10 s" >&2; rc=1
+    for p in $(pgrep -P "$demo"); do kill -KILL "$p" 2>/dev/null || true; done
   fi
-  wait "$prog" || rc=$?
-  kill "$sim" 2>/dev/null || true
-  wait "$sim" 2>/dev/null || true
+  wait "$demo" || rc=$?
   if [ "$rc" != 0 ]; then
     echo "the program ended on SIGTERM with status $rc" >&2; cat "$tmp/out" >&2
   elif [ -e "$tmp/home/TARVISKMUTEX.lock" ]; then

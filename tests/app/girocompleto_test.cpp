@@ -14,8 +14,8 @@
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "benchsim/autodimostrativa.h"
+#include "benchsim/autopiastre.h"
 #include "benchsim/controllerboard.h"
-#include "benchsim/piastrecanali.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
@@ -60,38 +60,8 @@ struct Edizione {
     bool (*formEdizione)(const QWidget*);       // the test form the vehicle entry opens
     std::optional<bool> pdf;                    // F2 exports the report into ARCHIVIO; empty: not checked
     const char* marca;                          // "Marca" of the brake-test file; empty: not checked
-    // The driver's pedal on each run of an axle of `caricoKg` a wheel, in the order the
-    // edition runs them (the last one serves every later run); empty: the demonstration
-    // car's own pedal.
-    QList<benchsim::PedaleSim> (*corse)(double caricoKg);
     bool piastre = false;                       // the four-plate car bench (--piastre)
 };
-
-// The wheels grip up to about 0.8 of their load; the lock run goes well past that.
-benchsim::PedaleSim bloccaggio(qint64 daMs, double caricoKg)
-{
-    benchsim::PedaleSim p;
-    p.pedaleN = benchsim::Curve{{0, 0}, {daMs, 0}, {daMs + 3000, 1.5 * 0.8 * caricoKg}};
-    return p;
-}
-
-// Serbia: the lock run, then a steady hold while the ovality is read (from 12 s to 24 s
-// after the motors start) and a push to the lock; the parking brake locks.
-QList<benchsim::PedaleSim> corseSerbia(double caricoKg)
-{
-    benchsim::PedaleSim tenuta;
-    tenuta.pedaleN = benchsim::Curve{{0, 0}, {12000, 0}, {12500, 133}, {24000, 133}, {27000, 1.5 * 0.8 * caricoKg}};
-    return {bloccaggio(5000, caricoKg), tenuta, bloccaggio(5000, caricoKg)};
-}
-
-// UK: the lock run, then the service braking up to three quarters of the grip and back,
-// the parking brake as the lock run.
-QList<benchsim::PedaleSim> corseUK(double caricoKg)
-{
-    benchsim::PedaleSim servizio;
-    servizio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * 0.8 * caricoKg);
-    return {bloccaggio(5000, caricoKg), servizio, bloccaggio(5000, caricoKg)};
-}
 
 // The edition's name in the test's messages.
 void PrintTo(const Edizione& e, std::ostream* os)
@@ -106,34 +76,13 @@ bool soloForm(const QWidget* w)
 }
 
 const Edizione kEdizioni[] = {
-    {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, "", nullptr},
-    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", corseSerbia},
+    {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, ""},
+    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l."},
     // The UK F2 archives and delivers without a report.
-    {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l.", corseUK},
+    {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l."},
     // The plate test's F2 archives the test with its report.
-    {"Piastre", 0, soloForm<TFORMPROVAPIASTRE>, true, "", nullptr, true},
+    {"Piastre", 0, soloForm<TFORMPROVAPIASTRE>, true, "", true},
 };
-
-// The plate boards' factory cells, as the plate bench's parameters describe them: four
-// 1000 kg cells a set, 5 V, amplifier 1434, 1.402 mV/V for the weight and 0.9 mV/V for the
-// brake force.
-benchsim::Cella cellaPiastra(double sensibilita)
-{
-    benchsim::Cella c;
-    c.sensibilita = sensibilita;
-    c.guadagno = 1434;
-    return c;
-}
-
-// A two-axle car crossing the four plates from `t0` (bench time): 450 kg on each front
-// wheel, 350 kg on each rear one, braking up to 300 kg and 200 kg a wheel a second after
-// it is on the plates, standing four seconds.
-void passaggioSullePiastre(benchsim::Scenario& s, qint64 t0)
-{
-    for (int k = 1; k <= 4; ++k)
-        benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 5000, k <= 2 ? 300.0 : 200.0,
-                                     t0 + 2000, 1000});
-}
 
 // The value of `chiave` in an INI text (the first one).
 QByteArray valoreIni(const QByteArray& testo, const QByteArray& chiave)
@@ -172,8 +121,8 @@ protected:
     // addresses 2 and 8, both added before either is looked up (adding may move them).
     benchsim::ControllerBoard& scheda = GetParam().piastre ? (linea.addBoard(2), linea.addBoard(8), *linea.board(2))
                                                            : linea.addBoard(1);
-    int sincronizzazioni = 0;   // plate-board synchronisations seen, each one a passage
     std::unique_ptr<benchsim::AutoDimostrativa> automobile;
+    std::unique_ptr<benchsim::AutoSullePiastre> autoPiastre;
     QString home;
     const QByteArray m_home = qgetenv("TARVISK_HOME");
     const QString m_corrente = QDir::currentPath();
@@ -190,6 +139,9 @@ protected:
     QElapsedTimer durata;
     // The plate form's centre and summary texts seen, once each, in order.
     QStringList testiPiastre;
+    // Messages of a run that went wrong (a time limit, a blocked wheel, a motor that did
+    // not start, an interrupted step), once each: the car must drive as the test asks.
+    QStringList allarmi;
     bool formGiusta = false;
     QString formVista;
 
@@ -209,21 +161,11 @@ protected:
         ASSERT_EQ(prep.exitCode(), 0) << prep.readAllStandardError().toStdString();
         qputenv("TARVISK_HOME", home.toLocal8Bit());
         QDir::setCurrent(home);
-        if (GetParam().piastre) {
-            // Plates 1-4 on inputs 1-8 of the board at 2: odd inputs the weights, even the
-            // brake forces; a plate's brake channel records from its weight trigger.
-            scheda.config().versione = QStringLiteral("VK rev4 2.1#A");
-            linea.board(8)->config().versione = QStringLiteral("VK rev4 2.1#B");
-            scheda.config().gruppoA.clear();
-            scheda.config().triggerPerPiastra = true;
-            benchsim::configuraCanaliPiastre(scheda, 1, 8, cellaPiastra(1.402), cellaPiastra(0.9));
-            return;
-        }
-        automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda);
-        if (GetParam().corse) {
-            automobile->veicolo().pedale(1, GetParam().corse(400));
-            automobile->veicolo().pedale(2, GetParam().corse(300));
-        }
+        if (GetParam().piastre)
+            autoPiastre = std::make_unique<benchsim::AutoSullePiastre>(linea);
+        else
+            automobile = std::make_unique<benchsim::AutoDimostrativa>(linea, scheda,
+                                                                      benchsim::edizioneDaPaese(GetParam().paese));
     }
 
     void TearDown() override
@@ -232,6 +174,7 @@ protected:
         form.reset();
         dm.reset();
         automobile.reset();
+        autoPiastre.reset();
         QDir::setCurrent(m_corrente);
         qputenv("TARVISK_HOME", m_home);
     }
@@ -264,14 +207,6 @@ protected:
     }
     void guarda()
     {
-        if (GetParam().piastre) {
-            // The car crosses the plates whenever the program synchronises their boards.
-            const int s = linea.count('S');
-            if (s > sincronizzazioni) {
-                sincronizzazioni = s;
-                passaggioSullePiastre(linea.scenario(), clk.nowMs());
-            }
-        }
         // A test that hangs (an hour of bench time, two minutes of real time) is ended with
         // Esc on every window up to the main form.
         if (clk.nowMs() > 3600000 || durata.elapsed() > 120000) {
@@ -284,6 +219,13 @@ protected:
         const std::array<QPushButton*, 4> pulsanti = trovata.second;
         if (!f || !f->isVisible())
             return;
+        for (const QLabel* l : f->findChildren<QLabel*>()) {
+            const QString t = l->text().trimmed();
+            if (l->isVisibleTo(f) && !allarmi.contains(t)
+                && (t.contains("TEMPO MASSIMO") || t.contains("BLOCCATA") || t.contains("NON AVVIAT")
+                    || t.contains("INTERROTTA")))
+                allarmi << t;
+        }
         if (GetParam().piastre)
             for (const QLabel* l : f->findChildren<QLabel*>()) {
                 const QString t = l->text().trimmed();
@@ -378,6 +320,8 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     // The edition's own test form ran the test, modal over the vehicle entry (the operator
     // finds it as the active modal window only).
     EXPECT_TRUE(formGiusta) << formVista.toStdString();
+    // Every run went as the test asks: no time limit, no blocked wheel.
+    EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
 
     // The whole test ran: both axles came and went, F2 archived, F4 closed.
     if (automobile) {
@@ -386,7 +330,7 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
         EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
     } else {
         // One passage a run: the service brake and the parking brake, each valid at once.
-        EXPECT_EQ(sincronizzazioni, 2) << tastiPremuti.join(" ").toStdString() << "\n"
+        EXPECT_EQ(autoPiastre->passaggi(), 2) << tastiPremuti.join(" ").toStdString() << "\n"
                                         << testiPiastre.join("\n").toStdString();
     }
     EXPECT_TRUE(tastiPremuti.contains("F2")) << tastiPremuti.join(" ").toStdString() << "\n"

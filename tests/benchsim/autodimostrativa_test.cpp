@@ -1,9 +1,13 @@
-// The demonstration bench's car, driven with raw board requests under the manual clock: it
-// takes the rollers only while the program waits for it (asks for the inputs with the
-// rollers at rest), leaves only after a run on the rollers and a new wait, and stops after
-// its second axle.
+// The demonstration bench's cars, driven with raw board requests under the manual clock.
+// On the rollers: the car takes the rollers only while the program waits for it (asks for
+// the inputs with the rollers at rest), leaves only after a run on the rollers and a new
+// wait, and stops after its second axle; its driver's pedal on every run of every edition
+// is what that edition's test asks for. On the plates: the car crosses them on each
+// synchronisation of the plate boards.
 
 #include "benchsim/autodimostrativa.h"
+#include "benchsim/autopiastre.h"
+#include "benchsim/piastrecanali.h"
 #include "benchsim/controllerboard.h"
 #include "platform/clock.h"
 
@@ -86,4 +90,140 @@ TEST_F(AutoDimostrativa, ComesWhenAwaitedLeavesAfterARunAndStopsAfterTwoAxles)
     attende(5000);
     EXPECT_EQ(car.arrivi(), 2);
     EXPECT_EQ(car.veicolo().asseSuiRulli(), 0);
+}
+
+namespace {
+
+// The largest pedal force of a run, and the time from which the pedal is down.
+struct Pedale {
+    double massimo = 0;
+    qint64 giu = -1;
+};
+Pedale pedale(const benchsim::PedaleSim& p)
+{
+    Pedale r;
+    for (qint64 t = 0; t <= 60000; t += 10) {
+        const double n = p.pedaleN.at(t);
+        r.massimo = std::max(r.massimo, n);
+        if (r.giu < 0 && n > 0)
+            r.giu = t;
+    }
+    return r;
+}
+
+// What the program can measure as a wheel's lock force: the force where the wheel reaches
+// the configured slip limit, somewhere from where the simulated tyre starts to slip up to
+// its grip, plus the rolling resistance.
+std::vector<double> forzeDiBlocco(double limiteKg, const benchsim::VeicoloConfig& c)
+{
+    std::vector<double> f;
+    for (const double quota : {c.inizioSlittamento, 0.95, 1.0})
+        f.push_back(quota * limiteKg + c.resistenzaKg);
+    return f;
+}
+
+} // namespace
+
+// Each run of each edition, on both axles of the car, as the edition's test needs it: the
+// pedal up while the motors start and are confirmed (4.5 s), then down past the grip on a
+// lock run; Serbia's measuring run holds inside the ovality band whatever lock force the
+// program took, and the UK's gradual run passes three quarters of it without slipping.
+TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
+{
+    using benchsim::AutoDimostrativa;
+    using benchsim::EdizioneProva;
+    const benchsim::VeicoloConfig c = AutoDimostrativa::configurazione();
+    enum class Corsa { Bloccaggio, Ovalizzazione, Graduale };
+    struct Caso {
+        EdizioneProva edizione;
+        int asse;
+        std::vector<Corsa> corse;
+    };
+    const Caso casi[] = {
+        {EdizioneProva::Base, 1, {Corsa::Bloccaggio}},
+        {EdizioneProva::Base, 2, {Corsa::Bloccaggio}},
+        // Service (lock, measuring run), then the parking brake.
+        {EdizioneProva::Serbia, 1, {Corsa::Bloccaggio, Corsa::Ovalizzazione, Corsa::Bloccaggio}},
+        {EdizioneProva::Serbia, 2, {Corsa::Bloccaggio, Corsa::Ovalizzazione, Corsa::Bloccaggio}},
+        // Axle 1: service (lock, gradual); axle 2: its parking brake first, then service.
+        {EdizioneProva::UK, 1, {Corsa::Bloccaggio, Corsa::Graduale}},
+        {EdizioneProva::UK, 2, {Corsa::Bloccaggio, Corsa::Bloccaggio, Corsa::Graduale}},
+    };
+    for (const Caso& k : casi) {
+        const double carico = c.assi[static_cast<std::size_t>(k.asse - 1)].caricoSX;
+        const double limite = c.aderenza * carico;
+        const QList<benchsim::PedaleSim> corse = AutoDimostrativa::corse(k.edizione, k.asse, carico, c);
+        ASSERT_GE(corse.size(), static_cast<qsizetype>(k.corse.size())) << int(k.edizione) << " axle " << k.asse;
+        for (std::size_t i = 0; i < k.corse.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "edition " << int(k.edizione) << " axle " << k.asse << " run " << i + 1);
+            const benchsim::PedaleSim& p = corse[static_cast<qsizetype>(i)];
+            const Pedale v = pedale(p);
+            EXPECT_GE(v.giu, 4500);
+            switch (k.corse[i]) {
+            case Corsa::Bloccaggio:
+                EXPECT_GT(v.massimo * p.kgPerN, limite);
+                break;
+            case Corsa::Ovalizzazione: {
+                EXPECT_GT(v.massimo * p.kgPerN, limite);
+                // The idle speeds and the parasitic forces (8 s after the start) pass
+                // with the pedal up; the hold then lasts well over the 5 s the reading needs.
+                EXPECT_GE(v.giu, 9000);
+                const double tenuta = p.pedaleN.at(v.giu + 1000) * p.kgPerN + c.resistenzaKg;
+                EXPECT_GE(p.pedaleN.at(v.giu + 8000), p.pedaleN.at(v.giu + 1000));
+                for (const double blocco : forzeDiBlocco(limite, c)) {
+                    EXPECT_GT(tenuta, 0.45 * blocco) << blocco;
+                    EXPECT_LT(tenuta, 0.45 * blocco + 500 / 9.81) << blocco;
+                }
+                break;
+            }
+            case Corsa::Graduale: {
+                // Past the 75 % point of the highest lock force, below where the tyre starts
+                // to slip, then back to nothing.
+                EXPECT_GE(v.giu, 7000);
+                const double picco = v.massimo * p.kgPerN;
+                EXPECT_GT(picco + c.resistenzaKg, 0.75 * forzeDiBlocco(limite, c).back());
+                EXPECT_LT(picco, c.inizioSlittamento * limite);
+                EXPECT_EQ(p.pedaleN.at(60000), 0);
+                break;
+            }
+            }
+        }
+    }
+}
+
+// The four-plate car bench: the car crosses the plates once for each synchronisation of
+// the plate boards (S to every board, or S without a slip percentage), not for a slip
+// percentage sent with S, and the record of requests does not grow.
+TEST(AutoSullePiastre, CrossesThePlatesOnEachSynchronisation)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock use{clk};
+    benchsim::ControllerBoardLine line;
+    line.addBoard(2);
+    line.addBoard(8);
+    benchsim::AutoSullePiastre car(line);
+    const auto peso = [&](int piastra) {
+        return line.scenario().value(benchsim::quantity::canalePiastra(2 * piastra - 1));
+    };
+    // S to every board (address 255); a slip percentage "15" to board 2; S to board 2.
+    const char* const kSincroTutte = "10 02 ff 53 ac 10 03";
+    const char* const kPercentuale = "10 02 02 53 31 35 55 10 03";
+    const char* const kSincro = "10 02 02 53 51 10 03";
+    clk.advance(3000);
+    EXPECT_EQ(peso(1), 0);
+    line.receive(hex(kSincroTutte));
+    clk.advance(1500);
+    EXPECT_EQ(car.passaggi(), 1);
+    EXPECT_NEAR(peso(1), 450, 1e-9);
+    EXPECT_NEAR(peso(4), 350, 1e-9);
+    clk.advance(5000);
+    EXPECT_EQ(peso(1), 0);
+    line.receive(hex(kPercentuale));
+    clk.advance(3000);
+    EXPECT_EQ(car.passaggi(), 1);
+    line.receive(hex(kSincro));
+    clk.advance(1500);
+    EXPECT_EQ(car.passaggi(), 2);
+    EXPECT_NEAR(peso(2), 450, 1e-9);
+    EXPECT_TRUE(line.requests().isEmpty());
 }

@@ -1,9 +1,13 @@
-// The button menu: its placements, a command chosen (and notified to the parent), and a
-// press elsewhere that ends it without a choice.
-#include "windows/buttonsmenu.h"
+// The button menu: its placements, a command chosen on its inner tool window (and notified
+// to the parent), a press elsewhere that ends it without a choice, a press on the owner
+// that reaches the owner, and the tool tips: the inner buttons' own, and the owner's
+// after the mouse rests on it for 800 ms in a hover run.
+#include "documents/dokp_fixture.h"
+#include "graphics/buttonsmenu.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 
 namespace {
@@ -47,15 +51,33 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
     ButtonsMenu menu;
     menu.AddItem("kvrBtmpPanOn", 301, "Sposta");
     menu.AddItem("kvrBtmpZoomPlusOn", 302, nullptr, 1);
+    bool toggle = false, startsPressed = false, tipStarted = false;
+    RECT inner{};
     whenModal(menu, [&] {
         EXPECT_EQ(kvr::getClientRect(menu.GetHWND()).bottom, 48);
-        kvr::WinWidget* button = kvr::WinWidget::from(kvr::getDlgItem(menu.GetHWND(), 302));
-        ASSERT_NE(button, nullptr);
-        button->notifyParent(BN_CLICKED);
+        // The buttons are the inner tool window's: a push button and, for the checked
+        // item, a toggle button that starts pressed, one button size apart.
+        CToolWin& bar = menu.ToolWindow();
+        inner = kvr::getClientRect(bar.GetHWND());
+        ASSERT_NE(bar.FindButton(302), nullptr);
+        toggle = bar.FindButton(302)->toggle;
+        startsPressed = bar.FindButton(302)->pressed;
+        EXPECT_EQ(bar.ButtonAt(5, 30), 302);
+        EXPECT_EQ(bar.ButtonTip(301), "Sposta");
+        // Resting on a button with a tip starts the bar's own tool tip.
+        kvr::sendMessage(bar.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        tipStarted = bar.ToolTip().Running();
+        // A toggle button reports its click on the press.
+        kvr::sendMessage(bar.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 30));
     });
     int chosen = 0;
     EXPECT_TRUE(menu.ModalRunNotify(nullptr, 10, 10, &parent, 1, 24, &chosen));
     EXPECT_EQ(chosen, 302);
+    EXPECT_TRUE(toggle);
+    EXPECT_TRUE(startsPressed);
+    EXPECT_TRUE(tipStarted);
+    EXPECT_EQ(inner.right, 24);
+    EXPECT_EQ(inner.bottom, 48);
     flush();
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(302, 0));  // a checked item: 0
@@ -77,6 +99,91 @@ TEST_F(ButtonsMenuTest, PressElsewhereEndsWithoutAChoice)
     EXPECT_FALSE(menu.ModalRun(nullptr, 10, 10, &parent, 4, 24, &chosen));
     EXPECT_EQ(chosen, -1);
     EXPECT_TRUE(menu.IsDestroyed());
+}
+
+// An owner that records the presses passed to it.
+class Owner : public CToolWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_LBUTTONDOWN)
+            presses.push_back(lParam);
+        return CToolWin::WndProc(msg, wParam, lParam);
+    }
+    std::vector<intptr_t> presses;
+};
+
+// A mouse event on the widget at a point of its client area, as the user makes it.
+void mouse(QEvent::Type type, HWND hwnd, int x, int y)
+{
+    QWidget* w = kvr::WinWidget::from(hwnd);
+    ASSERT_NE(w, nullptr);
+    const QPointF at(x, y);
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent e(type, at, w->mapToGlobal(at), button, button, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the tool tip is a text window
+    Parent parent;
+    parent.SetPosSize(0, 0, 400, 300);
+    ASSERT_EQ(parent.Create(), 1);
+    Owner owner;
+    owner.SetParent(&parent);
+    owner.SetPosSize(0, 0, 100, 30);
+    ASSERT_EQ(owner.Create(), 1);
+    ASSERT_EQ(owner.AddButton("ZoomBtmp", 77, 0, 0, "Apre il menu dello zoom", 0, 0), 1);
+    ButtonsMenu menu;
+    menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
+    menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
+    bool timerAtOnce = false, shownAtOnce = true, shownLater = false, hiddenAway = true, timerAway = true;
+    std::string text;
+    qint64 waited = 0;
+    whenModal(menu, [&] {
+        const HWND h = menu.GetHWND();
+        // The mouse comes onto the owner's button and rests there.
+        mouse(QEvent::MouseMove, owner.GetHWND(), 5, 5);
+        timerAtOnce = kvr::hasTimer(h, ButtonsMenu::TipTimer);
+        shownAtOnce = menu.ToolTipPopup().IsShown();
+        auto clock = std::make_shared<QElapsedTimer>();
+        clock->start();
+        auto* poll = new QTimer(qApp);
+        poll->setInterval(20);
+        QObject::connect(poll, &QTimer::timeout, qApp, [&, clock, poll] {
+            if (!menu.ToolTipPopup().IsShown() && clock->elapsed() < 3000)
+                return;
+            poll->stop();
+            poll->deleteLater();
+            waited = clock->elapsed();
+            shownLater = menu.ToolTipPopup().IsShown();
+            text = menu.ToolTipPopup().GetText().c_str();
+            // Elsewhere (on the parent, not across the menu): the tip goes, the timer stops.
+            mouse(QEvent::MouseMove, parent.GetHWND(), 150, 280);
+            hiddenAway = menu.ToolTipPopup().IsShown();
+            timerAway = kvr::hasTimer(h, ButtonsMenu::TipTimer);
+            // A press on the owner ends the run without a choice and reaches the owner.
+            mouse(QEvent::MouseButtonPress, owner.GetHWND(), 6, 7);
+        });
+        poll->start();
+    });
+    int chosen = -1;
+    EXPECT_FALSE(menu.ModalRunHover(&owner, 200, 100, &parent, 1, 24, &chosen));
+    EXPECT_EQ(chosen, -1);
+    EXPECT_TRUE(timerAtOnce);
+    EXPECT_FALSE(shownAtOnce);
+    EXPECT_TRUE(shownLater);
+    EXPECT_GE(waited, ButtonsMenu::TipDelayMs - 100);
+    EXPECT_EQ(text, "Apre il menu dello zoom");
+    EXPECT_FALSE(hiddenAway);
+    EXPECT_FALSE(timerAway);
+    EXPECT_TRUE(menu.IsDestroyed());
+    EXPECT_EQ(owner.presses, std::vector<intptr_t>{MAKELPARAM(6, 7)});
+    EXPECT_FALSE(menu.ToolTipPopup().IsShown());
+    // Without a tip at the point (no button there), the owner gives none.
+    EXPECT_EQ(ButtonsMenu::OwnerTipAt(&owner, POINT{-1000, -1000}), "");
+    EXPECT_EQ(ButtonsMenu::OwnerTipAt(&parent, POINT{5, 5}), "");
 }
 
 } // namespace

@@ -1,7 +1,10 @@
-// Check trees in a dialog: the tree-view control filled from the caller's variables, the
-// selection followed, a double click flipping an item and the values written back.
-#include "graphics/checktree.h"
+// Tree views in a dialog: a check tree filled from the caller's variables, the selection
+// followed, a double click flipping an item and the values written back; a tree without
+// items filled by the dialog with InsertItem; the image lists with placeholders for the
+// bitmaps the library does not carry; the dialog's callbacks with the tree and the item.
+#include "windows/checktree.h"
 #include "windows/winwidget.h"
+#include "messages.h"
 #include "windows_fixture.h"
 
 #include <QMouseEvent>
@@ -11,11 +14,12 @@ namespace {
 
 class TreeDialog : public CDialog {
 public:
-    TreeDialog() : trees(this)
+    TreeDialog() : trees(TreeList())
     {
         using C = kvr::DlgCtl;
         kvr::addDialogTemplate({"CheckTreeTestDlg", "Alberi", 8, 200, 120,
                                 {{40, C::TreeView, "", 5, 5, 150, 100, TVS_CHECKBOXES | WS_BORDER},
+                                 {41, C::TreeView, "", 5, 5, 150, 100, WS_BORDER},
                                  {IDCANCEL, C::Button, "Chiudi", 160, 100, 36, 12, 0}}});
         ResourceName("CheckTreeTestDlg");
     }
@@ -27,8 +31,22 @@ public:
             End(0);
         return 0;
     }
-    void OnTreeSelChange() override { ++selChanges; }
-    void OnTreeItemToggle() override { ++toggles; }
+    void OnTreeSelChange(int id, int item, const NMTREEVIEWA* notification) override
+    {
+        selections.push_back({id, item});
+        EXPECT_TRUE(notification && notification->hdr.code == TVN_SELCHANGEDA);
+    }
+    void OnTreeItemToggle(int id, int item) override { toggles.push_back({id, item}); }
+    void OnTreeEmpty(HWND tree, int id) override
+    {
+        empties.push_back(id);
+        emptyTree = tree;
+        // The dialog fills a tree without items itself: a node and two leaves.
+        trees.InsertItem(id, "radice", 1, 10, kvrtools::CheckTree::NoImage);
+        trees.InsertItem(id, "foglia", 2, 11, kvrtools::CheckTree::Unchecked);
+        trees.InsertItem(id, "foglia 2", 2, 12, kvrtools::CheckTree::Checked);
+        trees.InsertItem(id, "fondo", 14, 13, kvrtools::CheckTree::Checked);
+    }
     TVITEMA Item(HTREEITEM h) const
     {
         TVITEMA tv{};
@@ -43,8 +61,20 @@ public:
     {
         return reinterpret_cast<HTREEITEM>(SendItemMessage(40, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(h)));
     }
-    TreeViewListkvr trees;
-    int selChanges = 0, toggles = 0;
+    TVITEMA ItemOf(int id, HTREEITEM h) const
+    {
+        TVITEMA tv{};
+        tv.mask = TVIF_HANDLE | TVIF_STATE | TVIF_IMAGE | TVIF_PARAM | TVIF_TEXT;
+        tv.hItem = h;
+        tv.pszText = text;
+        tv.cchTextMax = sizeof text;
+        SendItemMessage(id, TVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&tv));
+        return tv;
+    }
+    TreeViewListkvr& trees;
+    std::vector<std::pair<int, int>> selections, toggles;
+    std::vector<int> empties;
+    HWND emptyTree = nullptr;
     mutable char text[32] = {};
 };
 
@@ -107,22 +137,100 @@ TEST_F(CheckTreeWindow, FilledFromTheVariablesAndADoubleClickFlipsTheSelectedIte
     });
     EXPECT_EQ(d.ModalRun(nullptr), 0);
     EXPECT_EQ(count, 3);
-    EXPECT_EQ(itemA.iImage, kvrtools::CheckTree::NodeImage);  // the parent of B
+    // The images in the tree's list: unchecked 0, node 1, checked 2.
+    EXPECT_EQ(itemA.iImage, 1);  // the parent of B
     EXPECT_EQ(itemA.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));  // its value: checked
-    EXPECT_EQ(itemB.iImage, kvrtools::CheckTree::Unchecked);
+    EXPECT_EQ(itemB.iImage, 0);
     EXPECT_EQ(itemB.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(1));
     EXPECT_EQ(itemB.lParam, 1);
     EXPECT_EQ(nameB, "B");
-    EXPECT_EQ(itemL.iImage, kvrtools::CheckTree::NoImage);
+    EXPECT_EQ(itemL.iImage, -1);  // a label: no image
     EXPECT_EQ(itemL.state & TVIS_STATEIMAGEMASK, 0u);
     EXPECT_EQ(selected, 1);
-    EXPECT_GE(d.selChanges, 1);
-    EXPECT_EQ(d.toggles, 1);
-    EXPECT_EQ(afterToggle.iImage, kvrtools::CheckTree::Checked);
+    ASSERT_FALSE(d.selections.empty());
+    EXPECT_EQ(d.selections.back(), std::make_pair(40, 1));
+    EXPECT_EQ(d.toggles, (std::vector<std::pair<int, int>>{{40, 1}}));
+    EXPECT_EQ(afterToggle.iImage, 2);
     EXPECT_EQ(afterToggle.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
     EXPECT_FALSE(bInTheTree);  // written back only by ApplyValues
     EXPECT_TRUE(b);
     EXPECT_TRUE(a);
+}
+
+TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsList)
+{
+    TreeDialog d;
+    ASSERT_EQ(d.trees.AddTree(41, 16, 12, "Manca_Uno", "Manca_Due", "Manca_Tre"), 1);
+    EXPECT_EQ(d.trees.AddTree(41, 24, 16, "a", "b", "c"), 0);
+    EXPECT_FALSE(d.trees.AddItem(41, 1, "x", nullptr));  // it has no item list
+    EXPECT_FALSE(d.trees.SetSelectedText(41, "x"));       // no window, no selection
+    EXPECT_FALSE(d.trees.SetSelectedImage(99, 1));
+    EXPECT_EQ(d.trees.GetSelected(99), 0);
+    MessageCapture capture;  // the missing bitmaps are no error; a level of 14 is
+    HTREEITEM root = nullptr, leaf = nullptr, leaf2 = nullptr, deep = nullptr;
+    TVITEMA rootItem{}, leafItem{}, leaf2Item{}, deepItem{}, renamed{};
+    std::string rootText, renamedText;
+    int images = 0, selected = -2;
+    bool attached = false, iconShown = false, textSet = false, imageSet = false, toggled = true;
+    COLORREF corner = 0, far = 0;
+    whenModal(d, [&] {
+        const HIMAGELIST list = d.trees.ImageList(41);
+        images = kvr::imageListCount(list);
+        attached = d.SendItemMessage(41, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) == reinterpret_cast<LRESULT>(list);
+        const std::vector<QImage> pictures = kvr::imageListImages(list);
+        if (!pictures.empty()) {
+            corner = kvr::fromQColor(pictures[0].pixelColor(0, 0));     // the light frame
+            far = kvr::fromQColor(pictures[0].pixelColor(15, 11));      // the dark frame
+        }
+        const auto next = [&](unsigned how, HTREEITEM h) {
+            return reinterpret_cast<HTREEITEM>(d.SendItemMessage(41, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(h)));
+        };
+        root = next(TVGN_ROOT, nullptr);
+        leaf = next(TVGN_CHILD, root);
+        leaf2 = next(TVGN_NEXT, leaf);
+        deep = next(TVGN_NEXT, root);
+        rootItem = d.ItemOf(41, root);
+        rootText = d.text;
+        leafItem = d.ItemOf(41, leaf);
+        leaf2Item = d.ItemOf(41, leaf2);
+        deepItem = d.ItemOf(41, deep);
+        auto* tree = qtControl<QTreeWidget>(d.GetHWND(), 41);
+        iconShown = tree && !tree->topLevelItem(0)->icon(0).isNull();
+        // The user picks the second leaf; the dialog renames it and gives it the node image.
+        d.SendItemMessage(41, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(leaf2));
+        selected = d.trees.GetSelected(41);
+        textSet = d.trees.SetSelectedText(41, "rinominata");
+        imageSet = d.trees.SetSelectedImage(41, kvrtools::CheckTree::NodeImage);
+        renamed = d.ItemOf(41, leaf2);
+        renamedText = d.text;
+        toggled = d.trees.ToggleSelected(41);  // nothing to flip in a tree without items
+        doubleClick(kvr::getDlgItem(d.GetHWND(), 41), leaf2);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
+    d.ModalRun(nullptr);
+    EXPECT_EQ(images, 3);
+    EXPECT_TRUE(attached);
+    EXPECT_EQ(corner, RGB(255, 255, 255));
+    EXPECT_EQ(far, RGB(0, 0, 0));
+    EXPECT_TRUE(iconShown);
+    EXPECT_EQ(d.empties, std::vector<int>{41});
+    EXPECT_NE(d.emptyTree, nullptr);
+    EXPECT_EQ(rootText, "radice");
+    EXPECT_EQ(rootItem.lParam, 10);
+    EXPECT_EQ(rootItem.iImage, 1);  // inserted without image, then the parent of a leaf
+    EXPECT_EQ(leafItem.lParam, 11);
+    EXPECT_EQ(leafItem.iImage, 0);
+    EXPECT_EQ(leaf2Item.iImage, 2);
+    EXPECT_EQ(deepItem.lParam, 13);  // level 14 took the level-11 slot, under the root
+    EXPECT_EQ(selected, 12);
+    EXPECT_TRUE(textSet);
+    EXPECT_TRUE(imageSet);
+    EXPECT_EQ(renamedText, "rinominata");
+    EXPECT_EQ(renamed.iImage, 1);
+    EXPECT_FALSE(toggled);
+    EXPECT_NE(std::find(d.selections.begin(), d.selections.end(), std::make_pair(41, 12)), d.selections.end());
+    EXPECT_EQ(d.toggles, (std::vector<std::pair<int, int>>{{41, 12}}));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
 }
 
 TEST_F(CheckTreeWindow, ATreeViewRefusesHandlesThatAreNotItsOwn)

@@ -327,6 +327,47 @@ TEST_F(Motore, AMissingSettingsFileIsCreatedFromACancelledDialog)
     EXPECT_EQ(f, nullptr);
 }
 
+TEST_F(Motore, AnEngineNeverOpenedLeavesTheSettingsFileAsItWas)
+{
+    // The user's port: COM7 at 115200 baud.
+    vuvived::SerialCom utente;
+    utente.portNumber = 7;
+    utente.state.BaudRate = 115200;
+    ASSERT_TRUE(utente.SaveToFile("Piastre.set"));
+    QFile file(cartella.file("Piastre.set"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray prima = file.readAll();
+    file.close();
+    ASSERT_EQ(prima.size(), 56);
+
+    VuvivedDll* f = nullptr;
+    _Allocate_PstrFreniKvr(&f);
+    ASSERT_NE(f, nullptr);
+    _Delete_PstrFreniKvr(&f);
+    EXPECT_EQ(f, nullptr);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), prima);
+    file.close();
+
+    // Without a file, none is made.
+    ASSERT_TRUE(QFile::remove(cartella.file("Piastre.set")));
+    _Allocate_PstrFreniKvr(&f);
+    _Delete_PstrFreniKvr(&f);
+    EXPECT_FALSE(QFileInfo::exists(cartella.file("Piastre.set")));
+
+    // An engine opened on another port keeps that port for the next start.
+    ASSERT_TRUE(utente.SaveToFile("Piastre.set"));
+    _SetPortMap_PstrFreniKvr("COM9=/nonexistent/tty9");
+    _Allocate_PstrFreniKvr(&f);
+    int mask = -1;
+    _Open_PstrFreniKvr(f, 9, 300, 1, &mask);
+    _Delete_PstrFreniKvr(&f);
+    vuvived::SerialCom letto;
+    ASSERT_TRUE(letto.LoadFromFile("Piastre.set"));
+    EXPECT_EQ(letto.portNumber, 9);
+    EXPECT_EQ(letto.state.BaudRate, 115200u);
+}
+
 // ---- corrections ----
 
 vuvived::Campioni campioniDi(const std::vector<CellInfo>& v)

@@ -263,4 +263,36 @@ TEST(SerialComLinea, AVanishedLineIsWaitedOutLikeASilentOne)
     _SetPortMap_PstrFreniKvr(nullptr);
 }
 
+TEST(SerialComLinea, BytesThatArriveTogetherAreHandedOutInOrderAndPurgeDropsThem)
+{
+    benchsim::Pty pty;
+    ASSERT_TRUE(pty.isValid());
+    _SetPortMap_PstrFreniKvr(("COM9=" + pty.slavePath()).toLocal8Bit().constData());
+    vuvived::SerialCom com;
+    com.timeouts.ReadTotalTimeoutConstant = 200;
+    ASSERT_TRUE(com.Open(9));
+    ASSERT_TRUE(pty.write(QByteArray("\x01\x82\xff", 3)));
+    int c = 0;
+    ASSERT_TRUE(com.ReadByte(c));
+    EXPECT_EQ(c, 1);
+    ASSERT_TRUE(com.ReadByte(c));
+    EXPECT_EQ(c, static_cast<signed char>(0x82));  // sign-extended
+    // A request starts on an empty input: what came and was not read is gone, also when
+    // it was taken from the line already.
+    com.Purge();
+    ASSERT_TRUE(pty.write(QByteArray("\x07", 1)));
+    ASSERT_TRUE(com.ReadByte(c));
+    EXPECT_EQ(c, 7);
+    // An interrupted port hands out nothing more.
+    ASSERT_TRUE(pty.write(QByteArray("\x08\x09", 2)));
+    ASSERT_TRUE(com.ReadByte(c));
+    com.Interrupt();
+    EXPECT_FALSE(com.ReadByte(c));
+    com.ClearInterrupt();
+    ASSERT_TRUE(com.ReadByte(c));
+    EXPECT_EQ(c, 9);
+    EXPECT_FALSE(com.ReadByte(c));  // then the read time-out
+    _SetPortMap_PstrFreniKvr(nullptr);
+}
+
 } // namespace

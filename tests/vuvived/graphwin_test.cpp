@@ -1,5 +1,7 @@
 // The graph windows: painting through the memory picture, mouse zoom window and pan, the
 // colour state file, the plate window's buttons and the graph exports over a recording.
+#include "documents/contexthelp.h"
+#include "documents/dokp_fixture.h"
 #include "engine/vuviveddll.h"
 #include "framework/hfile.h"
 #include "graphics/graphsettings.h"
@@ -18,6 +20,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 #include <QTemporaryDir>
+
+#include <map>
 
 using namespace kvrgraph;
 
@@ -179,6 +183,74 @@ TEST_F(GraphWinTest, SettingsDialogAppliesFlagsAndRefusesBadSpacing)
     EXPECT_EQ(g.GetSnap(), 7);
     EXPECT_EQ(g.GetElementSize(0x7000), 5);
     EXPECT_EQ(capture.messages().size(), 1u);
+}
+
+TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
+{
+    const std::map<int, std::string> want = {
+        {101, "Visualizzazione della griglia ON/Off"},
+        {102, "Visualizzazione degli assi ON/Off"},
+        {103, "Visualizzazione del righello orizzontale ON/Off"},
+        {104, "Visualizzazione del righello verticale ON/Off"},
+        {105, "Abilitazione al PAN secondo X"},
+        {106, "Abilitazione al PAN secondo Y"},
+        {107, "Abilitazione allo ZOOM secondo X"},
+        {108, "Abilitazione allo ZOOM secondo Y"},
+        {109, "Abilitazione della funzionalità di ZOOM FINESTRA"},
+        {110, "Abilitazione della funzionalità menù flottante"},
+        {111, "Abilitazione della funzionalità di EDIT"},
+        {112, "Abilitazione Alla modifica dei colori tramite menù flottante"},
+        {113, "Abilitazione della funzionalità di CANCELLAZIONE"},
+        {301, "Distanza minima consentita fra le tacche del righello orizzontale"},
+        {401, "Distanza minima consentita fra le tacche del righello verticale"},
+        {302, "Distanza minima consentita fra due linee orizzontali della griglia"},
+        {402, "Distanza minima consentita fra due linee verticali della griglia"},
+        {303, "Altezza (in pixel) del righello orizzontale"},
+        {403, "Larghezza (in pixel) del righello verticale"},
+        {304, "nà di cifre (Punto_old decimale compreso) che saranno rappresentate nel righello orizzontale"},
+        {404, "nà di cifre (Punto decimale compreso) che saranno rappresentate nel righello verticale"},
+        {305, "Dimensione (punti) del font che verrà usato nei righelli"},
+        {250, "Valore dello snap durante il pan."},
+        {3, "Lettura della configurazione da disco"},
+        {4, "Scrittura della configurazione su disco"},
+        {2, "Non applica le impostazioni alla finestra grafica ed esce"},
+        {1, "Applica le impostazioni alla finestra grafica"},
+        {5, "Applica le impostazioni alla finestra grafica ed esce"},
+    };
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the help pop-ups are text windows
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, nullptr);
+    EXPECT_TRUE(d.IsContextHelpEnabled());
+    std::map<int, std::string> shown;
+    std::string byKey;
+    bool closedByCommand = false;
+    later([&d] { d.End(-1); }, 5000);  // a bound: a fault fails the test, never hangs it
+    whenModal(d, [&] {
+        CContextHelpManager& m = d.ContextHelp();
+        for (const auto& [id, text] : want) {
+            HELPINFO info{id, 50, 60};
+            kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            if (m.IsPopupShown())
+                shown[id] = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+            kvr::sendMessage(d.GetHWND(), WM_COMMAND, 0, 0);  // what the next key posts: the popup goes
+        }
+        closedByCommand = !m.IsPopupShown();
+        // The key itself, pressed on the zoom window's check box.
+        kvr::WinWidget* box = kvr::WinWidget::from(d.GetItem(109));
+        ASSERT_NE(box, nullptr);
+        QCoreApplication::postEvent(box->inner ? box->inner : box,
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier));
+        later([&] {
+            if (m.IsPopupShown())
+                byKey = kvr::getWindowText(m.GetTextPopup().edit.GetHWND()).c_str();
+            kvr::sendMessage(d.GetHWND(), WM_COMMAND, 0, 0);
+            kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);  // Annulla
+        }, 50);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_EQ(shown, want);
+    EXPECT_TRUE(closedByCommand);
+    EXPECT_EQ(byKey, want.at(109));
 }
 
 TEST_F(GraphWinTest, SettingsFileSavedThenLoadedGivesBackAllValues)

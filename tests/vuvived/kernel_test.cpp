@@ -1,10 +1,12 @@
 // The window kernel: the start and its class registry, the colour index, the refusals
-// (no start, another thread), the information window and the message loop's quit.
+// (no start, another thread), the information window, the message loop's quit, the
+// windows' timers and the image lists.
 #include "messages.h"
 #include "windows/cwin.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <thread>
@@ -231,4 +233,75 @@ TEST_F(KernelWindows, TrackBarKeepsItsRangeAndReportsOnlyTheUsersMoves)
     ASSERT_EQ(parent.scrolls.size(), 1u);
     EXPECT_EQ(HIWORD(parent.scrolls[0]), 255u);
     EXPECT_EQ(kvr::sendMessage(bar, TBM_GETPOS, 0, 0), 255);
+}
+
+namespace {
+
+// A window that counts its timer ticks and kills its timer at the third.
+class TickingWin : public CWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_TIMER && wParam == 7 && ++ticks == 3)
+            killed = kvr::killTimer(GetHWND(), 7);
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+    int ticks = 0;
+    bool killed = false;
+};
+
+} // namespace
+
+TEST_F(KernelWindows, TimersTickUntilKilledOrTheWindowIsGone)
+{
+    TickingWin w;
+    ASSERT_EQ(w.Create(), 1);
+    EXPECT_FALSE(kvr::setTimer(nullptr, 7, 5));
+    ASSERT_TRUE(kvr::setTimer(w.GetHWND(), 7, 5));
+    EXPECT_TRUE(kvr::hasTimer(w.GetHWND(), 7));
+    EXPECT_FALSE(kvr::hasTimer(w.GetHWND(), 8));
+    QElapsedTimer t;
+    t.start();
+    while (w.ticks < 3 && t.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    flush();
+    EXPECT_EQ(w.ticks, 3);  // killed from its own tick
+    EXPECT_TRUE(w.killed);
+    EXPECT_FALSE(kvr::hasTimer(w.GetHWND(), 7));
+    EXPECT_FALSE(kvr::killTimer(w.GetHWND(), 7));
+    // A window destroyed with its timer running hears no more of it.
+    ASSERT_TRUE(kvr::setTimer(w.GetHWND(), 7, 1));
+    kvr::destroyWindow(w.GetHWND());
+    const int ticks = w.ticks;
+    t.restart();
+    while (t.elapsed() < 30)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(w.ticks, ticks);
+}
+
+TEST_F(KernelWindows, ImageListsSplitWideBitmapsAndRefuseWhatIsNotTheirs)
+{
+    HIMAGELIST list = kvr::imageListCreate(8, 6, 0, 3, 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(kvr::imageListCreate(0, 6, 0, 3, 0), nullptr);
+    HBITMAP strip = kvr::createBitmap(24, 6, RGB(10, 20, 30));
+    kvr::setPixel(strip, 17, 2, RGB(200, 0, 0));  // in the third image, at (1, 2)
+    HBITMAP small = kvr::createBitmap(4, 3, RGB(1, 2, 3));
+    EXPECT_EQ(kvr::imageListAdd(list, strip, nullptr), 0);
+    EXPECT_EQ(kvr::imageListAdd(list, small, nullptr), 3);  // scaled to 8 x 6
+    EXPECT_EQ(kvr::imageListAdd(list, nullptr, nullptr), -1);
+    EXPECT_EQ(kvr::imageListCount(list), 4);
+    const std::vector<QImage> images = kvr::imageListImages(list);
+    ASSERT_EQ(images.size(), 4u);
+    EXPECT_EQ(kvr::fromQColor(images[2].pixelColor(1, 2)), RGB(200, 0, 0));
+    EXPECT_EQ(images[3].size(), QSize(8, 6));
+    int local = 0;
+    const auto foreign = reinterpret_cast<HIMAGELIST>(&local);
+    EXPECT_EQ(kvr::imageListAdd(foreign, small, nullptr), -1);
+    EXPECT_FALSE(kvr::imageListDestroy(foreign));
+    EXPECT_TRUE(kvr::imageListDestroy(list));
+    EXPECT_FALSE(kvr::imageListDestroy(list));
+    EXPECT_EQ(kvr::imageListCount(list), 0);
+    kvr::deleteBitmap(strip);
+    kvr::deleteBitmap(small);
 }

@@ -99,6 +99,28 @@ TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
 }
 
+TEST_F(Prove, TheWaitForTheVehicleReadsTheRearCellsOncePerSamplingPeriod)
+{
+    // Paced like the recording: one reading of cell 3 and one of cell 4 every dt, the
+    // processor idle in between (a wait without pause reads the line as fast as it answers).
+    auto s = veloci();
+    s.dt = 50;
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1008}, 3000));
+    finestra.pump(100);
+    const int prima = sim.plates().requests('P');
+    QElapsedTimer t;
+    t.start();
+    finestra.pump(1000);
+    const auto letture = sim.plates().requests('P') - prima;
+    const auto periodi = static_cast<int>(t.elapsed() / s.dt);
+    EXPECT_LE(letture, 2 * (periodi + 2));
+    EXPECT_GE(letture, periodi / 2);  // a slow machine may lose some
+    _Stop_PstrFreniKvr(e);
+    ASSERT_TRUE(finestra.waitFor({1006}, 1000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
+}
+
 TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
 {
     sim.plates().fault(2).silent = true;

@@ -2,13 +2,15 @@
 #include "graphics/colours.h"
 #include "graphics/toolimages.h"
 #include "graphics/toolparts.h"
-#include "graphics/sortablelist.h"
 #include "graphics/toolwin.h"
 #include "windows/cdialog.h"
+#include "windows/listparts.h"
+#include "windows/sortablelist.h"
 #include "windows/kernel.h"
 #include "messages.h"
 #include "windows_fixture.h"
 
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 using namespace kvrtools;
@@ -230,13 +232,15 @@ TEST(CheckTree, ImagesToggleAndApply)
     tree.AddItem(2, "B", &b);
     tree.AddItem(1, "label", nullptr);
     ASSERT_EQ(tree.Items().size(), 3u);
-    EXPECT_EQ(tree.Items()[0].image, CheckTree::NodeImage);  // parent of B
-    EXPECT_EQ(tree.Items()[1].image, CheckTree::Unchecked);
-    EXPECT_EQ(tree.Items()[1].parent, 0);
-    EXPECT_EQ(tree.Items()[2].image, CheckTree::NoImage);
+    EXPECT_EQ(CheckTree::ImageOf(tree.Items()[0]), CheckTree::Checked);
+    EXPECT_EQ(CheckTree::ImageOf(tree.Items()[1]), CheckTree::Unchecked);
+    EXPECT_EQ(tree.Items()[1].level, 2);
+    EXPECT_EQ(CheckTree::ImageOf(tree.Items()[2]), CheckTree::NoImage);
+    EXPECT_EQ(tree.GetSelected(), -1);
+    EXPECT_FALSE(tree.ToggleSelected());
     tree.Select(1);
     ASSERT_TRUE(tree.ToggleSelected());
-    EXPECT_EQ(tree.Items()[1].image, CheckTree::Checked);
+    EXPECT_EQ(CheckTree::ImageOf(tree.Items()[1]), CheckTree::Checked);
     EXPECT_FALSE(b);
     tree.ApplyValues();
     EXPECT_TRUE(b);
@@ -345,6 +349,50 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     EXPECT_EQ(column, 1);
     EXPECT_EQ(selection, 2);
     EXPECT_FALSE(ascending);
+}
+
+TEST_F(ToolImagesTest, EveryDialogCarriesASortableListWithItsTabStopsSetOnOpening)
+{
+    ListDialog d;
+    const int kinds[2] = {0x100 | SortableRows::Text, SortableRows::Integer};  // the low byte counts
+    const int headers[2] = {31, 32};
+    const int stops[1] = {60};
+    ASSERT_EQ(d.AddSortableList(20, 2, kinds, headers, stops), 1);
+    EXPECT_EQ(d.AddSortableList(20, 2, kinds, headers, stops), 0);
+    EXPECT_EQ(d.AddSortableList(21, 2, kinds, headers, nullptr), 0);
+    for (const char* row : {"b\t10", "a\t9", "c\t100"})
+        EXPECT_EQ(d.AddListRow(20, row), 1);
+    EXPECT_EQ(d.AddListRow(22, "x"), 0);
+    QList<qreal> tabStops;
+    int shownBeforeSort = -1, keyOfFirst = -1;
+    bool sorted = false, renamed = false;
+    std::vector<std::string> byNumber, byName;
+    whenModal(d, [&] {
+        auto* list = qtControl<QListWidget>(d.GetHWND(), 20);
+        if (list)
+            tabStops = list->property("kvrTabStops").value<QList<qreal>>();
+        shownBeforeSort = static_cast<int>(d.SendItemMessage(20, LB_GETCOUNT, 0, 0));
+        sorted = d.SortList(20, 1);
+        byNumber = {d.Line(0), d.Line(1), d.Line(2)};
+        keyOfFirst = d.GetListRowKey(20, 0);
+        renamed = d.SetListRowText(20, keyOfFirst, "z\t1");
+        // The names: SortList leaves the sorted column as it was (the first), so its header
+        // flips it to descending.
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 31, 0);
+        byName = {d.Line(0), d.Line(1), d.Line(2)};
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
+    d.ModalRun(nullptr);
+    EXPECT_EQ(tabStops, (QList<qreal>{90}));  // 60 dialog units at 8 points
+    EXPECT_EQ(shownBeforeSort, 0);
+    EXPECT_TRUE(sorted);
+    EXPECT_EQ(byNumber, (std::vector<std::string>{"a\t9", "b\t10", "c\t100"}));
+    EXPECT_EQ(keyOfFirst, 1);  // "a" was added second
+    EXPECT_TRUE(renamed);
+    EXPECT_EQ(byName, (std::vector<std::string>{"z\t1", "c\t100", "b\t10"}));
+    EXPECT_EQ(d.GetListRowKey(22, 0), 0);
+    EXPECT_FALSE(d.SortList(22, 0));
+    EXPECT_FALSE(d.SetListRowText(22, 0, "x"));
 }
 
 TEST_F(ToolImagesTest, HoverImageIsALightenedFramedCopyShownWhileTheMouseRests)

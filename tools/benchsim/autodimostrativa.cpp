@@ -3,6 +3,8 @@
 #include "benchsim/controllerboard.h"
 #include "platform/clock.h"
 
+#include <algorithm>
+
 namespace benchsim {
 
 namespace {
@@ -10,8 +12,72 @@ namespace {
 constexpr qint64 kControlloMs = 100;
 constexpr qsizetype kRichiesteMassime = 20000;
 constexpr quint8 kMotori = 1 | 2 | 4 | 8;
+constexpr double kNewtonPerKg = 9.81;
 
-VeicoloConfig configurazione()
+// Times from the motors' start (the left motor's, the first to start). Both motors run
+// and are confirmed about three seconds after it; the idle speeds take two seconds more,
+// the parasitic forces three more.
+// The base edition's runs: the brake goes on once the parasitic forces are measured.
+constexpr qint64 kBloccaggioBaseMs = 10000;
+// A lock run right after the motor start (Serbia's and the UK's lock forces, the UK's
+// parking brake).
+constexpr qint64 kBloccaggioMs = 5000;
+// Serbia's parking brake, after the idle speeds.
+constexpr qint64 kBloccaggioStazSerbiaMs = 7000;
+// Serbia's measuring run: the ovality hold after the parasitic forces, long enough for
+// the program's second to settle and four seconds in the band, then the lock.
+constexpr qint64 kTenutaDaMs = 12000;
+constexpr qint64 kTenutaAMs = 24000;
+// The UK's gradual braking, after the parasitic forces.
+constexpr qint64 kGradualeDaMs = 9000;
+
+// The pedal stays up until `daMs`, then goes down over three seconds well past the grip
+// of a wheel of `limiteKg`: the wheel locks.
+PedaleSim bloccaggio(qint64 daMs, double limiteKg)
+{
+    PedaleSim p;
+    p.pedaleN = Curve{{0, 0}, {daMs, 0}, {daMs + 3000, 1.5 * limiteKg}};
+    return p;
+}
+
+// Serbia's measuring run. The program takes the lock force where the wheel reaches its
+// slip limit, a little below its grip, plus the rolling resistance; its ovality band runs
+// from 0.45 of that force to 500 N above. The driver holds the middle of the band (the
+// brake cell reads the brake force and the rolling resistance), then locks the wheel.
+PedaleSim ovalizzazione(double limiteKg, double resistenzaKg)
+{
+    const double blocco = 0.95 * limiteKg + resistenzaKg;
+    const double tenuta = 0.45 * blocco + 250.0 / kNewtonPerKg - resistenzaKg;
+    PedaleSim p;
+    p.pedaleN = Curve{{0, 0}, {kTenutaDaMs, 0}, {kTenutaDaMs + 500, tenuta}, {kTenutaAMs, tenuta},
+                      {kTenutaAMs + 3000, 1.5 * limiteKg}};
+    return p;
+}
+
+// The UK's gradual braking: up to just past three quarters of the lock force, then the
+// release.
+PedaleSim graduale(double limiteKg)
+{
+    PedaleSim p;
+    p.pedaleN = profiloRilascio(kGradualeDaMs, 0.77 * limiteKg);
+    return p;
+}
+
+} // namespace
+
+EdizioneProva edizioneDaPaese(int paese)
+{
+    switch (paese) {
+    case 1:
+        return EdizioneProva::UK;
+    case 2:
+        return EdizioneProva::Serbia;
+    default:
+        return EdizioneProva::Base;
+    }
+}
+
+VeicoloConfig AutoDimostrativa::configurazione()
 {
     VeicoloConfig c;
     c.assi = {{400, 400}, {300, 300}};
@@ -20,9 +86,27 @@ VeicoloConfig configurazione()
     return c;
 }
 
-} // namespace
+QList<PedaleSim> AutoDimostrativa::corse(EdizioneProva edizione, int asse, double caricoKg, const VeicoloConfig& c)
+{
+    const double limite = c.aderenza * caricoKg;
+    switch (edizione) {
+    case EdizioneProva::Serbia:
+        // Service: lock forces, then the measuring run; the parking brake after it.
+        return {bloccaggio(kBloccaggioMs, limite), ovalizzazione(limite, c.resistenzaKg),
+                bloccaggio(kBloccaggioStazSerbiaMs, limite)};
+    case EdizioneProva::UK:
+        // Service: lock forces, then the gradual braking. The parking brake of axle 2
+        // comes first on its axle, that of axle 1 after the service brake.
+        if (asse == kAsseStazionamento && asse > 1)
+            return {bloccaggio(kBloccaggioMs, limite), bloccaggio(kBloccaggioMs, limite), graduale(limite)};
+        return {bloccaggio(kBloccaggioMs, limite), graduale(limite), bloccaggio(kBloccaggioMs, limite)};
+    case EdizioneProva::Base:
+        break;
+    }
+    return {bloccaggio(kBloccaggioBaseMs, limite)};
+}
 
-AutoDimostrativa::AutoDimostrativa(ControllerBoardLine& line, ControllerBoard& board)
+AutoDimostrativa::AutoDimostrativa(ControllerBoardLine& line, ControllerBoard& board, EdizioneProva edizione)
     : m_line(line), m_board(board)
 {
     Cella peso;
@@ -34,13 +118,12 @@ AutoDimostrativa::AutoDimostrativa(ControllerBoardLine& line, ControllerBoard& b
     m_board.config().setCelle(peso, freno);
     // The whole axle on the first weighing input, as a car bench weighs it.
     m_board.config().gruppoA[1].quantity = quantity::pesoAsse;
-    m_veicolo = std::make_unique<VeicoloSuiRulli>(line, board, configurazione());
-    // Every run: the pedal stays up while the program measures the rollers turning free,
-    // then goes down over three seconds to 600 N; with 1 kg per N the wheels lock.
-    PedaleSim pedale;
-    pedale.pedaleN = Curve{{0, 0}, {10000, 0}, {13000, 600}};
-    for (int asse = 1; asse <= 2; ++asse)
-        m_veicolo->pedale(asse, {pedale});
+    const VeicoloConfig c = configurazione();
+    m_veicolo = std::make_unique<VeicoloSuiRulli>(line, board, c);
+    for (std::size_t i = 0; i < c.assi.size(); ++i) {
+        const int asse = static_cast<int>(i) + 1;
+        m_veicolo->pedale(asse, corse(edizione, asse, std::max(c.assi[i].caricoSX, c.assi[i].caricoDX), c));
+    }
     m_fermiDalMs = platform::clock().nowMs();
     controlla();
 }

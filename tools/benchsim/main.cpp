@@ -2,7 +2,8 @@
 // or a test against a bench that is not there.
 //
 //   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91] [--plates COM7=4]
-//            [--scenario FILE] [--fault COM1:1:V=silent] [--car COM1[=ADDR]] [--seconds N]
+//            [--scenario FILE] [--fault COM1:1:V=silent] [--car COM1[=ADDR]] [--paese N]
+//            [--plate-car COM1] [--seconds N]
 //
 // For each line it prints "COMn <device path>", then one line
 // "TARVISK_PORTS=COM1=/dev/pts/7,..." to hand to the program, and serves until it is
@@ -11,6 +12,7 @@
 // Devices are listed in one table below: a new device adds its option there.
 
 #include "benchsim/autodimostrativa.h"
+#include "benchsim/autopiastre.h"
 #include "benchsim/controllerboard.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
@@ -163,9 +165,14 @@ bool applyFault(const QString& descrizione, Context& ctx, QString& error)
 
 void usage(QTextStream& err)
 {
-    err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--car COMn[=ADDR]] [--seconds N] DEVICES\n"
+    err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--car COMn[=ADDR]] [--paese N]\n"
+           "                [--plate-car COMn] [--seconds N] DEVICES\n"
            "  --car puts a two-axle car with its driver on a board (default the first of the line):\n"
            "        it drives onto the rollers when the program waits for it, and off when asked\n"
+           "  --paese the country edition whose roller test the car's driver follows (the\n"
+           "        configuration's PAESE: 1 the UK, 2 Serbia, 0 and the others the base test)\n"
+           "  --plate-car makes the boards 2 and 8 of a line the four-plate car bench (K2240 LD) and\n"
+           "        puts a two-axle car on it that crosses the plates whenever the program starts a run\n"
            "devices:\n";
     for (const DeviceKind& k : deviceKinds())
         err << "  --" << k.option << ' ' << k.syntax << "\t" << k.help << '\n';
@@ -190,8 +197,11 @@ int main(int argc, char** argv)
     Context ctx;
     QStringList faults;
     QStringList cars;
+    QStringList plateCars;
     std::vector<std::unique_ptr<benchsim::AutoDimostrativa>> auto_;
+    std::vector<std::unique_ptr<benchsim::AutoSullePiastre>> autoPiastre;
     int seconds = 0;
+    int paese = 0;
 
     const QStringList args = app.arguments().mid(1);
     for (int i = 0; i < args.size(); ++i) {
@@ -212,6 +222,21 @@ int main(int argc, char** argv)
         }
         if (a == QLatin1String("--car")) {
             cars << value;
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--plate-car")) {
+            plateCars << value;
+            ++i;
+            continue;
+        }
+        if (a == QLatin1String("--paese")) {
+            bool ok = false;
+            paese = value.toInt(&ok);
+            if (!ok || paese < 0) {
+                err << "benchsim: bad country edition: " << value << '\n';
+                return 2;
+            }
             ++i;
             continue;
         }
@@ -278,7 +303,20 @@ int main(int argc, char** argv)
             err << "benchsim: no controller board for --car " << c << '\n';
             return 2;
         }
-        auto_.push_back(std::make_unique<benchsim::AutoDimostrativa>(*line, *board));
+        auto_.push_back(std::make_unique<benchsim::AutoDimostrativa>(*line, *board, benchsim::edizioneDaPaese(paese)));
+    }
+
+    for (const QString& c : plateCars) {
+        benchsim::ControllerBoardLine* line = nullptr;
+        for (Line& l : ctx.lines)
+            if (l.comName.compare(c, Qt::CaseInsensitive) == 0)
+                line = dynamic_cast<benchsim::ControllerBoardLine*>(l.device.get());
+        if (!line || !line->board(benchsim::AutoSullePiastre::kIndirizzoPiastre)
+            || !line->board(benchsim::AutoSullePiastre::kIndirizzoSecondaScheda)) {
+            err << "benchsim: --plate-car " << c << " needs the controller boards 2 and 8 on that line\n";
+            return 2;
+        }
+        autoPiastre.push_back(std::make_unique<benchsim::AutoSullePiastre>(*line));
     }
 
     QStringList ports;
@@ -305,6 +343,7 @@ int main(int argc, char** argv)
         QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
     const int rc = app.exec();
     auto_.clear();
+    autoPiastre.clear();
     ctx.lines.clear();
     return rc;
 }

@@ -17,7 +17,8 @@
 // another country edition (0 the base edition, 1 the UK, 2 Serbia, ...). The end-to-end
 // tests drive every edition from such a folder.
 //
-// A folder that already holds a database is left as it is.
+// A folder that already holds a database is left as it is, when it was prepared for the
+// same bench; a folder prepared for another bench (model or country) is refused.
 
 #include "stato/programma.h"
 #include "stato/valoridefault.h"
@@ -129,6 +130,27 @@ int prepara(const QString& cartella, int paese, bool piastre)
     const char* modello = piastre ? kModelloPiastre : kModello;
     const QString dati = cartella + "/DATABASX";
     if (QFile::exists(dati + "/" + kDatabaseFileName)) {
+        TDM dm;
+        dm.setDatabaseFolder(dati);
+        QString errore;
+        if (!dm.openDatabase(&errore)) {
+            err() << "preparademo: " << errore << '\n';
+            return 1;
+        }
+        QSqlQuery q(dm.database());
+        if (!q.exec("SELECT TIPOPFR, PAESE FROM CONFIGURAZIONE") || !q.next()) {
+            err() << "preparademo: " << cartella << " holds a database without a bench: remove the folder\n";
+            return 1;
+        }
+        const QString altroModello = q.value(0).toString();
+        const int altroPaese = q.value(1).toInt();
+        q.finish();
+        dm.closeDatabase();
+        if (altroModello != QLatin1String(modello) || altroPaese != paese) {
+            err() << "preparademo: " << cartella << " is prepared for another bench (model " << altroModello
+                  << ", country " << altroPaese << "): remove it or choose another folder\n";
+            return 1;
+        }
         QTextStream(stdout) << "preparademo: " << cartella << " is already prepared\n";
         return 0;
     }

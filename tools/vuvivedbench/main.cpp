@@ -3,7 +3,10 @@
 //   - lateness of the service test's samples at dt 10 ms (t[k] - k * dt, histogram);
 //   - CPU share of the worker thread during that test, and of an idle pedal reader;
 //   - latency from _Stop_PstrFreniKvr to notification 1006 (test waiting for the vehicle);
-//   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples.
+//   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples;
+//   - CPU share of the worker thread and readings per second while the service test waits
+//     for a vehicle that never comes, and the entry time and speed of a passage whose front
+//     axle reaches the plates a known time after the rear (the error against it).
 //   vuvivedbench [samples of the service test]   (default 600)
 #include "benchsim/plateelectronics.h"
 #include "benchsim/serialdevice.h"
@@ -16,8 +19,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -44,7 +49,22 @@ public:
             return QObject::event(e);
         codes.push_back(static_cast<PstrNotifyEvent*>(e)->code());
         when.push_back(std::chrono::steady_clock::now());
+        if (loop_ && codes.back() == awaited_)
+            loop_->quit();
         return true;
+    }
+    // The same, blocked in the event loop: the simulator on this thread answers at once.
+    bool attendi(int code, int ms)
+    {
+        if (std::find(codes.begin(), codes.end(), code) != codes.end())
+            return true;
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop_ = &loop;
+        awaited_ = code;
+        loop.exec();
+        loop_ = nullptr;
+        return std::find(codes.begin(), codes.end(), code) != codes.end();
     }
     bool waitFor(int code, int ms, const std::function<void()>& each = {})
     {
@@ -62,9 +82,22 @@ public:
     }
     std::vector<int> codes;
     std::vector<std::chrono::steady_clock::time_point> when;
+
+private:
+    QEventLoop* loop_ = nullptr;
+    int awaited_ = 0;
 };
 
-// CPU seconds of the process's threads with the given name.
+// Runs the event loop for ms milliseconds (idle between events).
+void attendiMs(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// CPU seconds of the process's threads with the given name: their run time in
+// nanoseconds (schedstat) where the kernel keeps it, else their user and system ticks.
 double cpuOfThreads(const std::string& name)
 {
     double total = 0;
@@ -81,6 +114,12 @@ double cpuOfThreads(const std::string& name)
         std::getline(comm, n);
         if (n != name)
             continue;
+        std::ifstream sched(base + "/schedstat");
+        double ns = 0;
+        if (sched >> ns) {
+            total += ns / 1e9;
+            continue;
+        }
         std::ifstream stat(base + "/stat");
         std::string line;
         std::getline(stat, line);
@@ -168,26 +207,26 @@ int main(int argc, char** argv)
         for (int c : finestra.codes)
             std::printf(" %d", c);
         std::printf(")\n");
-        return 1;
+    } else {
+        const double wallS = wall.nsecsElapsed() / 1e9;
+        int n = 0;
+        CellInfo* dati = nullptr;
+        _GetCellInfo_PstrFreniKvr(e, &n, &dati);
+        std::map<int, int> istogramma;
+        int peggiore = 0;
+        for (int k = 0; k < n; ++k) {
+            const int ritardo = static_cast<int>(dati[k].t) - k * s.dt;
+            peggiore = std::max(peggiore, ritardo);
+            istogramma[std::min(ritardo, 10)]++;
+        }
+        std::printf("service test: %d samples at dt %d ms, mask %d\n", n, s.dt, mask);
+        std::printf("  lateness t[k] - k*dt (ms): ");
+        for (auto [ms, count] : istogramma)
+            std::printf("%s%d: %d  ", ms == 10 ? ">=" : "", ms, count);
+        std::printf("\n  worst lateness %d ms\n", peggiore);
+        std::printf("  worker CPU %.2f s over %.2f s wall (%.1f %% of a core)\n", cpuLavoro, wallS,
+                    100.0 * cpuLavoro / wallS);
     }
-    const double wallS = wall.nsecsElapsed() / 1e9;
-    int n = 0;
-    CellInfo* dati = nullptr;
-    _GetCellInfo_PstrFreniKvr(e, &n, &dati);
-    std::map<int, int> istogramma;
-    int peggiore = 0;
-    for (int k = 0; k < n; ++k) {
-        const int ritardo = static_cast<int>(dati[k].t) - k * s.dt;
-        peggiore = std::max(peggiore, ritardo);
-        istogramma[std::min(ritardo, 10)]++;
-    }
-    std::printf("service test: %d samples at dt %d ms, mask %d\n", n, s.dt, mask);
-    std::printf("  lateness t[k] - k*dt (ms): ");
-    for (auto [ms, count] : istogramma)
-        std::printf("%s%d: %d  ", ms == 10 ? ">=" : "", ms, count);
-    std::printf("\n  worst lateness %d ms\n", peggiore);
-    std::printf("  worker CPU %.2f s over %.2f s wall (%.1f %% of a core)\n", cpuLavoro, wallS,
-                100.0 * cpuLavoro / wallS);
 
     // 2. The idle pedal reader: a text meter that stays silent.
     {
@@ -241,6 +280,78 @@ int main(int argc, char** argv)
     }
     std::printf("_AnalisiFrenataByUser on %d samples: %.3f ms per call (mean of %d)\n", m, totale / ripetizioni,
                 ripetizioni);
+
+    // 5. The wait for a vehicle that never comes: the worker's CPU and the readings.
+    {
+        plates.setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+        Finestra f;
+        _StartProva_PstrFreniKvr(e, &f, &s);
+        if (f.attendi(1008, 3000)) {
+            attendiMs(200);
+            // Five windows of two seconds: on a shared machine the least loaded one shows
+            // the wait's own cost best; the whole span is given too.
+            const int finestre = 5, attesaMs = 2000;
+            std::vector<double> quote;
+            double cpu = 0, secondi = 0;
+            int letture = 0;
+            for (int k = 0; k < finestre; ++k) {
+                const double c0 = cpuOfThreads("vuvived-lavoro");
+                const int r0 = plates.requests('P');
+                QElapsedTimer t;
+                t.start();
+                attendiMs(attesaMs);
+                const double c1 = cpuOfThreads("vuvived-lavoro");
+                const double w = t.nsecsElapsed() / 1e9;
+                quote.push_back(100.0 * (c1 - c0) / w);
+                cpu += c1 - c0;
+                secondi += w;
+                letture += plates.requests('P') - r0;
+            }
+            std::sort(quote.begin(), quote.end());
+            std::printf("waiting for a vehicle (dt %d ms): worker CPU %.3f s over %.2f s (%.2f %% of a core; "
+                        "%d windows of %d s: least %.2f %%, median %.2f %%), %.0f readings a second\n",
+                        s.dt, cpu, secondi, 100.0 * cpu / secondi, finestre, attesaMs / 1000, quote.front(),
+                        quote[quote.size() / 2], letture / secondi);
+        }
+        _Stop_PstrFreniKvr(e);
+        f.attendi(1006, 3000);
+    }
+
+    // 6. The entry: the rear cells see the vehicle 200 ms after the start of the profile,
+    // the front cells `passaggio` ms later; tTrigger against that, and the speed.
+    {
+        const int passaggio = 300;
+        std::vector<double> errori;
+        float velocita = 0;
+        for (int i = 0; i < 10; ++i) {
+            Finestra f;
+            plates.setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+            _StartProva_PstrFreniKvr(e, &f, &s);
+            if (!f.attendi(1008, 3000))
+                continue;
+            // Started from the loop of this thread, as the simulator answers from it.
+            plates.setProfile([passaggio](int cell, qint64 ms) {
+                const int da = cell >= 3 ? 200 : 200 + passaggio;
+                return std::pair<int, int>{ms >= da ? 4000 : 0, 0};
+            });
+            const bool entrato = f.attendi(1003, 3000);
+            _Stop_PstrFreniKvr(e);
+            f.attendi(1006, 3000);
+            if (!entrato)
+                continue;
+            FrenataRes* r = _GetFrenataRes_PstrFreniKvr(e, nullptr);
+            if (!r)
+                continue;
+            errori.push_back(r->tTrigger - passaggio);
+            velocita = r->velocita;
+        }
+        std::sort(errori.begin(), errori.end());
+        if (!errori.empty())
+            std::printf("entry over %d ms (%zu passages, dt %d ms): tTrigger error min %+.0f ms, median %+.0f ms, "
+                        "max %+.0f ms; last speed %.2f km/h (exact %.2f km/h)\n",
+                        passaggio, errori.size(), s.dt, errori.front(), errori[errori.size() / 2], errori.back(),
+                        velocita, s.dlmetri * 3600.0 / passaggio);
+    }
     _Delete_PstrFreniKvr(&e);
     return 0;
 }

@@ -686,10 +686,8 @@ int Dokpkvr::GetLinkPage(int linkId) const
 
 bool Dokpkvr::SaveText(CString fileName)
 {
-    ChFile file;
-    if (!file.Create(kvr::libraryModule(), fileName.c_str()))
-        return false;
-    return m_bufText.Save(&file) != 0;
+    // Whole or not at all: a full disk leaves the file that was there.
+    return dokp::writeWhole(fileName, [this](ChFile& file) { return m_bufText.Save(&file) != 0; });
 }
 
 int Dokpkvr::CmdLength(int pos) const

@@ -189,6 +189,7 @@ bool SerialCom::Open()
         ::close(fd);
         return false;
     }
+    receivedAt_ = receivedEnd_ = 0;
     fd_ = fd;
     Apply();  // a setting the line refuses is not an error of the opening
     return true;
@@ -247,6 +248,7 @@ bool SerialCom::Apply()
 
 bool SerialCom::Close()
 {
+    receivedAt_ = receivedEnd_ = 0;
     const int fd = fd_.exchange(-1);
     if (fd < 0)
         return false;
@@ -332,6 +334,12 @@ void SerialCom::WaitOut(std::chrono::steady_clock::time_point deadline)
 
 bool SerialCom::ReadByte(int& value)
 {
+    if (interrupted_)
+        return false;
+    if (receivedAt_ < receivedEnd_) {
+        value = static_cast<signed char>(received_[receivedAt_++]);
+        return true;
+    }
     const int ms = ReadTimeoutMs();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
@@ -341,10 +349,11 @@ bool SerialCom::ReadByte(int& value)
         const int fd = fd_.load();
         if (fd < 0)
             return false;
-        unsigned char b = 0;
-        const ssize_t n = ::read(fd, &b, 1);
-        if (n == 1) {
-            value = static_cast<signed char>(b);
+        const ssize_t n = ::read(fd, received_.data(), received_.size());
+        if (n > 0) {
+            receivedAt_ = 1;
+            receivedEnd_ = static_cast<size_t>(n);
+            value = static_cast<signed char>(received_[0]);
             return true;
         }
         if (n < 0 && (errno == EAGAIN || errno == EINTR))
@@ -357,24 +366,34 @@ bool SerialCom::ReadByte(int& value)
 bool SerialCom::WriteByte(int value)
 {
     const auto b = static_cast<unsigned char>(value);
+    return Write(&b, 1);
+}
+
+bool SerialCom::Write(const uint8_t* data, size_t count)
+{
     const uint64_t total = uint64_t(timeouts.WriteTotalTimeoutConstant) + timeouts.WriteTotalTimeoutMultiplier;
     const int ms = total == 0 ? kUnsetTimeoutMs : (total > 3600000 ? 3600000 : static_cast<int>(total));
-    for (;;) {
+    size_t done = 0;
+    while (done < count) {
         const int fd = fd_.load();
         if (fd < 0 || interrupted_)
             return false;
-        const ssize_t n = ::write(fd, &b, 1);
-        if (n == 1)
-            return true;
+        const ssize_t n = ::write(fd, data + done, count - done);
+        if (n > 0) {
+            done += static_cast<size_t>(n);
+            continue;
+        }
         if (n < 0 && errno != EAGAIN && errno != EINTR)
             return false;
         if (!WaitFor(POLLOUT, ms))
             return false;
     }
+    return true;
 }
 
 void SerialCom::Purge()
 {
+    receivedAt_ = receivedEnd_ = 0;
     const int fd = fd_.load();
     if (fd >= 0)
         tcflush(fd, TCIFLUSH);

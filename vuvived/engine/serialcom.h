@@ -98,9 +98,13 @@ public:
     bool Close();
     bool IsOpen() const { return fd_.load() >= 0; }
 
-    // One byte within the read time-out; the byte is sign-extended from 8 bits.
+    // One byte within the read time-out; the byte is sign-extended from 8 bits. The bytes
+    // that have arrived are taken from the line together and handed out one by one.
     bool ReadByte(int& value);
     bool WriteByte(int value);
+    // The bytes in order, each part within the write time-out; false when one could not
+    // be written.
+    bool Write(const uint8_t* data, size_t count);
     bool WriteText(const char* text);
     // Discards what was received and not yet read (a late reply to an earlier request).
     void Purge();
@@ -132,6 +136,10 @@ private:
     std::atomic<int> fd_{-1};
     int wake_[2] = {-1, -1};
     std::atomic<bool> interrupted_{false};
+    // Received and not yet handed out by ReadByte (the reader's thread only).
+    std::array<unsigned char, 256> received_{};
+    size_t receivedAt_ = 0;
+    size_t receivedEnd_ = 0;
 };
 
 // The selection rules of the settings dialog: what its lists show for a SerialCom and

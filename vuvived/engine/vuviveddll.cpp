@@ -94,6 +94,7 @@ int VuvivedDll::ApriDaFile(int modo)
 {
     modoPedalometro = modo;
     CaricaImpostazioni(piastre.porta, "Piastre.set");
+    impostazioniPiastre_ = true;
     CaricaImpostazioni(pedalometro.porta, "Pedalometro.set");
     int mask = 0;
     if (piastre.porta.Open())
@@ -111,6 +112,7 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
     AttendiFine();
     pedalometro.FermaEAttendi();
     CaricaImpostazioni(piastre.porta, "Piastre.set");
+    impostazioniPiastre_ = true;
     CaricaImpostazioni(pedalometro.porta, "Pedalometro.set");
     int mask = 0;
     piastre.porta.ClearInterrupt();
@@ -124,7 +126,8 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 
 void VuvivedDll::Chiudi()
 {
-    piastre.porta.SaveToFile("Piastre.set");
+    if (impostazioniPiastre_)
+        piastre.porta.SaveToFile("Piastre.set");
     Stop();
     if (lavoratore_.joinable())
         lavoratore_.join();
@@ -362,11 +365,21 @@ bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
 
 bool VuvivedDll::AttendiCelle(int c1, int c2, const std::function<bool(int16_t, int16_t)>& passa)
 {
+    // One pair of readings per sampling period, as the recording is paced: the wait leaves
+    // the processor idle between them and sees the vehicle at most one period late. A
+    // pair that came late is not caught up with a burst of readings.
+    const int dt = std::max(periodo.load(), 1);
+    uint32_t prossima = Tick();
     while (!Fermo()) {
-        if (!piastre.porta.IsOpen()) {
-            Dormi(periodo);  // no line to wait on: no reading to pace the loop
+        const uint32_t ora = Tick();
+        const auto anticipo = static_cast<int32_t>(prossima - ora);
+        if (anticipo > 0) {
+            Dormi(anticipo);
             continue;
         }
+        prossima = (anticipo < -dt ? ora : prossima) + static_cast<uint32_t>(dt);
+        if (!piastre.porta.IsOpen())
+            continue;  // no line to wait on: the period still paces the loop
         for (int c : {c1, c2}) {
             int16_t w = 0;
             int16_t b = 0;

@@ -43,7 +43,9 @@ public:
     // Life cycle.
     int ApriDaFile(int modo);
     int Apri(int portaPiastre, int portaPedali, int modo);
-    // Writes Piastre.set, ends the worker and the pedal reader, closes the ports.
+    // Writes Piastre.set back when its block was loaded (or set up anew) by an open, ends
+    // the worker and the pedal reader, closes the ports. An engine never opened leaves the
+    // file as it is: its block holds only the defaults.
     void Chiudi();
     void Avvia(PstrWindow hwnd, Ciclo ciclo, const ImpostazioniFrenata_PstrFreniKvr* s, bool anteriore,
                bool stazionamento);
@@ -103,7 +105,8 @@ private:
     // The start of a test: 1002, zeroing (1007 and false when it fails), 1008, the raw
     // log prepared.
     bool AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s);
-    // Reads c1 then c2 again and again until a reading passes; false when stopped.
+    // Reads c1 then c2 once every sampling period (`periodo`) until a reading passes;
+    // false when stopped.
     bool AttendiCelle(int c1, int c2, const std::function<bool(int16_t peso, int16_t freno)>& passa);
     // Waits for the next sample's time and reads cells da + 1 .. a into c (a failed
     // reading keeps the previous sample's values); e the milliseconds since t0.
@@ -121,6 +124,7 @@ private:
     // PostElabora, RecLog.blg, 1004.
     void Concludi(vuvived::Asse asse, bool parcheggio);
 
+    bool impostazioniPiastre_ = false;  // the plate port's block came from an open
     std::mutex mutex_;  // hwnd_, the settings copy and the flags a start replaces
     PstrWindow hwnd_ = nullptr;
     bool bAnteriore_ = false;

@@ -154,10 +154,8 @@ bool VuvivedFreni::InviaTrama(int address, const uint8_t* data, int count)
     // A request starts on an empty input: a reply that came too late for an earlier
     // request would otherwise be taken as the answer to this one.
     porta.Purge();
-    for (uint8_t b : freni::trama(address, data, count))
-        if (!porta.WriteByte(b))
-            return false;
-    return true;
+    const auto bytes = freni::trama(address, data, count);
+    return porta.Write(bytes.data(), bytes.size());
 }
 
 bool VuvivedFreni::RiceviTrama(freni::Trama& out, bool logging)

@@ -47,6 +47,41 @@ void addSettingsTemplate()
     kvr::addDialogTemplate(t);
 }
 
+// The help shown by F1 on each control.
+const struct {
+    int id;
+    const char* text;
+} helpTexts[] = {
+    {101, "Visualizzazione della griglia ON/Off"},
+    {102, "Visualizzazione degli assi ON/Off"},
+    {103, "Visualizzazione del righello orizzontale ON/Off"},
+    {104, "Visualizzazione del righello verticale ON/Off"},
+    {105, "Abilitazione al PAN secondo X"},
+    {106, "Abilitazione al PAN secondo Y"},
+    {107, "Abilitazione allo ZOOM secondo X"},
+    {108, "Abilitazione allo ZOOM secondo Y"},
+    {109, "Abilitazione della funzionalità di ZOOM FINESTRA"},
+    {110, "Abilitazione della funzionalità menù flottante"},
+    {111, "Abilitazione della funzionalità di EDIT"},
+    {112, "Abilitazione Alla modifica dei colori tramite menù flottante"},
+    {113, "Abilitazione della funzionalità di CANCELLAZIONE"},
+    {301, "Distanza minima consentita fra le tacche del righello orizzontale"},
+    {401, "Distanza minima consentita fra le tacche del righello verticale"},
+    {302, "Distanza minima consentita fra due linee orizzontali della griglia"},
+    {402, "Distanza minima consentita fra due linee verticali della griglia"},
+    {303, "Altezza (in pixel) del righello orizzontale"},
+    {403, "Larghezza (in pixel) del righello verticale"},
+    {304, "nà di cifre (Punto_old decimale compreso) che saranno rappresentate nel righello orizzontale"},
+    {404, "nà di cifre (Punto decimale compreso) che saranno rappresentate nel righello verticale"},
+    {305, "Dimensione (punti) del font che verrà usato nei righelli"},
+    {250, "Valore dello snap durante il pan."},
+    {3, "Lettura della configurazione da disco"},
+    {4, "Scrittura della configurazione su disco"},
+    {2, "Non applica le impostazioni alla finestra grafica ed esce"},
+    {1, "Applica le impostazioni alla finestra grafica"},
+    {5, "Applica le impostazioni alla finestra grafica ed esce"},
+};
+
 } // namespace
 
 EditSettingsDlg::EditSettingsDlg(CCGraphWin* window, int permissions, const char* fileName)
@@ -54,6 +89,8 @@ EditSettingsDlg::EditSettingsDlg(CCGraphWin* window, int permissions, const char
 {
     addSettingsTemplate();
     ResourceName("EditCCGraphSettings");
+    for (const auto& h : helpTexts)
+        SetContextHelp(h.id, CString(h.text));
 }
 
 GfiSettings EditSettingsDlg::ReadControls() const

@@ -46,7 +46,7 @@ int CToolWin::AddButton(const char* bitmapName, int command, int x, int y, const
 {
     if (Find(command))
         return 0;
-    Btn b{command, x, y, ButtonSize, ButtonSize, tip ? tip : "", nullptr, nullptr};
+    Btn b{command, x, y, buttonSize_, buttonSize_, tip ? tip : "", nullptr, nullptr};
     HBITMAP source = kvr::loadBitmap(bitmapName);
     if (source) {
         b.raised = kvrtools::MakeRaisedImage(source);
@@ -57,6 +57,10 @@ int CToolWin::AddButton(const char* bitmapName, int command, int x, int y, const
             b.h = h;
         }
         kvr::deleteBitmap(source);
+    } else {
+        const std::string label = std::to_string(command);
+        b.raised = kvr::placeholderBitmap(b.w, b.h, label.c_str(), false);
+        b.pressed = kvr::placeholderBitmap(b.w, b.h, label.c_str(), true);
     }
     buttons_.push_back(b);
     logic_.Add(command, mode == 1, group);
@@ -147,6 +151,14 @@ void CToolWin::RemoveAllButtons()
     logic_ = kvrtools::ToolButtons();
 }
 
+std::string CToolWin::ButtonTip(int command) const
+{
+    for (const Btn& b : buttons_)
+        if (b.command == command)
+            return b.tip;
+    return {};
+}
+
 int CToolWin::ButtonAt(int x, int y) const
 {
     for (const Btn& b : buttons_)
@@ -223,20 +235,8 @@ void CToolWin::PaintButtons()
         HBITMAP img = down ? b.pressed : b.raised;
         if (!down && b.hover && b.command == hovered_)
             img = b.hover;
-        if (img) {
+        if (img)
             dc.DrawBitmapAt(img, b.x, b.y);
-            continue;
-        }
-        // No bitmap: a framed square with the command.
-        dc.FillRect({b.x, b.y, b.x + b.w, b.y + b.h}, down ? RGB(200, 200, 200) : RGB(235, 235, 235));
-        const COLORREF tl = down ? RGB(80, 80, 80) : RGB(255, 255, 255);
-        const COLORREF br = down ? RGB(255, 255, 255) : RGB(0, 0, 0);
-        dc.Line(b.x, b.y, b.x + b.w - 1, b.y, 1, tl);
-        dc.Line(b.x, b.y, b.x, b.y + b.h - 1, 1, tl);
-        dc.Line(b.x + b.w - 1, b.y, b.x + b.w - 1, b.y + b.h, 1, br);
-        dc.Line(b.x, b.y + b.h - 1, b.x + b.w, b.y + b.h - 1, 1, br);
-        dc.SetTextColor(0);
-        dc.TextAt(b.x + 2, b.y + 6, std::to_string(b.command).c_str(), 2, false);
     }
     dc.EndPaint(hwnd_);
 }

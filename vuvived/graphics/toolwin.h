@@ -7,7 +7,7 @@
 // 11 ticks of 50 ms.
 //
 // A button whose bitmap the library's resources do not hold is drawn as a framed square
-// labelled with its command, so the bar stays usable.
+// labelled with its command (kvr::placeholderBitmap), so the bar stays usable.
 
 #include "graphics/toolparts.h"
 #include "windows/smallwin.h"
@@ -48,6 +48,10 @@ public:
     int ButtonCount() const { return int(buttons_.size()); }
     // The button under a client point (its command), 0 when none.
     int ButtonAt(int x, int y) const;
+    // A button's tool tip ("" for none or an unknown command).
+    std::string ButtonTip(int command) const;
+    // The side of the buttons added later without a bitmap (24 at the start).
+    void SetButtonSize(int size) { buttonSize_ = size > 0 ? size : ButtonSize; }
     // Where a button lies (false for an unknown command).
     bool ButtonRect(int command, RECT& r) const;
     // The image shown while the mouse rests on a raised button (null: none). The caller
@@ -96,4 +100,5 @@ private:
     int tipButton_ = 0;
     int captured_ = 0;
     int hovered_ = 0;
+    int buttonSize_ = ButtonSize;
 };

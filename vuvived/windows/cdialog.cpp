@@ -4,6 +4,8 @@
 #include "framework/hfile.h"
 #include "geometry/cfilescan.h"
 #include "windows/cdc.h"
+#include "windows/checktree.h"
+#include "windows/sortablelist.h"
 #include "windows/winwidget.h"
 
 #include <QGuiApplication>
@@ -221,7 +223,10 @@ CDialog::RTFEditInfoStruct::~RTFEditInfoStruct()
     std::free(data);
 }
 
-CDialog::CDialog() : helpManager_(std::make_unique<CContextHelpManager>())
+CDialog::CDialog()
+    : helpManager_(std::make_unique<CContextHelpManager>()),
+      treeList_(std::make_unique<TreeViewListkvr>(this)),
+      sortableList_(std::make_unique<SortableListkvr>(this))
 {
     ClassIdentification(26030100);
     className_ = "KVRDIALOG";
@@ -747,6 +752,39 @@ bool CDialog::GetSortedInfo(int listId, int* column, int* selection, bool* ascen
         if (h->SortedInfo(listId, column, selection, ascending))
             return true;
     return false;
+}
+
+int CDialog::AddSortableList(int id, int columns, const int* kinds, const int* headerIds, const int* tabStops)
+{
+    if (columns <= 0 || columns > 256 || !kinds || !headerIds || (columns > 1 && !tabStops))
+        return 0;
+    std::vector<unsigned char> k;
+    for (int j = 0; j < columns; ++j)
+        k.push_back(static_cast<unsigned char>(kinds[j] & 0xFF));
+    return sortableList_->AddList(id, k, std::vector<int>(headerIds, headerIds + columns),
+                                  std::vector<int>(tabStops, tabStops + (columns - 1)))
+               ? 1
+               : 0;
+}
+
+int CDialog::AddListRow(int id, const char* text)
+{
+    return sortableList_->AddRow(id, text ? text : "") ? 1 : 0;
+}
+
+bool CDialog::SortList(int id, int column)
+{
+    return sortableList_->Sort(id, column);
+}
+
+bool CDialog::SetListRowText(int id, int key, const char* text)
+{
+    return sortableList_->SetRowText(id, key, text ? text : "");
+}
+
+int CDialog::GetListRowKey(int id, int position) const
+{
+    return sortableList_->GetRowKey(id, position);
 }
 
 void CDialog::AddHelper(CDialogHelper* helper)

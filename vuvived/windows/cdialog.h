@@ -19,6 +19,8 @@
 #include <vector>
 
 class CContextHelpManager;
+class SortableListkvr;
+class TreeViewListkvr;
 
 namespace kvr {
 
@@ -65,7 +67,7 @@ CString formatV(const char* format, va_list args);
 const char* DoubleToText(double value);
 
 // A facility bound to a dialog that sees every message of it before the dialog's own
-// handling (the check trees and the sortable lists of the graphics layer).
+// handling (the tree views and the sortable lists every dialog carries, in that order).
 class CDialogHelper {
 public:
     virtual ~CDialogHelper() = default;
@@ -145,9 +147,12 @@ public:
     virtual int PreTranslate(const MSG& msg) { return 0; }
     virtual void End(int result);
     virtual int CreateModeless(CWin* owner, const char* resourceName = nullptr);
-    virtual void OnTreeSelChange() {}
-    virtual void OnTreeItemToggle() {}
-    virtual void OnTreeEmpty() {}
+    // The tree views (TreeList): a new selection (its item number, -1 for none, and the
+    // control's notification), a double click (the selected item number after the check
+    // item under it flipped), a tree without items filled (its control).
+    virtual void OnTreeSelChange(int id, int item, const NMTREEVIEWA* notification) {}
+    virtual void OnTreeItemToggle(int id, int item) {}
+    virtual void OnTreeEmpty(HWND tree, int id) {}
     virtual int DrawCtrlFrame(HWND item, HDC dc, int id);
 
     void ResourceName(const char* name) { resourceName_ = name; }
@@ -193,6 +198,23 @@ public:
     // Helpers see the messages in the order added; they remove themselves before they go.
     void AddHelper(CDialogHelper* helper);
     void RemoveHelper(CDialogHelper* helper);
+    // The dialog's tree views and sortable lists.
+    TreeViewListkvr& TreeList() { return *treeList_; }
+    SortableListkvr& SortableList() { return *sortableList_; }
+
+    // ---- sortable lists (SortableList) ----
+    // A list box of `columns` columns: their kinds (0 text, 1 integer, 2 real; the low
+    // byte of each), header button ids, and columns - 1 tab stops in dialog units; 0 when
+    // the id is already registered or a table is missing, else 1.
+    int AddSortableList(int id, int columns, const int* kinds, const int* headerIds, const int* tabStops);
+    // Appends a row (TAB-separated columns) shown from the next sort; 1, 0 for a list not
+    // registered.
+    int AddListRow(int id, const char* text);
+    bool SortList(int id, int column);
+    bool SetListRowText(int id, int key, const char* text);
+    // The key (number in order of addition) of the row shown at a position; 0 for a list
+    // not registered.
+    int GetListRowKey(int id, int position) const;
 
     // ---- context help ----
     // Every dialog carries a help manager; while the switch is on, it sees each message
@@ -285,6 +307,9 @@ protected:
     CArray<staticctrlbitmap> staticBitmaps_;
     std::unique_ptr<CContextHelpManager> helpManager_;
     std::vector<CDialogHelper*> helpers_;
+    // After helpers_: they take themselves out of it when they go.
+    std::unique_ptr<TreeViewListkvr> treeList_;
+    std::unique_ptr<SortableListkvr> sortableList_;
 };
 
 // The library's symbol table of numbered RTF markers.

@@ -1,10 +1,12 @@
 #include "windows/kernel.h"
 
 #include "framework/hfile.h"
+#include "windows/cdialog.h"
 #include "windows/cwin.h"
 #include "windows/winwidget.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -24,6 +26,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSlider>
+#include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QThread>
 #include <QTimer>
@@ -147,6 +150,8 @@ Ctl ctlOfClass(const std::string& cls)
         return Ctl::TrackBar;
     if (cls == "systreeview32")
         return Ctl::TreeView;
+    if (cls == "toolbarwindow32")
+        return Ctl::ToolBar;
     return Ctl::None;
 }
 
@@ -160,6 +165,7 @@ const char* classNameOf(Ctl ctl)
     case Ctl::RichEdit: return "RichEdit";
     case Ctl::TrackBar: return "msctls_trackbar32";
     case Ctl::TreeView: return "SysTreeView32";
+    case Ctl::ToolBar: return "ToolbarWindow32";
     case Ctl::Button:
     case Ctl::CheckBox:
     case Ctl::Radio:
@@ -711,6 +717,9 @@ HWND createWindow(const CreateSpec& spec)
         inner = tree;
         break;
     }
+    case Ctl::ToolBar:
+        inner = createToolBar(w);
+        break;
     case Ctl::OwnerDraw:
     case Ctl::None:
         break;
@@ -880,6 +889,23 @@ QTreeWidgetItem* treeItem(QTreeWidget* tree, HTREEITEM h)
     return nullptr;
 }
 
+// The item's icon from the tree's images: its image, and its selected image when selected
+// (none for an image the tree does not have).
+void applyTreeIcon(WinWidget* w, QTreeWidgetItem* item)
+{
+    const auto pixmap = [w](int i) {
+        return i >= 0 && i < static_cast<int>(w->images.size()) ? w->images[static_cast<size_t>(i)] : QPixmap();
+    };
+    const QPixmap normal = pixmap(item->data(0, TreeImageRole).toInt());
+    const QPixmap selected = pixmap(item->data(0, TreeSelectedImageRole).toInt());
+    QIcon icon;
+    if (!normal.isNull())
+        icon.addPixmap(normal, QIcon::Normal);
+    if (!selected.isNull())
+        icon.addPixmap(selected, QIcon::Selected);
+    item->setIcon(0, icon);
+}
+
 void fillTreeItem(QTreeWidgetItem* item, TVITEMA& tv)
 {
     tv.hItem = treeHandle(item);
@@ -903,7 +929,7 @@ void applyTreeState(QTreeWidgetItem* item, unsigned state, bool checkBoxes)
         item->setCheckState(0, image == 2 ? Qt::Checked : Qt::Unchecked);
 }
 
-void setTreeItem(QTreeWidgetItem* item, const TVITEMA& tv, bool checkBoxes)
+void setTreeItem(WinWidget* w, QTreeWidgetItem* item, const TVITEMA& tv, bool checkBoxes)
 {
     if ((tv.mask & TVIF_TEXT) && tv.pszText)
         item->setText(0, toQt(tv.pszText));
@@ -917,6 +943,8 @@ void setTreeItem(QTreeWidgetItem* item, const TVITEMA& tv, bool checkBoxes)
         const unsigned old = item->data(0, TreeStateRole).toUInt();
         applyTreeState(item, (old & ~tv.stateMask) | (tv.state & tv.stateMask), checkBoxes);
     }
+    if (tv.mask & (TVIF_IMAGE | TVIF_SELECTEDIMAGE))
+        applyTreeIcon(w, item);
 }
 
 void notifyTree(WinWidget* w, unsigned code, NMTREEVIEWA* record)
@@ -956,10 +984,10 @@ LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, L
             return 0;
         auto* item = new QTreeWidgetItem;
         item->setData(0, TreeParamRole, 0);
-        item->setData(0, TreeImageRole, 0);
-        item->setData(0, TreeSelectedImageRole, 0);
+        item->setData(0, TreeImageRole, -1);  // none until given
+        item->setData(0, TreeSelectedImageRole, -1);
         item->setData(0, TreeStateRole, 0u);
-        setTreeItem(item, ins->item, boxes);
+        setTreeItem(w, item, ins->item, boxes);
         const int count = parent ? parent->childCount() : tree->topLevelItemCount();
         int at = count;
         if (ins->hInsertAfter == TVI_FIRST) {
@@ -1048,12 +1076,68 @@ LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, L
         QTreeWidgetItem* item = tv ? treeItem(tree, tv->hItem) : nullptr;
         if (!item)
             return 0;
-        setTreeItem(item, *tv, boxes);
+        setTreeItem(w, item, *tv, boxes);
         return 1;
+    }
+    case TVM_GETIMAGELIST:
+        return wParam == TVSIL_NORMAL ? reinterpret_cast<LRESULT>(w->imageList) : 0;
+    case TVM_SETIMAGELIST: {
+        if (wParam != TVSIL_NORMAL)
+            return 0;
+        const HIMAGELIST previous = w->imageList;
+        w->imageList = reinterpret_cast<HIMAGELIST>(lParam);
+        w->images.clear();
+        for (const QImage& image : imageListImages(w->imageList))
+            w->images.push_back(QPixmap::fromImage(image));
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            applyTreeIcon(w, *it);
+        return reinterpret_cast<LRESULT>(previous);
     }
     default:
         return 0;
     }
+}
+
+} // namespace
+
+namespace {
+
+// Draws a list item with the TABs of its text moved on to the list's stops (pixels from
+// the text's left edge).
+class TabStopDelegate : public QStyledItemDelegate {
+public:
+    TabStopDelegate(QList<qreal> stops, QObject* parent) : QStyledItemDelegate(parent), stops_(std::move(stops)) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem o = option;
+        initStyleOption(&o, index);
+        const QString text = o.text;
+        o.text.clear();
+        const QWidget* widget = o.widget;
+        QStyle* style = widget ? widget->style() : QApplication::style();
+        style->drawControl(QStyle::CE_ItemViewItem, &o, painter, widget);
+        QTextOption layout;
+        layout.setTabArray(stops_);
+        layout.setWrapMode(QTextOption::NoWrap);
+        const QRect r = style->subElementRect(QStyle::SE_ItemViewItemText, &o, widget);
+        painter->save();
+        painter->setPen(o.palette.color((o.state & QStyle::State_Selected) ? QPalette::HighlightedText : QPalette::Text));
+        painter->drawText(QRectF(r), text, layout);
+        painter->restore();
+    }
+
+private:
+    QList<qreal> stops_;
+};
+
+void setListTabStops(QListWidget* list, const QList<qreal>& pixels)
+{
+    QAbstractItemDelegate* old = list->itemDelegate();
+    list->setItemDelegate(new TabStopDelegate(pixels, list));
+    if (dynamic_cast<TabStopDelegate*>(old))
+        old->deleteLater();
+    list->setProperty("kvrTabStops", QVariant::fromValue(pixels));
+    list->viewport()->update();
 }
 
 } // namespace
@@ -1073,6 +1157,8 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
     auto* slider = qobject_cast<QSlider*>(inner);
     if (auto* tree = qobject_cast<QTreeWidget*>(inner); tree && msg >= TVM_INSERTITEMA && msg <= TVM_SETITEMA)
         return treeProc(w, tree, msg, wParam, lParam);
+    if (w->ctl == Ctl::ToolBar && msg > WM_USER && msg <= TB_AUTOSIZE)
+        return toolBarProc(w, msg, wParam, lParam);
     auto text = [&]() -> QString {
         if (label) return label->text();
         if (line) return line->text();
@@ -1252,6 +1338,14 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
                 if (list->item(k)->isSelected())
                     out[n++] = k;
             return n;
+        }
+        case LB_SETTABSTOPS: {
+            const auto* stops = reinterpret_cast<const int*>(lParam);
+            QList<qreal> pixels;
+            for (int k = 0; stops && k < i && k < 256; ++k)
+                pixels.append(dialogUnitsToPixelsX(stops[k], w->font().pointSize()));
+            setListTabStops(list, pixels);
+            return 1;
         }
         case LB_GETTEXTLEN: return valid ? list->item(i)->text().toUtf8().size() : LB_ERR;
         case LB_GETTEXT: return valid ? copyOut(list->item(i)->text(), 0, lParam) : LB_ERR;
@@ -1461,6 +1555,8 @@ bool destroyWindow(HWND hwnd)
             DepthGuard guard;
             dispatch(c, WM_DESTROY, 0, 0);
         }
+        for (auto& [id, timer] : c->timers)
+            timer->stop();
         c->destroyed = true;
         c->object = nullptr;
         endRunsOf(c->handle(), false, 0);
@@ -1696,6 +1792,43 @@ bool isEnabled(HWND hwnd)
     return w && w->isEnabled();
 }
 
+bool setTimer(HWND hwnd, uintptr_t id, int ms)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !guiThread())
+        return false;
+    QTimer*& timer = w->timers[id];
+    if (!timer) {
+        timer = new QTimer(w);
+        QObject::connect(timer, &QTimer::timeout, w, [w, id] {
+            if (!w->destroyed)
+                dispatch(w, WM_TIMER, id, 0);
+        });
+    }
+    timer->start(std::max(ms, 0));
+    return true;
+}
+
+bool killTimer(HWND hwnd, uintptr_t id)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return false;
+    const auto it = w->timers.find(id);
+    if (it == w->timers.end())
+        return false;
+    it->second->stop();
+    it->second->deleteLater();  // it may be the timer whose tick is being handled
+    w->timers.erase(it);
+    return true;
+}
+
+bool hasTimer(HWND hwnd, uintptr_t id)
+{
+    WinWidget* w = WinWidget::from(hwnd);
+    return w && w->timers.count(id) && w->timers[id]->isActive();
+}
+
 void beep()
 {
     ++beeps;
@@ -1769,6 +1902,30 @@ HBITMAP loadBitmap(const char*)
     return nullptr;
 }
 
+HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed)
+{
+    HBITMAP b = createBitmap(width, height, pressed ? RGB(200, 200, 200) : RGB(235, 235, 235));
+    if (!b)
+        return nullptr;
+    QPainter p(reinterpret_cast<QImage*>(b));
+    const QColor light(255, 255, 255), dark = pressed ? QColor(80, 80, 80) : QColor(0, 0, 0);
+    p.setPen(pressed ? dark : light);
+    p.drawLine(0, 0, width - 1, 0);
+    p.drawLine(0, 0, 0, height - 1);
+    p.setPen(pressed ? light : dark);
+    p.drawLine(width - 1, 0, width - 1, height - 1);
+    p.drawLine(0, height - 1, width - 1, height - 1);
+    // Text needs the fonts of a GUI application; without one the frame alone stands.
+    if (label && *label && width > 4 && height > 4 && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QFont f = p.font();
+        f.setPixelSize(std::clamp(height / 2, 6, 12));
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 0));
+        p.drawText(QRect(2, 1, width - 4, height - 2), Qt::AlignLeft | Qt::AlignVCenter, toQt(label));
+    }
+    return b;
+}
+
 bool bitmapSize(HBITMAP bitmap, int& width, int& height)
 {
     if (!bitmap)
@@ -1797,6 +1954,76 @@ void setPixel(HBITMAP bitmap, int x, int y, COLORREF colour)
 void deleteBitmap(HBITMAP bitmap)
 {
     delete reinterpret_cast<QImage*>(bitmap);
+}
+
+// ---- image lists ----
+
+namespace {
+
+struct ImageList {
+    int cx = 0, cy = 0;
+    std::vector<QImage> images;
+};
+std::mutex imageListMutex;
+std::set<const void*> liveImageLists;  // guarded by imageListMutex; a list is used by one thread
+
+ImageList* imageListOf(HIMAGELIST list)
+{
+    std::lock_guard lock(imageListMutex);
+    return list && liveImageLists.count(list) ? reinterpret_cast<ImageList*>(list) : nullptr;
+}
+
+} // namespace
+
+HIMAGELIST imageListCreate(int cx, int cy, unsigned, int, int)
+{
+    if (cx <= 0 || cy <= 0 || cx > 4096 || cy > 4096)
+        return nullptr;
+    auto* list = new ImageList{cx, cy, {}};
+    std::lock_guard lock(imageListMutex);
+    liveImageLists.insert(list);
+    return reinterpret_cast<HIMAGELIST>(list);
+}
+
+int imageListAdd(HIMAGELIST handle, HBITMAP image, HBITMAP)
+{
+    ImageList* list = imageListOf(handle);
+    const auto* source = reinterpret_cast<const QImage*>(image);
+    if (!list || !source || source->isNull())
+        return -1;
+    const int first = static_cast<int>(list->images.size());
+    const int n = std::max(1, source->width() / list->cx);
+    for (int i = 0; i < n; ++i) {
+        const QImage tile = source->width() >= list->cx ? source->copy(i * list->cx, 0, list->cx, source->height())
+                                                         : *source;
+        list->images.push_back(tile.scaled(list->cx, list->cy));
+    }
+    return first;
+}
+
+int imageListCount(HIMAGELIST handle)
+{
+    const ImageList* list = imageListOf(handle);
+    return list ? static_cast<int>(list->images.size()) : 0;
+}
+
+bool imageListDestroy(HIMAGELIST handle)
+{
+    ImageList* list = imageListOf(handle);
+    if (!list)
+        return false;
+    {
+        std::lock_guard lock(imageListMutex);
+        liveImageLists.erase(list);
+    }
+    delete list;
+    return true;
+}
+
+std::vector<QImage> imageListImages(HIMAGELIST handle)
+{
+    const ImageList* list = imageListOf(handle);
+    return list ? list->images : std::vector<QImage>{};
 }
 
 // ---- cursors ----

@@ -163,6 +163,12 @@ void setFocus(HWND hwnd);
 void enableWindow(HWND hwnd, bool enable);
 bool isEnabled(HWND hwnd);
 
+// A timer of the window: WM_TIMER (wParam the id) every ms milliseconds until killed or
+// the window is destroyed; setting an id again restarts it. False for no window.
+bool setTimer(HWND hwnd, uintptr_t id, int ms);
+bool killTimer(HWND hwnd, uintptr_t id);
+bool hasTimer(HWND hwnd, uintptr_t id);
+
 // The simple beep of a refused click; counted so that tests can see it.
 void beep();
 int beepCount();
@@ -194,10 +200,21 @@ void deleteFont(HFONT font);
 HBITMAP createBitmap(int width, int height, COLORREF fill = RGB(255, 255, 255));
 // A bitmap of the library's resources by name; null (the library carries none).
 HBITMAP loadBitmap(const char* name);
+// What stands for an image the library does not carry: a framed light square (dark
+// over light when pressed) with the label in its top-left corner.
+HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed = false);
 bool bitmapSize(HBITMAP bitmap, int& width, int& height);
 COLORREF getPixel(HBITMAP bitmap, int x, int y);
 void setPixel(HBITMAP bitmap, int x, int y, COLORREF colour);
 void deleteBitmap(HBITMAP bitmap);
+
+// ---- image lists ----
+// A list of images of cx x cy pixels. Adding a bitmap wider than cx adds one image per cx
+// columns (at least one, scaled when narrower); the index of the first, -1 on failure.
+HIMAGELIST imageListCreate(int cx, int cy, unsigned flags, int initial, int grow);
+int imageListAdd(HIMAGELIST list, HBITMAP image, HBITMAP mask);
+int imageListCount(HIMAGELIST list);
+bool imageListDestroy(HIMAGELIST list);
 
 // ---- cursors ----
 // The cursors are built in: "kvrCurZoomWin" a cross, "kvrCurCustom" a pointing hand,

@@ -243,6 +243,9 @@ constexpr unsigned LB_GETTEXTLEN = 0x018A;
 constexpr unsigned LB_GETCOUNT = 0x018B;
 constexpr unsigned LB_GETSELCOUNT = 0x0190;
 constexpr unsigned LB_GETSELITEMS = 0x0191;
+// wParam the number of stops, lParam the stops (int, dialog units from the left edge):
+// the TABs of an item's text move on to them.
+constexpr unsigned LB_SETTABSTOPS = 0x0192;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
@@ -285,6 +288,11 @@ constexpr unsigned TVM_INSERTITEMA = 0x1100;
 constexpr unsigned TVM_DELETEITEM = 0x1101;
 constexpr unsigned TVM_EXPAND = 0x1102;
 constexpr unsigned TVM_GETCOUNT = 0x1105;
+// The images of the items: lParam an image list (the tree takes a copy of its images),
+// wParam TVSIL_NORMAL; the previous list is returned.
+constexpr unsigned TVM_GETIMAGELIST = 0x1108;
+constexpr unsigned TVM_SETIMAGELIST = 0x1109;
+constexpr unsigned TVSIL_NORMAL = 0;
 constexpr unsigned TVM_GETNEXTITEM = 0x110A;
 constexpr unsigned TVM_SELECTITEM = 0x110B;
 constexpr unsigned TVM_GETITEMA = 0x110C;
@@ -329,6 +337,83 @@ struct NMTREEVIEWA {
 };
 constexpr unsigned NM_DBLCLK = static_cast<unsigned>(-3);
 constexpr unsigned TVN_SELCHANGEDA = static_cast<unsigned>(-402);
+
+// ---- image lists ----
+struct HIMAGELIST__;
+using HIMAGELIST = HIMAGELIST__*;
+
+// ---- tool bars (class "ToolbarWindow32") ----
+// A click on a button reaches the parent as WM_COMMAND (command, BN_CLICKED), lParam the
+// tool bar; with TBSTYLE_TOOLTIPS the tool tip of the button under the mouse is asked of
+// the parent with WM_NOTIFY TTN_NEEDTEXTA (idFrom the command).
+constexpr unsigned long TBSTYLE_TOOLTIPS = 0x0100;
+constexpr unsigned long CCS_ADJUSTABLE = 0x0020;
+constexpr unsigned char TBSTATE_CHECKED = 0x01;
+constexpr unsigned char TBSTATE_PRESSED = 0x02;
+constexpr unsigned char TBSTATE_ENABLED = 0x04;
+constexpr unsigned char TBSTYLE_BUTTON = 0x00;
+constexpr unsigned char TBSTYLE_SEP = 0x01;
+constexpr unsigned char TBSTYLE_CHECK = 0x02;
+constexpr unsigned char TBSTYLE_GROUP = 0x04;
+constexpr unsigned char TBSTYLE_CHECKGROUP = TBSTYLE_GROUP | TBSTYLE_CHECK;
+constexpr unsigned TB_CHECKBUTTON = WM_USER + 2;     // wParam command, low word of lParam the state
+constexpr unsigned TB_PRESSBUTTON = WM_USER + 3;     // the same
+constexpr unsigned TB_GETSTATE = WM_USER + 18;       // wParam command; -1 when none
+constexpr unsigned TB_ADDBITMAP = WM_USER + 19;      // wParam images, lParam TBADDBITMAP; the first index
+constexpr unsigned TB_ADDBUTTONSA = WM_USER + 20;    // wParam count, lParam the TBBUTTONs
+constexpr unsigned TB_INSERTBUTTONA = WM_USER + 21;  // wParam the index, lParam one TBBUTTON
+constexpr unsigned TB_DELETEBUTTON = WM_USER + 22;   // wParam the index
+constexpr unsigned TB_GETBUTTON = WM_USER + 23;      // wParam the index, lParam the TBBUTTON filled
+constexpr unsigned TB_BUTTONCOUNT = WM_USER + 24;
+constexpr unsigned TB_COMMANDTOINDEX = WM_USER + 25; // -1 when none
+constexpr unsigned TB_SAVERESTOREA = WM_USER + 26;   // wParam 1 save, 0 restore; lParam TBSAVEPARAMSA
+constexpr unsigned TB_BUTTONSTRUCTSIZE = WM_USER + 30;
+constexpr unsigned TB_AUTOSIZE = WM_USER + 33;
+struct TBBUTTON {
+    int iBitmap;
+    int idCommand;
+    unsigned char fsState;
+    unsigned char fsStyle;
+    unsigned char bReserved[2];
+    uintptr_t dwData;
+    intptr_t iString;  // a text (copied when the button is added), or 0
+};
+struct TBADDBITMAP {
+    HINSTANCE hInst;
+    uintptr_t nID;  // the bitmap resource
+};
+// A registry root; the tool bar's state is kept in the library's registry file.
+struct HKEY__;
+using HKEY = HKEY__*;
+inline HKEY const HKEY_USERS = reinterpret_cast<HKEY>(static_cast<intptr_t>(static_cast<int32_t>(0x80000003)));
+struct TBSAVEPARAMSA {
+    HKEY hkr;
+    const char* pszSubKey;
+    const char* pszValueName;
+};
+// Notifications of a tool bar to its parent (WM_NOTIFY, hdr.hwndFrom the tool bar): the
+// description of the button at iItem among those the parent offers (answer 1 with
+// tbButton and the text filled, 0 past the last), and whether a button may be inserted
+// or deleted (answer non-zero); the tool tip of a command (lpszText set by the parent).
+constexpr unsigned TBN_GETBUTTONINFOA = static_cast<unsigned>(-700);
+constexpr unsigned TBN_QUERYINSERT = static_cast<unsigned>(-706);
+constexpr unsigned TBN_QUERYDELETE = static_cast<unsigned>(-707);
+constexpr unsigned TTN_NEEDTEXTA = static_cast<unsigned>(-520);
+struct NMTOOLBARA {
+    NMHDR hdr;
+    int iItem;
+    TBBUTTON tbButton;
+    int cchText;
+    char* pszText;
+};
+struct NMTTDISPINFOA {
+    NMHDR hdr;
+    char* lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    unsigned uFlags;
+    LPARAM lParam;
+};
 
 // Dialog command ids and answers.
 constexpr int IDOK = 1;

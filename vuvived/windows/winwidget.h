@@ -7,14 +7,17 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 class CWin;
 class QEventLoop;
 class QScrollBar;
+class QTimer;
 
 namespace kvr {
 
@@ -30,7 +33,7 @@ QFont toQFont(const FontSpec& spec, QFont base);
 enum class Route { Window, Dialog, Subclass, Control };
 // The kind of a standard control.
 enum class Ctl { None, Static, Edit, Button, CheckBox, Radio, GroupBox, ComboBox, ListBox, OwnerDraw, RichEdit,
-                 TrackBar, TreeView };
+                 TrackBar, TreeView, ToolBar };
 
 // What a device context handle stands for: a painter (of a window being painted, or of
 // a memory bitmap) and the drawing state kept with it.
@@ -88,6 +91,9 @@ public:
     bool pressed = false;         // an owner-drawn button held down
     unsigned endMessage = 0;      // the message that ends a modal run of this window
     DrawContext* paintContext = nullptr;  // while WM_PAINT is handled
+    std::map<uintptr_t, QTimer*> timers;  // setTimer's, children of this widget
+    HIMAGELIST imageList = nullptr;  // a tree view's list as given (its images copied below)
+    std::vector<QPixmap> images;
 
     // Sends WM_COMMAND with the notification code to the parent window.
     void notifyParent(unsigned code);
@@ -123,6 +129,11 @@ LRESULT defWindowProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
 LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
 // The procedure of subclassed controls (defined with CSubclassWin).
 LRESULT subclassProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+// The tool bar control ("ToolbarWindow32"): its Qt widget, and its messages.
+QWidget* createToolBar(WinWidget* w);
+LRESULT toolBarProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
+// The images of an image list (null or empty: none).
+std::vector<QImage> imageListImages(HIMAGELIST list);
 
 // A modal run: a loop on the thread's events that blocks input to the owner's family.
 struct ModalSpec {

@@ -53,6 +53,11 @@ int main()
     CHECK(kvr::kernel().GetInfoWindow() == nullptr);
     CHECK(kvr::sendMessage(win.GetHWND(), WM_USER, 0, 0) == 0);
     CHECK(!kvr::postMessage(win.GetHWND(), WM_USER, 0, 0));
+    // The framed placeholder of a missing image: drawn without text, never a crash.
+    HBITMAP placeholder = kvr::placeholderBitmap(24, 24, "12");
+    CHECK(placeholder != nullptr);
+    CHECK(kvr::getPixel(placeholder, 0, 0) == RGB(255, 255, 255));
+    kvr::deleteBitmap(placeholder);
     kvr::postQuit(0);
     CHECK(messages >= 4);
     kvr::setMessageSink(nullptr);

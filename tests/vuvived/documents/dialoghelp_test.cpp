@@ -73,6 +73,9 @@ TEST_F(DialogHelp, F1ShowsTheControlsHelpAndTheNextKeyClosesIt)
             // Any key while the popup is shown only closes it.
             press(d, 101, Qt::Key_A);
             later([&] {
+                // The key, then the command it posts, whatever the load on the machine.
+                for (int i = 0; i < 3; ++i)
+                    QCoreApplication::sendPostedEvents();
                 closedAfterKey = m.IsPopupShown();
                 EXPECT_STREQ(kvr::getWindowText(d.GetItem(101)).c_str(), "");
                 press(d, 102, Qt::Key_F1);  // a control without help

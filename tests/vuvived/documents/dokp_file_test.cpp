@@ -10,6 +10,18 @@
 #include <QImage>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// ThreadSanitizer cannot follow a fork from this process.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define DOKP_FILE_NO_FORK 1
+#endif
+#endif
+
 namespace {
 
 using Bytes = std::vector<unsigned char>;
@@ -296,6 +308,50 @@ TEST(DokpFile, ABusyDocumentRefusesFilesPagesAndPrinting)
         EXPECT_FALSE(result);
     EXPECT_FALSE(QFile::exists(QString::fromStdString(home("busy.dkp"))));
     EXPECT_EQ(d->GetPages(), 2);
+}
+
+TEST(DokpFile, SaveTextWritesTheTextWholeOrLeavesTheOldFile)
+{
+    // The text block: its length as int32, then its bytes.
+    const QString folder = QString::fromStdString(home("salvatesto"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const std::string path = QDir(folder).filePath("testo.bin").toStdString();
+    Dokpkvr small;
+    small.AppendRaw("vecchio");
+    ASSERT_TRUE(small.SaveText(CString(path.c_str())));
+    const Bytes old = readAll(path);
+    FileBytes want;
+    want.buffer(std::string(small.GetText().GetData(),
+                            static_cast<size_t>(small.GetText().GetLength())));
+    EXPECT_EQ(old, want.b);
+    EXPECT_FALSE(small.SaveText(CString(home("missing/folder/t.bin").c_str())));
+#ifdef DOKP_FILE_NO_FORK
+    GTEST_SKIP() << "the full disk is made in a child process, which ThreadSanitizer cannot follow";
+#else
+    // A full disk, made by a file-size cap in a child process: SaveText fails and the old
+    // file stays as it was, with no temporary file left beside it.
+    Dokpkvr big;
+    big.AppendRaw(std::string(20000, 'x').c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit cap{};
+        getrlimit(RLIMIT_FSIZE, &cap);
+        cap.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &cap);
+        _exit(big.SaveText(CString(path.c_str())) ? 10 : 20);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 20);  // false
+    EXPECT_EQ(readAll(path), old);
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{"testo.bin"});
+    // Without the cap the same text replaces the file.
+    ASSERT_TRUE(big.SaveText(CString(path.c_str())));
+    EXPECT_EQ(readAll(path).size(), 4u + static_cast<size_t>(big.GetText().GetLength()));
+#endif
 }
 
 } // namespace

@@ -1,6 +1,4 @@
-#include "graphics/sortablelist.h"
-
-#include "windows/cdialog.h"
+#include "windows/sortablelist.h"
 
 SortableListkvr::SortableListkvr(CDialog* dialog) : dialog_(dialog)
 {
@@ -89,6 +87,12 @@ const kvrtools::SortableRows* SortableListkvr::Rows(int id) const
 
 int SortableListkvr::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t)
 {
+    if (msg == WM_INITDIALOG && dialog_) {
+        for (const auto& [id, e] : lists_)
+            dialog_->SendItemMessage(id, LB_SETTABSTOPS, e.tabStops.size(),
+                                     reinterpret_cast<LPARAM>(e.tabStops.data()));
+        return 0;
+    }
     if (msg != WM_COMMAND)
         return 0;
     const int button = int(LOWORD(wParam));

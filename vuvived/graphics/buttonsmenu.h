@@ -1,8 +1,14 @@
 #pragma once
 // The button menu: a row or column of command buttons that pops up next to the button
 // that opens it and runs modally until a command is chosen or the user presses elsewhere.
+// Its buttons are those of an inner tool window (CToolWin: push buttons, and toggle
+// buttons for the checkable items, each with its tool tip); the hover run also shows, in
+// the menu's own pop-up, the tool tip of the owner's button under the mouse after the
+// mouse has rested on the owner for 800 ms (timer 1965).
 
+#include "graphics/toolwin.h"
 #include "windows/cwin.h"
+#include "windows/smallwin.h"
 
 #include <string>
 #include <vector>
@@ -16,12 +22,15 @@ public:
         unsigned char checkable = 0;
         unsigned char checked = 0;
     };
+    static constexpr uintptr_t TipTimer = 1965;
+    static constexpr int TipDelayMs = 800;
 
     ButtonsMenu();
     ~ButtonsMenu() override;
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
     bool AddItem(const char* bitmapName, int commandId, const char* tip);
+    // A checkable item: a toggle button, pressed at the start when checked.
     bool AddItem(const char* bitmapName, int commandId, const char* tip, unsigned char checked);
     const std::vector<btninfo>& Items() const { return items_; }
 
@@ -31,18 +40,38 @@ public:
 
     // The three runs: true and *chosen when a command was chosen. The notifying run also
     // posts WM_COMMAND (id, 0 for a checked item, else 1) to the parent; the hover run
-    // also ends when the cursor leaves the menu across its axis.
+    // also ends when the cursor leaves the menu across its axis, and shows the owner's tool
+    // tips. A left press on the owner ends a run without a choice and reaches the owner.
     bool ModalRun(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     bool ModalRunNotify(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     bool ModalRunHover(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     using CWin::ModalRun;
 
+    // The inner tool window that holds the buttons during a run.
+    CToolWin& ToolWindow() { return toolWin_; }
+    // The menu's own tool-tip pop-up (the owner's tips).
+    CLittleWin& ToolTipPopup() { return popup_; }
+    // The tool tip of the owner at a point on the screen: the tip of a tool window's
+    // button there ("" when none, or for an owner that is no tool window).
+    static std::string OwnerTipAt(CWin* owner, POINT screen);
+    // A mouse move of the hover run at a point on the screen: over the owner it starts the
+    // tool-tip timer once (when the owner has a tip there), elsewhere it hides the tip and
+    // stops the timer. True when it was over the owner.
+    bool HoverMove(POINT screen);
+
 private:
     enum class Kind { Plain, Notify, Hover };
     bool Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
-    int newModalRun(CWin* parent, CWin* owner, bool hover, bool column);
+    int newModalRun(CWin* parent, CWin* owner, bool hover);
+    void HideTip();
 
     std::vector<btninfo> items_;
+    CToolWin toolWin_;
     int chosenId_ = 0;
+    bool column_ = true;
     int buttonSize_ = 0;
+    CLittleWin popup_;
+    CWin* owner_ = nullptr;
+    std::string tip_;  // the tip of the owner's button under the mouse
+    POINT cursor_{0, 0};
 };

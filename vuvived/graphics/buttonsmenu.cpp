@@ -1,6 +1,5 @@
-#include "windows/buttonsmenu.h"
+#include "graphics/buttonsmenu.h"
 
-#include "windows/cdc.h"
 #include "windows/winwidget.h"
 
 #include <QApplication>
@@ -21,12 +20,18 @@ std::string bounded(const char* text)
     return s;
 }
 
+bool inside(const RECT& r, POINT p)
+{
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
+
 } // namespace
 
 ButtonsMenu::ButtonsMenu() = default;
 
 ButtonsMenu::~ButtonsMenu()
 {
+    HideTip();
     if (!destroyed_ && kvr::WinWidget::from(hwnd_))
         kvr::destroyWindow(hwnd_);
 }
@@ -55,37 +60,94 @@ bool ButtonsMenu::Placement(int mode, int n, int buttonSize, int x, int y, RECT&
     }
 }
 
+std::string ButtonsMenu::OwnerTipAt(CWin* owner, POINT screen)
+{
+    auto* bar = dynamic_cast<CToolWin*>(owner);
+    if (!bar || !bar->IsLive())
+        return {};
+    const POINT p = kvr::screenToClient(bar->GetHWND(), screen);
+    return bar->ButtonTip(bar->ButtonAt(p.x, p.y));
+}
+
+void ButtonsMenu::HideTip()
+{
+    popup_.Hide();
+    if (hwnd_)
+        kvr::killTimer(hwnd_, TipTimer);
+}
+
+bool ButtonsMenu::HoverMove(POINT screen)
+{
+    cursor_ = screen;
+    const bool overOwner = owner_ && owner_->IsLive() && inside(kvr::getWindowRect(owner_->GetHWND()), screen);
+    if (!overOwner) {
+        HideTip();
+        return false;
+    }
+    const std::string tip = OwnerTipAt(owner_, screen);
+    if (tip != tip_)
+        popup_.Hide();  // another button: its own tip, after its own rest
+    tip_ = tip;
+    if (!tip_.empty() && !kvr::hasTimer(hwnd_, TipTimer))
+        kvr::setTimer(hwnd_, TipTimer, TipDelayMs);
+    return true;
+}
+
 int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
-    if (msg == WM_COMMAND) {
+    switch (msg) {
+    case WM_CREATE: {
+        // The buttons: an inner tool window over the whole menu, the menu its listener.
+        const int n = static_cast<int>(items_.size());
+        toolWin_.RemoveAllButtons();
+        toolWin_.SetPosSize(1, 1, column_ ? buttonSize_ : buttonSize_ * n, column_ ? buttonSize_ * n : buttonSize_);
+        toolWin_.SetParent(this);
+        toolWin_.SetListener(this);
+        toolWin_.SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
+        toolWin_.SetExStyle(WS_EX_TOOLWINDOW);
+        toolWin_.SetBkColor(GetBkColor());
+        toolWin_.SetButtonSize(buttonSize_);
+        if (!toolWin_.Create())
+            return 0;
+        for (int i = 0; i < n; ++i) {
+            const btninfo& item = items_[static_cast<size_t>(i)];
+            const int at = i * buttonSize_;
+            toolWin_.AddButton(item.bitmapName.c_str(), item.commandId, column_ ? 0 : at, column_ ? at : 0,
+                               item.tip.empty() ? nullptr : item.tip.c_str(), item.checkable ? 1 : 0, 0);
+            if (item.checkable && item.checked)
+                if (auto* b = toolWin_.FindButton(item.commandId))
+                    b->pressed = true;
+        }
+        return 0;
+    }
+    case WM_COMMAND:
         chosenId_ = static_cast<int>(LOWORD(wParam));
         endRequested_ = true;
-        kvr::postMessage(hwnd_, KVR_MSG_WIN_END, 0, 0);
+        kvr::postMessage(hwnd_, KVR_MSG_WIN_END, 0, 1);
         return 1;
-    }
-    if (msg == WM_DRAWITEM) {
-        const auto* dis = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
-        CDc dc(dis->hDC);
-        const RECT r = dis->rcItem;
-        dc.FillRect(r, (dis->itemState & ODS_SELECTED) ? RGB(160, 160, 160) : RGB(212, 208, 200));
-        for (const btninfo& item : items_) {
-            if (item.commandId != static_cast<int>(dis->CtlID))
-                continue;
-            if (HBITMAP bmp = kvr::loadBitmap(item.bitmapName.c_str())) {
-                dc.DrawBitmapInRect(bmp, r, KVR_BMP_FIT | KVR_BMP_HCENTER | KVR_BMP_VCENTER, 0);
-                kvr::deleteBitmap(bmp);
-            }
-            const COLORREF edge = item.checked ? RGB(0, 0, 0) : RGB(127, 127, 127);
-            dc.Line(0, 0, r.right - 1, 0, 1, edge);
-            dc.Line(0, 0, 0, r.bottom - 1, 1, edge);
-            dc.Line(0, r.bottom - 1, r.right - 1, r.bottom - 1, 1, edge);
-            dc.Line(r.right - 1, 0, r.right - 1, r.bottom - 1, 1, edge);
+    case WM_TIMER:
+        if (wParam == TipTimer) {
+            if (!popup_.IsShown() && !tip_.empty())
+                popup_.ShowAt(tip_.c_str(), cursor_.x, cursor_.y);
+            return 1;
         }
-        return 1;
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONDOWN:
+    case WM_MBUTTONUP:
+        popup_.Hide();
+        return 0;
+    case WM_DESTROY:
+        HideTip();
+        return 0;
+    default:
+        return 0;
     }
-    return 0;
 }
 
 bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
@@ -93,7 +155,7 @@ bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mo
     RECT r{};
     if (!Placement(mode, static_cast<int>(items_.size()), buttonSize, x, y, r))
         return false;
-    const bool column = mode == 1 || mode == 2;
+    column_ = mode == 1 || mode == 2;
     style_ = WS_POPUP | WS_VISIBLE;
     exStyle_ = WS_EX_TOOLWINDOW;
     x_ = r.left;
@@ -103,7 +165,7 @@ bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mo
     parent_ = parent;
     buttonSize_ = buttonSize;
     chosenId_ = 0;
-    newModalRun(parent, owner, kind == Kind::Hover, column);
+    newModalRun(parent, owner, kind == Kind::Hover);
     for (const btninfo& item : items_) {
         if (chosenId_ == 0 || item.commandId != chosenId_)
             continue;
@@ -137,7 +199,7 @@ namespace {
 // across the menu's axis; input for the parent's family is dropped.
 class MenuFilter : public QObject {
 public:
-    MenuFilter(HWND menu, HWND owner, HWND parent, RECT band, bool hover, bool column, QEventLoop& loop)
+    MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, bool column, QEventLoop& loop)
         : menu_(menu), owner_(owner), parent_(parent), band_(band), hover_(hover), column_(column), loop_(loop)
     {
     }
@@ -150,7 +212,8 @@ public:
         for (QObject* p = o; p && !w; p = p->parent())
             w = dynamic_cast<kvr::WinWidget*>(p);
         const HWND h = w ? w->handle() : nullptr;
-        const bool inMenu = h && (h == menu_ || kvr::isChild(menu_, h));
+        const HWND menu = menu_.GetHWND();
+        const bool inMenu = h && (h == menu || kvr::isChild(menu, h));
         const QPoint cursor = t == QEvent::KeyPress ? QCursor::pos()
                                                     : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         if (t == QEvent::MouseMove && hover_) {
@@ -161,16 +224,21 @@ public:
             if (across) {
                 ended = true;
                 loop_.quit();
+                return false;
             }
-            return false;
+            // Over the owner the move is the menu's (its tool tip), not the owner's.
+            return menu_.HoverMove(POINT{cursor.x(), cursor.y()});
         }
         if (t == QEvent::MouseButtonPress && !inMenu) {
             ended = true;
             const RECT ownerRect = kvr::getWindowRect(owner_);
             const bool onOwner = owner_ && cursor.x() >= ownerRect.left && cursor.x() < ownerRect.right &&
                                  cursor.y() >= ownerRect.top && cursor.y() < ownerRect.bottom;
-            if (onOwner && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
+            if (onOwner && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
                 pressOnOwner = true;
+                const POINT at = kvr::screenToClient(owner_, POINT{cursor.x(), cursor.y()});
+                pressAt = MAKELPARAM(at.x, at.y);
+            }
             loop_.quit();
             return true;
         }
@@ -180,9 +248,11 @@ public:
     }
     bool ended = false;
     bool pressOnOwner = false;
+    LPARAM pressAt = 0;
 
 private:
-    HWND menu_, owner_, parent_;
+    ButtonsMenu& menu_;
+    HWND owner_, parent_;
     RECT band_;
     bool hover_, column_;
     QEventLoop& loop_;
@@ -190,9 +260,11 @@ private:
 
 } // namespace
 
-int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover, bool column)
+int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover)
 {
     endRequested_ = false;
+    owner_ = owner;
+    tip_.clear();
     if (destroyed_) {
         kvr::processPending();
         if (!instance_)
@@ -211,25 +283,10 @@ int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover, bool column)
         className_ = "Kvr32BtnmnuToolWin";
         if (!Create())
             return 0;
-        // One owner-drawn button per item.
-        for (size_t i = 0; i < items_.size(); ++i) {
-            kvr::CreateSpec spec;
-            spec.style = WS_CHILD | WS_VISIBLE | BS_OWNERDRAW;
-            spec.className = "BUTTON";
-            spec.x = column ? 0 : static_cast<int>(i) * buttonSize_;
-            spec.y = column ? static_cast<int>(i) * buttonSize_ : 0;
-            spec.width = buttonSize_;
-            spec.height = buttonSize_;
-            spec.parent = hwnd_;
-            spec.id = items_[i].commandId;
-            spec.instance = instance_;
-            spec.route = kvr::Route::Control;
-            kvr::createWindow(spec);
-        }
     }
     modal_ = true;
     RECT band = kvr::getWindowRect(hwnd_);
-    if (column) {
+    if (column_) {
         band.top -= buttonSize_;
         band.bottom += buttonSize_;
     } else {
@@ -237,27 +294,29 @@ int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover, bool column)
         band.right += buttonSize_;
     }
     kvr::WinWidget* own = kvr::WinWidget::from(hwnd_);
-    if (!own)
+    if (!own) {
+        modal_ = false;
         return 0;
+    }
     own->endMessage = KVR_MSG_WIN_END;
     QEventLoop loop;
-    MenuFilter filter(hwnd_, owner ? owner->GetHWND() : nullptr, parent ? parent->GetHWND() : nullptr, band, hover,
-                      column, loop);
+    MenuFilter filter(*this, owner ? owner->GetHWND() : nullptr, parent ? parent->GetHWND() : nullptr, band, hover,
+                      column_, loop);
     // The run ends on the menu's end message (a command chosen) or by the filter.
     qApp->installEventFilter(&filter);
     kvr::ModalSpec spec;
     spec.own = hwnd_;
     kvr::runModalWith(spec, loop);
     qApp->removeEventFilter(&filter);
+    HideTip();
     modal_ = false;
+    owner_ = nullptr;
+    if (!destroyed_)
+        kvr::destroyWindow(hwnd_);
     if (filter.pressOnOwner && owner) {
-        if (!destroyed_)
-            kvr::destroyWindow(hwnd_);
-        owner->WndProc(WM_LBUTTONDOWN, 1, 0);
+        owner->WndProc(WM_LBUTTONDOWN, MK_LBUTTON, filter.pressAt);
         chosenId_ = 0;
         return 0;
     }
-    if (!destroyed_)
-        kvr::destroyWindow(hwnd_);
     return 1;
 }

@@ -1,14 +1,14 @@
 #pragma once
 // Multi-column list boxes of a dialog sorted by clicking column header buttons: each
-// registered list keeps its rows (TAB-separated columns) and the key of the row shown at
-// each position. A dialog passes its messages to HandleMessage.
+// registered list keeps its rows (TAB-separated columns, aligned on its tab stops from
+// the dialog's opening) and the key of the row shown at each position. Every dialog
+// carries one (CDialog::SortableList) and passes it each message.
 
-#include "graphics/toolparts.h"
+#include "windows/cdialog.h"
+#include "windows/listparts.h"
 
 #include <map>
 #include <vector>
-
-#include "windows/cdialog.h"
 
 // Bound to its dialog for its lifetime: the dialog passes it every message.
 class SortableListkvr : public CDialogHelper {
@@ -33,7 +33,8 @@ public:
     int GetRowKey(int id, int position) const;
     void RemoveList(int id) { lists_.erase(id); }
     void Clear() { lists_.clear(); }
-    // WM_COMMAND from a header button sorts its column (a second click flips it). Always 0.
+    // WM_INITDIALOG gives every list its tab stops; WM_COMMAND from a header button sorts
+    // its column (a second click flips it). Always 0.
     int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     // The sorted column, its direction and the list box's current selection.
     bool SortedInfo(int listId, int* column, int* selection, bool* ascending) const override;
