@@ -47,6 +47,9 @@ bool TconnectScheda::partenzaPannello(const QString& indirizzo, int selezione)
     if (!inviaUscite(indirizzo))
         return false;
     Attendi(kAttesaPannelloMs);
+    // A stop meanwhile (Esc, a closing form) cleared the selection: the panel stays still.
+    if ((statoCorrenteUscite & selezione) == 0)
+        return false;
     statoCorrenteUscite |= kPannelloInMoto;
     return inviaUscite(indirizzo);
 }

@@ -135,8 +135,8 @@ void codaEDifferenza(TPASSO& p)
         for (int j = 1; j <= n - 1; ++j)
             t.seDebug(LETTUREFRENO, riga("Freno SX: ", L(j), "- Freno DX: ", D(j)));
     }
-    bool fattoSX = false, fattoDX = false;
-    for (int j = n - 1; j >= 1; --j) {
+    bool fattoSX = !p.codaAlPicco, fattoDX = !p.codaAlPicco;
+    for (int j = n - 1; j >= 1 && !(fattoSX && fattoDX); --j) {
         if (debug)
             t.seDebug(LETTUREFRENOPRIMA, riga("Freno SX: ", L(j), "- Freno DX: ", D(j)));
         if (!fattoSX) {

@@ -52,6 +52,8 @@ struct TPASSO {
     bool esegui_calcolo_dissimmetria_picco = false;   // imbalance from the peak forces only
     bool PRESSSXATTIVO = false;     // the left pressure sensor answered at start-up
     bool pedometroConfigurato = true;   // a command-force meter is configured
+    bool codaAlPicco = true;        // the tail hold raises an ordinary step's tail (false: the
+                                    // curve keeps its recorded release)
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
     // An edition's own results of the step, written once the common ones are (before they
@@ -75,8 +77,9 @@ TESITOPASSO calcoliPasso(TPASSO& p);
 void taglioCurve4wd(TPASSO& p);
 
 // Tail hold of an ordinary step (every sample after the last one that reaches the side's
-// maximum less 1 N is raised to the maximum) and the largest left-right difference over the
-// samples where both sides are above a third of the larger maximum: corsa.deltaFrenoMAX.
+// maximum less 1 N is raised to the maximum; only with p.codaAlPicco) and the largest
+// left-right difference over the samples where both sides are above a third of the larger
+// maximum: corsa.deltaFrenoMAX.
 void codaEDifferenza(TPASSO& p);
 
 // The validity code of an air-brake braking: the run's largest pressure against 30 % of the

@@ -425,8 +425,11 @@ void TPROVARULLIBASE::BTNPULSANT3Execute()
 
 void TPROVARULLIBASE::ESC()
 {
-    if (cypress)
+    if (cypress) {
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        if (m_escFermaScheda)
+            cypress->stopFlag = true;
+    }
     motoreSinistroInMovimento = false;
     motoreDestroInMovimento = false;
     PROVAPFRATTIVA = false;

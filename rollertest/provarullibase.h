@@ -314,6 +314,9 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
+    // Those computations hold the tail of an ordinary step's curves at the peak (false: the
+    // curves keep their recorded release).
+    virtual bool codaAlPicco() const { return true; }
     // An edition's own results of the measured step, once the common ones are written.
     virtual void risultatiEdizionePasso() {}
     virtual void riepilogoParziale();
@@ -358,6 +361,9 @@ public:
     virtual bool disegnaGrafico(TGRAFICOPASSO /*grafico*/) const { return true; }
     // The charts write the samples of a two-sided force chart to the braking log.
     virtual bool tracceGraficoDueRuote() const { return true; }
+    // The force-against-time chart of a two-sided (or single-wheel) run draws the recorded
+    // release after the peak (false: it ends at the peak).
+    virtual bool graficoConRilascio() const { return false; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
@@ -515,8 +521,22 @@ protected:
     TRISULTATIASSE& risultatiCorrenti();
     static int arrotonda(double v);   // halves to even
     // One side of the suspension test: panel, acquisition, trace, EUSAMA. False when the
-    // test stopped.
+    // test stopped (the motors and panels then have their stop).
     virtual bool latoSospensioni(const QString& lato, int canale);
+    // The panel of one side ("S" or "D") from its start to the moment its trace is to be
+    // fetched, with its prompts; false when the test stopped first.
+    virtual bool pannelloSospensioni(const QString& lato);
+    // The side's trace fetched from the motor board into its row `canaleScheda` once the
+    // panel has run; false when the board gave none.
+    virtual bool acquisizioneSospensioni(const QString& lato, int canaleScheda);
+    // After the trace was copied: the board's trace log on and the motors' stop.
+    virtual void dopoTracciaSospensioni();
+    // How long "PROVA EFFETTUATA" stands before the trace is processed (ms).
+    virtual qint64 attesaElaborazioneSospensioniMs() const { return 200; }
+    // The panel commands of the single-panel mode: a side's panel started (true when the
+    // board took it), the running panel stopped.
+    bool avviaPannello(bool sinistro);
+    bool fermaPannello();
     // Axles of the plan (of the vehicle while no plan is built).
     int assiDelPiano() const;
     // The service step of an axle in the plan; 0 when none.
@@ -542,5 +562,7 @@ private:
 
     struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;
+    // Esc also ends the board client's own wait (its stop flag) while this is set.
+    bool m_escFermaScheda = false;
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp
 };

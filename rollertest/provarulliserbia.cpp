@@ -495,6 +495,88 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
     PROVAATTIVA = true;
 }
 
+TPROVARULLISERBIA::TFASEREGIME TPROVARULLISERBIA::faseRegimePannello(qint64 ms) const
+{
+    if (ms < 2500)
+        return TFASEREGIME::Conteggio;
+    if (ms < 3000)
+        return TFASEREGIME::Misura;
+    return ms > 3000 ? TFASEREGIME::Arresto : TFASEREGIME::Nulla;
+}
+
+bool TPROVARULLISERBIA::pannelloSospensioni(const QString& lato)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool sinistro = lato == QLatin1String("S");
+    const auto secondi = [](qint64 ms) { return QString::number(3 - ms / 1000); };
+
+    // The countdown, then the panel commanded until the board takes it.
+    elabora();
+    qint64 t = orologio().nowMs();
+    bool avviato = false;
+    while (!avviato && ciclo()) {
+        const qint64 ms = orologio().nowMs() - t;
+        if (ms < kConteggioPannelloMs) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                  sinistro ? QStringLiteral("PARTENZA PANNELLO SINISTRO")
+                                           : QStringLiteral("PARTENZA PANNELLO DESTRO"),
+                                  secondi(ms));
+            continue;
+        }
+        attendi(100);
+        if (!PROVAPFRATTIVA)
+            break;
+        avviato = avviaPannello(sinistro);
+        if (avviato) {
+            attendi(100);
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                  sinistro ? QStringLiteral("PANNELLO SINISTRO AVVIATO")
+                                           : QStringLiteral("PANNELLO DESTRO AVVIATO"),
+                                  QString());
+        }
+    }
+    if (!avviato || !PROVAPFRATTIVA || inChiusura())
+        return false;
+
+    // The run-up: countdown, measurement start, then the panel's stop and its run-down.
+    t = orologio().nowMs();
+    bool fermato = false;
+    while (!fermato && ciclo()) {
+        const qint64 ms = orologio().nowMs() - t;
+        switch (faseRegimePannello(ms)) {
+        case TFASEREGIME::Conteggio:
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                                  sinistro ? QStringLiteral("ATTESA REGIME PANNELLO SINISTRO")
+                                           : QStringLiteral("ATTESA REGIME PANNELLO DESTRO"),
+                                  secondi(ms));
+            break;
+        case TFASEREGIME::Misura:
+            if (cypress->startMisura(mot, lato) == QLatin1String("OK"))
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"),
+                                      QString());
+            break;
+        case TFASEREGIME::Arresto:
+            if (fermaPannello()) {
+                attendi(kArrestoPannelloMs);
+                cypress->fermaMotori(mot);
+                fermato = true;
+            }
+            break;
+        case TFASEREGIME::Nulla:
+            break;
+        }
+    }
+    return fermato && PROVAPFRATTIVA && !inChiusura();
+}
+
+bool TPROVARULLISERBIA::acquisizioneSospensioni(const QString& lato, int canaleScheda)
+{
+    cypress->logFlag = true;
+    cypress->maxCanali = 1;
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+    return PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(programma.INDIRIZZOMOTORI, lato, canaleScheda);
+}
+
 void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
 {
     vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {});

@@ -100,6 +100,21 @@ public:
     bool tracceGraficoDueRuote() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
+    // A wheel's panel: a 3 s countdown before it starts, then its run-up, whose phase
+    // (`faseRegimePannello`) counts down, starts the measurement and finally stops the
+    // panel; the panel runs down for 7 s before the motors' stop. The trace is fetched
+    // after that stop, once.
+    bool pannelloSospensioni(const QString& lato) override;
+    bool acquisizioneSospensioni(const QString& lato, int canaleScheda) override;
+    void dopoTracciaSospensioni() override {}
+    qint64 attesaElaborazioneSospensioniMs() const override { return 500; }
+    // What the run-up does `ms` after it began: shows its countdown, sends the measurement
+    // start, nothing, or stops the panel.
+    enum class TFASEREGIME { Conteggio, Misura, Nulla, Arresto };
+    virtual TFASEREGIME faseRegimePannello(qint64 ms) const;
+    // The countdown before the panel starts, and the panel's run-down after its stop (ms).
+    static constexpr qint64 kConteggioPannelloMs = 3000;
+    static constexpr qint64 kArrestoPannelloMs = 7000;
     // The graph of one wheel (1 front left to 4 rear right), smoothed.
     void VISUALIZZA_GRAFICO_SOS(int ruota) override;
     // The drift test of the front and the rear axle, each confirmed by the operator.

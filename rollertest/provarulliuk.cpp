@@ -84,6 +84,27 @@ void TPROVARULLIUK::preparazionePasso()
     risultatiCorrenti().STAZIONAMENTO = passoStazionamento();
 }
 
+bool TPROVARULLIUK::partenzaMotori(int latomisura)
+{
+    const bool avviati = TPROVARULLISERBIA::partenzaMotori(latomisura);
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (avviati && !latoDX && !v.VEICOLO4WD && v.DESCRIZIONEVEICOLO != QLatin1String("QUAD") && PROVAPFRATTIVA) {
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENDERE"), QStringLiteral("AVVIO MISURA"), QString());
+        attendi(200);
+        velRullinoSxVuoto = velRullinoSx;
+        velRullinoDxVuoto = velRullinoDx;
+        logFile(QStringLiteral("VELOCITA.log"), "ACQ Vel Rullino SX a vuoto: " + QString::number(velRullinoSxVuoto));
+    }
+    return avviati;
+}
+
+TPROVARULLISERBIA::TFASEREGIME TPROVARULLIUK::faseRegimePannello(qint64 ms) const
+{
+    if (ms <= 3000)
+        return TFASEREGIME::Conteggio;
+    return ms <= 3500 ? TFASEREGIME::Misura : TFASEREGIME::Arresto;
+}
+
 bool TPROVARULLIUK::conMassaDichiarata() const
 {
     return programma.VEICOLOINESAME.PORTCOMP != 0;
@@ -231,12 +252,6 @@ void TPROVARULLIUK::nuovoTentativoConnessione()
 {
     TPROVARULLIBASE::nuovoTentativoConnessione();
     nTentativiPartenzaMotoreSX = nTentativiPartenzaMotoreDX = 0;
-}
-
-int TPROVARULLIUK::calcoliPassoCorrente()
-{
-    // The base computations: the UK test has no ovality and no lock-curve cut.
-    return TPROVARULLIBASE::calcoliPassoCorrente();
 }
 
 int TPROVARULLIUK::dissimetriaFineProva(const TRISULTATIASSE&) const

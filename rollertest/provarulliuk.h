@@ -38,6 +38,13 @@ public:
     int elementoForzeFoto() const override { return 3; }
 
     // ---- the steps ----
+    // The motor start; on a single-track axle the left roller's idle speed (the reference of
+    // the braking's slip) is also taken once its motor is confirmed, as a two-wheel axle
+    // takes both after its right motor.
+    bool partenzaMotori(int latomisura) override;
+    // The suspension panel's run-up: the countdown up to 3 s, the measurement start up to
+    // 3.5 s, the panel's stop after it.
+    TFASEREGIME faseRegimePannello(qint64 ms) const override;
     void preparazionePasso() override;
     // The phase loop weighs: nothing before it.
     void preparazionePesatura() override {}
@@ -54,7 +61,10 @@ public:
     void nuovoTentativoConnessione() override;
     bool frenataMax(int latomisura) override;
     bool frenata() override;
-    int calcoliPassoCorrente() override;
+    // The step computations keep the recorded release of the curves: no tail hold.
+    bool codaAlPicco() const override { return false; }
+    // The force-against-time chart shows the release that the rate of decrease measures.
+    bool graficoConRilascio() const override { return true; }
     // The UK test measures no ovality.
     void risultatiEdizionePasso() override {}
     qint64 attesaFineProvaMs() const override { return 3000; }

@@ -113,47 +113,24 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
 bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
 {
     const QString& mot = programma.INDIRIZZOMOTORI;
-    const bool sinistro = lato == QLatin1String("S");
     // The board converts the panel channels of two axles: a further axle is recorded in the
     // channels of the axle two places before it, whose trace the test already keeps.
     const int canaleScheda = (canale - 1) % kCanaliScheda + 1;
     while (ciclo()) {
-        if (cypress->startMisura(mot, lato) == QLatin1String("OK"))
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
-
-        // The panel is started again until it runs (or the test stops).
-        bool avviato = false;
-        while (!avviato && ciclo())
-            avviato = sinistro ? cypress->partenzaPannelloSinistroSospensioni(mot, kFrequenzaPannello, kModalita)
-                               : cypress->partenzaPannelloDestroSospensioni(mot, kFrequenzaPannello, kModalita);
-        if (!avviato)
+        if (!pannelloSospensioni(lato)) {
+            // Stopped with the panel perhaps running: its stop on the wire.
+            cypress->fermaMotori(mot);
             return false;
-        attendi(100);
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
-                              sinistro ? QStringLiteral("PANNELLO SINISTRO AVVIATO") : QStringLiteral("PANNELLO DESTRO AVVIATO"),
-                              QString());
-        logProva(QStringLiteral("Avvio pannelli eseguito"));
-
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
-                              sinistro ? QStringLiteral("PANNELLO SINISTRO ATTIVO") : QStringLiteral("PANNELLO DESTRO ATTIVO"),
-                              QString());
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
-                              sinistro ? QStringLiteral("ATTESA REGIME PANNELLO SINISTRO")
-                                       : QStringLiteral("ATTESA REGIME PANNELLO DESTRO"),
-                              QString());
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
-        attendi(kDurataPannelloMs + 1);
-
-        // Stopped (retried until the board takes it), then the side's trace.
-        bool acquisito = false;
-        while (ciclo()) {
-            const bool fermato = cypress->fermaSospensioni(mot, kModalita);
-            acquisito = PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(mot, lato, canaleScheda);
-            if (acquisito || fermato)
-                break;
         }
-        if (!PROVAPFRATTIVA || inChiusura())
+        // Esc also ends the board's wait for the trace.
+        m_escFermaScheda = true;
+        const bool acquisito = acquisizioneSospensioni(lato, canaleScheda);
+        m_escFermaScheda = false;
+        cypress->stopFlag = false;
+        if (!PROVAPFRATTIVA || inChiusura()) {
+            cypress->fermaMotori(mot);
             return false;
+        }
         if (!acquisito) {
             // No trace: the operator repeats the side or leaves.
             cypress->fermaMotori(mot);
@@ -170,7 +147,7 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
 
         VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA EFFETTUATA"), QStringLiteral("ELABORAZIONE DATI IN CORSO"),
                               QStringLiteral("ATTENDERE"));
-        attendi(200);
+        attendi(attesaElaborazioneSospensioniMs());
         cypress->elaborazione_dati_sospensioni();
         const int n = std::clamp(cypress->numElementiGrafico, 0, 5000);
         std::vector<int32_t> traccia(static_cast<std::size_t>(n));
@@ -178,13 +155,74 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
             traccia[static_cast<std::size_t>(i - 1)] = cypress->datiInterpolati[canaleScheda][i];
         sospensioni.registraTraccia(canale, std::move(traccia));
 
-        cypress->logFlag = true;
-        cypress->maxCanali = 1;
-        cypress->fermaMotori(mot);
+        dopoTracciaSospensioni();
         calcoloEUSAMA(canale);
         return PROVAPFRATTIVA;
     }
     return false;
+}
+
+bool TPROVARULLIBASE::pannelloSospensioni(const QString& lato)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    const bool sinistro = lato == QLatin1String("S");
+    if (cypress->startMisura(mot, lato) == QLatin1String("OK"))
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
+
+    // The panel is started again until it runs (or the test stops).
+    bool avviato = false;
+    while (!avviato && ciclo())
+        avviato = avviaPannello(sinistro);
+    if (!avviato)
+        return false;
+    attendi(100);
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                          sinistro ? QStringLiteral("PANNELLO SINISTRO AVVIATO") : QStringLiteral("PANNELLO DESTRO AVVIATO"),
+                          QString());
+    logProva(QStringLiteral("Avvio pannelli eseguito"));
+
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                          sinistro ? QStringLiteral("PANNELLO SINISTRO ATTIVO") : QStringLiteral("PANNELLO DESTRO ATTIVO"),
+                          QString());
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
+                          sinistro ? QStringLiteral("ATTESA REGIME PANNELLO SINISTRO")
+                                   : QStringLiteral("ATTESA REGIME PANNELLO DESTRO"),
+                          QString());
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("INIZIO ACQUISIZIONE DATI"), QString());
+    attendi(kDurataPannelloMs + 1);
+    return PROVAPFRATTIVA && !inChiusura();
+}
+
+bool TPROVARULLIBASE::acquisizioneSospensioni(const QString& lato, int canaleScheda)
+{
+    // The panel stopped (retried until the board takes it), then the side's trace.
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    while (ciclo()) {
+        const bool fermato = fermaPannello();
+        const bool acquisito = PROVAPFRATTIVA && cypress->acquisisciDatiSospensioni(mot, lato, canaleScheda);
+        if (acquisito || fermato)
+            return acquisito;
+    }
+    return false;
+}
+
+bool TPROVARULLIBASE::avviaPannello(bool sinistro)
+{
+    const QString& mot = programma.INDIRIZZOMOTORI;
+    return sinistro ? cypress->partenzaPannelloSinistroSospensioni(mot, kFrequenzaPannello, kModalita)
+                    : cypress->partenzaPannelloDestroSospensioni(mot, kFrequenzaPannello, kModalita);
+}
+
+bool TPROVARULLIBASE::fermaPannello()
+{
+    return cypress->fermaSospensioni(programma.INDIRIZZOMOTORI, kModalita);
+}
+
+void TPROVARULLIBASE::dopoTracciaSospensioni()
+{
+    cypress->logFlag = true;
+    cypress->maxCanali = 1;
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
 }
 
 void TPROVARULLIBASE::calcoloEUSAMA(int canale)

@@ -63,6 +63,26 @@ TEST_F(PannelliSim, DipsFallToTheirMinimaWhileThePanelRuns)
     EXPECT_EQ(b1.conteggio('A', 1, clk.nowMs() + 1020), 300);
 }
 
+TEST_F(PannelliSim, AStoppedPanelRunsDownForSevenSeconds)
+{
+    // Dips 4 s and 11 s after the start; the panel stops at 3 s and runs down until 10 s.
+    benchsim::PannelliSospensione p(line, b1);
+    benchsim::ProfiloSospensione a;
+    a.primaBucaMs = 4000;
+    a.periodoMs = 7000;
+    a.minimiKg = {200, 150};
+    p.profili(1, {a});
+    uscite(16 | 64);
+    const qint64 avvio = clk.nowMs();
+    clk.advance(3000);
+    uscite(16);
+    EXPECT_EQ(b1.conteggio('A', 1, avvio + 4020), 200);
+    clk.advance(1000);
+    uscite(0);   // the motors' stop changes nothing of the run-down
+    EXPECT_EQ(b1.conteggio('A', 1, avvio + 4020), 200);
+    EXPECT_EQ(b1.conteggio('A', 1, avvio + 11020), 400);
+}
+
 TEST_F(PannelliSim, DriftPlatePotentiometer)
 {
     // 0.5 mm per count to the left, 0.25 to the right; at rest 2000.

@@ -212,6 +212,16 @@ TEST_F(Sospensione, StartAndPanelFailures)
     EXPECT_EQ(c->statoCorrenteUscite, 32);
 }
 
+TEST_F(Sospensione, AStopWhileThePanelIsSelectedKeepsItStill)
+{
+    // The motors' stop (Esc, a closing form) comes between the selection and the start: the
+    // panel is not started after it.
+    clk.scheduleIn(300, [&] { c->fermaMotori("1"); });
+    EXPECT_FALSE(c->partenzaPannelloSinistroSospensioni("1", 25, "singola"));
+    EXPECT_EQ(uscite(), (QList<int>{16, 0}));
+    EXPECT_EQ(board1.uscite(), 0);
+}
+
 // The processing replays a recorded run with no bench and no client state but the cells.
 TEST(ElaborazioneSospensioni, RecordedRunGivesTheCurvesOfEachSide)
 {

@@ -52,23 +52,38 @@ struct Banco {
 TEST(CalcoliPasso, CodaEDifferenza)
 {
     // A curve that peaks at 5000 N and falls to 4000 N before the run stops: after the tail
-    // hold every sample after the peak reads 5000; the difference uses the held values.
-    auto bPtr = std::make_unique<Banco>();
-    Banco& b = *bPtr;
-    const double sx[] = {100, 1000, 3000, 5000, 4500, 4000};
-    const double dx[] = {100, 1200, 2600, 4400, 4800, 4700};
-    for (int i = 0; i < 6; ++i)
-        b.letture.aggiungi(1, sx[i], dx[i], 0, 0, i * 20);
-    b.corsa.maxFrenoSX = 5000;
-    b.corsa.maxFrenoDX = 4800;
-    TPASSO p = b.passo();
-    codaEDifferenza(p);
-    QStringList tenuti;
-    for (int i = 1; i <= 6; ++i)
-        tenuti << QStringLiteral("%1/%2").arg(b.letture.valore(1, 1, i)).arg(b.letture.valore(1, 2, i));
-    EXPECT_EQ(tenuti.join(QLatin1Char(' ')), QStringLiteral("100/100 1000/1200 3000/2600 5000/4400 5000/4800 5000/4800"));
-    // Samples above a third of 5000 (1666) on both sides: 3000/2600, 5000/4400, 5000/4800 x2.
-    EXPECT_EQ(b.corsa.deltaFrenoMAX, 600);
+    // hold every sample after the peak reads 5000; without it (codaAlPicco false) the curve
+    // keeps its recorded release. The difference uses the samples as they then stand.
+    struct Caso {
+        bool coda;
+        const char* campioni;
+        double delta;
+    };
+    // Held: samples above a third of 5000 (1666) on both sides: 3000/2600, 5000/4400,
+    // 5000/4800 x2. Recorded: 3000/2600, 5000/4400, 4500/4800, 4000/4700.
+    const Caso casi[] = {
+        {true, "100/100 1000/1200 3000/2600 5000/4400 5000/4800 5000/4800", 600},
+        {false, "100/100 1000/1200 3000/2600 5000/4400 4500/4800 4000/4700", 700},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.coda ? "tail hold" : "recorded release");
+        auto bPtr = std::make_unique<Banco>();
+        Banco& b = *bPtr;
+        const double sx[] = {100, 1000, 3000, 5000, 4500, 4000};
+        const double dx[] = {100, 1200, 2600, 4400, 4800, 4700};
+        for (int i = 0; i < 6; ++i)
+            b.letture.aggiungi(1, sx[i], dx[i], 0, 0, i * 20);
+        b.corsa.maxFrenoSX = 5000;
+        b.corsa.maxFrenoDX = 4800;
+        TPASSO p = b.passo();
+        p.codaAlPicco = c.coda;
+        codaEDifferenza(p);
+        QStringList tenuti;
+        for (int i = 1; i <= 6; ++i)
+            tenuti << QStringLiteral("%1/%2").arg(b.letture.valore(1, 1, i)).arg(b.letture.valore(1, 2, i));
+        EXPECT_EQ(tenuti.join(QLatin1Char(' ')), QString::fromLatin1(c.campioni));
+        EXPECT_EQ(b.corsa.deltaFrenoMAX, c.delta);
+    }
 }
 
 TEST(CalcoliPasso, DissimetriaPasso)

@@ -52,6 +52,7 @@ public:
     std::function<bool(const std::array<QString, 4>&)> suPulsanti;
     std::pair<bool, bool> presenza{};        // the presence shapes as last painted
     QStringList avvisi;                      // every message line of the measuring panel
+    QList<std::pair<QString, qint64>> avvisiNelTempo;   // each of them with when it was shown
 
     explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
 
@@ -133,7 +134,23 @@ public:
     void impostaFondoScala(int) override {}
     void azzeraIndicatori() override {}
     void mostraSecondi(const QString&) override {}
-    void mostraAvviso(const QString& t) override { avvisi << t; }
+    void mostraAvviso(const QString& t) override
+    {
+        avvisi << t;
+        avvisiNelTempo.append({t, clk.nowMs()});
+        if (suAvviso)
+            suAvviso(t);
+    }
+    // Called on every message line of the measuring panel (after recording).
+    std::function<void(const QString&)> suAvviso;
+    // When a message line was first shown; -1 when never.
+    qint64 tempoAvviso(const QString& t) const
+    {
+        for (const auto& [testo, ms] : avvisiNelTempo)
+            if (testo == t)
+                return ms;
+        return -1;
+    }
     void trasparenzaQuadrante() override {}
     // The ovality panel: the band as last set and the passes of the hold shown.
     std::optional<std::pair<double, double>> bandaOvalizzazione;

@@ -7,6 +7,8 @@
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
 
+#include "benchsim/sospensioni.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -283,4 +285,91 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
         soloUno = soloUno || e.byte == 4 || e.byte == 1;
     EXPECT_TRUE(soloUno);
     EXPECT_EQ(board1.storiaUscite().last().byte, 0);
+}
+
+// A wheel's suspension panel in the UK edition on the real clock, through the program's
+// serial code on a pseudo-terminal: the countdown, the run-up with the measurement start in
+// its window, the panel's stop, the 7 s run-down before the motors' stop, and the trace.
+TEST(ProvaTempoReale, UKSuspensionPanelOnAPseudoTerminal)
+{
+    BancoPty banco;
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoard& board1 = banco.board1;
+    // A side recorded every 5 ms: the trace is complete before the run-down ends.
+    board1.config().periodoCampioniMs = 5;
+    benchsim::PannelliSospensione pannelli(banco.line, board1);
+    benchsim::ProfiloSospensione buche;
+    buche.primaBucaMs = 4500;
+    buche.minimiKg.assign(10, 250);
+    buche.minimiKg[4] = 100;
+    pannelli.profili(1, {buche});
+    banco.line.scenario().set(benchsim::quantity::pesoAsse, 400);
+
+    const QString cartella = testutil::freshDir(QStringLiteral("provatemposos"));
+    TconnectScheda scheda;
+    TPROGRAMMA programma;
+    ServiziBrevi servizi;
+    autoTempoReale(programma, servizi, scheda, cartella);
+    scheda.settaCom(115200, QStringLiteral("\\\\.\\COM5"));
+    scheda.connettiSeriale();
+    ASSERT_TRUE(scheda.FCommPortDriver->isOpen());
+
+    platform::ManualClock nonUsato;
+    OperatoreReale operatore(nonUsato);
+    TPROVARULLIUK prova(programma, servizi, operatore);
+    prova.pedalometroClient = nullptr;
+    operatore.prova = &prova;
+    prova.PROVAPFRATTIVA = true;
+    QHash<QString, qint64> prompt;
+    operatore.suTesto = [&](const QString& a, const QString& b, const QString& c) {
+        if (!prompt.contains(a + "|" + b + "|" + c))
+            prompt.insert(a + "|" + b + "|" + c, platform::clock().nowMs());
+    };
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, [&] { prova.ESC(); });
+    limite.start(40000);
+    const bool fermato = prova.pannelloSospensioni(QStringLiteral("S"));
+    const bool traccia = fermato && prova.acquisizioneSospensioni(QStringLiteral("S"), 1);
+    limite.stop();
+    ASSERT_TRUE(fermato);
+    EXPECT_TRUE(traccia);
+
+    for (const char* n : {"3", "2", "1"}) {
+        EXPECT_TRUE(prompt.contains(QStringLiteral("ATTENZIONE|PARTENZA PANNELLO SINISTRO|") + n)) << n;
+        EXPECT_TRUE(prompt.contains(QStringLiteral("ATTENZIONE|ATTESA REGIME PANNELLO SINISTRO|") + n)) << n;
+    }
+    const qint64 tA = prompt.value(QStringLiteral("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"), -1);
+    ASSERT_GT(tA, 0);
+    QStringList ordine;
+    qint64 arresto = -1, motori = -1;
+    int misure = 0;
+    for (const benchsim::ReceivedRequest& r : banco.line.requests()) {
+        QString nome;
+        if (r.letter == 'O')
+            nome = QStringLiteral("O%1").arg(r.data.isEmpty() ? 0 : static_cast<quint8>(r.data[0]));
+        else if (r.letter == 's')
+            nome = QStringLiteral("s");
+        else if (r.letter == 'K')
+            nome = QStringLiteral("K");
+        else
+            continue;
+        if (nome == QLatin1String("s")) {
+            ++misure;
+            EXPECT_GT(r.atMs, tA + 3000 - 5);
+            EXPECT_LT(r.atMs, tA + 3500 + 100);
+        }
+        if (nome == QLatin1String("O16") && ordine.contains(QStringLiteral("s")) && arresto < 0)
+            arresto = r.atMs;
+        if (nome == QLatin1String("O0") && arresto > 0 && motori < 0)
+            motori = r.atMs;
+        if (ordine.isEmpty() || ordine.last() != nome)
+            ordine << nome;
+    }
+    EXPECT_EQ(ordine, (QStringList{"O16", "O80", "s", "O16", "O0", "K"}));
+    EXPECT_GT(misure, 0);
+    EXPECT_GT(arresto, tA + 3500 - 5);
+    EXPECT_GE(motori, arresto + 7000 - 5);
+    EXPECT_LT(motori, arresto + 7000 + 500);
+    EXPECT_EQ(board1.uscite(), 0);
 }

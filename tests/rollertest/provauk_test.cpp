@@ -266,6 +266,120 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
     }
 }
 
+// A service step braked past its 75 % point, then released: the step ends ("FINE TEST" and
+// the motors' stop) only once each measured wheel rolls freely again, the rate of decrease
+// is measured over the release, and the curve and the force-against-time chart keep the
+// recorded release (no hold at the peak). A motorcycle's single wheel as a car's two.
+TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
+{
+    struct Caso {
+        const char* nome;
+        bool moto;
+    };
+    for (const Caso& c : {Caso{"motorcycle", true}, Caso{"car", false}}) {
+        SCOPED_TRACE(c.nome);
+        // The tyres slip from 30 % of their grip (1 % more for every further 0.7 %).
+        const benchsim::VeicoloConfig config = veicoloUK(c.moto, false, 0.3);
+        VEICOLO& v = programma.VEICOLOINESAME;
+        veicolo->arriva();
+        // The lock run's pedal rises to 60 % of the grip and holds: the lock force is the
+        // slip stop's (30 %, at 51 % of the grip); the gradual braking rises to half the grip,
+        // past its 75 % point, and releases.
+        const double carico = config.assi[0].caricoSX;
+        const double presa = config.aderenza * carico;
+        benchsim::PedaleSim bloccaggio, graduale;
+        bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, 0.6 * presa}};
+        graduale.pedaleN = benchsim::profiloRilascio(9000, 0.5 * presa);
+        veicolo->pedale(1, {bloccaggio, graduale});
+        nuovaUK();
+        operatore.avvisi.clear();
+        operatore.avvisiNelTempo.clear();
+        // The simulated slip of each wheel (percent) whenever a message line is shown.
+        QHash<qint64, std::array<double, 2>> slittamenti;
+        operatore.suAvviso = [&](const QString&) {
+            const qint64 t = clk.nowMs();
+            std::array<double, 2> s{};
+            for (int lato = 1; lato <= 2; ++lato) {
+                const double rullo = veicolo->rullo(lato, t);
+                s[std::size_t(lato - 1)] = rullo > 0 ? (1 - veicolo->rullino(lato, t) / rullo) * 100 : 0;
+            }
+            slittamenti.insert(t, s);
+        };
+        collega();
+        clk.advance(3000);
+        uk->SettaggioTESTI();
+        uk->latoDX = !c.moto;   // as the step loop sets it for a two-wheeled vehicle
+        uk->percentualeSlittamento = 30;
+        uk->preparazionePasso();
+        uk->cicloPasso();
+        ASSERT_TRUE(prova->step7) << qPrintable(operatore.avvisi.join('\n'));
+
+        const qint64 t75 = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
+        const qint64 tRilascio = operatore.tempoAvviso(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
+        const qint64 tFine = operatore.tempoAvviso(QStringLiteral("FINE TEST"));
+        ASSERT_GE(t75, 0);
+        ASSERT_GE(tRilascio, t75);
+        ASSERT_GT(tFine, tRilascio + 1000);
+        // At the 75 % point the wheels still brake; the step ends as they roll freely again.
+        ASSERT_TRUE(slittamenti.contains(t75) && slittamenti.contains(tFine));
+        for (std::size_t lato = 0; lato < (c.moto ? 1U : 2U); ++lato) {
+            EXPECT_GT(slittamenti[t75][lato], 5) << "side " << lato + 1;
+            EXPECT_LT(slittamenti[tFine][lato], 1) << "side " << lato + 1;
+        }
+        // The motors' stop is the end's: none reached the board from the 75 % point on
+        // before it.
+        qint64 arresto = -1;
+        for (const auto& e : board1.storiaUscite()) {
+            if (e.atMs >= t75 && e.byte == 0) {
+                arresto = e.atMs;
+                break;
+            }
+        }
+        EXPECT_GT(arresto, tFine - 200);
+        EXPECT_LE(arresto, tFine);
+        EXPECT_TRUE(uk->velRullinoSxVuoto > 0);
+        EXPECT_TRUE(uk->rateDecCalcolato);
+        EXPECT_LT(uk->RATEDEC_SX, 0);
+        if (!c.moto) {
+            EXPECT_LT(uk->RATEDEC_DX, 0);
+        }
+
+        // The release was recorded after the 75 % point, and the step's computations keep it.
+        const int curva = uk->elementoCorrente();
+        const TLETTUREFRENO& l = uk->lettureFreno;
+        const int n = l.indiciLetture(curva) - 1;
+        ASSERT_GT(n, uk->indiceMax + 5);
+        std::vector<double> registrati;
+        for (int i = 1; i <= n; ++i)
+            registrati.push_back(l.valore(curva, c.moto ? 1 : 2, i));
+        uk->calcoliPassoCorrente();
+        for (int i = 1; i <= n; ++i)
+            ASSERT_EQ(l.valore(curva, c.moto ? 1 : 2, i), registrati[std::size_t(i - 1)]) << "sample " << i;
+        const double picco = c.moto ? uk->maxFrenoSX : uk->maxFrenoDX;
+        EXPECT_LT(registrati.back(), picco - 200);
+
+        // The force-against-time chart draws every recorded sample, the release too, and the
+        // report's graph store holds them.
+        uk->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, false, false);
+        const TCURVEGRAFICO& g = uk->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)];
+        const std::size_t serie = c.moto ? 0 : 1;
+        ASSERT_EQ(g.serie[serie].punti.size(), std::size_t(n));
+        EXPECT_EQ(g.serie[serie].punti.back().y(), registrati.back());
+        EXPECT_EQ(uk->indicielencodatigrafico[std::size_t(3 * (curva - 1))][serie], n);
+        if (c.moto) {
+            EXPECT_TRUE(g.serie[1].punti.empty());
+        } else {
+            EXPECT_EQ(g.serie[0].punti.size(), std::size_t(n));
+        }
+
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suAvviso = {};
+        veicolo.reset();
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
 TEST_F(ProvaUK, MaximumBrakingTimeOutFromItsCall)
 {
     // A pedal too light to lock a wheel: the time-out ends the run with both motors off.
@@ -320,22 +434,8 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
     };
     for (const Caso& c : {Caso{"motorcycle", true}, Caso{"four-wheel drive", false}}) {
         SCOPED_TRACE(c.nome);
-        autoIdraulicaConSoglie();
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
-        programma.STAZIONAMENTO = false;
+        const benchsim::VeicoloConfig config = veicoloUK(c.moto, !c.moto, 0.72);
         VEICOLO& v = programma.VEICOLOINESAME;
-        benchsim::VeicoloConfig config;
-        config.inizioSlittamento = 0.72;
-        if (c.moto) {
-            v.CATEGORIA = QStringLiteral("MOTO");
-            v.NRUOTE = 2;
-            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
-            config.assi = {{200, 0}, {250, 0}};
-        } else {
-            v.VEICOLO4WD = true;
-            config.assi = {{400, 400}, {300, 300}};
-        }
-        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
         veicolo->arrivaAlle(clk.nowMs() + 5000);
         for (int asse : {1, 2}) {
             QList<benchsim::PedaleSim> corse = corseUK(config.assi[std::size_t(asse - 1)].caricoSX, false);

@@ -57,6 +57,30 @@ protected:
         veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
         veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
     }
+    // A motorcycle (200 kg and 250 kg on its left wheels, on a motorcycle bench), a
+    // four-wheel-drive car or a car (400 kg and 300 kg a wheel) with a hydraulic pedal brake
+    // and no parking test, whose tyres slip from `inizioSlittamento` of their grip; the slip
+    // limit 30 %. The vehicle is made, not yet on the rollers; its configuration is returned.
+    benchsim::VeicoloConfig veicoloUK(bool moto, bool quattro, double inizioSlittamento)
+    {
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        programma.STAZIONAMENTO = false;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        benchsim::VeicoloConfig config;
+        config.inizioSlittamento = inizioSlittamento;
+        if (moto) {
+            v.CATEGORIA = QStringLiteral("MOTO");
+            v.NRUOTE = 2;
+            programma.TIPOIMPIANTO = QStringLiteral("MOTO");
+            config.assi = {{200, 0}, {250, 0}};
+        } else {
+            v.VEICOLO4WD = quattro;
+            config.assi = {{400, 400}, {300, 300}};
+        }
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+        return config;
+    }
     // The first service step of the car on the rollers, prepared, with its motors running.
     void motoriAvviati()
     {

@@ -5,6 +5,7 @@
 #include "provafixtures.h"
 
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 
 #include "rollertest/formprovarullibase.h"
 #include "provacomune/grafico.h"
@@ -698,6 +699,230 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
     }
 }
 
+// ---- the Serbian and UK panels ----
+
+namespace {
+
+// Dips of a wheel in its panel's run-down, after the stop: the editions fetch the trace
+// recorded from their measurement start, late in the run-up.
+benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profondo)
+{
+    benchsim::ProfiloSospensione p = buche(stabile, profondo);
+    p.primaBucaMs = 4500;
+    return p;
+}
+
+struct CasoEdizione {
+    const char* nome;
+    bool uk;
+    // The run-up's window of the measurement start, ms from its beginning.
+    qint64 misuraDa, misuraA;
+};
+
+const CasoEdizione kEdizioni[] = {
+    {"Serbian", false, 2500, 3000},
+    {"UK", true, 3000, 3500},
+};
+
+} // namespace
+
+class SospensioniEdizioni : public SospensioniDerive, public ::testing::WithParamInterface<CasoEdizione> {
+protected:
+    // A command on the wire: "O" + output byte, "s" + side, "K"; when the board took it.
+    struct Comando {
+        QString nome;
+        qint64 ms;
+    };
+    QList<std::pair<QString, qint64>> prompt;
+
+    void nuovaEdizione()
+    {
+        if (GetParam().uk)
+            prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+        else
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        prompt.clear();
+    }
+    // The axle on the panels, its dips in the run-down; every prompt kept with its time, and
+    // the vehicle leaves the panels when asked.
+    void assaleConBucheNelRallentamento()
+    {
+        assaleSuiPannelli();
+        pannelli->profili(1, {bucheNelRallentamento(250, 100)});
+        pannelli->profili(2, {bucheNelRallentamento(300, 120)});
+        operatore.suTesto = [this](const QString& a, const QString& b, const QString& c) {
+            prompt.append({a + "|" + b + "|" + c, clk.nowMs()});
+            if (a == QLatin1String("USCIRE DAI PANNELLI"))
+                line.scenario().set(pesoAsse, 0);
+        };
+    }
+    qint64 quando(const QString& riga) const
+    {
+        for (const auto& [testo, ms] : prompt)
+            if (testo == riga)
+                return ms;
+        return -1;
+    }
+    // The panel commands the board took since `da`, in order.
+    QList<Comando> comandi(qint64 da = 0) const
+    {
+        QList<Comando> c;
+        for (const benchsim::ReceivedRequest& r : line.requests()) {
+            if (r.atMs < da)
+                continue;
+            if (r.letter == 'O')
+                c.append({QStringLiteral("O%1").arg(r.data.isEmpty() ? 0 : static_cast<quint8>(r.data[0])), r.atMs});
+            else if (r.letter == 's')
+                c.append({QStringLiteral("s") + QString::fromLatin1(r.data), r.atMs});
+            else if (r.letter == 'K')
+                c.append({QStringLiteral("K"), r.atMs});
+        }
+        return c;
+    }
+    // Their names, a repeat in a row counted once.
+    static QStringList ordine(const QList<Comando>& c)
+    {
+        QStringList o;
+        for (const Comando& x : c)
+            if (o.isEmpty() || o.last() != x.nome)
+                o << x.nome;
+        return o;
+    }
+};
+
+// Each wheel: a 3 s countdown, the panel started 100 ms after it, the run-up counting down
+// with the measurement start sent on every pass of the edition's window, the panel stopped
+// after it, the motors stopped 7 s later, and only then the trace, which holds the dips of
+// the run-down.
+TEST_P(SospensioniEdizioni, CountdownsCommandOrderAndRunDown)
+{
+    const CasoEdizione c = GetParam();
+    nuovaEdizione();
+    assaleConBucheNelRallentamento();
+    prova->provaSospensioniAsse(1);
+    ASSERT_TRUE(prova->PROVAPFRATTIVA);
+
+    const QList<Comando> filo = comandi();
+    EXPECT_EQ(ordine(filo), (QStringList{"O16", "O80", "sS", "O16", "O0", "K", "O32", "O96", "sD", "O32", "O0", "K"}));
+    const qint64 periodo = prova->cadenza.periodo();
+    const auto primo = [&](const QString& nome, qint64 da) -> qint64 {
+        for (const Comando& x : filo)
+            if (x.nome == nome && x.ms >= da)
+                return x.ms;
+        return -1;
+    };
+    struct Lato {
+        const char* nome;
+        const char* s;
+        int selezione;
+    };
+    for (const Lato& l : {Lato{"SINISTRO", "sS", 16}, Lato{"DESTRO", "sD", 32}}) {
+        SCOPED_TRACE(l.nome);
+        const QString lato = QString::fromLatin1(l.nome);
+        const qint64 t0 = quando("ATTENZIONE|PARTENZA PANNELLO " + lato + "|3");
+        ASSERT_GE(t0, 0);
+        // One pass of the loop may come before the countdown's first second is shown.
+        EXPECT_NEAR(quando("ATTENZIONE|PARTENZA PANNELLO " + lato + "|2"), t0 + 1000, periodo);
+        EXPECT_NEAR(quando("ATTENZIONE|PARTENZA PANNELLO " + lato + "|1"), t0 + 2000, periodo);
+        // The panel selected 100 ms after the countdown, started 750 ms later.
+        const QString sel = QStringLiteral("O%1").arg(l.selezione);
+        const qint64 selezione = primo(sel, t0);
+        EXPECT_GE(selezione, t0 + 3100 - periodo);
+        EXPECT_LT(selezione, t0 + 3100 + periodo + 20);
+        const qint64 avvio = primo(QStringLiteral("O%1").arg(l.selezione | 64), selezione);
+        ASSERT_GT(avvio, selezione);
+        const qint64 tA = quando("ATTENZIONE|PANNELLO " + lato + " AVVIATO|");
+        EXPECT_GE(tA, avvio + 100);
+        // The run-up's countdown from 3, then the measurement start only in its window.
+        EXPECT_EQ(quando("ATTENZIONE|ATTESA REGIME PANNELLO " + lato + "|3"), tA);
+        EXPECT_GE(quando("ATTENZIONE|ATTESA REGIME PANNELLO " + lato + "|1"), tA + 2000);
+        int misure = 0;
+        for (const Comando& x : filo) {
+            if (x.nome == QLatin1String(l.s)) {
+                ++misure;
+                EXPECT_GE(x.ms, tA + c.misuraDa);
+                EXPECT_LE(x.ms, tA + c.misuraA + 10);
+            }
+        }
+        EXPECT_GT(misure, 1);   // on every pass of the window
+        // The panel's stop after the window, the motors' stop 7 s later, then the trace.
+        const qint64 arresto = primo(sel, avvio + 1);
+        EXPECT_GT(arresto, tA + c.misuraA);
+        EXPECT_LT(arresto, tA + c.misuraA + periodo + 20);
+        const qint64 motori = primo(QStringLiteral("O0"), arresto);
+        EXPECT_GE(motori, arresto + 7000);
+        EXPECT_LT(motori, arresto + 7000 + 100);
+        EXPECT_GT(primo(QStringLiteral("K"), arresto), motori);
+    }
+    // The simple adhesion of the run-down's deepest dip: 100 of 400 kg, 120 of 350 kg.
+    EXPECT_NEAR(prova->sospensioni.eusama(1), 25, 1);
+    EXPECT_NEAR(prova->sospensioni.eusama(2), 34, 1);
+    EXPECT_EQ(prova->provaSucc, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// Esc in any wait of a wheel's panel ends it at once: the motors and the panel get their
+// stop, no panel starts after the key, and the test closes.
+TEST_P(SospensioniEdizioni, EscEndsEveryWaitWithTheStopOnTheWire)
+{
+    struct Fase {
+        const char* nome;
+        const char* prompt;   // the key comes `dopoMs` after this prompt first shows
+        qint64 dopoMs;
+        bool avviato;          // the panel runs when the key comes
+    };
+    const Fase fasi[] = {
+        {"countdown", "ATTENZIONE|PARTENZA PANNELLO SINISTRO|3", 500, false},
+        {"panel selected, not yet running", "ATTENZIONE|PARTENZA PANNELLO SINISTRO|3", 3400, false},
+        {"run-up", "ATTENZIONE|ATTESA REGIME PANNELLO SINISTRO|3", 1000, true},
+        {"measurement start", "ATTENZIONE|INIZIO ACQUISIZIONE DATI|", 100, true},
+        {"run-down", "ATTENZIONE|INIZIO ACQUISIZIONE DATI|", 3000, false},
+        {"trace", "ATTENZIONE|INIZIO ACQUISIZIONE DATI|", 8500, false},
+    };
+    for (const Fase& f : fasi) {
+        SCOPED_TRACE(f.nome);
+        nuovaEdizione();
+        operatore.chiusure = 0;
+        assaleConBucheNelRallentamento();
+        qint64 tasto = -1;
+        bool inMoto = false;
+        const auto registra = operatore.suTesto;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString& c3) {
+            registra(a, b, c3);
+            if (a + "|" + b + "|" + c3 == QLatin1String(f.prompt) && tasto < 0) {
+                tasto = 0;
+                clk.scheduleIn(f.dopoMs, [&] {
+                    tasto = clk.nowMs();
+                    inMoto = (board1.uscite() & 64) != 0;
+                    operatore.premi(27);
+                });
+            }
+        };
+        const qint64 inizio = clk.nowMs();
+        prova->provaSospensioniAsse(1);
+        ASSERT_GT(tasto, 0);
+        EXPECT_EQ(inMoto, f.avviato);
+        EXPECT_LT(clk.nowMs() - tasto, 1000);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        bool fermo = false;
+        for (const Comando& x : comandi(tasto)) {
+            EXPECT_FALSE(x.nome.startsWith('O') && (x.nome.mid(1).toInt() & 64) != 0) << qPrintable(x.nome) << " at " << x.ms;
+            fermo = fermo || x.nome == QLatin1String("O0");
+        }
+        EXPECT_TRUE(fermo);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_FALSE(ordine(comandi(inizio)).contains(QStringLiteral("sD")));
+        pannelli.reset();
+        veicolo.reset();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Edizioni, SospensioniEdizioni, ::testing::ValuesIn(kEdizioni),
+                         [](const ::testing::TestParamInfo<CasoEdizione>& i) { return std::string(i.param.nome); });
+
 // The Serbian edition judges each wheel on its own: F1 on the left wheel's result runs its
 // panel, run-up and acquisition again, whose values replace the first ones.
 TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
@@ -706,7 +931,8 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
     prova->pedalometroClient = nullptr;
     operatore.prova = prova.get();
     assaleSuiPannelli();
-    pannelli->profili(1, {buche(250, 100), buche(250, 200)});
+    pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
+    pannelli->profili(2, {bucheNelRallentamento(300, 120)});
     int risultati = 0;
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
         if (d[0] != QLatin1String("F1 - RIPETI") || d[2] != QLatin1String("F3 - AVANTI"))
@@ -716,9 +942,16 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
     };
     scendeDaiPannelli();
     prova->provaSospensioniAsse(1);
-    // Left, left again, right: three results, three panel runs.
+    // Left, left again, right: three results, three panel runs, each with its countdown.
     EXPECT_EQ(risultati, 3);
-    EXPECT_EQ(line.count('s'), 3);
+    int avvii = 0;
+    quint8 prima = 0;
+    for (const auto& e : board1.storiaUscite()) {
+        avvii += (e.byte & 64) != 0 && (prima & 64) == 0 ? 1 : 0;
+        prima = e.byte;
+    }
+    EXPECT_EQ(avvii, 3);
+    EXPECT_EQ(operatore.conta("ATTENZIONE|PARTENZA PANNELLO SINISTRO|3"), 2);
     EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"), 2);
     EXPECT_EQ(operatore.conta("ATTENZIONE|PANNELLO DESTRO AVVIATO|"), 1);
     // The Serbian value: the lowest load of the trace over the static load.

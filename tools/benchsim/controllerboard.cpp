@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 
 namespace benchsim {
 
@@ -242,8 +243,23 @@ bool ControllerBoard::pannelloInMoto(int input, qint64 clockMs) const
 {
     if (!m_config.pannelliSospensione || (input != 1 && input != 2))
         return false;
-    const quint8 b = usciteAt(clockMs);
-    return (b & 64) != 0 && (b & (input == 1 ? 16 : 32)) != 0;
+    const auto inMoto = [input](quint8 b) { return (b & 64) != 0 && (b & (input == 1 ? 16 : 32)) != 0; };
+    if (inMoto(usciteAt(clockMs)))
+        return true;
+    if (m_config.rallentamentoPannelloMs <= 0)
+        return false;
+    // Running down: the side's last run ended less than the run-down time ago.
+    std::optional<qint64> arresto;
+    bool prima = false;
+    for (const UsciteEvento& e : m_storiaUscite) {
+        if (e.atMs > clockMs)
+            break;
+        const bool ora = inMoto(e.byte);
+        if (prima && !ora)
+            arresto = e.atMs;
+        prima = ora;
+    }
+    return arresto && clockMs - *arresto < m_config.rallentamentoPannelloMs;
 }
 
 namespace {

@@ -154,6 +154,9 @@ struct ControllerBoardConfig {
     bool pannelliSospensione = false;
     double ampiezzaPannelloKg = 100;
     double frequenzaPannelloHz = 25;
+    // A stopped panel runs down this long (ms) after its run bit cleared, still moving the
+    // wheel on it: the run-down through the wheel's resonance that an adhesion test records.
+    int rallentamentoPannelloMs = 0;
 
     // A roller board with the weight and brake cells of a car bench.
     static ControllerBoardConfig roller(int address);

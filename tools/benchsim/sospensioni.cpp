@@ -34,6 +34,7 @@ double profonditaBuca(const ProfiloSospensione& p, qint64 t)
 PannelliSospensione::PannelliSospensione(ControllerBoardLine& line, ControllerBoard& board) : m_line(line), m_board(board)
 {
     m_board.config().pannelliSospensione = true;
+    m_board.config().rallentamentoPannelloMs = kRallentamentoMs;
     const qint64 inizio = m_line.scenario().startMs();
     for (int lato = 1; lato <= 2; ++lato)
         m_line.scenario().set(lato == 1 ? quantity::pannelloSX : quantity::pannelloDX,

@@ -6,7 +6,8 @@
 // to a known minimum (kg on the cell) with a flat bottom, so every recording of the cell
 // sees that minimum exactly; between the dips the cell reads the wheel's static load (the
 // quantity of the board's weight input). The n-th run of a side's panel takes the n-th
-// profile of the side (the last one repeats).
+// profile of the side (the last one repeats). A stopped panel runs down for 7 s, its
+// profile going on meanwhile.
 //
 // Drift: the plate's potentiometer reads its rest value, and moves away from it as the
 // vehicle pushes the plate sideways: positive millimetres (towards the right) lower the
@@ -31,6 +32,8 @@ struct ProfiloSospensione {
 
 class PannelliSospensione {
 public:
+    static constexpr int kRallentamentoMs = 7000;
+
     // Installs the panel curves of the line's scenario and switches the board's panels on.
     PannelliSospensione(ControllerBoardLine& line, ControllerBoard& board);
     ~PannelliSospensione();
