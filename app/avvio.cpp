@@ -66,6 +66,9 @@ bool TFORMINIZIALE::FormShow()
         ConnectPed = new TconnectPed(this);
         ConnectPed->logFolder = EXE_DIR;
     }
+    // The plate acquisitions record the pedal meter's values with the plates' samples.
+    cypress->ConnectPed = ConnectPed;
+    ConnectPiatsre->ConnectPed = ConnectPed;
 
     // Database: structure upgrade, then the eight tables kept open.
     if (!DM)

@@ -130,6 +130,8 @@ public:
                                     quint8 ASSIVEICOLO);
     trisultatifrenata risultatifrenata{};
     tMultiPiattaforme& datifrenatamultivuvived;
+    // The command channels of the multi-plate bench's last run, filled by the plate test.
+    tComandi daticomandi{};
 
     // ---- what the forms share of the plate library ----
     StatoVuvived vuvived;

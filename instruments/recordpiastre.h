@@ -103,3 +103,17 @@ struct tMultiPiattaforme {
     Tpiattaforma& operator[](int i) { return v.at(static_cast<std::size_t>(i)); }
     const Tpiattaforma& operator[](int i) const { return v.at(static_cast<std::size_t>(i)); }
 };
+
+// One command channel of the multi-plate truck bench (1 the pedal force, 2 and 3 the line
+// pressures, 4 a spare): samples 1..1199 (index 0 unused), 8 ms apart, and the ms after
+// the synchronisation at which its recording begins.
+struct Tcomando {
+    std::array<int32_t, kRighePiattaforma + 1> Dati{};
+    int32_t Delay = 0;
+};
+// Channels 1..4 (index 0 unused).
+struct tComandi {
+    std::array<Tcomando, 5> v{};
+    Tcomando& operator[](int i) { return v.at(static_cast<std::size_t>(i)); }
+    const Tcomando& operator[](int i) const { return v.at(static_cast<std::size_t>(i)); }
+};

@@ -4,6 +4,7 @@
 
 #include "engine/pstrnotify.h"
 #include "provacomune/grafico.h"
+#include "provacomune/timerchiudi.h"
 
 #include <QAction>
 
@@ -88,6 +89,12 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     fotoButton->setFocusPolicy(Qt::NoFocus);
     fotoButton->hide();
     disegna(fotoButton, {840, 615, 170, 44});
+    // The secondary-brake layout, beside them.
+    lblImpostaFrenoSoccorso = etichettaRiepilogo(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
+                                                 {460, 615, 170, 44});
+    lblImpostaFrenoSoccorso->setFrameShape(QFrame::Box);
+    azioneClic(lblImpostaFrenoSoccorso, [this] { lblImpostaFrenoSoccorsoClick(); });
+    lblImpostaFrenoSoccorso->hide();
     RIEPILOGOFINALE->hide();
     l->addWidget(RIEPILOGOFINALE, 1);
     PANELIMMAGINETARGA = new QFrame(this);
@@ -113,6 +120,7 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     }
     l->addLayout(tasti);
     m_prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, *this);
+    Timerchiudi = creaTimerchiudi(this, [this] { TimerchiudiTimer(); });
     connect(PULSANTE[0], &QPushButton::clicked, this, [this] { m_prova->PULSANTE1Click(); });
     connect(PULSANTE[1], &QPushButton::clicked, this, [this] { m_prova->PULSANTE2Click(); });
     connect(PULSANTE[2], &QPushButton::clicked, this, [this] { m_prova->BTNPULSANT3Execute(); });
@@ -462,6 +470,28 @@ void TFORMPROVAPIASTRE::LbStaticText23Click()
     LbStaticText26Click();
 }
 
+void TFORMPROVAPIASTRE::lblImpostaFrenoSoccorsoClick()
+{
+    TSoccorso dialogo(m_prova->programma.VEICOLOINESAME, *this, this);
+    dialogo.tipoProvafreni = QStringLiteral("PIASTRE");
+    dialogo.traduciFinestra = [this](QWidget* w) { m_servizi.Imposta_lingua_programma(w); };
+    dialogo.esegui();
+}
+
+void TFORMPROVAPIASTRE::CALCOLO_EFFICIENZA() { m_prova->CALCOLO_EFFICIENZA(); }
+
+void TFORMPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE() { m_prova->VISUALIZZA_RIEPILOGO_FINALE(); }
+
+void TFORMPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() { m_prova->VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO(); }
+
+void TFORMPROVAPIASTRE::chiusuraAutomatica() { Timerchiudi->start(); }
+
+void TFORMPROVAPIASTRE::TimerchiudiTimer()
+{
+    Timerchiudi->stop();
+    m_prova->TimerchiudiTimer();
+}
+
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
 {
     switch (e->key()) {
@@ -583,6 +613,8 @@ void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const Q
         LbStaticText23->setVisible(r.PANELSTAZ && r.LbStaticText26.testo == QLatin1String("2"));
     }
     Image1->show();
+    const QString& categoria = m_prova->programma.VEICOLOINESAME.CATEGORIA;
+    lblImpostaFrenoSoccorso->setVisible(categoria == QLatin1String("AUTO") || categoria == QLatin1String("AUTOCARRO"));
     RIEPILOGOFINALE->show();
     RIEPILOGOFINALE->raise();
     scalaRiepiloghi();

@@ -10,6 +10,7 @@
 
 #include "platetest/provapiastre.h"
 #include "provacomune/pannelliriepilogo.h"
+#include "provacomune/soccorso.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -24,7 +25,10 @@ class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
 class TGrafico;
 
-class TFORMPROVAPIASTRE : public QDialog, public TVISTAPROVAPIASTRE, public TPANNELLIRIEPILOGOFINALE {
+class TFORMPROVAPIASTRE : public QDialog,
+                          public TVISTAPROVAPIASTRE,
+                          public TPANNELLIRIEPILOGOFINALE,
+                          public TPROVACONRIEPILOGO {
 public:
     TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
     ~TFORMPROVAPIASTRE() override;
@@ -42,6 +46,16 @@ public:
     void fotoButtonClick();
     // The parking summary of a vehicle with two parking axles: axle 1 or axle 2.
     void LbStaticText23Click();
+    // The secondary-brake layout of the final summary: the dialog sets it, and the
+    // efficiencies and the summary follow.
+    void lblImpostaFrenoSoccorsoClick();
+    // Timerchiudi fired: the run decides whether the test ends by itself.
+    void TimerchiudiTimer();
+
+    // ---- TPROVACONRIEPILOGO: the secondary-brake dialog recomputes and repaints ----
+    void CALCOLO_EFFICIENZA() override;
+    void VISUALIZZA_RIEPILOGO_FINALE() override;
+    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO() override;
 
     // ---- TVISTAPROVAPIASTRE ----
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
@@ -65,6 +79,7 @@ public:
     void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;
+    void chiusuraAutomatica() override;
 
     // Widgets (names as the screen calls them).
     QLabel* TITOLO = nullptr;
@@ -97,6 +112,10 @@ public:
     // Shows the other parking axle's summary: "2" while axle 1 is shown, "1" while axle 2 is
     // (the parking panel's axle-number label).
     QLabel* LbStaticText23 = nullptr;
+    // Opens the secondary-brake dialog from the final summary of a car or a truck.
+    QLabel* lblImpostaFrenoSoccorso = nullptr;
+    // Ends a finished test by itself (see the run's TimerchiudiTimer).
+    QTimer* Timerchiudi = nullptr;
     QFrame* PANELIMMAGINETARGA = nullptr;
     QLabel* IMMAGINETARGA = nullptr;
     QLabel* TARGAINSERITA = nullptr;

@@ -1,5 +1,8 @@
 #include "platetest/graficopiastre.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "platetest/pianopiastre.h"
 #include "instruments/risultatiasse.h"
 #include "stato/programma.h"
@@ -114,7 +117,8 @@ void pulisciMultipiastre(TDATIGRAFICIASSE& d, int blocco)
             g->valori[r][c] = 0;
 }
 
-void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2)
+void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2, const tComandi& daticomandi,
+                         const std::array<int, 4>& ritardiComandi, int ritardoMinimo)
 {
     TGRAFICOPIASTRE* g = bloccoGrafico(d, blocco);
     if (!g)
@@ -135,6 +139,20 @@ void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETO
         for (std::size_t r = 1; r <= 8; ++r)
             for (std::size_t l = 2; l <= 1600; ++l)
                 g->valori[r][l] = static_cast<int32_t>((static_cast<int64_t>(g->valori[r][l - 1]) + g->valori[r][l + 1]) / 2);
+    // The command channels, lined up with the plates by their recording starts.
+    for (int k = 1; k <= 4; ++k) {
+        const qint64 spostamento = (static_cast<qint64>(ritardiComandi[static_cast<std::size_t>(k - 1)]) - ritardoMinimo) / 8;
+        const qint64 fattore = k == 1 ? 100 : 1;
+        auto& riga = g->valori[static_cast<std::size_t>(10 + k)];
+        for (int l = 1; l <= kRighePiattaforma; ++l) {
+            const qint64 colonna = l + spostamento;
+            if (colonna < 1 || colonna > 1499)
+                continue;
+            const qint64 v = daticomandi[k].Dati[static_cast<std::size_t>(l)] * fattore;
+            riga[static_cast<std::size_t>(colonna)] = static_cast<int32_t>(
+                std::clamp<qint64>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+        }
+    }
     for (std::size_t l = 1; l <= 1199; ++l)
         g->tempo[l] = static_cast<int32_t>(8 * l);
 }

@@ -43,8 +43,13 @@ void pulisciMultipiastre(TDATIGRAFICIASSE& d, int blocco);
 // The truck graph of block `blocco` from the truck analysis: axle 1 in rows 1..4, axle 2 in
 // rows 5..8 (brake left, weight left, brake right, weight right; columns 1..1600 from the
 // axle's curve samples), smoothed in three passes; the time row 8 ms a column (1..1199).
-// The command rows 11..14 stay cleared: no acquisition of this bench records them.
-void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2);
+// Rows 11..14 carry the command channels 1..4 (the pedal force times 100), each shifted by
+// (its delay - `ritardoMinimo`) / 8 columns so that it lines up with the plates: the delay
+// of channel k is `ritardiComandi[k - 1]` (the board's channel 30 + k) and `ritardoMinimo`
+// the smaller recording start of the entry plates 9 and 10. Samples that fall outside
+// columns 1..1499 are dropped.
+void graficoMultipiastre(TDATIGRAFICIASSE& d, int blocco, const TRISULTATIASSETOTALE& R2, const tComandi& daticomandi,
+                         const std::array<int, 4>& ritardiComandi, int ritardoMinimo);
 // Its channel captions ("Freno SX 1" .. "Peso DX 2", "Sforzo ped.", "Pressione 1", "Pressione
 // 2"), channels 9 and 10 empty.
 std::array<QString, 20> didascalieMultipiastre();

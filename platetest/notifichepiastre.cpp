@@ -206,8 +206,9 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
         const int c1 = programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1')) ? 0 : 2;
         memorizza(3, c1, r.dissPost, pedali(c1), true);
     }
-    if (programma.TIPOSCHEDA == 0)
-        CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
+    // The same computations and step summary as every other path; the library gave the
+    // imbalances already.
+    calcoliERiepilogoPasso(false, std::isfinite(r.velocita) ? r.velocita : 0.0f, t);
     if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
         NASCONDI_PULSANTI();
         attendi(2000);
@@ -270,8 +271,10 @@ bool TPROVAPIASTRE::carica_prova()
         for (int k = 0; k < kCampioni; ++k)
             ingresso.campione(k, campioni[static_cast<std::size_t>(k)]);
     FrenataRes r{};
-    if (ingresso.analisiUtente && vuvived && ingresso.analisiUtente(vuvived->ImpostazioniFrenata, kCampioni, r))
-        vista.mostraVelocita(QString::number(std::isfinite(r.velImpulso) ? r.velImpulso : 0.0f, 'f', 2) + " km/h");
+    if (ingresso.analisiUtente && vuvived && ingresso.analisiUtente(vuvived->ImpostazioniFrenata, kCampioni, r)) {
+        riepilogoPasso.VELOCITA.testo = testoVelocita(r.velImpulso);
+        vista.mostraVelocita(riepilogoPasso.VELOCITA.testo);
+    }
     // The first 400 recorded samples into the entry's curves (5 ms column convention).
     const int n = vuvived ? std::clamp(vuvived->GetNDataDll(), 0, 400) : 0;
     if (TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO))

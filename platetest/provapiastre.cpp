@@ -4,6 +4,7 @@
 #include "platetest/graficopiastre.h"
 #include "platetest/impostazionifrenata.h"
 #include "platetest/risultatipasso.h"
+#include "provacomune/timerchiudi.h"
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
@@ -112,6 +113,7 @@ void TPROVAPIASTRE::esegui()
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
     codiceErrore.clear();
+    m_fotoDelTest = false;
     PIASTREACQUISITE = 0;
     FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
@@ -412,6 +414,12 @@ bool TPROVAPIASTRE::acquisizione()
 {
     MAXVALOREPED1 = MAXVALOREPED2 = 0;
     const VEICOLO& v = programma.VEICOLOINESAME;
+    // The pedal meter's recording window of this run: its peaks are the run's command forces.
+    if (pedalometro) {
+        pedalometro->timeInizioPed = clk().now();
+        pedalometro->azzera_dati();
+        pedalometro->ped1Flag = false;
+    }
     if (programma.TIPOSCHEDA != 1 || !cypress) {
         // No client to record with: the test cannot go on (the step would only repeat).
         if (!ConnectPiatsre) {
@@ -420,6 +428,8 @@ bool TPROVAPIASTRE::acquisizione()
             return false;
         }
         ConnectPiatsre->STOPLETTURA = false;
+        if (pedalometro)
+            pedalometro->provaIniziata = true;
         for (int k = 1; k <= 4; ++k) {
             const bool dis = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("VUVIVED%1DIS.TXT").arg(k)));
             (k == 1 ? ConnectPiatsre->VUVIVED1DISABILITATA
@@ -457,7 +467,6 @@ bool TPROVAPIASTRE::acquisizione()
         pedalometro->RitardoLettura = parcheggio ? 0
                                                  : servizi.readEntryValue("CaratteristicheImpianto", "RitardoLettura", "250").toInt();
         pedalometro->provaIniziata = true;
-        pedalometro->azzera_dati();
     }
     // Parking from standstill: no recording; the analysis takes the samples of the run
     // before, as the library and the clients received them. With no run before in this
@@ -478,6 +487,7 @@ bool TPROVAPIASTRE::acquisizione()
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
             return false;
+        leggiComandiMultipiastre();
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
         cypress->elaborazione_dati_multipiastre();
@@ -583,17 +593,28 @@ void TPROVAPIASTRE::analisi()
     RISULTATIVEICOLO[std::clamp(piano.PROVATOTINCORSO, 1, 10)].FINEMISURA = oraDelGiorno();
     if (pedalometro)
         pedalometro->provaIniziata = false;
+    // The pedal peaks of the run before anything reads them: the truck bench copies them
+    // into its axles right after its analysis.
+    piccoPedali();
     const VEICOLO& v = programma.VEICOLOINESAME;
     const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
     TrisultatiAnalisiFrenata ris{};
     std::array<int32_t, 4> tempi{};
+    // The analysis kind of the settings file; the truck analysis never reads it (0).
+    int tipoAnalisi = 0;
     if ((v.CATEGORIA == "AUTO" || v.CATEGORIA == "MOTO") && !camion) {
+        traccia(QStringLiteral("Controllo monoasse"));
         const int metodo = programma.MONOASSE ? (programma.ASSEANTERIORE ? 1 : 2) : 0;
         int asse = 0;
         if (programma.MONOASSE)
             asse = (v.NRUOTE == 3 && piano.PROVATOTINCORSO >= 2) ? 1 : (piano.PROVATOTINCORSO > 1 ? 2 : 1);
-        if (TipoAnalisiFrenata(programma.EXE_DIR) != 0 && ConnectPiatsre) {
+        traccia(QStringLiteral("Monoasse: %1").arg(metodo));
+        traccia(QStringLiteral("Scrittura dati nei log pfn"));
+        traccia(QStringLiteral("Analisi frenata DLL"));
+        tipoAnalisi = TipoAnalisiFrenata(programma.EXE_DIR);
+        if (tipoAnalisi != 0 && ConnectPiatsre) {
             VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
+            traccia(QStringLiteral("RilevaPiccoFrenata"));
             tdatiVeicolo dv;
             dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
             dv.AZIONAMENTOFRENOSERVIZIO = v.FRENOSERVIZIO;
@@ -622,6 +643,7 @@ void TPROVAPIASTRE::analisi()
             ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
             tempi = ConnectPiatsre->risultatifrenata.TFrenata;
         } else if (vuvived) {
+            traccia(QStringLiteral("Analizza Frenata"));
             vuvived->AnalisiFrenataDll(0, metodo, 0, asse);
             ris = vuvived->risultatiAnalisiFrenata;
             std::vector<CellInfo_PstrFreniKvr> registrati(static_cast<std::size_t>(std::clamp(vuvived->GetNDataDll(), 0, 400)));
@@ -629,15 +651,18 @@ void TPROVAPIASTRE::analisi()
                 vuvived->ReadDataDll(static_cast<int>(i), registrati[i]);
             graficoLibreria(DATIGRAFICIASSE, registrati.data(), static_cast<int>(registrati.size()), piano.PROVATOTINCORSO);
         }
+        traccia(QStringLiteral("Analisi frenata effettuata"));
     } else if (ConnectPiatsre && programma.impiantoMultivuvived) {
+        traccia(QStringLiteral("RilevaPiccoFrenata"));
         analisiMultipiastre(run.STAZIONAMENTO);
+        estrapolateAutocarro();
         copiaRisultatiAutocarro();
         if (!programma.MONOASSE && !programma.GRUPPOASSI)
             graficoAutocarroMultipiastre();
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
-        ris.velocita = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     } else if (ConnectPiatsre) {
+        traccia(QStringLiteral("RilevaPiccoFrenata"));
         ConnectPiatsre->RilevaPiccoFrenata(v.CATEGORIA, datiVeicoloAutocarro(run.STAZIONAMENTO),
                                            static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3), 0, true);
         traccia(QStringLiteral("Creazione Grafico"));
@@ -646,22 +671,150 @@ void TPROVAPIASTRE::analisi()
         ris = ConnectPiatsre->vuvived.risultatiAnalisiFrenata;
         tempi = ConnectPiatsre->risultatifrenata.TFrenata;
     }
-    traccia(QStringLiteral("Analisi frenata effettuata"));
+
+    const float velocita = velocitaIngresso(ris);
+    tracciaAnalisi(ris, velocita);
+    // Negative weights, forces and efficiencies count 0 (in the records below).
+    VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
     // On the multi-plate bench the truck analysis filled the axles already (single-axle
     // runs excepted).
     if (!programma.impiantoMultivuvived || programma.MONOASSE)
-        memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO);
+        memorizzaRisultatiPasso(ris, tempi, piano, programma, MAXVALOREPED1, MAXVALOREPED2, RISULTATIVEICOLO,
+                                [this](const QString& t) { traccia(t); });
+    calcoliERiepilogoPasso((tipoAnalisi & 0xFF) == 0, velocita, piano.PROVAINCORSO);
+}
+
+void TPROVAPIASTRE::estrapolateAutocarro()
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    if (programma.TIPOIMPIANTO != QLatin1String("AUTOCARRO") || !programma.FLAG_FORZE_ESTRAPOLATE
+        || piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO || v.IMPIANTOFRENOSERVIZIO == QLatin1String("IDRAULICO")
+        || v.NUMASSI <= 0)
+        return;
+    // Without a line pressure measured in the test there is nothing to extrapolate from:
+    // the forces stay 0 rather than take a pressure for a force.
+    const bool misurata = estremi.pressioneMassimaRaggiunta > 0;
+    const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
+    for (int n = 1; n <= std::min<int>(v.NUMASSI, 10); ++n) {
+        TRISULTATIASSE& r = RISULTATIVEICOLO2[n];
+        r.FRENOESTRAPOLATOSX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("SX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("SX");
+        r.FRENOESTRAPOLATODX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("DX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("DX");
+    }
+}
+
+void TPROVAPIASTRE::piccoPedali()
+{
+    MAXVALOREPED1 = MAXVALOREPED2 = 0;
+    if (!pedalometro)
+        return;
+    pedalometro->CalcoloPiccoPedalometri();
+    MAXVALOREPED1 = pedalometro->maxPed1;
+    MAXVALOREPED2 = pedalometro->maxPed2;
+}
+
+float TPROVAPIASTRE::velocitaIngresso(const TrisultatiAnalisiFrenata& analisi) const
+{
+    float v = analisi.velocita;
+    if (programma.CALCOLOVELPIASTRE && ConnectPiatsre)
+        v = static_cast<float>(ConnectPiatsre->velocitaIngresso);
+    if (programma.impiantoMultivuvived)
+        v = static_cast<float>(RISULTATIVEICOLO[1].VELOCITAINGRESSO);
+    return std::isfinite(v) ? v : 0.0f;
+}
+
+void TPROVAPIASTRE::tracciaAnalisi(const TrisultatiAnalisiFrenata& r, float velocita) const
+{
+    if (!programma.FLAGDEBUG)
+        return;
+    const QString separatore(68, QLatin1Char('/'));
+    traccia(separatore);
+    for (std::size_t c = 0; c < 4; ++c)
+        traccia(QStringLiteral("PESODIN %1        :").arg(c) + QString::number(r.pesoDinamico[c]));
+    for (std::size_t c = 0; c < 4; ++c)
+        traccia(QStringLiteral("FORZA %1          :").arg(c) + QString::number(r.forzaFreno[c]));
+    traccia(QStringLiteral("DissAnt          :") + QString::number(r.dissimmetriaAntMax));
+    traccia(QStringLiteral("DissPos          :") + QString::number(r.dissimmetriaPostMax));
+    traccia(QStringLiteral("DissDinAnt       :") + QString::number(r.dissimmetriaAnt));
+    traccia(QStringLiteral("DissDinPos       :") + QString::number(r.dissimmetriaPost));
+    traccia(QStringLiteral("Velocit\u00e0 rilevata:") + QString::number(velocita));
+    static const std::array<const char*, 11> kErrori{
+        "err_Vel          :", "err_Freno        :", "err_Peso         :", "err_EffTot       :",
+        "err_EffDin       :", "err_DissAnt      :", "err_DissPost     :", "err_IntervASX    :",
+        "err_IntervADX    :", "err_IntervPSX    :", "err_IntervPDX    :"};
+    for (std::size_t i = 0; i < kErrori.size(); ++i)
+        traccia(QLatin1String(kErrori[i]) + QString::number(r.errore[i]));
+    traccia(separatore);
+}
+
+void TPROVAPIASTRE::tracciaRecord(const TRISULTATIASSE& r) const
+{
+    traccia(QStringLiteral("PesoDX %1").arg(r.PESODX));
+    traccia(QStringLiteral("PesoSX %1").arg(r.PESOSX));
+    traccia(QStringLiteral("PesoDinDX %1").arg(r.PESODINDX));
+    traccia(QStringLiteral("PesoDinSX %1").arg(r.PESODINSX));
+    traccia(QStringLiteral("FrenoDX %1").arg(r.FRENODX));
+    traccia(QStringLiteral("FrenoSX %1").arg(r.FRENOSX));
+    traccia(QStringLiteral("EffDX %1").arg(r.EFFDX));
+    traccia(QStringLiteral("EffSX %1").arg(r.EFFSX));
+    traccia(QStringLiteral("PED1 %1").arg(r.PED1));
+    traccia(QStringLiteral("PED2 %1").arg(r.PED2));
+    traccia(QStringLiteral("Dissimmetria %1").arg(r.FRENODISS));
+}
+
+void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, int grafico)
+{
+    const int tipo = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+    CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, tipo);
+    if (programma.FLAGDEBUG) {
+        const QString stelle(52, QLatin1Char('*'));
+        traccia(stelle);
+        traccia(QStringLiteral("ASSE ANTERIORE "));
+        tracciaRecord(RISULTATIVEICOLO[1]);
+        traccia(QStringLiteral("ASSE POSTERIORE "));
+        tracciaRecord(RISULTATIVEICOLO[2]);
+        if (RISULTATIVEICOLO[3].STAZIONAMENTO) {
+            traccia(QStringLiteral("ASSE POSTERIORE - STAZIONAMENTO"));
+            tracciaRecord(RISULTATIVEICOLO[3]);
+        }
+        traccia(stelle);
+    }
+    if (dissimmetria || programma.LATOPERLATO || programma.RUOTAPERUOTA)
+        CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
+    traccia(QStringLiteral("Inizio Calcolo Dissimmetria"));
+    if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO") && !programma.FLAG_OMOLOGAZIONE)
+        CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
+    traccia(QStringLiteral("Fine Calcolo Dissimmetria"));
+    traccia(QStringLiteral("Inizio Calcolo Pedometro"));
+    CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, tipo);
+    traccia(QStringLiteral("Fine Calcolo Pedometro"));
+    traccia(QStringLiteral("Inizio Calcolo Efficienza"));
+    CALCOLO_EFFICIENZA();
+    traccia(QStringLiteral("Fine Calcolo Efficienza"));
+
+    traccia(QStringLiteral("Inizio Visualizza riepilogo"));
     TCONTESTORIEPILOGO ctx;
-    ctx.velocita = ris.velocita;
-    ctx.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+    ctx.velocita = velocita;
+    ctx.TIPOPEDOMETRO = tipo;
+    ctx.USAPIASTREPOSTERIORI = QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("USAPIASTREPOSTERIORI.TXT")));
+    ctx.scriviLog = [this](const QString& riga) { logSempre(riga); };
     VISUALIZZA_RIEPILOGO(riepilogoPasso, piano, RISULTATIVEICOLO, programma, ctx, [this](const QString& t) { return TRADUCI(t); });
     PROVAVALIDA = riepilogoPasso.PROVAVALIDA;
     PROVAREGOLARE = riepilogoPasso.PROVAREGOLARE;
-    if (!PROVAVALIDA)
+    if (!PROVAVALIDA) {
         VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, " ");
-    vista.mostraRiepilogoPasso(riepilogoPasso, true);
-    VISUALIZZA_GRAFICO(piano.PROVAINCORSO);
-    VISUALIZZA_PULSANTI("F1 - RIPETI", " ", PROVAVALIDA ? "F3 - AVANTI" : " ", "F4 - USCITA");
+        VISUALIZZA_PULSANTI("F1 - RIPETI", " ", " ", "F4 - USCITA");
+    }
+    vista.mostraRiepilogoPasso(riepilogoPasso, PROVAVALIDA);
+    traccia(QStringLiteral("Fine Visualizza riepilogo"));
+
+    traccia(QStringLiteral("Inizio Visualizza grafico"));
+    if (PROVAVALIDA || QFileInfo::exists(QDir(programma.EXE_DIR).filePath(QStringLiteral("grafico.txt"))))
+        VISUALIZZA_GRAFICO(grafico);
+    traccia(QStringLiteral("Fine Visualizza grafico"));
+    // An earlier vehicle's photo never reaches this test's report; this test's own photo,
+    // taken on an earlier run, stays for it.
+    if (!m_fotoDelTest)
+        QFile::remove(QDir(programma.EXE_DIR).filePath(QStringLiteral("referto.jpg")));
 }
 
 void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)
@@ -788,6 +941,7 @@ void TPROVAPIASTRE::fotoTarga()
             QFile::remove(foto);
             foto.clear();
         }
+        m_fotoDelTest = !foto.isEmpty();
         vista.mostraFotoTarga(v.TARGA, ris.risposta.targaRiconosciuta, ok, foto);
         const qint64 t0 = clk().nowMs();
         const qint64 limite = ok ? 6 : 4;
@@ -978,11 +1132,10 @@ void TPROVAPIASTRE::chiusura()
         VISUALIZZA_TITOLO("RIEPILOGO FINALE");
         mostraRiepilogoFinaleProva();
     } else if (!codiceErrore.isEmpty()) {
+        // The results as they stand, in the car summary whatever the vehicle.
         PROVATERMINATA = true;
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
-        vista.mostraRiepilogoFinale(
-            riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, [this](const QString& t) { return TRADUCI(t); }),
-            programma.DATA_DIR);
+        VISUALIZZA_RIEPILOGO_FINALE();
     } else {
         chiusuraRichiesta = true;
         vista.richiestaChiusura();
@@ -1200,9 +1353,42 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
                                                static_cast<quint8>(std::clamp(assi, 0, 10)));
 }
 
+void TPROVAPIASTRE::leggiComandiMultipiastre()
+{
+    if (!cypress || !ConnectPiatsre)
+        return;
+    // They record from the synchronisation, without a trigger of their own: once every
+    // plate has delivered, their blocks are complete. A channel without an input or
+    // without data stays 0.
+    tComandi& comandi = ConnectPiatsre->daticomandi;
+    comandi = tComandi{};
+    auto blocco = std::make_unique<Tdati>();
+    const int n = std::clamp(cypress->numeroCampioni, 0, kRighePiattaforma);
+    for (int k = 1; k <= 4; ++k) {
+        const int c = 30 + k;
+        cypress->delays[c] = 0;
+        if (cypress->canaliHARDWARE[c] <= 0 || cypress->canaliINDIRIZZO[c] < 0 || cypress->stopFlag)
+            continue;
+        int ritardo = 0, fine = 0;
+        const QString esito = cypress->move(QString::number(cypress->canaliINDIRIZZO[c]), QString::number(cypress->canaliHARDWARE[c]),
+                                            ritardo, fine, *blocco);
+        if (esito != QLatin1String("OK")) {
+            traccia(QStringLiteral("Canale comando %1: ").arg(k) + esito);
+            continue;
+        }
+        cypress->delays[c] = ritardo;
+        comandi[k].Delay = ritardo;
+        for (int j = 1; j <= n; ++j)
+            comandi[k].Dati[static_cast<std::size_t>(j)] = TconnectScheda::letturaConSegno((*blocco)[j]) - cypress->zeriCorretti[c];
+    }
+}
+
 void TPROVAPIASTRE::graficoAutocarroMultipiastre()
 {
-    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2);
+    const tMultiPiattaforme& piastre = ConnectPiatsre->datifrenatamultivuvived;
+    graficoMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO, RISULTATIVEICOLO2, ConnectPiatsre->daticomandi,
+                        {cypress->delays[31], cypress->delays[32], cypress->delays[33], cypress->delays[34]},
+                        std::min(piastre[9].Delay, piastre[10].Delay));
     const TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO);
     if (!g)
         return;
@@ -1294,11 +1480,39 @@ void TPROVAPIASTRE::mostraRiepilogoFinaleProva()
     if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
         CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
     CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
-    CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma);
-    auto tr = [this](const QString& t) { return TRADUCI(t); };
-    const TRIEPILOGOFINALE r = programma.VEICOLOINESAME.CATEGORIA == "AUTOCARRO"
-                                   ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
-                                   : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
+    CALCOLO_EFFICIENZA();
+    if (programma.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO"))
+        VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+    else
+        VISUALIZZA_RIEPILOGO_FINALE();
+}
+
+void TPROVAPIASTRE::CALCOLO_EFFICIENZA() { piastre::CALCOLO_EFFICIENZA(RISULTATIVEICOLO, TOTPROVEPERASSE, programma); }
+
+void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE()
+{
+    const TRIEPILOGOFINALE r = riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
+                                                      [this](const QString& t) { return TRADUCI(t); });
     esitoFinale = r.compilato && r.esito;
     vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
+    if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
+        vista.chiusuraAutomatica();
+}
+
+void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
+{
+    const TRIEPILOGOFINALE r = riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma,
+                                                               [this](const QString& t) { return TRADUCI(t); });
+    traccia(QStringLiteral("EFF TOT SERVIZIO: ") + QString::number(programma.EFFTOTSERVIZIO));
+    esitoFinale = r.compilato && r.esito;
+    vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
+    if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
+        vista.chiusuraAutomatica();
+}
+
+void TPROVAPIASTRE::TimerchiudiTimer()
+{
+    // Only the summary of a finished test closes: a test started again meanwhile (F1) runs on.
+    if (PROVATERMINATA && chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
+        PULSANTE4Click();
 }

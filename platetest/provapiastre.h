@@ -66,6 +66,9 @@ public:
     virtual void vistaGrafico(bool /*attiva*/) {}
     // The graph text file of the curves last shown; False when it could not be written.
     virtual bool salvaGrafico(const QString& /*file*/) { return false; }
+    // The final summary asks for the test to end by itself (Timerchiudi): one second later
+    // the form calls the run's TimerchiudiTimer.
+    virtual void chiusuraAutomatica() {}
 };
 
 // The library calls of a run that take samples: the engine's in-data. Bound to the
@@ -110,8 +113,28 @@ public:
     void impostaCanaliPasso();
     // The analysis of the samples just recorded and the per-axle results.
     virtual void analisi();
+    // The pedal meter's peaks of the run just recorded into MAXVALOREPED1/2 (0 without a
+    // meter).
+    void piccoPedali();
+    // The entry speed of the run: the analysis' own, the plate-board client's measured one
+    // (CALCOLOVELPIASTRE), or the truck analysis' first axle on the multi-plate bench.
+    float velocitaIngresso(const TrisultatiAnalisiFrenata& analisi) const;
+    // After the per-axle results of every analysed run: the command forces, the imbalances
+    // (`dissimmetria`: the analysis left them to be computed from the forces), the
+    // efficiencies and the step summary, then the graph of entry `grafico`.
+    void calcoliERiepilogoPasso(bool dissimmetria, float velocita, int grafico);
+    // The trace blocks of the analysis results and of a result record (debug only).
+    void tracciaAnalisi(const TrisultatiAnalisiFrenata& analisi, float velocita) const;
+    void tracciaRecord(const TRISULTATIASSE& r) const;
+    // The multi-plate truck bench: each axle's forces extrapolated to the reference
+    // pressure (service runs of a truck plant with extrapolated forces, not hydraulic).
+    void estrapolateAutocarro();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).
     virtual void analisiMultipiastre(bool parcheggio);
+    // The multi-plate bench's command channels (the board's channels 31..34: pedal force,
+    // line pressures) into the plate-board client's `daticomandi`, each read once after the
+    // plates have delivered.
+    void leggiComandiMultipiastre();
     // The vehicle record of the truck analysis (limits of the run's kind).
     tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;
     // Its per-axle results into RISULTATIVEICOLO, axle by axle with the parking records.
@@ -164,6 +187,15 @@ public:
     bool SalvaGrafico1Click();
     // The final summary with its computations (end of the test, leaving the graph view).
     void mostraRiepilogoFinaleProva();
+    // The vehicle's efficiencies (the secondary-brake dialog calls it after a new layout).
+    void CALCOLO_EFFICIENZA();
+    // The final summary of a car, motorcycle or light vehicle, and of a truck, as the
+    // records and totals stand; each may start Timerchiudi.
+    void VISUALIZZA_RIEPILOGO_FINALE();
+    void VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO();
+    // Timerchiudi fired: a finished test that ended on an error, or on a bench that closes
+    // every test at its end, is ended with F4.
+    void TimerchiudiTimer();
     bool RIEPILOGOGRAFICO = false;
     TVISIBILITACANALI canaliVisibili{};
 
@@ -268,6 +300,8 @@ private:
     bool m_registrato = false;
     std::unique_ptr<Tdatafrenata> m_ultimaFrenata;
     int m_ultimaNumero = 0;
+    // This test's plate photo is in the program folder ("referto.jpg"): a later run keeps it.
+    bool m_fotoDelTest = false;
     struct TFINEPROVA;
     std::shared_ptr<TFINEPROVA> m_fine;
     TCONSEGNA& consegna();

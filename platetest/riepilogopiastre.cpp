@@ -91,12 +91,27 @@ void latiSenzaRuota(const VEICOLO& v, TRISULTATIASSE& a, TRISULTATIASSE& b)
     }
 }
 
+// The static loads a single-axle or wheel-by-wheel run is checked on, and the mode's line.
+void pesoStaticoLog(const TCONTESTORIEPILOGO& ctx, const TRISULTATIASSE& r, const QString& modo)
+{
+    if (!ctx.scriviLog)
+        return;
+    ctx.scriviLog(QStringLiteral("Peso Statico SX ") + QString::number(r.PESOSX));
+    ctx.scriviLog(QStringLiteral("Peso Statico DX ") + QString::number(r.PESODX));
+    ctx.scriviLog(modo);
+}
+
 QString riga(const TTRADUCI& t, const QString& testo, const QString& valore, const QString& soglia)
 {
     return tr(t, testo) + valore + QLatin1Char('(') + soglia + QLatin1Char(')');
 }
 
 } // namespace
+
+QString testoVelocita(double kmh)
+{
+    return QString::number(std::isfinite(kmh) ? kmh : 0.0, 'f', 2) + QStringLiteral(" km/h");
+}
 
 QString formatoDecimale(double x)
 {
@@ -141,8 +156,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     r.LABVELOCITA.visibile = !RV[entrata].STAZIONAMENTO;
     // The entry speed as the acquisition flow gives it (one that is no number reads 0.00).
     if (!ctx.RIEPILOGOGRAFICO)
-        r.VELOCITA.testo = QString::number(std::isfinite(ctx.velocita) ? static_cast<double>(ctx.velocita) : 0.0, 'f', 2)
-                           + QStringLiteral(" km/h");
+        r.VELOCITA.testo = testoVelocita(ctx.velocita);
     r.TITOLO_RIEPILOGO.visibile = true;
     const bool soccVisibileBase = v.NRUOTE == 4 && !v.FRENOSOCCORSO.isEmpty()
                                   && v.FRENOSOCCORSO != QLatin1String("NESSUNO") && entrata == 2;
@@ -330,10 +344,12 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             ok = conteggio >= ruoteRichieste;
         } else if (p.MONOASSE && !p.RUOTAPERUOTA) {
             const TRISULTATIASSE& x = RV[ktot];
+            pesoStaticoLog(ctx, x, QStringLiteral("N\u00b0 Ruote Veicolo: ") + n(v.NRUOTE));
             ok = v.NRUOTE == 2 || (v.NRUOTE == 3 && e.NUMRUOTE == 1) ? (x.PESOSX >= 50 || x.PESODX >= 50)
                                                                      : (x.PESOSX >= 50 && x.PESODX >= 50);
         } else if (p.RUOTAPERUOTA) {
             const TRISULTATIASSE& x = RV[entrata];
+            pesoStaticoLog(ctx, x, QStringLiteral("MODALITA' RUOTAPERRUOTA"));
             ok = x.PESOSX >= 50 || x.PESODX >= 50;
         }
         if (!ok)

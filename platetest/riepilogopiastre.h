@@ -13,6 +13,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 struct TPROGRAMMA;
 struct TPIANOPIASTRE;
 struct TRISULTATIASSETOTALE;
@@ -42,6 +44,9 @@ struct TCONTESTORIEPILOGO {
     int TIPOPEDOMETRO = 0;
     bool USAPIASTREPOSTERIORI = false;     // marker file in the program folder
     bool RIEPILOGOGRAFICO = false;         // re-shown from the graph view: contents kept
+    // The lines the static-load check of a single-axle or wheel-by-wheel run appends to
+    // "error.log" (whatever the debug switch); none when empty.
+    std::function<void(const QString&)> scriviLog;
 };
 
 // VISUALIZZA_RIEPILOGO: updates `r` (the panel as it stands) for the run just made. The
@@ -56,6 +61,8 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RISULTATIVEICOLO, 
 TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RISULTATIVEICOLO,
                                                  const TPROGRAMMA& programma, const TTRADUCI& traduci = {});
 
+// The entry speed "###0.00 km/h" ('.' whatever the locale); one that is no number reads 0.00.
+QString testoVelocita(double kmh);
 // "###.0": one decimal, no leading zero before the point.
 QString formatoDecimale(double x);
 // Truck loads and forces in daN: newton / 10, integer division.

@@ -58,8 +58,12 @@ void asse(TRISULTATIASSE& r, const Cella& sx, const Cella& dx, float diss)
 
 void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std::array<int32_t, 4>& tempoFrenata,
                              const TPIANOPIASTRE& piano, const TPROGRAMMA& p, int ped1, int ped2,
-                             TRISULTATIASSETOTALE& RV)
+                             TRISULTATIASSETOTALE& RV, const std::function<void(const QString&)>& traccia)
 {
+    const auto tr = [&traccia](const QString& riga) {
+        if (traccia)
+            traccia(riga);
+    };
     const Analisi a{analisi, tempoFrenata};
     const VEICOLO& v = p.VEICOLOINESAME;
     const int entrata = std::clamp(piano.PROVAINCORSO, 1, 10);
@@ -85,6 +89,7 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
         return;
     }
     if (p.MONOASSE) {
+        tr(QStringLiteral("MONOASSE"));
         const int k = std::clamp(piano.PROVATOTINCORSO, 1, 10);
         TRISULTATIASSE& r = RV[k];
         const int c0 = p.ASSEANTERIORE ? 0 : 2;
@@ -109,6 +114,8 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
                 ant = run == 1 ? 0 : 1;
                 pos = run == 1 ? 2 : 3;
             }
+            tr(QStringLiteral("LATO PER LATO (SX)"));
+            tr(QStringLiteral("Prova per asse %1 ").arg(run));
             auto lato = run == 1 ? sinistra : destra;
             lato(RV[1], cella(a, ant));
             lato(RV[2], cella(a, pos));
@@ -146,6 +153,11 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
             pos = pa;
         else
             pos = run == 1 ? pa : pb;
+        tr(QStringLiteral("STAZIONAMENTO - LATO PER LATO"));
+        tr(QStringLiteral("STAZIONAMENTO - LATO PER LATO - PROVA IN CORSO %1").arg(piano.PROVAINCORSO));
+        tr(QStringLiteral("STAZIONAMENTO - LATO PER LATO - PROVA PER ASSE %1").arg(piano.PROVAPERASSE));
+        tr(run == 1 ? QStringLiteral("STAZIONAMENTO - LATO PER LATO - LATO SINISTRO ********")
+                    : QStringLiteral("STAZIONAMENTO - LATO PER LATO - LATO DESTRO ********"));
         (run == 1 ? sinistra : destra)(RV[3], cella(a, pos));
         comandi(RV[3]);
         RV[3].STAZIONAMENTO = true;
@@ -153,6 +165,7 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
     }
     if (fs.isEmpty())
         return;
+    tr(QStringLiteral("STAZIONAMENTO"));
     if (fs.size() == 1) {
         const bool ant = fs.contains(QLatin1Char('1'));
         asse(RV[3], cella(a, ant ? 0 : 2), cella(a, ant ? 1 : 3), ant ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);

@@ -6,7 +6,10 @@
 #include "instruments/recordpiastre.h"
 #include "instruments/risultatiasse.h"
 
+#include <QString>
+
 #include <array>
+#include <functional>
 
 struct TPROGRAMMA;
 struct TPIANOPIASTRE;
@@ -19,7 +22,9 @@ constexpr int PESOPRESENZALATO = 51;
 // force, static and dynamic weight and efficiency; the dynamic imbalances of the front and
 // rear axle; the entry speed) and the braking time of each cell (TFrenata of the plate-board
 // client's peak results): negative weights, forces and efficiencies count 0.
-// MAXVALOREPED1/2 are the pedal peaks of the run.
+// MAXVALOREPED1/2 are the pedal peaks of the run. `traccia` takes the trace lines of the
+// mode (single axle, parking, side by side with the cells chosen).
 void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std::array<int32_t, 4>& tempoFrenata,
                              const TPIANOPIASTRE& piano, const TPROGRAMMA& programma, int MAXVALOREPED1,
-                             int MAXVALOREPED2, TRISULTATIASSETOTALE& RISULTATIVEICOLO);
+                             int MAXVALOREPED2, TRISULTATIASSETOTALE& RISULTATIVEICOLO,
+                             const std::function<void(const QString&)>& traccia = {});

@@ -5,6 +5,7 @@
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
+#include "provacomune/timerchiudi.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/numdisplay.h"
 
@@ -325,10 +326,7 @@ void TFORMPROVARULLIBASE::costruisci()
     azione("EspulsoreSU_Action", {Qt::Key_F9}, [this] { prova().EspulsoreSU_ActionExecute(); });
     azione("EspulsoreGIU_Action", {Qt::Key_F12}, [this] { prova().EspulsoreGIU_ActionExecute(); });
 
-    Timerchiudi = new QTimer(this);
-    Timerchiudi->setSingleShot(true);
-    Timerchiudi->setInterval(1000);
-    connect(Timerchiudi, &QTimer::timeout, this, &TFORMPROVARULLIBASE::TimerchiudiTimer);
+    Timerchiudi = creaTimerchiudi(this, [this] { TimerchiudiTimer(); });
 }
 
 // ---- handlers ----
@@ -459,7 +457,7 @@ void TFORMPROVARULLIBASE::TimerchiudiTimer()
 {
     Timerchiudi->stop();
     TPROVARULLIBASE& p = prova();
-    if (!p.codiceErrore.isEmpty() || servizi.CONFIGURAZIONE.CHIUDIFINEPROVA)
+    if (chiusuraAutomaticaDovuta(p.codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         p.PULSANTE4Click();
     else if (p.FLAG_TEST_LIBERO_ASSE)
         richiestaChiusura();

@@ -56,6 +56,9 @@ struct TPROGRAMMA {
     // The plate test's parking run records nothing: it is analysed on the samples of the
     // run before, the vehicle still standing on the plates.
     bool CalcoloFrenoStazDaFermo = false;
+    // The plate test takes a run's entry speed from the plate-board client's measurement
+    // (the plates' arrival times) instead of its analysis.
+    bool CALCOLOVELPIASTRE = false;
     bool FLAGDEBUG = false;
     double rapportoMillivoltMillimetri = 0;
     double rapportoMillivoltMillimetri2 = 0;

@@ -3,6 +3,8 @@
 #include "platetest/formprovapiastre.h"
 
 #include "platetest/adattacaratteri.h"
+#include "instruments/connectpiastre.h"
+#include "provacomune/soccorso.h"
 #include "provacomune/frameconfermamessaggio.h"
 
 #include "platform/clock.h"
@@ -15,6 +17,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
+#include <QComboBox>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -218,4 +222,114 @@ TEST(FormProvaPiastre, FontsFitTheirLabelsAndNeverGetTooSmall)
             EXPECT_EQ(l->font().pixelSize(), px) << "the centre lines share one size";
         form.hide();
     }
+}
+
+namespace {
+
+// A finished two-axle car test: front 1500/1500 N on 4000/4000 N, rear 700/700 N on
+// 3000/3000 N; no secondary brake yet.
+void autoFinita(TPROGRAMMA& programma, TPROVAPIASTRE& p)
+{
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "AUTO";
+    v.NRUOTE = 4;
+    v.NUMASSI = 2;
+    v.FRENOSERVIZIO = "PEDALE";
+    v.FRENOSOCCORSO = "NESSUNO";
+    programma.SOGLIAEFFSERVIZIO = 30;
+    programma.SOGLIADISSSERVIZIO = 30;
+    programma.SOGLIAEFFSOCCORSO = 25;
+    programma.SOGLIAFORZAPEDALE = 500;
+    auto asse = [&p](int k, int peso, int freno) {
+        TRISULTATIASSE& r = p.RISULTATIVEICOLO[k];
+        r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = peso;
+        r.FRENOSX = r.FRENODX = freno;
+        r.PED1 = r.PED2 = 300;
+    };
+    asse(1, 4000, 1500);
+    asse(2, 3000, 700);
+    ASSERT_TRUE(costruisciPianoPiastre(p.piano, programma).valido);
+    p.TOTPROVEPERASSE = 2;
+    p.PROVATERMINATA = true;
+    p.PROVAPFRATTIVA = true;
+}
+
+} // namespace
+
+// The label of the final summary opens the secondary-brake dialog; its layout recomputes
+// the efficiencies and the summary judges the new secondary efficiency.
+TEST(FormProvaPiastre, TheSecondaryBrakeDialogRecomputesTheFinalSummary)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    TPROVAPIASTRE& p = form.prova();
+    autoFinita(programma, p);
+    p.mostraRiepilogoFinaleProva();
+    ASSERT_TRUE(form.lblImpostaFrenoSoccorso->isVisibleTo(&form));
+    EXPECT_EQ(programma.EFFTOTSERVIZIO, 31);
+    EXPECT_EQ(form.ESITOFINALE->text(), "TEST POSITIVO");
+
+    // The dialog is modal: the layout is chosen once it shows.
+    QString tipoProva;
+    QTimer scelta;
+    QObject::connect(&scelta, &QTimer::timeout, [&] {
+        auto* d = form.findChild<TSoccorso*>();
+        if (!d || !d->isVisible())
+            return;
+        scelta.stop();
+        tipoProva = d->tipoProvafreni;
+        d->CBTIPOSOCCORSO->setCurrentText("TT");
+        d->OKBTN->click();
+    });
+    scelta.start(10);
+    QTest::mouseClick(form.lblImpostaFrenoSoccorso, Qt::LeftButton);
+    EXPECT_EQ(tipoProva, "PIASTRE");
+    EXPECT_EQ(programma.VEICOLOINESAME.FRENOSOCCORSO, "TT");
+    // Front axle 3000 N against rear 1400 N over 14000 N: 10 %, below 25.
+    EXPECT_DOUBLE_EQ(programma.EFFTOTSOCCORSO, 10);
+    EXPECT_EQ(form.ESITOFINALE->text(), "TEST NEGATIVO");
+    EXPECT_TRUE(form.EFFTOTALESOCCORSO->isVisibleTo(&form));
+    EXPECT_FALSE(p.esitoFinale);
+}
+
+// Timerchiudi of the form: the final summary of a bench that closes its tests at their end
+// starts it; when it fires, F4 closes the form.
+TEST(FormProvaPiastre, TimerchiudiClosesTheFormAfterTheFinalSummary)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = true;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    autoFinita(programma, form.prova());
+    EXPECT_FALSE(form.Timerchiudi->isActive());
+    form.prova().mostraRiepilogoFinaleProva();
+    ASSERT_TRUE(form.Timerchiudi->isActive());
+    EXPECT_EQ(form.Timerchiudi->interval(), 1000);
+    form.show();
+    QSignalSpy chiusa(&form, &QDialog::accepted);
+    EXPECT_TRUE(chiusa.wait(3000));
+    EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+}
+
+// The replay of a recorded run shows its entry speed.
+TEST(FormProvaPiastre, TheReplayShowsItsEntrySpeed)
+{
+    TPROGRAMMA programma;
+    programma.EXE_DIR = testutil::freshDir("formpiastrereplay");
+    TConnectPIASTRE piastre;
+    programma.ConnectPiatsre = &piastre;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    QFile f(QDir(programma.EXE_DIR).filePath("prova1.prv"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (int k = 0; k < 501; ++k)
+        f.write("-1-2-3-4-5-6-7-8-9-10-\r\n");
+    f.close();
+    form.prova().ingresso.analisiUtente = [](const ImpostazioniFrenata_PstrFreniKvr&, int, FrenataRes& r) {
+        r.velImpulso = 11.5f;
+        return true;
+    };
+    ASSERT_TRUE(form.prova().carica_prova());
+    EXPECT_EQ(form.VELOCITA->text(), "11.50 km/h");
 }

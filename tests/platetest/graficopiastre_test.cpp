@@ -155,7 +155,7 @@ TEST(GraficoPiastre, MultiPlateTruckGraphOfTheFirstTwoAxles)
     pulisciMultipiastre(d, 2);
     EXPECT_EQ(d[1].valori[14][5], 0);
     d[1].valori[1][1601] = 999;   // read by the smoothing, never written
-    graficoMultipiastre(d, 2, *R2);
+    graficoMultipiastre(d, 2, *R2, tComandi{}, {}, 0);
     const TGRAFICOPIASTRE& g = d[1];
     // Brake left, weight left, brake right, weight right of axles 1 and 2.
     const std::array<int32_t, 9> attesi{0, 1100, 1400, 1200, 1300, 2100, 2400, 2200, 2300};
@@ -177,6 +177,47 @@ TEST(GraficoPiastre, MultiPlateTruckGraphOfTheFirstTwoAxles)
     EXPECT_EQ(t[6], "Peso SX 2");
     EXPECT_EQ(t[13], "Pressione 2");
     EXPECT_TRUE(t[9].isEmpty() && t[10].isEmpty());
+}
+
+// The command rows 11..14 of the truck graph: each channel shifted by its recording start
+// against the entry plates', in 8 ms columns; the pedal force times 100; samples shifted
+// outside columns 1..1499 dropped.
+TEST(GraficoPiastre, MultiPlateCommandRowsLineUpWithThePlates)
+{
+    auto R2 = std::make_unique<TRISULTATIASSETOTALE>();
+    auto comandi = std::make_unique<tComandi>();
+    for (int k = 1; k <= 4; ++k)
+        for (std::size_t l = 1; l <= 1199; ++l)
+            (*comandi)[k].Dati[l] = 10 * k + static_cast<int32_t>(l);
+    struct Caso {
+        int k;
+        int ritardo;       // the channel's delay; the entry plates start at 400 ms
+        int colonna;       // column of sample l = 1
+        bool ultimoPerso;  // sample 1199 falls beyond column 1499
+    };
+    // (2808 - 400) / 8 = 301; (0 - 400) / 8 = -50; (405 - 400) / 8 = 0 (toward zero).
+    const std::array<Caso, 4> casi{{{1, 480, 11, false}, {2, 2808, 302, true}, {3, 0, -49, false}, {4, 405, 1, false}}};
+    TDATIGRAFICIASSE d;
+    pulisciMultipiastre(d, 1);
+    graficoMultipiastre(d, 1, *R2, *comandi, {480, 2808, 0, 405}, 400);
+    const TGRAFICOPIASTRE& g = d[0];
+    for (const Caso& c : casi) {
+        const auto& riga = g.valori[static_cast<std::size_t>(10 + c.k)];
+        const int fattore = c.k == 1 ? 100 : 1;
+        // Sample l lands in column colonna + l - 1.
+        for (int l : {1, 50, 51, 1198, 1199}) {
+            const int colonna = c.colonna + l - 1;
+            if (colonna >= 1 && colonna <= 1499) {
+                EXPECT_EQ(riga[static_cast<std::size_t>(colonna)], (10 * c.k + l) * fattore) << c.k << " " << l;
+            }
+        }
+        EXPECT_EQ(riga[1499] == (10 * c.k + 1199) * fattore, !c.ultimoPerso && c.colonna + 1198 == 1499) << c.k;
+    }
+    EXPECT_EQ(g.valori[12][301], 0) << "before the channel's start";
+    EXPECT_EQ(g.valori[12][1499], 20 + 1198) << "its last sample but one";
+    EXPECT_EQ(g.valori[13][1], 10 * 3 + 51) << "the first 50 samples of an early channel are lost";
+    EXPECT_EQ(g.valori[11][10], 0);
+    EXPECT_EQ(g.valori[11][11], 1100);
 }
 
 TEST(GraficoPiastre, RawMultiPlateDisplayTakesNineChannels)

@@ -156,6 +156,7 @@ TEST_F(ProvaPiastre, ACompletedRunFillsTheAxlesWithNegativesAsZero)
     r.effDin[3] = -1;
     r.dissAnt = 12.6f;
     r.dissPost = 3.2f;
+    r.velocita = 12.0f;
     p->notifica(1004, nullptr, &r);
     const TRISULTATIASSE& a1 = p->RISULTATIVEICOLO[1];
     const TRISULTATIASSE& a2 = p->RISULTATIVEICOLO[2];
@@ -169,6 +170,11 @@ TEST_F(ProvaPiastre, ACompletedRunFillsTheAxlesWithNegativesAsZero)
     EXPECT_EQ(a2.FRENODISS, 3);
     EXPECT_FALSE(a2.STAZIONAMENTO);
     EXPECT_EQ(vista.pulsanti.back(), (std::array<QString, 4>{"F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA"}));
+    // The run is computed and summarised as on every path: 8000 N over 6004 N is 99 at most.
+    EXPECT_EQ(programma.EFFTOTSERVIZIO, 99);
+    EXPECT_EQ(p->riepilogoPasso.EFFSERV.testo, "99");
+    EXPECT_EQ(p->riepilogoPasso.VELOCITA.testo, "12.00 km/h");
+    EXPECT_TRUE(p->PROVAVALIDA);
     const QString log = leggi(QDir(home).filePath("error.log"));
     EXPECT_TRUE(log.contains("Frenata Completata"));
     EXPECT_TRUE(log.contains("Frenata:0"));

@@ -129,3 +129,60 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     for (const char* f : {"EF456GH.AC2", "EF456GH.PFR", "EF456GH.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
 }
+
+// The bench's command channels (board 8, inputs 5..7: pedal force and two line pressures,
+// the board's channels 31..33; channel 34 has no input) reach the plate-board client's
+// `daticomandi` and the truck graph's rows 11..13, lined up with the plates; row 14 stays
+// empty.
+TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
+{
+    benchsim::ControllerBoard& scheda = *line.board(8);
+    const std::array<double, 3> livelli{40, 600, 700};
+    for (int k = 1; k <= 3; ++k) {
+        scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
+        cypress.canaliINDIRIZZO[30 + k] = 8;
+        cypress.canaliHARDWARE[30 + k] = 4 + k;
+    }
+    // Pressed from 3 s to 12 s after each run starts.
+    vista.suPulsanti = nullptr;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        const qint64 t0 = clk.nowMs();
+        passaggioAutocarro(line.scenario(), t0, q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
+        for (int k = 1; k <= 3; ++k)
+            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
+                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, livelli[static_cast<std::size_t>(k - 1)]},
+                                                {t0 + 12000, livelli[static_cast<std::size_t>(k - 1)]}, {t0 + 12001, 0}});
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    // The last run's channels in the client: recorded from the synchronisation.
+    for (int k = 1; k <= 3; ++k) {
+        const Tcomando& c = piastre.daticomandi[k];
+        EXPECT_GE(c.Delay, 1) << k;
+        EXPECT_EQ(*std::max_element(c.Dati.begin() + 1, c.Dati.end()), static_cast<int32_t>(livelli[static_cast<std::size_t>(k - 1)])) << k;
+    }
+    EXPECT_EQ(piastre.daticomandi[4].Delay, 0);
+    // The service run's graph: the pedal force times 100, the pressures as read.
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    const auto massimo = [&g](std::size_t riga) { return *std::max_element(g.valori[riga].begin() + 1, g.valori[riga].begin() + 1500); };
+    EXPECT_EQ(massimo(11), 4000);
+    EXPECT_EQ(massimo(12), 600);
+    EXPECT_EQ(massimo(13), 700);
+    EXPECT_EQ(massimo(14), 0);
+    // Lined up with the plates: the command channels start at the synchronisation, the
+    // entry plates later, so the pressing (3 s after the run's start) shows earlier in
+    // the columns than 3 s / 8 ms.
+    const auto primaColonna = [&g](std::size_t riga) {
+        for (std::size_t l = 1; l < 1500; ++l)
+            if (g.valori[riga][l] != 0)
+                return static_cast<int>(l);
+        return 0;
+    };
+    EXPECT_GT(primaColonna(12), 0);
+    EXPECT_LT(primaColonna(12), 3000 / 8);
+    EXPECT_EQ(primaColonna(12), primaColonna(13));
+}

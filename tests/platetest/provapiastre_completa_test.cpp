@@ -24,12 +24,7 @@ protected:
         programma.ConnectPiatsre = &piastre;
         programma.SOGLIAEFFSERVIZIO = 50;
         programma.SOGLIAFORZAPEDALE = 500;
-        // Parking brake on axle 2: a service run and a parking run.
-        programma.SOGLIAFORZASTAZ = 500;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-        programma.STAZIONAMENTO = true;
-        programma.VEICOLOINESAME.FRENOSTAZ = "2";
+        stazionamentoSulSecondoAsse(programma);
         programma.SOGLIADISSSERVIZIO = 30;
         programma.VEICOLOINESAME.TIPOVEICOLO = "LEGGERO";
         programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
@@ -78,6 +73,8 @@ protected:
 
 TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
 {
+    // A photo left by an earlier vehicle never reaches this test's report.
+    testutil::writeFile(home + "/referto.jpg", "an earlier vehicle's photo");
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     int passaggi = 0;
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
@@ -104,6 +101,21 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
         lampeggi += vista.titoli[i - 1] == "SCENDERE DALLE PIATTAFORME" && vista.titoli[i].isEmpty() ? 1 : 0;
     EXPECT_GE(lampeggi, 2);
     EXPECT_FALSE(cypress.ONAttesa) << "the closed test left the board's events";
+    EXPECT_FALSE(QFile::exists(home + "/referto.jpg"));
+    // Each step summary judged the efficiency the final summary gives; the run's traces
+    // follow the computations' order.
+    ASSERT_GE(vista.passi.size(), 2);
+    EXPECT_EQ(vista.passi.first().EFFSERV.testo, vista.finale.EFFTOTALESERVIZIO.testo);
+    EXPECT_NE(vista.passi.first().EFFSERV.testo, "0");
+    EXPECT_EQ(vista.passi.last().EFFSERV.testo, vista.finale.EFFTOTALESTAZ.testo);
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    qsizetype da = 0;
+    for (const char* riga : {"Analisi frenata effettuata", "err_Vel          :", "ASSE ANTERIORE ", "Inizio Calcolo Dissimmetria",
+                             "Fine Calcolo Efficienza", "Fine Visualizza riepilogo", "Inizio Visualizza grafico", "STAZIONAMENTO"}) {
+        const qsizetype i = log.indexOf(QLatin1String(riga), da);
+        EXPECT_GE(i, 0) << riga;
+        da = std::max(da, i);
+    }
     EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
 }
 
@@ -396,4 +408,51 @@ TEST_F(ProvaCompletaPiastre, ParkingFromStandstillIsAnalysedOnTheRunBefore)
     EXPECT_GT(b.FRENOSX, 1000);
     EXPECT_EQ(std::tie(a.FRENOSX, a.FRENODX, a.PESOSX, a.PESODX, a.PESODINSX, a.PESODINDX),
               std::tie(b.FRENOSX, b.FRENODX, b.PESOSX, b.PESODX, b.PESODINSX, b.PESODINDX));
+}
+
+// CALCOLOVELPIASTRE: the run is judged on the plate-board client's measured entry speed,
+// which the step summary shows; without it, on the analysis' own speed.
+TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo)
+{
+    struct Caso {
+        bool misurata;
+        double velocitaIngresso;
+        bool valida;
+        QString testo;   // empty: the analysis' speed, whatever it is
+    };
+    const QList<Caso> casi{{true, 7.5, false, "7.50 km/h"}, {true, 14.25, true, "14.25 km/h"}, {false, 7.5, true, ""}};
+    for (const Caso& c : casi) {
+        programma.CALCOLOVELPIASTRE = c.misurata;
+        piastre.velocitaIngresso = c.velocitaIngresso;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+        };
+        // The first run's summary is all this looks at: Esc ends the test once the run's
+        // keys show.
+        bool fermata = false;
+        vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] == "F1 - RIPETI" && !fermata) {
+                fermata = true;
+                clk.scheduleIn(100, [&p] { p->ESC(); });
+            }
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [&p] { p->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        vista.suPulsanti = nullptr;
+        ASSERT_TRUE(fermata) << vista.testi.join("\n").toStdString();
+        const TRIEPILOGOPASSOPIASTRE& r = p->riepilogoPasso;
+        EXPECT_EQ(r.PROVAVALIDA, c.valida) << c.velocitaIngresso;
+        EXPECT_EQ(r.VELOCITA.testo == "7.50 km/h", !c.valida);
+        if (!c.testo.isEmpty()) {
+            EXPECT_EQ(r.VELOCITA.testo, c.testo);
+        }
+        if (!c.valida) {
+            EXPECT_EQ(r.avvioTesto2, QStringLiteral("Velocit\u00e0 inferiore a 10 Km/h"));
+        }
+        // The car drives off before the next test zeroes the plates.
+        clk.advance(10000);
+    }
 }

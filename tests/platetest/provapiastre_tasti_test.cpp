@@ -229,3 +229,55 @@ TEST_F(ProvaPiastre, ChannelEventsOnAMultiPlateBenchCountThePlates)
     p->RICEVUTIDATIVUVIVED(1, 1);
     EXPECT_EQ(vista.testi.size(), prima);
 }
+
+// Timerchiudi: the final summary of a test that ended on an error, or of any finished test
+// on a bench that closes its tests at their end, presses F4 one second later (the files of
+// an official test go out, the form closes); otherwise, or when the test was started again
+// in that second, nothing happens.
+TEST_F(ProvaPiastre, TimerchiudiEndsAFinishedTestByItself)
+{
+    struct Caso {
+        const char* nome;
+        QString codiceErrore;
+        bool CHIUDIFINEPROVA;
+        bool ripresa;   // F1 started the test again before the timer fired
+        bool chiude;
+    };
+    const QList<Caso> casi{
+        {"error code", "Errata conduzione della prova freni", false, false, true},
+        {"close at the end", "", true, false, true},
+        {"neither", "", false, false, false},
+        {"started again", "", true, true, false},
+    };
+    for (const Caso& c : casi) {
+        OperatorePiastre v;
+        programma.PROVAUFFICIALE = true;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = c.CHIUDIFINEPROVA;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, v);
+        ASSERT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+        int consegne = 0;
+        p->fileUscita = [&consegne] {
+            ++consegne;
+            return true;
+        };
+        v.suChiusuraAutomatica = [&] { clk.scheduleIn(1000, [&p] { p->TimerchiudiTimer(); }); };
+        // Ended on an error: the step loop left with the reason; finished: after the last run.
+        p->codiceErrore = c.codiceErrore;
+        p->PROVAPFRATTIVA = c.codiceErrore.isEmpty();
+        p->PROVATERMINATA = c.codiceErrore.isEmpty();
+        p->chiusura();
+        EXPECT_TRUE(v.finale.compilato) << c.nome;
+        EXPECT_TRUE(p->PROVATERMINATA) << c.nome;
+        EXPECT_EQ(v.chiusureAutomatiche, c.chiude || c.ripresa ? 1 : 0) << c.nome;
+        if (c.ripresa)
+            p->PROVATERMINATA = false;
+        clk.advance(999);
+        EXPECT_EQ(v.chiusure, 0) << c.nome;
+        clk.advance(1);
+        EXPECT_EQ(v.chiusure, c.chiude ? 1 : 0) << c.nome;
+        EXPECT_EQ(consegne, c.chiude ? 1 : 0) << c.nome;
+        EXPECT_EQ(programma.PROTOCOLLO.isEmpty(), c.chiude) << c.nome;
+        clk.advance(2000);
+    }
+}

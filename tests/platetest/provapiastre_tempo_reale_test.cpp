@@ -1,12 +1,16 @@
-// The plate test on the real clock over a pseudo-terminal: start-up, one braking run of a
+// The plate test on the real clock over a pseudo-terminal: start-up, the braking runs of a
 // two-axle car over the four plates, the wait for the plates to empty and the final
-// summary, with the program's own serial code; on new plate boards and on old ones.
+// summary, with the program's own serial code; on new plate boards (with the pedal meter
+// on a line of its own) and on old ones.
 #include "platetest/provapiastre.h"
+#include "platetest/scrittorepiastre.h"
 
+#include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/pedalmeter.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/pty.h"
 #include "benchsim/scenario.h"
@@ -21,11 +25,12 @@
 namespace {
 
 // The whole test on the real clock with an operator who presses F3 where the row offers
-// it; Esc after `guardiaMs` ends a test that hangs. The milliseconds it took.
-qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guardiaMs)
+// it (unless the runs must advance by themselves); Esc after `guardiaMs` ends a test that
+// hangs. The milliseconds it took.
+qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guardiaMs, bool operatoreAvanza = true)
 {
-    vista.suPulsanti = [&prova](const std::array<QString, 4>& d) {
-        if (d[2] == "F3 - AVANTI")
+    vista.suPulsanti = [&prova, operatoreAvanza](const std::array<QString, 4>& d) {
+        if (operatoreAvanza && d[2] == "F3 - AVANTI")
             QTimer::singleShot(200, [&prova] { prova.PULSANTE3Click(); });
     };
     QTimer guardia;
@@ -42,6 +47,26 @@ qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guard
 
 } // namespace
 
+// The value of a key in the INI text of a file.
+QString chiave(const QString& file, const QString& sezione, const QString& nome)
+{
+    QString sez;
+    for (const QByteArray& r : testutil::readFile(file).split('\n')) {
+        const QString riga = QString::fromLatin1(r).trimmed();
+        if (riga.startsWith(QLatin1Char('[')))
+            sez = riga.mid(1, riga.size() - 2);
+        else if (sez == sezione && riga.startsWith(nome + QLatin1Char('=')))
+            return riga.mid(nome.size() + 1);
+    }
+    return QStringLiteral("<assente>");
+}
+
+// A two-axle car with parking on axle 2: the service run and the parking run, the driver
+// pressing the pedal (450 and 350 units on the meter's two channels, below the pedal's
+// limit of 500 N: a harder press is no valid braking) and then pulling the lever (400 and
+// 300). Both runs are regular and advance by themselves; the command forces
+// come from the meter's peaks, and each step summary judges the efficiency the final
+// summary gives.
 TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
 {
     benchsim::ControllerBoardLine line;
@@ -52,7 +77,12 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     board.config().replyDelayMs = 1;
     board.config().gruppoA.clear();
     benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+    benchsim::PedalMeter meter;
+    meter.setScenario(&line.scenario());
+    benchsim::PtyLine ptyPed{meter};
+    ASSERT_TRUE(ptyPed.isValid());
+    meter.startReadings(40);
+    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath() + ",COM6=" + ptyPed.devicePath()).toLocal8Bit());
 
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_pty"));
     TconnectScheda cypress;
@@ -67,38 +97,101 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     cypress.maxCanali = 8;
     TConnectPIASTRE piastre;
     piastre.logFolder = home;
+    TconnectPed ped;
+    ped.logFolder = home;
+    ped.numeroCampioni = cypress.numeroCampioni;
+    cypress.ConnectPed = &ped;
 
     TPROGRAMMA programma;
     programma.cypress = &cypress;
     programma.ConnectPiatsre = &piastre;
+    programma.ConnectPed = &ped;
     programma.EXE_DIR = home;
     programma.TIPOSCHEDA = 1;
     programma.BAUDRATE = 115200;
     programma.INDIRIZZOVUVIVED = "2";
     autoSuQuattroPiastre(programma);
+    stazionamentoSulSecondoAsse(programma);
+    programma.FLAGDEBUG = true;
+    programma.VEICOLOINESAME.TIPOFRENOSTAZ = "MANO";
+    programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "MANO";
     ServiziPiastre servizi;
     servizi.CONFIGURAZIONE.NUMPORTA = 5;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
     servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
     for (int p = 1; p <= 4; ++p)
         servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
 
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int corsa = 0;
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
         if (t1 != "ESECUZIONE PROVA")
             return;
-        const qint64 t0 = platform::clock().nowMs();
+        ++corsa;
+        benchsim::Scenario& s = line.scenario();
+        const qint64 t0 = s.elapsedMs();
         for (int p = 1; p <= 4; ++p)
-            benchsim::ruotaSuPiastra(line.scenario(), {p, p <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000,
-                                                       p <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+            benchsim::ruotaSuPiastra(s, {p, p <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 6500,
+                                         p <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+        const double p1 = corsa == 1 ? 450 : 400, p2 = corsa == 1 ? 350 : 300;
+        s.set(benchsim::quantity::pedale1, benchsim::Curve{{t0 + 1800, 0}, {t0 + 2300, p1}, {t0 + 3700, p1}, {t0 + 4200, 0}});
+        s.set(benchsim::quantity::pedale2, benchsim::Curve{{t0 + 1800, 0}, {t0 + 2300, p2}, {t0 + 3700, p2}, {t0 + 4200, 0}});
     };
-    const qint64 durata = eseguiTempoReale(*prova, vista, 40000);
+    const qint64 durata = eseguiTempoReale(*prova, vista, 60000, false);
     qunsetenv("TARVISK_PORTS");
-    EXPECT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const QString testi = vista.testi.join("\n");
+    ASSERT_TRUE(prova->PROVATERMINATA) << testutil::readFile(home + "/error.log").toStdString();
+    EXPECT_EQ(corsa, 2) << "each run advanced by itself";
     EXPECT_TRUE(vista.finale.compilato);
-    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
-    EXPECT_LT(durata, 30000);
+    const TRISULTATIASSETOTALE& rv = prova->RISULTATIVEICOLO;
+    EXPECT_GT(rv[1].FRENOSX, 2500);
+    // The meter's peaks of each run.
+    EXPECT_EQ(rv[1].PED1, 450);
+    EXPECT_EQ(rv[1].PED2, 350);
+    EXPECT_EQ(rv[2].PED1, 450);
+    EXPECT_EQ(rv[3].PED1, 400);
+    EXPECT_EQ(rv[3].PED2, 300);
+    EXPECT_TRUE(rv[3].STAZIONAMENTO);
+
+    // Each run's summary: regular, and the efficiency the final summary gives.
+    ASSERT_GE(vista.passi.size(), 2);
+    const TRIEPILOGOPASSOPIASTRE& servizio = vista.passi[0];
+    const TRIEPILOGOPASSOPIASTRE& stazionamento = vista.passi.last();
+    EXPECT_TRUE(servizio.PROVAREGOLARE) << servizio.fuoriLimite.join("; ").toStdString();
+    EXPECT_TRUE(stazionamento.PROVAREGOLARE) << stazionamento.fuoriLimite.join("; ").toStdString();
+    EXPECT_GE(servizio.EFFSERV.testo.toInt(), 50);
+    EXPECT_EQ(servizio.EFFSERV.testo, vista.finale.EFFTOTALESERVIZIO.testo);
+    EXPECT_EQ(servizio.EFFSERV.giudizio, TGIUDIZIO::Superato);
+    EXPECT_EQ(servizio.PED1PARZIALE.testo, "450");
+    EXPECT_GE(stazionamento.EFFSERV.testo.toInt(), 16);
+    EXPECT_EQ(stazionamento.EFFSERV.testo, vista.finale.EFFTOTALESTAZ.testo);
+    EXPECT_EQ(stazionamento.EFFSERV.giudizio, TGIUDIZIO::Superato);
+    EXPECT_EQ(stazionamento.PED1PARZIALE.testo, "400");
+    EXPECT_TRUE(servizio.VELOCITA.testo.endsWith(" km/h"));
+    EXPECT_EQ(vista.finale.ESITOFINALE.testo, "TEST POSITIVO");
+    // The run's trace blocks, in the order the computations ran.
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    const QStringList attese{"PESODIN 0        :", "Velocit\u00e0 rilevata:", "err_IntervPDX    :",
+                             "ASSE POSTERIORE - STAZIONAMENTO", "Inizio Calcolo Pedometro", "Fine Calcolo Efficienza",
+                             "Inizio Visualizza riepilogo", "Fine Visualizza grafico"};
+    qsizetype da = 0;
+    for (const QString& riga : attese) {
+        const qsizetype i = log.indexOf(riga, da);
+        EXPECT_GE(i, 0) << riga.toStdString();
+        da = std::max<qsizetype>(i, da);
+    }
+
+    // The brake-test file takes the command forces; no missing-force code.
+    referti::Prova riferimento;
+    TSCRITTOREREFERTIPIASTRE scrittore(programma, prova->RISULTATIVEICOLO, riferimento.dati);
+    ASSERT_TRUE(scrittore.SALVA_FILE_PFR_200(home));
+    const QString pfr = home + "/REFERTO.PFR";
+    EXPECT_EQ(chiave(pfr, "DettagliFreniAsse_1", "SforzoPedale"), "450");
+    EXPECT_EQ(chiave(pfr, "DettagliFrenoStazionamentoAsse_2", "SforzoStaz"), "400");
+    EXPECT_EQ(chiave(pfr, "ProvaFreni", "CodErrore"), "");
+    EXPECT_LT(durata, 45000) << testi.toStdString();
 }
 
 // The same on old plate boards: the plate-board client on its own line at 460800 baud.

@@ -73,6 +73,24 @@ public:
     void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
     void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
     void richiestaChiusura() override { ++chiusure; }
+    // The step summaries shown, in order.
+    QList<TRIEPILOGOPASSOPIASTRE> passi;
+    void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override
+    {
+        if (visibile)
+            passi << r;
+    }
+    // Timerchiudi asked for by the final summaries.
+    int chiusureAutomatiche = 0;
+    std::function<void()> suChiusuraAutomatica;
+    void chiusuraAutomatica() override
+    {
+        ++chiusureAutomatiche;
+        if (suChiusuraAutomatica)
+            suChiusuraAutomatica();
+    }
+    QStringList velocita;
+    void mostraVelocita(const QString& t) override { velocita << t; }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
     // The plate photos shown: the picture file named and its bytes at that moment.
     QStringList fileFoto;
@@ -123,6 +141,7 @@ inline std::unique_ptr<TPROVAPIASTRE> provaConPiano(TPROGRAMMA& programma, Servi
 {
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+    p->TOTPROVEPERASSE = programma.VEICOLOINESAME.NUMASSI + static_cast<int>(programma.VEICOLOINESAME.FRENOSTAZ.size());
     p->PROVAPFRATTIVA = true;
     p->PROVAATTIVA = true;
     return p;
@@ -185,6 +204,16 @@ inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
     v.IMPIANTOFRENOSERVIZIO = "IDRAULICO";
     v.FRENOSOCCORSO = "NESSUNO";
     v.AZIONAMENTOFRENOSTAZ = "LEVA";
+}
+
+// Parking brake on axle 2 with the car's parking thresholds: a service run and a parking run.
+inline void stazionamentoSulSecondoAsse(TPROGRAMMA& programma)
+{
+    programma.STAZIONAMENTO = true;
+    programma.SOGLIAFORZASTAZ = 500;
+    programma.SOGLIAEFFFRENOSTAZ = 16;
+    programma.SOGLIADISSFRENOSTAZ = 30;
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
 }
 
 // A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.

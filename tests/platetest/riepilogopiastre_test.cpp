@@ -248,3 +248,30 @@ TEST(RiepilogoPiastre, FinalTruckSummary)
     t.p->FLAG_FORZE_ESTRAPOLATE = true;
     EXPECT_FALSE(riepilogoFinalePiastreAutocarro(*t.r, *t.p).EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
 }
+
+// The static-load check of a single-axle or a wheel-by-wheel run first writes the loads it
+// looks at and the mode to error.log (whatever the debug switch); a whole-vehicle run
+// writes nothing.
+TEST(RiepilogoPiastre, SingleAxleAndWheelByWheelRunsLogTheirStaticLoads)
+{
+    struct Caso {
+        bool monoasse, ruotaPerRuota;
+        QStringList righe;
+    };
+    const QList<Caso> casi{
+        {true, false, {"Peso Statico SX 4000", "Peso Statico DX 4000", QStringLiteral("N\u00b0 Ruote Veicolo: 4")}},
+        {false, true, {"Peso Statico SX 4000", "Peso Statico DX 4000", "MODALITA' RUOTAPERRUOTA"}},
+        {false, false, {}},
+    };
+    for (const Caso& c : casi) {
+        Prova t;
+        t.p->MONOASSE = c.monoasse;
+        t.p->ASSEANTERIORE = c.monoasse;
+        t.p->RUOTAPERUOTA = c.ruotaPerRuota;
+        ASSERT_TRUE(costruisciPianoPiastre(*t.piano, *t.p).valido);
+        QStringList scritte;
+        t.contesto.scriviLog = [&scritte](const QString& r) { scritte << r; };
+        t.esegui();
+        EXPECT_EQ(scritte, c.righe) << c.monoasse << c.ruotaPerRuota;
+    }
+}
