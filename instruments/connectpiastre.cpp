@@ -128,7 +128,8 @@ void TConnectPIASTRE::ricevuti(const QByteArray& data)
 
 void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
 {
-    logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
+    if (FLAGLOG)
+        logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
     dim = static_cast<int>(DATO.size());
     QList<piastrecodec::Frame> frames;
     const bool aperto = m_assembler.inFrame();
@@ -141,7 +142,8 @@ void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
         idch = static_cast<int>(frame.contenuto.size());
         if (r.esito != piastrecodec::Esito::Ok) {
             // Not this board's answer to this request: the attempt has failed.
-            logTraffico(QStringLiteral("RISPOSTA SCARTATA: ") + QString::fromLatin1(piastrecodec::testoEsito(r.esito)));
+            if (FLAGLOG)
+                logTraffico(QStringLiteral("RISPOSTA SCARTATA: ") + QString::fromLatin1(piastrecodec::testoEsito(r.esito)));
             risp = false;
             m_scartata = true;
             continue;
@@ -193,7 +195,8 @@ bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
             ScriviLog(logFolder, kComLog, QStringLiteral("ERRORE: ERRORE INVIO PORTA COM"));
             return false;
         }
-        logTraffico(QStringLiteral("DOMANDA:") + QString::fromLatin1(piastrecodec::codiciDecimali(COMANDO)));
+        if (FLAGLOG)
+            logTraffico(QStringLiteral("DOMANDA:") + QString::fromLatin1(piastrecodec::codiciDecimali(COMANDO)));
 
         // The silence time restarts with every received chunk.
         qint64 ultimo = clk.nowMs();
@@ -338,7 +341,8 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
             row.pdl2 = static_cast<int16_t>(ConnectPed->ped2 & 0xFFFF);
         }
         row.t = static_cast<uint32_t>(std::max<qint64>(clk.nowMs() - T0, 0));
-        log(kErrorLog, QStringLiteral("CICLO ") + QString::number(j) + QLatin1Char(':') + QString::number(row.t));
+        if (FLAGLOG)
+            log(kErrorLog, QStringLiteral("CICLO ") + QString::number(j) + QLatin1Char(':') + QString::number(row.t));
         if (STOPLETTURA)
             break;
         if (dt > 0) {
@@ -350,12 +354,14 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 const int w = row.p[i];
                 soglia[i] = w <= 100 ? w + 100 : arrotonda(TRIGGERFRENO / 100.0 * w);
             }
-            log(kErrorLog, QStringLiteral("SOGLIE:  ") + QString::number(soglia[0]) + QLatin1Char(' ')
-                               + QString::number(soglia[1]) + QLatin1Char(' ') + QString::number(soglia[2])
-                               + QLatin1Char(' ') + QString::number(soglia[3]));
-            const QString forze = QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1])
-                                  + QLatin1Char(' ') + QString::number(row.a[2]) + QLatin1Char(' ')
-                                  + QString::number(row.a[3]);
+            if (FLAGLOG)
+                log(kErrorLog, QStringLiteral("SOGLIE:  ") + QString::number(soglia[0]) + QLatin1Char(' ')
+                                   + QString::number(soglia[1]) + QLatin1Char(' ') + QString::number(soglia[2])
+                                   + QLatin1Char(' ') + QString::number(soglia[3]));
+            const auto forze = [&row] {
+                return QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1]) + QLatin1Char(' ')
+                       + QString::number(row.a[2]) + QLatin1Char(' ') + QString::number(row.a[3]);
+            };
             // Only a plate that braked can end the braking: a run that brakes some wheels
             // only (the parking brake) is not cut off by the plates that never braked.
             for (std::size_t i = 0; i < 4; ++i)
@@ -365,14 +371,14 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 for (std::size_t i = 0; i < 4; ++i)
                     if (frenante[i])
                         frenataIniziata = true;
-                if (frenataIniziata)
-                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze);
+                if (frenataIniziata && FLAGLOG)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze());
             } else {
                 for (std::size_t i = 0; i < 4; ++i)
                     if (frenante[i] && row.a[i] < soglia[i])
                         frenataFinita = true;
-                if (frenataFinita)
-                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze);
+                if (frenataFinita && FLAGLOG)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze());
             }
         }
         if (!frenataFinita) {

@@ -210,7 +210,8 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
     };
     const QString hw = QString::number(canaliHARDWARE[c]);
     const QString addr = QString::number(canaliINDIRIZZO[c]);
-    traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
+    if (logFlag)
+        traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
     delay = 0;
     DORICEVUTIDATI(vuvived, 0);
     // The reply fills one position less than a block: the last stays 0, not a leftover.
@@ -902,15 +903,17 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
                 const QString addr = QString::number(canaliINDIRIZZO[c]);
                 const QString hw = QString::number(canaliHARDWARE[c]);
                 if (chiliPiastra(c, kg, grezzi)) {
-                    traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ")
-                            + hw + QStringLiteral(" - Valore:") + num(grezzi) + QStringLiteral(" - k:") + QString::number(libere));
+                    if (logFlag)
+                        traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ")
+                                + hw + QStringLiteral(" - Valore:") + num(grezzi) + QStringLiteral(" - k:") + QString::number(libere));
                 } else {
                     kg = 100;   // a plate that does not answer counts as loaded
                 }
                 if (kg < 100)
                     ++libere;
-                traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ") + hw
-                        + QStringLiteral(" - ValoreConvertito:") + num(kg) + QStringLiteral(" - k:") + QString::number(libere));
+                if (logFlag)
+                    traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ") + hw
+                            + QStringLiteral(" - ValoreConvertito:") + num(kg) + QStringLiteral(" - k:") + QString::number(libere));
             }
             DOCHANGE();
             if (libere >= numPiastreAttive)
