@@ -265,13 +265,15 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
+    lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
-    while (!sopraTrigger() && cadenza.ciclo([this] { return STOPLETTURA; })) {
+    while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {
+        GiroPiastre giro;
         for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
             if (!ATTESAASSE.contains(c))
                 continue;
             peso = 0;
-            if (leggiPiastra(c)) {
+            if (leggiNelGiro(c, giro)) {
                 peso = PESO;
                 if (sopraTrigger()) {
                     log(kErrorLog, QStringLiteral("Rilevato peso superiore al trigger ") + QString::number(peso)
@@ -280,6 +282,7 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
                 }
             }
         }
+        fineGiro(giro);
     }
     const bool ok = sopraTrigger();
     if (ok)
@@ -315,18 +318,20 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
     int s = 1;
     int j = 1;
 
-    while (!STOPLETTURA && j <= MAXLETTURE && !stop) {
+    lineaMuta = false;
+    while (!STOPLETTURA && !lineaMuta && j <= MAXLETTURE && !stop) {
         CellInfo_PstrFreniKvr& row = DATAFRENATA[static_cast<std::size_t>(j)];
         // A plate that does not answer carries the previous cycle's value.
         const CellInfo_PstrFreniKvr prima = j > 1 ? DATAFRENATA[static_cast<std::size_t>(j - 1)] : CellInfo_PstrFreniKvr{};
         row = CellInfo_PstrFreniKvr{};
+        GiroPiastre giro;
         for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
             const auto k = static_cast<std::size_t>(c - 1);
             if (!LETTURAASSE.contains(c))
                 continue;
             row.p[k] = prima.p[k];
             row.a[k] = prima.a[k];
-            if (leggiPiastra(c)) {
+            if (leggiNelGiro(c, giro)) {
                 row.p[k] = PESO;
                 row.a[k] = FRENO;
                 if ((c == 1 || c == 2) && PESO > TRIGGERPESO && !anteriore) {
@@ -336,6 +341,9 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 }
             }
         }
+        // No plate answered in the whole cycle: the run cannot go on.
+        if (fineGiro(giro))
+            break;
         if (ConnectPed) {
             row.pdl1 = static_cast<int16_t>(ConnectPed->ped1 & 0xFFFF);
             row.pdl2 = static_cast<int16_t>(ConnectPed->ped2 & 0xFFFF);
@@ -428,7 +436,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
         ++j;
     }
 
-    const bool ok = !STOPLETTURA && (stop || j > MAXLETTURE);
+    const bool ok = !STOPLETTURA && !lineaMuta && (stop || j > MAXLETTURE);
     if (ok)
         LETTUREPROVA = j - 1;
     if (STOPLETTURA)
@@ -494,17 +502,48 @@ void TConnectPIASTRE::ricampiona()
 bool TConnectPIASTRE::AVVIO_LETTURA_PIASTRE()
 {
     bool tutte = true;
+    lineaMuta = false;
+    GiroPiastre giro;
     for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
         if (!LETTURAASSE.contains(c))
             continue;
-        if (leggiPiastra(c)) {
+        if (leggiNelGiro(c, giro)) {
             LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] = PESO;
             LETTURAPIASTRE.a[static_cast<std::size_t>(c - 1)] = FRENO;
         } else {
             tutte = false;
         }
     }
+    fineGiro(giro);
     return !STOPLETTURA && tutte;
+}
+
+bool TConnectPIASTRE::leggiNelGiro(int c, GiroPiastre& giro)
+{
+    const bool risposta = leggiPiastra(c);
+    return giro.conta(c, risposta, ERRORTYPE);
+}
+
+bool TConnectPIASTRE::GiroPiastre::conta(int piastra, bool risposta, quint8 errore)
+{
+    ++lette;
+    if (!risposta && (errore == 1 || errore == 2)) {
+        ++mute;
+        if (!elenco.isEmpty())
+            elenco += QLatin1Char(',');
+        elenco += QString::number(piastra);
+    }
+    return risposta;
+}
+
+bool TConnectPIASTRE::fineGiro(const GiroPiastre& giro)
+{
+    if (giro.lette == 0 || giro.mute < giro.lette)
+        return false;
+    lineaMuta = true;
+    // Logged whatever the trace setting: the operator is told, the log says which plates.
+    ScriviLog(logFolder, kErrorLog, QStringLiteral("NESSUNA RISPOSTA DALLE PIASTRE ") + giro.elenco);
+    return true;
 }
 
 bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
@@ -528,7 +567,8 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
         } else if (!libere) {
             inCorso = false;
         }
-        if (STOPLETTURA)
+        // A line that no longer answers is not waited on: the caller tells the operator.
+        if (STOPLETTURA || lineaMuta)
             break;
         if (inCorso && clk.nowMs() - inizio > ATTESA)
             break;
