@@ -71,6 +71,19 @@ protected:
         programma.SOGLIADISSFRENOSTAZ = 30;
         servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
     }
+    // The car crosses the plates at every run; the board falls silent 1.5 s into the first.
+    void silenzioNelPrimoPasso(Esito& e)
+    {
+        vista.suTesto = [this, &e](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            passaggio(clk.nowMs());
+            if (e.silenzioMs < 0) {
+                e.silenzioMs = clk.nowMs() + 1500;
+                board.setFault(0, benchsim::BoardFault::silentFrom(e.silenzioMs));
+            }
+        };
+    }
     void passaggio(qint64 t0)
     {
         ++passaggi;
@@ -86,15 +99,7 @@ TEST_F(LineaMutaSchedeNuove, BoardsSilent1500MsIntoTheFirstRunAreReportedWithinT
 {
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     Esito e;
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 != "ESECUZIONE PROVA")
-            return;
-        passaggio(clk.nowMs());
-        if (e.silenzioMs < 0) {
-            e.silenzioMs = clk.nowMs() + 1500;
-            board.setFault(0, benchsim::BoardFault::silentFrom(e.silenzioMs));
-        }
-    };
+    silenzioNelPrimoPasso(e);
     eseguiConLineaMuta(clk, *p, vista, e, 4);
     const std::string testi = vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.mostrato("Errore Lettura|Errore di acquisizione|PROVAFRENI NON CONNESSO")) << testi;
@@ -116,15 +121,7 @@ TEST_F(LineaMutaSchedeNuove, F1TriesTheLineAgainAndTheStepRunsOnceItAnswers)
 {
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     Esito e;
-    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
-        if (t1 != "ESECUZIONE PROVA")
-            return;
-        passaggio(clk.nowMs());
-        if (e.silenzioMs < 0) {
-            e.silenzioMs = clk.nowMs() + 1500;
-            board.setFault(0, benchsim::BoardFault::silentFrom(e.silenzioMs));
-        }
-    };
+    silenzioNelPrimoPasso(e);
     // The cable is put back before F1.
     eseguiConLineaMuta(clk, *p, vista, e, 1, [this] { board.clearFaults(); });
     EXPECT_EQ(e.righe, 1);
@@ -174,14 +171,10 @@ TEST(LineaMutaMultipiastra, BoardsSilentDuringTheTruckRunAreReportedAndF4Leaves)
     benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
     const QString home = testutil::freshDir(QStringLiteral("lineamuta_autocarro"));
     TconnectScheda cypress;
-    bancoMultipiastra(line, cypress, home);
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
     TPROGRAMMA programma;
     ServiziPiastre servizi;
-    autocarroSuMultipiastra(programma, servizi, home);
-    programma.cypress = &cypress;
-    programma.ConnectPiatsre = &piastre;
+    autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
     OperatorePiastre vista;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     Esito e;
@@ -227,16 +220,9 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
         boards.setScenario(&scenario);
         const QString home = testutil::freshDir(QStringLiteral("lineamuta_vecchie"));
         TConnectPIASTRE piastre;
-        piastre.logFolder = home;
         TPROGRAMMA programma;
-        programma.ConnectPiatsre = &piastre;
-        programma.EXE_DIR = home;
-        programma.TIPOSCHEDA = 0;
-        autoSuQuattroPiastre(programma);
         ServiziPiastre servizi;
-        servizi.CONFIGURAZIONE.NUMPORTA = 7;
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+        autoSuVecchieSchede(programma, servizi, piastre, home, 7);
         OperatorePiastre vista;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
         Esito e;

@@ -40,49 +40,62 @@ qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guard
     return t.elapsed();
 }
 
+// A four-plate car bench of new plate boards: board 2 on a pseudo-terminal as COM5, unit
+// cells on its eight inputs, plates 1 to 4 active, a two-axle car.
+struct BancoNuovePty {
+    benchsim::ControllerBoardLine line;
+    benchsim::ControllerBoard& board = line.addBoard(2);
+    benchsim::PtyLine pty{line};
+    QString home;
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+
+    explicit BancoNuovePty(const QString& nome) : home(testutil::freshDir(nome))
+    {
+        board.config().versione = QStringLiteral("VK rev4 2.1");
+        board.config().replyDelayMs = 1;
+        board.config().gruppoA.clear();
+        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+        qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+        cypress.logFlag = false;
+        cypress.logFolder = home;
+        celleUnitarie(cypress);
+        for (int ch = 1; ch <= 40; ++ch) {
+            cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
+            cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
+            cypress.canali[ch] = ch <= 8;
+        }
+        cypress.maxCanali = 8;
+        piastre.logFolder = home;
+        programma.cypress = &cypress;
+        programma.ConnectPiatsre = &piastre;
+        programma.EXE_DIR = home;
+        programma.TIPOSCHEDA = 1;
+        programma.BAUDRATE = 115200;
+        programma.INDIRIZZOVUVIVED = "2";
+        autoSuQuattroPiastre(programma);
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+        for (int p = 1; p <= 4; ++p)
+            servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
+    }
+    ~BancoNuovePty() { qunsetenv("TARVISK_PORTS"); }
+    BancoNuovePty(const BancoNuovePty&) = delete;
+    BancoNuovePty& operator=(const BancoNuovePty&) = delete;
+};
+
 } // namespace
 
 TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::ControllerBoard& board = line.addBoard(2);
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    board.config().versione = QStringLiteral("VK rev4 2.1");
-    board.config().replyDelayMs = 1;
-    board.config().gruppoA.clear();
-    benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
-
-    const QString home = testutil::freshDir(QStringLiteral("provapiastre_pty"));
-    TconnectScheda cypress;
-    cypress.logFlag = false;
-    cypress.logFolder = home;
-    celleUnitarie(cypress);
-    for (int ch = 1; ch <= 40; ++ch) {
-        cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
-        cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
-        cypress.canali[ch] = ch <= 8;
-    }
-    cypress.maxCanali = 8;
-    TConnectPIASTRE piastre;
-    piastre.logFolder = home;
-
-    TPROGRAMMA programma;
-    programma.cypress = &cypress;
-    programma.ConnectPiatsre = &piastre;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 1;
-    programma.BAUDRATE = 115200;
-    programma.INDIRIZZOVUVIVED = "2";
-    autoSuQuattroPiastre(programma);
-    ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 5;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
-    for (int p = 1; p <= 4; ++p)
-        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
-
+    BancoNuovePty banco(QStringLiteral("provapiastre_pty"));
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    TPROGRAMMA& programma = banco.programma;
+    ServiziPiastre& servizi = banco.servizi;
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
@@ -113,16 +126,9 @@ TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
 
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie_pty"));
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
     TPROGRAMMA programma;
-    programma.ConnectPiatsre = &piastre;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 0;
-    autoSuQuattroPiastre(programma);
     ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 7;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+    autoSuVecchieSchede(programma, servizi, piastre, home, 7);
 
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -151,14 +157,10 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
     qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro_pty"));
     TconnectScheda cypress;
-    bancoMultipiastra(line, cypress, home);
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
     TPROGRAMMA programma;
     ServiziPiastre servizi;
-    autocarroSuMultipiastra(programma, servizi, home);
-    programma.cypress = &cypress;
-    programma.ConnectPiatsre = &piastre;
+    autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
     programma.FLAGDEBUG = false;
 
     OperatorePiastre vista;
@@ -181,40 +183,12 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
 // F4 leaves at once.
 TEST(ProvaPiastreTempoReale, BoardSilentDuringTheRunIsReportedWithinSecondsAndF4Leaves)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::ControllerBoard& board = line.addBoard(2);
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    board.config().versione = QStringLiteral("VK rev4 2.1");
-    board.config().replyDelayMs = 1;
-    board.config().gruppoA.clear();
-    benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
-
-    const QString home = testutil::freshDir(QStringLiteral("provapiastre_muta_pty"));
-    TconnectScheda cypress;
-    cypress.logFlag = false;
-    cypress.logFolder = home;
-    celleUnitarie(cypress);
-    for (int ch = 1; ch <= 40; ++ch) {
-        cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
-        cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
-        cypress.canali[ch] = ch <= 8;
-    }
-    TPROGRAMMA programma;
-    programma.cypress = &cypress;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 1;
-    programma.BAUDRATE = 115200;
-    programma.INDIRIZZOVUVIVED = "2";
-    autoSuQuattroPiastre(programma);
-    ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 5;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
-    for (int p = 1; p <= 4; ++p)
-        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
-
+    BancoNuovePty banco(QStringLiteral("provapiastre_muta_pty"));
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board = banco.board;
+    TPROGRAMMA& programma = banco.programma;
+    ServiziPiastre& servizi = banco.servizi;
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     QElapsedTimer orologio;
@@ -242,7 +216,6 @@ TEST(ProvaPiastreTempoReale, BoardSilentDuringTheRunIsReportedWithinSecondsAndF4
     prova->esegui();
     guardia.stop();
     const qint64 fine = orologio.elapsed();
-    qunsetenv("TARVISK_PORTS");
     ASSERT_GE(messaggio, 0) << vista.testi.join("\n").toStdString();
     EXPECT_LT(messaggio - silenzio, 4000);
     EXPECT_LT(fine - messaggio, 2000) << "F4 left without a wait on the silent line";

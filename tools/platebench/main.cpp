@@ -311,15 +311,7 @@ int main(int argc, char** argv)
         c.logFlag = false;
         c.logFolder = tmp.path();
         c.numeroCampioni = 799;
-        c.NUMEROBIT = 4096;
-        c.tensioneCellaPeso = c.tensioneCellaFreno = 5;
-        c.sensCellaPeso = c.sensCellaFreno = 2;
-        c.portataCellaPeso = c.portataCellaFreno = 1000;
-        c.numeroCellePeso = c.numeroCelleFreno = 4;
-        c.guadagnoADC_PESO = c.guadagnoADC_FRENO = 432;
-        c.fattoreCorrezzionePESO = c.fattoreCorrezzioneFRENO = 1;
-        for (int ch = 1; ch <= 40; ++ch)
-            c.corrCH[ch] = 1;
+        celleRulli(c);
         for (int ch = 1; ch <= 12; ++ch) {
             c.delays[ch] = 100 + ch;
             c.fine[ch] = 4090 + ch;
