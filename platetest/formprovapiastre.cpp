@@ -20,10 +20,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <map>
+#include <tuple>
+#include <vector>
 
 
 TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent)
@@ -35,60 +39,57 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     // forms beneath (the vehicle entry) take no input while the test runs.
     setModal(true);
     auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(4, 4, 4, 4);
+    l->setSpacing(4);
     TITOLO = new QLabel(this);
     TITOLO->setObjectName("TITOLO");
     TITOLO->setAlignment(Qt::AlignCenter);
     l->addWidget(TITOLO);
+    AVVIOPROVA = new QFrame(this);
+    AVVIOPROVA->setObjectName("AVVIOPROVA");
+    auto* avvio = new QVBoxLayout(AVVIOPROVA);
+    avvio->setContentsMargins(0, 0, 0, 0);
     for (std::size_t i = 0; i < 3; ++i) {
-        TESTOCENTRALE[i] = new QLabel(this);
+        TESTOCENTRALE[i] = new QLabel(AVVIOPROVA);
         TESTOCENTRALE[i]->setObjectName(QStringLiteral("TESTOCENTRALE%1").arg(i + 1));
         TESTOCENTRALE[i]->setAlignment(Qt::AlignCenter);
-        l->addWidget(TESTOCENTRALE[i]);
+        avvio->addWidget(TESTOCENTRALE[i]);
     }
     auto* ped = new QHBoxLayout;
-    PEDSX = new QLabel(this);
-    PEDDX = new QLabel(this);
+    PEDSX = new QLabel(AVVIOPROVA);
+    PEDDX = new QLabel(AVVIOPROVA);
     ped->addWidget(PEDSX);
     ped->addWidget(PEDDX);
-    l->addLayout(ped);
-    PIATTAFORMA = new QFrame(this);
+    avvio->addLayout(ped);
+    PIATTAFORMA = new QFrame(AVVIOPROVA);
     PIATTAFORMA->setObjectName("PIATTAFORMA");
     PIATTAFORMA->setLayout(new QGridLayout);
-    l->addWidget(PIATTAFORMA);
-    RIEPILOGO = new QPlainTextEdit(this);
-    RIEPILOGO->setReadOnly(true);
-    RIEPILOGO->hide();
-    l->addWidget(RIEPILOGO);
-    Grafico1 = new TGrafico(this);
-    Grafico1->setObjectName("Grafico1");
-    Grafico1->setMinimumHeight(200);
-    Grafico1->setSmorzamento(true);
-    Grafico1->setLivelloSmorzamento(0);
-    Grafico1->setContextMenuPolicy(Qt::ActionsContextMenu);
-    auto* salva = new QAction(QStringLiteral("Salva Grafico"), Grafico1);
-    Grafico1->addAction(salva);
-    Grafico1->hide();
-    l->addWidget(Grafico1);
-    auto* etichette = new QHBoxLayout;
-    static const std::array<std::pair<const char*, int>, 8> kCanali{
-        {{"P. Ant. SX", 2}, {"P. Ant. DX", 3}, {"F. Ant. SX", 4}, {"F. Ant. DX", 5},
-         {"F. Pos. SX", 6}, {"F. Pos. DX", 7}, {"P. Pos. SX", 8}, {"P. Pos. DX", 9}}};
-    static const std::array<const char*, 8> kNomi{"PANTSX", "PANTDX", "FANTSX", "FANTDX",
-                                                  "FPOSSX", "FPOSDX", "PPOSSX", "PPOSDX"};
-    for (std::size_t i = 0; i < kCanali.size(); ++i) {
-        auto* e = new QLabel(QString::fromLatin1(kCanali[i].first), this);
-        e->setObjectName(QString::fromLatin1(kNomi[i]));
-        e->setProperty("Tag", kCanali[i].second);
-        e->installEventFilter(this);
-        e->hide();
-        etichetteCanali[i] = e;
-        etichette->addWidget(e);
-    }
-    l->addLayout(etichette);
-    RIEPILOGOFINALE = new QPlainTextEdit(this);
-    RIEPILOGOFINALE->setReadOnly(true);
+    avvio->addWidget(PIATTAFORMA);
+    l->addWidget(AVVIOPROVA, 1);
+    costruisciRiepilogo();
+    l->addWidget(RIEPILOGO, 1);
+    RIEPILOGOFINALE = new QFrame(this);
+    RIEPILOGOFINALE->setObjectName("RIEPILOGOFINALE");
+    RIEPILOGOFINALE->setStyleSheet(QString::fromLatin1(aspettoriepilogo::kSfondoPannello));
+    RIEPILOGOFINALE->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    RIEPILOGOFINALE->installEventFilter(this);
+    costruisciRiepilogoFinale(RIEPILOGOFINALE, [this](const QString& t) { return m_servizi.TRADUCI(t); });
+    // The parking panel's axle number switches between the two parking axles.
+    LbStaticText23 = LbStaticText26;
+    LbStaticText23->setObjectName("LbStaticText23");
+    LbStaticText23->setFrameShape(QFrame::Box);
+    // The graph icon and the photo button below the vehicle picture.
+    Image1 = new QPushButton(QStringLiteral("Grafico"), RIEPILOGOFINALE);
+    Image1->setObjectName("Image1");
+    Image1->setFocusPolicy(Qt::NoFocus);
+    disegna(Image1, {650, 615, 170, 44});
+    fotoButton = new QPushButton(QStringLiteral("Foto"), RIEPILOGOFINALE);
+    fotoButton->setObjectName("fotoButton");
+    fotoButton->setFocusPolicy(Qt::NoFocus);
+    fotoButton->hide();
+    disegna(fotoButton, {840, 615, 170, 44});
     RIEPILOGOFINALE->hide();
-    l->addWidget(RIEPILOGOFINALE);
+    l->addWidget(RIEPILOGOFINALE, 1);
     PANELIMMAGINETARGA = new QFrame(this);
     auto* foto = new QVBoxLayout(PANELIMMAGINETARGA);
     IMMAGINETARGA = new QLabel(PANELIMMAGINETARGA);
@@ -103,24 +104,6 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     PANELMESSAGGICONFERMA->setLayout(new QVBoxLayout);
     PANELMESSAGGICONFERMA->hide();
     l->addWidget(PANELMESSAGGICONFERMA);
-    Image1 = new QPushButton(QStringLiteral("Grafico"), this);
-    Image1->setObjectName("Image1");
-    Image1->setFocusPolicy(Qt::NoFocus);
-    Image1->hide();
-    l->addWidget(Image1);
-    auto* finale = new QHBoxLayout;
-    LbStaticText23 = new QLabel(QStringLiteral("2"), this);
-    LbStaticText23->setObjectName("LbStaticText23");
-    LbStaticText23->setFrameShape(QFrame::Box);
-    LbStaticText23->installEventFilter(this);
-    LbStaticText23->hide();
-    finale->addWidget(LbStaticText23);
-    fotoButton = new QPushButton(QStringLiteral("Foto"), this);
-    fotoButton->setObjectName("fotoButton");
-    fotoButton->setFocusPolicy(Qt::NoFocus);
-    fotoButton->hide();
-    finale->addWidget(fotoButton);
-    l->addLayout(finale);
     auto* tasti = new QHBoxLayout;
     for (std::size_t i = 0; i < 4; ++i) {
         PULSANTE[i] = new QPushButton(this);
@@ -136,11 +119,98 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     connect(PULSANTE[3], &QPushButton::clicked, this, [this] { m_prova->PULSANTE4Click(); });
     connect(Image1, &QPushButton::clicked, this, [this] { m_prova->Image1Click(); });
     connect(fotoButton, &QPushButton::clicked, this, [this] { fotoButtonClick(); });
+    servizi.Imposta_lingua_programma(this);
+}
+
+namespace {
+
+// The step summary's design: the graph with its channel labels on the left, the values on
+// the right.
+constexpr int kLarghezzaPasso = 1024, kAltezzaPasso = 600;
+constexpr QRect kGrafico{10, 10, 600, 470};
+constexpr QRect kGraficoLargo{10, 10, 1004, 470};
+constexpr int kValoriX = 625, kValoriLarghezza = 389, kDidascaliaLarghezza = 250, kRiga = 44;
+// Label groups that share one font size in a panel.
+constexpr int kGruppoDidascalie = 2, kGruppoValori = 3, kGruppoCanali = 4;
+
+} // namespace
+
+void TFORMPROVAPIASTRE::costruisciRiepilogo()
+{
+    RIEPILOGO = new QFrame(this);
+    RIEPILOGO->setObjectName("RIEPILOGO");
+    RIEPILOGO->setStyleSheet(QString::fromLatin1(aspettoriepilogo::kSfondoPannello));
+    RIEPILOGO->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    RIEPILOGO->installEventFilter(this);
+    RIEPILOGO->hide();
+    Grafico1 = new TGrafico(RIEPILOGO);
+    Grafico1->setObjectName("Grafico1");
+    disegna(Grafico1, kGrafico);
+    Grafico1->setSmorzamento(true);
+    Grafico1->setLivelloSmorzamento(0);
+    Grafico1->setContextMenuPolicy(Qt::ActionsContextMenu);
+    auto* salva = new QAction(QStringLiteral("Salva Grafico"), Grafico1);
+    Grafico1->addAction(salva);
     connect(salva, &QAction::triggered, this, [this] {
         if (!m_prova->SalvaGrafico1Click())
             messaggio(m_servizi.TRADUCI(QStringLiteral("Impossibile salvare il grafico")));
     });
-    servizi.Imposta_lingua_programma(this);
+    Grafico1->hide();
+    static const std::array<std::pair<const char*, int>, 8> kCanali{
+        {{"P. Ant. SX", 2}, {"P. Ant. DX", 3}, {"F. Ant. SX", 4}, {"F. Ant. DX", 5},
+         {"F. Pos. SX", 6}, {"F. Pos. DX", 7}, {"P. Pos. SX", 8}, {"P. Pos. DX", 9}}};
+    static const std::array<const char*, 8> kNomi{"PANTSX", "PANTDX", "FANTSX", "FANTDX",
+                                                  "FPOSSX", "FPOSDX", "PPOSSX", "PPOSDX"};
+    for (std::size_t i = 0; i < kCanali.size(); ++i) {
+        QLabel* e = etichettaRiepilogo(RIEPILOGO, kNomi[i], QString::fromLatin1(kCanali[i].first),
+                                       {10 + static_cast<int>(i) * 75, 490, 72, 40}, kGruppoCanali);
+        e->setProperty("Tag", kCanali[i].second);
+        e->installEventFilter(this);
+        e->setCursor(Qt::PointingHandCursor);
+        e->hide();
+        etichetteCanali[i] = e;
+    }
+    TITOLO_RIEPILOGO = etichettaRiepilogo(RIEPILOGO, "TITOLO_RIEPILOGO", QString(), {kValoriX, 10, kValoriLarghezza, 50});
+    QFont titolo = TITOLO_RIEPILOGO->font();
+    titolo.setBold(true);
+    TITOLO_RIEPILOGO->setFont(titolo);
+    // Caption and value of each line; the values start as the panel is designed ("0").
+    const auto linea = [this](QLabel** didascalia, const char* nomeDidascalia, QLabel** valore, const char* nomeValore,
+                              int y, const QString& testoValore) {
+        *didascalia = etichettaRiepilogo(RIEPILOGO, nomeDidascalia, QString(), {kValoriX, y, kDidascaliaLarghezza, kRiga},
+                                         kGruppoDidascalie);
+        (*didascalia)->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
+        *valore = etichettaRiepilogo(RIEPILOGO, nomeValore, testoValore,
+                                     {kValoriX + kDidascaliaLarghezza + 6, y, kValoriLarghezza - kDidascaliaLarghezza - 6, kRiga},
+                                     kGruppoValori);
+        (*didascalia)->hide();
+        (*valore)->hide();
+    };
+    linea(&LABEFFSERV, "LABEFFSERV", &EFFSERV, "EFFSERV", 70, QStringLiteral("0"));
+    linea(&LABDISSANT, "LABDISSANT", &DISSANT, "DISSANT", 116, QString());
+    linea(&LABEFFSOCC, "LABEFFSOCC", &EFFSOCC, "EFFSOCC", 162, QStringLiteral("0"));
+    linea(&LABDISSPOS, "LABDISSPOS", &DISSPOS, "DISSPOS", 208, QString());
+    linea(&LABVELOCITA, "LABVELOCITA", &VELOCITA, "VELOCITA", 260, QString());
+    LABVELOCITA->setText(QStringLiteral("Velocità"));
+    linea(&LABELPED1, "LABELPED1", &PED1PARZIALE, "PED1PARZIALE", 306, QString());
+    linea(&LABELPED2, "LABELPED2", &PED2PARZIALE, "PED2PARZIALE", 352, QString());
+    // The left and right brake force of the run on a truck bench.
+    panelForzeRuoteAutocarro = riquadroRiepilogo(RIEPILOGO, "panelForzeRuoteAutocarro", {kValoriX, 404, kValoriLarghezza, kRiga});
+    etichettaRiepilogo(panelForzeRuoteAutocarro, "LABFORZASXAUTOCARRO", QStringLiteral("FRENO SX"), {0, 0, 100, kRiga},
+                       kGruppoDidascalie);
+    forzaFrenoSXAutocarro = etichettaRiepilogo(panelForzeRuoteAutocarro, "forzaFrenoSXAutocarro", QString(),
+                                               {104, 0, 90, kRiga}, kGruppoValori);
+    etichettaRiepilogo(panelForzeRuoteAutocarro, "LABFORZADXAUTOCARRO", QStringLiteral("FRENO DX"), {198, 0, 100, kRiga},
+                       kGruppoDidascalie);
+    forzaFrenoDXAutocarro = etichettaRiepilogo(panelForzeRuoteAutocarro, "forzaFrenoDXAutocarro", QString(),
+                                               {302, 0, 87, kRiga}, kGruppoValori);
+    panelForzeRuoteAutocarro->hide();
+    // Placed by its lines (posizionaMessaggio), not by the design.
+    MESSVELOCITA = new QLabel(RIEPILOGO);
+    MESSVELOCITA->setObjectName("MESSVELOCITA");
+    MESSVELOCITA->setAlignment(Qt::AlignCenter);
+    applicaAspetto(MESSVELOCITA, aspettoriepilogo::kNonSuperato);
+    MESSVELOCITA->hide();
 }
 
 TFORMPROVAPIASTRE::~TFORMPROVAPIASTRE()
@@ -175,19 +245,22 @@ void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIB
     Grafico1->setValoriX(*x);
     Grafico1->setValoriY(*y);
     Grafico1->setTempo(scalaTempo(copia.tempo, Grafico1->width()));
-    // Shown channels: dark blue on white; hidden: white on dark blue.
-    const QColor blu(0, 49, 98);
-    for (QLabel* e : etichetteCanali) {
-        const bool visibile = visibili[static_cast<std::size_t>(std::clamp(e->property("Tag").toInt(), 0, 19))];
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::WindowText, visibile ? blu : Qt::white);
-        pal.setColor(QPalette::Window, visibile ? Qt::white : blu);
-        e->setAutoFillBackground(true);
-        e->setPalette(pal);
+    coloraCanali();
+    for (QLabel* e : etichetteCanali)
         e->show();
-    }
     Grafico1->show();
     Grafico1->update();
+}
+
+void TFORMPROVAPIASTRE::coloraCanali()
+{
+    // Each label has its channel's colour; the text is dark blue while the channel is shown
+    // and white while it is hidden.
+    const QColor blu(0, 49, 98);
+    for (QLabel* e : etichetteCanali) {
+        const auto c = static_cast<std::size_t>(std::clamp(e->property("Tag").toInt(), 0, TGrafico::kCanali - 1));
+        applicaAspetto(e, {Grafico1->Canali[c].Color, Grafico1->Canali[c].Visible ? blu : QColor(Qt::white)});
+    }
 }
 
 void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
@@ -202,23 +275,29 @@ void TFORMPROVAPIASTRE::didascalieGrafico(const std::array<QString, 20>& testi)
 
 void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 {
-    RIEPILOGOFINALE->setVisible(!attiva);
-    Image1->setVisible(!attiva);
-    RIEPILOGO->setVisible(!attiva && RIEPILOGO->isVisible());
-    if (!attiva) {
-        Grafico1->hide();
-        for (QLabel* e : etichetteCanali)
-            e->hide();
+    // The graph view: the graph over the whole width, the summary's values hidden.
+    m_vistaGrafico = attiva;
+    disegna(Grafico1, attiva ? kGraficoLargo : kGrafico);
+    if (attiva) {
+        RIEPILOGOFINALE->hide();
+        AVVIOPROVA->hide();
+        MESSVELOCITA->hide();
+        RIEPILOGO->show();
+        return;
     }
+    RIEPILOGO->hide();
+    Grafico1->hide();
+    for (QLabel* e : etichetteCanali)
+        e->hide();
 }
 
 bool TFORMPROVAPIASTRE::salvaGrafico(const QString& file) { return Grafico1->Salva_Grafico(file); }
 
 bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() == QEvent::MouseButtonPress && o == LbStaticText23) {
-        LbStaticText23Click();
-        return true;
+    if (e->type() == QEvent::Resize && (o == RIEPILOGO || o == RIEPILOGOFINALE)) {
+        scalaRiepiloghi();
+        return false;
     }
     if (e->type() == QEvent::MouseButtonPress)
         for (QLabel* l : etichetteCanali)
@@ -266,14 +345,102 @@ void TFORMPROVAPIASTRE::resizeEvent(QResizeEvent* e)
     adattaFont();
 }
 
+void TFORMPROVAPIASTRE::adattaTitolo()
+{
+    // The title line is 7 % of the form's height, its text as large as fits.
+    const int altezza = std::max(kCarattereMinimoPx + 4, static_cast<int>(std::lround(height() * 7 / 100.0)));
+    TITOLO->setFixedHeight(altezza);
+    QFont f = TITOLO->font();
+    const int percento = percentualeCarattere(f, TITOLO->text(), QSize(std::max(1, width() - 8), altezza));
+    f.setPixelSize(std::max(kCarattereMinimoPx, altezza * percento / 100));
+    TITOLO->setFont(f);
+}
+
 void TFORMPROVAPIASTRE::adattaFont()
 {
-    std::vector<QLabel*> canali(etichetteCanali.begin(), etichetteCanali.end());
-    adattaCaratteri({{TITOLO},
-                     {TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
+    adattaTitolo();
+    adattaCaratteri({{TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
                      {PEDSX, PEDDX},
-                     {TARGAINSERITA, TARGARICONOSCIUTA},
-                     canali});
+                     {TARGAINSERITA, TARGARICONOSCIUTA}});
+    scalaRiepiloghi();
+}
+
+void TFORMPROVAPIASTRE::scalaRiepiloghi()
+{
+    scalaDisegno(RIEPILOGO, double(RIEPILOGO->width()) / kLarghezzaPasso, double(RIEPILOGO->height()) / kAltezzaPasso);
+    scalaDisegno(RIEPILOGOFINALE, double(RIEPILOGOFINALE->width()) / kLarghezzaDisegno,
+                 double(RIEPILOGOFINALE->height()) / kAltezzaDisegno);
+    adattaFontPannello(RIEPILOGO);
+    adattaFontPannello(RIEPILOGOFINALE);
+    posizionaMessaggio();
+}
+
+void TFORMPROVAPIASTRE::adattaFontPannello(QWidget* pannello)
+{
+    // The labels shown of each group share one size; a label of no group has its own.
+    std::map<int, std::vector<QLabel*>> gruppi;
+    std::vector<std::vector<QLabel*>> soli;
+    for (QLabel* l : pannello->findChildren<QLabel*>()) {
+        if (l == MESSVELOCITA || !l->isVisibleTo(pannello))
+            continue;
+        const int g = l->property("gruppo").toInt();
+        if (g > 0)
+            gruppi[g].push_back(l);
+        else if (l->pixmap().isNull())
+            soli.push_back({l});
+    }
+    for (auto& [g, etichette] : gruppi)
+        soli.push_back(std::move(etichette));
+    adattaCaratteri(soli);
+    for (QPushButton* b : pannello->findChildren<QPushButton*>()) {
+        QFont f = b->font();
+        f.setPixelSize(std::max(kCarattereMinimoPx, b->height() * 2 / 5));
+        b->setFont(f);
+    }
+}
+
+void TFORMPROVAPIASTRE::impilaValori()
+{
+    // Efficiency, first imbalance, second efficiency, second-axle imbalance: the lines shown
+    // stack from the efficiency line down, 2 pixels apart.
+    int y = rettangoloDisegno(LABEFFSERV).y();
+    for (auto [didascalia, valore] : {std::pair{LABEFFSERV, EFFSERV}, std::pair{LABDISSANT, DISSANT},
+                                      std::pair{LABEFFSOCC, EFFSOCC}, std::pair{LABDISSPOS, DISSPOS}}) {
+        if (didascalia->isHidden() && valore->isHidden())
+            continue;
+        for (QLabel* l : {didascalia, valore}) {
+            QRect d = rettangoloDisegno(l);
+            d.moveTop(y);
+            disegna(l, d);
+        }
+        y += kRiga + 2;
+    }
+}
+
+void TFORMPROVAPIASTRE::posizionaMessaggio()
+{
+    if (MESSVELOCITA->text().isEmpty())
+        return;
+    // Its lines at the largest size up to the values' that fits the panel's value column, the
+    // label as tall as its lines plus 20 pixels, 10 pixels above the bottom of the panel.
+    const double fx = double(RIEPILOGO->width()) / kLarghezzaPasso;
+    const int larghezza = std::max(1, static_cast<int>(kValoriLarghezza * fx));
+    const QStringList righe = MESSVELOCITA->text().split(QLatin1Char('\n'));
+    QFont f = MESSVELOCITA->font();
+    int px = std::max(kCarattereMinimoPx, EFFSERV->font().pixelSize());
+    for (; px > kCarattereMinimoPx; --px) {
+        f.setPixelSize(px);
+        const QFontMetrics m(f);
+        int largo = 0;
+        for (const QString& r : righe)
+            largo = std::max(largo, m.horizontalAdvance(r));
+        if (largo + 10 <= larghezza && static_cast<int>(righe.size()) * m.height() + 20 <= RIEPILOGO->height() / 2)
+            break;
+    }
+    f.setPixelSize(px);
+    MESSVELOCITA->setFont(f);
+    const int altezza = static_cast<int>(righe.size()) * QFontMetrics(f).height() + 20;
+    MESSVELOCITA->setGeometry(static_cast<int>(kValoriX * fx), RIEPILOGO->height() - 10 - altezza, larghezza, altezza);
 }
 
 int TFORMPROVAPIASTRE::Conferma_Messaggio(const QString& MSG1, const QString& MSG2)
@@ -292,10 +459,7 @@ void TFORMPROVAPIASTRE::LbStaticText23Click()
 {
     if (LbStaticText23->isHidden())
         return;
-    m_panelStaz2 = LbStaticText23->text() == QLatin1String("2");
-    LbStaticText23->setText(m_panelStaz2 ? QStringLiteral("1") : QStringLiteral("2"));
-    m_finale.LABSTAZ.testo = m_servizi.TRADUCI(m_panelStaz2 ? QStringLiteral("ASSE STAZ 2") : QStringLiteral("ASSE STAZ 1"));
-    mostraFinale();
+    LbStaticText26Click();
 }
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
@@ -333,6 +497,7 @@ void TFORMPROVAPIASTRE::mostraTesti(const QString& t1, const QString& t2, const 
     const std::array<QString, 3> t{t1, t2, t3};
     for (std::size_t i = 0; i < 3; ++i)
         TESTOCENTRALE[i]->setText(t[i]);
+    AVVIOPROVA->show();
     adattaCaratteri({{TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]}});
 }
 
@@ -348,6 +513,7 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
 {
     TITOLO->setText(testo);
     TITOLO->show();
+    adattaTitolo();
     // The prompt to leave the plates is orange (it blinks while the boards wait).
     if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME")))
         TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));
@@ -402,52 +568,24 @@ void TFORMPROVAPIASTRE::richiestaChiusura()
         QTimer::singleShot(0, this, [this] { accept(); });
 }
 
-void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&)
+void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString& cartellaDati)
 {
-    m_finale = r;
-    m_panelStaz2 = false;
-    // A second parking axle: the label switches the parking summary between the two.
-    const bool dueAssi = r.PANELSTAZ && r.FRENO_SXSTAZ2.visibile && !r.FRENO_SXSTAZ2.vuota();
-    LbStaticText23->setText(QStringLiteral("2"));
-    LbStaticText23->setVisible(dueAssi && !r.autocarro);
-    mostraFinale();
-}
-
-void TFORMPROVAPIASTRE::mostraFinale()
-{
-    const TRIEPILOGOFINALE& r = m_finale;
-    QStringList righe;
-    auto riga = [&righe](std::initializer_list<const TCELLA*> celle) {
-        QStringList t;
-        for (const TCELLA* c : celle)
-            if (c->visibile && !c->vuota())
-                t << c->testo;
-        if (!t.isEmpty())
-            righe << t.join(QStringLiteral("  "));
-    };
+    // The final summary takes the place of the start panel and of the step summary.
+    AVVIOPROVA->hide();
+    RIEPILOGO->hide();
+    MESSVELOCITA->hide();
+    PANELIMMAGINETARGA->hide();
     if (r.autocarro) {
-        for (const auto& a : r.righe)
-            riga({&a.lblAsse, &a.massaTot, &a.frenoSx, &a.frenoDx, &a.diss, &a.effSx, &a.effDx});
-        for (const auto& a : r.righeStaz)
-            riga({&a.lblAsse, &a.frenoSx, &a.frenoDx, &a.diss});
-        riga({&r.massaTotaleKg, &r.EFFTOTALESERVIZIOAUTOCARRO, &r.EFFTOTALESTAZAUTOCARRO});
-        riga({&r.ESITOFINALEAUTOCARRO});
+        dipingiRiepilogoAutocarro(r);
     } else {
-        riga({&r.PESO_SX1, &r.FRENO_SX1, &r.EFF_SX1, &r.FRENO_DISS1, &r.FRENO_DX1, &r.EFF_DX1});
-        riga({&r.PESO_SX2, &r.FRENO_SX2, &r.EFF_SX2, &r.FRENO_DISS2, &r.FRENO_DX2, &r.EFF_DX2});
-        if (m_panelStaz2)
-            riga({&r.LABSTAZ, &r.FRENO_SXSTAZ2, &r.EFF_SXSTAZ2, &r.FRENO_DISSSTAZ2, &r.FRENO_DXSTAZ2, &r.EFF_DXSTAZ2});
-        else
-            riga({&r.LABSTAZ, &r.FRENO_SXSTAZ, &r.EFF_SXSTAZ, &r.FRENO_DISSSTAZ, &r.FRENO_DXSTAZ, &r.EFF_DXSTAZ});
-        riga({&r.TipoPed1, &r.PED1, &r.TipoPed2, &r.PED2});
-        riga({&r.PESOTOTALEKG, &r.EFFTOTALESERVIZIO, &r.ESITOEFFSERVIZIO});
-        riga({&r.EFFTOTALESTAZ, &r.ESITOEFFSTAZ});
-        riga({&r.ESITOFINALE});
+        dipingiRiepilogoAuto(r, cartellaDati);
+        // A second parking axle: its number switches the parking row between the two.
+        LbStaticText23->setVisible(r.PANELSTAZ && r.LbStaticText26.testo == QLatin1String("2"));
     }
-    RIEPILOGOFINALE->setPlainText(righe.join('\n'));
-    RIEPILOGOFINALE->show();
     Image1->show();
-    PIATTAFORMA->hide();
+    RIEPILOGOFINALE->show();
+    RIEPILOGOFINALE->raise();
+    scalaRiepiloghi();
 }
 
 void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre)
@@ -482,16 +620,61 @@ void TFORMPROVAPIASTRE::canalePiattaforma(int canale, bool ricevuto)
 
 void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)
 {
-    if (visibile) {
-        QStringList righe{r.TITOLO_RIEPILOGO.testo,
-                          r.LABEFFSERV.testo + " " + r.EFFSERV.testo,
-                          r.LABDISSANT.testo + " " + r.DISSANT.testo,
-                          r.LABDISSPOS.testo + " " + r.DISSPOS.testo,
-                          r.LABELPED1.testo + " " + r.PED1PARZIALE.testo,
-                          r.MESSVELOCITA.testo};
-        RIEPILOGO->setPlainText(righe.join('\n'));
+    m_bancoAutocarro = r.panelForzeRuoteAutocarro;
+    // An invalid run asks for a repeat on the start panel; the summary stays hidden (the
+    // graph view shows its graph all the same).
+    if (!visibile || (!r.PROVAVALIDA && !m_vistaGrafico)) {
+        RIEPILOGO->hide();
+        MESSVELOCITA->hide();
+        return;
     }
-    RIEPILOGO->setVisible(visibile);
+    // Truck benches show the command forces as they are; the others white, red when too low.
+    const TTAVOLOZZA comando = m_bancoAutocarro ? TTAVOLOZZA::Giudizio : TTAVOLOZZA::Comando;
+    const std::tuple<QLabel*, const TCELLA*, TTAVOLOZZA> celle[] = {
+        {TITOLO_RIEPILOGO, &r.TITOLO_RIEPILOGO, TTAVOLOZZA::Giudizio},
+        {LABEFFSERV, &r.LABEFFSERV, TTAVOLOZZA::Giudizio},
+        {EFFSERV, &r.EFFSERV, TTAVOLOZZA::Giudizio},
+        {LABDISSANT, &r.LABDISSANT, TTAVOLOZZA::Giudizio},
+        {DISSANT, &r.DISSANT, TTAVOLOZZA::Giudizio},
+        {LABEFFSOCC, &r.LABEFFSOCC, TTAVOLOZZA::Giudizio},
+        {EFFSOCC, &r.EFFSOCC, TTAVOLOZZA::Giudizio},
+        {LABDISSPOS, &r.LABDISSPOS, TTAVOLOZZA::Giudizio},
+        {DISSPOS, &r.DISSPOS, TTAVOLOZZA::Giudizio},
+        {LABELPED1, &r.LABELPED1, TTAVOLOZZA::Giudizio},
+        {PED1PARZIALE, &r.PED1PARZIALE, comando},
+        {LABELPED2, &r.LABELPED2, TTAVOLOZZA::Giudizio},
+        {PED2PARZIALE, &r.PED2PARZIALE, comando},
+        {forzaFrenoSXAutocarro, &r.forzaFrenoSXAutocarro, TTAVOLOZZA::Giudizio},
+        {forzaFrenoDXAutocarro, &r.forzaFrenoDXAutocarro, TTAVOLOZZA::Giudizio},
+        {MESSVELOCITA, &r.MESSVELOCITA, TTAVOLOZZA::Giudizio},
+    };
+    for (auto [l, c, tavolozza] : celle)
+        dipingiCella(l, *c, tavolozza);
+    // Captions: the model gives them their texts; the speed's is the panel's own.
+    LABVELOCITA->setVisible(r.LABVELOCITA.visibile);
+    VELOCITA->setVisible(r.VELOCITA.visibile);
+    if (!r.VELOCITA.testo.isEmpty())
+        VELOCITA->setText(r.VELOCITA.testo);
+    panelForzeRuoteAutocarro->setVisible(r.panelForzeRuoteAutocarro);
+    applicaAspetto(MESSVELOCITA, aspettoriepilogo::kNonSuperato);
+    if (m_vistaGrafico) {
+        // The graph view shows the graph alone.
+        for (QLabel* l : {TITOLO_RIEPILOGO, LABEFFSERV, EFFSERV, LABEFFSOCC, EFFSOCC, LABDISSANT, DISSANT, LABDISSPOS,
+                          DISSPOS, LABVELOCITA, VELOCITA, LABELPED1, PED1PARZIALE, LABELPED2, PED2PARZIALE, MESSVELOCITA})
+            l->hide();
+        panelForzeRuoteAutocarro->hide();
+    } else {
+        AVVIOPROVA->hide();
+    }
+    impilaValori();
+    RIEPILOGO->show();
+    RIEPILOGO->raise();
+    scalaRiepiloghi();
+}
+
+void TFORMPROVAPIASTRE::mostraVelocita(const QString& testo)
+{
+    VELOCITA->setText(testo);
 }
 
 void TFORMPROVAPIASTRE::mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto)

@@ -3,8 +3,13 @@
 // keys, partial and final summaries and the plate photo (it is the run's view), binds the
 // keys F1..F4 and their digits and Esc, and runs the test once after it is first shown.
 // The title blinks while the boards wait for the vehicle to leave the plates.
+//
+// The step summary RIEPILOGO (graph, channel labels, values with their verdict colours) and
+// the final summaries (the panels every test form shares) are laid out on a design of
+// 1024 pixels' width and follow the size of the form.
 
 #include "platetest/provapiastre.h"
+#include "provacomune/pannelliriepilogo.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -15,12 +20,11 @@
 class QLabel;
 class QFrame;
 class QPushButton;
-class QPlainTextEdit;
 class QTimer;
 class TFRAMECONFERMAMESSAGGIO;
 class TGrafico;
 
-class TFORMPROVAPIASTRE : public QDialog, public TVISTAPROVAPIASTRE {
+class TFORMPROVAPIASTRE : public QDialog, public TVISTAPROVAPIASTRE, public TPANNELLIRIEPILOGOFINALE {
 public:
     TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
     ~TFORMPROVAPIASTRE() override;
@@ -52,6 +56,7 @@ public:
     void mostraPiattaforma(bool visibile, int numPiastre) override;
     void canalePiattaforma(int canale, bool ricevuto) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
+    void mostraVelocita(const QString& testo) override;
     void mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto) override;
     void nascondiFotoTarga() override;
     bool fotoTargaVisibile() const override;
@@ -63,26 +68,41 @@ public:
 
     // Widgets (names as the screen calls them).
     QLabel* TITOLO = nullptr;
+    // The start panel: the three centre lines, the pedal gauges and the plate diagram.
+    QFrame* AVVIOPROVA = nullptr;
     std::array<QLabel*, 3> TESTOCENTRALE{};
     QLabel* PEDSX = nullptr;
     QLabel* PEDDX = nullptr;
     QFrame* PIATTAFORMA = nullptr;
-    QPlainTextEdit* RIEPILOGO = nullptr;
-    QPlainTextEdit* RIEPILOGOFINALE = nullptr;
+    // The step summary: the graph with its eight channel labels (PANTSX .. PPOSDX, the
+    // channel in their property "Tag") and the values of the run.
+    QFrame* RIEPILOGO = nullptr;
+    TGrafico* Grafico1 = nullptr;
+    std::array<QLabel*, 8> etichetteCanali{};
+    QLabel* TITOLO_RIEPILOGO = nullptr;
+    QLabel *LABVELOCITA = nullptr, *VELOCITA = nullptr;
+    QLabel *LABEFFSERV = nullptr, *EFFSERV = nullptr;
+    QLabel *LABDISSANT = nullptr, *DISSANT = nullptr;
+    QLabel *LABEFFSOCC = nullptr, *EFFSOCC = nullptr;
+    QLabel *LABDISSPOS = nullptr, *DISSPOS = nullptr;
+    QLabel *LABELPED1 = nullptr, *PED1PARZIALE = nullptr, *LABELPED2 = nullptr, *PED2PARZIALE = nullptr;
+    QFrame* panelForzeRuoteAutocarro = nullptr;
+    QLabel *forzaFrenoSXAutocarro = nullptr, *forzaFrenoDXAutocarro = nullptr;
+    // The reason of an invalid run or the out-of-limit lines, at the bottom of the panel.
+    QLabel* MESSVELOCITA = nullptr;
+    // The final summaries (the shared panels) with the graph icon and the photo button.
+    QFrame* RIEPILOGOFINALE = nullptr;
+    QPushButton* Image1 = nullptr;
+    QPushButton* fotoButton = nullptr;
+    // Shows the other parking axle's summary: "2" while axle 1 is shown, "1" while axle 2 is
+    // (the parking panel's axle-number label).
+    QLabel* LbStaticText23 = nullptr;
     QFrame* PANELIMMAGINETARGA = nullptr;
     QLabel* IMMAGINETARGA = nullptr;
     QLabel* TARGAINSERITA = nullptr;
     QLabel* TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
     std::array<QPushButton*, 4> PULSANTE{};
-    // The graph of the partial summary, its eight channel labels (PANTSX .. PPOSDX, the
-    // channel in their property "Tag") and the graph icon of the final summary.
-    TGrafico* Grafico1 = nullptr;
-    std::array<QLabel*, 8> etichetteCanali{};
-    QPushButton* Image1 = nullptr;
-    QPushButton* fotoButton = nullptr;
-    // Shows the other parking axle's summary: "2" while axle 1 is shown, "1" while axle 2 is.
-    QLabel* LbStaticText23 = nullptr;
 
 protected:
     // The plate library's notifications reach the run as posted events.
@@ -98,11 +118,22 @@ protected:
 private:
     // The yes/no box (siNo) or the OK box inside PANELMESSAGGICONFERMA; 0 when one is open.
     int confermaNelForm(const QString& msg1, const QString& msg2, bool siNo);
-    void mostraFinale();
+    void costruisciRiepilogo();
     void adattaFont();
+    void adattaTitolo();
+    // The summary panels laid out at the form's size, their fonts fitted to their labels.
+    void scalaRiepiloghi();
+    void adattaFontPannello(QWidget* pannello);
+    // The values of the step summary stacked from the efficiency line down.
+    void impilaValori();
+    // The out-of-limit lines at the bottom of the step summary, as tall as their lines.
+    void posizionaMessaggio();
+    // The channel labels: the channel's colour, the text dark blue when shown, white when not.
+    void coloraCanali();
     TSERVIZIPROVA& m_servizi;
-    TRIEPILOGOFINALE m_finale;
-    bool m_panelStaz2 = false;
+    bool m_vistaGrafico = false;
+    // Command values are coloured as forces off a truck bench.
+    bool m_bancoAutocarro = false;
     std::unique_ptr<TPROVAPIASTRE> m_prova;
     QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
     bool m_avviata = false;

@@ -1059,7 +1059,7 @@ void TPROVAPIASTRE::chiusura()
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
         vista.mostraRiepilogoFinale(
             riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, [this](const QString& t) { return TRADUCI(t); }),
-            programma.EXE_DIR);
+            programma.DATA_DIR);
     } else {
         chiusuraRichiesta = true;
         vista.richiestaChiusura();
@@ -1377,5 +1377,5 @@ void TPROVAPIASTRE::mostraRiepilogoFinaleProva()
                                    ? riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma, tr)
                                    : riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO, tr);
     esitoFinale = r.compilato && r.esito;
-    vista.mostraRiepilogoFinale(r, programma.EXE_DIR);
+    vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
 }

@@ -139,6 +139,10 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     r.MESSVELOCITA = {};
     r.MESSVELOCITA.visibile = false;
     r.LABVELOCITA.visibile = !RV[entrata].STAZIONAMENTO;
+    // The entry speed as the acquisition flow gives it (one that is no number reads 0.00).
+    if (!ctx.RIEPILOGOGRAFICO)
+        r.VELOCITA.testo = QString::number(std::isfinite(ctx.velocita) ? static_cast<double>(ctx.velocita) : 0.0, 'f', 2)
+                           + QStringLiteral(" km/h");
     r.TITOLO_RIEPILOGO.visibile = true;
     const bool soccVisibileBase = v.NRUOTE == 4 && !v.FRENOSOCCORSO.isEmpty()
                                   && v.FRENOSOCCORSO != QLatin1String("NESSUNO") && entrata == 2;
@@ -470,6 +474,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     } else if (soppressa) {
         r.fuoriLimite.clear();
     }
+    r.VELOCITA.visibile = r.LABVELOCITA.visibile;
 }
 
 namespace {
@@ -624,6 +629,12 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
         stazRiga(RV[s], r.FRENO_SXSTAZ, r.EFF_SXSTAZ, r.FRENO_DXSTAZ, r.EFF_DXSTAZ, r.FRENO_DISSSTAZ);
         if (v.FRENOSTAZ.size() > 1)
             stazRiga(RV[4], r.FRENO_SXSTAZ2, r.EFF_SXSTAZ2, r.FRENO_DXSTAZ2, r.EFF_DXSTAZ2, r.FRENO_DISSSTAZ2);
+        r.TipoPedStaz.testo = tr(t, v.AZIONAMENTOFRENOSTAZ == QLatin1String("PEDALE") ? QStringLiteral("PEDALE")
+                                                                                 : QStringLiteral("MANO"));
+        const int pedStaz = TIPOPEDOMETRO == 2 ? RV[s].PED2 : RV[s].PED1;
+        r.PEDSTAZ.testo = n(pedStaz);
+        r.PEDSTAZ.giudizio = pedStaz <= 10 ? TGIUDIZIO::NonSuperato : TGIUDIZIO::NonGiudicato;
+        r.TipoPedStaz.visibile = r.PEDSTAZ.visibile = true;
         r.LABSTAZ.testo = tr(t, QStringLiteral("ASSE STAZ ")) + v.FRENOSTAZ.left(1);
         r.LbStaticText26.testo = v.FRENOSTAZ.size() > 1 ? n(v.FRENOSTAZ.size()) : QString();
     }
@@ -699,6 +710,8 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RV,
         g.effDx.testo = n(x.EFFDX);
         g.ped.testo = pressioni ? QStringLiteral("-") : n(x.PED1);
         g.press.testo = pressioni ? n(std::llround(x.PRESSIONEMASSIMA)) : QStringLiteral("-");
+        // A plate bench measures no rolling resistance.
+        g.rrSX.visibile = g.rrDX.visibile = false;
     };
     int k = 1;
     for (int a = 1; a <= v.NUMASSI && a <= MAXASSIRIEPILOGO && k <= 10; ++a) {

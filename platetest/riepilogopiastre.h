@@ -21,7 +21,7 @@ struct TRIEPILOGOPASSOPIASTRE {
     bool PROVAVALIDA = true;
     bool PROVAREGOLARE = true;
     TCELLA TITOLO_RIEPILOGO;
-    TCELLA LABVELOCITA;                 // the speed line (its value is the flow's)
+    TCELLA LABVELOCITA, VELOCITA;       // the speed line: the run's entry speed, "###0.00 km/h"
     TCELLA LABEFFSERV, EFFSERV{QStringLiteral("0")};
     TCELLA LABDISSANT, DISSANT;
     TCELLA LABEFFSOCC, EFFSOCC{QStringLiteral("0")};

@@ -52,6 +52,8 @@ struct TRIEPILOGOFINALE {
     TCELLA PESO_SX1, FRENO_SX1, EFF_SX1, FRENO_DISS1, FRENO_DX1, EFF_DX1;
     TCELLA PESO_SX2, FRENO_SX2, EFF_SX2, FRENO_DISS2, FRENO_DX2, EFF_DX2;
     TCELLA TipoPed1, PED1, TipoPed2, PED2;
+    // The parking command force where the summary shows it (hidden otherwise).
+    TCELLA TipoPedStaz{QString(), false}, PEDSTAZ{QString(), false};
     // Parking rows (step p and step 4).
     TCELLA LABSTAZ, LbStaticText26;
     TCELLA FRENO_SXSTAZ, EFF_SXSTAZ, FRENO_DXSTAZ, EFF_DXSTAZ, FRENO_DISSSTAZ;

@@ -96,12 +96,7 @@ TPROVARULLIBASE& TFORMPROVARULLIBASE::prova()
 
 QLabel* TFORMPROVARULLIBASE::etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo)
 {
-    auto* l = new QLabel(testo, padre);
-    l->setObjectName(QString::fromLatin1(nome));
-    l->setAlignment(Qt::AlignCenter);
-    l->setGeometry(r);
-    l->setProperty("gruppo", gruppo);
-    return l;
+    return etichettaRiepilogo(padre, nome, testo, r, gruppo);
 }
 
 QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)

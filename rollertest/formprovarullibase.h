@@ -5,6 +5,7 @@
 // filter while the form is open. The editions derive from it and make their own run.
 
 #include "rollertest/provarullibase.h"
+#include "provacomune/pannelliriepilogo.h"
 #include "provacomune/soccorso.h"
 #include "rollertest/vistaprovarulli.h"
 
@@ -30,7 +31,11 @@ class TFRAMECONFERMAMESSAGGIO;
 class TGrafico;
 class TNUMDISPLAY;
 
-class TFORMPROVARULLIBASE : public QDialog, public TVISTAPROVARULLI, public TPROVACONRIEPILOGO {
+// The final summary panels are the shared ones (TPANNELLIRIEPILOGOFINALE).
+class TFORMPROVARULLIBASE : public QDialog,
+                            public TVISTAPROVARULLI,
+                            public TPROVACONRIEPILOGO,
+                            public TPANNELLIRIEPILOGOFINALE {
     Q_OBJECT
 public:
     TFORMPROVARULLIBASE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
@@ -51,8 +56,6 @@ public:
     void LabelFrenoDXChange();
     void lblDissimetriaChange();
     void lblImpostaFrenoSoccorsoClick();
-    // The number of the car summary's parking-axle panel: switches to the other parking axle.
-    void LbStaticText26Click();
     void VISUALIZZA_TITOLO(const QString& MESSAGGIO);
 
     // ---- TPROVACONRIEPILOGO: the secondary-brake dialog recomputes and repaints the summary ----
@@ -196,42 +199,6 @@ public:
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     QLabel *sosLink = nullptr, *derLink = nullptr;
-    // The final summary of a car or motorcycle: axle rows, command forces, parking rows,
-    // vehicle picture with the side arrows, totals and verdicts.
-    QFrame *RIEPILOGOAUTO = nullptr, *PANEL_VEICOLO = nullptr, *PANELSTAZ = nullptr, *PANELSTAZ2 = nullptr;
-    QLabel *AUTOALTO = nullptr, *FRECCIASX = nullptr, *FRECCIADX = nullptr;
-    QLabel *PESO_SX1 = nullptr, *FRENO_SX1 = nullptr, *EFF_SX1 = nullptr, *FRENO_DISS1 = nullptr, *FRENO_DX1 = nullptr,
-           *EFF_DX1 = nullptr;
-    QLabel *PESO_SX2 = nullptr, *FRENO_SX2 = nullptr, *EFF_SX2 = nullptr, *FRENO_DISS2 = nullptr, *FRENO_DX2 = nullptr,
-           *EFF_DX2 = nullptr;
-    QLabel *TipoPed1 = nullptr, *PED1 = nullptr, *TipoPed2 = nullptr, *PED2 = nullptr;
-    // The ovality column ("Oval.", left and right cell of each row), shown by the editions
-    // that judge it; the other columns then narrow to make room.
-    QLabel *LABOVAL = nullptr, *OVAL_SX1 = nullptr, *OVAL_DX1 = nullptr, *OVAL_SX2 = nullptr, *OVAL_DX2 = nullptr;
-    QLabel *LABSTAZ = nullptr, *LbStaticText26 = nullptr, *PEDSTAZ = nullptr, *TipoPedStaz = nullptr;
-    QLabel *FRENO_SXSTAZ = nullptr, *EFF_SXSTAZ = nullptr, *FRENO_DXSTAZ = nullptr, *EFF_DXSTAZ = nullptr,
-           *FRENO_DISSSTAZ = nullptr;
-    QLabel *FRENO_SXSTAZ2 = nullptr, *EFF_SXSTAZ2 = nullptr, *FRENO_DXSTAZ2 = nullptr, *EFF_DXSTAZ2 = nullptr,
-           *FRENO_DISSSTAZ2 = nullptr;
-    QLabel *PESOTOTALEN = nullptr, *PESOTOTALEKG = nullptr;
-    QLabel *LABEFFTOTALESERVIZIO = nullptr, *EFFTOTALESERVIZIO = nullptr, *ESITOEFFSERVIZIO = nullptr;
-    QLabel *LABEFFTOTALESOCCORSO = nullptr, *EFFTOTALESOCCORSO = nullptr, *ESITOEFFSOCCORSO = nullptr;
-    QLabel *LABEFFTOTALESTAZ = nullptr, *EFFTOTALESTAZ = nullptr, *ESITOEFFSTAZ = nullptr;
-    QLabel *LABEFFTOTALESTAZCOMB = nullptr, *EFFTOTALESTAZCOMB = nullptr, *ESITOEFFSTAZCOMB = nullptr;
-    QLabel* ESITOFINALE = nullptr;
-    // The final summary of a truck: nine axle rows and five parking rows, each cell named
-    // prefix + row number (cellaAutocarro), then the totals.
-    QFrame *RIEPILOGOAUTOCARRO = nullptr, *PANEL_AUTOCARRO = nullptr;
-    QLabel *massaTotaleN = nullptr, *massaTotaleKg = nullptr;
-    QLabel *LABEFFTOTALESERVIZIOAUTOCARRO = nullptr, *EFFTOTALESERVIZIOAUTOCARRO = nullptr;
-    QLabel *LABEFFTOTALESERVIZIOESTRAUTOCARRO = nullptr, *EFFTOTALESERVIZIOESTRAUTOCARRO = nullptr;
-    QLabel *LABEFFTOTALESOCCORSOAUTOCARRO = nullptr, *EFFTOTALESOCCORSOAUTOCARRO = nullptr;
-    QLabel *LABEFFTOTALESOCCORSOAUTOCARROESTR = nullptr, *EFFTOTALESOCCORSOESTRAUTOCARRO = nullptr;
-    QLabel *LABEFFTOTALESTAZAUTOCARRO = nullptr, *EFFTOTALESTAZAUTOCARRO = nullptr;
-    QLabel *LABEFFTOTALESTAZCOMBAUTOCARRO = nullptr, *EFFTOTALESTAZCOMBAUTOCARRO = nullptr;
-    QLabel* ESITOFINALEAUTOCARRO = nullptr;
-    // A cell of the truck table by name, for instance "dissAsse3" or "frenoSxAsseStaz1".
-    QLabel* cellaAutocarro(const QString& nome) const { return m_celleAutocarro.value(nome); }
     QFrame* PANELIMMAGINETARGA = nullptr;
     QLabel *IMMAGINETARGA = nullptr, *TARGAINSERITA = nullptr, *TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
@@ -295,9 +262,6 @@ private:
     void costruisci();
     // The partial and final summary panels (their captions are translated with the form).
     void costruisciRiepiloghi();
-    void mostraRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);
-    void colonneRiepilogoAuto(bool ovalizzazione);
-    void mostraRiepilogoAutocarro(const TRIEPILOGOFINALE& r);
     void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
@@ -308,7 +272,6 @@ private:
     void eseguiProva(const std::function<void()>& corsa);
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
-    QHash<QString, QLabel*> m_celleAutocarro;
     std::array<QFrame*, 10> m_pannelli{};
     QSize m_dimensione{1024, 720};
     bool m_mostrata = false;

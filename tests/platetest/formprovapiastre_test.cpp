@@ -13,7 +13,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
-#include <QPlainTextEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -117,7 +116,7 @@ TEST(FormProvaPiastre, PhotoButtonAndTheGraphBackgroundFollowTheSetUp)
         servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
         TFORMPROVAPIASTRE form(programma, servizi);
         form.show();   // the test itself starts later, from the event loop
-        EXPECT_EQ(form.fotoButton->isVisible(), c.fotoVisibile) << c.webcam << " " << c.protocollo;
+        EXPECT_EQ(!form.fotoButton->isHidden(), c.fotoVisibile) << c.webcam << " " << c.protocollo;
         EXPECT_EQ(form.Grafico1->Picture().width(), 40);
         form.hide();
     }
@@ -145,22 +144,29 @@ TEST(FormProvaPiastre, TheLabelSwitchesTheParkingSummaryBetweenTwoAxles)
     ServiziPiastre servizi;
     TFORMPROVAPIASTRE form(programma, servizi);
     TRIEPILOGOFINALE r;
+    r.compilato = true;
     r.PANELSTAZ = true;
     r.LABSTAZ.testo = "ASSE STAZ 1";
+    r.LbStaticText26.testo = "2";   // two parking axles
     r.FRENO_SXSTAZ.testo = "1111";
     r.FRENO_SXSTAZ2.testo = "2222";
     form.mostraRiepilogoFinale(r, {});
     ASSERT_FALSE(form.LbStaticText23->isHidden());
     EXPECT_EQ(form.LbStaticText23->text(), "2");
-    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 1  1111"));
-    form.LbStaticText23Click();
+    EXPECT_EQ(form.LABSTAZ->text(), "ASSE STAZ 1");
+    EXPECT_EQ(form.FRENO_SXSTAZ->text(), "1111");
+    EXPECT_TRUE(form.PANELSTAZ2->isHidden());
+    QTest::mouseClick(form.LbStaticText23, Qt::LeftButton);
     EXPECT_EQ(form.LbStaticText23->text(), "1");
-    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 2  2222")) << form.RIEPILOGOFINALE->toPlainText().toStdString();
+    EXPECT_EQ(form.LABSTAZ->text(), "ASSE STAZ 2");
+    EXPECT_FALSE(form.PANELSTAZ2->isHidden());
+    EXPECT_EQ(form.FRENO_SXSTAZ2->text(), "2222");
     form.LbStaticText23Click();
     EXPECT_EQ(form.LbStaticText23->text(), "2");
-    EXPECT_TRUE(form.RIEPILOGOFINALE->toPlainText().contains("ASSE STAZ 1  1111"));
+    EXPECT_EQ(form.LABSTAZ->text(), "ASSE STAZ 1");
+    EXPECT_TRUE(form.PANELSTAZ2->isHidden());
     // One parking axle: no switch.
-    r.FRENO_SXSTAZ2.testo.clear();
+    r.LbStaticText26.testo.clear();
     form.mostraRiepilogoFinale(r, {});
     EXPECT_TRUE(form.LbStaticText23->isHidden());
 }

@@ -9,66 +9,16 @@
 #include "platetest/pianopiastre.h"
 #include "stato/programma.h"
 
+#include "riepilogopiastrefixture.h"
+
 #include <QDate>
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <memory>
 
-namespace {
-
-struct Prova {
-    std::unique_ptr<TPROGRAMMA> p = std::make_unique<TPROGRAMMA>();
-    std::unique_ptr<TRISULTATIASSETOTALE> r = std::make_unique<TRISULTATIASSETOTALE>();
-    std::unique_ptr<TPIANOPIASTRE> piano = std::make_unique<TPIANOPIASTRE>();
-    TRIEPILOGOPASSOPIASTRE riepilogo;
-    TCONTESTORIEPILOGO contesto;
-
-    explicit Prova(const char* categoria = "AUTO", bool stazionamento = false)
-    {
-        VEICOLO& v = p->VEICOLOINESAME;
-        v.CATEGORIA = categoria;
-        v.NRUOTE = 4;
-        v.NUMASSI = 2;
-        v.FRENOSERVIZIO = "PEDALE";
-        v.FRENOSOCCORSO = "NESSUNO";
-        v.FRENOSTAZ = "2";
-        v.AZIONAMENTOFRENOSTAZ = "MANO";
-        v.DATAPRIMAIMM = QDate(1899, 12, 30).daysTo(QDate(2015, 1, 1));
-        p->STAZIONAMENTO = stazionamento;
-        p->TIPOIMPIANTO = "AUTO";
-        p->SOGLIAEFFSERVIZIO = 50;
-        p->SOGLIADISSSERVIZIO = 30;
-        p->SOGLIAEFFFRENOSTAZ = 16;
-        p->SOGLIADISSFRENOSTAZ = 30;
-        p->SOGLIAEFFSOCCORSO = 25;
-        p->SOGLIAFORZAPEDALE = 500;
-        p->SOGLIAFORZASTAZ = 400;
-        EXPECT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
-        asse(1, 4000, 4000, 2200, 2200, 300);
-        asse(2, 3000, 3000, 1500, 1500, 300);
-        contesto.velocita = 12;
-    }
-    void asse(int k, int wsx, int wdx, int fsx, int fdx, int ped)
-    {
-        TRISULTATIASSE& x = (*r)[k];
-        x.PESOSX = x.PESODINSX = wsx;
-        x.PESODX = x.PESODINDX = wdx;
-        x.FRENOSX = fsx;
-        x.FRENODX = fdx;
-        x.PED1 = ped;
-        x.PED2 = ped;
-    }
-    void esegui()
-    {
-        CALCOLO_DISSIMMETRIA(*r, *p);
-        CALCOLA_PEDOMETRO(*r, *p, 1);
-        CALCOLO_EFFICIENZA(*r, 3, *p);
-        VISUALIZZA_RIEPILOGO(riepilogo, *piano, *r, *p, contesto);
-    }
-};
-
-} // namespace
+using Prova = ProvaRiepilogo;
 
 TEST(RiepilogoPiastre, EntrySpeed)
 {
@@ -212,6 +162,51 @@ TEST(RiepilogoPiastre, FinalCarSummary)
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonSuperato);
     (*t.r)[1].PED1 = 11;
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonGiudicato);
+}
+
+TEST(RiepilogoPiastre, EntrySpeedValueAndParkingCommandForce)
+{
+    // The speed line carries the run's speed as the flow gives it.
+    Prova t;
+    t.contesto.velocita = 12.345f;
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "12.35 km/h");
+    t.contesto.velocita = std::numeric_limits<float>::quiet_NaN();
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "0.00 km/h");
+    // Re-shown from the graph view the panel keeps what it showed.
+    t.contesto.velocita = 9;
+    t.contesto.RIEPILOGOGRAFICO = true;
+    t.esegui();
+    EXPECT_EQ(t.riepilogo.VELOCITA.testo, "0.00 km/h");
+
+    // The parking command of the final summary: by the command, from the meter's channel,
+    // red at 10 N; not shown without a parking test.
+    struct Caso {
+        const char* azionamento;
+        int tipoPedometro, ped1, ped2;
+        const char* tipo;
+        const char* valore;
+        bool rosso;
+    };
+    for (const Caso& c : {Caso{"MANO", 1, 250, 30, "MANO", "250", false}, Caso{"PEDALE", 2, 250, 10, "PEDALE", "10", true},
+                          Caso{"ELETTRICO", 1, 11, 0, "MANO", "11", false}}) {
+        Prova f("AUTO", true);
+        f.p->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = c.azionamento;
+        f.asse(3, 3000, 3000, 1400, 1400, 0);
+        (*f.r)[3].PED1 = c.ped1;
+        (*f.r)[3].PED2 = c.ped2;
+        (*f.r)[3].STAZIONAMENTO = true;
+        const TRIEPILOGOFINALE r = riepilogoFinalePiastre(*f.r, *f.p, c.tipoPedometro);
+        EXPECT_TRUE(r.PEDSTAZ.visibile && r.TipoPedStaz.visibile) << c.azionamento;
+        EXPECT_EQ(r.TipoPedStaz.testo, c.tipo);
+        EXPECT_EQ(r.PEDSTAZ.testo, c.valore);
+        EXPECT_EQ(r.PEDSTAZ.giudizio == TGIUDIZIO::NonSuperato, c.rosso) << c.azionamento;
+    }
+    Prova senza("AUTO", false);
+    const TRIEPILOGOFINALE r = riepilogoFinalePiastre(*senza.r, *senza.p, 1);
+    EXPECT_FALSE(r.PEDSTAZ.visibile);
+    EXPECT_FALSE(r.TipoPedStaz.visibile);
 }
 
 TEST(RiepilogoPiastre, MotorcycleRearAxleLineFrom2012)
