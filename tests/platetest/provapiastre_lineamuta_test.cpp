@@ -262,3 +262,46 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
     }
 }
+
+// The last step done, the plates fall silent while the car leaves: the results are complete,
+// so the final summary follows without waiting on the line.
+TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::PlateBoards boards;
+    benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
+    benchsim::Scenario scenario;
+    boards.setScenario(&scenario);
+    const QString home = testutil::freshDir(QStringLiteral("lineamuta_fine"));
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    autoSuVecchieSchede(programma, servizi, piastre, home, 7);
+    OperatorePiastre vista;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA") {
+            benchsim::PlateBoards::Passaggio pass;
+            pass.arrivoMs = scenario.elapsedMs() + 1000;
+            benchsim::PlateBoards::passaggio(scenario, pass);
+        }
+    };
+    TPROVAPIASTRE* q = p.get();
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [&, q] {
+                for (int k = 1; k <= 4; ++k)
+                    boards.setFault(k, {benchsim::GuastoPiastra::Tipo::Silenzio});
+                q->PULSANTE3Click();
+            });
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.finale.compilato);
+    EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
+    EXPECT_LT(clk.nowMs(), 60000);
+    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("Attesa discesa non eseguita"));
+}
