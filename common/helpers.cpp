@@ -18,24 +18,118 @@
 #include <limits>
 #include <cstdlib>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 QString formatLogLine(const QDateTime& when, const QString& text)
 {
     // Milliseconds without leading zeros ("05.05.03.7"), as the log readers expect.
-    return when.toString("dd/MM/yyyy hh.mm.ss.") + QString::number(when.time().msec()) + "; " + text;
+    const QDate d = when.date();
+    const QTime t = when.time();
+    char testa[48];
+    const int n = std::snprintf(testa, sizeof testa, "%02d/%02d/%04d %02d.%02d.%02d.%d; ", d.day(), d.month(), d.year(),
+                                t.hour(), t.minute(), t.second(), t.msec());
+    return QLatin1String(testa, std::clamp(n, 0, static_cast<int>(sizeof testa) - 1)) + text;
 }
+
+namespace {
+
+// The log files ScriviLog writes, kept open between lines. A client that traces every
+// exchange with a board writes hundreds of lines a second, and creating the folder,
+// opening, seeking and closing the file for each line was most of the cost of a trace.
+// Each line is one write() to a file opened for appending, so it is in the file at once
+// for any reader. A file removed or replaced meanwhile (its folder emptied, the log moved
+// away) is noticed because its path no longer names the open file, and is opened afresh.
+class FileDiLog {
+public:
+    bool scrivi(const QString& percorso, const QString& cartella, const QByteArray& riga)
+    {
+        const QByteArray nome = QFile::encodeName(percorso);
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        auto it = m_aperti.find(nome);
+        if (it != m_aperti.end()) {
+            struct stat st {};
+            if (::stat(nome.constData(), &st) == 0 && st.st_dev == it->second.dev && st.st_ino == it->second.ino
+                && scriviTutto(it->second.fd, riga)) {
+                it->second.uso = ++m_uso;
+                return true;
+            }
+            ::close(it->second.fd);
+            m_aperti.erase(it);
+        }
+        if (!QDir().mkpath(cartella))
+            return false;
+        const int fd = ::open(nome.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return false;
+        struct stat st {};
+        if (::fstat(fd, &st) != 0 || !scriviTutto(fd, riga)) {
+            ::close(fd);
+            return false;
+        }
+        if (m_aperti.size() >= kMassimo) {
+            auto vecchio = std::min_element(m_aperti.begin(), m_aperti.end(),
+                                            [](const auto& a, const auto& b) { return a.second.uso < b.second.uso; });
+            ::close(vecchio->second.fd);
+            m_aperti.erase(vecchio);
+        }
+        m_aperti[nome] = Aperto{fd, st.st_dev, st.st_ino, ++m_uso};
+        return true;
+    }
+
+private:
+    static bool scriviTutto(int fd, const QByteArray& dati)
+    {
+        const char* p = dati.constData();
+        qsizetype resto = dati.size();
+        while (resto > 0) {
+            const ssize_t n = ::write(fd, p, static_cast<size_t>(resto));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            p += n;
+            resto -= n;
+        }
+        return true;
+    }
+
+    struct Aperto {
+        int fd = -1;
+        dev_t dev = 0;
+        ino_t ino = 0;
+        quint64 uso = 0;
+    };
+    // The files of one program folder are few (the device and test logs).
+    static constexpr std::size_t kMassimo = 16;
+    std::mutex m_mutex;
+    std::map<QByteArray, Aperto> m_aperti;
+    quint64 m_uso = 0;
+};
+
+FileDiLog& fileDiLog()
+{
+    // Never destroyed: a log line written while the program ends still finds it.
+    static FileDiLog* const f = new FileDiLog;
+    return *f;
+}
+
+} // namespace
 
 void ScriviLog(const QString& folder, const QString& fileName, const QString& text)
 {
     try {
-        if (!QDir().mkpath(folder))
+        if (folder.isEmpty() || fileName.isEmpty())
             return;
-        QFile f(QDir(folder).filePath(fileName));
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
-        f.write(platform::cp1252::encode(formatLogLine(platform::clock().now(), text) + "\r\n"));
+        const QByteArray riga = platform::cp1252::encode(formatLogLine(platform::clock().now(), text) + "\r\n");
+        fileDiLog().scrivi(QDir(folder).filePath(fileName), folder, riga);
     } catch (...) {
         // A log that cannot be written is simply missing.
     }

@@ -128,7 +128,8 @@ void TConnectPIASTRE::ricevuti(const QByteArray& data)
 
 void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
 {
-    logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
+    if (FLAGLOG)
+        logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
     dim = static_cast<int>(DATO.size());
     QList<piastrecodec::Frame> frames;
     const bool aperto = m_assembler.inFrame();
@@ -141,7 +142,8 @@ void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
         idch = static_cast<int>(frame.contenuto.size());
         if (r.esito != piastrecodec::Esito::Ok) {
             // Not this board's answer to this request: the attempt has failed.
-            logTraffico(QStringLiteral("RISPOSTA SCARTATA: ") + QString::fromLatin1(piastrecodec::testoEsito(r.esito)));
+            if (FLAGLOG)
+                logTraffico(QStringLiteral("RISPOSTA SCARTATA: ") + QString::fromLatin1(piastrecodec::testoEsito(r.esito)));
             risp = false;
             m_scartata = true;
             continue;
@@ -193,7 +195,8 @@ bool TConnectPIASTRE::INVIA_COMANDO(const QByteArray& COMANDO)
             ScriviLog(logFolder, kComLog, QStringLiteral("ERRORE: ERRORE INVIO PORTA COM"));
             return false;
         }
-        logTraffico(QStringLiteral("DOMANDA:") + QString::fromLatin1(piastrecodec::codiciDecimali(COMANDO)));
+        if (FLAGLOG)
+            logTraffico(QStringLiteral("DOMANDA:") + QString::fromLatin1(piastrecodec::codiciDecimali(COMANDO)));
 
         // The silence time restarts with every received chunk.
         qint64 ultimo = clk.nowMs();
@@ -262,13 +265,15 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
+    lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
-    while (!sopraTrigger() && cadenza.ciclo([this] { return STOPLETTURA; })) {
+    while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {
+        GiroPiastre giro;
         for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
             if (!ATTESAASSE.contains(c))
                 continue;
             peso = 0;
-            if (leggiPiastra(c)) {
+            if (leggiNelGiro(c, giro)) {
                 peso = PESO;
                 if (sopraTrigger()) {
                     log(kErrorLog, QStringLiteral("Rilevato peso superiore al trigger ") + QString::number(peso)
@@ -277,6 +282,7 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
                 }
             }
         }
+        fineGiro(giro);
     }
     const bool ok = sopraTrigger();
     if (ok)
@@ -312,18 +318,20 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
     int s = 1;
     int j = 1;
 
-    while (!STOPLETTURA && j <= MAXLETTURE && !stop) {
+    lineaMuta = false;
+    while (!STOPLETTURA && !lineaMuta && j <= MAXLETTURE && !stop) {
         CellInfo_PstrFreniKvr& row = DATAFRENATA[static_cast<std::size_t>(j)];
         // A plate that does not answer carries the previous cycle's value.
         const CellInfo_PstrFreniKvr prima = j > 1 ? DATAFRENATA[static_cast<std::size_t>(j - 1)] : CellInfo_PstrFreniKvr{};
         row = CellInfo_PstrFreniKvr{};
+        GiroPiastre giro;
         for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
             const auto k = static_cast<std::size_t>(c - 1);
             if (!LETTURAASSE.contains(c))
                 continue;
             row.p[k] = prima.p[k];
             row.a[k] = prima.a[k];
-            if (leggiPiastra(c)) {
+            if (leggiNelGiro(c, giro)) {
                 row.p[k] = PESO;
                 row.a[k] = FRENO;
                 if ((c == 1 || c == 2) && PESO > TRIGGERPESO && !anteriore) {
@@ -333,12 +341,16 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 }
             }
         }
+        // No plate answered in the whole cycle: the run cannot go on.
+        if (fineGiro(giro))
+            break;
         if (ConnectPed) {
             row.pdl1 = static_cast<int16_t>(ConnectPed->ped1 & 0xFFFF);
             row.pdl2 = static_cast<int16_t>(ConnectPed->ped2 & 0xFFFF);
         }
         row.t = static_cast<uint32_t>(std::max<qint64>(clk.nowMs() - T0, 0));
-        log(kErrorLog, QStringLiteral("CICLO ") + QString::number(j) + QLatin1Char(':') + QString::number(row.t));
+        if (FLAGLOG)
+            log(kErrorLog, QStringLiteral("CICLO ") + QString::number(j) + QLatin1Char(':') + QString::number(row.t));
         if (STOPLETTURA)
             break;
         if (dt > 0) {
@@ -350,12 +362,14 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 const int w = row.p[i];
                 soglia[i] = w <= 100 ? w + 100 : arrotonda(TRIGGERFRENO / 100.0 * w);
             }
-            log(kErrorLog, QStringLiteral("SOGLIE:  ") + QString::number(soglia[0]) + QLatin1Char(' ')
-                               + QString::number(soglia[1]) + QLatin1Char(' ') + QString::number(soglia[2])
-                               + QLatin1Char(' ') + QString::number(soglia[3]));
-            const QString forze = QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1])
-                                  + QLatin1Char(' ') + QString::number(row.a[2]) + QLatin1Char(' ')
-                                  + QString::number(row.a[3]);
+            if (FLAGLOG)
+                log(kErrorLog, QStringLiteral("SOGLIE:  ") + QString::number(soglia[0]) + QLatin1Char(' ')
+                                   + QString::number(soglia[1]) + QLatin1Char(' ') + QString::number(soglia[2])
+                                   + QLatin1Char(' ') + QString::number(soglia[3]));
+            const auto forze = [&row] {
+                return QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1]) + QLatin1Char(' ')
+                       + QString::number(row.a[2]) + QLatin1Char(' ') + QString::number(row.a[3]);
+            };
             // Only a plate that braked can end the braking: a run that brakes some wheels
             // only (the parking brake) is not cut off by the plates that never braked.
             for (std::size_t i = 0; i < 4; ++i)
@@ -365,14 +379,14 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 for (std::size_t i = 0; i < 4; ++i)
                     if (frenante[i])
                         frenataIniziata = true;
-                if (frenataIniziata)
-                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze);
+                if (frenataIniziata && FLAGLOG)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN SALITA:") + forze());
             } else {
                 for (std::size_t i = 0; i < 4; ++i)
                     if (frenante[i] && row.a[i] < soglia[i])
                         frenataFinita = true;
-                if (frenataFinita)
-                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze);
+                if (frenataFinita && FLAGLOG)
+                    log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze());
             }
         }
         if (!frenataFinita) {
@@ -422,7 +436,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
         ++j;
     }
 
-    const bool ok = !STOPLETTURA && (stop || j > MAXLETTURE);
+    const bool ok = !STOPLETTURA && !lineaMuta && (stop || j > MAXLETTURE);
     if (ok)
         LETTUREPROVA = j - 1;
     if (STOPLETTURA)
@@ -488,17 +502,48 @@ void TConnectPIASTRE::ricampiona()
 bool TConnectPIASTRE::AVVIO_LETTURA_PIASTRE()
 {
     bool tutte = true;
+    lineaMuta = false;
+    GiroPiastre giro;
     for (int c = 1; c <= 4 && !STOPLETTURA; ++c) {
         if (!LETTURAASSE.contains(c))
             continue;
-        if (leggiPiastra(c)) {
+        if (leggiNelGiro(c, giro)) {
             LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] = PESO;
             LETTURAPIASTRE.a[static_cast<std::size_t>(c - 1)] = FRENO;
         } else {
             tutte = false;
         }
     }
+    fineGiro(giro);
     return !STOPLETTURA && tutte;
+}
+
+bool TConnectPIASTRE::leggiNelGiro(int c, GiroPiastre& giro)
+{
+    const bool risposta = leggiPiastra(c);
+    return giro.conta(c, risposta, ERRORTYPE);
+}
+
+bool TConnectPIASTRE::GiroPiastre::conta(int piastra, bool risposta, quint8 errore)
+{
+    ++lette;
+    if (!risposta && (errore == 1 || errore == 2)) {
+        ++mute;
+        if (!elenco.isEmpty())
+            elenco += QLatin1Char(',');
+        elenco += QString::number(piastra);
+    }
+    return risposta;
+}
+
+bool TConnectPIASTRE::fineGiro(const GiroPiastre& giro)
+{
+    if (giro.lette == 0 || giro.mute < giro.lette)
+        return false;
+    lineaMuta = true;
+    // Logged whatever the trace setting: the operator is told, the log says which plates.
+    ScriviLog(logFolder, kErrorLog, QStringLiteral("NESSUNA RISPOSTA DALLE PIASTRE ") + giro.elenco);
+    return true;
 }
 
 bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
@@ -522,7 +567,8 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
         } else if (!libere) {
             inCorso = false;
         }
-        if (STOPLETTURA)
+        // A line that no longer answers is not waited on: the caller tells the operator.
+        if (STOPLETTURA || lineaMuta)
             break;
         if (inCorso && clk.nowMs() - inizio > ATTESA)
             break;

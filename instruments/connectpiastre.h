@@ -113,6 +113,11 @@ public:
     bool USAVELOCITAPIASTRE = false;
     // The longest wait for the plates to empty, ms.
     int ATTESAMASSIMADISCESA = 240000;
+    // No plate answered in a whole round of the last wait, read loop or single read (every
+    // exchange gave up after its attempts, or the port refused to send): the wait for the
+    // vehicle and the read loop end with False, the wait for the plates to empty ends.
+    // Cleared when one of them begins.
+    bool lineaMuta = false;
 
 private:
     struct Curve;
@@ -147,6 +152,18 @@ private:
     bool leggiPiastra(int c);
     bool inStop() const { return STOPLETTURA; }
     void ricampiona();
+    // The plates polled in one round and those whose exchange gave up.
+    struct GiroPiastre {
+        int lette = 0;
+        int mute = 0;
+        QString elenco;
+        // Counts the exchange with `piastra`; returns `risposta`.
+        bool conta(int piastra, bool risposta, quint8 errore);
+    };
+    // One "P" exchange with plate c, counted in the round.
+    bool leggiNelGiro(int c, GiroPiastre& giro);
+    // After a round: when every plate polled gave up, sets lineaMuta, logs it and returns true.
+    bool fineGiro(const GiroPiastre& giro);
 
     piastrecodec::Assembler m_assembler;
     quint8 m_canale = 0;

@@ -227,6 +227,10 @@ public:
                              bool asseruotasingolaanteriore, const QString& TIPOIMPIANTO, int offset_piastre);
     double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
     bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
+    // A board of the plates gave no answer to a request after all its sends (not a stop):
+    // the acquisition ended with "PROVAFRENI NON CONNESSO", the wait for the plates to
+    // empty or the static weight gave up at once. Cleared when one of them begins.
+    bool lineaMuta = false;
     // The pedal meter whose recording window the plate acquisition opens, and whose
     // curves the processing resamples; none: no pedal curves.
     TconnectPed* ConnectPed = nullptr;
@@ -396,8 +400,13 @@ private:
     // and the gain-corrected count; the calibration correction unless taraturaFlag (or
     // always, with `correzioneSempre`). False when the board gave no reading.
     bool letturaPiastra(const QString& addr, int hw, int c, double& newton, int& corretto, bool correzioneSempre = false);
-    // Plate kilograms of the weight channel `c` at its own board address and input.
+    // Plate kilograms of the weight channel `c` at its own board address and input; none
+    // once the line has gone silent in this operation.
     bool chiliPiastra(int c, double& kg, double& kgGrezzi);
+    // The request just made got no valid answer, and no stop ended it.
+    bool senzaRisposta() const;
+    // Sets lineaMuta and logs the silent board (always) to `file`.
+    void segnalaLineaMuta(const QString& file, const QString& addr, const QString& hw);
     // One M poll of plate channel `c` (raised to the events as `vuvived`); true when its
     // block arrived.
     bool interrogaCanale(int c, quint8 vuvived);

@@ -102,11 +102,32 @@ bool TconnectScheda::letturaPiastra(const QString& addr, int hw, int c, double& 
     return true;
 }
 
+bool TconnectScheda::senzaRisposta() const
+{
+    return !stopFlag && !(rispostaRicevuta && elaborazioneDati);
+}
+
+void TconnectScheda::segnalaLineaMuta(const QString& file, const QString& addr, const QString& hw)
+{
+    lineaMuta = true;
+    // Logged whatever the trace setting: the operator is told, the log says which board.
+    log(file, QStringLiteral("SCHEDA ") + addr + QStringLiteral(" NON RISPONDE - CANALE ") + hw);
+}
+
 bool TconnectScheda::chiliPiastra(int c, double& kg, double& kgGrezzi)
 {
-    int raw = 0;
-    if (!leggiValoreCella(QString::number(canaliINDIRIZZO[c]), QString::number(canaliHARDWARE[c]), raw))
+    // Once a board has not answered, the other plates are not read in this operation: each
+    // read of a silent line takes every send of every round.
+    if (lineaMuta)
         return false;
+    int raw = 0;
+    const QString addr = QString::number(canaliINDIRIZZO[c]);
+    const QString hw = QString::number(canaliHARDWARE[c]);
+    if (!leggiValoreCella(addr, hw, raw)) {
+        if (senzaRisposta())
+            segnalaLineaMuta(kErrorLog, addr, hw);
+        return false;
+    }
     const int v = correggiADC(letturaConSegno(raw), gain);
     kgGrezzi = conversioneADC_Chili(v, zeriCorretti[c], QStringLiteral("PESO"));
     kg = correzzioneChiliByCanale(kgGrezzi, c);
@@ -210,7 +231,8 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
     };
     const QString hw = QString::number(canaliHARDWARE[c]);
     const QString addr = QString::number(canaliINDIRIZZO[c]);
-    traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
+    if (logFlag)
+        traccia(QStringLiteral("INTERROGAZIONE CANALE ") + hw + QStringLiteral(" SCHEDA: ") + addr);
     delay = 0;
     DORICEVUTIDATI(vuvived, 0);
     // The reply fills one position less than a block: the last stays 0, not a leftover.
@@ -226,6 +248,10 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
         arrivato = true;
     } else if (esito == QLatin1String("ERRORE")) {
         traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
+        // No answer after every send of the request: the board has gone silent, and the
+        // polling ends (each further poll of a silent line would take as long).
+        if (senzaRisposta())
+            segnalaLineaMuta(kUtilityLog, addr, hw);
     }
     platform::clock().wait(0);
     return arrivato;
@@ -257,6 +283,7 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
         if (logFlag)
             log(kUtilityLog, t);
     };
+    lineaMuta = false;
     for (int c = 1; c <= 12; ++c)
         canaleOk[c] = false;
     std::vector<int> lista;
@@ -290,7 +317,7 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     qint64 primo = -1;
     const auto t = [&] { return primo < 0 ? 0 : clk.nowMs() - primo; };
     const auto dallInizio = [&] { return clk.nowMs() - time1; };
-    const auto fermato = [&] { return stopFlag || STOPATTESA; };
+    const auto fermato = [&] { return stopFlag || STOPATTESA || lineaMuta; };
 
     // The events carry the channel number.
     std::vector<std::pair<int, quint8>> ordine;
@@ -333,6 +360,8 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     };
     if (n == maxCanali)
         return true;
+    if (lineaMuta)
+        return fallisce(QStringLiteral("PROVAFRENI NON CONNESSO"), QStringLiteral("LETTURA DATI - SCHEDA NON RISPONDE"));
     if (n > maxCanali)
         return fallisce(QStringLiteral("ERRORE ACQUISIZIONE"), QStringLiteral("LETTURA DATI - ERRORE ACQUISIZIONE"));
     if (n == maxCanali - 1 && dallInizio() >= 8000)
@@ -353,6 +382,7 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
         if (logFlag)
             log(kUtilityLog, t);
     };
+    lineaMuta = false;
     for (int c = 1; c <= 40; ++c)
         if (canali[c])
             traccia(QStringLiteral("Canale ") + QString::number(c) + QStringLiteral(" Attivo"));
@@ -404,14 +434,14 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     for (int p = 1; p <= posizioni; ++p)
         ordine.emplace_back(lista[static_cast<std::size_t>(p - 1)], static_cast<quint8>(p));
     TCADENZA cadenza(kPeriodoPassoMs);
-    const auto fermato = [this] { return stopFlag; };
+    const auto fermato = [this] { return stopFlag || lineaMuta; };
     qint64 quasiTutti = -1;   // when all channels but one had delivered
     for (;;) {
         cadenza.ciclo(fermato);
         const bool interrogato = passoCanali(ordine, fermato, n, primo);
         if (n >= maxCanali - 1 && quasiTutti < 0)
             quasiTutti = clk.nowMs();
-        if (stopFlag || n >= maxCanali || (quasiTutti >= 0 && clk.nowMs() - quasiTutti >= kAttesaUltimoCanaleMs)
+        if (fermato() || n >= maxCanali || (quasiTutti >= 0 && clk.nowMs() - quasiTutti >= kAttesaUltimoCanaleMs)
             || (n > 0 && t() >= 20000) || dallInizio() >= 300000)
             break;
         qint64 prossima = time1 + 300000;
@@ -438,6 +468,8 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     };
     if (n >= maxCanali - 1)
         return true;
+    if (lineaMuta)
+        return fallisce(QStringLiteral("PROVAFRENI NON CONNESSO"));
     if (stopFlag)
         return fallisce(QStringLiteral("PROVA INTERROTTA"));
     if (n > 0 && t() >= 5000)
@@ -842,6 +874,7 @@ double TconnectScheda::calcoloPesoStaticoTotale(const QString& /*indirizzo*/, in
         if (logFlag)
             log(kErrorLog, t);
     };
+    lineaMuta = false;
     for (int p = 1; p <= numPiastre && p <= 20; ++p)
         traccia(QStringLiteral("Vuvived ") + QString::number(p)
                 + (PiastreInFunzione.contains(p) ? QStringLiteral(" attiva") : QStringLiteral(" non attiva")));
@@ -887,6 +920,7 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
         if (logFlag)
             log(kErrorLog, t);
     };
+    lineaMuta = false;
     for (int i = 1; i <= numPiastre && i <= 20; ++i)
         if (PiastreInFunzione.contains(i))
             traccia(QStringLiteral("Attesa discesa dalle piattaforme: VuvivedAttiva: ") + QString::number(i));
@@ -902,22 +936,25 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
                 const QString addr = QString::number(canaliINDIRIZZO[c]);
                 const QString hw = QString::number(canaliHARDWARE[c]);
                 if (chiliPiastra(c, kg, grezzi)) {
-                    traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ")
-                            + hw + QStringLiteral(" - Valore:") + num(grezzi) + QStringLiteral(" - k:") + QString::number(libere));
+                    if (logFlag)
+                        traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ")
+                                + hw + QStringLiteral(" - Valore:") + num(grezzi) + QStringLiteral(" - k:") + QString::number(libere));
                 } else {
                     kg = 100;   // a plate that does not answer counts as loaded
                 }
                 if (kg < 100)
                     ++libere;
-                traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ") + hw
-                        + QStringLiteral(" - ValoreConvertito:") + num(kg) + QStringLiteral(" - k:") + QString::number(libere));
+                if (logFlag)
+                    traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ") + hw
+                            + QStringLiteral(" - ValoreConvertito:") + num(kg) + QStringLiteral(" - k:") + QString::number(libere));
             }
             DOCHANGE();
-            if (libere >= numPiastreAttive)
+            if (libere >= numPiastreAttive || lineaMuta)
                 break;
         }
         clk.wait(0);
-        if (stopFlag || clk.nowMs() - inizio > 240000 || libere >= numPiastreAttive)
+        // A board that no longer answers ends the wait: the caller tells the operator.
+        if (stopFlag || lineaMuta || clk.nowMs() - inizio > 240000 || libere >= numPiastreAttive)
             break;
     }
     return true;

@@ -112,6 +112,7 @@ void TPROVAPIASTRE::esegui()
         ingresso.creaMotore();
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
+    lineaMuta = false;
     codiceErrore.clear();
     m_fotoDelTest = false;
     PIASTREACQUISITE = 0;
@@ -436,7 +437,18 @@ bool TPROVAPIASTRE::acquisizione()
                     : k == 2 ? ConnectPiatsre->VUVIVED2DISABILITATA
                              : k == 3 ? ConnectPiatsre->VUVIVED3DISABILITATA : ConnectPiatsre->VUVIVED4DISABILITATA) = dis;
         }
+        // Plates that no longer answer end the step with the message; the operator repeats
+        // it or leaves (the step's end).
+        const auto piastreMute = [this] {
+            if (!ConnectPiatsre->lineaMuta || !PROVAPFRATTIVA)
+                return false;
+            VISUALIZZA_AVVIOPROVA("ERRORE", "ERRORE LETTURA FRENATA", "PROVAFRENI NON CONNESSO");
+            lineaMuta = true;
+            return true;
+        };
         if (!ConnectPiatsre->SALITA_VUVIVED(v.CATEGORIA)) {
+            if (piastreMute())
+                return false;
             VISUALIZZA_AVVIOPROVA("ERRORE", "ERRORE LETTURA FRENATA", " ");
             logSempre(cypress ? cypress->messaggioErrore : QString());
             ConnectPiatsre->STOPLETTURA = false;
@@ -444,8 +456,10 @@ bool TPROVAPIASTRE::acquisizione()
             return false;
         }
         VISUALIZZA_AVVIOPROVA("PROVA IN CORSO", "INIZIO ACQUISIZIONE FRENATA", " ");
-        if (!ConnectPiatsre->AVVIO_LETTURA_FRENATA())
+        if (!ConnectPiatsre->AVVIO_LETTURA_FRENATA()) {
+            piastreMute();
             return false;
+        }
         const int n = std::clamp(ConnectPiatsre->NUMLETTURAFRENATA, 0, kRigheFrenata);
         if (n != ConnectPiatsre->NUMLETTURAFRENATA)
             logSempre(QStringLiteral("Campioni ridotti a %1 da %2").arg(n).arg(ConnectPiatsre->NUMLETTURAFRENATA));
@@ -486,7 +500,7 @@ bool TPROVAPIASTRE::acquisizione()
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
-            return false;
+            return acquisizioneFallita();
         leggiComandiMultipiastre();
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
@@ -502,7 +516,7 @@ bool TPROVAPIASTRE::acquisizione()
         return true;
     }
     if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
-        return false;
+        return acquisizioneFallita();
     vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
     VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
     graficoGrezzoSeRichiesto();
@@ -551,6 +565,29 @@ bool TPROVAPIASTRE::acquisizione()
         m_ultimaNumero = n;
     }
     return true;
+}
+
+bool TPROVAPIASTRE::acquisizioneFallita()
+{
+    // Esc: nothing to say. Otherwise the operator reads why the step runs again, or, when a
+    // board no longer answers, chooses to repeat or to leave.
+    if (!PROVAPFRATTIVA || cypress->stopFlag)
+        return false;
+    VISUALIZZA_AVVIOPROVA("Errore Lettura", "Errore di acquisizione", cypress->messaggioErrore);
+    logSempre(cypress->messaggioErrore);
+    lineaMuta = cypress->lineaMuta;
+    return false;
+}
+
+bool TPROVAPIASTRE::decisioneLineaMuta()
+{
+    traccia(QStringLiteral("LINEA SCHEDE MUTA: ATTESA DECISIONE"));
+    VISUALIZZA_PULSANTI("F1 - RIPETI", " ", " ", "F4 - USCITA");
+    PROVAATTIVA = true;
+    while (PROVAATTIVA && PROVAPFRATTIVA)
+        clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
+    lineaMuta = false;
+    return PROVAPFRATTIVA;
 }
 
 void TPROVAPIASTRE::impostaCanaliPasso()
@@ -859,10 +896,16 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    auto pesoStatico = [this] {
-        if (programma.TIPOSCHEDA == 1 && cypress)
-            return cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT, programma.MONOASSE,
-                                                     programma.ASSEANTERIORE);
+    // Once a board has not answered, the weight is not read again while the camera works
+    // (each read of a silent line takes seconds); the wait for the plates to empty tells.
+    bool pesoMuto = false;
+    auto pesoStatico = [this, &pesoMuto] {
+        if (programma.TIPOSCHEDA == 1 && cypress) {
+            const double w = cypress->calcoloPesoStaticoTotale(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
+                                                               programma.MONOASSE, programma.ASSEANTERIORE);
+            pesoMuto = pesoMuto || cypress->lineaMuta;
+            return w;
+        }
         return ConnectPiatsre ? ConnectPiatsre->CALCOLO_PESOTOTALE_PIASTRE(programma.MONOASSE, programma.ASSEANTERIORE) : 0.0;
     };
     const double w0 = pesoStatico();
@@ -898,7 +941,7 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attesaMs = clkPsw ? 60000 : 15000;
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
-    proc.veicoloUscito = [&] { return misuraPeso && std::abs(pesoStatico() - w0) > 300; };
+    proc.veicoloUscito = [&] { return misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
     proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     const TRISULTATOFOTO ris = proc.esegui(r);
@@ -994,31 +1037,65 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
     traccia(QStringLiteral("Attesa discesa dalle piattaforme: %1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
     VEICOLOUSCITO = false;
+    // A line that no longer answers is not waited on: the operator repeats (F1: the line
+    // is tried again) or leaves. With every step done the results are complete: the final
+    // summary follows.
+    for (;;) {
+        if (lineaMuta && PROVATERMINATA) {
+            logSempre(QStringLiteral("Attesa discesa non eseguita: schede non raggiungibili"));
+            lineaMuta = false;
+            return;
+        }
+        if (lineaMuta && !decisioneLineaMuta())
+            return;
+        if (!PROVAPFRATTIVA)
+            return;
+        attesaDiscesa(erroreAcquisizione);
+        if (!lineaMuta)
+            break;
+        VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
+    }
+    if (VEICOLOUSCITO)
+        traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
+}
+
+void TPROVAPIASTRE::attesaDiscesa(bool erroreAcquisizione)
+{
     if (programma.TIPOSCHEDA == 1 && cypress) {
         if (!erroreAcquisizione && PROVAREGOLARE && PROVATERMINATA) {
             attendi(5000);
             VEICOLOUSCITO = true;
-        } else {
-            cadenza.riavvia();
-            while (PROVAPFRATTIVA) {
-                if (cypress->veicoloScesoPiastre(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
-                                                 static_cast<int>(PIASTREATTIVE.size()))) {
-                    VEICOLOUSCITO = true;
-                    break;
-                }
-                if (!cadenza.ciclo([this] { return !PROVAPFRATTIVA; }))
-                    break;
-            }
-            if (VEICOLOUSCITO && programma.NUMPIASTRETOT == 4 && programma.TIPOIMPIANTO == "AUTOCARRO" &&
-                piano.NUMASSEINCORSO > 1)
-                attendi(10000);
+            return;
         }
+        cadenza.riavvia();
+        while (PROVAPFRATTIVA) {
+            const bool scesi = cypress->veicoloScesoPiastre(programma.INDIRIZZOVUVIVED, programma.NUMPIASTRETOT,
+                                                            static_cast<int>(PIASTREATTIVE.size()));
+            if (cypress->lineaMuta && PROVAPFRATTIVA) {
+                lineaMuta = true;
+                return;
+            }
+            if (scesi) {
+                VEICOLOUSCITO = true;
+                break;
+            }
+            if (!cadenza.ciclo([this] { return !PROVAPFRATTIVA; }))
+                break;
+        }
+        if (VEICOLOUSCITO && programma.NUMPIASTRETOT == 4 && programma.TIPOIMPIANTO == "AUTOCARRO" &&
+            piano.NUMASSEINCORSO > 1)
+            attendi(10000);
     } else if (ConnectPiatsre) {
+        // Cleared for a wait that follows a line found silent (a refused send stops the client).
+        if (PROVAPFRATTIVA)
+            ConnectPiatsre->STOPLETTURA = false;
         ConnectPiatsre->ATTESA_DISCESA_PIASTRE(200, 3000);
+        if (ConnectPiatsre->lineaMuta && PROVAPFRATTIVA) {
+            lineaMuta = true;
+            return;
+        }
         VEICOLOUSCITO = true;
     }
-    if (VEICOLOUSCITO)
-        traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
 }
 
 void TPROVAPIASTRE::collegaEventiScheda()
@@ -1148,7 +1225,7 @@ void TPROVAPIASTRE::avanza()
 {
     // Only a step that waits for its decision advances: a second F3 (the operator's after
     // the automatic one) must not skip the next step.
-    if (!PROVAVALIDA || !PROVAATTIVA)
+    if (!PROVAVALIDA || !PROVAATTIVA || lineaMuta)
         return;
     ++piano.PROVATOTINCORSO;
     ++piano.PROVAPERASSE;
@@ -1176,7 +1253,7 @@ void TPROVAPIASTRE::PULSANTE1Click()
         VISUALIZZA_GRAFICO(1);
         return;
     }
-    if (PROVATERMINATA) {
+    if (PROVATERMINATA && !lineaMuta) {
         traccia(QStringLiteral("Prova Terminata: Ripeti prova totale"));
         piano.PROVATOTINCORSO = piano.PROVAINCORSO = piano.PROVAPERASSE = 1;
         PROVATERMINATA = false;

@@ -148,6 +148,16 @@ public:
     virtual void fineStep(bool erroreAcquisizione);
     virtual void fotoTarga();
     virtual void uscitaPiastre(bool erroreAcquisizione);
+    // The wait for the vehicle to leave the plates, on the bench's board client; sets
+    // lineaMuta when the line fell silent meanwhile.
+    void attesaDiscesa(bool erroreAcquisizione);
+    // A failed acquisition of the new plate boards: its reason shown and logged (not after
+    // Esc); a board that no longer answers sets lineaMuta. Always False.
+    bool acquisizioneFallita();
+    // The line fell silent: F1 (try again) or F4 and Esc (leave). True for F1.
+    bool decisioneLineaMuta();
+    // The bench's line fell silent in this step: only F1 and F4 act, and no wait is made on it.
+    bool lineaMuta = false;
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
 

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace platform {
 
@@ -49,32 +51,66 @@ QDateTime RealClock::now() const
     return QDateTime::currentDateTime();
 }
 
+namespace {
+// The wake-up timers of the waits in progress, one per nesting level (a wait inside an
+// event handler that runs during another wait), made once and reused: a device client
+// waits for every reply, hundreds of times a second.
+class SvegliePerLivello {
+public:
+    QTimer& prendi()
+    {
+        if (m_livello == m_timer.size()) {
+            m_timer.push_back(std::make_unique<QTimer>());
+            m_timer.back()->setSingleShot(true);
+            m_timer.back()->setTimerType(Qt::PreciseTimer);
+        }
+        return *m_timer[m_livello++];
+    }
+    void rendi(QTimer& t)
+    {
+        t.stop();
+        --m_livello;
+    }
+
+private:
+    std::vector<std::unique_ptr<QTimer>> m_timer;
+    std::size_t m_livello = 0;
+};
+} // namespace
+
 bool RealClock::wait(qint64 ms, const std::function<bool()>& condition)
 {
     const auto met = [&] { return condition && condition(); };
-    processPending();
-    if (met())
-        return true;
-    if (ms <= 0 || !QCoreApplication::instance())
+    auto* app = QCoreApplication::instance();
+    // Nothing to wait for: the events go through once.
+    if (ms <= 0 || !app || met()) {
+        processPending();
         return met();
+    }
 
     const qint64 end = nowMs() + ms;
     // The timer only wakes the dispatcher at the deadline; the loop below blocks in the
-    // dispatcher between events, so nothing spins.
-    QTimer wake;
-    wake.setSingleShot(true);
-    wake.setTimerType(Qt::PreciseTimer);
+    // dispatcher between events (and dispatches the pending ones first), so nothing spins
+    // and the events are processed at least once.
+    static thread_local SvegliePerLivello sveglie;
+    QTimer& wake = sveglie.prendi();
     wake.start(static_cast<int>(std::min<qint64>(ms, std::numeric_limits<int>::max())));
+    bool esito = false;
     for (;;) {
-        if (met())
-            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (met()) {
+            esito = true;
+            break;
+        }
         const qint64 left = end - nowMs();
         if (left <= 0)
             break;
         if (!wake.isActive())
             wake.start(static_cast<int>(left));
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     }
+    sveglie.rendi(wake);
+    if (esito)
+        return true;
     // A program held up past the deadline (a loaded machine, a long handler) may not have
     // handled yet what came before it: a key pressed in time, a timer due in time. They are
     // handled before the wait gives up, so a stop asked inside the wait still ends it.

@@ -7,6 +7,9 @@
 #include <QSettings>
 #include <QSerialPort>
 
+#include <cerrno>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -109,9 +112,28 @@ public:
     {
         if (!m_port.isOpen())
             return -1;
-        const qint64 n = m_port.write(data);
+        // Straight to the line when nothing waits in the port's own buffer: a request of a
+        // few bytes goes out in one system call, without the port's write notifier being
+        // switched on and off around it (two wake-ups of the event loop for each request).
+        // What the line does not take at once, and any error, goes the port's way.
+        qsizetype fatto = 0;
+        if (m_port.bytesToWrite() == 0) {
+            const int fd = m_port.handle();
+            while (fd >= 0 && fatto < data.size()) {
+                const ssize_t n = ::write(fd, data.constData() + fatto, static_cast<size_t>(data.size() - fatto));
+                if (n > 0)
+                    fatto += n;
+                else if (n < 0 && errno == EINTR)
+                    continue;
+                else
+                    break;
+            }
+            if (fatto == data.size())
+                return fatto;
+        }
+        const qint64 n = m_port.write(data.constData() + fatto, data.size() - fatto);
         m_port.flush();
-        return n;
+        return n < 0 ? n : fatto + n;
     }
     void setBaudRate(qint32 baud) override
     {
@@ -261,6 +283,8 @@ qint64 SerialPort::sendData(const QByteArray& data)
     const qint64 n = m_transport->write(data);
     if (n < 0 && m_lastError.isEmpty())
         m_lastError = m_transport->errorString();
+    if (n > 0)
+        ++m_writes;
     return n;
 }
 

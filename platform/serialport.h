@@ -79,6 +79,8 @@ public:
     // Writes the bytes; returns the count written, -1 when the port is closed or failed.
     qint64 sendData(const QByteArray& data);
     QString lastError() const { return m_lastError; }
+    // Writes that went out since the port was made (the requests a client sent).
+    quint64 writes() const { return m_writes; }
 
 signals:
     void dataReceived(const QByteArray& data);
@@ -95,6 +97,7 @@ private:
     bool m_dtrOnOpen = true;
     bool m_checkLineStatus = false;
     QString m_lastError;
+    quint64 m_writes = 0;
     std::unique_ptr<SerialTransport> m_transport;
 };
 

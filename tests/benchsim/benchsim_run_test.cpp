@@ -2,6 +2,7 @@
 // program can be pointed at it with TARVISK_PORTS.
 
 #include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectpressuresensor.h"
 #include "instruments/connectscheda.h"
 
@@ -114,6 +115,29 @@ TEST(BenchsimProgram, ServesPedalMetersAndPressureSensorsWithTheScenarioValues)
     stopSim(sim);
 }
 
+TEST(BenchsimProgram, PlateBoardsFallSilentAtTheTimeGiven)
+{
+    // Plate 1 stops answering 1.5 s after the start; plate 2 goes on.
+    ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
+    QProcess sim;
+    QList<QByteArray> lines;
+    ASSERT_NO_FATAL_FAILURE(startSim(sim, "pesoPiastra1 0:700\npesoPiastra2 0:900\n",
+                                     {"--plates", "COM7", "--fault", "COM7:1:*=silent:1500"}, lines));
+    {
+        TConnectPIASTRE c;
+        c.logFolder = testutil::freshDir("simplates");
+        ASSERT_TRUE(c.OPENCOM("COM7"));
+        qunsetenv("TARVISK_PORTS");
+        const auto leggi = [&c](quint8 piastra) { return c.INVIA_COMANDO(c.CREA_DOMANDA(piastra, "P")) ? c.PESO : -1; };
+        EXPECT_EQ(leggi(1), 700);
+        platform::clock().wait(1700);
+        EXPECT_EQ(leggi(1), -1);
+        EXPECT_EQ(c.ERRORTYPE, 2);
+        EXPECT_EQ(leggi(2), 900);
+    }
+    stopSim(sim);
+}
+
 TEST(BenchsimProgram, RefusesAnUnknownOption)
 {
     ASSERT_TRUE(QFile::exists(exe())) << "benchsim is not built";
@@ -123,6 +147,7 @@ TEST(BenchsimProgram, RefusesAnUnknownOption)
     };
     const Row rows[] = {
         {{"--boards", "COM1=1", "--fault", "COM1:1:V=loud"}, "bad fault"},
+        {{"--plates", "COM7", "--fault", "COM7:1:*=checksum"}, "bad plate-board fault"},
         {{"--pedal", "COM5=morse"}, "bad pedal frame kind"},
         {{"--pressure", "COM6=92,9&1"}, "bad sensor identifier"},
         {{"--pedal", "/dev/ttyS0"}, "expected COMn"},

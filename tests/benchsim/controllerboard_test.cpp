@@ -138,6 +138,12 @@ TEST_F(Boards, Faults)
     EXPECT_EQ(parsed.splitAt, (QList<int>{3, 5}));
     EXPECT_EQ(parsed.times, 2);
     EXPECT_FALSE(BoardFault::parse("loud", parsed));
+    ASSERT_TRUE(BoardFault::parse("silent:1500", parsed));
+    EXPECT_TRUE(parsed.silent);
+    EXPECT_EQ(parsed.fromMs, 1500);
+    ASSERT_TRUE(BoardFault::parse("silent", parsed));
+    EXPECT_EQ(parsed.fromMs, -1);
+    EXPECT_FALSE(BoardFault::parse("silent:soon", parsed));
 }
 
 TEST_F(Boards, StreamAfterSlipEndsWithStop)

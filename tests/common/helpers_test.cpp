@@ -76,6 +76,44 @@ TEST(ScriviLog, WritesTheLineAtTheClockTime)
               QByteArray("13/12/2026 05.05.03.7; text\r\n13/12/2026 05.05.04.7; perch\xe9\r\n"));
 }
 
+TEST(ScriviLog, ALogRemovedOrMovedAwayIsWrittenAfresh)
+{
+    // The folder emptied, the log moved away or the folder removed between two lines: the
+    // next line starts the file again where the log belongs.
+    platform::ManualClock clock(QDateTime(QDate(2026, 12, 13), QTime(5, 5, 3, 7)));
+    platform::ScopedClock use(clock);
+    const QString dir = testutil::freshDir("logfresco") + "/LOGS";
+    const QString log = dir + "/COM.log";
+    ScriviLog(dir, "COM.log", "uno");
+    ASSERT_TRUE(QFile::remove(log));
+    ScriviLog(dir, "COM.log", "due");
+    EXPECT_EQ(testutil::readFile(log), QByteArray("13/12/2026 05.05.03.7; due\r\n"));
+    ASSERT_TRUE(QFile::rename(log, dir + "/COM.old"));
+    ScriviLog(dir, "COM.log", "tre");
+    EXPECT_EQ(testutil::readFile(log), QByteArray("13/12/2026 05.05.03.7; tre\r\n"));
+    EXPECT_EQ(testutil::readFile(dir + "/COM.old"), QByteArray("13/12/2026 05.05.03.7; due\r\n"));
+    ASSERT_TRUE(QDir(dir).removeRecursively());
+    ScriviLog(dir, "COM.log", "quattro");
+    EXPECT_EQ(testutil::readFile(log), QByteArray("13/12/2026 05.05.03.7; quattro\r\n"));
+}
+
+TEST(ScriviLog, ManyLogsEachKeepTheirLinesInOrder)
+{
+    // More logs than are kept open at a time, written in turns.
+    platform::ManualClock clock(QDateTime(QDate(2026, 1, 2), QTime(3, 4, 5, 60)));
+    platform::ScopedClock use(clock);
+    const QString dir = testutil::freshDir("moltilog");
+    for (int giro = 0; giro < 3; ++giro)
+        for (int f = 0; f < 40; ++f)
+            ScriviLog(dir, QStringLiteral("f%1.log").arg(f), QStringLiteral("%1-%2").arg(f).arg(giro));
+    for (int f = 0; f < 40; ++f) {
+        QByteArray atteso;
+        for (int giro = 0; giro < 3; ++giro)
+            atteso += QStringLiteral("02/01/2026 03.04.05.60; %1-%2\r\n").arg(f).arg(giro).toLatin1();
+        EXPECT_EQ(testutil::readFile(dir + QStringLiteral("/f%1.log").arg(f)), atteso) << f;
+    }
+}
+
 TEST(ScriviLog, UnwritableFolderFailsSilently)
 {
     const QString file = testutil::freshDir("blocked") + "/afile";

@@ -252,6 +252,58 @@ TEST_F(PlateClock, LeaveWaitEndsAfterTheTimeBelowTheWeightOrAtItsOverallLimit)
     EXPECT_TRUE(log("error.log").contains("ATTESA DISCESA PIASTRE OLTRE IL LIMITE"));
 }
 
+TEST_F(PlateClock, PlatesThatNoLongerAnswerEndEveryWaitAfterOneRound)
+{
+    // Every board stops answering while the bench waits for the vehicle: the round whose
+    // exchanges all gave up ends the wait, which otherwise has no limit.
+    const auto tutteMute = [this] {
+        for (int k = 1; k <= 4; ++k)
+            boards.setFault(k, {Tipo::Silenzio});
+    };
+    c->TIMEOUTLETTURA = 30;
+    qint64 t0 = clk.nowMs();
+    clk.schedule(t0 + 1500, tutteMute);
+    EXPECT_FALSE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_LE(clk.nowMs() - t0, 1500 + 5 + 2 * 4 * 31 + 10);
+    EXPECT_TRUE(log("error.log").contains("NESSUNA RISPOSTA DALLE PIASTRE 3,4")) << "logged without the traces";
+
+    // One silent plate of the two watched is not a silent line: the wait goes on.
+    boards.clearFaults();
+    boards.setFault(3, {Tipo::Silenzio});
+    t0 = clk.nowMs();
+    stopAt(t0 + 3000);
+    EXPECT_FALSE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_FALSE(c->lineaMuta);
+    EXPECT_GE(clk.nowMs() - t0, 3000);
+    c->STOPLETTURA = false;
+
+    // The read loop: no plate answers in a whole cycle, the run ends without resampling.
+    boards.clearFaults();
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 1500;
+    c->NUMLETTURAFRENATA = 7;
+    t0 = clk.nowMs();
+    clk.schedule(t0 + 500, tutteMute);
+    EXPECT_FALSE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_EQ(c->NUMLETTURAFRENATA, 7);
+    EXPECT_LE(clk.nowMs() - t0, 500 + 2 * 4 * 4 * 31);
+
+    // The wait for the plates to empty ends at once, as always reporting the plates free.
+    c->LETTURAASSE = {1, 2};
+    t0 = clk.nowMs();
+    EXPECT_TRUE(c->ATTESA_DISCESA_PIASTRE(200, 3000));
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_LE(clk.nowMs() - t0, 2 * 4 * 31 + 10);
+
+    // A port that refuses to send is a line that no longer answers too.
+    boards.clearFaults();
+    c->com->close();
+    EXPECT_FALSE(c->SALITA_VUVIVED("AUTO"));
+    EXPECT_TRUE(c->lineaMuta);
+}
+
 TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
 {
     benchsim::Scenario scenario;

@@ -255,6 +255,55 @@ TEST_F(PlateChannels, EscapeStopsTheAcquisitionAndEmptyRequestsAreRefused)
     EXPECT_EQ(c->messaggioErrore, "LETTURA DATI NON COMPLETA");
 }
 
+TEST_F(PlateChannels, ABoardFallenSilentEndsEveryPlateWaitWithinItsRetries)
+{
+    // Board 1 (plates 1 to 4) stops answering 1.5 s into the acquisition: the poll that gets
+    // no answer in its 2 s ends it, not the three-minute limit.
+    canaliAttivi(4);
+    c->maxCanali = 4;
+    for (int ch = 1; ch <= 4; ++ch)
+        maiPronto(ch);
+    const qint64 t0 = clk.nowMs();
+    board1.setFault(0, benchsim::BoardFault::silentFrom(t0 + 1500));
+    EXPECT_FALSE(c->acquisisciDatiPiastre("1"));
+    EXPECT_EQ(c->messaggioErrore, "PROVAFRENI NON CONNESSO");
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_LE(clk.nowMs() - t0, 1500 + 2000 + 50);
+    EXPECT_TRUE(log("utility.log").contains("SCHEDA 1 NON RISPONDE - CANALE ")) << "logged without the traces";
+    int dopo = 0;
+    for (const auto& r : line.requests())
+        dopo += r.letter == 'M' && r.atMs >= t0 + 1500 ? 1 : 0;
+    EXPECT_LE(dopo, 1) << "one request, then nothing more";
+
+    // The truck bench's acquisition, the wait for the plates to empty and the static weight
+    // give up the same way; the wait and the weight after one read.
+    c->numpiastre = 2;
+    c->PiastreInFunzione = {1, 2};
+    qint64 t = clk.nowMs();
+    EXPECT_FALSE(c->acquisisciDatiMultipiastreAutocarro());
+    EXPECT_EQ(c->messaggioErrore, "PROVAFRENI NON CONNESSO");
+    EXPECT_LE(clk.nowMs() - t, 2050);
+    const int letture = line.count('R', 1);
+    t = clk.nowMs();
+    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_LE(clk.nowMs() - t, 6100);
+    EXPECT_DOUBLE_EQ(c->calcoloPesoStaticoTotale("1", 4, false, false), 0.0);
+    EXPECT_TRUE(c->lineaMuta);
+    EXPECT_EQ(line.count('R', 1) - letture, 2 * 3 * 3) << "one plate read in each: three rounds of three sends";
+    EXPECT_TRUE(log("error.log").contains("SCHEDA 1 NON RISPONDE - CANALE 1"));
+
+    // The board answers again: the next wait runs as usual.
+    board1.clearFaults();
+    line.scenario().set(benchsim::quantity::canalePiastra(1), 40);
+    line.scenario().set(benchsim::quantity::canalePiastra(3), 40);
+    t = clk.nowMs();
+    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
+    EXPECT_FALSE(c->lineaMuta);
+    EXPECT_LT(clk.nowMs() - t, 1000);
+    EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), 80.0, 0.5);
+}
+
 TEST_F(PlateChannels, SixteenBitSamplesAreSigned)
 {
     canaliAttivi(1);

@@ -31,11 +31,7 @@ protected:
 
     void SetUp() override
     {
-        bancoMultipiastra(line, cypress, home);
-        autocarroSuMultipiastra(programma, servizi, home);
-        programma.cypress = &cypress;
-        programma.ConnectPiatsre = &piastre;
-        piastre.logFolder = home;
+        autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
         // Parking brake on axle 2: a service run and a parking run.
         programma.STAZIONAMENTO = true;
         programma.VEICOLOINESAME.FRENOSTAZ = "2";

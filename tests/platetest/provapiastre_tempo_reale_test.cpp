@@ -45,6 +45,53 @@ qint64 eseguiTempoReale(TPROVAPIASTRE& prova, OperatorePiastre& vista, int guard
     return t.elapsed();
 }
 
+// A four-plate car bench of new plate boards: board 2 on a pseudo-terminal as COM5, unit
+// cells on its eight inputs, plates 1 to 4 active, a two-axle car.
+struct BancoNuovePty {
+    benchsim::ControllerBoardLine line;
+    benchsim::ControllerBoard& board = line.addBoard(2);
+    benchsim::PtyLine pty{line};
+    QString home;
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+
+    explicit BancoNuovePty(const QString& nome) : home(testutil::freshDir(nome))
+    {
+        board.config().versione = QStringLiteral("VK rev4 2.1");
+        board.config().replyDelayMs = 1;
+        board.config().gruppoA.clear();
+        benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+        qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
+        cypress.logFlag = false;
+        cypress.logFolder = home;
+        celleUnitarie(cypress);
+        for (int ch = 1; ch <= 40; ++ch) {
+            cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
+            cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
+            cypress.canali[ch] = ch <= 8;
+        }
+        cypress.maxCanali = 8;
+        piastre.logFolder = home;
+        programma.cypress = &cypress;
+        programma.ConnectPiatsre = &piastre;
+        programma.EXE_DIR = home;
+        programma.TIPOSCHEDA = 1;
+        programma.BAUDRATE = 115200;
+        programma.INDIRIZZOVUVIVED = "2";
+        autoSuQuattroPiastre(programma);
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+        for (int p = 1; p <= 4; ++p)
+            servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
+    }
+    ~BancoNuovePty() { qunsetenv("TARVISK_PORTS"); }
+    BancoNuovePty(const BancoNuovePty&) = delete;
+    BancoNuovePty& operator=(const BancoNuovePty&) = delete;
+};
+
 } // namespace
 
 // The value of a key in the INI text of a file.
@@ -69,59 +116,30 @@ QString chiave(const QString& file, const QString& sezione, const QString& nome)
 // summary gives.
 TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
 {
-    benchsim::ControllerBoardLine line;
-    benchsim::ControllerBoard& board = line.addBoard(2);
-    benchsim::PtyLine pty{line};
-    ASSERT_TRUE(pty.isValid());
-    board.config().versione = QStringLiteral("VK rev4 2.1");
-    board.config().replyDelayMs = 1;
-    board.config().gruppoA.clear();
-    benchsim::configuraCanaliPiastre(board, 1, 8, cellaUnitaria(), cellaUnitaria());
+    BancoNuovePty banco(QStringLiteral("provapiastre_pty"));
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    TPROGRAMMA& programma = banco.programma;
+    ServiziPiastre& servizi = banco.servizi;
+    const QString& home = banco.home;
+    // The pedal meter on its own line, COM6.
     benchsim::PedalMeter meter;
     meter.setScenario(&line.scenario());
     benchsim::PtyLine ptyPed{meter};
     ASSERT_TRUE(ptyPed.isValid());
     meter.startReadings(40);
-    qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath() + ",COM6=" + ptyPed.devicePath()).toLocal8Bit());
-
-    const QString home = testutil::freshDir(QStringLiteral("provapiastre_pty"));
-    TconnectScheda cypress;
-    cypress.logFlag = false;
-    cypress.logFolder = home;
-    celleUnitarie(cypress);
-    for (int ch = 1; ch <= 40; ++ch) {
-        cypress.canaliINDIRIZZO[ch] = ch <= 8 ? 2 : -1;
-        cypress.canaliHARDWARE[ch] = ch <= 8 ? ch : -1;
-        cypress.canali[ch] = ch <= 8;
-    }
-    cypress.maxCanali = 8;
-    TConnectPIASTRE piastre;
-    piastre.logFolder = home;
+    qputenv("TARVISK_PORTS", ("COM5=" + banco.pty.devicePath() + ",COM6=" + ptyPed.devicePath()).toLocal8Bit());
     TconnectPed ped;
     ped.logFolder = home;
-    ped.numeroCampioni = cypress.numeroCampioni;
-    cypress.ConnectPed = &ped;
-
-    TPROGRAMMA programma;
-    programma.cypress = &cypress;
-    programma.ConnectPiatsre = &piastre;
+    ped.numeroCampioni = banco.cypress.numeroCampioni;
+    banco.cypress.ConnectPed = &ped;
     programma.ConnectPed = &ped;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 1;
-    programma.BAUDRATE = 115200;
-    programma.INDIRIZZOVUVIVED = "2";
-    autoSuQuattroPiastre(programma);
     stazionamentoSulSecondoAsse(programma);
     programma.FLAGDEBUG = true;
     programma.VEICOLOINESAME.TIPOFRENOSTAZ = "MANO";
     programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "MANO";
-    ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 5;
     servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
-    for (int p = 1; p <= 4; ++p)
-        servizi.parametri[QStringLiteral("CaratteristicheImpianto/Vuvived%1").arg(p)] = "1";
 
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -206,16 +224,9 @@ TEST(ProvaPiastreTempoReale, OldPlateBoardsOverAPseudoTerminal)
 
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie_pty"));
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
     TPROGRAMMA programma;
-    programma.ConnectPiatsre = &piastre;
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 0;
-    autoSuQuattroPiastre(programma);
     ServiziPiastre servizi;
-    servizi.CONFIGURAZIONE.NUMPORTA = 7;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+    autoSuVecchieSchede(programma, servizi, piastre, home, 7);
 
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -244,14 +255,10 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
     qputenv("TARVISK_PORTS", ("COM5=" + pty.devicePath()).toLocal8Bit());
     const QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro_pty"));
     TconnectScheda cypress;
-    bancoMultipiastra(line, cypress, home);
     TConnectPIASTRE piastre;
-    piastre.logFolder = home;
     TPROGRAMMA programma;
     ServiziPiastre servizi;
-    autocarroSuMultipiastra(programma, servizi, home);
-    programma.cypress = &cypress;
-    programma.ConnectPiatsre = &piastre;
+    autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
     programma.FLAGDEBUG = false;
 
     OperatorePiastre vista;
@@ -267,4 +274,49 @@ TEST(ProvaPiastreTempoReale, TruckOnTheMultiPlateBenchOverAPseudoTerminal)
     EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 1500 * 9.81, 800);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[2].FRENOSX, 1200 * 9.81, 800);
     EXPECT_LT(durata, 50000);
+}
+
+// The board falls silent 1.5 s into the first run: the message comes when the request for
+// a channel's block has waited its 2 s for an answer (not at the three-minute limit), and
+// F4 leaves at once.
+TEST(ProvaPiastreTempoReale, BoardSilentDuringTheRunIsReportedWithinSecondsAndF4Leaves)
+{
+    BancoNuovePty banco(QStringLiteral("provapiastre_muta_pty"));
+    ASSERT_TRUE(banco.pty.isValid());
+    benchsim::ControllerBoardLine& line = banco.line;
+    benchsim::ControllerBoard& board = banco.board;
+    TPROGRAMMA& programma = banco.programma;
+    ServiziPiastre& servizi = banco.servizi;
+    OperatorePiastre vista;
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    QElapsedTimer orologio;
+    orologio.start();
+    qint64 silenzio = -1, messaggio = -1;
+    vista.suTesto = [&](const QString& t1, const QString&, const QString& t3) {
+        if (t1 == "ESECUZIONE PROVA" && silenzio < 0) {
+            const qint64 t0 = platform::clock().nowMs();
+            for (int p = 1; p <= 4; ++p)
+                benchsim::ruotaSuPiastra(line.scenario(), {p, 400.0, t0 + 1000, t0 + 8000, 250.0, t0 + 3000, 2000});
+            silenzio = orologio.elapsed() + 1500;
+            board.setFault(0, benchsim::BoardFault::silentFrom(t0 + 1500));
+        } else if (t3 == "PROVAFRENI NON CONNESSO" && messaggio < 0) {
+            messaggio = orologio.elapsed();
+        }
+    };
+    vista.suPulsanti = [&prova](const std::array<QString, 4>& d) {
+        if (d[0] == "F1 - RIPETI" && d[3] == "F4 - USCITA" && d[2] == " ")
+            QTimer::singleShot(200, [&prova] { prova->PULSANTE4Click(); });
+    };
+    QTimer guardia;
+    guardia.setSingleShot(true);
+    QObject::connect(&guardia, &QTimer::timeout, [&prova] { prova->ESC(); });
+    guardia.start(40000);
+    prova->esegui();
+    guardia.stop();
+    const qint64 fine = orologio.elapsed();
+    ASSERT_GE(messaggio, 0) << vista.testi.join("\n").toStdString();
+    EXPECT_LT(messaggio - silenzio, 4000);
+    EXPECT_LT(fine - messaggio, 2000) << "F4 left without a wait on the silent line";
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_GE(vista.chiusure, 1);
 }

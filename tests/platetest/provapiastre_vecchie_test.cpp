@@ -31,20 +31,13 @@ protected:
     void SetUp() override
     {
         boards.setScenario(&scenario);
-        piastre.logFolder = home;
-        programma.ConnectPiatsre = &piastre;
-        programma.EXE_DIR = home;
-        programma.TIPOSCHEDA = 0;
-        autoSuQuattroPiastre(programma);
+        autoSuVecchieSchede(programma, servizi, piastre, home, 7);
         // Parking brake on axle 2: a service run and a parking run.
         programma.STAZIONAMENTO = true;
         programma.VEICOLOINESAME.FRENOSTAZ = "2";
         programma.SOGLIAFORZASTAZ = 500;
         programma.SOGLIAEFFFRENOSTAZ = 16;
         programma.SOGLIADISSFRENOSTAZ = 30;
-        servizi.CONFIGURAZIONE.NUMPORTA = 7;
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
-        servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
     }
 
     // The run with an operator who advances wherever the row offers it; the car crosses

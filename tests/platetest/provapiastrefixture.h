@@ -5,6 +5,7 @@
 
 #include "platetest/provapiastre.h"
 
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/serialport.h"
 
@@ -216,6 +217,20 @@ inline void stazionamentoSulSecondoAsse(TPROGRAMMA& programma)
     programma.VEICOLOINESAME.FRENOSTAZ = "2";
 }
 
+// That car on old plate boards: the plate-board client on COM`porta`, its logs in `home`.
+inline void autoSuVecchieSchede(TPROGRAMMA& programma, ServiziPiastre& servizi, TConnectPIASTRE& piastre,
+                                const QString& home, int porta)
+{
+    piastre.logFolder = home;
+    programma.ConnectPiatsre = &piastre;
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 0;
+    autoSuQuattroPiastre(programma);
+    servizi.CONFIGURAZIONE.NUMPORTA = porta;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
+}
+
 // A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
 inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
 {
@@ -306,6 +321,17 @@ inline void bancoMultipiastra(benchsim::ControllerBoardLine& line, TconnectSched
     cypress.numpiastre = 10;
     for (int ch = 1; ch <= 40; ++ch)
         cypress.canali[ch] = ch <= 20;
+}
+
+// The truck on the multi-plate bench, with both board clients lent to the test.
+inline void autocarroSulBanco(benchsim::ControllerBoardLine& line, TconnectScheda& cypress, TConnectPIASTRE& piastre,
+                              TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+{
+    bancoMultipiastra(line, cypress, home);
+    autocarroSuMultipiastra(programma, servizi, home);
+    piastre.logFolder = home;
+    programma.cypress = &cypress;
+    programma.ConnectPiatsre = &piastre;
 }
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.

@@ -87,3 +87,36 @@ TEST(RealClock, WaitWithoutConditionLastsItsTimeAndZeroReturnsAtOnce)
     EXPECT_TRUE(served);   // pending events are processed even for a zero wait
     EXPECT_LT(c.nowMs() - t0, 100);
 }
+
+TEST(RealClock, WaitsInsideAWaitKeepTheirOwnDeadlines)
+{
+    // A key handler that waits (a message shown for a while) runs inside the wait of a
+    // device exchange: each wait keeps its own time, however often waits come and go.
+    RealClock c;
+    qint64 interna = -1;
+    QTimer::singleShot(20, [&] {
+        const qint64 t = c.nowMs();
+        c.wait(100);
+        interna = c.nowMs() - t;
+    });
+    const qint64 t0 = c.nowMs();
+    EXPECT_FALSE(c.wait(300));
+    const qint64 esterna = c.nowMs() - t0;
+    EXPECT_GE(interna, 100);
+    EXPECT_GE(esterna, 300);
+    EXPECT_LT(esterna, 2000);
+    for (int i = 0; i < 50; ++i)
+        c.wait(1);
+    const qint64 t1 = c.nowMs();
+    EXPECT_FALSE(c.wait(50));
+    EXPECT_GE(c.nowMs() - t1, 50);
+}
+
+TEST(RealClock, AConditionAlreadyMetStillLetsTheEventsThrough)
+{
+    RealClock c;
+    bool served = false;
+    QTimer::singleShot(0, [&] { served = true; });
+    EXPECT_TRUE(c.wait(5000, [] { return true; }));
+    EXPECT_TRUE(served);
+}

@@ -92,6 +92,10 @@ bool BoardFault::parse(const QString& text, BoardFault& out)
     bool ok = true;
     if (mode == QLatin1String("silent")) {
         f.silent = true;
+        if (colon >= 0) {
+            f.fromMs = arg.toLongLong(&ok);
+            ok = ok && f.fromMs >= 0;
+        }
     } else if (mode == QLatin1String("checksum")) {
         f.badChecksum = true;
     } else if (mode == QLatin1String("delay")) {

@@ -75,8 +75,8 @@ struct BoardFault {
     static BoardFault shortPacket(int dataBytes) { BoardFault f; f.truncateTo = dataBytes; return f; }
     // The board goes silent at a time of the program clock and stays so.
     static BoardFault silentFrom(qint64 clockMs) { BoardFault f; f.silent = true; f.fromMs = clockMs; return f; }
-    // Parses "silent", "delay:MS", "checksum", "split:N[,N..]", "esito:N", "short:N",
-    // optionally followed by "*TIMES".
+    // Parses "silent", "silent:MS" (silent from MS of the program clock on), "delay:MS",
+    // "checksum", "split:N[,N..]", "esito:N", "short:N", optionally followed by "*TIMES".
     static bool parse(const QString& text, BoardFault& out);
 };
 

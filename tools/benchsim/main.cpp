@@ -19,6 +19,7 @@
 #include "benchsim/schedepiastre.h"
 #include "benchsim/scenario.h"
 #include "benchsim/serialdevice.h"
+#include "platform/clock.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -138,7 +139,9 @@ const std::vector<DeviceKind>& deviceKinds()
     return kinds;
 }
 
-// "--fault COM1:1:V=silent": a fault of one board (letter "*" for every letter).
+// "--fault COM1:1:V=silent": a fault of one board (letter "*" for every letter); a time
+// ("silent:MS") counts from the simulator's start. On a plate-board line the board is the
+// plate and only "silent" applies, to every command ("COM7:3:*=silent:1500").
 bool applyFault(const QString& descrizione, Context& ctx, QString& error)
 {
     const int eq = descrizione.indexOf(QLatin1Char('='));
@@ -148,9 +151,24 @@ bool applyFault(const QString& descrizione, Context& ctx, QString& error)
         error = QStringLiteral("bad fault: ") + descrizione;
         return false;
     }
+    if (fault.fromMs >= 0)
+        fault.fromMs += platform::clock().nowMs();
     for (Line& l : ctx.lines) {
         if (l.comName.compare(where[0], Qt::CaseInsensitive) != 0)
             continue;
+        if (auto* piastre = dynamic_cast<benchsim::PlateBoards*>(l.device.get())) {
+            const int piastra = where[1].toInt();
+            if (piastra < 1 || piastra > 4 || where[2] != QLatin1String("*") || !fault.silent) {
+                error = QStringLiteral("bad plate-board fault: ") + descrizione;
+                return false;
+            }
+            benchsim::GuastoPiastra g;
+            g.tipo = benchsim::GuastoPiastra::Tipo::Silenzio;
+            g.volte = fault.times;
+            g.daMs = fault.fromMs;
+            piastre->setFault(piastra, g);
+            return true;
+        }
         if (auto* boards = dynamic_cast<benchsim::ControllerBoardLine*>(l.device.get())) {
             if (auto* b = boards->board(where[1].toInt())) {
                 const char letter = where[2] == QLatin1String("*") ? char(0) : where[2].at(0).toLatin1();
@@ -176,7 +194,8 @@ void usage(QTextStream& err)
            "devices:\n";
     for (const DeviceKind& k : deviceKinds())
         err << "  --" << k.option << ' ' << k.syntax << "\t" << k.help << '\n';
-    err << "fault modes: silent, delay:MS, checksum, split:N[,N], esito:N, short:N (add *TIMES to limit)\n";
+    err << "fault modes: silent, silent:MS (from MS after the start), delay:MS, checksum, split:N[,N], esito:N,\n"
+           "             short:N (add *TIMES to limit); on a plate-board line COMn:PLATE:*=silent[:MS]\n";
 }
 
 int g_signalPipe[2] = {-1, -1};

@@ -172,7 +172,7 @@ void PlateBoards::reply(int plate, const QByteArray& data, bool breve)
 {
     const auto i = static_cast<std::size_t>(plate - 1);
     GuastoPiastra g = m_guasto[i];
-    if (g.volte == 0)
+    if (g.volte == 0 || (g.daMs >= 0 && platform::clock().nowMs() < g.daMs))
         g = {};
     else if (g.volte > 0)
         --m_guasto[i].volte;

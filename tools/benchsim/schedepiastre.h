@@ -58,6 +58,7 @@ struct GuastoPiastra {
     int pezzo = 3;         // bytes per piece of a split reply
     int pausaMs = 0;
     int volte = -1;        // replies it applies to; -1 = every one
+    qint64 daMs = -1;      // applies from this time of the program clock on; -1 = always
 };
 
 // A request as a board received it.
