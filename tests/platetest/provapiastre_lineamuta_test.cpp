@@ -212,17 +212,14 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
     };
     for (const Caso& caso : casi) {
         SCOPED_TRACE(caso.nome);
-        platform::ManualClock clk;
-        platform::ScopedClock useClock{clk};
-        benchsim::PlateBoards boards;
-        benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
-        benchsim::Scenario scenario;
-        boards.setScenario(&scenario);
-        const QString home = testutil::freshDir(QStringLiteral("lineamuta_vecchie"));
-        TConnectPIASTRE piastre;
-        TPROGRAMMA programma;
-        ServiziPiastre servizi;
-        autoSuVecchieSchede(programma, servizi, piastre, home, 7);
+        BancoVecchieSchede banco("lineamuta_vecchie");
+        platform::ManualClock& clk = banco.clk;
+        benchsim::PlateBoards& boards = banco.boards;
+        benchsim::Scenario& scenario = banco.scenario;
+        TConnectPIASTRE& piastre = banco.piastre;
+        TPROGRAMMA& programma = banco.programma;
+        ServiziPiastre& servizi = banco.servizi;
+        const QString& home = banco.home;
         OperatorePiastre vista;
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
         Esito e;
@@ -267,17 +264,13 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
 // so the final summary follows without waiting on the line.
 TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
 {
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::PlateBoards boards;
-    benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
-    benchsim::Scenario scenario;
-    boards.setScenario(&scenario);
-    const QString home = testutil::freshDir(QStringLiteral("lineamuta_fine"));
-    TConnectPIASTRE piastre;
-    TPROGRAMMA programma;
-    ServiziPiastre servizi;
-    autoSuVecchieSchede(programma, servizi, piastre, home, 7);
+    BancoVecchieSchede banco("lineamuta_fine");
+    platform::ManualClock& clk = banco.clk;
+    benchsim::PlateBoards& boards = banco.boards;
+    benchsim::Scenario& scenario = banco.scenario;
+    TPROGRAMMA& programma = banco.programma;
+    ServiziPiastre& servizi = banco.servizi;
+    const QString& home = banco.home;
     OperatorePiastre vista;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {

@@ -13,32 +13,14 @@
 
 namespace {
 
-class ProvaPiastreVecchieSchede : public ::testing::Test {
+class ProvaPiastreVecchieSchede : public ::testing::Test, protected BancoVecchieSchede {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::PlateBoards boards;
-    benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
-    benchsim::Scenario scenario;
-    QString home = testutil::freshDir(QStringLiteral("provapiastre_vecchie"));
-    TConnectPIASTRE piastre;
-    TPROGRAMMA programma;
-    ServiziPiastre servizi;
+    ProvaPiastreVecchieSchede() : BancoVecchieSchede("provapiastre_vecchie") {}
     OperatorePiastre vista;
     std::vector<CellInfo_PstrFreniKvr> consegnati;
     int passaggi = 0;
 
-    void SetUp() override
-    {
-        boards.setScenario(&scenario);
-        autoSuVecchieSchede(programma, servizi, piastre, home, 7);
-        // Parking brake on axle 2: a service run and a parking run.
-        programma.STAZIONAMENTO = true;
-        programma.VEICOLOINESAME.FRENOSTAZ = "2";
-        programma.SOGLIAFORZASTAZ = 500;
-        programma.SOGLIAEFFFRENOSTAZ = 16;
-        programma.SOGLIADISSFRENOSTAZ = 30;
-    }
+    void SetUp() override { stazionamentoSulSecondoAsse(programma); }
 
     // The run with an operator who advances wherever the row offers it; the car crosses
     // the plates at every step (the parking run brakes the rear wheels only).

@@ -13,6 +13,7 @@
 #include "benchsim/fotocamera.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/scenario.h"
+#include "benchsim/schedepiastre.h"
 #include "benchsim/serialdevice.h"
 #include "platform/clock.h"
 
@@ -230,6 +231,28 @@ inline void autoSuVecchieSchede(TPROGRAMMA& programma, ServiziPiastre& servizi, 
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
     servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD ";
 }
+
+// That car on old plate boards simulated inside the process (COM7) under the manual clock,
+// its files in a fresh folder `nome`.
+struct BancoVecchieSchede {
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::PlateBoards boards;
+    benchsim::InProcessLine joined{QStringLiteral("COM7"), boards};
+    benchsim::Scenario scenario;
+    QString home;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+
+    explicit BancoVecchieSchede(const char* nome) : home(testutil::freshDir(QLatin1String(nome)))
+    {
+        boards.setScenario(&scenario);
+        autoSuVecchieSchede(programma, servizi, piastre, home, 7);
+    }
+    BancoVecchieSchede(const BancoVecchieSchede&) = delete;
+    BancoVecchieSchede& operator=(const BancoVecchieSchede&) = delete;
+};
 
 // A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
 inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)

@@ -246,7 +246,6 @@ TEST(ProvaTempoReale, UKRunOnAPseudoTerminal)
     ASSERT_TRUE(c.banco.pty.isValid());
     benchsim::ControllerBoardLine& line = c.line;
     benchsim::ControllerBoard& board1 = c.board1;
-    TconnectScheda& scheda = c.scheda;
     TPROGRAMMA& programma = c.programma;
     ServiziBrevi& servizi = c.servizi;
     servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
