@@ -166,11 +166,11 @@ class OperatorePlugin : public QGenericPlugin {
     Q_OBJECT
     Q_PLUGIN_METADATA(IID QGenericPluginFactoryInterface_iid FILE "operatore.json")
 public:
-    QObject* create(const QString& key, const QString& specification) override
+    QObject* create(const QString& key, const QString& socket) override
     {
-        if (key.compare(QLatin1String("tarviskoperatore"), Qt::CaseInsensitive) != 0 || specification.isEmpty())
+        if (key.compare(QLatin1String("tarviskoperatore"), Qt::CaseInsensitive) != 0 || socket.isEmpty())
             return nullptr;
-        return new Operatore(specification);
+        return new Operatore(socket);
     }
 };
 
