@@ -128,7 +128,7 @@ void ScriviLog(const QString& folder, const QString& fileName, const QString& te
     try {
         if (folder.isEmpty() || fileName.isEmpty())
             return;
-        const QByteArray riga = platform::cp1252::encode(formatLogLine(platform::clock().now(), text) + "\r\n");
+        const QByteArray riga = platform::cp1252::encode(formatLogLine(platform::clock().nowStamp(), text) + "\r\n");
         fileDiLog().scrivi(QDir(folder).filePath(fileName), folder, riga);
     } catch (...) {
         // A log that cannot be written is simply missing.

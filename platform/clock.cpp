@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -49,6 +50,21 @@ qint64 RealClock::nowMs() const
 QDateTime RealClock::now() const
 {
     return QDateTime::currentDateTime();
+}
+
+QDateTime RealClock::nowStamp() const
+{
+    // The local time of a stamp from the C library, which reads the zone once: the local
+    // time of a QDateTime checks the zone file again at each call, a file-system call for
+    // every line of a client that traces hundreds of exchanges a second. A zone changed
+    // while the program runs reaches the stamps at its next start.
+    const qint64 ms = QDateTime::currentMSecsSinceEpoch();
+    const auto secondi = static_cast<std::time_t>(ms / 1000);
+    std::tm campi{};
+    if (!localtime_r(&secondi, &campi))
+        return Clock::nowStamp();
+    return QDateTime(QDate(campi.tm_year + 1900, campi.tm_mon + 1, campi.tm_mday),
+                     QTime(campi.tm_hour, campi.tm_min, std::min(campi.tm_sec, 59), static_cast<int>(ms % 1000)), Qt::UTC);
 }
 
 namespace {

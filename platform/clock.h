@@ -22,6 +22,13 @@ public:
     virtual qint64 nowMs() const = 0;
     // The local date and time of day.
     virtual QDateTime now() const = 0;
+    // The fields of now() for a time stamp (log lines), in a QDateTime that carries no
+    // zone: for formatting only, never for arithmetic or comparison.
+    virtual QDateTime nowStamp() const
+    {
+        const QDateTime t = now();
+        return QDateTime(t.date(), t.time(), Qt::UTC);
+    }
 
     // Waits until `condition` holds or `ms` milliseconds have passed, letting the
     // application process its events meanwhile. Events are processed at least once, also
@@ -33,6 +40,7 @@ class RealClock final : public Clock {
 public:
     qint64 nowMs() const override;
     QDateTime now() const override;
+    QDateTime nowStamp() const override;
     bool wait(qint64 ms, const std::function<bool()>& condition = {}) override;
 };
 

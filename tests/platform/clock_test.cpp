@@ -4,6 +4,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 using platform::ManualClock;
 using platform::RealClock;
 using platform::ScopedClock;
@@ -51,6 +53,30 @@ TEST(ManualClock, WallTimeFollowsTheMonotonicCount)
     ManualClock c(QDateTime(QDate(2026, 12, 13), QTime(23, 59, 59, 500)));
     c.advance(600);
     EXPECT_EQ(c.now(), QDateTime(QDate(2026, 12, 14), QTime(0, 0, 0, 100)));
+}
+
+// A stamp carries the local date and time of now(), in Rome's zone (daylight time on the
+// day of the run or not); the manual clock's stamp is its own wall time.
+TEST(Clock, TheStampHasTheLocalFieldsOfNow)
+{
+    const QByteArray zona = qgetenv("TZ");
+    qputenv("TZ", "Europe/Rome");
+    tzset();
+    platform::RealClock reale;
+    const QDateTime prima = reale.now();
+    const QDateTime stamp = reale.nowStamp();
+    const QDateTime dopo = reale.now();
+    const auto campi = [](const QDateTime& t) { return QDateTime(t.date(), t.time(), Qt::UTC); };
+    EXPECT_LE(campi(prima), stamp);
+    EXPECT_LE(stamp, campi(dopo));
+    if (zona.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zona);
+    tzset();
+
+    platform::ManualClock manuale;
+    EXPECT_EQ(manuale.nowStamp().toString("dd/MM/yyyy HH.mm.ss.zzz"), "13/12/2026 05.05.03.007");
 }
 
 TEST(RealClock, WaitEndsWhenAnEventMeetsTheCondition)
