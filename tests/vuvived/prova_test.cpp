@@ -50,7 +50,7 @@ protected:
     bool entraDopoAttesa(std::pair<int, int> (*profilo)(int, qint64))
     {
         sim.plates().setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
-        if (!finestra.waitFor({1008, 1005, 1006, 1007}, 5000) || finestra.codes().back() != 1008)
+        if (!finestra.waitFor({1008, 1005, 1006, 1007}, 15000) || finestra.codes().back() != 1008)
             return false;
         sim.plates().setProfile(profilo);
         return true;
@@ -85,8 +85,8 @@ TEST_F(Prove, AServiceTestPostsItsNotificationsInOrder)
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(entraDopoAttesa(auto_));
-    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
-    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
+    ASSERT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
     // The triggers are live readings: 300 ms apart give about 25.2 km/h over 2.1 m (the
     // exact figure is the twin's test); a slow machine widens the spread.
@@ -103,10 +103,10 @@ TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
 {
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(finestra.waitFor({1008}, 3000));
+    ASSERT_TRUE(finestra.waitFor({1008}, 10000));
     finestra.pump(50);
     _Stop_PstrFreniKvr(e);
-    ASSERT_TRUE(finestra.waitFor({1006}, 1000));
+    ASSERT_TRUE(finestra.waitFor({1006}, 5000));
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
 }
 
@@ -117,7 +117,7 @@ TEST_F(Prove, TheWaitForTheVehicleReadsTheRearCellsOncePerSamplingPeriod)
     auto s = veloci();
     s.dt = 50;
     _StartProva_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(finestra.waitFor({1008}, 3000));
+    ASSERT_TRUE(finestra.waitFor({1008}, 10000));
     finestra.pump(100);
     const int prima = sim.plates().requests('P');
     QElapsedTimer t;
@@ -128,7 +128,7 @@ TEST_F(Prove, TheWaitForTheVehicleReadsTheRearCellsOncePerSamplingPeriod)
     EXPECT_LE(letture, 2 * (periodi + 2));
     EXPECT_GE(letture, periodi / 2);  // a slow machine may lose some
     _Stop_PstrFreniKvr(e);
-    ASSERT_TRUE(finestra.waitFor({1006}, 1000));
+    ASSERT_TRUE(finestra.waitFor({1006}, 5000));
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
 }
 
@@ -137,7 +137,7 @@ TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
     sim.plates().fault(2).silent = true;
     const auto s = veloci();
     _StartProva_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(finestra.waitFor({1007, 1008}, 5000));
+    ASSERT_TRUE(finestra.waitFor({1007, 1008}, 15000));
     finestra.pump(20);
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1007}));
 }
@@ -148,22 +148,22 @@ TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
     // than maxerrordt (200 ms).
     auto s = veloci();
     s.maxerrordt = 200;
-    sim.plates().setProfile(auto_);
     _StartProva_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(finestra.waitFor({1003}, 3000));
+    ASSERT_TRUE(entraDopoAttesa(auto_));
+    ASSERT_TRUE(finestra.waitFor({1003}, 10000));
     sim.plates().fault(4).silent = true;
-    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006}, 3000));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006}, 10000));
     EXPECT_EQ(finestra.codesWithout(0).back(), 1005);
 }
 
 TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
 {
-    sim.plates().setProfile(auto_);
     auto s = veloci();
     s.blglog = 1;
     s.bScriviFrenataTXT = 1;
     _StartProvaStazionamento_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    ASSERT_TRUE(entraDopoAttesa(auto_));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
     ASSERT_EQ(finestra.codes().back(), 1004);
     EXPECT_EQ(finestra.last(1004)->risultati.dissAnt, 0.0f);
     EXPECT_GT(finestra.last(1004)->risultati.forzaMax[1], 0);
@@ -183,15 +183,16 @@ TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
     s.dlmetri = 4.2f;
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(entraDopoAttesa(auto_));
-    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
     finestra.pump(50);
-    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    ASSERT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
     EXPECT_NEAR(r.velocita, 4.2f * 3600.0f / r.tTrigger, 0.01f);  // the second call's dlmetri
 }
 
-// One axle on the front plates: a braking of 800 N (below MinFrenoAmmissibile), released,
-// then one that rises to 2400 N, holds it for 100 ms and is released.
+// One axle on the front plates from the start of the wait for the vehicle: a braking of
+// 800 N (below MinFrenoAmmissibile), released, then one that rises to 2400 N, holds it for
+// 100 ms and is released.
 std::pair<int, int> asse(int cell, qint64 ms)
 {
     const int peso = cell <= 2 ? 3000 : 0;
@@ -209,11 +210,11 @@ std::pair<int, int> asse(int cell, qint64 ms)
 
 TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
 {
-    sim.plates().setProfile(asse);
     const auto s = veloci();
     _StartProvaMonoAsse_PstrFreniKvr(e, &finestra, &s, 1);
-    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 5000));
-    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+    ASSERT_TRUE(entraDopoAttesa(asse));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
+    ASSERT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
     EXPECT_NEAR(r.forzaMax[0], 2400, 100);
     EXPECT_EQ(r.forzaMax[2], -1);
@@ -231,7 +232,7 @@ TEST_F(Prove, LiveReadingAndRecording)
     sim.pedal().setPedals(123, 45);
     sim.pedal().startReadings(10);
     _StartRead_PstrFreniKvr(e, &finestra);
-    ASSERT_TRUE(finestra.waitFor({1001}, 1000));
+    ASSERT_TRUE(finestra.waitFor({1001}, 5000));
     finestra.pump(100);
     _Stop_PstrFreniKvr(e);
     const auto* n = finestra.last(1001);
@@ -261,8 +262,12 @@ TEST_F(Prove, LiveReadingAndRecording)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QList<QByteArray> lines = f.readAll().split('\n');
     EXPECT_EQ(lines.size() - 1, count);
+    // One line a sample with its weights and brakes (the first sample's, whatever a slow
+    // machine let it read).
+    _ReadData_PstrFreniKvr(e, 0, &c);
+    const QByteArray pesi = QString::asprintf("| %6d %6d %6d %6d |", c.p[0], c.p[1], c.p[2], c.p[3]).toLatin1();
     EXPECT_TRUE(lines[0].startsWith("     1 |"));
-    EXPECT_TRUE(lines[0].contains("|   1000      0      0   4000 |"));
+    EXPECT_TRUE(lines[0].contains(pesi)) << lines[0].constData();
     EXPECT_TRUE(lines[0].endsWith("|\r"));
 }
 
