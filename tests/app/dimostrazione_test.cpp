@@ -269,7 +269,8 @@ TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
                         << tasti.join(" ").toStdString() << "\nlast window "
                         << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n"
                         << diagnosi();
-    EXPECT_TRUE(chiusa) << tasti.join(" ").toStdString();
+    EXPECT_TRUE(chiusa) << tasti.join(" ").toStdString() << "\nlast window "
+                        << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n" << diagnosi();
     EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
     std::cout << "[ demo     ] " << banco.nome << ": " << durata.elapsed() / 1000 << " s, keys "
               << tasti.join(" ").toStdString() << "\n";
