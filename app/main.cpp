@@ -2,6 +2,7 @@
 #include "app/chiusura.h"
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
+#include "platform/functionkeys.h"
 #include "platform/instancelock.h"
 #include "platform/paths.h"
 
@@ -59,6 +60,8 @@ int main(int argc, char** argv)
 
     QApplication app(argc, argv);
     chiudiSuSegnale(app);
+    // The function keys a form names on its buttons act whatever control has the focus.
+    platform::FunctionKeys::install();
     // The application object takes the user's locale; numbers the C library reads and
     // writes (here and in the plate library) use "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");

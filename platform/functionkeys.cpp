@@ -1,0 +1,72 @@
+#include "platform/functionkeys.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPointer>
+
+namespace platform {
+
+void FunctionKeys::install()
+{
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || app->findChild<FunctionKeys*>(QString(), Qt::FindDirectChildrenOnly))
+        return;
+    app->installEventFilter(new FunctionKeys(app));
+}
+
+bool FunctionKeys::isFunctionKey(const QKeyEvent& e)
+{
+    const Qt::KeyboardModifiers altri = e.modifiers() & ~Qt::KeypadModifier;
+    return e.key() >= Qt::Key_F1 && e.key() <= Qt::Key_F12 && altri == Qt::NoModifier;
+}
+
+QWidget* FunctionKeys::formOf(QWidget* w)
+{
+    if (!w || w->isWindow())
+        return nullptr;
+    QWidget* finestra = w->window();
+    if (finestra->windowType() == Qt::Popup)
+        return nullptr;
+    if (!qobject_cast<QDialog*>(finestra) && !qobject_cast<QMainWindow*>(finestra))
+        return nullptr;
+    return finestra;
+}
+
+bool FunctionKeys::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type tipo = event->type();
+    if (tipo != QEvent::KeyPress && tipo != QEvent::ShortcutOverride)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    auto* tasto = static_cast<QKeyEvent*>(event);
+    if (!w || !isFunctionKey(*tasto))
+        return false;
+    QWidget* form = formOf(w);
+    if (!form)
+        return false;
+    if (tipo == QEvent::ShortcutOverride) {
+        // Left unclaimed: the form's shortcuts come first. The form itself still sees it.
+        tasto->ignore();
+        return true;
+    }
+    // A press reaches the control with the focus first, then travels up its parents when
+    // the control ignores it: it is offered to the form once, at the first.
+    if (w != form->focusWidget())
+        return false;
+    QKeyEvent copia(QEvent::KeyPress, tasto->key(), tasto->modifiers(), tasto->nativeScanCode(),
+                    tasto->nativeVirtualKey(), tasto->nativeModifiers(), tasto->text(), tasto->isAutoRepeat(),
+                    static_cast<quint16>(tasto->count()));
+    copia.setTimestamp(tasto->timestamp());
+    const QPointer<QObject> guardia = watched;
+    QCoreApplication::sendEvent(form, &copia);
+    if (!copia.isAccepted())
+        return false;
+    // The form took it: the control never sees it.
+    if (guardia)
+        tasto->accept();
+    return true;
+}
+
+} // namespace platform
