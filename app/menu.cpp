@@ -13,6 +13,7 @@
 #include "store/dm.h"
 #include "common/helpers.h"
 #include "platform/dialogs.h"
+#include "platform/functionkeys.h"
 
 #include <QAction>
 #include <QFileInfo>
@@ -97,6 +98,12 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
             USCITA->click();
         else
             USCITASERVICE->click();
+        event->accept();
+        return;
+    }
+    // A function key presses the button on show that names it: the menu's captions name
+    // their keys, F6 and F7 and the controls menu's own included.
+    if (platform::FunctionKeys::pressButtonNaming(this, *event)) {
         event->accept();
         return;
     }

@@ -12,6 +12,7 @@
 #include "provacomune/frameconfermamessaggio.h"
 
 #include "platform/dialogs.h"
+#include "platform/functionkeys.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -494,6 +495,9 @@ void TFORMPROVAPIASTRE::TimerchiudiTimer()
 
 void TFORMPROVAPIASTRE::keyPressEvent(QKeyEvent* e)
 {
+    // A function key whose button is on show presses it: key and click are one path.
+    if (platform::FunctionKeys::pressButtonNaming(this, *e))
+        return;
     switch (e->key()) {
     case Qt::Key_F1: case Qt::Key_1: m_prova->tastoCifra(1); return;
     case Qt::Key_F2: case Qt::Key_2: m_prova->tastoCifra(2); return;

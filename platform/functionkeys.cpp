@@ -1,10 +1,12 @@
 #include "platform/functionkeys.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPointer>
+#include <QRegularExpression>
 
 namespace platform {
 
@@ -32,6 +34,35 @@ QWidget* FunctionKeys::formOf(QWidget* w)
     if (!qobject_cast<QDialog*>(finestra) && !qobject_cast<QMainWindow*>(finestra))
         return nullptr;
     return finestra;
+}
+
+int FunctionKeys::keyNamedBy(const QString& caption)
+{
+    // "F" and one to twelve, not inside a word or a longer number.
+    static const QRegularExpression tasto(QStringLiteral("(?:^|[^A-Za-z0-9])F(1[0-2]|[1-9])(?![0-9])"));
+    const QRegularExpressionMatch m = tasto.match(caption);
+    return m.hasMatch() ? Qt::Key_F1 + m.captured(1).toInt() - 1 : 0;
+}
+
+QAbstractButton* FunctionKeys::buttonNaming(QWidget* form, int key)
+{
+    if (!form)
+        return nullptr;
+    for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(form) && b->isEnabled() && keyNamedBy(b->text()) == key)
+            return b;
+    return nullptr;
+}
+
+bool FunctionKeys::pressButtonNaming(QWidget* form, const QKeyEvent& e)
+{
+    if (!isFunctionKey(e))
+        return false;
+    QAbstractButton* b = buttonNaming(form, e.key());
+    if (!b)
+        return false;
+    b->click();
+    return true;
 }
 
 bool FunctionKeys::eventFilter(QObject* watched, QEvent* event)

@@ -10,10 +10,15 @@
 // - a control cannot claim such a key ahead of the form's own shortcuts (the shortcut
 //   override a text box or a drop-down may ask for).
 // Any other key, and any key of a popup (an open drop-down list), travels as usual.
+//
+// A form whose buttons do what their keys do presses the button a key names
+// (pressButtonNaming), so that key and click are one path.
 
 #include <QObject>
 
+class QAbstractButton;
 class QKeyEvent;
+class QString;
 class QWidget;
 
 namespace platform {
@@ -31,6 +36,13 @@ public:
     // The form that takes the function keys of `w`: its window when that is a dialog or
     // a main window; null for the form itself, a popup or any other window.
     static QWidget* formOf(QWidget* w);
+
+    // The function key a caption names ("F4 - USCITA", "PESO (F8)", "Chiudi [F12]"), or 0.
+    static int keyNamedBy(const QString& caption);
+    // The first button of `form` on show and enabled whose caption names `key`, or null.
+    static QAbstractButton* buttonNaming(QWidget* form, int key);
+    // A function key `e` whose button is on show in `form`: the button is clicked, true.
+    static bool pressButtonNaming(QWidget* form, const QKeyEvent& e);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -707,12 +707,15 @@ QChartView* vistaGrafico(const char* nome, TGRAFICOPASSO quale)
     return v;
 }
 
-// Pages of charts filling their panel.
+// Pages of charts filling their panel. They are made the first time charts are drawn,
+// often with the panel already on show: a widget added to a shown parent stays hidden
+// until shown, and the panel would show its empty background.
 QTabWidget* pagineGrafici(QFrame* panel, const char* nome)
 {
     auto* pagine = new QTabWidget(panel);
     pagine->setObjectName(QString::fromLatin1(nome));
     pagine->setGeometry(panel->rect().adjusted(10, 10, -10, -10));
+    pagine->show();
     return pagine;
 }
 

@@ -35,17 +35,16 @@ namespace {
 
 const QString kErrorLog = QStringLiteral("error.log");
 // The shares of the window's height: the title, the connection mark and the key row one
-// each, the page twelve, the periodic-verification panel six when shown.
+// each, the page twelve.
 constexpr int kQuotaRiga = 1;
 constexpr int kQuotaPagina = 12;
-constexpr int kQuotaVerifica = 6;
 const QString kErrore = QStringLiteral("ERRORE");
 
-QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {})
+QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {}, int colonne = 1)
 {
     auto* l = new QLabel(testo);
     l->setObjectName(nome);
-    g->addWidget(l, r, c);
+    g->addWidget(l, r, c, 1, colonne);
     return l;
 }
 
@@ -106,8 +105,6 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         valoreVerifica[static_cast<std::size_t>(c)] =
             etichetta(vp, QStringLiteral("verifica%1").arg(c), (c - 1) / 2, (c - 1) % 2 * 2 + 1, QStringLiteral("0"));
     }
-    PANELVERIFICAPERIODICA->hide();
-    v->addWidget(PANELVERIFICAPERIODICA, kQuotaVerifica);
 
     // Ten plates: one plate at a time.
     auto* dieci = new QWidget;
@@ -126,15 +123,19 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
             LbStaticText35->setText(b->text());
         });
     }
-    LbStaticText35 = etichetta(d, "LbStaticText35", 1, 0, QStringLiteral("P5 SX"));
-    EDVALOREPESOTOT = etichetta(d, "EDVALOREPESOTOT", 2, 0);
-    EDVALOREPESOTOTN = etichetta(d, "EDVALOREPESOTOTN", 2, 1);
-    EDVALOREFRENO = etichetta(d, "EDVALOREFRENO", 3, 0);
-    EDVALOREFRENON = etichetta(d, "EDVALOREFRENON", 3, 1);
-    LbStaticText37 = etichetta(d, "LbStaticText37", 4, 0, QStringLiteral("Sforzo al Comando"));
-    EDSFORZOCOMANDO = etichetta(d, "EDSFORZOCOMANDO", 4, 1);
-    EDSFORZOCOMANDON = etichetta(d, "EDSFORZOCOMANDON", 4, 2);
+    // Below the ten plates' buttons, three columns of texts, each as wide as three buttons.
+    LbStaticText35 = etichetta(d, "LbStaticText35", 1, 0, QStringLiteral("P5 SX"), 3);
+    EDVALOREPESOTOT = etichetta(d, "EDVALOREPESOTOT", 2, 0, {}, 3);
+    EDVALOREPESOTOTN = etichetta(d, "EDVALOREPESOTOTN", 2, 3, {}, 3);
+    EDVALOREFRENO = etichetta(d, "EDVALOREFRENO", 3, 0, {}, 3);
+    EDVALOREFRENON = etichetta(d, "EDVALOREFRENON", 3, 3, {}, 3);
+    LbStaticText37 = etichetta(d, "LbStaticText37", 4, 0, QStringLiteral("Sforzo al Comando"), 3);
+    EDSFORZOCOMANDO = etichetta(d, "EDSFORZOCOMANDO", 4, 3, {}, 3);
+    EDSFORZOCOMANDON = etichetta(d, "EDSFORZOCOMANDON", 4, 6, {}, 3);
     pagine->addWidget(dieci);
+    // Brought to the front over the readings when shown: a page of its own, after the
+    // plates' pages, so that the readings keep their whole room when it is not.
+    pagine->addWidget(PANELVERIFICAPERIODICA);
 
     auto* bottoni = new QHBoxLayout;
     ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
@@ -147,9 +148,8 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         bottoni->addWidget(b);
     v->addLayout(bottoni, kQuotaRiga);
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
-    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this] {
-        PANELVERIFICAPERIODICA->setVisible(PANELVERIFICAPERIODICA->isHidden());
-        PANELVERIFICAPERIODICA->raise();
+    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this, piastre] {
+        pagine->setCurrentWidget(PANELVERIFICAPERIODICA->isHidden() ? PANELVERIFICAPERIODICA : piastre);
         m_caratteri.adatta();
     });
     connect(OKBTN, &QPushButton::clicked, this, [this] { AVVIACALIBRAZIONE = false; reject(); });

@@ -3,6 +3,7 @@
 #include "provacomune/aperturaform.h"
 #include "provacomune/serviziprova.h"
 #include "service/ridimensionaform.h"
+#include "platform/functionkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -257,6 +258,9 @@ void TFORMCONTROLLI::tasto(int n)
 
 void TFORMCONTROLLI::keyPressEvent(QKeyEvent* e)
 {
+    // A key whose button is on show presses it.
+    if (platform::FunctionKeys::pressButtonNaming(this, *e))
+        return;
     switch (e->key()) {
     case Qt::Key_F2: case Qt::Key_2: tasto(2); return;
     case Qt::Key_F3: case Qt::Key_3: tasto(3); return;

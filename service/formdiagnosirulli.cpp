@@ -5,6 +5,7 @@
 #include "service/ridimensionaform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
+#include "platform/functionkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -69,36 +70,45 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     m_lati << pulsante(freno, QStringLiteral("sinistraFrenoBtn"), QStringLiteral("SX (F6)"), 6)
            << pulsante(freno, QStringLiteral("destraFrenoBtn"), QStringLiteral("DX (F7)"), 7);
 
+    // The signals: each left one beside its right one (pedal 1 beside pedal 2), so that
+    // the rows have the height to show them.
     QWidget* segnali = pagina(QStringLiteral("PANELSEGNALIDIGITALI"));
+    bool accanto = false;
     for (const auto& [n, d] : {std::pair{"RULLINOSX", "VELOCITA' RULLINI [Km/h] SX"}, std::pair{"RULLINODX", "VELOCITA' RULLINI [Km/h] DX"},
                                std::pair{"RULLOSX", "VELOCITA' RULLI [Km/h] SX"}, std::pair{"RULLODX", "VELOCITA' RULLI [Km/h] DX"},
                                std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
                                std::pair{"ShapeRULLOSX", "RULLO SX"}, std::pair{"ShapeRULLODX", "RULLO DX"},
                                std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"},
-                               std::pair{"PEDVAL1", "PEDALOMETRO [N] 1"}, std::pair{"PEDVAL2", "PEDALOMETRO [N] 2"}})
-        etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(d));
+                               std::pair{"PEDVAL1", "PEDALOMETRO [N] 1"}, std::pair{"PEDVAL2", "PEDALOMETRO [N] 2"}}) {
+        etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(d), accanto);
+        accanto = !accanto;
+    }
     m_titoloPressione = new QLabel(QStringLiteral("PRESSIONE [kPa]"));
     m_titoloPressione->setObjectName(QStringLiteral("titoloPressione"));
     riga(segnali, {}, m_titoloPressione);
-    auto barra = [&](const QString& nome, const QString& lato) {
+    auto barra = [&](const QString& nome, const QString& lato, bool aDestra) {
         auto* b = new QProgressBar;
         b->setObjectName(nome);
         b->setRange(0, 1200);
         b->setValue(0);
         b->setFormat(QStringLiteral("%v"));
-        riga(segnali, lato, b);
+        riga(segnali, lato, b, aDestra);
         return b;
     };
-    m_pressioneSX = barra(QStringLiteral("PressioneSX"), QStringLiteral("SX"));
-    m_pressioneDX = barra(QStringLiteral("PressioneDX"), QStringLiteral("DX"));
-    // The motor panel: its buttons do what their keys do.
+    m_pressioneSX = barra(QStringLiteral("PressioneSX"), QStringLiteral("SX"), false);
+    m_pressioneDX = barra(QStringLiteral("PressioneDX"), QStringLiteral("DX"), true);
+    // The motor panel: its buttons do what their keys do; its title over them, so that the
+    // title has the panel's width to show in.
     m_pannelloMotori = new QWidget;
     m_pannelloMotori->setObjectName(QStringLiteral("PanelMotori"));
-    auto* motori = new QHBoxLayout(m_pannelloMotori);
+    auto* motori = new QGridLayout(m_pannelloMotori);
     motori->setContentsMargins(0, 0, 0, 0);
     auto* titoloMotori = new QLabel(QStringLiteral("COMANDO MOTORI"));
     titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    motori->addWidget(titoloMotori);
+    motori->addWidget(titoloMotori, 0, 0, 1, 6);
+    motori->setRowStretch(0, 1);
+    motori->setRowStretch(1, 1);
+    int colonna = 0;
     for (const auto& [n, testo, tasto] : {std::tuple{"motoreSxAvantiBtn", "SX >> (F6)", 6}, std::tuple{"motoreSxIndietroiBtn", "SX << (F7)", 7},
                                           std::tuple{"stopMotoriBtn", "STOP (F8)", 8}, std::tuple{"motoreDxAvantiBtn", "DX >> (F9)", 9},
                                           std::tuple{"motoreDxIndietroiBtn", "DX << (F10)", 10}}) {
@@ -106,27 +116,41 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
         b->setObjectName(QString::fromLatin1(n));
         b->setFocusPolicy(Qt::NoFocus);
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        motori->addWidget(b);
+        motori->setColumnStretch(colonna, 1);
+        motori->addWidget(b, 1, colonna++);
         connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
     }
     m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità (F11)"));
     m_doppiaVelocita->setObjectName(QStringLiteral("doppiaVeloCheckBox"));
     m_doppiaVelocita->setFocusPolicy(Qt::NoFocus);
-    motori->addWidget(m_doppiaVelocita);
+    // Its height from the row (a check box keeps its own height, and would hold the row
+    // of buttons to it).
+    m_doppiaVelocita->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    motori->addWidget(m_doppiaVelocita, 1, colonna);
     connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
     riga(segnali, {}, m_pannelloMotori);
+    // Two rows' height: the title's and the buttons'.
+    auto* g = static_cast<QGridLayout*>(segnali->layout());
+    g->setRowStretch(g->rowCount() - 1, 2);
 
+    // The slip test: each left value beside its right one, so that the rows have the
+    // height to show them.
     QWidget* sl = pagina(QStringLiteral("PANELSLITTAMENTO"));
-    for (const auto& [n, d] : {std::pair{"velRullinoSX", "RULLINO SX [Km/h]"}, std::pair{"RpmRullinoSX", "RULLINO SX [rpm]"},
-                               std::pair{"velRullinoDX", "RULLINO DX [Km/h]"}, std::pair{"RpmRullinoDX", "RULLINO DX [rpm]"},
-                               std::pair{"labelRulloSX", ""}, std::pair{"velRulloSX", "SX [Km/h]"}, std::pair{"RpmRulloSX", "SX [rpm]"},
-                               std::pair{"labelRulloDX", ""}, std::pair{"velRulloDX", "DX [Km/h]"}, std::pair{"RpmRulloDX", "DX [rpm]"},
-                               std::pair{"FORZASX", "FORZA SX [N]"}, std::pair{"FORZADX", "FORZA DX [N]"},
-                               std::pair{"lblSlittamentoMisuratoSX", "SLITTAMENTO SX [%]"},
-                               std::pair{"lblSlittamentoMisuratoDX", "SLITTAMENTO DX [%]"},
-                               std::pair{"lblSlittamentoImpostato", "SLITTAMENTO IMPOSTATO [%]"}, std::pair{"SLITTAM_SX", "SLITTAMENTO SX"},
-                               std::pair{"SLITTAM_DX", "SLITTAMENTO DX"}, std::pair{"PSX", "PRESENZA SX"}, std::pair{"PDX", "PRESENZA DX"}})
-        etichetta(sl, QString::fromLatin1(n), QString::fromLatin1(d));
+    const std::pair<const char*, const char*> coppie[][2] = {
+        {{"velRullinoSX", "RULLINO SX [Km/h]"}, {"velRullinoDX", "RULLINO DX [Km/h]"}},
+        {{"RpmRullinoSX", "RULLINO SX [rpm]"}, {"RpmRullinoDX", "RULLINO DX [rpm]"}},
+        {{"labelRulloSX", ""}, {"labelRulloDX", ""}},
+        {{"velRulloSX", "SX [Km/h]"}, {"velRulloDX", "DX [Km/h]"}},
+        {{"RpmRulloSX", "SX [rpm]"}, {"RpmRulloDX", "DX [rpm]"}},
+        {{"FORZASX", "FORZA SX [N]"}, {"FORZADX", "FORZA DX [N]"}},
+        {{"lblSlittamentoMisuratoSX", "SLITTAMENTO SX [%]"}, {"lblSlittamentoMisuratoDX", "SLITTAMENTO DX [%]"}},
+        {{"SLITTAM_SX", "SLITTAMENTO SX"}, {"SLITTAM_DX", "SLITTAMENTO DX"}},
+        {{"PSX", "PRESENZA SX"}, {"PDX", "PRESENZA DX"}},
+    };
+    for (const auto& coppia : coppie)
+        for (int lato = 0; lato < 2; ++lato)
+            etichetta(sl, QString::fromLatin1(coppia[lato].first), QString::fromLatin1(coppia[lato].second), lato == 1);
+    etichetta(sl, QStringLiteral("lblSlittamentoImpostato"), QStringLiteral("SLITTAMENTO IMPOSTATO [%]"));
 
     auto* fondo = new QHBoxLayout;
     const std::array<std::pair<const char*, int>, 5> bottoni{{{"ZERO (F1)", 1}, {"STOP (F2)", 2}, {"ESCI (F3)", 3}, {"PREV (F4)", 4}, {"NEXT (F5)", 5}}};
@@ -162,20 +186,22 @@ TFORMDIAGNOSIRULLI::~TFORMDIAGNOSIRULLI()
     m_diagnosi.chiudi();
 }
 
-void TFORMDIAGNOSIRULLI::riga(QWidget* pagina, const QString& didascalia, QWidget* campo)
+void TFORMDIAGNOSIRULLI::riga(QWidget* pagina, const QString& didascalia, QWidget* campo, bool accanto)
 {
     // Every row takes an equal share of the page: the fonts follow the space, never the
     // other way round (a fitted font must not hold the window at its size).
     auto* g = static_cast<QGridLayout*>(pagina->layout());
-    const int r = g->rowCount();
+    const int r = accanto ? g->rowCount() - 1 : g->rowCount();
+    const int c = accanto ? 2 : 0;
     campo->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     if (didascalia.isEmpty()) {
-        g->addWidget(campo, r, 0, 1, 2);
+        // A row of its own spans the page; beside another, the other's width.
+        g->addWidget(campo, r, c, 1, accanto ? 2 : -1);
     } else {
         auto* d = new QLabel(didascalia);
         d->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        g->addWidget(d, r, 0);
-        g->addWidget(campo, r, 1);
+        g->addWidget(d, r, c);
+        g->addWidget(campo, r, c + 1);
     }
     g->setRowStretch(r, 1);
 }
@@ -198,12 +224,12 @@ void TFORMDIAGNOSIRULLI::premuto(int tasto)
         accept();
 }
 
-QLabel* TFORMDIAGNOSIRULLI::etichetta(QWidget* pagina, const QString& nome, const QString& didascalia)
+QLabel* TFORMDIAGNOSIRULLI::etichetta(QWidget* pagina, const QString& nome, const QString& didascalia, bool accanto)
 {
     auto* l = new QLabel;
     l->setObjectName(nome);
     l->setProperty("testoMassimo", QStringLiteral("-00000"));
-    riga(pagina, didascalia, l);
+    riga(pagina, didascalia, l, accanto);
     m_etichette.insert(nome, l);
     return l;
 }
@@ -357,6 +383,9 @@ void TFORMDIAGNOSIRULLI::aggiorna()
 
 void TFORMDIAGNOSIRULLI::keyPressEvent(QKeyEvent* e)
 {
+    // A key whose button is on show presses it; the others act as their buttons would.
+    if (platform::FunctionKeys::pressButtonNaming(this, *e))
+        return;
     int t = 0;
     switch (e->key()) {
     case Qt::Key_F1: case Qt::Key_1: t = 1; break;

@@ -35,8 +35,10 @@ protected:
 private:
     void esegui();
     void aggiorna();
-    QLabel* etichetta(QWidget* pagina, const QString& nome, const QString& didascalia);
-    void riga(QWidget* pagina, const QString& didascalia, QWidget* campo);
+    // A caption and its field on a new row of the page, or (`accanto`) beside those of the
+    // last row.
+    QLabel* etichetta(QWidget* pagina, const QString& nome, const QString& didascalia, bool accanto = false);
+    void riga(QWidget* pagina, const QString& didascalia, QWidget* campo, bool accanto = false);
     QPushButton* pulsante(QWidget* pagina, const QString& nome, const QString& testo, int tasto);
     void premuto(int tasto);
     void imposta(const QString& nome, const QString& testo);

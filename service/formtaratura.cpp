@@ -15,6 +15,7 @@
 #include "common/helpers.h"
 #include "platform/dialogs.h"
 #include "platform/serialport.h"
+#include "platform/functionkeys.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -43,10 +44,20 @@ QPushButton* bottone(QGridLayout* g, const QString& nome, const QString& testo, 
     return b;
 }
 
+// The height a text of the form keeps whatever its font: a row of buttons'.
+int altezzaRiga()
+{
+    return QPushButton(QStringLiteral("0")).sizeHint().height();
+}
+
+// A text whose font follows its room (RegoleCaratteri::Taratura: the room less 10 pixels):
+// the room never follows the font, or every fitting would shrink it by those pixels.
 QLabel* etichetta(QGridLayout* g, const QString& nome, const QString& testo, int r, int c)
 {
     auto* l = new QLabel(testo);
     l->setObjectName(nome);
+    l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    l->setMinimumHeight(altezzaRiga() + 10);
     g->addWidget(l, r, c);
     return l;
 }
@@ -90,6 +101,9 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     auto* v = new QVBoxLayout(this);
     Label1 = new QLabel(T(QStringLiteral("Taratura sensori piattaforma")));
     Label1->setObjectName(QStringLiteral("Label1"));
+    // The title's room is its own (a title bar's height), its font follows it.
+    Label1->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    Label1->setFixedHeight(2 * altezzaRiga());
     v->addWidget(Label1);
     pannelli = new QStackedWidget;
     v->addWidget(pannelli, 2);
@@ -187,6 +201,8 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     cancellaPuntiTaraturaRulliBtn = bottone(g, "cancellaPuntiTaraturaRulliBtn", T("Cancella punti"), 2, 1, false);
     letturaCanaleRulliBtn = bottone(g, "letturaCanaleRulliBtn", QStringLiteral("START [F4]"), 2, 2);
     ZEROSENSORI = bottone(g, "ZEROSENSORI", T("Zero Sensori [F3]"), 2, 3);
+    // The reading takes the room the rows leave.
+    g->setRowStretch(3, 1);
     lblPesoKg = etichetta(g, "lblPesoKg", "0", 3, 0);
     lblPesoN = etichetta(g, "lblPesoN", "0", 3, 1);
     lblTensione = etichetta(g, "lblTensione", "0", 3, 2);
@@ -250,6 +266,8 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     for (int b = 1; b <= 4; ++b) {
         const auto i = static_cast<std::size_t>(b);
         VUVIVED[i] = etichetta(g, QStringLiteral("VUVIVED%1").arg(b), QStringLiteral("----------"), b, 0);
+        // Fitted to the longest state it shows.
+        VUVIVED[i]->setProperty("testoMassimo", T(QStringLiteral("Vuvived non collegata")));
         DIVISIONE[i] = etichetta(g, QStringLiteral("DIVISIONE%1").arg(b), {}, b, 1);
         FLAGDIVISO10[i] = etichetta(g, QStringLiteral("FLAGDIVISO10%1").arg(b), {}, b, 2);
         filtroconvertitore[i] = etichetta(g, QStringLiteral("filtroconvertitore%1").arg(b), {}, b, 3);
@@ -607,6 +625,10 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         if (b && b->isEnabled())
             b->click();
     };
+    // A key whose button is on show presses it; a key whose button is on another panel
+    // acts on it all the same.
+    if (platform::FunctionKeys::pressButtonNaming(this, *event))
+        return;
     const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
     switch (event->key()) {
     case Qt::Key_Escape:

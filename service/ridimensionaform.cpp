@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QPointer>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -84,7 +87,104 @@ void imposta(QWidget& w, int pixel)
     w.setFont(f);
 }
 
+// Fits one label's font by the form's rules; the label's scale under the controls' and the
+// diagnostics' rules (percent), else 0.
+int adattaEtichetta(QLabel& l, RegoleCaratteri regole)
+{
+    if (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi) {
+        const bool controlli = regole == RegoleCaratteri::Controlli;
+        const int p = scalaEtichetta(l, controlli ? 2 : 5, controlli ? 15 : 20);
+        imposta(l, pixelScala(l, p));
+        return p;
+    }
+    const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, l.size(), l.size()) : l.height();
+    imposta(l, adatta(l, testoDaAdattare(l), regola));
+    return 0;
+}
+
+// A push button's font by the live plate view's rule (the diagnostics' buttons too), when
+// the rules fit buttons.
+bool adattaPulsante(QAbstractButton& b, RegoleCaratteri regole)
+{
+    if (!(regole == RegoleCaratteri::Vista || (regole == RegoleCaratteri::Diagnosi && qobject_cast<QPushButton*>(&b))))
+        return false;
+    imposta(b, adatta(b, b.text(), altezzaFontVista(true, b.size(), b.size())));
+    return true;
+}
+
 } // namespace
+
+// Watches the labels and buttons that take their room from the layout: a change of their
+// size after a fitting has them fitted again, when the events of the change are done.
+class TCARATTERIFORM::Osservatore : public QObject {
+public:
+    Osservatore(QWidget& form, TCARATTERIFORM& caratteri) : QObject(&form), m_form(form), m_caratteri(&caratteri) {}
+    void stacca() { m_caratteri = nullptr; }
+
+    // The labels and buttons of the form that take their room from the layout, watched
+    // from now on.
+    void osserva()
+    {
+        for (QWidget* w : m_form.findChildren<QWidget*>()) {
+            const auto* l = qobject_cast<QLabel*>(w);
+            if ((!l && !qobject_cast<QAbstractButton*>(w)) || (l && l->wordWrap())
+                || w->sizePolicy().horizontalPolicy() != QSizePolicy::Ignored
+                || w->sizePolicy().verticalPolicy() != QSizePolicy::Ignored || w->property("osservata").toBool())
+                continue;
+            w->setProperty("osservata", true);
+            w->installEventFilter(this);
+        }
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        // Each label alone (its font never changes its room); the captions of the controls
+        // form share one scale, which the form's next fitting sets.
+        if (event->type() == QEvent::Resize && m_caratteri && m_caratteri->m_ultima
+            && m_caratteri->m_regole != RegoleCaratteri::Controlli) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (!m_cambiate.contains(w))
+                m_cambiate << w;
+            if (!m_inAttesa) {
+                m_inAttesa = true;
+                QTimer::singleShot(0, this, [this] { adattaCambiate(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    void adattaCambiate()
+    {
+        m_inAttesa = false;
+        const QList<QPointer<QWidget>> cambiate = std::exchange(m_cambiate, {});
+        for (const QPointer<QWidget>& w : cambiate) {
+            if (!w || !m_caratteri || !w->isVisibleTo(&m_form) || w->width() <= 0 || w->height() <= 0)
+                continue;
+            if (auto* l = qobject_cast<QLabel*>(w.data()))
+                adattaEtichetta(*l, m_caratteri->m_regole);
+            else if (auto* b = qobject_cast<QAbstractButton*>(w.data()))
+                adattaPulsante(*b, m_caratteri->m_regole);
+        }
+    }
+
+    QWidget& m_form;
+    TCARATTERIFORM* m_caratteri;
+    QList<QPointer<QWidget>> m_cambiate;
+    bool m_inAttesa = false;
+};
+
+TCARATTERIFORM::TCARATTERIFORM(QWidget& form, RegoleCaratteri regole)
+    : m_form(form), m_regole(regole), m_osservatore(new Osservatore(form, *this))
+{
+}
+
+TCARATTERIFORM::~TCARATTERIFORM()
+{
+    // The form (and its watcher) may outlive its fitting for a moment while it closes.
+    m_osservatore->stacca();
+}
 
 std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuova)
 {
@@ -95,6 +195,7 @@ std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuov
 
 bool TCARATTERIFORM::ridimensionata(QSize vecchia, QSize nuova)
 {
+    m_osservatore->osserva();
     const std::optional<TRIDIMENSIONA> d = ridimensionamentoFinestra(vecchia, nuova);
     if (!d)
         return false;
@@ -117,32 +218,38 @@ void TCARATTERIFORM::testoCambiato(const QLabel& l)
 
 int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole)
 {
-    // The layout places the controls at the window's size before their texts follow them.
+    // The layouts place the controls at the window's size before their texts follow them,
+    // each from the window down: before a window first shows, the layouts inside it have
+    // not yet had their resize (a page of a stack would still have its default size).
     if (QLayout* l = form.layout())
         l->activate();
+    QList<QWidget*> livello{&form};
+    while (!livello.isEmpty()) {
+        QList<QWidget*> prossimo;
+        for (QWidget* w : std::as_const(livello)) {
+            if (QLayout* l = w->layout(); l && w != &form)
+                l->setGeometry(w->testAttribute(Qt::WA_LayoutOnEntireRect) ? w->rect() : w->contentsRect());
+            for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (!c->isWindow())
+                    prossimo << c;
+        }
+        livello = prossimo;
+    }
     int scalaComune = 0;
     QList<QLabel*> didascalie;
     for (QWidget* w : form.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&form) || w->height() <= 0 || w->width() <= 0)
             continue;
         const int attuale = QFontInfo(w->font()).pixelSize();
-        if (auto* l = qobject_cast<QLabel*>(w); l && (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi)) {
-            if (l->wordWrap())
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            if (l->wordWrap() && (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi))
                 continue;
-            const bool controlli = regole == RegoleCaratteri::Controlli;
-            const int p = scalaEtichetta(*l, controlli ? 2 : 5, controlli ? 15 : 20);
-            imposta(*l, pixelScala(*l, p));
-            if (controlli && l->property("Tag").toInt() == 0) {
+            const int p = adattaEtichetta(*l, regole);
+            if (regole == RegoleCaratteri::Controlli && l->property("Tag").toInt() == 0) {
                 didascalie << l;
                 scalaComune = scalaComune == 0 ? p : std::min(scalaComune, p);
             }
-        } else if (auto* e = qobject_cast<QLabel*>(w)) {
-            const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, e->size(), e->size())
-                                                                : e->height();
-            imposta(*e, adatta(*e, e->text(), regola));
-        } else if (auto* b = qobject_cast<QAbstractButton*>(w);
-                   b && (regole == RegoleCaratteri::Vista || (regole == RegoleCaratteri::Diagnosi && qobject_cast<QPushButton*>(w)))) {
-            imposta(*b, adatta(*b, b->text(), altezzaFontVista(true, b->size(), b->size())));
+        } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && adattaPulsante(*b, regole)) {
         } else if (regole == RegoleCaratteri::Taratura && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))) {
             const int extra = qobject_cast<QComboBox*>(w) ? 1 : 0;
             const int regola = static_cast<int>(std::nearbyint(d.fattoreFont * attuale)) + extra;

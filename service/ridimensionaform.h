@@ -38,10 +38,15 @@ std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuov
 
 // The texts of a service form following its window. The form's resizeEvent hands each
 // resize over; the last one is kept, so that a page or panel shown later, and a text that
-// grew past its label, take their fonts too.
+// grew past its label, take their fonts too. A text whose room the layout sets (a label
+// that ignores its own size) and whose room changes afterwards (a column widened by a
+// longer drop-down) is fitted again once the change has settled.
 class TCARATTERIFORM {
 public:
-    TCARATTERIFORM(QWidget& form, RegoleCaratteri regole) : m_form(form), m_regole(regole) {}
+    TCARATTERIFORM(QWidget& form, RegoleCaratteri regole);
+    ~TCARATTERIFORM();
+    TCARATTERIFORM(const TCARATTERIFORM&) = delete;
+    TCARATTERIFORM& operator=(const TCARATTERIFORM&) = delete;
     // A resize of the window: true when the texts were fitted.
     bool ridimensionata(QSize vecchia, QSize nuova);
     // The texts of what the form shows now fitted to the window's size (a page or panel
@@ -53,8 +58,10 @@ public:
     int scalaComune() const { return m_scala; }
 
 private:
+    class Osservatore;
     QWidget& m_form;
     RegoleCaratteri m_regole;
     std::optional<TRIDIMENSIONA> m_ultima;
     int m_scala = 0;
+    Osservatore* m_osservatore;   // owned by the form
 };

@@ -80,10 +80,16 @@ TEST(Menu, KeyTable)
         {Pannello::Service, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
         {Pannello::Service, Qt::Key_4, Qt::NoModifier, "USCITASERVICE"},
         {Pannello::Service, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
-        // The controls menu has no keys of its own: the service commands answer.
-        {Pannello::Controlli, Qt::Key_F1, Qt::NoModifier, "SETUP"},
+        // F6 and F7 press the buttons that name them.
+        {Pannello::Service, Qt::Key_F6, Qt::NoModifier, "LbButton1"},
+        {Pannello::Service, Qt::Key_F7, Qt::NoModifier, "BTNARCHIVIO"},
+        // The controls menu's function keys press the buttons whose captions name them; its
+        // digits and Esc answer as the service commands'.
+        {Pannello::Controlli, Qt::Key_F1, Qt::NoModifier, "LbButton3"},
+        {Pannello::Controlli, Qt::Key_F2, Qt::NoModifier, "LbButton2"},
+        {Pannello::Controlli, Qt::Key_F3, Qt::NoModifier, "LbButton4"},
+        {Pannello::Controlli, Qt::Key_F4, Qt::NoModifier, "USCITACONTROLLI"},
         {Pannello::Controlli, Qt::Key_1, Qt::NoModifier, "SETUP"},
-        {Pannello::Controlli, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
         {Pannello::Controlli, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
         // Keys that are no command.
         {Pannello::Principale, Qt::Key_5, Qt::NoModifier, nullptr},

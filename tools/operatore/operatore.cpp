@@ -5,19 +5,41 @@
 //
 //   stato                 the window on top: {"finestra": class, "nome": object name,
 //                         "titolo": title, "pulsanti": [{"nome", "testo", "attivo"}],
-//                         "testi": [visible label texts], "pid": process id}
-//   tasto KEY             KEY (as Qt writes a key sequence: "F3", "Return", "Esc") pressed
-//                         and released on the window on top
+//                         "testi": [visible label texts], "pannelli": [the visible panels
+//                         (widgets that hold others) by name], "fuoco": the name
+//                         of the control with the focus, "etichette": [the visible texts'
+//                         names], "pid": process id}
+//   tasto KEY [NOME]      KEY (as Qt writes a key sequence: "F3", "Return", "Esc") pressed
+//                         and released as the keyboard does, on the window on top, with
+//                         the focus first put on its control NOME when one is named
 //   scrivi NOME TEXT      the line edit NOME of that window emptied and TEXT typed into it
 //   scegli NOME TEXT      the item TEXT picked in the drop-down NOME of that window
+//   verifica FILE         the window on top checked as it shows (tests/support: its place
+//                         on the screen and its size, every text whole and apart from the
+//                         others, every chart with its curves), and the screen saved as
+//                         the picture FILE: {"difetti": [what is wrong], "finestra": class,
+//                         "grafici": the charts on show}
+//   provatasti            every enabled button of the window on top whose caption names a
+//                         function key ("F4 - USCITA", "PESO (F8)", "Chiudi [F12]"), that
+//                         key pressed with the focus on the window and on each control of
+//                         it that takes the focus in turn: each press must press the
+//                         button. The button does nothing meanwhile (its signals are held
+//                         and its press only marked), so the walk changes nothing.
+//                         {"prove": presses made, "difetti": [each press that missed]}
 //
 // Every answer has "ok" (false with "errore" when the request could not be done). It
-// does what an operator at the keyboard does and nothing else: the program under test is
-// the built program, unchanged.
+// does what an operator at the keyboard does and looks at the screen: the program under
+// test is the built program, unchanged.
+
+#include "graficivuoti.h"
+#include "platform/functionkeys.h"
+#include "verificafinestra.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QGenericPlugin>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,13 +48,24 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocalSocket>
+#include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <functional>
 
 namespace {
+
+QJsonArray lista(const QStringList& l)
+{
+    QJsonArray a;
+    for (const QString& s : l)
+        a.append(s);
+    return a;
+}
 
 class Operatore : public QObject {
 public:
@@ -99,7 +132,112 @@ private:
             if (l->isVisibleTo(w) && !l->text().trimmed().isEmpty())
                 testi.append(l->text().trimmed());
         s["testi"] = testi;
+        QJsonArray pannelli;
+        for (const QWidget* p : w->findChildren<QWidget*>()) {
+            if (p->isWindow() || !p->isVisibleTo(w) || p->objectName().isEmpty() || qobject_cast<const QLabel*>(p)
+                || qobject_cast<const QAbstractButton*>(p) || testutil::casella(p)
+                || p->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly).isEmpty())
+                continue;
+            bool dentroCasella = false;
+            for (const QWidget* a = p->parentWidget(); a && a != w; a = a->parentWidget())
+                dentroCasella = dentroCasella || testutil::casella(a);
+            if (!dentroCasella)
+                pannelli.append(p->objectName());
+        }
+        s["pannelli"] = pannelli;
+        // What the window shows, by the names of its texts on show (a new step's summary
+        // shows other lines than the last one's).
+        QJsonArray etichette;
+        for (const QLabel* l : w->findChildren<QLabel*>())
+            if (l->isVisibleTo(w) && !l->text().trimmed().isEmpty() && !l->objectName().isEmpty())
+                etichette.append(l->objectName());
+        s["etichette"] = etichette;
+        if (const QWidget* f = w->focusWidget())
+            s["fuoco"] = f->objectName().isEmpty() ? QString::fromLatin1(f->metaObject()->className()) : f->objectName();
         return s;
+    }
+
+    // As the keyboard: to the window, which hands the key to its shortcuts and to the
+    // control with the focus.
+    static void premi(QWidget* finestra, const QKeyCombination& k)
+    {
+        if (QWindow* h = finestra->windowHandle())
+            QTest::keyClick(h, k.key(), k.keyboardModifiers());
+        else
+            QTest::keyClick(finestra, k.key(), k.keyboardModifiers());
+    }
+
+    // The screen as it shows (the window alone where the platform has no screen to grab).
+    static void salvaSchermo(QWidget* w, const QString& file)
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        QPixmap immagine;
+        if (QScreen* s = w->screen(); s && QGuiApplication::platformName() == QLatin1String("xcb"))
+            immagine = s->grabWindow(0);
+        if (immagine.isNull())
+            immagine = w->grab();
+        immagine.save(file);
+    }
+
+    static QJsonObject provaTasti(QWidget* finestra)
+    {
+        // A key that closes the window instead of pressing its button ends the trial.
+        const QPointer<QWidget> w = finestra;
+        QStringList difetti;
+        int prove = 0;
+        QList<QPointer<QWidget>> fuochi{nullptr};   // the window itself, then its controls
+        for (QWidget* c : finestra->findChildren<QWidget*>())
+            if (!c->isWindow() && c->isVisibleTo(finestra) && c->isEnabled() && (c->focusPolicy() & Qt::TabFocus) && !c->focusProxy())
+                fuochi << c;
+        const QPointer<QWidget> prima = finestra->focusWidget();
+        QList<QPointer<QAbstractButton>> bottoni;
+        for (QAbstractButton* b : finestra->findChildren<QAbstractButton*>())
+            bottoni << b;
+        for (const QPointer<QAbstractButton>& b : bottoni) {
+            const int tasto = b ? platform::FunctionKeys::keyNamedBy(b->text()) : 0;
+            if (!tasto || !b->isVisibleTo(w) || !b->isEnabled())
+                continue;
+            const QString nomeTasto = QKeySequence(tasto).toString();
+            for (qsizetype i = 0; i < fuochi.size(); ++i) {
+                QWidget* c = fuochi[i];
+                if (i > 0 && !c)
+                    continue;   // gone meanwhile
+                if (c) {
+                    c->setFocus(Qt::TabFocusReason);
+                    if (w->focusWidget() != c)
+                        continue;   // it does not take the focus now
+                } else if (QWidget* f = w->focusWidget()) {
+                    f->clearFocus();
+                }
+                const QString dove = c ? testutil::nomeWidget(c) + " (" + c->metaObject()->className() + ")"
+                                       : QStringLiteral("the window");
+                // The button is only marked as pressed: its signals are held.
+                const QPointer<QAbstractButton>& guardia = b;
+                const bool spuntabile = b->isCheckable(), spuntato = b->isChecked();
+                b->setCheckable(true);
+                const bool bloccato = b->blockSignals(true);
+                premi(w, QKeyCombination(Qt::NoModifier, static_cast<Qt::Key>(tasto)));
+                ++prove;
+                if (!w || !guardia) {
+                    difetti << nomeTasto + " with the focus on " + dove + " closed the window or took the button away";
+                    return {{"prove", prove}, {"difetti", lista(difetti)}};
+                }
+                const bool premuto = b->isChecked() != spuntato;
+                b->setChecked(spuntato);
+                b->blockSignals(bloccato);
+                b->setCheckable(spuntabile);
+                if (QWidget* lista = QApplication::activePopupWidget()) {
+                    difetti << nomeTasto + " with the focus on " + dove + " opened " + lista->metaObject()->className();
+                    lista->close();
+                }
+                if (!premuto)
+                    difetti << QStringLiteral("%1 with the focus on %2 did not press %3 \"%4\"")
+                                   .arg(nomeTasto, dove, testutil::nomeWidget(b), b->text());
+            }
+        }
+        if (prima)
+            prima->setFocus(Qt::OtherFocusReason);
+        return {{"prove", prove}, {"difetti", lista(difetti)}};
     }
 
     // Does the request, or says what is left to do once the answer has gone out.
@@ -123,14 +261,23 @@ private:
         if (!w)
             return errore("no window");
         if (comando == "tasto") {
-            const QKeySequence sequenza = QKeySequence::fromString(riga.section(' ', 1), QKeySequence::PortableText);
+            const QKeySequence sequenza = QKeySequence::fromString(nome, QKeySequence::PortableText);
             if (sequenza.isEmpty())
-                return errore("unknown key: " + riga.section(' ', 1));
+                return errore("unknown key: " + nome);
+            const QString controllo = riga.section(' ', 2, 2);
+            if (!controllo.isEmpty()) {
+                auto* c = w->findChild<QWidget*>(controllo);
+                if (!c || !c->isVisibleTo(w) || !c->isEnabled())
+                    return errore("no control " + controllo);
+                c->setFocus(Qt::TabFocusReason);
+                if (w->focusWidget() != c)
+                    return errore(controllo + " does not take the focus");
+            }
             const QKeyCombination k = sequenza[0];
             const QPointer<QWidget> finestra = w;
             return [finestra, k] {
                 if (finestra)
-                    QTest::keyClick(finestra.data(), k.key(), k.keyboardModifiers());
+                    premi(finestra.data(), k);
             };
         }
         if (comando == "scrivi") {
@@ -152,6 +299,26 @@ private:
             c->setFocus(Qt::OtherFocusReason);
             c->setCurrentIndex(i);
             emit c->activated(i);
+            return {};
+        }
+        if (comando == "verifica") {
+            const QString file = riga.section(' ', 1);
+            if (file.isEmpty())
+                return errore("no picture file named");
+            QApplication::processEvents();
+            const QStringList difetti = testutil::difettiFinestra(*w) + testutil::graficiVuoti(w);
+            salvaSchermo(w, file);
+            risposta["finestra"] = QString::fromLatin1(w->metaObject()->className());
+            risposta["difetti"] = lista(difetti);
+            risposta["grafici"] = testutil::graficiVisibili(w);
+            return {};
+        }
+        if (comando == "provatasti") {
+            if (qobject_cast<QMessageBox*>(w))
+                return errore("a message box names no function key");
+            const QJsonObject p = provaTasti(w);
+            for (auto it = p.begin(); it != p.end(); ++it)
+                risposta[it.key()] = it.value();
             return {};
         }
         return errore("unknown request: " + comando);
