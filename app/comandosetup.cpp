@@ -47,7 +47,6 @@ void TFORMINIZIALE::SETUPClick()
             f.exec();
         };
         TFORMCONFIGURAZIONE form(*this, *DM, store(), cypress, servizi);
-        form.setWindowState(Qt::WindowMaximized);
         form.CARICA_CONFIGURAZIONE();
         if (form.exec() != QDialog::Accepted || !form.SALVA_CONFIGURAZIONE()) {
             FormActivate();

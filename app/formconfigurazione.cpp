@@ -13,6 +13,7 @@
 #include "stato/programma.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
+#include "provacomune/aperturaform.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -174,6 +175,9 @@ TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, Paramet
     setObjectName("FORMCONFIGURAZIONE");
     setWindowTitle("Configurazione programma");
     buildUi();
+    // Over the whole free area of its screen, as a maximised window covers it, also where
+    // no window manager maximises it: at its layout's size its columns would be squeezed.
+    preparaApertura(*this, kProgetto);
     apriTestConnessione = [this](const QString& modello, QString& sos, QString& der) {
         if (!m_scheda)
             return;

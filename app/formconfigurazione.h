@@ -9,6 +9,7 @@
 #include "instruments/testconnessione.h"
 
 #include <QDialog>
+#include <QSize>
 #include <QLineEdit>
 
 #include <functional>
@@ -144,6 +145,8 @@ public:
     QComboBox* LATOLETTURA = nullptr;
     // The width of each of the three column panels.
     static constexpr int kLarghezzaPannello = 300;
+    // The size the form is designed for: its three columns side by side at their full height.
+    static constexpr QSize kProgetto{1024, 720};
 
     bool cambioModello = false;
     bool caricaconf = false;

@@ -239,7 +239,6 @@ void TPANNELLIRIEPILOGOFINALE::costruisciRiepilogoFinale(QWidget* RIEPILOGOFINAL
     for (auto [campo, nome, yRiga] : {std::tuple{&OVAL_SX1, "OVAL_SX1", 65}, std::tuple{&OVAL_DX1, "OVAL_DX1", 65},
                                       std::tuple{&OVAL_SX2, "OVAL_SX2", 110}, std::tuple{&OVAL_DX2, "OVAL_DX2", 110}})
         *campo = etichettaRiepilogo(RIEPILOGOAUTO, nome, QString(), {0, yRiga, 37, 40}, 23);
-    colonneRiepilogoAuto(false);
     // The parking rows: the second lies over the first and is shown by its axle number.
     PANELSTAZ = riquadroRiepilogo(RIEPILOGOAUTO, "PANELSTAZ", {0, 155, 640, 40});
     LABSTAZ = etichettaRiepilogo(PANELSTAZ, "LABSTAZ", QStringLiteral("ASSE STAZ"), {colonne[0], 0, 85, 40}, 22);
@@ -259,6 +258,7 @@ void TPANNELLIRIEPILOGOFINALE::costruisciRiepilogoFinale(QWidget* RIEPILOGOFINAL
         ++c2;
     }
     PANELSTAZ2->hide();
+    colonneRiepilogoAuto(false);
     // Command forces: service control 1 and 2, and the parking control where it is read.
     TipoPed1 = etichettaRiepilogo(RIEPILOGOAUTO, "TipoPed1", QStringLiteral("Pedale"), {}, 22);
     PED1 = etichettaRiepilogo(RIEPILOGOAUTO, "PED1", QString(), {}, 23);
@@ -395,6 +395,20 @@ void TPANNELLIRIEPILOGOFINALE::colonneRiepilogoAuto(bool ovalizzazione)
             colonna(l, x, larghezza);
         for (const auto& riga : righe)
             colonna(riga[c], x, larghezza);
+    }
+    // The parking rows under the same columns, from the left force on: the first in the
+    // parking panel (whose left edge is the table's), the second in its own panel, which
+    // starts at the left force's column.
+    const std::array<QLabel*, 5> staz{FRENO_SXSTAZ, EFF_SXSTAZ, FRENO_DISSSTAZ, FRENO_DXSTAZ, EFF_DXSTAZ};
+    const std::array<QLabel*, 5> staz2{FRENO_SXSTAZ2, EFF_SXSTAZ2, FRENO_DISSSTAZ2, FRENO_DXSTAZ2, EFF_DXSTAZ2};
+    const int xStaz2 = primo + passo;
+    QRect pannello2 = rettangoloDisegno(PANELSTAZ2);
+    pannello2.setLeft(xStaz2);
+    disegna(PANELSTAZ2, pannello2);
+    for (std::size_t c = 0; c < staz.size(); ++c) {
+        const int x = primo + static_cast<int>(c + 1) * passo;
+        colonna(staz[c], x, larghezza);
+        colonna(staz2[c], x - xStaz2, larghezza);
     }
     const int xOval = primo + 6 * passo;
     colonna(LABOVAL, xOval, 76);

@@ -268,6 +268,9 @@ private:
     void costruisci();
     // The partial and final summary panels (their captions are translated with the form).
     void costruisciRiepiloghi();
+    // The partial summary's captions in one font, the largest up to their design size at
+    // which each of them fits its label.
+    void adattaDidascalieRiepilogo();
     void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);

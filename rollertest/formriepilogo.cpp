@@ -8,10 +8,13 @@
 #include "rollertest/efficienza.h"
 
 #include <QDial>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -152,6 +155,31 @@ void TFORMPROVARULLIBASE::mostraRiepilogoPasso(const TRIEPILOGOPASSO& r)
     };
     for (auto [l, e] : coppie)
         dipingi(l, *e);
+    adattaDidascalieRiepilogo();
+}
+
+void TFORMPROVARULLIBASE::adattaDidascalieRiepilogo()
+{
+    // Designed as 22-pixel letters on lines 56 pixels high; a caption longer than its
+    // label (the parking lines, a translation) takes all of them down with it.
+    const QList<QLabel*> didascalie{RIEPILOGO_EFFICIENZA, RIEPILOGO_DISSIMMETRIA, RIEPILOGO_SOCCORSO,
+                                    RIEPILOGO_EFFICIENZA_STAZIONAMENTO, RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB,
+                                    RIEPILOGO_DISSIMMETRIA_STAZ, SFORZO1LABEL, SFORZO2LABEL, LB_OVALIZZAZIONE_SX,
+                                    LB_OVALIZZAZIONE_DX};
+    int pixel = std::max(1, static_cast<int>(std::lround(22.0 * RIEPILOGO_EFFICIENZA->height() / 56.0)));
+    for (QLabel* l : didascalie) {
+        QFont f = l->font();
+        for (; pixel > 1; --pixel) {
+            f.setPixelSize(pixel);
+            if (QFontMetrics(f).horizontalAdvance(l->text()) <= l->contentsRect().width())
+                break;
+        }
+    }
+    for (QLabel* l : didascalie) {
+        QFont f = l->font();
+        f.setPixelSize(pixel);
+        l->setFont(f);
+    }
 }
 
 // ---- final summaries ----

@@ -52,13 +52,13 @@ int altezzaRiga()
 
 // A text whose font follows its room (RegoleCaratteri::Taratura: the room less 10 pixels):
 // the room never follows the font, or every fitting would shrink it by those pixels.
-QLabel* etichetta(QGridLayout* g, const QString& nome, const QString& testo, int r, int c)
+QLabel* etichetta(QGridLayout* g, const QString& nome, const QString& testo, int r, int c, int colonne = 1)
 {
     auto* l = new QLabel(testo);
     l->setObjectName(nome);
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     l->setMinimumHeight(altezzaRiga() + 10);
-    g->addWidget(l, r, c);
+    g->addWidget(l, r, c, 1, colonne);
     return l;
 }
 
@@ -207,7 +207,10 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     lblPesoN = etichetta(g, "lblPesoN", "0", 3, 1);
     lblTensione = etichetta(g, "lblTensione", "0", 3, 2);
     lblValoreAllaCellaKg = etichetta(g, "lblValoreAllaCellaKg", {}, 3, 3);
-    labelMoltiplicatore = etichetta(g, "labelMoltiplicatore", {}, 4, 0);
+    // Where the brake value refers to: a line of its own, the panel's width.
+    labelMoltiplicatore = etichetta(g, "labelMoltiplicatore", {}, 7, 0, 4);
+    labelMoltiplicatore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    labelMoltiplicatore->setProperty("testoMassimo", QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]"));
     posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
     posizioneBtn->hide();
     btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);

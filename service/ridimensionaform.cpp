@@ -118,7 +118,10 @@ bool adattaPulsante(QAbstractButton& b, RegoleCaratteri regole)
 // size after a fitting has them fitted again, when the events of the change are done.
 class TCARATTERIFORM::Osservatore : public QObject {
 public:
-    Osservatore(QWidget& form, TCARATTERIFORM& caratteri) : QObject(&form), m_form(form), m_caratteri(&caratteri) {}
+    Osservatore(QWidget& form, TCARATTERIFORM& caratteri) : QObject(&form), m_form(form), m_caratteri(&caratteri)
+    {
+        form.installEventFilter(this);
+    }
     void stacca() { m_caratteri = nullptr; }
 
     // The labels and buttons of the form that take their room from the layout, watched
@@ -139,6 +142,16 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        // A window fitted before it first showed had the layouts inside it not yet placed
+        // (a page of a stack keeps its default size until then): once shown, again.
+        if (watched == &m_form) {
+            if (event->type() == QEvent::Show && m_caratteri && m_caratteri->m_ultima)
+                QTimer::singleShot(0, this, [this] {
+                    if (m_caratteri)
+                        m_caratteri->adatta();
+                });
+            return false;
+        }
         // Each label alone (its font never changes its room); the captions of the controls
         // form share one scale, which the form's next fitting sets.
         if (event->type() == QEvent::Resize && m_caratteri && m_caratteri->m_ultima
@@ -218,23 +231,9 @@ void TCARATTERIFORM::testoCambiato(const QLabel& l)
 
 int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole)
 {
-    // The layouts place the controls at the window's size before their texts follow them,
-    // each from the window down: before a window first shows, the layouts inside it have
-    // not yet had their resize (a page of a stack would still have its default size).
+    // The layout places the controls at the window's size before their texts follow them.
     if (QLayout* l = form.layout())
         l->activate();
-    QList<QWidget*> livello{&form};
-    while (!livello.isEmpty()) {
-        QList<QWidget*> prossimo;
-        for (QWidget* w : std::as_const(livello)) {
-            if (QLayout* l = w->layout(); l && w != &form)
-                l->setGeometry(w->testAttribute(Qt::WA_LayoutOnEntireRect) ? w->rect() : w->contentsRect());
-            for (QWidget* c : w->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-                if (!c->isWindow())
-                    prossimo << c;
-        }
-        livello = prossimo;
-    }
     int scalaComune = 0;
     QList<QLabel*> didascalie;
     for (QWidget* w : form.findChildren<QWidget*>()) {
