@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPixmap>
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 TEST(PannelliRiepilogo, DesignRectanglesFollowThePanelsScale)
@@ -78,4 +80,32 @@ TEST(PannelliRiepilogo, CellLooksByKind)
     dipingiCella(&l, TCELLA{"", false, TGIUDIZIO::NonGiudicato});
     EXPECT_TRUE(l.isHidden());
     EXPECT_EQ(l.text(), "");
+}
+
+// The car table's parking rows stand under the column headers, with the six value columns
+// and with the narrower ones beside the ovality column: each cell's centre is its header's.
+TEST(PannelliRiepilogo, ParkingRowsUnderTheColumnHeadersWithAndWithoutOvality)
+{
+    QWidget tela;
+    tela.resize(TPANNELLIRIEPILOGOFINALE::kLarghezzaDisegno, TPANNELLIRIEPILOGOFINALE::kAltezzaDisegno);
+    TPANNELLIRIEPILOGOFINALE p;
+    p.costruisciRiepilogoFinale(&tela, [](const QString& t) { return t; });
+    const auto centro = [&tela](const QWidget* w) { return w->mapTo(&tela, w->rect().center()).x(); };
+    for (const bool ovalizzazione : {false, true}) {
+        SCOPED_TRACE(ovalizzazione ? "with ovality" : "without ovality");
+        p.colonneRiepilogoAuto(ovalizzazione);
+        const std::pair<const char*, std::array<QLabel*, 3>> colonne[] = {
+            {"LABFRENOSX", {p.FRENO_SX1, p.FRENO_SXSTAZ, p.FRENO_SXSTAZ2}},
+            {"LABEFFSX", {p.EFF_SX1, p.EFF_SXSTAZ, p.EFF_SXSTAZ2}},
+            {"LABDISS", {p.FRENO_DISS1, p.FRENO_DISSSTAZ, p.FRENO_DISSSTAZ2}},
+            {"LABFRENODX", {p.FRENO_DX1, p.FRENO_DXSTAZ, p.FRENO_DXSTAZ2}},
+            {"LABEFFDX", {p.EFF_DX1, p.EFF_DXSTAZ, p.EFF_DXSTAZ2}},
+        };
+        for (const auto& [intestazione, celle] : colonne) {
+            const auto* h = tela.findChild<QLabel*>(QString::fromLatin1(intestazione));
+            ASSERT_NE(h, nullptr);
+            for (const QLabel* c : celle)
+                EXPECT_NEAR(centro(c), centro(h), 1) << intestazione << " " << c->objectName().toStdString();
+        }
+    }
 }
