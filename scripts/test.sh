@@ -7,6 +7,9 @@
 #     comma), which must give the same files and numbers;
 #  3. the plate library's tests under ThreadSanitizer, and each fuzz target for a short run
 #     from its committed seed corpus.
+# The walks of every screen (the built program on the demonstration bench of each edition,
+# on X servers of 1024 x 768 and 1280 x 720) run beside the other tests of step 2; their
+# pictures stay in build-asan/schermate/<bench>_<size>/.
 # After the build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
 # ended by SIGTERM: it must exit with 0 and release its instance lock.
@@ -30,6 +33,23 @@ fi
 run_tests() {
   (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
      ctest -j"$JOBS" --output-on-failure --timeout 600 "${@:2}")
+}
+# The walks of the demonstration bench (label "camminata": each edition's whole test and
+# every screen on an X server of its own) spend their minutes waiting on the real clock
+# with the machine idle: they run all at once beside the other tests of build folder $1,
+# their output shown when they are done. Their pictures stay in $1/schermate.
+run_tests_and_walks() {
+  local log rc=0 walks_rc=0 walks
+  log=$(mktemp)
+  (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
+     ctest -j"${WALK_JOBS:-8}" --output-on-failure -L camminata >"$log" 2>&1) &
+  walks=$!
+  run_tests "$1" -LE camminata || rc=$?
+  wait "$walks" || walks_rc=$?
+  echo "== the walks of every screen"
+  cat "$log"
+  rm -f "$log"
+  [ "$rc" = 0 ] && [ "$walks_rc" = 0 ]
 }
 
 # Starts the demonstration bench of build folder $1 (scripts/demo.sh: a fresh demonstration
@@ -74,7 +94,7 @@ if [ "$fast" = "1" ]; then
   echo "== package check"
   scripts/check-packages.sh build
   echo "== tests (LC_ALL=$TEST_LOCALE)"
-  run_tests build
+  run_tests_and_walks build
   echo "== all tests passed (without sanitizers)"
   exit 0
 fi
@@ -98,7 +118,7 @@ echo "== sanitizer build (clang, address+undefined)"
 CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
    -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
 echo "== tests under the sanitizers (LC_ALL=$TEST_LOCALE)"
-run_tests build-asan
+run_tests_and_walks build-asan
 echo "== thread sanitizer (clang): the plate library's threads"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
       -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null

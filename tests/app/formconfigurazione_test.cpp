@@ -15,6 +15,8 @@
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/registry.h"
+#include "apertura.h"
+#include "verificafinestra.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -462,6 +464,26 @@ TEST_F(Configurazione, ConfirmShortcutWhateverControlHasTheFocus)
     QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace);
     QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace, Qt::AltModifier);
     EXPECT_FALSE(c.OKBTN->isEnabled());
+    c.hide();
+}
+
+// SETUP as the program shows it: over the screen's free area (no window manager maximises
+// it under a bare X server), never below its design size, every text whole and apart from
+// the others on both of its pages. Also run under Xvfb and offscreen on screens of
+// 1024 x 720 and 1280 x 720 (tests/CMakeLists.txt).
+TEST_F(Configurazione, OpensOverTheScreenWithEveryTextWhole)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    for (QWidget* pannello : {c.PANELCONFIGURAZIONE, c.PANELINTESTAZIONE}) {
+        SCOPED_TRACE(pannello->objectName().toStdString());
+        c.pannelli->setCurrentWidget(pannello);
+        QApplication::processEvents();
+        const QStringList d = testutil::difettiApertura(c, TFORMCONFIGURAZIONE::kProgetto) + testutil::testiTagliati(&c)
+                              + testutil::testiSovrapposti(&c);
+        EXPECT_EQ(d.join("\n").toStdString(), "");
+    }
     c.hide();
 }
 

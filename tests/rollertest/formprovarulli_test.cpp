@@ -5,6 +5,8 @@
 #include "rollertest/formprovarullibase.h"
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/formprovarulliuk.h"
+#include "rollertest/esito.h"
+#include "rollertest/graficipasso.h"
 #include "rollertest/forminserimentopeso.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/soccorso.h"
@@ -13,7 +15,8 @@
 
 #include "platform/dialogs.h"
 #include "apertura.h"
-#include "testitagliati.h"
+#include "graficivuoti.h"
+#include "verificafinestra.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -151,6 +154,66 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
             EXPECT_LT(icona->geometry().bottom(), didascalia->y());
             EXPECT_TRUE(didascalia->geometry().contains(icona->geometry().center().x(), didascalia->y()));
         }
+        form->close();
+        QCoreApplication::processEvents();
+    }
+}
+
+// A step's summary as each edition shows it: the parking lines' long captions whole (all
+// the captions take the font the longest fits), and F2's charts, made the first time they
+// are asked for with their panel already on show, on show with their curves.
+TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
+{
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
+    } edizioni[] = {
+        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
+        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
+        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
+    };
+    for (const auto& edizione : edizioni) {
+        SCOPED_TRACE(edizione.nome);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        form->prova().PROVATERMINATA = true;   // showing the form starts no run
+        form->show();
+        (void)QTest::qWaitForWindowExposed(form.get());
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+        // The parking step's lines.
+        TRIEPILOGOPASSO r;
+        r.aggiornato = true;
+        const auto riga = [](TETICHETTA& didascalia, TETICHETTA& valore, const char* testo, const char* cifra) {
+            didascalia.visibile = valore.visibile = true;
+            didascalia.testo = QString::fromLatin1(testo);
+            valore.testo = QString::fromLatin1(cifra);
+            valore.aspetto = TASPETTO::Superato;
+        };
+        riga(r.RIEPILOGO_EFFICIENZA_STAZIONAMENTO, r.EFFICIENZA_STAZ, "EFFICIENZA STAZIONAMENTO:", "33(16)");
+        riga(r.RIEPILOGO_EFFICIENZA_STAZIONAMENTO_COMB, r.EFFICIENZA_STAZ_COMB, "EFFICIENZA STAZ. COMBINAZIONE:", "20(12)");
+        riga(r.RIEPILOGO_DISSIMMETRIA_STAZ, r.DISSIMMETRIA_STAZ, "DISSIMMETRIA STAZIONAMENTO:", "5(30)");
+        riga(r.SFORZO1LABEL, r.SFORZO1, "LEVA", "250");
+        for (TETICHETTA* nascosta : {&r.RIEPILOGO_EFFICIENZA, &r.EFFICIENZA_SERV, &r.RIEPILOGO_DISSIMMETRIA, &r.DISSIMMETRIA_ASSE})
+            nascosta->visibile = false;
+        form->mostraRiepilogoPasso(r);
+        QCoreApplication::processEvents();
+        EXPECT_EQ((testutil::testiTagliati(form.get()) + testutil::testiSovrapposti(form.get())).join("\n").toStdString(), "");
+        // F2: the panel first, then its charts.
+        form->mostraPannelloGrafici(true, false);
+        TCURVEGRAFICO curve = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno1);
+        curve.tipo = 1;
+        curve.serie[0].punti = {{0, 0}, {1, 1500}, {2, 3000}};
+        curve.serie[1].punti = {{0, 0}, {1, 1400}, {2, 2900}};
+        curve.sinistro = {0, 3500, false, true, "Freno [N]"};
+        curve.basso = {0, 4, false, true, "Tempo [s]"};
+        form->mostraGrafico(curve);
+        QCoreApplication::processEvents();
+        testutil::salvaSchermata(form.get(), QString("prova_rulli_") + edizione.nome + "_grafici");
+        EXPECT_GT(testutil::graficiVisibili(form.get()), 0);
+        EXPECT_EQ(testutil::graficiVuoti(form.get()).join("\n").toStdString(), "");
+        // The charts' panel shows them (its place on a screen smaller than the design is
+        // another test's).
+        const QString geometria = testutil::difettiGeometria(*form).join("\n");
+        EXPECT_FALSE(geometria.contains("panelGrafico")) << geometria.toStdString();
         form->close();
         QCoreApplication::processEvents();
     }

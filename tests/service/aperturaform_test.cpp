@@ -15,6 +15,7 @@
 #include "service/servizitaratura.h"
 
 #include "platform/dialogs.h"
+#include "platform/functionkeys.h"
 
 #include "../support/apertura.h"
 #include "../support/testitagliati.h"
@@ -153,6 +154,48 @@ TEST(AperturaTaratura, EveryModeAndPanel)
         form.reject();
         QApplication::processEvents();
     }
+}
+
+// VERIFICA METROLOGICA's keys with the focus on each of its drop-downs, pressed as the
+// keyboard does with the program's function keys installed: F4 presses START (the drop-down
+// does not open its list), F5 ZOOM, F12 "Chiudi". The button is only marked as pressed.
+TEST(AperturaTaratura, KeysPressTheirButtonsWhateverHasTheFocus)
+{
+    platform::FunctionKeys::install();
+    platform::DialogScript dialoghi;
+    TPROGRAMMA p;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 2;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.EXE_DIR = testutil::freshDir(QStringLiteral("tastitaratura"));
+    ServiziTaratura s;
+    s.CONFIGURAZIONE.NUMPORTA = 250;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358 RM");
+    TFORMTARATURAPIASTRE form(p, s);
+    apri(form);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    for (QWidget* fuoco : std::initializer_list<QWidget*>{form.radioGroupCanaliRulli, form.rgUnitaMisura}) {
+        for (const auto& [tasto, bottone] : {std::pair{Qt::Key_F4, form.letturaCanaleRulliBtn}, std::pair{Qt::Key_F5, form.zoomRulli},
+                                             std::pair{Qt::Key_F12, form.findChild<QPushButton*>("esciBtn")}}) {
+            SCOPED_TRACE(fuoco->objectName().toStdString() + " " + QKeySequence(tasto).toString().toStdString());
+            fuoco->setFocus(Qt::TabFocusReason);
+            ASSERT_EQ(form.focusWidget(), fuoco);
+            bottone->setCheckable(true);
+            bottone->setChecked(false);
+            const bool bloccato = bottone->blockSignals(true);
+            QTest::keyClick(form.windowHandle(), tasto);
+            EXPECT_TRUE(bottone->isChecked()) << "the key did not press " << bottone->objectName().toStdString();
+            EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "the drop-down opened its list";
+            if (QWidget* lista = QApplication::activePopupWidget())
+                lista->close();
+            bottone->blockSignals(bloccato);
+            bottone->setChecked(false);
+            bottone->setCheckable(false);
+        }
+    }
+    form.reject();
+    QApplication::processEvents();
 }
 
 TEST(AperturaVistaPiastre, FourSixAndTenPlates)
