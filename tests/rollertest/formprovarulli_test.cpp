@@ -29,7 +29,22 @@
 #include <QTest>
 #include <QTimer>
 
-class FormProvaRulli : public ProvaRulli {};
+class FormProvaRulli : public ProvaRulli {
+protected:
+    // Every edition's form: its name and how it is made.
+    struct Edizione {
+        const char* nome;
+        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
+    };
+    std::vector<Edizione> edizioni()
+    {
+        return {
+            {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
+            {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
+            {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
+        };
+    }
+};
 
 TEST_F(FormProvaRulli, ADialogClosingMidTestStartsNoSecondRun)
 {
@@ -85,15 +100,7 @@ TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
 // 1024 x 720 and 1280 x 720, under Xvfb and offscreen (tests/CMakeLists.txt).
 TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 {
-    const struct {
-        const char* nome;
-        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
-    } edizioni[] = {
-        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
-        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
-        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
-    };
-    for (const auto& edizione : edizioni) {
+    for (const Edizione& edizione : edizioni()) {
         SCOPED_TRACE(edizione.nome);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
         TPROVARULLIBASE& p = form->prova();
@@ -164,15 +171,7 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 // are asked for with their panel already on show, on show with their curves.
 TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
 {
-    const struct {
-        const char* nome;
-        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
-    } edizioni[] = {
-        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
-        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
-        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
-    };
-    for (const auto& edizione : edizioni) {
+    for (const Edizione& edizione : edizioni()) {
         SCOPED_TRACE(edizione.nome);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
         form->prova().PROVATERMINATA = true;   // showing the form starts no run

@@ -5,6 +5,7 @@
 // (testitagliati.h). A test calls it on a form it has shown; the remote operator
 // (tools/operatore) calls it in the running program on the window on top.
 
+#include "apertura.h"
 #include "testitagliati.h"
 
 #include <QFrame>
@@ -18,11 +19,6 @@
 
 namespace testutil {
 
-inline QString rettangolo(const QRect& r)
-{
-    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
-}
-
 // The window's place and size.
 inline QStringList difettiGeometria(const QWidget& finestra)
 {
@@ -33,7 +29,7 @@ inline QStringList difettiGeometria(const QWidget& finestra)
     const QRect area = schermo->geometry();
     const QRect cornice = finestra.frameGeometry();
     if (!area.contains(cornice))
-        difetti << QStringLiteral("runs past the screen (screen %1, window %2)").arg(rettangolo(area), rettangolo(cornice));
+        difetti << QStringLiteral("runs past the screen (screen %1, window %2)").arg(testoRettangolo(area), testoRettangolo(cornice));
     QSize progetto = finestra.minimumSize();
     if (finestra.layout())
         progetto = progetto.expandedTo(finestra.layout()->totalMinimumSize());
@@ -58,7 +54,7 @@ inline QStringList difettiGeometria(const QWidget& finestra)
             const QRect g(p->mapTo(&finestra, QPoint(0, 0)), p->size());
             if (!dentro.contains(g))
                 difetti << QStringLiteral("panel %1 runs past the window (panel %2, window %3x%4)")
-                               .arg(nomeWidget(p), rettangolo(g))
+                               .arg(nomeWidget(p), testoRettangolo(g))
                                .arg(finestra.width())
                                .arg(finestra.height());
             // A panel built to hold controls that shows none of them is an empty area.
@@ -67,7 +63,7 @@ inline QStringList difettiGeometria(const QWidget& finestra)
                 return !c->isWindow() && c->isVisibleTo(&finestra);
             });
             if (!controlli.isEmpty() && vuoto && p->width() > 50 && p->height() > 50)
-                difetti << QStringLiteral("panel %1 shows none of its controls (panel %2)").arg(nomeWidget(p), rettangolo(g));
+                difetti << QStringLiteral("panel %1 shows none of its controls (panel %2)").arg(nomeWidget(p), testoRettangolo(g));
         }
     }
     return difetti;
