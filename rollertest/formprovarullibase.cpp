@@ -571,7 +571,10 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
     }
     const int altezzaBarra = arrotonda(NewWidth / 4 * 0.19);
     PULSANTI->setGeometry(0, NewHeight - altezzaBarra, NewWidth, altezzaBarra);
+    // The groups and the chart panels fill the window above the key row.
     for (QFrame* p : m_pannelli)
+        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
+    for (QFrame* p : {panelGrafico, panelGraficiFinale})
         p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
     PANELMESSAGGICONFERMA->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
 }
@@ -714,7 +717,10 @@ QTabWidget* pagineGrafici(QFrame* panel, const char* nome)
 {
     auto* pagine = new QTabWidget(panel);
     pagine->setObjectName(QString::fromLatin1(nome));
-    pagine->setGeometry(panel->rect().adjusted(10, 10, -10, -10));
+    // The pages follow their panel's size.
+    auto* l = new QVBoxLayout(panel);
+    l->setContentsMargins(10, 10, 10, 10);
+    l->addWidget(pagine);
     pagine->show();
     return pagine;
 }

@@ -215,6 +215,16 @@ bool mostra(const QJsonObject& stato, const QString& pannello)
     return lista(stato["pannelli"]).contains(pannello);
 }
 
+// What a test form shows, for a picture's name: the panel on top of the others.
+QString vistaProva(const QJsonObject& stato)
+{
+    for (const char* p : {"panelGrafico", "panelGraficiFinale", "PANELMESSAGGICONFERMA", "PANELIMMAGINETARGA", "RIEPILOGOFINALE",
+                          "RIEPILOGO", "PanelOVALIZZAZIONE", "PanelMISURE", "PanelTESTI"})
+        if (mostra(stato, QString::fromLatin1(p)))
+            return QString::fromLatin1(p);
+    return lista(stato["pannelli"]).value(0);
+}
+
 class Dimostrazione : public ::testing::TestWithParam<Camminata> {
 protected:
     QString cartella;
@@ -484,7 +494,7 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
             const bool conclusione = f2.startsWith("F2") && f3 == "F3 - STAMPA" && f4 == "F4 - USCITA";
             const bool grafici = mostra(stato, "panelGrafico");
             // Looked at as it shows; a screen that waits for the operator has its keys tried.
-            const int graficiMostrati = guarda(stato, QString(banco.formProva) + "_" + lista(stato["pannelli"]).value(0),
+            const int graficiMostrati = guarda(stato, QString(banco.formProva) + "_" + vistaProva(stato),
                                                sommario || conclusione || grafici);
             if (grafici && graficiMostrati >= 0) {
                 ++graficiVisti;

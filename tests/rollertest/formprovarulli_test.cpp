@@ -208,6 +208,11 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         QCoreApplication::processEvents();
         testutil::salvaSchermata(form.get(), QString("prova_rulli_") + edizione.nome + "_grafici");
         EXPECT_GT(testutil::graficiVisibili(form.get()), 0);
+        // Over the whole room of the groups, above the key row, whatever the window's size.
+        EXPECT_EQ(form->panelGrafico->geometry(), form->RIEPILOGO->geometry());
+        const QRect pagine = form->AdvPageControlAsseRiepilogo->geometry();
+        EXPECT_TRUE(form->panelGrafico->rect().contains(pagine));
+        EXPECT_GT(pagine.width(), form->panelGrafico->width() - 30);
         EXPECT_EQ(testutil::graficiVuoti(form.get()).join("\n").toStdString(), "");
         // The charts' panel shows them (its place on a screen smaller than the design is
         // another test's).
