@@ -353,47 +353,36 @@ void CToolWin::RemoveAllButtons()
     DeleteButtons();
 }
 
-int CToolWin::EnableButton(int command)
+int CToolWin::SetButtonStyle(int command, unsigned long bit, bool on, void (*apply)(HWND, bool), bool value)
 {
     CButton* b = FindButton(command);
     if (!b)
         return 0;
-    b->SetStyle(b->GetStyle() & ~WS_DISABLED);
-    kvr::enableWindow(b->GetHWND(), true);
+    // Kept in the style too, for a button whose window comes later.
+    b->SetStyle(on ? b->GetStyle() | bit : b->GetStyle() & ~bit);
+    if (b->IsLive())
+        apply(b->GetHWND(), value);
     return 1;
+}
+
+int CToolWin::EnableButton(int command)
+{
+    return SetButtonStyle(command, WS_DISABLED, false, kvr::enableWindow, true);
 }
 
 int CToolWin::DisableButton(int command)
 {
-    CButton* b = FindButton(command);
-    if (!b)
-        return 0;
-    b->SetStyle(b->GetStyle() | WS_DISABLED);
-    if (b->IsLive())
-        kvr::enableWindow(b->GetHWND(), false);
-    return 1;
+    return SetButtonStyle(command, WS_DISABLED, true, kvr::enableWindow, false);
 }
 
 int CToolWin::ShowButton(int command)
 {
-    CButton* b = FindButton(command);
-    if (!b)
-        return 0;
-    b->SetStyle(b->GetStyle() | WS_VISIBLE);
-    if (b->IsLive())
-        kvr::showWindow(b->GetHWND(), true);
-    return 1;
+    return SetButtonStyle(command, WS_VISIBLE, true, kvr::showWindow, true);
 }
 
 int CToolWin::HideButton(int command)
 {
-    CButton* b = FindButton(command);
-    if (!b)
-        return 0;
-    b->SetStyle(b->GetStyle() & ~WS_VISIBLE);
-    if (b->IsLive())
-        kvr::showWindow(b->GetHWND(), false);
-    return 1;
+    return SetButtonStyle(command, WS_VISIBLE, false, kvr::showWindow, false);
 }
 
 bool CToolWin::ToggleButton(int command)

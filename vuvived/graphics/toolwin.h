@@ -227,6 +227,7 @@ private:
     int Append(HBITMAP pressed, HBITMAP raised, bool shared, int command, int x, int y, const char* tip, int mode,
                int group);
     int IndexOf(const CButton* button) const;
+    int SetButtonStyle(int command, unsigned long bit, bool on, void (*apply)(HWND, bool), bool value);
     int IndexOf(int command) const;
     void DeleteEntry(CButtonInfo* info);
     void DeleteButtons();
