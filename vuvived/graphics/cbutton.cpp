@@ -77,7 +77,7 @@ int CButton::Init(int command, HINSTANCE instance, CWin* parent, HBITMAP pressed
     height_ = 100;
     mode_ = mode;
     tip_ = tip ? tip : "";
-    style_ = WS_CHILD | WS_VISIBLE | (style_ & WS_DISABLED);
+    style_ = WS_CHILD | WS_VISIBLE;
     exStyle_ = WS_EX_TOOLWINDOW;
     if (parent && !parent->IsLive())
         return 0;  // created with the parent's window

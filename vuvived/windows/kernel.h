@@ -32,7 +32,7 @@ public:
     KVR& operator=(const KVR&) = delete;
     ~KVR() override;
 
-    // The library's own resources: bitmaps and cursors would be loaded from here.
+    // The library's own resources: the tool bitmaps are loaded from them (windows/bitmaps).
     void SetDllIst(HINSTANCE library, const char* iconName);
     // Kernel instance = instance; the classes "KVRDIALOG" (bit 0) and "KVRBASECLS" (bit 1)
     // registered under it: 3 both, 2 only the base class, 1 only the dialog class, 0 none.
