@@ -165,7 +165,11 @@ void CButton::StartToolTip(int x, int y)
 void CButton::ToolTipTick()
 {
     SharedToolTip& tip = shared();
-    if (tip.owner != this || !IsLive()) {
+    if (tip.owner != this) {
+        kvr::killTimer(hwnd_, ToolTipTimer);  // a tick left over: the tip is another button's
+        return;
+    }
+    if (!IsLive()) {
         HideToolTip();
         return;
     }
