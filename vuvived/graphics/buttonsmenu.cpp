@@ -60,15 +60,6 @@ bool ButtonsMenu::Placement(int mode, int n, int buttonSize, int x, int y, RECT&
     }
 }
 
-std::string ButtonsMenu::OwnerTipAt(CWin* owner, POINT screen)
-{
-    auto* bar = dynamic_cast<CToolWin*>(owner);
-    if (!bar || !bar->IsLive())
-        return {};
-    const POINT p = kvr::screenToClient(bar->GetHWND(), screen);
-    return bar->ButtonTip(bar->ButtonAt(p.x, p.y));
-}
-
 void ButtonsMenu::HideTip()
 {
     popup_.Hide();
@@ -84,11 +75,7 @@ bool ButtonsMenu::HoverMove(POINT screen)
         HideTip();
         return false;
     }
-    const std::string tip = OwnerTipAt(owner_, screen);
-    if (tip != tip_)
-        popup_.Hide();  // another button: its own tip, after its own rest
-    tip_ = tip;
-    if (!tip_.empty() && !kvr::hasTimer(hwnd_, TipTimer))
+    if (owner_->GetTip().GetLength() > 0 && !kvr::hasTimer(hwnd_, TipTimer))
         kvr::setTimer(hwnd_, TipTimer, TipDelayMs);
     return true;
 }
@@ -108,7 +95,6 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         toolWin_.SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         toolWin_.SetExStyle(WS_EX_TOOLWINDOW);
         toolWin_.SetBkColor(GetBkColor());
-        toolWin_.SetButtonSize(buttonSize_);
         if (!toolWin_.Create())
             return 0;
         for (int i = 0; i < n; ++i) {
@@ -117,8 +103,8 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             toolWin_.AddButton(item.bitmapName.c_str(), item.commandId, column_ ? 0 : at, column_ ? at : 0,
                                item.tip.empty() ? nullptr : item.tip.c_str(), item.checkable ? 1 : 0, 0);
             if (item.checkable && item.checked)
-                if (auto* b = toolWin_.FindButton(item.commandId))
-                    b->pressed = true;
+                if (CButton* b = toolWin_.FindButton(item.commandId))
+                    b->pressed = 1;
         }
         return 0;
     }
@@ -129,8 +115,8 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         return 1;
     case WM_TIMER:
         if (wParam == TipTimer) {
-            if (!popup_.IsShown() && !tip_.empty())
-                popup_.ShowAt(tip_.c_str(), cursor_.x, cursor_.y);
+            if (!popup_.IsShown() && owner_ && owner_->GetTip().GetLength() > 0)
+                popup_.ShowAt(owner_->GetTip().c_str(), cursor_.x, cursor_.y);
             return 1;
         }
         return 0;
@@ -150,7 +136,7 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
 }
 
-bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::Run(Kind kind, CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     RECT r{};
     if (!Placement(mode, static_cast<int>(items_.size()), buttonSize, x, y, r))
@@ -178,17 +164,17 @@ bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mo
     return false;
 }
 
-bool ButtonsMenu::ModalRun(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRun(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Plain, owner, x, y, parent, mode, buttonSize, chosen);
 }
 
-bool ButtonsMenu::ModalRunNotify(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRunNotify(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Notify, owner, x, y, parent, mode, buttonSize, chosen);
 }
 
-bool ButtonsMenu::ModalRunHover(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRunHover(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Hover, owner, x, y, parent, mode, buttonSize, chosen);
 }
@@ -260,11 +246,10 @@ private:
 
 } // namespace
 
-int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover)
+int ButtonsMenu::newModalRun(CWin* parent, CButton* owner, bool hover)
 {
     endRequested_ = false;
     owner_ = owner;
-    tip_.clear();
     if (destroyed_) {
         kvr::processPending();
         if (!instance_)

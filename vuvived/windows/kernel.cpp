@@ -1897,11 +1897,6 @@ HBITMAP createBitmap(int width, int height, COLORREF fill)
     return reinterpret_cast<HBITMAP>(image);
 }
 
-HBITMAP loadBitmap(const char*)
-{
-    return nullptr;
-}
-
 HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed)
 {
     HBITMAP b = createBitmap(width, height, pressed ? RGB(200, 200, 200) : RGB(235, 235, 235));

@@ -32,7 +32,7 @@ public:
     KVR& operator=(const KVR&) = delete;
     ~KVR() override;
 
-    // The library's own resources: bitmaps and cursors would be loaded from here.
+    // The library's own resources: the tool bitmaps are loaded from them (windows/bitmaps).
     void SetDllIst(HINSTANCE library, const char* iconName);
     // Kernel instance = instance; the classes "KVRDIALOG" (bit 0) and "KVRBASECLS" (bit 1)
     // registered under it: 3 both, 2 only the base class, 1 only the dialog class, 0 none.
@@ -198,8 +198,11 @@ const FontSpec* fontSpec(HFONT font);
 void deleteFont(HFONT font);
 
 HBITMAP createBitmap(int width, int height, COLORREF fill = RGB(255, 255, 255));
-// A bitmap of the library's resources by name; null (the library carries none).
+// A bitmap of the library's resources by name (letter case ignored, as for resource
+// names); null for a name the library does not carry. The caller deletes it.
 HBITMAP loadBitmap(const char* name);
+// The bytes of that bitmap resource as a .bmp file; empty for a name not carried.
+std::string bitmapResource(const char* name);
 // What stands for an image the library does not carry: a framed light square (dark
 // over light when pressed) with the label in its top-left corner.
 HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed = false);
