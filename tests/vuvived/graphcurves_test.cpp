@@ -27,6 +27,12 @@ std::vector<CellInfo> recording(int n)
     return data;
 }
 
+// A plot of 200 x 100 pixels: world (0, 0) at pixel (0, 100), (20, 10) at (200, 0).
+PlotTransform plot200x100()
+{
+    return PlotTransform{.width = 200, .height = 100, .sx = 10, .sy = 10, .ox = 0, .oy = -100};
+}
+
 } // namespace
 
 TEST(PlateCurves, ElevenCurvesAsListed)
@@ -117,13 +123,7 @@ TEST(PlateCurves, DrawingClipsAndMarksPoints)
     CDc mem;
     ASSERT_TRUE(mem.CreateCompatible(screen, 200, 100));
     mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
-    PlotTransform t;
-    t.width = 200;
-    t.height = 100;
-    t.sx = 10;
-    t.sy = 10;
-    t.ox = 0;
-    t.oy = -100;  // world (0, 0) at pixel (0, 100)
+    const PlotTransform t = plot200x100();
     const WorldRect visible{0.0, 0.0, 20.0, 10.0};
     CurvaCella c;
     c.colour = 0x0000FF;
@@ -157,16 +157,10 @@ std::vector<int> columnsOf(CDc& mem, int width, int height, COLORREF colour)
 
 TEST(PlateCurves, SegmentsAreClippedByTheGeometrysRectangle)
 {
-    // World (0, 0) at pixel (0, 100), (20, 10) at (200, 0); the visible area is all of it.
+    // The visible area is all of the plot.
     CDc screen, mem;
     ASSERT_TRUE(mem.CreateCompatible(screen, 200, 100));
-    PlotTransform t;
-    t.width = 200;
-    t.height = 100;
-    t.sx = 10;
-    t.sy = 10;
-    t.ox = 0;
-    t.oy = -100;
+    const PlotTransform t = plot200x100();
     const WorldRect visible{0.0, 0.0, 20.0, 10.0};
     const struct {
         const char* what;

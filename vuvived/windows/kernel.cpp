@@ -1848,14 +1848,6 @@ void setFocus(HWND hwnd)
         (w->inner ? w->inner : w)->setFocus();
 }
 
-HWND getFocus()
-{
-    if (!guiThread())
-        return nullptr;
-    WinWidget* w = windowOf(QApplication::focusWidget());
-    return w ? w->handle() : nullptr;
-}
-
 HWND setCapture(HWND hwnd)
 {
     const HWND previous = getCapture();

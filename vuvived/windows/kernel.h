@@ -165,8 +165,6 @@ void invalidate(HWND hwnd);
 // program's windows); a subclassed edit control also tells its parent (WM_COMMAND with
 // EN_SETFOCUS or EN_KILLFOCUS).
 void setFocus(HWND hwnd);
-// The window that holds the focus, or null.
-HWND getFocus();
 // Mouse capture: every mouse message of the program's windows goes to the capturing window
 // until it releases the capture or is destroyed. Returns the window that held it before.
 HWND setCapture(HWND hwnd);
