@@ -186,4 +186,56 @@ TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
     kvr::deleteBitmap(image);
 }
 
+TEST_F(ButtonsMenuTest, AHoverRunEndsWhenTheCursorLeavesAboveOrBelowInEveryMode)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;
+    Parent parent;
+    parent.SetPosSize(0, 0, 400, 300);
+    ASSERT_EQ(parent.Create(), 1);
+    QWidget* host = kvr::WinWidget::from(parent.GetHWND());
+    // Two items of 24 pixels placed at (200, 100) on the screen. The first move stays
+    // within the widened menu's left and right edges or leaves it sideways, so the run goes
+    // on; the second leaves above or below within them and ends it.
+    const struct {
+        int mode;
+        QPoint goesOn, ends;
+    } cases[] = {
+        {1, {240, 110}, {210, 180}},  // column (200,100)-(224,148), widened 76..172
+        {2, {240, 80}, {210, 20}},    // column (200,52)-(224,100), widened 28..124
+        {3, {100, 110}, {160, 130}},  // row (152,100)-(200,124), widened 128..224: past its end
+        {4, {300, 110}, {210, 90}},   // row (200,100)-(248,124), widened 176..272: past its end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ButtonsMenu menu;
+        menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
+        menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
+        QObject scope;  // the steps below die with the case
+        bool stillRunning = false;
+        auto move = [&](QPoint global) {
+            const QPointF local = host->mapFromGlobal(QPointF(global));
+            QMouseEvent e(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(host, &e);
+        };
+        whenModal(menu, [&] {
+            move(c.goesOn);
+            QTimer::singleShot(50, &scope, [&] {
+                stillRunning = menu.IsModal();
+                move(c.ends);
+            });
+        });
+        bool bounded = false;
+        QTimer::singleShot(3000, &scope, [&] {  // a bound: a run the move did not end
+            bounded = true;
+            menu.PostMessage(KVR_MSG_WIN_END, 0, 1);
+        });
+        int chosen = -1;
+        EXPECT_FALSE(menu.ModalRunHover(nullptr, 200, 100, &parent, c.mode, 24, &chosen));
+        EXPECT_TRUE(stillRunning);
+        EXPECT_FALSE(bounded);
+        EXPECT_EQ(chosen, -1);
+        EXPECT_TRUE(menu.IsDestroyed());
+    }
+}
+
 } // namespace

@@ -48,6 +48,11 @@ bool ButtonsMenu::AddItem(const char* bitmapName, int commandId, const char* tip
     return true;
 }
 
+bool ButtonsMenu::LeavesHover(const RECT& band, POINT cursor)
+{
+    return cursor.x >= band.left && cursor.x <= band.right && (cursor.y < band.top || cursor.y > band.bottom);
+}
+
 bool ButtonsMenu::Placement(int mode, int n, int buttonSize, int x, int y, RECT& out)
 {
     const int total = n * buttonSize;
@@ -182,11 +187,11 @@ bool ButtonsMenu::ModalRunHover(CButton* owner, int x, int y, CWin* parent, int 
 namespace {
 
 // The menu's loop: ends on a press outside the menu or, hovering, when the cursor leaves
-// across the menu's axis; input for the parent's family is dropped.
+// the widened menu above or below; input for the parent's family is dropped.
 class MenuFilter : public QObject {
 public:
-    MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, bool column, QEventLoop& loop)
-        : menu_(menu), owner_(owner), parent_(parent), band_(band), hover_(hover), column_(column), loop_(loop)
+    MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, QEventLoop& loop)
+        : menu_(menu), owner_(owner), parent_(parent), band_(band), hover_(hover), loop_(loop)
     {
     }
     bool eventFilter(QObject* o, QEvent* e) override
@@ -203,11 +208,7 @@ public:
         const QPoint cursor = t == QEvent::KeyPress ? QCursor::pos()
                                                     : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         if (t == QEvent::MouseMove && hover_) {
-            const bool across = column_ ? (cursor.x() >= band_.left && cursor.x() <= band_.right &&
-                                           (cursor.y() < band_.top || cursor.y() > band_.bottom))
-                                        : (cursor.y() >= band_.top && cursor.y() <= band_.bottom &&
-                                           (cursor.x() < band_.left || cursor.x() > band_.right));
-            if (across) {
+            if (ButtonsMenu::LeavesHover(band_, POINT{cursor.x(), cursor.y()})) {
                 ended = true;
                 loop_.quit();
                 return false;
@@ -240,7 +241,7 @@ private:
     ButtonsMenu& menu_;
     HWND owner_, parent_;
     RECT band_;
-    bool hover_, column_;
+    bool hover_;
     QEventLoop& loop_;
 };
 
@@ -286,7 +287,7 @@ int ButtonsMenu::newModalRun(CWin* parent, CButton* owner, bool hover)
     own->endMessage = KVR_MSG_WIN_END;
     QEventLoop loop;
     MenuFilter filter(*this, owner ? owner->GetHWND() : nullptr, parent ? parent->GetHWND() : nullptr, band, hover,
-                      column_, loop);
+                      loop);
     // The run ends on the menu's end message (a command chosen) or by the filter.
     qApp->installEventFilter(&filter);
     kvr::ModalSpec spec;

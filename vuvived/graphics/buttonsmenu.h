@@ -37,10 +37,15 @@ public:
     // Placement modes: 1 a column from (x, y) down, 2 a column ending at y, 3 a row ending
     // at x, 4 a row from (x, y). False for another mode.
     static bool Placement(int mode, int n, int buttonSize, int x, int y, RECT& out);
+    // Whether a mouse move at a point on the screen ends a hover run: the menu's screen
+    // rectangle widened by one button on both ends of its axis (band), the cursor between
+    // its left and right edges and above its top or below its bottom. One rule for columns
+    // and rows alike: a row ends when the cursor leaves it upwards or downwards.
+    static bool LeavesHover(const RECT& band, POINT cursor);
 
     // The three runs: true and *chosen when a command was chosen. The notifying run also
     // posts WM_COMMAND (id, 0 for a checked item, else 1) to the parent; the hover run
-    // also ends when the cursor leaves the menu across its axis, and shows the owner's tool
+    // also ends when the cursor leaves the menu (LeavesHover), and shows the owner's tool
     // tips. A left press on the owner ends a run without a choice and reaches the owner.
     bool ModalRun(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     bool ModalRunNotify(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);

@@ -159,7 +159,19 @@ void scrollBarAction(HWND hwnd, unsigned code, int position);
 void showWindow(HWND hwnd, bool show);
 bool isVisible(HWND hwnd);
 void invalidate(HWND hwnd);
+// The keyboard focus moves to the window (its control when it is a standard one). A window
+// that gains the focus receives WM_SETFOCUS (wParam the window that lost it), one that loses
+// it WM_KILLFOCUS (wParam the window that gains it, null when the focus leaves the
+// program's windows); a subclassed edit control also tells its parent (WM_COMMAND with
+// EN_SETFOCUS or EN_KILLFOCUS).
 void setFocus(HWND hwnd);
+// Mouse capture: every mouse message of the program's windows goes to the capturing window
+// until it releases the capture or is destroyed. Returns the window that held it before.
+HWND setCapture(HWND hwnd);
+bool releaseCapture();
+HWND getCapture();
+// The deepest visible window of the library at a point on the screen, or null.
+HWND windowFromPoint(POINT screen);
 void enableWindow(HWND hwnd, bool enable);
 bool isEnabled(HWND hwnd);
 
