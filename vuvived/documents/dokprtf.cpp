@@ -280,7 +280,8 @@ bool Dokpkvr::ExportRtfFile(CString fileName)
     RTFFilekvr rtf;
     if (!rtf.Open(fileName))
         return false;
-    WriteRtf(rtf, m_bShowProgress != 0);
+    // The export always shows its progress, whatever the document asks of its pagination.
+    WriteRtf(rtf, true);
     return rtf.Close() != 0;
 }
 

@@ -103,10 +103,11 @@ TEST_F(DokpProgressDialog, TheRtfExportShowsIt)
     EXPECT_TRUE(seen.seen("Esportazione in corso, Attendere..."));
     EXPECT_TRUE(QFile::exists(QString::fromStdString(file)));
 
+    // A document that paginates without a dialog still shows the export's.
     DialogTitles quiet;
     auto q = pages(5, false);
     ASSERT_TRUE(q->ExportRtfFile(CString(home("quieto.rtf").c_str())));
-    EXPECT_TRUE(quiet.titles.empty());
+    EXPECT_TRUE(quiet.seen("Esportazione in corso, Attendere..."));
 }
 
 TEST_F(DokpProgressDialog, WithoutAStartedKernelNoDialogIsTried)
