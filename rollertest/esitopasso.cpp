@@ -238,7 +238,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
-    p.codaAlPicco = codaAlPicco();
+    p.curvaOrdinaria = curvaOrdinaria();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;

@@ -8,6 +8,7 @@
 //
 // The editions derive from it and replace single phases: every phase is virtual.
 
+#include "rollertest/calcolipasso.h"
 #include "rollertest/esito.h"
 #include "provacomune/consegna.h"
 #include "provacomune/freniaria.h"
@@ -323,9 +324,9 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
-    // Those computations hold the tail of an ordinary step's curves at the peak (false: the
-    // curves keep their recorded release).
-    virtual bool codaAlPicco() const { return true; }
+    // How those computations treat an ordinary step's curves and which imbalance they store:
+    // this edition holds the tail at the peak and judges the largest difference.
+    virtual TCURVAORDINARIA curvaOrdinaria() const { return TCURVAORDINARIA::TenutaAlPicco; }
     // An edition's own results of the measured step, once the common ones are written.
     virtual void risultatiEdizionePasso() {}
     virtual void riepilogoParziale();
