@@ -172,6 +172,8 @@ public:
     virtual TPRIMOASSEICONE primoAsseIcone() const;
     // The command icons of the step under the cursor.
     TICONESFORZO iconeSforzoPasso() const;
+    // What decides the command-force (or line pressure) bars of the step under the cursor.
+    TCOMANDOPASSO comandoPasso() const;
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -475,6 +477,8 @@ protected:
     // The command-force bars and captions of the measuring panel (left, right; the right
     // one left as it is without a value).
     void aggiornaSforzoComando(double sx, std::optional<double> dx);
+    // The line pressure bars (left, and the right one when given), in whole kPa.
+    void aggiornaPressioni(double sx, std::optional<double> dx);
     void aggiornaIndicatore(int divisore, double x);
     void aggiornaLancetta(int divisore, double x);
     void aggiornaDissimetria(const QString& testo, bool entroLimite);
@@ -563,6 +567,7 @@ private:
         std::optional<std::pair<bool, bool>> presenza;
         std::optional<std::pair<int, int>> pedometri;
         std::optional<int> barraSX, barraDX;
+        std::optional<std::pair<int, std::optional<int>>> pressioni;
         std::optional<std::pair<int, int>> indicatore, lancetta;   // (value, divisor)
     };
     TULTIMAVISTA m_vista;
