@@ -349,18 +349,11 @@ TEST_F(IconeProva, FourWheelDriveRunsInEveryEdition)
                              "1.2: forzaSX forzaDX dissimetria comandoSX/500 comandoDX/500",
                              "2.1: forzaSX forzaDX comandoSX/500 comandoDX/500",
                              "2.2: forzaSX forzaDX dissimetria comandoSX/500 comandoDX/500"};
-    // The base run: the pedal rises to 400 kg a wheel and locks them.
+    // The base run: the pedal rises to 400 kg a wheel and locks the wheels.
     {
         SCOPED_TRACE("base");
         autoIdraulicaConSoglie();
-        programma.STAZIONAMENTO = false;
-        programma.VEICOLOINESAME.VEICOLO4WD = true;
-        auto2Assi(5000);
-        benchsim::PedaleSim pedale;
-        pedale.pedaleN = rampa(kInizioFrenata, 400);
-        pedale.destro = 0.95;
-        veicolo->pedale(1, {pedale});
-        veicolo->pedale(2, {pedale});
+        auto4wdAPedale();
         FormOperatore<TFORMPROVARULLIBASE> form(programma, servizi, clk, veicolo.get());
         esegui(form);
         EXPECT_EQ(form.frenate, attese);
