@@ -17,6 +17,8 @@
 #include <QProgressBar>
 
 #include <functional>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -163,8 +165,20 @@ public:
         : FORM(p, s), clk(c), veicolo(v)
     {
     }
+    ~FormOperatore() override { *m_vivo = false; }
+    FormOperatore(const FormOperatore&) = delete;
+    FormOperatore& operator=(const FormOperatore&) = delete;
     platform::ManualClock& clk;
     benchsim::VeicoloSuiRulli* veicolo;
+    // Runs `f` `ms` from now on the clock, unless this form is gone by then (a test may run
+    // one edition's form after another on the same clock).
+    void dopo(qint64 ms, std::function<void()> f)
+    {
+        clk.scheduleIn(ms, [vivo = m_vivo, f = std::move(f)] {
+            if (*vivo)
+                f();
+        });
+    }
     QStringList passi;   // "step: icons shown" at each step head, repeats left out
     QStringList messaggi;
     // "step.run: controls shown" whenever a braking (or a lock run) asks the driver to
@@ -237,16 +251,19 @@ public:
         if (suTesto)
             suTesto(a, b);
         if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-            clk.scheduleIn(500, [this] { veicolo->lascia(); });
+            dopo(500, [this] { veicolo->lascia(); });
     }
     void mostraPulsanti(const std::array<QString, 4>& d) override
     {
         FORM::mostraPulsanti(d);
         if (d[2] == QLatin1String("F3 - AVANTI"))
-            clk.scheduleIn(200, [this] { this->prova().BTNPULSANT3Execute(); });
+            dopo(200, [this] { this->prova().BTNPULSANT3Execute(); });
     }
     int consenso_proseguire(const QString&, const QString&) override { return 1; }
     void messaggio(const QString& t) override { messaggi << t; }
+
+private:
+    std::shared_ptr<bool> m_vivo = std::make_shared<bool>(true);
 };
 
 class IconeProva : public ProvaUK {
@@ -269,7 +286,7 @@ protected:
     QStringList esegui(FORM& form)
     {
         form.prova().pedalometroClient = nullptr;
-        clk.scheduleIn(3600 * 1000, [&form] { form.prova().ESC(); });
+        form.dopo(3600 * 1000, [&form] { form.prova().ESC(); });
         form.FormActivate();
         EXPECT_TRUE(form.prova().PROVATERMINATA) << form.messaggi.join('|').toStdString();
         EXPECT_EQ(ultimaUscita(), 0);
@@ -436,12 +453,13 @@ TEST_F(IconeProva, AirBrakedTruckShowsTheLinePressuresInEveryEdition)
                 veicolo->premePedale(clk.nowMs(), benchsim::Curve{{0, 0}, {500, 400}, {3000, 400}, {3500, 0}});
             }
         };
+        bool fine = false;
         form.suFrenata = [&] {
-            form.suFrenata = {};
-            clk.scheduleIn(6000, [&form] { form.prova().ESC(); });
+            if (!std::exchange(fine, true))
+                form.dopo(6000, [&form] { form.prova().ESC(); });
         };
         form.prova().pedalometroClient = nullptr;
-        clk.scheduleIn(3600 * 1000, [&form] { form.prova().ESC(); });
+        form.dopo(3600 * 1000, [&form] { form.prova().ESC(); });
         form.FormActivate();
         EXPECT_TRUE(premuto);
         ASSERT_FALSE(form.frenate.isEmpty());
