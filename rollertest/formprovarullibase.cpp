@@ -231,6 +231,12 @@ void TFORMPROVARULLIBASE::costruisci()
     iconaSforzoLevaStazDX = icona("iconaSforzoLevaStazDX", Comando::LevaStazionamento, sforzoComandoDX);
     GAUGEPRESSIONESX = barra(PanelMISURE, "GAUGEPRESSIONESX", {40, 600, 300, 25});
     GAUGEPRESSIONEDX = barra(PanelMISURE, "GAUGEPRESSIONEDX", {684, 600, 300, 25});
+    // Line pressures in kPa, up to what a truck's brake circuit holds; a step shows them only
+    // where they replace the command forces.
+    for (QProgressBar* b : {GAUGEPRESSIONESX, GAUGEPRESSIONEDX}) {
+        b->setRange(0, 1000);
+        b->hide();
+    }
     lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
     Label4 = etichetta(PanelMISURE, "Label4", QStringLiteral("NON FRENARE"), {312, 450, 400, 30}, 1);
 
@@ -850,6 +856,43 @@ void TFORMPROVARULLIBASE::mostraIconeSforzo(const TICONESFORZO& icone)
     iconaSforzoLevaStazDX->setVisible(icone.iconaSforzoLevaStazDX);
 }
 
+void TFORMPROVARULLIBASE::mostraControlliMisure(const TCONTROLLIMISURE& c)
+{
+    const auto mostra = [](const std::optional<bool>& visibile, std::initializer_list<QWidget*> controlli) {
+        if (!visibile)
+            return;
+        for (QWidget* w : controlli) {
+            w->setVisible(*visibile);
+            if (*visibile)
+                w->raise();
+        }
+    };
+    mostra(c.forzaSX, {PROGRESSFRENOSX, labelSinistra, LabelFrenoSX});
+    mostra(c.forzaDX, {PROGRESSFRENODX, labelDestra, LabelFrenoDX});
+    mostra(c.dissimetria, {lblDissimetria});
+    mostra(c.comandoSX, {SFORZOCOMANDO_BAR_SX, sforzoComandoSX});
+    mostra(c.comandoDX, {SFORZOCOMANDO_BAR_DX, sforzoComandoDX});
+    mostra(c.pressioni, {GAUGEPRESSIONESX, GAUGEPRESSIONEDX});
+}
+
+void TFORMPROVARULLIBASE::impostaMassimoComando(int massimo)
+{
+    for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
+        b->setMaximum(std::max(massimo, 1));   // an empty range would make it a busy bar
+}
+
+void TFORMPROVARULLIBASE::valoriPressione(int sx, std::optional<int> dx)
+{
+    GAUGEPRESSIONESX->setValue(std::clamp(sx, GAUGEPRESSIONESX->minimum(), GAUGEPRESSIONESX->maximum()));
+    if (dx)
+        GAUGEPRESSIONEDX->setValue(std::clamp(*dx, GAUGEPRESSIONEDX->minimum(), GAUGEPRESSIONEDX->maximum()));
+}
+
+void TFORMPROVARULLIBASE::azzeraLancetta()
+{
+    NewCompassAgo->setValue(0);
+}
+
 void TFORMPROVARULLIBASE::mostraPedometri(bool visibili)
 {
     PEDSX->setVisible(visibili);
@@ -881,6 +924,8 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
     NewCompassAgo->setValue(0);
     PROGRESSFRENOSX->setValue(0);
     PROGRESSFRENODX->setValue(0);
+    GAUGEPRESSIONESX->setValue(0);
+    GAUGEPRESSIONEDX->setValue(0);
     // Until the next reading the live labels are silver and the force bars red.
     lblDissimetria->setText(QStringLiteral("-"));
     for (QLabel* l : {LabelFrenoSX, LabelFrenoDX, lblDissimetria})

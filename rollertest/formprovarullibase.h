@@ -74,6 +74,10 @@ public:
     void coloraPresenza(bool sx, bool dx) override;
     void mostraControlliDestri(bool visibili) override;
     void mostraIconeSforzo(const TICONESFORZO& icone) override;
+    void mostraControlliMisure(const TCONTROLLIMISURE& controlli) override;
+    void impostaMassimoComando(int massimo) override;
+    void valoriPressione(int sx, std::optional<int> dx) override;
+    void azzeraLancetta() override;
     void mostraPedometri(bool visibili) override;
     void valoriPedometri(int ped1, int ped2) override;
     void impostaUnita(const QString& unita) override;

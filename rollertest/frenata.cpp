@@ -52,9 +52,8 @@ bool TPROVARULLIBASE::frenata()
     else if (quattro)
         corsa.i4wddx = lettureFreno.indiceLettureDX(curva);
 
-    const int massimoComando = stazionamento ? programma.SOGLIAFORZASTAZ
-                               : provaCorrente().TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
-                                                                                          : programma.SOGLIAFORZALEVA;
+    const int massimoComando = sogliaComando(stazionamento, provaCorrente().TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
+                                             programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
     const TREGOLEFRENATA regole = regoleFrenata();
     TEMPOMAXPROVA = regole.tempoMaxProvaMs;
@@ -274,9 +273,11 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
     if (ariaCompressa) {
+        const bool misto = impianto == QLatin1String("MISTO");
         corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-        if (impianto == QLatin1String("MISTO"))
+        if (misto)
             corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+        aggiornaPressioni(pressione, misto ? std::optional<double>(pressione2) : std::nullopt);
     }
     if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
         && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {

@@ -241,6 +241,7 @@ void TPROVARULLIBASE::azzeraIndicatori()
     m_vista.lancetta.reset();
     m_vista.dissimetria.reset();
     m_vista.dissimetriaEntro.reset();
+    m_vista.pressioni.reset();
     vista.azzeraIndicatori();
 }
 
@@ -291,6 +292,15 @@ void TPROVARULLIBASE::aggiornaSforzoComando(double sx, std::optional<double> dx)
         m_vista.barraDX = b;
         vista.AGGIORNA_BARRA_1(b);
     }
+}
+
+void TPROVARULLIBASE::aggiornaPressioni(double sx, std::optional<double> dx)
+{
+    const std::pair valori{arrotonda(sx), dx ? std::optional<int>(arrotonda(*dx)) : std::nullopt};
+    if (m_vista.pressioni == valori)
+        return;
+    m_vista.pressioni = valori;
+    vista.valoriPressione(valori.first, valori.second);
 }
 
 void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,

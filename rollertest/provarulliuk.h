@@ -9,7 +9,8 @@
 // smaller lock force, measuring the rates of force increase and decrease and the UK
 // imbalance over the samples above 400 N, and ends when both wheels roll freely again
 // (`frenata`); a parking step is the lock run alone. There is no idle-speed phase and no
-// ovality acquisition.
+// ovality acquisition. The step computations keep the curves as recorded and judge a car
+// axle's imbalance by the largest difference of its samples.
 
 #include "rollertest/calcoliuk.h"
 #include "rollertest/pianouk.h"
@@ -61,8 +62,9 @@ public:
     void nuovoTentativoConnessione() override;
     bool frenataMax(int latomisura) override;
     bool frenata() override;
-    // The step computations keep the recorded release of the curves: no tail hold.
-    bool codaAlPicco() const override { return false; }
+    // The step computations keep the recorded release of the curves (no tail hold, no peak
+    // cut) and judge the largest difference.
+    TCURVAORDINARIA curvaOrdinaria() const override { return TCURVAORDINARIA::Registrata; }
     // The force-against-time chart shows the release that the rate of decrease measures.
     bool graficoConRilascio() const override { return true; }
     // The UK test measures no ovality.

@@ -4,6 +4,7 @@
 
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 #include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
@@ -741,6 +742,95 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         EXPECT_EQ(prova->riepilogoPasso.OVALIZZAZIONE_SX.testo.value_or(QString()), QString::number(r.OVALIZZAZIONESX));
         operatore.suTesto = {};
         veicolo.reset();
+    }
+}
+
+TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
+{
+    // The free single-axle test of a car whose brake pulls to the left while the driver
+    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 10 s,
+    // then brakes to 2390 N on both wheels, holds, and eases off to 1500 N before the 30 s of
+    // the braking end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
+    // band [1075, 1575] N around the hold. Forces are the readings (the rolling resistance
+    // of 12 kg included), times from the motors' start.
+    constexpr double kResistenzaKg = 12;
+    const auto kg = [](double n) { return n / 9.81 - kResistenzaKg; };
+    const auto pedale = [&](double cedimentoN) {
+        return benchsim::Curve{{0, 0},
+                               {kInizioTenuta, 0},
+                               {kInizioTenuta + 500, kg(1300)},
+                               {kFineTenuta, kg(1300)},
+                               {kFineTenuta + 1000, kg(cedimentoN)},
+                               {35000, kg(cedimentoN)},
+                               {38000, kg(2390)},
+                               {41000, kg(2390)},
+                               {42000, kg(1500)}};
+    };
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, pedale(1000));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, pedale(800));
+    nuovaSerbia();
+    prova->FLAG_TEST_LIBERO_ASSE = true;
+    esceQuandoChiesto();
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(operatore.passiOvalizzazione, 0);
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    EXPECT_EQ(r.FRENOSX, 2390);
+    EXPECT_EQ(r.FRENODX, 2390);
+    // Smoothed twice with truncation the hold reads 998 / 798, both above 2390 / 3 = 796:
+    // (998 - 798) / 998 = 20 %. The peaks are equal; the largest difference over the peak
+    // (200 / 2390) would have given 8 %.
+    EXPECT_EQ(r.FRENODISS, 20);
+    // The curve ends at the peaks: the ease-off to 1500 N is cut away.
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    const int ultimo = l.indiciLetture(1) - 1;
+    ASSERT_GT(ultimo, 1);
+    EXPECT_EQ(l.valore(1, 1, ultimo), 2390);
+    EXPECT_EQ(l.valore(1, 2, ultimo), 2390);
+    // The braking ran 5.6 s past the last peak sample (it ends on its 30 s limit).
+    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 5000);
+    operatore.suTesto = {};
+}
+
+TEST_F(ProvaSerbia, EachEditionStoresItsOwnImbalanceOfTheSameCurve)
+{
+    // The hold of 1000 / 800 N under equal peaks of 2390 N, as each edition's run computes
+    // its first service step: the Serbian run the running imbalance of its smoothed curves
+    // (20 %), the base and UK runs the largest difference over the peak (200 / 2390, 8 %).
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<TPROVARULLIBASE>()> crea;
+        int attesa;
+    } edizioni[] = {
+        {"base", [this] { return std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore); }, 8},
+        {"serbia", [this] { return std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore); }, 20},
+        {"uk", [this] { return std::make_unique<TPROVARULLIUK>(programma, servizi, operatore); }, 8},
+    };
+    for (const auto& e : edizioni) {
+        SCOPED_TRACE(e.nome);
+        const std::unique_ptr<TPROVARULLIBASE> p = e.crea();
+        p->SettaggioTESTI();
+        const int curva = p->elementoCorrente();
+        double t = 0;
+        const auto campioni = [&](double sx, double dx, int n) {
+            for (int i = 0; i < n; ++i)
+                p->lettureFreno.aggiungi(curva, sx, dx, 0, 0, t += 30);
+        };
+        campioni(500, 400, 1);
+        campioni(1000, 800, 200);
+        campioni(1700, 1600, 1);
+        campioni(2390, 2390, 50);
+        campioni(2000, 1900, 1);
+        p->maxFrenoSX = p->maxFrenoDX = 2390;
+        p->latoDX = true;
+        EXPECT_EQ(p->calcoliPassoCorrente(), FRENATA_VALIDA);
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<std::size_t>(curva)].FRENODISS, e.attesa);
     }
 }
 
