@@ -83,7 +83,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
                 return true;
             };
         }
-        form->showMaximized();
+        // The form opens maximised by itself, never below its design size.
         form->exec();
         f.PROVATERMINATA = form->PROVATERMINATA();
     } catch (const std::exception& e) {
