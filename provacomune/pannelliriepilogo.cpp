@@ -1,5 +1,7 @@
 #include "provacomune/pannelliriepilogo.h"
 
+#include "platform/fileutil.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -192,7 +194,7 @@ QPixmap immagineVeicolo(const QString& cartellaDati, const QString& nome)
     QPixmap immagine;
     if (nome.isEmpty() || cartellaDati.isEmpty())
         return immagine;
-    const QString file = QDir(cartellaDati).filePath(nome);
+    const QString file = platform::findFileNoCase(cartellaDati, nome);
     if (QFileInfo(file).isFile() && !immagine.load(file))
         immagine = QPixmap();
     return immagine;

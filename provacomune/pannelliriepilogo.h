@@ -75,8 +75,8 @@ void scalaDisegno(QWidget* tela, double fattoreX, double fattoreY);
 // A label that acts on a left click (the label owns it).
 void azioneClic(QLabel* etichetta, std::function<void()> azione);
 
-// The vehicle picture `nome` of the data folder; a null picture when the file is missing or
-// is no picture.
+// The vehicle picture `nome` of the data folder (the name's case ignored); a null picture,
+// an empty place, when the file is missing or is no picture.
 QPixmap immagineVeicolo(const QString& cartellaDati, const QString& nome);
 
 // ---- the panels ----

@@ -11,6 +11,7 @@
 
 #include "platetest/calcolipiastre.h"
 #include "platetest/pianopiastre.h"
+#include "provacomune/immaginiclasse.h"
 
 #include "provapiastrefixture.h"
 #include "riepilogopiastrefixture.h"
@@ -55,6 +56,7 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
             p.TIPOIMPIANTO = "AUTOCARRO";
         p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturapiastre"));
         p.DATA_DIR = p.EXE_DIR;
+        ASSERT_TRUE(installaImmaginiClasse(p.DATA_DIR));   // as the program's start does
         b.asse(3, 3000, 3000, 1400, 1300, 250);
         (*b.r)[3].STAZIONAMENTO = true;
         ServiziPiastre servizi;
@@ -108,6 +110,7 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         } else {
             for (QLabel* l : {form.PESO_DX1, form.PESO_DX2, form.EFFTOTALESOCCORSO, form.EFFTOTALESTAZ, form.EFFTOTALESTAZCOMB})
                 EXPECT_TRUE(l->isVisibleTo(&form)) << l->objectName().toStdString();
+            EXPECT_FALSE(form.AUTOALTO->pixmap().isNull());
         }
         EXPECT_TRUE(form.lblImpostaFrenoSoccorso->isVisibleTo(&form));
         trovati << difetti(form, nome + "_finale");
