@@ -35,7 +35,7 @@ EsportazioniVuvived esportazioni()
 
 bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
 {
-    std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaFormIniziale(f);
+    std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f);
     f.PROVATERMINATA = false;
     try {
         auto form = std::make_unique<TFORMPROVAPIASTRE>(f, *servizi, &f);
