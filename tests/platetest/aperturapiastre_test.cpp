@@ -85,13 +85,7 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         trovati << difetti(form, nome + "_frenata");
 
         // The step summary of the service run, with its graph.
-        CALCOLO_DISSIMMETRIA(prova.RISULTATIVEICOLO, p);
-        CALCOLA_PEDOMETRO(prova.RISULTATIVEICOLO, p, 1);
-        CALCOLO_EFFICIENZA(prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
-        TCONTESTORIEPILOGO ctx;
-        ctx.velocita = 12.5f;
-        ctx.TIPOPEDOMETRO = 1;
-        VISUALIZZA_RIEPILOGO(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, p, ctx);
+        riepilogoPassoServizio(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
         prova.VISUALIZZA_TITOLO("ESECUZIONE PROVA");
         form.mostraRiepilogoPasso(prova.riepilogoPasso, true);
         prova.VISUALIZZA_GRAFICO(1);
