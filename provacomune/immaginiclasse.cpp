@@ -48,7 +48,7 @@ void manubrio(QPainter& p, qreal y, qreal x1, qreal x2)
 }
 
 // Four wheels, the body between them, windscreen, roof and rear window.
-void auto4(QPainter& p)
+void automobile(QPainter& p)
 {
     for (const qreal x : {36.0, 212.0})
         for (const qreal y : {70.0, 290.0})
@@ -108,7 +108,7 @@ struct TIMMAGINECLASSE {
 };
 
 constexpr TIMMAGINECLASSE kImmagini[] = {
-    {"AUTOALTO.BMP", auto4},
+    {"AUTOALTO.BMP", automobile},
     {"APEALTO.BMP", ape},
     {"MOTOALTO.BMP", moto},
     {"QUADALTO.BMP", quad},
