@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -184,10 +185,22 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     EDSFORZOCOMANDON = nuova(QStringLiteral("EDSFORZOCOMANDON"));
     riga(LbStaticText37, EDSFORZOCOMANDO, EDSFORZOCOMANDON, 5);
     pagine->addWidget(dieci);
-    // The pages' and the panel's texts in one font.
+    // The pages' and the panel's texts in one font, fitted to the longest value they show
+    // (a plate that did not answer reads "-10000").
     for (QWidget* pagina : {piastre, dieci, PANELVERIFICAPERIODICA})
         for (QLabel* l : pagina->findChildren<QLabel*>())
             l->setProperty("gruppo", kGruppoPagina);
+    std::vector<QLabel*> valori{PESOANTKG, PESOANTN, PESOPOSKG, PESOPOSN, PESOTOTALEKG, PESOTOTALEN, PEDVAL1, PEDVAL2,
+                                EDVALOREPESOTOT, EDVALOREPESOTOTN, EDVALOREFRENO, EDVALOREFRENON, EDSFORZOCOMANDO,
+                                EDSFORZOCOMANDON};
+    for (std::size_t c = 1; c <= 12; ++c) {
+        valori.push_back(valore[c]);
+        valori.push_back(grezzo[c]);
+        if (c <= 8)
+            valori.push_back(valoreVerifica[c]);
+    }
+    for (QLabel* l : valori)
+        l->setProperty("testoMassimo", QStringLiteral("-100000"));
 
     auto* bottoni = new QHBoxLayout;
     ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
