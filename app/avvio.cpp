@@ -12,6 +12,7 @@
 #include "instruments/connectscheda.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
+#include "provacomune/immaginiclasse.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,9 +91,12 @@ bool TFORMINIZIALE::FormShow()
     }
     TDBTable& conf = DM->CONFIGURAZIONE;
     conf.first();
-    // A new installation gets the constant lists its drop-down lists are filled from.
+    // A new installation gets the constant lists its drop-down lists are filled from, and
+    // the pictures of the vehicle classes its final summaries show.
     if (!datiriferimento::scriviListeSeMancanti(EXE_DIR))
         ScriviLog(EXE_DIR, "TARVISK.LOG", "MCTC.INI non scritto");
+    if (QString errore; !installaImmaginiClasse(DATA_DIR, &errore))
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Immagine del veicolo non scritta: " + errore);
 
     // A configuration file left in the program folder, obsolete files, the company data.
     IMPORTA_CONFIG_INI();

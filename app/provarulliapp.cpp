@@ -86,6 +86,7 @@ public:
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
     void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
+    void refertoPiastre() { m_referto.impostaProvaPiastre(); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
     {
@@ -136,7 +137,9 @@ std::unique_ptr<TFORMPROVARULLIBASE> creaFormProvaRulli(TPROGRAMMA& programma, T
     return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi);
 }
 
-std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)
+std::unique_ptr<TSERVIZIPROVA> serviziProvaPiastre(TFORMINIZIALE& f)
 {
-    return std::make_unique<ServiziFormIniziale>(f);
+    auto servizi = std::make_unique<ServiziFormIniziale>(f);
+    servizi->refertoPiastre();
+    return servizi;
 }

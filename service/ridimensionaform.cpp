@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -122,6 +125,7 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
         l->activate();
     int scalaComune = 0;
     QList<QLabel*> didascalie;
+    std::map<int, std::vector<std::pair<QLabel*, int>>> gruppi;
     for (QWidget* w : form.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&form) || w->height() <= 0 || w->width() <= 0)
             continue;
@@ -139,7 +143,10 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
         } else if (auto* e = qobject_cast<QLabel*>(w)) {
             const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, e->size(), e->size())
                                                                 : e->height();
-            imposta(*e, adatta(*e, e->text(), regola));
+            const int pixel = adatta(*e, testoDaAdattare(*e), regola);
+            imposta(*e, pixel);
+            if (const int g = e->property("gruppo").toInt(); g > 0)
+                gruppi[g].emplace_back(e, pixel);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w);
                    b && (regole == RegoleCaratteri::Vista || (regole == RegoleCaratteri::Diagnosi && qobject_cast<QPushButton*>(w)))) {
             imposta(*b, adatta(*b, b->text(), altezzaFontVista(true, b->size(), b->size())));
@@ -154,5 +161,13 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
     // The captions share one scale: the smallest any of them needed.
     for (QLabel* l : std::as_const(didascalie))
         imposta(*l, pixelScala(*l, scalaComune));
+    // So do the labels of a group (property "gruppo"): the smallest size any of them fits.
+    for (const auto& [g, etichette] : gruppi) {
+        int minimo = 0;
+        for (const auto& [l, pixel] : etichette)
+            minimo = minimo == 0 ? pixel : std::min(minimo, pixel);
+        for (const auto& [l, pixel] : etichette)
+            imposta(*l, minimo);
+    }
     return scalaComune;
 }

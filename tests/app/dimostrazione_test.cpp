@@ -282,6 +282,14 @@ TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
     EXPECT_TRUE(testutil::readFile(pfr).contains(QByteArray("Targa=") + kTarga));
     if (banco.piastre) {
         EXPECT_TRUE(testutil::readFile(pfr).contains("TipoProvaFreni=PIASTRE"));
+        // With its report, the plate-test report, read back by pdftotext; and the pictures
+        // of the vehicle classes the program's start put into the data folder.
+        QByteArray testo;
+        EXPECT_EQ(testutil::run("pdftotext", {home + "/ARCHIVIO/" + kTarga + ".PDF", "-"}, &testo), 0);
+        for (const char* atteso : {kTarga, "Datum/Vreme:", "Verzija sotftwera:", "freni servizio asse 1"})
+            EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.left(800).toStdString();
+        for (const char* immagine : {"AUTOALTO.BMP", "APEALTO.BMP", "MOTOALTO.BMP", "QUADALTO.BMP"})
+            EXPECT_TRUE(QFile::exists(home + "/DATABASX/" + immagine)) << immagine;
     } else {
         // A roller test's F2 also delivers the signed file.
         EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << messaggi.join("\n").toStdString();

@@ -1,6 +1,6 @@
-// The plate test's F2 with the program's report: a two-axle car crosses the simulated
-// plates under the manual clock, and the archived PDF is read back with pdfinfo and
-// pdftotext.
+// The plate test's F2 with the program's report, the plate-test report: a two-axle car
+// crosses the simulated plates under the manual clock, and the archived PDF is read back
+// with pdfinfo and pdftotext.
 #include "../platetest/provapiastrefixture.h"
 
 #include "app/refertoprova.h"
@@ -41,6 +41,7 @@ TEST_F(RefertoProvaPiastre, F2ArchivesTheCarTestWithItsPdf)
     centro.CITTA = "FORLI";
     centro.LINGUA = 1040;
     TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
+    referto.impostaProvaPiastre();
     servizi.REFERTO = &referto;
     testutil::writeFile(home + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA\r\nTarga=AB123CD\r\n");
 
@@ -59,9 +60,11 @@ TEST_F(RefertoProvaPiastre, F2ArchivesTheCarTestWithItsPdf)
 
     const QString pdf = home + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(QFile::exists(pdf)) << referto.errore().toStdString() << vista.messaggi.join("\n").toStdString();
-    EXPECT_TRUE(eseguiProgramma("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+1\\b")));
+    // The results page and the page of its charts.
+    EXPECT_TRUE(eseguiProgramma("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\b")));
     const QString testo = eseguiProgramma("pdftotext", {"-layout", pdf, "-"});
-    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA"})
+    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "Datum/Vreme:", "Verzija sotftwera:",
+                               "freni servizio asse 1"})
         EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
     // The front left brake force of the run, as the exchange file holds it.
     EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 2500);

@@ -1,8 +1,9 @@
 #pragma once
 // Finds the texts a window cannot show whole: every visible label, button, check box and
 // column header whose text, measured with the font it is drawn in, is wider than the room
-// the widget gives it. A test lays a form out at its design size and expects none; when
-// $TARVISK_SCREENS names a folder, the window is also saved there as <name>.png.
+// the widget gives it; and the texts one widget hides behind another (testiCoperti). A test
+// lays a form out at its design size and expects none; when $TARVISK_SCREENS names a
+// folder, the window is also saved there as <name>.png.
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -20,6 +21,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <vector>
 
 namespace testutil {
 
@@ -118,6 +120,34 @@ inline QStringList testiTagliati(QWidget* finestra)
         }
     }
     return tagliati;
+}
+
+// "a / b" for each two texts, pictures or buttons of `finestra` shown where the other is:
+// one of them hides the other, at least in part (a value nothing may cover).
+inline QStringList testiCoperti(QWidget* finestra)
+{
+    struct Voce {
+        const QWidget* w;
+        QRect r;
+    };
+    std::vector<Voce> voci;
+    for (QWidget* w : finestra->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(finestra) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        const auto* l = qobject_cast<QLabel*>(w);
+        const bool mostra = l ? !l->text().isEmpty() || !l->pixmap().isNull() : qobject_cast<QAbstractButton*>(w) != nullptr;
+        if (mostra)
+            voci.push_back({w, QRect(w->mapTo(finestra, QPoint(0, 0)), w->size())});
+    }
+    const auto nome = [](const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QStringList coperti;
+    for (std::size_t i = 0; i < voci.size(); ++i)
+        for (std::size_t j = i + 1; j < voci.size(); ++j)
+            if (voci[i].r.intersects(voci[j].r) && !voci[i].w->isAncestorOf(voci[j].w) && !voci[j].w->isAncestorOf(voci[i].w))
+                coperti << nome(voci[i].w) + QStringLiteral(" / ") + nome(voci[j].w);
+    return coperti;
 }
 
 // Saves the window as $TARVISK_SCREENS/<nome>.png when the variable names a folder.
