@@ -75,7 +75,8 @@ bool TPROVARULLIBASE::frenata()
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
     const auto msDaInizio = [&] { return clk.nowMs() - iniziomem; };
     // The side maxima of the cycles where a side's force rises (a four-wheel-drive run of
-    // an edition that keeps them as it records leaves them to the recording).
+    // an edition that keeps them as it records leaves the force maxima, and the left run
+    // also its command-force maximum, to the recording).
     const bool massimiDeiLati = !(quattro && regole.massimi4wdInRegistrazione);
     // The command-force maximum rises to the current command force; true when it rose.
     const auto massimoPedale = [&](const QString& file, const QString& riga) {
@@ -120,8 +121,9 @@ bool TPROVARULLIBASE::frenata()
         }
         // Right side.
         if ((latoDX && !quattro) || PROVAPERASSE == 2) {
-            if (massimiDeiLati && frenoDX >= maxFrenoDX) {
-                maxFrenoDX = frenoDX;
+            if (frenoDX >= maxFrenoDX) {
+                if (massimiDeiLati)
+                    maxFrenoDX = frenoDX;
                 massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("DX maxped: "));
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 corsa.deltaFrenoMAX = std::abs(frenoSX - frenoDX);

@@ -1226,11 +1226,12 @@ TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
 
 // The command-force traces of the braking, the pedal meter on its own line reading the
 // driver's pedal as he brakes each run to the lock. With the debug option, pedalometro.log
-// gets every rise of the command-force maximum of a two-wheel-drive run ("SX maxped: ",
-// "DX maxped: ") and pedalometro_l.log those of each run of a four-wheel-drive axle
-// ("SX maxped: " left, "dX maxped: " right); PEDALOMETRO.log gets the four-wheel-drive
-// comparison of every cycle, with the option or without: the left run's kept force, then
-// the right run's force against it.
+// gets every rise of the command-force maximum in a cycle where a side's force rises
+// ("SX maxped: ", "DX maxped: "; of a four-wheel-drive axle only the right run's) and
+// pedalometro_l.log every rise while a four-wheel-drive run records ("SX maxped: " left,
+// "dX maxped: " right); PEDALOMETRO.log gets the four-wheel-drive comparison of every
+// cycle, with the option or without: the left run's kept force, then the right run's force
+// against it.
 TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
 {
     struct Caso {
@@ -1311,8 +1312,11 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
                 EXPECT_TRUE(max.isEmpty());
             }
         } else {
-            EXPECT_TRUE(max.isEmpty());
             EXPECT_GT(ped4wd, 100);
+            EXPECT_EQ(max.filter(QStringLiteral("SX maxped")).size(), 0);
+            if (!c.debug) {
+                EXPECT_TRUE(max.isEmpty());
+            }
             if (c.debug) {
                 ASSERT_FALSE(max4wd.isEmpty());
                 EXPECT_EQ(ultimoMassimo(max4wd, QStringLiteral("SX")), ped4wd);
