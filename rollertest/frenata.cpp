@@ -110,9 +110,11 @@ bool TPROVARULLIBASE::frenata()
 
         // Left side.
         if (PROVAPERASSE == 1) {
-            if (massimiDeiLati && frenoSX >= maxFrenoSX) {
-                maxFrenoSX = frenoSX;
-                massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("SX maxped: "));
+            if (frenoSX >= maxFrenoSX) {
+                if (massimiDeiLati) {
+                    maxFrenoSX = frenoSX;
+                    massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("SX maxped: "));
+                }
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
