@@ -277,7 +277,7 @@ void TFORMINIZIALE::FormActivate()
             }
         }
         const int baud = conf->fieldByName("BAUDRATE").asInteger();
-        BAUDRATE = baud == 0 ? 115200u : static_cast<quint32>(baud);
+        BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
     }
 
     // Command-line vehicle.

@@ -114,6 +114,11 @@ bool TFORMINIZIALE::FormShow()
             conf.post();
         }
     }
+    // The board's rate from the start: a window system that never activates the main form
+    // (no window manager) must not leave a test to open the board at no rate. Each
+    // activation reads it again.
+    const int baud = conf.fieldByName("BAUDRATE").asInteger();
+    BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
 
     // Board addresses.
     INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");

@@ -170,7 +170,10 @@ bool TPROVAPIASTRE::avvio()
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
         const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
-        if (pedalometro && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 3) {
+        // The serial meter's port; none without a pedal-force device (0) or with the keypad
+        // programs (2, 3).
+        const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+        if (pedalometro && tipoPedometro != 0 && tipoPedometro != 2 && tipoPedometro != 3) {
             pedalometro->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTAPED));
             pedalometro->pedometroBinario = true;
             pedalometro->connettiSerialePedalometro();

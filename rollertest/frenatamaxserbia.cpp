@@ -390,6 +390,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.limiteAutoRegistraTempo = true;
     r.limiteTempo4wdAutocarro = false;
     r.soglie4wdPrimaDelTempo = true;
+    r.massimi4wdInRegistrazione = true;
+    r.tracceMisuratorePedale = true;
     return r;
 }
 

@@ -586,7 +586,9 @@ bool TPROVARULLIBASE::avvioProva()
         return nonConnesso();
 
     primaDelPedometro();
-    if (conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
+    // The serial meter's port; none without a pedal-force device (0) or with the keypad
+    // program (2).
+    if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
         pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
         pedalometroClient->pedometroBinario = true;
         pedalometroClient->connettiSerialePedalometro();

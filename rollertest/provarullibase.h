@@ -130,6 +130,14 @@ public:
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
         bool limiteTempo4wdAutocarro = true;   // a four-wheel-drive run on a truck bench has the time limit
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
+        // A four-wheel-drive run keeps its force and command-force maxima as it records
+        // (the command force's whenever it rises, the left run's also as the reference of
+        // the right run), not in the cycles where the side's force rises.
+        bool massimi4wdInRegistrazione = false;
+        // The command-force traces: pedalometro.log and pedalometro_l.log (a rise of the
+        // command-force maximum, with the debug option), PEDALOMETRO.log (the four-wheel-drive
+        // comparison, every cycle, always).
+        bool tracceMisuratorePedale = false;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The idle-speed reading also ends when the step stops being active (F3).

@@ -121,8 +121,6 @@ private:
     // The sides the current run measures (a four-wheel-drive half measures one).
     bool misuraSX() const;
     bool misuraDX() const;
-    // After a slip stop of the gradual braking: F1 tries again, F4 leaves (false).
-    bool ripetereDopoSlittamento();
     // The weights of a parking step's axle also go to the axle's service element.
     void pesiNellElementoDiServizio();
     // The debug lines of a wheel that reached the slip limit.

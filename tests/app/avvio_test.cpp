@@ -92,6 +92,8 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_EQ(form->LATOLETTURA, "SX");
     EXPECT_TRUE(form->TIPOIMPIANTO.isEmpty());
     EXPECT_EQ(form->TIPOSCHEDA, 0);
+    // No rate configured: the board's 115200, from the start.
+    EXPECT_EQ(form->BAUDRATE, 115200u);
     EXPECT_TRUE(form->PROGRAMMABRENVIK);
     // No key file: the key stays empty and the log says so once, naming only the file.
     EXPECT_TRUE(form->PRIVATEKEY.isEmpty());
@@ -160,6 +162,8 @@ TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
     EXPECT_EQ(form->readEntryValue("Indirizzi", "Indirizzobanco2", "x"), "2");
     EXPECT_EQ(form->INDIRIZZOBANCO2, "2");
     EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 57600);
+    // The board's rate is the forced one from the start, before any activation.
+    EXPECT_EQ(form->BAUDRATE, 57600u);
     EXPECT_EQ(form->TIPOSCHEDA, 5);
     EXPECT_EQ(form->TIPOPFR, 1);
 }

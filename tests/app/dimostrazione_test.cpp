@@ -15,6 +15,7 @@
 // lock runs); the plate test under a minute. The machine is idle meanwhile.
 
 #include "platform/clock.h"
+#include "platform/inifile.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -293,6 +294,29 @@ TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
     } else {
         // A roller test's F2 also delivers the signed file.
         EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << messaggi.join("\n").toStdString();
+    }
+
+    // The test start opened each port at a rate the port takes, and none for the pedal
+    // meter this bench does not have.
+    for (const QString& nome : QDir(home).entryList({"*.log", "*.LOG"}, QDir::Files)) {
+        const QByteArray log = testutil::readFile(home + "/" + nome);
+        EXPECT_FALSE(log.contains("Invalid baud rate")) << nome.toStdString();
+        EXPECT_FALSE(log.contains("ERRORE I/O PEDALOMETRO")) << nome.toStdString();
+    }
+    if (QByteArray(banco.nome) == "UK") {
+        // Each gradual braking measured its rates of increase and decrease (a rate that is
+        // not computed leaves its reason in error.log); the parking brake of axle 2 held no
+        // more than its wheels' grip (the car's tyres grip at 0.8 of their load).
+        EXPECT_FALSE(testutil::readFile(home + "/error.log").contains("non calcolato"))
+            << testutil::readFile(home + "/error.log").toStdString();
+        platform::IniFile referto(pfr);
+        const double carico = referto.readString("DettagliFreniAsse_2", "PesoStaticoSx").toDouble();
+        EXPECT_GT(carico, 2000);
+        for (const char* lato : {"ForzaFrenanteSx", "ForzaFrenanteDx"}) {
+            const QString forza = referto.readString("DettagliFrenoStazionamentoAsse_2", lato);
+            EXPECT_FALSE(forza.isEmpty()) << lato;
+            EXPECT_LE(forza.toDouble(), 0.8 * carico) << lato;
+        }
     }
 
     // SIGTERM ends the program as closing its windows does, and the script with it.

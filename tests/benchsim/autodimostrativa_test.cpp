@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using testutil::hex;
 
 namespace {
@@ -113,13 +115,20 @@ Pedale pedale(const benchsim::PedaleSim& p)
 
 // What the program can measure as a wheel's lock force: the force where the wheel reaches
 // the configured slip limit, somewhere from where the simulated tyre starts to slip up to
-// its grip, plus the rolling resistance.
+// its grip, plus the rolling resistance; never more than the grip.
 std::vector<double> forzeDiBlocco(double limiteKg, const benchsim::VeicoloConfig& c)
 {
     std::vector<double> f;
     for (const double quota : {c.inizioSlittamento, 0.95, 1.0})
-        f.push_back(quota * limiteKg + c.resistenzaKg);
+        f.push_back(std::min(quota * limiteKg + c.resistenzaKg, limiteKg));
     return f;
+}
+
+// The slip of a tyre of the car braked with `kg` of its grip `limiteKg` (below the share
+// where it slips on to the lock: its creep).
+double creep(double kg, double limiteKg, const benchsim::VeicoloConfig& c)
+{
+    return c.slittamentoAllInizio * kg / (c.inizioSlittamento * limiteKg);
 }
 
 } // namespace
@@ -127,7 +136,9 @@ std::vector<double> forzeDiBlocco(double limiteKg, const benchsim::VeicoloConfig
 // Each run of each edition, on both axles of the car, as the edition's test needs it: the
 // pedal up while the motors start and are confirmed (4.5 s), then down past the grip on a
 // lock run; Serbia's measuring run holds inside the ovality band whatever lock force the
-// program took, and the UK's gradual run passes three quarters of it without slipping.
+// program took, and the UK's gradual run passes three quarters of it, where the tyres creep
+// more than the 1 % the release waits for and less than the 15 % of the smallest slip
+// limit the configuration offers.
 TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
 {
     using benchsim::AutoDimostrativa;
@@ -177,12 +188,17 @@ TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
                 break;
             }
             case Corsa::Graduale: {
-                // Past the 75 % point of the highest lock force, below where the tyre starts
-                // to slip, then back to nothing.
+                // Past the 75 % point of the highest lock force, below where the tyre slips
+                // on to the lock, then back to nothing.
                 EXPECT_GE(v.giu, 7000);
                 const double picco = v.massimo * p.kgPerN;
                 EXPECT_GT(picco + c.resistenzaKg, 0.75 * forzeDiBlocco(limite, c).back());
                 EXPECT_LT(picco, c.inizioSlittamento * limite);
+                // The brake force at the 75 % point of the smallest lock force creeps enough
+                // for the release to be measured; the peak stays short of a slip stop.
+                const double al75 = 0.75 * forzeDiBlocco(limite, c).front() - c.resistenzaKg;
+                EXPECT_GT(creep(al75, limite, c), 0.01);
+                EXPECT_LT(creep(picco, limite, c), 0.15);
                 EXPECT_EQ(p.pedaleN.at(60000), 0);
                 break;
             }

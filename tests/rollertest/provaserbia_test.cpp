@@ -10,12 +10,14 @@
 #include "provafixtures.h"
 
 #include "fotocamerafixture.h"
+#include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
 #include "rollertest/fotoserbia.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFont>
 #include <QImage>
@@ -1310,6 +1312,134 @@ TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
         EXPECT_EQ(p.pedalometro2, c.pedalometro2);
     }
     QFile::remove(cartella + "/USACANALE1.PSW");
+}
+
+// The command-force traces of the braking, the pedal meter on its own line reading the
+// driver's pedal as he brakes each run to the lock. With the debug option, pedalometro.log
+// gets every rise of the command-force maximum in a cycle where a side's force rises
+// ("SX maxped: ", "DX maxped: "; of a four-wheel-drive axle only the right run's) and
+// pedalometro_l.log every rise while a four-wheel-drive run records ("SX maxped: " left,
+// "dX maxped: " right); PEDALOMETRO.log gets the four-wheel-drive comparison of every
+// cycle, with the option or without: the left run's kept force, then the right run's force
+// against it.
+TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro, debug;
+    };
+    const Caso casi[] = {
+        {"two-wheel drive, debug option", false, true},
+        {"two-wheel drive, no debug option", false, false},
+        {"four-wheel drive, debug option", true, true},
+        {"four-wheel drive, no debug option", true, false},
+    };
+    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log"};
+    // The lines of a trace without their time stamps.
+    const auto righeTraccia = [this](const QString& nome) {
+        QStringList r;
+        for (const QString& riga : QString::fromLatin1(testutil::readFile(cartella + "/" + nome)).split('\n'))
+            if (!riga.trimmed().isEmpty())
+                r << riga.section(QStringLiteral("; "), 1).trimmed();
+        return r;
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& t : tracce)
+            QFile::remove(cartella + "/" + t);
+        pronta(false, c.quattro);
+        programma.FLAGDEBUG = c.debug;
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        benchsim::PedalMeter meter;
+        meter.setScenario(&line.scenario());
+        benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+        TconnectPed pedale;
+        pedale.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
+        pedale.pedometroBinario = true;
+        pedale.connettiSerialePedalometro();
+        ASSERT_TRUE(pedale.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedale;
+        meter.startReadings(20);
+        benchsim::PedaleSim p;
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
+        veicolo->pedale(1, {p, p});
+        double ped4wd = -1;
+        for (int lato = 1; lato <= (c.quattro ? 2 : 1); ++lato) {
+            prova->PROVAPERASSE = lato;
+            ASSERT_TRUE(prova->partenzaMotori(lato));
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+            ASSERT_TRUE(prova->frenata());
+            if (lato == 1)
+                ped4wd = prova->corsa.ped4wd;
+        }
+        meter.stopReadings();
+        const double maxPed = prova->corsa.maxPed;
+        EXPECT_GT(maxPed, 100);
+
+        const QStringList max = righeTraccia(QStringLiteral("pedalometro.log"));
+        const QStringList max4wd = righeTraccia(QStringLiteral("pedalometro_l.log"));
+        const QStringList verifica = righeTraccia(QStringLiteral("PEDALOMETRO.log"));
+        const QRegularExpression rigaMax(QStringLiteral("^(SX|DX|dX) maxped: (\\d+)$"));
+        // Each trace line of a rise names the new maximum; the last one the run's.
+        const auto ultimoMassimo = [&](const QStringList& righe, const QString& lato) {
+            double v = -1;
+            for (const QString& r : righe) {
+                const QRegularExpressionMatch m = rigaMax.match(r);
+                EXPECT_TRUE(m.hasMatch()) << r.toStdString();
+                if (m.captured(1) == lato)
+                    v = m.captured(2).toDouble();
+            }
+            return v;
+        };
+        if (!c.quattro) {
+            EXPECT_TRUE(max4wd.isEmpty());
+            EXPECT_TRUE(verifica.isEmpty());
+            if (c.debug) {
+                ASSERT_FALSE(max.isEmpty());
+                EXPECT_EQ(ultimoMassimo(max, QStringLiteral("SX")), maxPed);
+            } else {
+                EXPECT_TRUE(max.isEmpty());
+            }
+        } else {
+            EXPECT_GT(ped4wd, 100);
+            EXPECT_EQ(max.filter(QStringLiteral("SX maxped")).size(), 0);
+            if (!c.debug) {
+                EXPECT_TRUE(max.isEmpty());
+            }
+            if (c.debug) {
+                ASSERT_FALSE(max4wd.isEmpty());
+                EXPECT_EQ(ultimoMassimo(max4wd, QStringLiteral("SX")), ped4wd);
+                EXPECT_EQ(ultimoMassimo(max4wd, QStringLiteral("dX")), maxPed);
+                EXPECT_EQ(max4wd.filter(QStringLiteral("DX maxped")).size(), 0);
+            } else {
+                EXPECT_TRUE(max4wd.isEmpty());
+            }
+            // The left run's lines, then the right run's, every one against the left force.
+            const QStringList memorizza = verifica.filter(QStringLiteral("MEMORIZZAZIONE"));
+            const QStringList confronto = verifica.filter(QStringLiteral("VERIFICA"));
+            ASSERT_FALSE(memorizza.isEmpty());
+            ASSERT_FALSE(confronto.isEmpty());
+            EXPECT_EQ(memorizza.size() + confronto.size(), verifica.size());
+            EXPECT_EQ(verifica.indexOf(confronto.first()), memorizza.size());
+            // Each left line keeps the maximum as the cycle found it (the cycle's own rise
+            // comes after it): the last one is the left run's force, or one cycle short of it.
+            const QRegularExpression rigaMemorizza(QStringLiteral("^MEMORIZZAZIONE PEDALOMETRO LATO SX: (\\d+\\.\\d\\d)$"));
+            for (const QString& r : memorizza)
+                EXPECT_TRUE(rigaMemorizza.match(r).hasMatch()) << r.toStdString();
+            const double ultimaSX = rigaMemorizza.match(memorizza.last()).captured(1).toDouble();
+            EXPECT_LE(ultimaSX, ped4wd);
+            EXPECT_GT(ultimaSX, ped4wd - 20);
+            const QRegularExpression rigaConfronto(
+                "^VERIFICA PEDALOMETRO LATO DX CON IL SX: SX:" + QRegularExpression::escape(QString::number(ped4wd, 'f', 2))
+                + " DX:\\d+\\.\\d\\d$");
+            for (const QString& r : confronto)
+                EXPECT_TRUE(rigaConfronto.match(r).hasMatch()) << r.toStdString();
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        prova->pedalometroClient = nullptr;
+        veicolo.reset();
+    }
 }
 
 TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
