@@ -341,12 +341,15 @@ double VeicoloSuiRulli::forzaFreno(int lato, qint64 clockMs) const
 {
     if (!presenza(lato, clockMs))
         return 0;
-    double kg = forzaRichiesta(lato, clockMs);
+    const double richiesta = forzaRichiesta(lato, clockMs);
+    double kg = richiesta;
     if (std::abs(m_board.velocitaMotoreOra(lato)) > 0.1)
         kg += m_config.resistenzaKg;
-    // The tyre passes no more than its grip to the roller: a locked wheel slides at it.
+    // A braked tyre passes no more than its grip to the roller: a locked wheel slides at it.
+    // A wheel rolling free gives the rolling resistance alone (also on the weightless axle
+    // the friction controls use for empty rollers).
     const double limite = limiteAderenza(lato);
-    return limite > 0 ? std::min(kg, limite) : kg;
+    return limite > 0 && richiesta > 0 ? std::min(kg, limite) : kg;
 }
 
 double VeicoloSuiRulli::rullo(int lato, qint64 clockMs) const
