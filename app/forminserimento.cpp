@@ -5,6 +5,7 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
@@ -1282,11 +1283,17 @@ void TFORMINSERIMENTO::OKBTNClick()
     p.LATODESTRO = m.LATODESTRO;
     p.RUOTAPERUOTA = m.RUOTAPERUOTA;
     p.ASSEANTERIORE = m.ASSEANTERIORE;
+    // The plates' own speed, or the one the analysis works out, for this vehicle.
+    if (p.ConnectPiatsre)
+        p.ConnectPiatsre->USAVELOCITAPIASTRE = m.USAVELOCITAPIASTRE;
     p.ESENZIONE_PROVA_STAZIONAMENTO = false;
     p.STAZIONAMENTO = true;
 
-    // Channels of the controller board for a sidecar or a three-wheeler on plates.
+    // The controller board's plate channels for this vehicle (and the bench's plate count
+    // for the multi-plate acquisition), then the sidecar and three-wheeler exceptions.
     if (p.TIPOSCHEDA == 1 && p.cypress) {
+        p.cypress->impostaProvaPiastre(v.CATEGORIA, 1, v.NRUOTE, m.MONOASSE, m.ASSEANTERIORE, m.LATOPERLATO,
+                                       p.NUMPIASTRETOT, codice.toUpper(), v.ASSERUOTASINGOLA == 1, p.TIPOIMPIANTO, 0);
         if (const std::optional<CANALIPIASTRE> k = CANALI_PIASTRE(codice, m, v.ASSERUOTASINGOLA, p.NUMPIASTRETOT)) {
             p.cypress->maxCanali = k->maxCanali;
             for (int i = 0; i < 12; ++i)

@@ -11,16 +11,35 @@ namespace {
 constexpr qint64 kControlloMs = 50;
 constexpr int kTutteLeSchede = 255;
 
-// The plate boards' factory cells, as the plate bench's parameters describe them: four
-// 1000 kg cells a set, 5 V, amplifier 1434, 1.402 mV/V for the weight and 0.9 mV/V for the
-// brake force.
-Cella cellaPiastra(double sensibilita)
+// The cells of model K2240 LD as its factory parameters describe them (the set the
+// demonstration folder holds): the weight of a plate on four 250 kg cells at 12 V,
+// 0.6 mV/V, amplifier 650; its brake force on one 1000 kg cell at 12 V, 1 mV/V,
+// amplifier 355. The program turns the counts back into kilograms with the same data.
+Cella cellaPeso()
 {
     Cella c;
-    c.sensibilita = sensibilita;
-    c.guadagno = 1434;
+    c.tensione = 12;
+    c.sensibilita = 0.6;
+    c.portata = 250;
+    c.numero = 4;
+    c.guadagno = 650;
     return c;
 }
+
+Cella cellaFreno()
+{
+    Cella c;
+    c.tensione = 12;
+    c.sensibilita = 1;
+    c.portata = 1000;
+    c.numero = 1;
+    c.guadagno = 355;
+    return c;
+}
+
+// The boards of this model (firmware "VK rev4", not the new plate board) record blocks of
+// 399 positions, of which the reply carries the first 398 samples, 5 ms apart.
+constexpr int kCampioniBlocco = 398;
 
 } // namespace
 
@@ -32,7 +51,8 @@ AutoSullePiastre::AutoSullePiastre(ControllerBoardLine& line) : m_line(line)
         piastre->config().versione = QStringLiteral("VK rev4 2.1#A");
         piastre->config().gruppoA.clear();
         piastre->config().triggerPerPiastra = true;
-        configuraCanaliPiastre(*piastre, 1, 8, cellaPiastra(1.402), cellaPiastra(0.9));
+        piastre->config().campioniM = kCampioniBlocco;
+        configuraCanaliPiastre(*piastre, 1, 8, cellaPeso(), cellaFreno());
     }
     if (seconda)
         seconda->config().versione = QStringLiteral("VK rev4 2.1#B");
@@ -70,7 +90,7 @@ void AutoSullePiastre::passaggio()
     for (int k = 1; k <= 4; ++k) {
         const bool anteriore = k <= 2;
         ruotaSuPiastra(s, {k, anteriore ? 450.0 : 350.0, t0 + 1000, t0 + 5000, anteriore ? 300.0 : 200.0, t0 + 2000,
-                           1000});
+                           1000, 400});
     }
 }
 

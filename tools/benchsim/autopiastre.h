@@ -6,8 +6,10 @@
 // driver reads it off the wire, the only thing it shares with the program.
 //
 // A passage: the two-axle car (450 kg on each front wheel, 350 kg on each rear one) is on
-// the plates a second after the synchronisation, brakes up to 300 kg and 200 kg a wheel
-// a second later, stands four seconds and drives off.
+// the plates a second after the synchronisation, brakes a second later, holding 300 kg
+// and 200 kg a wheel for 0.4 s within the second of its braking, stands four seconds and
+// drives off. Each block the boards record (2 s from a plate's weight trigger) holds the
+// whole braking.
 
 #include "benchsim/controllerboard.h"
 

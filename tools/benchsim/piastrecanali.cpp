@@ -24,8 +24,16 @@ void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r)
                                              {r.partenzaMs, r.pesoKg},
                                              {r.partenzaMs + 1, 0}});
     const qint64 mezzo = r.durataMs / 2;
-    s.set(quantity::canalePiastra(cp + 1),
-          Curve{{0, 0}, {r.piccoMs - mezzo, 0}, {r.piccoMs, r.frenoKg}, {r.piccoMs + mezzo, 0}});
+    const qint64 tenuta = std::clamp<qint64>(r.tenutaMs, 0, r.durataMs - 2) / 2;
+    if (tenuta > 0)
+        s.set(quantity::canalePiastra(cp + 1), Curve{{0, 0},
+                                                     {r.piccoMs - mezzo, 0},
+                                                     {r.piccoMs - tenuta, r.frenoKg},
+                                                     {r.piccoMs + tenuta, r.frenoKg},
+                                                     {r.piccoMs + mezzo, 0}});
+    else
+        s.set(quantity::canalePiastra(cp + 1),
+              Curve{{0, 0}, {r.piccoMs - mezzo, 0}, {r.piccoMs, r.frenoKg}, {r.piccoMs + mezzo, 0}});
 }
 
 namespace {

@@ -24,7 +24,8 @@ inline QString canalePiastra(int c) { return QStringLiteral("canalePiastra%1").a
 void configuraCanaliPiastre(ControllerBoard& board, int primoCanale, int ingressi, const Cella& peso, const Cella& freno);
 
 // A wheel of `pesoKg` on the plate of channels (2k - 1, 2k) from `arrivoMs` to `partenzaMs`
-// (scenario time), braking up to `frenoKg` in a bump centred at `piccoMs`, `durataMs` long.
+// (scenario time), braking up to `frenoKg` in a bump centred at `piccoMs`, `durataMs` long,
+// that holds its peak for the middle `tenutaMs` of it (0: a sharp peak).
 struct RuotaSuPiastra {
     int piastra = 1;
     double pesoKg = 400;
@@ -33,6 +34,7 @@ struct RuotaSuPiastra {
     double frenoKg = 300;
     qint64 piccoMs = 2000;
     qint64 durataMs = 600;
+    qint64 tenutaMs = 0;
 };
 void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r);
 
