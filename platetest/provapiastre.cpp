@@ -1359,12 +1359,19 @@ void TPROVAPIASTRE::PULSANTE4Click()
         mostraRiepilogoFinaleProva();
         return;
     }
+    // The files are being written (their waits let the keys through): a second F4 waits
+    // for the first.
+    if (uscitaInCorso)
+        return;
     PROVAPFRATTIVA = PROVAATTIVA = false;
     const bool completa = PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == "AUTOCARRO");
     if (completa && fileUscita) {
         traccia(QStringLiteral("Prova Terminata: Creazione file PFR-PES"));
+        uscitaInCorso = true;
+        const bool consegnati = fileUscita();
+        uscitaInCorso = false;
         // A file that could not be signed or delivered keeps the form open.
-        if (!fileUscita())
+        if (!consegnati)
             return;
     }
     if (PROVATERMINATA)

@@ -286,6 +286,8 @@ public:
     bool inEsecuzione = false;
     // The old plate boards' line did not open: the start-up ended with the form open.
     bool portaNonAperta = false;
+    // F4's files are being written and delivered.
+    bool uscitaInCorso = false;
 
     // ---- the end of the test (bound by the form to the shared delivery) ----
     // F2 on a finished test: archive and PDF.

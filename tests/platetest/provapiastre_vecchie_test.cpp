@@ -132,3 +132,38 @@ TEST_F(ProvaPiastreVecchieSchede, ThePedalMeterGivesEachRunItsCommandForces)
     EXPECT_EQ(prova->RISULTATIVEICOLO[1].PED1, 420);
     EXPECT_EQ(prova->RISULTATIVEICOLO[3].PED1, 420);
 }
+
+// A single-axle test on the front plates: the wait for the vehicle and every reading go to
+// plates 1 and 2 only, so an axle driven onto them starts each run; plates 3 and 4 are
+// never polled.
+TEST_F(ProvaPiastreVecchieSchede, ASingleAxleTestWaitsForAndReadsTheFrontPlates)
+{
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
+    PedalometroAlBanco pedalometro(scenario, programma, servizi, home, 8);
+    scenario.set(benchsim::quantity::pedale1, 420.0);
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        ++passaggi;
+        // One axle onto the front plates, from the side of the lane the rear plates are not on.
+        benchsim::PassaggioAuto p;
+        p.arrivoMs = clk.nowMs() + 1000;
+        p.distanzaM = 0.01;
+        p.posteriore = {};
+        const benchsim::CurvePassaggio c = benchsim::passaggioAuto(p);
+        for (int k = 1; k <= 2; ++k) {
+            const benchsim::CurvePiastra piastra = c.piastre[static_cast<std::size_t>(k - 1)];
+            scenario.set(benchsim::quantity::pesoPiastra(k), benchsim::Curve::function([piastra](qint64 ms) { return piastra.pesoKg.at(ms) * 9.81; }));
+            scenario.set(benchsim::quantity::frenoPiastra(k), benchsim::Curve::function([piastra](qint64 ms) { return piastra.frenoKg.at(ms) * 9.81; }));
+        }
+    };
+    eseguiAvanzando(clk, *prova, vista);
+    ASSERT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, 3) << "service axle 1, service axle 2, parking axle 2, each valid at once";
+    for (int k = 3; k <= 4; ++k)
+        EXPECT_EQ(boards.requestsFor(k, "P"), 0) << k;
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 300 * 9.81, 300 * 9.81 * 0.02);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].PESOSX, 450 * 9.81, 450 * 9.81 * 0.02);
+}
