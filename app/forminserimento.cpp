@@ -7,6 +7,7 @@
 #include "common/helpers.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
+#include "platetest/pianopiastre.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -1308,11 +1309,19 @@ void TFORMINSERIMENTO::OKBTNClick()
     PARAMETRIPIASTRE piastre;
     const QString cu = codice.toUpper();
     piastre.ASSIMOTRICE = cu == "O3" || cu == "O4" ? 2 : 0;
-    piastre.GRUPPOASSI1 = EDGRUPPOASSE1->text().toInt();
-    piastre.GRUPPOASSI2 = EDGRUPPOASSE2->text().toInt();
     const FORMPROVA form = SCELTA_FORM_PROVA(p.TIPOPFR, c.PAESE);
     if (form == FORMPROVA::Nessuna)
         return;
+    // The axle groups are numbers: a box that holds none is an error of the plate test's
+    // start, which is logged as its errors are; the test form is not shown.
+    if (form == FORMPROVA::Piastre
+        && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG",
+                  QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
+                      .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
+        p.PROVATERMINATA = false;
+        return;
+    }
     bool terminata = false;
     if (m_contesto.avviaProva) {
         try {

@@ -202,6 +202,14 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     g.OKBTNClick();
     EXPECT_EQ(p.avviate, QList<FORMPROVA>{FORMPROVA::Piastre}) << p.dialogs.texts().join("|").toStdString();
     EXPECT_EQ(p.piastre.ASSIMOTRICE, 2);
+    EXPECT_EQ(p.piastre.GRUPPOASSI1, 1);
+    EXPECT_EQ(p.piastre.GRUPPOASSI2, 2);
+    // An axle group that is no number: the error is logged and no test form starts.
+    g.EDGRUPPOASSE2->setText("2a");
+    g.OKBTNClick();
+    EXPECT_EQ(p.avviate.size(), 1);
+    EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains("Gruppi assi non numerici: '1', '2a'"));
+    EXPECT_TRUE(g.isVisible());
 }
 
 // The confirmation on a plate bench sets the plate clients for the vehicle it confirms:
