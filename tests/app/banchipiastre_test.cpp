@@ -21,7 +21,6 @@
 #include "demoremota.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -29,7 +28,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <functional>
 #include <iostream>
 #include <ostream>
@@ -39,13 +37,12 @@ namespace {
 constexpr const char* kTarga = "DM123AB";
 constexpr double kG = 9.81;
 
-// What the run saw: the final summary's named labels, the step summaries' speeds, the
-// archived brake-test file section by section, the keys and the messages.
+// What the run gave: the final summary's named labels, the step summaries' speeds, the
+// archived brake-test file section by section.
 struct Esito {
     QJsonObject finale;
     QStringList velocita;
     QJsonObject pfr;
-    QStringList tasti, messaggi, allarmi;
 };
 
 struct BancoPiastre {
@@ -199,100 +196,29 @@ protected:
 TEST_P(BancoPiastreRemoto, WholeTestThroughTheEntryFormToItsFinalSummary)
 {
     const BancoPiastre& banco = GetParam();
-    ASSERT_TRUE(operatore->attendiCollegamento(120000)) << "the program did not start\n" << diagnosi();
-
-    // The main menu; F1 is TEST FRENI.
-    QJsonObject stato = attendiFinestra(60000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINIZIALE") << diagnosi();
-    pidProgramma = stato["pid"].toInteger();
-    ASSERT_TRUE(operatore->chiedi("tasto F1")["ok"].toBool());
-
     // The vehicle entry: the plate, the date of first registration, the category and what
     // the bench's vehicle needs; F3 confirms.
-    stato = attendiFinestra(30000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINSERIMENTO"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINSERIMENTO") << diagnosi();
-    EXPECT_EQ(operatore->chiedi(QStringLiteral("scrivi EDTARGA ") + kTarga)["testo"].toString(), kTarga);
-    EXPECT_EQ(operatore->chiedi("scrivi EDDATAPRIMAIMM 15/03/2014")["testo"].toString(), "15/03/2014");
-    EXPECT_TRUE(operatore->chiedi(QStringLiteral("scegli CBCATEGORIA ") + banco.categoria)["ok"].toBool());
-    for (const QString& r : banco.inserimento) {
-        const QJsonObject risposta = operatore->chiedi(r);
-        EXPECT_TRUE(risposta["ok"].toBool()) << r.toStdString() << ": " << risposta["errore"].toString().toStdString();
-    }
-    ASSERT_TRUE(operatore->chiedi("tasto F3")["ok"].toBool());
+    const QString inserito = inserisciVeicolo(kTarga, banco.categoria, banco.inserimento);
+    ASSERT_TRUE(inserito.isEmpty()) << inserito.toStdString() << "\n" << diagnosi();
 
     // The test: F3 wherever the form offers it, Return on a message; on the final summary
-    // its values, then F2 and F4; until the form has closed and the main menu is back.
-    Esito e;
-    QString ultimaRiga;
-    QElapsedTimer ultimoTasto, durata;
-    ultimoTasto.start();
-    durata.start();
-    bool formVista = false, archiviato = false, chiusa = false;
-    const auto premi = [&](const char* tasto, const QString& riga) {
-        ultimaRiga = riga;
-        ultimoTasto.restart();
-        e.tasti << tasto;
-        operatore->chiedi(QStringLiteral("tasto ") + tasto);
-    };
-    while (!chiusa && durata.elapsed() < 300000 && (formVista || durata.elapsed() < 60000)) {
-        stato = operatore->chiedi("stato");
-        const QString finestra = stato["finestra"].toString();
-        if (stato.isEmpty())
-            break;   // the program is gone
-        if (finestra == "QMessageBox") {
-            e.messaggi << testi(stato).join(" ");
-            premi("Return", {});
-        } else if (stato["nome"].toString() == "FORMPROVAPIASTRE") {
-            formVista = true;
-            const QJsonObject etichette = stato["etichette"].toObject();
-            for (const QString& t : testi(stato))
-                if (!e.allarmi.contains(t) && (t.contains("INTERROTTA") || t.contains("NON CONNESSO") || t.contains("Errore")
-                                               || t.contains("non valida")))
-                    e.allarmi << t;
-            // A run gone wrong would only repeat: the test ends on it.
-            if (!e.allarmi.isEmpty())
-                break;
-            const QString v = etichette["VELOCITA"].toString();
-            if (!v.isEmpty() && !e.velocita.contains(v))
-                e.velocita << v;
-            const QString f2 = testoPulsante(stato, "PULSANTE2");
-            const QString f3 = testoPulsante(stato, "PULSANTE3");
-            const QString f4 = testoPulsante(stato, "PULSANTE4");
-            const QString riga = f2 + "|" + f3 + "|" + f4;
-            // A row answered once is answered again only once the program has had a
-            // second to act on it.
-            if (riga != ultimaRiga || ultimoTasto.elapsed() > 1000) {
-                if (f2.startsWith("F2") && f3 == "F3 - STAMPA" && f4 == "F4 - USCITA") {
-                    if (!archiviato)
-                        e.finale = etichette;
-                    premi(archiviato ? "F4" : "F2", riga);
-                    archiviato = true;
-                } else if (f3 == "F3 - AVANTI") {
-                    premi("F3", riga);
-                }
-            }
-        } else if (formVista && finestra == "TFORMINIZIALE") {
-            chiusa = true;
-        }
-        orologio.wait(250);
-    }
-    const std::string ultima = QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString();
-    ASSERT_TRUE(formVista) << "messages " << e.messaggi.join(" | ").toStdString() << "\nlast window " << ultima << "\n"
-                           << diagnosi();
+    // its values, then F2 and F4. A run gone wrong would only repeat: the test ends on it.
+    Corsa c = conduciProva("FORMPROVAPIASTRE", 300000, {"INTERROTTA", "NON CONNESSO", "Errore", "non valida"}, true);
+    const std::string ultima = QJsonDocument(c.ultimo).toJson(QJsonDocument::Compact).toStdString();
+    ASSERT_TRUE(c.formVista) << "messages " << c.messaggi.join(" | ").toStdString() << "\nlast window " << ultima << "\n"
+                             << diagnosi();
     // Every run was valid at the first passage of the vehicle.
-    ASSERT_TRUE(e.allarmi.isEmpty()) << e.allarmi.join("\n").toStdString() << "\nkeys " << e.tasti.join(" ").toStdString();
-    ASSERT_FALSE(e.finale.isEmpty()) << "no final summary after " << durata.elapsed() / 1000 << " s; keys "
-                                     << e.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n"
-                                     << diagnosi();
-    EXPECT_TRUE(chiusa) << e.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
-    std::cout << "[ banco    ] " << banco.nome << ": " << durata.elapsed() / 1000 << " s, keys "
-              << e.tasti.join(" ").toStdString() << "\n";
+    ASSERT_TRUE(c.allarmi.isEmpty()) << c.allarmi.join("\n").toStdString() << "\nkeys " << c.tasti.join(" ").toStdString();
+    ASSERT_FALSE(c.finale.isEmpty()) << "no final summary after " << c.secondi << " s; keys "
+                                     << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    EXPECT_TRUE(c.chiusa) << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    std::cout << "[ banco    ] " << banco.nome << ": " << c.secondi << " s, keys " << c.tasti.join(" ").toStdString() << "\n";
 
     // F2 archived the test.
     const QString pfr = home + "/ARCHIVIO/" + kTarga + ".PFR";
     ASSERT_TRUE(QFile::exists(pfr)) << QDir(home + "/ARCHIVIO").entryList().join(" ").toStdString() << "\n"
-                                    << e.messaggi.join("\n").toStdString();
-    e.pfr = leggiIni(pfr);
+                                    << c.messaggi.join("\n").toStdString();
+    Esito e{c.finale, c.velocita, leggiIni(pfr)};
     ASSERT_FALSE(e.pfr.isEmpty()) << testutil::readFile(pfr).toStdString();
     EXPECT_EQ(e.pfr["ProvaFreni"].toObject()["Targa"].toString(), kTarga);
     {
@@ -302,12 +228,8 @@ TEST_P(BancoPiastreRemoto, WholeTestThroughTheEntryFormToItsFinalSummary)
     }
 
     // SIGTERM ends the program as closing its windows does, and the script with it.
-    ASSERT_GT(pidProgramma, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pidProgramma), SIGTERM), 0);
-    ASSERT_TRUE(demo.waitForFinished(30000)) << diagnosi();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << diagnosi();
-    EXPECT_FALSE(QFile::exists(home + "/TARVISKMUTEX.lock"));
+    const QString fine = terminaConSegnale();
+    EXPECT_TRUE(fine.isEmpty()) << fine.toStdString() << "\n" << diagnosi();
 }
 
 INSTANTIATE_TEST_SUITE_P(BanchiPiastre, BancoPiastreRemoto, ::testing::ValuesIn(kBanchi),

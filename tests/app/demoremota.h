@@ -149,6 +149,123 @@ public:
         return s.toStdString();
     }
 
+    // From the main menu: F1 (TEST FRENI), the vehicle entry with the plate, the date of
+    // first registration, the category and the `altre` requests of the operator, F3. The
+    // empty text when the entry was confirmed, else what went wrong.
+    QString inserisciVeicolo(const QString& targa, const QString& categoria, const QStringList& altre = {})
+    {
+        if (!operatore->attendiCollegamento(120000))
+            return QStringLiteral("the program did not start");
+        QJsonObject stato = attendiFinestra(60000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE"; });
+        if (stato["finestra"].toString() != "TFORMINIZIALE")
+            return QStringLiteral("no main menu");
+        pidProgramma = stato["pid"].toInteger();
+        if (!operatore->chiedi("tasto F1")["ok"].toBool())
+            return QStringLiteral("F1 refused");
+        stato = attendiFinestra(30000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINSERIMENTO"; });
+        if (stato["finestra"].toString() != "TFORMINSERIMENTO")
+            return QStringLiteral("no vehicle entry");
+        const QStringList richieste = QStringList{"scrivi EDTARGA " + targa, "scrivi EDDATAPRIMAIMM 15/03/2014",
+                                                  "scegli CBCATEGORIA " + categoria}
+                                      + altre << QStringLiteral("tasto F3");
+        for (const QString& r : richieste) {
+            const QJsonObject risposta = operatore->chiedi(r);
+            if (!risposta["ok"].toBool())
+                return r + ": " + risposta["errore"].toString();
+        }
+        return {};
+    }
+
+    // What the operator saw and did in a test.
+    struct Corsa {
+        QStringList tasti, messaggi;
+        QStringList allarmi;          // the texts that told of a run gone wrong
+        QJsonObject finale;           // the final summary's named labels
+        QStringList velocita;         // the speeds the step summaries showed
+        bool formVista = false, chiusa = false;
+        QJsonObject ultimo;           // the last window seen
+        qint64 secondi = 0;
+    };
+
+    // The test form `formProva` (class or object name) as an operator drives it: F3
+    // wherever the form offers it, Return on a message, on the final summary F2 and then
+    // F4; until the main menu is back, `durataMassimaMs` pass, or (with `fermaSuAllarme`)
+    // a text with one of the `allarmi` words shows.
+    Corsa conduciProva(const QString& formProva, qint64 durataMassimaMs, const QStringList& allarmi, bool fermaSuAllarme)
+    {
+        Corsa c;
+        QString ultimaRiga;
+        QElapsedTimer ultimoTasto, durata;
+        ultimoTasto.start();
+        durata.start();
+        bool archiviato = false;
+        const auto premi = [&](const char* tasto, const QString& riga) {
+            ultimaRiga = riga;
+            ultimoTasto.restart();
+            c.tasti << tasto;
+            operatore->chiedi(QStringLiteral("tasto ") + tasto);
+        };
+        while (!c.chiusa && durata.elapsed() < durataMassimaMs && (c.formVista || durata.elapsed() < 60000)) {
+            const QJsonObject stato = operatore->chiedi("stato");
+            if (stato.isEmpty())
+                break;   // the program is gone
+            c.ultimo = stato;
+            const QString finestra = stato["finestra"].toString();
+            if (finestra == "QMessageBox") {
+                c.messaggi << testi(stato).join(" ");
+                premi("Return", {});
+            } else if (finestra == formProva || stato["nome"].toString() == formProva) {
+                c.formVista = true;
+                for (const QString& t : testi(stato))
+                    for (const QString& a : allarmi)
+                        if (t.contains(a) && !c.allarmi.contains(t))
+                            c.allarmi << t;
+                if (fermaSuAllarme && !c.allarmi.isEmpty())
+                    break;
+                const QJsonObject etichette = stato["etichette"].toObject();
+                const QString v = etichette["VELOCITA"].toString();
+                if (!v.isEmpty() && !c.velocita.contains(v))
+                    c.velocita << v;
+                const QString f2 = testoPulsante(stato, "PULSANTE2");
+                const QString f3 = testoPulsante(stato, "PULSANTE3");
+                const QString f4 = testoPulsante(stato, "PULSANTE4");
+                const QString riga = f2 + "|" + f3 + "|" + f4;
+                // A row answered once is answered again only once the program has had a
+                // second to act on it.
+                if (riga != ultimaRiga || ultimoTasto.elapsed() > 1000) {
+                    if (f2.startsWith("F2") && f3 == "F3 - STAMPA" && f4 == "F4 - USCITA") {
+                        if (!archiviato)
+                            c.finale = etichette;
+                        premi(archiviato ? "F4" : "F2", riga);
+                        archiviato = true;
+                    } else if (f3 == "F3 - AVANTI") {
+                        premi("F3", riga);
+                    }
+                }
+            } else if (c.formVista && finestra == "TFORMINIZIALE") {
+                c.chiusa = true;
+            }
+            orologio.wait(250);
+        }
+        c.secondi = durata.elapsed() / 1000;
+        return c;
+    }
+
+    // SIGTERM ends the program as closing its windows does, and the script with it, with
+    // status 0 and no lock left. The empty text when so.
+    QString terminaConSegnale()
+    {
+        if (pidProgramma <= 0 || ::kill(static_cast<pid_t>(pidProgramma), SIGTERM) != 0)
+            return QStringLiteral("no program to end");
+        if (!demo.waitForFinished(30000))
+            return QStringLiteral("the script did not end");
+        if (demo.exitStatus() != QProcess::NormalExit || demo.exitCode() != 0)
+            return QStringLiteral("the script ended with %1").arg(demo.exitCode());
+        if (QFile::exists(home + "/TARVISKMUTEX.lock"))
+            return QStringLiteral("the lock file stayed");
+        return {};
+    }
+
     // Asks for the window on top until `condizione` holds or `ms` pass; the last answer.
     QJsonObject attendiFinestra(qint64 ms, const std::function<bool(const QJsonObject&)>& condizione)
     {

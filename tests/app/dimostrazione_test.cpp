@@ -66,101 +66,38 @@ protected:
 TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
 {
     const Banco& banco = GetParam();
-    ASSERT_TRUE(operatore->attendiCollegamento(120000)) << "the program did not start\n" << diagnosi();
-
-    // The main menu; F1 is TEST FRENI.
-    QJsonObject stato = attendiFinestra(60000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINIZIALE") << diagnosi();
-    pidProgramma = stato["pid"].toInteger();
-    ASSERT_TRUE(operatore->chiedi("tasto F1")["ok"].toBool());
-
     // The vehicle entry: the plate, the date of first registration and the category typed
     // or picked, everything else as the form proposes it; F3 confirms.
-    stato = attendiFinestra(30000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINSERIMENTO"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINSERIMENTO") << diagnosi();
-    EXPECT_EQ(operatore->chiedi(QStringLiteral("scrivi EDTARGA ") + kTarga)["testo"].toString(), kTarga);
-    EXPECT_EQ(operatore->chiedi("scrivi EDDATAPRIMAIMM 15/03/2014")["testo"].toString(), "15/03/2014");
-    EXPECT_TRUE(operatore->chiedi("scegli CBCATEGORIA M1")["ok"].toBool());
-    ASSERT_TRUE(operatore->chiedi("tasto F3")["ok"].toBool());
+    const QString inserito = inserisciVeicolo(kTarga, "M1");
+    ASSERT_TRUE(inserito.isEmpty()) << inserito.toStdString() << "\n" << diagnosi();
 
     // The test: F3 wherever the form offers it, F2 then F4 on the final summary, Return on
     // a message; until the form has closed and the main menu is back.
-    QStringList tasti, messaggi, allarmi;
-    QString ultimaRiga;
-    QElapsedTimer ultimoTasto, durata;
-    ultimoTasto.start();
-    durata.start();
-    bool formVista = false, finale = false, archiviato = false, chiusa = false;
-    const auto premi = [&](const char* tasto, const QString& riga) {
-        ultimaRiga = riga;
-        ultimoTasto.restart();
-        tasti << tasto;
-        operatore->chiedi(QStringLiteral("tasto ") + tasto);
-    };
-    while (!chiusa && durata.elapsed() < banco.durataMassimaMs) {
-        stato = operatore->chiedi("stato");
-        const QString finestra = stato["finestra"].toString();
-        if (stato.isEmpty())
-            break;   // the program is gone
-        if (finestra == "QMessageBox") {
-            messaggi << testi(stato).join(" ");
-            premi("Return", {});
-        } else if (finestra == banco.formProva || stato["nome"].toString() == banco.formProva) {
-            formVista = true;
-            for (const QString& t : testi(stato))
-                if (!allarmi.contains(t) && (t.contains("TEMPO MASSIMO") || t.contains("BLOCCATA") || t.contains("NON AVVIAT")
-                                             || t.contains("INTERROTTA") || t.contains("NON CONNESSO")))
-                    allarmi << t;
-            const QString f2 = testoPulsante(stato, "PULSANTE2");
-            const QString f3 = testoPulsante(stato, "PULSANTE3");
-            const QString f4 = testoPulsante(stato, "PULSANTE4");
-            const QString riga = f2 + "|" + f3 + "|" + f4;
-            // A row answered once is answered again only once the program has had a
-            // second to act on it.
-            if (riga != ultimaRiga || ultimoTasto.elapsed() > 1000) {
-                if (f2.startsWith("F2") && f3 == "F3 - STAMPA" && f4 == "F4 - USCITA") {
-                    finale = true;
-                    premi(archiviato ? "F4" : "F2", riga);
-                    archiviato = true;
-                } else if (f3 == "F3 - AVANTI") {
-                    premi("F3", riga);
-                }
-            }
-        } else if (formVista && finestra == "TFORMINIZIALE") {
-            chiusa = true;
-        }
-        orologio.wait(250);
-    }
-    EXPECT_TRUE(formVista) << diagnosi();
-    EXPECT_TRUE(finale) << "no final summary after " << durata.elapsed() / 1000 << " s; keys "
-                        << tasti.join(" ").toStdString() << "\nlast window "
-                        << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n"
-                        << diagnosi();
-    EXPECT_TRUE(chiusa) << tasti.join(" ").toStdString() << "\nlast window "
-                        << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n" << diagnosi();
-    EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
-    std::cout << "[ demo     ] " << banco.nome << ": " << durata.elapsed() / 1000 << " s, keys "
-              << tasti.join(" ").toStdString() << "\n";
+    const Corsa c = conduciProva(banco.formProva, banco.durataMassimaMs,
+                                 {"TEMPO MASSIMO", "BLOCCATA", "NON AVVIAT", "INTERROTTA", "NON CONNESSO"}, false);
+    const std::string ultima = QJsonDocument(c.ultimo).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_TRUE(c.formVista) << diagnosi();
+    EXPECT_FALSE(c.finale.isEmpty()) << "no final summary after " << c.secondi << " s; keys "
+                                     << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    EXPECT_TRUE(c.chiusa) << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    EXPECT_TRUE(c.allarmi.isEmpty()) << c.allarmi.join("\n").toStdString();
+    std::cout << "[ demo     ] " << banco.nome << ": " << c.secondi << " s, keys " << c.tasti.join(" ").toStdString() << "\n";
 
     // F2 archived the test.
     const QString pfr = home + "/ARCHIVIO/" + kTarga + ".PFR";
     EXPECT_TRUE(QFile::exists(pfr)) << QDir(home + "/ARCHIVIO").entryList().join(" ").toStdString() << "\n"
-                                    << messaggi.join("\n").toStdString();
+                                    << c.messaggi.join("\n").toStdString();
     EXPECT_TRUE(testutil::readFile(pfr).contains(QByteArray("Targa=") + kTarga));
     if (banco.piastre) {
         EXPECT_TRUE(testutil::readFile(pfr).contains("TipoProvaFreni=PIASTRE"));
     } else {
         // A roller test's F2 also delivers the signed file.
-        EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << messaggi.join("\n").toStdString();
+        EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << c.messaggi.join("\n").toStdString();
     }
 
     // SIGTERM ends the program as closing its windows does, and the script with it.
-    ASSERT_GT(pidProgramma, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pidProgramma), SIGTERM), 0);
-    ASSERT_TRUE(demo.waitForFinished(30000)) << diagnosi();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << diagnosi();
-    EXPECT_FALSE(QFile::exists(home + "/TARVISKMUTEX.lock"));
+    const QString fine = terminaConSegnale();
+    EXPECT_TRUE(fine.isEmpty()) << fine.toStdString() << "\n" << diagnosi();
 }
 
 INSTANTIATE_TEST_SUITE_P(Banchi, Dimostrazione, ::testing::ValuesIn(kBanchi),

@@ -27,6 +27,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -247,23 +248,13 @@ int main(int argc, char** argv)
             ++i;
             continue;
         }
-        if (a == QLatin1String("--car")) {
-            cars << value;
-            ++i;
-            continue;
-        }
-        if (a == QLatin1String("--plate-car")) {
-            plateCars << value;
-            ++i;
-            continue;
-        }
-        if (a == QLatin1String("--plate-truck")) {
-            plateTrucks << value;
-            ++i;
-            continue;
-        }
-        if (a == QLatin1String("--plates-car")) {
-            oldPlateCars << value;
+        // The vehicles, each on the line its option names.
+        const std::pair<const char*, QStringList*> veicoli[] = {
+            {"--car", &cars}, {"--plate-car", &plateCars}, {"--plate-truck", &plateTrucks}, {"--plates-car", &oldPlateCars}};
+        const auto veicolo = std::find_if(std::begin(veicoli), std::end(veicoli),
+                                          [&a](const auto& v) { return a == QLatin1String(v.first); });
+        if (veicolo != std::end(veicoli)) {
+            *veicolo->second << value;
             ++i;
             continue;
         }
