@@ -5,7 +5,9 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
+#include "platetest/pianopiastre.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -1282,11 +1284,17 @@ void TFORMINSERIMENTO::OKBTNClick()
     p.LATODESTRO = m.LATODESTRO;
     p.RUOTAPERUOTA = m.RUOTAPERUOTA;
     p.ASSEANTERIORE = m.ASSEANTERIORE;
+    // The plates' own speed, or the one the analysis works out, for this vehicle.
+    if (p.ConnectPiatsre)
+        p.ConnectPiatsre->USAVELOCITAPIASTRE = m.USAVELOCITAPIASTRE;
     p.ESENZIONE_PROVA_STAZIONAMENTO = false;
     p.STAZIONAMENTO = true;
 
-    // Channels of the controller board for a sidecar or a three-wheeler on plates.
+    // The controller board's plate channels for this vehicle (and the bench's plate count
+    // for the multi-plate acquisition), then the sidecar and three-wheeler exceptions.
     if (p.TIPOSCHEDA == 1 && p.cypress) {
+        p.cypress->impostaProvaPiastre(v.CATEGORIA, 1, v.NRUOTE, m.MONOASSE, m.ASSEANTERIORE, m.LATOPERLATO,
+                                       p.NUMPIASTRETOT, codice.toUpper(), v.ASSERUOTASINGOLA == 1, p.TIPOIMPIANTO, 0);
         if (const std::optional<CANALIPIASTRE> k = CANALI_PIASTRE(codice, m, v.ASSERUOTASINGOLA, p.NUMPIASTRETOT)) {
             p.cypress->maxCanali = k->maxCanali;
             for (int i = 0; i < 12; ++i)
@@ -1301,11 +1309,19 @@ void TFORMINSERIMENTO::OKBTNClick()
     PARAMETRIPIASTRE piastre;
     const QString cu = codice.toUpper();
     piastre.ASSIMOTRICE = cu == "O3" || cu == "O4" ? 2 : 0;
-    piastre.GRUPPOASSI1 = EDGRUPPOASSE1->text().toInt();
-    piastre.GRUPPOASSI2 = EDGRUPPOASSE2->text().toInt();
     const FORMPROVA form = SCELTA_FORM_PROVA(p.TIPOPFR, c.PAESE);
     if (form == FORMPROVA::Nessuna)
         return;
+    // The axle groups are numbers: a box that holds none is an error of the plate test's
+    // start, which is logged as its errors are; the test form is not shown.
+    if (form == FORMPROVA::Piastre
+        && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG",
+                  QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
+                      .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
+        p.PROVATERMINATA = false;
+        return;
+    }
     bool terminata = false;
     if (m_contesto.avviaProva) {
         try {

@@ -91,6 +91,7 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     LbStaticText23 = LbStaticText26;
     LbStaticText23->setObjectName("LbStaticText23");
     LbStaticText23->setFrameShape(QFrame::Box);
+    LbStaticText23->installEventFilter(this);
     // The graph icon and the photo button below the vehicle picture.
     Image1 = new QPushButton(QStringLiteral("Grafico"), RIEPILOGOFINALE);
     Image1->setObjectName("Image1");
@@ -320,6 +321,12 @@ bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::Resize && (o == RIEPILOGO || o == RIEPILOGOFINALE)) {
         scalaRiepiloghi();
         return false;
+    }
+    // The plate form's own handler of the parking axle's number (it comes before the panel's).
+    if (o == LbStaticText23 && e->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        LbStaticText23Click();
+        return true;
     }
     if (e->type() == QEvent::MouseButtonPress)
         for (QLabel* l : etichetteCanali)

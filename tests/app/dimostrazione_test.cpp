@@ -1,7 +1,7 @@
 // The demonstration bench as a newcomer runs it, on the real clock: scripts/demo.sh (what
 // scripts/run.sh --demo runs once it has built) starts the built program offscreen, the
-// bench simulator with its car on pseudo-terminals and, for the plate bench, the camera
-// stand-in; for the Serbian and the UK roller bench and for the four-plate car bench. The
+// bench simulator with its car on pseudo-terminals and the camera stand-in; for the
+// Serbian and the UK roller bench (the plate benches: banchipiastre_test.cpp). The
 // remote operator (tools/operatore, an input plugin the program loads from the test's
 // environment) reads the window on top and presses keys as an operator does: F1 for TEST
 // FRENI, the car's plate, registration date and category, F3 to confirm, F3 at every
@@ -12,22 +12,14 @@
 //
 // A roller test of an edition takes two to three minutes of real time, almost all of it
 // the waits the test prescribes (count-downs, parasitic forces, the ovality hold, the
-// lock runs); the plate test under a minute. The machine is idle meanwhile.
+// lock runs). The machine is idle meanwhile.
 
-#include "platform/clock.h"
+#include "demoremota.h"
 #include "platform/inifile.h"
-#include "testutil.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -57,142 +49,17 @@ void PrintTo(const Banco& b, std::ostream* os)
 const Banco kBanchi[] = {
     {"Serbia", {"--paese", "2"}, "TFORMPROVARULLISERBIA", false, 600000},
     {"UK", {"--paese", "1"}, "TFORMPROVARULLIUK", false, 600000},
-    {"Piastre", {"--piastre"}, "FORMPROVAPIASTRE", true, 300000},
 };
 
-// The test's end of the remote operator: one request a line, one JSON answer a line.
-class OperatoreRemoto {
-public:
-    explicit OperatoreRemoto(const QString& percorso)
-    {
-        QFile::remove(percorso);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_ascolta = m_server.listen(percorso);
-    }
-    bool inAscolto() const { return m_ascolta; }
-    QString errore() const { return m_server.errorString(); }
-
-    bool attendiCollegamento(qint64 ms)
-    {
-        platform::RealClock orologio;
-        orologio.wait(ms, [this] { return m_server.hasPendingConnections(); });
-        m_socket = m_server.nextPendingConnection();
-        return m_socket != nullptr;
-    }
-
-    // The answer, or an empty object when the program did not answer within 10 s.
-    QJsonObject chiedi(const QString& richiesta)
-    {
-        if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
-            return {};
-        m_socket->write(richiesta.toUtf8() + '\n');
-        m_socket->flush();
-        platform::RealClock orologio;
-        orologio.wait(10000, [this] {
-            m_ricevuto += m_socket->readAll();
-            return m_ricevuto.contains('\n') || m_socket->state() != QLocalSocket::ConnectedState;
-        });
-        const qsizetype fine = m_ricevuto.indexOf('\n');
-        if (fine < 0)
-            return {};
-        const QJsonObject risposta = QJsonDocument::fromJson(m_ricevuto.left(fine)).object();
-        m_ricevuto.remove(0, fine + 1);
-        return risposta;
-    }
-
-private:
-    QLocalServer m_server;
-    QPointer<QLocalSocket> m_socket;
-    QByteArray m_ricevuto;
-    bool m_ascolta = false;
-};
-
-// The texts of the window's buttons that are shown and enabled, by position on the row of
-// the test form (F1 to F4), and all of them.
-QString testoPulsante(const QJsonObject& stato, const QString& nome)
-{
-    for (const QJsonValue& v : stato["pulsanti"].toArray()) {
-        const QJsonObject p = v.toObject();
-        if (p["nome"].toString() == nome && p["attivo"].toBool())
-            return p["testo"].toString().trimmed();
-    }
-    return {};
-}
-
-QStringList testi(const QJsonObject& stato)
-{
-    QStringList t;
-    for (const QJsonValue& v : stato["testi"].toArray())
-        t << v.toString();
-    return t;
-}
-
-class Dimostrazione : public ::testing::TestWithParam<Banco> {
+class Dimostrazione : public ::testing::TestWithParam<Banco>, protected DemoRemota {
 protected:
-    QString cartella;
-    QString home;
-    QProcess demo;
-    std::unique_ptr<OperatoreRemoto> operatore;
-    qint64 pidProgramma = 0;
-    platform::RealClock orologio;
-
     void SetUp() override
     {
-        cartella = testutil::freshDir(QStringLiteral("dimostrazione_") + GetParam().nome);
-        home = cartella + "/home";
-        // A short socket path: the operator's socket lives beside the program folder.
-        operatore = std::make_unique<OperatoreRemoto>(cartella + "/op");
-        ASSERT_TRUE(operatore->inAscolto()) << operatore->errore().toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVISK_DEMO_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        env.insert("QT_PLUGIN_PATH", TARVISK_BINARY_DIR "/tools/operatore");
-        env.insert("QT_QPA_GENERIC_PLUGINS", "tarviskoperatore:" + cartella + "/op");
-        env.remove("TARVISK_PORTS");
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(TARVISK_SOURCE_DIR "/scripts/demo.sh", QStringList{TARVISK_BINARY_DIR} + GetParam().opzioni);
-        ASSERT_TRUE(demo.waitForStarted(10000));
+        const QString errore = avvia(QStringLiteral("dimostrazione_") + GetParam().nome, GetParam().opzioni);
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
     }
 
-    void TearDown() override
-    {
-        // Whatever happened, the program and the simulator do not outlive the test: the
-        // script ends the program (which stops the motors) and then the simulator.
-        if (demo.state() != QProcess::NotRunning) {
-            demo.terminate();
-            if (!demo.waitForFinished(30000)) {
-                if (pidProgramma > 0)
-                    ::kill(static_cast<pid_t>(pidProgramma), SIGKILL);
-                demo.kill();
-                demo.waitForFinished(5000);
-            }
-        }
-    }
-
-    // What the script printed and the program's logs, for a failure's message.
-    std::string diagnosi()
-    {
-        QString s = QString::fromLocal8Bit(demo.readAll());
-        for (const char* log : {"/tarvisk.log", "/TARVISK.LOG", "/error.log"})
-            s += "\n--- " + QString(log) + "\n" + QString::fromLatin1(testutil::readFile(home + log)).right(3000);
-        return s.toStdString();
-    }
-
-    // Asks for the window on top until `condizione` holds or `ms` pass; the last answer.
-    QJsonObject attendiFinestra(qint64 ms, const std::function<bool(const QJsonObject&)>& condizione)
-    {
-        QJsonObject stato;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            stato = operatore->chiedi("stato");
-            if (condizione(stato))
-                break;
-            orologio.wait(200);
-        }
-        return stato;
-    }
+    void TearDown() override { ferma(); }
 };
 
 } // namespace
@@ -200,109 +67,38 @@ protected:
 TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
 {
     const Banco& banco = GetParam();
-    ASSERT_TRUE(operatore->attendiCollegamento(120000)) << "the program did not start\n" << diagnosi();
-
-    // The main menu; F1 is TEST FRENI.
-    QJsonObject stato = attendiFinestra(60000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINIZIALE") << diagnosi();
-    pidProgramma = stato["pid"].toInteger();
-    ASSERT_TRUE(operatore->chiedi("tasto F1")["ok"].toBool());
-
     // The vehicle entry: the plate, the date of first registration and the category typed
     // or picked, everything else as the form proposes it; F3 confirms.
-    stato = attendiFinestra(30000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINSERIMENTO"; });
-    ASSERT_EQ(stato["finestra"].toString(), "TFORMINSERIMENTO") << diagnosi();
-    EXPECT_EQ(operatore->chiedi(QStringLiteral("scrivi EDTARGA ") + kTarga)["testo"].toString(), kTarga);
-    EXPECT_EQ(operatore->chiedi("scrivi EDDATAPRIMAIMM 15/03/2014")["testo"].toString(), "15/03/2014");
-    EXPECT_TRUE(operatore->chiedi("scegli CBCATEGORIA M1")["ok"].toBool());
-    ASSERT_TRUE(operatore->chiedi("tasto F3")["ok"].toBool());
+    const QString inserito = inserisciVeicolo(kTarga, "M1");
+    ASSERT_TRUE(inserito.isEmpty()) << inserito.toStdString() << "\n" << diagnosi();
 
     // The test: F3 wherever the form offers it, F2 then F4 on the final summary, Return on
     // a message; until the form has closed and the main menu is back.
-    QStringList tasti, messaggi, allarmi;
-    QString ultimaRiga;
-    QElapsedTimer ultimoTasto, durata;
-    ultimoTasto.start();
-    durata.start();
-    bool formVista = false, finale = false, archiviato = false, chiusa = false;
-    const auto premi = [&](const char* tasto, const QString& riga) {
-        ultimaRiga = riga;
-        ultimoTasto.restart();
-        tasti << tasto;
-        operatore->chiedi(QStringLiteral("tasto ") + tasto);
-    };
-    while (!chiusa && durata.elapsed() < banco.durataMassimaMs) {
-        stato = operatore->chiedi("stato");
-        const QString finestra = stato["finestra"].toString();
-        if (stato.isEmpty())
-            break;   // the program is gone
-        if (finestra == "QMessageBox") {
-            messaggi << testi(stato).join(" ");
-            premi("Return", {});
-        } else if (finestra == banco.formProva || stato["nome"].toString() == banco.formProva) {
-            formVista = true;
-            for (const QString& t : testi(stato))
-                if (!allarmi.contains(t) && (t.contains("TEMPO MASSIMO") || t.contains("BLOCCATA") || t.contains("NON AVVIAT")
-                                             || t.contains("INTERROTTA") || t.contains("NON CONNESSO")))
-                    allarmi << t;
-            const QString f2 = testoPulsante(stato, "PULSANTE2");
-            const QString f3 = testoPulsante(stato, "PULSANTE3");
-            const QString f4 = testoPulsante(stato, "PULSANTE4");
-            const QString riga = f2 + "|" + f3 + "|" + f4;
-            // A row answered once is answered again only once the program has had a
-            // second to act on it.
-            if (riga != ultimaRiga || ultimoTasto.elapsed() > 1000) {
-                if (f2.startsWith("F2") && f3 == "F3 - STAMPA" && f4 == "F4 - USCITA") {
-                    finale = true;
-                    premi(archiviato ? "F4" : "F2", riga);
-                    archiviato = true;
-                } else if (f3 == "F3 - AVANTI") {
-                    premi("F3", riga);
-                }
-            }
-        } else if (formVista && finestra == "TFORMINIZIALE") {
-            chiusa = true;
-        }
-        orologio.wait(250);
-    }
-    EXPECT_TRUE(formVista) << diagnosi();
-    EXPECT_TRUE(finale) << "no final summary after " << durata.elapsed() / 1000 << " s; keys "
-                        << tasti.join(" ").toStdString() << "\nlast window "
-                        << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n"
-                        << diagnosi();
-    EXPECT_TRUE(chiusa) << tasti.join(" ").toStdString() << "\nlast window "
-                        << QJsonDocument(stato).toJson(QJsonDocument::Compact).toStdString() << "\n" << diagnosi();
-    EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
-    std::cout << "[ demo     ] " << banco.nome << ": " << durata.elapsed() / 1000 << " s, keys "
-              << tasti.join(" ").toStdString() << "\n";
+    const Corsa c = conduciProva(banco.formProva, banco.durataMassimaMs,
+                                 {"TEMPO MASSIMO", "BLOCCATA", "NON AVVIAT", "INTERROTTA", "NON CONNESSO"}, false);
+    const std::string ultima = QJsonDocument(c.ultimo).toJson(QJsonDocument::Compact).toStdString();
+    EXPECT_TRUE(c.formVista) << diagnosi();
+    EXPECT_FALSE(c.finale.isEmpty()) << "no final summary after " << c.secondi << " s; keys "
+                                     << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    EXPECT_TRUE(c.chiusa) << c.tasti.join(" ").toStdString() << "\nlast window " << ultima << "\n" << diagnosi();
+    EXPECT_TRUE(c.allarmi.isEmpty()) << c.allarmi.join("\n").toStdString();
+    std::cout << "[ demo     ] " << banco.nome << ": " << c.secondi << " s, keys " << c.tasti.join(" ").toStdString() << "\n";
 
     // F2 archived the test.
     const QString pfr = home + "/ARCHIVIO/" + kTarga + ".PFR";
     EXPECT_TRUE(QFile::exists(pfr)) << QDir(home + "/ARCHIVIO").entryList().join(" ").toStdString() << "\n"
-                                    << messaggi.join("\n").toStdString();
+                                    << c.messaggi.join("\n").toStdString();
     EXPECT_TRUE(testutil::readFile(pfr).contains(QByteArray("Targa=") + kTarga));
     if (banco.piastre) {
         EXPECT_TRUE(testutil::readFile(pfr).contains("TipoProvaFreni=PIASTRE"));
-        // With its report, the plate-test report, read back by pdftotext; and the pictures
-        // of the vehicle classes the program's start put into the data folder.
-        QByteArray testo;
-        EXPECT_EQ(testutil::run("pdftotext", {home + "/ARCHIVIO/" + kTarga + ".PDF", "-"}, &testo), 0);
-        for (const char* atteso : {kTarga, "Datum/Vreme:", "Verzija sotftwera:", "freni servizio asse 1"})
-            EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.left(800).toStdString();
-        for (const char* immagine : {"AUTOALTO.BMP", "APEALTO.BMP", "MOTOALTO.BMP", "QUADALTO.BMP"})
-            EXPECT_TRUE(QFile::exists(home + "/DATABASX/" + immagine)) << immagine;
     } else {
         // A roller test's F2 also delivers the signed file.
-        EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << messaggi.join("\n").toStdString();
+        EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << c.messaggi.join("\n").toStdString();
     }
 
     // The test start opened each port at a rate the port takes, and none for the pedal
     // meter this bench does not have.
-    for (const QString& nome : QDir(home).entryList({"*.log", "*.LOG"}, QDir::Files)) {
-        const QByteArray log = testutil::readFile(home + "/" + nome);
-        EXPECT_FALSE(log.contains("Invalid baud rate")) << nome.toStdString();
-        EXPECT_FALSE(log.contains("ERRORE I/O PEDALOMETRO")) << nome.toStdString();
-    }
+    EXPECT_TRUE(erroriPorte().isEmpty()) << erroriPorte().join("\n").toStdString();
     if (QByteArray(banco.nome) == "UK") {
         // Each gradual braking measured its rates of increase and decrease (a rate that is
         // not computed leaves its reason in error.log); the parking brake of axle 2 held no
@@ -320,12 +116,8 @@ TEST_P(Dimostrazione, WholeTwoAxleCarTestToItsFinalSummary)
     }
 
     // SIGTERM ends the program as closing its windows does, and the script with it.
-    ASSERT_GT(pidProgramma, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pidProgramma), SIGTERM), 0);
-    ASSERT_TRUE(demo.waitForFinished(30000)) << diagnosi();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << diagnosi();
-    EXPECT_FALSE(QFile::exists(home + "/TARVISKMUTEX.lock"));
+    const QString fine = terminaConSegnale();
+    EXPECT_TRUE(fine.isEmpty()) << fine.toStdString() << "\n" << diagnosi();
 }
 
 INSTANTIATE_TEST_SUITE_P(Banchi, Dimostrazione, ::testing::ValuesIn(kBanchi),

@@ -9,6 +9,7 @@
 #include "benchsim/autopiastre.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/controllerboard.h"
+#include "benchsim/schedepiastre.h"
 #include "platform/clock.h"
 
 #include "testutil.h"
@@ -228,8 +229,13 @@ TEST(AutoSullePiastre, CrossesThePlatesOnEachSynchronisation)
     clk.advance(3000);
     EXPECT_EQ(peso(1), 0);
     line.receive(hex(kSincroTutte));
-    clk.advance(1500);
+    // A second later its front wheels cross the rear plates; both axles are on their
+    // plates 0.63 s after that, and it drives off four seconds later.
+    clk.advance(1150);
     EXPECT_EQ(car.passaggi(), 1);
+    EXPECT_NEAR(peso(3), 450, 1e-9);
+    EXPECT_EQ(peso(1), 0);
+    clk.advance(650);
     EXPECT_NEAR(peso(1), 450, 1e-9);
     EXPECT_NEAR(peso(4), 350, 1e-9);
     clk.advance(5000);
@@ -238,8 +244,56 @@ TEST(AutoSullePiastre, CrossesThePlatesOnEachSynchronisation)
     clk.advance(3000);
     EXPECT_EQ(car.passaggi(), 1);
     line.receive(hex(kSincro));
-    clk.advance(1500);
+    clk.advance(1800);
     EXPECT_EQ(car.passaggi(), 2);
     EXPECT_NEAR(peso(2), 450, 1e-9);
     EXPECT_TRUE(line.requests().isEmpty());
+}
+
+// The car on the older plate boards reads the program's requests: it comes once the plates
+// have been zeroed and the program polls them, a second later; once it has driven off it
+// comes again only after the program has polled the free plates for 3.5 s (the program
+// waits 3 s on free plates before the next run). A single-axle test brings axle 1, then
+// axle 2 onto the front plates.
+TEST(AutoSulleVecchiePiastre, ComesWhenTheProgramWaitsForIt)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock use{clk};
+    benchsim::PlateBoards piastre;
+    benchsim::AutoSulleVecchiePiastre car(piastre, true);
+    const auto richiesta = [&](int indirizzo, const QByteArray& comando) {
+        QByteArray corpo;
+        corpo.append(static_cast<char>(0x80 + indirizzo));
+        corpo.append(comando);
+        quint8 x = 0;
+        for (const char b : corpo)
+            x = static_cast<quint8>(x ^ static_cast<quint8>(b));
+        piastre.receive(QByteArray(1, '\x02') + corpo + QByteArray(1, static_cast<char>(x == 2 ? '2' : x == 3 ? '3' : x))
+                        + QByteArray(1, '\x03'));
+    };
+    // The program polls plate 1 every 50 ms for `ms`.
+    const auto interroga = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 50) {
+            richiesta(1, "P");
+            clk.advance(50);
+        }
+    };
+    const auto peso = [&](int k) { return piastre.scenario().value(benchsim::quantity::pesoPiastra(k)) / 9.81; };
+    interroga(2000);
+    EXPECT_EQ(car.passaggi(), 0) << "the plates were not zeroed";
+    richiesta(1, "Z1");
+    interroga(200);
+    EXPECT_EQ(car.passaggi(), 1);
+    interroga(1500);
+    EXPECT_NEAR(peso(1), 450, 1e-9);
+    EXPECT_EQ(peso(3), 0) << "a single axle: nothing on the rear plates once it crossed them";
+    // It stands three seconds and drives off.
+    interroga(3000);
+    EXPECT_EQ(peso(1), 0);
+    interroga(3000);
+    EXPECT_EQ(car.passaggi(), 1) << "the program still waits for the free plates";
+    interroga(700);
+    EXPECT_EQ(car.passaggi(), 2);
+    interroga(1700);
+    EXPECT_NEAR(peso(1), 350, 1e-9) << "axle 2";
 }

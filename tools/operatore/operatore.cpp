@@ -5,11 +5,14 @@
 //
 //   stato                 the window on top: {"finestra": class, "nome": object name,
 //                         "titolo": title, "pulsanti": [{"nome", "testo", "attivo"}],
-//                         "testi": [visible label texts], "pid": process id}
+//                         "testi": [visible label texts], "etichette": {object name: text}
+//                         of the visible labels that have a name, "pid": process id}
 //   tasto KEY             KEY (as Qt writes a key sequence: "F3", "Return", "Esc") pressed
 //                         and released on the window on top
 //   scrivi NOME TEXT      the line edit NOME of that window emptied and TEXT typed into it
 //   scegli NOME TEXT      the item TEXT picked in the drop-down NOME of that window
+//   spunta NOME 0|1       the check box NOME of that window clicked until it is cleared (0)
+//                         or ticked (1)
 //
 // Every answer has "ok" (false with "errore" when the request could not be done). It
 // does what an operator at the keyboard does and nothing else: the program under test is
@@ -17,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGenericPlugin>
 #include <QJsonArray>
@@ -95,10 +99,16 @@ private:
         }
         s["pulsanti"] = pulsanti;
         QJsonArray testi;
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().trimmed().isEmpty())
-                testi.append(l->text().trimmed());
+        QJsonObject etichette;
+        for (const QLabel* l : w->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(w) || l->text().trimmed().isEmpty())
+                continue;
+            testi.append(l->text().trimmed());
+            if (!l->objectName().isEmpty())
+                etichette[l->objectName()] = l->text().trimmed();
+        }
         s["testi"] = testi;
+        s["etichette"] = etichette;
         return s;
     }
 
@@ -138,8 +148,11 @@ private:
             if (!e || !e->isVisibleTo(w) || !e->isEnabled())
                 return errore("no line edit " + nome);
             e->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(e, Qt::Key_Delete);
+            // Emptied as any box allows: from its end, one backspace a character (a box
+            // that takes digits only refuses the select-all and delete keys).
+            QTest::keyClick(e, Qt::Key_End);
+            for (qsizetype i = e->text().size(); i > 0; --i)
+                QTest::keyClick(e, Qt::Key_Backspace);
             QTest::keyClicks(e, riga.section(' ', 2));
             risposta["testo"] = e->text();
             return {};
@@ -152,6 +165,16 @@ private:
             c->setFocus(Qt::OtherFocusReason);
             c->setCurrentIndex(i);
             emit c->activated(i);
+            return {};
+        }
+        if (comando == "spunta") {
+            auto* c = w->findChild<QCheckBox*>(nome);
+            if (!c || !c->isVisibleTo(w) || !c->isEnabled())
+                return errore("no check box " + nome);
+            const bool spuntata = riga.section(' ', 2) != QLatin1String("0");
+            if (c->isChecked() != spuntata)
+                QTest::mouseClick(c, Qt::LeftButton);
+            risposta["spuntata"] = c->isChecked();
             return {};
         }
         return errore("unknown request: " + comando);
