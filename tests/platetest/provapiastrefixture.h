@@ -215,7 +215,7 @@ struct PedalometroAlBanco {
             ped.numeroCampioni = programma.cypress->numeroCampioni;
         }
         servizi.CONFIGURAZIONE.NUMPORTAPED = porta;
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;   // the serial meter
     }
 };
 
