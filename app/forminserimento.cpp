@@ -9,6 +9,7 @@
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
+#include "stato/datiambientali.h"
 #include "store/dm.h"
 #include "vehicle/ambiente.h"
 #include "vehicle/conversioni.h"
@@ -539,7 +540,7 @@ void TFORMINSERIMENTO::FormShow()
         EDUMIDITA->clear();
     };
     if (QFileInfo::exists(meteo)) {
-        if (p.PROVAUFFICIALE && !camion && !datiAmbientaliValidi(meteo, QDateTime::currentDateTime())) {
+        if (p.PROVAUFFICIALE && !camion && !DATIAMBIENTALI_VALIDI(p, meteo)) {
             svuota();
         } else if (leggiDatiAmbientali(meteo, p.DATIAMBIENTALI)) {
             EDTEMPERATURA->setText(p.DATIAMBIENTALI.TEMPERATURA);
@@ -1330,6 +1331,8 @@ void TFORMINSERIMENTO::OKBTNClick()
         }
     }
     p.PROVATERMINATA = terminata;
+    // A test that ended closes the form with OK: the official test then shows the
+    // pending bookings again when the configuration asks for it.
     if (terminata)
-        reject();
+        accept();
 }
