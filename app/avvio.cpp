@@ -13,6 +13,8 @@
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
 
+#include "engine/pstrfrenikvr.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -310,7 +312,18 @@ void TFORMINIZIALE::impostaFlagLog(bool on)
 
 void TFORMINIZIALE::avviaLibreriaPiastre()
 {
-    // The engine's own start comes with the plate engine; the settings defaults and the
-    // message route are set now.
+    // The settings defaults and the message route.
     iniziaLibreriaPiastre();
+    if (m_libreriaAvviata)
+        return;
+    // The library keeps its files (settings, recordings, logs) in the folder current when
+    // it starts: the program folder, whatever folder the program was started from.
+    const QString corrente = QDir::currentPath();
+    if (!QDir::setCurrent(EXE_DIR)) {
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Libreria piastre non avviata: cartella " + EXE_DIR);
+        return;
+    }
+    _Inizializza_PstrFreniKvr(reinterpret_cast<intptr_t>(QCoreApplication::instance()));
+    m_libreriaAvviata = true;
+    QDir::setCurrent(corrente);
 }

@@ -1,4 +1,5 @@
 #include "app/forminiziale.h"
+#include "app/loghi.h"
 
 #include "store/dm.h"
 #include "common/helpers.h"
@@ -79,8 +80,10 @@ void TFORMINIZIALE::buildUi()
     auto* header = new QHBoxLayout;
     LOGOORVANE = new QLabel(central);
     LOGOORVANE->setObjectName("LOGOORVANE");
+    LOGOORVANE->setPixmap(disegnaLogo("ORVANE"));
     LOGOBRENVIK = new QLabel(central);
     LOGOBRENVIK->setObjectName("LOGOBRENVIK");
+    LOGOBRENVIK->setPixmap(disegnaLogo("BRENVIK"));
     TITOLO = new QLabel(central);
     TITOLO->setObjectName("TITOLO");
     TITOLO2 = new QLabel(central);

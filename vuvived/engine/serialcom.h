@@ -158,7 +158,8 @@ struct SerialComDialogModel {
     void Read(SerialCom& com) const;
 };
 
-// The file name of a library file in the program folder.
+// The path of a library file: a name (also "Logs/..." ) under the program folder, an
+// absolute path as it is.
 std::string programFile(const std::string& name);
 void setProgramFolder(const std::string& folder);
 std::string programFolder();
