@@ -169,6 +169,9 @@ void TFORMINIZIALE::showEvent(QShowEvent* event)
         if (!FormShow())
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         m_inStartup = false;
+        // The first activation follows the start-up also where no window manager makes the
+        // window active (a screen that shows only the program).
+        primaAttivazione();
     }
 }
 

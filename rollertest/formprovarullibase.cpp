@@ -345,6 +345,7 @@ void TFORMPROVARULLIBASE::FormShow()
     TEXTPERMIN.fill(255);
     // The force dial shows its scale.
     NewCompass->setNotchesVisible(true);
+    fotoButton->setVisible(servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200);
     FormShowEdizione();
 }
 
