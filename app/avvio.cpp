@@ -1,6 +1,7 @@
 // The start-up of the main form: folders, clients, database, configuration, model,
 // identification files, channel map, plate library, language and update report.
 #include "app/forminiziale.h"
+#include "app/moduloupdate.h"
 
 #include "store/database.h"
 #include "store/datiriferimento.h"
@@ -46,11 +47,11 @@ bool TFORMINIZIALE::FormShow()
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);
     AZZERA_CARTELLA_TEMP();
-    // Version a.b.c.d of this build.
-    const QStringList v = QString(TARVISK_FILE_VERSION).split('.');
-    VERSIONE = v.value(0) + "." + v.value(1);
-    RELEASE = v.value(2);
-    BUILD = v.value(3);
+    // Version a.b.c.d of the running program.
+    const TVersioneModulo v = DIVIDI_VERSIONE_MODULO(QCoreApplication::applicationFilePath());
+    VERSIONE = v.Versione;
+    RELEASE = v.Release;
+    BUILD = v.Build;
     VERSIONESOFTWARE = VERSIONE + "." + RELEASE + "." + BUILD;
     // Module registration for the update service.
     registraModulo();

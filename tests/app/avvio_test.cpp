@@ -98,7 +98,7 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_FALSE(form->Panel1->isHidden());
     EXPECT_EQ(form->TITOLO_MENU->text(), "Menu Principale");
     EXPECT_EQ(form->LABELVERSIONE->text(), "Versione Tarvisk: " + form->VERSIONESOFTWARE);
-    EXPECT_EQ(form->VERSIONESOFTWARE.count('.'), 3);
+    EXPECT_EQ(form->VERSIONESOFTWARE, TARVISK_FILE_VERSION);   // the running program's version
     EXPECT_EQ(form->IDChiave, "00001");
     EXPECT_EQ(form->DATAREGCHIAVE, "60286980");
     EXPECT_EQ(form->INDIRIZZOBANCO1, "2");
