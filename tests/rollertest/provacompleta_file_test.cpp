@@ -10,13 +10,12 @@
 // and review the diff before committing.
 
 #include "firmachiave.h"
+#include "formedizioni.h"
 #include "provafixtures.h"
 #include "referti_fixture.h"
 
 #include "provacomune/consegna.h"
 #include "rollertest/formprovarullibase.h"
-#include "rollertest/formprovarulliserbia.h"
-#include "rollertest/formprovarulliuk.h"
 #include "provacomune/scrittorereferti.h"
 
 #include "platform/dialogs.h"
@@ -28,8 +27,6 @@
 #include <QFrame>
 #include <QPushButton>
 #include <QTest>
-
-#include <functional>
 
 namespace {
 
@@ -291,14 +288,7 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
 // summary and its four keys, and the form stays open.
 TEST_F(FormFineProva, PhotoButtonShowsThePlatePhotoUntilF4)
 {
-    const struct {
-        const char* nome;
-        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
-    } edizioni[] = {
-        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
-        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
-        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
-    };
+    const std::vector<FORMEDIZIONE> edizioni = formEdizioni(programma, servizi);
     const struct {
         bool webcam;
         int protocollo;
