@@ -1,6 +1,7 @@
 // The start-up of the main form: folders, clients, database, configuration, model,
 // identification files, channel map, plate library, language and update report.
 #include "app/forminiziale.h"
+#include "app/moduloupdate.h"
 
 #include "store/database.h"
 #include "store/datiriferimento.h"
@@ -13,6 +14,8 @@
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
 #include "provacomune/immaginiclasse.h"
+
+#include "engine/pstrfrenikvr.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -45,11 +48,11 @@ bool TFORMINIZIALE::FormShow()
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);
     AZZERA_CARTELLA_TEMP();
-    // Version a.b.c.d of this build.
-    const QStringList v = QString(TARVISK_FILE_VERSION).split('.');
-    VERSIONE = v.value(0) + "." + v.value(1);
-    RELEASE = v.value(2);
-    BUILD = v.value(3);
+    // Version a.b.c.d of the running program.
+    const TVersioneModulo v = DIVIDI_VERSIONE_MODULO(QCoreApplication::applicationFilePath());
+    VERSIONE = v.Versione;
+    RELEASE = v.Release;
+    BUILD = v.Build;
     VERSIONESOFTWARE = VERSIONE + "." + RELEASE + "." + BUILD;
     // Module registration for the update service.
     registraModulo();
@@ -319,7 +322,18 @@ void TFORMINIZIALE::impostaFlagLog(bool on)
 
 void TFORMINIZIALE::avviaLibreriaPiastre()
 {
-    // The engine's own start comes with the plate engine; the settings defaults and the
-    // message route are set now.
+    // The settings defaults and the message route.
     iniziaLibreriaPiastre();
+    if (m_libreriaAvviata)
+        return;
+    // The library keeps its files (settings, recordings, logs) in the folder current when
+    // it starts: the program folder, whatever folder the program was started from.
+    const QString corrente = QDir::currentPath();
+    if (!QDir::setCurrent(EXE_DIR)) {
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Libreria piastre non avviata: cartella " + EXE_DIR);
+        return;
+    }
+    _Inizializza_PstrFreniKvr(reinterpret_cast<intptr_t>(QCoreApplication::instance()));
+    m_libreriaAvviata = true;
+    QDir::setCurrent(corrente);
 }

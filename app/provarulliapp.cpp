@@ -92,6 +92,10 @@ public:
     {
         return m_f.GET_IDCHIAVE(omologazione, collegamento, id, data);
     }
+    bool CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO) override
+    {
+        return m_f.CREA_FOTO_DAFILE(NOMEFILE, NOMEFOTO);
+    }
 
 private:
     TREFERTOPROVARULLI m_referto;

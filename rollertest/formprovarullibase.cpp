@@ -351,6 +351,7 @@ void TFORMPROVARULLIBASE::FormShow()
     TEXTPERMIN.fill(255);
     // The force dial shows its scale.
     NewCompass->setNotchesVisible(true);
+    fotoButton->setVisible(servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200);
     FormShowEdizione();
 }
 
@@ -704,10 +705,10 @@ void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
 namespace {
 
 // A chart view showing `quale` before its first fill.
-QChartView* vistaGrafico(const char* nome, TGRAFICOPASSO quale)
+QChartView* vistaGrafico(TGRAFICOPASSO quale)
 {
     auto* v = new QChartView;
-    v->setObjectName(QString::fromLatin1(nome));
+    v->setObjectName(nomeGrafico(quale));
     v->setRenderHint(QPainter::Antialiasing);
     riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
     return v;
@@ -729,10 +730,10 @@ void TFORMPROVARULLIBASE::creaGraficiPasso()
     if (AdvPageControlAsseRiepilogo)
         return;
     AdvPageControlAsseRiepilogo = pagineGrafici(panelGrafico, "AdvPageControlAsseRiepilogo");
-    graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
-    graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
-    graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
-    graficoFreno3 = vistaGrafico("graficoFreno3", TGRAFICOPASSO::graficoFreno3);
+    graficoFreno1 = vistaGrafico(TGRAFICOPASSO::graficoFreno1);
+    graficofreno1_dx = vistaGrafico(TGRAFICOPASSO::graficofreno1_dx);
+    graficoFreno2 = vistaGrafico(TGRAFICOPASSO::graficoFreno2);
+    graficoFreno3 = vistaGrafico(TGRAFICOPASSO::graficoFreno3);
     auto* pagina1 = new QWidget;
     auto* righe1 = new QHBoxLayout(pagina1);
     righe1->addWidget(graficoFreno1);
@@ -790,9 +791,9 @@ void TFORMPROVARULLIBASE::creaGraficiFinali()
     if (AdvPageControlRiepilogoFinale)
         return;
     AdvPageControlRiepilogoFinale = pagineGrafici(panelGraficiFinale, "AdvPageControlRiepilogoFinale");
-    graficoFrenoFinale1 = vistaGrafico("graficoFrenoFinale1", TGRAFICOPASSO::graficoFrenoFinale1);
-    graficoFrenoFinale2 = vistaGrafico("graficoFrenoFinale2", TGRAFICOPASSO::graficoFrenoFinale2);
-    graficoFrenoFinale3 = vistaGrafico("graficoFrenoFinale3", TGRAFICOPASSO::graficoFrenoFinale3);
+    graficoFrenoFinale1 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale1);
+    graficoFrenoFinale2 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale2);
+    graficoFrenoFinale3 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale3);
     AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, QStringLiteral("1"));
     AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, QStringLiteral("2"));
     AdvTabSheet6 = graficoFrenoFinale3;

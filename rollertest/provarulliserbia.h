@@ -150,6 +150,9 @@ public:
 
     // ---- plate recognition and the end of the test ----
     bool riconoscimentoTarga() override;
+    // The photo of the camera's answer, through the main form's CREA_FOTO_DAFILE; empty
+    // without one.
+    QByteArray fotoRisposta();
     // The result element whose forces the camera request carries (elementoForzeFotoSerbia).
     virtual int elementoForzeFoto() const;
     void cancellaFotoTarga() override;

@@ -187,7 +187,7 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     b.terminata = true;
     f.OKBTNClick();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
 
     // A plate bench runs the plate test, with the trailer's axle count for an O4.
     Banco p;

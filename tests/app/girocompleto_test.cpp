@@ -152,6 +152,10 @@ protected:
     // plate form, what its window showed wrong (opening, cut or hidden texts).
     bool riepilogoVisto = false, immagineVeicolo = false;
     QStringList difettiPiastre;
+    // The roller form's photo button was pressed on the final summary, and the plate photo
+    // then stood alone with the exit key.
+    bool fotoVista = false;
+    bool fotoSoloUscita = false;
 
     void SetUp() override
     {
@@ -260,7 +264,9 @@ protected:
             QTest::keyClick(f, k);
         };
         {
-            // The final summary: F2 saves, F3 prints, F4 leaves.
+            auto* rulli = dynamic_cast<TFORMPROVARULLIBASE*>(f);
+            // The final summary: F2 saves, F3 prints, the photo button shows the plate photo
+            // (F4 goes back to the summary), F4 leaves.
             if (tasto(1).startsWith("F2") && tasto(2) == "F3 - STAMPA" && tasto(3) == "F4 - USCITA") {
                 if (!riepilogoVisto) {
                     riepilogoVisto = true;
@@ -273,9 +279,19 @@ protected:
                 if (!archiviato) {
                     archiviato = true;
                     premi(Qt::Key_F2, "F2");
+                } else if (rulli && rulli->fotoButton->isVisible() && !fotoVista) {
+                    fotoVista = true;
+                    ultimaRiga = riga;
+                    ultimoBanco = clk.nowMs();
+                    ultimoReale.restart();
+                    tastiPremuti << "FOTO";
+                    QTest::mouseClick(rulli->fotoButton, Qt::LeftButton);
                 } else {
                     premi(Qt::Key_F4, "F4");
                 }
+            } else if (rulli && riga == "|||F4 - USCITA" && fotoVista && rulli->PANELIMMAGINETARGA->isVisible()) {
+                fotoSoloUscita = rulli->RIEPILOGOFINALE->isHidden();
+                premi(Qt::Key_F4, "F4 (foto)");
             } else if (tasto(2) == "F3 - AVANTI") {
                 premi(Qt::Key_F3, "F3");
             }
@@ -357,6 +373,13 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     }
     EXPECT_TRUE(tastiPremuti.contains("F2")) << tastiPremuti.join(" ").toStdString() << "\n"
                                              << dialoghi.texts().join("\n").toStdString();
+    // On the roller bench (network protocol 200) the photo button showed the plate photo
+    // with only F4, and F4 brought the summary back before the last F4 left.
+    if (automobile) {
+        const QString tasti = tastiPremuti.join(" ");
+        EXPECT_TRUE(tasti.endsWith("F2 FOTO F4 (foto) F4")) << tasti.toStdString();
+        EXPECT_TRUE(fotoSoloUscita);
+    }
 
     // A free test has no booking number: its files are named after the plate.
     EXPECT_FALSE(dialoghi.texts().contains("Nome non valido: vuoto"));

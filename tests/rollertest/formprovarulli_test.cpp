@@ -9,6 +9,7 @@
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/soccorso.h"
 
+#include "formedizioni.h"
 #include "provafixtures.h"
 
 #include "platform/dialogs.h"
@@ -82,14 +83,7 @@ TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
 // 1024 x 720 and 1280 x 720, under Xvfb and offscreen (tests/CMakeLists.txt).
 TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 {
-    const struct {
-        const char* nome;
-        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
-    } edizioni[] = {
-        {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
-        {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
-        {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
-    };
+    const std::vector<FORMEDIZIONE> edizioni = formEdizioni(programma, servizi);
     for (const auto& edizione : edizioni) {
         SCOPED_TRACE(edizione.nome);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();

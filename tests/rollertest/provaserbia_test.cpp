@@ -1572,6 +1572,9 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
         } else {
             EXPECT_TRUE(operatore.fotoTarga.isEmpty());
         }
+        // The answer's copy and the photo decoded from it in the program folder are gone.
+        EXPECT_FALSE(QFile::exists(programma.EXE_DIR + "/referto.jpg"));
+        EXPECT_FALSE(QFile::exists(programma.EXE_DIR + "/200123.FOT"));
         // The request the camera took: slot 2's forces, keys in their order.
         if (c.richieste > 0) {
             const QByteArray r = ascolto.camera->ultimaRichiesta();

@@ -141,7 +141,9 @@ std::string programFolder()
 
 std::string programFile(const std::string& name)
 {
-    if (name.find('/') != std::string::npos)
+    // A whole path (a file the user chose) stays as it is; a name, also one in a
+    // sub-folder such as Logs/, lies under the program folder.
+    if (!name.empty() && name.front() == '/')
         return name;
     return programFolder() + "/" + name;
 }
