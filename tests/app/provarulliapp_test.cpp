@@ -36,13 +36,13 @@ TEST(ProvaRulliApp, TheEditionChoosesTheForm)
     }
 }
 
-// The roller test asks the main form for the plate photo of a camera answer: its keys "1",
+// A test form asks the main form (through its services) for the plate photo of a camera answer: its keys "1",
 // "2", ... of [FotoTarga] joined and decoded into the picture file; a damaged answer gives
 // no picture.
 TEST(ProvaRulliApp, ThePlatePhotoComesFromTheMainForm)
 {
     FormConDb f;
-    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaFormIniziale(f.form);
+    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f.form);
     const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a4649460001010000010001000000ffd9");
     const QByteArray codice = jpeg.toBase64();
     const QString risposta = f.home + "/200123.FOT";
