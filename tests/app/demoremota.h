@@ -159,7 +159,8 @@ public:
             return QStringLiteral("the program did not start");
         QJsonObject stato = attendiFinestra(60000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE"; });
         if (stato["finestra"].toString() != "TFORMINIZIALE")
-            return QStringLiteral("no main menu");
+            return QStringLiteral("no main menu; last window ")
+                   + QString::fromUtf8(QJsonDocument(stato).toJson(QJsonDocument::Compact));
         pidProgramma = stato["pid"].toInteger();
         if (!operatore->chiedi("tasto F1")["ok"].toBool())
             return QStringLiteral("F1 refused");

@@ -72,9 +72,11 @@ private:
 
     static QWidget* inCima()
     {
-        if (QWidget* w = QApplication::activeModalWidget())
+        // A window the platform activated just as it was hidden again stays "active" until
+        // another one is: only a shown window is the operator's.
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
             return w;
-        if (QWidget* w = QApplication::activeWindow())
+        if (QWidget* w = QApplication::activeWindow(); w && w->isVisible())
             return w;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
