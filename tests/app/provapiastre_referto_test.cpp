@@ -5,6 +5,7 @@
 
 #include "app/refertoprova.h"
 #include "instruments/connectpiastre.h"
+#include "platform/dialogs.h"
 
 #include <QDir>
 #include <QFile>
@@ -90,6 +91,8 @@ TEST_F(RefertoProvaPiastre, F3PrintsAndKeepsThePdfInTheArchive)
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     auto p = provaFinita();
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    // A machine with no printer answers with a message: the operator takes it.
+    platform::DialogScript dialoghi;
     p->tastoCifra(3);
     const QString pdf = home + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(QFile::exists(pdf)) << referto->errore().toStdString() << vista.messaggi.join("\n").toStdString();
