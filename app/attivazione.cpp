@@ -147,11 +147,17 @@ bool TFORMINIZIALE::event(QEvent* e)
 {
     // The first activation after the start-up; the later ones follow each command whose
     // form has closed (the commands call FormActivate themselves).
-    if (e->type() == QEvent::WindowActivate && m_startupDone && !m_primaAttivazione) {
-        m_primaAttivazione = true;
-        QTimer::singleShot(0, this, &TFORMINIZIALE::FormActivate);
-    }
+    if (e->type() == QEvent::WindowActivate)
+        primaAttivazione();
     return QMainWindow::event(e);
+}
+
+void TFORMINIZIALE::primaAttivazione()
+{
+    if (!m_startupDone || m_primaAttivazione)
+        return;
+    m_primaAttivazione = true;
+    QTimer::singleShot(0, this, &TFORMINIZIALE::FormActivate);
 }
 
 // ---- activation ----
@@ -277,7 +283,7 @@ void TFORMINIZIALE::FormActivate()
             }
         }
         const int baud = conf->fieldByName("BAUDRATE").asInteger();
-        BAUDRATE = baud == 0 ? 115200u : static_cast<quint32>(baud);
+        BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
     }
 
     // Command-line vehicle.

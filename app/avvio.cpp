@@ -1,6 +1,7 @@
 // The start-up of the main form: folders, clients, database, configuration, model,
 // identification files, channel map, plate library, language and update report.
 #include "app/forminiziale.h"
+#include "app/moduloupdate.h"
 
 #include "store/database.h"
 #include "store/datiriferimento.h"
@@ -12,6 +13,9 @@
 #include "instruments/connectscheda.h"
 #include "vehicle/nordiva.h"
 #include "platform/paths.h"
+#include "provacomune/immaginiclasse.h"
+
+#include "engine/pstrfrenikvr.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,11 +48,11 @@ bool TFORMINIZIALE::FormShow()
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);
     AZZERA_CARTELLA_TEMP();
-    // Version a.b.c.d of this build.
-    const QStringList v = QString(TARVISK_FILE_VERSION).split('.');
-    VERSIONE = v.value(0) + "." + v.value(1);
-    RELEASE = v.value(2);
-    BUILD = v.value(3);
+    // Version a.b.c.d of the running program.
+    const TVersioneModulo v = DIVIDI_VERSIONE_MODULO(QCoreApplication::applicationFilePath());
+    VERSIONE = v.Versione;
+    RELEASE = v.Release;
+    BUILD = v.Build;
     VERSIONESOFTWARE = VERSIONE + "." + RELEASE + "." + BUILD;
     // Module registration for the update service.
     registraModulo();
@@ -90,9 +94,12 @@ bool TFORMINIZIALE::FormShow()
     }
     TDBTable& conf = DM->CONFIGURAZIONE;
     conf.first();
-    // A new installation gets the constant lists its drop-down lists are filled from.
+    // A new installation gets the constant lists its drop-down lists are filled from, and
+    // the pictures of the vehicle classes its final summaries show.
     if (!datiriferimento::scriviListeSeMancanti(EXE_DIR))
         ScriviLog(EXE_DIR, "TARVISK.LOG", "MCTC.INI non scritto");
+    if (QString errore; !installaImmaginiClasse(DATA_DIR, &errore))
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Immagine del veicolo non scritta: " + errore);
 
     // A configuration file left in the program folder, obsolete files, the company data.
     IMPORTA_CONFIG_INI();
@@ -110,6 +117,11 @@ bool TFORMINIZIALE::FormShow()
             conf.post();
         }
     }
+    // The board's rate from the start: a window system that never activates the main form
+    // (no window manager) must not leave a test to open the board at no rate. Each
+    // activation reads it again.
+    const int baud = conf.fieldByName("BAUDRATE").asInteger();
+    BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
 
     // Board addresses.
     INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");
@@ -310,7 +322,18 @@ void TFORMINIZIALE::impostaFlagLog(bool on)
 
 void TFORMINIZIALE::avviaLibreriaPiastre()
 {
-    // The engine's own start comes with the plate engine; the settings defaults and the
-    // message route are set now.
+    // The settings defaults and the message route.
     iniziaLibreriaPiastre();
+    if (m_libreriaAvviata)
+        return;
+    // The library keeps its files (settings, recordings, logs) in the folder current when
+    // it starts: the program folder, whatever folder the program was started from.
+    const QString corrente = QDir::currentPath();
+    if (!QDir::setCurrent(EXE_DIR)) {
+        ScriviLog(EXE_DIR, "TARVISK.LOG", "Libreria piastre non avviata: cartella " + EXE_DIR);
+        return;
+    }
+    _Inizializza_PstrFreniKvr(reinterpret_cast<intptr_t>(QCoreApplication::instance()));
+    m_libreriaAvviata = true;
+    QDir::setCurrent(corrente);
 }

@@ -9,9 +9,11 @@
 #include "platform/fileutil.h"
 #include "store/dm.h"
 #include "vehicle/nordiva.h"
+#include "vehicle/prelievodativeicolo.h"
 #include "vehicle/verificafile.h"
 
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 namespace {
@@ -25,14 +27,13 @@ int linguaConfigurata()
                : 1040;
 }
 
-// Shows the entry form modally; an exception that escapes it is logged.
-void esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
+// Shows the entry form modally: true when it closed with OK (its test ended). An
+// exception that escapes it is logged.
+bool esegui(TFORMINIZIALE& f, TFORMINSERIMENTO& form)
 {
-    try {
-        form.exec();
-    } catch (const std::exception& e) {
-        ScriviLog(f.EXE_DIR, kLog, QString("[std::exception] - %1").arg(e.what()));
-    }
+    bool ok = false;
+    comandoProtetto(f, [&] { ok = form.exec() == QDialog::Accepted; });
+    return ok;
 }
 
 // The vehicle file of the alternate source for the current booking number, into the
@@ -58,6 +59,15 @@ int paeseConfigurato()
 }
 
 } // namespace
+
+void comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
+{
+    try {
+        comando();
+    } catch (const std::exception& e) {
+        ScriviLog(f.EXE_DIR, kLog, QString::fromLocal8Bit(e.what()));
+    }
+}
 
 TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
 {
@@ -118,17 +128,39 @@ SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f)
     return scelta;
 }
 
-void apriTestUfficiale(TFORMINIZIALE& f)
+bool apriTestUfficiale(TFORMINIZIALE& f)
 {
-    const SCELTAPRENOTAZIONE scelta = scegliPrenotazione(f);
-    if (!scelta.confermata || scelta.protocollo.isEmpty())
-        return;
-    f.PROTOCOLLO = scelta.protocollo;
-    TFORMINSERIMENTO form(contestoForm(f), &f);
-    form.protocollo = scelta.protocollo;
-    form.TIPOVEICOLO = scelta.tipo;
-    form.FILEPRENOTAZIONE = scelta.file;
-    esegui(f, form);
+    const bool elenco = DM && (DM->CONFIGURAZIONE.active() || DM->CONFIGURAZIONE.open())
+                        && DM->CONFIGURAZIONE.fieldByName("VISELENCO").asBoolean();
+    for (;;) {
+        f.PROTOCOLLO.clear();
+        f.PROVAUFFICIALE = true;
+        f.cartelleMoto();
+        const SCELTAPRENOTAZIONE scelta = scegliPrenotazione(f);
+        // A cancelled list leaves the test official until the next command.
+        if (!scelta.confermata || scelta.protocollo.isEmpty())
+            return false;
+        TFORMINSERIMENTO form(contestoForm(f), &f);
+        form.protocollo = scelta.protocollo;
+        form.TIPOVEICOLO = scelta.tipo;
+        form.FILEPRENOTAZIONE = scelta.file;
+        f.PROTOCOLLO = scelta.protocollo;
+        // The booking into the vehicle under test, from the folder of its protocol.
+        const bool v100 = f.VERSIONE_FIRMWARE == 100;
+        const QString cartella = v100 && scelta.tipo == "M" ? f.MOTO_DIR_IN_PFR : f.MCTC_DIR_IN_PFR;
+        PRELIEVO_DATI_VEICOLO(cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"), f.VEICOLOINESAME,
+                              TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
+        const bool confermata = esegui(f, form);
+        f.PROVAUFFICIALE = false;
+        // With the list on, a test that ended shows the pending bookings again.
+        if (elenco && confermata)
+            continue;
+        // In protocol 200 the program ends once the test's result is delivered, or its
+        // booking is no longer waiting.
+        return f.VERSIONE_FIRMWARE == 200
+               && (QFileInfo::exists(platform::findFileNoCase(f.MCTC_DIR_OUT_PFR, f.PROTOCOLLO + ".PFR"))
+                   || !QFileInfo::exists(platform::findFileNoCase(f.MCTC_DIR_IN_PFR, f.PROTOCOLLO + ".AC2")));
+    }
 }
 
 void apriInserimentoParametro(TFORMINIZIALE& f)

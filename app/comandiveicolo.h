@@ -4,6 +4,8 @@
 
 #include "app/contestoform.h"
 
+#include <functional>
+
 class TFORMINIZIALE;
 
 // What the vehicle forms borrow from the main window.
@@ -21,8 +23,13 @@ struct SCELTAPRENOTAZIONE {
     QString file;
 };
 SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f);
-// The pending bookings and, for a confirmed one, the vehicle entry form.
-void apriTestUfficiale(TFORMINIZIALE& f);
+// The official test: the pending bookings and, for a confirmed one, the vehicle entry
+// form; again while the configuration's VISELENCO is on and each test ends. True when
+// the program is to end (protocol 200: the test's result delivered, or its booking gone).
+bool apriTestUfficiale(TFORMINIZIALE& f);
+// Runs a command of the menus: an exception that escapes its form is logged (its message,
+// in the program log) and the menu stays usable.
+void comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando);
 // The vehicle entry form for the vehicle identifier given on the command line (French
 // edition).
 void apriInserimentoParametro(TFORMINIZIALE& f);

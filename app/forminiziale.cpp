@@ -1,4 +1,5 @@
 #include "app/forminiziale.h"
+#include "app/loghi.h"
 
 #include "store/dm.h"
 #include "common/helpers.h"
@@ -79,8 +80,10 @@ void TFORMINIZIALE::buildUi()
     auto* header = new QHBoxLayout;
     LOGOORVANE = new QLabel(central);
     LOGOORVANE->setObjectName("LOGOORVANE");
+    LOGOORVANE->setPixmap(disegnaLogo("ORVANE"));
     LOGOBRENVIK = new QLabel(central);
     LOGOBRENVIK->setObjectName("LOGOBRENVIK");
+    LOGOBRENVIK->setPixmap(disegnaLogo("BRENVIK"));
     TITOLO = new QLabel(central);
     TITOLO->setObjectName("TITOLO");
     TITOLO2 = new QLabel(central);
@@ -166,6 +169,9 @@ void TFORMINIZIALE::showEvent(QShowEvent* event)
         if (!FormShow())
             QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         m_inStartup = false;
+        // The first activation follows the start-up also where no window manager makes the
+        // window active (a screen that shows only the program).
+        primaAttivazione();
     }
 }
 

@@ -239,6 +239,9 @@ private:
     TKeypadServer* m_tastiera = nullptr;    // carries TheMsgVal
     TKeypadServer* m_tastiera2 = nullptr;   // carries TheMsgVal2
     bool m_primaAttivazione = false;
+    // Queues the first activation once the start-up is done (once per form).
+    void primaAttivazione();
+    bool m_libreriaAvviata = false;   // the plate library started in the program folder
 };
 
 // The one main form, created and destroyed by the program's owner (main or a test).

@@ -5,10 +5,13 @@
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
 #include "common/helpers.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
+#include "platetest/pianopiastre.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
+#include "stato/datiambientali.h"
 #include "store/dm.h"
 #include "vehicle/ambiente.h"
 #include "vehicle/conversioni.h"
@@ -75,6 +78,8 @@ TFORMINSERIMENTO::TFORMINSERIMENTO(const TCONTESTOFORM& contesto, QWidget* paren
 {
     setObjectName("FORMINSERIMENTO");
     setWindowTitle("Inserimento dati libretto veicolo");
+    // Borderless: the form takes the whole screen (ridimensiona_controlli).
+    setWindowFlag(Qt::FramelessWindowHint);
     buildUi();
     senzaCaratteriControllo(this);
 }
@@ -143,11 +148,21 @@ void TFORMINSERIMENTO::buildUi()
         auto* l = new QLabel(etichetta, Panel1);
         g1->addWidget(l, riga, colonna);
         g1->addWidget(w, riga, colonna + 1);
-        // Two columns of at most 17 rows: the form fits a 1024 x 720 screen.
-        if (++riga > 16) {
+        // Two columns of at most 18 rows, whatever the bench shows: the form fits a
+        // 1024 x 720 screen also while every row is still there.
+        if (++riga > 17) {
             riga = 0;
             colonna += 2;
         }
+        return l;
+    };
+    // A row that takes the place of the row added last (one of the two is hidden).
+    auto alternativa = [&](const QString& etichetta, QWidget* w) {
+        const int r = riga > 0 ? riga - 1 : 17;
+        const int c = riga > 0 ? colonna : colonna - 2;
+        auto* l = new QLabel(etichetta, Panel1);
+        g1->addWidget(l, r, c);
+        g1->addWidget(w, r, c + 1);
         return l;
     };
     EDDENOMINAZIONE = nuovoEdit(Panel1, "EDDENOMINAZIONE");
@@ -190,6 +205,7 @@ void TFORMINSERIMENTO::buildUi()
     auto coppia = [&](const QString& etichetta, QRadioButton*& si, const char* nomeSi, QRadioButton*& no,
                       const char* nomeNo) {
         auto* box = new QGroupBox(Panel1);
+        box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // a row like the others
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(6, 0, 6, 0);
         si = nuovoRadio(box, nomeSi, "SI");
@@ -238,17 +254,18 @@ void TFORMINSERIMENTO::buildUi()
     CBIMPIANTOSERVIZO = nuovoCombo(Panel1, "CBIMPIANTOSERVIZO");
     CBIMPIANTOSERVIZO->setItems(impianti);
     aggiungi("Impianto Freno Servizio", CBIMPIANTOSERVIZO);
-    CBSCHEMAFRENOSEERVIZIO = nuovoCombo(Panel1, "CBSCHEMAFRENOSEERVIZIO");
-    CBSCHEMAFRENOSEERVIZIO->setItems({"II", "IC", "CC", "XX", "TT"});
-    LBSCHEMAFRENOSERVIZIO = aggiungi("Schema Freno Servizio", CBSCHEMAFRENOSEERVIZIO);
-    CBSCHEMAFRENOSEERVIZIO->hide();
-    LBSCHEMAFRENOSERVIZIO->hide();
     CBIMPIANTOSOCCORSO = nuovoCombo(Panel1, "CBIMPIANTOSOCCORSO");
     CBIMPIANTOSOCCORSO->setItems(impianti);
     aggiungi("Impianto Freno Soccorso", CBIMPIANTOSOCCORSO);
     CBTIPOSOCCORSO = nuovoCombo(Panel1, "CBTIPOSOCCORSO");
     CBTIPOSOCCORSO->setItems({"XX", "TT", "LL", "HH", "HT", "STAZIONAMENTO", "NESSUNO"});
     LBTIPOSOCCORSO = aggiungi("Schema Freno Soccorso", CBTIPOSOCCORSO);
+    // An L-category vehicle shows its service-brake layout in place of the secondary one.
+    CBSCHEMAFRENOSEERVIZIO = nuovoCombo(Panel1, "CBSCHEMAFRENOSEERVIZIO");
+    CBSCHEMAFRENOSEERVIZIO->setItems({"II", "IC", "CC", "XX", "TT"});
+    LBSCHEMAFRENOSERVIZIO = alternativa("Schema Freno Servizio", CBSCHEMAFRENOSEERVIZIO);
+    CBSCHEMAFRENOSEERVIZIO->hide();
+    LBSCHEMAFRENOSERVIZIO->hide();
     auto* fs = new QWidget(Panel1);
     auto* hfs = new QHBoxLayout(fs);
     hfs->setContentsMargins(0, 0, 0, 0);
@@ -525,7 +542,7 @@ void TFORMINSERIMENTO::FormShow()
         EDUMIDITA->clear();
     };
     if (QFileInfo::exists(meteo)) {
-        if (p.PROVAUFFICIALE && !camion && !datiAmbientaliValidi(meteo, QDateTime::currentDateTime())) {
+        if (p.PROVAUFFICIALE && !camion && !DATIAMBIENTALI_VALIDI(p, meteo)) {
             svuota();
         } else if (leggiDatiAmbientali(meteo, p.DATIAMBIENTALI)) {
             EDTEMPERATURA->setText(p.DATIAMBIENTALI.TEMPERATURA);
@@ -1282,11 +1299,17 @@ void TFORMINSERIMENTO::OKBTNClick()
     p.LATODESTRO = m.LATODESTRO;
     p.RUOTAPERUOTA = m.RUOTAPERUOTA;
     p.ASSEANTERIORE = m.ASSEANTERIORE;
+    // The plates' own speed, or the one the analysis works out, for this vehicle.
+    if (p.ConnectPiatsre)
+        p.ConnectPiatsre->USAVELOCITAPIASTRE = m.USAVELOCITAPIASTRE;
     p.ESENZIONE_PROVA_STAZIONAMENTO = false;
     p.STAZIONAMENTO = true;
 
-    // Channels of the controller board for a sidecar or a three-wheeler on plates.
+    // The controller board's plate channels for this vehicle (and the bench's plate count
+    // for the multi-plate acquisition), then the sidecar and three-wheeler exceptions.
     if (p.TIPOSCHEDA == 1 && p.cypress) {
+        p.cypress->impostaProvaPiastre(v.CATEGORIA, 1, v.NRUOTE, m.MONOASSE, m.ASSEANTERIORE, m.LATOPERLATO,
+                                       p.NUMPIASTRETOT, codice.toUpper(), v.ASSERUOTASINGOLA == 1, p.TIPOIMPIANTO, 0);
         if (const std::optional<CANALIPIASTRE> k = CANALI_PIASTRE(codice, m, v.ASSERUOTASINGOLA, p.NUMPIASTRETOT)) {
             p.cypress->maxCanali = k->maxCanali;
             for (int i = 0; i < 12; ++i)
@@ -1301,11 +1324,19 @@ void TFORMINSERIMENTO::OKBTNClick()
     PARAMETRIPIASTRE piastre;
     const QString cu = codice.toUpper();
     piastre.ASSIMOTRICE = cu == "O3" || cu == "O4" ? 2 : 0;
-    piastre.GRUPPOASSI1 = EDGRUPPOASSE1->text().toInt();
-    piastre.GRUPPOASSI2 = EDGRUPPOASSE2->text().toInt();
     const FORMPROVA form = SCELTA_FORM_PROVA(p.TIPOPFR, c.PAESE);
     if (form == FORMPROVA::Nessuna)
         return;
+    // The axle groups are numbers: a box that holds none is an error of the plate test's
+    // start, which is logged as its errors are; the test form is not shown.
+    if (form == FORMPROVA::Piastre
+        && !leggiGruppiAssi(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text(), piastre.GRUPPOASSI1, piastre.GRUPPOASSI2)) {
+        ScriviLog(p.EXE_DIR, "TARVISK.LOG",
+                  QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
+                      .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
+        p.PROVATERMINATA = false;
+        return;
+    }
     bool terminata = false;
     if (m_contesto.avviaProva) {
         try {
@@ -1316,6 +1347,8 @@ void TFORMINSERIMENTO::OKBTNClick()
         }
     }
     p.PROVATERMINATA = terminata;
+    // A test that ended closes the form with OK: the official test then shows the
+    // pending bookings again when the configuration asks for it.
     if (terminata)
-        reject();
+        accept();
 }

@@ -97,8 +97,13 @@ void TFORMINIZIALE::VERIFICA_AGGIORNAMENTO_MODULO(bool SHOW)
         TFORMINIZIALE* f;
         ~Fine()
         {
-            if (FORMATTESA)
+            if (FORMATTESA && FORMATTESA->isVisible()) {
                 FORMATTESA->hide();
+                // The keys go back to the main menu, whether or not the platform had
+                // activated the wait form by then.
+                if (f->isVisible())
+                    f->activateWindow();
+            }
             f->VERIFICAAGGIORNAMENTO = false;
         }
     } fine{this};

@@ -207,10 +207,10 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
         FormActivate();
         return;
     }
-    PROTOCOLLO.clear();
-    PROVAUFFICIALE = true;
-    cartelleMoto();
-    apriTestUfficiale(*this);
+    if (apriTestUfficiale(*this)) {
+        close();
+        return;
+    }
     FormActivate();
 }
 
@@ -225,10 +225,12 @@ void TFORMINIZIALE::testAsseRulliClick()
 void TFORMINIZIALE::CALIBRAZIONEClick()
 {
     // Roller diagnostics (TIPOPFR 1) or the live plate view.
-    if (TIPOPFR == 1)
-        apriDiagnosiRulli(*this);
-    else
-        apriVistaPiastre(*this);
+    comandoProtetto(*this, [this] {
+        if (TIPOPFR == 1)
+            apriDiagnosiRulli(*this);
+        else
+            apriVistaPiastre(*this);
+    });
     FormActivate();
 }
 
@@ -239,7 +241,7 @@ void TFORMINIZIALE::VERIFICAPERIODICAClick()
         return;
     if (!datiProvaUfficialePresenti())
         return;
-    apriTaratura(*this);
+    comandoProtetto(*this, [this] { apriTaratura(*this); });
     FormActivate();
 }
 

@@ -35,7 +35,7 @@ EsportazioniVuvived esportazioni()
 
 bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
 {
-    std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaFormIniziale(f);
+    std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f);
     f.PROVATERMINATA = false;
     try {
         auto form = std::make_unique<TFORMPROVAPIASTRE>(f, *servizi, &f);
@@ -83,7 +83,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
                 return true;
             };
         }
-        form->showMaximized();
+        // The form opens maximised by itself, never below its design size.
         form->exec();
         f.PROVATERMINATA = form->PROVATERMINATA();
     } catch (const std::exception& e) {

@@ -7,8 +7,8 @@ class TFORMINIZIALE;
 class TSERVIZIPROVA;
 struct PARAMETRIPIASTRE;
 
-// The main form's services for a test form.
-std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f);
+// The main form's services for the plate test, its report the plate-test report.
+std::unique_ptr<TSERVIZIPROVA> serviziProvaPiastre(TFORMINIZIALE& f);
 
 // Runs the plate test form modally with the engine of the plate library bound; returns
 // its PROVATERMINATA.

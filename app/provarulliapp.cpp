@@ -86,10 +86,15 @@ public:
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
     void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
+    void refertoPiastre() { m_referto.impostaProvaPiastre(); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
     {
         return m_f.GET_IDCHIAVE(omologazione, collegamento, id, data);
+    }
+    bool CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO) override
+    {
+        return m_f.CREA_FOTO_DAFILE(NOMEFILE, NOMEFOTO);
     }
 
 private:
@@ -136,7 +141,9 @@ std::unique_ptr<TFORMPROVARULLIBASE> creaFormProvaRulli(TPROGRAMMA& programma, T
     return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi);
 }
 
-std::unique_ptr<TSERVIZIPROVA> serviziProvaFormIniziale(TFORMINIZIALE& f)
+std::unique_ptr<TSERVIZIPROVA> serviziProvaPiastre(TFORMINIZIALE& f)
 {
-    return std::make_unique<ServiziFormIniziale>(f);
+    auto servizi = std::make_unique<ServiziFormIniziale>(f);
+    servizi->refertoPiastre();
+    return servizi;
 }

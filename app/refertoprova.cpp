@@ -89,13 +89,17 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
     referto::caricaStato(d, p);
     referto::caricaFileVeicolo(d, prova.cartellaLavoro, p.VEICOLOINESAME.TARGA, prova.cartellaLavoro);
     d.TESTPOSITIVO = prova.dati.TESTPOSITIVO;
+    if (m_piastre)
+        d.PROVALIBERA = false;
     d.ATTIVAGRAFICI = false;
     d.valoriEusama = prova.dati.valoriEusama;
     d.sbilanciamento = prova.dati.sbilanciamento;
     d.derivaFinale = prova.dati.derivaFinale;
     d.derivaFinaleMKM = prova.dati.derivaFinaleMKM;
-    d.forzeFinali = referto::forzeFinali(prova.risultati);
-    d.curve = curveReferto(prova);
+    if (!m_piastre) {
+        d.forzeFinali = referto::forzeFinali(prova.risultati);
+        d.curve = curveReferto(prova);
+    }
     d.stampato = adesso;
     d.traduci = traduci;
     return referto::nuovoRefertoFreni(m_edizione, std::move(d))->crea();

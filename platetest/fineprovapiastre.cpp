@@ -24,14 +24,15 @@ public:
     bool stampa(const TPROVAREFERTO&) override { return false; }
 };
 
-// The plate test's F2 archives the test and exports its report; the signed file goes out
-// with F4 only.
+// The plate test's F2 archives the test and exports its report, its F3 prints the report
+// and keeps its PDF in the archive; the signed file goes out with F4 only.
 class TCONSEGNAPIASTRE : public TCONSEGNA {
 public:
     using TCONSEGNA::TCONSEGNA;
 
 protected:
     bool consegnaInArchiviazione() const override { return false; }
+    bool pdfConStampa() const override { return true; }
 };
 
 } // namespace

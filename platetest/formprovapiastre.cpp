@@ -3,6 +3,7 @@
 #include "platetest/adattacaratteri.h"
 
 #include "engine/pstrnotify.h"
+#include "provacomune/aperturaform.h"
 #include "provacomune/grafico.h"
 #include "provacomune/timerchiudi.h"
 
@@ -31,12 +32,23 @@
 #include <tuple>
 #include <vector>
 
+namespace {
+
+// Where the secondary-brake layout opens from, on the final summary's design: below the
+// car's table, left of the graph and photo buttons; on a truck's, whose totals run down
+// to the bottom, right of the total mass and above the verdict. Neither covers a value.
+constexpr QRect kSoccorsoAuto{460, 615, 170, 44};
+constexpr QRect kSoccorsoAutocarro{590, 455, 170, 44};
+
+} // namespace
 
 TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent)
     : QDialog(parent), m_servizi(servizi)
 {
     setObjectName(QStringLiteral("FORMPROVAPIASTRE"));
     setWindowTitle(QStringLiteral("FORMPROVAPIASTRE"));
+    // A full-screen form of its own, like the roller test's: no frame around it.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     // Modal from its first showing: the opener shows it before its modal loop, and the
     // forms beneath (the vehicle entry) take no input while the test runs.
     setModal(true);
@@ -80,6 +92,7 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     LbStaticText23 = LbStaticText26;
     LbStaticText23->setObjectName("LbStaticText23");
     LbStaticText23->setFrameShape(QFrame::Box);
+    LbStaticText23->installEventFilter(this);
     // The graph icon and the photo button below the vehicle picture.
     Image1 = new QPushButton(QStringLiteral("Grafico"), RIEPILOGOFINALE);
     Image1->setObjectName("Image1");
@@ -90,9 +103,9 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     fotoButton->setFocusPolicy(Qt::NoFocus);
     fotoButton->hide();
     disegna(fotoButton, {840, 615, 170, 44});
-    // The secondary-brake layout, beside them.
+    // The secondary-brake layout, beside them (placed by the summary shown).
     lblImpostaFrenoSoccorso = etichettaRiepilogo(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
-                                                 {460, 615, 170, 44});
+                                                 kSoccorsoAuto);
     lblImpostaFrenoSoccorso->setFrameShape(QFrame::Box);
     azioneClic(lblImpostaFrenoSoccorso, [this] { lblImpostaFrenoSoccorsoClick(); });
     lblImpostaFrenoSoccorso->hide();
@@ -129,6 +142,8 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     connect(Image1, &QPushButton::clicked, this, [this] { m_prova->Image1Click(); });
     connect(fotoButton, &QPushButton::clicked, this, [this] { fotoButtonClick(); });
     servizi.Imposta_lingua_programma(this);
+    // Maximised over the screen's free area by itself, never smaller than its design.
+    preparaApertura(*this, kProgetto);
 }
 
 namespace {
@@ -307,6 +322,12 @@ bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
     if (e->type() == QEvent::Resize && (o == RIEPILOGO || o == RIEPILOGOFINALE)) {
         scalaRiepiloghi();
         return false;
+    }
+    // The plate form's own handler of the parking axle's number (it comes before the panel's).
+    if (o == LbStaticText23 && e->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        LbStaticText23Click();
+        return true;
     }
     if (e->type() == QEvent::MouseButtonPress)
         for (QLabel* l : etichetteCanali)
@@ -617,6 +638,7 @@ void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const Q
         LbStaticText23->setVisible(r.PANELSTAZ && r.LbStaticText26.testo == QLatin1String("2"));
     }
     Image1->show();
+    disegna(lblImpostaFrenoSoccorso, r.autocarro ? kSoccorsoAutocarro : kSoccorsoAuto);
     const QString& categoria = m_prova->programma.VEICOLOINESAME.CATEGORIA;
     lblImpostaFrenoSoccorso->setVisible(categoria == QLatin1String("AUTO") || categoria == QLatin1String("AUTOCARRO"));
     RIEPILOGOFINALE->show();

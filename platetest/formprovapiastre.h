@@ -14,6 +14,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 
 #include <array>
 #include <memory>
@@ -30,6 +31,10 @@ class TFORMPROVAPIASTRE : public QDialog,
                           public TPANNELLIRIEPILOGOFINALE,
                           public TPROVACONRIEPILOGO {
 public:
+    // The size the form is designed for: it opens over its screen's free area, never
+    // smaller than this (provacomune/aperturaform.h).
+    static constexpr QSize kProgetto{1024, 720};
+
     TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
     ~TFORMPROVAPIASTRE() override;
 

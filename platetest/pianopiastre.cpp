@@ -262,17 +262,14 @@ bool TPIANOPIASTRE::avanza()
     return PROVATOTINCORSO > TOTPROVEDAFARE;
 }
 
-bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int NUMASSI, int& GRUPPOASSI1, int& GRUPPOASSI2)
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2)
 {
     static const QRegularExpression re(QStringLiteral("^[0-9]{1,2}$"));
     const QString t1 = testo1.trimmed(), t2 = testo2.trimmed();
     if (!re.match(t1).hasMatch() || !re.match(t2).hasMatch())
         return false;
-    const int g1 = t1.toInt(), g2 = t2.toInt();
-    if (g1 < 1 || g1 >= NUMASSI || g1 + g2 != NUMASSI)
-        return false;
-    GRUPPOASSI1 = g1;
-    GRUPPOASSI2 = g2;
+    GRUPPOASSI1 = t1.toInt();
+    GRUPPOASSI2 = t2.toInt();
     return true;
 }
 

@@ -40,9 +40,9 @@ struct TESITOPIANOPIASTRE {
     QString messaggio;   // why the plan was refused
 };
 
-// The axle groups typed in the vehicle entry: 1 <= g1 < NUMASSI and g1 + g2 = NUMASSI,
-// whole numbers only. False with the groups untouched otherwise.
-bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int NUMASSI, int& GRUPPOASSI1, int& GRUPPOASSI2);
+// The axle groups typed in the vehicle entry, whole numbers only (the plan checks that
+// they make up the vehicle's axles). False with the groups untouched otherwise.
+bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2);
 
 // The parking axles: distinct digits of axles 1..NUMASSI. An empty text is valid.
 bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI);

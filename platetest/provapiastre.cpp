@@ -118,7 +118,13 @@ void TPROVAPIASTRE::esegui()
     PIASTREACQUISITE = 0;
     FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
+    portaNonAperta = false;
     const bool pronta = avvio();
+    if (portaNonAperta) {
+        // The old plate boards' line did not open: the message stays up until Esc or F4.
+        inEsecuzione = false;
+        return;
+    }
     if (pronta && PROVAPFRATTIVA) {
         verificaPedometro();
         vista.mostraPedometri(true);
@@ -170,11 +176,7 @@ bool TPROVAPIASTRE::avvio()
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
         const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
-        if (pedalometro && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 3) {
-            pedalometro->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTAPED));
-            pedalometro->pedometroBinario = true;
-            pedalometro->connettiSerialePedalometro();
-        }
+        apriPedalometro();
         PIASTREATTIVE = piastreAttive();
         if (!aperta || ultima == QLatin1String("ERRORE")) {
             VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
@@ -207,11 +209,13 @@ bool TPROVAPIASTRE::avvio()
         if (!ConnectPiatsre->OPENCOM(QStringLiteral("COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA))) {
             // The form stays open until Esc or F4.
             VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            portaNonAperta = true;
             return false;
         }
         VISUALIZZA_TITOLO(servizi.CONFIGURAZIONE.TIPOPFR);
         VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", " ");
         ConnectPiatsre->AZZERAMENTOSENSORI();
+        apriPedalometro();
     }
 
     // The plan: a vehicle the plan cannot hold ends the test with the reason.
@@ -370,6 +374,18 @@ void TPROVAPIASTRE::azzeramentoETrigger()
     }
 }
 
+void TPROVAPIASTRE::apriPedalometro()
+{
+    // The serial meter's port; none without a pedal-force device (0) or with the keypad
+    // programs (2, 3).
+    const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
+    if (!pedalometro || tipoPedometro == 0 || tipoPedometro == 2 || tipoPedometro == 3)
+        return;
+    pedalometro->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTAPED));
+    pedalometro->pedometroBinario = true;
+    pedalometro->connettiSerialePedalometro();
+}
+
 void TPROVAPIASTRE::verificaPedometro()
 {
     if (!PROVAPFRATTIVA || !programma.PROVAUFFICIALE || QFileInfo::exists(QDir(cartellaLavoro()).filePath("azk.dat")) ||
@@ -429,6 +445,9 @@ bool TPROVAPIASTRE::acquisizione()
             return false;
         }
         ConnectPiatsre->STOPLETTURA = false;
+        // A single-axle test waits for and reads the plates of the axle under test.
+        ConnectPiatsre->MONOASSE = programma.MONOASSE;
+        ConnectPiatsre->ASSEANTERIORE = programma.ASSEANTERIORE;
         if (pedalometro)
             pedalometro->provaIniziata = true;
         for (int k = 1; k <= 4; ++k) {
@@ -883,6 +902,9 @@ void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)
             spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
                            TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
             traccia(QStringLiteral("Prova eseguita"));
+            // With manual advance the operator has read the summary: it goes with the decision.
+            if (servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE)
+                vista.mostraRiepilogoPasso(riepilogoPasso, false);
             FLAG_RICONOSCIMENTO_TARGA = false;
         }
     } else {
@@ -1057,14 +1079,22 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     }
     if (VEICOLOUSCITO)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
+    // A regular run that advanced by itself keeps its summary up until the vehicle has left.
+    if (!erroreAcquisizione && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE)
+        vista.mostraRiepilogoPasso(riepilogoPasso, false);
 }
 
 void TPROVAPIASTRE::attesaDiscesa(bool erroreAcquisizione)
 {
     if (programma.TIPOSCHEDA == 1 && cypress) {
+        const auto tracciaUscita = [this] {
+            traccia((VEICOLOUSCITO ? QStringLiteral("Veicolo uscito: ") : QStringLiteral("Veicolo uscito per timeout: "))
+                    + QStringLiteral("%1/%2").arg(PIASTREATTIVE.size()).arg(programma.NUMPIASTRETOT));
+        };
         if (!erroreAcquisizione && PROVAREGOLARE && PROVATERMINATA) {
             attendi(5000);
             VEICOLOUSCITO = true;
+            tracciaUscita();
             return;
         }
         cadenza.riavvia();
@@ -1085,6 +1115,7 @@ void TPROVAPIASTRE::attesaDiscesa(bool erroreAcquisizione)
         if (VEICOLOUSCITO && programma.NUMPIASTRETOT == 4 && programma.TIPOIMPIANTO == "AUTOCARRO" &&
             piano.NUMASSEINCORSO > 1)
             attendi(10000);
+        tracciaUscita();
     } else if (ConnectPiatsre) {
         // Cleared for a wait that follows a line found silent (a refused send stops the client).
         if (PROVAPFRATTIVA)
@@ -1330,12 +1361,19 @@ void TPROVAPIASTRE::PULSANTE4Click()
         mostraRiepilogoFinaleProva();
         return;
     }
+    // The files are being written (their waits let the keys through): a second F4 waits
+    // for the first.
+    if (uscitaInCorso)
+        return;
     PROVAPFRATTIVA = PROVAATTIVA = false;
     const bool completa = PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == "AUTOCARRO");
     if (completa && fileUscita) {
         traccia(QStringLiteral("Prova Terminata: Creazione file PFR-PES"));
+        uscitaInCorso = true;
+        const bool consegnati = fileUscita();
+        uscitaInCorso = false;
         // A file that could not be signed or delivered keeps the form open.
-        if (!fileUscita())
+        if (!consegnati)
             return;
     }
     if (PROVATERMINATA)

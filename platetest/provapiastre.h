@@ -103,6 +103,8 @@ public:
     virtual void azzeramentoETrigger();
     // The active plates by the test mode and the plant entries.
     std::set<int> piastreAttive();
+    // The pedal meter's own port (not for the meters the keypad program feeds).
+    void apriPedalometro();
     virtual void verificaPedometro();
     // One pass of the step loop.
     virtual void passo();
@@ -282,6 +284,10 @@ public:
     bool chiusuraRichiesta = false;
     // A test is running inside esegui() (a second activation is ignored).
     bool inEsecuzione = false;
+    // The old plate boards' line did not open: the start-up ended with the form open.
+    bool portaNonAperta = false;
+    // F4's files are being written and delivered.
+    bool uscitaInCorso = false;
 
     // ---- the end of the test (bound by the form to the shared delivery) ----
     // F2 on a finished test: archive and PDF.

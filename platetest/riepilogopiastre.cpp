@@ -10,6 +10,7 @@
 #include <QDate>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -539,56 +540,64 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     else if (v.NRUOTE == 4 && motoCat)
         r.immagineVeicolo = QStringLiteral("QUADALTO.BMP");
 
-    // Sides without a wheel, zeroed in the records first so the table shows what is kept.
+    // Sides without a wheel, zeroed in the records first so the table shows what is kept;
+    // their cells are emptied (row 1 and row 2, left and right).
     TRISULTATIASSE& a = RV[1];
     TRISULTATIASSE& b = RV[q];
-    bool vuotoSx = false, vuotoDx = false;
+    std::array<std::array<bool, 2>, 2> vuoto{};
     if (v.NRUOTE == 2) {
         if (a.PESODINDX > 100 && b.PESODINDX > 100) {
             azzeraSinistra(a);
             azzeraSinistra(b);
-            vuotoSx = true;
+            vuoto[0][0] = vuoto[1][0] = true;
         } else if (a.PESODINSX > 100 && b.PESODINSX > 100) {
             azzeraDestra(a);
             azzeraDestra(b);
-            vuotoDx = true;
+            vuoto[0][1] = vuoto[1][1] = true;
         }
     } else if (v.NRUOTE == 3) {
-        for (TRISULTATIASSE* x : {&a, &b}) {
-            if (x->PESODINSX <= 100)
-                azzeraSinistra(*x);
-            else if (x->PESODINDX <= 100)
-                azzeraDestra(*x);
+        for (std::size_t i = 0; i < 2; ++i) {
+            TRISULTATIASSE& x = i == 0 ? a : b;
+            if (x.PESODINSX <= 100) {
+                azzeraSinistra(x);
+                vuoto[i][0] = true;
+            } else if (x.PESODINDX <= 100) {
+                azzeraDestra(x);
+                vuoto[i][1] = true;
+            }
         }
     }
     const bool l4 = l4e(v);
-    auto riga = [&](const TRISULTATIASSE& x, int singola, TCELLA& peso, TCELLA& freno, TCELLA& eff, TCELLA& diss,
-                    TCELLA& frenoDx, TCELLA& effDx) {
+    // Each wheel's load: the left one's column and the right one's.
+    r.colonnaPesoDestro = true;
+    auto riga = [&](const TRISULTATIASSE& x, int singola, const std::array<bool, 2>& vuota, TCELLA& peso, TCELLA& freno,
+                    TCELLA& eff, TCELLA& diss, TCELLA& pesoDx, TCELLA& frenoDx, TCELLA& effDx) {
         peso.testo = n(x.PESODINSX);
         freno.testo = n(x.FRENOSX);
         eff.testo = n(x.EFFSX);
         if (v.NRUOTE > 3 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA == singola && !l4)) {
+            pesoDx.testo = n(x.PESODINDX);
             frenoDx.testo = n(x.FRENODX);
             effDx.testo = n(x.EFFDX);
             diss.testo = n(x.FRENODISS);
         } else if (v.NRUOTE == 2 && x.PESODINDX > 100) {
+            pesoDx.testo = n(x.PESODINDX);
             frenoDx.testo = n(x.FRENODX);
             effDx.testo = n(x.EFFDX);
             diss.testo.clear();
         } else if (v.NRUOTE != 2) {
-            frenoDx.testo.clear();
-            effDx.testo.clear();
-            diss.testo.clear();
+            for (TCELLA* c : {&pesoDx, &frenoDx, &effDx, &diss})
+                c->testo.clear();
         }
+        if (vuota[0])
+            for (TCELLA* c : {&peso, &freno, &eff})
+                c->testo.clear();
+        if (vuota[1])
+            for (TCELLA* c : {&pesoDx, &frenoDx, &effDx})
+                c->testo.clear();
     };
-    riga(a, 2, r.PESO_SX1, r.FRENO_SX1, r.EFF_SX1, r.FRENO_DISS1, r.FRENO_DX1, r.EFF_DX1);
-    riga(b, 1, r.PESO_SX2, r.FRENO_SX2, r.EFF_SX2, r.FRENO_DISS2, r.FRENO_DX2, r.EFF_DX2);
-    if (vuotoSx)
-        for (TCELLA* c : {&r.PESO_SX1, &r.FRENO_SX1, &r.EFF_SX1, &r.PESO_SX2, &r.FRENO_SX2, &r.EFF_SX2})
-            c->testo.clear();
-    if (vuotoDx)
-        for (TCELLA* c : {&r.FRENO_DX1, &r.EFF_DX1, &r.FRENO_DX2, &r.EFF_DX2})
-            c->testo.clear();
+    riga(a, 2, vuoto[0], r.PESO_SX1, r.FRENO_SX1, r.EFF_SX1, r.FRENO_DISS1, r.PESO_DX1, r.FRENO_DX1, r.EFF_DX1);
+    riga(b, 1, vuoto[1], r.PESO_SX2, r.FRENO_SX2, r.EFF_SX2, r.FRENO_DISS2, r.PESO_DX2, r.FRENO_DX2, r.EFF_DX2);
     if (v.NRUOTE == 2) {
         r.FRENO_DISS1.testo.clear();
         r.FRENO_DISS2.testo.clear();

@@ -44,9 +44,16 @@ TARVISK_VERIFICA_E_SALVA(SALVA_FILE_PFR)
 TARVISK_VERIFICA_E_SALVA(SALVA_FILE_PES)
 #undef TARVISK_VERIFICA_E_SALVA
 
+bool TSCRITTOREREFERTIPIASTRE::risultatiPerAsse() const
+{
+    // The truck analysis of the multi-plate bench lays the results out axle by axle, each
+    // axle's parking record after its service one.
+    return programma.impiantoMultivuvived && !programma.MONOASSE;
+}
+
 int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 {
-    const bool conStaz = fileInCorso != TFILEREFERTO::PFR200
+    const bool conStaz = fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse()
                          || (programma.STAZIONAMENTO && (programma.MONOASSE || programma.RUOTAPERUOTA));
     int s = 1;
     for (int a = 1; a < n; ++a)
@@ -62,6 +69,8 @@ int TSCRITTOREREFERTIPIASTRE::slotStazionamento(int n) const
         return slotServizio(n) + 1;
     if (!programma.STAZIONAMENTO)
         return 0;
+    if (risultatiPerAsse())
+        return slotServizio(n) + 1;
     if (n == 1)
         return programma.MONOASSE || programma.RUOTAPERUOTA ? 2 : 3;
     return programma.VEICOLOINESAME.FRENOSTAZ.size() == 1 ? 3 : 4;

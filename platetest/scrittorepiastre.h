@@ -30,6 +30,9 @@ public:
 
     int slotServizio(int n) const override;
     int slotStazionamento(int n) const override;
+    // The records of the multi-plate truck bench: axle by axle, each axle's parking record
+    // after its service one (not the car layout of the single-row benches).
+    bool risultatiPerAsse() const;
 
 protected:
     QString marcaPfr200() const override { return QStringLiteral("Orvane"); }

@@ -265,7 +265,13 @@ bool TCONSEGNA::stampa()
     if (!nomiValidi(false) || !scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return false;
     aggiornaCopiaVeicolo();
-    return referto.stampa(provaReferto());
+    const bool stampato = referto.stampa(provaReferto());
+    if (pdfConStampa()) {
+        // The archived copy is made whether or not a printer took the page.
+        QDir().mkpath(cartellaArchivio());
+        referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + programma.VEICOLOINESAME.TARGA + ".PDF");
+    }
+    return stampato;
 }
 
 void TCONSEGNA::fileUscita(bool completa)

@@ -77,8 +77,8 @@ public:
 
     // F2 on a finished test: save, archive, report to PDF and (protocol 200) signed delivery.
     virtual void archivia();
-    // F3 on a finished test: the brake-test file and the printed report; True when the
-    // report was printed.
+    // F3 on a finished test: the brake-test file and the printed report (and its PDF in the
+    // archive where the test keeps one); True when the report was printed.
     virtual bool stampa();
     // F4: the files of a test that ends. `completa`: an official, finished test (or any
     // finished test on a truck plant); otherwise only the optional brake file is made.
@@ -112,6 +112,8 @@ protected:
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }
+    // F3 also exports the printed report into the archive as <TARGA>.PDF (the plate test).
+    virtual bool pdfConStampa() const { return false; }
     // Protocol 200's F2 also signs and delivers the brake-test file (the plate test leaves
     // delivery to F4).
     virtual bool consegnaInArchiviazione() const { return true; }

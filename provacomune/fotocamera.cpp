@@ -1,5 +1,6 @@
 #include "provacomune/fotocamera.h"
 
+#include "common/helpers.h"
 #include "platform/clock.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -78,6 +79,19 @@ TFILEFOTO fileFoto(const QString& cartella, const QString& protocollo)
     return {base + ".CLK", base + ".FOT", base + ".IMM"};
 }
 
+namespace {
+
+bool base64Intero(const QByteArray& codice)
+{
+    const qsizetype n = codice.size();
+    const qsizetype riempimento = codice.endsWith("==") ? 2 : codice.endsWith('=') ? 1 : 0;
+    return std::all_of(codice.cbegin(), codice.cend() - riempimento, [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    }) && n > riempimento;
+}
+
+} // namespace
+
 QByteArray fotoDaRisposta(const QByteArray& testo)
 {
     platform::IniFile ini;
@@ -103,14 +117,14 @@ QByteArray fotoDaRisposta(const QByteArray& testo)
         if (codice.size() / 4 * 3 > kFotoMassimaByte)
             return {};
     }
-    // Whole groups of four only: a cut text is refused rather than decoded short.
-    if (codice.isEmpty() || codice.size() % 4 != 0)
+    // Whole groups of four of the Base64 alphabet only, "=" only as the last one or two: a
+    // cut or damaged text is refused rather than decoded into a wrong picture.
+    if (codice.isEmpty() || codice.size() % 4 != 0 || !base64Intero(codice))
         return {};
-    const QByteArray::FromBase64Result foto =
-        QByteArray::fromBase64Encoding(codice, QByteArray::AbortOnBase64DecodingErrors);
-    if (!foto || foto.decoded.size() > kFotoMassimaByte)
+    const QByteArray foto = StringToBytes(DecodificaBase64(QString::fromLatin1(codice)));
+    if (foto.size() > kFotoMassimaByte)
         return {};
-    return foto.decoded;
+    return foto;
 }
 
 namespace {

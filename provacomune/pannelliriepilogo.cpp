@@ -1,5 +1,7 @@
 #include "provacomune/pannelliriepilogo.h"
 
+#include "platform/fileutil.h"
+
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -13,6 +15,7 @@
 #include <cmath>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -191,7 +194,7 @@ QPixmap immagineVeicolo(const QString& cartellaDati, const QString& nome)
     QPixmap immagine;
     if (nome.isEmpty() || cartellaDati.isEmpty())
         return immagine;
-    const QString file = QDir(cartellaDati).filePath(nome);
+    const QString file = platform::findFileNoCase(cartellaDati, nome);
     if (QFileInfo(file).isFile() && !immagine.load(file))
         immagine = QPixmap();
     return immagine;
@@ -239,6 +242,10 @@ void TPANNELLIRIEPILOGOFINALE::costruisciRiepilogoFinale(QWidget* RIEPILOGOFINAL
     for (auto [campo, nome, yRiga] : {std::tuple{&OVAL_SX1, "OVAL_SX1", 65}, std::tuple{&OVAL_DX1, "OVAL_DX1", 65},
                                       std::tuple{&OVAL_SX2, "OVAL_SX2", 110}, std::tuple{&OVAL_DX2, "OVAL_DX2", 110}})
         *campo = etichettaRiepilogo(RIEPILOGOAUTO, nome, QString(), {0, yRiga, 37, 40}, 23);
+    LABPESOSX = etichettaRiepilogo(RIEPILOGOAUTO, "LABPESOSX", QStringLiteral("PESO SX"), {0, 20, 82, 40}, 22);
+    LABPESODX = etichettaRiepilogo(RIEPILOGOAUTO, "LABPESODX", QStringLiteral("PESO DX"), {0, 20, 82, 40}, 22);
+    PESO_DX1 = etichettaRiepilogo(RIEPILOGOAUTO, "PESO_DX1", QString(), {0, 65, 82, 40}, 23);
+    PESO_DX2 = etichettaRiepilogo(RIEPILOGOAUTO, "PESO_DX2", QString(), {0, 110, 82, 40}, 23);
     // The parking rows: the second lies over the first and is shown by its axle number.
     PANELSTAZ = riquadroRiepilogo(RIEPILOGOAUTO, "PANELSTAZ", {0, 155, 640, 40});
     LABSTAZ = etichettaRiepilogo(PANELSTAZ, "LABSTAZ", QStringLiteral("ASSE STAZ"), {colonne[0], 0, 85, 40}, 22);
@@ -370,13 +377,14 @@ void TPANNELLIRIEPILOGOFINALE::costruisciRiepilogoFinale(QWidget* RIEPILOGOFINAL
     RIEPILOGOAUTOCARRO->hide();
 }
 
-void TPANNELLIRIEPILOGOFINALE::colonneRiepilogoAuto(bool ovalizzazione)
+void TPANNELLIRIEPILOGOFINALE::colonneRiepilogoAuto(bool ovalizzazione, bool pesoDestro)
 {
     // Six value columns of 82 px from x 125, or of 72 px from x 105 with the ovality column
-    // (two cells of 37 px) at the right. The rows keep their height.
+    // (two cells of 37 px) at the right, or seven of 69 px from x 125 with the right wheel's
+    // load after the imbalance. The rows keep their height.
     const int primo = ovalizzazione ? 105 : 125;
-    const int passo = ovalizzazione ? 75 : 85;
-    const int larghezza = ovalizzazione ? 72 : 82;
+    const int passo = ovalizzazione ? 75 : pesoDestro ? 72 : 85;
+    const int larghezza = ovalizzazione ? 72 : pesoDestro ? 69 : 82;
     const auto colonna = [](QWidget* w, int x, int larg) {
         QRect d = rettangoloDisegno(w);
         d.moveLeft(x);
@@ -386,27 +394,40 @@ void TPANNELLIRIEPILOGOFINALE::colonneRiepilogoAuto(bool ovalizzazione)
         const QRect g = scalato(d, fx, fy);
         w->setGeometry(g.x(), w->y(), g.width(), w->height());
     };
-    const char* intestazioni[] = {"LABPESO", "LABFRENOSX", "LABEFFSX", "LABDISS", "LABFRENODX", "LABEFFDX"};
-    const std::array<std::array<QLabel*, 6>, 2> righe{{{PESO_SX1, FRENO_SX1, EFF_SX1, FRENO_DISS1, FRENO_DX1, EFF_DX1},
-                                                       {PESO_SX2, FRENO_SX2, EFF_SX2, FRENO_DISS2, FRENO_DX2, EFF_DX2}}};
-    for (std::size_t c = 0; c < 6; ++c) {
-        const int x = primo + static_cast<int>(c) * passo;
-        if (auto* l = RIEPILOGOAUTO->findChild<QLabel*>(QString::fromLatin1(intestazioni[c])))
-            colonna(l, x, larghezza);
-        for (const auto& riga : righe)
-            colonna(riga[c], x, larghezza);
-    }
-    // The parking rows under the same columns, from the left force on: the first in the
-    // parking panel (whose left edge is the table's), the second in its own panel, which
-    // starts at the left force's column.
+    QLabel* const labPeso = RIEPILOGOAUTO->findChild<QLabel*>(QStringLiteral("LABPESO"));
+    const auto intestazione = [this](const char* nome) { return RIEPILOGOAUTO->findChild<QLabel*>(QString::fromLatin1(nome)); };
+    // Header, row 1 and row 2 of each column in its order; the right wheel's load only in
+    // the seven-column layout.
+    std::vector<std::array<QLabel*, 3>> colonne{{pesoDestro ? LABPESOSX : labPeso, PESO_SX1, PESO_SX2},
+                                                {intestazione("LABFRENOSX"), FRENO_SX1, FRENO_SX2},
+                                                {intestazione("LABEFFSX"), EFF_SX1, EFF_SX2},
+                                                {intestazione("LABDISS"), FRENO_DISS1, FRENO_DISS2}};
+    if (pesoDestro)
+        colonne.push_back({LABPESODX, PESO_DX1, PESO_DX2});
+    colonne.push_back({intestazione("LABFRENODX"), FRENO_DX1, FRENO_DX2});
+    colonne.push_back({intestazione("LABEFFDX"), EFF_DX1, EFF_DX2});
+    for (std::size_t c = 0; c < colonne.size(); ++c)
+        for (QLabel* l : colonne[c])
+            if (l)
+                colonna(l, primo + static_cast<int>(c) * passo, larghezza);
+    if (labPeso)
+        labPeso->setVisible(!pesoDestro);
+    for (QLabel* l : {LABPESOSX, LABPESODX, PESO_DX1, PESO_DX2})
+        l->setVisible(pesoDestro);
+    // The parking rows under the columns of their cells: left force, left efficiency,
+    // imbalance, then (past the right wheel's load, when shown) right force and right
+    // efficiency. The first row lies in the parking panel (whose left edge is the
+    // table's), the second in its own panel, which starts at the left force's column.
     const std::array<QLabel*, 5> staz{FRENO_SXSTAZ, EFF_SXSTAZ, FRENO_DISSSTAZ, FRENO_DXSTAZ, EFF_DXSTAZ};
     const std::array<QLabel*, 5> staz2{FRENO_SXSTAZ2, EFF_SXSTAZ2, FRENO_DISSSTAZ2, FRENO_DXSTAZ2, EFF_DXSTAZ2};
+    const int salto = pesoDestro ? 1 : 0;
+    const std::array<int, 5> colonneStaz{1, 2, 3, 4 + salto, 5 + salto};
     const int xStaz2 = primo + passo;
     QRect pannello2 = rettangoloDisegno(PANELSTAZ2);
     pannello2.setLeft(xStaz2);
     disegna(PANELSTAZ2, pannello2);
     for (std::size_t c = 0; c < staz.size(); ++c) {
-        const int x = primo + static_cast<int>(c + 1) * passo;
+        const int x = primo + colonneStaz[c] * passo;
         colonna(staz[c], x, larghezza);
         colonna(staz2[c], x - xStaz2, larghezza);
     }
@@ -495,7 +516,10 @@ void TPANNELLIRIEPILOGOFINALE::dipingiRiepilogoAuto(const TRIEPILOGOFINALE& r, c
     dipingiCella(PED2, r.PED2, TTAVOLOZZA::Comando);
     dipingiCella(PEDSTAZ, r.PEDSTAZ, TTAVOLOZZA::Comando);
     righeComando(r.PEDSTAZ.visibile);
-    colonneRiepilogoAuto(r.colonnaOvalizzazione);
+    colonneRiepilogoAuto(r.colonnaOvalizzazione, r.colonnaPesoDestro);
+    if (r.colonnaPesoDestro)
+        for (auto [l, c] : {std::pair{PESO_DX1, &r.PESO_DX1}, std::pair{PESO_DX2, &r.PESO_DX2}})
+            dipingiCella(l, *c);
     if (r.colonnaOvalizzazione)
         for (auto [l, c] : {std::pair{OVAL_SX1, &r.OVAL_SX1}, std::pair{OVAL_DX1, &r.OVAL_DX1},
                             std::pair{OVAL_SX2, &r.OVAL_SX2}, std::pair{OVAL_DX2, &r.OVAL_DX2}})

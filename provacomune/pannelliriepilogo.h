@@ -75,8 +75,8 @@ void scalaDisegno(QWidget* tela, double fattoreX, double fattoreY);
 // A label that acts on a left click (the label owns it).
 void azioneClic(QLabel* etichetta, std::function<void()> azione);
 
-// The vehicle picture `nome` of the data folder; a null picture when the file is missing or
-// is no picture.
+// The vehicle picture `nome` of the data folder (the name's case ignored); a null picture,
+// an empty place, when the file is missing or is no picture.
 QPixmap immagineVeicolo(const QString& cartellaDati, const QString& nome);
 
 // ---- the panels ----
@@ -97,8 +97,10 @@ public:
     void dipingiRiepilogoAuto(const TRIEPILOGOFINALE& r, const QString& cartellaDati);
     // The truck summary: the car panels hidden; no row of an earlier summary stays.
     void dipingiRiepilogoAutocarro(const TRIEPILOGOFINALE& r);
-    // Six value columns, or six narrower ones with the ovality column at the right.
-    void colonneRiepilogoAuto(bool ovalizzazione);
+    // Six value columns, or six narrower ones with the ovality column at the right, or
+    // seven with the right wheel's load after the imbalance (the parking row's cells then
+    // under their columns).
+    void colonneRiepilogoAuto(bool ovalizzazione, bool pesoDestro = false);
     // The number of the parking panel: switches to the other parking axle.
     void LbStaticText26Click();
     // A cell of the truck table by name, for instance "dissAsse3" or "frenoSxAsseStaz1".
@@ -116,6 +118,9 @@ public:
     // The ovality column ("Oval.", left and right cell of each row), shown by the editions
     // that judge it; the other columns then narrow to make room.
     QLabel *LABOVAL = nullptr, *OVAL_SX1 = nullptr, *OVAL_DX1 = nullptr, *OVAL_SX2 = nullptr, *OVAL_DX2 = nullptr;
+    // The right wheel's load column (headers "PESO SX" and "PESO DX" in place of "PESO [N]"),
+    // shown by the summaries that give each wheel's load.
+    QLabel *LABPESOSX = nullptr, *LABPESODX = nullptr, *PESO_DX1 = nullptr, *PESO_DX2 = nullptr;
     QLabel *LABSTAZ = nullptr, *LbStaticText26 = nullptr, *PEDSTAZ = nullptr, *TipoPedStaz = nullptr;
     QLabel *FRENO_SXSTAZ = nullptr, *EFF_SXSTAZ = nullptr, *FRENO_DXSTAZ = nullptr, *EFF_DXSTAZ = nullptr,
            *FRENO_DISSSTAZ = nullptr;

@@ -69,6 +69,10 @@ struct TRIEPILOGOFINALE {
     // The ovality column of an edition that judges it (rows 1 and 2, left and right).
     bool colonnaOvalizzazione = false;
     TCELLA OVAL_SX1, OVAL_DX1, OVAL_SX2, OVAL_DX2;
+    // The right wheel's load beside the left one's (a summary whose PESO_SX cells hold the
+    // left wheel alone), in a column after the imbalance.
+    bool colonnaPesoDestro = false;
+    TCELLA PESO_DX1, PESO_DX2;
 
     // ---- truck table ----
     std::vector<TRIGAAUTOCARRO> righe;         // service rows, axle order

@@ -5,6 +5,8 @@
 // provides them; a test may keep the neutral defaults below (no translation, every
 // parameter at its default, nothing to import, nothing stored).
 
+#include "provacomune/fotocamera.h"
+
 #include <QString>
 
 class QWidget;
@@ -55,6 +57,12 @@ public:
     virtual void salvaVersioneFirmware(const QString& versione) { CONFIGURAZIONE.VERFIRMWARE = versione; }
     // Translates the captions of a window.
     virtual void Imposta_lingua_programma(QWidget*) {}
+    // The plate photo of a camera answer (Base64 under the keys "1", "2", ... of
+    // [FotoTarga]) written into NOMEFOTO; true when NOMEFOTO exists afterwards.
+    virtual bool CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO)
+    {
+        return scriviFotoDaRisposta(NOMEFILE, NOMEFOTO);
+    }
 
     // ---- the end of the test ----
     // The report of the test (PDF and print); without one no report is made.

@@ -135,7 +135,8 @@ void codaEDifferenza(TPASSO& p)
         for (int j = 1; j <= n - 1; ++j)
             t.seDebug(LETTUREFRENO, riga("Freno SX: ", L(j), "- Freno DX: ", D(j)));
     }
-    bool fattoSX = !p.codaAlPicco, fattoDX = !p.codaAlPicco;
+    const bool tenuta = p.curvaOrdinaria == TCURVAORDINARIA::TenutaAlPicco;
+    bool fattoSX = !tenuta, fattoDX = !tenuta;
     for (int j = n - 1; j >= 1 && !(fattoSX && fattoDX); --j) {
         if (debug)
             t.seDebug(LETTUREFRENOPRIMA, riga("Freno SX: ", L(j), "- Freno DX: ", D(j)));
@@ -167,6 +168,65 @@ void codaEDifferenza(TPASSO& p)
     }
 }
 
+int taglioEDissimetriaCorrente(TPASSO& p)
+{
+    const int curva = curvaDi(p);
+    TLETTUREFRENO& s = p.lettureFreno;
+    const TVALORICORSA& c = p.corsa;
+    const int indice = s.indiciLetture(curva);
+    const int n = std::min(indice, s.campioniPerSerie() + 1) - 1;
+    const double piccoSX = std::trunc(c.maxFrenoSX);
+    const double piccoDX = std::trunc(c.maxFrenoDX);
+
+    // The last sample of each side at its peak (0: the peak is not among the samples).
+    const auto ultimoAlPicco = [&](int serie, double picco) {
+        for (int j = n; j >= 1; --j)
+            if (std::nearbyint(s.valore(curva, serie, j)) == picco)
+                return j;
+        return 0;
+    };
+    const int kSX = ultimoAlPicco(1, piccoSX);
+    const int kDX = ultimoAlPicco(2, piccoDX);
+    const int k = kSX > 0 && kDX > 0 ? std::min(kSX, kDX) : std::max(kSX, kDX);
+    if (k > 0) {
+        for (int j = k; j <= n; ++j) {
+            if (kSX > 0)
+                s.imposta(curva, 1, j, piccoSX);
+            if (kDX > 0)
+                s.imposta(curva, 2, j, piccoDX);
+        }
+        s.impostaIndiciLetture(curva, indice - (n - k));
+    }
+
+    // The smoothed copy: two passes per side, each sample after the first one not at the
+    // side's maximum becoming the mean of the one before (already smoothed) and itself.
+    p.lettureFreno2 = s;
+    TLETTUREFRENO& l2 = p.lettureFreno2;
+    const int ultimo = std::min(s.indiciLetture(curva), s.campioniPerSerie() + 1) - 1;
+    const auto liscia = [&](int serie, double massimo) {
+        for (int passata = 0; passata < 2; ++passata)
+            for (int j = 2; j <= ultimo; ++j) {
+                const double v = l2.valore(curva, serie, j);
+                if (v != massimo)
+                    l2.imposta(curva, serie, j, std::trunc((l2.valore(curva, serie, j - 1) + v) / 2));
+            }
+    };
+    liscia(1, c.maxFrenoSX);
+    liscia(2, c.maxFrenoDX);
+
+    // The running imbalance over the samples where both smoothed forces are above a third of
+    // the larger maximum.
+    const double M = std::trunc(std::max(c.maxFrenoSX, c.maxFrenoDX) / 3);
+    int corrente = 0;
+    for (int j = 1; j <= ultimo; ++j) {
+        const double l = l2.valore(curva, 1, j);
+        const double d = l2.valore(curva, 2, j);
+        if (l > M && d > M)
+            corrente = std::max(corrente, calcoloDissimetria(l, d));
+    }
+    return corrente;
+}
+
 int codiceValidita(double maxPressione, double pressioneMassimaRaggiunta, bool vettoreCompleto, int indice,
                    double r2SX, double r2DX)
 {
@@ -188,6 +248,12 @@ int dissimetriaPasso(bool autocarro, bool picco, int FRENOSX, int FRENODX, doubl
     return dissimetriaDaDifferenza(deltaFrenoMAX, maxFrenoSX, maxFrenoDX);
 }
 
+int dissimetriaPassoCorrente(bool autocarro, int FRENOSX, int FRENODX, int dissimetriaCorrente)
+{
+    const int picchi = calcoloDissimetria(FRENOSX, FRENODX);
+    return autocarro ? picchi : std::max(picchi, dissimetriaCorrente);
+}
+
 TESITOPASSO calcoliPasso(TPASSO& p)
 {
     TESITOPASSO esito;
@@ -204,13 +270,18 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     const bool ariaPasso = condizioniAria(pr, passoStaz);
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
 
-    // Curve corrections: the four-wheel-drive cut after the right run, the tail hold and the
-    // largest difference on an ordinary step.
+    // Curve corrections: the four-wheel-drive cut after the right run; on an ordinary step
+    // the tail hold and the largest difference, or the peak cut and the running imbalance.
+    const bool taglioAlPicco = p.curvaOrdinaria == TCURVAORDINARIA::TaglioAlPicco;
+    int dissimetriaCorrente = 0;
     if (q4wd) {
         if (piano.PROVAPERASSE == 2)
             taglioCurve4wd(p);
-    } else
+    } else if (taglioAlPicco) {
+        dissimetriaCorrente = taglioEDissimetriaCorrente(p);
+    } else {
         codaEDifferenza(p);
+    }
 
     // Air-brake linearity and lines. The front axle is the first step of the plan, with or
     // without four-wheel drive (each axle has one step, its two runs inside it).
@@ -266,11 +337,13 @@ TESITOPASSO calcoliPasso(TPASSO& p)
 
         // Imbalance.
         if (!q4wd) {
-            if (v.NRUOTE > 3 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA != piano.NUMASSEINCORSO))
+            if (!(v.NRUOTE > 3 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA != piano.NUMASSEINCORSO)))
+                R.FRENODISS = 0;
+            else if (taglioAlPicco)
+                R.FRENODISS = dissimetriaPassoCorrente(autocarro, R.FRENOSX, R.FRENODX, dissimetriaCorrente);
+            else
                 R.FRENODISS = dissimetriaPasso(autocarro, p.esegui_calcolo_dissimmetria_picco, R.FRENOSX, R.FRENODX,
                                                c.deltaFrenoMAX, c.maxFrenoSX, c.maxFrenoDX);
-            else
-                R.FRENODISS = 0;
         } else if (piano.PROVAPERASSE == 2) {
             if (passoStaz)
                 R.FRENODISS = 0;

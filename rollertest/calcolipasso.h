@@ -29,6 +29,20 @@ enum TVALIDITA : int {
 // The message of the invalid-braking screen for a code; empty for a valid braking.
 QString messaggioValidita(int V);
 
+// How the computations treat the curves of an ordinary step (not four-wheel drive) and
+// which imbalance they store for it on a car bench.
+enum class TCURVAORDINARIA {
+    // Every sample after the last one that reaches the side's maximum less 1 N is raised to
+    // the maximum; the imbalance from the largest left-right difference of the samples.
+    TenutaAlPicco,
+    // The curves keep their recorded release; the imbalance from the largest difference.
+    Registrata,
+    // The curves end where the first of the two sides last reached its peak, both sides held
+    // at their peaks there; the imbalance is the larger of the peaks' one and the largest
+    // imbalance of a twice-smoothed copy of the curves (the running imbalance).
+    TaglioAlPicco,
+};
+
 // What the computations work on. The form owns all of it; the references stay valid for
 // the call.
 struct TPASSO {
@@ -44,7 +58,8 @@ struct TPASSO {
     TVALORICORSA& corsa;            // the run's values; the four-wheel-drive cut corrects them
     TLETTUREFRENO& lettureFreno;    // the sample store; the tail hold raises the step's tail
     TLETTUREFRENO& lettureFrenotemp4wd;   // out: the corrected copy of a four-wheel-drive step
-    TLETTUREFRENO& lettureFreno2;         // out: the copy the four-wheel-drive imbalance compared
+    TLETTUREFRENO& lettureFreno2;         // out: the copy the imbalance compared (four-wheel drive,
+                                          // or the smoothed copy of TaglioAlPicco)
     TANELLOFRENATA& anello;         // the air-brake pairs; m and q are written
     TRISULTATIASSE& R;              // the step's results
     int curva = 0;                  // the step's curve in the store (the plan step; 0: PROVAINCORSO)
@@ -52,8 +67,7 @@ struct TPASSO {
     bool esegui_calcolo_dissimmetria_picco = false;   // imbalance from the peak forces only
     bool PRESSSXATTIVO = false;     // the left pressure sensor answered at start-up
     bool pedometroConfigurato = true;   // a command-force meter is configured
-    bool codaAlPicco = true;        // the tail hold raises an ordinary step's tail (false: the
-                                    // curve keeps its recorded release)
+    TCURVAORDINARIA curvaOrdinaria = TCURVAORDINARIA::TenutaAlPicco;
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
     // An edition's own results of the step, written once the common ones are (before they
@@ -77,10 +91,22 @@ TESITOPASSO calcoliPasso(TPASSO& p);
 void taglioCurve4wd(TPASSO& p);
 
 // Tail hold of an ordinary step (every sample after the last one that reaches the side's
-// maximum less 1 N is raised to the maximum; only with p.codaAlPicco) and the largest
-// left-right difference over the samples where both sides are above a third of the larger
-// maximum: corsa.deltaFrenoMAX.
+// maximum less 1 N is raised to the maximum; only with TCURVAORDINARIA::TenutaAlPicco) and
+// the largest left-right difference over the samples where both sides are above a third of
+// the larger maximum: corsa.deltaFrenoMAX.
 void codaEDifferenza(TPASSO& p);
+
+// Peak cut of an ordinary step and its running imbalance (TCURVAORDINARIA::TaglioAlPicco).
+// With n the last sample: the last sample whose rounded force equals the side's truncated
+// maximum is found for each side; from the earlier of the two up to n both sides read their
+// truncated maxima and the curve ends at that sample (its fill index is lowered). A side
+// whose maximum is not among its samples does not take part (neither side: nothing is
+// cut). lettureFreno2 is then a copy whose left and then right series are smoothed twice
+// from sample 2 to the last one (each sample not exactly at the side's maximum becomes the
+// truncated mean of the one before, already smoothed, and itself). The result is the
+// largest calcoloDissimetria of the smoothed pair over the samples where both exceed a third
+// of the larger maximum, truncated (0 when none does).
+int taglioEDissimetriaCorrente(TPASSO& p);
 
 // The validity code of an air-brake braking: the run's largest pressure against 30 % of the
 // start-up maximum, the number of pairs in the ring, then both R² within (0.8, 1].
@@ -88,6 +114,9 @@ int codiceValidita(double maxPressione, double pressioneMassimaRaggiunta, bool v
                    double r2SX, double r2DX);
 
 // The imbalance FRENODISS of a car-bench (or truck-bench) ordinary step from its peaks and
-// its largest difference.
+// its largest difference (TenutaAlPicco, Registrata).
 int dissimetriaPasso(bool bancoAutocarro, bool picco, int FRENOSX, int FRENODX, double deltaFrenoMAX,
                      double maxFrenoSX, double maxFrenoDX);
+// The same with the running imbalance (TaglioAlPicco): from the peaks on a truck bench, the
+// larger of the peaks' imbalance and the running one on the other benches.
+int dissimetriaPassoCorrente(bool bancoAutocarro, int FRENOSX, int FRENODX, int dissimetriaCorrente);

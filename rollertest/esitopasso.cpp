@@ -42,6 +42,24 @@ TPROVARULLIBASE::TPRIMOASSEICONE TPROVARULLIBASE::primoAsseIcone() const
     return {NUMASSEINCORSO == 1, TLATOPRIMOASSE::Sinistro};
 }
 
+TCOMANDOPASSO TPROVARULLIBASE::comandoPasso() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    const TPRIMOASSEICONE primo = primoAsseIcone();
+    TCOMANDOPASSO c;
+    c.stazionamento = passoStazionamento();
+    // An air-braked truck axle shows its line pressures in place of the command forces.
+    c.pressioni = autocarro() && programma.FLAG_FORZE_ESTRAPOLATE && !c.stazionamento
+                  && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+    c.moto = v.CATEGORIA == QLatin1String("MOTO");
+    c.FRENOSERVIZIO = v.FRENOSERVIZIO;
+    c.IMPIANTOFRENOMOTO = v.IMPIANTOFRENOMOTO;
+    c.quattroRuoteMotrici = v.VEICOLO4WD;
+    c.primo = primo.primo;
+    c.lato = primo.lato;
+    return c;
+}
+
 TICONESFORZO TPROVARULLIBASE::iconeSforzoPasso() const
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -60,8 +78,14 @@ void TPROVARULLIBASE::sequenzaProva()
     while (PROVAPFRATTIVA && !PROVATERMINATA && !inChiusura()) {
         FLAG_ATTESA_RISPOSTA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
         const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
+        // Both command-force bars go up to the limit of the test's command.
+        const TPROVEPERASSE& prova = provaCorrente();
+        vista.impostaMassimoComando(sogliaComando(prova.STAZIONAMENTO, prova.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
+                                                  programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA));
         latoDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && piano.passo(n).NUMRUOTE == 1));
-        vista.mostraTitolo(provaCorrente().TESTO1);
+        if (!latoDX)
+            vista.azzeraLancetta();
+        vista.mostraTitolo(prova.TESTO1);
         cypress->stopFlag = false;
         if (pedalometroClient)
             pedalometroClient->provaIniziata = true;
@@ -70,6 +94,11 @@ void TPROVARULLIBASE::sequenzaProva()
         minFrenoSX = minFrenoDX = 499;
         corsa.maxPed = corsa.maxPed2 = 0;
         PresenzaSX = PresenzaDX = PresenzaRulli = false;
+        // A four-wheel-drive axle shows the force of the wheel its run brakes.
+        if (v.VEICOLO4WD) {
+            vista.azzeraLancetta();
+            vista.mostraControlliMisure(controlliCorsa4wd(PROVAPERASSE));
+        }
         vista.mostraIconeSforzo(iconeSforzoPasso());
 
         // A step body starts only when no step is active.
@@ -145,6 +174,7 @@ void TPROVARULLIBASE::preparazionePasso()
         contatoreFault = 0;
         slittamento = percentualeSlittamento;
     }
+    vista.mostraControlliMisure(controlliComando(comandoPasso()));
     faultMovimentoMotori = 0;
     velMinima = autocarro() ? 1.2 : 3.0;
 
@@ -238,7 +268,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
-    p.codaAlPicco = codaAlPicco();
+    p.curvaOrdinaria = curvaOrdinaria();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;

@@ -74,7 +74,7 @@ void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)
     const qint64 fine = finemisura > 0 ? finemisura : c.nowMs();
     d.finemisura = c.now().addMSecs(fine - c.nowMs()).time();
     d.TESTPOSITIVO = riepilogoFinale.compilato && riepilogoFinale.esito;
-    compilaReferto(sospensioni, deriva, d);
+    compilaDatiReferto(d);
     d.MAREVOLT = QFileInfo::exists(platform::findFileNoCase(programma.EXE_DIR, QStringLiteral("MAREVOLT.TXT")));
 }
 

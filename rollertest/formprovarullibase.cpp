@@ -231,6 +231,12 @@ void TFORMPROVARULLIBASE::costruisci()
     iconaSforzoLevaStazDX = icona("iconaSforzoLevaStazDX", Comando::LevaStazionamento, sforzoComandoDX);
     GAUGEPRESSIONESX = barra(PanelMISURE, "GAUGEPRESSIONESX", {40, 600, 300, 25});
     GAUGEPRESSIONEDX = barra(PanelMISURE, "GAUGEPRESSIONEDX", {684, 600, 300, 25});
+    // Line pressures in kPa, up to what a truck's brake circuit holds; a step shows them only
+    // where they replace the command forces.
+    for (QProgressBar* b : {GAUGEPRESSIONESX, GAUGEPRESSIONEDX}) {
+        b->setRange(0, 1000);
+        b->hide();
+    }
     lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
     Label4 = etichetta(PanelMISURE, "Label4", QStringLiteral("NON FRENARE"), {312, 450, 400, 30}, 1);
 
@@ -345,6 +351,7 @@ void TFORMPROVARULLIBASE::FormShow()
     TEXTPERMIN.fill(255);
     // The force dial shows its scale.
     NewCompass->setNotchesVisible(true);
+    fotoButton->setVisible(servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200);
     FormShowEdizione();
 }
 
@@ -701,10 +708,10 @@ void TFORMPROVARULLIBASE::mostraPannello(Pannello pannello, bool visibile)
 namespace {
 
 // A chart view showing `quale` before its first fill.
-QChartView* vistaGrafico(const char* nome, TGRAFICOPASSO quale)
+QChartView* vistaGrafico(TGRAFICOPASSO quale)
 {
     auto* v = new QChartView;
-    v->setObjectName(QString::fromLatin1(nome));
+    v->setObjectName(nomeGrafico(quale));
     v->setRenderHint(QPainter::Antialiasing);
     riempiChart(*v->chart(), nuovaCurvaGrafico(quale));
     return v;
@@ -732,10 +739,10 @@ void TFORMPROVARULLIBASE::creaGraficiPasso()
     if (AdvPageControlAsseRiepilogo)
         return;
     AdvPageControlAsseRiepilogo = pagineGrafici(panelGrafico, "AdvPageControlAsseRiepilogo");
-    graficoFreno1 = vistaGrafico("graficoFreno1", TGRAFICOPASSO::graficoFreno1);
-    graficofreno1_dx = vistaGrafico("graficofreno1_dx", TGRAFICOPASSO::graficofreno1_dx);
-    graficoFreno2 = vistaGrafico("graficoFreno2", TGRAFICOPASSO::graficoFreno2);
-    graficoFreno3 = vistaGrafico("graficoFreno3", TGRAFICOPASSO::graficoFreno3);
+    graficoFreno1 = vistaGrafico(TGRAFICOPASSO::graficoFreno1);
+    graficofreno1_dx = vistaGrafico(TGRAFICOPASSO::graficofreno1_dx);
+    graficoFreno2 = vistaGrafico(TGRAFICOPASSO::graficoFreno2);
+    graficoFreno3 = vistaGrafico(TGRAFICOPASSO::graficoFreno3);
     auto* pagina1 = new QWidget;
     auto* righe1 = new QHBoxLayout(pagina1);
     righe1->addWidget(graficoFreno1);
@@ -793,9 +800,9 @@ void TFORMPROVARULLIBASE::creaGraficiFinali()
     if (AdvPageControlRiepilogoFinale)
         return;
     AdvPageControlRiepilogoFinale = pagineGrafici(panelGraficiFinale, "AdvPageControlRiepilogoFinale");
-    graficoFrenoFinale1 = vistaGrafico("graficoFrenoFinale1", TGRAFICOPASSO::graficoFrenoFinale1);
-    graficoFrenoFinale2 = vistaGrafico("graficoFrenoFinale2", TGRAFICOPASSO::graficoFrenoFinale2);
-    graficoFrenoFinale3 = vistaGrafico("graficoFrenoFinale3", TGRAFICOPASSO::graficoFrenoFinale3);
+    graficoFrenoFinale1 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale1);
+    graficoFrenoFinale2 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale2);
+    graficoFrenoFinale3 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale3);
     AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, QStringLiteral("1"));
     AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, QStringLiteral("2"));
     AdvTabSheet6 = graficoFrenoFinale3;
@@ -859,6 +866,43 @@ void TFORMPROVARULLIBASE::mostraIconeSforzo(const TICONESFORZO& icone)
     iconaSforzoLevaStazDX->setVisible(icone.iconaSforzoLevaStazDX);
 }
 
+void TFORMPROVARULLIBASE::mostraControlliMisure(const TCONTROLLIMISURE& c)
+{
+    const auto mostra = [](const std::optional<bool>& visibile, std::initializer_list<QWidget*> controlli) {
+        if (!visibile)
+            return;
+        for (QWidget* w : controlli) {
+            w->setVisible(*visibile);
+            if (*visibile)
+                w->raise();
+        }
+    };
+    mostra(c.forzaSX, {PROGRESSFRENOSX, labelSinistra, LabelFrenoSX});
+    mostra(c.forzaDX, {PROGRESSFRENODX, labelDestra, LabelFrenoDX});
+    mostra(c.dissimetria, {lblDissimetria});
+    mostra(c.comandoSX, {SFORZOCOMANDO_BAR_SX, sforzoComandoSX});
+    mostra(c.comandoDX, {SFORZOCOMANDO_BAR_DX, sforzoComandoDX});
+    mostra(c.pressioni, {GAUGEPRESSIONESX, GAUGEPRESSIONEDX});
+}
+
+void TFORMPROVARULLIBASE::impostaMassimoComando(int massimo)
+{
+    for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
+        b->setMaximum(std::max(massimo, 1));   // an empty range would make it a busy bar
+}
+
+void TFORMPROVARULLIBASE::valoriPressione(int sx, std::optional<int> dx)
+{
+    GAUGEPRESSIONESX->setValue(std::clamp(sx, GAUGEPRESSIONESX->minimum(), GAUGEPRESSIONESX->maximum()));
+    if (dx)
+        GAUGEPRESSIONEDX->setValue(std::clamp(*dx, GAUGEPRESSIONEDX->minimum(), GAUGEPRESSIONEDX->maximum()));
+}
+
+void TFORMPROVARULLIBASE::azzeraLancetta()
+{
+    NewCompassAgo->setValue(0);
+}
+
 void TFORMPROVARULLIBASE::mostraPedometri(bool visibili)
 {
     PEDSX->setVisible(visibili);
@@ -890,6 +934,8 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
     NewCompassAgo->setValue(0);
     PROGRESSFRENOSX->setValue(0);
     PROGRESSFRENODX->setValue(0);
+    GAUGEPRESSIONESX->setValue(0);
+    GAUGEPRESSIONEDX->setValue(0);
     // Until the next reading the live labels are silver and the force bars red.
     lblDissimetria->setText(QStringLiteral("-"));
     for (QLabel* l : {LabelFrenoSX, LabelFrenoDX, lblDissimetria})

@@ -56,6 +56,9 @@ public:
     void LabelFrenoDXChange();
     void lblDissimetriaChange();
     void lblImpostaFrenoSoccorsoClick();
+    // The photo button of the final summary: the plate photo panel in its place, with only
+    // the exit key; F3 or F4 hide it again.
+    void fotoButtonClick();
     void VISUALIZZA_TITOLO(const QString& MESSAGGIO);
 
     // ---- TPROVACONRIEPILOGO: the secondary-brake dialog recomputes and repaints the summary ----
@@ -74,6 +77,10 @@ public:
     void coloraPresenza(bool sx, bool dx) override;
     void mostraControlliDestri(bool visibili) override;
     void mostraIconeSforzo(const TICONESFORZO& icone) override;
+    void mostraControlliMisure(const TCONTROLLIMISURE& controlli) override;
+    void impostaMassimoComando(int massimo) override;
+    void valoriPressione(int sx, std::optional<int> dx) override;
+    void azzeraLancetta() override;
     void mostraPedometri(bool visibili) override;
     void valoriPedometri(int ped1, int ped2) override;
     void impostaUnita(const QString& unita) override;
@@ -205,6 +212,9 @@ public:
     QFrame* RIEPILOGOFINALE = nullptr;
     QLabel* lblImpostaFrenoSoccorso = nullptr;
     QLabel *sosLink = nullptr, *derLink = nullptr;
+    // The plate photo of the test, on its final summary: shown when the webcam is enabled
+    // or the network protocol is 200.
+    QPushButton* fotoButton = nullptr;
     QFrame* PANELIMMAGINETARGA = nullptr;
     QLabel *IMMAGINETARGA = nullptr, *TARGAINSERITA = nullptr, *TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;

@@ -14,9 +14,6 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
     : TFORMPROVARULLIBASE(p, s, parent), m_testLiberoAsse(testLiberoAsse)
 {
     setObjectName(QStringLiteral("FORMPROVARULLI"));
-    fotoButton = new QPushButton(QStringLiteral("FOTO"), this);
-    fotoButton->setObjectName(QStringLiteral("fotoButton"));
-    fotoButton->hide();
 
     QWidget* ova = PanelOVALIZZAZIONE;
     quadranteOVAL = new TQUADRANTEOVALIZZAZIONE(ova);
@@ -87,7 +84,6 @@ void TFORMPROVARULLISERBIA::FormShowEdizione()
     c.setNumberOptions(QLocale::OmitGroupSeparator);
     QLocale::setDefault(c);
     setLocale(c);
-    fotoButton->setVisible(servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200);
 }
 
 std::unique_ptr<TPROVARULLIBASE> TFORMPROVARULLISERBIA::creaProva()

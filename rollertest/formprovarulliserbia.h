@@ -17,9 +17,6 @@ public:
 
     TPROVARULLISERBIA& provaSerbia() { return static_cast<TPROVARULLISERBIA&>(prova()); }
 
-    // The plate-photo button: shown when the webcam is enabled or the network protocol is 200.
-    QPushButton* fotoButton = nullptr;
-
     // The ovality panel: the gauge with the band to hold, each side's caption, force and
     // command-force bar, the braking time left and the seconds left of the hold.
     TQUADRANTEOVALIZZAZIONE* quadranteOVAL = nullptr;
@@ -37,7 +34,7 @@ public:
 protected:
     std::unique_ptr<TPROVARULLIBASE> creaProva() override;
     bool forzaGrigiaConMassaDichiarata() const override { return false; }
-    // Numbers are shown with "." whatever the locale; the photo button by the settings.
+    // Numbers are shown with "." whatever the locale.
     void FormShowEdizione() override;
     // After a scaling pass: the force bars and side captions on the force labels, the dial
     // on the imbalance label, the command bars and the command icons on the command-force

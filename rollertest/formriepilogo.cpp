@@ -104,6 +104,14 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     pulsanteGraficoFinale->setGeometry(650, 560, 140, 40);
     pulsanteGraficoFinale->setFocusPolicy(Qt::NoFocus);
     connect(pulsanteGraficoFinale, &QPushButton::clicked, this, [this] { prova().pulsanteGraficoFinaleClick(); });
+    // The plate photo's button in the summary's bottom right corner, under the totals of a
+    // truck too.
+    fotoButton = new QPushButton(QStringLiteral("FOTO"), RIEPILOGOFINALE);
+    fotoButton->setObjectName(QStringLiteral("fotoButton"));
+    fotoButton->setGeometry(874, 615, 140, 40);
+    fotoButton->setFocusPolicy(Qt::NoFocus);
+    fotoButton->hide();
+    connect(fotoButton, &QPushButton::clicked, this, &TFORMPROVARULLIBASE::fotoButtonClick);
 
     // The secondary-brake layout opens from the truck summary.
     lblImpostaFrenoSoccorso->setGeometry(590, 465, 424, 40);
@@ -202,6 +210,13 @@ void TFORMPROVARULLIBASE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const
     dipingiRiepilogoAuto(r, cartellaDati);
     sosLink->setVisible(servizi.CONFIGURAZIONE.PROVASOSATTIVA);
     derLink->setVisible(servizi.CONFIGURAZIONE.PROVADERATTIVA);
+}
+
+void TFORMPROVARULLIBASE::fotoButtonClick()
+{
+    mostraPannello(Pannello::RIEPILOGOFINALE, false);
+    mostraPannello(Pannello::IMMAGINETARGA, true);
+    prova().VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
 }
 
 void TFORMPROVARULLIBASE::chiusuraAutomatica()

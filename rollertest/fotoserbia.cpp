@@ -9,7 +9,9 @@
 #include "vehicle/conversioni.h"
 
 #include <QColor>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 
@@ -48,6 +50,28 @@ const std::array<QString, 4> kTastiDopoFoto{QStringLiteral("F1 - RIPETI"), QStri
                                            QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA")};
 
 } // namespace
+
+QByteArray TPROVARULLISERBIA::fotoRisposta()
+{
+    // The answer copied into the program folder, its photo decoded into referto.jpg there;
+    // both removed once the picture is read.
+    const QString risposta = rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO);
+    const QDir cartella(programma.EXE_DIR);
+    const QString copia = cartella.filePath(QFileInfo(risposta).fileName());
+    const QString referto = cartella.filePath(QStringLiteral("referto.jpg"));
+    QByteArray foto;
+    if (!risposta.isEmpty() && !programma.EXE_DIR.isEmpty()) {
+        QFile::remove(copia);
+        if (QFile::copy(risposta, copia) && servizi.CREA_FOTO_DAFILE(copia, referto)) {
+            QFile f(referto);
+            if (f.open(QIODevice::ReadOnly))
+                foto = f.read(kFotoMassimaByte);
+        }
+        QFile::remove(referto);
+        QFile::remove(copia);
+    }
+    return foto;
+}
 
 bool TPROVARULLISERBIA::riconoscimentoTarga()
 {
@@ -149,8 +173,7 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         attendi(500);
         VISUALIZZA_AVVIOPROVA(QString(), QString(), QString());
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
-        const QByteArray foto = fotoDaRisposta(testoRisposta(rispostaPresente(programma.MCTC_DIR_WEBCAM, prot)));
-        vista.mostraFotoTarga(v.TARGA, r.targaRiconosciuta, fondo, testo, foto);
+        vista.mostraFotoTarga(v.TARGA, r.targaRiconosciuta, fondo, testo, fotoRisposta());
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
         // The photo stays until F3 hides it or the time has passed (more than 5 whole
         // seconds for an accepted reading, 3 for an irregular one).

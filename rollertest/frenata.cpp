@@ -52,9 +52,8 @@ bool TPROVARULLIBASE::frenata()
     else if (quattro)
         corsa.i4wddx = lettureFreno.indiceLettureDX(curva);
 
-    const int massimoComando = stazionamento ? programma.SOGLIAFORZASTAZ
-                               : provaCorrente().TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
-                                                                                          : programma.SOGLIAFORZALEVA;
+    const int massimoComando = sogliaComando(stazionamento, provaCorrente().TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
+                                             programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
     const TREGOLEFRENATA regole = regoleFrenata();
     TEMPOMAXPROVA = regole.tempoMaxProvaMs;
@@ -74,6 +73,20 @@ bool TPROVARULLIBASE::frenata()
     const bool canale1 = usaCanale1();
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
     const auto msDaInizio = [&] { return clk.nowMs() - iniziomem; };
+    // The side maxima of the cycles where a side's force rises (a four-wheel-drive run of
+    // an edition that keeps them as it records leaves the force maxima, and the left run
+    // also its command-force maximum, to the recording).
+    const bool massimiDeiLati = !(quattro && regole.massimi4wdInRegistrazione);
+    // The command-force maximum rises to the current command force; true when it rose.
+    const auto massimoPedale = [&](const QString& file, const QString& riga) {
+        if (!(pedalometro > corsa.maxPed))
+            return false;
+        corsa.maxPed = pedalometro;
+        if (regole.tracceMisuratorePedale)
+            logFile(file, riga + QString::number(corsa.maxPed));
+        return true;
+    };
+    const auto dueDecimali = [](double x) { return QString::number(x, 'f', 2); };
 
     bool fermata = false;
     while (ciclo()) {
@@ -97,8 +110,10 @@ bool TPROVARULLIBASE::frenata()
         // Left side.
         if (PROVAPERASSE == 1) {
             if (frenoSX >= maxFrenoSX) {
-                maxFrenoSX = frenoSX;
-                corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+                if (massimiDeiLati) {
+                    maxFrenoSX = frenoSX;
+                    massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("SX maxped: "));
+                }
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
@@ -108,8 +123,9 @@ bool TPROVARULLIBASE::frenata()
         // Right side.
         if ((latoDX && !quattro) || PROVAPERASSE == 2) {
             if (frenoDX >= maxFrenoDX) {
-                maxFrenoDX = frenoDX;
-                corsa.maxPed = std::max(corsa.maxPed, pedalometro);
+                if (massimiDeiLati)
+                    maxFrenoDX = frenoDX;
+                massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("DX maxped: "));
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
                 corsa.deltaFrenoMAX = std::abs(frenoSX - frenoDX);
                 if (ariaCompressa)
@@ -133,7 +149,15 @@ bool TPROVARULLIBASE::frenata()
         // Command-force reference of a four-wheel-drive axle.
         if (quattro && !passoStazionamento()
             && (impianto == QLatin1String("IDRAULICO") || impianto == QLatin1String("MECCANICO"))) {
+            if (regole.tracceMisuratorePedale && PROVAPERASSE != 1)
+                logFile(QStringLiteral("PEDALOMETRO.log"),
+                        "VERIFICA PEDALOMETRO LATO DX CON IL SX: SX:" + dueDecimali(corsa.ped4wd) + " DX:"
+                            + dueDecimali(pedalometro),
+                        false);
             confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, regole.pedale4wdOltre);
+            if (regole.tracceMisuratorePedale && PROVAPERASSE == 1)
+                logFile(QStringLiteral("PEDALOMETRO.log"),
+                        "MEMORIZZAZIONE PEDALOMETRO LATO SX: " + dueDecimali(corsa.ped4wd), false);
         }
 
         // The sample (a full store refuses it; the run goes on).
@@ -142,10 +166,20 @@ bool TPROVARULLIBASE::frenata()
         if (latoDX) {
             if (!quattro)
                 lettureFreno.aggiungi(curva, frenoSX, frenoDX, pedalometro, pedalometro2, ms);
-            else if (PROVAPERASSE == 1)
+            else if (PROVAPERASSE == 1) {
+                if (!massimiDeiLati) {
+                    maxFrenoSX = std::max(maxFrenoSX, frenoSX);
+                    if (massimoPedale(QStringLiteral("pedalometro_l.log"), QStringLiteral("SX maxped: ")))
+                        corsa.ped4wd = corsa.maxPed;
+                }
                 lettureFreno.aggiungi4wd(curva, true, frenoSX, pedalometro, ms, regole.limiteIndice4wd);
-            else
+            } else {
+                if (!massimiDeiLati && !sogliaPedalometro) {
+                    maxFrenoDX = std::max(maxFrenoDX, frenoDX);
+                    massimoPedale(QStringLiteral("pedalometro_l.log"), QStringLiteral("dX maxped: "));
+                }
                 lettureFreno.aggiungi4wd(curva, false, frenoDX, pedalometro, ms, regole.limiteIndice4wd);
+            }
         } else {
             sogliaAcquisizioneFreno = cypress->pesoSX / 9.81 / 6;
             if (frenoSX >= sogliaAcquisizioneFreno)
@@ -274,9 +308,11 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
     if (ariaCompressa) {
+        const bool misto = impianto == QLatin1String("MISTO");
         corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione);
-        if (impianto == QLatin1String("MISTO"))
+        if (misto)
             corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
+        aggiornaPressioni(pressione, misto ? std::optional<double>(pressione2) : std::nullopt);
     }
     if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
         && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {

@@ -89,9 +89,8 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     azzeraIndicatori();
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
-    const int massimoComando = passo.STAZIONAMENTO                                ? programma.SOGLIAFORZASTAZ
-                               : passo.TIPOCOMANDO == QLatin1String("PEDALE") ? programma.SOGLIAFORZAPEDALE
-                                                                               : programma.SOGLIAFORZALEVA;
+    const int massimoComando = sogliaComando(passo.STAZIONAMENTO, passo.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
+                                             programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));
     cypress->frenoSX = cypress->frenoDX = 0;
     maxFrenoSX = maxFrenoDX = corsa.maxPed = corsa.maxPed2 = 0;
@@ -391,6 +390,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.limiteAutoRegistraTempo = true;
     r.limiteTempo4wdAutocarro = false;
     r.soglie4wdPrimaDelTempo = true;
+    r.massimi4wdInRegistrazione = true;
+    r.tracceMisuratorePedale = true;
     return r;
 }
 

@@ -241,6 +241,7 @@ void TPROVARULLIBASE::azzeraIndicatori()
     m_vista.lancetta.reset();
     m_vista.dissimetria.reset();
     m_vista.dissimetriaEntro.reset();
+    m_vista.pressioni.reset();
     vista.azzeraIndicatori();
 }
 
@@ -291,6 +292,15 @@ void TPROVARULLIBASE::aggiornaSforzoComando(double sx, std::optional<double> dx)
         m_vista.barraDX = b;
         vista.AGGIORNA_BARRA_1(b);
     }
+}
+
+void TPROVARULLIBASE::aggiornaPressioni(double sx, std::optional<double> dx)
+{
+    const std::pair valori{arrotonda(sx), dx ? std::optional<int>(arrotonda(*dx)) : std::nullopt};
+    if (m_vista.pressioni == valori)
+        return;
+    m_vista.pressioni = valori;
+    vista.valoriPressione(valori.first, valori.second);
 }
 
 void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,
@@ -576,7 +586,9 @@ bool TPROVARULLIBASE::avvioProva()
         return nonConnesso();
 
     primaDelPedometro();
-    if (conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
+    // The serial meter's port; none without a pedal-force device (0) or with the keypad
+    // program (2).
+    if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
         pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
         pedalometroClient->pedometroBinario = true;
         pedalometroClient->connettiSerialePedalometro();

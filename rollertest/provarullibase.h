@@ -8,6 +8,7 @@
 //
 // The editions derive from it and replace single phases: every phase is virtual.
 
+#include "rollertest/calcolipasso.h"
 #include "rollertest/esito.h"
 #include "provacomune/consegna.h"
 #include "provacomune/freniaria.h"
@@ -129,6 +130,14 @@ public:
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
         bool limiteTempo4wdAutocarro = true;   // a four-wheel-drive run on a truck bench has the time limit
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
+        // A four-wheel-drive run keeps its force and command-force maxima as it records
+        // (the command force's whenever it rises, the left run's also as the reference of
+        // the right run), not in the cycles where the side's force rises.
+        bool massimi4wdInRegistrazione = false;
+        // The command-force traces: pedalometro.log and pedalometro_l.log (a rise of the
+        // command-force maximum, with the debug option), PEDALOMETRO.log (the four-wheel-drive
+        // comparison, every cycle, always).
+        bool tracceMisuratorePedale = false;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The idle-speed reading also ends when the step stops being active (F3).
@@ -171,6 +180,8 @@ public:
     virtual TPRIMOASSEICONE primoAsseIcone() const;
     // The command icons of the step under the cursor.
     TICONESFORZO iconeSforzoPasso() const;
+    // What decides the command-force (or line pressure) bars of the step under the cursor.
+    TCOMANDOPASSO comandoPasso() const;
 
     // ---- prompts, keys and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& TESTO1, const QString& TESTO2, const QString& TESTO3);
@@ -323,9 +334,9 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
-    // Those computations hold the tail of an ordinary step's curves at the peak (false: the
-    // curves keep their recorded release).
-    virtual bool codaAlPicco() const { return true; }
+    // How those computations treat an ordinary step's curves and which imbalance they store:
+    // this edition holds the tail at the peak and judges the largest difference.
+    virtual TCURVAORDINARIA curvaOrdinaria() const { return TCURVAORDINARIA::TenutaAlPicco; }
     // An edition's own results of the measured step, once the common ones are written.
     virtual void risultatiEdizionePasso() {}
     virtual void riepilogoParziale();
@@ -474,6 +485,8 @@ protected:
     // The command-force bars and captions of the measuring panel (left, right; the right
     // one left as it is without a value).
     void aggiornaSforzoComando(double sx, std::optional<double> dx);
+    // The line pressure bars (left, and the right one when given), in whole kPa.
+    void aggiornaPressioni(double sx, std::optional<double> dx);
     void aggiornaIndicatore(int divisore, double x);
     void aggiornaLancetta(int divisore, double x);
     void aggiornaDissimetria(const QString& testo, bool entroLimite);
@@ -562,6 +575,7 @@ private:
         std::optional<std::pair<bool, bool>> presenza;
         std::optional<std::pair<int, int>> pedometri;
         std::optional<int> barraSX, barraDX;
+        std::optional<std::pair<int, std::optional<int>>> pressioni;
         std::optional<std::pair<int, int>> indicatore, lancetta;   // (value, divisor)
     };
     TULTIMAVISTA m_vista;

@@ -8,7 +8,9 @@
 // ovality acquisition (a steady pedal held in a band below the lock forces), and the ovality
 // of each wheel is judged; the braking counts down 20 or 30 s and gives a car bench 30 s; a
 // blocked wheel or a lost connection ends the run for the operator's repeat; the
-// four-wheel-drive comparison holds 2000 points a side; a key row keeps a repeat request.
+// four-wheel-drive comparison holds 2000 points a side; a key row keeps a repeat request;
+// the step computations end an ordinary step's curves at their peaks, and a car axle's
+// imbalance is the larger of its peaks' one and the running imbalance of the smoothed curves.
 //
 // The free single-axle test (FLAG_TEST_LIBERO_ASSE) runs in this edition.
 
@@ -71,6 +73,9 @@ public:
     // The ovality of the step's wheels from the recorded hold, into its results.
     virtual void ovalizzazionePasso();
     void risultatiEdizionePasso() override { ovalizzazionePasso(); }
+    // The step computations end an ordinary step's curves at their peaks and store the
+    // larger of the peaks' imbalance and the running imbalance of the smoothed curves.
+    TCURVAORDINARIA curvaOrdinaria() const override { return TCURVAORDINARIA::TaglioAlPicco; }
     TREGOLEFRENATA regoleFrenata() const override;
     qint64 attesaFineProvaMs() const override { return 5000; }
     TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;
@@ -145,6 +150,9 @@ public:
 
     // ---- plate recognition and the end of the test ----
     bool riconoscimentoTarga() override;
+    // The photo of the camera's answer, through the main form's CREA_FOTO_DAFILE; empty
+    // without one.
+    QByteArray fotoRisposta();
     // The result element whose forces the camera request carries (elementoForzeFotoSerbia).
     virtual int elementoForzeFoto() const;
     void cancellaFotoTarga() override;

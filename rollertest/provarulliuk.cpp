@@ -189,8 +189,8 @@ void TPROVARULLIUK::cicloPasso()
                         calcoliFineProva();
                         fatto = true;
                     } else if (PROVAPFRATTIVA) {
-                        if (!ripetereDopoSlittamento())
-                            break;
+                        // A slip stop is no error: the motors start again and the braking
+                        // is repeated, as often as the wheels slip, until Esc.
                         ok = partenzaMotori(PROVAPERASSE);
                         iniziomem = orologio().nowMs();
                     }
@@ -221,24 +221,6 @@ void TPROVARULLIUK::azzeraCurvaTentativo()
             lettureFreno.azzeraSerie(curva, serie, 1, lettureFreno.campioniPerSerie());
         lettureFreno.impostaIndiceLettureDX(curva, 1);
     }
-}
-
-bool TPROVARULLIUK::ripetereDopoSlittamento()
-{
-    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("RAGGIUNTO SLITTAMENTO"), QString());
-    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    // Only F1 and F4 answer (0: the test stopped).
-    int r = attendiRisposta();
-    while (r != 0 && r != 1 && r != 4)
-        r = attendiRisposta();
-    NASCONDI_PULSANTI();
-    if (r == 1)
-        return true;
-    if (r == 4) {
-        traccia(QStringLiteral("ESCI DALLA PROVA"));
-        PROVAPFRATTIVA = false;
-    }
-    return false;
 }
 
 void TPROVARULLIUK::ruotaBloccata()

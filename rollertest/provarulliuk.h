@@ -9,7 +9,8 @@
 // smaller lock force, measuring the rates of force increase and decrease and the UK
 // imbalance over the samples above 400 N, and ends when both wheels roll freely again
 // (`frenata`); a parking step is the lock run alone. There is no idle-speed phase and no
-// ovality acquisition.
+// ovality acquisition. The step computations keep the curves as recorded and judge a car
+// axle's imbalance by the largest difference of its samples.
 
 #include "rollertest/calcoliuk.h"
 #include "rollertest/pianouk.h"
@@ -61,8 +62,9 @@ public:
     void nuovoTentativoConnessione() override;
     bool frenataMax(int latomisura) override;
     bool frenata() override;
-    // The step computations keep the recorded release of the curves: no tail hold.
-    bool codaAlPicco() const override { return false; }
+    // The step computations keep the recorded release of the curves (no tail hold, no peak
+    // cut) and judge the largest difference.
+    TCURVAORDINARIA curvaOrdinaria() const override { return TCURVAORDINARIA::Registrata; }
     // The force-against-time chart shows the release that the rate of decrease measures.
     bool graficoConRilascio() const override { return true; }
     // The UK test measures no ovality.
@@ -119,8 +121,6 @@ private:
     // The sides the current run measures (a four-wheel-drive half measures one).
     bool misuraSX() const;
     bool misuraDX() const;
-    // After a slip stop of the gradual braking: F1 tries again, F4 leaves (false).
-    bool ripetereDopoSlittamento();
     // The weights of a parking step's axle also go to the axle's service element.
     void pesiNellElementoDiServizio();
     // The debug lines of a wheel that reached the slip limit.

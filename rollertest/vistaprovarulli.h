@@ -53,6 +53,15 @@ public:
     virtual void mostraControlliDestri(bool visibili) = 0;
     // The command icons of the measuring panel, all six at once (shown or hidden).
     virtual void mostraIconeSforzo(const TICONESFORZO& /*icone*/) {}
+    // The groups of controls of the measuring panel that are set (the others keep their
+    // state); shown pressure bars come in front.
+    virtual void mostraControlliMisure(const TCONTROLLIMISURE& /*controlli*/) {}
+    // The full scale of both command-force bars (N).
+    virtual void impostaMassimoComando(int /*massimo*/) {}
+    // The line pressure bars (kPa): the left one, and the right one when given.
+    virtual void valoriPressione(int /*sx*/, std::optional<int> /*dx*/) {}
+    // The dial's needle (the right force) to 0.
+    virtual void azzeraLancetta() {}
 
     // The measuring panel.
     virtual void impostaUnita(const QString& unita) = 0;          // "N" or "daN" on the dial

@@ -2,15 +2,17 @@
 # Sets up the machine, builds the program alone (no tests, tools or fuzzers) and starts it.
 # The program folder is $TARVISK_HOME, or ~/.local/share/tarvisk when it is not set.
 #
-#   scripts/run.sh --demo [--paese N] [--piastre] [PROGRAM ARGUMENTS...]
+#   scripts/run.sh --demo [--paese N] [--piastre | --multipiastre | --vecchiepiastre [--monoasse]]
+#                  [PROGRAM ARGUMENTS...]
 #
 # starts the demonstration bench instead: it also builds the bench simulator, the camera
 # stand-in and the demonstration folder's tool, and runs scripts/demo.sh, which prepares
 # the program folder of the bench ($TARVISK_DEMO_HOME, default build/demo, or
-# build/demo-paeseN for country edition N, build/demo-piastre for the plate bench; kept
-# between runs), starts the simulator on pseudo-terminals with a car that drives onto the
-# rollers (or over the plates) when the program waits for it, and starts the program
-# wired to it. The simulator stops when the program ends.
+# build/demo-paeseN for country edition N, build/demo-piastre, demo-multipiastre or
+# demo-vecchiepiastre for the plate benches; kept between runs), starts the simulator on
+# pseudo-terminals with a vehicle that drives onto the rollers (or over the plates) when
+# the program waits for it, and starts the program wired to it. The simulator stops when
+# the program ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 
 #include <cmath>
+#include <vector>
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -40,11 +41,20 @@ constexpr int kQuotaRiga = 1;
 constexpr int kQuotaPagina = 12;
 const QString kErrore = QStringLiteral("ERRORE");
 
-QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {}, int colonne = 1)
+// The labels of the pages share one font: the group of ridimensionaCaratteri.
+constexpr int kGruppoPagina = 1;
+
+QLabel* nuova(const QString& nome, const QString& testo = {})
 {
     auto* l = new QLabel(testo);
     l->setObjectName(nome);
-    g->addWidget(l, r, c, 1, colonne);
+    return l;
+}
+
+QLabel* etichetta(QGridLayout* g, const QString& nome, int r, int c, const QString& testo = {})
+{
+    QLabel* l = nuova(nome, testo);
+    g->addWidget(l, r, c);
     return l;
 }
 
@@ -72,41 +82,68 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     pagine = new QStackedWidget;
     v->addWidget(pagine, kQuotaPagina);
 
-    // Four and six plates: one row per channel, value and raw value, then the totals.
+    // Four and six plates: one row per plate with its weight and brake force and their raw
+    // values under a head row, then the axle and vehicle totals in kilograms and newtons
+    // (decanewtons on a truck bench) under their own head, and the two pedal meters under
+    // theirs. Every row has its caption; the page's texts share one font (property
+    // "gruppo").
     auto* piastre = new QWidget;
     auto* g = new QGridLayout(piastre);
+    etichetta(g, "LABPESO", 0, 1, QStringLiteral("Peso"));
+    LABPPM[0] = etichetta(g, "LABPPMPESO", 0, 2, QStringLiteral("PPM"));
+    etichetta(g, "LABFRENO", 0, 3, QStringLiteral("Freno"));
+    LABPPM[1] = etichetta(g, "LABPPMFRENO", 0, 4, QStringLiteral("PPM"));
     static const char* nomi[] = {"", "Ant. SX", "Ant. SX", "Ant. DX", "Ant. DX", "Pos. SX", "Pos. SX",
                                  "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
+    static const char* posti[] = {"ANTSX", "ANTDX", "POSSX", "POSDX", "ANTCN", "POSCN"};
     for (int c = 1; c <= 12; ++c) {
         const auto i = static_cast<std::size_t>(c);
-        static const char* posti[] = {"ANTSX", "ANTDX", "POSSX", "POSDX", "ANTCN", "POSCN"};
-        auto* nome = new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c]));
-        nome->setObjectName(QStringLiteral("LAB%1%2").arg(c % 2 ? "P" : "F", posti[(c - 1) / 2]));
-        g->addWidget(nome, c, 0);
-        valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), c, 1, QStringLiteral("0"));
-        grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), c, 2);
+        const int piastra = (c + 1) / 2;
+        const int colonna = c % 2 ? 1 : 3;
+        if (c % 2)
+            didascaliePiastre[static_cast<std::size_t>(piastra)] =
+                etichetta(g, QStringLiteral("LAB%1").arg(posti[piastra - 1]), piastra, 0, QString::fromLatin1(nomi[c]));
+        valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), piastra, colonna, QStringLiteral("0"));
+        grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), piastra, colonna + 1);
     }
-    PESOANTKG = etichetta(g, "PESOANTKG", 13, 1);
-    PESOANTN = etichetta(g, "PESOANTN", 13, 2);
-    PESOPOSKG = etichetta(g, "PESOPOSKG", 14, 1);
-    PESOPOSN = etichetta(g, "PESOPOSN", 14, 2);
-    PESOTOTALEKG = etichetta(g, "PESOTOTALEKG", 15, 1);
-    PESOTOTALEN = etichetta(g, "PESOTOTALEN", 15, 2);
-    LbStaticText32 = etichetta(g, "LbStaticText32", 12, 3);
-    PEDVAL1 = etichetta(g, "PEDVAL1", 16, 1);
-    PEDVAL2 = etichetta(g, "PEDVAL2", 16, 2);
+    etichetta(g, "LABKG", 7, 1, QStringLiteral("Kg"));
+    LbStaticText32 = etichetta(g, "LbStaticText32", 7, 3, QStringLiteral("N"));
+    etichetta(g, "LABPESOANT", 8, 0, QStringLiteral("Asse Ant."));
+    PESOANTKG = etichetta(g, "PESOANTKG", 8, 1);
+    PESOANTN = etichetta(g, "PESOANTN", 8, 3);
+    etichetta(g, "LABPESOPOS", 9, 0, QStringLiteral("Asse Pos."));
+    PESOPOSKG = etichetta(g, "PESOPOSKG", 9, 1);
+    PESOPOSN = etichetta(g, "PESOPOSN", 9, 3);
+    etichetta(g, "LABPESOTOTALE", 10, 0, QStringLiteral("Totale"));
+    PESOTOTALEKG = etichetta(g, "PESOTOTALEKG", 10, 1);
+    PESOTOTALEN = etichetta(g, "PESOTOTALEN", 10, 3);
+    PEDLAB1 = etichetta(g, "PEDLAB1", 11, 1, QStringLiteral("Pedometro 1"));
+    PEDLAB2 = etichetta(g, "PEDLAB2", 11, 3, QStringLiteral("Pedometro 2"));
+    etichetta(g, "LABSFORZOCOMANDO", 12, 0, QStringLiteral("Sforzo al Comando"));
+    PEDVAL1 = etichetta(g, "PEDVAL1", 12, 1);
+    PEDVAL2 = etichetta(g, "PEDVAL2", 12, 3);
+    for (int c = 0; c < 5; ++c)
+        g->setColumnStretch(c, 1);
     pagine->addWidget(piastre);
 
     PANELVERIFICAPERIODICA = new QWidget;
     PANELVERIFICAPERIODICA->setObjectName(QStringLiteral("PANELVERIFICAPERIODICA"));
+    // One row per plate, its weight and its brake force.
     auto* vp = new QGridLayout(PANELVERIFICAPERIODICA);
+    etichetta(vp, "LABVERIFICAPESO", 0, 1, QStringLiteral("Peso"));
+    etichetta(vp, "LABVERIFICAFRENO", 0, 2, QStringLiteral("Freno"));
     for (int c = 1; c <= 8; ++c) {
-        vp->addWidget(new QLabel(QStringLiteral("%1 %2").arg(c % 2 ? "P" : "F", nomi[c])), (c - 1) / 2, (c - 1) % 2 * 2);
+        const int piastra = (c + 1) / 2;
+        if (c % 2)
+            etichetta(vp, QStringLiteral("LABVERIFICA%1").arg(piastra), piastra, 0, QString::fromLatin1(nomi[c]));
         valoreVerifica[static_cast<std::size_t>(c)] =
-            etichetta(vp, QStringLiteral("verifica%1").arg(c), (c - 1) / 2, (c - 1) % 2 * 2 + 1, QStringLiteral("0"));
+            etichetta(vp, QStringLiteral("verifica%1").arg(c), piastra, c % 2 ? 1 : 2, QStringLiteral("0"));
     }
+    for (int c = 0; c < 3; ++c)
+        vp->setColumnStretch(c, 1);
 
-    // Ten plates: one plate at a time.
+    // Ten plates: one plate at a time, chosen by its button; the chosen plate's weight and
+    // brake force and the pedal force, each in kilograms and newtons.
     auto* dieci = new QWidget;
     auto* d = new QGridLayout(dieci);
     static const char* didascalie[] = {"", "P5 SX", "P5 DX", "P4 SX", "P4 DX", "P3 SX",
@@ -117,25 +154,53 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         // Ten in a row share the width the window has: their captions follow (resize).
         b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         d->addWidget(b, 0, p - 1);
+        d->setColumnStretch(p - 1, 1);
         P[static_cast<std::size_t>(p)] = b;
         connect(b, &QPushButton::clicked, this, [this, p, b] {
             VUVIVEDDAVISUALIZZARE = p;
             LbStaticText35->setText(b->text());
         });
     }
-    // Below the ten plates' buttons, three columns of texts, each as wide as three buttons.
-    LbStaticText35 = etichetta(d, "LbStaticText35", 1, 0, QStringLiteral("P5 SX"), 3);
-    EDVALOREPESOTOT = etichetta(d, "EDVALOREPESOTOT", 2, 0, {}, 3);
-    EDVALOREPESOTOTN = etichetta(d, "EDVALOREPESOTOTN", 2, 3, {}, 3);
-    EDVALOREFRENO = etichetta(d, "EDVALOREFRENO", 3, 0, {}, 3);
-    EDVALOREFRENON = etichetta(d, "EDVALOREFRENON", 3, 3, {}, 3);
-    LbStaticText37 = etichetta(d, "LbStaticText37", 4, 0, QStringLiteral("Sforzo al Comando"), 3);
-    EDSFORZOCOMANDO = etichetta(d, "EDSFORZOCOMANDO", 4, 3, {}, 3);
-    EDSFORZOCOMANDON = etichetta(d, "EDSFORZOCOMANDON", 4, 6, {}, 3);
+    // Below the buttons: the caption over four columns, the two values over three each.
+    const auto riga = [d](QLabel* didascalia, QLabel* kg, QLabel* n, int r) {
+        d->addWidget(didascalia, r, 0, 1, 4);
+        d->addWidget(kg, r, 4, 1, 3);
+        d->addWidget(n, r, 7, 1, 3);
+    };
+    // The chosen plate's name over its values.
+    LbStaticText35 = nuova(QStringLiteral("LbStaticText35"), QStringLiteral("P5 SX"));
+    d->addWidget(LbStaticText35, 1, 0, 1, 10);
+    riga(new QLabel, nuova(QStringLiteral("LABKG10"), QStringLiteral("Kg")), nuova(QStringLiteral("LABN10"), QStringLiteral("N")), 2);
+    EDVALOREPESOTOT = nuova(QStringLiteral("EDVALOREPESOTOT"));
+    EDVALOREPESOTOTN = nuova(QStringLiteral("EDVALOREPESOTOTN"));
+    riga(nuova(QStringLiteral("LABPESO10"), QStringLiteral("Peso")), EDVALOREPESOTOT, EDVALOREPESOTOTN, 3);
+    EDVALOREFRENO = nuova(QStringLiteral("EDVALOREFRENO"));
+    EDVALOREFRENON = nuova(QStringLiteral("EDVALOREFRENON"));
+    riga(nuova(QStringLiteral("LABFRENO10"), QStringLiteral("Freno")), EDVALOREFRENO, EDVALOREFRENON, 4);
+    LbStaticText37 = nuova(QStringLiteral("LbStaticText37"), QStringLiteral("Sforzo al Comando"));
+    EDSFORZOCOMANDO = nuova(QStringLiteral("EDSFORZOCOMANDO"));
+    EDSFORZOCOMANDON = nuova(QStringLiteral("EDSFORZOCOMANDON"));
+    riga(LbStaticText37, EDSFORZOCOMANDO, EDSFORZOCOMANDON, 5);
     pagine->addWidget(dieci);
     // Brought to the front over the readings when shown: a page of its own, after the
     // plates' pages, so that the readings keep their whole room when it is not.
     pagine->addWidget(PANELVERIFICAPERIODICA);
+    // The pages' and the panel's texts in one font, fitted to the longest value they show
+    // (a plate that did not answer reads "-10000").
+    for (QWidget* pagina : {piastre, dieci, PANELVERIFICAPERIODICA})
+        for (QLabel* l : pagina->findChildren<QLabel*>())
+            l->setProperty("gruppo", kGruppoPagina);
+    std::vector<QLabel*> valori{PESOANTKG, PESOANTN, PESOPOSKG, PESOPOSN, PESOTOTALEKG, PESOTOTALEN, PEDVAL1, PEDVAL2,
+                                EDVALOREPESOTOT, EDVALOREPESOTOTN, EDVALOREFRENO, EDVALOREFRENON, EDSFORZOCOMANDO,
+                                EDSFORZOCOMANDON};
+    for (std::size_t c = 1; c <= 12; ++c) {
+        valori.push_back(valore[c]);
+        valori.push_back(grezzo[c]);
+        if (c <= 8)
+            valori.push_back(valoreVerifica[c]);
+    }
+    for (QLabel* l : valori)
+        l->setProperty("testoMassimo", QStringLiteral("-100000"));
 
     auto* bottoni = new QHBoxLayout;
     ZEROSENSORI = new QPushButton(QStringLiteral("Zero Sensori (F1)"));
@@ -261,6 +326,17 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     const int n = m_p.NUMPIASTRETOT;
     pagine->setCurrentIndex(n == 10 ? 1 : 0);
     VERIFICAPERIODICABTN->setVisible(n != 10 && n != 6);
+    // The centre plates' rows on a six-plate bench only; the raw values with the debug
+    // option only.
+    for (std::size_t c = 1; c <= 12; ++c) {
+        const bool riga = c <= 8 || n > 4;
+        if (c % 2)
+            didascaliePiastre[(c + 1) / 2]->setVisible(riga);
+        valore[c]->setVisible(riga);
+        grezzo[c]->setVisible(riga && m_p.FLAGDEBUG);
+    }
+    for (QLabel* l : LABPPM)
+        l->setVisible(m_p.FLAGDEBUG);
     m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
@@ -275,6 +351,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
         const bool aperta = c && ((c->com && c->com->isOpen()) || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
         RISP = aperta ? 3 : 0;
+        coloraDidascalie();
         segna(marcaCollegamento, aperta);
         marcaCollegamento->setText(aperta ? QString() : QStringLiteral("Porta non disponibile"));
         if (!aperta)
@@ -332,6 +409,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     }
     const bool ped = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2 ? m_p.distaloFlag : true;
     RISP = ok && ped ? 3 : ok ? 1 : ped ? 2 : 0;
+    coloraDidascalie();
     segna(marcaCollegamento, ok);
     if (n != 10 && m_ultimaRisposta != kErrore && s->azzeramentoPiastre(n))
         log(QStringLiteral("Azzeramento celle eseguite"), false);
@@ -341,6 +419,20 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         return false;
     }
     return RISP != 0;
+}
+
+void TFORMCALIBRAZIONEPIASTRE::coloraDidascalie()
+{
+    // The plates' and the pedal meters' captions navy with white text; those of an
+    // instrument that is missing (RISP) red with yellow text.
+    const auto colora = [](QLabel* l, bool manca) {
+        l->setStyleSheet(manca ? QStringLiteral("background-color:red;color:yellow")
+                               : QStringLiteral("background-color:rgb(0,64,128);color:white"));
+    };
+    for (QLabel* l : {PEDLAB1, PEDLAB2})
+        colora(l, RISP == 0 || RISP == 1);
+    for (std::size_t p = 1; p <= 6; ++p)
+        colora(didascaliePiastre[p], RISP == 0 || RISP == 2);
 }
 
 void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v)

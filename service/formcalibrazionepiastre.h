@@ -40,10 +40,16 @@ public:
     // ---- controls ----
     QStackedWidget* pagine = nullptr;
     QLabel* marcaCollegamento = nullptr;   // red when the plate electronics did not answer
-    std::array<QLabel*, 13> valore{}, grezzo{};   // channels 1..12
+    // Plates 1..6 (front left, front right, rear left, rear right, front and rear centre):
+    // the row's caption (LABANTSX, ...); channels 1..12 (a plate's weight 2p - 1 and brake
+    // 2p): value and raw value; the raw values' column heads.
+    std::array<QLabel*, 7> didascaliePiastre{};
+    std::array<QLabel*, 13> valore{}, grezzo{};
+    std::array<QLabel*, 2> LABPPM{};
+    // The totals, under the head of their newton column (LbStaticText32, "N" or "daN").
     QLabel *PESOANTKG = nullptr, *PESOANTN = nullptr, *PESOPOSKG = nullptr, *PESOPOSN = nullptr,
            *PESOTOTALEKG = nullptr, *PESOTOTALEN = nullptr, *LbStaticText32 = nullptr;
-    QLabel *PEDVAL1 = nullptr, *PEDVAL2 = nullptr;
+    QLabel *PEDLAB1 = nullptr, *PEDVAL1 = nullptr, *PEDLAB2 = nullptr, *PEDVAL2 = nullptr;
     std::array<QPushButton*, 11> P{};   // ten-plate selectors 1..10
     QLabel *LbStaticText35 = nullptr, *LbStaticText37 = nullptr, *EDVALOREPESOTOT = nullptr,
            *EDVALOREPESOTOTN = nullptr, *EDVALOREFRENO = nullptr, *EDVALOREFRENON = nullptr,
@@ -68,6 +74,8 @@ private:
     void giroDieciPiastre();
     void giroSchedePiastre();
     void mostra(const TVALORIVISTA& v);
+    // The captions of the plates and the pedal meters after the connection's outcome RISP.
+    void coloraDidascalie();
     void Visualizza_Valori(const CellInfo_PstrFreniKvr& campione);
     void ZEROSENSORIClick();
     void segna(QWidget* w, bool rispose);

@@ -16,6 +16,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -88,8 +91,8 @@ void imposta(QWidget& w, int pixel)
 }
 
 // Fits one label's font by the form's rules; the label's scale under the controls' and the
-// diagnostics' rules (percent), else 0.
-int adattaEtichetta(QLabel& l, RegoleCaratteri regole)
+// diagnostics' rules (percent), else 0 and the pixel height it took in `pixel`.
+int adattaEtichetta(QLabel& l, RegoleCaratteri regole, int* pixel = nullptr)
 {
     if (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi) {
         const bool controlli = regole == RegoleCaratteri::Controlli;
@@ -98,7 +101,10 @@ int adattaEtichetta(QLabel& l, RegoleCaratteri regole)
         return p;
     }
     const int regola = regole == RegoleCaratteri::Vista ? altezzaFontVista(false, l.size(), l.size()) : l.height();
-    imposta(l, adatta(l, testoDaAdattare(l), regola));
+    const int px = adatta(l, testoDaAdattare(l), regola);
+    imposta(l, px);
+    if (pixel)
+        *pixel = px;
     return 0;
 }
 
@@ -172,6 +178,12 @@ private:
     {
         m_inAttesa = false;
         const QList<QPointer<QWidget>> cambiate = std::exchange(m_cambiate, {});
+        // A label of a group shares its font with the others: the whole form again.
+        for (const QPointer<QWidget>& w : cambiate)
+            if (w && m_caratteri && w->property("gruppo").toInt() > 0) {
+                m_caratteri->adatta();
+                return;
+            }
         for (const QPointer<QWidget>& w : cambiate) {
             if (!w || !m_caratteri || !w->isVisibleTo(&m_form) || w->width() <= 0 || w->height() <= 0)
                 continue;
@@ -236,6 +248,7 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
         l->activate();
     int scalaComune = 0;
     QList<QLabel*> didascalie;
+    std::map<int, std::vector<std::pair<QLabel*, int>>> gruppi;
     for (QWidget* w : form.findChildren<QWidget*>()) {
         if (!w->isVisibleTo(&form) || w->height() <= 0 || w->width() <= 0)
             continue;
@@ -243,11 +256,14 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
         if (auto* l = qobject_cast<QLabel*>(w)) {
             if (l->wordWrap() && (regole == RegoleCaratteri::Controlli || regole == RegoleCaratteri::Diagnosi))
                 continue;
-            const int p = adattaEtichetta(*l, regole);
+            int pixel = 0;
+            const int p = adattaEtichetta(*l, regole, &pixel);
             if (regole == RegoleCaratteri::Controlli && l->property("Tag").toInt() == 0) {
                 didascalie << l;
                 scalaComune = scalaComune == 0 ? p : std::min(scalaComune, p);
             }
+            if (const int g = l->property("gruppo").toInt(); g > 0 && pixel > 0)
+                gruppi[g].emplace_back(l, pixel);
         } else if (auto* b = qobject_cast<QAbstractButton*>(w); b && adattaPulsante(*b, regole)) {
         } else if (regole == RegoleCaratteri::Taratura && (qobject_cast<QComboBox*>(w) || qobject_cast<QLineEdit*>(w))) {
             const int extra = qobject_cast<QComboBox*>(w) ? 1 : 0;
@@ -260,5 +276,13 @@ int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri
     // The captions share one scale: the smallest any of them needed.
     for (QLabel* l : std::as_const(didascalie))
         imposta(*l, pixelScala(*l, scalaComune));
+    // So do the labels of a group (property "gruppo"): the smallest size any of them fits.
+    for (const auto& [g, etichette] : gruppi) {
+        int minimo = 0;
+        for (const auto& [l, pixel] : etichette)
+            minimo = minimo == 0 ? pixel : std::min(minimo, pixel);
+        for (const auto& [l, pixel] : etichette)
+            imposta(*l, minimo);
+    }
     return scalaComune;
 }

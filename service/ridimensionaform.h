@@ -29,6 +29,8 @@ enum class RegoleCaratteri {
 inline constexpr QSize kProgettoServizio{800, 600};
 // A label whose text changes at run time names the longest text it shows in the property
 // "testoMassimo"; the fitting measures that one. No font goes below kMinimoPixelFont.
+// Labels fitted by their height or width (Taratura, Vista) that name one group in the
+// property "gruppo" (1 and up) share one size, the smallest any of them fits.
 constexpr int kMinimoPixelFont = 6;
 // Returns the common scale of the captions (percent) under the controls' rules, else 0.
 int ridimensionaCaratteri(QWidget& form, const TRIDIMENSIONA& d, RegoleCaratteri regole);

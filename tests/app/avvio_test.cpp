@@ -11,11 +11,25 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include "programmadb.h"
+#include "engine/pstrfrenikvr.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// True when the label shows a picture of more than one colour.
+bool disegnato(const QLabel& l)
+{
+    const QImage im = l.pixmap().toImage();
+    for (int y = 0; y < im.height(); ++y)
+        for (int x = 0; x < im.width(); ++x)
+            if (im.pixel(x, y) != im.pixel(0, 0))
+                return true;
+    return false;
+}
 
 // A program folder whose database has been created and whose configuration row is set
 // from `config` before the start-up runs.
@@ -84,7 +98,7 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_FALSE(form->Panel1->isHidden());
     EXPECT_EQ(form->TITOLO_MENU->text(), "Menu Principale");
     EXPECT_EQ(form->LABELVERSIONE->text(), "Versione Tarvisk: " + form->VERSIONESOFTWARE);
-    EXPECT_EQ(form->VERSIONESOFTWARE.count('.'), 3);
+    EXPECT_EQ(form->VERSIONESOFTWARE, TARVISK_FILE_VERSION);   // the running program's version
     EXPECT_EQ(form->IDChiave, "00001");
     EXPECT_EQ(form->DATAREGCHIAVE, "60286980");
     EXPECT_EQ(form->INDIRIZZOBANCO1, "2");
@@ -92,7 +106,13 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_EQ(form->LATOLETTURA, "SX");
     EXPECT_TRUE(form->TIPOIMPIANTO.isEmpty());
     EXPECT_EQ(form->TIPOSCHEDA, 0);
+    // No rate configured: the board's 115200, from the start.
+    EXPECT_EQ(form->BAUDRATE, 115200u);
     EXPECT_TRUE(form->PROGRAMMABRENVIK);
+    // A folder without the maker's name shows the other brand's logo.
+    EXPECT_TRUE(form->LOGOORVANE->isHidden());
+    EXPECT_FALSE(form->LOGOBRENVIK->isHidden());
+    EXPECT_TRUE(disegnato(*form->LOGOBRENVIK));
     // No key file: the key stays empty and the log says so once, naming only the file.
     EXPECT_TRUE(form->PRIVATEKEY.isEmpty());
     EXPECT_EQ(testutil::readFile(home + "/TARVISK.LOG").count("Chiave privata non disponibile"), 1);
@@ -160,6 +180,8 @@ TEST_F(Avvio, SpecialModelsForceAddressesAndBaudRate)
     EXPECT_EQ(form->readEntryValue("Indirizzi", "Indirizzobanco2", "x"), "2");
     EXPECT_EQ(form->INDIRIZZOBANCO2, "2");
     EXPECT_EQ(DM->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 57600);
+    // The board's rate is the forced one from the start, before any activation.
+    EXPECT_EQ(form->BAUDRATE, 57600u);
     EXPECT_EQ(form->TIPOSCHEDA, 5);
     EXPECT_EQ(form->TIPOPFR, 1);
 }
@@ -239,11 +261,40 @@ TEST_F(Avvio, IdentificationFilesPerInstrument)
     start();
     EXPECT_FALSE(form->PROGRAMMABRENVIK);
     EXPECT_FALSE(form->LOGOORVANE->isHidden());
+    EXPECT_TRUE(form->LOGOBRENVIK->isHidden());
+    EXPECT_TRUE(disegnato(*form->LOGOORVANE));
+    EXPECT_NE(form->LOGOORVANE->pixmap().toImage(), form->LOGOBRENVIK->pixmap().toImage());
     const QStringList files = QDir(out + "/ID").entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, QStringList({"BRENVIKK3353RMSN01.F", "BRENVIKSOS177.S"}));
     platform::IniFile f(out + "/ID/BRENVIKK3353RMSN01.F");
     EXPECT_EQ(f.readString("IDENTIFICATION", "0300"), "BRENVIK");
     EXPECT_EQ(form->DATISOS.MODELLO, "SOS1");
+}
+
+// The start-up starts the plate library in the program folder, whatever folder the
+// program was started from: a recording the library writes lands under the program folder.
+TEST_F(Avvio, PlateLibraryKeepsItsFilesInTheProgramFolder)
+{
+    const QString home = testutil::freshDir("libreria");
+    const QString altrove = testutil::freshDir("altrove");
+    for (const QString& d : {home, altrove})
+        QDir().mkpath(d + "/Logs");
+    const QString corrente = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(altrove));
+    qputenv("TARVISK_HOME", home.toLocal8Bit());
+    start();
+    EXPECT_EQ(QDir::currentPath(), altrove);   // left as it was
+    VuvivedDll* motore = nullptr;
+    _Allocate_PstrFreniKvr(&motore);
+    _SetInDataNumber_PstrFreniKvr(motore, 1);
+    _SetInDataSingles_PstrFreniKvr(motore, 0, 100, 100, 100, 100, 10, 10, 10, 10, 0, 0, 0);
+    int scritto = 0;
+    _WriteFrenataInData_PstrFreniKvr(motore, &scritto);
+    _Delete_PstrFreniKvr(&motore);
+    QDir::setCurrent(corrente);
+    EXPECT_EQ(scritto, 1);
+    EXPECT_EQ(QDir(home + "/Logs").entryList({"*.pnf"}, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(altrove + "/Logs").entryList({"*.pnf"}, QDir::Files), QStringList{});
 }
 
 TEST(MappaCanali, StartUpTable)

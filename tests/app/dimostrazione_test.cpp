@@ -32,19 +32,9 @@
 // lock runs); the plate test under a minute. The machine is idle meanwhile, so the walks
 // run beside each other and beside the other tests (label "camminata").
 
-#include "platform/clock.h"
-#include "testutil.h"
+#include "demoremota.h"
+#include "platform/inifile.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QLocalServer>
-#include <QLocalSocket>
-#include <QPointer>
-#include <QProcess>
 #include <QSet>
 #include <QSize>
 
@@ -88,7 +78,7 @@ const QSize k1280x720{1280, 720};
 const Camminata kCamminate[] = {
     {kBase, k1024x768}, {kBase, k1280x720},       {kSerbia, k1024x768},
     {kSerbia, k1280x720}, {kUK, k1024x768},       {kUK, k1280x720},
-    {kPiastre, k1280x720},
+    {kPiastre, k1024x768}, {kPiastre, k1280x720},
 };
 
 QString nomeCamminata(const Camminata& c)
@@ -139,75 +129,12 @@ private:
     QByteArray m_uscita;
 };
 
-// The test's end of the remote operator: one request a line, one JSON answer a line.
-class OperatoreRemoto {
-public:
-    explicit OperatoreRemoto(const QString& percorso)
-    {
-        QFile::remove(percorso);
-        m_server.setSocketOptions(QLocalServer::UserAccessOption);
-        m_ascolta = m_server.listen(percorso);
-    }
-    bool inAscolto() const { return m_ascolta; }
-    QString errore() const { return m_server.errorString(); }
-
-    bool attendiCollegamento(qint64 ms)
-    {
-        platform::RealClock orologio;
-        orologio.wait(ms, [this] { return m_server.hasPendingConnections(); });
-        m_socket = m_server.nextPendingConnection();
-        return m_socket != nullptr;
-    }
-
-    // The answer, or an empty object when the program did not answer within `ms`.
-    QJsonObject chiedi(const QString& richiesta, qint64 ms = 10000)
-    {
-        if (!m_socket || m_socket->state() != QLocalSocket::ConnectedState)
-            return {};
-        m_socket->write(richiesta.toUtf8() + '\n');
-        m_socket->flush();
-        platform::RealClock orologio;
-        orologio.wait(ms, [this] {
-            m_ricevuto += m_socket->readAll();
-            return m_ricevuto.contains('\n') || m_socket->state() != QLocalSocket::ConnectedState;
-        });
-        const qsizetype fine = m_ricevuto.indexOf('\n');
-        if (fine < 0)
-            return {};
-        const QJsonObject risposta = QJsonDocument::fromJson(m_ricevuto.left(fine)).object();
-        m_ricevuto.remove(0, fine + 1);
-        return risposta;
-    }
-
-private:
-    QLocalServer m_server;
-    QPointer<QLocalSocket> m_socket;
-    QByteArray m_ricevuto;
-    bool m_ascolta = false;
-};
-
-// The text of a window's button that is shown and enabled.
-QString testoPulsante(const QJsonObject& stato, const QString& nome)
-{
-    for (const QJsonValue& v : stato["pulsanti"].toArray()) {
-        const QJsonObject p = v.toObject();
-        if (p["nome"].toString() == nome && p["attivo"].toBool())
-            return p["testo"].toString().trimmed();
-    }
-    return {};
-}
-
 QStringList lista(const QJsonValue& v)
 {
     QStringList t;
     for (const QJsonValue& x : v.toArray())
         t << x.toString();
     return t;
-}
-
-QStringList testi(const QJsonObject& stato)
-{
-    return lista(stato["testi"]);
 }
 
 bool mostra(const QJsonObject& stato, const QString& pannello)
@@ -225,16 +152,10 @@ QString vistaProva(const QJsonObject& stato)
     return lista(stato["pannelli"]).value(0);
 }
 
-class Dimostrazione : public ::testing::TestWithParam<Camminata> {
+class Dimostrazione : public ::testing::TestWithParam<Camminata>, protected DemoRemota {
 protected:
-    QString cartella;
-    QString home;
     QString schermate;
     ServerX serverX;
-    QProcess demo;
-    std::unique_ptr<OperatoreRemoto> operatore;
-    qint64 pidProgramma = 0;
-    platform::RealClock orologio;
     // What the checks found, screen by screen; the windows and panels looked at.
     QStringList difetti;
     QSet<QString> viste;
@@ -244,69 +165,17 @@ protected:
     void SetUp() override
     {
         const Camminata& c = GetParam();
-        cartella = testutil::freshDir(QStringLiteral("dimostrazione_") + nomeCamminata(c));
-        home = cartella + "/home";
         schermate = TARVISK_BINARY_DIR "/schermate/" + nomeCamminata(c);
         QDir(schermate).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(schermate));
         QString errore;
         const QString display = serverX.avvia(c.schermo, &errore);
         ASSERT_FALSE(display.isEmpty()) << errore.toStdString();
-        // A short socket path: the operator's socket lives beside the program folder.
-        operatore = std::make_unique<OperatoreRemoto>(cartella + "/op");
-        ASSERT_TRUE(operatore->inAscolto()) << operatore->errore().toStdString();
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("TARVISK_DEMO_HOME", home);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("DISPLAY", display);
-        env.remove("XAUTHORITY");
-        env.insert("QT_PLUGIN_PATH", TARVISK_BINARY_DIR "/tools/operatore");
-        env.insert("QT_QPA_GENERIC_PLUGINS", "tarviskoperatore:" + cartella + "/op");
-        env.remove("TARVISK_PORTS");
-        demo.setProcessEnvironment(env);
-        demo.setProcessChannelMode(QProcess::MergedChannels);
-        demo.start(TARVISK_SOURCE_DIR "/scripts/demo.sh", QStringList{TARVISK_BINARY_DIR} + c.banco.opzioni);
-        ASSERT_TRUE(demo.waitForStarted(10000));
+        errore = avvia(QStringLiteral("dimostrazione_") + nomeCamminata(c), c.banco.opzioni, display);
+        ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
     }
 
-    void TearDown() override
-    {
-        // Whatever happened, the program and the simulator do not outlive the test: the
-        // script ends the program (which stops the motors) and then the simulator.
-        if (demo.state() != QProcess::NotRunning) {
-            demo.terminate();
-            if (!demo.waitForFinished(30000)) {
-                if (pidProgramma > 0)
-                    ::kill(static_cast<pid_t>(pidProgramma), SIGKILL);
-                demo.kill();
-                demo.waitForFinished(5000);
-            }
-        }
-    }
-
-    // What the script printed and the program's logs, for a failure's message.
-    std::string diagnosi()
-    {
-        QString s = QString::fromLocal8Bit(demo.readAll());
-        for (const char* log : {"/tarvisk.log", "/TARVISK.LOG", "/error.log"})
-            s += "\n--- " + QString(log) + "\n" + QString::fromLatin1(testutil::readFile(home + log)).right(3000);
-        return s.toStdString();
-    }
-
-    // Asks for the window on top until `condizione` holds or `ms` pass; the last answer.
-    QJsonObject attendiFinestra(qint64 ms, const std::function<bool(const QJsonObject&)>& condizione)
-    {
-        QJsonObject stato;
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            stato = operatore->chiedi("stato");
-            if (stato.isEmpty() || condizione(stato))
-                break;
-            orologio.wait(200);
-        }
-        return stato;
-    }
+    void TearDown() override { ferma(); }
 
     QJsonObject attendiClasse(const QString& classe, qint64 ms = 30000)
     {
@@ -324,7 +193,7 @@ protected:
             if (v.toObject()["attivo"].toBool())
                 pulsanti << v.toObject()["testo"].toString();
         const QString vista = QStringList{stato["finestra"].toString(), lista(stato["pannelli"]).join(','),
-                                          lista(stato["etichette"]).join(','), pulsanti.join(',')}
+                                          QStringList(stato["etichette"].toObject().keys()).join(','), pulsanti.join(',')}
                                   .join('|');
         if (viste.contains(vista))
             return -1;
@@ -549,6 +418,25 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
         EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1) << messaggi.join("\n").toStdString();
     }
 
+    // The test start opened each port at a rate the port takes, and none for the pedal
+    // meter this bench does not have.
+    EXPECT_TRUE(erroriPorte().isEmpty()) << erroriPorte().join("\n").toStdString();
+    if (QByteArray(banco.nome) == "UK") {
+        // Each gradual braking measured its rates of increase and decrease (a rate that is
+        // not computed leaves its reason in error.log); the parking brake of axle 2 held no
+        // more than its wheels' grip (the car's tyres grip at 0.8 of their load).
+        EXPECT_FALSE(testutil::readFile(home + "/error.log").contains("non calcolato"))
+            << testutil::readFile(home + "/error.log").toStdString();
+        platform::IniFile referto(pfr);
+        const double carico = referto.readString("DettagliFreniAsse_2", "PesoStaticoSx").toDouble();
+        EXPECT_GT(carico, 2000);
+        for (const char* lato : {"ForzaFrenanteSx", "ForzaFrenanteDx"}) {
+            const QString forza = referto.readString("DettagliFrenoStazionamentoAsse_2", lato);
+            EXPECT_FALSE(forza.isEmpty()) << lato;
+            EXPECT_LE(forza.toDouble(), 0.8 * carico) << lato;
+        }
+    }
+
     // The main menu again, then the service forms of a roller bench.
     if (chiusa && !banco.piastre) {
         ASSERT_TRUE(menuPrincipale("menu_principale_dopo"));
@@ -559,12 +447,8 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
     EXPECT_TRUE(difetti.isEmpty()) << difetti.size() << " findings:\n" << difetti.join("\n").toStdString();
 
     // SIGTERM ends the program as closing its windows does, and the script with it.
-    ASSERT_GT(pidProgramma, 0);
-    ASSERT_EQ(::kill(static_cast<pid_t>(pidProgramma), SIGTERM), 0);
-    ASSERT_TRUE(demo.waitForFinished(30000)) << diagnosi();
-    EXPECT_EQ(demo.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(demo.exitCode(), 0) << diagnosi();
-    EXPECT_FALSE(QFile::exists(home + "/TARVISKMUTEX.lock"));
+    const QString fine = terminaConSegnale();
+    EXPECT_TRUE(fine.isEmpty()) << fine.toStdString() << "\n" << diagnosi();
 }
 
 INSTANTIATE_TEST_SUITE_P(Banchi, Dimostrazione, ::testing::ValuesIn(kCamminate),

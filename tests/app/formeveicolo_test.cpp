@@ -8,6 +8,8 @@
 #include "app/forminserimento.h"
 #include "app/formlimiti.h"
 #include "app/formresponsabiletecnico.h"
+#include "instruments/connectpiastre.h"
+#include "instruments/connectscheda.h"
 #include "modali.h"
 #include "platform/dialogs.h"
 #include "store/database.h"
@@ -19,6 +21,9 @@
 #include <QAbstractItemView>
 #include <QFileInfo>
 #include <QTest>
+
+#include <numeric>
+#include <vector>
 #include "programmadb.h"
 
 #include <gtest/gtest.h>
@@ -182,7 +187,7 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     b.terminata = true;
     f.OKBTNClick();
     EXPECT_FALSE(f.isVisible());
-    EXPECT_EQ(f.result(), QDialog::Rejected);
+    EXPECT_EQ(f.result(), QDialog::Accepted);
 
     // A plate bench runs the plate test, with the trailer's axle count for an O4.
     Banco p;
@@ -197,6 +202,79 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     g.OKBTNClick();
     EXPECT_EQ(p.avviate, QList<FORMPROVA>{FORMPROVA::Piastre}) << p.dialogs.texts().join("|").toStdString();
     EXPECT_EQ(p.piastre.ASSIMOTRICE, 2);
+    EXPECT_EQ(p.piastre.GRUPPOASSI1, 1);
+    EXPECT_EQ(p.piastre.GRUPPOASSI2, 2);
+    // An axle group that is no number: the error is logged and no test form starts.
+    g.EDGRUPPOASSE2->setText("2a");
+    g.OKBTNClick();
+    EXPECT_EQ(p.avviate.size(), 1);
+    EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains("Gruppi assi non numerici: '1', '2a'"));
+    EXPECT_TRUE(g.isVisible());
+}
+
+// The confirmation on a plate bench sets the plate clients for the vehicle it confirms:
+// the controller board's channels that take part, the blocks an acquisition waits for and
+// the bench's plate count, and whether the analysis takes the plates' speed. Each
+// confirmation starts from the bench: a sidecar's channels do not outlive its test.
+TEST(FormInserimento, ConfirmationSetsThePlateClientsForTheVehicle)
+{
+    struct Caso {
+        const char* nome;
+        const char* impianto;          // TIPOIMPIANTO
+        int piastre;                   // NUMPIASTRETOT
+        const char* categoria;
+        int assi;
+        bool monoasse, anteriori;      // the single-axle box and the front plates
+        int maxCanali;
+        std::vector<int> accesi;       // channels 1..20 that take part
+        bool velocitaPiastre;
+    };
+    const std::vector<int> quattro{1, 2, 3, 4, 5, 6, 7, 8};
+    std::vector<int> venti(20);
+    std::iota(venti.begin(), venti.end(), 1);
+    const Caso casi[] = {
+        {"car", "AUTO", 4, "M1", 2, false, false, 8, quattro, true},
+        {"sidecar", "AUTO", 4, "L4e", 2, false, false, 4, {1, 2, 5, 6}, true},
+        {"car after the sidecar", "AUTO", 4, "M1", 2, false, false, 8, quattro, true},
+        {"single front axle", "AUTO", 4, "M1", 2, true, true, 4, {1, 2, 3, 4}, false},
+        {"single rear axle", "AUTO", 4, "M1", 2, true, false, 4, {5, 6, 7, 8}, false},
+        {"three-axle truck on the multi-plate bench", "AUTOCARRO", 10, "N3", 3, false, false, 20, venti, true},
+    };
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        b.programma.TIPOPFR = 0;
+        b.programma.TIPOSCHEDA = 1;
+        b.programma.TIPOIMPIANTO = c.impianto;
+        b.programma.NUMPIASTRETOT = c.piastre;
+        b.programma.impiantoMultivuvived = c.piastre >= 10;
+        b.programma.cypress = &cypress;
+        b.programma.ConnectPiatsre = &piastre;
+        b.limite(c.categoria, c.assi > 2, "AUTOVETTURA", 50, 400);
+        b.contesto.getLista = [](const QString&) { return QStringLiteral("AUTOVETTURA\r\n"); };
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.CBCATEGORIA->setText(c.categoria);
+        f.EDTARGA->setText("AB123CD");
+        f.EDDATAPRIMAIMM->setText("01/01/2015");
+        f.EDTOTASSI->setText(QString::number(c.assi));
+        f.CBAZSTAZ->setItemIndex(0);
+        f.ASSE[1]->setChecked(true);
+        f.UTILIZZOMONOASSE->setChecked(c.monoasse);
+        f.SELZINEPIASTRE->setItemIndex(c.anteriori ? 0 : 1);
+        f.OKBTNClick();
+        ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::Piastre}) << b.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(cypress.maxCanali, c.maxCanali);
+        EXPECT_EQ(cypress.numpiastre, c.piastre);
+        std::vector<int> accesi;
+        for (int ch = 1; ch <= 2 * c.piastre; ++ch)
+            if (cypress.canali[ch])
+                accesi.push_back(ch);
+        EXPECT_EQ(accesi, c.accesi);
+        EXPECT_EQ(piastre.USAVELOCITAPIASTRE, c.velocitaPiastre);
+    }
 }
 
 TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)

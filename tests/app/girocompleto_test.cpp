@@ -25,6 +25,8 @@
 #include "rollertest/formprovarulliuk.h"
 #include "store/dm.h"
 #include "testutil.h"
+#include "apertura.h"
+#include "testitagliati.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -61,6 +63,7 @@ struct Edizione {
     std::optional<bool> pdf;                    // F2 exports the report into ARCHIVIO; empty: not checked
     const char* marca;                          // "Marca" of the brake-test file; empty: not checked
     bool piastre = false;                       // the four-plate car bench (--piastre)
+    const char* dataOra = "";                   // the report's date line ("Date/Time:", "Datum/Vreme:")
 };
 
 // The edition's name in the test's messages.
@@ -76,12 +79,13 @@ bool soloForm(const QWidget* w)
 }
 
 const Edizione kEdizioni[] = {
-    {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, ""},
-    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l."},
+    {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, "", false, "Date/Time:"},
+    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", false, "Datum/Vreme:"},
     // The UK F2 archives and delivers without a report.
     {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l."},
-    // The plate test's F2 archives the test with its report.
-    {"Piastre", 0, soloForm<TFORMPROVAPIASTRE>, true, "", true},
+    // The plate test's F2 archives the test with its report, the plate-test report (the
+    // Serbian edition's form) in the base edition too.
+    {"Piastre", 0, soloForm<TFORMPROVAPIASTRE>, true, "", true, "Datum/Vreme:"},
 };
 
 // The value of `chiave` in an INI text (the first one).
@@ -144,6 +148,14 @@ protected:
     QStringList allarmi;
     bool formGiusta = false;
     QString formVista;
+    // The final summary as the operator saw it: the vehicle's picture shown, and, on the
+    // plate form, what its window showed wrong (opening, cut or hidden texts).
+    bool riepilogoVisto = false, immagineVeicolo = false;
+    QStringList difettiPiastre;
+    // The roller form's photo button was pressed on the final summary, and the plate photo
+    // then stood alone with the exit key.
+    bool fotoVista = false;
+    bool fotoSoloUscita = false;
 
     void SetUp() override
     {
@@ -252,14 +264,34 @@ protected:
             QTest::keyClick(f, k);
         };
         {
-            // The final summary: F2 saves, F3 prints, F4 leaves.
+            auto* rulli = dynamic_cast<TFORMPROVARULLIBASE*>(f);
+            // The final summary: F2 saves, F3 prints, the photo button shows the plate photo
+            // (F4 goes back to the summary), F4 leaves.
             if (tasto(1).startsWith("F2") && tasto(2) == "F3 - STAMPA" && tasto(3) == "F4 - USCITA") {
+                if (!riepilogoVisto) {
+                    riepilogoVisto = true;
+                    const auto* pannelli = dynamic_cast<const TPANNELLIRIEPILOGOFINALE*>(f);
+                    immagineVeicolo = pannelli && pannelli->AUTOALTO->isVisibleTo(f) && !pannelli->AUTOALTO->pixmap().isNull();
+                    if (auto* piastre = dynamic_cast<TFORMPROVAPIASTRE*>(f))
+                        difettiPiastre = testutil::difettiApertura(*piastre, TFORMPROVAPIASTRE::kProgetto)
+                                         + testutil::testiTagliati(piastre) + testutil::testiCoperti(piastre);
+                }
                 if (!archiviato) {
                     archiviato = true;
                     premi(Qt::Key_F2, "F2");
+                } else if (rulli && rulli->fotoButton->isVisible() && !fotoVista) {
+                    fotoVista = true;
+                    ultimaRiga = riga;
+                    ultimoBanco = clk.nowMs();
+                    ultimoReale.restart();
+                    tastiPremuti << "FOTO";
+                    QTest::mouseClick(rulli->fotoButton, Qt::LeftButton);
                 } else {
                     premi(Qt::Key_F4, "F4");
                 }
+            } else if (rulli && riga == "|||F4 - USCITA" && fotoVista && rulli->PANELIMMAGINETARGA->isVisible()) {
+                fotoSoloUscita = rulli->RIEPILOGOFINALE->isHidden();
+                premi(Qt::Key_F4, "F4 (foto)");
             } else if (tasto(2) == "F3 - AVANTI") {
                 premi(Qt::Key_F3, "F3");
             }
@@ -320,6 +352,12 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     // The edition's own test form ran the test, modal over the vehicle entry (the operator
     // finds it as the active modal window only).
     EXPECT_TRUE(formGiusta) << formVista.toStdString();
+    // The final summary showed the car's picture, which the program's start put into the
+    // data folder; the plate form's window was whole.
+    EXPECT_TRUE(riepilogoVisto);
+    EXPECT_TRUE(QFile::exists(home + "/DATABASX/AUTOALTO.BMP"));
+    EXPECT_TRUE(immagineVeicolo);
+    EXPECT_EQ(difettiPiastre.join("\n").toStdString(), "");
     // Every run went as the test asks: no time limit, no blocked wheel.
     EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
 
@@ -335,6 +373,13 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     }
     EXPECT_TRUE(tastiPremuti.contains("F2")) << tastiPremuti.join(" ").toStdString() << "\n"
                                              << dialoghi.texts().join("\n").toStdString();
+    // On the roller bench (network protocol 200) the photo button showed the plate photo
+    // with only F4, and F4 brought the summary back before the last F4 left.
+    if (automobile) {
+        const QString tasti = tastiPremuti.join(" ");
+        EXPECT_TRUE(tasti.endsWith("F2 FOTO F4 (foto) F4")) << tasti.toStdString();
+        EXPECT_TRUE(fotoSoloUscita);
+    }
 
     // A free test has no booking number: its files are named after the plate.
     EXPECT_FALSE(dialoghi.texts().contains("Nome non valido: vuoto"));
@@ -357,6 +402,8 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
         QByteArray testo;
         ASSERT_EQ(testutil::run("pdftotext", {pdf, "-"}, &testo), 0);
         EXPECT_TRUE(testo.contains(kTarga)) << testo.left(400).toStdString();
+        // The edition's report (the plate test's is the plate-test report).
+        EXPECT_TRUE(testo.contains(ed.dataOra)) << ed.dataOra << "\n" << testo.left(600).toStdString();
         QByteArray info;
         ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0) << info.toStdString();
         EXPECT_TRUE(info.contains("Pages:")) << info.toStdString();

@@ -1,10 +1,15 @@
 // The roller test form the vehicle entry opens for each edition.
 
+#include "app/provapiastreapp.h"
 #include "app/provarulliapp.h"
 
 #include "rollertest/formprovarulliuk.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
+#include "formdb.h"
+#include "testutil.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -29,4 +34,26 @@ TEST(ProvaRulliApp, TheEditionChoosesTheForm)
         else
             EXPECT_EQ(dynamic_cast<TFORMPROVARULLISERBIA*>(form.get()), nullptr);
     }
+}
+
+// A test form asks the main form (through its services) for the plate photo of a camera answer: its keys "1",
+// "2", ... of [FotoTarga] joined and decoded into the picture file; a damaged answer gives
+// no picture.
+TEST(ProvaRulliApp, ThePlatePhotoComesFromTheMainForm)
+{
+    FormConDb f;
+    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f.form);
+    const QByteArray jpeg = QByteArray::fromHex("ffd8ffe000104a4649460001010000010001000000ffd9");
+    const QByteArray codice = jpeg.toBase64();
+    const QString risposta = f.home + "/200123.FOT";
+    const QString foto = f.home + "/referto.jpg";
+    testutil::writeFile(risposta, "[FotoTarga]\r\nTargaRiconosciuta=AB123CD\r\n1=" + codice.left(20) + "\r\n2="
+                                      + codice.mid(20) + "\r\n");
+    EXPECT_TRUE(servizi->CREA_FOTO_DAFILE(risposta, foto));
+    EXPECT_EQ(testutil::readFile(foto), jpeg);
+    // A character outside Base64 in the photo: no picture, and none of the earlier one left.
+    testutil::writeFile(risposta, "[FotoTarga]\r\n1=" + codice.left(20) + "\r\n2=" + codice.mid(20, 3) + "*"
+                                      + codice.mid(24) + "\r\n");
+    EXPECT_FALSE(servizi->CREA_FOTO_DAFILE(risposta, foto));
+    EXPECT_FALSE(QFile::exists(foto));
 }

@@ -121,6 +121,34 @@ TEST_F(RefertoProva, SerbianEditionPrintsItsBrakeReportForATruckToo)
     }
 }
 
+// The plate test's report is the Serbian edition's form for every vehicle, a truck too (not
+// the truck report): its title band's texts, the booking's vehicle data and its chart
+// pages, which print whether or not the test handed curves.
+TEST_F(RefertoProva, PlateTestPrintsThePlateTestReportForACarAndATruck)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    for (const bool autocarro : {false, true}) {
+        SCOPED_TRACE(autocarro ? "truck" : "car");
+        if (autocarro)
+            camion();
+        ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+        testutil::writeFile(lavoro + "/AB123CD.AC2", autocarro ? "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\n"
+                                                               : "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA\r\n");
+        TREFERTOPROVARULLI referto(referto::Edizione::Base, centro);
+        referto.impostaProvaPiastre();
+        const QString pdf = lavoro + (autocarro ? "/camion.PDF" : "/auto.PDF");
+        ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
+        EXPECT_EQ(pagine(pdf), "2");
+        const QString testo = testoPdf(pdf);
+        for (const char* atteso : {"REFERTO PROVA DEI FRENI", "Datum/Vreme:", "Verzija sotftwera: 1.0.0.1",
+                                   "freni servizio asse 1", "dissimmetria freno servizio asse 2"})
+            EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
+        EXPECT_TRUE(testo.contains(autocarro ? "IVECO STRALIS" : "FIAT PANDA")) << testo.toStdString();
+        for (const char* assente : {"Date/Time:", "SW Ver.", "PESATURA", "REPORT FINALE PROVA DERIVA"})
+            EXPECT_FALSE(testo.contains(assente)) << assente << "\n" << testo.toStdString();
+    }
+}
+
 // A run's graph store with a few known curves: step 1 brake force over time, step 2
 // brake force against pedal force with a count past the channel's end, and a negative count.
 struct StoreProva {

@@ -9,11 +9,14 @@
 #include "benchsim/autopiastre.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/controllerboard.h"
+#include "benchsim/schedepiastre.h"
 #include "platform/clock.h"
 
 #include "testutil.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using testutil::hex;
 
@@ -113,13 +116,20 @@ Pedale pedale(const benchsim::PedaleSim& p)
 
 // What the program can measure as a wheel's lock force: the force where the wheel reaches
 // the configured slip limit, somewhere from where the simulated tyre starts to slip up to
-// its grip, plus the rolling resistance.
+// its grip, plus the rolling resistance; never more than the grip.
 std::vector<double> forzeDiBlocco(double limiteKg, const benchsim::VeicoloConfig& c)
 {
     std::vector<double> f;
     for (const double quota : {c.inizioSlittamento, 0.95, 1.0})
-        f.push_back(quota * limiteKg + c.resistenzaKg);
+        f.push_back(std::min(quota * limiteKg + c.resistenzaKg, limiteKg));
     return f;
+}
+
+// The slip of a tyre of the car braked with `kg` of its grip `limiteKg` (below the share
+// where it slips on to the lock: its creep).
+double creep(double kg, double limiteKg, const benchsim::VeicoloConfig& c)
+{
+    return c.slittamentoAllInizio * kg / (c.inizioSlittamento * limiteKg);
 }
 
 } // namespace
@@ -127,7 +137,9 @@ std::vector<double> forzeDiBlocco(double limiteKg, const benchsim::VeicoloConfig
 // Each run of each edition, on both axles of the car, as the edition's test needs it: the
 // pedal up while the motors start and are confirmed (4.5 s), then down past the grip on a
 // lock run; Serbia's measuring run holds inside the ovality band whatever lock force the
-// program took, and the UK's gradual run passes three quarters of it without slipping.
+// program took, and the UK's gradual run passes three quarters of it, where the tyres creep
+// more than the 1 % the release waits for and less than the 15 % of the smallest slip
+// limit the configuration offers.
 TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
 {
     using benchsim::AutoDimostrativa;
@@ -177,12 +189,17 @@ TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
                 break;
             }
             case Corsa::Graduale: {
-                // Past the 75 % point of the highest lock force, below where the tyre starts
-                // to slip, then back to nothing.
+                // Past the 75 % point of the highest lock force, below where the tyre slips
+                // on to the lock, then back to nothing.
                 EXPECT_GE(v.giu, 7000);
                 const double picco = v.massimo * p.kgPerN;
                 EXPECT_GT(picco + c.resistenzaKg, 0.75 * forzeDiBlocco(limite, c).back());
                 EXPECT_LT(picco, c.inizioSlittamento * limite);
+                // The brake force at the 75 % point of the smallest lock force creeps enough
+                // for the release to be measured; the peak stays short of a slip stop.
+                const double al75 = 0.75 * forzeDiBlocco(limite, c).front() - c.resistenzaKg;
+                EXPECT_GT(creep(al75, limite, c), 0.01);
+                EXPECT_LT(creep(picco, limite, c), 0.15);
                 EXPECT_EQ(p.pedaleN.at(60000), 0);
                 break;
             }
@@ -212,8 +229,13 @@ TEST(AutoSullePiastre, CrossesThePlatesOnEachSynchronisation)
     clk.advance(3000);
     EXPECT_EQ(peso(1), 0);
     line.receive(hex(kSincroTutte));
-    clk.advance(1500);
+    // A second later its front wheels cross the rear plates; both axles are on their
+    // plates 0.63 s after that, and it drives off four seconds later.
+    clk.advance(1150);
     EXPECT_EQ(car.passaggi(), 1);
+    EXPECT_NEAR(peso(3), 450, 1e-9);
+    EXPECT_EQ(peso(1), 0);
+    clk.advance(650);
     EXPECT_NEAR(peso(1), 450, 1e-9);
     EXPECT_NEAR(peso(4), 350, 1e-9);
     clk.advance(5000);
@@ -222,8 +244,56 @@ TEST(AutoSullePiastre, CrossesThePlatesOnEachSynchronisation)
     clk.advance(3000);
     EXPECT_EQ(car.passaggi(), 1);
     line.receive(hex(kSincro));
-    clk.advance(1500);
+    clk.advance(1800);
     EXPECT_EQ(car.passaggi(), 2);
     EXPECT_NEAR(peso(2), 450, 1e-9);
     EXPECT_TRUE(line.requests().isEmpty());
+}
+
+// The car on the older plate boards reads the program's requests: it comes once the plates
+// have been zeroed and the program polls them, a second later; once it has driven off it
+// comes again only after the program has polled the free plates for 3.5 s (the program
+// waits 3 s on free plates before the next run). A single-axle test brings axle 1, then
+// axle 2 onto the front plates.
+TEST(AutoSulleVecchiePiastre, ComesWhenTheProgramWaitsForIt)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock use{clk};
+    benchsim::PlateBoards piastre;
+    benchsim::AutoSulleVecchiePiastre car(piastre, true);
+    const auto richiesta = [&](int indirizzo, const QByteArray& comando) {
+        QByteArray corpo;
+        corpo.append(static_cast<char>(0x80 + indirizzo));
+        corpo.append(comando);
+        quint8 x = 0;
+        for (const char b : corpo)
+            x = static_cast<quint8>(x ^ static_cast<quint8>(b));
+        piastre.receive(QByteArray(1, '\x02') + corpo + QByteArray(1, static_cast<char>(x == 2 ? '2' : x == 3 ? '3' : x))
+                        + QByteArray(1, '\x03'));
+    };
+    // The program polls plate 1 every 50 ms for `ms`.
+    const auto interroga = [&](qint64 ms) {
+        for (qint64 t = 0; t < ms; t += 50) {
+            richiesta(1, "P");
+            clk.advance(50);
+        }
+    };
+    const auto peso = [&](int k) { return piastre.scenario().value(benchsim::quantity::pesoPiastra(k)) / 9.81; };
+    interroga(2000);
+    EXPECT_EQ(car.passaggi(), 0) << "the plates were not zeroed";
+    richiesta(1, "Z1");
+    interroga(200);
+    EXPECT_EQ(car.passaggi(), 1);
+    interroga(1500);
+    EXPECT_NEAR(peso(1), 450, 1e-9);
+    EXPECT_EQ(peso(3), 0) << "a single axle: nothing on the rear plates once it crossed them";
+    // It stands three seconds and drives off.
+    interroga(3000);
+    EXPECT_EQ(peso(1), 0);
+    interroga(3000);
+    EXPECT_EQ(car.passaggi(), 1) << "the program still waits for the free plates";
+    interroga(700);
+    EXPECT_EQ(car.passaggi(), 2);
+    interroga(1700);
+    EXPECT_NEAR(peso(1), 350, 1e-9) << "axle 2";
 }

@@ -122,7 +122,9 @@ TEST_F(Veicolo, SensingRollSlowsAsTheWheelLocks)
     clk.advance(300);
     EXPECT_EQ(q(velRullinoSX), 0);
     EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
-    EXPECT_DOUBLE_EQ(q(frenoSX), 12 + 320);
+    // The locked wheel slides at its grip: the cell reads no more than 320 kg, the rolling
+    // resistance included.
+    EXPECT_DOUBLE_EQ(q(frenoSX), 320);
 }
 
 TEST_F(Veicolo, PedalDrivesTheBrakeRunByRun)
@@ -189,10 +191,11 @@ TEST_F(Veicolo, AirBrakePressureFollowsThePedal)
     clk.advance(3190);   // pedal at 3000 ms: 200 N, 400 kPa
     EXPECT_NEAR(q(pressione("92")), 400, 1e-9);
     EXPECT_NEAR(q(frenoSX), 12 + 4 * (400 - 40), 1e-9);
-    // At the adhesion limit (2400 kg) the wheel locks and the force stays there.
+    // At the adhesion limit (2400 kg) the wheel locks and the force stays there: the grip
+    // bounds the whole force, rolling resistance included.
     clk.advance(2000);
     EXPECT_EQ(q(velRullinoSX), 0);
-    EXPECT_DOUBLE_EQ(q(frenoSX), 12 + 2400);
+    EXPECT_DOUBLE_EQ(q(frenoSX), 2400);
 }
 
 TEST_F(Veicolo, SensingRollAtASetShareOfItsRoller)
@@ -320,4 +323,38 @@ TEST_F(Veicolo, SlipFromASetShareOfTheGripAndARelease)
     clk.advance(3000);   // released: the wheel rolls with its roller again
     EXPECT_NEAR(q(velRullinoSX), 5.0, 1e-9);
     EXPECT_NEAR(q(velRulloSX), 5.0, 1e-9);
+}
+
+TEST_F(Veicolo, CreepingTyreSlipsInProportionToItsBrakeForce)
+{
+    using namespace benchsim::quantity;
+    // Grip of the left wheel 0.8 x 400 = 320 kg; 8 % of slip at 90 % of it (288 kg), in
+    // proportion to the force below, on to the lock above.
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}};
+    c.slittamentoAllInizio = 0.08;
+    v.reset();
+    v = std::make_unique<benchsim::VeicoloSuiRulli>(line, b1, c);
+    v->arriva();
+    // 0.1 kg more each ms from 1 s after the motor starts: 320 kg at 4.2 s.
+    v->frenata(EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {1000, 0}, {4200, 320}});
+    clk.advance(2000);
+    manda(kSinistroAvanti);   // the motor starts; 10 ms pass
+    struct Punto {
+        qint64 ms;            // since the motor started
+        double slittamento;   // of the sensing roll against its roller
+    };
+    const Punto punti[] = {
+        {990, 0},                                   // no brake force
+        {2800, 0.08 * (180.0 / 320) / 0.9},         // 180 kg
+        {3700, 0.08 * (270.0 / 320) / 0.9},         // 270 kg
+        {4000, 0.08 + 0.92 * (300.0 / 320 - 0.9) / 0.1},   // 300 kg: beyond 90 %
+        {4300, 1},                                  // at the grip: locked
+    };
+    qint64 ora = 10;
+    for (const Punto& p : punti) {
+        clk.advance(p.ms - ora);
+        ora = p.ms;
+        EXPECT_NEAR(1 - q(velRullinoSX) / q(velRulloSX), p.slittamento, 1e-9) << p.ms;
+    }
 }

@@ -157,13 +157,7 @@ TEST_P(FormRiepiloghiPiastre, StepAndFinalSummaryPanels)
     prova.TOTPROVEPERASSE = p.VEICOLOINESAME.NUMASSI + int(p.VEICOLOINESAME.FRENOSTAZ.size());
 
     // ---- the step summary of the service run ----
-    CALCOLO_DISSIMMETRIA(prova.RISULTATIVEICOLO, p);
-    CALCOLA_PEDOMETRO(prova.RISULTATIVEICOLO, p, 1);
-    CALCOLO_EFFICIENZA(prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
-    TCONTESTORIEPILOGO ctx;
-    ctx.velocita = 12.5f;
-    ctx.TIPOPEDOMETRO = 1;
-    VISUALIZZA_RIEPILOGO(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, p, ctx);
+    riepilogoPassoServizio(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
     const TRIEPILOGOPASSOPIASTRE& passo = prova.riepilogoPasso;
     ASSERT_TRUE(passo.PROVAVALIDA);
     EXPECT_EQ(passo.PROVAREGOLARE, c.regolare);

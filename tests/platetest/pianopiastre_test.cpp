@@ -171,13 +171,24 @@ TEST(PianoPiastre, RefusedPlansStoreNothing)
 TEST(PianoPiastre, AxleGroupsTypedAtEntry)
 {
     int g1 = -1, g2 = -1;
-    EXPECT_TRUE(leggiGruppiAssi("1", "2", 3, g1, g2));
+    EXPECT_TRUE(leggiGruppiAssi("1", " 2", g1, g2));
     EXPECT_EQ(g1, 1);
     EXPECT_EQ(g2, 2);
     for (auto [a, b] : std::vector<std::pair<const char*, const char*>>{
-             {"0", "3"}, {"3", "0"}, {"2", "2"}, {"", "3"}, {"1x", "2"}, {"-1", "4"}, {"1.0", "2"}, {"99999999999", "2"}}) {
+             {"", "3"}, {"1x", "2"}, {"-1", "4"}, {"1.0", "2"}, {"99999999999", "2"}}) {
         g1 = g2 = -1;
-        EXPECT_FALSE(leggiGruppiAssi(a, b, 3, g1, g2)) << a << "," << b;
+        EXPECT_FALSE(leggiGruppiAssi(a, b, g1, g2)) << a << "," << b;
         EXPECT_EQ(g1, -1);
+    }
+    // Groups that do not make up the vehicle's axles: no plan.
+    for (auto [a, b] : std::vector<std::pair<int, int>>{{0, 3}, {3, 0}, {2, 2}}) {
+        auto programma = std::make_unique<TPROGRAMMA>();
+        programma->VEICOLOINESAME.NUMASSI = 3;
+        programma->VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+        programma->GRUPPOASSI = true;
+        auto piano = std::make_unique<TPIANOPIASTRE>();
+        const TESITOPIANOPIASTRE e = costruisciPianoPiastre(*piano, *programma, a, b);
+        EXPECT_FALSE(e.valido) << a << "," << b;
+        EXPECT_EQ(e.messaggio, "Gruppi assi non validi");
     }
 }

@@ -182,3 +182,29 @@ TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
     EXPECT_LT(primaColonna(12), 3000 / 8);
     EXPECT_EQ(primaColonna(12), primaColonna(13));
 }
+
+// F4 on a truck's final summary writes, signs and delivers the files, with a pause in which
+// the keys get through: a second F4 meanwhile does nothing, the files go out once and the
+// form is asked to close once.
+TEST_F(ProvaAutocarroMultipiastra, ASecondF4WhileTheFilesGoOutDoesNothing)
+{
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    servizi.CARTELLALAVORO = home;
+    auto p = eseguiFinoAlRiepilogo();
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    int secondi = 0;
+    clk.scheduleIn(100, [&] {
+        ++secondi;
+        p->tastoCifra(4);
+    });
+    p->tastoCifra(4);
+    EXPECT_EQ(secondi, 1) << "the second key came while the files went out";
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_EQ(QDir(uscita).entryList({"*.PFR"}, QDir::Files).size(), 1);
+    EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+}

@@ -456,3 +456,37 @@ TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo
         clk.advance(10000);
     }
 }
+
+// The step summary and the vehicle leaving the plates: with manual advance the summary goes
+// with the operator's F3, before the wait for the vehicle to leave; a run that advanced by
+// itself keeps it up while the vehicle leaves and hides it once the plates are free. The
+// wait's outcome is traced with the plates in use.
+TEST_F(ProvaCompletaPiastre, TheStepSummaryGoesWithTheDecisionOrOnceTheVehicleHasLeft)
+{
+    // The driver presses the pedal: the runs are regular.
+    PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
+    line.scenario().set(benchsim::quantity::pedale1, 420.0);
+    for (const bool manuale : {true, false}) {
+        SCOPED_TRACE(manuale ? "manual advance" : "automatic advance");
+        QFile::remove(home + "/error.log");
+        vista.eventi.clear();
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = manuale;
+        auto p = eseguiFinoAlRiepilogo(servizi);
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        ASSERT_TRUE(vista.passi.first().PROVAREGOLARE) << vista.passi.first().fuoriLimite.join("; ").toStdString();
+        vista.passi.clear();
+        // The first step: from its summary to the next step's title.
+        const QStringList& e = vista.eventi;
+        const qsizetype mostrato = e.indexOf("riepilogo mostrato");
+        const qsizetype scendere = e.indexOf("titolo SCENDERE DALLE PIATTAFORME", mostrato);
+        const qsizetype prossimo = e.indexOf("titolo ESECUZIONE FRENO DI STAZIONAMENTO", scendere);
+        ASSERT_GE(mostrato, 0);
+        ASSERT_GT(scendere, mostrato) << e.join("\n").toStdString();
+        ASSERT_GT(prossimo, scendere) << e.join("\n").toStdString();
+        EXPECT_EQ(e.mid(mostrato, scendere - mostrato).contains("riepilogo nascosto"), manuale) << e.join("\n").toStdString();
+        // Once the plates are free (and again as the next step starts).
+        EXPECT_EQ(e.mid(scendere, prossimo - scendere).count("riepilogo nascosto"), manuale ? 1 : 2)
+            << e.join("\n").toStdString();
+        EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("Veicolo uscito: 4/4"));
+    }
+}

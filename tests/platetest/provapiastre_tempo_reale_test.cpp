@@ -139,7 +139,7 @@ TEST(ProvaPiastreTempoReale, WholeTestOverAPseudoTerminal)
     programma.VEICOLOINESAME.TIPOFRENOSTAZ = "MANO";
     programma.VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "MANO";
     servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
-    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;   // the serial meter
 
     OperatorePiastre vista;
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);

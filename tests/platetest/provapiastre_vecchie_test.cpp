@@ -81,3 +81,89 @@ TEST_F(ProvaPiastreVecchieSchede, EscDuringTheRunWritesNothing)
     EXPECT_FALSE(prova->PROVATERMINATA);
     EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
 }
+
+// A line that does not open leaves the form up with its message until the operator leaves
+// it (F4, or Esc): the start-up closes nothing by itself.
+TEST_F(ProvaPiastreVecchieSchede, ALineThatDoesNotOpenKeepsTheFormUntilF4)
+{
+    servizi.CONFIGURAZIONE.NUMPORTA = 9;   // no device behind COM9
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    prova->esegui();
+    EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO| | ")) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_TRUE(boards.requests().isEmpty());
+    prova->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1);
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
+}
+
+// The pedal meter of a bench with old plate boards: its port opens with the boards', and
+// each run's command forces are the meter's peaks of that run.
+TEST_F(ProvaPiastreVecchieSchede, ThePedalMeterGivesEachRunItsCommandForces)
+{
+    PedalometroAlBanco pedalometro(scenario, programma, servizi, home, 8);
+    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+        if (t1 != "PROVA IN CORSO")
+            return;
+        const qint64 t0 = clk.nowMs();
+        scenario.set(benchsim::quantity::pedale1, benchsim::Curve{{t0, 0}, {t0 + 300, 420}, {t0 + 1500, 420}, {t0 + 1800, 0}});
+    };
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = prova.get();
+    const auto arrivo = [this, q](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        benchsim::PlateBoards::Passaggio p;
+        p.arrivoMs = clk.nowMs() + 1000;
+        if (q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO) {
+            p.frenoMax = 0;
+            p.frenoMaxPosteriore = 1500;
+        }
+        benchsim::PlateBoards::passaggio(scenario, p);
+    };
+    const auto pedale = vista.suTesto;
+    vista.suTesto = [arrivo, pedale](const QString& a, const QString& b, const QString& c) {
+        arrivo(a, b, c);
+        pedale(a, b, c);
+    };
+    eseguiAvanzando(clk, *prova, vista);
+    ASSERT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].PED1, 420);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[3].PED1, 420);
+}
+
+// A single-axle test on the front plates: the wait for the vehicle and every reading go to
+// plates 1 and 2 only, so an axle driven onto them starts each run; plates 3 and 4 are
+// never polled.
+TEST_F(ProvaPiastreVecchieSchede, ASingleAxleTestWaitsForAndReadsTheFrontPlates)
+{
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
+    PedalometroAlBanco pedalometro(scenario, programma, servizi, home, 8);
+    scenario.set(benchsim::quantity::pedale1, 420.0);
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        ++passaggi;
+        // One axle onto the front plates, from the side of the lane the rear plates are not on.
+        benchsim::PassaggioAuto p;
+        p.arrivoMs = clk.nowMs() + 1000;
+        p.distanzaM = 0.01;
+        p.posteriore = {};
+        const benchsim::CurvePassaggio c = benchsim::passaggioAuto(p);
+        for (int k = 1; k <= 2; ++k) {
+            const benchsim::CurvePiastra piastra = c.piastre[static_cast<std::size_t>(k - 1)];
+            scenario.set(benchsim::quantity::pesoPiastra(k), benchsim::Curve::function([piastra](qint64 ms) { return piastra.pesoKg.at(ms) * 9.81; }));
+            scenario.set(benchsim::quantity::frenoPiastra(k), benchsim::Curve::function([piastra](qint64 ms) { return piastra.frenoKg.at(ms) * 9.81; }));
+        }
+    };
+    eseguiAvanzando(clk, *prova, vista);
+    ASSERT_TRUE(prova->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(passaggi, 3) << "service axle 1, service axle 2, parking axle 2, each valid at once";
+    for (int k = 3; k <= 4; ++k)
+        EXPECT_EQ(boards.requestsFor(k, "P"), 0) << k;
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 300 * 9.81, 300 * 9.81 * 0.02);
+    EXPECT_NEAR(prova->RISULTATIVEICOLO[1].PESOSX, 450 * 9.81, 450 * 9.81 * 0.02);
+}

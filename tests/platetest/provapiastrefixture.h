@@ -5,12 +5,14 @@
 
 #include "platetest/provapiastre.h"
 
+#include "instruments/connectped.h"
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/serialport.h"
 
 #include "benchsim/controllerboard.h"
 #include "benchsim/fotocamera.h"
+#include "benchsim/pedalmeter.h"
 #include "benchsim/piastrecanali.h"
 #include "benchsim/scenario.h"
 #include "benchsim/schedepiastre.h"
@@ -57,7 +59,11 @@ public:
     }
     TRIEPILOGOFINALE finale;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override { finale = r; }
-    void mostraTitolo(const QString& t) override { titoli << t; }
+    void mostraTitolo(const QString& t) override
+    {
+        titoli << t;
+        eventi << "titolo " + t;
+    }
     void mostraPedometri(bool) override {}
     void valoriPedometri(int, int) override {}
     int consenso_proseguire(const QString& a, const QString& b) override
@@ -81,7 +87,10 @@ public:
     {
         if (visibile)
             passi << r;
+        eventi << (visibile ? "riepilogo mostrato" : "riepilogo nascosto");
     }
+    // The titles and the step summary shown and hidden, in order.
+    QStringList eventi;
     // Timerchiudi asked for by the final summaries.
     int chiusureAutomatiche = 0;
     std::function<void()> suChiusuraAutomatica;
@@ -185,6 +194,29 @@ private:
     }
     platform::ManualClock& m_clk;
     std::shared_ptr<bool> m_attiva = std::make_shared<bool>(true);
+};
+
+// The bench's pedal-force meter on COM`porta` (inside the process), its pedals from the
+// scenario `s`, lent to the run and to the controller-board client: the test's command
+// forces come from it.
+struct PedalometroAlBanco {
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine linea;
+    TconnectPed ped;
+    PedalometroAlBanco(benchsim::Scenario& s, TPROGRAMMA& programma, TSERVIZIPROVA& servizi, const QString& home, int porta)
+        : linea(QStringLiteral("COM%1").arg(porta), meter)
+    {
+        meter.setScenario(&s);
+        meter.startReadings(40);
+        ped.logFolder = home;
+        programma.ConnectPed = &ped;
+        if (programma.cypress) {
+            programma.cypress->ConnectPed = &ped;
+            ped.numeroCampioni = programma.cypress->numeroCampioni;
+        }
+        servizi.CONFIGURAZIONE.NUMPORTAPED = porta;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;   // the serial meter
+    }
 };
 
 // A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal

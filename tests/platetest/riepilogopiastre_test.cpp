@@ -1,6 +1,7 @@
 // The plate test's summaries: validity of a run (speed, abrupt braking, static load), the
 // brakes not detected, the out-of-limit lines with their texts, the command forces, the
-// wheel-less side of a motorcycle; the final verdicts of a car and a truck.
+// wheel-less side of a motorcycle; the final verdicts of a car and a truck, and each wheel's
+// load in the car's.
 
 #include "platetest/riepilogopiastre.h"
 
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <limits>
 #include <memory>
 
@@ -162,6 +164,57 @@ TEST(RiepilogoPiastre, FinalCarSummary)
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonSuperato);
     (*t.r)[1].PED1 = 11;
     EXPECT_EQ(riepilogoFinalePiastre(*t.r, *t.p, 1).PED1.giudizio, TGIUDIZIO::NonGiudicato);
+}
+
+// Both wheels' loads of each axle: the right one's cells follow the right brake's rule, and
+// a side that carried no wheel is empty (its load and force zeroed in the records).
+TEST(RiepilogoPiastre, EachWheelsLoadInTheFinalCarSummary)
+{
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        int ruote, singola;
+        std::array<int, 4> carichi;   // dynamic loads: axle 1 left, right, axle 2 left, right
+        // PESO_SX1, PESO_DX1, PESO_SX2, PESO_DX2, FRENO_DX1, FRENO_DISS1
+        std::array<const char*, 6> celle;
+    };
+    const Caso casi[] = {
+        {"car", "AUTO", 4, 0, {4100, 3900, 3000, 2800}, {"4100", "3900", "3000", "2800", "2200", "0"}},
+        // Both wheels on the right plates: the left column is empty.
+        {"motorcycle right", "MOTO", 2, 0, {40, 1500, 60, 1300}, {"", "1500", "", "1300", "2200", ""}},
+        // Both wheels on the left plates: the right column is empty.
+        {"motorcycle left", "MOTO", 2, 0, {1500, 40, 1300, 60}, {"1500", "", "1300", "", "", ""}},
+        // One front wheel, on the left plate, and two rear wheels.
+        {"three-wheeler", "MOTO", 3, 1, {1500, 50, 1300, 1200}, {"1500", "", "1300", "1200", "", ""}},
+        // Two front wheels, one rear wheel on the left plate.
+        {"three-wheeler, single rear", "MOTO", 3, 2, {1400, 1300, 1500, 30}, {"1400", "1300", "1500", "", "2200", "0"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Prova t(c.categoria);
+        VEICOLO& v = t.p->VEICOLOINESAME;
+        v.NRUOTE = c.ruote;
+        v.ASSERUOTASINGOLA = c.singola;
+        v.FRENOSTAZ.clear();
+        t.asse(1, c.carichi[0], c.carichi[1], 2200, 2200, 300);
+        t.asse(2, c.carichi[2], c.carichi[3], 1500, 1500, 300);
+        CALCOLO_DISSIMMETRIA(*t.r, *t.p);
+        const TRIEPILOGOFINALE f = riepilogoFinalePiastre(*t.r, *t.p, 1);
+        EXPECT_TRUE(f.colonnaPesoDestro);
+        const std::array<const TCELLA*, 6> celle{&f.PESO_SX1, &f.PESO_DX1, &f.PESO_SX2, &f.PESO_DX2, &f.FRENO_DX1, &f.FRENO_DISS1};
+        for (std::size_t i = 0; i < celle.size(); ++i)
+            EXPECT_EQ(celle[i]->testo.toStdString(), c.celle[i]) << i;
+        // An emptied side is zeroed in the records as well.
+        for (int k : {1, 2}) {
+            const TRISULTATIASSE& x = (*t.r)[k];
+            if (c.celle[k == 1 ? 0 : 2][0] == '\0') {
+                EXPECT_EQ(x.PESODINSX + x.FRENOSX, 0) << k;
+            }
+            if (c.celle[k == 1 ? 1 : 3][0] == '\0' && c.ruote != 3) {
+                EXPECT_EQ(x.PESODINDX + x.FRENODX, 0) << k;
+            }
+        }
+    }
 }
 
 TEST(RiepilogoPiastre, EntrySpeedValueAndParkingCommandForce)

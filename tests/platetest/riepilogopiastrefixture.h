@@ -15,6 +15,20 @@
 
 #include <memory>
 
+// The step summary of a service run as the run makes it: imbalance, command forces and
+// efficiencies, then the summary of a run entering at 12.5 km/h.
+inline void riepilogoPassoServizio(TRIEPILOGOPASSOPIASTRE& riepilogo, const TPIANOPIASTRE& piano,
+                                   TRISULTATIASSETOTALE& risultati, int totProvePerAsse, TPROGRAMMA& p)
+{
+    CALCOLO_DISSIMMETRIA(risultati, p);
+    CALCOLA_PEDOMETRO(risultati, p, 1);
+    CALCOLO_EFFICIENZA(risultati, totProvePerAsse, p);
+    TCONTESTORIEPILOGO ctx;
+    ctx.velocita = 12.5f;
+    ctx.TIPOPEDOMETRO = 1;
+    VISUALIZZA_RIEPILOGO(riepilogo, piano, risultati, p, ctx);
+}
+
 struct ProvaRiepilogo {
     std::unique_ptr<TPROGRAMMA> p = std::make_unique<TPROGRAMMA>();
     std::unique_ptr<TRISULTATIASSETOTALE> r = std::make_unique<TRISULTATIASSETOTALE>();

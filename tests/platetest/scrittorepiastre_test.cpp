@@ -115,6 +115,45 @@ TEST(ScrittorePiastre, ParkingOnTheFirstAxle)
     EXPECT_EQ(valore(f, "DettagliFrenoStazionamentoAsse_1/ForzaFrenanteSx"), "1700");
 }
 
+// The multi-plate truck bench lays its records out axle by axle, each parking record after
+// its axle's service one: a three-axle truck with parking on axles 2 and 3 has service 1,
+// service 2, parking 2, service 3, parking 3, and layout 200 reads each axle from its own
+// records (not the car layout's records 1 and 2 and parking 3 or 4).
+TEST(ScrittorePiastre, MultiPlateTruckRecordsAxleByAxle)
+{
+    Piastre t;
+    TPROGRAMMA& p = *t.programma;
+    VEICOLO& v = p.VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.CATEGORIAINT = "N3";
+    v.TIPOVEICOLO = "PESANTE";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "23";
+    p.TIPOIMPIANTO = "AUTOCARRO";
+    p.impiantoMultivuvived = true;
+    p.STAZIONAMENTO = true;
+    const int freni[] = {0, 21000, 26000, 14000, 25500, 14500};
+    for (int k = 1; k <= 5; ++k) {
+        TRISULTATIASSE& r = (*t.risultati)[k];
+        r.FRENOSX = freni[k];
+        r.PESODINSX = 30000 + k;
+        r.STAZIONAMENTO = k == 3 || k == 5;
+    }
+    const QString d = testutil::freshDir("piastre_multipiastra");
+    auto s = t.scrittorePiastre();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(d));
+    const QStringList f = comeLoader(d + "/REFERTO.PFR");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_1/ForzaFrenanteSx"), "21000");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_2/ForzaFrenanteSx"), "26000");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_3/ForzaFrenanteSx"), "25500");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_3/PesoStaticoSx"), "30004");
+    EXPECT_EQ(valore(f, "DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx"), "14000");
+    EXPECT_EQ(valore(f, "DettagliFrenoStazionamentoAsse_3/ForzaFrenanteSx"), "14500");
+    // The weighing total takes the service records only.
+    EXPECT_EQ(valore(f, "ProvaFreni/PesoStatico").toLongLong(),
+              30001 + 30002 + 30004 + (*t.risultati)[1].PESODINDX + (*t.risultati)[2].PESODINDX + (*t.risultati)[4].PESODINDX);
+}
+
 TEST(ScrittorePiastre, MotorcyclesAndTrucks)
 {
     Piastre t;

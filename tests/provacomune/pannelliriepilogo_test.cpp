@@ -50,6 +50,9 @@ TEST(PannelliRiepilogo, VehiclePictureOnlyWhenItIsOne)
     EXPECT_TRUE(immagineVeicolo(cartella, "QUADALTO.BMP").isNull());
     EXPECT_TRUE(immagineVeicolo(cartella, "").isNull());
     EXPECT_TRUE(immagineVeicolo(QString(), "AUTOALTO.BMP").isNull());
+    // A centre's picture is found whatever the case of its name.
+    ASSERT_TRUE(img.save(QDir(cartella).filePath("apealto.bmp"), "BMP"));
+    EXPECT_EQ(immagineVeicolo(cartella, "APEALTO.BMP").width(), 30);
 }
 
 TEST(PannelliRiepilogo, CellLooksByKind)

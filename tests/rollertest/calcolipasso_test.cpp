@@ -52,7 +52,7 @@ struct Banco {
 TEST(CalcoliPasso, CodaEDifferenza)
 {
     // A curve that peaks at 5000 N and falls to 4000 N before the run stops: after the tail
-    // hold every sample after the peak reads 5000; without it (codaAlPicco false) the curve
+    // hold every sample after the peak reads 5000; without it (the recorded curve) the curve
     // keeps its recorded release. The difference uses the samples as they then stand.
     struct Caso {
         bool coda;
@@ -76,7 +76,7 @@ TEST(CalcoliPasso, CodaEDifferenza)
         b.corsa.maxFrenoSX = 5000;
         b.corsa.maxFrenoDX = 4800;
         TPASSO p = b.passo();
-        p.codaAlPicco = c.coda;
+        p.curvaOrdinaria = c.coda ? TCURVAORDINARIA::TenutaAlPicco : TCURVAORDINARIA::Registrata;
         codaEDifferenza(p);
         QStringList tenuti;
         for (int i = 1; i <= 6; ++i)
@@ -104,6 +104,113 @@ TEST(CalcoliPasso, DissimetriaPasso)
     };
     for (const Caso& c : casi)
         EXPECT_EQ(dissimetriaPasso(c.autocarro, c.picco, c.sx, c.dx, c.delta, c.sx, c.dx), c.attesa) << c.descrizione;
+}
+
+namespace {
+
+// Samples "sx/dx" of an ordinary step, "sx/dxxN" repeated N times, into curve 1.
+void riempi(TLETTUREFRENO& letture, const char* campioni)
+{
+    int t = 0;
+    for (const QString& c : QString::fromLatin1(campioni).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList rip = c.split(QLatin1Char('x'));
+        const QStringList lati = rip[0].split(QLatin1Char('/'));
+        for (int k = 0; k < (rip.size() > 1 ? rip[1].toInt() : 1); ++k)
+            letture.aggiungi(1, lati[0].toDouble(), lati[1].toDouble(), 0, 0, 20 * t++);
+    }
+}
+
+// Curve 1 up to its last sample, as "sx/dx" pairs.
+QString curva(const TLETTUREFRENO& letture)
+{
+    QStringList c;
+    for (int i = 1; i < letture.indiciLetture(1); ++i)
+        c << QStringLiteral("%1/%2").arg(letture.valore(1, 1, i)).arg(letture.valore(1, 2, i));
+    return c.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TEST(CalcoliPasso, TaglioAlPiccoEDissimetriaCorrente)
+{
+    // The peak cut and the running imbalance of an ordinary step, worked by hand from the
+    // rule: the curve ends at the earlier of the two sides' last samples at their truncated
+    // maxima (both sides held there); a copy is smoothed twice per side (x := trunc((previous
+    // + x) / 2), a sample exactly at the side's maximum kept); the running imbalance is the
+    // largest calcoloDissimetria of the smoothed pair where both exceed trunc(larger max / 3);
+    // a car bench stores the larger of it and the peaks' imbalance, a truck bench the peaks'.
+    struct Caso {
+        const char* descrizione;
+        const char* campioni;
+        double maxSX, maxDX;
+        const char* tagliata;   // the curve after the cut
+        int auto_, autocarro;   // FRENODISS on a car and on a truck bench
+    };
+    const Caso casi[] = {
+        // A hold of 1000 / 800 N: twice smoothed with truncation it settles at 998 / 798
+        // (1000 -> 999 -> 998, 800 -> 799 -> 798), above 2390 / 3 = 796 on both sides:
+        // (998 - 798) / 998 = 20.04 %, so 20; the peaks are equal (0 %). The release after the
+        // peaks is cut off.
+        {"a hold of 1000 / 800 N under peaks of 2390 N", "500/400 1000/800x12 1700/1600 2390/2390x3 2000/1900", 2390,
+         2390, "500/400 1000/800x12 1700/1600 2390/2390x3", 20, 0},
+        // Threshold trunc(3000 / 3) = 1000: a right hold of 1002 N settles at 1000 (not above
+        // it, no sample counts); one of 1003 N settles at 1001 and counts with the left's
+        // 1297: (1297 - 1001) / 1297 = 22.8 %, so 23.
+        {"the right side settles at a third of the larger maximum", "500/400 1300/1002x12 3000/3000x3", 3000, 3000,
+         "500/400 1300/1002x12 3000/3000x3", 0, 0},
+        {"the right side settles just above it", "500/400 1300/1003x12 3000/3000x3", 3000, 3000,
+         "500/400 1300/1003x12 3000/3000x3", 23, 0},
+        // The left side is last at 4000 at sample 5, the right at 3800 at sample 7: the curve
+        // ends at sample 5, which reads 4000 / 3800. Smoothed: left 1000 1250 1750 4000 4000
+        // (the maxima kept), right 1000 1200 1600 2150 3800; threshold 1333: sample 3 gives
+        // 9 %, sample 4 (1850 / 4000) 46 %, sample 5 5 %.
+        {"the first side's last peak ends the curve",
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3600 3500/3800 3000/3800 2000/3000", 4000, 3800,
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3800", 46, 5},
+        // No left sample reads 4100: the right side alone ends the curve at its last 3800
+        // (sample 7), the left samples are left as they were. Smoothed sample 6: 3265 / 3800,
+        // 14 %; peaks 4100 / 3800, 7 %.
+        {"a maximum that is not among the samples takes no part",
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3600 3500/3800 3000/3800 2000/3000", 4100, 3800,
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3600 3500/3800 3000/3800", 14, 7},
+        // Neither maximum is among the samples: nothing is cut. Smoothed sample 4: 2437 /
+        // 2150, 12 %; peaks 4100 / 3900, 5 %.
+        {"neither maximum among the samples: no cut",
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3600 3500/3800 3000/3800 2000/3000", 4100, 3900,
+         "1000/1000 2000/1800 3000/2600 4000/3400 4000/3600 3500/3800 3000/3800 2000/3000", 12, 5},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.descrizione);
+        for (const bool autocarro : {false, true}) {
+            auto bPtr = std::make_unique<Banco>();
+            Banco& b = *bPtr;
+            if (autocarro)
+                b.programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+            riempi(b.letture, c.campioni);
+            b.corsa.maxFrenoSX = c.maxSX;
+            b.corsa.maxFrenoDX = c.maxDX;
+            TPASSO p = b.passo();
+            p.curvaOrdinaria = TCURVAORDINARIA::TaglioAlPicco;
+            calcoliPasso(p);
+            TLETTUREFRENO attesa;
+            riempi(attesa, c.tagliata);
+            EXPECT_EQ(curva(b.letture), curva(attesa));
+            EXPECT_EQ(b.R.FRENODISS, autocarro ? c.autocarro : c.auto_) << (autocarro ? "truck bench" : "car bench");
+        }
+    }
+
+    // The same hold judged by the largest difference (200 N over the 2390 N peaks, 8 %),
+    // whether the tail is held at the peak or kept as recorded.
+    for (const TCURVAORDINARIA regola : {TCURVAORDINARIA::TenutaAlPicco, TCURVAORDINARIA::Registrata}) {
+        auto bPtr = std::make_unique<Banco>();
+        Banco& b = *bPtr;
+        riempi(b.letture, casi[0].campioni);
+        b.corsa.maxFrenoSX = b.corsa.maxFrenoDX = 2390;
+        TPASSO p = b.passo();
+        p.curvaOrdinaria = regola;
+        calcoliPasso(p);
+        EXPECT_EQ(b.R.FRENODISS, 8);
+    }
 }
 
 TEST(CalcoliPasso, RisultatiDelPasso)

@@ -11,6 +11,7 @@
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/soccorso.h"
 
+#include "formedizioni.h"
 #include "provafixtures.h"
 
 #include "platform/dialogs.h"
@@ -29,22 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
-class FormProvaRulli : public ProvaRulli {
-protected:
-    // Every edition's form: its name and how it is made.
-    struct Edizione {
-        const char* nome;
-        std::function<std::unique_ptr<TFORMPROVARULLIBASE>()> crea;
-    };
-    std::vector<Edizione> edizioni()
-    {
-        return {
-            {"base", [this] { return std::make_unique<TFORMPROVARULLIBASE>(programma, servizi); }},
-            {"serbia", [this] { return std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi); }},
-            {"uk", [this] { return std::make_unique<TFORMPROVARULLIUK>(programma, servizi); }},
-        };
-    }
-};
+class FormProvaRulli : public ProvaRulli {};
 
 TEST_F(FormProvaRulli, ADialogClosingMidTestStartsNoSecondRun)
 {
@@ -100,7 +86,8 @@ TEST_F(FormProvaRulli, PromptLinesAndKeyRow)
 // 1024 x 720 and 1280 x 720, under Xvfb and offscreen (tests/CMakeLists.txt).
 TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 {
-    for (const Edizione& edizione : edizioni()) {
+    const std::vector<FORMEDIZIONE> edizioni = formEdizioni(programma, servizi);
+    for (const auto& edizione : edizioni) {
         SCOPED_TRACE(edizione.nome);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
         TPROVARULLIBASE& p = form->prova();
@@ -171,7 +158,7 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
 // are asked for with their panel already on show, on show with their curves.
 TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
 {
-    for (const Edizione& edizione : edizioni()) {
+    for (const FORMEDIZIONE& edizione : formEdizioni(programma, servizi)) {
         SCOPED_TRACE(edizione.nome);
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
         form->prova().PROVATERMINATA = true;   // showing the form starts no run

@@ -10,6 +10,7 @@
 // and review the diff before committing.
 
 #include "firmachiave.h"
+#include "formedizioni.h"
 #include "provafixtures.h"
 #include "referti_fixture.h"
 
@@ -25,6 +26,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -278,6 +280,57 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
+}
+
+// The photo button of the final summary, on the form of each edition: shown when the webcam
+// is enabled or the network protocol is 200; pressed, the plate photo panel takes the
+// summary's place with only the exit key; F3 does nothing there, F4 goes back to the
+// summary and its four keys, and the form stays open.
+TEST_F(FormFineProva, PhotoButtonShowsThePlatePhotoUntilF4)
+{
+    const std::vector<FORMEDIZIONE> edizioni = formEdizioni(programma, servizi);
+    const struct {
+        bool webcam;
+        int protocollo;
+        bool foto;
+    } configurazioni[] = {{false, 100, false}, {true, 100, true}, {false, 200, true}};
+    for (const auto& edizione : edizioni) {
+        for (const auto& c : configurazioni) {
+            SCOPED_TRACE(testing::Message() << edizione.nome << " webcam " << c.webcam << " protocol " << c.protocollo);
+            servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+            programma.VERSIONE_FIRMWARE = c.protocollo;
+            const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+            TPROVARULLIBASE& p = form->prova();
+            p.PROVATERMINATA = true;   // showing the form starts no run
+            form->show();
+            (void)QTest::qWaitForWindowExposed(form.get());
+            // The final summary as the end of a test leaves it.
+            form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, true);
+            p.VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+            QCoreApplication::processEvents();
+            ASSERT_EQ(form->fotoButton->isVisible(), c.foto);
+            if (!c.foto)
+                continue;
+            QTest::mouseClick(form->fotoButton, Qt::LeftButton);
+            const auto tasti = [&] {
+                QStringList t;
+                for (QPushButton* b : form->PULSANTE)
+                    t << (b->isEnabled() ? b->text() : QString());
+                return t.join('|');
+            };
+            EXPECT_TRUE(form->RIEPILOGOFINALE->isHidden());
+            EXPECT_TRUE(form->PANELIMMAGINETARGA->isVisible());
+            EXPECT_EQ(tasti(), "|||F4 - USCITA");
+            QTest::keyClick(form.get(), Qt::Key_F3);
+            EXPECT_TRUE(form->PANELIMMAGINETARGA->isVisible());
+            QTest::keyClick(form.get(), Qt::Key_F4);
+            EXPECT_TRUE(form->PANELIMMAGINETARGA->isHidden());
+            EXPECT_TRUE(form->RIEPILOGOFINALE->isVisible());
+            EXPECT_EQ(tasti().count("F"), 4) << tasti().toStdString();
+            EXPECT_TRUE(tasti().endsWith("F4 - USCITA")) << tasti().toStdString();
+            EXPECT_TRUE(form->isVisible());
+        }
+    }
 }
 
 } // namespace

@@ -257,15 +257,8 @@ TEST_F(ProvaCompleta, RegularStepAdvancesAfterFourSecondsUnlessManual)
 
 TEST_F(ProvaCompleta, FourWheelDriveCarRunsEachAxleWheelByWheel)
 {
-    programma.VEICOLOINESAME.VEICOLO4WD = true;
-    programma.STAZIONAMENTO = false;
-    auto2Assi(5000);
     // The driver brakes with the pedal in each of the two runs of an axle.
-    benchsim::PedaleSim pedale;
-    pedale.pedaleN = rampa(kInizioFrenata, 400);
-    pedale.destro = 0.95;
-    veicolo->pedale(1, {pedale});
-    veicolo->pedale(2, {pedale});
+    auto4wdAPedale();
     prova->esegui();
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_EQ(prova->TOTPROVEDAFARE, 4);

@@ -351,6 +351,19 @@ protected:
         veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
         veicolo->arrivaAlle(clk.nowMs() + arrivoMs);
     }
+    // A four-wheel-drive car of two axles arriving after 5 s, braked with the pedal up to
+    // 400 kg a wheel (the right wheel's brake 5 % weaker) in each run of an axle.
+    void auto4wdAPedale()
+    {
+        programma.VEICOLOINESAME.VEICOLO4WD = true;
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        benchsim::PedaleSim pedale;
+        pedale.pedaleN = rampa(kInizioFrenata, 400);
+        pedale.destro = 0.95;
+        veicolo->pedale(1, {pedale});
+        veicolo->pedale(2, {pedale});
+    }
     // The client joined to the line, as the start-up leaves it.
     void collega()
     {

@@ -4,7 +4,9 @@
 
 #include "provafixtures.h"
 
+#include "benchsim/pedalmeter.h"
 #include "common/helpers.h"
+#include "instruments/connectped.h"
 
 #include <QDir>
 
@@ -72,6 +74,41 @@ TEST_F(ProvaRulli, StartUpZeroesAndLeavesTheMotorsStopped)
     EXPECT_EQ(prova->tempoAttesaComando, 10);
     EXPECT_EQ(prova->provaSucc, 1);
     EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// The pedal meter's port at the start-up, by the configured kind of pedal-force device:
+// the serial meter (1) is connected at 9600 baud on its port; no device (0) and the keypad
+// program (2) open no port, so a port that does not exist is never tried and nothing is
+// logged about it.
+TEST_F(ProvaRulli, StartUpOpensThePedalMeterPortOnlyForASerialMeter)
+{
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+    struct Caso {
+        int tipo;
+        int porta;     // COM6 the meter, COM99 no device at all
+        bool aperta;
+    };
+    for (const Caso& c : {Caso{0, 99, false}, Caso{2, 99, false}, Caso{1, 6, true}}) {
+        SCOPED_TRACE(c.tipo);
+        QFile::remove(cartella + "/utility.log");
+        TconnectPed pedale;
+        pedale.logFolder = cartella;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = c.tipo;
+        servizi.CONFIGURAZIONE.NUMPORTAPED = c.porta;
+        nuovaProva();
+        prova->pedalometroClient = &pedale;
+        ASSERT_TRUE(prova->avvioProva());
+        EXPECT_EQ(pedale.FCommPortDriverPed->isOpen(), c.aperta);
+        EXPECT_EQ(pedale.FCommPortDriverPed->port().isEmpty(), !c.aperta);
+        if (c.aperta) {
+            EXPECT_EQ(pedale.FCommPortDriverPed->baudRate(), 9600);
+            EXPECT_TRUE(pedale.pedometroBinario);
+        }
+        EXPECT_FALSE(log("utility.log").contains("PEDALOMETRO")) << log("utility.log").toStdString();
+        prova->pedalometroClient = nullptr;
+        scheda->disconnettiSeriale();
+    }
 }
 
 // The bench parameters and the cycle period come from the parameter store: a store that

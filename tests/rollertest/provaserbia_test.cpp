@@ -4,17 +4,20 @@
 
 #include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
 #include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
 
 #include "fotocamerafixture.h"
+#include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
 #include "rollertest/fotoserbia.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFont>
 #include <QImage>
@@ -744,6 +747,95 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
     }
 }
 
+TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
+{
+    // The free single-axle test of a car whose brake pulls to the left while the driver
+    // holds it: after the ovality hold (1300 N a side) he eases off to 1000 / 800 N for 10 s,
+    // then brakes to 2390 N on both wheels, holds, and eases off to 1500 N before the 30 s of
+    // the braking end. The lock run sees the same pedal: its forces, 2390 N, set the ovality
+    // band [1075, 1575] N around the hold. Forces are the readings (the rolling resistance
+    // of 12 kg included), times from the motors' start.
+    constexpr double kResistenzaKg = 12;
+    const auto kg = [](double n) { return n / 9.81 - kResistenzaKg; };
+    const auto pedale = [&](double cedimentoN) {
+        return benchsim::Curve{{0, 0},
+                               {kInizioTenuta, 0},
+                               {kInizioTenuta + 500, kg(1300)},
+                               {kFineTenuta, kg(1300)},
+                               {kFineTenuta + 1000, kg(cedimentoN)},
+                               {35000, kg(cedimentoN)},
+                               {38000, kg(2390)},
+                               {41000, kg(2390)},
+                               {42000, kg(1500)}};
+    };
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    auto2Assi(5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, pedale(1000));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, pedale(800));
+    nuovaSerbia();
+    prova->FLAG_TEST_LIBERO_ASSE = true;
+    esceQuandoChiesto();
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(operatore.passiOvalizzazione, 0);
+    const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    EXPECT_EQ(r.FRENOSX, 2390);
+    EXPECT_EQ(r.FRENODX, 2390);
+    // Smoothed twice with truncation the hold reads 998 / 798, both above 2390 / 3 = 796:
+    // (998 - 798) / 998 = 20 %. The peaks are equal; the largest difference over the peak
+    // (200 / 2390) would have given 8 %.
+    EXPECT_EQ(r.FRENODISS, 20);
+    // The curve ends at the peaks: the ease-off to 1500 N is cut away.
+    const TLETTUREFRENO& l = prova->lettureFreno;
+    const int ultimo = l.indiciLetture(1) - 1;
+    ASSERT_GT(ultimo, 1);
+    EXPECT_EQ(l.valore(1, 1, ultimo), 2390);
+    EXPECT_EQ(l.valore(1, 2, ultimo), 2390);
+    // The braking ran 5.6 s past the last peak sample (it ends on its 30 s limit).
+    EXPECT_LT(l.valore(1, 5, ultimo), r.TEMPOFRENATASX - 5000);
+    operatore.suTesto = {};
+}
+
+TEST_F(ProvaSerbia, EachEditionStoresItsOwnImbalanceOfTheSameCurve)
+{
+    // The hold of 1000 / 800 N under equal peaks of 2390 N, as each edition's run computes
+    // its first service step: the Serbian run the running imbalance of its smoothed curves
+    // (20 %), the base and UK runs the largest difference over the peak (200 / 2390, 8 %).
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<TPROVARULLIBASE>()> crea;
+        int attesa;
+    } edizioni[] = {
+        {"base", [this] { return std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore); }, 8},
+        {"serbia", [this] { return std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore); }, 20},
+        {"uk", [this] { return std::make_unique<TPROVARULLIUK>(programma, servizi, operatore); }, 8},
+    };
+    for (const auto& e : edizioni) {
+        SCOPED_TRACE(e.nome);
+        const std::unique_ptr<TPROVARULLIBASE> p = e.crea();
+        p->SettaggioTESTI();
+        const int curva = p->elementoCorrente();
+        double t = 0;
+        const auto campioni = [&](double sx, double dx, int n) {
+            for (int i = 0; i < n; ++i)
+                p->lettureFreno.aggiungi(curva, sx, dx, 0, 0, t += 30);
+        };
+        campioni(500, 400, 1);
+        campioni(1000, 800, 200);
+        campioni(1700, 1600, 1);
+        campioni(2390, 2390, 50);
+        campioni(2000, 1900, 1);
+        p->maxFrenoSX = p->maxFrenoDX = 2390;
+        p->latoDX = true;
+        EXPECT_EQ(p->calcoliPassoCorrente(), FRENATA_VALIDA);
+        EXPECT_EQ(p->RISULTATIVEICOLO[static_cast<std::size_t>(curva)].FRENODISS, e.attesa);
+    }
+}
+
 TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
 {
     // Each axle runs its left and right lock runs, then its left and right service runs,
@@ -1222,6 +1314,134 @@ TEST_F(ProvaSerbia, SecondPedalChannelWithUsaCanale1)
     QFile::remove(cartella + "/USACANALE1.PSW");
 }
 
+// The command-force traces of the braking, the pedal meter on its own line reading the
+// driver's pedal as he brakes each run to the lock. With the debug option, pedalometro.log
+// gets every rise of the command-force maximum in a cycle where a side's force rises
+// ("SX maxped: ", "DX maxped: "; of a four-wheel-drive axle only the right run's) and
+// pedalometro_l.log every rise while a four-wheel-drive run records ("SX maxped: " left,
+// "dX maxped: " right); PEDALOMETRO.log gets the four-wheel-drive comparison of every
+// cycle, with the option or without: the left run's kept force, then the right run's force
+// against it.
+TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro, debug;
+    };
+    const Caso casi[] = {
+        {"two-wheel drive, debug option", false, true},
+        {"two-wheel drive, no debug option", false, false},
+        {"four-wheel drive, debug option", true, true},
+        {"four-wheel drive, no debug option", true, false},
+    };
+    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log"};
+    // The lines of a trace without their time stamps.
+    const auto righeTraccia = [this](const QString& nome) {
+        QStringList r;
+        for (const QString& riga : QString::fromLatin1(testutil::readFile(cartella + "/" + nome)).split('\n'))
+            if (!riga.trimmed().isEmpty())
+                r << riga.section(QStringLiteral("; "), 1).trimmed();
+        return r;
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        for (const QString& t : tracce)
+            QFile::remove(cartella + "/" + t);
+        pronta(false, c.quattro);
+        programma.FLAGDEBUG = c.debug;
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        benchsim::PedalMeter meter;
+        meter.setScenario(&line.scenario());
+        benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+        TconnectPed pedale;
+        pedale.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
+        pedale.pedometroBinario = true;
+        pedale.connettiSerialePedalometro();
+        ASSERT_TRUE(pedale.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedale;
+        meter.startReadings(20);
+        benchsim::PedaleSim p;
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
+        veicolo->pedale(1, {p, p});
+        double ped4wd = -1;
+        for (int lato = 1; lato <= (c.quattro ? 2 : 1); ++lato) {
+            prova->PROVAPERASSE = lato;
+            ASSERT_TRUE(prova->partenzaMotori(lato));
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+            ASSERT_TRUE(prova->frenata());
+            if (lato == 1)
+                ped4wd = prova->corsa.ped4wd;
+        }
+        meter.stopReadings();
+        const double maxPed = prova->corsa.maxPed;
+        EXPECT_GT(maxPed, 100);
+
+        const QStringList max = righeTraccia(QStringLiteral("pedalometro.log"));
+        const QStringList max4wd = righeTraccia(QStringLiteral("pedalometro_l.log"));
+        const QStringList verifica = righeTraccia(QStringLiteral("PEDALOMETRO.log"));
+        const QRegularExpression rigaMax(QStringLiteral("^(SX|DX|dX) maxped: (\\d+)$"));
+        // Each trace line of a rise names the new maximum; the last one the run's.
+        const auto ultimoMassimo = [&](const QStringList& righe, const QString& lato) {
+            double v = -1;
+            for (const QString& r : righe) {
+                const QRegularExpressionMatch m = rigaMax.match(r);
+                EXPECT_TRUE(m.hasMatch()) << r.toStdString();
+                if (m.captured(1) == lato)
+                    v = m.captured(2).toDouble();
+            }
+            return v;
+        };
+        if (!c.quattro) {
+            EXPECT_TRUE(max4wd.isEmpty());
+            EXPECT_TRUE(verifica.isEmpty());
+            if (c.debug) {
+                ASSERT_FALSE(max.isEmpty());
+                EXPECT_EQ(ultimoMassimo(max, QStringLiteral("SX")), maxPed);
+            } else {
+                EXPECT_TRUE(max.isEmpty());
+            }
+        } else {
+            EXPECT_GT(ped4wd, 100);
+            EXPECT_EQ(max.filter(QStringLiteral("SX maxped")).size(), 0);
+            if (!c.debug) {
+                EXPECT_TRUE(max.isEmpty());
+            }
+            if (c.debug) {
+                ASSERT_FALSE(max4wd.isEmpty());
+                EXPECT_EQ(ultimoMassimo(max4wd, QStringLiteral("SX")), ped4wd);
+                EXPECT_EQ(ultimoMassimo(max4wd, QStringLiteral("dX")), maxPed);
+                EXPECT_EQ(max4wd.filter(QStringLiteral("DX maxped")).size(), 0);
+            } else {
+                EXPECT_TRUE(max4wd.isEmpty());
+            }
+            // The left run's lines, then the right run's, every one against the left force.
+            const QStringList memorizza = verifica.filter(QStringLiteral("MEMORIZZAZIONE"));
+            const QStringList confronto = verifica.filter(QStringLiteral("VERIFICA"));
+            ASSERT_FALSE(memorizza.isEmpty());
+            ASSERT_FALSE(confronto.isEmpty());
+            EXPECT_EQ(memorizza.size() + confronto.size(), verifica.size());
+            EXPECT_EQ(verifica.indexOf(confronto.first()), memorizza.size());
+            // Each left line keeps the maximum as the cycle found it (the cycle's own rise
+            // comes after it): the last one is the left run's force, or one cycle short of it.
+            const QRegularExpression rigaMemorizza(QStringLiteral("^MEMORIZZAZIONE PEDALOMETRO LATO SX: (\\d+\\.\\d\\d)$"));
+            for (const QString& r : memorizza)
+                EXPECT_TRUE(rigaMemorizza.match(r).hasMatch()) << r.toStdString();
+            const double ultimaSX = rigaMemorizza.match(memorizza.last()).captured(1).toDouble();
+            EXPECT_LE(ultimaSX, ped4wd);
+            EXPECT_GT(ultimaSX, ped4wd - 20);
+            const QRegularExpression rigaConfronto(
+                "^VERIFICA PEDALOMETRO LATO DX CON IL SX: SX:" + QRegularExpression::escape(QString::number(ped4wd, 'f', 2))
+                + " DX:\\d+\\.\\d\\d$");
+            for (const QString& r : confronto)
+                EXPECT_TRUE(rigaConfronto.match(r).hasMatch()) << r.toStdString();
+        }
+        EXPECT_EQ(ultimaUscita(), 0);
+        prova->pedalometroClient = nullptr;
+        veicolo.reset();
+    }
+}
+
 TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 {
     // Nobody brakes: a car's lock run ends 60 s after its call, a truck's after 30 s, and
@@ -1352,6 +1572,9 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
         } else {
             EXPECT_TRUE(operatore.fotoTarga.isEmpty());
         }
+        // The answer's copy and the photo decoded from it in the program folder are gone.
+        EXPECT_FALSE(QFile::exists(programma.EXE_DIR + "/referto.jpg"));
+        EXPECT_FALSE(QFile::exists(programma.EXE_DIR + "/200123.FOT"));
         // The request the camera took: slot 2's forces, keys in their order.
         if (c.richieste > 0) {
             const QByteArray r = ascolto.camera->ultimaRichiesta();

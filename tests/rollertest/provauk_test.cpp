@@ -203,16 +203,13 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
 {
     struct Caso {
         const char* nome;
-        bool rullinoLento;   // the left roll turns at half speed from 7 s after each start
-        int tastoRipeti;     // the key pressed on the repeat question
-        bool finito;
-        bool rateDec;
+        bool slittaPrima;   // the first gradual braking locks a wheel before 75 %
     };
     // No slip at the 75 % point: the step ends in that very cycle (the release has no
-    // sample of its own). A left roll that slows to half as the braking starts: the slip
-    // stop comes before 75 %, and F4 leaves.
-    for (const Caso& c : {Caso{"release in the 75 % cycle", false, 0, true, false},
-                          Caso{"slip stop, then F4", true, 4, false, false}}) {
+    // sample of its own). A first gradual braking that locks a wheel: the slip stop is
+    // no error, the motors stop, start again and the braking is repeated, with no question
+    // to the operator; the second braking ends the step.
+    for (const Caso& c : {Caso{"release in the 75 % cycle", false}, Caso{"slip stop, then the braking again", true}}) {
         SCOPED_TRACE(c.nome);
         autoIdraulicaConSoglie();
         servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
@@ -221,44 +218,80 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
         config.assi = {{400, 400}, {300, 300}};
         veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
         veicolo->arriva();
-        if (c.rullinoLento)
-            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 7000, 0.5);
-        veicolo->pedale(1, corseUK(400, false));
+        QList<benchsim::PedaleSim> corse = corseUK(400, false);
+        if (c.slittaPrima) {
+            // The first gradual braking pulls to the left: the left wheel locks while the
+            // right one is far from its 75 % point.
+            benchsim::PedaleSim storta = corse.first();
+            storta.destro = 0;
+            corse.insert(1, storta);
+        }
+        veicolo->pedale(1, corse);
         nuovaUK();
         bool chiesto = false;
         operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[0] != QLatin1String("F1 - RIPETI") || d[3] != QLatin1String("F4 - USCITA"))
-                return false;
-            chiesto = true;
-            operatore.premiTra(200, c.tastoRipeti);
-            return true;
+            chiesto = chiesto || (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"));
+            return false;
         };
         operatore.avvisi.clear();
+        operatore.avvisiNelTempo.clear();
         operatore.testi.clear();
         collega();
         clk.advance(3000);
         uk->SettaggioTESTI();
         uk->preparazionePasso();
+        const qsizetype usciteIniziali = board1.storiaUscite().size();
         uk->cicloPasso();
-        EXPECT_EQ(prova->step7, c.finito);
-        EXPECT_EQ(prova->PROVAPFRATTIVA, c.finito);
-        EXPECT_EQ(uk->rateDecCalcolato, c.rateDec);
+        EXPECT_TRUE(prova->step7);
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(chiesto);
+        EXPECT_FALSE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
+        EXPECT_FALSE(uk->rateDecCalcolato);
         const qsizetype i75 = operatore.avvisi.indexOf(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
-        if (c.finito) {
-            ASSERT_GE(i75, 0);
-            ASSERT_GE(operatore.avvisi.size(), i75 + 3);
-            EXPECT_EQ(operatore.avvisi[i75 + 1], QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
-            EXPECT_EQ(operatore.avvisi[i75 + 2], QStringLiteral("FINE TEST"));
-            EXPECT_TRUE(uk->rateIncCalcolato);
-            EXPECT_TRUE(log("error.log").contains("Rate DEC non calcolato"));
-            // The end shows the UK imbalance of the step.
-            EXPECT_EQ(operatore.dissimetrie.last(), QString::number(int(uk->maxDiss)) + "%");
-        } else {
-            EXPECT_EQ(i75, -1);
-            EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
-            EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
+        ASSERT_GE(i75, 0);
+        ASSERT_GE(operatore.avvisi.size(), i75 + 3);
+        EXPECT_EQ(operatore.avvisi[i75 + 1], QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
+        EXPECT_EQ(operatore.avvisi[i75 + 2], QStringLiteral("FINE TEST"));
+        EXPECT_TRUE(uk->rateIncCalcolato);
+        EXPECT_TRUE(log("error.log").contains("Rate DEC non calcolato"));
+        // The end shows the UK imbalance of the step.
+        EXPECT_EQ(operatore.dissimetrie.last(), QString::number(int(uk->maxDiss)) + "%");
+
+        // On the wire: the motors start for the lock run and for each gradual braking, and
+        // stop after each; a slip stop's stop is followed by the next start.
+        QList<std::pair<int, qint64>> uscite;
+        for (qsizetype i = usciteIniziali; i < board1.storiaUscite().size(); ++i)
+            uscite.append({board1.storiaUscite()[i].byte, board1.storiaUscite()[i].atMs});
+        int avvii = 0;
+        for (qsizetype i = 0; i < uscite.size(); ++i)
+            avvii += uscite[i].first == 5 && (i == 0 || uscite[i - 1].first != 5) ? 1 : 0;
+        EXPECT_EQ(avvii, c.slittaPrima ? 3 : 2);
+        // Each braking begins with its prompt: the lock run, then each gradual braking; a
+        // gradual braking that slips ends on the slip message.
+        QList<qint64> frenate;
+        qint64 tSlittamento = -1;
+        for (const auto& [testo, t] : operatore.avvisiNelTempo) {
+            if (testo == QLatin1String("FRENARE GRADUALMENTE"))
+                frenate << t;
+            else if (testo == QLatin1String("RAGGIUNTO SLITTAMENTO") && frenate.size() == 2)
+                tSlittamento = t;
         }
-        EXPECT_EQ(chiesto, !c.finito);
+        EXPECT_EQ(frenate.size(), c.slittaPrima ? 3 : 2);
+        if (c.slittaPrima) {
+            ASSERT_GE(tSlittamento, 0);
+            // The stop went out before the message, the new start after it.
+            qsizetype arresto = -1;
+            for (qsizetype i = 0; i < uscite.size(); ++i)
+                if (uscite[i].first == 0 && uscite[i].second <= tSlittamento)
+                    arresto = i;
+            ASSERT_GE(arresto, 0);
+            EXPECT_GT(uscite[arresto].second, tSlittamento - 200);
+            ASSERT_LT(arresto + 1, uscite.size());
+            EXPECT_NE(uscite[arresto + 1].first, 0);
+            EXPECT_GT(uscite[arresto + 1].second, tSlittamento);
+        } else {
+            EXPECT_LT(tSlittamento, 0);
+        }
         operatore.suPulsanti = {};
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();

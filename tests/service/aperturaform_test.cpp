@@ -21,9 +21,17 @@
 #include "../support/testitagliati.h"
 
 #include <QApplication>
+#include <QFontInfo>
+#include <QGridLayout>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QStackedWidget>
 #include <QPushButton>
 #include <QTest>
+
+#include <iterator>
+#include <map>
+#include <set>
 
 namespace {
 
@@ -53,6 +61,62 @@ void apri(QWidget& form)
 }
 
 class ServiziTaratura : public TSERVIZITARATURA {};
+
+// What the table of a page of the live plate view shows wrong: a text of a captioned row
+// (its caption in column 0) under no column head (the nearest row above without a caption
+// has nothing in its column), a text of a row without a caption that heads no captioned
+// row below it (a value nobody names, or a head over nothing), and the pixel sizes its
+// texts take when they are not one.
+QStringList tabellaSenzaDidascalie(const QWidget& pagina)
+{
+    QStringList difetti;
+    const auto* g = qobject_cast<const QGridLayout*>(pagina.layout());
+    if (!g)
+        return {QStringLiteral("no table")};
+    // The shown labels by row and first column.
+    std::map<int, std::map<int, const QLabel*>> righe;
+    std::set<int> pixel;
+    for (int i = 0; i < g->count(); ++i) {
+        const auto* l = qobject_cast<const QLabel*>(g->itemAt(i)->widget());
+        if (!l || !l->isVisibleTo(&pagina))
+            continue;
+        int r = 0, c = 0, rs = 0, cs = 0;
+        g->getItemPosition(i, &r, &c, &rs, &cs);
+        righe[r][c] = l;
+        pixel.insert(QFontInfo(l->font()).pixelSize());
+    }
+    const auto didascalia = [&](int r) {
+        const auto it = righe[r].find(0);
+        return it != righe[r].end() && !it->second->text().trimmed().isEmpty();
+    };
+    for (const auto& [r, celle] : righe) {
+        if (didascalia(r)) {
+            for (const auto& [c, l] : celle) {
+                auto testa = std::make_reverse_iterator(righe.find(r));
+                while (testa != righe.rend() && didascalia(testa->first))
+                    ++testa;
+                if (c > 0 && (testa == righe.rend() || testa->second.count(c) == 0))
+                    difetti << QStringLiteral("%1 \"%2\" (row %3) is under no head").arg(l->objectName(), l->text()).arg(r);
+            }
+            continue;
+        }
+        for (const auto& [c, l] : celle) {
+            // A head: the captioned rows right below it have something in its column.
+            bool sotto = false;
+            for (auto it = righe.upper_bound(r); it != righe.end() && didascalia(it->first); ++it)
+                sotto = sotto || it->second.count(c) > 0;
+            if (!sotto)
+                difetti << QStringLiteral("%1 \"%2\" (row %3) has no caption").arg(l->objectName(), l->text()).arg(r);
+        }
+    }
+    if (pixel.size() > 1) {
+        QStringList dimensioni;
+        for (int p : pixel)
+            dimensioni << QString::number(p);
+        difetti << QStringLiteral("texts in %1 sizes: %2 px").arg(pixel.size()).arg(dimensioni.join(", "));
+    }
+    return difetti;
+}
 
 class AperturaDiagnosi : public DiagnosiBanco {};
 
@@ -206,15 +270,21 @@ TEST(AperturaVistaPiastre, FourSixAndTenPlates)
         p.TIPOSCHEDA = 2;   // nothing to connect: the page as it opens
         p.NUMPIASTRETOT = piastre;
         p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        p.FLAGDEBUG = piastre == 6;   // with the raw values' column
         p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturavista"));
         ServiziTaratura s;
         TFORMCALIBRAZIONEPIASTRE form(p, s);
         apri(form);
         const QString nome = QStringLiteral("vista_piastre_%1").arg(piastre);
         EXPECT_EQ(difetti(form, nome).join("\n").toStdString(), "");
+        // Every row of the page has its caption, all in one font; four plates show no
+        // centre plates' rows.
+        EXPECT_EQ(tabellaSenzaDidascalie(*form.pagine->currentWidget()).join("\n").toStdString(), "");
+        EXPECT_EQ(form.didascaliePiastre[5]->isVisibleTo(&form), piastre == 6);
         if (piastre == 4) {
             form.VERIFICAPERIODICABTN->click();
             EXPECT_EQ(difetti(form, nome + " verifica").join("\n").toStdString(), "");
+            EXPECT_EQ(tabellaSenzaDidascalie(*form.PANELVERIFICAPERIODICA).join("\n").toStdString(), "");
         }
         form.AVVIACALIBRAZIONE = false;
         form.reject();

@@ -85,6 +85,9 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
     EXPECT_EQ(form.PESOANTN->text(), "10000");
     EXPECT_EQ(form.PESOANTKG->text(), "10190");   // Round(10000 / 9.81) x 10, daN
     EXPECT_EQ(form.LbStaticText32->text(), "daN");
+    // Both instruments there: the plates' and the pedal meters' captions navy.
+    for (QLabel* l : {form.didascaliePiastre[1], form.didascaliePiastre[4], form.PEDLAB1, form.PEDLAB2})
+        EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
 }
 
 TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
@@ -106,6 +109,9 @@ TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
     EXPECT_EQ(form.giri(), 0u);
     EXPECT_LE(clk.nowMs() - t0, 5000);   // the line's own wait for a late opening
     EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
+    // Neither instrument answered: their captions red with yellow text.
+    for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
+        EXPECT_EQ(l->styleSheet(), "background-color:red;color:yellow") << l->objectName().toStdString();
     EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
 }
 

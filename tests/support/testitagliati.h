@@ -9,7 +9,8 @@
 // - overlapping: the letters of two texts on the same spot, or of a text on the box of a
 //   control (a text box, a drop-down, a table).
 // A text entirely under a panel laid over it (one that paints its background) is not
-// shown, and not measured. A test lays
+// shown, and not measured. testiCoperti finds the stricter fault of a text, picture or
+// button whose box lies on another's, whatever its letters. A test lays
 // a form out at its size and expects no finding; the remote operator (tools/operatore)
 // checks the running program's windows with the same code. When $TARVISK_SCREENS names a
 // folder, salvaSchermata saves the window there as <name>.png.
@@ -357,6 +358,34 @@ inline QStringList testiSovrapposti(QWidget* finestra)
         }
     }
     return sovrapposti;
+}
+
+// "a / b" for each two texts, pictures or buttons of `finestra` shown where the other is:
+// one of them hides the other, at least in part (a value nothing may cover).
+inline QStringList testiCoperti(QWidget* finestra)
+{
+    struct Voce {
+        const QWidget* w;
+        QRect r;
+    };
+    std::vector<Voce> voci;
+    for (QWidget* w : finestra->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(finestra) || w->width() <= 0 || w->height() <= 0)
+            continue;
+        const auto* l = qobject_cast<QLabel*>(w);
+        const bool mostra = l ? !l->text().isEmpty() || !l->pixmap().isNull() : qobject_cast<QAbstractButton*>(w) != nullptr;
+        if (mostra)
+            voci.push_back({w, QRect(w->mapTo(finestra, QPoint(0, 0)), w->size())});
+    }
+    const auto nome = [](const QWidget* w) {
+        return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    };
+    QStringList coperti;
+    for (std::size_t i = 0; i < voci.size(); ++i)
+        for (std::size_t j = i + 1; j < voci.size(); ++j)
+            if (voci[i].r.intersects(voci[j].r) && !voci[i].w->isAncestorOf(voci[j].w) && !voci[j].w->isAncestorOf(voci[i].w))
+                coperti << nome(voci[i].w) + QStringLiteral(" / ") + nome(voci[j].w);
+    return coperti;
 }
 
 // Saves the window as $TARVISK_SCREENS/<nome>.png when the variable names a folder.

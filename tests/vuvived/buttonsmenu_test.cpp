@@ -59,16 +59,19 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
         // item, a toggle button that starts pressed, one button size apart.
         CToolWin& bar = menu.ToolWindow();
         inner = kvr::getClientRect(bar.GetHWND());
-        ASSERT_NE(bar.FindButton(302), nullptr);
-        toggle = bar.FindButton(302)->toggle;
-        startsPressed = bar.FindButton(302)->pressed;
-        EXPECT_EQ(bar.ButtonAt(5, 30), 302);
-        EXPECT_EQ(bar.ButtonTip(301), "Sposta");
-        // Resting on a button with a tip starts the bar's own tool tip.
-        kvr::sendMessage(bar.GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-        tipStarted = bar.ToolTip().Running();
+        CButton* checked = bar.FindButton(302);
+        ASSERT_NE(checked, nullptr);
+        toggle = checked->GetMode() == 1;
+        startsPressed = checked->pressed;
+        EXPECT_EQ(checked->GetX(), 0);
+        EXPECT_EQ(checked->GetY(), 24);
+        ASSERT_NE(bar.FindButton(301), nullptr);
+        EXPECT_STREQ(bar.FindButton(301)->GetTip().c_str(), "Sposta");
+        // Resting on a button with a tip starts the buttons' tool tip.
+        kvr::sendMessage(bar.FindButton(301)->GetHWND(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+        tipStarted = CButton::ToolTipRunning();
         // A toggle button reports its click on the press.
-        kvr::sendMessage(bar.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 30));
+        kvr::sendMessage(checked->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 6));
     });
     int chosen = 0;
     EXPECT_TRUE(menu.ModalRunNotify(nullptr, 10, 10, &parent, 1, 24, &chosen));
@@ -89,7 +92,7 @@ TEST_F(ButtonsMenuTest, PressElsewhereEndsWithoutAChoice)
     Parent parent;
     ASSERT_EQ(parent.Create(), 1);
     ButtonsMenu menu;
-    menu.AddItem("a", 1, "uno");
+    menu.AddItem("PanBtmp", 1, "uno");
     whenModal(menu, [&] {
         QMouseEvent press(QEvent::MouseButtonPress, QPointF(1, 1), QPointF(1, 1), Qt::LeftButton, Qt::LeftButton,
                           Qt::NoModifier);
@@ -101,14 +104,14 @@ TEST_F(ButtonsMenuTest, PressElsewhereEndsWithoutAChoice)
     EXPECT_TRUE(menu.IsDestroyed());
 }
 
-// An owner that records the presses passed to it.
-class Owner : public CToolWin {
+// The button that opens the menu, recording the presses passed to it.
+class Owner : public CButton {
 public:
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
     {
         if (msg == WM_LBUTTONDOWN)
             presses.push_back(lParam);
-        return CToolWin::WndProc(msg, wParam, lParam);
+        return CButton::WndProc(msg, wParam, lParam);
     }
     std::vector<intptr_t> presses;
 };
@@ -131,10 +134,8 @@ TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
     parent.SetPosSize(0, 0, 400, 300);
     ASSERT_EQ(parent.Create(), 1);
     Owner owner;
-    owner.SetParent(&parent);
-    owner.SetPosSize(0, 0, 100, 30);
-    ASSERT_EQ(owner.Create(), 1);
-    ASSERT_EQ(owner.AddButton("ZoomBtmp", 77, 0, 0, "Apre il menu dello zoom", 0, 0), 1);
+    HBITMAP image = kvr::loadBitmap("ZoomPiuBtmp");
+    ASSERT_EQ(owner.Init(77, nullptr, &parent, image, image, 0, 0, 0, "Apre il menu dello zoom"), 1);
     ButtonsMenu menu;
     menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
     menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
@@ -181,9 +182,60 @@ TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
     EXPECT_TRUE(menu.IsDestroyed());
     EXPECT_EQ(owner.presses, std::vector<intptr_t>{MAKELPARAM(6, 7)});
     EXPECT_FALSE(menu.ToolTipPopup().IsShown());
-    // Without a tip at the point (no button there), the owner gives none.
-    EXPECT_EQ(ButtonsMenu::OwnerTipAt(&owner, POINT{-1000, -1000}), "");
-    EXPECT_EQ(ButtonsMenu::OwnerTipAt(&parent, POINT{5, 5}), "");
+    kvr::destroyWindow(owner.GetHWND());
+    kvr::deleteBitmap(image);
+}
+
+TEST_F(ButtonsMenuTest, AHoverRunEndsWhenTheCursorLeavesAboveOrBelowInEveryMode)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;
+    Parent parent;
+    parent.SetPosSize(0, 0, 400, 300);
+    ASSERT_EQ(parent.Create(), 1);
+    QWidget* host = kvr::WinWidget::from(parent.GetHWND());
+    // Two items of 24 pixels placed at (200, 100) on the screen. The first move stays
+    // within the widened menu's left and right edges or leaves it sideways, so the run goes
+    // on; the second leaves above or below within them and ends it.
+    const struct {
+        int mode;
+        QPoint goesOn, ends;
+    } cases[] = {
+        {1, {240, 110}, {210, 180}},  // column (200,100)-(224,148), widened 76..172
+        {2, {240, 80}, {210, 20}},    // column (200,52)-(224,100), widened 28..124
+        {3, {100, 110}, {160, 130}},  // row (152,100)-(200,124), widened 128..224: past its end
+        {4, {300, 110}, {210, 90}},   // row (200,100)-(248,124), widened 176..272: past its end
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ButtonsMenu menu;
+        menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
+        menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
+        QObject scope;  // the steps below die with the case
+        bool stillRunning = false;
+        auto move = [&](QPoint global) {
+            const QPointF local = host->mapFromGlobal(QPointF(global));
+            QMouseEvent e(QEvent::MouseMove, local, QPointF(global), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(host, &e);
+        };
+        whenModal(menu, [&] {
+            move(c.goesOn);
+            QTimer::singleShot(50, &scope, [&] {
+                stillRunning = menu.IsModal();
+                move(c.ends);
+            });
+        });
+        bool bounded = false;
+        QTimer::singleShot(3000, &scope, [&] {  // a bound: a run the move did not end
+            bounded = true;
+            menu.PostMessage(KVR_MSG_WIN_END, 0, 1);
+        });
+        int chosen = -1;
+        EXPECT_FALSE(menu.ModalRunHover(nullptr, 200, 100, &parent, c.mode, 24, &chosen));
+        EXPECT_TRUE(stillRunning);
+        EXPECT_FALSE(bounded);
+        EXPECT_EQ(chosen, -1);
+        EXPECT_TRUE(menu.IsDestroyed());
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Subclassed edits and the edit windows: style flags, text helpers, the object seeing
 // messages first, the file editor and its dialog.
+#include "documents/dokp_fixture.h"
 #include "messages.h"
 #include "windows/editwin.h"
 #include "windows/winwidget.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QTest>
 
 namespace {
 
@@ -119,6 +121,60 @@ TEST_F(EditWinTest, ReadOnlyEditorDisablesSave)
         dialog.End(1);
     });
     EXPECT_EQ(dialog.Run(nullptr, "nota.txt", true, nullptr), 1);
+}
+
+// A frame that records what its edit sees of the focus, and the edit's notifications.
+class FocusFrame : public CEditWin {
+public:
+    int EditHook(unsigned msg, WPARAM wParam, LPARAM) override
+    {
+        if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS)
+            seen.emplace_back(msg, reinterpret_cast<HWND>(wParam));
+        return 0;
+    }
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_COMMAND)
+            notes.push_back(HIWORD(wParam));
+        return CEditWin::WndProc(msg, wParam, lParam);
+    }
+    std::vector<std::pair<unsigned, HWND>> seen;
+    std::vector<unsigned> notes;
+};
+
+TEST_F(EditWinTest, TheFocusMovingBetweenEditsIsReportedToBothAndToTheirFrames)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the window is shown
+    CWin host;
+    host.SetPosSize(0, 0, 400, 200);
+    ASSERT_EQ(host.Create(), 1);
+    FocusFrame first, second;
+    for (FocusFrame* f : {&first, &second}) {
+        f->SetParent(&host);
+        f->SetStyle(WS_CHILD | WS_VISIBLE);
+        ASSERT_EQ(f->Create(), 1);
+    }
+    second.SetPosSize(200, 0, 200, 100);
+    QWidget* window = kvr::WinWidget::from(host.GetHWND());
+    window->show();
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window, 2000))
+        GTEST_SKIP() << "the platform gives the window no focus";
+    kvr::setFocus(first.edit.GetHWND());
+    ASSERT_FALSE(first.seen.empty());
+    EXPECT_EQ(first.seen.back().first, static_cast<unsigned>(WM_SETFOCUS));
+    EXPECT_EQ(first.notes, std::vector<unsigned>{EN_SETFOCUS});
+    first.seen.clear();
+    first.notes.clear();
+
+    kvr::setFocus(second.edit.GetHWND());
+    // The edit that lost it is told which window gained it, and tells its frame.
+    ASSERT_EQ(first.seen.size(), 1u);
+    EXPECT_EQ(first.seen[0], std::make_pair(static_cast<unsigned>(WM_KILLFOCUS), second.edit.GetHWND()));
+    EXPECT_EQ(first.notes, std::vector<unsigned>{EN_KILLFOCUS});
+    ASSERT_FALSE(second.seen.empty());
+    EXPECT_EQ(second.seen.back(), std::make_pair(static_cast<unsigned>(WM_SETFOCUS), first.edit.GetHWND()));
+    EXPECT_EQ(second.notes, std::vector<unsigned>{EN_SETFOCUS});
 }
 
 } // namespace

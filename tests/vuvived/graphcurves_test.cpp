@@ -27,6 +27,12 @@ std::vector<CellInfo> recording(int n)
     return data;
 }
 
+// A plot of 200 x 100 pixels: world (0, 0) at pixel (0, 100), (20, 10) at (200, 0).
+PlotTransform plot200x100()
+{
+    return PlotTransform{.width = 200, .height = 100, .sx = 10, .sy = 10, .ox = 0, .oy = -100};
+}
+
 } // namespace
 
 TEST(PlateCurves, ElevenCurvesAsListed)
@@ -117,13 +123,7 @@ TEST(PlateCurves, DrawingClipsAndMarksPoints)
     CDc mem;
     ASSERT_TRUE(mem.CreateCompatible(screen, 200, 100));
     mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
-    PlotTransform t;
-    t.width = 200;
-    t.height = 100;
-    t.sx = 10;
-    t.sy = 10;
-    t.ox = 0;
-    t.oy = -100;  // world (0, 0) at pixel (0, 100)
+    const PlotTransform t = plot200x100();
     const WorldRect visible{0.0, 0.0, 20.0, 10.0};
     CurvaCella c;
     c.colour = 0x0000FF;
@@ -140,6 +140,69 @@ TEST(PlateCurves, DrawingClipsAndMarksPoints)
     mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
     c.Draw(mem, visible, t);
     EXPECT_EQ(mem.GetPixel(100, 50), 0xFFFFFFu);
+}
+
+// The columns of a memory picture that hold a pixel of the colour.
+std::vector<int> columnsOf(CDc& mem, int width, int height, COLORREF colour)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (mem.GetPixel(x, y) == colour) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+TEST(PlateCurves, SegmentsAreClippedByTheGeometrysRectangle)
+{
+    // The visible area is all of the plot.
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 200, 100));
+    const PlotTransform t = plot200x100();
+    const WorldRect visible{0.0, 0.0, 20.0, 10.0};
+    const struct {
+        const char* what;
+        CurvaCella::Point a, b;
+        int first, last;  // the columns drawn (-1: none)
+    } cases[] = {
+        {"across the area, edge to edge", {-5, 5}, {25, 5}, 0, 199},
+        {"wholly above the area", {-5, 20}, {25, 20}, -1, -1},
+        {"wholly inside, drawn as it is", {2, 2}, {8, 8}, 20, 80},
+        // 6.3 degrees from the top edge: cut where it leaves, at x 10.
+        {"leaves through the top", {1, 9}, {19, 11}, 10, 100},
+        // Within 0.18 degrees of the top edge the two count as parallel: no crossing is
+        // found with any edge, so nothing of this segment is drawn.
+        {"leaves through the top within 0.18 degrees", {1, 9.99}, {19, 10.01}, -1, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        mem.FillRect({0, 0, 200, 100}, 0xFFFFFF);
+        CurvaCella curve;
+        curve.colour = 0x0000FF;
+        curve.SetPoints({c.a, c.b});
+        curve.Draw(mem, visible, t);
+        const std::vector<int> drawn = columnsOf(mem, 200, 100, 0x0000FF);
+        if (c.first < 0) {
+            EXPECT_TRUE(drawn.empty()) << drawn.size() << " columns drawn from " << drawn.front();
+            continue;
+        }
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_NEAR(drawn.front(), c.first, 1);
+        EXPECT_NEAR(drawn.back(), c.last, 1);
+    }
+
+    // Picking: a box the shallow segment runs through (its ends outside) is hit through
+    // the box's left and right edges, and the value shown is on the segment.
+    CurvaCella shallow;
+    shallow.title = "S";
+    shallow.SetPoints({{1, 9.99}, {19, 10.01}});
+    EXPECT_TRUE(shallow.HitTest({9.9, 9.9, 10.1, 10.1}, t));
+    std::string text;
+    ASSERT_TRUE(shallow.GetText({9.9, 9.9, 10.1, 10.1}, 0, 0, text, 0));
+    EXPECT_EQ(text, "S t = 10.000 millisec. V = 10.0 Newton");
+    EXPECT_FALSE(shallow.HitTest({9.9, 10.5, 10.1, 10.7}, t));
 }
 
 TEST(SampledGraphic, DrawsOneVertexPerColumnAndHitsInsideItsRange)

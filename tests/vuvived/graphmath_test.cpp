@@ -217,17 +217,6 @@ TEST(GraphGrid, TicksFollowThePhase)
     EXPECT_TRUE(GridTicks(250, 5, 0.0).empty());  // no step: no line, no endless loop
 }
 
-TEST(ClipSegment, CutsAndMisses)
-{
-    const WorldRect r{0, 0, 10, 10};
-    double x1 = -5, y1 = 5, x2 = 15, y2 = 5;
-    ASSERT_TRUE(ClipSegment(r, x1, y1, x2, y2));
-    EXPECT_EQ(x1, 0);
-    EXPECT_EQ(x2, 10);
-    x1 = -5, y1 = 20, x2 = 15, y2 = 20;
-    EXPECT_FALSE(ClipSegment(r, x1, y1, x2, y2));
-}
-
 namespace {
 
 std::vector<int> ids(const std::vector<MenuEntry>& m)

@@ -164,8 +164,12 @@ TEST(Rettangolo2D, ClipSegmentTable)
         {"on the lower edge", pt(-5, 0), pt(15, 0), true, 0, 0, 10, 0},
         {"wholly outside", pt(-5, -5), pt(-1, 20), false, 0, 0, 0, 0},
         {"inside end first", pt(5, 5), pt(5, 15), true, 5, 10, 5, 5},
-        {"shallow over the top edge", pt(1, 9.99), pt(9, 10.01), true, 5, 10, 1, 9.99},
-        {"shallow, inside end last", pt(9, 10.01), pt(1, 9.99), true, 5, 10, 1, 9.99},
+        {"steep enough over the top edge", pt(1, 9), pt(9, 11), true, 5, 10, 1, 9},
+        {"steep enough, inside end last", pt(9, 11), pt(1, 9), true, 5, 10, 1, 9},
+        // Within about 0.18 degrees of the edge it leaves through, the segment and the
+        // edge count as parallel: no crossing, nothing clipped.
+        {"shallow over the top edge", pt(1, 9.99), pt(9, 10.01), false, 0, 0, 0, 0},
+        {"shallow, inside end last", pt(9, 10.01), pt(1, 9.99), false, 0, 0, 0, 0},
         {"shallow below the bottom", pt(-3, -0.01), pt(4, -0.03), false, 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
@@ -193,7 +197,7 @@ TEST(Rettangolo2D, ClipSegmentCopiesTheInsideEndWhole)
     EXPECT_EQ(o2.X, 4);  // the end b, whole
     EXPECT_EQ(o2.Z, 6);
 
-    ASSERT_TRUE(r.ClipSegment(withSpace(1, 9.99, 1, 2, 3), pt(9, 10.01), o1, o2));
+    ASSERT_TRUE(r.ClipSegment(withSpace(1, 9, 1, 2, 3), pt(9, 11), o1, o2));
     EXPECT_EQ(o1.Z, 0);
     EXPECT_EQ(o2.Z, 3);
 }

@@ -1,8 +1,6 @@
-// Sortable lists, tree levels, tool bar buttons and the tool-tip ticks.
+// Sortable lists, tree levels, check trees, colours and the tool-tip ticks.
 #include "graphics/colours.h"
-#include "graphics/toolimages.h"
 #include "graphics/toolparts.h"
-#include "graphics/toolwin.h"
 #include "windows/cdialog.h"
 #include "windows/listparts.h"
 #include "windows/sortablelist.h"
@@ -68,36 +66,6 @@ TEST(TreeLevels, ClampedToOneToEleven)
     EXPECT_EQ(ClampTreeLevel(12), 11);
 }
 
-TEST(ToolButtons, RadioGroupsTogglesAndPushButtons)
-{
-    ToolButtons bar;
-    bar.Add(1, true, 5);
-    bar.Add(2, true, 5);
-    bar.Add(3, true, 5);
-    bar.Add(4, true, 0);
-    bar.Add(5, false, 0);
-    EXPECT_EQ(bar.LButtonDown(1), 1);
-    EXPECT_EQ(bar.LButtonDown(2), 2);
-    EXPECT_FALSE(bar.Find(1)->pressed);
-    EXPECT_TRUE(bar.Find(2)->pressed);
-    EXPECT_FALSE(bar.Find(3)->pressed);
-    EXPECT_EQ(bar.LButtonDown(2), 0);  // stays pressed, nothing sent
-    EXPECT_TRUE(bar.Find(2)->pressed);
-    // A toggle of its own flips at each click and reports each.
-    EXPECT_EQ(bar.LButtonDown(4), 4);
-    EXPECT_TRUE(bar.Find(4)->pressed);
-    EXPECT_EQ(bar.LButtonDown(4), 4);
-    EXPECT_FALSE(bar.Find(4)->pressed);
-    EXPECT_TRUE(bar.Find(2)->pressed);
-    // A push button reports on release only.
-    EXPECT_EQ(bar.LButtonDown(5), 0);
-    EXPECT_TRUE(bar.Find(5)->pressed);
-    EXPECT_EQ(bar.LButtonUp(5), 5);
-    EXPECT_FALSE(bar.Find(5)->pressed);
-    EXPECT_EQ(bar.RButtonDown(3), 3);
-    EXPECT_EQ(bar.LButtonDown(99), 0);
-}
-
 TEST(ToolTipTicker, ShowsAfterElevenRestingTicks)
 {
     ToolTipTicker tip;
@@ -131,99 +99,6 @@ TEST(Colours, PaletteRuleAndComponents)
 
 class ToolImagesTest : public WindowsTest {};
 
-TEST_F(ToolImagesTest, RaisedAndPressedImagesFrameTheBitmap)
-{
-    HBITMAP src = kvr::createBitmap(4, 3, RGB(1, 2, 3));
-    HBITMAP raised = kvrtools::MakeRaisedImage(src);
-    HBITMAP pressed = kvrtools::MakePressedImage(src, RGB(200, 100, 50));
-    ASSERT_NE(raised, nullptr);
-    ASSERT_NE(pressed, nullptr);
-    int w = 0, h = 0;
-    ASSERT_TRUE(kvr::bitmapSize(raised, w, h));
-    EXPECT_EQ(w, 8);
-    EXPECT_EQ(h, 7);
-    struct Px {
-        HBITMAP b;
-        int x, y;
-        COLORREF c;
-    } cases[] = {
-        {raised, 2, 2, RGB(1, 2, 3)},        {raised, 5, 4, RGB(1, 2, 3)},
-        {raised, 1, 1, RGB(215, 215, 215)},  {raised, 6, 2, RGB(90, 90, 90)},
-        {raised, 3, 5, RGB(90, 90, 90)},     {raised, 0, 0, RGB(255, 255, 255)},
-        {raised, 7, 0, RGB(0, 0, 0)},        {raised, 7, 6, RGB(0, 0, 0)},
-        {pressed, 3, 3, RGB(1, 2, 3)},       {pressed, 6, 5, RGB(1, 2, 3)},
-        {pressed, 7, 0, RGB(192, 192, 192)}, {pressed, 0, 6, RGB(192, 192, 192)},
-        {pressed, 3, 0, RGB(80, 80, 80)},    {pressed, 7, 4, RGB(255, 255, 255)},
-        {pressed, 4, 6, RGB(255, 255, 255)}, {pressed, 4, 2, RGB(160, 80, 40)},
-        {pressed, 2, 5, RGB(160, 80, 40)},
-    };
-    for (const Px& p : cases)
-        EXPECT_EQ(kvr::getPixel(p.b, p.x, p.y), p.c) << (p.b == raised ? "raised " : "pressed ") << p.x << "," << p.y;
-    EXPECT_EQ(kvrtools::MakeRaisedImage(nullptr), nullptr);
-    kvr::deleteBitmap(src);
-    kvr::deleteBitmap(raised);
-    kvr::deleteBitmap(pressed);
-}
-
-namespace {
-
-// A listener that records what a tool bar sends.
-class Listener : public CObj {
-public:
-    Listener() : CObj(21030103) {}
-    std::vector<std::pair<unsigned, int>> got;
-    int WndProc(unsigned msg, uintptr_t wParam, intptr_t) override
-    {
-        got.emplace_back(msg, int(wParam));
-        return 1;
-    }
-};
-
-LPARAM at(int x, int y) { return MAKELPARAM(x, y); }
-
-} // namespace
-
-TEST_F(ToolImagesTest, ToolBarClicksReachTheListener)
-{
-    CWin parent;
-    parent.SetPosSize(0, 0, 300, 100);
-    ASSERT_EQ(parent.Create(), 1);
-    CToolWin bar;
-    Listener listener;
-    bar.SetParent(&parent);
-    bar.SetListener(&listener);
-    bar.SetPosSize(0, 0, 200, 40);
-    ASSERT_EQ(bar.Create(), 1);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 1, 0, 0, "uno", 1, 5), 1);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 2, 30, 0, "due", 1, 5), 2);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 3, 60, 0, "tre", 1, 5), 3);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 9, 90, 0, "push", 0, 0), 4);
-    EXPECT_EQ(bar.AddButton("NoSuchBtmp", 9, 120, 0, "", 0, 0), 0);
-    const HWND h = bar.GetHWND();
-    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(35, 5));
-    EXPECT_TRUE(bar.FindButton(2)->pressed);
-    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(35, 5));  // a radio button stays pressed
-    EXPECT_TRUE(bar.FindButton(2)->pressed);
-    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(65, 5));
-    EXPECT_FALSE(bar.FindButton(2)->pressed);
-    // The push button reports on release, also outside it.
-    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(95, 5));
-    const size_t before = listener.got.size();
-    kvr::sendMessage(h, WM_LBUTTONUP, 0, at(180, 35));
-    kvr::sendMessage(h, WM_RBUTTONDOWN, 1, at(5, 5));
-    const std::vector<std::pair<unsigned, int>> expected = {
-        {WM_COMMAND, 2}, {WM_COMMAND, 3}, {WM_COMMAND, 9}, {KVR_MSG_TOOL_RBUTTON, 1}};
-    EXPECT_EQ(listener.got, expected);
-    EXPECT_EQ(before, 2u);
-    // Resting on a button starts the tool-tip timer.
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
-    EXPECT_TRUE(bar.ToolTip().Running());
-    EXPECT_TRUE(bar.RemoveButton(3));
-    EXPECT_EQ(bar.FindButton(3), nullptr);
-    EXPECT_FALSE(bar.RemoveButton(3));
-    EXPECT_TRUE(bar.FindButton(9) != nullptr);
-}
-
 TEST(CheckTree, ImagesToggleAndApply)
 {
     bool a = true, b = false;
@@ -254,31 +129,6 @@ TEST(CheckTree, ImagesToggleAndApply)
     tree.AddItem(14, "deep", nullptr);
     EXPECT_EQ(tree.Items().back().level, 11);
     EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
-}
-
-TEST_F(ToolImagesTest, ButtonGroupsSwapInAndOut)
-{
-    CToolWin bar;
-    ASSERT_TRUE(bar.DefineGroupButton("Zoom", "ZoomPiuBtmp", 360, 0, 0, "Incrementa Zoom", 0, 0));
-    ASSERT_TRUE(bar.DefineGroupButton("zoom", "ZoomMenoBtmp", 370, 30, 0, "Decrementa Zoom", 0, 0));
-    ASSERT_TRUE(bar.DefineGroupButton("Pan", "PanBtmp", 300, 0, 0, "Sposta foglio", 0, 0));
-    EXPECT_EQ(bar.FindGroup("ZOOM"), 0);
-    EXPECT_EQ(bar.FindGroup("none"), -1);
-    EXPECT_FALSE(bar.HideGroup());
-    ASSERT_TRUE(bar.ShowGroup("zoom"));
-    EXPECT_EQ(bar.ButtonCount(), 2);
-    bar.FindButton(360)->pressed = true;
-    ASSERT_TRUE(bar.ShowGroup("Zoom"));  // already shown: untouched
-    EXPECT_TRUE(bar.FindButton(360)->pressed);
-    ASSERT_TRUE(bar.ShowGroup("pan"));
-    EXPECT_EQ(bar.ButtonCount(), 1);
-    EXPECT_EQ(bar.FindButton(360), nullptr);
-    EXPECT_NE(bar.FindButton(300), nullptr);
-    EXPECT_FALSE(bar.ShowGroup("other"));
-    EXPECT_TRUE(bar.HideGroup());
-    EXPECT_EQ(bar.ButtonCount(), 0);
-    bar.RemoveAllButtons();
-    EXPECT_EQ(bar.FindGroup("Pan"), -1);
 }
 
 namespace {
@@ -393,46 +243,4 @@ TEST_F(ToolImagesTest, EveryDialogCarriesASortableListWithItsTabStopsSetOnOpenin
     EXPECT_EQ(d.GetListRowKey(22, 0), 0);
     EXPECT_FALSE(d.SortList(22, 0));
     EXPECT_FALSE(d.SetListRowText(22, 0, "x"));
-}
-
-TEST_F(ToolImagesTest, HoverImageIsALightenedFramedCopyShownWhileTheMouseRests)
-{
-    HBITMAP src = kvr::createBitmap(4, 3, RGB(100, 200, 250));
-    kvr::setPixel(src, 1, 1, RGB(192, 192, 192));
-    HBITMAP hover = kvrtools::MakeHoverImage(src, RGB(100, 150, 50));
-    ASSERT_NE(hover, nullptr);
-    const struct {
-        int x, y;
-        COLORREF c;
-    } cases[] = {{2, 2, RGB(120, 240, 255)},  // lightened, capped
-                 {3, 3, RGB(120, 180, 60)},   // light grey: the lightened background
-                 {0, 0, RGB(255, 255, 255)}, {3, 0, RGB(255, 255, 255)}, {0, 4, RGB(255, 255, 255)},
-                 {7, 2, RGB(80, 80, 80)},    {4, 6, RGB(80, 80, 80)},    {7, 6, RGB(80, 80, 80)}};
-    for (const auto& p : cases)
-        EXPECT_EQ(kvr::getPixel(hover, p.x, p.y), p.c) << p.x << "," << p.y;
-    EXPECT_EQ(kvrtools::MakeHoverImage(nullptr, 0), nullptr);
-
-    CWin parent;
-    parent.SetPosSize(0, 0, 300, 100);
-    ASSERT_EQ(parent.Create(), 1);
-    CToolWin bar;
-    bar.SetParent(&parent);
-    bar.SetPosSize(0, 0, 200, 40);
-    ASSERT_EQ(bar.Create(), 1);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 1, 0, 0, "uno", 1, 5), 1);
-    ASSERT_EQ(bar.AddButton("NoSuchBtmp", 2, 30, 0, "due", 1, 5), 2);
-    EXPECT_TRUE(bar.SetHoverImage(1, hover));
-    EXPECT_FALSE(bar.SetHoverImage(7, hover));
-    const HWND h = bar.GetHWND();
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
-    EXPECT_EQ(bar.HoveredButton(), 1);
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(35, 5));  // a button without a hover image
-    EXPECT_EQ(bar.HoveredButton(), 0);
-    kvr::sendMessage(h, WM_LBUTTONDOWN, 1, at(5, 5));  // pressed: no hover image
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(35, 5));
-    kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(5, 5));
-    EXPECT_EQ(bar.HoveredButton(), 0);
-    bar.RemoveAllButtons();
-    kvr::deleteBitmap(src);
-    kvr::deleteBitmap(hover);
 }

@@ -154,17 +154,24 @@ TEST_F(SysRifTest, ButtonsApplyAndTheFieldsAreEmptiedAgain)
 TEST_F(SysRifTest, EditRunsTheDialogModally)
 {
     CSys3D system;
-    later([&] {
-        // The dialog is the open top-level window of the library.
+    // Once the dialog is the open top-level window of the library (the modal run first
+    // dispatches what waits, so a timer may fire before the dialog exists).
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* win = dynamic_cast<kvr::WinWidget*>(w);
-            if (win && !win->destroyed && win->isVisible()) {
+            if (win && !win->destroyed && win->isVisible() && kvr::getDlgItem(win->handle(), 1001)) {
+                poll->stop();
+                poll->deleteLater();
                 kvr::setWindowText(kvr::getDlgItem(win->handle(), 1001), "7");
                 kvr::sendMessage(win->handle(), WM_COMMAND, 501, 0);
                 kvr::sendMessage(win->handle(), WM_COMMAND, IDCANCEL, 0);
+                return;
             }
         }
-    }, 20);
+    });
+    poll->start();
     system.Edit(nullptr);
     EXPECT_EQ(system.origin.X, 7);  // Cancel does not undo
 }

@@ -2,6 +2,8 @@
 // placeholders), clicks reaching the parent, check buttons and groups, the tool tip asked
 // of the parent, the notifications the parent answers through HandleNotify, and the
 // arrangement saved to and restored from the library's registry file.
+#include "engine/pstrfrenikvr.h"
+#include "framework/hfile.h"
 #include "windows/registro.h"
 #include "windows/windowstoolbar.h"
 #include "windows/winwidget.h"
@@ -45,14 +47,17 @@ public:
 
 class WindowsToolBarTest : public WindowsTest {
 protected:
-    // The library's files (its registry) in a folder of their own.
+    // The library started, as the program starts it, in a program folder of its own: its
+    // files (its registry) go there.
     void SetUp() override
     {
         previous_ = QDir::currentPath();
         folder_ = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("barra");
         QDir().mkpath(folder_);
         QDir::setCurrent(folder_);
-        WindowsTest::SetUp();
+        kvr::kernel().Reset();
+        ASSERT_EQ(_Inizializza_PstrFreniKvr(reinterpret_cast<intptr_t>(instance())), 3);
+        QDir::setCurrent(previous_);  // the folder current later does not matter
         host.SetPosSize(0, 0, 400, 120);
         ASSERT_EQ(host.Create(), 1);
         bar.SetParent(&host);
@@ -62,8 +67,8 @@ protected:
     void TearDown() override
     {
         WindowsTest::TearDown();
-        QDir::setCurrent(previous_);
         QDir(folder_).removeRecursively();
+        kvr::setProgramFolder(std::string());  // a library not started again
     }
     // The Qt buttons of the bar, in order (separators left out).
     std::vector<QToolButton*> buttons() const
@@ -91,9 +96,10 @@ protected:
 
     Host host;
     CWindowsToolBar bar;
+    QString folder_;  // the program folder
 
 private:
-    QString previous_, folder_;
+    QString previous_;
 };
 
 } // namespace
@@ -203,6 +209,22 @@ TEST_F(WindowsToolBarTest, TheToolTipAndTheButtonDescriptionsComeFromTheParent)
     EXPECT_EQ(kvr::getClientRect(bar.GetHWND()).right, 500);
 }
 
+TEST(LibraryFiles, BeforeTheStartTheyAreInTheDataFolder)
+{
+    // Until _Inizializza_PstrFreniKvr names the program folder, the library keeps its
+    // files (the registry, the serial settings) in its data folder, never beside its code.
+    kvr::setProgramFolder(std::string());
+    const QString data = qEnvironmentVariable("TARVISK_HOME");
+    EXPECT_EQ(QString::fromStdString(kvr::registryFile()), QDir(data).filePath("Registro.ini"));
+    EXPECT_EQ(QString::fromStdString(kvr::programFile("Piastre.set")), QDir(data).filePath("Piastre.set"));
+    ASSERT_TRUE(kvr::registryWriteBinary(HKEY_USERS, "Software\\Tarvisk\\Prova", "Valore", "\x01\x02"));
+    EXPECT_TRUE(QFile::exists(QDir(data).filePath("Registro.ini")));
+    std::string value;
+    ASSERT_TRUE(kvr::registryReadBinary(HKEY_USERS, "Software\\Tarvisk\\Prova", "Valore", value));
+    EXPECT_EQ(value, "\x01\x02");
+    QFile::remove(QDir(data).filePath("Registro.ini"));
+}
+
 TEST_F(WindowsToolBarTest, TheArrangementIsSavedToTheRegistryAndRestored)
 {
     bar.AddPushButton(701, 1, CString("Uno"), CString("uno"), true);
@@ -212,6 +234,11 @@ TEST_F(WindowsToolBarTest, TheArrangementIsSavedToTheRegistryAndRestored)
     ASSERT_EQ(order(), (std::vector<int>{701, 702, 0}));
     buttons()[1]->click();  // 702 checked
     ASSERT_TRUE(bar.SaveState("Software\\Tarvisk\\Barra", "Disposizione"));
+    // In the program folder, never beside the library's code.
+    EXPECT_EQ(QString::fromStdString(kvr::registryFile()), QDir(folder_).filePath("Registro.ini"));
+    EXPECT_TRUE(QFile::exists(QDir(folder_).filePath("Registro.ini")));
+    EXPECT_NE(QDir(folder_).absolutePath() + "/",
+              QString(ExtractFileDir(kvr::moduleFileName(kvr::libraryModule())).c_str()));
     QFile file(QString::fromStdString(kvr::registryFile()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray saved = file.readAll();

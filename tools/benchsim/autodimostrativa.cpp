@@ -54,8 +54,8 @@ PedaleSim ovalizzazione(double limiteKg, double resistenzaKg)
     return p;
 }
 
-// The UK's gradual braking: up to just past three quarters of the lock force, then the
-// release.
+// The UK's gradual braking: up to just past three quarters of the lock force, where the
+// tyres creep a few percent, then the release, down to where they roll freely again.
 PedaleSim graduale(double limiteKg)
 {
     PedaleSim p;
@@ -81,6 +81,10 @@ VeicoloConfig AutoDimostrativa::configurazione()
 {
     VeicoloConfig c;
     c.assi = {{400, 400}, {300, 300}};
+    // Tyres that creep as they brake (8 % of slip at 90 % of their grip), as a tyre does:
+    // braked past three quarters of the lock force they slip a few percent, and roll
+    // freely again once released.
+    c.slittamentoAllInizio = 0.08;
     // The driver brings each axle when the program waits for it.
     c.arrivoMs = -1;
     return c;

@@ -17,7 +17,8 @@
 //   locks the wheels;
 // - the UK: each service test first locks the wheels (each roller stops at its own
 //   wheel's slip); after the restart the pedal stays up for the parasitic forces, goes
-//   down gradually just past three quarters of the lock force and comes back up; the
+//   down gradually just past three quarters of the lock force (where the tyres creep a
+//   few percent) and comes back up until they roll freely; the
 //   parking test locks the wheels. The UK test brakes axle 2's parking brake before its
 //   service brake.
 // When the program stops the motors the brake no longer holds a turning roller; the next

@@ -387,7 +387,10 @@ QByteArray ControllerBoard::block(char letter, int input) const
     qint64 start = *sync;
     int sorgente = input;
     auto threshold = trigger(input);
-    if (!threshold && m_config.triggerPerPiastra && input % 2 == 0 && trigger(input - 1)) {
+    if (!threshold && m_config.triggerDa.contains(input) && trigger(m_config.triggerDa.value(input))) {
+        sorgente = m_config.triggerDa.value(input);
+        threshold = trigger(sorgente);
+    } else if (!threshold && m_config.triggerPerPiastra && input % 2 == 0 && trigger(input - 1)) {
         sorgente = input - 1;
         threshold = trigger(sorgente);
     }

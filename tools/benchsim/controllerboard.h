@@ -134,6 +134,9 @@ struct ControllerBoardConfig {
     // records from the trigger of the odd input before it (the plate's weight cell), so
     // both channels of a plate start together.
     bool triggerPerPiastra = false;
+    // Inputs that record from the trigger of another input of the board (a plate board
+    // whose brake cell is on input 11 and weight cell on input 12: 11 -> 12).
+    QMap<int, int> triggerDa;
     int campioniM = 798;
     int campioniN = 798;
     int campioniK = 1199;

@@ -3,7 +3,7 @@
 //
 //   benchsim --boards COM1=1,2 [--pedal COM5=binary|text] [--pressure COM6=92,91] [--plates COM7=4]
 //            [--scenario FILE] [--fault COM1:1:V=silent] [--car COM1[=ADDR]] [--paese N]
-//            [--plate-car COM1] [--seconds N]
+//            [--plate-car COM1] [--plate-truck COM1] [--plates-car COM7[=monoasse]] [--seconds N]
 //
 // For each line it prints "COMn <device path>", then one line
 // "TARVISK_PORTS=COM1=/dev/pts/7,..." to hand to the program, and serves until it is
@@ -27,6 +27,7 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <functional>
@@ -184,13 +185,17 @@ bool applyFault(const QString& descrizione, Context& ctx, QString& error)
 void usage(QTextStream& err)
 {
     err << "usage: benchsim [--scenario FILE] [--fault COMn:ADDR:LETTER=MODE] [--car COMn[=ADDR]] [--paese N]\n"
-           "                [--plate-car COMn] [--seconds N] DEVICES\n"
+           "                [--plate-car COMn] [--plate-truck COMn] [--plates-car COMn[=monoasse]] [--seconds N] DEVICES\n"
            "  --car puts a two-axle car with its driver on a board (default the first of the line):\n"
            "        it drives onto the rollers when the program waits for it, and off when asked\n"
            "  --paese the country edition whose roller test the car's driver follows (the\n"
            "        configuration's PAESE: 1 the UK, 2 Serbia, 0 and the others the base test)\n"
            "  --plate-car makes the boards 2 and 8 of a line the four-plate car bench (K2240 LD) and\n"
            "        puts a two-axle car on it that crosses the plates whenever the program starts a run\n"
+           "  --plate-truck makes the boards 2 to 11 of a line the multi-plate truck bench (K3258) and puts\n"
+           "        a three-axle truck on it that drives over the plates whenever the program starts a run\n"
+           "  --plates-car puts a two-axle car on the plate boards of a line (--plates) that comes whenever\n"
+           "        the program waits for it; =monoasse drives one axle at a time onto the front plates\n"
            "devices:\n";
     for (const DeviceKind& k : deviceKinds())
         err << "  --" << k.option << ' ' << k.syntax << "\t" << k.help << '\n';
@@ -217,8 +222,12 @@ int main(int argc, char** argv)
     QStringList faults;
     QStringList cars;
     QStringList plateCars;
+    QStringList plateTrucks;
+    QStringList oldPlateCars;
     std::vector<std::unique_ptr<benchsim::AutoDimostrativa>> auto_;
     std::vector<std::unique_ptr<benchsim::AutoSullePiastre>> autoPiastre;
+    std::vector<std::unique_ptr<benchsim::AutocarroSullePiastre>> autocarri;
+    std::vector<std::unique_ptr<benchsim::AutoSulleVecchiePiastre>> autoVecchiePiastre;
     int seconds = 0;
     int paese = 0;
 
@@ -239,13 +248,13 @@ int main(int argc, char** argv)
             ++i;
             continue;
         }
-        if (a == QLatin1String("--car")) {
-            cars << value;
-            ++i;
-            continue;
-        }
-        if (a == QLatin1String("--plate-car")) {
-            plateCars << value;
+        // The vehicles, each on the line its option names.
+        const std::pair<const char*, QStringList*> veicoli[] = {
+            {"--car", &cars}, {"--plate-car", &plateCars}, {"--plate-truck", &plateTrucks}, {"--plates-car", &oldPlateCars}};
+        const auto veicolo = std::find_if(std::begin(veicoli), std::end(veicoli),
+                                          [&a](const auto& v) { return a == QLatin1String(v.first); });
+        if (veicolo != std::end(veicoli)) {
+            *veicolo->second << value;
             ++i;
             continue;
         }
@@ -338,6 +347,36 @@ int main(int argc, char** argv)
         autoPiastre.push_back(std::make_unique<benchsim::AutoSullePiastre>(*line));
     }
 
+    for (const QString& c : plateTrucks) {
+        benchsim::ControllerBoardLine* line = nullptr;
+        for (Line& l : ctx.lines)
+            if (l.comName.compare(c, Qt::CaseInsensitive) == 0)
+                line = dynamic_cast<benchsim::ControllerBoardLine*>(l.device.get());
+        bool tutte = line != nullptr;
+        for (int k = 0; tutte && k < benchsim::AutocarroSullePiastre::kPiastre; ++k)
+            tutte = line->board(benchsim::AutocarroSullePiastre::kPrimoIndirizzo + k) != nullptr;
+        if (!tutte) {
+            err << "benchsim: --plate-truck " << c << " needs the controller boards 2 to 11 on that line\n";
+            return 2;
+        }
+        autocarri.push_back(std::make_unique<benchsim::AutocarroSullePiastre>(*line));
+    }
+
+    for (const QString& c : oldPlateCars) {
+        const int eq = c.indexOf(QLatin1Char('='));
+        const QString com = eq < 0 ? c : c.left(eq);
+        const QString modo = eq < 0 ? QString() : c.mid(eq + 1);
+        benchsim::PlateBoards* piastre = nullptr;
+        for (Line& l : ctx.lines)
+            if (l.comName.compare(com, Qt::CaseInsensitive) == 0)
+                piastre = dynamic_cast<benchsim::PlateBoards*>(l.device.get());
+        if (!piastre || (!modo.isEmpty() && modo != QLatin1String("monoasse"))) {
+            err << "benchsim: --plates-car " << c << " needs plate boards (--plates) on that line\n";
+            return 2;
+        }
+        autoVecchiePiastre.push_back(std::make_unique<benchsim::AutoSulleVecchiePiastre>(*piastre, !modo.isEmpty()));
+    }
+
     QStringList ports;
     for (Line& l : ctx.lines) {
         l.pty = std::make_unique<benchsim::PtyLine>(*l.device);
@@ -363,6 +402,8 @@ int main(int argc, char** argv)
     const int rc = app.exec();
     auto_.clear();
     autoPiastre.clear();
+    autocarri.clear();
+    autoVecchiePiastre.clear();
     ctx.lines.clear();
     return rc;
 }

@@ -24,8 +24,58 @@ void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r)
                                              {r.partenzaMs, r.pesoKg},
                                              {r.partenzaMs + 1, 0}});
     const qint64 mezzo = r.durataMs / 2;
-    s.set(quantity::canalePiastra(cp + 1),
-          Curve{{0, 0}, {r.piccoMs - mezzo, 0}, {r.piccoMs, r.frenoKg}, {r.piccoMs + mezzo, 0}});
+    const qint64 tenuta = std::clamp<qint64>(r.tenutaMs, 0, r.durataMs - 2) / 2;
+    if (tenuta > 0)
+        s.set(quantity::canalePiastra(cp + 1), Curve{{0, 0},
+                                                     {r.piccoMs - mezzo, 0},
+                                                     {r.piccoMs - tenuta, r.frenoKg},
+                                                     {r.piccoMs + tenuta, r.frenoKg},
+                                                     {r.piccoMs + mezzo, 0}});
+    else
+        s.set(quantity::canalePiastra(cp + 1),
+              Curve{{0, 0}, {r.piccoMs - mezzo, 0}, {r.piccoMs, r.frenoKg}, {r.piccoMs + mezzo, 0}});
+}
+
+CurvePassaggio passaggioAuto(const PassaggioAuto& p)
+{
+    const double msMetro = 3600.0 / std::max(p.kmh, 0.1);
+    const auto dopo = [&](double metri) { return p.arrivoMs + std::max<qint64>(1, std::llround(metri * msMetro)); };
+    const qint64 anterioreSuRetro = p.arrivoMs;
+    const qint64 anterioreSuFronte = dopo(p.distanzaM);
+    const bool posteriore = p.posteriore.caricoRuotaKg > 0;
+    const qint64 posterioreSuRetro = dopo(p.passoM);
+    // The front wheels leave plates 3 and 4 once they have crossed them, before anything
+    // else comes onto them.
+    const qint64 anterioreFuoriRetro =
+        std::min({dopo(p.piastraM), anterioreSuFronte - 2, posteriore ? posterioreSuRetro - 2 : anterioreSuFronte - 2});
+    const qint64 frenata = (posteriore ? std::max(anterioreSuFronte, posterioreSuRetro) : anterioreSuFronte) + p.inizioFrenataMs;
+    const qint64 picco = frenata + std::max<qint64>(p.salitaMs, 1);
+    const qint64 fineTenuta = picco + std::max<qint64>(p.tenutaMs, 1);
+    const qint64 fineFrenata = fineTenuta + std::max<qint64>(p.rilascioMs, 1);
+    const qint64 partenza = std::max(anterioreSuFronte + p.fermoMs, fineFrenata + 1);
+    const auto freno = [&](double kg) {
+        return Curve{{0, 0}, {frenata, 0}, {picco, kg}, {fineTenuta, kg}, {fineFrenata, 0}};
+    };
+    const double a = p.anteriore.caricoRuotaKg;
+    CurvePiastra fronte{Curve{{0, 0}, {anterioreSuFronte - 1, 0}, {anterioreSuFronte, a}, {partenza, a}, {partenza + 1, 0}},
+                        freno(p.anteriore.frenoKg)};
+    CurvePiastra retro{Curve{{0, 0}, {anterioreSuRetro - 1, 0}, {anterioreSuRetro, a}, {anterioreFuoriRetro, a},
+                             {anterioreFuoriRetro + 1, 0}},
+                       Curve{{0, 0}}};
+    if (posteriore) {
+        const double w = p.posteriore.caricoRuotaKg;
+        retro.pesoKg = Curve{{0, 0},
+                             {anterioreSuRetro - 1, 0},
+                             {anterioreSuRetro, a},
+                             {anterioreFuoriRetro, a},
+                             {anterioreFuoriRetro + 1, 0},
+                             {posterioreSuRetro - 1, 0},
+                             {posterioreSuRetro, w},
+                             {partenza, w},
+                             {partenza + 1, 0}};
+        retro.frenoKg = freno(p.posteriore.frenoKg);
+    }
+    return {{fronte, fronte, retro, retro}, partenza + 1};
 }
 
 namespace {
@@ -63,8 +113,10 @@ struct MotoAutocarro {
     {
         if (t < tFrenata)
             return 0;
-        if (t < tArresto)
-            return (t - tFrenata) / std::max<double>(static_cast<double>(p.frenataMs), 1.0);
+        if (t < tArresto) {
+            const qint64 salita = p.salitaMs > 0 ? std::min(p.salitaMs, p.frenataMs) : p.frenataMs;
+            return std::min(1.0, (t - tFrenata) / std::max<double>(static_cast<double>(salita), 1.0));
+        }
         if (t < tArresto + static_cast<double>(p.rilascioMs))
             return 1.0 - (t - tArresto) / std::max<double>(static_cast<double>(p.rilascioMs), 1.0);
         return 0;
@@ -94,12 +146,19 @@ void passaggioAutocarro(Scenario& s, const PassaggioAutocarro& p)
                   const double f = moto->frenata(t);
                   const double oscilla =
                       moto->p.oscillazione * std::sin(2.0 * std::numbers::pi * moto->p.oscillazioneHz * t / 1000.0);
+                  // The front axle gains its share of load, the other axles lose the same
+                  // load between them in proportion to theirs: the total stays.
+                  const double anteriore = moto->p.assi.empty() ? 0.0 : moto->p.assi.front().caricoRuotaKg;
+                  double posteriori = 0;
+                  for (std::size_t a = 1; a < moto->p.assi.size(); ++a)
+                      posteriori += moto->p.assi[a].caricoRuotaKg;
+                  const double spostato = (moto->p.trasferimento * f + oscilla) * anteriore;
                   double kg = 0;
                   for (std::size_t a = 0; a < moto->p.assi.size(); ++a) {
                       const AsseAutocarro& asse = moto->p.assi[a];
-                      const double verso = a == 0 ? 1.0 : -1.0;
-                      const double spostato = (moto->p.trasferimento * f + oscilla) * verso;
-                      kg += suFila(x - asse.distanzaM, fila) * asse.caricoRuotaKg * (1.0 + spostato);
+                      const double delta = a == 0 ? spostato
+                                                  : posteriori > 0 ? -spostato * asse.caricoRuotaKg / posteriori : 0.0;
+                      kg += suFila(x - asse.distanzaM, fila) * (asse.caricoRuotaKg + delta);
                   }
                   return kg;
               }));

@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <array>
 #include <vector>
 
 namespace benchsim {
@@ -24,7 +25,8 @@ inline QString canalePiastra(int c) { return QStringLiteral("canalePiastra%1").a
 void configuraCanaliPiastre(ControllerBoard& board, int primoCanale, int ingressi, const Cella& peso, const Cella& freno);
 
 // A wheel of `pesoKg` on the plate of channels (2k - 1, 2k) from `arrivoMs` to `partenzaMs`
-// (scenario time), braking up to `frenoKg` in a bump centred at `piccoMs`, `durataMs` long.
+// (scenario time), braking up to `frenoKg` in a bump centred at `piccoMs`, `durataMs` long,
+// that holds its peak for the middle `tenutaMs` of it (0: a sharp peak).
 struct RuotaSuPiastra {
     int piastra = 1;
     double pesoKg = 400;
@@ -33,16 +35,52 @@ struct RuotaSuPiastra {
     double frenoKg = 300;
     qint64 piccoMs = 2000;
     qint64 durataMs = 600;
+    qint64 tenutaMs = 0;
 };
 void ruotaSuPiastra(Scenario& s, const RuotaSuPiastra& r);
+
+// A two-axle car driving forward over a four-plate bench, plates 3 and 4 the rear pair it
+// reaches first and 1 and 2 the front pair `distanzaM` further on: its front axle crosses
+// plates 3 and 4 (`piastraM` long) and comes onto plates 1 and 2, its rear axle comes onto
+// plates 3 and 4 one wheelbase after the front one came there; once both are on, the
+// driver brakes, each wheel's force rising to its peak, holding it and falling as the car
+// stops; the car stands and drives off. An axle without load is not there (a single axle
+// driven onto the front plates). Loads and forces in kg, per plate (element 0 = plate 1).
+struct AssePassaggio {
+    double caricoRuotaKg = 0;
+    double frenoKg = 0;
+};
+struct PassaggioAuto {
+    qint64 arrivoMs = 1000;          // the front axle onto plates 3 and 4 (scenario time)
+    double kmh = 12;
+    double distanzaM = 2.1;
+    double passoM = 2.1;
+    double piastraM = 0.8;
+    AssePassaggio anteriore{450, 300};
+    AssePassaggio posteriore{350, 200};
+    qint64 inizioFrenataMs = 100;    // after the last axle came onto its plates
+    qint64 salitaMs = 300;
+    qint64 tenutaMs = 200;
+    qint64 rilascioMs = 100;
+    qint64 fermoMs = 4000;           // standing, from the front axle's arrival on plates 1 and 2
+};
+struct CurvePiastra {
+    Curve pesoKg;
+    Curve frenoKg;
+};
+struct CurvePassaggio {
+    std::array<CurvePiastra, 4> piastre;
+    qint64 partenzaMs = 0;           // the car has left every plate (scenario time)
+};
+CurvePassaggio passaggioAuto(const PassaggioAuto& p);
 
 // The multi-plate truck bench: five rows of two plates, each row kFilaM long, row 5 the
 // entry and row 1 the exit; plate 2r - 1 is the left and 2r the right plate of row r.
 // A vehicle drives in at a steady speed, brakes to a standstill with its front axle on
 // row 1, stands, and drives on off the bench. A tyre's contact patch (kImprontaM long)
 // shares its load between two rows while it crosses their joint, so loads rise and fall
-// over a few samples. Braking moves load from the rear axles to the front one, and the
-// body sways a little on its springs, so no load reads flat.
+// over a few samples. Braking moves load from the rear axles to the front one (the total
+// stays), and the body sways a little on its springs, so no load reads flat.
 inline constexpr double kFilaM = 1.1;
 inline constexpr double kImprontaM = 0.2;
 struct AsseAutocarro {
@@ -56,11 +94,12 @@ struct PassaggioAutocarro {
     qint64 ingressoMs = 1000;      // the front axle reaches row 5 (scenario time)
     double frenataM = 4.5;         // front axle's distance from the entry where braking starts
     qint64 frenataMs = 600;        // braking to a standstill
+    qint64 salitaMs = 0;           // the brake force's rise to its peak (0: over the whole braking)
     qint64 rilascioMs = 300;       // the brake released after the stop
     qint64 fermoMs = 8000;         // standing on the plates
     double destra = 0.95;          // right brake force over the left one
-    double trasferimento = 0.15;   // share of the load moved forward at the peak
-    double oscillazione = 0.01;    // the body's sway on its springs: share of the load,
+    double trasferimento = 0.15;   // share of the front axle's load moved onto it at the peak
+    double oscillazione = 0.01;    // the body's sway on its springs: share of that load,
     double oscillazioneHz = 1.5;   // at this frequency
 };
 void passaggioAutocarro(Scenario& s, const PassaggioAutocarro& p);

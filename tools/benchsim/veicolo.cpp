@@ -341,13 +341,15 @@ double VeicoloSuiRulli::forzaFreno(int lato, qint64 clockMs) const
 {
     if (!presenza(lato, clockMs))
         return 0;
-    double kg = 0;
+    const double richiesta = forzaRichiesta(lato, clockMs);
+    double kg = richiesta;
     if (std::abs(m_board.velocitaMotoreOra(lato)) > 0.1)
         kg += m_config.resistenzaKg;
-    // A locked wheel slides at its adhesion limit.
+    // A braked tyre passes no more than its grip to the roller: a locked wheel slides at it.
+    // A wheel rolling free gives the rolling resistance alone (also on the weightless axle
+    // the friction controls use for empty rollers).
     const double limite = limiteAderenza(lato);
-    const double richiesta = forzaRichiesta(lato, clockMs);
-    return kg + (limite > 0 ? std::min(richiesta, limite) : richiesta);
+    return limite > 0 && richiesta > 0 ? std::min(kg, limite) : kg;
 }
 
 double VeicoloSuiRulli::rullo(int lato, qint64 clockMs) const
@@ -378,7 +380,9 @@ double VeicoloSuiRulli::rullino(int lato, qint64 clockMs) const
         return v;
     const double r = forzaRichiesta(lato, clockMs) / limite;
     const double inizio = std::clamp(m_config.inizioSlittamento, 0.0, 0.999);
-    const double scorrimento = std::clamp((r - inizio) / (1 - inizio), 0.0, 1.0);
+    const double creep = std::clamp(m_config.slittamentoAllInizio, 0.0, 1.0);
+    const double scorrimento = r < inizio ? (inizio > 0 ? creep * std::max(r, 0.0) / inizio : creep)
+                                          : creep + (1 - creep) * std::min((r - inizio) / (1 - inizio), 1.0);
     return v * (1.0 - scorrimento);
 }
 

@@ -12,7 +12,9 @@
 // follows the pedal and the force the pressure. A wheel grips up to its adhesion limit
 // (adhesion times its load): as the force nears the limit the wheel slips more and its
 // sensing roll slows; a force that reaches the limit locks the wheel, its sensing roll
-// stops and the board's slip limit reports the stop. The force stays at the limit.
+// stops and the board's slip limit reports the stop. The force stays at the limit: the grip
+// bounds the whole force the roller's cell reads, rolling resistance included (a locked
+// wheel slides; it no longer rolls).
 //
 // It installs itself as curves of the line's scenario: pesoSX/DX, pesoAsse, frenoSX/DX,
 // presenzaSX/DX, velRulloSX/DX, velRullinoSX/DX, pedale1 and pressione92/91; the rollers
@@ -53,6 +55,10 @@ struct VeicoloConfig {
     // Share of the adhesion limit from which a wheel starts to slip (1 % of slip per
     // (1 - share) / 100 of the limit beyond it, locking at the limit).
     double inizioSlittamento = 0.9;
+    // A tyre's creep: the slip (a fraction) of a wheel braked at that share. Below it the
+    // slip grows from nothing in proportion to the brake force, beyond it on to the lock as
+    // above (0: the wheel turns with its roller up to the share).
+    double slittamentoAllInizio = 0;
     // Air brakes: the line pressure is the pedal force times kPaPerN (0: no air brakes),
     // up to pressioneMaxKPa, ritardoMs behind the pedal.
     double kPaPerN = 0;

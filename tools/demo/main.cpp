@@ -1,6 +1,6 @@
 // preparademo: prepares the program folder of the demonstration bench.
 //
-//   preparademo [--paese N] [--piastre] FOLDER
+//   preparademo [--paese N] [--piastre | --multipiastre | --vecchiepiastre] FOLDER
 //
 // The folder gets what a centre would set up on its own bench: a database with the
 // reference data, a roller bench for cars (model K2353 RM, one controller board at address
@@ -13,7 +13,10 @@
 // and the key are readable by the owner only.
 //
 // --piastre sets up a four-plate car bench (model K2240 LD, its plate boards at their
-// factory addresses on COM1) instead of the roller bench. --paese N sets up the bench for
+// factory addresses on COM1) instead of the roller bench; --multipiastre the multi-plate
+// truck bench (model K3258, ten plate boards at 2 to 11 on COM1); --vecchiepiastre a car
+// bench of the older plate boards (model K2240 RM installed with those boards: one board
+// a plate, addresses 1 to 4, on COM1). --paese N sets up the bench for
 // another country edition (0 the base edition, 1 the UK, 2 Serbia, ...). The end-to-end
 // tests drive every edition from such a folder.
 //
@@ -43,14 +46,36 @@
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
 namespace {
 
 constexpr auto kModello = "K2353 RM";
-// The plate bench: four plates, its boards at the factory addresses (2 and 8).
-constexpr auto kModelloPiastre = "K2240 LD";
+
+// The benches the tool prepares.
+enum class Banco { Rulli, Piastre, Multipiastre, VecchiePiastre };
+
+struct DatiBanco {
+    const char* modello;
+    const char* impianto;     // the model's plant class
+    int tipoScheda;           // of the model's row: 0 the older plate boards
+};
+
+DatiBanco datiBanco(Banco b)
+{
+    switch (b) {
+    case Banco::Rulli: return {kModello, "AUTO", 1};
+    // Four plates, their boards at the factory addresses (2 and 8).
+    case Banco::Piastre: return {"K2240 LD", "AUTO", 1};
+    // Ten plates, one board each at 2 to 11.
+    case Banco::Multipiastre: return {"K3258", "AUTOCARRO", 1};
+    // Four plates on the older plate boards, each at its plate number.
+    case Banco::VecchiePiastre: return {"K2240 RM", "AUTO", 0};
+    }
+    return {kModello, "AUTO", 1};
+}
 constexpr auto kOmologazione = "DIMOSTRAZIONE";
 constexpr auto kIdentita = "00000";
 constexpr QFileDevice::Permissions kSoloProprietario = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
@@ -125,9 +150,11 @@ bool esegui(QSqlDatabase db, const QString& sql, const QVariantList& valori = {}
     return ok;
 }
 
-int prepara(const QString& cartella, int paese, bool piastre)
+int prepara(const QString& cartella, int paese, Banco banco)
 {
-    const char* modello = piastre ? kModelloPiastre : kModello;
+    const DatiBanco bancoScelto = datiBanco(banco);
+    const char* modello = bancoScelto.modello;
+    const bool rulli = banco == Banco::Rulli;
     const QString dati = cartella + "/DATABASX";
     if (QFile::exists(dati + "/" + kDatabaseFileName)) {
         TDM dm;
@@ -228,26 +255,57 @@ int prepara(const QString& cartella, int paese, bool piastre)
         err() << "preparademo: " << conf.lastError() << '\n';
         return 1;
     }
-    // The homologation number the demonstration key is registered for.
-    if (!esegui(db, "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ? WHERE MODELLO = ?",
-                {kOmologazione, kOmologazione, kOmologazione, modello}))
+    // The homologation number the demonstration key is registered for, and the board kind
+    // this installation of the model has.
+    if (!esegui(db,
+                "UPDATE Tabella SET OMOLOGAZIONE = ?, OMOLOGAZIONE2R = ?, OMOLOGAZIONE34 = ?, TIPOSCHEDA = ?"
+                " WHERE MODELLO = ?",
+                {kOmologazione, kOmologazione, kOmologazione, bancoScelto.tipoScheda, modello}))
         return 1;
 
     // Factory parameters of the model; the roller bench's boards at the one address the
     // simulator's car bench serves, the plate boards at their factory addresses.
     TPROGRAMMA programma;
     programma.EXE_DIR = cartella;
-    programma.TIPOIMPIANTO = "AUTO";
+    programma.TIPOIMPIANTO = bancoScelto.impianto;
     ParameterStore store(dm);
     if (const EsitoParametri e = carica_valori_default(programma, &conf, store, modello, true); !e) {
         err() << "preparademo: " << e.errore << '\n';
         return 1;
     }
     for (const char* entry : {"Indirizzomotori", "Indirizzobanco1", "Indirizzobanco2"})
-        if (!piastre && !store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
+        if (rulli && !store.writeEntryValue("Indirizzi", entry, "1", &errore)) {
             err() << "preparademo: " << errore << '\n';
             return 1;
         }
+
+    // A truck bench tests heavy vehicles: the centre adds their categories to the limits of
+    // its country (the reference limits are those of light vehicles).
+    if (banco == Banco::Multipiastre) {
+        struct Pesante {
+            const char* categoria;
+            const char* descrizione;
+            const char* descrizioneEng;
+            const char* dettaglio;
+            const char* dettaglioEng;
+        };
+        const Pesante pesanti[] = {
+            {"M3", "AUTOBUS", "BUS", "Autobus oltre 5 t", "Buses over 5 t"},
+            {"N2", "AUTOCARRO", "LORRY", "Autocarri da 3,5 a 12 t", "Goods vehicles from 3.5 to 12 t"},
+            {"N3", "AUTOCARRO", "LORRY", "Autocarri oltre 12 t", "Goods vehicles over 12 t"},
+            {"O3", "RIMORCHIO", "TRAILER", "Rimorchi da 3,5 a 10 t", "Trailers from 3.5 to 10 t"},
+            {"O4", "SEMIRIMORCHIO", "SEMI-TRAILER", "Rimorchi oltre 10 t", "Trailers over 10 t"},
+        };
+        for (const Pesante& p : pesanti)
+            if (!esegui(db,
+                        "INSERT INTO LIMITI (CATEGORIA, DETTAGLIO, DETTAGLIOENG, DESCRIZIONE, DESCRIZIONEENG, IMMDOPO2012,"
+                        " PESANTE, PAESE, SOGLIAEFFSERVIZIO, SOGLIAEFFFRENOSTAZ, SOGLIAASSEPOSTERIORE, SOGLIADISSSERVIZIO,"
+                        " SOGLIADISSFRENOSTAZ, SOGLIADISSSOCCORSO, SOGLIAEFFFRENOSTAZCOMB, SOGLIAFORZAPEDALE,"
+                        " SOGLIAFORZASTAZ, SOGLIAFORZALEVA, SOGLIAEFFSOCCORSO)"
+                        " VALUES (?, ?, ?, ?, ?, 0, 1, ?, 50, 16, 0, 30, 50, 0, 0, 700, 600, 0, 25.0)",
+                        {p.categoria, p.dettaglio, p.dettaglioEng, p.descrizione, p.descrizioneEng, paese}))
+                return 1;
+    }
 
     // The identity of the demonstration key, current (no expiry), for both links.
     if (!esegui(db, "CREATE TABLE DATITARVISK (NUMOMOLOGAZIONE TEXT(50), COLLEGAMENTO TEXT(20), DATASCADENZA DATE,"
@@ -269,11 +327,15 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     int paese = 0;
-    bool piastre = false;
+    Banco banco = Banco::Rulli;
     bool ok = true;
+    const std::pair<const char*, Banco> banchi[] = {
+        {"--piastre", Banco::Piastre}, {"--multipiastre", Banco::Multipiastre}, {"--vecchiepiastre", Banco::VecchiePiastre}};
     while (ok && args.size() > 1) {
-        if (args[0] == "--piastre") {
-            piastre = true;
+        const auto scelto = std::find_if(std::begin(banchi), std::end(banchi), [&](const auto& b) { return args[0] == b.first; });
+        if (scelto != std::end(banchi)) {
+            ok = banco == Banco::Rulli;
+            banco = scelto->second;
             args = args.mid(1);
         } else if (args[0] == "--paese" && args.size() > 2) {
             paese = args[1].toInt(&ok);
@@ -284,8 +346,8 @@ int main(int argc, char** argv)
         }
     }
     if (!ok || args.size() != 1 || args[0].startsWith('-')) {
-        err() << "usage: preparademo [--paese N] [--piastre] FOLDER\n";
+        err() << "usage: preparademo [--paese N] [--piastre | --multipiastre | --vecchiepiastre] FOLDER\n";
         return 2;
     }
-    return prepara(QDir(args[0]).absolutePath(), paese, piastre);
+    return prepara(QDir(args[0]).absolutePath(), paese, banco);
 }

@@ -5,15 +5,17 @@
 //
 //   stato                 the window on top: {"finestra": class, "nome": object name,
 //                         "titolo": title, "pulsanti": [{"nome", "testo", "attivo"}],
-//                         "testi": [visible label texts], "pannelli": [the visible panels
-//                         (widgets that hold others) by name], "fuoco": the name
-//                         of the control with the focus, "etichette": [the visible texts'
-//                         names], "pid": process id}
+//                         "testi": [visible label texts], "etichette": {object name: text}
+//                         of the visible labels that have a name, "pannelli": [the visible
+//                         panels (widgets that hold others) by name], "fuoco": the name
+//                         of the control with the focus, "pid": process id}
 //   tasto KEY [NOME]      KEY (as Qt writes a key sequence: "F3", "Return", "Esc") pressed
 //                         and released as the keyboard does, on the window on top, with
 //                         the focus first put on its control NOME when one is named
 //   scrivi NOME TEXT      the line edit NOME of that window emptied and TEXT typed into it
 //   scegli NOME TEXT      the item TEXT picked in the drop-down NOME of that window
+//   spunta NOME 0|1       the check box NOME of that window clicked until it is cleared (0)
+//                         or ticked (1)
 //   verifica FILE         the window on top checked as it shows (tests/support: its place
 //                         on the screen and its size, every text whole and apart from the
 //                         others, every chart with its curves), and the screen saved as
@@ -37,6 +39,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -101,9 +104,11 @@ private:
 
     static QWidget* inCima()
     {
-        if (QWidget* w = QApplication::activeModalWidget())
+        // A window the platform activated just as it was hidden again stays "active" until
+        // another one is: only a shown window is the operator's.
+        if (QWidget* w = QApplication::activeModalWidget(); w && w->isVisible())
             return w;
-        if (QWidget* w = QApplication::activeWindow())
+        if (QWidget* w = QApplication::activeWindow(); w && w->isVisible())
             return w;
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible())
@@ -128,9 +133,14 @@ private:
         }
         s["pulsanti"] = pulsanti;
         QJsonArray testi;
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().trimmed().isEmpty())
-                testi.append(l->text().trimmed());
+        QJsonObject etichette;
+        for (const QLabel* l : w->findChildren<QLabel*>()) {
+            if (!l->isVisibleTo(w) || l->text().trimmed().isEmpty())
+                continue;
+            testi.append(l->text().trimmed());
+            if (!l->objectName().isEmpty())
+                etichette[l->objectName()] = l->text().trimmed();
+        }
         s["testi"] = testi;
         QJsonArray pannelli;
         for (const QWidget* p : w->findChildren<QWidget*>()) {
@@ -145,12 +155,6 @@ private:
                 pannelli.append(p->objectName());
         }
         s["pannelli"] = pannelli;
-        // What the window shows, by the names of its texts on show (a new step's summary
-        // shows other lines than the last one's).
-        QJsonArray etichette;
-        for (const QLabel* l : w->findChildren<QLabel*>())
-            if (l->isVisibleTo(w) && !l->text().trimmed().isEmpty() && !l->objectName().isEmpty())
-                etichette.append(l->objectName());
         s["etichette"] = etichette;
         if (const QWidget* f = w->focusWidget())
             s["fuoco"] = f->objectName().isEmpty() ? QString::fromLatin1(f->metaObject()->className()) : f->objectName();
@@ -285,8 +289,11 @@ private:
             if (!e || !e->isVisibleTo(w) || !e->isEnabled())
                 return errore("no line edit " + nome);
             e->setFocus(Qt::OtherFocusReason);
-            QTest::keyClick(e, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(e, Qt::Key_Delete);
+            // Emptied as any box allows: from its end, one backspace a character (a box
+            // that takes digits only refuses the select-all and delete keys).
+            QTest::keyClick(e, Qt::Key_End);
+            for (qsizetype i = e->text().size(); i > 0; --i)
+                QTest::keyClick(e, Qt::Key_Backspace);
             QTest::keyClicks(e, riga.section(' ', 2));
             risposta["testo"] = e->text();
             return {};
@@ -319,6 +326,16 @@ private:
             const QJsonObject p = provaTasti(w);
             for (auto it = p.begin(); it != p.end(); ++it)
                 risposta[it.key()] = it.value();
+            return {};
+        }
+        if (comando == "spunta") {
+            auto* c = w->findChild<QCheckBox*>(nome);
+            if (!c || !c->isVisibleTo(w) || !c->isEnabled())
+                return errore("no check box " + nome);
+            const bool spuntata = riga.section(' ', 2) != QLatin1String("0");
+            if (c->isChecked() != spuntata)
+                QTest::mouseClick(c, Qt::LeftButton);
+            risposta["spuntata"] = c->isChecked();
             return {};
         }
         return errore("unknown request: " + comando);

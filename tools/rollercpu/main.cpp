@@ -1,8 +1,10 @@
 // How much of one core a whole roller test takes on the real clock, through the program's
-// serial code on a pseudo-terminal: a two-axle car with its parking brake on axle 2 runs
-// service 1, roll-out, service 2, parking 2, roll-out and the final summary against the
-// bench simulator, which runs in a thread of its own and answers at once (or after the
-// given delay). A scripted operator presses F3 where asked and drives off when told to.
+// serial code on a pseudo-terminal: the demonstration car (two axles, its parking brake on
+// axle 2, its driver braking each run as the edition's test asks) runs service 1, roll-out,
+// service 2, parking 2, roll-out and the final summary against the bench simulator, which
+// runs in a thread of its own and answers at once (or after the given delay). A scripted
+// operator presses F3 where asked and drives off when told to; on a step the run
+// interrupted it leaves with F4, so the tool always ends (the last prompt lines say why).
 // Prints the program thread's CPU time over the wall time of the test, the board requests
 // per second in the weighing and braking loops, and for each braking the span of the
 // recorded curve against the braking's start and stop.
@@ -13,6 +15,7 @@
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
+#include "benchsim/autodimostrativa.h"
 #include "benchsim/controllerboard.h"
 #include "benchsim/filosimulatore.h"
 #include "benchsim/tempocpu.h"
@@ -28,6 +31,7 @@
 #include <QTimer>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -86,9 +90,12 @@ class Operatore final : public TVISTAPROVARULLI {
 public:
     TPROVARULLIBASE* prova = nullptr;
     std::function<void()> lascia;
+    // The last prompt lines and message, for a run that did not finish.
+    QString ultimeRighe, ultimoAvviso;
 
-    void mostraTesti(const QString& a, const QString&, const QString&) override
+    void mostraTesti(const QString& a, const QString& b, const QString& c) override
     {
+        ultimeRighe = a + " | " + b + " | " + c;
         if (a == QLatin1String("USCIRE DAI RULLI") && lascia && !m_uscita) {
             m_uscita = true;
             QTimer::singleShot(500, [this] {
@@ -104,6 +111,13 @@ public:
                 if (prova)
                     prova->BTNPULSANT3Execute();
             });
+        // An interrupted step (only F1 and F4 offered): the test is left, not repeated.
+        else if (d[0] == QLatin1String("F1 - RIPETI") && d[1].trimmed().isEmpty() && d[2].trimmed().isEmpty()
+                 && d[3] == QLatin1String("F4 - USCITA"))
+            QTimer::singleShot(200, [this] {
+                if (prova)
+                    prova->PULSANTE4Click();
+            });
     }
     void nascondiPulsanti() override {}
     void mostraPannello(Pannello, bool) override {}
@@ -117,7 +131,7 @@ public:
     void impostaFondoScala(int) override {}
     void azzeraIndicatori() override {}
     void mostraSecondi(const QString&) override {}
-    void mostraAvviso(const QString&) override {}
+    void mostraAvviso(const QString& testo) override { ultimoAvviso = testo; }
     void trasparenzaQuadrante() override {}
     void AGGIORNA_BARRA_1(double) override {}
     void AGGIORNA_BARRA_2(double) override {}
@@ -234,6 +248,9 @@ int misura(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Operatore& operatore, 
     const bool finita = prova.PROVATERMINATA && prova.riepilogoFinale.compilato;
     std::printf("%s roller test %s, replies after %d ms, cycle period %d ms\n", edizione, finita ? "finished" : "NOT finished", ritardo,
                 prova.cadenza.periodo());
+    if (!finita)
+        std::printf("  last prompt: %s; last message: %s\n", qPrintable(operatore.ultimeRighe),
+                    qPrintable(operatore.ultimoAvviso));
     std::printf("  %.1f s wall; program thread %.2f s CPU = %.2f %% of one core (whole process with the simulator "
                 "%.2f %%)\n",
                 secondi, cpu, secondi > 0 ? 100.0 * cpu / secondi : 0.0, secondi > 0 ? 100.0 * processo / secondi : 0.0);
@@ -259,9 +276,10 @@ int main(int argc, char** argv)
     const int ritardo = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0;
     const QString edizione = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
     const bool serbia = edizione == QLatin1String("serbia");
-    // The UK test brakes each axle to lock, then gradually to 75 % of it and releases; the
-    // wheels slip from 72 % of their grip.
     const bool uk = edizione == QLatin1String("uk");
+    const benchsim::EdizioneProva edizioneProva = serbia ? benchsim::EdizioneProva::Serbia
+                                          : uk   ? benchsim::EdizioneProva::UK
+                                                 : benchsim::EdizioneProva::Base;
     QTemporaryDir cartella;
     if (!cartella.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
@@ -286,29 +304,14 @@ int main(int argc, char** argv)
         }
         banco->pty = std::make_unique<benchsim::PtyLine>(banco->line);
         percorso = banco->pty->devicePath();
-        // The car drives on 5 s after the start; the driver brakes 10 s after each start
-        // of the motors, up to locking the wheels.
-        benchsim::VeicoloConfig config;
-        config.assi = {{400, 400}, {300, 300}};
-        if (uk)
-            config.inizioSlittamento = 0.72;
+        // The demonstration car and its driver's runs for the edition; it drives on 5 s
+        // after the start, its next axle 2 s after the previous one left.
+        benchsim::VeicoloConfig config = benchsim::AutoDimostrativa::configurazione();
+        config.arrivoMs = benchsim::VeicoloConfig{}.arrivoMs;
         banco->veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(banco->line, *banco->line.board(1), config);
-        benchsim::PedaleSim pedale;
-        pedale.pedaleN = benchsim::Curve{{0, 0}, {10000, 0}, {13000, 400}};
-        for (int asse : {1, 2})
-            banco->veicolo->pedale(asse, {pedale});
-        if (uk) {
-            // Axle 2 runs its parking brake first (a lock run), then its service brake.
-            for (int asse : {1, 2}) {
-                const double presa = 0.8 * config.assi[std::size_t(asse - 1)].caricoSX;
-                benchsim::PedaleSim bloccaggio, rilascio;
-                bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
-                rilascio.pedaleN = benchsim::profiloRilascio(9000, 0.77 * presa);
-                if (asse == 1)
-                    banco->veicolo->pedale(asse, {bloccaggio, rilascio});
-                else
-                    banco->veicolo->pedale(asse, {bloccaggio, bloccaggio, rilascio});
-            }
+        for (int asse : {1, 2}) {
+            const benchsim::AsseSim& a = config.assi[std::size_t(asse - 1)];
+            banco->veicolo->pedale(asse, benchsim::AutoDimostrativa::corse(edizioneProva, asse, std::max(a.caricoSX, a.caricoDX), config));
         }
         banco->veicolo->arrivaAlle(platform::clock().nowMs() + 5000);
     });
@@ -352,10 +355,8 @@ int main(int argc, char** argv)
     operatore.lascia = [&] {
         QMetaObject::invokeMethod(simulatore.contesto(), [&] { banco->veicolo->lascia(); }, Qt::QueuedConnection);
     };
-    if (uk) {
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+    if (uk)
         return misura<TPROVARULLIUK>(programma, servizi, operatore, simulatore, banco, ritardo, "UK");
-    }
     return serbia ? misura<TPROVARULLISERBIA>(programma, servizi, operatore, simulatore, banco, ritardo, "Serbian")
                   : misura<TPROVARULLIBASE>(programma, servizi, operatore, simulatore, banco, ritardo, "base");
 }

@@ -217,11 +217,14 @@ public:
     void SetView(ContextHelpView* view) { m_view = view; }
     void SetEditorRunner(ContextHelpEditorRunner* runner) { m_runner = runner; }
 
-    CString m_defaultText = "Nulla associato a questo oggetto";
+    // The text shown for a control without help.
+    const CString& GetDefaultText() const { return m_defaultText; }
+    void SetDefaultText(const CString& text) { m_defaultText = text; }
 
 private:
     ContextHelpView& View();
 
+    CString m_defaultText = "Nulla associato a questo oggetto";
     CString m_helpFile;
     CString m_section;
     bool m_bAudio = false;

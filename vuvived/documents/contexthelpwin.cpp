@@ -1,11 +1,15 @@
 // The context help's popups as windows of the window layer: the text popup (a framed
 // read-only edit) and the document popup (page 1 of a document). Both are top-level tool
-// windows without a caption; a click closes them, a Shift or Ctrl right click then opens
-// the help editor.
+// windows without a caption that never take the focus from the dialog.
 //
-// A popup takes no mouse capture and posts no quit message when it closes: the dialog's
-// help manager closes it at the dialog's next click, key or command, and nothing waits on
-// a loop that a popup would have to end.
+// A shown popup holds the mouse capture, so the next click anywhere in the program's
+// windows reaches it and closes it (a Shift or Ctrl right click then opens the help
+// editor); the text popup also goes when the focus leaves it for another window. The
+// dialog's help manager closes a popup at the dialog's next key or command.
+//
+// A popup posts no quit message when it closes: nothing waits on a loop that a popup
+// would have to end, and a quit would end the host's own loop when the dialog is not run
+// modally.
 #include "documents/contexthelp.h"
 #include "documents/contexthelpeditor.h"
 #include "windows/cdc.h"
@@ -36,6 +40,19 @@ bool trackShown(unsigned msg, int& shown)
 bool editRequested(unsigned msg, WPARAM wParam)
 {
     return msg == WM_RBUTTONDOWN && (wParam & (MK_SHIFT | MK_CONTROL)) != 0;
+}
+
+// An edit control of the popup lost the focus (WM_COMMAND with EN_KILLFOCUS).
+bool editLostFocus(unsigned msg, WPARAM wParam)
+{
+    return msg == WM_COMMAND && HIWORD(wParam) == EN_KILLFOCUS;
+}
+
+// The popup gives up the mouse capture it holds.
+void releaseCaptureOf(HWND popup)
+{
+    if (popup && kvr::getCapture() == popup)
+        kvr::releaseCapture();
 }
 
 } // namespace
@@ -73,6 +90,7 @@ void CContextHelpManager::CContextHelpWin::Popup(int x, int y, const CString& te
     CWin::SetPosSize(p.x, p.y, p.width, p.height);
     edit.SetPosSize(10, 10, p.width - 20, p.height - 10);
     SetTopMost();
+    kvr::setCapture(hwnd_);  // held from the showing
     kvr::showWindow(hwnd_, true);
 }
 
@@ -86,6 +104,7 @@ int CContextHelpManager::CContextHelpWin::OnButton(unsigned msg, WPARAM wParam)
 {
     // Alt with the right click only closes the text popup.
     const bool edit = editRequested(msg, wParam) && !(QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier);
+    releaseCaptureOf(hwnd_);
     ClosePopup();
     if (edit)
         m_owner.EditHelp(CContextHelpManager::EditorCode);
@@ -103,6 +122,17 @@ int CContextHelpManager::CContextHelpWin::WndProc(unsigned msg, uintptr_t wParam
         return 1;
     if (trackShown(msg, m_bShown))
         return 0;
+    if (msg == WM_KILLFOCUS) {
+        // The focus went elsewhere; only a move to the popup's own edit keeps it up.
+        releaseCaptureOf(hwnd_);
+        if (reinterpret_cast<HWND>(wParam) != edit.GetHWND())
+            ClosePopup();
+        return 0;
+    }
+    if (editLostFocus(msg, wParam)) {
+        ClosePopup();
+        return 1;
+    }
     return isButtonDown(msg) ? OnButton(msg, wParam) : 0;
 }
 
@@ -130,6 +160,7 @@ void CContextHelpManager::CContextHelpDokpWin::Popup(int x, int y, int width, in
             return;
     }
     SetTopMost();
+    kvr::setCapture(hwnd_);
     kvr::showWindow(hwnd_, true);
     kvr::invalidate(hwnd_);
 }
@@ -159,9 +190,17 @@ int CContextHelpManager::CContextHelpDokpWin::WndProc(unsigned msg, uintptr_t wP
         dc.EndPaint(hwnd_);
         return 0;
     }
+    case WM_KILLFOCUS:
+        releaseCaptureOf(hwnd_);  // the popup itself stays
+        return 0;
     default:
+        if (editLostFocus(msg, wParam)) {
+            ClosePopup();
+            return 1;
+        }
         if (!isButtonDown(msg))
             return 0;
+        releaseCaptureOf(hwnd_);
         ClosePopup();
         if (editRequested(msg, wParam))
             m_owner.EditHelp(CContextHelpManager::EditorCode);

@@ -1,6 +1,7 @@
 #include "documents/dokpdialogs.h"
 
 #include "windows/cdc.h"
+#include "windows/kernel.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -538,6 +539,17 @@ void DokpProgressDlgkvr::Close()
     if (m_dialog)
         m_dialog->Close();
     m_dialog.reset();
+}
+
+DokpProgress* Dokpkvr::RunProgress(std::unique_ptr<DokpProgress>& own)
+{
+    if (m_progress)
+        return m_progress;
+    // Dialogs exist on the window thread of a started kernel only.
+    if (!kvr::kernel().GetInstance() || !kvr::guiThread())
+        return nullptr;
+    own = std::make_unique<DokpProgressDlgkvr>(nullptr);
+    return own.get();
 }
 
 DokpProgressScope::DokpProgressScope(Dokpkvr& document, CWin* owner) : m_doc(document), m_dialog(owner)

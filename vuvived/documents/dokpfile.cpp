@@ -30,7 +30,8 @@
 //
 // A page record: style, colour, size (char), text left, text right (uint16), start
 // position (uint32), ten tabs and the 20 spare bytes (20 x uint16), table position
-// (uint32). The spare bytes are written as zeros and kept as read.
+// (uint32). The spare bytes are not filled by the engine (a new record has zeros) and are
+// stored as they were read.
 #include "documents/dokpkvr.h"
 
 #include "framework/device.h"
@@ -65,8 +66,8 @@ bool writeRecord(Writer& w, const cmpctfinfo& r)
     w(static_cast<unsigned int>(r.nStartPos));
     for (int16_t tab : r.asTabs)
         w(static_cast<unsigned short>(tab));
-    for (int i = 0; i < 10; ++i)  // the spare bytes are written as zeros
-        w(static_cast<unsigned short>(0));
+    for (int i = 0; i < 20; i += 2)  // the spare bytes as they were read
+        w(static_cast<unsigned short>(r.abSpare[i] | (r.abSpare[i + 1] << 8)));
     w(static_cast<unsigned int>(r.nTablePos));
     return w.ok;
 }

@@ -239,6 +239,8 @@ public:
     // made on first use when none was given.
     void SetMeasureDc(std::unique_ptr<DokpCanvas> dc);
     DokpCanvas& MeasureDc();
+    // The progress reports of pagination (when m_bShowProgress is set), printing and the
+    // RTF export go here; without one they go to the window layer's progress dialog.
     void SetProgress(DokpProgress* progress) { m_progress = progress; }
     DokpProgress* GetProgress() const { return m_progress; }
 
@@ -317,7 +319,12 @@ private:
     void DrawGuides(DokpCanvas& dc);
     void DrawBackground(DokpCanvas& dc);
     void DrawBand(DokpCanvas& dc, const CBufferkvr& text, bool header, int top);
-    void PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled, const char* title);
+    void PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled, const char* title,
+                      DokpProgress* progress);
+    // The progress dialog of a long run: the one given with SetProgress, else the window
+    // layer's progress dialog without an owner (made into `own`) while the window kernel
+    // runs on this thread; null when none can be shown.
+    DokpProgress* RunProgress(std::unique_ptr<DokpProgress>& own);
     void PaginateImpl(DokpCanvas& dc, bool withIndex);
     void ExecTableStart(DokpCanvas& dc, int pos, bool header);
     void ExecCell(bool drawing, DokpCanvas& dc, int pos);

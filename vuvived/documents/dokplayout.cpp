@@ -735,7 +735,7 @@ cmpctfinfo Dokpkvr::PageRecord() const
 }
 
 void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t& count, bool& cancelled,
-                           const char* title)
+                           const char* title, DokpProgress* progress)
 {
     // One pass over the text m_pTarget points to, from a reset layout state: the record of
     // the first page, then one record at every page break.
@@ -749,9 +749,9 @@ void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t&
     count = 1;
     m_nCurPage = 1;
     records.Add(PageRecord());
-    const bool shown = m_bShowProgress && m_progress;
+    const bool shown = progress != nullptr;
     if (shown && title)
-        m_progress->Open(title);
+        progress->Open(title);
     if (main) {
         m_stackPos.Clear();
         m_stackState.Clear();
@@ -770,7 +770,7 @@ void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t&
         }
         if (cancelled)
             break;
-        if (shown && !m_progress->SetProgress(m_nReadPos, length)) {
+        if (shown && !progress->SetProgress(m_nReadPos, length)) {
             cancelled = true;
             break;
         }
@@ -778,7 +778,7 @@ void Dokpkvr::PaginatePass(DokpCanvas& dc, CArray<cmpctfinfo>& records, int32_t&
             break;
     }
     if (shown)
-        m_progress->Close();
+        progress->Close();
 }
 
 void Dokpkvr::Paginate(DokpCanvas& dc)
@@ -800,6 +800,8 @@ void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
     m_bBusy = 1;
     CBufferkvr* target = withIndex ? &m_bufText : m_pTarget;
     bool cancelled = false;
+    std::unique_ptr<DokpProgress> ownProgress;
+    DokpProgress* progress = m_bShowProgress ? RunProgress(ownProgress) : nullptr;
     if (withIndex) {
         m_aLinks.SetSize(0);
         m_bufIndex.Release();
@@ -811,13 +813,13 @@ void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
         }
         m_pTarget = &m_bufText;
         m_bBuildingIndex = 1;
-        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione e creazione indice in corso...");
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione e creazione indice in corso...", progress);
         m_bBuildingIndex = 0;
         m_pTarget = &m_bufIndex;
-        PaginatePass(dc, m_aIndexPages, m_nIndexPages, cancelled, nullptr);
+        PaginatePass(dc, m_aIndexPages, m_nIndexPages, cancelled, nullptr, progress);
     } else {
         m_bBuildingIndex = 0;
-        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione in corso, Attendere...");
+        PaginatePass(dc, m_aPages, m_nPages, cancelled, "Reimpaginazione in corso, Attendere...", progress);
     }
     m_pTarget = target;
     ResetLayoutState();

@@ -129,9 +129,11 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
     if (!painter.begin(&printer))
         return false;
     m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
-    const bool shown = m_progress != nullptr;
+    std::unique_ptr<DokpProgress> ownProgress;
+    DokpProgress* progress = RunProgress(ownProgress);
+    const bool shown = progress != nullptr;
     if (shown)
-        m_progress->Open("Invio dati al Driver di Stampa in corso...");
+        progress->Open("Invio dati al Driver di Stampa in corso...");
     const double scale = printer.resolution() / 254.0;
     bool ok = true;
     for (size_t i = 0; i < pages.size(); ++i) {
@@ -142,12 +144,12 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
         DokpPainterCanvas canvas(&painter, scale);
         canvas.Clear();
         DrawPrintedPage(canvas, pages[i], index);
-        if (shown && !m_progress->SetProgress(static_cast<int>(i + 1), static_cast<int>(pages.size())))
+        if (shown && !progress->SetProgress(static_cast<int>(i + 1), static_cast<int>(pages.size())))
             break;
     }
     ok = painter.end() && ok;
     if (shown)
-        m_progress->Close();
+        progress->Close();
     m_xOrigin = xOrigin;
     m_yOrigin = yOrigin;
     return ok;

@@ -3,10 +3,24 @@
 
 #include "framework/hfile.h"
 #include "geometry/newcbitmapkvr.h"
+#include "windows/kernel.h"
 
 #include <cmath>
 
 using namespace dokp;
+
+namespace {
+
+// A bitmap of the library's resources (empty when the library does not carry it).
+void loadResourceBitmap(NewCBitmapkvr& bitmap, const char* name)
+{
+    constexpr size_t fileHeader = 14;
+    const std::string bmp = kvr::bitmapResource(name);
+    if (bmp.size() > fileHeader)
+        bitmap.CreateByPackedData(bmp.data() + fileHeader, static_cast<int>(bmp.size() - fileHeader));
+}
+
+} // namespace
 
 void Dokpkvr::DrawRule(DokpCanvas& dc, int x1, int y1, int x2, int y2, int penWidth, uint32_t colour)
 {
@@ -471,12 +485,12 @@ void Dokpkvr::DrawHeaderFooter(DokpCanvas& dc)
         const int ft = m_page.nBodyBottom + m_nFooterHeight;
         if (m_bFooterLogos) {
             if (!m_bLogosLoaded) {
-                // The logos are bitmap files of the library's folder, by logo kind.
+                // The logos are bitmaps of the library's resources, by logo kind.
                 const char* kind = m_nLogoKind == 1 ? "ColoriBtmp" : m_nLogoKind == 2 ? "StilizzataBtmp" : "Stilizzata_bnBtmp";
                 m_hLogo1 = std::make_unique<NewCBitmapkvr>();
                 m_hLogo2 = std::make_unique<NewCBitmapkvr>();
-                m_hLogo1->LoadFromFile(CString("FendorPonte01_%s.bmp", kind).c_str());
-                m_hLogo2->LoadFromFile(CString("FendorPonte02_%s.bmp", kind).c_str());
+                loadResourceBitmap(*m_hLogo1, CString("FendorPonte01_%s", kind).c_str());
+                loadResourceBitmap(*m_hLogo2, CString("FendorPonte02_%s", kind).c_str());
                 m_bLogosLoaded = true;
             }
             const pagegeometry& g = m_page;

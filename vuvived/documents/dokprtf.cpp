@@ -219,7 +219,8 @@ bool Dokpkvr::WriteRtf(RTFFilekvr& rtf, bool progress)
     finfo state;
     CBufferkvr* target = m_pTarget;
     m_pTarget = &m_bufText;
-    DokpProgress* bar = progress ? m_progress : nullptr;
+    std::unique_ptr<DokpProgress> ownProgress;
+    DokpProgress* bar = progress ? RunProgress(ownProgress) : nullptr;
     if (bar)
         bar->Open("Esportazione in corso, Attendere...");
     const int len = m_bufText.GetLength();
@@ -279,7 +280,8 @@ bool Dokpkvr::ExportRtfFile(CString fileName)
     RTFFilekvr rtf;
     if (!rtf.Open(fileName))
         return false;
-    WriteRtf(rtf, m_bShowProgress != 0);
+    // The export always shows its progress, whatever the document asks of its pagination.
+    WriteRtf(rtf, true);
     return rtf.Close() != 0;
 }
 

@@ -66,7 +66,7 @@ void InternalDokpWin::Bottom()
 
 bool InternalDokpWin::Beep()
 {
-    beep();
+    kvr::beep();  // an edge already reached: nothing moves
     return false;
 }
 
@@ -231,8 +231,12 @@ int DokpWinkvr::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         return 0;
     case WM_SIZE: Layout(); return 0;
     case WM_KEYDOWN:
-    case WM_CHAR:
-    case WM_MOUSEWHEEL: return m_view.WndProc(msg, wParam, lParam);
+    case WM_CHAR: return m_view.WndProc(msg, wParam, lParam);
+    case WM_MOUSEWHEEL:
+        // Only a wheel turned over the page view scrolls it (lParam: the point on the screen).
+        if (kvr::windowFromPoint(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}) != m_view.GetHWND())
+            return 0;
+        return m_view.WndProc(msg, wParam, lParam);
     default: return 0;
     }
 }

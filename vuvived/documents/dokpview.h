@@ -77,7 +77,6 @@ public:
     int PageBottom() const;
 
     int m_nMargin = 4;
-    std::function<void()> beep = [] {};
     std::function<void()> redraw = [] {};
     // The listener's status text while a number is typed.
     std::function<void(const CString&)> typedText = [](const CString&) {};

@@ -2,6 +2,7 @@
 
 #include "engine/hostdialog.h"
 #include "engine/lebytes.h"
+#include "framework/hfile.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,12 +35,6 @@ std::string& hostPortMap()
 {
     static std::string map;
     return map;
-}
-
-std::string& folder()
-{
-    static std::string f;
-    return f;
 }
 
 // "\\.\COM3", "com3", "COM3" -> 3; 0 when the name is not a COM name.
@@ -131,28 +126,6 @@ std::string devicePathOf(int port)
             return path;
     }
     return "/dev/ttyS" + std::to_string(port - 1);
-}
-
-void setProgramFolder(const std::string& f)
-{
-    std::lock_guard lock(stateMutex());
-    folder() = f;
-}
-
-std::string programFolder()
-{
-    std::lock_guard lock(stateMutex());
-    if (!folder().empty())
-        return folder();
-    char buf[4096];
-    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
-}
-
-std::string programFile(const std::string& name)
-{
-    if (name.find('/') != std::string::npos)
-        return name;
-    return programFolder() + "/" + name;
 }
 
 SerialCom::SerialCom()
@@ -467,7 +440,7 @@ void SerialCom::Load(const SettingsBlock& b)
 
 bool SerialCom::SaveToFile(const std::string& name) const
 {
-    const std::string path = programFile(name);
+    const std::string path = kvr::programFile(name);
     const std::string temp = path + ".tmp";
     FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f)
@@ -484,7 +457,7 @@ bool SerialCom::SaveToFile(const std::string& name) const
 
 bool SerialCom::LoadFromFile(const std::string& name)
 {
-    FILE* f = std::fopen(programFile(name).c_str(), "rb");
+    FILE* f = std::fopen(kvr::programFile(name).c_str(), "rb");
     if (!f)
         return false;
     SettingsBlock b{};

@@ -158,9 +158,5 @@ struct SerialComDialogModel {
     void Read(SerialCom& com) const;
 };
 
-// The file name of a library file in the program folder.
-std::string programFile(const std::string& name);
-void setProgramFolder(const std::string& folder);
-std::string programFolder();
 
 } // namespace vuvived

@@ -2,6 +2,7 @@
 
 #include "engine/pstrnotify.h"
 #include "framework/cstring.h"
+#include "framework/hfile.h"
 #include "framework/obj.h"
 
 #include <QCoreApplication>
@@ -597,7 +598,7 @@ int VuvivedDll::AttesaUscita(const int limiti[4], int pausa, int timeout)
 
 bool VuvivedDll::ScriviTesto(const char* nome)
 {
-    FILE* f = std::fopen(vuvived::programFile(nome).c_str(), "wb");
+    FILE* f = std::fopen(kvr::programFile(nome).c_str(), "wb");
     if (!f)
         return false;
     for (int i = 0; i < datiRegistrati.Count(); ++i) {
@@ -621,7 +622,7 @@ int VuvivedDll::ScriviInData()
         localtime_r(&now, &tm);
         char nome[32];
         std::snprintf(nome, sizeof nome, "Logs/%02d%02d%02d%02d.pnf", tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-        path = vuvived::programFile(nome);
+        path = kvr::programFile(nome);
         fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -655,7 +656,7 @@ int VuvivedDll::LeggiInData(int numero)
     std::string testo = std::to_string(numero);
     if (testo.size() < 8)
         testo = "0" + testo;
-    FILE* f = std::fopen(vuvived::programFile("Logs/" + testo + ".pnf").c_str(), "rb");
+    FILE* f = std::fopen(kvr::programFile("Logs/" + testo + ".pnf").c_str(), "rb");
     if (!f)
         return 0;
     std::vector<uint8_t> buf;

@@ -1,5 +1,7 @@
 #include "engine/vuvivedfreni.h"
 
+#include "framework/hfile.h"
+
 #include <chrono>
 #include <cstdio>
 
@@ -294,7 +296,7 @@ bool VuvivedFreni::IniziaLog()
 bool VuvivedFreni::SalvaLog(const std::string& name)
 {
     logging_ = false;
-    FILE* f = std::fopen(programFile(name).c_str(), "wb");
+    FILE* f = std::fopen(kvr::programFile(name).c_str(), "wb");
     if (!f)
         return false;
     if (!log_.empty())

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
+#include <string>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -85,6 +86,66 @@ CString moduleDir(Module module)
             return kernelFolder;
     }
     return ExtractFileDir(moduleFileName(module));
+}
+
+} // namespace kvr
+
+namespace kvr {
+
+namespace {
+
+std::mutex programFolderMutex;
+std::string programFolderSet;  // guarded by programFolderMutex
+
+// The library's data folder: $TARVISK_HOME, else $XDG_DATA_HOME/tarvisk, else
+// ~/.local/share/tarvisk; the current folder when none of them is known.
+std::string dataFolder()
+{
+    std::string folder;
+    if (const char* home = std::getenv("TARVISK_HOME"); home && *home) {
+        folder = home;
+    } else if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') {
+        folder = std::string(xdg) + "/tarvisk";
+    } else if (const char* user = std::getenv("HOME"); user && *user == '/') {
+        folder = std::string(user) + "/.local/share/tarvisk";
+    } else {
+        char buf[PATH_MAX];
+        return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string(".");
+    }
+    // Made when missing, each level in turn (an error shows when a file is written there).
+    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+        ::mkdir(folder.substr(0, slash).c_str(), 0777);
+        if (slash == std::string::npos)
+            break;
+    }
+    return folder;
+}
+
+} // namespace
+
+void setProgramFolder(const std::string& folder)
+{
+    std::lock_guard lock(programFolderMutex);
+    programFolderSet = folder;
+}
+
+std::string programFolder()
+{
+    {
+        std::lock_guard lock(programFolderMutex);
+        if (!programFolderSet.empty())
+            return programFolderSet;
+    }
+    return dataFolder();
+}
+
+std::string programFile(const std::string& name)
+{
+    // A whole path (a file the user chose) stays as it is; a name, also one in a
+    // sub-folder such as Logs/, lies under the program folder.
+    if (!name.empty() && name.front() == '/')
+        return name;
+    return programFolder() + "/" + name;
 }
 
 } // namespace kvr

@@ -11,6 +11,8 @@
 #include "framework/cstring.h"
 #include "framework/device.h"
 
+#include <string>
+
 namespace kvr {
 
 using Module = const void*;
@@ -31,6 +33,16 @@ Module kernelModule();
 // The directory a module's bare file names resolve in, with its trailing "/"; "" when
 // unknown. For the kernel's module, the folder of its start.
 CString moduleDir(Module module);
+
+// The program folder, where the library keeps its own files (serial settings, logs,
+// recordings, its registry): the folder current at _Inizializza_PstrFreniKvr; until
+// that call, the library's data folder ($TARVISK_HOME when set, else the user's data
+// folder ".../tarvisk", made when missing). Never the library's own folder, which may be
+// read-only. An empty folder forgets the one set.
+void setProgramFolder(const std::string& folder);
+std::string programFolder();
+// A library file in the program folder; a name with a "/" is used as it stands.
+std::string programFile(const std::string& name);
 
 } // namespace kvr
 

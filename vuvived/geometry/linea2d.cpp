@@ -164,38 +164,10 @@ bool Rettangolo2D::ClipSegment(const Punto& a, const Punto& b, Punto& out1, Punt
         found = true;
     }
 
-    const bool aInside = StrictlyInside(a);
-    if (found) {
-        out2 = aInside ? a : b;
-        return true;
-    }
-
-    // No edge gave a crossing although exactly one end lies strictly inside: the segment
-    // is too close to parallel with an edge for the line crossing (a shallow stretch of
-    // curve near the top or the bottom of the area). Its exit is found along the segment
-    // itself, so that the stretch is drawn and picked instead of vanishing.
-    const bool bInside = StrictlyInside(b);
-    if (aInside == bInside)
-        return false;
-    const Punto& in = aInside ? a : b;
-    const Punto& out = aInside ? b : a;
-    const double dx = double(out.x) - in.x;
-    const double dy = double(out.y) - in.y;
-    if (!std::isfinite(dx) || !std::isfinite(dy))
-        return false;
-    double t = 1;
-    if (dx > 0)
-        t = std::min(t, (xmax - in.x) / dx);
-    else if (dx < 0)
-        t = std::min(t, (xmin - in.x) / dx);
-    if (dy > 0)
-        t = std::min(t, (ymax - in.y) / dy);
-    else if (dy < 0)
-        t = std::min(t, (ymin - in.y) / dy);
-    if (!(t >= 0))
-        return false;
-    out1 = planePoint(in.x + t * dx, in.y + t * dy);
-    out2 = in;
+    if (!found)
+        return false;  // no crossing: wholly outside, wholly inside, or too near parallel
+    // One crossing: the other end of the piece inside is an end of the segment.
+    out2 = StrictlyInside(a) ? a : b;
     return true;
 }
 

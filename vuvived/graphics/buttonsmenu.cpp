@@ -48,6 +48,11 @@ bool ButtonsMenu::AddItem(const char* bitmapName, int commandId, const char* tip
     return true;
 }
 
+bool ButtonsMenu::LeavesHover(const RECT& band, POINT cursor)
+{
+    return cursor.x >= band.left && cursor.x <= band.right && (cursor.y < band.top || cursor.y > band.bottom);
+}
+
 bool ButtonsMenu::Placement(int mode, int n, int buttonSize, int x, int y, RECT& out)
 {
     const int total = n * buttonSize;
@@ -58,15 +63,6 @@ bool ButtonsMenu::Placement(int mode, int n, int buttonSize, int x, int y, RECT&
     case 4: out = RECT{x, y, x + total, y + buttonSize}; return true;
     default: return false;
     }
-}
-
-std::string ButtonsMenu::OwnerTipAt(CWin* owner, POINT screen)
-{
-    auto* bar = dynamic_cast<CToolWin*>(owner);
-    if (!bar || !bar->IsLive())
-        return {};
-    const POINT p = kvr::screenToClient(bar->GetHWND(), screen);
-    return bar->ButtonTip(bar->ButtonAt(p.x, p.y));
 }
 
 void ButtonsMenu::HideTip()
@@ -84,11 +80,7 @@ bool ButtonsMenu::HoverMove(POINT screen)
         HideTip();
         return false;
     }
-    const std::string tip = OwnerTipAt(owner_, screen);
-    if (tip != tip_)
-        popup_.Hide();  // another button: its own tip, after its own rest
-    tip_ = tip;
-    if (!tip_.empty() && !kvr::hasTimer(hwnd_, TipTimer))
+    if (owner_->GetTip().GetLength() > 0 && !kvr::hasTimer(hwnd_, TipTimer))
         kvr::setTimer(hwnd_, TipTimer, TipDelayMs);
     return true;
 }
@@ -108,7 +100,6 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         toolWin_.SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         toolWin_.SetExStyle(WS_EX_TOOLWINDOW);
         toolWin_.SetBkColor(GetBkColor());
-        toolWin_.SetButtonSize(buttonSize_);
         if (!toolWin_.Create())
             return 0;
         for (int i = 0; i < n; ++i) {
@@ -117,8 +108,8 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             toolWin_.AddButton(item.bitmapName.c_str(), item.commandId, column_ ? 0 : at, column_ ? at : 0,
                                item.tip.empty() ? nullptr : item.tip.c_str(), item.checkable ? 1 : 0, 0);
             if (item.checkable && item.checked)
-                if (auto* b = toolWin_.FindButton(item.commandId))
-                    b->pressed = true;
+                if (CButton* b = toolWin_.FindButton(item.commandId))
+                    b->pressed = 1;
         }
         return 0;
     }
@@ -129,8 +120,8 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         return 1;
     case WM_TIMER:
         if (wParam == TipTimer) {
-            if (!popup_.IsShown() && !tip_.empty())
-                popup_.ShowAt(tip_.c_str(), cursor_.x, cursor_.y);
+            if (!popup_.IsShown() && owner_ && owner_->GetTip().GetLength() > 0)
+                popup_.ShowAt(owner_->GetTip().c_str(), cursor_.x, cursor_.y);
             return 1;
         }
         return 0;
@@ -150,7 +141,7 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
 }
 
-bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::Run(Kind kind, CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     RECT r{};
     if (!Placement(mode, static_cast<int>(items_.size()), buttonSize, x, y, r))
@@ -178,17 +169,17 @@ bool ButtonsMenu::Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mo
     return false;
 }
 
-bool ButtonsMenu::ModalRun(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRun(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Plain, owner, x, y, parent, mode, buttonSize, chosen);
 }
 
-bool ButtonsMenu::ModalRunNotify(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRunNotify(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Notify, owner, x, y, parent, mode, buttonSize, chosen);
 }
 
-bool ButtonsMenu::ModalRunHover(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
+bool ButtonsMenu::ModalRunHover(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen)
 {
     return Run(Kind::Hover, owner, x, y, parent, mode, buttonSize, chosen);
 }
@@ -196,11 +187,11 @@ bool ButtonsMenu::ModalRunHover(CWin* owner, int x, int y, CWin* parent, int mod
 namespace {
 
 // The menu's loop: ends on a press outside the menu or, hovering, when the cursor leaves
-// across the menu's axis; input for the parent's family is dropped.
+// the widened menu above or below; input for the parent's family is dropped.
 class MenuFilter : public QObject {
 public:
-    MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, bool column, QEventLoop& loop)
-        : menu_(menu), owner_(owner), parent_(parent), band_(band), hover_(hover), column_(column), loop_(loop)
+    MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, QEventLoop& loop)
+        : menu_(menu), owner_(owner), parent_(parent), band_(band), hover_(hover), loop_(loop)
     {
     }
     bool eventFilter(QObject* o, QEvent* e) override
@@ -217,11 +208,7 @@ public:
         const QPoint cursor = t == QEvent::KeyPress ? QCursor::pos()
                                                     : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         if (t == QEvent::MouseMove && hover_) {
-            const bool across = column_ ? (cursor.x() >= band_.left && cursor.x() <= band_.right &&
-                                           (cursor.y() < band_.top || cursor.y() > band_.bottom))
-                                        : (cursor.y() >= band_.top && cursor.y() <= band_.bottom &&
-                                           (cursor.x() < band_.left || cursor.x() > band_.right));
-            if (across) {
+            if (ButtonsMenu::LeavesHover(band_, POINT{cursor.x(), cursor.y()})) {
                 ended = true;
                 loop_.quit();
                 return false;
@@ -254,17 +241,16 @@ private:
     ButtonsMenu& menu_;
     HWND owner_, parent_;
     RECT band_;
-    bool hover_, column_;
+    bool hover_;
     QEventLoop& loop_;
 };
 
 } // namespace
 
-int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover)
+int ButtonsMenu::newModalRun(CWin* parent, CButton* owner, bool hover)
 {
     endRequested_ = false;
     owner_ = owner;
-    tip_.clear();
     if (destroyed_) {
         kvr::processPending();
         if (!instance_)
@@ -301,7 +287,7 @@ int ButtonsMenu::newModalRun(CWin* parent, CWin* owner, bool hover)
     own->endMessage = KVR_MSG_WIN_END;
     QEventLoop loop;
     MenuFilter filter(*this, owner ? owner->GetHWND() : nullptr, parent ? parent->GetHWND() : nullptr, band, hover,
-                      column_, loop);
+                      loop);
     // The run ends on the menu's end message (a command chosen) or by the filter.
     qApp->installEventFilter(&filter);
     kvr::ModalSpec spec;

@@ -3,8 +3,8 @@
 // that opens it and runs modally until a command is chosen or the user presses elsewhere.
 // Its buttons are those of an inner tool window (CToolWin: push buttons, and toggle
 // buttons for the checkable items, each with its tool tip); the hover run also shows, in
-// the menu's own pop-up, the tool tip of the owner's button under the mouse after the
-// mouse has rested on the owner for 800 ms (timer 1965).
+// the menu's own pop-up, the tool tip of the owner (the button that opens the menu) after
+// the mouse has rested on it for 800 ms (timer 1965).
 
 #include "graphics/toolwin.h"
 #include "windows/cwin.h"
@@ -37,23 +37,25 @@ public:
     // Placement modes: 1 a column from (x, y) down, 2 a column ending at y, 3 a row ending
     // at x, 4 a row from (x, y). False for another mode.
     static bool Placement(int mode, int n, int buttonSize, int x, int y, RECT& out);
+    // Whether a mouse move at a point on the screen ends a hover run: the menu's screen
+    // rectangle widened by one button on both ends of its axis (band), the cursor between
+    // its left and right edges and above its top or below its bottom. One rule for columns
+    // and rows alike: a row ends when the cursor leaves it upwards or downwards.
+    static bool LeavesHover(const RECT& band, POINT cursor);
 
     // The three runs: true and *chosen when a command was chosen. The notifying run also
     // posts WM_COMMAND (id, 0 for a checked item, else 1) to the parent; the hover run
-    // also ends when the cursor leaves the menu across its axis, and shows the owner's tool
+    // also ends when the cursor leaves the menu (LeavesHover), and shows the owner's tool
     // tips. A left press on the owner ends a run without a choice and reaches the owner.
-    bool ModalRun(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
-    bool ModalRunNotify(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
-    bool ModalRunHover(CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
+    bool ModalRun(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
+    bool ModalRunNotify(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
+    bool ModalRunHover(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     using CWin::ModalRun;
 
     // The inner tool window that holds the buttons during a run.
     CToolWin& ToolWindow() { return toolWin_; }
     // The menu's own tool-tip pop-up (the owner's tips).
     CLittleWin& ToolTipPopup() { return popup_; }
-    // The tool tip of the owner at a point on the screen: the tip of a tool window's
-    // button there ("" when none, or for an owner that is no tool window).
-    static std::string OwnerTipAt(CWin* owner, POINT screen);
     // A mouse move of the hover run at a point on the screen: over the owner it starts the
     // tool-tip timer once (when the owner has a tip there), elsewhere it hides the tip and
     // stops the timer. True when it was over the owner.
@@ -61,8 +63,8 @@ public:
 
 private:
     enum class Kind { Plain, Notify, Hover };
-    bool Run(Kind kind, CWin* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
-    int newModalRun(CWin* parent, CWin* owner, bool hover);
+    bool Run(Kind kind, CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
+    int newModalRun(CWin* parent, CButton* owner, bool hover);
     void HideTip();
 
     std::vector<btninfo> items_;
@@ -71,7 +73,6 @@ private:
     bool column_ = true;
     int buttonSize_ = 0;
     CLittleWin popup_;
-    CWin* owner_ = nullptr;
-    std::string tip_;  // the tip of the owner's button under the mouse
+    CButton* owner_ = nullptr;
     POINT cursor_{0, 0};
 };

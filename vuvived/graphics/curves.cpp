@@ -1,5 +1,6 @@
 #include "graphics/curves.h"
 
+#include "geometry/linea2d.h"
 #include "graphics/colours.h"
 #include "windows/cdc.h"
 #include "windows/winapi.h"
@@ -23,6 +24,22 @@ long long sampleIndex(double v, long long n)
         return 0;
     return v >= double(n - 1) ? n - 1 : static_cast<long long>(v);
 }
+
+// A world rectangle (the visible area or a pick box) as the geometry's clipping rectangle,
+// built once for all the segments of a curve.
+class ClipArea {
+public:
+    explicit ClipArea(const WorldRect& r) { area_.Set(r.xmin, r.ymin, r.xmax, r.ymax); }
+    // Whether segment a-b crosses the rectangle's edges; out1, out2 the ends of the piece
+    // inside (Rettangolo2D::ClipSegment, with its parallel and span tolerances).
+    bool Crosses(const CurvaCella::Point& a, const CurvaCella::Point& b, Punto& out1, Punto& out2) const
+    {
+        return area_.ClipSegment(planePoint(a.x, a.y), planePoint(b.x, b.y), out1, out2);
+    }
+
+private:
+    Rettangolo2D area_;
+};
 
 } // namespace
 
@@ -161,11 +178,19 @@ void CurvaCella::Draw(CDc& dc, const WorldRect& visible, const PlotTransform& t)
         markY = y;
         marked = true;
     };
+    const ClipArea area(visible);
     for (size_t i = 1; i < points.size(); ++i) {
         double x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
-        if (!(visible.Contains(x1, y1) && visible.Contains(x2, y2)) &&
-            !kvrgraph::ClipSegment(visible, x1, y1, x2, y2))
-            continue;
+        if (!(visible.Contains(x1, y1) && visible.Contains(x2, y2))) {
+            // Not wholly inside: the piece between the crossings, or nothing.
+            Punto out1, out2;
+            if (!area.Crosses(points[i - 1], points[i], out1, out2))
+                continue;
+            x1 = out1.x;
+            y1 = out1.y;
+            x2 = out2.x;
+            y2 = out2.y;
+        }
         const int width = (zoneShown && int(i) > zoneStart && int(i) < zoneEnd) ? 4 : penWidth;
         const int ax = t.X(x1), ay = t.Y(y1), bx = t.X(x2), by = t.Y(y2);
         dc.Line(ax, ay, bx, by, width, colour);
@@ -180,9 +205,12 @@ bool CurvaCella::HitTest(const WorldRect& r, const PlotTransform&) const
 {
     if (!shown || points.size() < 2 || Box().Misses(r))
         return false;
+    const ClipArea box(r);
     for (size_t i = 1; i < points.size(); ++i) {
-        double x1 = points[i - 1].x, y1 = points[i - 1].y, x2 = points[i].x, y2 = points[i].y;
-        if (r.Contains(x1, y1) || r.Contains(x2, y2) || kvrgraph::ClipSegment(r, x1, y1, x2, y2))
+        const Point& a = points[i - 1];
+        const Point& b = points[i];
+        Punto out1, out2;
+        if (r.Contains(a.x, a.y) || r.Contains(b.x, b.y) || box.Crosses(a, b, out1, out2))
             return true;
     }
     return false;
@@ -193,6 +221,7 @@ bool CurvaCella::GetText(const WorldRect& r, int, int, std::string& out, int) co
     if (points.size() < 2 || Box().Misses(r))
         return false;
     const double cx = (r.xmin + r.xmax) / 2, cy = (r.ymin + r.ymax) / 2;
+    const ClipArea box(r);
     for (size_t i = 1; i < points.size(); ++i) {
         const Point& a = points[i - 1];
         const Point& b = points[i];
@@ -202,8 +231,8 @@ bool CurvaCella::GetText(const WorldRect& r, int, int, std::string& out, int) co
         } else if (r.Contains(b.x, b.y)) {
             p = b;
         } else {
-            double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y;
-            if (!kvrgraph::ClipSegment(r, x1, y1, x2, y2))
+            Punto out1, out2;
+            if (!box.Crosses(a, b, out1, out2))
                 continue;
             const double len = std::hypot(b.x - a.x, b.y - a.y);
             const double f = len > 0 ? std::hypot(cx - a.x, cy - a.y) / len : 0.0;

@@ -86,39 +86,6 @@ int NormalizeScale(double& s, int n, bool roundUp)
     return static_cast<int>(m);
 }
 
-bool ClipSegment(const WorldRect& r, double& x1, double& y1, double& x2, double& y2)
-{
-    // Liang-Barsky over the closed rectangle.
-    const double dx = x2 - x1, dy = y2 - y1;
-    double t0 = 0.0, t1 = 1.0;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {x1 - r.xmin, r.xmax - x1, y1 - r.ymin, r.ymax - y1};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0.0) {
-            if (q[i] < 0.0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0.0) {
-            if (t > t1)
-                return false;
-            t0 = std::max(t0, t);
-        } else {
-            if (t < t0)
-                return false;
-            t1 = std::min(t1, t);
-        }
-    }
-    const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
-    const double bx = x1 + t1 * dx, by = y1 + t1 * dy;
-    x1 = ax;
-    y1 = ay;
-    x2 = bx;
-    y2 = by;
-    return true;
-}
-
 GraphView::GraphView()
 {
     Renormalize(false);

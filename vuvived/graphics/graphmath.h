@@ -1,7 +1,8 @@
 #pragma once
 // The mathematics of the graph windows, without a screen: the world/pixel transforms,
 // scale normalization and label rounding, the zoom history, zooms, scrolls and pan
-// drags, segment clipping, the right-button menu and the settings dialog's flag rules.
+// drags, the right-button menu and the settings dialog's flag rules. (Curves are clipped by
+// the geometry's Rettangolo2D.)
 //
 // Pixels are those of the plot area (origin at its top left). A view is four numbers:
 //   screen x = x * sx + ox        world x = (pixel x - ox) / sx
@@ -66,9 +67,6 @@ bool ValidTickSpacing(int n);
 // a multiple of 10 (rounded up when asked) and scaled back. Returns the major tick spacing
 // in pixels and leaves the new scale in s; 0 with s unchanged when s or n is refused.
 int NormalizeScale(double& s, int n, bool roundUp);
-
-// The part of segment (x1,y1)-(x2,y2) inside r (bounds included); false when none.
-bool ClipSegment(const WorldRect& r, double& x1, double& y1, double& x2, double& y2);
 
 struct View {
     double sx = 10.0, sy = 10.0, ox = 200.0, oy = -100.0;

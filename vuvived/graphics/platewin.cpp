@@ -54,15 +54,11 @@ GraficiCelleWin::GraficiCelleWin()
         bar->SetPos(1, 1);
         bar->DisableMove();
     }
-    for (const ButtonDef& d : HorizontalButtons())
-        hbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
-    for (const ButtonDef& d : VerticalButtons())
-        vbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
     graph_.SetStyle(WS_CHILD | WS_VISIBLE);
     graph_.SetParent(this);
 }
 
-kvrtools::ToolButtons::Button* GraficiCelleWin::FindButton(int command)
+CButton* GraficiCelleWin::FindButton(int command)
 {
     auto* b = hbar_.FindButton(command);
     return b ? b : vbar_.FindButton(command);
@@ -73,8 +69,10 @@ GraficiCelleWin::~GraficiCelleWin() = default;
 void GraficiCelleWin::SyncButtons()
 {
     auto set = [&](int command, bool pressed) {
-        if (auto* b = FindButton(command))
-            b->pressed = pressed;
+        if (CButton* b = FindButton(command)) {
+            b->pressed = pressed ? 1 : 0;
+            b->Invalidate();
+        }
     };
     bool zone = false;
     for (int i = 0; i < graph_.GraphicCount(); ++i) {
@@ -92,15 +90,12 @@ void GraficiCelleWin::SyncButtons()
 
 void GraficiCelleWin::ClickButton(int command)
 {
-    for (CToolWin* bar : {&hbar_, &vbar_}) {
-        RECT r;
-        if (!bar->ButtonRect(command, r))
-            continue;
-        const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
-        bar->WndProc(WM_LBUTTONDOWN, 1, at);
-        bar->WndProc(WM_LBUTTONUP, 0, at);
+    CButton* b = FindButton(command);
+    if (!b || !b->IsLive())
         return;
-    }
+    kvr::sendMessage(b->GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    kvr::sendMessage(b->GetHWND(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    kvr::processPending();  // the click the button posted to its bar
 }
 
 void GraficiCelleWin::OnCommand(int command, bool pressed)
@@ -193,6 +188,10 @@ int GraficiCelleWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             bar->Create();
             bar->ApplyAnchors();
         }
+        for (const ButtonDef& d : HorizontalButtons())
+            hbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
+        for (const ButtonDef& d : VerticalButtons())
+            vbar_.AddButton(d.bitmap, d.command, d.x, d.y, d.tip, d.twoState ? 1 : 0, 0);
         SyncButtons();
         return 0;
     case WM_SIZE:
@@ -201,8 +200,9 @@ int GraficiCelleWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         vbar_.ApplyAnchors();
         return 0;
     case WM_COMMAND: {
+        // A two-state command follows the state of its bar button.
         const int id = int(LOWORD(wParam));
-        const auto* b = FindButton(id);
+        const CButton* b = FindButton(id);
         OnCommand(id, b && b->pressed);
         return 0;
     }

@@ -26,9 +26,9 @@ public:
     CCGraphWin& Graph() { return graph_; }
     CToolWin& HorizontalBar() { return hbar_; }
     CToolWin& VerticalBar() { return vbar_; }
-    // The state of a bar button (null for an unknown command).
-    kvrtools::ToolButtons::Button* FindButton(int command);
-    // A left click on a bar button (pressed and released over it).
+    // A bar button (null for an unknown command or before the window is created).
+    CButton* FindButton(int command);
+    // A left click on a bar button (pressed and released over it), handled at once.
     void ClickButton(int command);
     // The window's command with the pressed state of its button.
     void OnCommand(int command, bool pressed);

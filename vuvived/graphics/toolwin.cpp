@@ -1,306 +1,486 @@
 #include "graphics/toolwin.h"
 
-#include "graphics/toolimages.h"
 #include "windows/cdc.h"
 #include "windows/kernel.h"
-#include "windows/winwidget.h"
 
-#include <QCursor>
-#include <QTimer>
-
-#include <string>
+#include <algorithm>
 #include <strings.h>
+
+// ---- the images of a button ----
 
 namespace {
 
-int lowSigned(intptr_t l) { return static_cast<int16_t>(l & 0xFFFF); }
-int highSigned(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+// Lines with the end point excluded, as the device context draws them.
+void hline(HBITMAP b, int x1, int x2, int y, COLORREF c)
+{
+    for (int x = x1; x < x2; ++x)
+        kvr::setPixel(b, x, y, c);
+}
+
+void vline(HBITMAP b, int x, int y1, int y2, COLORREF c)
+{
+    for (int y = y1; y < y2; ++y)
+        kvr::setPixel(b, x, y, c);
+}
+
+// A (w + 4) x (h + 4) bitmap with the source copied at (at, at); null without a source.
+HBITMAP framedCopy(HBITMAP source, int at, int& w, int& h)
+{
+    if (!kvr::bitmapSize(source, w, h) || w <= 0 || h <= 0)
+        return nullptr;
+    HBITMAP out = kvr::createBitmap(w + 4, h + 4);
+    if (!out)
+        return nullptr;
+    for (int y = 0; y < h && y + at < h + 4; ++y)
+        for (int x = 0; x < w && x + at < w + 4; ++x)
+            kvr::setPixel(out, x + at, y + at, kvr::getPixel(source, x, y));
+    return out;
+}
+
+COLORREF lightened(COLORREF c)
+{
+    auto up = [](int v) { return std::min(255, int(v * 1.2)); };
+    return RGB(up(GetRValue(c)), up(GetGValue(c)), up(GetBValue(c)));
+}
+
+constexpr COLORREF White = RGB(255, 255, 255);
 
 } // namespace
 
-CToolWin::CToolWin() : popup_(std::make_unique<CLittleWin>())
+HBITMAP CToolWin::MakeRaisedImage(CDc*, HBITMAP bitmap)
 {
-    SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS);
+    int w = 0, h = 0;
+    HBITMAP b = framedCopy(bitmap, 2, w, h);
+    if (!b)
+        return nullptr;
+    const COLORREF light = RGB(215, 215, 215), dark = RGB(90, 90, 90);
+    hline(b, 1, w + 2, 1, light);
+    vline(b, 1, 1, h + 2, light);
+    vline(b, w + 2, 1, h + 2, dark);
+    hline(b, 1, w + 3, h + 2, dark);
+    hline(b, 0, w + 3, 0, White);
+    vline(b, 0, 0, h + 3, White);
+    vline(b, w + 3, 0, h + 3, RGB(0, 0, 0));
+    hline(b, 0, w + 4, h + 3, RGB(0, 0, 0));
+    return b;
+}
+
+HBITMAP CToolWin::MakePressedImage(CDc*, HBITMAP bitmap)
+{
+    int w = 0, h = 0;
+    HBITMAP b = framedCopy(bitmap, 3, w, h);
+    if (!b)
+        return nullptr;
+    kvr::setPixel(b, w + 3, 0, RGB(192, 192, 192));
+    kvr::setPixel(b, 0, h + 3, RGB(192, 192, 192));
+    const COLORREF shadow = RGB(80, 80, 80);
+    hline(b, 0, w + 3, 0, shadow);
+    vline(b, 0, 0, h + 3, shadow);
+    vline(b, w + 3, 1, h + 4, White);
+    hline(b, 1, w + 3, h + 3, White);
+    const COLORREF bk = GetBkColor();
+    const COLORREF band = RGB(int(GetRValue(bk) * 0.8), int(GetGValue(bk) * 0.8), int(GetBValue(bk) * 0.8));
+    hline(b, 1, w + 3, 1, band);
+    hline(b, 1, w + 3, 2, band);
+    vline(b, 1, 1, h + 3, band);
+    vline(b, 2, 1, h + 3, band);
+    return b;
+}
+
+HBITMAP CToolWin::MakeHoverImage(CDc*, HBITMAP bitmap)
+{
+    int w = 0, h = 0;
+    HBITMAP b = framedCopy(bitmap, 2, w, h);
+    if (!b)
+        return nullptr;
+    const COLORREF ground = lightened(GetBkColor());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = kvr::getPixel(bitmap, x, y);
+            kvr::setPixel(b, x + 2, y + 2, c == RGB(192, 192, 192) ? ground : lightened(c));
+        }
+    const COLORREF shadow = RGB(80, 80, 80);
+    hline(b, 0, w + 3, 0, White);
+    vline(b, 0, 0, h + 3, White);
+    vline(b, w + 3, 0, h + 4, shadow);
+    hline(b, 0, w + 4, h + 3, shadow);
+    return b;
+}
+
+// ---- CButtonInfo ----
+
+CButtonInfo::CButtonInfo() : CObj(21030103) {}
+
+// ---- GestToolButtonsGroups ----
+
+int GestToolButtonsGroups::Find(const char* groupName) const
+{
+    if (!groupName)
+        return -1;
+    for (int i = 0; i < groups_.GetCount(); ++i)
+        if (strcasecmp(groups_[i].name.c_str(), groupName) == 0)
+            return i;
+    return -1;
+}
+
+bool GestToolButtonsGroups::Define(const char* groupName, const char* bitmapName, int command, int x, int y,
+                                   const char* tip, int mode, int group)
+{
+    if (!groupName)
+        return false;
+    int g = Find(groupName);
+    if (g < 0) {
+        buttonsgroup fresh;
+        fresh.name = groupName;
+        if (!groups_.Add(fresh))
+            return false;
+        g = groups_.GetCount() - 1;
+    }
+    buttonsgroup& d = groups_[g];
+    const int before = d.GetCount();
+    const bool stored = d.bitmapNames.Add(CString(bitmapName ? bitmapName : "")) && d.tips.Add(CString(tip ? tip : "")) &&
+                        d.xs.Add(x) && d.ys.Add(y) && d.modes.Add(mode) && d.groups.Add(group) && d.commands.Add(command);
+    if (!stored) {
+        // A definition is whole or absent.
+        for (auto* a : {&d.xs, &d.ys, &d.modes, &d.groups, &d.commands})
+            a->SetSize(before);
+        d.bitmapNames.SetSize(before);
+        d.tips.SetSize(before);
+    }
+    return stored;
+}
+
+void GestToolButtonsGroups::RemoveShownButtons(CToolWin* toolWin)
+{
+    const buttonsgroup& shown = groups_[shown_];
+    for (int i = 0; i < shown.GetCount(); ++i)
+        toolWin->RemoveButton(shown.commands[i]);
+}
+
+bool GestToolButtonsGroups::Show(const char* groupName, CToolWin* toolWin)
+{
+    const int g = Find(groupName);
+    if (g < 0 || !toolWin)
+        return false;
+    if (g == shown_)
+        return true;
+    if (shown_ >= 0)
+        RemoveShownButtons(toolWin);
+    shown_ = g;
+    const buttonsgroup& d = groups_[g];
+    for (int i = 0; i < d.GetCount(); ++i)
+        toolWin->AddButton(d.bitmapNames[i].c_str(), d.commands[i], d.xs[i], d.ys[i], d.tips[i].c_str(), d.modes[i],
+                           d.groups[i]);
+    return true;
+}
+
+bool GestToolButtonsGroups::Hide(CToolWin* toolWin)
+{
+    if (shown_ < 0 || !toolWin)
+        return false;
+    RemoveShownButtons(toolWin);
+    shown_ = -1;
+    return true;
+}
+
+void GestToolButtonsGroups::Clear()
+{
+    groups_.SetSize(0);
+    shown_ = -1;
+}
+
+// ---- CToolWin ----
+
+CToolWin::CToolWin() : groups_(std::make_unique<GestToolButtonsGroups>())
+{
+    SetStyle(WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CAPTION | WS_THICKFRAME);
     SetTitle("Ti piace?");
-    CWin::SetBkColor(KVR::GetIndexColor(7));
+    SetBkColor(KVR::GetIndexColor(7));
     SetSize(200, 50);
+}
+
+CToolWin::CToolWin(HINSTANCE instance, CWin* parent) : groups_(std::make_unique<GestToolButtonsGroups>())
+{
+    SetStyle(WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME);
+    SetTitle("Ti piace?");
+    SetSize(200, 50);
+    CreateWith(instance, parent);
 }
 
 CToolWin::~CToolWin()
 {
-    if (timer_)
-        timer_->stop();
-    popup_->Hide();
-    RemoveAllButtons();
+    // The window goes while this is still a tool window: its WM_DESTROY deletes the
+    // buttons; those that never had a window go here.
+    if (!destroyed_ && kvr::guiThread() && kvr::isWindow(hwnd_))
+        kvr::destroyWindow(hwnd_);
+    DeleteButtons();
 }
 
-CToolWin::Btn* CToolWin::Find(int command)
+CButtonInfo* CToolWin::GetButtonInfo(int i) const
 {
-    for (Btn& b : buttons_)
-        if (b.command == command)
-            return &b;
-    return nullptr;
+    return i >= 0 && i < buttons_.GetCount() ? static_cast<CButtonInfo*>(buttons_.GetAt(i)) : nullptr;
+}
+
+int CToolWin::IndexOf(int command) const
+{
+    for (int i = 0; i < buttons_.GetCount(); ++i)
+        if (GetButtonInfo(i)->button->GetCommand() == command)
+            return i;
+    return -1;
+}
+
+int CToolWin::IndexOf(const CButton* button) const
+{
+    for (int i = 0; i < buttons_.GetCount(); ++i)
+        if (button && GetButtonInfo(i)->button == button)
+            return i;
+    return -1;
+}
+
+CButton* CToolWin::FindButton(int command) const
+{
+    const int i = IndexOf(command);
+    return i < 0 ? nullptr : GetButtonInfo(i)->button;
+}
+
+CObj* CToolWin::Target() const
+{
+    return listener_ ? listener_ : static_cast<CObj*>(parent_);
+}
+
+int CToolWin::Append(HBITMAP pressedImage, HBITMAP raised, bool shared, int command, int x, int y, const char* tip,
+                     int mode, int group)
+{
+    auto* info = new CButtonInfo;
+    info->shared = shared ? 1 : 0;
+    info->pressed = pressedImage;
+    info->raised = raised;
+    info->group = group == 0 ? -command : group;
+    info->button = new CButton;
+    // The entry first: the button's first messages ask the tool window about it.
+    if (!buttons_.Add(info)) {
+        DeleteEntry(info);
+        return 0;
+    }
+    info->button->Init(command, instance_, this, pressedImage, raised, x, y, mode, tip);
+    return buttons_.GetCount();
 }
 
 int CToolWin::AddButton(const char* bitmapName, int command, int x, int y, const char* tip, int mode, int group)
 {
-    if (Find(command))
+    HBITMAP bitmap = kvr::loadBitmap(bitmapName);
+    if (!bitmap) {
+        CObj::ShowError(CString("BITMAP: ") + (bitmapName ? bitmapName : "") + " NON CARICATA in CToolWin::AddButton()",
+                        CString("ERRORE"));
         return 0;
-    Btn b{command, x, y, buttonSize_, buttonSize_, tip ? tip : "", nullptr, nullptr};
-    HBITMAP source = kvr::loadBitmap(bitmapName);
-    if (source) {
-        b.raised = kvrtools::MakeRaisedImage(source);
-        b.pressed = kvrtools::MakePressedImage(source, GetBkColor());
-        int w = 0, h = 0;
-        if (kvr::bitmapSize(b.raised, w, h)) {
-            b.w = w;
-            b.h = h;
-        }
-        kvr::deleteBitmap(source);
-    } else {
-        const std::string label = std::to_string(command);
-        b.raised = kvr::placeholderBitmap(b.w, b.h, label.c_str(), false);
-        b.pressed = kvr::placeholderBitmap(b.w, b.h, label.c_str(), true);
     }
-    buttons_.push_back(b);
-    logic_.Add(command, mode == 1, group);
-    Invalidate();
-    return int(buttons_.size());
+    if (IndexOf(command) >= 0) {
+        kvr::deleteBitmap(bitmap);
+        return 0;
+    }
+    CDc dc;
+    HBITMAP pressedImage = MakePressedImage(&dc, bitmap);
+    HBITMAP raised = MakeRaisedImage(&dc, bitmap);
+    kvr::deleteBitmap(bitmap);
+    return Append(pressedImage, raised, false, command, x, y, tip, mode, group);
 }
 
-bool CToolWin::RemoveButton(int command)
+int CToolWin::AddButton(const char* pressedName, const char* raisedName, int command, int x, int y, const char* tip,
+                        int mode, int group)
 {
-    for (size_t i = 0; i < buttons_.size(); ++i) {
-        if (buttons_[i].command != command)
-            continue;
-        kvr::deleteBitmap(buttons_[i].raised);
-        kvr::deleteBitmap(buttons_[i].pressed);
-        if (hovered_ == command)
-            hovered_ = 0;
-        buttons_.erase(buttons_.begin() + long(i));
-        kvrtools::ToolButtons rest;
-        for (const auto& lb : logic_.Buttons())
-            if (lb.command != command) {
-                rest.Add(lb.command, lb.toggle, lb.group);
-                rest.Find(lb.command)->pressed = lb.pressed;
-            }
-        logic_ = rest;
-        Invalidate();
-        return true;
+    HBITMAP pressedImage = kvr::loadBitmap(pressedName);
+    if (!pressedImage) {
+        CObj::ShowError(CString("BITMAP -ON- NON CARICATA in CToolWin::AddButton()"), CString("ERRORE"));
+        return 0;
     }
-    return false;
+    HBITMAP raised = kvr::loadBitmap(raisedName);
+    if (!raised) {
+        kvr::deleteBitmap(pressedImage);
+        CObj::ShowError(CString("BITMAP -OFF- NON CARICATA in CToolWin::AddButton()"), CString("ERRORE"));
+        return 0;
+    }
+    if (IndexOf(command) >= 0) {
+        kvr::deleteBitmap(pressedImage);
+        kvr::deleteBitmap(raised);
+        return 0;
+    }
+    return Append(pressedImage, raised, false, command, x, y, tip, mode, group);
 }
 
-int CToolWin::FindGroup(const char* groupName) const
+int CToolWin::AddButton(HBITMAP pressedImage, HBITMAP raised, int command, int x, int y, const char* tip, int mode,
+                        int group)
 {
-    if (!groupName)
-        return -1;
-    for (size_t i = 0; i < groups_.size(); ++i)
-        if (strcasecmp(groups_[i].name.c_str(), groupName) == 0)
-            return int(i);
-    return -1;
+    if (IndexOf(command) >= 0)
+        return 0;
+    return Append(pressedImage, raised, true, command, x, y, tip, mode, group);
+}
+
+void CToolWin::DeleteEntry(CButtonInfo* info)
+{
+    delete info->button;  // its window too
+    if (!info->shared) {
+        kvr::deleteBitmap(info->pressed);
+        kvr::deleteBitmap(info->raised);
+        kvr::deleteBitmap(info->hover);
+    }
+    delete info;
+}
+
+int CToolWin::RemoveButton(int command)
+{
+    const int i = IndexOf(command);
+    if (i < 0)
+        return 0;
+    auto* info = GetButtonInfo(i);
+    buttons_.RemoveAt(i);
+    DeleteEntry(info);
+    return 1;
+}
+
+void CToolWin::DeleteButtons()
+{
+    // Taken out one by one, so the array never holds a deleted entry.
+    while (buttons_.GetCount() > 0) {
+        auto* info = GetButtonInfo(buttons_.GetCount() - 1);
+        buttons_.RemoveAt(buttons_.GetCount() - 1);
+        DeleteEntry(info);
+    }
+}
+
+void CToolWin::RemoveAllButtons()
+{
+    groups_->Clear();
+    DeleteButtons();
+}
+
+int CToolWin::SetButtonStyle(int command, unsigned long bit, bool on, void (*apply)(HWND, bool), bool value)
+{
+    CButton* b = FindButton(command);
+    if (!b)
+        return 0;
+    // Kept in the style too, for a button whose window comes later.
+    b->SetStyle(on ? b->GetStyle() | bit : b->GetStyle() & ~bit);
+    if (b->IsLive())
+        apply(b->GetHWND(), value);
+    return 1;
+}
+
+int CToolWin::EnableButton(int command)
+{
+    return SetButtonStyle(command, WS_DISABLED, false, kvr::enableWindow, true);
+}
+
+int CToolWin::DisableButton(int command)
+{
+    return SetButtonStyle(command, WS_DISABLED, true, kvr::enableWindow, false);
+}
+
+int CToolWin::ShowButton(int command)
+{
+    return SetButtonStyle(command, WS_VISIBLE, true, kvr::showWindow, true);
+}
+
+int CToolWin::HideButton(int command)
+{
+    return SetButtonStyle(command, WS_VISIBLE, false, kvr::showWindow, false);
+}
+
+bool CToolWin::ToggleButton(int command)
+{
+    CButton* b = FindButton(command);
+    if (!b)
+        return false;
+    b->pressed = b->pressed ? 0 : 1;
+    b->Invalidate();
+    WndProc(KVR_MSG_BUTTON_CLICK, static_cast<uintptr_t>(command), reinterpret_cast<intptr_t>(b));
+    return true;
 }
 
 bool CToolWin::DefineGroupButton(const char* groupName, const char* bitmapName, int command, int x, int y,
                                  const char* tip, int mode, int group)
 {
-    if (!groupName)
-        return false;
-    int g = FindGroup(groupName);
-    if (g < 0) {
-        groups_.push_back({groupName, {}});
-        g = int(groups_.size()) - 1;
-    }
-    groups_[size_t(g)].defs.push_back({bitmapName ? bitmapName : "", command, x, y, tip ? tip : "", mode, group});
-    return true;
-}
-
-bool CToolWin::HideGroup()
-{
-    if (shownGroup_ < 0)
-        return false;
-    for (const GroupDef& d : groups_[size_t(shownGroup_)].defs)
-        RemoveButton(d.command);
-    shownGroup_ = -1;
-    return true;
+    return groups_->Define(groupName, bitmapName, command, x, y, tip, mode, group);
 }
 
 bool CToolWin::ShowGroup(const char* groupName)
 {
-    const int g = FindGroup(groupName);
-    if (g < 0)
-        return false;
-    if (g == shownGroup_)
-        return true;
-    HideGroup();
-    for (const GroupDef& d : groups_[size_t(g)].defs)
-        AddButton(d.bitmap.c_str(), d.command, d.x, d.y, d.tip.c_str(), d.mode, d.group);
-    shownGroup_ = g;
-    return true;
+    return groups_->Show(groupName, this);
 }
 
-void CToolWin::RemoveAllButtons()
+bool CToolWin::HideGroup()
 {
-    groups_.clear();
-    shownGroup_ = -1;
-    for (Btn& b : buttons_) {
-        kvr::deleteBitmap(b.raised);
-        kvr::deleteBitmap(b.pressed);
-    }
-    buttons_.clear();
-    logic_ = kvrtools::ToolButtons();
+    return groups_->Hide(this);
 }
 
-std::string CToolWin::ButtonTip(int command) const
+int CToolWin::OnButtonClick(CButton* button)
 {
-    for (const Btn& b : buttons_)
-        if (b.command == command)
-            return b.tip;
-    return {};
-}
-
-int CToolWin::ButtonAt(int x, int y) const
-{
-    for (const Btn& b : buttons_)
-        if (x >= b.x && x < b.x + b.w && y >= b.y && y < b.y + b.h)
-            return b.command;
-    return 0;
-}
-
-bool CToolWin::ButtonRect(int command, RECT& r) const
-{
-    for (const Btn& b : buttons_)
-        if (b.command == command) {
-            r = RECT{b.x, b.y, b.x + b.w, b.y + b.h};
-            return true;
+    const int i = IndexOf(button);
+    if (i < 0)
+        return 0;  // not (or no longer) a button of this window
+    if (button->GetMode() == 1) {
+        const int g = GetButtonInfo(i)->group;
+        if (!button->pressed && g >= 0) {
+            // A radio button is not released by a click.
+            button->pressed = 1;
+            button->Invalidate();
+            return 0;
         }
-    return false;
-}
-
-void CToolWin::Send(unsigned msg, int command)
-{
-    CObj* target = listener_ ? listener_ : static_cast<CObj*>(parent_);
-    if (target)
-        target->WndProc(msg, uintptr_t(command), reinterpret_cast<intptr_t>(this));
-}
-
-bool CToolWin::SetHoverImage(int command, HBITMAP hover)
-{
-    Btn* b = Find(command);
-    if (!b)
-        return false;
-    b->hover = hover;
-    if (hovered_ == command && !hover)
-        hovered_ = 0;
-    Invalidate();
-    return true;
-}
-
-void CToolWin::HideTip()
-{
-    if (hovered_) {
-        hovered_ = 0;
-        Invalidate();  // the normal image again
+        for (int j = 0; j < buttons_.GetCount(); ++j) {
+            CButtonInfo* other = GetButtonInfo(j);
+            if (j != i && other->group == g) {
+                other->button->pressed = 0;
+                other->button->Invalidate();
+            }
+        }
+        button->Invalidate();
     }
-    tip_.Hide();
-    popup_->Hide();
-    if (timer_)
-        timer_->stop();
-    tipButton_ = 0;
+    CObj* target = Target();
+    return target ? target->WndProc(WM_COMMAND, static_cast<uintptr_t>(button->GetCommand()),
+                                    reinterpret_cast<intptr_t>(button))
+                  : 0;
 }
 
-void CToolWin::ToolTipTick()
+int CToolWin::OnButtonMouse(CButton* button, int command, unsigned msg, uintptr_t, intptr_t)
 {
-    const Btn* b = Find(tipButton_);
-    if (!b || !IsLive()) {
-        HideTip();
-        return;
-    }
-    const POINT p = kvr::screenToClient(hwnd_, POINT{QCursor::pos().x(), QCursor::pos().y()});
-    if (tip_.Tick(p.x - b->x, p.y - b->y, b->w, b->h)) {
-        popup_->ShowAt(b->tip.c_str(), QCursor::pos().x(), QCursor::pos().y());
-    } else if (!tip_.Running()) {
-        HideTip();
-    }
-}
-
-void CToolWin::PaintButtons()
-{
-    CDc dc;
-    if (!dc.BeginPaint(hwnd_))
-        return;
-    for (Btn& b : buttons_) {
-        const auto* state = logic_.Find(b.command);
-        const bool down = state && state->pressed;
-        HBITMAP img = down ? b.pressed : b.raised;
-        if (!down && b.hover && b.command == hovered_)
-            img = b.hover;
-        if (img)
-            dc.DrawBitmapAt(img, b.x, b.y);
-    }
-    dc.EndPaint(hwnd_);
+    if (msg != WM_RBUTTONDOWN)
+        return 0;
+    CObj* target = Target();
+    return target ? target->WndProc(KVR_MSG_TOOL_RBUTTON, static_cast<uintptr_t>(command),
+                                    reinterpret_cast<intptr_t>(button))
+                  : 0;
 }
 
 int CToolWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
-    if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP || msg == WM_RBUTTONDOWN) {
-        const int x = lowSigned(lParam), y = highSigned(lParam);
-        const int hit = msg == WM_LBUTTONUP && captured_ ? captured_ : ButtonAt(x, y);
-        if (hit) {
-            HideTip();
-            int sent = 0;
-            if (msg == WM_LBUTTONDOWN) {
-                sent = logic_.LButtonDown(hit);
-                const auto* b = logic_.Find(hit);
-                captured_ = b && !b->toggle ? hit : 0;  // a push button reports on release
-            } else if (msg == WM_LBUTTONUP) {
-                sent = logic_.LButtonUp(hit);
-                captured_ = 0;
-            } else {
-                Send(KVR_MSG_TOOL_RBUTTON, logic_.RButtonDown(hit));
-            }
-            Invalidate();
-            if (sent)
-                Send(WM_COMMAND, sent);
-            return 1;
-        }
-    }
     if (CMovableWin::WndProc(msg, wParam, lParam))
         return 1;
+    int result = 0;
     switch (msg) {
     case WM_CREATE:
-        // Mouse moves without a button pressed start the tool tips.
-        if (auto* w = kvr::WinWidget::from(hwnd_))
-            w->setMouseTracking(true);
-        return 0;
-    case WM_PAINT:
-        PaintButtons();
-        return 0;
-    case WM_MOUSEMOVE: {
-        const int hit = ButtonAt(lowSigned(lParam), highSigned(lParam));
-        const Btn* b = Find(hit);
-        if (!b || b->tip.empty() || hit == tipButton_)
-            return 0;
-        HideTip();
-        tipButton_ = hit;
-        const auto* state = logic_.Find(hit);
-        if (b->hover && !(state && state->pressed)) {
-            hovered_ = hit;
-            Invalidate();
+        // Buttons added before the window existed get their windows now.
+        for (int i = 0; i < buttons_.GetCount(); ++i) {
+            CButton* b = GetButtonInfo(i)->button;
+            if (!b->IsLive())
+                b->Create();
         }
-        tip_.Start(lowSigned(lParam) - b->x, highSigned(lParam) - b->y);
-        if (!timer_) {
-            timer_ = std::make_unique<QTimer>();
-            timer_->setInterval(kvrtools::ToolTipTicker::PeriodMs);
-            QObject::connect(timer_.get(), &QTimer::timeout, [this] { ToolTipTick(); });
-        }
-        timer_->start();
         return 0;
-    }
     case WM_DESTROY:
-        HideTip();
+        DeleteButtons();
+        groups_->ForgetShown();
         return 0;
+    case KVR_MSG_BUTTON_CLICK:
+        result = OnButtonClick(reinterpret_cast<CButton*>(lParam));
+        break;
+    case KVR_MSG_BUTTON_MOUSE: {
+        const auto* record = reinterpret_cast<const CButton::LastMessage*>(lParam);
+        if (!record || IndexOf(record->button) < 0)
+            return 0;
+        result = OnButtonMouse(record->button, record->button->GetCommand(), record->message, wParam, record->lParam);
+        break;
+    }
     default:
         return 0;
     }
+    handlerResult_ = result;
+    return result;
 }

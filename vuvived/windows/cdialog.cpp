@@ -810,6 +810,12 @@ void CDialog::SetContextHelp(int id, CString text)
     helpManager_->SetHelp(id, text);
 }
 
+CString CDialog::SetDefaultHelpText(CString text)
+{
+    helpManager_->SetDefaultText(text);
+    return helpManager_->GetDefaultText();
+}
+
 void CDialog::EnableAudioHelp(CString programDir, const char* programName, CString audioDir)
 {
     helpManager_->EnableAudioHelp(programDir, programName, audioDir);

@@ -227,6 +227,9 @@ public:
     int LoadContextHelp(CString file, const char* section);
     // Switches help on and sets the help text of a control.
     void SetContextHelp(int id, CString text);
+    // The text shown for a control without help ("Nulla associato a questo oggetto" until
+    // set); returns a copy of it.
+    CString SetDefaultHelpText(CString text);
     void EnableAudioHelp(CString programDir, const char* programName, CString audioDir);
     CContextHelpManager& ContextHelp() { return *helpManager_; }
     bool IsHelpPopupShown() const;

@@ -1,7 +1,7 @@
 // The exported start of the plate library's window kernel and the hooks through which the
 // host answers the library's questions and file pickers.
 #include "engine/pstrfrenikvr.h"
-#include "engine/serialcom.h"
+#include "framework/hfile.h"
 #include "windows/exportguard.h"
 #include "windows/kernel.h"
 #include "windows/question.h"
@@ -13,8 +13,9 @@
 PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance)
 {
     return kvr::guarded("_Inizializza_PstrFreniKvr", [&] {
-        // The engine's files (settings, logs, recordings) live in the same folder.
-        vuvived::setProgramFolder(QDir::currentPath().toStdString());
+        // The library's files (settings, logs, recordings, its registry) live in the same
+        // folder.
+        kvr::setProgramFolder(QDir::currentPath().toStdString());
         return kvr::kernel().StartDefaultKernel(reinterpret_cast<HINSTANCE>(instance));
     });
 }

@@ -91,6 +91,20 @@ HWND desktopHandle() { return reinterpret_cast<HWND>(&desktopAnchor); }
 thread_local int dispatchDepth = 0;
 std::atomic<int> beeps{0};
 
+// The window that holds the mouse capture, and the last one that lost the focus (windows
+// live on the GUI thread only).
+QPointer<WinWidget> captureWindow;
+QPointer<WinWidget> focusLostBy;
+
+// The window a Qt widget belongs to: the widget itself or its nearest window ancestor.
+WinWidget* windowOf(QWidget* w)
+{
+    for (; w; w = w->parentWidget())
+        if (auto* win = dynamic_cast<WinWidget*>(w))
+            return win->destroyed ? nullptr : win;
+    return nullptr;
+}
+
 struct DepthGuard {
     DepthGuard() { ++dispatchDepth; }
     ~DepthGuard() { --dispatchDepth; }
@@ -323,6 +337,8 @@ bool WinWidget::event(QEvent* e)
                 endRunsOf(handle(), true, m->lParam);
             return true;
         }
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+            focusChanged(e->type() == QEvent::FocusIn, this);
         return QWidget::event(e);
     } catch (...) {
         CObj::ShowError(CString("Eccezione nella gestione di un messaggio della finestra"));
@@ -332,10 +348,17 @@ bool WinWidget::event(QEvent* e)
 
 bool WinWidget::eventFilter(QObject* watched, QEvent* e)
 {
-    // Input of a subclassed control goes to its object first.
-    if (watched != inner || route != Route::Subclass || destroyed)
+    if (watched != inner || destroyed)
         return false;
     DepthGuard guard;
+    // The control's focus is the window's.
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut) {
+        focusChanged(e->type() == QEvent::FocusIn, inner);
+        return false;
+    }
+    // Input of a subclassed control goes to its object first.
+    if (route != Route::Subclass)
+        return false;
     if (e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint p = me->position().toPoint();
@@ -350,6 +373,36 @@ bool WinWidget::eventFilter(QObject* watched, QEvent* e)
         dispatch(this, WM_KEYDOWN, virtualKey(ke), 0);
     }
     return false;
+}
+
+void WinWidget::focusChanged(bool gained, QWidget* receiver)
+{
+    if (destroyed)
+        return;
+    DepthGuard guard;
+    const bool subclassedEdit = ctl == Ctl::Edit && route == Route::Subclass;
+    if (gained) {
+        if (focused)
+            return;
+        focused = true;
+        WinWidget* before = focusLostBy;
+        const HWND from = before && before != this && !before->destroyed ? before->handle() : nullptr;
+        dispatch(this, WM_SETFOCUS, reinterpret_cast<WPARAM>(from), 0);
+        if (subclassedEdit && !destroyed)
+            notifyParent(EN_SETFOCUS);
+        return;
+    }
+    // The widget that has the focus now; still the one losing it when the focus leaves the
+    // program's windows.
+    QWidget* now = QApplication::focusWidget();
+    WinWidget* to = now == receiver ? nullptr : windowOf(now);
+    if (to == this || !focused)
+        return;  // a move between the window and its own control
+    focused = false;
+    focusLostBy = this;
+    dispatch(this, WM_KILLFOCUS, reinterpret_cast<WPARAM>(to ? to->handle() : nullptr), 0);
+    if (subclassedEdit && !destroyed)
+        notifyParent(EN_KILLFOCUS);
 }
 
 void WinWidget::applyControlColours()
@@ -599,12 +652,18 @@ HWND createWindow(const CreateSpec& spec)
         flags = spec.route == Route::Dialog ? Qt::Dialog : Qt::Window;
         if (spec.exStyle & WS_EX_TOOLWINDOW)
             flags = Qt::Tool;
+        // A child of the desktop (a pop-up text, a help popup) is never activated: the
+        // window the user works in keeps the focus.
+        if (spec.style & WS_CHILD)
+            flags |= Qt::WindowDoesNotAcceptFocus;
         if ((spec.style & WS_POPUP) || (!(spec.style & WS_CAPTION) && spec.route != Route::Dialog))
             flags |= Qt::FramelessWindowHint;
         if (spec.exStyle & WS_EX_TOPMOST)
             flags |= Qt::WindowStaysOnTopHint;
     }
     auto* w = new WinWidget(parent, flags);
+    if (!child && (spec.style & WS_CHILD))
+        w->setAttribute(Qt::WA_ShowWithoutActivating);
     w->route = spec.route;
     w->ctl = ctl;
     w->id = spec.id;
@@ -1566,6 +1625,9 @@ bool destroyWindow(HWND hwnd)
         for (WinWidget* c : all)
             liveWindows.erase(c);
     }
+    // A window that goes gives the mouse capture up.
+    if (captureWindow && std::find(all.begin(), all.end(), captureWindow.data()) != all.end())
+        releaseCapture();
     w->hide();
     if (dispatchDepth == 0)
         delete w;
@@ -1758,8 +1820,14 @@ void setWindowPos(HWND hwnd, int x, int y, int width, int height, unsigned flags
 
 void showWindow(HWND hwnd, bool show)
 {
-    if (WinWidget* w = WinWidget::from(hwnd))
-        w->setVisible(show);
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w)
+        return;
+    w->setVisible(show);
+    // Only a visible window can hold the mouse: a capture taken before the showing takes
+    // effect now.
+    if (show && captureWindow == w && QWidget::mouseGrabber() != w)
+        w->grabMouse();
 }
 
 bool isVisible(HWND hwnd)
@@ -1778,6 +1846,46 @@ void setFocus(HWND hwnd)
 {
     if (WinWidget* w = WinWidget::from(hwnd))
         (w->inner ? w->inner : w)->setFocus();
+}
+
+HWND setCapture(HWND hwnd)
+{
+    const HWND previous = getCapture();
+    WinWidget* w = WinWidget::from(hwnd);
+    if (!w || !guiThread())
+        return previous;
+    if (captureWindow && captureWindow != w && QWidget::mouseGrabber() == captureWindow)
+        captureWindow->releaseMouse();
+    captureWindow = w;
+    if (w->isVisible())
+        w->grabMouse();
+    return previous;
+}
+
+bool releaseCapture()
+{
+    if (!guiThread())
+        return false;
+    if (captureWindow && QWidget::mouseGrabber() == captureWindow)
+        captureWindow->releaseMouse();
+    captureWindow = nullptr;
+    return true;
+}
+
+HWND getCapture()
+{
+    if (!guiThread())
+        return nullptr;
+    WinWidget* w = captureWindow;
+    return w && !w->destroyed ? w->handle() : nullptr;
+}
+
+HWND windowFromPoint(POINT screen)
+{
+    if (!guiThread())
+        return nullptr;
+    WinWidget* w = windowOf(QApplication::widgetAt(screen.x, screen.y));
+    return w ? w->handle() : nullptr;
 }
 
 void enableWindow(HWND hwnd, bool enable)
@@ -1895,11 +2003,6 @@ HBITMAP createBitmap(int width, int height, COLORREF fill)
     auto* image = new QImage(width, height, QImage::Format_RGB32);
     image->fill(toQColor(fill));
     return reinterpret_cast<HBITMAP>(image);
-}
-
-HBITMAP loadBitmap(const char*)
-{
-    return nullptr;
 }
 
 HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed)

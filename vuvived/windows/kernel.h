@@ -32,7 +32,7 @@ public:
     KVR& operator=(const KVR&) = delete;
     ~KVR() override;
 
-    // The library's own resources: bitmaps and cursors would be loaded from here.
+    // The library's own resources: the tool bitmaps are loaded from them (windows/bitmaps).
     void SetDllIst(HINSTANCE library, const char* iconName);
     // Kernel instance = instance; the classes "KVRDIALOG" (bit 0) and "KVRBASECLS" (bit 1)
     // registered under it: 3 both, 2 only the base class, 1 only the dialog class, 0 none.
@@ -159,7 +159,19 @@ void scrollBarAction(HWND hwnd, unsigned code, int position);
 void showWindow(HWND hwnd, bool show);
 bool isVisible(HWND hwnd);
 void invalidate(HWND hwnd);
+// The keyboard focus moves to the window (its control when it is a standard one). A window
+// that gains the focus receives WM_SETFOCUS (wParam the window that lost it), one that loses
+// it WM_KILLFOCUS (wParam the window that gains it, null when the focus leaves the
+// program's windows); a subclassed edit control also tells its parent (WM_COMMAND with
+// EN_SETFOCUS or EN_KILLFOCUS).
 void setFocus(HWND hwnd);
+// Mouse capture: every mouse message of the program's windows goes to the capturing window
+// until it releases the capture or is destroyed. Returns the window that held it before.
+HWND setCapture(HWND hwnd);
+bool releaseCapture();
+HWND getCapture();
+// The deepest visible window of the library at a point on the screen, or null.
+HWND windowFromPoint(POINT screen);
 void enableWindow(HWND hwnd, bool enable);
 bool isEnabled(HWND hwnd);
 
@@ -198,8 +210,11 @@ const FontSpec* fontSpec(HFONT font);
 void deleteFont(HFONT font);
 
 HBITMAP createBitmap(int width, int height, COLORREF fill = RGB(255, 255, 255));
-// A bitmap of the library's resources by name; null (the library carries none).
+// A bitmap of the library's resources by name (letter case ignored, as for resource
+// names); null for a name the library does not carry. The caller deletes it.
 HBITMAP loadBitmap(const char* name);
+// The bytes of that bitmap resource as a .bmp file; empty for a name not carried.
+std::string bitmapResource(const char* name);
 // What stands for an image the library does not carry: a framed light square (dark
 // over light when pressed) with the label in its top-left corner.
 HBITMAP placeholderBitmap(int width, int height, const char* label, bool pressed = false);

@@ -122,9 +122,8 @@ int hexDigit(char c)
 
 std::string registryFile()
 {
-    CString path;
-    resolvePath(libraryModule(), "Registro.ini", nullptr, path);
-    return path.c_str();
+    // With the library's other files, never beside its code.
+    return programFile("Registro.ini");
 }
 
 bool registryWriteBinary(HKEY root, const char* keyPath, const char* valueName, const std::string& data)

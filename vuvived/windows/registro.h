@@ -1,6 +1,7 @@
 #pragma once
 // The library's registry: the values its windows keep between runs (a tool bar's
-// arrangement), in the INI file "Registro.ini" of the library's folder. One section per
+// arrangement), in the INI file "Registro.ini" of the program folder (kvr::programFolder,
+// where Piastre.set is kept). One section per
 // key, named by its root and path ("[HKEY_USERS\Software\Tarvisk\Barra]"), one line per
 // value, binary data as pairs of hexadecimal digits; lines end in CR LF. Key paths and
 // value names match without regard to case, and the spelling first written is kept; the

@@ -286,8 +286,8 @@ LRESULT ToolBarControl::Handle(unsigned msg, WPARAM wParam, LPARAM lParam)
         if (!add || wParam == 0)
             return -1;
         const int first = static_cast<int>(images.size());
-        // The library carries no bitmap resources: each image is a framed placeholder
-        // with the resource's number.
+        // The library's bitmaps go by name, none by number: each image is a framed
+        // placeholder with the resource's number.
         for (WPARAM k = 0; k < wParam && k < 64; ++k) {
             const std::string label = std::to_string(add->nID + k);
             HBITMAP b = placeholderBitmap(16, 15, label.c_str());

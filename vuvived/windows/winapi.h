@@ -251,6 +251,9 @@ constexpr LRESULT CB_ERR = -1;
 constexpr unsigned BN_CLICKED = 0;
 // The text of a one-line edit changed by the user (dialogs with kvr::DlgNotifyEditChange).
 constexpr unsigned EN_CHANGE = 0x0300;
+// A subclassed edit control (CEdit) gained or lost the keyboard focus.
+constexpr unsigned EN_SETFOCUS = 0x0100;
+constexpr unsigned EN_KILLFOCUS = 0x0200;
 constexpr unsigned STN_CLICKED = 0;
 // Track bars: the range (lParam low word minimum, high word maximum) and the position.
 constexpr unsigned TBM_GETPOS = WM_USER;

@@ -89,6 +89,7 @@ public:
     bool destroyed = false;
     bool programmatic = false;    // a change made by a message, not by the user
     bool pressed = false;         // an owner-drawn button held down
+    bool focused = false;         // the window or its control has the keyboard focus
     unsigned endMessage = 0;      // the message that ends a modal run of this window
     DrawContext* paintContext = nullptr;  // while WM_PAINT is handled
     std::map<uintptr_t, QTimer*> timers;  // setTimer's, children of this widget
@@ -100,6 +101,8 @@ public:
     // F1: WM_HELP to the dialog this window belongs to, naming its control; false when it
     // belongs to no dialog.
     bool sendHelp();
+    // The focus came to this window or its control (receiver), or left it.
+    void focusChanged(bool gained, QWidget* receiver);
 
 protected:
     bool event(QEvent* e) override;

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTest>
 #include <gtest/gtest.h>
 
 
@@ -306,6 +307,120 @@ TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)
     HelpDialog missing;
     EXPECT_EQ(missing.LoadContextHelp(CString("Manca.dat"), "HelpTestDlg"), 0);
     EXPECT_TRUE(missing.IsContextHelpEnabled());
+}
+
+TEST_F(DialogHelp, TheDialogsDefaultTextIsShownForAControlWithoutHelp)
+{
+    HelpDialog d;
+    EXPECT_STREQ(d.SetDefaultHelpText(CString("Nessun aiuto per questo campo")).c_str(),
+                 "Nessun aiuto per questo campo");
+    d.SetContextHelp(101, CString("uno"));
+    std::string shown;
+    bound(d);
+    whenModal(d, [&] {
+        CContextHelpManager::HelpInfo info{102, 10, 10};
+        kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+        shown = kvr::getWindowText(d.ContextHelp().GetTextPopup().edit.GetHWND()).c_str();
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(shown, "Nessun aiuto per questo campo");
+}
+
+TEST_F(DialogHelp, AShownPopupHoldsTheMouseSoAClickInAnotherWindowClosesIt)
+{
+    CWin other;  // a window of the program the user turns to
+    other.SetPosSize(600, 400, 150, 100);
+    ASSERT_EQ(other.Create(), 1);
+    kvr::showWindow(other.GetHWND(), true);
+    QWidget* otherWidget = kvr::WinWidget::from(other.GetHWND());
+    ASSERT_NE(otherWidget, nullptr);
+    ASSERT_NE(otherWidget->windowHandle(), nullptr);
+    HelpDialog d;
+    d.SetContextHelp(101, CString("testo"));
+    d.SetContextHelp(102, CString("&dokp,400,200;documento"));
+    CContextHelpManager& m = d.ContextHelp();
+    struct Seen {
+        bool captured = false;
+        int shownAfterClick = -1;
+    } text, document;
+    HWND captureAtEnd = reinterpret_cast<HWND>(1);
+    bound(d);
+    whenModal(d, [&] {
+        for (int id : {102, 101}) {
+            CContextHelpManager::HelpInfo info{id, 10, 10};
+            kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+            Seen& seen = id == 101 ? text : document;
+            const HWND popup = id == 101 ? m.GetTextPopup().GetHWND() : m.GetDokpPopup().GetHWND();
+            seen.captured = kvr::getCapture() == popup;
+            // The click reaches the program as the platform delivers it: to the popup.
+            QTest::mouseClick(otherWidget->windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+            seen.shownAfterClick = m.IsPopupShown();
+        }
+        captureAtEnd = kvr::getCapture();
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_TRUE(text.captured);
+    EXPECT_EQ(text.shownAfterClick, 0);
+    EXPECT_TRUE(document.captured);
+    EXPECT_EQ(document.shownAfterClick, 0);
+    EXPECT_EQ(captureAtEnd, nullptr);
+}
+
+TEST_F(DialogHelp, PopupsAnswerTheFocusLeavingThemAsTheirTableSays)
+{
+    HelpDialog d;
+    d.SetContextHelp(101, CString("testo"));
+    d.SetContextHelp(102, CString("&dokp,400,200;documento"));
+    CContextHelpManager& m = d.ContextHelp();
+    auto show = [&](int id) {
+        CContextHelpManager::HelpInfo info{id, 10, 10};
+        kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
+    };
+    // What the popup's state is after each message: shown, and still holding the mouse.
+    struct Step {
+        const char* what;
+        int help;          // the help shown first (0: none, the popup stays as it is)
+        unsigned msg;
+        int kind;          // for WM_KILLFOCUS the window gaining the focus: 0 the popup's own
+                           // edit, 1 a control of the dialog; for WM_COMMAND the code
+        int shown;
+        bool captured;
+    };
+    const Step steps[] = {
+        {"text popup: the focus to its own edit keeps it", 101, WM_KILLFOCUS, 0, 1, false},
+        {"text popup: its edit losing the focus closes it", 0, WM_COMMAND, EN_KILLFOCUS, 0, false},
+        {"text popup: the focus to another window closes it", 101, WM_KILLFOCUS, 1, 0, false},
+        {"document popup: a focus loss only gives up the mouse", 102, WM_KILLFOCUS, 1, 1, false},
+        {"document popup: an edit losing the focus closes it", 0, WM_COMMAND, EN_KILLFOCUS, 0, false},
+        {"text popup: another command keeps it", 101, WM_COMMAND, 0x0300, 1, true},
+    };
+    std::vector<std::pair<int, bool>> after;
+    bound(d);
+    whenModal(d, [&] {
+        for (const Step& s : steps) {
+            if (s.help)
+                show(s.help);
+            const bool document = m.IsDocumentPopup();
+            const HWND popup = document ? m.GetDokpPopup().GetHWND() : m.GetTextPopup().GetHWND();
+            WPARAM wParam = 0;
+            if (s.msg == WM_KILLFOCUS)
+                wParam = reinterpret_cast<WPARAM>(s.kind == 0 ? m.GetTextPopup().edit.GetHWND() : d.GetItem(102));
+            else
+                wParam = MAKEWPARAM(0, s.kind);
+            kvr::sendMessage(popup, s.msg, wParam, 0);
+            after.emplace_back(m.IsPopupShown(), kvr::getCapture() != nullptr && kvr::getCapture() == popup);
+        }
+        m.ClosePopup();
+        d.End(1);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    ASSERT_EQ(after.size(), std::size(steps));
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].first, steps[i].shown) << steps[i].what;
+        EXPECT_EQ(after[i].second, steps[i].captured) << steps[i].what;
+    }
 }
 
 } // namespace

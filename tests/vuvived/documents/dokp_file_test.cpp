@@ -75,7 +75,8 @@ struct FileBytes {
         for (uint32_t v : {width, 2970u, 100u, 100u, 200u, 200u, 50u, 0u, 0u, 150u, width - 100, width - 100, 150u, 200u, 2770u})
             u32(v);
     }
-    void record(uint32_t start)
+    // A page record; its 20 spare bytes (after the ten tabs) start at `spare` and count up.
+    void record(uint32_t start, unsigned char spare = 0)
     {
         u8(1);
         u8(0);
@@ -85,8 +86,10 @@ struct FileBytes {
             u8(0);
         }
         u32(start);
-        for (int i = 0; i < 40; ++i)
+        for (int i = 0; i < 20; ++i)
             u8(0);
+        for (int i = 0; i < 20; ++i)
+            u8(spare ? static_cast<unsigned char>(spare + i) : 0);
         u32(0xFFFFFFFFu);
     }
 };
@@ -168,6 +171,53 @@ TEST(DokpFile, SaveAndLoadKeepTheDocument)
     // Saved again, the bytes are the same.
     ASSERT_TRUE(e->SaveFile(CString(home("doc2.dkp").c_str())));
     EXPECT_EQ(readAll(home("doc.dkp")), readAll(home("doc2.dkp")));
+}
+
+TEST(DokpFile, SpareBytesOfThePageRecordsAreStoredAsRead)
+{
+    // A file of this version whose page records (two of the text, one of the index) carry
+    // spare bytes that another writer filled.
+    FileBytes f;
+    f.u32(179432);
+    f.u32(7);
+    f.u32(5);
+    f.u8(0);
+    f.u32(2);
+    f.u32(1);
+    f.state();
+    f.geometry(2100);
+    f.buffer("uno\x0c" "due");
+    f.buffer("");
+    f.buffer("");
+    f.u32(80);
+    f.u32(80);
+    f.u8(0);   // no background
+    f.u32(0);  // images
+    f.u32(2);
+    f.record(0, 0x10);
+    f.record(4, 0xE0);  // bytes up to 0xF3: the high ones too
+    f.u32(0);           // links
+    f.buffer("IDX");
+    f.u32(1);
+    f.record(0, 0x81);
+    f.u8(1);
+    writeAll(home("spare.dkp"), f.b);
+
+    auto d = fixedDocument();
+    ASSERT_TRUE(d->LoadFile(CString(home("spare.dkp").c_str())));
+    ASSERT_EQ(d->GetPageRecords().GetCount(), 2);
+    EXPECT_EQ(d->GetPageRecords()[1].abSpare[0], 0xE0);
+    EXPECT_EQ(d->GetPageRecords()[1].abSpare[19], 0xF3);
+    ASSERT_TRUE(d->SaveFile(CString(home("spare2.dkp").c_str())));
+    EXPECT_EQ(readAll(home("spare2.dkp")), f.b);
+
+    // A page record the engine makes has zeros there.
+    auto e = fixedDocument();
+    e->Append("a\fb");
+    e->EnsurePaginated();
+    for (int i = 0; i < e->GetPageRecords().GetCount(); ++i)
+        for (unsigned char c : e->GetPageRecords()[i].abSpare)
+            EXPECT_EQ(c, 0);
 }
 
 TEST(DokpFile, AnEmptyDocumentWritesZeroCounts)

@@ -4,6 +4,7 @@
 #include "dokp_fixture.h"
 #include "documents/dokpdialogs.h"
 #include "documents/dokpview.h"
+#include "windows/kernel.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -22,14 +23,15 @@ std::unique_ptr<Dokpkvr> pages(int n)
 }
 
 struct View {
-    explicit View(Dokpkvr& d)
+    explicit View(Dokpkvr& d) : before(kvr::beepCount())
     {
         v.SetClientSize(800, 600);
-        v.beep = [this] { ++beeps; };
         v.SetDocument(&d);
     }
+    // The beeps the library gave since the view was made.
+    int beeps() const { return kvr::beepCount() - before; }
+    const int before;
     InternalDokpWin v;
-    int beeps = 0;
 };
 
 TEST(DokpView, ScrollBarAndThumb)
@@ -102,7 +104,7 @@ TEST(DokpView, EdgesBeepAndPagesTurn)
     // Page 1 with its top visible: back and up beep.
     w.v.OnKey(InternalDokpWin::KeyPrior, false, false);
     w.v.OnKey(InternalDokpWin::KeyUp, false, false);
-    EXPECT_EQ(w.beeps, 2);
+    EXPECT_EQ(w.beeps(), 2);
     EXPECT_EQ(w.v.CurrentPage(), 1);
     // An A4 page at zoom 1 (1123 pixels) is taller than the client: down scrolls within it
     // by the client height less 50, and stops with the page's bottom at the margin.
@@ -124,10 +126,15 @@ TEST(DokpView, EdgesBeepAndPagesTurn)
     EXPECT_NEAR(w.v.PageBottom(), 596, 1);
     w.v.OnKey(InternalDokpWin::KeyNext, false, false);
     w.v.OnKey(InternalDokpWin::KeyDown, false, false);
-    EXPECT_EQ(w.beeps, 4);
+    EXPECT_EQ(w.beeps(), 4);
     EXPECT_EQ(w.v.CurrentPage(), 3);
     w.v.OnKey(InternalDokpWin::KeyHome, false, false);
     EXPECT_EQ(w.v.CurrentPage(), 1);
+    // The page's left edge already at the margin: left beeps and moves nothing.
+    const int left = w.v.PageLeft();
+    w.v.OnKey(InternalDokpWin::KeyLeft, false, false);
+    EXPECT_EQ(w.beeps(), 5);
+    EXPECT_EQ(w.v.PageLeft(), left);
     w.v.OnKey(InternalDokpWin::KeyNext, true, false);  // ten pages, at most the last
     EXPECT_EQ(w.v.CurrentPage(), 3);
 }

@@ -115,6 +115,36 @@ TEST_F(DokpWindow, ASmallDragMovesNothing)
     kvr::sendMessage(v, WM_LBUTTONUP, 0, MAKELPARAM(195, 200));
 }
 
+TEST_F(DokpWindow, TheWheelTurnsPagesOnlyOverThePageViewAndEdgesBeep)
+{
+    auto d = pages(3);
+    ASSERT_TRUE(win->SetDocument(d.get()));
+    win->m_view.SetZoomPercent(10);  // a whole page in the view: the wheel turns pages
+    const HWND v = win->m_view.GetHWND();
+    const RECT view = kvr::getWindowRect(v);
+    const RECT all = kvr::getWindowRect(win->GetHWND());
+    const POINT overView{(view.left + view.right) / 2, (view.top + view.bottom) / 2};
+    const POINT overStatus{(all.left + all.right) / 2, all.bottom - 5};  // below the view
+    ASSERT_EQ(kvr::windowFromPoint(overView), v);
+    ASSERT_NE(kvr::windowFromPoint(overStatus), v);
+    const WPARAM down = MAKEWPARAM(0, static_cast<uint16_t>(-120));
+    kvr::sendMessage(win->GetHWND(), WM_MOUSEWHEEL, down, MAKELPARAM(overStatus.x, overStatus.y));
+    EXPECT_EQ(win->m_view.CurrentPage(), 1);
+    kvr::sendMessage(win->GetHWND(), WM_MOUSEWHEEL, down, MAKELPARAM(overView.x, overView.y));
+    EXPECT_EQ(win->m_view.CurrentPage(), 2);
+
+    // Past the last page the view beeps and stays; so does the first page going back.
+    const int before = kvr::beepCount();
+    kvr::sendMessage(v, WM_KEYDOWN, VK_END, 0);
+    kvr::sendMessage(v, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(win->m_view.CurrentPage(), 3);
+    EXPECT_EQ(kvr::beepCount(), before + 1);
+    kvr::sendMessage(v, WM_KEYDOWN, VK_HOME, 0);
+    kvr::sendMessage(v, WM_KEYDOWN, VK_PRIOR, 0);
+    EXPECT_EQ(win->m_view.CurrentPage(), 1);
+    EXPECT_EQ(kvr::beepCount(), before + 2);
+}
+
 TEST_F(DokpWindow, PrintCurrentPage)
 {
 #ifdef DOKP_NO_PAINTING_OR_CHILDREN

@@ -1,0 +1,120 @@
+// The plate test form as the program opens it: shown by itself over the screen's free area
+// (maximised, whether or not a window manager maximises it), never below the size it was
+// designed for, with every text whole and none hidden behind another, in each phase of a
+// car's and a truck's test: the start panel, the step summary with its graph, the final
+// summary (the car's with both wheels of each axle, the parking row and the vehicle's
+// picture; the truck's with every total) and the graph view. Run offscreen and, on screens
+// of 1024 x 720, 1024 x 768 and 1280 x 720, under Xvfb and offscreen (the
+// platetest.schermo tests of tests/CMakeLists.txt).
+
+#include "platetest/formprovapiastre.h"
+
+#include "platetest/calcolipiastre.h"
+#include "platetest/pianopiastre.h"
+#include "provacomune/immaginiclasse.h"
+
+#include "provapiastrefixture.h"
+#include "riepilogopiastrefixture.h"
+#include "apertura.h"
+#include "testitagliati.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the form shows wrong in the phase `fase`.
+QStringList difetti(TFORMPROVAPIASTRE& form, const QString& fase)
+{
+    QApplication::processEvents();
+    QStringList d;
+    for (const QString& t : testutil::difettiApertura(form, TFORMPROVAPIASTRE::kProgetto) + testutil::testiTagliati(&form)
+                                + testutil::testiCoperti(&form))
+        d << fase + ": " + t;
+    testutil::salvaSchermata(&form, QStringLiteral("apertura_piastre_") + fase);
+    return d;
+}
+
+} // namespace
+
+TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
+{
+    for (const char* categoria : {"AUTO", "AUTOCARRO"}) {
+        SCOPED_TRACE(categoria);
+        const bool autocarro = QLatin1String(categoria) == QLatin1String("AUTOCARRO");
+        ProvaRiepilogo b(categoria, true);
+        TPROGRAMMA& p = *b.p;
+        VEICOLO& v = p.VEICOLOINESAME;
+        // Every total line of the final summary: secondary brake, parking, combined parking.
+        v.FRENOSOCCORSO = "XX";
+        v.AUTORIZZATOALTRAINO = true;
+        p.SOGLIAEFFFRENOSTAZCOMB = 12;
+        if (autocarro)
+            p.TIPOIMPIANTO = "AUTOCARRO";
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("aperturapiastre"));
+        p.DATA_DIR = p.EXE_DIR;
+        ASSERT_TRUE(installaImmaginiClasse(p.DATA_DIR));   // as the program's start does
+        b.asse(3, 3000, 3000, 1400, 1300, 250);
+        (*b.r)[3].STAZIONAMENTO = true;
+        ServiziPiastre servizi;
+        TFORMPROVAPIASTRE form(p, servizi);
+        TPROVAPIASTRE& prova = form.prova();
+        prova.PROVATERMINATA = true;   // the phases are painted here, not run
+        ASSERT_TRUE(costruisciPianoPiastre(prova.piano, p).valido);
+        prova.RISULTATIVEICOLO = *b.r;
+        prova.TOTPROVEPERASSE = v.NUMASSI + int(v.FRENOSTAZ.size());
+        const QString nome = QString::fromLatin1(categoria).toLower() + QLatin1Char('_')
+                             + QString::number(QApplication::primaryScreen()->availableGeometry().width()) + QLatin1Char('x')
+                             + QString::number(QApplication::primaryScreen()->availableGeometry().height());
+        QStringList trovati;
+
+        // Shown as exec() shows it.
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+        prova.VISUALIZZA_TITOLO("K2240 LD");
+        prova.VISUALIZZA_AVVIOPROVA("CONNESSIONE AL PROVAFRENI", "ATTENDERE PREGO", " ");
+        form.mostraPiattaforma(true, 4);
+        form.mostraPedometri(true);
+        form.valoriPedometri(123, 456);
+        prova.VISUALIZZA_PULSANTI(" ", " ", "F3 - SALTA VERIFICA", "F4 - USCITA");
+        trovati << difetti(form, nome + "_avvio");
+        prova.VISUALIZZA_AVVIOPROVA("AVVIO PROVA", "FRENARE SULLE PIATTAFORME", "PASSARE CON ENTRAMBI GLI ASSI");
+        trovati << difetti(form, nome + "_frenata");
+
+        // The step summary of the service run, with its graph.
+        riepilogoPassoServizio(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
+        prova.VISUALIZZA_TITOLO("ESECUZIONE PROVA");
+        form.mostraRiepilogoPasso(prova.riepilogoPasso, true);
+        prova.VISUALIZZA_GRAFICO(1);
+        prova.VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+        EXPECT_FALSE(form.RIEPILOGO->isHidden());
+        trovati << difetti(form, nome + "_passo");
+
+        // The final summary, then the graph view and back.
+        prova.VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+        prova.mostraRiepilogoFinaleProva();
+        ASSERT_FALSE(form.RIEPILOGOFINALE->isHidden());
+        EXPECT_EQ(form.RIEPILOGOAUTOCARRO->isVisibleTo(&form), autocarro);
+        if (autocarro) {
+            for (QLabel* l : {form.EFFTOTALESOCCORSOAUTOCARRO, form.EFFTOTALESTAZAUTOCARRO, form.EFFTOTALESTAZCOMBAUTOCARRO})
+                EXPECT_TRUE(l->isVisibleTo(&form)) << l->objectName().toStdString();
+        } else {
+            for (QLabel* l : {form.PESO_DX1, form.PESO_DX2, form.EFFTOTALESOCCORSO, form.EFFTOTALESTAZ, form.EFFTOTALESTAZCOMB})
+                EXPECT_TRUE(l->isVisibleTo(&form)) << l->objectName().toStdString();
+            EXPECT_FALSE(form.AUTOALTO->pixmap().isNull());
+        }
+        EXPECT_TRUE(form.lblImpostaFrenoSoccorso->isVisibleTo(&form));
+        trovati << difetti(form, nome + "_finale");
+        prova.Image1Click();
+        EXPECT_TRUE(form.RIEPILOGOFINALE->isHidden());
+        trovati << difetti(form, nome + "_grafico");
+        prova.PULSANTE4Click();
+        EXPECT_FALSE(form.RIEPILOGOFINALE->isHidden());
+        trovati << difetti(form, nome + "_finale_ritorno");
+        EXPECT_EQ(trovati.join("\n").toStdString(), "");
+        form.hide();
+    }
+}
