@@ -49,6 +49,10 @@
 namespace {
 
 constexpr const char* kTarga = "DM123AB";
+// How long a key's effect may take to show: a cycle of the diagnostics' board requests,
+// on a machine that runs the sanitizer build of every walk at once, takes seconds. The
+// waits end as soon as it shows.
+constexpr qint64 kRisposta = 30000;
 
 struct Banco {
     const char* nome;
@@ -243,7 +247,7 @@ void Dimostrazione::formeDiServizio()
 {
     // The service menu.
     premi("F3");
-    QJsonObject s = attendiFinestra(10000, [](const QJsonObject& s) { return mostra(s, "Panel2"); });
+    QJsonObject s = attendiFinestra(kRisposta, [](const QJsonObject& s) { return mostra(s, "Panel2"); });
     ASSERT_TRUE(mostra(s, "Panel2")) << "no service menu";
     guarda(s, "menu_service", true);
 
@@ -257,7 +261,7 @@ void Dimostrazione::formeDiServizio()
     guarda(s, "diagnosi_menu", true);
     premi("F8");
     for (const char* pagina : {"PANELPESO", "PANELFRENO", "PANELSEGNALIDIGITALI", "PANELSLITTAMENTO"}) {
-        s = attendiFinestra(10000, [&](const QJsonObject& s) { return mostra(s, pagina); });
+        s = attendiFinestra(kRisposta, [&](const QJsonObject& s) { return mostra(s, pagina); });
         EXPECT_TRUE(mostra(s, pagina)) << "no page " << pagina << ": " << lista(s["pannelli"]).join(' ').toStdString();
         guarda(s, QStringLiteral("diagnosi_") + pagina, true);
         if (qstrcmp(pagina, "PANELSLITTAMENTO") != 0)
@@ -277,12 +281,12 @@ void Dimostrazione::formeDiServizio()
     guarda(s, "verifica_metrologica", true);
     const QString lettura = testoPulsante(s, "letturaCanaleRulliBtn");
     premi("F4", "radioGroupCanaliRulli");
-    s = attendiFinestra(10000, [&](const QJsonObject& s) { return testoPulsante(s, "letturaCanaleRulliBtn") != lettura; });
+    s = attendiFinestra(kRisposta, [&](const QJsonObject& s) { return testoPulsante(s, "letturaCanaleRulliBtn") != lettura; });
     EXPECT_EQ(s["finestra"].toString(), "TFORMTARATURAPIASTRE") << "F4 on the drop-down opened its list";
     EXPECT_NE(testoPulsante(s, "letturaCanaleRulliBtn"), lettura) << "F4 on the drop-down did not start the reading";
     guarda(s, "verifica_metrologica_lettura", false);
     premi("F4", "radioGroupCanaliRulli");
-    s = attendiFinestra(10000, [&](const QJsonObject& s) { return testoPulsante(s, "letturaCanaleRulliBtn") == lettura; });
+    s = attendiFinestra(kRisposta, [&](const QJsonObject& s) { return testoPulsante(s, "letturaCanaleRulliBtn") == lettura; });
     EXPECT_EQ(testoPulsante(s, "letturaCanaleRulliBtn"), lettura) << "F4 did not stop the reading";
     premi("F12", "rgUnitaMisura");
     ASSERT_EQ(attendiClasse("TFORMINIZIALE")["finestra"].toString(), "TFORMINIZIALE") << "F12 did not close VERIFICA METROLOGICA";
@@ -293,7 +297,7 @@ void Dimostrazione::formeDiServizio()
     ASSERT_EQ(s["finestra"].toString(), "TFORMCONFIGURAZIONE") << "no SETUP";
     guarda(s, "setup", true);
     premi("Esc");
-    s = attendiFinestra(10000, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE" && mostra(s, "Panel2"); });
+    s = attendiFinestra(kRisposta, [](const QJsonObject& s) { return s["finestra"] == "TFORMINIZIALE" && mostra(s, "Panel2"); });
     ASSERT_EQ(s["finestra"].toString(), "TFORMINIZIALE") << "Esc did not close SETUP";
     premi("F4");
     ASSERT_TRUE(menuPrincipale("menu_principale_fine"));
