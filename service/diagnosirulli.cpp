@@ -589,7 +589,10 @@ bool TDIAGNOSIRULLI::tastoDiFermata(int t)
 
 void TDIAGNOSIRULLI::tasto(int t)
 {
-    if (m_arresto.richiestaInCorso()) {
+    // A key that comes while a cycle reads the boards (its events are processed in the
+    // cycle's waits) runs once the cycle ends: a page change waits for the cycle in
+    // progress to end, which it could never do from inside that cycle.
+    if (m_arresto.richiestaInCorso() || INLETTURA) {
         if (tastoDiFermata(t) && m_pagina != Pagina::Menu)
             m_arresto.ferma();
         m_tasti.push_back(t);
@@ -600,7 +603,7 @@ void TDIAGNOSIRULLI::tasto(int t)
 
 void TDIAGNOSIRULLI::tastiInCoda()
 {
-    while (!m_tasti.empty() && !m_arresto.richiestaInCorso()) {
+    while (!m_tasti.empty() && !m_arresto.richiestaInCorso() && !INLETTURA) {
         const int t = m_tasti.front();
         m_tasti.erase(m_tasti.begin());
         eseguiTasto(t);

@@ -199,3 +199,45 @@ TEST_F(DiagnosiBanco, ZeroSullaPaginaPesoESulleAltreSenzaCommutare)
 }
 
 } // namespace
+
+// A key that comes while a cycle reads the boards (the window's events are handled in
+// the cycle's waits) acts once that cycle has ended: the page change to the slip page,
+// which waits for the cycle in progress, and the exit, which closes the line the cycle
+// is reading. A key that leaves the motor pages or stops them stops the motors at once.
+TEST_F(DiagnosiBanco, UnTastoDuranteIlCicloAgisceAllaSuaFine)
+{
+    struct Caso {
+        int tasto;
+        TDIAGNOSIRULLI::Pagina pagina;
+        bool chiuso;
+    };
+    for (const Caso& c : {Caso{5, TDIAGNOSIRULLI::Pagina::Slittamento, false}, Caso{4, TDIAGNOSIRULLI::Pagina::Freno, false},
+                          Caso{3, TDIAGNOSIRULLI::Pagina::Segnali, true}, Caso{8, TDIAGNOSIRULLI::Pagina::Segnali, false}}) {
+        SCOPED_TRACE(c.tasto);
+        autoSuiRulli();
+        segnali();
+        diag->tasto(6);
+        cicli(1000);
+        ASSERT_TRUE(diag->MOTORI_ON());
+        int premuti = 0;
+        bool motoriAllaPressione = true;
+        diag->suCiclo = [&] {
+            if (premuti++ == 0) {
+                diag->tasto(c.tasto);
+                motoriAllaPressione = diag->MOTORI_ON();
+            }
+        };
+        cicli(1000);
+        EXPECT_GT(premuti, 1 - static_cast<int>(c.chiuso));
+        EXPECT_EQ(diag->pagina(), c.pagina);
+        EXPECT_EQ(diag->chiuso(), c.chiuso);
+        // The slip page keeps the motors running; leaving the motor pages, exiting and
+        // stopping stop them, at the press.
+        EXPECT_EQ(diag->MOTORI_ON(), c.tasto == 5);
+        if (c.tasto != 5) {
+            EXPECT_FALSE(motoriAllaPressione);
+        }
+        diag.reset();
+        veicolo.reset();
+    }
+}
