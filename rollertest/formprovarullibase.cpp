@@ -253,7 +253,8 @@ void TFORMPROVARULLIBASE::costruisci()
     for (auto [g, nome, x] : {std::tuple{Grafico1, "Grafico1", 10}, std::tuple{Grafico2, "Grafico2", 384}}) {
         g->setObjectName(QString::fromLatin1(nome));
         g->setGeometry(x, 40, 630, 291);
-        g->AutoAdattaX = g->AutoAdattaY = true;
+        g->setAutoAdattaX(true);
+        g->setAutoAdattaY(true);
         g->setLivelloSmorzamento(1);
         g->setGrigliaX(true);
         g->setGrigliaY(true);
