@@ -52,6 +52,10 @@ TEST(Formula, Values)
         {"som(-2,2,1)j", 0, 0},
         {"som(1,3,1)x", 2, 6},
         {"", 0, 0},
+        {"(1+2", 0, 3},       // a '(' without its ')' is closed at the end of the text
+        {"2*(1+(3", 0, 8},
+        {"2+3)", 0, 5},       // a ')' in a text without '(' is skipped
+        {"sen(rad(90", 0, 1},
     };
     for (const Case& c : cases)
         EXPECT_NEAR(evaluate(c.formula, c.x), c.expected, 1e-5 * std::max(1.0f, std::fabs(c.expected))) << c.formula;
@@ -70,7 +74,6 @@ TEST(Formula, OutsideTheModelEndsAtOnce)
     const std::string cases[] = {
         "1)+(2",
         std::string(10000, '('),
-        "(1+2",
         "som(1,3,0)j",
         "som(1,3,0.5)j",
         "som(1,10000000000,1)j",

@@ -344,13 +344,14 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
         } else if (kind == 7 && left_ >= 8) {
             // A text's place inside its box: kept within 10 m of the box.
             const int tx = std::clamp(get32(q + 1), -100000, 100000), ty = std::clamp(get32(q + 5), -100000, 100000);
-            const int indent = m_page.nLeftIndent;
+            const int indent = m_page.nLeftIndent, textY = m_y;
             m_page.nLeftIndent = tx;
             m_page.nTextLeft = toCoord(static_cast<long double>(m_page.nGutter) + m_page.nLeftMargin + tx);
             m_y = toCoord(static_cast<long double>(y) + ty);
             pos = m_nDrawingDepth <= 4 ? drawText(pos + 9) : end;
             m_page.nLeftIndent = indent;
             m_page.nTextLeft = m_page.nGutter + m_page.nLeftMargin + indent;
+            m_y = textY;  // a placed text leaves the flow of the box's other texts where it was
         } else if (kind <= 7) {
             break;  // a primitive cut off by the block's end
         } else {

@@ -184,6 +184,6 @@ bool Dokpkvr::Print(DokpPrintJob job)
     const int n = job.index ? m_nIndexPages : m_nPages;
     const std::vector<int> pages = dokp::printOrder(job, n);
     if (pages.empty())
-        return false;
+        return false;  // no job is started: a print job without pages still feeds one blank sheet
     return RunPrint(pages, job.index, job.printer);
 }

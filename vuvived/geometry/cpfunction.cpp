@@ -170,17 +170,12 @@ bool CPFunction::Walk(bool summation, std::string& out)
     }
     if (out.size() > static_cast<size_t>(MaxText))
         return false;
-    int depth = 0;
+    // Unbalanced parentheses are the evaluation's business: a '(' without its ')' is closed
+    // at the end of the text, a ')' in a text without '(' is skipped.
     int groups = 0;
-    for (char c : out) {
-        if (c == '(') {
-            ++depth;
-            ++groups;
-        } else if (c == ')' && --depth < 0) {
-            return false;
-        }
-    }
-    return depth == 0 && groups <= MaxGroups;
+    for (char c : out)
+        groups += c == '(';
+    return groups <= MaxGroups;
 }
 
 float CPFunction::Evaluate(float x)
@@ -211,13 +206,12 @@ float CPFunction::EvalParens(const std::string& text, float x)
 {
     std::string t = text;
     for (;;) {
+        if (t.find('(') == std::string::npos)
+            return EvalFlat(t, x);  // a ')' left here is skipped like any other sign
         const size_t close = t.find(')');
         const size_t open = t.rfind('(', close);
-        if (open == std::string::npos) {
-            if (close != std::string::npos)
-                return nan();  // a ')' without its '('
-            return EvalFlat(t, x);
-        }
+        if (open == std::string::npos)
+            return nan();  // the first ')' comes before every '(': no group to reduce
         if (partialCount >= MaxGroups)
             return nan();
         const size_t end = close == std::string::npos ? t.size() : close;

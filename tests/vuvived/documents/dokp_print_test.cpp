@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 #include <gtest/gtest.h>
 
 // ThreadSanitizer cannot follow a fork from this process: there the PDF readers are not run.
@@ -236,6 +237,25 @@ TEST(DokpDrawing, PlacementInTheTextFlow)
     d->DrawPage(dc, 1);
     ASSERT_EQ(dc.texts.size(), 1u);
     EXPECT_EQ(dc.texts[0].y, -(200 + 38 + 10));
+
+    // A text placed in the box (kind 7) leaves the flowing texts (kind 6) where they were:
+    // the flowing text after it continues on the line after the first one.
+    auto f = fixedDocument();
+    f->m_nHeaderHeight = f->m_nFooterHeight = 0;
+    f->BeginDrawing(0, 150, 1000, 800, 1.f, 0, 0);
+    f->Printf("one\n");
+    f->DrawText(0, 500, "placed\n");
+    f->Printf("two\n");
+    f->EndDrawing();
+    FixedMetricCanvas flow;
+    f->DrawPage(flow, 1);
+    std::map<std::string, int> pageY;
+    for (const auto& t : flow.texts)
+        pageY[t.text] = -t.y;
+    ASSERT_EQ(pageY.count("one") + pageY.count("two") + pageY.count("placed"), 3u);
+    EXPECT_GT(pageY["two"], pageY["one"]);
+    EXPECT_LT(pageY["two"], pageY["placed"]);
+    EXPECT_GE(pageY["placed"], 200 + 500);
 
     // A drawing taller than the room left starts a new page.
     auto e = fixedDocument();
