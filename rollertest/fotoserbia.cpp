@@ -131,6 +131,8 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     proc.cartellaUscita = programma.MCTC_DIR_OUT_PFR;
     proc.protocollo = prot;
     proc.attesaMs = attesa;
+    // Only this test's camera files are cleared before the request: the camera folder may
+    // be shared with other lanes, whose pending requests and answers must survive.
     proc.pulisciSoloProtocollo = true;
     proc.attiva = [this] { return PROVAPFRATTIVA && !inChiusura(); };
     const bool moto = v.CATEGORIA == QLatin1String("MOTO");

@@ -175,6 +175,10 @@ void TPROVARULLIUK::cicloPasso()
         bool ok = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
         if (ok && servizio) {
             // The lock run of each measured side, then the gradual braking until it succeeds.
+            // The right half of a four-wheel-drive axle gets its own lock run too: the
+            // gradual braking aims at 75 % of the lock forces, and the left half's lock run
+            // measures no right-wheel force, so without it the right half would have no lock
+            // force to aim at.
             if ((PROVAPERASSE == 1 || v.VEICOLO4WD) && frenataMax(PROVAPERASSE))
                 ok = partenzaMotori(PROVAPERASSE);
             if (ok && PROVAPFRATTIVA) {
