@@ -58,7 +58,12 @@ public:
             suPulsanti(d);
     }
     TRIEPILOGOFINALE finale;
-    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override { finale = r; }
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override
+    {
+        finale = r;
+        eventi << "finale mostrato";
+    }
+    void nascondiRiepilogoFinale() override { eventi << "finale nascosto"; }
     void mostraTitolo(const QString& t) override
     {
         titoli << t;
@@ -79,7 +84,18 @@ public:
     std::array<QString, 20> didascalie;
     int grafici = 0;
     void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
-    void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
+    // The channels shown by the last graph.
+    TVISIBILITACANALI canali{};
+    // The last graph's time scale and curves.
+    TSCALATEMPO scala;
+    std::shared_ptr<TGRAFICOPIASTRE> curve;
+    void mostraGrafico(const TGRAFICOPIASTRE& g, const TVISIBILITACANALI& v, const TSCALATEMPO& s) override
+    {
+        ++grafici;
+        canali = v;
+        scala = s;
+        curve = std::make_shared<TGRAFICOPIASTRE>(g);
+    }
     void richiestaChiusura() override { ++chiusure; }
     // The step summaries shown, in order.
     QList<TRIEPILOGOPASSOPIASTRE> passi;
@@ -89,7 +105,7 @@ public:
             passi << r;
         eventi << (visibile ? "riepilogo mostrato" : "riepilogo nascosto");
     }
-    // The titles and the step summary shown and hidden, in order.
+    // The titles, the step summary and the final summary shown and hidden, in order.
     QStringList eventi;
     // Timerchiudi asked for by the final summaries.
     int chiusureAutomatiche = 0;
