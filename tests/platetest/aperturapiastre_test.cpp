@@ -133,16 +133,10 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
 // channels the truck graph shows (pedal force, line pressures) stay shown.
 TEST(AperturaPiastre, TheMultiPlateTruckGraphLiesInsideItsArea)
 {
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    TconnectScheda cypress;
-    TConnectPIASTRE piastre;
-    TPROGRAMMA programma;
-    ServiziPiastre servizi;
-    const QString home = testutil::freshDir(QStringLiteral("aperturapiastre_autocarro"));
-    autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
+    BancoAutocarroMultipiastra banco("aperturapiastre_autocarro");
+    platform::ManualClock& clk = banco.clk;
+    benchsim::ControllerBoardLine& line = banco.line;
+    TconnectScheda& cypress = banco.cypress;
     // Board 8, inputs 5..7: the pedal force and the two line pressures (channels 31..33).
     benchsim::ControllerBoard& scheda = *line.board(8);
     const std::array<double, 3> livelli{40, 600, 700};
@@ -152,7 +146,7 @@ TEST(AperturaPiastre, TheMultiPlateTruckGraphLiesInsideItsArea)
         cypress.canaliHARDWARE[30 + k] = 4 + k;
     }
     platform::DialogScript dialoghi;
-    TFORMPROVAPIASTRE form(programma, servizi);
+    TFORMPROVAPIASTRE form(banco.programma, banco.servizi);
     OperatoreForm operatore(clk, form);
     operatore.passaggio = [&](qint64 t0) {
         passaggioAutocarro(line.scenario(), t0, false);

@@ -15,23 +15,14 @@
 
 namespace {
 
-class ProvaAutocarroMultipiastra : public ::testing::Test {
+class ProvaAutocarroMultipiastra : public ::testing::Test, protected BancoAutocarroMultipiastra {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    TconnectScheda cypress;
-    TConnectPIASTRE piastre;
-    TPROGRAMMA programma;
-    ServiziFilePiastre servizi;
+    ProvaAutocarroMultipiastra() : BancoAutocarroMultipiastra("provapiastre_autocarro") {}
     OperatorePiastre vista;
-    QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro"));
     int passaggi = 0;
 
     void SetUp() override
     {
-        autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
         // Parking brake on axle 2: a service run and a parking run.
         programma.STAZIONAMENTO = true;
         programma.VEICOLOINESAME.FRENOSTAZ = "2";
@@ -226,21 +217,9 @@ protected:
         programma.TIPOIMPIANTO = "AUTOCARRO";
         programma.MONOASSE = true;
         programma.ASSEANTERIORE = true;
-        programma.SOGLIAEFFSERVIZIO = 50;
-        programma.SOGLIADISSSERVIZIO = 30;
-        programma.SOGLIAFORZAPEDALE = 700;
-        programma.SOGLIADISSFRENOSTAZ = 30;
+        autocarroPesante(programma);
         VEICOLO& v = programma.VEICOLOINESAME;
-        v.TARGA = "EF456GH";
-        v.CATEGORIA = "AUTOCARRO";
-        v.CATEGORIAINT = "N3";
-        v.TIPOVEICOLO = "PESANTE";
         v.NUMASSI = 3;
-        v.FRENOSERVIZIO = "PEDALE";
-        v.SCHEMAFRENOSERVIZIO = "PEDALE";
-        v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
-        v.FRENOSOCCORSO = "NESSUNO";
-        v.AZIONAMENTOFRENOSTAZ = "LEVA";
         // The parking brake is on axle 2, but this test does not include it.
         v.FRENOSTAZ = "2";
         programma.STAZIONAMENTO = false;

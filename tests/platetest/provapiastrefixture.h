@@ -302,20 +302,10 @@ struct BancoVecchieSchede {
     BancoVecchieSchede& operator=(const BancoVecchieSchede&) = delete;
 };
 
-// A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
-inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+// The truck thresholds and a two-axle heavy truck with air brakes, a pedal, no secondary
+// brake and no parking axle.
+inline void autocarroPesante(TPROGRAMMA& programma)
 {
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 1;
-    programma.BAUDRATE = 115200;
-    programma.NUMPIASTRETOT = 10;
-    programma.impiantoMultivuvived = true;
-    programma.TIPOIMPIANTO = "AUTOCARRO";
-    programma.INDIRIZZOVUVIVED = "2";
-    programma.INDIRIZZOPIASTRESX = "2";
-    programma.INDIRIZZOPIASTRECX = "4";
-    programma.INDIRIZZOPIASTREDX = "8";
-    programma.FLAGDEBUG = true;
     programma.SOGLIAEFFSERVIZIO = 50;
     programma.SOGLIADISSSERVIZIO = 30;
     programma.SOGLIAFORZAPEDALE = 700;
@@ -334,6 +324,23 @@ inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servi
     v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
     v.FRENOSOCCORSO = "NESSUNO";
     v.AZIONAMENTOFRENOSTAZ = "LEVA";
+}
+
+// That truck on the multi-plate bench with the truck thresholds.
+inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+{
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 1;
+    programma.BAUDRATE = 115200;
+    programma.NUMPIASTRETOT = 10;
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.INDIRIZZOVUVIVED = "2";
+    programma.INDIRIZZOPIASTRESX = "2";
+    programma.INDIRIZZOPIASTRECX = "4";
+    programma.INDIRIZZOPIASTREDX = "8";
+    programma.FLAGDEBUG = true;
+    autocarroPesante(programma);
     servizi.CONFIGURAZIONE.NUMPORTA = 5;
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
     servizi.CONFIGURAZIONE.TIPOPFR = "K2300 MP";
@@ -404,6 +411,28 @@ inline void autocarroSulBanco(benchsim::ControllerBoardLine& line, TconnectSched
     programma.cypress = &cypress;
     programma.ConnectPiatsre = &piastre;
 }
+
+// The multi-plate truck bench simulated inside the process (COM5) under the manual clock,
+// with the truck and both board clients lent to the test, its files in a fresh folder
+// `nome`.
+struct BancoAutocarroMultipiastra {
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziFilePiastre servizi;
+    QString home;
+
+    explicit BancoAutocarroMultipiastra(const char* nome) : home(testutil::freshDir(QLatin1String(nome)))
+    {
+        autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
+    }
+    BancoAutocarroMultipiastra(const BancoAutocarroMultipiastra&) = delete;
+    BancoAutocarroMultipiastra& operator=(const BancoAutocarroMultipiastra&) = delete;
+};
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
 class ProvaPiastre : public ::testing::Test {
