@@ -135,26 +135,13 @@ TEST(AperturaPiastre, TheMultiPlateTruckGraphLiesInsideItsArea)
 {
     BancoAutocarroMultipiastra banco("aperturapiastre_autocarro");
     platform::ManualClock& clk = banco.clk;
-    benchsim::ControllerBoardLine& line = banco.line;
-    TconnectScheda& cypress = banco.cypress;
-    // Board 8, inputs 5..7: the pedal force and the two line pressures (channels 31..33).
-    benchsim::ControllerBoard& scheda = *line.board(8);
-    const std::array<double, 3> livelli{40, 600, 700};
-    for (int k = 1; k <= 3; ++k) {
-        scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
-        cypress.canaliINDIRIZZO[30 + k] = 8;
-        cypress.canaliHARDWARE[30 + k] = 4 + k;
-    }
+    banco.collegaComandi();
     platform::DialogScript dialoghi;
     TFORMPROVAPIASTRE form(banco.programma, banco.servizi);
     OperatoreForm operatore(clk, form);
     operatore.passaggio = [&](qint64 t0) {
-        passaggioAutocarro(line.scenario(), t0, false);
-        for (int k = 1; k <= 3; ++k) {
-            const double l = livelli[static_cast<std::size_t>(k - 1)];
-            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
-                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, l}, {t0 + 12000, l}, {t0 + 12001, 0}});
-        }
+        passaggioAutocarro(banco.line.scenario(), t0, false);
+        banco.premiComandi(t0);
     };
     QStringList fuori;
     int grafici = 0;

@@ -123,13 +123,8 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
 // empty.
 TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
 {
-    benchsim::ControllerBoard& scheda = *line.board(8);
-    const std::array<double, 3> livelli{40, 600, 700};
-    for (int k = 1; k <= 3; ++k) {
-        scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
-        cypress.canaliINDIRIZZO[30 + k] = 8;
-        cypress.canaliHARDWARE[30 + k] = 4 + k;
-    }
+    collegaComandi();
+    const auto& livelli = kComandi;
     // Pressed from 3 s to 12 s after each run starts.
     vista.suPulsanti = nullptr;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -139,10 +134,7 @@ TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
             return;
         const qint64 t0 = clk.nowMs();
         passaggioAutocarro(line.scenario(), t0, q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
-        for (int k = 1; k <= 3; ++k)
-            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
-                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, livelli[static_cast<std::size_t>(k - 1)]},
-                                                {t0 + 12000, livelli[static_cast<std::size_t>(k - 1)]}, {t0 + 12001, 0}});
+        premiComandi(t0);
     };
     eseguiAvanzando(clk, *p, vista, 900000);
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();

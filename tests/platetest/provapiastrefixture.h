@@ -432,6 +432,28 @@ struct BancoAutocarroMultipiastra {
     }
     BancoAutocarroMultipiastra(const BancoAutocarroMultipiastra&) = delete;
     BancoAutocarroMultipiastra& operator=(const BancoAutocarroMultipiastra&) = delete;
+
+    // The command channels: the pedal force and the two line pressures on board 8, inputs
+    // 5..7 (the board's channels 31..33; channel 34 has no input), pressed at these levels.
+    static constexpr std::array<double, 3> kComandi{40, 600, 700};
+    void collegaComandi()
+    {
+        benchsim::ControllerBoard& scheda = *line.board(8);
+        for (int k = 1; k <= 3; ++k) {
+            scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
+            cypress.canaliINDIRIZZO[30 + k] = 8;
+            cypress.canaliHARDWARE[30 + k] = 4 + k;
+        }
+    }
+    // Pressed from 3 s to 12 s after `t0` (scenario time).
+    void premiComandi(qint64 t0)
+    {
+        for (int k = 1; k <= 3; ++k) {
+            const double l = kComandi[static_cast<std::size_t>(k - 1)];
+            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
+                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, l}, {t0 + 12000, l}, {t0 + 12001, 0}});
+        }
+    }
 };
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
