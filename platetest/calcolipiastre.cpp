@@ -95,6 +95,13 @@ TRUOLIRECORD ruoliRecord(const TPROGRAMMA& p)
     return {};
 }
 
+bool stazionamentoDopoServizio(const TPROGRAMMA& p, int asse)
+{
+    if (!p.VEICOLOINESAME.FRENOSTAZ.contains(QString::number(asse)))
+        return false;
+    return p.STAZIONAMENTO || (p.impiantoMultivuvived && !p.MONOASSE);
+}
+
 void CALCOLA_PEDOMETRO(TRISULTATIASSETOTALE& R, const TPROGRAMMA& p, int TIPOPEDOMETRO)
 {
     const QString& servizio = p.VEICOLOINESAME.FRENOSERVIZIO;
@@ -193,13 +200,15 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
         return;
     }
 
-    // Trucks: the service record of every axle, each parking record skipped.
+    // Trucks: the service record of every axle, each parking record's place skipped (a
+    // bench tested axle by axle without the parking test has none: skipping there would
+    // leave the last axle's load out).
     double W = 0;
     std::vector<int> servizio;
     for (int n = 1, k = 1; n <= v.NUMASSI && k <= 10; ++n) {
         servizio.push_back(k);
         W += pesiDin(rec(R, k));
-        k += v.FRENOSTAZ.contains(QString::number(n)) ? 2 : 1;
+        k += stazionamentoDopoServizio(p, n) ? 2 : 1;
     }
     if (schema == QLatin1String("TT")) {
         double f1 = 0, f2 = 0, e = 0;

@@ -46,3 +46,10 @@ struct TRUOLIRECORD {
     int stazionamento = 3;
 };
 TRUOLIRECORD ruoliRecord(const TPROGRAMMA& programma);
+// A truck's records run axle by axle; whether axle `asse`'s service record is followed by a
+// place for its parking record. The axle carries the parking brake (FRENOSTAZ) and either
+// the parking test was asked for (its runs fill that place) or the multi-plate bench's
+// truck analysis laid the results out (it keeps the place whether or not the parking test
+// runs). A bench tested axle by axle without the parking test has no such place: its
+// records are the axles one after the other.
+bool stazionamentoDopoServizio(const TPROGRAMMA& programma, int asse);

@@ -172,6 +172,7 @@ void TFORMPROVAPIASTRE::costruisciRiepilogo()
     disegna(Grafico1, kGrafico);
     Grafico1->setSmorzamento(true);
     Grafico1->setLivelloSmorzamento(0);
+    Grafico1->installEventFilter(this);
     Grafico1->setContextMenuPolicy(Qt::ActionsContextMenu);
     auto* salva = new QAction(QStringLiteral("Salva Grafico"), Grafico1);
     Grafico1->addAction(salva);
@@ -253,7 +254,8 @@ void TFORMPROVAPIASTRE::FormActivate()
         accept();
 }
 
-void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili)
+void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili,
+                                      const TSCALATEMPO& scala)
 {
     auto x = std::make_unique<ttabvalori>();
     auto y = std::make_unique<TGrafico::TVALORI>();
@@ -268,12 +270,27 @@ void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIB
     Grafico1->setValoriYOrig(*y);
     Grafico1->setValoriX(*x);
     Grafico1->setValoriY(*y);
-    Grafico1->setTempo(scalaTempo(copia.tempo, Grafico1->width()));
+    m_curve = std::make_unique<TGRAFICOPIASTRE>(copia);
+    m_canali = visibili;
+    m_scala = scala;
+    adattaScalaGrafico();
     coloraCanali();
     for (QLabel* e : etichetteCanali)
         e->show();
     Grafico1->show();
     Grafico1->update();
+}
+
+void TFORMPROVAPIASTRE::adattaScalaGrafico()
+{
+    if (!m_curve)
+        return;
+    const TSCALAGRAFICO s = scalaGrafico(*m_curve, m_canali, Grafico1->width(), Grafico1->height(), Grafico1->Origine(),
+                                         m_scala);
+    Grafico1->Offset = s.offset;
+    Grafico1->setDivisione(s.divisione);
+    Grafico1->setTempo(s.tempo);
+    Grafico1->setInizio(s.inizio);
 }
 
 void TFORMPROVAPIASTRE::coloraCanali()
@@ -302,6 +319,7 @@ void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
     // The graph view: the graph over the whole width, the summary's values hidden.
     m_vistaGrafico = attiva;
     disegna(Grafico1, attiva ? kGraficoLargo : kGrafico);
+    adattaScalaGrafico();
     if (attiva) {
         RIEPILOGOFINALE->hide();
         AVVIOPROVA->hide();
@@ -321,6 +339,10 @@ bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::Resize && (o == RIEPILOGO || o == RIEPILOGOFINALE)) {
         scalaRiepiloghi();
+        return false;
+    }
+    if (e->type() == QEvent::Resize && o == Grafico1) {
+        adattaScalaGrafico();
         return false;
     }
     // The plate form's own handler of the parking axle's number (it comes before the panel's).
@@ -403,6 +425,7 @@ void TFORMPROVAPIASTRE::scalaRiepiloghi()
     adattaFontPannello(RIEPILOGO);
     adattaFontPannello(RIEPILOGOFINALE);
     posizionaMessaggio();
+    adattaScalaGrafico();
 }
 
 void TFORMPROVAPIASTRE::adattaFontPannello(QWidget* pannello)
@@ -728,6 +751,12 @@ void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bo
     RIEPILOGO->show();
     RIEPILOGO->raise();
     scalaRiepiloghi();
+}
+
+void TFORMPROVAPIASTRE::nascondiRiepilogoFinale()
+{
+    RIEPILOGOFINALE->hide();
+    AVVIOPROVA->show();
 }
 
 void TFORMPROVAPIASTRE::mostraVelocita(const QString& testo)

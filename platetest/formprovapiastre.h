@@ -75,12 +75,13 @@ public:
     void mostraPiattaforma(bool visibile, int numPiastre) override;
     void canalePiattaforma(int canale, bool ricevuto) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
+    void nascondiRiepilogoFinale() override;
     void mostraVelocita(const QString& testo) override;
     void mostraFotoTarga(const QString& targa, const QString& riconosciuta, bool ok, const QString& foto) override;
     void nascondiFotoTarga() override;
     bool fotoTargaVisibile() const override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
-    void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili) override;
+    void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili, const TSCALATEMPO& scala) override;
     void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;
@@ -154,6 +155,12 @@ private:
     void posizionaMessaggio();
     // The channel labels: the channel's colour, the text dark blue when shown, white when not.
     void coloraCanali();
+    // The graph's scale for the curves shown and its size: every curve inside its area
+    // (again whenever the graph changes size).
+    void adattaScalaGrafico();
+    std::unique_ptr<TGRAFICOPIASTRE> m_curve;
+    TVISIBILITACANALI m_canali{};
+    TSCALATEMPO m_scala;
     TSERVIZIPROVA& m_servizi;
     bool m_vistaGrafico = false;
     // Command values are coloured as forces off a truck bench.

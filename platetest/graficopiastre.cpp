@@ -209,9 +209,18 @@ TGRAFICOPIASTRE copiaSmorzata(const TGRAFICOPIASTRE& g)
     return c;
 }
 
-TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIASSETOTALE& ris)
+TVISIBILITACANALI visibilitaIniziale()
 {
     TVISIBILITACANALI v{};
+    for (std::size_t c = 0; c <= 9; ++c)
+        v[c] = true;
+    return v;
+}
+
+TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIASSETOTALE& ris,
+                                   const TVISIBILITACANALI& attuali)
+{
+    TVISIBILITACANALI v = attuali;
     for (int i = 0; i <= 9; ++i)
         v[static_cast<std::size_t>(i)] = true;
     auto imposta = [&v](std::initializer_list<int> canali, bool visibile) {
@@ -245,18 +254,76 @@ TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIA
     return v;
 }
 
-int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza)
+int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origine)
 {
-    int ultimo = 0;
-    for (std::size_t k = 399; k > 0; --k) {
-        ultimo = std::max(ultimo, tempo[k]);
-        if (tempo[k - 1] < tempo[k])
-            break;
-    }
-    const int disegno = larghezza - 30;
+    // The whole run, whatever its sampling: a truck's 8 ms columns run to column 1199.
+    const int ultimo = std::max(0, *std::max_element(tempo.cbegin(), tempo.cend()));
+    if (ultimo == 0)
+        return 0;
+    const int disegno = larghezza - origine;
     if (disegno <= 0)
         return ultimo;
-    return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno);
+    // The graph puts time t at t x 100 / scale pixels right of its axis, truncated: one
+    // more than the exact fit keeps the last time on the last pixel column, not past it.
+    return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno) + 1;
+}
+
+namespace {
+
+// Integer division truncating toward zero, 0 for a zero divisor: the graph's pixel
+// arithmetic.
+int64_t div0(int64_t a, int64_t b) { return b == 0 ? 0 : a / b; }
+
+// The value units a pixel from the round steps 1, 2, 5, 10, 20, 50, ...: the n-th one.
+int64_t passoTondo(int n)
+{
+    static constexpr std::array<int64_t, 3> kMantisse{1, 2, 5};
+    int64_t decade = 1;
+    for (int k = 0; k < n / 3; ++k)
+        decade *= 10;
+    return kMantisse[static_cast<std::size_t>(n % 3)] * decade;
+}
+
+} // namespace
+
+TSCALAGRAFICO scalaGrafico(const TGRAFICOPIASTRE& g, const TVISIBILITACANALI& visibili, int larghezza, int altezza,
+                           int origine, const TSCALATEMPO& scala)
+{
+    TSCALAGRAFICO s;
+    s.tempo = scala.tempo > 0 ? scala.tempo : scalaTempo(g.tempo, larghezza, origine);
+    s.inizio = scala.tempo > 0 ? scala.inizio : 0;
+    // The columns the graph draws: the first (its curves start there) and every one whose
+    // time falls right of the axis and left of the edge.
+    const int64_t tempo = std::max(s.tempo, 1);
+    const int64_t inizio = div0(int64_t(s.inizio) * 100, tempo);
+    int64_t minimo = 0, massimo = 0;
+    for (std::size_t k = 1; k < g.tempo.size(); ++k) {
+        const int64_t x = div0(int64_t(g.tempo[k]) * 100, tempo) - inizio;
+        if (k != 1 && (x <= 0 || x >= larghezza))
+            continue;
+        for (std::size_t c = 0; c < visibili.size(); ++c)
+            if (visibili[c]) {
+                minimo = std::min<int64_t>(minimo, g.valori[c][k]);
+                massimo = std::max<int64_t>(massimo, g.valori[c][k]);
+            }
+    }
+    // A margin of 1/40 of the span below the lowest value and above the highest; the axis
+    // labels (every 20 pixels) at multiples of 20 steps.
+    const int64_t margine = std::max<int64_t>(1, (massimo - minimo) / 40);
+    const int64_t alto = std::max<int64_t>(altezza - origine, 1);
+    // Steps up to 5 x 10^10: more than any span of 32-bit values needs on one pixel.
+    for (int n = 0; n < 33; ++n) {
+        const int64_t d = passoTondo(n);
+        const int64_t etichetta = 20 * d;
+        int64_t fondo = minimo - margine;
+        fondo = fondo >= 0 ? fondo / etichetta * etichetta : -((-fondo + etichetta - 1) / etichetta) * etichetta;
+        if (massimo + margine - fondo <= d * alto || n == 32) {
+            s.offset = static_cast<int>(std::clamp<int64_t>(fondo, std::numeric_limits<int>::min(), 0));
+            s.divisione = static_cast<int>(std::min<int64_t>(d, std::numeric_limits<int>::max()));
+            break;
+        }
+    }
+    return s;
 }
 
 // ---- the run's graph display ----
@@ -273,9 +340,15 @@ void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
     const TGRAFICOPIASTRE& g = static_cast<std::size_t>(n) <= DATIGRAFICIASSE.size()
                                    ? DATIGRAFICIASSE[static_cast<std::size_t>(n - 1)]
                                    : vuoto;
-    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(copiaSmorzata(g));
-    canaliVisibili = visibilitaCanali(n, programma, RISULTATIVEICOLO);
-    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+    canaliVisibili = visibilitaCanali(n, programma, RISULTATIVEICOLO, canaliVisibili);
+    mostraCurve(copiaSmorzata(g));
+}
+
+void TPROVAPIASTRE::mostraCurve(const TGRAFICOPIASTRE& g, const TSCALATEMPO& scala)
+{
+    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(g);
+    m_scalaMostrata = scala;
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili, m_scalaMostrata);
 }
 
 void TPROVAPIASTRE::Image1Click()
@@ -296,7 +369,7 @@ void TPROVAPIASTRE::PANTSXClick(int canale)
     if (canale < 0 || canale >= static_cast<int>(canaliVisibili.size()) || !m_graficoMostrato)
         return;
     canaliVisibili[static_cast<std::size_t>(canale)] = !canaliVisibili[static_cast<std::size_t>(canale)];
-    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili, m_scalaMostrata);
 }
 
 bool TPROVAPIASTRE::SalvaGrafico1Click()

@@ -64,12 +64,42 @@ void graficoGrezzoMultipiastre(TDATIGRAFICIASSE& d, const std::function<int32_t(
 // ---- the graph display ----
 using TVISIBILITACANALI = std::array<bool, 20>;
 
+// The channels a run's graph starts with: the standard row set (0..9) shown, the channels
+// only the multi-plate truck graph fills (10..19) hidden until it shows them.
+TVISIBILITACANALI visibilitaIniziale();
+
 // The copy the graph shows: channels 0..10 smoothed in three passes over samples 2..398,
 // the time row rebuilt over the same span.
 TGRAFICOPIASTRE copiaSmorzata(const TGRAFICOPIASTRE& g);
-// Which channels the graph of run `n` shows.
-TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati);
-// The time scale of a graph `larghezza` pixels wide: the last time of the run (walking
-// down from sample 399 while the times do not decrease) times 100 over the drawing width
-// (width - 30). A graph too narrow to draw in gets the last time itself.
-int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza);
+// Which channels the graph of run `n` shows: channels 0..9 by the vehicle and its results;
+// channels 10..19 as they are in `attuali` (the truck graph's command channels stay as it
+// set them).
+TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& programma, const TRISULTATIASSETOTALE& risultati,
+                                   const TVISIBILITACANALI& attuali);
+// The time scale (ms x 100 a pixel) of a graph `larghezza` pixels wide whose time axis
+// starts `origine` pixels from its left edge: the last time of the curves (the largest of
+// the time row) falls on the drawing's last pixel column, inside the right edge. A graph too
+// narrow to draw in gets the last time itself; a graph without times gets 0.
+int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origine = 30);
+
+// How the graph control draws: the time scale and the first time shown (ms), and the value
+// at the time axis with the value units a pixel.
+struct TSCALAGRAFICO {
+    int tempo = 0;
+    int inizio = 0;
+    int offset = 0;
+    int divisione = 1;
+};
+// The time scale a run's curves are shown with: 0 fits the whole run to the graph's width
+// from time 0; otherwise that scale from the time `inizio` on (a replayed run).
+struct TSCALATEMPO {
+    int tempo = 0;
+    int inizio = 0;
+};
+// The scale of a graph `larghezza` x `altezza` pixels whose axes start `origine` pixels
+// from its left and bottom edges, for the curves `g` with the channels `visibili`: the time
+// scale as `scala` asks, and a value scale that holds, between the time axis and the top
+// edge, every value the graph draws of a channel shown (and 0, so the zero line is there),
+// with round numbers on the value axis.
+TSCALAGRAFICO scalaGrafico(const TGRAFICOPIASTRE& g, const TVISIBILITACANALI& visibili, int larghezza, int altezza,
+                           int origine, const TSCALATEMPO& scala = {});

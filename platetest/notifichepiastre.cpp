@@ -277,12 +277,16 @@ bool TPROVAPIASTRE::carica_prova()
     }
     // The first 400 recorded samples into the entry's curves (5 ms column convention).
     const int n = vuvived ? std::clamp(vuvived->GetNDataDll(), 0, 400) : 0;
-    if (TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO))
-        for (int k = 0; k < n; ++k) {
-            CellInfo_PstrFreniKvr c;
-            vuvived->ReadDataDll(k, c);
-            colonnaStandard(*g, static_cast<std::size_t>(k + 1), c, 0);
-            g->tempo[static_cast<std::size_t>(k)] = static_cast<int32_t>(c.t);
-        }
+    TGRAFICOPIASTRE* g = bloccoGrafico(DATIGRAFICIASSE, piano.PROVAINCORSO);
+    if (!g)
+        return true;
+    for (int k = 0; k < n; ++k) {
+        CellInfo_PstrFreniKvr c;
+        vuvived->ReadDataDll(k, c);
+        colonnaStandard(*g, static_cast<std::size_t>(k + 1), c, 0);
+        g->tempo[static_cast<std::size_t>(k)] = static_cast<int32_t>(c.t);
+    }
+    // Shown as they are, on the replay's own time scale from 1310 ms on.
+    mostraCurve(*g, TSCALATEMPO{220, 1310});
     return true;
 }

@@ -416,6 +416,7 @@ void TPROVAPIASTRE::passo()
 {
     const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
     vista.mostraRiepilogoPasso(riepilogoPasso, false);
+    vista.nascondiRiepilogoFinale();
     VISUALIZZA_TITOLO(run.TESTO1);
     VISUALIZZA_AVVIOPROVA("ESECUZIONE PROVA", "SALIRE SULLE PIATTAFORME", run.TESTO3);
     vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
@@ -1287,6 +1288,9 @@ void TPROVAPIASTRE::PULSANTE1Click()
     if (PROVATERMINATA && !lineaMuta) {
         traccia(QStringLiteral("Prova Terminata: Ripeti prova totale"));
         piano.PROVATOTINCORSO = piano.PROVAINCORSO = piano.PROVAPERASSE = 1;
+        // The old verdict goes before the test starts again: the start panel alone.
+        vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        vista.nascondiRiepilogoFinale();
         PROVATERMINATA = false;
         codiceErrore.clear();
         NASCONDI_PULSANTI();
@@ -1510,8 +1514,7 @@ void TPROVAPIASTRE::graficoAutocarroMultipiastre()
     vista.didascalieGrafico(didascalieMultipiastre());
     for (std::size_t c = 1; c <= 14; ++c)
         canaliVisibili[c] = true;
-    m_graficoMostrato = std::make_unique<TGRAFICOPIASTRE>(*g);
-    vista.mostraGrafico(*m_graficoMostrato, canaliVisibili);
+    mostraCurve(*g);
 }
 
 bool TPROVAPIASTRE::graficoGrezzoSeRichiesto()

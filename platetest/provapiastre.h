@@ -47,6 +47,9 @@ public:
     virtual void canalePiattaforma(int /*canale*/, bool /*ricevuto*/) {}
     // The partial summary of the run just made.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
+    // The final summary (verdict included) taken away and the start panel shown in its place:
+    // a new step, or the whole test again, never runs under an earlier verdict.
+    virtual void nascondiRiepilogoFinale() {}
     // The plate photo: the plate typed, the plate read, whether it was recognised, the
     // picture file (empty when none could be made).
     virtual void mostraFotoTarga(const QString& /*targa*/, const QString& /*riconosciuta*/, bool /*riconosciuta*/,
@@ -57,9 +60,11 @@ public:
     virtual QString chiediNota(const QString& motivo, const QString& nota) { (void)motivo; return nota; }
     // The integrated speed of a replayed run.
     virtual void mostraVelocita(const QString& /*testo*/) {}
-    // The graph: the display copy of a run (curves and times) with the channels shown;
-    // the channel labels take the colours of their channels.
-    virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/) {}
+    // The graph: the display copy of a run (curves and times) with the channels shown, on
+    // the time scale `scala` (its default fits the whole run); the channel labels take the
+    // colours of their channels.
+    virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/,
+                               const TSCALATEMPO& /*scala*/) {}
     // The captions of the graph's channels 1..13 (an empty one clears its channel's).
     virtual void didascalieGrafico(const std::array<QString, 20>& /*testi*/) {}
     // The graph view of the final summary, entered (partial summary values hidden) or left.
@@ -209,7 +214,7 @@ public:
     // every test at its end, is ended with F4.
     void TimerchiudiTimer();
     bool RIEPILOGOGRAFICO = false;
-    TVISIBILITACANALI canaliVisibili{};
+    TVISIBILITACANALI canaliVisibili = visibilitaIniziale();
 
     // Replays the run recorded in "prova1.prv" of the program folder through the library;
     // False (with a message) when the file is missing or holds too few samples.
@@ -308,8 +313,11 @@ public:
     bool esitoFinale = false;
 
 private:
-    // The display copy of the graph shown (large: on the heap).
+    // The display copy of the graph shown (large: on the heap) and its time scale.
     std::unique_ptr<TGRAFICOPIASTRE> m_graficoMostrato;
+    TSCALATEMPO m_scalaMostrata;
+    // The graph shown anew: `g`, the channels as they stand, on the time scale `scala`.
+    void mostraCurve(const TGRAFICOPIASTRE& g, const TSCALATEMPO& scala = {});
     // A braking was recorded in this test; the samples of the last one as handed to the
     // plate-board client (whose copy the analysis trims in place), for a parking run from
     // standstill.

@@ -751,7 +751,9 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RV,
         esito = esito && x.FRENODISS <= p.SOGLIADISSSERVIZIO;
         r.righe.push_back(g);
         ++k;
-        if (v.FRENOSTAZ.contains(QString::number(a))) {
+        // The next record is this axle's parking record only where the layout keeps its
+        // place; without one the next record is the next axle's (shown and judged).
+        if (stazionamentoDopoServizio(p, a)) {
             if (p.STAZIONAMENTO && k <= 10 && r.righeStaz.size() < MAXASSISTAZRIEPILOGO) {
                 TRIGAAUTOCARRO s;
                 s.asse = a;

@@ -9,16 +9,23 @@
 
 #include "platetest/formprovapiastre.h"
 
+#include "instruments/connectpiastre.h"
+#include "platform/dialogs.h"
+
 #include "platetest/calcolipiastre.h"
 #include "platetest/pianopiastre.h"
 #include "provacomune/immaginiclasse.h"
 
 #include "provapiastrefixture.h"
+#include "curvegrafico.h"
+#include "operatoreform.h"
 #include "riepilogopiastrefixture.h"
 #include "apertura.h"
 #include "testitagliati.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QLabel>
 #include <QTest>
 
@@ -117,4 +124,64 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         EXPECT_EQ(trovati.join("\n").toStdString(), "");
         form.hide();
     }
+}
+
+// The multi-plate truck bench's whole test on the form as it opens on the screen: a truck
+// of 2500 kg and 2000 kg a wheel brakes over the rows with the pedal pressed and both lines
+// under pressure. The truck graph of its run, on the step summary and again in the graph
+// view of the final summary, has every curve inside the graph's area, and the command
+// channels the truck graph shows (pedal force, line pressures) stay shown.
+TEST(AperturaPiastre, TheMultiPlateTruckGraphLiesInsideItsArea)
+{
+    BancoAutocarroMultipiastra banco("aperturapiastre_autocarro");
+    platform::ManualClock& clk = banco.clk;
+    banco.collegaComandi();
+    platform::DialogScript dialoghi;
+    TFORMPROVAPIASTRE form(banco.programma, banco.servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [&](qint64 t0) {
+        passaggioAutocarro(banco.line.scenario(), t0, false);
+        banco.premiComandi(t0);
+    };
+    QStringList fuori;
+    int grafici = 0;
+    QStringList comandiNascosti;
+    const auto controllaGrafico = [&](const QString& dove) {
+        ++grafici;
+        for (const QString& f : curvegrafico::puntiFuori(*form.Grafico1))
+            fuori << dove + ": " + f;
+        for (std::size_t c = 11; c <= 13; ++c)
+            if (!form.Grafico1->Canali[c].Visible)
+                comandiNascosti << dove + QStringLiteral(": channel %1").arg(c);
+    };
+    operatore.guarda = [&] {
+        if (form.RIEPILOGO->isVisibleTo(&form) && form.Grafico1->isVisibleTo(&form))
+            controllaGrafico(QStringLiteral("step summary"));
+    };
+    const quint64 guardia = clk.scheduleIn(900000, [&] { form.prova().ESC(); });
+    // Shown as exec() shows it: the test starts from the event loop.
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    for (int i = 0; i < 500 && !form.PROVATERMINATA() && form.prova().PROVAPFRATTIVA; ++i)
+        QTest::qWait(10);
+    clk.cancel(guardia);
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString() << " / "
+                                       << form.TESTOCENTRALE[1]->text().toStdString();
+    EXPECT_GE(grafici, 1) << "the step summary showed the truck graph";
+    testutil::salvaSchermata(&form, QStringLiteral("apertura_piastre_multipiastra_finale"));
+
+    // The graph view of the final summary: the truck graph of the run, over the whole width.
+    form.Image1->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(form.Grafico1->isVisibleTo(&form));
+    const auto& carico = form.Grafico1->ValoriXOrig()[2].a;
+    EXPECT_GT(*std::max_element(carico.begin(), carico.end()), 25000) << "axle 1's left load";
+    controllaGrafico(QStringLiteral("graph view"));
+    testutil::salvaSchermata(&form, QStringLiteral("apertura_piastre_multipiastra_grafico"));
+    EXPECT_TRUE(fuori.isEmpty()) << fuori.join("\n").toStdString();
+    EXPECT_TRUE(comandiNascosti.isEmpty()) << comandiNascosti.join("\n").toStdString();
+    EXPECT_TRUE(dialoghi.calls().isEmpty()) << dialoghi.texts().join("\n").toStdString();
+    form.prova().PULSANTE4Click();
+    EXPECT_TRUE(form.RIEPILOGOFINALE->isVisibleTo(&form));
+    form.hide();
 }

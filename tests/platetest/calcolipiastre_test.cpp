@@ -178,39 +178,60 @@ TEST(CalcoliPiastre, ImbalanceOfTheFirstThreeRecords)
     EXPECT_EQ((*f.r)[2].FRENODISS, 12);
 }
 
+// The loads of a truck's secondary efficiency are the service records of its axles, each
+// axle's parking place skipped where the layout keeps one: with the parking test, and on
+// the multi-plate bench whether or not it runs; a bench tested axle by axle without the
+// parking test has the axles one after the other.
 TEST(CalcoliPiastre, TruckSecondaryAndExtrapolated)
 {
-    Fixture f;
-    VEICOLO& v = f.p->VEICOLOINESAME;
-    v.CATEGORIA = "AUTOCARRO";
-    v.NUMASSI = 3;
-    v.FRENOSTAZ = "2";
-    v.FRENOSOCCORSO = "TT";
-    v.POSFRENOSOCCORSO = "1";
-    v.PORTCOMP = 20000;
-    v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
-    f.p->FLAG_FORZE_ESTRAPOLATE = true;
-    f.p->SOGLIAEFFSOCCORSO = 25;
-    f.asse(1, 10000, 10000, 30000, 30000);
-    f.asse(2, 12000, 12000, 40000, 40000);
-    f.asse(3, 5000, 5000, 40000, 40000, true);
-    f.asse(4, 12000, 12000, 30000, 30000);   // axle 3's service record
-    for (int k : {1, 2, 4}) {
-        (*f.r)[k].FRENOESTRAPOLATOSX = 20000;
-        (*f.r)[k].FRENOESTRAPOLATODX = 20000;
-    }
-    CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
-    // Loads of axles 1..3 = 200000 N: circuit 1 = 20000, circuit 2 = 48000.
-    EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSO, 10);
-    EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 61.2);   // 120000 / 196200
-    EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 61);
-
-    // Hydraulic, mixed (its value is a pressure) or no extrapolated forces: 0, never the
-    // value of the test before.
-    for (const char* impianto : {"IDRAULICO", "MISTO"}) {
-        v.IMPIANTOFRENOSERVIZIO = impianto;
+    struct Caso {
+        const char* nome;
+        bool stazionamento, multipiastra;
+        int servizioAsse3;   // the record of axle 3's service run
+    };
+    const Caso casi[] = {
+        {"parking test", true, false, 4},
+        {"multi-plate bench without the parking test", false, true, 4},
+        {"axle by axle without the parking test", false, false, 3},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Fixture f;
+        VEICOLO& v = f.p->VEICOLOINESAME;
+        v.CATEGORIA = "AUTOCARRO";
+        v.NUMASSI = 3;
+        v.FRENOSTAZ = "2";
+        v.FRENOSOCCORSO = "TT";
+        v.POSFRENOSOCCORSO = "1";
+        v.PORTCOMP = 20000;
+        v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
+        f.p->STAZIONAMENTO = c.stazionamento;
+        f.p->impiantoMultivuvived = c.multipiastra;
+        f.p->FLAG_FORZE_ESTRAPOLATE = true;
+        f.p->SOGLIAEFFSOCCORSO = 25;
+        f.asse(1, 10000, 10000, 30000, 30000);
+        f.asse(2, 12000, 12000, 40000, 40000);
+        if (c.servizioAsse3 == 4)
+            f.asse(3, c.stazionamento ? 5000 : 0, c.stazionamento ? 5000 : 0, c.stazionamento ? 40000 : 0,
+                   c.stazionamento ? 40000 : 0, c.stazionamento);
+        f.asse(c.servizioAsse3, 12000, 12000, 30000, 30000);
+        for (int k : {1, 2, c.servizioAsse3}) {
+            (*f.r)[k].FRENOESTRAPOLATOSX = 20000;
+            (*f.r)[k].FRENOESTRAPOLATODX = 20000;
+        }
         CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
-        EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 0) << impianto;
-        EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 0) << impianto;
+        // Loads of axles 1..3 = 200000 N: circuit 1 = 20000, circuit 2 = 48000.
+        EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSO, 10);
+        EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 61.2);   // 120000 / 196200
+        EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 61);
+
+        // Hydraulic, mixed (its value is a pressure) or no extrapolated forces: 0, never the
+        // value of the test before.
+        for (const char* impianto : {"IDRAULICO", "MISTO"}) {
+            v.IMPIANTOFRENOSERVIZIO = impianto;
+            CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
+            EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 0) << impianto;
+            EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 0) << impianto;
+        }
     }
 }

@@ -11,7 +11,9 @@
 #include "provacomune/grafico.h"
 
 #include "provapiastrefixture.h"
+#include "curvegrafico.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -312,12 +314,37 @@ TEST(FormProvaPiastre, TimerchiudiClosesTheFormAfterTheFinalSummary)
     EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
 }
 
-// The replay of a recorded run shows its entry speed.
-TEST(FormProvaPiastre, TheReplayShowsItsEntrySpeed)
+namespace {
+
+// The plate library's recorded run after a replayed analysis: 400 samples 10 ms apart, the
+// front left brake force rising by 10 N a sample.
+int nRegistrati(VuvivedDll*, int* n)
+{
+    *n = 400;
+    return 400;
+}
+void registrato(VuvivedDll*, int i, CellInfo* c)
+{
+    *c = CellInfo{};
+    c->p[0] = 4000;
+    c->a[0] = static_cast<int16_t>(10 * i);
+    c->t = static_cast<uint32_t>(10 * i);
+}
+
+} // namespace
+
+// The replay of a recorded run shows its entry speed and its curves: the library's
+// recorded samples in the entry's graph rows, given to the graph on the replay's time scale
+// (220) from 1310 ms on.
+TEST(FormProvaPiastre, TheReplayShowsItsEntrySpeedAndItsCurves)
 {
     TPROGRAMMA programma;
     programma.EXE_DIR = testutil::freshDir("formpiastrereplay");
     TConnectPIASTRE piastre;
+    EsportazioniVuvived libreria;
+    libreria.getNData = nRegistrati;
+    libreria.readData = registrato;
+    piastre.vuvived = StatoVuvived(libreria);
     programma.ConnectPiatsre = &piastre;
     ServiziPiastre servizi;
     TFORMPROVAPIASTRE form(programma, servizi);
@@ -332,4 +359,78 @@ TEST(FormProvaPiastre, TheReplayShowsItsEntrySpeed)
     };
     ASSERT_TRUE(form.prova().carica_prova());
     EXPECT_EQ(form.VELOCITA->text(), "11.50 km/h");
+    // Sample k in column k + 1 of the channel rows (brake front left: channel 4), its time
+    // in column k.
+    const ttabvalori& x = form.Grafico1->ValoriXOrig();
+    EXPECT_EQ(x[4][1], 0);
+    EXPECT_EQ(x[4][251], 2500);
+    EXPECT_EQ(x[4][400], 3990);
+    EXPECT_EQ(x[2][100], 4000);
+    EXPECT_EQ(form.Grafico1->ValoriYOrig()[250], 2500);
+    EXPECT_EQ(form.Grafico1->Tempo(), 220);
+    EXPECT_EQ(form.Grafico1->Inizio(), 1310);
+    EXPECT_FALSE(form.Grafico1->isHidden());
+    EXPECT_TRUE(form.Grafico1->Canali[4].Visible);
+}
+
+// The graph's scale holds every curve it shows inside its area, on the step summary and in
+// the wide graph view: a car's run (5 ms, 400 columns, loads of a few kN), a truck's on the
+// multi-plate bench (8 ms, 1199 columns, 39 kN a wheel, the pedal force times 100) and a
+// curve that dips below zero.
+TEST(FormProvaPiastre, EveryCurveOfTheGraphLiesInsideItsArea)
+{
+    struct Caso {
+        const char* nome;
+        int colonne, passoMs;
+        std::vector<std::pair<std::size_t, int32_t>> picchi;   // channel, peak value
+        int32_t minimo;
+    };
+    const Caso casi[] = {
+        {"car", 400, 5, {{2, 4500}, {3, 4400}, {4, 2900}, {5, 2800}, {6, 2000}, {7, 1900}, {8, 3500}, {9, 3400}}, 0},
+        {"truck", 1199, 8, {{1, 16000}, {2, 39000}, {3, 15000}, {4, 38500}, {5, 12000}, {6, 21000}, {11, 40000}, {12, 700}}, 0},
+        {"below zero", 400, 5, {{4, 3000}, {5, 2000}}, -800},
+    };
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.prova().PROVATERMINATA = true;   // the curves are given here, not run
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QTest::qWait(20);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto g = std::make_unique<TGRAFICOPIASTRE>();
+        TVISIBILITACANALI visibili{};
+        for (const auto& [canale, picco] : c.picchi) {
+            visibili[canale] = true;
+            // A braking curve: up to its peak in the middle of the run, then down to a third.
+            for (int k = 1; k <= c.colonne; ++k) {
+                const double f = k <= c.colonne / 2 ? double(k) / (c.colonne / 2) : 1.0 - 0.66 * (k - c.colonne / 2) / (c.colonne / 2);
+                g->valori[canale][static_cast<std::size_t>(k)] = static_cast<int32_t>(picco * f);
+            }
+            g->valori[canale][static_cast<std::size_t>(c.colonne / 4)] = c.minimo;
+        }
+        for (int k = 0; k <= c.colonne; ++k)
+            g->tempo[static_cast<std::size_t>(k)] = c.passoMs * k;
+        for (const bool vistaGrafico : {false, true}) {
+            // On the step summary of a valid run, and in the graph view.
+            TRIEPILOGOPASSOPIASTRE passo;
+            passo.PROVAVALIDA = true;
+            form.vistaGrafico(vistaGrafico);
+            form.mostraRiepilogoPasso(passo, true);
+            form.mostraGrafico(*g, visibili, {});
+            QTest::qWait(20);
+            ASSERT_GT(form.Grafico1->height(), 200) << "laid out at the form's size";
+            int disegnati = 0;
+            const QStringList fuori = curvegrafico::puntiFuori(*form.Grafico1, &disegnati);
+            EXPECT_TRUE(fuori.isEmpty()) << vistaGrafico << "\n" << fuori.join("\n").toStdString();
+            EXPECT_GE(disegnati, c.colonne * int(c.picchi.size()) * 9 / 10) << vistaGrafico << ": the whole run is drawn";
+        }
+        form.vistaGrafico(false);
+    }
+    // A larger form: the graph grows with it and its scale follows.
+    form.resize(form.size() * 5 / 4);
+    QTest::qWait(20);
+    EXPECT_TRUE(curvegrafico::puntiFuori(*form.Grafico1).isEmpty());
+    form.hide();
 }

@@ -116,7 +116,10 @@ TEST(GraficoPiastre, TimeScaleNeverDividesByZero)
     auto g = std::make_unique<TGRAFICOPIASTRE>();
     for (std::size_t k = 0; k <= 300; ++k)
         g->tempo[k] = static_cast<int32_t>(8 * k);
-    EXPECT_EQ(scalaTempo(g->tempo, 270), 2400 * 100 / 240);
+    // The last time, 2400 ms, on the last of the 240 pixel columns of the drawing (scale
+    // 1000 would put it one column past the graph's right edge).
+    EXPECT_EQ(scalaTempo(g->tempo, 270), 2400 * 100 / 240 + 1);
+    EXPECT_EQ(2400 * 100 / scalaTempo(g->tempo, 270), 239);
     EXPECT_EQ(scalaTempo(g->tempo, 30), 2400);
     EXPECT_EQ(scalaTempo(g->tempo, 0), 2400);
     EXPECT_EQ(scalaTempo(std::array<int32_t, 5001>{}, 270), 0);
@@ -128,19 +131,50 @@ TEST(GraficoPiastre, ATwoWheelerShowsTheSideThatBraked)
     p.VEICOLOINESAME.NRUOTE = 2;
     TRISULTATIASSETOTALE r;
     r[1].FRENODX = 100;
-    TVISIBILITACANALI v = visibilitaCanali(1, p, r);
+    TVISIBILITACANALI v = visibilitaCanali(1, p, r, visibilitaIniziale());
     for (int c : {2, 4, 6, 8})
         EXPECT_FALSE(v[static_cast<std::size_t>(c)]) << c;
     for (int c : {0, 1, 3, 5, 7, 9})
         EXPECT_TRUE(v[static_cast<std::size_t>(c)]) << c;
     r[1].FRENODX = 99;
-    v = visibilitaCanali(1, p, r);
+    v = visibilitaCanali(1, p, r, visibilitaIniziale());
     EXPECT_TRUE(v[2]);
     EXPECT_FALSE(v[3]);
     p.VEICOLOINESAME.NRUOTE = 4;
-    v = visibilitaCanali(1, p, r);
+    v = visibilitaCanali(1, p, r, visibilitaIniziale());
     EXPECT_TRUE(v[2] && v[3] && v[9]);
     EXPECT_FALSE(v[10]);
+}
+
+// The graph display decides channels 0..9 only: the channels beyond (the truck graph's
+// command rows, shown by it) stay as they are, whatever the vehicle and the test mode.
+TEST(GraficoPiastre, TheChannelsBeyondNineKeepTheirVisibility)
+{
+    struct Caso {
+        const char* nome;
+        int ruote;
+        bool monoasse;
+    };
+    const Caso casi[] = {{"four wheels", 4, false}, {"two wheels", 2, false}, {"single axle", 4, true}};
+    TVISIBILITACANALI camion = visibilitaIniziale();
+    for (std::size_t c = 1; c <= 14; ++c)
+        camion[c] = true;
+    for (const Caso& c : casi) {
+        TPROGRAMMA p;
+        p.VEICOLOINESAME.NRUOTE = c.ruote;
+        p.MONOASSE = c.monoasse;
+        TRISULTATIASSETOTALE r;
+        for (int n : {1, 2}) {
+            const TVISIBILITACANALI v = visibilitaCanali(n, p, r, camion);
+            for (std::size_t k = 10; k < v.size(); ++k)
+                EXPECT_EQ(v[k], camion[k]) << c.nome << " run " << n << " channel " << k;
+            EXPECT_TRUE(v[0] && v[1]) << c.nome;
+        }
+    }
+    // A run's graph starts with the standard rows only.
+    const TVISIBILITACANALI iniziale = visibilitaIniziale();
+    for (std::size_t k = 0; k < iniziale.size(); ++k)
+        EXPECT_EQ(iniziale[k], k <= 9) << k;
 }
 
 TEST(GraficoPiastre, MultiPlateTruckGraphOfTheFirstTwoAxles)

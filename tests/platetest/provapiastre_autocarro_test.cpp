@@ -15,23 +15,14 @@
 
 namespace {
 
-class ProvaAutocarroMultipiastra : public ::testing::Test {
+class ProvaAutocarroMultipiastra : public ::testing::Test, protected BancoAutocarroMultipiastra {
 protected:
-    platform::ManualClock clk;
-    platform::ScopedClock useClock{clk};
-    benchsim::ControllerBoardLine line;
-    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
-    TconnectScheda cypress;
-    TConnectPIASTRE piastre;
-    TPROGRAMMA programma;
-    ServiziFilePiastre servizi;
+    ProvaAutocarroMultipiastra() : BancoAutocarroMultipiastra("provapiastre_autocarro") {}
     OperatorePiastre vista;
-    QString home = testutil::freshDir(QStringLiteral("provapiastre_autocarro"));
     int passaggi = 0;
 
     void SetUp() override
     {
-        autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
         // Parking brake on axle 2: a service run and a parking run.
         programma.STAZIONAMENTO = true;
         programma.VEICOLOINESAME.FRENOSTAZ = "2";
@@ -132,13 +123,8 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
 // empty.
 TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
 {
-    benchsim::ControllerBoard& scheda = *line.board(8);
-    const std::array<double, 3> livelli{40, 600, 700};
-    for (int k = 1; k <= 3; ++k) {
-        scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
-        cypress.canaliINDIRIZZO[30 + k] = 8;
-        cypress.canaliHARDWARE[30 + k] = 4 + k;
-    }
+    collegaComandi();
+    const auto& livelli = kComandi;
     // Pressed from 3 s to 12 s after each run starts.
     vista.suPulsanti = nullptr;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -148,10 +134,7 @@ TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
             return;
         const qint64 t0 = clk.nowMs();
         passaggioAutocarro(line.scenario(), t0, q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO);
-        for (int k = 1; k <= 3; ++k)
-            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
-                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, livelli[static_cast<std::size_t>(k - 1)]},
-                                                {t0 + 12000, livelli[static_cast<std::size_t>(k - 1)]}, {t0 + 12001, 0}});
+        premiComandi(t0);
     };
     eseguiAvanzando(clk, *p, vista, 900000);
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
@@ -207,4 +190,73 @@ TEST_F(ProvaAutocarroMultipiastra, ASecondF4WhileTheFilesGoOutDoesNothing)
     EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
     EXPECT_EQ(QDir(uscita).entryList({"*.PFR"}, QDir::Files).size(), 1);
     EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+}
+
+namespace {
+
+// A truck plant of four plates tested axle by axle on its front plates (the entry form's
+// single-axle mode of a truck plant without the multi-plate bench), with the three-axle
+// truck: each run brakes one axle on plates 1 and 2 while the next axle stands on plates 3
+// and 4.
+class AutocarroAssePerAsse : public PiastreSulBanco {
+protected:
+    TConnectPIASTRE piastre;
+    void SetUp() override
+    {
+        PiastreSulBanco::SetUp();
+        piastre.logFolder = home;
+        programma.ConnectPiatsre = &piastre;
+        programma.TIPOIMPIANTO = "AUTOCARRO";
+        programma.MONOASSE = true;
+        programma.ASSEANTERIORE = true;
+        autocarroPesante(programma);
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NUMASSI = 3;
+        // The parking brake is on axle 2, but this test does not include it.
+        v.FRENOSTAZ = "2";
+        programma.STAZIONAMENTO = false;
+        servizi.CONFIGURAZIONE.TIPOPFR = "K2300";
+    }
+};
+
+} // namespace
+
+// Without the parking test the records are the axles one after the other: the final summary
+// shows axle 3 from record 3 and judges its imbalance, out of limit, so the test is
+// negative; no parking row.
+TEST_F(AutocarroAssePerAsse, WithoutTheParkingTestTheSummaryShowsAndJudgesTheLastAxle)
+{
+    // Left and right brake force of each axle (kg); axle 3 pulls to the left.
+    const std::array<std::pair<double, double>, 3> freni{{{1400, 1400}, {1300, 1250}, {1400, 500}}};
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        const qint64 t0 = clk.nowMs();
+        const auto& f = freni[static_cast<std::size_t>(std::clamp(q->piano.PROVATOTINCORSO, 1, 3) - 1)];
+        auto& s = line.scenario();
+        benchsim::ruotaSuPiastra(s, {1, 2000, t0 + 1000, t0 + 8000, f.first, t0 + 3000, 2000});
+        benchsim::ruotaSuPiastra(s, {2, 2000, t0 + 1000, t0 + 8000, f.second, t0 + 3000, 2000});
+        benchsim::ruotaSuPiastra(s, {3, 2000, t0 + 1000, t0 + 8000, 0, t0 + 3000, 2000});
+        benchsim::ruotaSuPiastra(s, {4, 2000, t0 + 1000, t0 + 8000, 0, t0 + 3000, 2000});
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    ASSERT_EQ(p->piano.TOTPROVEDAFARE, 3);
+    const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
+    EXPECT_NEAR(r[3].FRENOSX, 1400 * 9.81, 700);
+    EXPECT_GT(r[3].FRENODISS, programma.SOGLIADISSSERVIZIO);
+    const TRIEPILOGOFINALE& f = vista.finale;
+    ASSERT_EQ(f.righe.size(), 3u);
+    EXPECT_TRUE(f.righeStaz.empty());
+    const TRIGAAUTOCARRO& terzo = f.righe[2];
+    EXPECT_EQ(terzo.passo, 3);
+    EXPECT_EQ(terzo.lblAsse.testo, "3");
+    EXPECT_NEAR(terzo.frenoSx.testo.toDouble(), 1400 * 9.81 / 10, 70);
+    EXPECT_NEAR(terzo.massaSx.testo.toDouble(), 2000 * 9.81 / 10, 100);
+    EXPECT_EQ(terzo.diss.testo, QString::number(r[3].FRENODISS));
+    EXPECT_EQ(terzo.diss.giudizio, TGIUDIZIO::NonSuperato) << "axle 3's imbalance judged out of limit";
+    EXPECT_FALSE(f.esito);
+    EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
 }

@@ -2,8 +2,10 @@
 // clock: a two-axle car crosses the four plates once per run of the plan, the operator
 // advances, and the final summary follows.
 #include "provapiastrefixture.h"
+#include "operatoreform.h"
 
 #include "instruments/connectpiastre.h"
+#include "platform/dialogs.h"
 
 #include "firmachiave.h"
 #include "vehicle/firmafile.h"
@@ -12,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <tuple>
 
@@ -489,4 +492,65 @@ TEST_F(ProvaCompletaPiastre, TheStepSummaryGoesWithTheDecisionOrOnceTheVehicleHa
             << e.join("\n").toStdString();
         EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("Veicolo uscito: 4/4"));
     }
+}
+
+// F1 on the final summary runs the whole test again on the form: the old final summary,
+// its verdict included, goes as the test starts again, the start panel alone takes its
+// place, and a final summary comes back only as the new test's own.
+TEST_F(ProvaCompletaPiastre, F1OnTheFinalSummaryHidesItUntilTheNewOne)
+{
+    platform::DialogScript dialoghi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+    bool ripetuta = false;
+    QStringList vecchioVerdetto;
+    operatore.guarda = [&] {
+        TPROVAPIASTRE& p = form.prova();
+        if (ripetuta && !p.PROVATERMINATA && form.RIEPILOGOFINALE->isVisibleTo(&form) && vecchioVerdetto.size() < 5)
+            vecchioVerdetto << form.TITOLO->text() + " / " + form.TESTOCENTRALE[0]->text();
+    };
+    const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+    form.FormActivate();
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    ASSERT_TRUE(form.RIEPILOGOFINALE->isVisibleTo(&form));
+    EXPECT_FALSE(form.AVVIOPROVA->isVisibleTo(&form));
+    const QString verdetto = form.ESITOFINALE->text();
+    EXPECT_FALSE(verdetto.isEmpty());
+    EXPECT_EQ(operatore.passaggi, 2);
+
+    ripetuta = true;
+    QTest::keyClick(&form, Qt::Key_F1);
+    clk.cancel(guardia);
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    EXPECT_EQ(operatore.passaggi, 4) << "the whole plan again";
+    EXPECT_TRUE(vecchioVerdetto.isEmpty()) << "the old final summary under the new test: "
+                                          << vecchioVerdetto.join("; ").toStdString();
+    EXPECT_TRUE(form.RIEPILOGOFINALE->isVisibleTo(&form));
+    EXPECT_FALSE(form.AVVIOPROVA->isVisibleTo(&form));
+    EXPECT_EQ(form.ESITOFINALE->text(), verdetto);
+    EXPECT_TRUE(dialoghi.calls().isEmpty()) << dialoghi.texts().join("\n").toStdString();
+}
+
+// The same through the run's view: after F1 the final summary is taken away before the
+// first step and shown again only after the last one.
+TEST_F(ProvaCompletaPiastre, F1OnTheFinalSummaryTakesItAwayBeforeTheFirstStep)
+{
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    vista.eventi.clear();
+    vista.suPulsanti = [this, q = p.get()](const std::array<QString, 4>& d) {
+        if (d[2] == "F3 - AVANTI")
+            clk.scheduleIn(300, [q] { q->PULSANTE3Click(); });
+    };
+    p->tastoCifra(1);
+    vista.suPulsanti = nullptr;
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const QStringList& e = vista.eventi;
+    const qsizetype nascosto = e.indexOf("finale nascosto");
+    const qsizetype primoPasso = e.indexOf(QRegularExpression("titolo ESECUZIONE FRENO.*"));
+    ASSERT_GE(nascosto, 0) << e.join("\n").toStdString();
+    ASSERT_GT(primoPasso, nascosto) << e.join("\n").toStdString();
+    EXPECT_EQ(e.count("finale mostrato"), 1) << e.join("\n").toStdString();
+    EXPECT_GT(e.lastIndexOf("finale mostrato"), e.lastIndexOf(QRegularExpression("titolo ESECUZIONE FRENO.*")));
 }

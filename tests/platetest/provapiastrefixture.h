@@ -58,7 +58,12 @@ public:
             suPulsanti(d);
     }
     TRIEPILOGOFINALE finale;
-    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override { finale = r; }
+    void mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString&) override
+    {
+        finale = r;
+        eventi << "finale mostrato";
+    }
+    void nascondiRiepilogoFinale() override { eventi << "finale nascosto"; }
     void mostraTitolo(const QString& t) override
     {
         titoli << t;
@@ -79,7 +84,18 @@ public:
     std::array<QString, 20> didascalie;
     int grafici = 0;
     void didascalieGrafico(const std::array<QString, 20>& t) override { didascalie = t; }
-    void mostraGrafico(const TGRAFICOPIASTRE&, const TVISIBILITACANALI&) override { ++grafici; }
+    // The channels shown by the last graph.
+    TVISIBILITACANALI canali{};
+    // The last graph's time scale and curves.
+    TSCALATEMPO scala;
+    std::shared_ptr<TGRAFICOPIASTRE> curve;
+    void mostraGrafico(const TGRAFICOPIASTRE& g, const TVISIBILITACANALI& v, const TSCALATEMPO& s) override
+    {
+        ++grafici;
+        canali = v;
+        scala = s;
+        curve = std::make_shared<TGRAFICOPIASTRE>(g);
+    }
     void richiestaChiusura() override { ++chiusure; }
     // The step summaries shown, in order.
     QList<TRIEPILOGOPASSOPIASTRE> passi;
@@ -89,7 +105,7 @@ public:
             passi << r;
         eventi << (visibile ? "riepilogo mostrato" : "riepilogo nascosto");
     }
-    // The titles and the step summary shown and hidden, in order.
+    // The titles, the step summary and the final summary shown and hidden, in order.
     QStringList eventi;
     // Timerchiudi asked for by the final summaries.
     int chiusureAutomatiche = 0;
@@ -286,20 +302,10 @@ struct BancoVecchieSchede {
     BancoVecchieSchede& operator=(const BancoVecchieSchede&) = delete;
 };
 
-// A two-axle heavy truck (no parking axle) on that bench with the truck thresholds.
-inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+// The truck thresholds and a two-axle heavy truck with air brakes, a pedal, no secondary
+// brake and no parking axle.
+inline void autocarroPesante(TPROGRAMMA& programma)
 {
-    programma.EXE_DIR = home;
-    programma.TIPOSCHEDA = 1;
-    programma.BAUDRATE = 115200;
-    programma.NUMPIASTRETOT = 10;
-    programma.impiantoMultivuvived = true;
-    programma.TIPOIMPIANTO = "AUTOCARRO";
-    programma.INDIRIZZOVUVIVED = "2";
-    programma.INDIRIZZOPIASTRESX = "2";
-    programma.INDIRIZZOPIASTRECX = "4";
-    programma.INDIRIZZOPIASTREDX = "8";
-    programma.FLAGDEBUG = true;
     programma.SOGLIAEFFSERVIZIO = 50;
     programma.SOGLIADISSSERVIZIO = 30;
     programma.SOGLIAFORZAPEDALE = 700;
@@ -318,6 +324,23 @@ inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servi
     v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
     v.FRENOSOCCORSO = "NESSUNO";
     v.AZIONAMENTOFRENOSTAZ = "LEVA";
+}
+
+// That truck on the multi-plate bench with the truck thresholds.
+inline void autocarroSuMultipiastra(TPROGRAMMA& programma, ServiziPiastre& servizi, const QString& home)
+{
+    programma.EXE_DIR = home;
+    programma.TIPOSCHEDA = 1;
+    programma.BAUDRATE = 115200;
+    programma.NUMPIASTRETOT = 10;
+    programma.impiantoMultivuvived = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.INDIRIZZOVUVIVED = "2";
+    programma.INDIRIZZOPIASTRESX = "2";
+    programma.INDIRIZZOPIASTRECX = "4";
+    programma.INDIRIZZOPIASTREDX = "8";
+    programma.FLAGDEBUG = true;
+    autocarroPesante(programma);
     servizi.CONFIGURAZIONE.NUMPORTA = 5;
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
     servizi.CONFIGURAZIONE.TIPOPFR = "K2300 MP";
@@ -388,6 +411,50 @@ inline void autocarroSulBanco(benchsim::ControllerBoardLine& line, TconnectSched
     programma.cypress = &cypress;
     programma.ConnectPiatsre = &piastre;
 }
+
+// The multi-plate truck bench simulated inside the process (COM5) under the manual clock,
+// with the truck and both board clients lent to the test, its files in a fresh folder
+// `nome`.
+struct BancoAutocarroMultipiastra {
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    benchsim::ControllerBoardLine line;
+    benchsim::InProcessLine joined{QStringLiteral("COM5"), line};
+    TconnectScheda cypress;
+    TConnectPIASTRE piastre;
+    TPROGRAMMA programma;
+    ServiziFilePiastre servizi;
+    QString home;
+
+    explicit BancoAutocarroMultipiastra(const char* nome) : home(testutil::freshDir(QLatin1String(nome)))
+    {
+        autocarroSulBanco(line, cypress, piastre, programma, servizi, home);
+    }
+    BancoAutocarroMultipiastra(const BancoAutocarroMultipiastra&) = delete;
+    BancoAutocarroMultipiastra& operator=(const BancoAutocarroMultipiastra&) = delete;
+
+    // The command channels: the pedal force and the two line pressures on board 8, inputs
+    // 5..7 (the board's channels 31..33; channel 34 has no input), pressed at these levels.
+    static constexpr std::array<double, 3> kComandi{40, 600, 700};
+    void collegaComandi()
+    {
+        benchsim::ControllerBoard& scheda = *line.board(8);
+        for (int k = 1; k <= 3; ++k) {
+            scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
+            cypress.canaliINDIRIZZO[30 + k] = 8;
+            cypress.canaliHARDWARE[30 + k] = 4 + k;
+        }
+    }
+    // Pressed from 3 s to 12 s after `t0` (scenario time).
+    void premiComandi(qint64 t0)
+    {
+        for (int k = 1; k <= 3; ++k) {
+            const double l = kComandi[static_cast<std::size_t>(k - 1)];
+            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
+                                benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, l}, {t0 + 12000, l}, {t0 + 12001, 0}});
+        }
+    }
+};
 
 // Plate boards "VK rev4" at addresses 2 (plates 1-4, channels 1-8) and 8.
 class ProvaPiastre : public ::testing::Test {

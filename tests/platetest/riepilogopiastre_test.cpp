@@ -302,6 +302,59 @@ TEST(RiepilogoPiastre, FinalTruckSummary)
     EXPECT_FALSE(riepilogoFinalePiastreAutocarro(*t.r, *t.p).EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
 }
 
+// The truck summary walks the records axle by axle and skips an axle's parking place only
+// where the layout keeps one: with the parking test, or on the multi-plate bench whatever
+// the test. Axle 3's record carries an imbalance out of limit: wherever it is, it is shown
+// and it makes the test negative.
+TEST(RiepilogoPiastre, TruckRowsFollowTheRecordLayout)
+{
+    struct Caso {
+        const char* nome;
+        bool stazionamento, multipiastra;
+        std::vector<int> righe;   // records of axles 1..3
+        int stazionamentoDa;      // record of axle 2's parking row (0: none)
+    };
+    const Caso casi[] = {
+        {"parking test, axle by axle", true, false, {1, 2, 4}, 3},
+        {"multi-plate bench without the parking test", false, true, {1, 2, 4}, 0},
+        {"axle by axle without the parking test", false, false, {1, 2, 3}, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Prova t("AUTOCARRO", c.stazionamento);
+        VEICOLO& v = t.p->VEICOLOINESAME;
+        v.NUMASSI = 3;
+        v.FRENOSTAZ = "2";
+        t.p->TIPOIMPIANTO = "AUTOCARRO";
+        t.p->impiantoMultivuvived = c.multipiastra;
+        t.p->MONOASSE = !c.multipiastra;
+        // Every total within its limit: only the imbalances decide.
+        t.p->EFFTOTSERVIZIO = 60;
+        t.p->EFFTOTSTAZIONAMENTO = 20;
+        for (int k = 1; k <= 4; ++k)
+            t.asse(k, 10000 + 1000 * k, 10000 + 1000 * k, 6000, 6000, 300);
+        const int terzo = c.righe[2];
+        (*t.r)[terzo].FRENODX = 2000;
+        (*t.r)[terzo].FRENODISS = 67;
+        if (c.stazionamentoDa > 0)
+            (*t.r)[c.stazionamentoDa].STAZIONAMENTO = true;
+        const TRIEPILOGOFINALE f = riepilogoFinalePiastreAutocarro(*t.r, *t.p);
+        ASSERT_EQ(f.righe.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(f.righe[i].passo, c.righe[i]) << i;
+            EXPECT_EQ(f.righe[i].massaSx.testo, QString::number((10000 + 1000 * c.righe[i]) / 10)) << i;
+        }
+        EXPECT_EQ(f.righe[2].diss.testo, "67");
+        EXPECT_EQ(f.righe[2].diss.giudizio, TGIUDIZIO::NonSuperato);
+        ASSERT_EQ(f.righeStaz.size(), c.stazionamentoDa > 0 ? 1u : 0u);
+        if (c.stazionamentoDa > 0) {
+            EXPECT_EQ(f.righeStaz[0].passo, c.stazionamentoDa);
+        }
+        EXPECT_FALSE(f.esito);
+        EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
+    }
+}
+
 // The static-load check of a single-axle or a wheel-by-wheel run first writes the loads it
 // looks at and the mode to error.log (whatever the debug switch); a whole-vehicle run
 // writes nothing.
