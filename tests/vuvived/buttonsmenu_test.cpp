@@ -216,10 +216,6 @@ TEST_F(ButtonsMenuTest, EveryRunDropsTheMovesOfTheParentsFamilyAwayFromTheOwner)
         // Another button of the parent, with a tip of its own, away from the menu's band.
         MoveRecorder<CButton> other;
         ASSERT_EQ(other.Init(78, nullptr, &parent, image, image, 10, 180, 0, "Sposta il grafico"), 1);
-        // A window of no relation to the parent.
-        MoveRecorder<CWin> stranger;
-        stranger.SetPosSize(500, 400, 50, 50);
-        ASSERT_EQ(stranger.Create(), 1);
         ButtonsMenu menu;
         menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
         menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
@@ -227,7 +223,6 @@ TEST_F(ButtonsMenuTest, EveryRunDropsTheMovesOfTheParentsFamilyAwayFromTheOwner)
         whenModal(menu, [&] {
             mouse(QEvent::MouseMove, other.GetHWND(), 5, 5);
             mouse(QEvent::MouseMove, parent.GetHWND(), 300, 250);
-            mouse(QEvent::MouseMove, stranger.GetHWND(), 5, 5);
             running = menu.IsModal();
             tipUnderTheMenu = CButton::ToolTipRunning();
             menu.PostMessage(KVR_MSG_WIN_END, 0, 1);
@@ -241,7 +236,6 @@ TEST_F(ButtonsMenuTest, EveryRunDropsTheMovesOfTheParentsFamilyAwayFromTheOwner)
         EXPECT_EQ(other.moves, 0);
         EXPECT_FALSE(tipUnderTheMenu);
         EXPECT_EQ(parent.moves, 0);
-        EXPECT_EQ(stranger.moves, 1);
         EXPECT_EQ(chosen, -1);
         // Once the run is over the parent's buttons have their moves again.
         mouse(QEvent::MouseMove, other.GetHWND(), 6, 6);

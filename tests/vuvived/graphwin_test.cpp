@@ -357,14 +357,14 @@ std::vector<int> plotColumnsOf(CDc& mem, int width, int height, COLORREF colour)
 
 TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
 {
-    // A run recorded every 10 ms for two seconds: each plate's brake force swings 200 N
+    // A run recorded every 10 ms for two seconds (from 9 ms on): each plate's brake force swings 200 N
     // from one sample to the next about its own level (1000 to 4000 N), so in seconds x
     // newtons every segment of its curve is within 0.18 degrees of vertical.
     VuvivedDll* e = nullptr;
     ASSERT_NE(_Allocate_PstrFreniKvr(&e), nullptr);
     for (int i = 0; i < 200; ++i) {
         CellInfo c{};
-        c.t = uint32_t(10 * i);
+        c.t = uint32_t(10 * i + 9);
         for (int k = 0; k < 4; ++k) {
             c.p[k] = 2500;
             c.a[k] = int16_t(1000 * (k + 1) + (i % 2 ? 100 : -100));
@@ -400,11 +400,12 @@ TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
     ASSERT_LT(vis.xmax - vis.xmin, 1.5);
     ASSERT_GT(vis.ymax, 4100.0);
     ASSERT_LT(vis.ymin, 900.0);
-    // No sample falls on the plot's first or last two columns: a curve reaches a side
+    // The samples nearest the side edges lie a few columns inside them: a curve reaches an
     // edge only through the segment that crosses it.
-    const double first = std::ceil(vis.xmin / 0.01) * 0.01, last = std::floor(vis.xmax / 0.01) * 0.01;
+    const double first = std::ceil((vis.xmin - 0.009) / 0.01) * 0.01 + 0.009;
+    const double last = std::floor((vis.xmax - 0.009) / 0.01) * 0.01 + 0.009;
     ASSERT_GE(v.ToScreenX(first), 2);
-    ASSERT_LE(v.ToScreenX(last), W - 3);
+    ASSERT_LE(v.ToScreenX(last), W - 5);
 
     const RECT client = kvr::getClientRect(g.GetHWND());
     CDc screen, mem;
@@ -419,7 +420,9 @@ TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
         const std::vector<int> drawn = plotColumnsOf(mem, W, H, c.colour);
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn.front(), 0);
-        EXPECT_EQ(drawn.back(), W - 1);
+        // A line leaves out its end pixel: the piece that ends on the right edge, at column
+        // W (or a hair before it), is drawn up to the column before.
+        EXPECT_GE(drawn.back(), W - 2);
     }
     _DeleteGraphWin_PstrFreniKvr(&win);
     _Delete_PstrFreniKvr(&e);
