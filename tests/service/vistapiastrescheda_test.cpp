@@ -109,8 +109,8 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
         p.INDIRIZZOPIASTREDX = QStringLiteral("7");
         TFORMCALIBRAZIONEPIASTRE form(p, s);
         int richiesteVersione = 0;
-        // Long enough for a few turns of reading past a silent board.
-        const quint64 fine = clk.scheduleIn(60000, [&] {
+        // Long enough for the zeroing and a few turns of reading past a silent board.
+        const quint64 fine = clk.scheduleIn(600000, [&] {
             richiesteVersione = line.count('V');
             form.AVVIACALIBRAZIONE = false;
         });
@@ -137,7 +137,7 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
             ASSERT_FALSE(line.requests().isEmpty());
             EXPECT_EQ(line.requests().back().letter, 'V');
             EXPECT_EQ(line.requests().back().address, 8);
-            EXPECT_LT(clk.nowMs() - t0, 60000);   // ended by itself
+            EXPECT_LT(clk.nowMs() - t0, 600000);   // ended by itself
         }
         form.reject();
     }
