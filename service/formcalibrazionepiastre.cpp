@@ -286,6 +286,7 @@ void TFORMCALIBRAZIONEPIASTRE::Visualizza_Valori(const CellInfo_PstrFreniKvr& ca
 void TFORMCALIBRAZIONEPIASTRE::done(int r)
 {
     AVVIACALIBRAZIONE = false;
+    m_chiusa = true;
     // The plate library's engine goes with the view.
     if (m_p.ConnectPiatsre)
         m_p.ConnectPiatsre->vuvived.DeleteDll();
@@ -293,6 +294,8 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
         m_p.ConnectPed->disconnettiSerialePedalometro();
     if (m_p.cypress) {
         m_p.cypress->stopFlag = true;
+        // While the reading runs, a request of it may be waiting on the line: the line is
+        // released as the loop ends (FormActivate), never under the request.
         if (!m_inCorso)
             m_p.cypress->disconnettiSeriale();
     }
@@ -340,6 +343,7 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
+    m_schedaPiastra.fill(std::nullopt);
     // The pedal meter on its own line; a line that does not open is not noticed here.
     if (m_s.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && m_p.ConnectPed && (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)) {
         m_p.ConnectPed->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTAPED));
@@ -386,7 +390,18 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOVUVIVED);
         ok = m_ultimaRisposta != kErrore;
         log(ok ? QStringLiteral("Scheda centrale ") + m_ultimaRisposta : QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), !ok);
-        if (n == 6 && ok && !m_ultimaRisposta.contains(QLatin1String("NP"))) {
+        if (n == 6 && ok && m_ultimaRisposta.contains(QLatin1String("NP"))) {
+            // One board a plate at consecutive addresses from the first: each is asked in
+            // turn and its plate's caption shows whether it answered; the first board's
+            // outcome stands for the connection, the last board's reply for the reading.
+            bool numero = false;
+            const int primo = m_p.INDIRIZZOVUVIVED.trimmed().toInt(&numero);
+            for (int o = 2; o <= n; ++o) {
+                // An address that is not a number is never made one: the request is refused.
+                m_ultimaRisposta = s->leggiVersione(numero ? QString::number(primo + o - 1) : QString());
+                m_schedaPiastra[static_cast<std::size_t>(o)] = m_ultimaRisposta != kErrore;
+            }
+        } else if (n == 6 && ok) {
             m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOPIASTRECX);
             ok = m_ultimaRisposta != kErrore;
             if (!ok)
@@ -431,8 +446,12 @@ void TFORMCALIBRAZIONEPIASTRE::coloraDidascalie()
     };
     for (QLabel* l : {PEDLAB1, PEDLAB2})
         colora(l, RISP == 0 || RISP == 1);
-    for (std::size_t p = 1; p <= 6; ++p)
-        colora(didascaliePiastre[p], RISP == 0 || RISP == 2);
+    for (std::size_t p = 1; p <= 6; ++p) {
+        if (RISP == 0 || RISP == 2 || !m_schedaPiastra[p])
+            colora(didascaliePiastre[p], RISP == 0 || RISP == 2);
+        else
+            segna(didascaliePiastre[p], *m_schedaPiastra[p]);   // its own board: green, or red
+    }
 }
 
 void TFORMCALIBRAZIONEPIASTRE::mostra(const TVALORIVISTA& v)
@@ -516,7 +535,8 @@ void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 
 void TFORMCALIBRAZIONEPIASTRE::FormActivate()
 {
-    if (m_inCorso)
+    // A view that was closed connects nothing again.
+    if (m_inCorso || m_chiusa)
         return;
     m_inCorso = true;
     AVVIACALIBRAZIONE = true;
@@ -549,6 +569,10 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
             m_p.cypress->stopFlag = true;
     }
     m_inCorso = false;
+    // Closed (F4, Esc, the library's zeroing error) while it read: the controller board's
+    // line is released now that no request of the loop waits on it.
+    if (m_chiusa && m_p.cypress)
+        m_p.cypress->disconnettiSeriale();
 }
 
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()

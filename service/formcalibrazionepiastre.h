@@ -11,6 +11,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -86,6 +87,11 @@ private:
     std::unique_ptr<TCOMANDISCHEDEPIASTRE> m_piastre;
     TVISTASCHEDEPIASTRE m_vista;
     std::array<bool, 11> m_rossa{};
+    // Six plates with one board each: whether the board of plate 2..6 answered its version
+    // request at the last connection step (none for the boards not asked).
+    std::array<std::optional<bool>, 7> m_schedaPiastra{};
+    // done() ran: the view is closing or closed.
+    bool m_chiusa = false;
     bool m_pedaleRosso = false;
     bool m_riavvia = false;
     bool m_attivata = false;

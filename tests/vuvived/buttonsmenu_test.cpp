@@ -186,6 +186,66 @@ TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
     kvr::deleteBitmap(image);
 }
 
+// A window that records the mouse moves it is given.
+template <class Base> class MoveRecorder : public Base {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_MOUSEMOVE)
+            ++moves;
+        return Base::WndProc(msg, wParam, lParam);
+    }
+    int moves = 0;
+};
+
+TEST_F(ButtonsMenuTest, EveryRunDropsTheMovesOfTheParentsFamilyAwayFromTheOwner)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;
+    HBITMAP image = kvr::loadBitmap("ZoomPiuBtmp");
+    const struct {
+        const char* run;
+        bool hover;
+    } runs[] = {{"plain run", false}, {"hover run", true}};
+    for (const auto& r : runs) {
+        SCOPED_TRACE(r.run);
+        MoveRecorder<Parent> parent;
+        parent.SetPosSize(0, 0, 400, 300);
+        ASSERT_EQ(parent.Create(), 1);
+        Owner owner;
+        ASSERT_EQ(owner.Init(77, nullptr, &parent, image, image, 0, 0, 0, "Apre il menu dello zoom"), 1);
+        // Another button of the parent, with a tip of its own, away from the menu's band.
+        MoveRecorder<CButton> other;
+        ASSERT_EQ(other.Init(78, nullptr, &parent, image, image, 10, 180, 0, "Sposta il grafico"), 1);
+        ButtonsMenu menu;
+        menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
+        menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
+        bool running = false, tipUnderTheMenu = true;
+        whenModal(menu, [&] {
+            mouse(QEvent::MouseMove, other.GetHWND(), 5, 5);
+            mouse(QEvent::MouseMove, parent.GetHWND(), 300, 250);
+            running = menu.IsModal();
+            tipUnderTheMenu = CButton::ToolTipRunning();
+            menu.PostMessage(KVR_MSG_WIN_END, 0, 1);
+        });
+        int chosen = -1;
+        if (r.hover)
+            menu.ModalRunHover(&owner, 200, 100, &parent, 1, 24, &chosen);
+        else
+            menu.ModalRun(&owner, 200, 100, &parent, 1, 24, &chosen);
+        EXPECT_TRUE(running);
+        EXPECT_EQ(other.moves, 0);
+        EXPECT_FALSE(tipUnderTheMenu);
+        EXPECT_EQ(parent.moves, 0);
+        EXPECT_EQ(chosen, -1);
+        // Once the run is over the parent's buttons have their moves again.
+        mouse(QEvent::MouseMove, other.GetHWND(), 6, 6);
+        EXPECT_EQ(other.moves, 1);
+        kvr::destroyWindow(other.GetHWND());
+        kvr::destroyWindow(owner.GetHWND());
+    }
+    kvr::deleteBitmap(image);
+}
+
 TEST_F(ButtonsMenuTest, AHoverRunEndsWhenTheCursorLeavesAboveOrBelowInEveryMode)
 {
     [[maybe_unused]] NoPaintingUnderTsan noPainting;

@@ -207,6 +207,43 @@ TEST_F(CWinTest, ClickOnTheOwnerDuringAModalRunBeepsWhileItStillRepaints)
     EXPECT_GT(owner.paints, paintsBefore);
 }
 
+TEST_F(CWinTest, CreateWithAnInstanceFindsTheClassThereAndKeepsOrSetsTheParent)
+{
+    // A class of a second module, registered under that module's instance only.
+    const HINSTANCE module = reinterpret_cast<HINSTANCE>(0x7B7B);
+    ASSERT_NE(kvr::kernel().RegisterNewClass(module, nullptr, "KvrSecondoModulo", nullptr, 0, nullptr, nullptr), 0);
+    CWin parent;
+    parent.SetSize(200, 200);
+    ASSERT_EQ(parent.Create(), 1);
+    CWin other;
+    other.SetSize(200, 200);
+    ASSERT_EQ(other.Create(), 1);
+    const struct {
+        const char* form;
+        bool withParent;
+    } cases[] = {{"instance alone: the parent set before stays", false}, {"instance and parent", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        CWin child;
+        child.SetClassName("KvrSecondoModulo");
+        child.SetStyle(WS_CHILD | WS_VISIBLE);
+        child.SetParent(&parent);
+        EXPECT_EQ(c.withParent ? child.CreateWith(module, &other) : child.CreateWith(module), 1);
+        EXPECT_EQ(child.GetInstance(), module);
+        CWin* const expected = c.withParent ? &other : &parent;
+        EXPECT_EQ(child.GetParent(), expected);
+        EXPECT_TRUE(kvr::isChild(expected->GetHWND(), child.GetHWND()));
+    }
+    // Under the kernel's own instance the class is not found: the creation fails with its box.
+    MessageCapture capture;
+    CWin plain;
+    plain.SetClassName("KvrSecondoModulo");
+    EXPECT_EQ(plain.Create(), 0);
+    EXPECT_EQ(plain.GetInstance(), instance());
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].caption, "FINESTRA NON CREATA CWin::Create(void)");
+}
+
 TEST_F(CWinTest, DestructorDestroysTheWindow)
 {
     HWND hwnd = nullptr;

@@ -172,9 +172,12 @@ TEST(PlateCurves, SegmentsAreClippedByTheGeometrysRectangle)
         {"wholly inside, drawn as it is", {2, 2}, {8, 8}, 20, 80},
         // 6.3 degrees from the top edge: cut where it leaves, at x 10.
         {"leaves through the top", {1, 9}, {19, 11}, 10, 100},
-        // Within 0.18 degrees of the top edge the two count as parallel: no crossing is
-        // found with any edge, so nothing of this segment is drawn.
-        {"leaves through the top within 0.18 degrees", {1, 9.99}, {19, 10.01}, -1, -1},
+        // Within 0.18 degrees of the top edge the two count as parallel, yet the piece
+        // inside is drawn up to where the segment leaves, at x 10.
+        {"leaves through the top within 0.18 degrees", {1, 9.99}, {19, 10.01}, 10, 100},
+        // Nearly vertical, as a force curve in seconds x newtons: cut at the side edges.
+        {"leaves through the left edge nearly vertically", {0.001, 1}, {-0.001, 9}, 0, 0},
+        {"leaves through the right edge nearly vertically", {19.999, 1}, {20.001, 9}, 199, 199},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,9 @@
 #include <QWidget>
 #include <QTemporaryDir>
 
+#include <cmath>
 #include <map>
+#include <vector>
 
 using namespace kvrgraph;
 
@@ -332,6 +334,97 @@ TEST_F(GraphWinTest, ExportsOverARecording)
     _DeleteGWin_PstrFreniKvr(&plain);
     EXPECT_EQ(win, nullptr);
     EXPECT_EQ(plain, nullptr);
+    _Delete_PstrFreniKvr(&e);
+}
+
+namespace {
+
+// The columns of the plot (its top-left width x height of the picture) that hold a pixel
+// of the colour.
+std::vector<int> plotColumnsOf(CDc& mem, int width, int height, COLORREF colour)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y)
+            if (mem.GetPixel(x, y) == colour) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+} // namespace
+
+TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
+{
+    // A run recorded every 10 ms for two seconds (from 9 ms on): each plate's brake force swings 200 N
+    // from one sample to the next about its own level (1000 to 4000 N), so in seconds x
+    // newtons every segment of its curve is within 0.18 degrees of vertical.
+    VuvivedDll* e = nullptr;
+    ASSERT_NE(_Allocate_PstrFreniKvr(&e), nullptr);
+    for (int i = 0; i < 200; ++i) {
+        CellInfo c{};
+        c.t = uint32_t(10 * i + 9);
+        for (int k = 0; k < 4; ++k) {
+            c.p[k] = 2500;
+            c.a[k] = int16_t(1000 * (k + 1) + (i % 2 ? 100 : -100));
+        }
+        e->datiRegistrati.Append(c);
+    }
+    PstrCurveList* list = nullptr;
+    ASSERT_EQ(_DataToGraphics_PstrFreniKvr(e, &list), 1);
+    void* win = nullptr;
+    _NewGraphWin_PstrFreniKvr(&win);
+    ASSERT_NE(win, nullptr);
+    _SetGraphToWin_PstrFreniKvr(list, win);
+    ASSERT_EQ(_SetWinPos_PstrFreniKvr(win, 10, 10, 900, 600), 1);
+    ASSERT_EQ(_CreateWin_PstrFreniKvr(win, nullptr), 1);
+    auto* plate = dynamic_cast<GraficiCelleWin*>(static_cast<CWin*>(win));
+    ASSERT_NE(plate, nullptr);
+    CCGraphWin& g = plate->Graph();
+    // The weights hidden with their buttons: the brake curves alone.
+    for (int button : {101, 102, 103, 104})
+        plate->ClickButton(button);
+    // The zoom window, dragged from about 0.5 s and 4500 N over half the plot's width.
+    plate->ClickButton(310);
+    const GraphView& v = g.View();
+    const int W = v.PlotWidth(), H = v.PlotHeight();
+    const int x1 = v.ToScreenX(0.5), y1 = v.ToScreenY(4500);
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at(x1, y1));
+    kvr::sendMessage(g.GetHWND(), WM_MOUSEMOVE, MK_LBUTTON, at(x1 + W / 4, y1 + H / 8));
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONUP, 0, at(x1 + W / 2, y1 + H / 4));
+    const WorldRect vis = v.Visible();
+    // Zoomed in on the middle of the run, every brake level in sight.
+    ASSERT_GT(vis.xmin, 0.3);
+    ASSERT_LT(vis.xmax, 1.9);
+    ASSERT_LT(vis.xmax - vis.xmin, 1.5);
+    ASSERT_GT(vis.ymax, 4100.0);
+    ASSERT_LT(vis.ymin, 900.0);
+    // The samples nearest the side edges lie a few columns inside them: a curve reaches an
+    // edge only through the segment that crosses it.
+    const double first = std::ceil((vis.xmin - 0.009) / 0.01) * 0.01 + 0.009;
+    const double last = std::floor((vis.xmax - 0.009) / 0.01) * 0.01 + 0.009;
+    ASSERT_GE(v.ToScreenX(first), 2);
+    ASSERT_LE(v.ToScreenX(last), W - 5);
+
+    const RECT client = kvr::getClientRect(g.GetHWND());
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, client.right, client.bottom));
+    g.PaintContent(mem, client.right, client.bottom);
+    const struct {
+        const char* curve;
+        COLORREF colour;
+    } curves[] = {{"brake 1", 0x0000FF}, {"brake 2", 0x000000}, {"brake 3", 0xFF0000}, {"brake 4", 0x336699}};
+    for (const auto& c : curves) {
+        SCOPED_TRACE(c.curve);
+        const std::vector<int> drawn = plotColumnsOf(mem, W, H, c.colour);
+        ASSERT_FALSE(drawn.empty());
+        EXPECT_EQ(drawn.front(), 0);
+        // A line leaves out its end pixel: the piece that ends on the right edge, at column
+        // W (or a hair before it), is drawn up to the column before.
+        EXPECT_GE(drawn.back(), W - 2);
+    }
+    _DeleteGraphWin_PstrFreniKvr(&win);
     _Delete_PstrFreniKvr(&e);
 }
 

@@ -167,10 +167,19 @@ TEST(Rettangolo2D, ClipSegmentTable)
         {"steep enough over the top edge", pt(1, 9), pt(9, 11), true, 5, 10, 1, 9},
         {"steep enough, inside end last", pt(9, 11), pt(1, 9), true, 5, 10, 1, 9},
         // Within about 0.18 degrees of the edge it leaves through, the segment and the
-        // edge count as parallel: no crossing, nothing clipped.
-        {"shallow over the top edge", pt(1, 9.99), pt(9, 10.01), false, 0, 0, 0, 0},
-        {"shallow, inside end last", pt(9, 10.01), pt(1, 9.99), false, 0, 0, 0, 0},
+        // edge count as parallel; with one end inside, the piece up to where the segment
+        // leaves is kept, cut along the segment itself.
+        {"shallow over the top edge", pt(1, 9.99), pt(9, 10.01), true, 5, 10, 1, 9.99},
+        {"shallow, inside end last", pt(9, 10.01), pt(1, 9.99), true, 5, 10, 1, 9.99},
+        {"shallow under the bottom edge", pt(2, 0.005), pt(8, -0.005), true, 5, 0, 2, 0.005},
+        {"nearly vertical over the left edge", pt(0.001, 3), pt(-0.001, 9), true, 0, 6, 0.001, 3},
+        {"nearly vertical over the right edge", pt(9.999, 7), pt(10.001, 1), true, 10, 4, 9.999, 7},
+        // No end strictly inside: the tolerances stand. Nothing is found below the bottom
+        // or from an end on an edge; one that comes in by the left edge and leaves shallow
+        // over the top has only its left crossing, and the far end closes the piece.
         {"shallow below the bottom", pt(-3, -0.01), pt(4, -0.03), false, 0, 0, 0, 0},
+        {"shallow from an end on the edge", pt(0, 5), pt(-0.0001, 9), false, 0, 0, 0, 0},
+        {"in by the left, out shallow over the top", pt(-1, 9.99), pt(9, 10.01), true, 0, 9.992, 9, 10.01},
     };
     for (const auto& c : cases) {
         Punto o1 = withSpace(-1, -1, 0, 0, 0);
@@ -199,6 +208,14 @@ TEST(Rettangolo2D, ClipSegmentCopiesTheInsideEndWhole)
 
     ASSERT_TRUE(r.ClipSegment(withSpace(1, 9, 1, 2, 3), pt(9, 11), o1, o2));
     EXPECT_EQ(o1.Z, 0);
+    EXPECT_EQ(o2.Z, 3);
+    // Cut along a shallow segment: the exit has no space part either, the end inside is
+    // copied whole.
+    o1 = withSpace(0, 0, 7, 7, 7);
+    ASSERT_TRUE(r.ClipSegment(pt(9, 10.01), withSpace(1, 9.99, 1, 2, 3), o1, o2));
+    EXPECT_EQ(o1.X, 0);
+    EXPECT_EQ(o1.Z, 0);
+    EXPECT_EQ(o2.X, 1);
     EXPECT_EQ(o2.Z, 3);
 }
 

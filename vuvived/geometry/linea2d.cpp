@@ -164,10 +164,41 @@ bool Rettangolo2D::ClipSegment(const Punto& a, const Punto& b, Punto& out1, Punt
         found = true;
     }
 
-    if (!found)
-        return false;  // no crossing: wholly outside, wholly inside, or too near parallel
-    // One crossing: the other end of the piece inside is an end of the segment.
-    out2 = StrictlyInside(a) ? a : b;
+    const bool aInside = StrictlyInside(a);
+    if (found) {
+        // One crossing: the other end of the piece inside is an end of the segment.
+        out2 = aInside ? a : b;
+        return true;
+    }
+
+    // No edge gave a crossing. With both ends outside (or both inside) that stands: the
+    // segment misses the rectangle, or runs so near an edge that it counts as lying along
+    // it. With exactly one end inside, the segment does leave the rectangle, through an
+    // edge it runs within about 0.18 degrees of (which the line crossing takes for
+    // parallel): a curve in seconds x newtons is like that at almost every side edge. Its
+    // exit is found along the segment itself, so that the piece inside is drawn and
+    // picked instead of vanishing.
+    if (aInside == StrictlyInside(b))
+        return false;
+    const Punto& in = aInside ? a : b;
+    const Punto& away = aInside ? b : a;
+    const double dx = double(away.x) - in.x;
+    const double dy = double(away.y) - in.y;
+    if (!std::isfinite(dx) || !std::isfinite(dy))
+        return false;
+    double t = 1;
+    if (dx > 0)
+        t = std::min(t, (xmax - in.x) / dx);
+    else if (dx < 0)
+        t = std::min(t, (xmin - in.x) / dx);
+    if (dy > 0)
+        t = std::min(t, (ymax - in.y) / dy);
+    else if (dy < 0)
+        t = std::min(t, (ymin - in.y) / dy);
+    if (!(t >= 0))
+        return false;
+    out1 = planePoint(in.x + t * dx, in.y + t * dy);
+    out2 = in;
     return true;
 }
 

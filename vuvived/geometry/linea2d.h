@@ -70,8 +70,10 @@ struct Rettangolo2D {
     // The stretch of the segment a-b inside the rectangle: true with its ends in out1, out2
     // (a crossing has a zero space part, an end inside is copied whole). False when the
     // segment does not cross an edge: wholly outside, wholly inside (the caller draws such
-    // a segment unchanged), or crossing only edges it runs within about 0.18 degrees of
-    // (those count as parallel and give no crossing).
+    // a segment unchanged), or, with both ends outside, crossing only edges it runs within
+    // about 0.18 degrees of (those count as parallel and give no crossing). A segment with
+    // one end inside that leaves through such an edge is cut where it leaves, found along
+    // the segment: out1 that exit, out2 the end inside.
     bool ClipSegment(const Punto& a, const Punto& b, Punto& out1, Punto& out2) const;
     // The two points where the line crosses the rectangle's edges.
     bool CutLine(const Linea2D& line, Punto& out1, Punto& out2) const;

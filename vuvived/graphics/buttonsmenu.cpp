@@ -213,8 +213,11 @@ public:
                 loop_.quit();
                 return false;
             }
-            // Over the owner the move is the menu's (its tool tip), not the owner's.
-            return menu_.HoverMove(POINT{cursor.x(), cursor.y()});
+            // Over the owner the move is the menu's (its tool tip), not the owner's. Anywhere
+            // else it goes the way of any other input below: the parent's family does not
+            // get it, so no other button of the parent starts its tip under the menu.
+            if (menu_.HoverMove(POINT{cursor.x(), cursor.y()}))
+                return true;
         }
         if (t == QEvent::MouseButtonPress && !inMenu) {
             ended = true;

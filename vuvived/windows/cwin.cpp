@@ -147,11 +147,16 @@ int CWin::Create(HWND parent)
     return CreateUnder(parent, true);
 }
 
-int CWin::CreateWith(HINSTANCE instance, CWin* parent)
+int CWin::CreateWith(HINSTANCE instance)
 {
     instance_ = instance;
-    parent_ = parent;
     return Create();
+}
+
+int CWin::CreateWith(HINSTANCE instance, CWin* parent)
+{
+    parent_ = parent;
+    return CreateWith(instance);
 }
 
 int CWin::CreateUnder(HWND parentHwnd, bool byHandle)

@@ -38,7 +38,9 @@ public:
 
     // Creation under a given parent window handle; the parent object becomes null.
     int Create(HWND parent);
-    // Creation with a given instance and parent object.
+    // Creation with a given instance (the window's class is looked up under it), keeping
+    // the parent object already set; the second form sets the parent object first.
+    int CreateWith(HINSTANCE instance);
     int CreateWith(HINSTANCE instance, CWin* parent);
     HINSTANCE GetInstance() const { return instance_; }
     void SetInstance(HINSTANCE instance) { instance_ = instance; }

@@ -1,0 +1,202 @@
+// The live plate view on the controller boards, against the simulated boards under the
+// manual clock: the six-plate bench's connection (each plate's own board asked and its
+// caption coloured, a silent last board keeping the reading from starting) and the view
+// closed while it reads, which releases the board line.
+
+#include "service/formcalibrazionepiastre.h"
+#include "service/servizitaratura.h"
+
+#include "../instruments/boardfixtures.h"
+
+#include "benchsim/piastrecanali.h"
+#include "celleunitarie.h"
+#include "engine/pstrnotify.h"
+#include "stato/programma.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+// Plates on the controller boards from address 3 on: the client with unit cells and no
+// channel mapped until a plate is placed; the view's program state on line COM5.
+class VistaPiastreScheda : public BoardClock {
+protected:
+    TPROGRAMMA p;
+    TSERVIZITARATURA s;
+
+    void SetUp() override
+    {
+        BoardClock::SetUp();
+        testutil::celleUnitarie(*c);
+        for (int ch = 1; ch <= 40; ++ch)
+            c->canaliINDIRIZZO[ch] = c->canaliHARDWARE[ch] = -1;
+        p.TIPOSCHEDA = 1;
+        p.TIPOIMPIANTO = QStringLiteral("AUTO");
+        p.BAUDRATE = 115200;
+        p.EXE_DIR = logs;
+        p.cypress = c.get();
+        p.INDIRIZZOVUVIVED = QStringLiteral("3");
+        s.CONFIGURAZIONE.NUMPORTA = 5;
+    }
+
+    benchsim::ControllerBoard& scheda(int indirizzo, const QString& versione)
+    {
+        benchsim::ControllerBoard& b = line.board(indirizzo) ? *line.board(indirizzo) : line.addBoard(indirizzo);
+        b.config().versione = versione;
+        b.config().replyDelayMs = 2;
+        b.config().gruppoA.clear();
+        return b;
+    }
+    // Plates primo .. primo + quante - 1 on the inputs of the board at `indirizzo`: the
+    // weight of plate k on input 2(k - primo) + 1, its brake on the next.
+    void piastre(int indirizzo, const QString& versione, int primo, int quante)
+    {
+        benchsim::ControllerBoard& b = scheda(indirizzo, versione);
+        benchsim::configuraCanaliPiastre(b, 2 * primo - 1, 2 * quante, testutil::cellaUnitaria(), testutil::cellaUnitaria());
+        for (int i = 1; i <= 2 * quante; ++i) {
+            c->canaliINDIRIZZO[2 * primo - 2 + i] = indirizzo;
+            c->canaliHARDWARE[2 * primo - 2 + i] = i;
+        }
+    }
+};
+
+QString colore(const QLabel* l)
+{
+    const QString foglio = l->styleSheet();
+    if (foglio.contains(QLatin1String("green")))
+        return QStringLiteral("g");
+    if (foglio.contains(QLatin1String("red")))
+        return QStringLiteral("r");
+    if (foglio.contains(QLatin1String("rgb(0,64,128)")))
+        return QStringLiteral("n");
+    return QStringLiteral("?");
+}
+
+TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
+{
+    // Plate o on the board at 3 + o - 1 (one board a plate, "NP" in the first board's
+    // version) or, on the three-board bench, the same wiring asked at the first board and
+    // the centre and right boards (5 and 7) only.
+    const struct {
+        const char* nome;
+        const char* versione;
+        int silente;           // the board that does not answer (0: none)
+        const char* colori;    // plates 1..6: n navy, g green (answered), r red
+        bool legge;            // the reading loop runs
+        const char* chieste;   // addresses 3..8: 1 asked for its version, 0 not
+    } casi[] = {
+        {"one board a plate", "VK rev5 NP 3.1", 0, "nggggg", true, "111111"},
+        {"one board a plate, plate 4's silent", "VK rev5 NP 3.1", 6, "nggrgg", true, "111111"},
+        {"one board a plate, the last silent", "VK rev5 NP 3.1", 8, "nggggr", false, "111111"},
+        {"three boards", "VK rev5 3.1", 0, "nnnnnn", true, "101010"},
+    };
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        line.clearRequests();
+        for (int o = 1; o <= 6; ++o) {
+            piastre(2 + o, QString::fromLatin1(caso.versione), o, 1);
+            line.board(2 + o)->clearFaults();
+        }
+        if (caso.silente)
+            line.board(caso.silente)->setFault(0, benchsim::BoardFault::silence());
+        p.NUMPIASTRETOT = 6;
+        p.INDIRIZZOPIASTRECX = QStringLiteral("5");
+        p.INDIRIZZOPIASTREDX = QStringLiteral("7");
+        TFORMCALIBRAZIONEPIASTRE form(p, s);
+        int richiesteVersione = 0;
+        // Long enough for the zeroing and a few turns of reading past a silent board.
+        const quint64 fine = clk.scheduleIn(600000, [&] {
+            richiesteVersione = line.count('V');
+            form.AVVIACALIBRAZIONE = false;
+        });
+        const qint64 t0 = clk.nowMs();
+        form.FormActivate();
+        clk.cancel(fine);
+        QString colori, chieste;
+        for (std::size_t o = 1; o <= 6; ++o)
+            colori += colore(form.didascaliePiastre[o]);
+        for (int a = 3; a <= 8; ++a)
+            chieste += line.count('V', a) > 0 ? QLatin1Char('1') : QLatin1Char('0');
+        EXPECT_EQ(colori.toStdString(), caso.colori);
+        EXPECT_EQ(chieste.toStdString(), caso.chieste);
+        EXPECT_EQ(form.RISP, 3);   // the first board answered
+        EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("green"));
+        if (caso.legge) {
+            EXPECT_GT(form.giri(), 0u);
+            // Asked once, at the connection: the reading asks no version again.
+            EXPECT_EQ(richiesteVersione, line.count('V'));
+        } else {
+            // The last reply was an error: neither zeroing nor reading, the client stopped.
+            EXPECT_EQ(form.giri(), 0u);
+            EXPECT_TRUE(c->stopFlag);
+            ASSERT_FALSE(line.requests().isEmpty());
+            EXPECT_EQ(line.requests().back().letter, 'V');
+            EXPECT_EQ(line.requests().back().address, 8);
+            EXPECT_LT(clk.nowMs() - t0, 600000);   // ended by itself
+        }
+        form.reject();
+    }
+}
+
+TEST_F(VistaPiastreScheda, ClosingTheViewWhileItReadsReleasesTheBoardLine)
+{
+    // A four-plate bench on the board at 3, opened modally as the service menu opens it,
+    // closed by each of its ways out while the reading loop runs.
+    const struct {
+        const char* come;
+        std::function<void(TFORMCALIBRAZIONEPIASTRE&)> chiudi;
+    } casi[] = {
+        {"F4", [](TFORMCALIBRAZIONEPIASTRE& f) {
+             QKeyEvent k(QEvent::KeyPress, Qt::Key_F4, Qt::NoModifier);
+             QCoreApplication::sendEvent(&f, &k);
+         }},
+        {"Esc", [](TFORMCALIBRAZIONEPIASTRE& f) {
+             QKeyEvent k(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+             QCoreApplication::sendEvent(&f, &k);
+         }},
+        {"the plate library's zeroing error", [](TFORMCALIBRAZIONEPIASTRE& f) {
+             PstrNotifyEvent n(PSTRMSG_ERRORE_AZZERAMENTO, nullptr, nullptr);
+             QCoreApplication::sendEvent(&f, &n);
+         }},
+    };
+    piastre(3, QStringLiteral("VK rev5 3.1"), 1, 4);
+    p.NUMPIASTRETOT = 4;
+    for (const auto& caso : casi) {
+        SCOPED_TRACE(caso.come);
+        TFORMCALIBRAZIONEPIASTRE form(p, s);
+        bool apertaLeggendo = false;
+        quint64 giriAllaChiusura = 0;
+        qint64 chiusura = -1;
+        const quint64 passo = clk.scheduleIn(1500, [&] {
+            apertaLeggendo = c->FCommPortDriver->isOpen();
+            giriAllaChiusura = form.giri();
+            chiusura = clk.nowMs();
+            caso.chiudi(form);
+        });
+        // A view that did not close fails the case instead of hanging.
+        bool limite = false;
+        QTimer::singleShot(60000, &form, [&] {
+            limite = true;
+            form.AVVIACALIBRAZIONE = false;
+            form.reject();
+        });
+        EXPECT_EQ(form.exec(), QDialog::Rejected);
+        clk.cancel(passo);
+        EXPECT_FALSE(limite);
+        EXPECT_TRUE(apertaLeggendo);
+        EXPECT_GT(giriAllaChiusura, 0u);
+        EXPECT_FALSE(form.AVVIACALIBRAZIONE);
+        EXPECT_FALSE(c->FCommPortDriver->isOpen());
+        // Nothing reached the boards after the view was closed.
+        ASSERT_GE(chiusura, 0);
+        ASSERT_FALSE(line.requests().isEmpty());
+        EXPECT_LE(line.requests().back().atMs, chiusura);
+    }
+}
+
+} // namespace
