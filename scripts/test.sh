@@ -114,13 +114,19 @@ start_and_end build-release
 export ASAN_OPTIONS=detect_leaks=1
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1
+# The sanitizer builds carry line tables only: a sanitizer's report names the file and
+# line of each frame as with full debug information, while the objects and the test
+# programs are half the size, so they link and start faster.
+SANITIZE_DEBUG="-O0 -gline-tables-only"
 echo "== sanitizer build (clang, address+undefined)"
 CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
+   -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
    -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
 echo "== tests under the sanitizers (LC_ALL=$TEST_LOCALE)"
 run_tests_and_walks build-asan
 echo "== thread sanitizer (clang): the plate library's threads"
 CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
+      -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
       -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
 run_tests build-tsan -L vuvived
