@@ -749,8 +749,11 @@ TEST_F(ProvaSerbia, FreeSingleAxleTestGoesOnAxleAfterAxleUntilF4OrEsc)
             EXPECT_EQ(riepiloghi[i].provaTot, 1);
             EXPECT_EQ(riepiloghi[i].provaInCorso, 1);
             EXPECT_EQ(riepiloghi[i].provePerAsse, i + 1);   // F3 counted the first axle
-            EXPECT_GT(riepiloghi[i].frenoSX, 2900);
         }
+        // Each axle braked in its turn: the lighter second axle locks lower.
+        EXPECT_GT(riepiloghi[0].frenoSX, 2900);
+        EXPECT_GT(riepiloghi[1].frenoSX, 2000);
+        EXPECT_LT(riepiloghi[1].frenoSX, riepiloghi[0].frenoSX);
         // Each axle weighed on the rollers: 400 kg, then 300 kg a wheel.
         EXPECT_NEAR(riepiloghi[0].pesoSX, 400 * 9.81, 200);
         EXPECT_NEAR(riepiloghi[1].pesoSX, 300 * 9.81, 200);
