@@ -18,25 +18,6 @@
 
 namespace {
 
-// The main window's part: the configuration the files read and a current "DIR" key.
-class ServiziFirma : public TSERVIZIPROVA {
-public:
-    void datiReferto(TDATIREFERTO& d) override
-    {
-        d.TIPOPFR = QStringLiteral("RB4000");
-        d.OMOLOGAZIONE = QStringLiteral("OM1234");
-        d.NUMSERIE = QStringLiteral("0042");
-        d.DATASCADENZA = QDate(2027, 6, 30);
-        d.MODALITAMCTC = QStringLiteral("DIR");
-    }
-    bool GET_IDCHIAVE(const QString&, const QString&, QString& id, QString& data) override
-    {
-        id = QStringLiteral("11111");
-        data = QStringLiteral("15032021");
-        return true;
-    }
-};
-
 const QString kErrore = QStringLiteral("Errata conduzione della prova freni");
 
 } // namespace
@@ -44,7 +25,7 @@ const QString kErrore = QStringLiteral("Errata conduzione della prova freni");
 class FineConErrore : public ProvaUK {
 protected:
     CameraInAscolto ascolto{clk};
-    ServiziFirma serviziFirma;
+    ServiziConChiave serviziFirma;
     QString ingresso = testutil::freshDir(QStringLiteral("ingresso"));
 
     void SetUp() override
