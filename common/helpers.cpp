@@ -249,6 +249,9 @@ bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wai
     TProcess p;
     p.NomeApplicazione = path;
     p.Argomenti = arguments;
+    // The program runs in its own folder; the program folder stays this program's current
+    // folder, where its logs and work files belong (moving it for good would send them
+    // into the started program's folder).
     p.CartellaLavoro = QFileInfo(path).absolutePath();
     p.ShowWINDOW = show;
     const bool ok = wait ? p.EseguiSincrono() : p.EseguiAsincrono();

@@ -53,6 +53,9 @@ int TconnectScheda::arrotondaIntero(double v)
 
 void TconnectScheda::impostaTensioneIngresso(int lettura)
 {
+    // A resolution of 0 counts (a stored parameter) has no mid-scale: the voltage stays.
+    if (NUMEROBIT <= 0)
+        return;
     tensioneIngresso = (NUMEROBIT / 2.0 + lettura) * 5.0 / NUMEROBIT * 1000.0;
 }
 
@@ -60,6 +63,11 @@ double TconnectScheda::conversioneADC_Chili(int valoreADC, int zero, const QStri
 {
     const double a = millivoltPerCount(NUMEROBIT) * (static_cast<double>(valoreADC) - static_cast<double>(zero));
     const double b = cellSet(*this, tipo).kgPerMillivolt();
+    // A cell datum of 0 in the parameter store (gain, supply, sensitivity or resolution)
+    // has no scale: the reading gives no load rather than an infinite or undefined one,
+    // which would reach the efficiencies and the exchange files.
+    if (!std::isfinite(a) || !std::isfinite(b))
+        return 0;
     return a * b;
 }
 
@@ -97,6 +105,11 @@ double TconnectScheda::correzzioneChiliByCanale(double peso, int canale) const
 
     const double va = n > 1 ? V(n - 1) : 0.0;
     const double pa = n > 1 ? P(n - 1) : 0.0;
+    // Two points with the same reading (a point recorded twice) leave the segment without
+    // a slope: the load is scaled by the ratio its end point gives (V(n) is above 0 here),
+    // not divided by zero.
+    if (V(n) == va)
+        return peso * P(n) / V(n);
     return pa + (P(n) - pa) * (peso - va) / (V(n) - va);
 }
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -307,4 +308,68 @@ TEST_F(Pesatura, BrakeForces)
     board2.clearFaults();
     EXPECT_TRUE(c->rilevaForzaFrenanteRulliAutocarro("1", "2"));
     EXPECT_NEAR(c->frenoDX, 295 * 9.81, unConteggio);
+}
+
+TEST_F(Pesatura, FaultyCellDataAndCalibrationGiveFiniteLoads)
+{
+    // A cell datum stored as 0, or a calibration point recorded twice, must not turn a
+    // weighing or a brake reading into an infinite or undefined load: those values reach
+    // the efficiencies, the reports and the exchange files.
+    auto& s = line.scenario();
+    s.set(pesoSX, 450);
+    s.set(pesoDX, 470);
+    s.set(frenoSX, 310);
+    s.set(frenoDX, 295);
+    struct Row {
+        const char* caso;
+        void (*guasta)(TconnectScheda&);
+        bool senzaPesi;    // the weight cells have no scale: no load
+        bool senzaFreni;   // the brake cells have no scale: no force
+    };
+    const Row rows[] = {
+        {"weight sensitivity 0", [](TconnectScheda& c) { c.sensCellaPeso = 0; }, true, false},
+        {"weight gain 0", [](TconnectScheda& c) { c.guadagnoADC_PESO = 0; }, true, false},
+        {"weight supply 0", [](TconnectScheda& c) { c.tensioneCellaPeso = 0; }, true, false},
+        {"brake sensitivity 0", [](TconnectScheda& c) { c.sensCellaFreno = 0; }, false, true},
+        {"resolution 0", [](TconnectScheda& c) { c.NUMEROBIT = 0; }, true, true},
+        {"points recorded twice",
+         [](TconnectScheda& c) {
+             for (int canale = 1; canale <= 4; ++canale) {
+                 c.taratura[canale][1] = 100;   // P1, V1
+                 c.taratura[canale][2] = 98;
+                 c.taratura[canale][3] = 200;   // P2, V2: the same reading as point 1
+                 c.taratura[canale][4] = 98;
+             }
+         },
+         false, false},
+    };
+    const double unConteggio = kKgPesoPerCount * 9.81;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        celleEsempio(*c);
+        for (int canale = 1; canale <= 4; ++canale)
+            for (int k = 1; k <= 20; ++k)
+                c->taratura[canale][k] = 0;
+        r.guasta(*c);
+        c->tensioneIngresso = 1234;
+        ASSERT_EQ(c->commutaCanali("1", "A"), "OK");
+        EXPECT_TRUE(c->pesaturaEsternaRulli("1"));
+        ASSERT_EQ(c->commutaCanali("1", "B"), "OK");
+        EXPECT_TRUE(c->rilevaForzaFrenanteRulli("1"));
+        for (const double v : {c->pesoSX, c->pesoDX, c->pesoTOT, c->frenoSX, c->frenoDX, c->tensioneIngresso})
+            EXPECT_TRUE(std::isfinite(v)) << v;
+        if (r.senzaPesi) {
+            EXPECT_EQ(c->pesoSX, 0);
+            EXPECT_EQ(c->pesoDX, 0);
+        }
+        if (r.senzaFreni) {
+            EXPECT_EQ(c->frenoSX, 0);
+            EXPECT_EQ(c->frenoDX, 0);
+        }
+        if (!r.senzaPesi && !r.senzaFreni) {
+            // A segment without a slope scales the load by its end point's ratio.
+            EXPECT_NEAR(c->pesoSX, 450 * 200.0 / 98 * 9.81, 3 * unConteggio);
+            EXPECT_NEAR(c->pesoDX, 470 * 200.0 / 98 * 9.81, 3 * unConteggio);
+        }
+    }
 }
