@@ -2,6 +2,7 @@
 
 #include "app/formerroriformali.h"
 #include "platform/dialogs.h"
+#include "provacomune/aperturaform.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -41,6 +42,10 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     connect(AGGIORNABTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::Aggiorna_Veicoli);
     connect(OKBTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::OKBTNClick);
     connect(TABACC, &QTableWidget::cellDoubleClicked, this, [this] { OKBTN->click(); });
+    // Modal, maximised and borderless: the list takes the whole screen, down to the
+    // smallest a bench PC has.
+    setWindowFlag(Qt::FramelessWindowHint);
+    preparaApertura(*this, kProgetto);
 }
 
 int TFORMDIRVEICOLI::versione() const
