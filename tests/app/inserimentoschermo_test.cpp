@@ -133,8 +133,9 @@ TEST(InserimentoSchermo, PendingBookingsListCoversTheScreen)
             EXPECT_EQ(elenco->TABACC->rowCount(), 1);
             difetti << testutil::difettiApertura(*elenco, TFORMDIRVEICOLI::kProgetto) + fuoriSchermo(*elenco);
             if (elenco->screen()->availableSize().expandedTo(TFORMDIRVEICOLI::kProgetto)
-                == elenco->screen()->availableSize())
+                == elenco->screen()->availableSize()) {
                 EXPECT_TRUE(elenco->windowState().testFlag(Qt::WindowMaximized));
+            }
             testutil::salvaSchermata(elenco, QStringLiteral("veicoli_in_attesa_%1").arg(lingua));
         });
         f.form.TESTUFFICIALE->click();
