@@ -2,6 +2,7 @@
 
 #include "app/formerroriformali.h"
 #include "platform/dialogs.h"
+#include "provacomune/aperturaform.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -20,6 +21,7 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     TABACC->setSelectionBehavior(QAbstractItemView::SelectRows);
     TABACC->setSelectionMode(QAbstractItemView::SingleSelection);
     TABACC->verticalHeader()->hide();
+    TABACC->horizontalHeader()->setStretchLastSection(true);
     TABACC->verticalHeader()->setDefaultSectionSize(68);
     TABACC->setIconSize(QSize(128, 68));
     QFont f("Verdana");
@@ -41,6 +43,10 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     connect(AGGIORNABTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::Aggiorna_Veicoli);
     connect(OKBTN, &QPushButton::clicked, this, &TFORMDIRVEICOLI::OKBTNClick);
     connect(TABACC, &QTableWidget::cellDoubleClicked, this, [this] { OKBTN->click(); });
+    // Modal, maximised and borderless: the list takes the whole screen, down to the
+    // smallest a bench PC has.
+    setWindowFlag(Qt::FramelessWindowHint);
+    preparaApertura(*this, kProgetto);
 }
 
 int TFORMDIRVEICOLI::versione() const
@@ -99,7 +105,8 @@ void TFORMDIRVEICOLI::resizeEvent(QResizeEvent* event)
     TABACC->setColumnWidth(0, w * 3);
     TABACC->setColumnWidth(1, w * 7);
     TABACC->setColumnWidth(2, w * 7);
-    TABACC->setColumnWidth(3, std::max(0, w * 13 - 5));
+    // The make and model take what the table's frame leaves of the rest (13 thirtieths less
+    // 5 pixels would run past a framed table's visible part and cut the column's title).
 }
 
 void TFORMDIRVEICOLI::OKBTNClick()

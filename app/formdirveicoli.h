@@ -12,6 +12,8 @@ class TFORMDIRVEICOLI : public TFORMELENCO {
     Q_OBJECT
 public:
     explicit TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent = nullptr);
+    // The size the list is laid out for: it opens over any screen at least this large.
+    static constexpr QSize kProgetto{800, 600};
 
     // Published results, read by the creator after an accepted close.
     QString PROTOCOLLO;

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QtPrintSupport/QPrinterInfo>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -675,9 +676,60 @@ void TFORMINSERIMENTO::ridimensiona_controlli(const QSize& schermo)
     resized = true;
     // The layout first takes the controls shown now (the bench's options hide some), so
     // the form's smallest size is that of what it shows.
-    if (layout())
+    if (layout()) {
         layout()->activate();
+        restringi(schermo);
+    }
     setGeometry(0, 0, schermo.width(), schermo.height());
+}
+
+// A screen smaller than the layout at the form's fonts (800 x 600): the fonts, the spaces
+// between the controls and the panels' margins shrink together until every control is on
+// the screen, never below letters a bench's screen shows readably.
+void TFORMINSERIMENTO::restringi(const QSize& schermo)
+{
+    constexpr double kPuntiMinimi = 7.0;   // letters about 9 pixels high on a 96 dpi screen
+    constexpr int kPixelMinimi = 9;
+    const auto scala = [](int valore, double k) { return valore > 0 ? std::max(0, static_cast<int>(valore * k)) : valore; };
+    for (int giro = 0; giro < 8; ++giro) {
+        const QSize minimo = layout()->totalMinimumSize();
+        if (minimo.width() <= schermo.width() && minimo.height() <= schermo.height())
+            return;
+        const double k = std::min({1.0, static_cast<double>(schermo.width()) / std::max(1, minimo.width()),
+                                   static_cast<double>(schermo.height()) / std::max(1, minimo.height())});
+        QFont f = font();
+        bool caratteri = false;
+        if (f.pointSizeF() > 0) {
+            const double punti = std::max(kPuntiMinimi, f.pointSizeF() * k);
+            caratteri = punti < f.pointSizeF() - 0.05;
+            f.setPointSizeF(punti);
+        } else if (f.pixelSize() > 0) {
+            const int pixel = std::max(kPixelMinimi, static_cast<int>(f.pixelSize() * k));
+            caratteri = pixel < f.pixelSize();
+            f.setPixelSize(pixel);
+        }
+        if (caratteri)
+            setFont(f);
+        bool spazi = false;
+        for (QLayout* l : findChildren<QLayout*>()) {
+            const QMargins m = l->contentsMargins();
+            const QMargins n(scala(m.left(), k), scala(m.top(), k), scala(m.right(), k), scala(m.bottom(), k));
+            spazi = spazi || n != m;
+            l->setContentsMargins(n);
+            if (auto* g = qobject_cast<QGridLayout*>(l)) {
+                const int h = scala(g->horizontalSpacing(), k), v = scala(g->verticalSpacing(), k);
+                spazi = spazi || h != g->horizontalSpacing() || v != g->verticalSpacing();
+                g->setHorizontalSpacing(h);
+                g->setVerticalSpacing(v);
+            } else if (l->spacing() > 0) {
+                spazi = spazi || scala(l->spacing(), k) != l->spacing();
+                l->setSpacing(scala(l->spacing(), k));
+            }
+        }
+        if (!caratteri && !spazi)
+            return;   // as small as it reads: nothing left to shrink
+        layout()->activate();
+    }
 }
 
 void TFORMINSERIMENTO::listaDescrizioni(const QString& lista, const QStringList& aggiunta, bool traduciAggiunta)
@@ -934,8 +986,11 @@ void TFORMINSERIMENTO::CARICA_VEICOLO(const QString& file, bool sbloccato)
         }
     }
     nonPresenteStaccaAssi();
+    // The booking's secondary-brake layout is what the box shows (and what the
+    // confirmation then stores): a booking read the other way round would hand the test
+    // the form's default instead, with the panel locked against any correction.
     if (p.VEICOLOINESAME.CATEGORIA != "AUTOCARRO")
-        m_contesto.programma->VEICOLOINESAME.FRENOSOCCORSO = CBTIPOSOCCORSO->text();
+        CBTIPOSOCCORSO->setText(leggi(lb, "FrenoSoccorso"));
     if (p.VERSIONE_FIRMWARE != 100 && !sbloccato) {
         Panel1->setEnabled(false);
         CBRESPONSABILETECNICO->setEnabled(false);
@@ -998,8 +1053,11 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
         categoriaDaDescrizione(descrizione);
     }
     nonPresenteStaccaAssi();
-    if (v.CATEGORIA != "AUTOCARRO")
-        m_contesto.programma->VEICOLOINESAME.FRENOSOCCORSO = CBTIPOSOCCORSO->text();
+    // The record's secondary-brake layout into the box. The alternate source's vehicle
+    // file carries none: an empty field is no layout given, and the box keeps the one the
+    // category rules chose for the operator to confirm (this form is never locked).
+    if (v.CATEGORIA != "AUTOCARRO" && !v.FRENOSOCCORSO.isEmpty())
+        CBTIPOSOCCORSO->setText(v.FRENOSOCCORSO);
     if (p.VERSIONE_FIRMWARE != 100 && !sbloccato) {
         Panel1->setEnabled(false);
         CBRESPONSABILETECNICO->setEnabled(false);

@@ -122,6 +122,7 @@ protected:
 
 private:
     void buildUi();
+    void restringi(const QSize& schermo);
     QString tr(const QString& testo) const { return m_contesto.tr(testo); }
     int paese() const;
     int lingua() const;

@@ -88,9 +88,9 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
         if (!servizio.GetUpdate2(dati.FILEINFORMAZIONE, dati.PARTITAIVA, dati.CODICEIMPRESA,
                                  QString::fromLatin1(kTipoProg), dati.VERSIONE, dati.RELEASE, dati.BUILD, risposta)) {
             log(dati.EXE_DIR, servizio.errore());
-            // A silent service ends quietly when nobody asked; any other failure is shown.
-            if (SHOW || !servizio.scaduto())
-                platform::messageBox(QStringLiteral("Errore durante la verifica della presenza dell'aggiornamento."));
+            // Shown whatever SHOW, a time-out too: the service answered the server's
+            // question a moment ago, so a failure here is worth the operator's attention.
+            platform::messageBox(QStringLiteral("Errore durante la verifica della presenza dell'aggiornamento."));
             risposta.clear();
         }
     }

@@ -277,14 +277,12 @@ bool TServiceUpdate::leggiRitorno(const QByteArray& envelope, QString& ritorno, 
 bool TServiceUpdate::chiama(const QString& operation, const QByteArray& body, QString& risposta)
 {
     m_errore.clear();
-    m_scaduto = false;
     const QByteArray action = QByteArray(kNamespace) + '#' + operation.toLatin1();
     const RispostaHttp r = httpPost(m_url, body,
                                     {{"Content-Type", "text/xml; charset=utf-8"}, {"SOAPAction", '"' + action + '"'}},
                                     m_imp.timeoutMs, kMaxRispostaUpdate, m_imp.fileCA);
     if (!r.ok) {
         m_errore = operation + ": " + r.errore;
-        m_scaduto = r.scaduto;
         return false;
     }
     QString err;

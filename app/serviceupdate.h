@@ -119,8 +119,6 @@ public:
                     const QString& NUMSERIE, qint32 CODERRORE, QString& risposta);
 
     QString errore() const { return m_errore; }
-    // The last call failed because the service stayed silent until the deadline.
-    bool scaduto() const { return m_scaduto; }
 
     // The envelope of one call (arguments as name, xsd type, value), and the returned
     // string of a response envelope (false on a fault or an unreadable document).
@@ -134,5 +132,4 @@ private:
     ImpostazioniServizio m_imp;
     QUrl m_url;
     QString m_errore;
-    bool m_scaduto = false;
 };

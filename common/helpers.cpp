@@ -21,9 +21,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -170,6 +172,46 @@ double ConvertiInFloat(const QString& text)
 
 // ---- processes ----
 
+namespace {
+
+// The scheduling priority (nice value) of each class, from the highest ordinary priority
+// (-20) to the lowest (19). The real-time class takes the highest ordinary priority, not a
+// real-time scheduling policy: a real-time program that never yields would hold a
+// processor from everything else on the machine, the bench's readings included.
+int niceDi(TPriorita p)
+{
+    switch (p) {
+    case TPriorita::tpHIGH:
+        return -10;
+    case TPriorita::tbIDLE:
+        return 19;
+    case TPriorita::tpREALTIME:
+        return -20;
+    case TPriorita::tpNORMAL:
+        break;
+    }
+    return 0;
+}
+
+// Gives the started process `pid` the priority of its class. A priority above the
+// caller's needs the privilege to raise one: without it the program runs on at the
+// caller's, and the log says so. A program that already ended needs nothing.
+void impostaPriorita(qint64 pid, TPriorita p, const QString& program)
+{
+    if (pid <= 0)
+        return;
+    if (::setpriority(PRIO_PROCESS, static_cast<id_t>(pid), niceDi(p)) == 0)
+        return;
+    const int errore = errno;
+    if (errore != ESRCH)
+        ScriviLog(platform::dataFolder(), "TARVISK.LOG",
+                  QString("Priorità %1 non impostata per %2: %3")
+                      .arg(niceDi(p))
+                      .arg(program, QString::fromLocal8Bit(std::strerror(errore))));
+}
+
+} // namespace
+
 TProcess::TProcess() = default;
 
 TProcess::~TProcess()
@@ -207,11 +249,17 @@ bool TProcess::EseguiSincrono()
     if (!CartellaLavoro.isEmpty())
         m_process->setWorkingDirectory(CartellaLavoro);
     m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    // The priority from the program's first instruction: set in the new process before it
+    // runs the program (a system call, safe between fork and exec).
+    const int nice = niceDi(Priorita);
+    m_process->setChildProcessModifier([nice] { ::setpriority(PRIO_PROCESS, 0, nice); });
     m_process->start();
     m_started = m_process->waitForStarted(-1);
     if (!m_started)
         return false;
     m_pid = m_process->processId();
+    // Again from here, where a refusal can be logged.
+    impostaPriorita(m_pid, Priorita, program);
     // No time limit, but the user interface keeps running while the program works.
     QProcess* const proc = m_process.get();
     platform::clock().wait(std::numeric_limits<int>::max(), [proc] { return proc->state() == QProcess::NotRunning; });
@@ -229,6 +277,8 @@ bool TProcess::EseguiAsincrono()
     qint64 pid = 0;
     m_started = QProcess::startDetached(program, args, CartellaLavoro, &pid);
     m_pid = m_started ? pid : 0;
+    if (m_started)
+        impostaPriorita(m_pid, Priorita, program);
     return m_started;
 }
 

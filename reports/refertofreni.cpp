@@ -421,11 +421,12 @@ void RefertoFreni::compila(Documento& doc) {
     doc.imposta(QStringLiteral("QRLabel2"), tr(QStringLiteral("Telefono:")) + QStringLiteral(" ") + d.centro.TELEFONO);
     doc.imposta(QStringLiteral("QRLabel3"), tr(QStringLiteral("Fax:")) + QStringLiteral(" ") + d.centro.FAX);
 
-    // Photo.
+    // Photo: loaded and stretched when there is one, but the component stays disabled:
+    // the brake-test report prints no photo.
     if (Elemento* foto = doc.elemento(QStringLiteral("immagineVeicolo"))) {
         foto->immagine = d.foto;
         foto->adatta = !d.foto.isNull();
-        foto->abilitato = !d.foto.isNull();
+        foto->abilitato = false;
     }
     doc.imposta(QStringLiteral("qlversoftware"), prefissoVersione() + d.VERSIONESOFTWARE);
 

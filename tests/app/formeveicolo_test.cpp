@@ -17,6 +17,7 @@
 #include "testitagliati.h"
 #include "testutil.h"
 #include "vehicle/conversioni.h"
+#include "vehicle/prelievodativeicolo.h"
 
 #include <QAbstractItemView>
 #include <QFileInfo>
@@ -158,6 +159,78 @@ TEST(FormInserimento, LoadsABookingOfEachProtocol)
         EXPECT_EQ(f.EDTARGA->text(), "MOTO3");
         EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR, b.programma.MCTC_DIR_IN_PFR);
         EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, b.home + "/out");
+    }
+}
+
+// An official booking's secondary-brake layout, through both loaders (the booking file,
+// and the vehicle record the French edition loads), in protocols 200 and 100: the entry
+// form shows it, the confirmation hands it to the test, judges the axle count by it, takes
+// the parking imbalance threshold by it, and writes it into the vehicle copy. A protocol-200
+// booking locks the panel, so what the booking says is what the test gets.
+TEST(FormInserimento, TheBookingsSecondaryLayoutReachesTheTest)
+{
+    struct Caso {
+        const char* nome;
+        int versione;          // network protocol
+        int paese;             // 3: the vehicle record's loader
+        const char* schema;    // FrenoSoccorso of the booking
+        int assi;
+        int sogliaDissStaz;    // the parking imbalance threshold the test judges by
+    };
+    // The row's parking imbalance is 30, its secondary imbalance 45: the parking brake that
+    // is the secondary brake is judged by the latter.
+    const Caso casi[] = {
+        {"protocol 200, three axles, per-axle circuits", 200, 0, "TT", 3, 30},
+        {"protocol 200, the parking brake as secondary brake", 200, 0, "STAZIONAMENTO", 2, 45},
+        {"protocol 100", 100, 0, "HH", 2, 30},
+        {"alternate source's loader, protocol 200, three axles", 200, 3, "TT", 3, 30},
+        {"alternate source's loader, protocol 100", 100, 3, "STAZIONAMENTO", 2, 45},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Banco b;
+        b.config({{"PAESE", c.paese}});
+        b.programma.VERSIONE_FIRMWARE = c.versione;
+        {
+            TDBTable& t = b.dm.LIMITI;
+            ASSERT_TRUE(t.active() || t.open());
+            t.setFiltered(false);
+            ASSERT_TRUE(t.append());
+            t.fieldByName("CATEGORIA").setAsString("M1");
+            t.fieldByName("PAESE").setAsInteger(c.paese);
+            t.fieldByName("PESANTE").setAsBoolean(false);
+            t.fieldByName("DESCRIZIONE").setAsString("AUTOVETTURA");
+            t.fieldByName("DETTAGLIO").setAsString("AUTOVETTURA");
+            t.fieldByName("SOGLIAEFFSERVIZIO").setAsInteger(50);
+            t.fieldByName("SOGLIADISSFRENOSTAZ").setAsInteger(30);
+            t.fieldByName("SOGLIADISSSOCCORSO").setAsInteger(45);
+            ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+        }
+        const bool p200 = c.versione == 200;
+        const QString file = b.programma.MCTC_DIR_IN_PFR + (p200 ? "/B0000001.AC2" : "/B0000001.ACC");
+        QByteArray libretto = "Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nFrenoSoccorso=" + QByteArray(c.schema) + "\r\n";
+        libretto += p200 ? "CategoriaInternazionale=M1\r\nDataPrimaImm=01012015\r\nAzionamentoFrenoStazionamento=MANO\r\n"
+                           "PosAssiStaz=NSNNNNNNN\r\nNumTotaleAssi=" + QByteArray::number(c.assi) + "\r\n"
+                         : "DescrizioneVeicolo=AUTOVETTURA\r\nAnnoPrimaImm=2015\r\nFrenoStazionamento=MANO\r\n";
+        testutil::writeFile(file, prenotazione(libretto));
+        // As TEST UFFICIALE opens the form: the booking in the vehicle under test, then the
+        // form with its booking number.
+        b.programma.PROVAUFFICIALE = true;
+        b.programma.PROTOCOLLO = "B0000001";
+        PRELIEVO_DATI_VEICOLO(file, b.programma.VEICOLOINESAME);
+        TFORMINSERIMENTO f(b.contesto);
+        f.protocollo = "B0000001";
+        f.TIPOVEICOLO = "A";
+        f.show();
+        EXPECT_EQ(f.CBTIPOSOCCORSO->text(), c.schema);
+        EXPECT_EQ(f.Panel1->isEnabled(), !p200 || c.paese == 3);
+        f.OKBTN->click();
+        ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase}) << b.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(b.veicoloAllaProva.FRENOSOCCORSO, c.schema);
+        EXPECT_EQ(b.veicoloAllaProva.NUMASSI, c.assi);
+        EXPECT_EQ(b.programma.SOGLIADISSFRENOSTAZ, c.sogliaDissStaz);
+        const QByteArray copia = testutil::readFile(b.home + "/AB123CD.ac2");
+        EXPECT_TRUE(copia.contains("FrenoSoccorso=" + QByteArray(c.schema) + "\r\n")) << copia.toStdString();
     }
 }
 

@@ -1,7 +1,9 @@
 // The vehicle entry form as TEST FRENI opens it, on each kind of bench and in each layout
-// language: over the whole screen, every control on the screen and inside the form, every
-// text whole. Run on screens of 1024 x 768, 1024 x 720 and 1280 x 720, offscreen and under
-// Xvfb with no window manager (tests/CMakeLists.txt); on any other screen it checks that one.
+// language, and the pending bookings list as TEST UFFICIALE opens it: over the whole
+// screen, every control on the screen and inside the form, every text whole. Run on
+// screens of 800 x 600, 1024 x 768, 1024 x 720 and 1280 x 720, offscreen and under Xvfb
+// with no window manager (tests/CMakeLists.txt); on any other screen it checks that one.
+#include "app/formdirveicoli.h"
 #include "app/forminiziale.h"
 #include "app/forminserimento.h"
 #include "apertura.h"
@@ -9,9 +11,11 @@
 #include "modali.h"
 #include "store/datiriferimento.h"
 #include "testitagliati.h"
+#include "testutil.h"
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QLayout>
 #include <QPointer>
@@ -98,6 +102,44 @@ TEST(InserimentoSchermo, OpensOverTheScreenOfEachBench)
         });
         f.form.TESTFRENI->click();
         EXPECT_EQ(modali.classi, QStringList{"TFORMINSERIMENTO"});
+        EXPECT_EQ(difetti.join("\n").toStdString(), "");
+    }
+}
+
+// The pending bookings list as TEST UFFICIALE opens it: modal, borderless and maximised over
+// the whole screen, every control and text of its rows whole on it.
+TEST(InserimentoSchermo, PendingBookingsListCoversTheScreen)
+{
+    for (const int lingua : {1040, 2057}) {
+        SCOPED_TRACE(lingua);
+        FormConDb f;
+        f.datiCompleti();
+        f.config({{"LINGUA", lingua}, {"VERSIONEMCTC", "200"}});
+        f.form.MCTC_DIR_IN_PFR = f.home + "/in";
+        QDir().mkpath(f.form.MCTC_DIR_IN_PFR);
+        testutil::writeFile(f.form.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                            "[DatiLibrettoVeicolo]\r\nTarga=AB123CD\r\nFabbrica=FIAT\r\nTipo=PANDA\r\n"
+                            "TipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n");
+        QStringList difetti;
+        bool visto = false;
+        ChiudiModali modali([&](QWidget* w) {
+            auto* elenco = qobject_cast<TFORMDIRVEICOLI*>(w);
+            if (!elenco || visto)
+                return;
+            visto = true;
+            QApplication::processEvents();
+            EXPECT_TRUE(elenco->isModal());
+            EXPECT_TRUE(elenco->windowFlags().testFlag(Qt::FramelessWindowHint));
+            EXPECT_EQ(elenco->TABACC->rowCount(), 1);
+            difetti << testutil::difettiApertura(*elenco, TFORMDIRVEICOLI::kProgetto) + fuoriSchermo(*elenco);
+            if (elenco->screen()->availableSize().expandedTo(TFORMDIRVEICOLI::kProgetto)
+                == elenco->screen()->availableSize()) {
+                EXPECT_TRUE(elenco->windowState().testFlag(Qt::WindowMaximized));
+            }
+            testutil::salvaSchermata(elenco, QStringLiteral("veicoli_in_attesa_%1").arg(lingua));
+        });
+        f.form.TESTUFFICIALE->click();
+        EXPECT_TRUE(visto) << modali.classi.join(",").toStdString();
         EXPECT_EQ(difetti.join("\n").toStdString(), "");
     }
 }

@@ -359,19 +359,33 @@ TEST_F(LiveUpdate, UnServizioMutoFinisceInSilenzioAllaScadenza)
     EXPECT_EQ(verifica(dati(), true), EsitoVerifica::Silenzio);
     EXPECT_TRUE(dialoghi.calls().isEmpty());
     EXPECT_TRUE(servizio.richieste("GetUpdate2").isEmpty());
-    // A silent GetUpdate2 in the automatic check says nothing either.
-    servizio.guasto(QStringLiteral("GetFtpServer"), FakeUpdateService::Guasto::Nessuno);
-    servizio.guasto(QStringLiteral("GetUpdate2"), FakeUpdateService::Guasto::Silenzio);
-    EXPECT_EQ(verifica(dati(), false), EsitoVerifica::NessunAggiornamento);
-    EXPECT_TRUE(dialoghi.calls().isEmpty());
 }
 
-TEST_F(LiveUpdate, UnErroreDiGetUpdate2MostraIDueMessaggiInOrdine)
+// A GetUpdate2 that fails, by an error or by its time-out, is shown whatever SHOW; then the
+// check goes on as if nothing were offered, which only the LIVEUPDATE command says.
+TEST_F(LiveUpdate, UnErroreDiGetUpdate2SiMostraSempre)
 {
-    servizio.guasto(QStringLiteral("GetUpdate2"), FakeUpdateService::Guasto::Errore500);
-    EXPECT_EQ(verifica(dati(), true), EsitoVerifica::NessunAggiornamento);
-    EXPECT_EQ(dialoghi.texts(), (QStringList{"Errore durante la verifica della presenza dell'aggiornamento.",
-                                             "Nessun aggiornamento presente."}));
+    platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 300);
+    const QString errore = QStringLiteral("Errore durante la verifica della presenza dell'aggiornamento.");
+    const QString nessuno = QStringLiteral("Nessun aggiornamento presente.");
+    struct Caso {
+        const char* nome;
+        FakeUpdateService::Guasto guasto;
+        bool show;
+        QStringList testi;
+    } casi[] = {
+        {"HTTP 500, asked", FakeUpdateService::Guasto::Errore500, true, {errore, nessuno}},
+        {"HTTP 500, automatic", FakeUpdateService::Guasto::Errore500, false, {errore}},
+        {"time-out, asked", FakeUpdateService::Guasto::Silenzio, true, {errore, nessuno}},
+        {"time-out, automatic", FakeUpdateService::Guasto::Silenzio, false, {errore}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        dialoghi.clear();
+        servizio.guasto(QStringLiteral("GetUpdate2"), c.guasto);
+        EXPECT_EQ(verifica(dati(), c.show), EsitoVerifica::NessunAggiornamento);
+        EXPECT_EQ(dialoghi.texts(), c.testi);
+    }
 }
 
 TEST_F(LiveUpdate, DatiMancanti)

@@ -1,12 +1,15 @@
 #include "common/helpers.h"
 #include "platform/clock.h"
+#include "platform/paths.h"
 #include "testutil.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 TEST(Helpers, ConvertiInFloat)
@@ -161,6 +164,54 @@ TEST(TProcess, StartsWaitsAndRefusesEmpty)
     ASSERT_TRUE(sleeper.EseguiAsincrono());
     EXPECT_GT(sleeper.Handle(), 0);
     EXPECT_TRUE(sleeper.Chiudi(1));
+}
+
+// The nice value of a process, from its /proc entry (the field after the command, which
+// holds no blank here, is the third; the nice value is the nineteenth).
+namespace {
+int niceDi(qint64 pid)
+{
+    const QList<QByteArray> campi = testutil::readFile(QString("/proc/%1/stat").arg(pid)).split(' ');
+    return campi.size() > 18 ? campi[18].toInt() : 1000;
+}
+} // namespace
+
+// Each priority class reaches the started program, waited for or detached. Lowering the
+// priority is always allowed; a priority above the caller's needs the privilege to raise
+// one: without it the program runs at the caller's and the refusal is logged.
+TEST(TProcess, ThePriorityClassReachesTheStartedProgram)
+{
+    struct Caso {
+        TPriorita priorita;
+        int nice;
+    } casi[] = {{TPriorita::tbIDLE, 19}, {TPriorita::tpNORMAL, 0}, {TPriorita::tpHIGH, -10}, {TPriorita::tpREALTIME, -20}};
+    const int mio = ::getpriority(PRIO_PROCESS, 0);
+    const QString cartella = testutil::freshDir("priorita");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nice);
+        const auto giusto = [&](int visto) {
+            if (visto == c.nice)
+                return true;
+            // Not allowed to raise it: the caller's priority, and the log says why.
+            return c.nice < mio && ::geteuid() != 0 && visto == mio
+                   && testutil::readFile(platform::dataFolder() + "/TARVISK.LOG").contains("non impostata");
+        };
+        // Waited for: the program reads its own priority.
+        const QString out = cartella + QString("/nice%1.txt").arg(c.nice);
+        TProcess p;
+        p.NomeApplicazione = "/bin/sh";
+        p.Argomenti = {"-c", "cut -d' ' -f19 /proc/$$/stat > \"$0\"", out};
+        p.Priorita = c.priorita;
+        ASSERT_TRUE(p.EseguiSincrono());
+        EXPECT_TRUE(giusto(testutil::readFile(out).trimmed().toInt())) << testutil::readFile(out).toStdString();
+        // Detached: read while it runs.
+        TProcess dormiente;
+        dormiente.LineadiComando = "/bin/sleep 30";
+        dormiente.Priorita = c.priorita;
+        ASSERT_TRUE(dormiente.EseguiAsincrono());
+        EXPECT_TRUE(giusto(niceDi(dormiente.Handle()))) << niceDi(dormiente.Handle());
+        EXPECT_TRUE(dormiente.Chiudi(1));
+    }
 }
 
 // A program started without waiting runs on after its starter is gone, starts in its own

@@ -7,6 +7,7 @@
 #include "reports/refertofreni.h"
 
 #include <QDir>
+#include <QImage>
 #include <QFileInfo>
 #include <QLocale>
 #include <QPageLayout>
@@ -320,6 +321,39 @@ TEST(RefertoFreni, ReaderFindsTheFilesOfTheVehicle) {
     caricaFileVeicolo(e, dir, QStringLiteral("../lavoro/ARCHIVIO/AB123CD"), lavoro);
     EXPECT_FALSE(e.accettazione.letta);
     EXPECT_TRUE(e.risultato.letto);   // referto.PFR of the folder
+}
+
+// The vehicle's photo (its own, else the folder's referto.jpg) is loaded, stretched, but
+// never printed, in every edition: no pixel of it on the page.
+TEST(RefertoFreni, ThePhotoIsLoadedButNeverPrinted) {
+    const char* const foto[] = {"AB123CD.jpg", "referto.jpg"};
+    for (const char* nome : foto) {
+        SCOPED_TRACE(nome);
+        const QString dir = testutil::freshDir(QStringLiteral("foto"));
+        testutil::writeFile(QDir(dir).filePath(QStringLiteral("REFERTO.PFR")), ini(pfrAuto()));
+        QImage magenta(160, 120, QImage::Format_RGB32);
+        magenta.fill(QColor(255, 0, 255));
+        ASSERT_TRUE(magenta.save(QDir(dir).filePath(QString::fromLatin1(nome)), "JPG"));
+        TDATIREFERTOFRENI d = datiAuto(pfrAuto());
+        caricaFileVeicolo(d, dir, QStringLiteral("AB123CD"), QString());
+        ASSERT_FALSE(d.foto.isNull());
+        for (Edizione ed : {Edizione::Base, Edizione::UK, Edizione::Serba}) {
+            SCOPED_TRACE(static_cast<int>(ed));
+            const Documento doc = crea(ed, d);
+            const Elemento* e = doc.elemento(QStringLiteral("immagineVeicolo"));
+            ASSERT_NE(e, nullptr);
+            EXPECT_FALSE(e->abilitato);
+            EXPECT_TRUE(e->adatta);
+            const QImage pagina = immaginePagina(doc, 0, 50);
+            int punti = 0;
+            for (int y = 0; y < pagina.height(); ++y)
+                for (int x = 0; x < pagina.width(); ++x) {
+                    const QColor c = pagina.pixelColor(x, y);
+                    punti += c.red() > 200 && c.green() < 80 && c.blue() > 200;
+                }
+            EXPECT_EQ(punti, 0);
+        }
+    }
 }
 
 TEST(RefertoFreni, ExportIntoTheArchiveChecksThePlate) {
