@@ -74,6 +74,20 @@ protected:
                 s << q.data.left(2);
         return s;
     }
+    // A Serbian free single-axle test of the two-axle car arriving after 5 s, ready to run:
+    // the driver holds 133 kg (inside the ovality band of the lock forces) and then brakes
+    // to 400 kg on each wheel; the axle leaves the rollers when told to.
+    void liberaSerbia()
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
+        nuova(Edizione::Serbia);
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        esceQuandoChiesto();
+    }
     // The left motor's start commands that reached the board (the output byte gaining bit 1).
     int avviiSinistri() const
     {
@@ -281,15 +295,8 @@ TEST_F(PassiEdizioni, StepSummaryShowsTheEfficienciesOfADeclaredMassOnlyInTheSer
 // 500 dpi.
 TEST_F(PassiEdizioni, SerbianRunWithADeclaredMassShowsItsEfficiencyAndWrites500DpiCharts)
 {
-    autoIdraulicaConSoglie();
-    programma.STAZIONAMENTO = false;
+    liberaSerbia();
     programma.VEICOLOINESAME.PORTCOMP = 1400;
-    auto2Assi(5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
-    nuova(Edizione::Serbia);
-    prova->FLAG_TEST_LIBERO_ASSE = true;
-    esceQuandoChiesto();
     prova->esegui();
     ASSERT_TRUE(prova->PROVATERMINATA);
     const TRIEPILOGOPASSO& r = prova->riepilogoPasso;
@@ -362,16 +369,9 @@ TEST_F(PassiEdizioni, F4DuringTheDriftReadingLeavesOnlyTheDriftTest)
     // A Serbian free single-axle test with the drift plate: F4 while the front axle's drift
     // is read abandons the drift test ("PROVA INTERROTTA"), and the brake test goes on to
     // its final summary.
-    autoIdraulicaConSoglie();
-    programma.STAZIONAMENTO = false;
+    liberaSerbia();
     programma.rapportoMillivoltMillimetri = 2;
     servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
-    auto2Assi(5000);
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
-    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
-    nuova(Edizione::Serbia);
-    prova->FLAG_TEST_LIBERO_ASSE = true;
-    esceQuandoChiesto();
     int letture = 0;
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
         if (d[0] == QLatin1String("F1 - AZZERA")) {
