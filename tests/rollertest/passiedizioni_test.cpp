@@ -16,6 +16,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -88,14 +89,16 @@ protected:
         prova->FLAG_TEST_LIBERO_ASSE = true;
         esceQuandoChiesto();
     }
-    // The left motor's start commands that reached the board (the output byte gaining bit 1).
-    int avviiSinistri() const
+    // The left motor's start commands that reached the board from output event `da` on (the
+    // output byte gaining bit 1).
+    int avviiSinistri(qsizetype da) const
     {
         int n = 0;
-        quint8 prima = 0;
-        for (const auto& e : board1.storiaUscite()) {
-            n += (e.byte & 1) && !(prima & 1) ? 1 : 0;
-            prima = e.byte;
+        const auto& storia = board1.storiaUscite();
+        quint8 prima = da > 0 && da <= storia.size() ? storia[da - 1].byte : 0;
+        for (qsizetype i = std::max<qsizetype>(da, 0); i < storia.size(); ++i) {
+            n += (storia[i].byte & 1) && !(prima & 1) ? 1 : 0;
+            prima = storia[i].byte;
         }
         return n;
     }
@@ -199,7 +202,7 @@ TEST_F(PassiEdizioni, FailedStartIsTriedAgainFromTheGoAheadOnAnyKeyButF4InTheSer
         EXPECT_FALSE(prova->partenzaMotori(1));
         EXPECT_FALSE(prova->PROVAPFRATTIVA);
         EXPECT_EQ(operatore.conta(QStringLiteral("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE")), c.consensi);
-        EXPECT_EQ(avviiSinistri(), c.avvii);
+        EXPECT_EQ(avviiSinistri(usciteIniziali), c.avvii);
         EXPECT_GT(board1.storiaUscite().size(), usciteIniziali);
         EXPECT_EQ(ultimaUscita(), 0);   // the failed start left the motors stopped
         operatore.suPulsanti = {};
