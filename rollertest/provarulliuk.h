@@ -62,6 +62,10 @@ public:
     }
     // The merge of a four-wheel-drive axle keeps the right run's highest command force.
     bool pedale4wdAlPiccoDestro() const override { return false; }
+    // The slip limit still goes to the board after a simultaneous start whatever the work
+    // folder holds: the four-wheel-drive halves of the UK braking do not complete against
+    // the bench without it (left open, see the change's note).
+    bool slittamentoSimultaneoConComandoContinuo() const override { return false; }
     QString tastoVeicoloUscito() const override { return QStringLiteral("F3 - RIPETI"); }
     bool tracciaDettagliPesatura() const override { return false; }
     void ruotaBloccata() override;

@@ -110,8 +110,8 @@ TEST_F(PassiEdizioni, SimultaneousStartSendsTheSlipLimitOnlyWithContinuousReadin
 {
     // A four-wheel-drive car and a quadricycle start both motors at once. The base test
     // sends the slip limit then whatever the work folder holds, 5 % more on a two-sided axle;
-    // the Serbian and UK tests send it only with COMANDOCONTINUO.TXT (the Serbian one with
-    // the 5 %, the UK one without).
+    // the Serbian test sends it only with COMANDOCONTINUO.TXT (with the 5 %), the UK test
+    // always, without the 5 %.
     struct Caso {
         Edizione edizione;
         bool quattro;   // else a quadricycle
@@ -123,8 +123,8 @@ TEST_F(PassiEdizioni, SimultaneousStartSendsTheSlipLimitOnlyWithContinuousReadin
         {Edizione::Base, true, false, {"20"}},     {Edizione::Base, false, true, {"20"}},
         {Edizione::Serbia, true, false, nessuno},  {Edizione::Serbia, true, true, {"20"}},
         {Edizione::Serbia, false, false, nessuno}, {Edizione::Serbia, false, true, {"20"}},
-        {Edizione::UK, true, false, nessuno},      {Edizione::UK, true, true, {"15"}},
-        {Edizione::UK, false, false, nessuno},     {Edizione::UK, false, true, {"15"}},
+        {Edizione::UK, true, false, {"15"}},       {Edizione::UK, true, true, {"15"}},
+        {Edizione::UK, false, false, {"15"}},      {Edizione::UK, false, true, {"15"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(nome(c.edizione)) + (c.quattro ? " four-wheel drive" : " quadricycle")
@@ -471,7 +471,7 @@ TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
     benchsim::PedaleSim storta = corse.first();
     storta.destro = 0;
     benchsim::PedaleSim ultima;
-    ultima.pedaleN = benchsim::Curve{{0, 0},     {2500, 0},     {2600, 60},    {6500, 60}, {7000, 0},
+    ultima.pedaleN = benchsim::Curve{{0, 0},     {3600, 0},     {3700, 100},   {6500, 100}, {7000, 0},
                                      {9000, 0},  {12000, 212},  {12500, 212},  {15500, 0}};
     veicolo->pedale(1, {corse.first(), storta, storta, ultima});
 
@@ -507,6 +507,11 @@ TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
     for (int i = 1; i < l.indiciLetture(curva); ++i)
         piccoPedale = std::max(piccoPedale, l.valore(curva, 3, i));
     ASSERT_GT(piccoPedale, 150);
+    // The release fell below the start threshold of the braking before both wheels rolled
+    // freely: its last cycle counted as no braking at all.
+    const int ultimo = l.indiciLetture(curva) - 1;
+    EXPECT_LT(l.valore(curva, 1, ultimo), 1.5 * uk->forzaParassitaSx + 10);
+    EXPECT_LT(l.valore(curva, 2, ultimo), 1.5 * uk->forzaParassitaDx + 10);
     uk->calcoliPassoCorrente();
     const TRISULTATIASSE& R = uk->RISULTATIVEICOLO[std::size_t(curva)];
     EXPECT_GE(R.PED1, 0.9 * piccoPedale);
