@@ -116,6 +116,16 @@ void taglioCurve4wd(TPASSO& p)
     if (p.R.PESODINSX > 0)
         p.R.EFFSX = arrotondaInt(c.maxFrenoSX / p.R.PESODINSX * 100);
     c.maxFrenoDX = taglia(p, curva, false, c.ped4wd_DX);
+    if (p.pedaleAlPiccoDestro4wd) {
+        // The command force at the right curve's peak: the last kept sample that reaches it.
+        const TLETTUREFRENO& copia = p.lettureFrenotemp4wd;
+        double picco = 0;
+        for (int j = 1; j <= copia.indiceLettureDX(curva) - 1; ++j)
+            if (copia.valore(curva, 3, j) >= picco) {
+                picco = copia.valore(curva, 3, j);
+                c.ped4wd_DX = copia.valore(curva, 4, j);
+            }
+    }
     c.maxPed = c.ped4wd_DX;
 }
 

@@ -68,6 +68,9 @@ struct TPASSO {
     bool PRESSSXATTIVO = false;     // the left pressure sensor answered at start-up
     bool pedometroConfigurato = true;   // a command-force meter is configured
     TCURVAORDINARIA curvaOrdinaria = TCURVAORDINARIA::TenutaAlPicco;
+    // The four-wheel-drive cut keeps the right run's command force at the peak of its cut
+    // curve (the last sample that reaches it), not its highest.
+    bool pedaleAlPiccoDestro4wd = false;
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
     // An edition's own results of the step, written once the common ones are (before they
@@ -87,7 +90,8 @@ TESITOPASSO calcoliPasso(TPASSO& p);
 
 // Four-wheel-drive cut: when the right run reached a smaller command force than the left,
 // both curves of the copy end at their first sample above it; the left results and the
-// run's maxima come from the shortened curves.
+// run's maxima come from the shortened curves, and the command force is the right run's
+// (its highest, or with pedaleAlPiccoDestro4wd the one at its cut curve's peak).
 void taglioCurve4wd(TPASSO& p);
 
 // Tail hold of an ordinary step (every sample after the last one that reaches the side's

@@ -43,7 +43,7 @@ void passoServizio(TRIEPILOGOPASSO& r, const TPIANOPROVE& piano, const TRISULTAT
                    TPROGRAMMA& pr, TRISULTATIASSETOTALE& RV, const TTRADUCI& traduci)
 {
     const VEICOLO& v = pr.VEICOLOINESAME;
-    if (v.PORTCOMP == 0) {
+    if (v.PORTCOMP == 0 || a.efficienzeSempreVisibili) {
         mostra(r.RIEPILOGO_EFFICIENZA, true);
         mostra(r.EFFICIENZA_SERV, true);
     }
@@ -136,7 +136,7 @@ void passoStazionamento(TRIEPILOGOPASSO& r, const TPIANOPROVE& piano, const TRIS
     for (TETICHETTA* e : {&r.RIEPILOGO_EFFICIENZA, &r.EFFICIENZA_SERV, &r.RIEPILOGO_DISSIMMETRIA, &r.DISSIMMETRIA_ASSE,
                           &r.RIEPILOGO_SOCCORSO, &r.EFFICIENZA_SOCCORSO})
         mostra(*e, false);
-    if (v.PORTCOMP == 0) {
+    if (v.PORTCOMP == 0 || a.efficienzeSempreVisibili) {
         mostra(r.EFFICIENZA_STAZ, true);
         mostra(r.RIEPILOGO_EFFICIENZA_STAZIONAMENTO, true);
         if (v.AUTORIZZATOALTRAINO) {

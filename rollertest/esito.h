@@ -52,6 +52,9 @@ struct TAVANZAMENTO {
     int TIPOPEDOMETRO = 0;         // configured command-force meter (0: none)
     // The command forces are judged even without a meter (an edition's rule).
     bool giudicaComandiSempre = false;
+    // The efficiency labels are shown whatever the declared mass (an edition's rule; else
+    // a vehicle with a declared mass, PORTCOMP, leaves them as they were).
+    bool efficienzeSempreVisibili = false;
     // An edition that keeps its results otherwise than by plan step: the result element
     // of the step (0: the plan step PROVAINCORSO) and the entries the totals and the
     // command-force bounds run over (none: the plan's).

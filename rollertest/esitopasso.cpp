@@ -269,6 +269,7 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
     p.curvaOrdinaria = curvaOrdinaria();
+    p.pedaleAlPiccoDestro4wd = pedale4wdAlPiccoDestro();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;

@@ -396,13 +396,14 @@ void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
 }
 
 void TPROVARULLIBASE::cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione,
-                                         double pressione2)
+                                         double pressione2, bool mantieniMassimiComando)
 {
     if (!frenando) {
         startFrenata = false;
         DATIFRENATA.riavvia();
         aggiornaSecondi(QStringLiteral("0 s"));
-        corsa.maxPed = corsa.maxPed2 = 0;
+        if (!mantieniMassimiComando)
+            corsa.maxPed = corsa.maxPed2 = 0;
         return;
     }
     if (!startFrenata) {

@@ -364,7 +364,7 @@ void TPROVARULLISERBIA::ovalizzazionePasso()
         const std::optional<double> mantieni = !sinistro && quattro ? std::optional<double>(R.FRENODX) : std::nullopt;
         const std::optional<int> spread = sinistro ? spreadOvalizzazione(letture, curva, serie, iovasx, iovasx_f)
                                                    : spreadOvalizzazione(letture, curva, serie, iovadx, iovadx_f, mantieni);
-        (sinistro ? variazioneSX : variazioneDX) = spread.value_or(0);
+        (sinistro ? variazioneSX : variazioneDX) = spread.value_or(kSpreadNonMisurato);
         if (!spread)
             traccia(sinistro ? QStringLiteral("OVALIZZAZIONE SX NON MISURATA") : QStringLiteral("OVALIZZAZIONE DX NON MISURATA"));
         if (const std::optional<int> p = percentualeOvalizzazione(spread, sinistro ? maxFrenoSX : maxFrenoDX))
@@ -404,6 +404,7 @@ TRIEPILOGOPASSO TPROVARULLISERBIA::esitoPassoCorrente(const TAVANZAMENTO& avanza
 {
     TAVANZAMENTO a = avanzamento;
     a.giudicaComandiSempre = true;
+    a.efficienzeSempreVisibili = true;
     TRIEPILOGOPASSO r = TPROVARULLIBASE::esitoPassoCorrente(a);
     const TPROVEDAFARE& passo = passoCorrente();
     const TRISULTATIASSE& R = risultatiCorrenti();

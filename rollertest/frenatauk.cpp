@@ -256,8 +256,13 @@ bool TPROVARULLIUK::frenata()
         logFile(QStringLiteral("Freno.log"), "Freno SX: " + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
         frenoSX = cypress->frenoSX;
         frenoDX = cypress->frenoDX;
+        // Once the 75 % point is reached the pedal maxima are the step's command force: a
+        // release that falls below the start threshold before both wheels roll freely (a
+        // start threshold raised by parasitic forces measured with a foot on the pedal,
+        // after a slip stop) must not wipe them, or the step fails on a command force "not
+        // measured" that was measured.
         cicloInizioFrenata(frenataPresente(frenoSX, frenoDX, forzaParassitaSx, forzaParassitaDx, latoDX), ariaCompressa,
-                           misto, PressSX ? PressSX->Pressione : 0, PressSX ? PressSX->Pressione2 : 0);
+                           misto, PressSX ? PressSX->Pressione : 0, PressSX ? PressSX->Pressione2 : 0, raggiunto75);
         letturaLati(PROVAPERASSE, ariaCompressa, divisore, canale1, corsa.ped4wd);
         if (controlloPedale)
             confrontoPedale4wd(PROVAPERASSE, corsa.ped4wd, false);

@@ -554,9 +554,11 @@ std::pair<double, double> intervallo(const TCURVEGRAFICO& g, bool suX, bool dest
 }
 
 // A 32-bit BMP file (BITMAPINFOHEADER, bottom-up rows of blue, green, red, unused), the
-// depth a report expects of the pictures; QImage's writer keeps only 24 bits.
-QByteArray bitmap32(const QImage& sorgente)
+// depth a report expects of the pictures; QImage's writer keeps only 24 bits. The header
+// gives the resolution `dpi` in pixels per metre, rounded.
+QByteArray bitmap32(const QImage& sorgente, int dpi)
 {
+    const auto pixelPerMetro = static_cast<quint32>(std::lround(std::clamp(dpi, 1, 100000) / 0.0254));
     const QImage img = sorgente.convertToFormat(QImage::Format_RGB32);
     const quint32 riga = static_cast<quint32>(img.width()) * 4;
     const quint32 dati = riga * static_cast<quint32>(img.height());
@@ -581,8 +583,8 @@ QByteArray bitmap32(const QImage& sorgente)
     u16(32);
     u32(0);   // no compression
     u32(dati);
-    u32(3780);   // 96 dpi
-    u32(3780);
+    u32(pixelPerMetro);
+    u32(pixelPerMetro);
     u32(0);
     u32(0);
     for (int y = img.height() - 1; y >= 0; --y) {
@@ -663,7 +665,7 @@ void riempiChart(QChart& chart, const TCURVEGRAFICO& g)
     }
 }
 
-bool salvaImmagineGrafico(const TCURVEGRAFICO& g, const QString& percorso)
+bool salvaImmagineGrafico(const TCURVEGRAFICO& g, const QString& percorso, int dpi)
 {
     if (g.nomeImmagine.isEmpty() || !g.dimensioneImmagine.isValid())
         return false;
@@ -687,7 +689,7 @@ bool salvaImmagineGrafico(const TCURVEGRAFICO& g, const QString& percorso)
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bmp = bitmap32(immagine);
+    const QByteArray bmp = bitmap32(immagine, dpi);
     return file.write(bmp) == bmp.size() && file.commit();
 }
 
@@ -724,7 +726,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     TCURVEGRAFICO& g = grafici[static_cast<std::size_t>(quale)];
     c.CREA_GRAFICO(g, tipoGrafico, nasse, stampafile, stazionamento);
     // A picture that cannot be written leaves the report without it; the test goes on.
-    if (!g.nomeImmagine.isEmpty() && !salvaImmagineGrafico(g, fileLavoro(g.nomeImmagine)))
+    if (!g.nomeImmagine.isEmpty() && !salvaImmagineGrafico(g, fileLavoro(g.nomeImmagine), risoluzioneImmaginiGrafico()))
         tracciaSempre(QStringLiteral("Salvataggio grafico non riuscito: ") + g.nomeImmagine);
     vista.mostraGrafico(g);
 }

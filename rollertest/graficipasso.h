@@ -173,5 +173,6 @@ private:
 // Puts the chart's series, axes and titles into a Qt chart (replacing what it held).
 void riempiChart(QChart& chart, const TCURVEGRAFICO& grafico);
 // Renders the chart on white at its picture size and saves it as a BMP file at `percorso`
-// (written whole: a temporary file then renamed). False when the picture could not be saved.
-bool salvaImmagineGrafico(const TCURVEGRAFICO& grafico, const QString& percorso);
+// (written whole: a temporary file then renamed), its header giving `dpi` dots per inch.
+// False when the picture could not be saved.
+bool salvaImmagineGrafico(const TCURVEGRAFICO& grafico, const QString& percorso, int dpi = 96);

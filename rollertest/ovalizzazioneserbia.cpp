@@ -130,15 +130,17 @@ std::optional<int> spreadOvalizzazione(const TLETTUREFRENO& letture, int curva, 
     }
     if (!max)
         return std::nullopt;
-    return static_cast<int>(std::min<long long>(*max - *min, 999999));
+    return static_cast<int>(std::min<long long>(*max - *min, kSpreadNonMisurato));
 }
 
 std::optional<int> percentualeOvalizzazione(std::optional<int> spread, double maxFreno)
 {
     if (!(maxFreno > 0))
         return std::nullopt;
+    // A side whose window held no positive sample was not measured: its spread counts as
+    // the largest (999999), above any force, so it fails rather than passing unmeasured.
     if (!spread)
-        return 0;
+        return 99;
     if (*spread >= maxFreno)
         return 99;
     return static_cast<int>(std::nearbyint(*spread / maxFreno * 100));

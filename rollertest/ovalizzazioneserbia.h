@@ -80,12 +80,13 @@ private:
 // smoothed three times from sample 2 to `fine` − 1 (a sample equal to `mantieni` keeps its
 // value), then the largest minus the smallest positive sample from `inizio` to `fine`.
 // Nothing (not measured) when the window holds no positive sample.
+inline constexpr int kSpreadNonMisurato = 999999;
 std::optional<int> spreadOvalizzazione(const TLETTUREFRENO& letture, int curva, int serie, int inizio, int fine,
                                        std::optional<double> mantieni = std::nullopt);
 
 // The ovality in percent of a side from its spread and its largest force: 99 when the
-// spread is not below the force; nothing when the force is not above 0 (the result keeps
-// its value); 0 when the spread was not measured.
+// spread is not below the force, and when it was not measured; nothing when the force is
+// not above 0 (the result keeps its value).
 std::optional<int> percentualeOvalizzazione(std::optional<int> spread, double maxFreno);
 
 // ---- the lock runs of a four-wheel-drive axle ----

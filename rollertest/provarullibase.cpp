@@ -1293,13 +1293,16 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& mot = programma.INDIRIZZOMOTORI;
     logProva(QStringLiteral("Esecuzione Partenza Motori"));
-    cypress->TIMEOUT = 250;
-    limiteFault = 5;
-    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
-    mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
-    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
-    velMinima = autocarro() ? 1.2 : 3.0;
-    faultMovimentoMotori = 0;
+    const auto prepara = [this] {
+        cypress->TIMEOUT = 250;
+        limiteFault = 5;
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+        mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+        mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+        velMinima = autocarro() ? 1.2 : 3.0;
+        faultMovimentoMotori = 0;
+    };
+    prepara();
 
     const bool quad = v.DESCRIZIONEVEICOLO == QLatin1String("QUAD");
     const bool simultaneo = v.VEICOLO4WD || quad;
@@ -1318,33 +1321,37 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
 
     // Confirmation.
     const QString avanti = QStringLiteral("PREMERE AVANTI PER CONTINUARE");
-    if (autocarro() && esisteFileLavoro(QStringLiteral("wman.txt"))) {
-        VISUALIZZA_PULSANTI(QStringLiteral("F2"), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
-        const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
-        const int r = attendiRisposta();
-        if (r == 2) {
-            inserimentoPesoManuale();
-            VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+    const auto consenso = [&] {
+        if (autocarro() && esisteFileLavoro(QStringLiteral("wman.txt"))) {
+            VISUALIZZA_PULSANTI(QStringLiteral("F2"), QString(), QStringLiteral("F3 - AVANTI"),
+                                QStringLiteral("F4 - USCITA"));
+            const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
-            attendiAvanti();
-        } else if (r == 3) {
-            PULSANTE3Click();
-        } else if (r == 4) {
-            PULSANTE4Click();
-        }
-    } else {
-        VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
-        VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, QString());
-        if (partenzaAutomatica()) {
-            Flag_PartenzaMotori = false;
-            PULSANTE3Click();
+            const int r = attendiRisposta();
+            if (r == 2) {
+                inserimentoPesoManuale();
+                VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+                VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
+                attendiAvanti();
+            } else if (r == 3) {
+                PULSANTE3Click();
+            } else if (r == 4) {
+                PULSANTE4Click();
+            }
         } else {
-            attendiAvanti();
+            VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, QString());
+            if (partenzaAutomatica()) {
+                Flag_PartenzaMotori = false;
+                PULSANTE3Click();
+            } else {
+                attendiAvanti();
+            }
         }
-    }
-    NASCONDI_PULSANTI();
-    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
+        NASCONDI_PULSANTI();
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
+    };
+    consenso();
 
     bool risultato = false;
     int tentativo = 0;
@@ -1447,7 +1454,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                     velRullinoDxVuoto = velRullinoDx;
                     impostaPercentualeSlittamento = false;
                     COMMUTA_CANALE_FRENO();
-                    inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
+                    if (!slittamentoSimultaneoConComandoContinuo()
+                        || esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT")))
+                        inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
                     traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(tentativo));
@@ -1525,7 +1534,18 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             break;
         }
         VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-        if (attendiRisposta() != 1) {
+        const int risposta = attendiRisposta();
+        if (ripartenzaDalConsenso()) {
+            // F4 (or the end of the run) leaves; any other key starts over from the go-ahead.
+            if (risposta == 4 || !PROVAPFRATTIVA) {
+                PROVAPFRATTIVA = false;
+                break;
+            }
+            prepara();
+            consenso();
+            continue;
+        }
+        if (risposta != 1) {
             PROVAPFRATTIVA = false;
             break;
         }

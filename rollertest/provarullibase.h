@@ -162,8 +162,20 @@ public:
     // After a failed motor start the operator may try again (F1) or leave (F4); without
     // the choice the run stops there.
     virtual bool sceltaDopoPartenzaFallita() const { return true; }
+    // That choice is asked again from the go-ahead (F3) rather than from the countdown, and
+    // any key but F4 tries again (false: only F1 tries again).
+    virtual bool ripartenzaDalConsenso() const { return false; }
     // The slip limit sent to the board after the start of both motors.
     virtual int slittamentoInviato() const;
+    // The start of both motors (four-wheel drive, quadricycle) sends the slip limit only
+    // with the continuous reading (COMANDOCONTINUO.TXT), as the start of the right motor
+    // does (false: always).
+    virtual bool slittamentoSimultaneoConComandoContinuo() const { return false; }
+    // The resolution written in the step charts' pictures (dots per inch).
+    virtual int risoluzioneImmaginiGrafico() const { return 96; }
+    // The merge of a four-wheel-drive axle's two runs keeps as the command force the right
+    // run's at its curve's peak (false: the right run's highest).
+    virtual bool pedale4wdAlPiccoDestro() const { return false; }
     // The key that goes on after the vehicle left the rollers.
     virtual QString tastoVeicoloUscito() const { return QStringLiteral("F3 - AVANTI"); }
     // The weighing's log names the values of its first steady reading and logs a failed
@@ -530,7 +542,10 @@ protected:
     // One braking cycle's start rule: out of braking the start values restart; in braking
     // its start time is taken once and, with air brakes, the first pressures and the
     // pressure and force pairs.
-    void cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione, double pressione2);
+    // With `mantieniMassimiComando` a cycle below the start keeps the command-force maxima
+    // (a braking whose measurement is over and is being released).
+    void cicloInizioFrenata(bool frenando, bool ariaCompressa, bool misto, double pressione, double pressione2,
+                            bool mantieniMassimiComando = false);
     // The slip of each side from the roller speeds (the follower speeds it compared).
     void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
     // Speed selection of a truck bench before every start command.

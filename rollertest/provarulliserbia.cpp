@@ -49,6 +49,11 @@ bool gestioneFrenoElettricoDaVersione(const QString& versioneMotori)
     return false;
 }
 
+bool gestioneFrenoElettricoDaVersioneUK(const QString& versioneMotori)
+{
+    return versioneMotori != QLatin1String("TRU rev5c2") && gestioneFrenoElettricoDaVersione(versioneMotori);
+}
+
 std::optional<int> derivaMillimetriSerbia(int riposo, int lettura, double rapportoMillivoltMillimetri)
 {
     if (rapportoMillivoltMillimetri == 0 || !std::isfinite(rapportoMillivoltMillimetri))
@@ -100,7 +105,7 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
     if (ultima != QLatin1String("ERRORE")) {
         const qsizetype cancelletto = ultima.indexOf(QLatin1Char('#'));
         versioneMotori = cancelletto < 0 ? ultima : ultima.left(cancelletto);
-        if (autocarro() && gestioneFrenoElettricoDaVersione(versioneMotori))
+        if (autocarro() && gestioneFrenoElettrico(versioneMotori))
             cypress->flagGestioneFrenoElettrico = true;
         traccia(QStringLiteral("Scheda motori ") + ultima);
     }
@@ -207,7 +212,9 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     time1 = orologio().nowMs();
     estremiDeriva.azzera();
 
-    while (PROVAPFRATTIVA && asse <= 2 && !inChiusura()) {
+    // F4 during a reading abandons the drift test alone: the brake test goes on.
+    bool prosegui = true;
+    while (prosegui && PROVAPFRATTIVA && asse <= 2 && !inChiusura()) {
         mostraPannello(P::MISURE, false);
         mostraPannello(P::DERIVA, true);
         FLAG_ATTESA_RISPOSTA = true;
@@ -233,9 +240,9 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
                 step1 = false;
                 step2 = true;
             } else if (valoreRisposta == 4) {
-                // F4 leaves the test.
-                PROVAPFRATTIVA = false;
+                prosegui = false;
                 step1 = step2 = false;
+                break;
             } else {
                 if (valoreRisposta == 1) {
                     estremiDeriva.azzera();
@@ -244,10 +251,19 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
                 FLAG_ATTESA_RISPOSTA = true;
             }
         }
-        if (!PROVAPFRATTIVA)
+        if (!PROVAPFRATTIVA || !prosegui)
             traccia(QStringLiteral("PROVA INTERROTTA"));
         if (step2)
             traccia(QStringLiteral("PROVA FINITA"));
+        if (!prosegui && PROVAPFRATTIVA) {
+            VISUALIZZA_AVVIOPROVA(QStringLiteral("PROVA INTERROTTA"), QString(), QString());
+            VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+            elabora();
+            if (FLAG_RIPETI_PROVA) {
+                PROVAATTIVA = true;
+                FLAG_AVANZA_PROVA = false;
+            }
+        }
         if (!step2 || !PROVAPFRATTIVA)
             break;
 
@@ -290,7 +306,9 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     mostraPannello(P::DERIVA, false);
     derLinkClick();
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
-    attendiRisposta();
+    // An abandoned drift test shows its summary and goes on at once.
+    if (prosegui)
+        attendiRisposta();
     NASCONDI_PULSANTI();
     mostraPannello(P::MISURE, true);
     mostraPannello(P::DERIVA, false);

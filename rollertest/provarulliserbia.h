@@ -22,8 +22,10 @@
 // Converter resolution of a bench board by its version reply: boards "TRU rev3" and
 // "TRU rev4" (the first 8 characters) convert on 16384 steps; 0 when the reply says nothing.
 int numeroBitDaVersioneBanco(const QString& versione);
-// A truck bench's motor board of these revisions manages the electric brake.
+// A truck bench's motor board of these revisions manages the electric brake: "QM rev3",
+// "QM rev4", "QM rev5", "QM rev5.3" and "TRU rev5c2". The UK test's list has no "TRU rev5c2".
 bool gestioneFrenoElettricoDaVersione(const QString& versioneMotori);
+bool gestioneFrenoElettricoDaVersioneUK(const QString& versioneMotori);
 
 // The drift plate: the reading in millimetres from the rest value `riposo`, the value
 // `lettura` and the plate's millivolts per millimetre, rounded half to even; nothing when
@@ -49,6 +51,11 @@ public:
     void primaDelPedometro() override;
     bool conMassaDichiarata() const override { return false; }
     int fondoScala() const override { return autocarro() ? 4550 : 7000; }
+    // The motor board's revision (its version up to "#") manages the electric brake.
+    virtual bool gestioneFrenoElettrico(const QString& versioneMotori) const
+    {
+        return gestioneFrenoElettricoDaVersione(versioneMotori);
+    }
 
     // ---- the steps ----
     void preparazionePesatura() override;
@@ -91,6 +98,13 @@ public:
     // (Pressione2) counts in the largest pressure and both circuits are shown.
     TCIRCUITIPRESSIONE circuitiPressione(const QString& impianto) const override;
     qint64 attesaGiudizioMotore() const override;
+    // A failed start asks again from the go-ahead; only F4 leaves.
+    bool ripartenzaDalConsenso() const override { return true; }
+    // The slip limit goes to the board only with the continuous reading, after any start.
+    bool slittamentoSimultaneoConComandoContinuo() const override { return true; }
+    int risoluzioneImmaginiGrafico() const override { return 500; }
+    // The merge of a four-wheel-drive axle keeps the right run's command force at its peak.
+    bool pedale4wdAlPiccoDestro() const override { return true; }
     bool pulsantiMantengonoRipeti() const override { return true; }
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;

@@ -56,6 +56,16 @@ public:
     bool partenzaAutomatica() const override;
     bool sceltaDopoPartenzaFallita() const override { return false; }
     int slittamentoInviato() const override { return static_cast<int>(slittamento); }
+    bool gestioneFrenoElettrico(const QString& versioneMotori) const override
+    {
+        return gestioneFrenoElettricoDaVersioneUK(versioneMotori);
+    }
+    // The merge of a four-wheel-drive axle keeps the right run's highest command force.
+    bool pedale4wdAlPiccoDestro() const override { return false; }
+    // The slip limit still goes to the board after a simultaneous start whatever the work
+    // folder holds: the four-wheel-drive halves of the UK braking do not complete against
+    // the bench without it (left open, see the change's note).
+    bool slittamentoSimultaneoConComandoContinuo() const override { return false; }
     QString tastoVeicoloUscito() const override { return QStringLiteral("F3 - RIPETI"); }
     bool tracciaDettagliPesatura() const override { return false; }
     void ruotaBloccata() override;

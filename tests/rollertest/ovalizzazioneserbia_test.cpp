@@ -161,7 +161,7 @@ TEST(OvalizzazioneSerbia, Percentuale)
     } casi[] = {
         {200, 4000, 5},           {250, 4000, 6},  // 6.25
         {4000, 4000, 99},         {5000, 4000, 99},
-        {std::nullopt, 4000, 0},  // not measured: never a failing 99
+        {std::nullopt, 4000, 99},  // not measured: a fail, never a pass
         {200, 0, std::nullopt},
     };
     for (const Caso& c : casi)

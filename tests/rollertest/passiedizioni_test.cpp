@@ -1,0 +1,522 @@
+// The steps in which the Serbian and UK roller tests part from the base test, each against
+// the simulated bench under the manual clock and side by side with the editions that do
+// otherwise: the slip limit of a simultaneous start, the retry of a failed start, the motor
+// board's electric brake, the step summary's efficiencies with a declared mass, the
+// resolution of the chart pictures, an unmeasured ovality, the drift test left with F4 and
+// the command force of a four-wheel-drive axle's merged runs.
+
+#include "rollertest/provarulliserbia.h"
+#include "rollertest/provarulliuk.h"
+
+#include "provafixtures.h"
+#include "provaukfixture.h"
+
+#include "benchsim/pedalmeter.h"
+#include "instruments/connectped.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+enum class Edizione { Base, Serbia, UK };
+
+const char* nome(Edizione e)
+{
+    switch (e) {
+    case Edizione::Base: return "base";
+    case Edizione::Serbia: return "Serbian";
+    case Edizione::UK: return "UK";
+    }
+    return "";
+}
+
+// Pixels per metre of a BMP file's header (horizontal, vertical); {-1, -1} when unreadable.
+std::pair<qint64, qint64> pixelPerMetro(const QString& percorso)
+{
+    QFile f(percorso);
+    if (!f.open(QIODevice::ReadOnly))
+        return {-1, -1};
+    const QByteArray t = f.read(54);
+    if (t.size() < 54 || !t.startsWith("BM"))
+        return {-1, -1};
+    const auto le32 = [&](int i) {
+        qint64 v = 0;
+        for (int k = 3; k >= 0; --k)
+            v = v * 256 + static_cast<quint8>(t[i + k]);
+        return v;
+    };
+    return {le32(38), le32(42)};
+}
+
+} // namespace
+
+class PassiEdizioni : public ProvaRulli {
+protected:
+    // A new run of the edition in place of the fixture's.
+    void nuova(Edizione e)
+    {
+        switch (e) {
+        case Edizione::Base: prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore); break;
+        case Edizione::Serbia: prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore); break;
+        case Edizione::UK: prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore); break;
+        }
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+    }
+    // The S requests that reached the bench board, by their percentage.
+    QList<QByteArray> slittamentiInviati() const
+    {
+        QList<QByteArray> s;
+        for (const benchsim::ReceivedRequest& q : line.requests())
+            if (q.letter == 'S' && q.address == 1)
+                s << q.data.left(2);
+        return s;
+    }
+    // A Serbian free single-axle test of the two-axle car arriving after 5 s, ready to run:
+    // the driver holds 133 kg (inside the ovality band of the lock forces) and then brakes
+    // to 400 kg on each wheel; the axle leaves the rollers when told to.
+    void liberaSerbia()
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
+        nuova(Edizione::Serbia);
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        esceQuandoChiesto();
+    }
+    // The left motor's start commands that reached the board from output event `da` on (the
+    // output byte gaining bit 1).
+    int avviiSinistri(qsizetype da) const
+    {
+        int n = 0;
+        const auto& storia = board1.storiaUscite();
+        quint8 prima = da > 0 && da <= storia.size() ? storia[da - 1].byte : 0;
+        for (qsizetype i = std::max<qsizetype>(da, 0); i < storia.size(); ++i) {
+            n += (storia[i].byte & 1) && !(prima & 1) ? 1 : 0;
+            prima = storia[i].byte;
+        }
+        return n;
+    }
+};
+
+// ---- the slip limit after the start of both motors ----
+
+TEST_F(PassiEdizioni, SimultaneousStartSendsTheSlipLimitOnlyWithContinuousReadingInTheEditions)
+{
+    // A four-wheel-drive car and a quadricycle start both motors at once. The base test
+    // sends the slip limit then whatever the work folder holds, 5 % more on a two-sided axle;
+    // the Serbian test sends it only with COMANDOCONTINUO.TXT (with the 5 %), the UK test
+    // always, without the 5 %.
+    struct Caso {
+        Edizione edizione;
+        bool quattro;   // else a quadricycle
+        bool continuo;
+        QList<QByteArray> inviati;
+    };
+    const QList<QByteArray> nessuno;
+    const Caso casi[] = {
+        {Edizione::Base, true, false, {"20"}},     {Edizione::Base, false, true, {"20"}},
+        {Edizione::Serbia, true, false, nessuno},  {Edizione::Serbia, true, true, {"20"}},
+        {Edizione::Serbia, false, false, nessuno}, {Edizione::Serbia, false, true, {"20"}},
+        {Edizione::UK, true, false, {"15"}},       {Edizione::UK, true, true, {"15"}},
+        {Edizione::UK, false, false, {"15"}},      {Edizione::UK, false, true, {"15"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(nome(c.edizione)) + (c.quattro ? " four-wheel drive" : " quadricycle")
+                     + (c.continuo ? " with the marker" : " without it"));
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.VEICOLO4WD = c.quattro;
+        v.DESCRIZIONEVEICOLO = c.quattro ? QString() : QStringLiteral("QUAD");
+        QFile::remove(cartella + "/COMANDOCONTINUO.TXT");
+        if (c.continuo)
+            testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+        nuova(c.edizione);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        prova->latoDX = true;
+        prova->slittamento = 15;
+        prova->ritardoMotoreDestro = c.quattro ? 1300 : 10;
+        line.clearRequests();
+        EXPECT_TRUE(prova->partenzaMotori(1));
+        EXPECT_EQ(slittamentiInviati(), c.inviati);
+        EXPECT_EQ(prova->impostaPercentualeSlittamento, !c.inviati.isEmpty());
+        scheda->fermaMotori("1");
+        veicolo.reset();
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+// ---- a failed motor start ----
+
+TEST_F(PassiEdizioni, FailedStartIsTriedAgainFromTheGoAheadOnAnyKeyButF4InTheSerbianTest)
+{
+    // The left sensing roll stands still: every start fails ("RUOTA SX BLOCCATA"). The
+    // Serbian test asks again from the go-ahead on F1, F2 or F3 and leaves only on F4; the
+    // base test tries again from its countdown on F1 alone and ends the run on any other key.
+    struct Caso {
+        Edizione edizione;
+        int tasto;          // the answer to the first failure; F4 answers the second
+        int consensi;       // go-ahead prompts shown
+        int avvii;          // start commands of the left motor on the wire
+    };
+    const Caso casi[] = {
+        {Edizione::Serbia, 1, 2, 2}, {Edizione::Serbia, 2, 2, 2}, {Edizione::Serbia, 3, 2, 2},
+        {Edizione::Serbia, 4, 1, 1}, {Edizione::Base, 1, 1, 2},   {Edizione::Base, 2, 1, 1},
+        {Edizione::Base, 3, 1, 1},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(nome(c.edizione)) + " F" + std::to_string(c.tasto));
+        nuova(c.edizione);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->ritardoMotoreDestro = 1300;
+        veicolo->bloccaRullino(1, 0);
+        // F3 goes ahead; the answer to the failure; then F3 at a new go-ahead, F4 at the
+        // next failure.
+        operatore.tasti.clear();
+        operatore.avantiDaSolo = false;
+        int fallimenti = 0;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            int tasto = 0;
+            if (d[2] == QLatin1String("F3 - AVANTI"))
+                tasto = 3;
+            else if (d[0] == QLatin1String("F1 - RIPETI") && d[3] == QLatin1String("F4 - USCITA"))
+                tasto = ++fallimenti == 1 ? c.tasto : 4;
+            if (tasto)
+                operatore.premiTra(200, tasto);
+            return true;
+        };
+        operatore.testi.clear();
+        const qsizetype usciteIniziali = board1.storiaUscite().size();
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(operatore.conta(QStringLiteral("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE")), c.consensi);
+        EXPECT_EQ(avviiSinistri(usciteIniziali), c.avvii);
+        EXPECT_GT(board1.storiaUscite().size(), usciteIniziali);
+        EXPECT_EQ(ultimaUscita(), 0);   // the failed start left the motors stopped
+        operatore.suPulsanti = {};
+        operatore.avantiDaSolo = true;
+        veicolo.reset();
+        clk.advance(1000);
+    }
+}
+
+// ---- the motor board's electric brake ----
+
+TEST_F(PassiEdizioni, MotorBoardRevisionsThatManageTheElectricBrake)
+{
+    // At the start-up of a truck bench the motor board's revision sets the electric-brake
+    // flag of the board client; the UK test's list has no "TRU rev5c2".
+    struct Caso {
+        Edizione edizione;
+        const char* versione;
+        bool frenoElettrico;
+    };
+    const Caso casi[] = {
+        {Edizione::Serbia, "TRU rev5c2#12", true}, {Edizione::UK, "TRU rev5c2#12", false},
+        {Edizione::Serbia, "QM rev5", true},       {Edizione::UK, "QM rev5", true},
+        {Edizione::UK, "QM rev6", false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(nome(c.edizione)) + " " + c.versione);
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        board1.config().versione = QString::fromLatin1(c.versione);
+        nuova(c.edizione);
+        scheda->flagGestioneFrenoElettrico = false;
+        EXPECT_TRUE(prova->avvioProva());
+        EXPECT_EQ(scheda->flagGestioneFrenoElettrico, c.frenoElettrico);
+        scheda->disconnettiSeriale();
+    }
+    EXPECT_TRUE(gestioneFrenoElettricoDaVersione("TRU rev5c2"));
+    EXPECT_FALSE(gestioneFrenoElettricoDaVersioneUK("TRU rev5c2"));
+    EXPECT_TRUE(gestioneFrenoElettricoDaVersioneUK("QM rev5.3"));
+}
+
+// ---- the step summary with a declared mass ----
+
+TEST_F(PassiEdizioni, StepSummaryShowsTheEfficienciesOfADeclaredMassOnlyInTheSerbianTest)
+{
+    // A vehicle with a declared mass (PORTCOMP): the base and UK step summaries leave the
+    // efficiency labels as they were, the Serbian one shows them, service and parking alike,
+    // since it judges them.
+    struct Caso {
+        Edizione edizione;
+        bool parcheggio;
+        std::optional<bool> visibile;
+    };
+    const Caso casi[] = {
+        {Edizione::Base, false, std::nullopt},   {Edizione::UK, false, std::nullopt},
+        {Edizione::Serbia, false, true},         {Edizione::Base, true, std::nullopt},
+        {Edizione::UK, true, std::nullopt},      {Edizione::Serbia, true, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(nome(c.edizione)) + (c.parcheggio ? " parking" : " service"));
+        autoIdraulicaConSoglie();
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.PORTCOMP = 1400;
+        v.NUMASSI = 1;
+        v.FRENOSTAZ = QStringLiteral("1");
+        v.AZIONAMENTOFRENOSTAZ = QStringLiteral("LEVA");
+        programma.STAZIONAMENTO = true;
+        nuova(c.edizione);
+        prova->SettaggioTESTI();
+        prova->PROVAINCORSO = c.parcheggio ? 2 : 1;
+        prova->PROVAPERASSE = 1;
+        prova->latoDX = true;
+        TRISULTATIASSE& R = prova->RISULTATIVEICOLO[std::size_t(prova->elementoCorrente())];
+        R.FRENOSX = R.FRENODX = 1000;
+        R.PESOSX = R.PESODX = R.PESODINSX = R.PESODINDX = 4000;
+        TAVANZAMENTO a;
+        a.latoDX = true;
+        const TRIEPILOGOPASSO r = prova->esitoPassoCorrente(a);
+        ASSERT_TRUE(r.aggiornato);
+        const TETICHETTA& didascalia = c.parcheggio ? r.RIEPILOGO_EFFICIENZA_STAZIONAMENTO : r.RIEPILOGO_EFFICIENZA;
+        const TETICHETTA& valore = c.parcheggio ? r.EFFICIENZA_STAZ : r.EFFICIENZA_SERV;
+        EXPECT_EQ(didascalia.visibile, c.visibile);
+        EXPECT_EQ(valore.visibile, c.visibile);
+        // Computed and judged in every edition.
+        EXPECT_TRUE(valore.testo.has_value());
+        EXPECT_NE(valore.aspetto, TASPETTO::Invariato);
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+// A Serbian free single-axle test of a car with a declared mass, through the whole run: the
+// step summary shows the service efficiency it judges, and the step charts' pictures say
+// 500 dpi.
+TEST_F(PassiEdizioni, SerbianRunWithADeclaredMassShowsItsEfficiencyAndWrites500DpiCharts)
+{
+    liberaSerbia();
+    programma.VEICOLOINESAME.PORTCOMP = 1400;
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    const TRIEPILOGOPASSO& r = prova->riepilogoPasso;
+    EXPECT_EQ(r.RIEPILOGO_EFFICIENZA.visibile, std::optional<bool>(true));
+    EXPECT_EQ(r.EFFICIENZA_SERV.visibile, std::optional<bool>(true));
+    EXPECT_TRUE(r.EFFICIENZA_SERV.testo.value_or(QString()).endsWith("(50)"));
+    // 500 dpi: 19685 pixels a metre.
+    for (const char* immagine : {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"}) {
+        SCOPED_TRACE(immagine);
+        EXPECT_EQ(pixelPerMetro(cartella + "/" + immagine), std::make_pair(qint64(19685), qint64(19685)));
+    }
+    operatore.suTesto = {};
+}
+
+TEST_F(PassiEdizioni, ChartPicturesCarryTheirEditionsResolution)
+{
+    // The Serbian and UK step charts are written at 500 dpi; the base test's at 96.
+    struct Caso {
+        Edizione edizione;
+        qint64 pixelPerMetro;
+    };
+    for (const Caso& c : {Caso{Edizione::Base, 3780}, Caso{Edizione::Serbia, 19685}, Caso{Edizione::UK, 19685}}) {
+        SCOPED_TRACE(nome(c.edizione));
+        QFile::remove(cartella + "/grafico2_1_asse.bmp");
+        nuova(c.edizione);
+        prova->SettaggioTESTI();
+        prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno2, 2, 1, true, false);
+        EXPECT_EQ(pixelPerMetro(cartella + "/grafico2_1_asse.bmp"), std::make_pair(c.pixelPerMetro, c.pixelPerMetro));
+    }
+}
+
+// ---- ovality of a side that was not measured ----
+
+TEST_F(PassiEdizioni, OvalityOfAnUnmeasuredSideIsReportedAsFailed)
+{
+    // The left hold recorded a steady 1500 N with a swing of 120 N; the right one has no
+    // positive sample in its window. The right wheel's ovality is 99 % (its spread counts
+    // as the largest), which the step summary judges as failed; a measured side keeps its
+    // own figure.
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    nuova(Edizione::Serbia);
+    auto* serbia = static_cast<TPROVARULLISERBIA*>(prova.get());
+    prova->SettaggioTESTI();
+    prova->PROVAINCORSO = prova->PROVAPERASSE = 1;
+    prova->latoDX = true;
+    prova->maxFrenoSX = prova->maxFrenoDX = 3000;
+    for (int i = 1; i <= 20; ++i)
+        prova->lettureFreno.aggiungi(1, i % 2 ? 1440 : 1560, 0, 0, 0, i * 100.0);
+    serbia->iovasx = serbia->iovadx = 5;
+    serbia->iovasx_f = serbia->iovadx_f = 15;
+    serbia->ovalizzazionePasso();
+    const TRISULTATIASSE& R = prova->RISULTATIVEICOLO[std::size_t(prova->elementoCorrente())];
+    EXPECT_LT(R.OVALIZZAZIONESX, 20);
+    EXPECT_EQ(R.OVALIZZAZIONEDX, 99);
+    TAVANZAMENTO a;
+    a.latoDX = true;
+    const TRIEPILOGOPASSO r = prova->esitoPassoCorrente(a);
+    EXPECT_EQ(r.OVALIZZAZIONE_DX.testo, std::optional<QString>(QStringLiteral("99")));
+    EXPECT_EQ(r.OVALIZZAZIONE_DX.aspetto, TASPETTO::NonSuperato);
+    EXPECT_EQ(r.OVALIZZAZIONE_SX.aspetto, TASPETTO::Superato);
+    EXPECT_FALSE(r.esito);
+}
+
+// ---- F4 during the drift reading ----
+
+TEST_F(PassiEdizioni, F4DuringTheDriftReadingLeavesOnlyTheDriftTest)
+{
+    // A Serbian free single-axle test with the drift plate: F4 while the front axle's drift
+    // is read abandons the drift test ("PROVA INTERROTTA"), and the brake test goes on to
+    // its final summary.
+    liberaSerbia();
+    programma.rapportoMillivoltMillimetri = 2;
+    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    int letture = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - AZZERA")) {
+            ++letture;
+            operatore.premiTra(500, 4);
+            return true;
+        }
+        // The drift summary of an abandoned test goes on by itself.
+        return d[0].isEmpty() && d[2] == QLatin1String("F3 - AVANTI") && d[3].isEmpty();
+    };
+    prova->esegui();
+    EXPECT_EQ(letture, 1);
+    EXPECT_TRUE(operatore.mostrato("PROVA INTERROTTA||"));
+    EXPECT_FALSE(operatore.mostrato(QStringLiteral("0 mm ( 0 m/Km)|CONFERMI RISULTATO?|")));
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
+    EXPECT_EQ(ultimaUscita(), 0);
+    operatore.suPulsanti = {};
+    operatore.suTesto = {};
+}
+
+// ---- the command force of a four-wheel-drive axle ----
+
+TEST_F(PassiEdizioni, FourWheelDriveMergeKeepsTheEditionsCommandForce)
+{
+    // The right run (pedal up to 300 N, its force peaking at sample 4 with 280 N on the
+    // pedal) reached a lower pedal force than the left run (400 N): the two runs are cut at
+    // 300 N. The Serbian test keeps the pedal force at the right curve's peak, the base and
+    // UK tests the right run's highest.
+    struct Caso {
+        Edizione edizione;
+        int PED1;
+    };
+    for (const Caso& c : {Caso{Edizione::Base, 300}, Caso{Edizione::Serbia, 280}, Caso{Edizione::UK, 300}}) {
+        SCOPED_TRACE(nome(c.edizione));
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.VEICOLOINESAME.VEICOLO4WD = true;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        nuova(c.edizione);
+        prova->SettaggioTESTI();
+        prova->PROVAINCORSO = 1;
+        prova->PROVAPERASSE = 2;
+        prova->latoDX = true;
+        const int curva = prova->elementoCorrente();
+        const double sinistra[][2] = {{1000, 100}, {2000, 200}, {3000, 300}, {3500, 350}, {4000, 400}};
+        const double destra[][2] = {{900, 75}, {1800, 150}, {2700, 225}, {3600, 280}, {3000, 300}};
+        for (int i = 0; i < 5; ++i) {
+            prova->lettureFreno.aggiungi4wd(curva, true, sinistra[i][0], sinistra[i][1], i * 20.0);
+            prova->lettureFreno.aggiungi4wd(curva, false, destra[i][0], destra[i][1], i * 20.0);
+        }
+        TRISULTATIASSE& R = prova->RISULTATIVEICOLO[std::size_t(prova->elementoCorrente())];
+        R.PESOSX = R.PESODX = R.PESODINSX = R.PESODINDX = 5000;
+        prova->corsa.ped4wd = 400;
+        prova->corsa.ped4wd_DX = 300;
+        prova->corsa.maxPed = 300;
+        prova->maxFrenoSX = 4000;
+        prova->maxFrenoDX = 3600;
+        prova->calcoliPassoCorrente();
+        EXPECT_EQ(R.FRENOSX, 3000);   // the left run cut at its first sample above 300 N
+        EXPECT_EQ(R.PED1, c.PED1);
+        EXPECT_EQ(R.PED2, c.PED1);
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+// ---- the UK gradual braking that slips twice ----
+
+TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
+{
+    // The pedal meter reads the driver's pedal on its own line; the tyres creep (5 % of slip
+    // at 72 % of their grip, growing from nothing with the force below it). The first two
+    // gradual brakings pull to the left until the left wheel locks: each slip stop stops
+    // the motors, starts them again and repeats the braking. Before the third one the driver
+    // rests his foot on the pedal while the parasitic forces are measured, which raises the
+    // start threshold of the braking above the force at which the released wheels roll
+    // freely again (slip below 1 %). The third braking reaches its 75 % point and is
+    // released: the step's command force is the pedal force of its peak, as its recorded
+    // pedal samples show it, not 0.
+    autoIdraulicaConSoglie();
+    servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+    servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+    servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
+    programma.STAZIONAMENTO = false;
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 400}, {300, 300}};
+    config.inizioSlittamento = 0.72;
+    config.slittamentoAllInizio = 0.05;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+    veicolo->arriva();
+    const QList<benchsim::PedaleSim> corse = corseUK(400, false);
+    benchsim::PedaleSim storta = corse.first();
+    storta.destro = 0;
+    benchsim::PedaleSim ultima;
+    ultima.pedaleN = benchsim::Curve{{0, 0},     {3600, 0},     {3700, 100},   {6500, 100}, {7000, 0},
+                                     {9000, 0},  {12000, 212},  {12500, 212},  {15500, 0}};
+    veicolo->pedale(1, {corse.first(), storta, storta, ultima});
+
+    benchsim::PedalMeter meter;
+    meter.setScenario(&line.scenario());
+    benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
+    TconnectPed pedale;
+    pedale.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
+    pedale.pedometroBinario = true;
+    pedale.connettiSerialePedalometro();
+    ASSERT_TRUE(pedale.FCommPortDriverPed->isOpen());
+    meter.startReadings(20);
+
+    nuovaUK();
+    prova->pedalometroClient = &pedale;
+    collega();
+    clk.advance(3000);
+    uk->SettaggioTESTI();
+    uk->preparazionePasso();
+    uk->cicloPasso();
+    meter.stopReadings();
+    ASSERT_TRUE(prova->step7);
+    // The lock run's right wheel, then the two gradual brakings that slipped; four brakings
+    // in all (the lock run and three gradual ones).
+    EXPECT_EQ(operatore.avvisi.count(QStringLiteral("RAGGIUNTO SLITTAMENTO")), 3);
+    EXPECT_EQ(operatore.avvisi.count(QStringLiteral("FRENARE GRADUALMENTE")), 4);
+    EXPECT_EQ(operatore.avvisi.count(QStringLiteral("FINE TEST")), 1);
+
+    // The last braking's recorded pedal.
+    const int curva = uk->elementoCorrente();
+    const TLETTUREFRENO& l = uk->lettureFreno;
+    double piccoPedale = 0;
+    for (int i = 1; i < l.indiciLetture(curva); ++i)
+        piccoPedale = std::max(piccoPedale, l.valore(curva, 3, i));
+    ASSERT_GT(piccoPedale, 150);
+    // The release fell below the start threshold of the braking before both wheels rolled
+    // freely: its last cycle counted as no braking at all.
+    const int ultimo = l.indiciLetture(curva) - 1;
+    EXPECT_LT(l.valore(curva, 1, ultimo), 1.5 * uk->forzaParassitaSx + 10);
+    EXPECT_LT(l.valore(curva, 2, ultimo), 1.5 * uk->forzaParassitaDx + 10);
+    uk->calcoliPassoCorrente();
+    const TRISULTATIASSE& R = uk->RISULTATIVEICOLO[std::size_t(curva)];
+    EXPECT_GE(R.PED1, 0.9 * piccoPedale);
+    EXPECT_LE(R.PED1, piccoPedale);
+    EXPECT_EQ(R.PED2, R.PED1);
+    EXPECT_EQ(ultimaUscita(), 0);
+    prova->pedalometroClient = nullptr;
+}
