@@ -1310,6 +1310,13 @@ const std::vector<RegolaRisultato>& regoleFAR()
                      }
                  return;
              }
+             // The illuminance of a lamp's beam: required, with the network's capital-O text.
+             const auto illuminazione = [&k](bool richiesta) {
+                 if (richiesta)
+                     k.richiesto(3, "Dato Obbligatorio mancante;");
+                 else
+                     k.nonConsentito();
+             };
              const bool anabDx = tra(tfd, {"ANABBAGLIANTE", "MISTO"});
              const bool abbDx = tra(tfd, {"ABBAGLIANTE", "MISTO"});
              if (tra(e, {"VertAnabDx", "OrizzAnabDx"}))
@@ -1329,13 +1336,13 @@ const std::vector<RegolaRisultato>& regoleFAR()
              else if (tra(e, {"VertAbbUnicoSx", "OrizzAbbUnicoSx", "EsitoIllumLuxAbbUnicoSx"}))
                  deveEssereN(k, tfu == QLatin1String("ANABBAGLIANTE"));
              else if (e == QLatin1String("IllumLuxAnabDx"))
-                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ABBAGLIANTE"), 3);
+                 illuminazione(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ABBAGLIANTE"));
              else if (e == QLatin1String("IllumLuxAnabUnicoSx"))
-                 k.richiestoONo(tfu != QLatin1String("ABBAGLIANTE"), 3);
+                 illuminazione(tfu != QLatin1String("ABBAGLIANTE"));
              else if (e == QLatin1String("IllumLuxAbbDx"))
-                 k.richiestoONo(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ANABBAGLIANTE"), 3);
+                 illuminazione(k.ac2("NumeroFari") == QLatin1String("2") && tfd != QLatin1String("ANABBAGLIANTE"));
              else if (e == QLatin1String("IllumLuxAbbUnicoSx"))
-                 k.richiestoONo(tfu != QLatin1String("ANABBAGLIANTE"), 3);
+                 illuminazione(tfu != QLatin1String("ANABBAGLIANTE"));
          }},
         {{"VertAnabDx", "VertAnabUnicoSx", "VertAbbDx", "VertAbbUnicoSx", "OrizzAnabDx", "OrizzAnabUnicoSx",
           "OrizzAbbDx", "OrizzAbbUnicoSx", "VertAnabSx", "OrizzAnabSx", "VertAbbSx", "OrizzAbbSx"},

@@ -316,6 +316,8 @@ TEST_F(ControlloRisultati, GasOpacitaFari)
     const QByteArray opa = "[AnalisiOpacita]\nOpacitaMedia=1.1\nLimiteK=2.5\nValoreK3=\nValoreK4=1.2\nCodErrore=\n";
     const QByteArray fari = "[ProvaFari]\nNumVersioneProtocollo=200\nLimiteMinLuxAnab=15000\nLimiteMaxLuxAnab=40000\n"
                             "IllumLuxAnabDx=12000\nCodErrore=\n";
+    const QByteArray motoAbbagliante = "[DatiLibrettoVeicolo]\nTipoVeicolo=MOTOVEICOLO\nCategoriaInternazionale=L3e\n"
+                                       "NumeroFari=2\nTipoFaroDx=ABBAGLIANTE\nTipoFaroUnicoSx=MISTO\n";
     struct CasoTipo {
         const char* tipo;
         Caso caso;
@@ -353,6 +355,16 @@ TEST_F(ControlloRisultati, GasOpacitaFari)
                  {"FAR;ProvaFari;VertAnabDx;;Dato obbligatorio mancante;5;;3"}}},
         {"FAR", {"dipped beam below its window judged regular", fari, automobile, "ProvaFari", "EsitoIllumLuxAnabDx", "R",
                  {"FAR;ProvaFari;EsitoIllumLuxAnabDx;R;Esito non congruente con il valore IllumLuxAnabDx;5;;3"}}},
+        {"FAR", {"a motorcycle's right lamp with main beam only: dipped aim not N", fari, motoAbbagliante, "ProvaFari",
+                 "VertAnabDx", "0", {"FAR;ProvaFari;VertAnabDx;0;Valore non consentito;5;;9"}}},
+        {"FAR", {"a motorcycle's right lamp with main beam only: main aim N", fari, motoAbbagliante, "ProvaFari",
+                 "VertAbbDx", "N", {"FAR;ProvaFari;VertAbbDx;N;Valore non consentito;5;;9"}}},
+        {"FAR", {"a motorcycle's right lamp with main beam only: dipped illuminance", fari, motoAbbagliante, "ProvaFari",
+                 "IllumLuxAnabDx", "12000", {"FAR;ProvaFari;IllumLuxAnabDx;12000;Valore non consentito;5;;9"}}},
+        {"FAR", {"a motorcycle's main-beam illuminance missing", fari, motoAbbagliante, "ProvaFari", "IllumLuxAbbDx", "",
+                 {"FAR;ProvaFari;IllumLuxAbbDx;;Dato Obbligatorio mancante;5;;3"}}},
+        {"FAR", {"a motorcycle's single-lamp dipped illuminance missing", fari, motoAbbagliante, "ProvaFari",
+                 "IllumLuxAnabUnicoSx", "", {"FAR;ProvaFari;IllumLuxAnabUnicoSx;;Dato Obbligatorio mancante;5;;3"}}},
         {"FAR", {"a dipped-beam height other than at acceptance", fari, automobile, "ProvaFari", "AltezzaAnab", "80",
                  {"FAR;ProvaFari;AltezzaAnab;80;Valore non combacia con il valore precedentemente inserito(78);5;;3"}}},
     };
