@@ -449,8 +449,9 @@ TEST(FormeElenco, DigitKeysByPedalDevice)
         d->setFocus();
         QTest::keyClick(d.get(), c.tasto);
         EXPECT_EQ(d->isVisible(), !c.chiude);
-        if (c.chiude)
+        if (c.chiude) {
             EXPECT_EQ(d->result(), c.esito);
+        }
     }
 }
 
