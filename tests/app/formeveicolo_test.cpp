@@ -160,6 +160,31 @@ TEST(FormInserimento, LoadsABookingOfEachProtocol)
         EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR, b.programma.MCTC_DIR_IN_PFR);
         EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, b.home + "/out");
     }
+    {
+        // The same motorcycle chosen in the pending list, which hands over its file; one
+        // that lies in the motorcycle folder keeps the motorcycle folders.
+        struct Caso {
+            bool inCartellaMoto;
+            bool cartelleAuto;
+        };
+        for (const Caso c : {Caso{false, true}, Caso{true, false}}) {
+            SCOPED_TRACE(c.inCartellaMoto);
+            Banco b;
+            const QString cartella = c.inCartellaMoto ? b.programma.MOTO_DIR_IN_PFR : b.programma.MCTC_DIR_IN_PFR;
+            testutil::writeFile(cartella + "/B0000004.AC2",
+                                prenotazione("Targa=MOTO4\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=L3e\r\n"));
+            b.programma.MCTC_DIR_OUT_PFR = b.home + "/out";
+            b.programma.MOTO_DIR_OUT_PFR = b.home + "/outmoto";
+            TFORMINSERIMENTO f(b.contesto);
+            f.protocollo = "B0000004";
+            f.TIPOVEICOLO = "M";
+            f.FILEPRENOTAZIONE = cartella + "/B0000004.AC2";
+            f.show();
+            EXPECT_EQ(f.EDTARGA->text(), "MOTO4");
+            EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, c.cartelleAuto ? b.home + "/out" : b.home + "/outmoto");
+            EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR == b.programma.MCTC_DIR_IN_PFR, c.cartelleAuto);
+        }
+    }
 }
 
 TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
