@@ -64,7 +64,8 @@ void TFORMDIRVEICOLI::FormShow()
 {
     if (m_contesto.traduciForm)
         m_contesto.traduciForm(this);
-    impostaCifre();
+    // The digit keys stay whatever the pedal-force device: this list has no box to type in,
+    // so "3" and "4" always confirm and cancel here.
     const int lingua = m_contesto.configurazione("LINGUA").toInt();
     if (lingua == 1040) {
         TABACC->setHorizontalHeaderLabels({" ", "Targa", "Protocollo", "Marca Modello"});

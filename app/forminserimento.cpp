@@ -631,10 +631,24 @@ void TFORMINSERIMENTO::FormShow()
 
     // The booking.
     const QString estensione = p.VERSIONE_FIRMWARE == 100 ? ".ACC" : ".AC2";
+    // A motorcycle booked in the car folder is answered through the car folders.
+    auto motoDaCartellaAuto = [&p] {
+        p.MOTO_DIR_IN_PFR = p.MCTC_DIR_IN_PFR;
+        p.MOTO_DIR_OUT_PFR = p.MCTC_DIR_OUT_PFR;
+        p.MOTO_DIR_IN_PES = p.MCTC_DIR_IN_PES;
+        p.MOTO_DIR_OUT_PES = p.MCTC_DIR_OUT_PES;
+    };
     if (!protocollo.isEmpty()) {
         if (paese() == 3) {
             CARICA_VEICOLO_NORDIVA(p.VEICOLOINESAME, true);
         } else if (!FILEPRENOTAZIONE.isEmpty()) {
+            // The file chosen in the pending list; a motorcycle's that is not in the
+            // motorcycle folder came from the car folder.
+            if (TIPOVEICOLO == "M"
+                && (p.MOTO_DIR_IN_PFR.isEmpty()
+                    || !QFileInfo::exists(
+                        platform::findFileNoCase(p.MOTO_DIR_IN_PFR, QFileInfo(FILEPRENOTAZIONE).fileName()))))
+                motoDaCartellaAuto();
             CARICA_VEICOLO(FILEPRENOTAZIONE, false);
         } else if (const QString e = platform::checkOutsideName(protocollo); !e.isEmpty()) {
             platform::messageBox(e, {}, QMessageBox::Ok, QMessageBox::Warning, this);
@@ -646,10 +660,7 @@ void TFORMINSERIMENTO::FormShow()
             if (QFileInfo::exists(moto)) {
                 CARICA_VEICOLO(moto, false);
             } else if (QFileInfo::exists(auto_)) {
-                p.MOTO_DIR_IN_PFR = p.MCTC_DIR_IN_PFR;
-                p.MOTO_DIR_OUT_PFR = p.MCTC_DIR_OUT_PFR;
-                p.MOTO_DIR_IN_PES = p.MCTC_DIR_IN_PES;
-                p.MOTO_DIR_OUT_PES = p.MCTC_DIR_OUT_PES;
+                motoDaCartellaAuto();
                 CARICA_VEICOLO(auto_, false);
             }
         }

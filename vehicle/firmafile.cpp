@@ -155,6 +155,8 @@ bool soloCifre(const QString& s, int n)
 QByteArray testoDaFirmare(const QByteArray& contenuto, bool tieniFirma)
 {
     QList<QByteArray> l = righe(contenuto);
+    // Only a line that begins with the marker is a signature: a value that merely holds the
+    // text is data, and dropping it would sign (and rewrite) the file without it.
     if (!tieniFirma)
         for (qsizetype i = 0; i < l.size(); ++i)
             if (l[i].startsWith("Checksum=")) {

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QTest>
 
+#include <memory>
 #include <numeric>
 #include <vector>
 #include "programmadb.h"
@@ -159,6 +160,31 @@ TEST(FormInserimento, LoadsABookingOfEachProtocol)
         EXPECT_EQ(f.EDTARGA->text(), "MOTO3");
         EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR, b.programma.MCTC_DIR_IN_PFR);
         EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, b.home + "/out");
+    }
+    {
+        // The same motorcycle chosen in the pending list, which hands over its file; one
+        // that lies in the motorcycle folder keeps the motorcycle folders.
+        struct Caso {
+            bool inCartellaMoto;
+            bool cartelleAuto;
+        };
+        for (const Caso c : {Caso{false, true}, Caso{true, false}}) {
+            SCOPED_TRACE(c.inCartellaMoto);
+            Banco b;
+            const QString cartella = c.inCartellaMoto ? b.programma.MOTO_DIR_IN_PFR : b.programma.MCTC_DIR_IN_PFR;
+            testutil::writeFile(cartella + "/B0000004.AC2",
+                                prenotazione("Targa=MOTO4\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=L3e\r\n"));
+            b.programma.MCTC_DIR_OUT_PFR = b.home + "/out";
+            b.programma.MOTO_DIR_OUT_PFR = b.home + "/outmoto";
+            TFORMINSERIMENTO f(b.contesto);
+            f.protocollo = "B0000004";
+            f.TIPOVEICOLO = "M";
+            f.FILEPRENOTAZIONE = cartella + "/B0000004.AC2";
+            f.show();
+            EXPECT_EQ(f.EDTARGA->text(), "MOTO4");
+            EXPECT_EQ(b.programma.MOTO_DIR_OUT_PFR, c.cartelleAuto ? b.home + "/out" : b.home + "/outmoto");
+            EXPECT_EQ(b.programma.MOTO_DIR_IN_PFR == b.programma.MCTC_DIR_IN_PFR, c.cartelleAuto);
+        }
     }
 }
 
@@ -484,6 +510,47 @@ TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
     EXPECT_EQ(d.PROTOCOLLO, "B0000001");
     EXPECT_EQ(d.TIPOVEICOLO, "A");
     EXPECT_EQ(b.programma.VEICOLOINESAME.TARGA, "PULITA");
+}
+
+// The digit keys of the two lists: the pending bookings always answer to "3" and "4"; the
+// archive drops them when the remote-control program is the pedal-force device.
+TEST(FormeElenco, DigitKeysByPedalDevice)
+{
+    struct Caso {
+        bool archivio;
+        int pedometro;
+        Qt::Key tasto;
+        bool chiude;
+        QDialog::DialogCode esito;
+    };
+    const Caso casi[] = {
+        {false, 0, Qt::Key_3, true, QDialog::Accepted},  {false, 2, Qt::Key_3, true, QDialog::Accepted},
+        {false, 2, Qt::Key_4, true, QDialog::Rejected},  {true, 0, Qt::Key_3, true, QDialog::Accepted},
+        {true, 2, Qt::Key_3, false, QDialog::Rejected},  {true, 2, Qt::Key_4, false, QDialog::Rejected},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << (c.archivio ? "archive" : "pending") << " pedometro " << c.pedometro
+                                        << " key " << QKeySequence(c.tasto).toString().toStdString());
+        Banco b;
+        b.config({{"TIPOPEDOMETRO", c.pedometro}});
+        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                            prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+        b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
+        std::unique_ptr<QDialog> d;
+        if (c.archivio)
+            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+        else
+            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        d->setFocus();
+        QTest::keyClick(d.get(), c.tasto);
+        EXPECT_EQ(d->isVisible(), !c.chiude);
+        if (c.chiude) {
+            EXPECT_EQ(d->result(), c.esito);
+        }
+    }
 }
 
 TEST(FormErroriFormali, PlacementAndDetails)
