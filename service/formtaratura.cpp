@@ -719,14 +719,23 @@ void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_
         messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
 }
 
-void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
+void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
+{
+    if (!LETTURAPESO)
+        return;
+    LETTURAPESO = false;
+    avvioStop->setText(QStringLiteral("START [F4]"));
+}
+
+void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,
+                                       const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
 {
     const int valore = intero(casellaValore);
     if (valore < 1) {
         messaggio(QStringLiteral("Inserire un valore > 0"));
         return;
     }
-    LETTURAPESO = false;
+    fermaLetturaCon(avvioStop);
     if (!m_p.cypress || !m_tabella)
         return;
     const TESITO e = scrivi(valore, [this] {
@@ -739,7 +748,7 @@ void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std
 
 void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
 {
-    scriviPunto(valorePesoScrittoRulli, [this](int valore, const std::function<bool()>& conferma) {
+    scriviPunto(valorePesoScrittoRulli, letturaCanaleRulliBtn, [this](int valore, const std::function<bool()>& conferma) {
         const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
         return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, conferma);
     });
@@ -821,7 +830,7 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
 
 void TFORMTARATURAPIASTRE::zeroPesoRulliBtnClick()
 {
-    LETTURAPESO = false;
+    fermaLetturaCon(letturaCanaleRulliBtn);
     if (m_p.cypress)
         messaggio(azzeramentoCanaleRulli(*m_p.cypress, banco(), canaleRulli, nomeCanale).messaggio);
 }
@@ -1044,7 +1053,7 @@ void TFORMTARATURAPIASTRE::calibraPiattaformaClick()
 
 void TFORMTARATURAPIASTRE::scriviBtnClick()
 {
-    scriviPunto(valoreCalibrazione, [this](int valore, const std::function<bool()>& conferma) {
+    scriviPunto(valoreCalibrazione, AVVIOSTOPMISURA, [this](int valore, const std::function<bool()>& conferma) {
         const double P = radioGroupUnitaMisura->currentIndex() == 1 ? valore / kGravita : valore;
         return scriviPuntoPiattaforma(*m_p.cypress, *m_tabella, canalePiattaformaScelto(), P, conferma);
     });

@@ -340,3 +340,55 @@ TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
     form.AVVIACALIBRAZIONE = false;
     form.reject();
 }
+
+// A roller reading that is running when a point is written or the channel is zeroed ends
+// through its START/STOP button: the button reads "START [F4]" again, so its next press
+// starts a reading instead of only clearing the flag.
+TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidb")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    class ConTabella : public ServiziProva {
+    public:
+        TDBTable* t = nullptr;
+        TDBTable* tabellaTaratura() override { return t; }
+    } s;
+    s.t = &dm.TARATURA;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    TPROGRAMMA p;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 1;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.INDIRIZZOBANCO1 = QStringLiteral("1");
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    c->canalePesoTOT = QStringLiteral("1");
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();
+    platform::DialogScript dialoghi;
+    dialoghi.answer(QMessageBox::Yes);
+    form.taraCanaleBtn->click();   // the channel's reset enables its write and zero
+    ASSERT_TRUE(form.scriviPesoRulliBtn->isEnabled());
+    form.valorePesoScrittoRulli->setText("100");
+
+    const struct {
+        const char* azione;
+        QPushButton* bottone;
+    } casi[] = {{"write", form.scriviPesoRulliBtn}, {"zero", form.zeroPesoRulliBtn}};
+    for (const auto& k : casi) {
+        if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+            form.letturaCanaleRulliBtn->click();
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
+        clk.schedule(clk.nowMs() + 500, [&] {
+            EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]") << k.azione;
+            k.bottone->click();
+        });
+        form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+        EXPECT_FALSE(form.LETTURAPESO) << k.azione;
+        EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
+    }
+    EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
+}
