@@ -437,7 +437,9 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     });
     connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
     connect(indietro, &QPushButton::clicked, this, [this] {
-        letturaContinuaDettaglio = false;
+        // A running detail reading ends as its own button ends it.
+        if (letturaContinuaDettaglio)
+            startBtnDettaglioClick();
         panelDettaglio->hide();
     });
     connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { startBtnDettaglioClick(); });
@@ -1100,7 +1102,7 @@ void TFORMTARATURAPIASTRE::AzzeramentoVuvivedBtnClick()
 
 void TFORMTARATURAPIASTRE::dettaglioBtnClick()
 {
-    LETTURAPESO = false;
+    fermaLetturaCon(AVVIOSTOPMISURA);
     panelDettaglio->show();
     m_caratteri.adatta();
     const int base = m_p.cypress ? m_p.cypress->canaliINDIRIZZO[1] : 1;

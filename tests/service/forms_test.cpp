@@ -392,3 +392,45 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     }
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
 }
+
+// On a platform bench with the new plate boards, opening the detail view while the platform
+// reading runs, and going back while the detail reading runs, end each reading through its
+// own START/STOP button: both read "START" again.
+TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.flagNuovaSchedaPiastre = true;
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    for (int ch = 1; ch <= 8; ++ch) {
+        c->canaliINDIRIZZO[ch] = 1;
+        c->canaliHARDWARE[ch] = ch;
+    }
+    ServiziProva s;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    auto* indietro = form.findChild<QPushButton*>(QStringLiteral("indietroBtn"));
+    ASSERT_NE(indietro, nullptr);
+
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.AVVIOSTOPMISURA->click();
+    clk.schedule(clk.nowMs() + 500, [&] {
+        EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "STOP [F4]");
+        form.dettaglioBtn->click();
+    });
+    form.AVVIOSTOPMISURA->click();   // returns when the reading ends
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "START [F4]");
+    EXPECT_FALSE(form.panelDettaglio->isHidden());
+
+    clk.schedule(clk.nowMs() + 500, [&] {
+        EXPECT_EQ(form.startBtnDettaglio->text(), "STOP");
+        indietro->click();
+    });
+    form.startBtnDettaglio->click();
+    EXPECT_EQ(form.startBtnDettaglio->text(), "START");
+    EXPECT_TRUE(form.panelDettaglio->isHidden());
+}
