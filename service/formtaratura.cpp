@@ -404,7 +404,7 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     zeroBtnDettaglio = bottone(d, "zeroBtnDettaglio", QStringLiteral("ZERO [F3]"), 3, 1);
     pesoBtnSwitch = bottone(d, "pesoBtnSwitch", QStringLiteral("PESO"), 3, 2);
     frenoBtnSwitch = bottone(d, "frenoBtnSwitch", QStringLiteral("FRENO"), 3, 3);
-    auto* indietro = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
+    indietroBtn = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
     panelDettaglio->hide();
     g->addWidget(panelDettaglio, 4, 0, 1, 5);
 
@@ -436,7 +436,7 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
                       "Tutti i punti di calibrazione sono stati cancellati");
     });
     connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
-    connect(indietro, &QPushButton::clicked, this, [this] {
+    connect(indietroBtn, &QPushButton::clicked, this, [this] {
         // A running detail reading ends as its own button ends it.
         if (letturaContinuaDettaglio)
             startBtnDettaglioClick();
@@ -1148,11 +1148,13 @@ void TFORMTARATURAPIASTRE::zeroBtnDettaglioClick()
 {
     if (!m_p.cypress)
         return;
-    zeroBtnDettaglio->setEnabled(false);
-    startBtnDettaglio->setEnabled(false);
+    // The zeroing pumps messages while it waits: no way out of the view and no reading
+    // until it is done.
+    for (QPushButton* b : {indietroBtn, startBtnDettaglio, zeroBtnDettaglio})
+        b->setEnabled(false);
     zeroDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), vettoreZeri);
-    zeroBtnDettaglio->setEnabled(true);
-    startBtnDettaglio->setEnabled(true);
+    for (QPushButton* b : {indietroBtn, startBtnDettaglio, zeroBtnDettaglio})
+        b->setEnabled(true);
 }
 
 void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()

@@ -102,7 +102,7 @@ public:
     std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
     QLineEdit *indirizzoAttualeEdit = nullptr, *newAddressEdit = nullptr;
     QPushButton *startBtnDettaglio = nullptr, *zeroBtnDettaglio = nullptr, *impostaIndirizzoBtn = nullptr,
-                *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr;
+                *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr, *indietroBtn = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

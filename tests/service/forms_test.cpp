@@ -412,8 +412,7 @@ TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
     ServiziProva s;
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
-    auto* indietro = form.findChild<QPushButton*>(QStringLiteral("indietroBtn"));
-    ASSERT_NE(indietro, nullptr);
+    QPushButton* indietro = form.indietroBtn;
 
     if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
         form.AVVIOSTOPMISURA->click();
@@ -425,6 +424,13 @@ TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
     EXPECT_FALSE(form.LETTURAPESO);
     EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "START [F4]");
     EXPECT_FALSE(form.panelDettaglio->isHidden());
+
+    // The detail zeroing keeps every way out of the view closed while it waits.
+    bool chiusoDuranteAzzeramento = false;
+    clk.schedule(clk.nowMs() + 100, [&] { chiusoDuranteAzzeramento = !indietro->isEnabled() && !form.startBtnDettaglio->isEnabled(); });
+    form.zeroBtnDettaglio->click();
+    EXPECT_TRUE(chiusoDuranteAzzeramento);
+    EXPECT_TRUE(indietro->isEnabled());
 
     clk.schedule(clk.nowMs() + 500, [&] {
         EXPECT_EQ(form.startBtnDettaglio->text(), "STOP");
