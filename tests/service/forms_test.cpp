@@ -35,6 +35,13 @@ public:
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
 
+// The services with a real calibration table.
+class ConTabella : public ServiziProva {
+public:
+    TDBTable* t = nullptr;
+    TDBTable* tabellaTaratura() override { return t; }
+};
+
 // A four-plate bench whose plates are read through the plate-board client.
 TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
 {
@@ -196,11 +203,7 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
     punti.P[2] = 100;
     ASSERT_TRUE(tabella.scrivi(6, punti));   // brake of plate 3
 
-    class ConTabella : public ServiziProva {
-    public:
-        TDBTable* t = nullptr;
-        TDBTable* tabellaTaratura() override { return t; }
-    } s;
+    ConTabella s;
     s.t = &dm.TARATURA;
     s.PORTA = QStringLiteral("COM7");
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
@@ -349,11 +352,7 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     TDM dm;
     dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidb")));
     ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
-    class ConTabella : public ServiziProva {
-    public:
-        TDBTable* t = nullptr;
-        TDBTable* tabellaTaratura() override { return t; }
-    } s;
+    ConTabella s;
     s.t = &dm.TARATURA;
     s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
     TPROGRAMMA p;
