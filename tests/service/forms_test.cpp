@@ -355,7 +355,9 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
     ConTabella s;
     s.t = &dm.TARATURA;
     s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    s.CONFIGURAZIONE.NUMPORTA = 5;
     TPROGRAMMA p;
+    p.BAUDRATE = 115200;
     p.TIPOPFR = 1;
     p.TIPOSCHEDA = 1;
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
@@ -408,7 +410,9 @@ TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
         c->canaliINDIRIZZO[ch] = 1;
         c->canaliHARDWARE[ch] = ch;
     }
+    p.BAUDRATE = 115200;
     ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 5;
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
     QPushButton* indietro = form.indietroBtn;
