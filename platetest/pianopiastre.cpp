@@ -4,6 +4,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -258,8 +259,14 @@ bool TPIANOPIASTRE::avanza()
     if (PROVAINCORSO >= 1 && PROVAINCORSO <= MAXPROVEDAFARE && PROVAPERASSE > passo(PROVAINCORSO).NUMPROVE) {
         ++PROVAINCORSO;
         PROVAPERASSE = 1;
+        // A parking entry tests the axle of the service entry before it.
+        if (PROVAINCORSO > MAXPROVEDAFARE || !prova(PROVAINCORSO, 1).STAZIONAMENTO)
+            ++NUMASSEINCORSO;
     }
-    return PROVATOTINCORSO > TOTPROVEDAFARE;
+    const bool finito = PROVATOTINCORSO > TOTPROVEDAFARE;
+    // The cursor never points past the plan.
+    PROVAINCORSO = std::min(PROVAINCORSO, MAXPROVEDAFARE);
+    return finito;
 }
 
 bool leggiGruppiAssi(const QString& testo1, const QString& testo2, int& GRUPPOASSI1, int& GRUPPOASSI2)

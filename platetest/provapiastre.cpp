@@ -1259,17 +1259,7 @@ void TPROVAPIASTRE::avanza()
     // the automatic one) must not skip the next step.
     if (!PROVAVALIDA || !PROVAATTIVA || lineaMuta)
         return;
-    ++piano.PROVATOTINCORSO;
-    ++piano.PROVAPERASSE;
-    if (piano.PROVAPERASSE > piano.passo(piano.PROVAINCORSO).NUMPROVE) {
-        ++piano.PROVAINCORSO;
-        piano.PROVAPERASSE = 1;
-        if (piano.PROVAINCORSO > MAXPROVEDAFARE || !piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO)
-            ++piano.NUMASSEINCORSO;
-    }
-    PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
-    // The cursor never points past the plan.
-    piano.PROVAINCORSO = std::min(piano.PROVAINCORSO, MAXPROVEDAFARE);
+    PROVATERMINATA = piano.avanza();
     PROVAATTIVA = false;
     NASCONDI_PULSANTI();
 }

@@ -645,6 +645,9 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
             fermaMotori();
         break;
     case 9:
+        // The right motor too starts only from the pages that show the motor panel and
+        // read the presence inputs every cycle: on the weight and brake pages the safety
+        // stop would act on stale presence flags.
         if (menu)
             paginaFreno();
         else if (motori)

@@ -404,7 +404,7 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     zeroBtnDettaglio = bottone(d, "zeroBtnDettaglio", QStringLiteral("ZERO [F3]"), 3, 1);
     pesoBtnSwitch = bottone(d, "pesoBtnSwitch", QStringLiteral("PESO"), 3, 2);
     frenoBtnSwitch = bottone(d, "frenoBtnSwitch", QStringLiteral("FRENO"), 3, 3);
-    auto* indietro = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
+    indietroBtn = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
     panelDettaglio->hide();
     g->addWidget(panelDettaglio, 4, 0, 1, 5);
 
@@ -436,8 +436,10 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
                       "Tutti i punti di calibrazione sono stati cancellati");
     });
     connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
-    connect(indietro, &QPushButton::clicked, this, [this] {
-        letturaContinuaDettaglio = false;
+    connect(indietroBtn, &QPushButton::clicked, this, [this] {
+        // A running detail reading ends as its own button ends it.
+        if (letturaContinuaDettaglio)
+            startBtnDettaglioClick();
         panelDettaglio->hide();
     });
     connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { startBtnDettaglioClick(); });
@@ -719,14 +721,23 @@ void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_
         messaggio(QStringLiteral("Canale di taratura non presente nella tabella"));
 }
 
-void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
+void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
+{
+    if (!LETTURAPESO)
+        return;
+    LETTURAPESO = false;
+    avvioStop->setText(QStringLiteral("START [F4]"));
+}
+
+void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,
+                                       const std::function<TESITO(int, const std::function<bool()>&)>& scrivi)
 {
     const int valore = intero(casellaValore);
     if (valore < 1) {
         messaggio(QStringLiteral("Inserire un valore > 0"));
         return;
     }
-    LETTURAPESO = false;
+    fermaLetturaCon(avvioStop);
     if (!m_p.cypress || !m_tabella)
         return;
     const TESITO e = scrivi(valore, [this] {
@@ -739,7 +750,7 @@ void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, const std
 
 void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
 {
-    scriviPunto(valorePesoScrittoRulli, [this](int valore, const std::function<bool()>& conferma) {
+    scriviPunto(valorePesoScrittoRulli, letturaCanaleRulliBtn, [this](int valore, const std::function<bool()>& conferma) {
         const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
         return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, conferma);
     });
@@ -821,7 +832,7 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
 
 void TFORMTARATURAPIASTRE::zeroPesoRulliBtnClick()
 {
-    LETTURAPESO = false;
+    fermaLetturaCon(letturaCanaleRulliBtn);
     if (m_p.cypress)
         messaggio(azzeramentoCanaleRulli(*m_p.cypress, banco(), canaleRulli, nomeCanale).messaggio);
 }
@@ -1044,7 +1055,7 @@ void TFORMTARATURAPIASTRE::calibraPiattaformaClick()
 
 void TFORMTARATURAPIASTRE::scriviBtnClick()
 {
-    scriviPunto(valoreCalibrazione, [this](int valore, const std::function<bool()>& conferma) {
+    scriviPunto(valoreCalibrazione, AVVIOSTOPMISURA, [this](int valore, const std::function<bool()>& conferma) {
         const double P = radioGroupUnitaMisura->currentIndex() == 1 ? valore / kGravita : valore;
         return scriviPuntoPiattaforma(*m_p.cypress, *m_tabella, canalePiattaformaScelto(), P, conferma);
     });
@@ -1091,7 +1102,7 @@ void TFORMTARATURAPIASTRE::AzzeramentoVuvivedBtnClick()
 
 void TFORMTARATURAPIASTRE::dettaglioBtnClick()
 {
-    LETTURAPESO = false;
+    fermaLetturaCon(AVVIOSTOPMISURA);
     panelDettaglio->show();
     m_caratteri.adatta();
     const int base = m_p.cypress ? m_p.cypress->canaliINDIRIZZO[1] : 1;
@@ -1137,11 +1148,13 @@ void TFORMTARATURAPIASTRE::zeroBtnDettaglioClick()
 {
     if (!m_p.cypress)
         return;
-    zeroBtnDettaglio->setEnabled(false);
-    startBtnDettaglio->setEnabled(false);
+    // The zeroing pumps messages while it waits: no way out of the view and no reading
+    // until it is done.
+    for (QPushButton* b : {indietroBtn, startBtnDettaglio, zeroBtnDettaglio})
+        b->setEnabled(false);
     zeroDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), vettoreZeri);
-    zeroBtnDettaglio->setEnabled(true);
-    startBtnDettaglio->setEnabled(true);
+    for (QPushButton* b : {indietroBtn, startBtnDettaglio, zeroBtnDettaglio})
+        b->setEnabled(true);
 }
 
 void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()

@@ -102,7 +102,7 @@ public:
     std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
     QLineEdit *indirizzoAttualeEdit = nullptr, *newAddressEdit = nullptr;
     QPushButton *startBtnDettaglio = nullptr, *zeroBtnDettaglio = nullptr, *impostaIndirizzoBtn = nullptr,
-                *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr;
+                *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr, *indietroBtn = nullptr;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -126,9 +126,13 @@ private:
     // A channel's reset before its calibration: asks, loads the model's defaults, enables
     // the controls and clears the channel's points.
     void resetCanale(const QString& domanda, std::initializer_list<QWidget*> abilita, int ch);
-    // Writes a calibration point of the load typed in `casellaValore` through `scrivi`.
-    void scriviPunto(const QLineEdit* casellaValore,
+    // Writes a calibration point of the load typed in `casellaValore` through `scrivi`; a
+    // running reading is stopped first through its START/STOP button `avvioStop`.
+    void scriviPunto(const QLineEdit* casellaValore, QPushButton* avvioStop,
                      const std::function<TESITO(int, const std::function<bool()>&)>& scrivi);
+    // Ends a running reading as a press of its START/STOP button does, so that the button
+    // reads "START [F4]" again.
+    void fermaLetturaCon(QPushButton* avvioStop);
 
     // roller
     void radioGroupCanaliRulliClick();

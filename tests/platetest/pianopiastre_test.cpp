@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <tuple>
 
 namespace {
 
@@ -117,19 +118,34 @@ TEST(PianoPiastre, TextsOfTheRuns)
     EXPECT_EQ(piano->prova(2, 1).TESTO3, "AZIONARE LO STAZIONAMENTO TRAMITE PULSANTE");
 }
 
+// Each run as (entry, run of the entry, axle in progress): a parking entry stays on the
+// axle of the service entry before it.
 TEST(PianoPiastre, WalkingThePlan)
 {
-    Caso c{"", Lati, "2", true, 2, {}};
-    auto p = programma(c);
-    auto piano = std::make_unique<TPIANOPIASTRE>();
-    ASSERT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
-    std::vector<std::pair<int, int>> visti;
-    bool finito = false;
-    while (!finito) {
-        visti.emplace_back(piano->PROVAINCORSO, piano->PROVAPERASSE);
-        finito = piano->avanza();
+    struct Cammino {
+        Caso caso;
+        std::vector<std::tuple<int, int, int>> attesi;
+    };
+    const Cammino casi[] = {
+        {{"side by side with parking", Lati, "2", true, 2, {}}, {{1, 1, 1}, {1, 2, 1}, {2, 1, 1}, {2, 2, 1}}},
+        {{"axle mode, parking on axle 1", Assi, "1", true, 2, {}}, {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}}},
+        {{"axle mode, parking on axle 2", Assi, "2", true, 2, {}}, {{1, 1, 1}, {2, 1, 2}, {3, 1, 2}}},
+        {{"truck, parking on axles 1 and 3", Assi, "13", true, 3, {}},
+         {{1, 1, 1}, {2, 1, 1}, {3, 1, 2}, {4, 1, 3}, {5, 1, 3}}},
+    };
+    for (const Cammino& c : casi) {
+        auto p = programma(c.caso);
+        auto piano = std::make_unique<TPIANOPIASTRE>();
+        ASSERT_TRUE(costruisciPianoPiastre(*piano, *p).valido) << c.caso.nome;
+        std::vector<std::tuple<int, int, int>> visti;
+        bool finito = false;
+        while (!finito && visti.size() <= 10) {
+            visti.emplace_back(piano->PROVAINCORSO, piano->PROVAPERASSE, piano->NUMASSEINCORSO);
+            finito = piano->avanza();
+        }
+        EXPECT_EQ(visti, c.attesi) << c.caso.nome;
+        EXPECT_LE(piano->PROVAINCORSO, MAXPROVEDAFARE) << c.caso.nome;
     }
-    EXPECT_EQ(visti, (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}, {2, 2}}));
 }
 
 TEST(PianoPiastre, RefusedPlansStoreNothing)

@@ -35,6 +35,13 @@ public:
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
 };
 
+// The services with a real calibration table.
+class ConTabella : public ServiziProva {
+public:
+    TDBTable* t = nullptr;
+    TDBTable* tabellaTaratura() override { return t; }
+};
+
 // A four-plate bench whose plates are read through the plate-board client.
 TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
 {
@@ -196,11 +203,7 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
     punti.P[2] = 100;
     ASSERT_TRUE(tabella.scrivi(6, punti));   // brake of plate 3
 
-    class ConTabella : public ServiziProva {
-    public:
-        TDBTable* t = nullptr;
-        TDBTable* tabellaTaratura() override { return t; }
-    } s;
+    ConTabella s;
     s.t = &dm.TARATURA;
     s.PORTA = QStringLiteral("COM7");
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
@@ -339,4 +342,104 @@ TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
     EXPECT_EQ(form.size(), QSize(1100, 900));
     form.AVVIACALIBRAZIONE = false;
     form.reject();
+}
+
+// A roller reading that is running when a point is written or the channel is zeroed ends
+// through its START/STOP button: the button reads "START [F4]" again, so its next press
+// starts a reading instead of only clearing the flag.
+TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidb")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    ConTabella s;
+    s.t = &dm.TARATURA;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TPROGRAMMA p;
+    p.BAUDRATE = 115200;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 1;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.INDIRIZZOBANCO1 = QStringLiteral("1");
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    c->canalePesoTOT = QStringLiteral("1");
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();
+    platform::DialogScript dialoghi;
+    dialoghi.answer(QMessageBox::Yes);
+    form.taraCanaleBtn->click();   // the channel's reset enables its write and zero
+    ASSERT_TRUE(form.scriviPesoRulliBtn->isEnabled());
+    form.valorePesoScrittoRulli->setText("100");
+
+    const struct {
+        const char* azione;
+        QPushButton* bottone;
+    } casi[] = {{"write", form.scriviPesoRulliBtn}, {"zero", form.zeroPesoRulliBtn}};
+    for (const auto& k : casi) {
+        if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+            form.letturaCanaleRulliBtn->click();
+        ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
+        clk.schedule(clk.nowMs() + 500, [&] {
+            EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]") << k.azione;
+            k.bottone->click();
+        });
+        form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+        EXPECT_FALSE(form.LETTURAPESO) << k.azione;
+        EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
+    }
+    EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
+}
+
+// On a platform bench with the new plate boards, opening the detail view while the platform
+// reading runs, and going back while the detail reading runs, end each reading through its
+// own START/STOP button: both read "START" again.
+TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.flagNuovaSchedaPiastre = true;
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    for (int ch = 1; ch <= 8; ++ch) {
+        c->canaliINDIRIZZO[ch] = 1;
+        c->canaliHARDWARE[ch] = ch;
+    }
+    p.BAUDRATE = 115200;
+    ServiziProva s;
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    QPushButton* indietro = form.indietroBtn;
+
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.AVVIOSTOPMISURA->click();
+    clk.schedule(clk.nowMs() + 500, [&] {
+        EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "STOP [F4]");
+        form.dettaglioBtn->click();
+    });
+    form.AVVIOSTOPMISURA->click();   // returns when the reading ends
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "START [F4]");
+    EXPECT_FALSE(form.panelDettaglio->isHidden());
+
+    // The detail zeroing keeps every way out of the view closed while it waits.
+    bool chiusoDuranteAzzeramento = false;
+    clk.schedule(clk.nowMs() + 100, [&] { chiusoDuranteAzzeramento = !indietro->isEnabled() && !form.startBtnDettaglio->isEnabled(); });
+    form.zeroBtnDettaglio->click();
+    EXPECT_TRUE(chiusoDuranteAzzeramento);
+    EXPECT_TRUE(indietro->isEnabled());
+
+    clk.schedule(clk.nowMs() + 500, [&] {
+        EXPECT_EQ(form.startBtnDettaglio->text(), "STOP");
+        indietro->click();
+    });
+    form.startBtnDettaglio->click();
+    EXPECT_EQ(form.startBtnDettaglio->text(), "START");
+    EXPECT_TRUE(form.panelDettaglio->isHidden());
 }
