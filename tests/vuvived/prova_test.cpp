@@ -224,6 +224,60 @@ TEST_F(Prove, SingleAxleDropsAWeakBrakingAndLeavesTheOtherCellsAtMinusOne)
     EXPECT_EQ(r.tTrigger, 0.0f);
 }
 
+// A cell whose readings fail during sampling repeats its last reading, and the brake
+// coefficient scales that reading once: the recorded force stays where it was instead of
+// doubling with every failed reading. Cell 2 brakes with a steady 1000 N whenever its
+// plate is loaded; its replies turn bad 100 ms after 1003.
+TEST_F(Prove, AFailedReadingRepeatsTheLastForceScaledOnceByTheCoefficient)
+{
+    struct Caso {
+        const char* nome;
+        bool monoAsse;
+        std::pair<int, int> (*profilo)(int, qint64);
+    };
+    const Caso casi[] = {
+        {"service test", false,
+         [](int cell, qint64 ms) {
+             auto v = auto_(cell, ms);
+             if (cell == 2 && v.first > 0)
+                 v.second = 1000;
+             return v;
+         }},
+        {"front single-axle test", true,
+         [](int cell, qint64 ms) {
+             auto v = asse(cell, ms);
+             if (cell == 2)
+                 v.second = 1000;
+             return v;
+         }},
+    };
+    for (const Caso& caso : casi) {
+        SCOPED_TRACE(caso.nome);
+        sim.plates().clearFaults();
+        finestra.notes.clear();
+        auto s = veloci();
+        s.CoeffForzaFreno = 2.0f;
+        s.bCorreggi = 0;
+        if (caso.monoAsse)
+            _StartProvaMonoAsse_PstrFreniKvr(e, &finestra, &s, 1);
+        else
+            _StartProva_PstrFreniKvr(e, &finestra, &s);
+        ASSERT_TRUE(entraDopoAttesa(caso.profilo));
+        ASSERT_TRUE(finestra.waitFor({1003, 1005, 1006}, 15000));
+        finestra.pump(100);
+        sim.plates().fault(2).badChecksum = true;
+        ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
+        ASSERT_EQ(finestra.codes().back(), 1004);
+        const int n = _GetNData_PstrFreniKvr(e, nullptr);
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; ++i) {
+            CellInfo c{};
+            _ReadData_PstrFreniKvr(e, i, &c);
+            ASSERT_EQ(c.a[1], 2000) << "sample " << i;
+        }
+    }
+}
+
 TEST_F(Prove, LiveReadingAndRecording)
 {
     sim.plates().setCell(1, 1000, 10);

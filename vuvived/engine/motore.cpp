@@ -38,6 +38,9 @@ T esci(T* out, T value)
     return value;
 }
 
+// A value beyond 16 bits is held at the nearest limit: keeping only its low 16 bits would
+// turn a large force into a small or negative one, which the analysis would then take
+// for a real reading.
 int16_t satura(int v)
 {
     return static_cast<int16_t>(std::clamp(v, static_cast<int>(SHRT_MIN), static_cast<int>(SHRT_MAX)));

@@ -399,16 +399,17 @@ VuvivedDll::Attesa VuvivedDll::Campiona(uint32_t t0, const ImpostazioniFrenata_P
     const Attesa attesa = AttendiCampione(t0, datiRegistrati.Count(), s.dt, s.maxerrordt, e);
     if (attesa != Attesa::Pronto)
         return attesa;
-    c = datiRegistrati.Count() > 0 ? datiRegistrati[datiRegistrati.Count() - 1] : CellInfo{};
+    c = datiRegistrati.Count() > 0 ? letture_ : CellInfo{};
     for (int k = da; k < a; ++k) {
         int16_t w = c.p[k];
         int16_t b = c.a[k];
-        LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's values
+        LeggiCella(k + 1, w, b);  // a failed reading keeps the previous sample's readings
         c.p[k] = w;
         c.a[k] = b;
         if (Fermo())
             return Attesa::Fermato;
     }
+    letture_ = c;
     return Attesa::Pronto;
 }
 

@@ -109,7 +109,8 @@ private:
     // false when stopped.
     bool AttendiCelle(int c1, int c2, const std::function<bool(int16_t peso, int16_t freno)>& passa);
     // Waits for the next sample's time and reads cells da + 1 .. a into c (a failed
-    // reading keeps the previous sample's values); e the milliseconds since t0.
+    // reading keeps the previous sample's readings, before the brake coefficient); e the
+    // milliseconds since t0.
     Attesa Campiona(uint32_t t0, const ImpostazioniFrenata_PstrFreniKvr& s, int da, int a, CellInfo& c, uint32_t& e);
     // The coefficient, the pedals and the time; the sample appended.
     void Registra(CellInfo c, const ImpostazioniFrenata_PstrFreniKvr& s, uint32_t e);
@@ -133,4 +134,8 @@ private:
     std::mutex svegliaMutex_;
     std::thread lavoratore_;
     LetturaCelle lettura_{};
+    // The readings of the last sample taken, before the brake coefficient: a failed
+    // reading repeats them, so that the coefficient is applied once and not again to a
+    // force it already scaled.
+    CellInfo letture_{};
 };
