@@ -337,23 +337,9 @@ TEST_F(GraphWinTest, ExportsOverARecording)
     _Delete_PstrFreniKvr(&e);
 }
 
-namespace {
-
-// The columns of the plot (its top-left width x height of the picture) that hold a pixel
-// of the colour.
-std::vector<int> plotColumnsOf(CDc& mem, int width, int height, COLORREF colour)
-{
-    std::vector<int> columns;
-    for (int x = 0; x < width; ++x)
-        for (int y = 0; y < height; ++y)
-            if (mem.GetPixel(x, y) == colour) {
-                columns.push_back(x);
-                break;
-            }
-    return columns;
-}
-
-} // namespace
+// The columns of a memory picture that hold a pixel of the colour (beside the plate
+// curves' tests).
+std::vector<int> columnsOf(CDc& mem, int width, int height, COLORREF colour);
 
 TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
 {
@@ -417,7 +403,7 @@ TEST_F(GraphWinTest, AZoomedPlateGraphDrawsEachCurveUpToBothSideEdges)
     } curves[] = {{"brake 1", 0x0000FF}, {"brake 2", 0x000000}, {"brake 3", 0xFF0000}, {"brake 4", 0x336699}};
     for (const auto& c : curves) {
         SCOPED_TRACE(c.curve);
-        const std::vector<int> drawn = plotColumnsOf(mem, W, H, c.colour);
+        const std::vector<int> drawn = columnsOf(mem, W, H, c.colour);
         ASSERT_FALSE(drawn.empty());
         EXPECT_EQ(drawn.front(), 0);
         // A line leaves out its end pixel: the piece that ends on the right edge, at column
