@@ -304,8 +304,11 @@ void TFORMPROVARULLIBASE::costruisci()
     connect(PULSANTE[3], &QPushButton::clicked, this, [this] { prova().PULSANTE4Click(); });
     PULSANTI->hide();
 
-    // Keys: F1..F4 and the digits click the buttons (F3 skips the pedal-meter check while it
-    // runs); F7/F8 the clamps, F9/F12 the ejector.
+    // Keys: F1..F4 and the digits act as their buttons' handlers whatever the key row shows
+    // (a key's meaning is the test's state, not the caption: F3 hides the plate photo shown
+    // with only "F4 - USCITA", F1 and F2 act while the motor start offers F3 and F4, and a
+    // pending question takes its answer from any of the four); F3 skips the pedal-meter
+    // check while it runs; F7/F8 the clamps, F9/F12 the ejector.
     const auto azione = [this](const char* nome, QList<QKeySequence> tasti, std::function<void()> f) {
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(nome));
@@ -314,20 +317,10 @@ void TFORMPROVARULLIBASE::costruisci()
         connect(a, &QAction::triggered, this, std::move(f));
         addAction(a);
     };
-    const auto clicca = [this](int i) {
-        QPushButton* b = PULSANTE[static_cast<std::size_t>(i)];
-        if (PULSANTI->isVisible() && b->isEnabled())
-            b->click();
-    };
-    azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [clicca] { clicca(0); });
-    azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [clicca] { clicca(1); });
-    azione("BTNPULSANT3", {Qt::Key_F3, Qt::Key_3}, [this, clicca] {
-        if (prova().VERIFICAPEDOMETRO)
-            prova().BTNPULSANT3Execute();
-        else
-            clicca(2);
-    });
-    azione("BTNPULSANT4", {Qt::Key_F4, Qt::Key_4}, [clicca] { clicca(3); });
+    azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [this] { prova().PULSANTE1Click(); });
+    azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [this] { prova().PULSANTE2Click(); });
+    azione("BTNPULSANT3", {Qt::Key_F3, Qt::Key_3}, [this] { prova().BTNPULSANT3Execute(); });
+    azione("BTNPULSANT4", {Qt::Key_F4, Qt::Key_4}, [this] { prova().PULSANTE4Click(); });
     azione("MorsaAnteriore", {Qt::Key_F7}, [this] { prova().MorsaAnterioreExecute(); });
     azione("MorsaPosteriore", {Qt::Key_F8}, [this] { prova().MorsaPosterioreExecute(); });
     azione("EspulsoreSU_Action", {Qt::Key_F9}, [this] { prova().EspulsoreSU_ActionExecute(); });
@@ -388,7 +381,9 @@ void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
     ++m_corse;
     corsa();
     m_inCorso = false;
-    if (!prova().PROVAPFRATTIVA)
+    // A run that stopped closes through the timer; one that ended on its final summary (an
+    // error code included) stays open for the keys.
+    if (!prova().PROVAPFRATTIVA && !prova().PROVATERMINATA)
         Timerchiudi->start();
     chiudiSeRichiesto();
 }
