@@ -317,10 +317,25 @@ void TFORMPROVARULLIBASE::costruisci()
         connect(a, &QAction::triggered, this, std::move(f));
         addAction(a);
     };
-    azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [this] { prova().PULSANTE1Click(); });
-    azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [this] { prova().PULSANTE2Click(); });
-    azione("BTNPULSANT3", {Qt::Key_F3, Qt::Key_3}, [this] { prova().BTNPULSANT3Execute(); });
-    azione("BTNPULSANT4", {Qt::Key_F4, Qt::Key_4}, [this] { prova().PULSANTE4Click(); });
+    // A key is a click on its button: an enabled button is clicked as the mouse would (so
+    // whatever holds the button's signals holds the key too); a disabled or hidden one
+    // still passes the key on through its clicked signal.
+    const auto clicca = [this](int i) {
+        QPushButton* b = PULSANTE[static_cast<std::size_t>(i)];
+        if (b->isEnabled())
+            b->click();
+        else
+            Q_EMIT b->clicked(false);
+    };
+    azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [clicca] { clicca(0); });
+    azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [clicca] { clicca(1); });
+    azione("BTNPULSANT3", {Qt::Key_F3, Qt::Key_3}, [this, clicca] {
+        if (prova().VERIFICAPEDOMETRO)
+            prova().BTNPULSANT3Execute();
+        else
+            clicca(2);
+    });
+    azione("BTNPULSANT4", {Qt::Key_F4, Qt::Key_4}, [clicca] { clicca(3); });
     azione("MorsaAnteriore", {Qt::Key_F7}, [this] { prova().MorsaAnterioreExecute(); });
     azione("MorsaPosteriore", {Qt::Key_F8}, [this] { prova().MorsaPosterioreExecute(); });
     azione("EspulsoreSU_Action", {Qt::Key_F9}, [this] { prova().EspulsoreSU_ActionExecute(); });
