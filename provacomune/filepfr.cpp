@@ -291,8 +291,9 @@ void TSCRITTOREREFERTI::sezioniStazionamento200(platform::IniFile& ini, bool& se
         if (moto() && !dissimmetriaStazMoto(a)) {
             w(s, "Dissimmetria%Dinamica", QString());
             w(s, "EsitoDissimmetria%Dinamica", QString());
-        } else if (!dati.codiceErrore.isEmpty()) {
-            // A test that ended on an error has no parking imbalance to judge.
+        } else if (!dati.codiceErrore.isEmpty() && tipoProvaFreni() == QLatin1String("PIASTRE")) {
+            // A plate test that ended on an error has no parking imbalance to judge (a
+            // roller test keeps the imbalance it measured).
             w(s, "Dissimmetria%Dinamica", "0");
             w(s, "EsitoDissimmetria%Dinamica", "I");
         } else {

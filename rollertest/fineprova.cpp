@@ -74,6 +74,8 @@ void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)
     const qint64 fine = finemisura > 0 ? finemisura : c.nowMs();
     d.finemisura = c.now().addMSecs(fine - c.nowMs()).time();
     d.TESTPOSITIVO = riepilogoFinale.compilato && riepilogoFinale.esito;
+    // The error the operator ended the test with goes into the brake-test file.
+    d.codiceErrore = codiceErrore;
     compilaDatiReferto(d);
     d.MAREVOLT = QFileInfo::exists(platform::findFileNoCase(programma.EXE_DIR, QStringLiteral("MAREVOLT.TXT")));
 }

@@ -304,8 +304,11 @@ void TFORMPROVARULLIBASE::costruisci()
     connect(PULSANTE[3], &QPushButton::clicked, this, [this] { prova().PULSANTE4Click(); });
     PULSANTI->hide();
 
-    // Keys: F1..F4 and the digits click the buttons (F3 skips the pedal-meter check while it
-    // runs); F7/F8 the clamps, F9/F12 the ejector.
+    // Keys: F1..F4 and the digits act as their buttons' handlers whatever the key row shows
+    // (a key's meaning is the test's state, not the caption: F3 hides the plate photo shown
+    // with only "F4 - USCITA", F1 and F2 act while the motor start offers F3 and F4, and a
+    // pending question takes its answer from any of the four); F3 skips the pedal-meter
+    // check while it runs; F7/F8 the clamps, F9/F12 the ejector.
     const auto azione = [this](const char* nome, QList<QKeySequence> tasti, std::function<void()> f) {
         auto* a = new QAction(this);
         a->setObjectName(QString::fromLatin1(nome));
@@ -314,10 +317,15 @@ void TFORMPROVARULLIBASE::costruisci()
         connect(a, &QAction::triggered, this, std::move(f));
         addAction(a);
     };
+    // A key is a click on its button: an enabled button is clicked as the mouse would (so
+    // whatever holds the button's signals holds the key too); a disabled or hidden one
+    // still passes the key on through its clicked signal.
     const auto clicca = [this](int i) {
         QPushButton* b = PULSANTE[static_cast<std::size_t>(i)];
-        if (PULSANTI->isVisible() && b->isEnabled())
+        if (b->isEnabled())
             b->click();
+        else
+            Q_EMIT b->clicked(false);
     };
     azione("BTNPULSANT1", {Qt::Key_F1, Qt::Key_1}, [clicca] { clicca(0); });
     azione("BTNPULSANT2", {Qt::Key_F2, Qt::Key_2}, [clicca] { clicca(1); });
@@ -388,7 +396,9 @@ void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
     ++m_corse;
     corsa();
     m_inCorso = false;
-    if (!prova().PROVAPFRATTIVA)
+    // A run that stopped closes through the timer; one that ended on its final summary (an
+    // error code included) stays open for the keys.
+    if (!prova().PROVAPFRATTIVA && !prova().PROVATERMINATA)
         Timerchiudi->start();
     chiudiSeRichiesto();
 }

@@ -3,9 +3,11 @@
 #include "rollertest/fotoserbia.h"
 #include "rollertest/provarulliserbia.h"
 
+#include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/fileutil.h"
+#include "platform/serialport.h"
 #include "vehicle/conversioni.h"
 
 #include <QColor>
@@ -213,6 +215,35 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     }
     fine();
     return ripeti;
+}
+
+void TPROVARULLISERBIA::fineSequenza()
+{
+    if ((PROVATERMINATA && PROVAPFRATTIVA) || codiceErrore.isEmpty()) {
+        TPROVARULLIBASE::fineSequenza();
+        return;
+    }
+    if (cypress) {
+        // The motors get their stop before the line is let go.
+        if (cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen()) {
+            const bool stop = cypress->stopFlag;
+            cypress->stopFlag = false;
+            cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+            cypress->stopFlag = stop;
+        }
+        cypress->disconnettiSeriale();
+    }
+    motoreSinistroInMovimento = motoreDestroInMovimento = false;
+    if (pedalometroClient)
+        pedalometroClient->disconnettiSerialePedalometro();
+    PROVATERMINATA = true;
+    mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
+    // The totals are this test's: a summary and a file read them, and without this they
+    // would still hold an earlier vehicle's.
+    CALCOLO_EFFICIENZA();
+    CALCOLO_PEDOMETRO();
+    VISUALIZZA_RIEPILOGO_FINALE();
 }
 
 void TPROVARULLISERBIA::cancellaFotoTarga()

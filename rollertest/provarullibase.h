@@ -267,7 +267,7 @@ public:
     bool& PROVAPFRATTIVA = statoTasti.PROVAPFRATTIVA;
     bool& PROVAATTIVA = statoTasti.PROVAATTIVA;
     bool& PROVATERMINATA = statoTasti.PROVATERMINATA;
-    bool FLAG_TEST_LIBERO_ASSE = false;
+    bool& FLAG_TEST_LIBERO_ASSE = statoTasti.FLAG_TEST_LIBERO_ASSE;
     bool& Flag_PartenzaMotori = statoTasti.Flag_PartenzaMotori;
     bool& FLAG_RIEPILOGO_PARZIALE = statoTasti.FLAG_RIEPILOGO_PARZIALE;
     bool& FLAG_ATTESA_RISPOSTA = statoTasti.FLAG_ATTESA_RISPOSTA;

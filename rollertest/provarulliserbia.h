@@ -164,6 +164,10 @@ public:
 
     // ---- plate recognition and the end of the test ----
     bool riconoscimentoTarga() override;
+    // A test the operator ended with an error code (the vehicle left the rollers while the
+    // camera was awaited, and no repeat): the boards are let go and the final summary of
+    // the results so far stays on screen for the keys, which deliver the error in the file.
+    void fineSequenza() override;
     // The photo of the camera's answer, through the main form's CREA_FOTO_DAFILE; empty
     // without one.
     QByteArray fotoRisposta();

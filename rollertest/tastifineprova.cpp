@@ -113,8 +113,12 @@ void TTASTIFINEPROVA::avanzaPiano()
         prova.tracciaTasto("TOTPROVEDAFARE:" + QString::number(piano.TOTPROVEDAFARE));
         prova.tracciaTasto("NUMASSEINCORSO:" + QString::number(piano.NUMASSEINCORSO));
     }
-    piano.PROVATOTINCORSO += 1;
-    piano.PROVAPERASSE += 1;
+    if (s.FLAG_TEST_LIBERO_ASSE) {
+        piano.TOTPROVEPERASSE += 1;
+    } else {
+        piano.PROVATOTINCORSO += 1;
+        piano.PROVAPERASSE += 1;
+    }
     const int passo = std::clamp(piano.PROVAINCORSO, 1, MAXPROVEDAFARE);
     if (piano.passo(passo).NUMPROVE < piano.PROVAPERASSE) {
         const int finita = std::clamp(piano.PROVAPERASSE - 1, 1, 5);
@@ -123,7 +127,8 @@ void TTASTIFINEPROVA::avanzaPiano()
         piano.PROVAPERASSE = 1;
         piano.NUMASSEINCORSO = prova.asseDopoAvanzamento(piano, passo);
     }
-    s.PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
+    if (!s.FLAG_TEST_LIBERO_ASSE)
+        s.PROVATERMINATA = piano.PROVATOTINCORSO > piano.TOTPROVEDAFARE;
     // The plan never reaches past its last step.
     piano.PROVAINCORSO = std::min(piano.PROVAINCORSO, MAXPROVEDAFARE);
     s.PROVAATTIVA = false;

@@ -28,6 +28,7 @@ struct TSTATOTASTI {
     bool PROVATERMINATA = false;
     bool RIEPILOGOGRAFICO = false;   // the final chart view is on screen
     bool FLAG_RICONOSCIMENTO_TARGA = false;   // the plate photo on screen carries a recognition
+    bool FLAG_TEST_LIBERO_ASSE = false;   // the free single-axle test: F3 never ends it
     int NUMASSIESEGUITI = 0;
     int NUMASSISTAZESEGUITI = 0;
 };
@@ -78,7 +79,9 @@ public:
 
     // Advances the plan cursor past the test just finished (F3 with an advance requested):
     // counts the axle done, moves to the next step, and marks the test finished after its
-    // last step. The cursor never reaches past the plan's last step.
+    // last step. The cursor never reaches past the plan's last step. In the free
+    // single-axle test the cursor stays on its one step and only the count of tests grows:
+    // the next axle is tested in its place, until F4 or Esc.
     void avanzaPiano();
 
     // F4 reads whether the test is complete enough for the network's files.

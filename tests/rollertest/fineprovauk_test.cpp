@@ -16,26 +16,7 @@
 
 namespace {
 
-// The main window's services with a signing key and an approval number, and a report that
-// records what it was asked for.
-class ServiziConChiave : public TSERVIZIPROVA {
-public:
-    void datiReferto(TDATIREFERTO& d) override
-    {
-        d.TIPOPFR = QStringLiteral("RB4000");
-        d.OMOLOGAZIONE = QStringLiteral("OM1234");
-        d.NUMSERIE = QStringLiteral("0042");
-        d.DATASCADENZA = QDate(2027, 6, 30);
-        d.MODALITAMCTC = QStringLiteral("DIR");
-    }
-    bool GET_IDCHIAVE(const QString&, const QString&, QString& id, QString& data) override
-    {
-        id = QStringLiteral("11111");
-        data = QStringLiteral("15032021");
-        return true;
-    }
-};
-
+// A report that records what it was asked for.
 class RefertoRegistrato : public IREFERTOPROVA {
 public:
     bool esportaPdf(const TPROVAREFERTO&, const QString& pdf) override

@@ -231,6 +231,115 @@ TEST_F(FormProvaRulli, ConfirmationAnsweredByItsKey)
         EXPECT_TRUE(a->isEnabled()) << a->objectName().toStdString();
 }
 
+// F1..F4 and the digits on the form while the run waits for an answer: each only answers
+// (1..4), whatever the key row offers (the suspension result row has no F2, the plate
+// photo's row only F4) and whatever is on screen (the photo stays).
+TEST_F(FormProvaRulli, KeysAnswerAPendingQuestionWhateverTheRowShows)
+{
+    struct Schermo {
+        const char* nome;
+        std::array<QString, 4> tasti;
+        bool foto;
+    } schermi[] = {
+        {"suspension result", {"F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA"}, false},
+        {"plate photo", {"", "", "", "F4 - USCITA"}, true},
+    };
+    const std::pair<Qt::Key, int> tasti[] = {{Qt::Key_F1, 1}, {Qt::Key_F2, 2}, {Qt::Key_F3, 3}, {Qt::Key_F4, 4},
+                                             {Qt::Key_1, 1},  {Qt::Key_2, 2},  {Qt::Key_3, 3},  {Qt::Key_4, 4}};
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    p.PROVATERMINATA = true;   // showing the form starts no run
+    form.show();
+    (void)QTest::qWaitForWindowExposed(&form);
+    QApplication::setActiveWindow(&form);
+    p.PROVATERMINATA = false;
+    p.PROVAPFRATTIVA = true;   // the run asks
+    for (const Schermo& sc : schermi) {
+        for (const auto& [tasto, risposta] : tasti) {
+            SCOPED_TRACE(testing::Message() << sc.nome << " key " << risposta << (tasto >= Qt::Key_F1 ? " F" : ""));
+            form.mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, sc.foto);
+            p.VISUALIZZA_PULSANTI(sc.tasti[0], sc.tasti[1], sc.tasti[2], sc.tasti[3]);
+            clk.scheduleIn(500, [&form, k = tasto] { QTest::keyClick(&form, k); });
+            EXPECT_EQ(p.attendiRisposta(), risposta);
+            EXPECT_EQ(!form.PANELIMMAGINETARGA->isHidden(), sc.foto);
+            EXPECT_FALSE(form.PULSANTI->isHidden());
+            EXPECT_TRUE(p.PROVAPFRATTIVA);
+            EXPECT_FALSE(p.FLAG_RIPETI_PROVA);
+            EXPECT_TRUE(form.isVisible());
+        }
+    }
+    p.PROVAPFRATTIVA = false;
+    p.PROVATERMINATA = true;
+    form.close();
+}
+
+// While the motor start of a step waits for F3 (key row F3 and F4 only), F2 shows and hides
+// the step charts and F1 asks the step again, on the form of the base and the Serbian test.
+TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
+{
+    const FORMEDIZIONE edizioni[] = {formEdizioni(programma, servizi)[0], formEdizioni(programma, servizi)[1]};
+    for (const FORMEDIZIONE& edizione : edizioni) {
+        SCOPED_TRACE(edizione.nome);
+        testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+        auto2Assi(5000);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        TFORMPROVARULLIBASE& f = *form;
+        TPROVARULLIBASE& p = f.prova();
+        p.pedalometroClient = nullptr;
+        struct Visto {
+            QString riga;
+            bool grafici = false, graficiDopo = true;
+            bool ripeti = false, attiva = true, pulsanti = true;
+            qint64 esc = -1;
+        } v;
+        bool fatto = false;
+        std::function<void()> guarda = [&] {
+            if (fatto || !f.isVisible())
+                return;
+            if (f.TESTOCENTRALE2->text() != QLatin1String("PREMERE AVANTI PER CONTINUARE")) {
+                clk.scheduleIn(100, guarda);
+                return;
+            }
+            fatto = true;
+            QStringList riga;
+            for (QPushButton* b : f.PULSANTE)
+                riga << (b->isEnabled() ? b->text() : QString());
+            v.riga = riga.join('|');
+            QTest::keyClick(&f, Qt::Key_F2);
+            v.grafici = !f.panelGrafico->isHidden();
+            QTest::keyClick(&f, Qt::Key_F2);
+            v.graficiDopo = !f.panelGrafico->isHidden();
+            QTest::keyClick(&f, Qt::Key_F1);
+            v.ripeti = p.FLAG_RIPETI_PROVA;
+            v.attiva = p.PROVAATTIVA;
+            v.pulsanti = !f.PULSANTI->isHidden();
+            clk.scheduleIn(200, [&] {
+                v.esc = clk.nowMs();
+                QTest::keyClick(&f, Qt::Key_Escape);
+            });
+        };
+        clk.scheduleIn(100, guarda);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(fatto);
+        EXPECT_EQ(v.riga, "||F3 - AVANTI|F4 - USCITA");
+        EXPECT_TRUE(v.grafici);
+        EXPECT_FALSE(v.graficiDopo);
+        EXPECT_TRUE(v.ripeti);
+        EXPECT_FALSE(v.attiva);
+        EXPECT_FALSE(v.pulsanti);
+        // Esc still ends the test: motors stopped after it, the form closed.
+        EXPECT_GE(v.esc, 0);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_FALSE(p.PROVATERMINATA);
+        EXPECT_FALSE(f.isVisible());
+        veicolo.reset();
+        QFile::remove(cartella + "/azk.dat");
+    }
+}
+
 TEST_F(FormProvaRulli, ConfirmationEndsWhenTheTestStops)
 {
     TFORMPROVARULLIBASE form(programma, servizi);

@@ -300,17 +300,30 @@ TEST_F(PassiEdizioni, SerbianRunWithADeclaredMassShowsItsEfficiencyAndWrites500D
 {
     liberaSerbia();
     programma.VEICOLOINESAME.PORTCOMP = 1400;
+    // A free test goes on axle after axle: F3 on the first axle's summary (its charts are
+    // drawn as the test moves on), F4 on the second's.
+    // The pictures are read while the second summary shows: the end of the test clears them.
+    int riepiloghi = 0;
+    QList<std::pair<qint64, qint64>> risoluzioni;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - GRAFICO") || ++riepiloghi < 2)
+            return false;
+        for (const char* immagine : {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"})
+            risoluzioni << pixelPerMetro(cartella + "/" + immagine);
+        operatore.premiTra(200, 4);
+        return true;
+    };
     prova->esegui();
-    ASSERT_TRUE(prova->PROVATERMINATA);
+    operatore.suPulsanti = {};
+    ASSERT_EQ(riepiloghi, 2);
     const TRIEPILOGOPASSO& r = prova->riepilogoPasso;
     EXPECT_EQ(r.RIEPILOGO_EFFICIENZA.visibile, std::optional<bool>(true));
     EXPECT_EQ(r.EFFICIENZA_SERV.visibile, std::optional<bool>(true));
     EXPECT_TRUE(r.EFFICIENZA_SERV.testo.value_or(QString()).endsWith("(50)"));
     // 500 dpi: 19685 pixels a metre.
-    for (const char* immagine : {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"}) {
-        SCOPED_TRACE(immagine);
-        EXPECT_EQ(pixelPerMetro(cartella + "/" + immagine), std::make_pair(qint64(19685), qint64(19685)));
-    }
+    ASSERT_EQ(risoluzioni.size(), 2);
+    for (const auto& r : risoluzioni)
+        EXPECT_EQ(r, std::make_pair(qint64(19685), qint64(19685)));
     operatore.suTesto = {};
 }
 
@@ -376,10 +389,17 @@ TEST_F(PassiEdizioni, F4DuringTheDriftReadingLeavesOnlyTheDriftTest)
     programma.rapportoMillivoltMillimetri = 2;
     servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
     int letture = 0;
+    int riepiloghi = 0;
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
         if (d[0] == QLatin1String("F1 - AZZERA")) {
             ++letture;
             operatore.premiTra(500, 4);
+            return true;
+        }
+        // The free test ends with F4 on the axle's braking summary.
+        if (d[1] == QLatin1String("F2 - GRAFICO")) {
+            ++riepiloghi;
+            operatore.premiTra(200, 4);
             return true;
         }
         // The drift summary of an abandoned test goes on by itself.
@@ -389,8 +409,8 @@ TEST_F(PassiEdizioni, F4DuringTheDriftReadingLeavesOnlyTheDriftTest)
     EXPECT_EQ(letture, 1);
     EXPECT_TRUE(operatore.mostrato("PROVA INTERROTTA||"));
     EXPECT_FALSE(operatore.mostrato(QStringLiteral("0 mm ( 0 m/Km)|CONFERMI RISULTATO?|")));
-    EXPECT_TRUE(prova->PROVATERMINATA);
-    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    // The brake test went on to the axle's summary.
+    EXPECT_EQ(riepiloghi, 1);
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2500);
     EXPECT_EQ(ultimaUscita(), 0);
     operatore.suPulsanti = {};

@@ -284,8 +284,9 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
 
 // The photo button of the final summary, on the form of each edition: shown when the webcam
 // is enabled or the network protocol is 200; pressed, the plate photo panel takes the
-// summary's place with only the exit key; F3 does nothing there, F4 goes back to the
-// summary and its four keys, and the form stays open.
+// summary's place with only the exit key; F4 goes back to the summary and its four keys,
+// and on the photo shown once more F3 hides it (the key acts though its button shows no
+// caption); the form stays open.
 TEST_F(FormFineProva, PhotoButtonShowsThePlatePhotoUntilF4)
 {
     const std::vector<FORMEDIZIONE> edizioni = formEdizioni(programma, servizi);
@@ -321,14 +322,20 @@ TEST_F(FormFineProva, PhotoButtonShowsThePlatePhotoUntilF4)
             EXPECT_TRUE(form->RIEPILOGOFINALE->isHidden());
             EXPECT_TRUE(form->PANELIMMAGINETARGA->isVisible());
             EXPECT_EQ(tasti(), "|||F4 - USCITA");
-            QTest::keyClick(form.get(), Qt::Key_F3);
-            EXPECT_TRUE(form->PANELIMMAGINETARGA->isVisible());
             QTest::keyClick(form.get(), Qt::Key_F4);
             EXPECT_TRUE(form->PANELIMMAGINETARGA->isHidden());
             EXPECT_TRUE(form->RIEPILOGOFINALE->isVisible());
             EXPECT_EQ(tasti().count("F"), 4) << tasti().toStdString();
             EXPECT_TRUE(tasti().endsWith("F4 - USCITA")) << tasti().toStdString();
             EXPECT_TRUE(form->isVisible());
+            // The photo again: F3 hides it, the test goes on.
+            QTest::mouseClick(form->fotoButton, Qt::LeftButton);
+            ASSERT_TRUE(form->PANELIMMAGINETARGA->isVisible());
+            EXPECT_EQ(tasti(), "|||F4 - USCITA");
+            QTest::keyClick(form.get(), Qt::Key_F3);
+            EXPECT_TRUE(form->PANELIMMAGINETARGA->isHidden());
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_TRUE(p.PROVATERMINATA);
         }
     }
 }

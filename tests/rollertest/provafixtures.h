@@ -25,6 +25,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 // The operator at the bench, as the run sees it through its view: it records what is
@@ -106,8 +107,16 @@ public:
     void nascondiPulsanti() override { pulsantiVisibili = false; }
     void mostraPannello(Pannello p, bool visibile) override
     {
+        pannelli[p] = visibile;
         if (p == Pannello::IMMAGINETARGA)
             immagineTarga = visibile;
+    }
+    // Each panel as last shown or hidden.
+    std::map<Pannello, bool> pannelli;
+    bool visibile(Pannello p) const
+    {
+        const auto i = pannelli.find(p);
+        return i != pannelli.end() && i->second;
     }
     bool immagineTargaVisibile() const override { return immagineTarga; }
     void nascondiImmagineTarga() override { immagineTarga = false; }

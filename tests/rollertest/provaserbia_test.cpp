@@ -125,6 +125,19 @@ protected:
         prova->SettaggioTESTI();
         prova->PROVAATTIVA = true;
     }
+    // The free single-axle test ends with F4 on the summary of its first axle (a next axle
+    // would keep it going); the summaries shown are counted.
+    int riepiloghiLiberi = 0;
+    void fineLiberoAlPrimoRiepilogo()
+    {
+        riepiloghiLiberi = 0;
+        operatore.suPulsanti = [this](const std::array<QString, 4>& d) {
+            if (d[1] != QLatin1String("F2 - GRAFICO") || ++riepiloghiLiberi > 1)
+                return false;
+            operatore.premiTra(200, 4);
+            return true;
+        };
+    }
     QStringList fileRisultato() const
     {
         return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.pdf"}, QDir::Files);
@@ -635,14 +648,14 @@ TEST_F(ProvaSerbia, SimpleEusamaIsTheLowestLoadOverTheStaticLoad)
 
 // ---- whole tests ----
 
-TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
+TEST_F(ProvaSerbia, WholeCarTest)
 {
     struct Caso {
         const char* nome;
         bool libero;
         int passi;
     };
-    for (const Caso& c : {Caso{"car with parking brake", false, 3}, Caso{"free single-axle test", true, 1}}) {
+    for (const Caso& c : {Caso{"car with parking brake", false, 3}}) {
         SCOPED_TRACE(c.nome);
         autoIdraulicaConSoglie();
         programma.STAZIONAMENTO = !c.libero;
@@ -686,6 +699,81 @@ TEST_F(ProvaSerbia, WholeCarTestAndFreeSingleAxleTest)
     }
 }
 
+// The free single-axle test: one pedal step, unofficial, tested once for each axle that
+// drives on. F3 after an axle's summary (and its roll-out) never ends the test: the next
+// axle is weighed and braked in the same step, its results in the same place, until the
+// operator leaves with F4 or Esc. No final summary, and the form is asked to close with
+// the motors stopped and the line closed.
+TEST_F(ProvaSerbia, FreeSingleAxleTestGoesOnAxleAfterAxleUntilF4OrEsc)
+{
+    struct Caso {
+        const char* nome;
+        int tasto;
+    } casi[] = {{"F4", 4}, {"Esc", 27}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.PROVAUFFICIALE = true;
+        testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+        auto2Assi(5000);   // 400 kg, then 300 kg a wheel
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        nuovaSerbia();
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        esceQuandoChiesto();
+        operatore.chiusure = 0;
+        // Each axle's summary as it shows: weight and braking of the step, the plan's cursor
+        // and count, the first axle's charts.
+        struct Riepilogo {
+            int pesoSX, frenoSX, provaTot, provaInCorso, provePerAsse;
+            QString grafico;
+        };
+        QList<Riepilogo> riepiloghi;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[1] != QLatin1String("F2 - GRAFICO"))
+                return false;
+            const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+            riepiloghi << Riepilogo{r.PESOSX, r.FRENOSX, prova->PROVATOTINCORSO, prova->PROVAINCORSO,
+                                    prova->TOTPROVEPERASSE, immagine("grafico1_1_asse.bmp")};
+            if (riepiloghi.size() < 2)
+                return false;   // F3: the next axle
+            operatore.premiTra(200, c.tasto);
+            return true;
+        };
+        prova->esegui();
+        operatore.suPulsanti = {};
+
+        ASSERT_EQ(riepiloghi.size(), 2);
+        EXPECT_EQ(prova->TOTPROVEDAFARE, 1);
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(riepiloghi[i].provaTot, 1);
+            EXPECT_EQ(riepiloghi[i].provaInCorso, 1);
+            EXPECT_EQ(riepiloghi[i].provePerAsse, i + 1);   // F3 counted the first axle
+        }
+        // Each axle braked in its turn: the lighter second axle locks lower.
+        EXPECT_GT(riepiloghi[0].frenoSX, 2900);
+        EXPECT_GT(riepiloghi[1].frenoSX, 2000);
+        EXPECT_LT(riepiloghi[1].frenoSX, riepiloghi[0].frenoSX);
+        // Each axle weighed on the rollers: 400 kg, then 300 kg a wheel.
+        EXPECT_NEAR(riepiloghi[0].pesoSX, 400 * 9.81, 200);
+        EXPECT_NEAR(riepiloghi[1].pesoSX, 300 * 9.81, 200);
+        // The first axle's charts were drawn when the test moved on.
+        EXPECT_EQ(riepiloghi[1].grafico, "350x250x32");
+        EXPECT_EQ(veicolo->assiUsciti(), 1);
+        // Never a finished test, never official.
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_FALSE(prova->riepilogoFinale.compilato);
+        EXPECT_FALSE(programma.PROVAUFFICIALE);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        operatore.suTesto = {};
+        veicolo.reset();
+        QFile::remove(cartella + "/azk.dat");
+    }
+}
+
 namespace {
 
 // The driver's pedal of a Serbian service step: the lock run ramps to `picco` N from 5 s
@@ -719,8 +807,10 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         veicolo->pedale(1, {bloccaggio, tenuta});
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = true;
-        esceQuandoChiesto();
+        fineLiberoAlPrimoRiepilogo();
         prova->esegui();
+        operatore.suPulsanti = {};
+        ASSERT_EQ(riepiloghiLiberi, 1);
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         ASSERT_GT(r.FRENOSX, 2500);
         EXPECT_GT(serbia->maxFrenataSX, 2500);
@@ -776,9 +866,10 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, pedale(800));
     nuovaSerbia();
     prova->FLAG_TEST_LIBERO_ASSE = true;
-    esceQuandoChiesto();
+    fineLiberoAlPrimoRiepilogo();
     prova->esegui();
-    ASSERT_TRUE(prova->PROVATERMINATA);
+    operatore.suPulsanti = {};
+    ASSERT_EQ(riepiloghiLiberi, 1);
     ASSERT_GT(operatore.passiOvalizzazione, 0);
     const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
     EXPECT_EQ(r.FRENOSX, 2390);
@@ -1599,10 +1690,14 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
                 veicolo->lascia();
         });
     };
+    operatore.chiusure = 0;
     esegui();
     EXPECT_EQ(operatore.consensi, QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"});
     EXPECT_EQ(prova->codiceErrore, QStringLiteral("Errata conduzione della prova freni"));
-    EXPECT_FALSE(prova->PROVATERMINATA);
+    // The test ends on its final summary, which stays for the keys: nothing closes it.
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_TRUE(prova->riepilogoFinale.compilato);
+    EXPECT_EQ(operatore.chiusure, 0);
     EXPECT_TRUE(serbia->uscitaVeicoloFoto);
     EXPECT_EQ(ultimaUscita(), 0);
 }

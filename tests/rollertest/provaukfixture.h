@@ -5,6 +5,9 @@
 #include "rollertest/provarulliuk.h"
 
 #include "provafixtures.h"
+#include "provacomune/scrittorereferti.h"
+
+#include <QDate>
 
 // The driver's pedal of a UK axle of `caricoKg` a wheel (adhesion 0.8, slip from 72 % of
 // the grip): the lock run ramps past the grip from 5 s after the motors start; the gradual
@@ -21,6 +24,27 @@ inline QList<benchsim::PedaleSim> corseUK(double caricoKg, bool parcheggio)
         corse << bloccaggio;
     return corse;
 }
+
+
+// The main window's services with a signing key ("DIR" and "RETE": id 11111 of 15 March
+// 2021) and the approval number and configuration the result files read.
+class ServiziConChiave : public TSERVIZIPROVA {
+public:
+    void datiReferto(TDATIREFERTO& d) override
+    {
+        d.TIPOPFR = QStringLiteral("RB4000");
+        d.OMOLOGAZIONE = QStringLiteral("OM1234");
+        d.NUMSERIE = QStringLiteral("0042");
+        d.DATASCADENZA = QDate(2027, 6, 30);
+        d.MODALITAMCTC = QStringLiteral("DIR");
+    }
+    bool GET_IDCHIAVE(const QString&, const QString&, QString& id, QString& data) override
+    {
+        id = QStringLiteral("11111");
+        data = QStringLiteral("15032021");
+        return true;
+    }
+};
 
 
 class ProvaUK : public ProvaRulli {

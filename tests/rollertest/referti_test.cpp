@@ -154,6 +154,38 @@ TEST_F(Referti, ZeroPedalForceIsAnErrorCode)
     EXPECT_EQ(valore(dir + "/REFERTO.PFR", "DettagliFreniAsse_2", "SforzoPedale"), "0");
 }
 
+// The error a roller test ended with is the file's CodErrore, over a missing command
+// force; the parking imbalance measured stays in the file with its verdict.
+TEST_F(Referti, TheTestsErrorCodeWinsAndTheParkingImbalanceStays)
+{
+    const QString errore = QStringLiteral("Errata conduzione della prova freni");
+    struct Caso {
+        const char* nome;
+        bool conErrore;
+        int ped1;
+        const char* codice;
+    } casi[] = {
+        {"no error", false, 300, ""},
+        {"command force missing", false, 0, "Sforzo comando non rilevato"},
+        {"error code", true, 300, "Errata conduzione della prova freni"},
+        {"error code and command force missing", true, 0, "Errata conduzione della prova freni"},
+    };
+    const int stazionamento = prova.scrittore().slotStazionamento(2);
+    ASSERT_GT(stazionamento, 0);
+    (*prova.risultati)[stazionamento].FRENODISS = 12;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prova.dati.codiceErrore = c.conErrore ? errore : QString();
+        (*prova.risultati)[2].PED1 = c.ped1;
+        auto s = prova.scrittore();
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+        const QString pfr = dir + "/REFERTO.PFR";
+        EXPECT_EQ(valore(pfr, "ProvaFreni", "CodErrore"), QLatin1String(c.codice));
+        EXPECT_EQ(valore(pfr, "DettagliFrenoStazionamentoAsse_2", "Dissimmetria%Dinamica"), "12");
+        EXPECT_EQ(valore(pfr, "DettagliFrenoStazionamentoAsse_2", "EsitoDissimmetria%Dinamica"), "R");
+    }
+}
+
 TEST_F(Referti, TowableMassRoundsHalfAwayFromZeroOrStaysEmpty)
 {
     const std::pair<double, const char*> casi[] = {{1499.5, "1500"}, {1499.4, "1499"}, {0, ""}};
