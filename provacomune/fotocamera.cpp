@@ -278,8 +278,11 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
             if ((clk.nowMs() - t0) / 1000 > 3)
                 break;
             clk.wait(100, [&] { return !attivo() || !rispostaPresente(cartellaCamera, protocollo).isEmpty(); });
+            // The vehicle may leave while the answer is awaited too: that is its own
+            // outcome, not a camera time-out.
+            vuscito = uscito();
         }
-        if (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo())
+        if (rispostaPresente(cartellaCamera, protocollo).isEmpty() && attivo() && !vuscito)
             erroreFoto = true;
         scriviTraccia(*this, QStringLiteral("Fine Attesa presenza file fot"));
     }

@@ -24,6 +24,10 @@ TESITOPIANO SettaggioTESTI_UK(TPIANOPROVE& piano, TASSIPIANOUK& assi, TPROGRAMMA
                               const TTRADUCI& traduci)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
+    // The UK results have room for two axles only (the four curve vectors): a third axle
+    // would be recorded over the second one's curves, results and graphs, and the second
+    // axle's measurements would be lost without a word. Such a vehicle is refused before
+    // any step runs.
     if (v.NUMASSI >= 3)
         return {false, QStringLiteral("PROVA UK: VEICOLI CON PIU' DI DUE ASSI NON AMMESSI (%1 ASSI)").arg(v.NUMASSI)};
     TESITOPIANO esito = SettaggioTESTI(piano, programma, false, traduci);

@@ -1682,24 +1682,35 @@ TEST_F(FotoSerbia, EachAnswerOfTheCameraAndTheOperatorsChoice)
 
 TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
 {
-    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
-    operatore.suConsenso = [](const QString&, const QString&) { return 2; };
-    allaRichiesta = [this] {
-        clk.scheduleIn(2000, [this] {
-            if (veicolo)
-                veicolo->lascia();
-        });
-    };
-    operatore.chiusure = 0;
-    esegui();
-    EXPECT_EQ(operatore.consensi, QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"});
-    EXPECT_EQ(prova->codiceErrore, QStringLiteral("Errata conduzione della prova freni"));
-    // The test ends on its final summary, which stays for the keys: nothing closes it.
-    EXPECT_TRUE(prova->PROVATERMINATA);
-    EXPECT_TRUE(prova->riepilogoFinale.compilato);
-    EXPECT_EQ(operatore.chiusure, 0);
-    EXPECT_TRUE(serbia->uscitaVeicoloFoto);
-    EXPECT_EQ(ultimaUscita(), 0);
+    // The vehicle leaves while the camera has not taken the request yet, or after it took
+    // the request and before it answers: either way the operator is told the vehicle left
+    // (not that the camera timed out), and without a repeat the test ends with its error.
+    using G = benchsim::CameraScript::Guasto;
+    for (const G guasto : {G::MaiPrende, G::PrendeSenzaRisposta}) {
+        SCOPED_TRACE(guasto == G::MaiPrende ? "request never taken" : "request taken, no answer");
+        ascolto.nuova();
+        ascolto.camera->script.guasto = guasto;
+        operatore.consensi.clear();
+        operatore.suConsenso = [](const QString&, const QString&) { return 2; };
+        operatore.chiusure = 0;
+        allaRichiesta = [this] {
+            clk.scheduleIn(1500, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+        };
+        esegui();
+        EXPECT_EQ(operatore.consensi, QStringList{"Veicolo uscito dai rulli|Ripetere la prova?"});
+        EXPECT_EQ(prova->codiceErrore, QStringLiteral("Errata conduzione della prova freni"));
+        // The test ends on its final summary, which stays for the keys: nothing closes it.
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_TRUE(prova->riepilogoFinale.compilato);
+        EXPECT_EQ(operatore.chiusure, 0);
+        EXPECT_TRUE(serbia->uscitaVeicoloFoto);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
 }
 
 TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
