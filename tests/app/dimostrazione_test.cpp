@@ -332,14 +332,14 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
     // and F2 again to leave them, F2 then F4 on the final summary, Return on a message;
     // until the form has closed and the main menu is back. Each new screen is checked.
     QStringList tasti, messaggi, allarmi;
-    QString ultimaRiga;
+    QString schermoAlTasto;
     QElapsedTimer ultimoTasto, durata;
     ultimoTasto.start();
     durata.start();
     bool formVista = false, finale = false, archiviato = false, chiusa = false;
     int riepiloghiPasso = 0, graficiVisti = 0;
-    const auto premiTasto = [&](const char* tasto, const QString& riga) {
-        ultimaRiga = riga;
+    const auto premiTasto = [&](const char* tasto, const QString& schermo) {
+        schermoAlTasto = schermo;
         ultimoTasto.restart();
         tasti << tasto;
         premi(tasto);
@@ -352,7 +352,7 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
         if (finestra == "QMessageBox") {
             guarda(stato, "messaggio", false);
             messaggi << testi(stato).join(" ");
-            premiTasto("Return", {});
+            premiTasto("Return", QStringLiteral("QMessageBox"));
         } else if (finestra == banco.formProva || stato["nome"].toString() == banco.formProva) {
             formVista = true;
             for (const QString& t : testi(stato))
@@ -373,21 +373,24 @@ TEST_P(Dimostrazione, WholeTestAndEveryScreen)
                 ++graficiVisti;
                 EXPECT_GT(graficiMostrati, 0) << "F2 on a step's summary showed no chart";
             }
-            // A row answered once is answered again only once the program has had a
-            // second to act on it.
-            if (riga != ultimaRiga || ultimoTasto.elapsed() > 1000) {
+            // As an operator does, the next key waits until the screen has answered the
+            // last one (its panels or its key row changed); a screen that stays the same
+            // has the key pressed again only after a few seconds, as a busy program may
+            // take that long to act on it.
+            const QString schermo = lista(stato["pannelli"]).join(',') + "|" + riga;
+            if (schermo != schermoAlTasto || ultimoTasto.elapsed() > 4000) {
                 if (conclusione) {
                     finale = true;
-                    premiTasto(archiviato ? "F4" : "F2", riga);
+                    premiTasto(archiviato ? "F4" : "F2", schermo);
                     archiviato = true;
                 } else if (sommario && !grafici && graficiMostrati >= 0 && !banco.piastre) {
                     // A new step's summary: its charts first.
                     ++riepiloghiPasso;
-                    premiTasto("F2", riga + "|grafici");
+                    premiTasto("F2", schermo);
                 } else if (grafici && !banco.piastre) {
-                    premiTasto("F2", riga + "|fine grafici");
+                    premiTasto("F2", schermo);
                 } else if (f3 == "F3 - AVANTI") {
-                    premiTasto("F3", riga);
+                    premiTasto("F3", schermo);
                 }
             }
         } else if (formVista && finestra == "TFORMINIZIALE") {
