@@ -1,4 +1,5 @@
 #include "rollertest/provarullibase.h"
+#include "rollertest/numeri.h"
 
 #include "rollertest/dissimetria.h"
 #include "rollertest/kernelcorsa.h"
@@ -303,11 +304,12 @@ void TPROVARULLIBASE::aggiornaPressioni(double sx, std::optional<double> dx)
     vista.valoriPressione(valori.first, valori.second);
 }
 
-void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,
+void TPROVARULLIBASE::aggiornaForza(std::optional<std::tuple<int, QString, int>>& ultimo,
                                     void (TVISTAPROVARULLI::*mostra)(int, double), int divisore, double x)
 {
-    // The gauge and its label show the force in whole units of the bench.
-    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
+    // The gauge and its label show the force in whole units of the bench; the bar rounds
+    // halves to even and the label away from zero, so either may change alone.
+    const std::tuple chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), testoForza(x, divisore), divisore};
     if (ultimo == chiave)
         return;
     ultimo = chiave;
@@ -322,6 +324,19 @@ void TPROVARULLIBASE::aggiornaIndicatore(int divisore, double x)
 void TPROVARULLIBASE::aggiornaLancetta(int divisore, double x)
 {
     aggiornaForza(m_vista.lancetta, &TVISTAPROVARULLI::AGGIORNA_LANCETTA, divisore, x);
+}
+
+void TPROVARULLIBASE::mostraForzaSinistra(int divisore, double x)
+{
+    m_vista.indicatore.reset();
+    vista.mostraForzaSinistra(divisore, x);
+}
+
+void TPROVARULLIBASE::testiForza(const QString& testo)
+{
+    m_vista.indicatore.reset();
+    m_vista.lancetta.reset();
+    vista.testiForza(testo);
 }
 
 void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite)
