@@ -1242,12 +1242,15 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     const bool positivo = pesoTOT > 0 && (!autocarro() || (cypress->pesoSX > 0 && cypress->pesoDX > 0));
     if (stabile && positivo) {
         TRISULTATIASSE& r = risultatiCorrenti();
-        const bool separati = autocarro() || programma.PESE_SEPARATE;
-        if (latoDX && !separati) {
-            r.PESOSX = r.PESODINSX = r.PESODX = r.PESODINDX = arrotonda(pesoTOT / 2);
-        } else if (separati) {
+        // Each side's own cell with separate scales, and on a truck bench for a two-wheel
+        // axle; an axle with one wheel weighed as a whole has only its left mass (the
+        // right one is left as it is).
+        const bool separati = programma.PESE_SEPARATE || (latoDX && autocarro());
+        if (separati) {
             r.PESOSX = r.PESODINSX = arrotonda(cypress->pesoSX);
             r.PESODX = r.PESODINDX = arrotonda(cypress->pesoDX);
+        } else if (latoDX) {
+            r.PESOSX = r.PESODINSX = r.PESODX = r.PESODINDX = arrotonda(pesoTOT / 2);
         } else {
             r.PESOSX = r.PESODINSX = arrotonda(pesoTOT);
         }
