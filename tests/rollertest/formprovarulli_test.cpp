@@ -419,10 +419,10 @@ TEST_F(FormProvaRulli, ForceLabelTexts)
         SCOPED_TRACE(c.x);
         SCOPED_TRACE(c.divisore);
         form.AGGIORNA_INDICATORE(c.divisore, c.x);
-        EXPECT_EQ(form.LabelFrenoSX->text(), c.testo);
+        EXPECT_EQ(form.LabelFrenoSX->text().toStdString(), c.testo);
         EXPECT_EQ(form.PROGRESSFRENOSX->value(), c.barra);
         form.AGGIORNA_LANCETTA(c.divisore, c.x);
-        EXPECT_EQ(form.LabelFrenoDX->text(), c.testo);
+        EXPECT_EQ(form.LabelFrenoDX->text().toStdString(), c.testo);
         EXPECT_EQ(form.PROGRESSFRENODX->value(), c.barra);
     }
     form.AGGIORNA_INDICATORE(1, 300);

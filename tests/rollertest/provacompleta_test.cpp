@@ -338,15 +338,15 @@ TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
         for (qsizetype i = 0; i < corse.size(); ++i) {
             SCOPED_TRACE(i);
             const Corsa& c = corse[i];
-            EXPECT_EQ(inizi[i].first, "0");
-            EXPECT_EQ(inizi[i].second, "0");
+            EXPECT_EQ(inizi[i].first.toStdString(), "0");
+            EXPECT_EQ(inizi[i].second.toStdString(), "0");
             const bool sinistra = !quattro || i % 2 == 0;
             const bool destra = !quattro || i % 2 == 1;
             // The wheel not braked in this run keeps 0.
             for (const QString& t : sinistra ? QStringList{} : c.sx)
-                EXPECT_EQ(t, "0");
+                EXPECT_EQ(t.toStdString(), "0");
             for (const QString& t : destra ? QStringList{} : c.dx)
-                EXPECT_EQ(t, "0");
+                EXPECT_EQ(t.toStdString(), "0");
             if (sinistra) {
                 EXPECT_GT(c.sxFine.toInt(), 1500);
             } else {
