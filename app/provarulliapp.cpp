@@ -70,7 +70,11 @@ public:
         const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
         d.TIPOPFR = c.TIPOPFR;
         d.MODELLOSTAMPA = c.MODELLOSTAMPA;
-        d.MODELLOSTAMPAPAESE = referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
+        // The Serbian and UK brake-test files look the model up on the shared models table
+        // filtered on the configured country, and leave that filter on for later readers.
+        d.MODELLOSTAMPAPAESE = m_edizione == referto::Edizione::Base
+                                   ? referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR)
+                                   : referto::modelloStampaPaeseFiltrando(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
         d.OMOLOGAZIONE = c.OMOLOGAZIONE;
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
@@ -85,7 +89,11 @@ public:
         d.LIMITI_SOGLIADISSFRENOSTAZ = riga ? riga->SOGLIADISSFRENOSTAZ : m_f.SOGLIADISSFRENOSTAZ;
         d.LIMITI_SOGLIADISSSOCCORSO = riga ? riga->SOGLIADISSSOCCORSO : m_f.SOGLIADISSSOCCORSO;
     }
-    void edizioneReferto(referto::Edizione edizione) { m_referto.impostaEdizione(edizione); }
+    void edizioneReferto(referto::Edizione edizione)
+    {
+        m_edizione = edizione;
+        m_referto.impostaEdizione(edizione);
+    }
     void refertoPiastre() { m_referto.impostaProvaPiastre(); }
     bool GET_IDCHIAVE(const QString& omologazione, const QString& collegamento, QString& id,
                       QString& data) override
@@ -98,6 +106,7 @@ public:
     }
 
 private:
+    referto::Edizione m_edizione = referto::Edizione::Base;
     TREFERTOPROVARULLI m_referto;
 };
 

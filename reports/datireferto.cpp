@@ -83,6 +83,14 @@ QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& mo
     return campo(righe, "MODELLOSTAMPA");
 }
 
+QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello) {
+    tabella.setFilter(QStringLiteral("PAESE = ?"), {paese});
+    tabella.setFiltered(true);
+    if ((!tabella.active() && !tabella.open()) || !tabella.locate(QStringLiteral("MODELLO"), modello))
+        return {};
+    return campo(tabella, "MODELLOSTAMPA");
+}
+
 namespace {
 
 // Keys of a section and the text fields they fill.

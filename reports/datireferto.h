@@ -54,6 +54,10 @@ TCENTRO leggiCentro(TDBTable& configurazione, TDBTable* tabella);
 // empty when that country has no such row. Read through a table of its own: the filter
 // and position of `tabella` stay as they were.
 QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
+// The same read on the shared models table itself, as the brake-test file of the Serbian
+// and UK editions reads it: the table is filtered on country `paese` and the filter stays
+// set and on afterwards, so its later readers see only that country's rows.
+QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello);
 
 // The booking copy of the vehicle (".AC2"/".ACC"): the keys the brake report prints.
 struct TACCETTAZIONE {

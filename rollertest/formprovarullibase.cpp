@@ -8,6 +8,7 @@
 #include "provacomune/timerchiudi.h"
 #include "rollertest/graficipasso.h"
 #include "rollertest/numdisplay.h"
+#include "rollertest/numeri.h"
 
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
@@ -985,7 +986,7 @@ void TFORMPROVARULLIBASE::AGGIORNA_LANCETTA(int divisore, double x)
 {
     const double d = divisore == 0 ? 1 : divisore;
     NewCompassAgo->setValue(arrotonda(x / d));
-    LabelFrenoDX->setText(x < 0 ? QStringLiteral("0") : QString::number(std::nearbyint(x / d), 'f', 0));
+    LabelFrenoDX->setText(testoForza(x, divisore));
     PROGRESSFRENODX->setValue(std::clamp(arrotonda(x / d), PROGRESSFRENODX->minimum(), PROGRESSFRENODX->maximum()));
     LabelFrenoDXChange();
 }
@@ -994,9 +995,23 @@ void TFORMPROVARULLIBASE::AGGIORNA_INDICATORE(int divisore, double x)
 {
     const double d = divisore == 0 ? 1 : divisore;
     NewCompass->setValue(arrotonda(x / d));
-    LabelFrenoSX->setText(x < 0 ? QStringLiteral("0") : QString::number(std::nearbyint(x / d), 'f', 0));
+    mostraForzaSinistra(divisore, x);
+}
+
+void TFORMPROVARULLIBASE::mostraForzaSinistra(int divisore, double x)
+{
+    const double d = divisore == 0 ? 1 : divisore;
+    LabelFrenoSX->setText(testoForza(x, divisore));
     PROGRESSFRENOSX->setValue(std::clamp(arrotonda(x / d), PROGRESSFRENOSX->minimum(), PROGRESSFRENOSX->maximum()));
     LabelFrenoSXChange();
+}
+
+void TFORMPROVARULLIBASE::testiForza(const QString& testo)
+{
+    LabelFrenoSX->setText(testo);
+    LabelFrenoDX->setText(testo);
+    LabelFrenoSXChange();
+    LabelFrenoDXChange();
 }
 
 int TFORMPROVARULLIBASE::consenso_proseguire(const QString& msg1, const QString& msg2)

@@ -93,6 +93,8 @@ public:
     void AGGIORNA_BARRA_2(double x) override;
     void AGGIORNA_LANCETTA(int divisore, double x) override;
     void AGGIORNA_INDICATORE(int divisore, double x) override;
+    void mostraForzaSinistra(int divisore, double x) override;
+    void testiForza(const QString& testo) override;
     int consenso_proseguire(const QString& msg1, const QString& msg2) override;
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;

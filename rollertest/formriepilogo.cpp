@@ -19,10 +19,22 @@
 
 namespace {
 
-// Looks of the partial summary's values (the final summary's are the shared ones).
-const TASPETTOETICHETTA kPassoSuperato{QColor(0, 128, 0), Qt::white};
-const TASPETTOETICHETTA kPassoNonSuperato{QColor(234, 0, 0), QColor(255, 255, 0)};
-const TASPETTOETICHETTA kPassoNonGiudicato{QColor(0, 88, 176), Qt::white};
+// Looks of the partial summary's values (the final summary's are the shared ones): lit
+// lamps, the light colour brightening the top of the colour.
+struct TASPETTOPASSO {
+    QColor sfondo, luce, testo;
+};
+const TASPETTOPASSO kPassoSuperato{QColor(0, 128, 0), QColor(0, 185, 0), Qt::white};
+const TASPETTOPASSO kPassoNonSuperato{QColor(234, 0, 0), QColor(255, 62, 62), QColor(255, 255, 0)};
+const TASPETTOPASSO kPassoNonGiudicato{QColor(0, 88, 176), QColor(21, 138, 255), Qt::white};
+
+void applicaAspettoPasso(QLabel* l, const TASPETTOPASSO& a)
+{
+    l->setStyleSheet(QStringLiteral("background-color: %1; color: %2; "
+                                    "background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 %3, stop: 1 %1);")
+                         .arg(a.sfondo.name(), a.testo.name(), a.luce.name()));
+    l->setProperty("coloreLuce", a.luce);
+}
 
 void dipingi(QLabel* l, const TETICHETTA& e)
 {
@@ -32,9 +44,9 @@ void dipingi(QLabel* l, const TETICHETTA& e)
         l->setText(*e.testo);
     switch (e.aspetto) {
     case TASPETTO::Invariato: break;
-    case TASPETTO::Superato: applicaAspetto(l, kPassoSuperato); break;
-    case TASPETTO::NonSuperato: applicaAspetto(l, kPassoNonSuperato); break;
-    case TASPETTO::NonGiudicato: applicaAspetto(l, kPassoNonGiudicato); break;
+    case TASPETTO::Superato: applicaAspettoPasso(l, kPassoSuperato); break;
+    case TASPETTO::NonSuperato: applicaAspettoPasso(l, kPassoNonSuperato); break;
+    case TASPETTO::NonGiudicato: applicaAspettoPasso(l, kPassoNonGiudicato); break;
     }
 }
 
@@ -76,7 +88,7 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
         *l.didascalia = etichetta(RIEPILOGO, l.nomeDidascalia, QString::fromLatin1(l.testo), {x, y, destra ? 150 : 330, 56}, 20);
         (*l.didascalia)->setAlignment(Qt::AlignVCenter | Qt::AlignRight);
         *l.valore = etichetta(RIEPILOGO, l.nomeValore, QString(), {destra ? x + 160 : 350, y, destra ? 120 : 170, 56}, 21);
-        applicaAspetto(*l.valore, kPassoNonGiudicato);
+        applicaAspettoPasso(*l.valore, kPassoNonGiudicato);
         for (QLabel* e : {*l.didascalia, *l.valore}) {
             QFont f = e->font();
             f.setPixelSize(22);

@@ -4,6 +4,7 @@
 
 #include "rollertest/dissimetria.h"
 #include "rollertest/kernelcorsa.h"
+#include "rollertest/numeri.h"
 
 #include "common/helpers.h"
 #include "provacomune/traccia.h"
@@ -43,6 +44,9 @@ bool TPROVARULLIBASE::frenata()
     sogliaPedalometro = false;
     pedalometro = pedalometro2 = 0;
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the left one all through the
+    // right run of a four-wheel-drive axle).
+    testiForza(testoForza(0));
     aggiornaSforzoComando(0, 0);
     const int divisore = truck ? 10 : 1;
     vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
@@ -469,8 +473,12 @@ void TPROVARULLIBASE::calcoliFineProva()
     }
 
     // Final values on the display.
+    // After the right run of a four-wheel-drive axle the left label and bar show the left
+    // wheel's maximum again beside the right one; the dial is left as it is.
     if (!quattro || PROVAPERASSE == 1)
         aggiornaIndicatore(divisore, maxFrenoSX);
+    else
+        mostraForzaSinistra(divisore, maxFrenoSX);
     const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     if (quattro && PROVAPERASSE == 2) {
         aggiornaSforzoComando(corsa.ped4wd, corsa.maxPed);

@@ -25,3 +25,11 @@ int32_t troncaInt(double x)
 {
     return intero(std::trunc(x));
 }
+
+QString testoForza(double x, int divisore)
+{
+    if (!(x >= 0))
+        return QStringLiteral("0");
+    const double v = std::round(x / (divisore == 0 ? 1 : divisore));
+    return QString::number(intero(v));
+}

@@ -1,4 +1,5 @@
 #include "rollertest/provarullibase.h"
+#include "rollertest/numeri.h"
 
 #include "rollertest/dissimetria.h"
 #include "rollertest/kernelcorsa.h"
@@ -303,11 +304,12 @@ void TPROVARULLIBASE::aggiornaPressioni(double sx, std::optional<double> dx)
     vista.valoriPressione(valori.first, valori.second);
 }
 
-void TPROVARULLIBASE::aggiornaForza(std::optional<std::pair<int, int>>& ultimo,
+void TPROVARULLIBASE::aggiornaForza(std::optional<std::tuple<int, QString, int>>& ultimo,
                                     void (TVISTAPROVARULLI::*mostra)(int, double), int divisore, double x)
 {
-    // The gauge and its label show the force in whole units of the bench.
-    const std::pair chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), divisore};
+    // The gauge and its label show the force in whole units of the bench; the bar rounds
+    // halves to even and the label away from zero, so either may change alone.
+    const std::tuple chiave{arrotonda(x / (divisore == 0 ? 1 : divisore)), testoForza(x, divisore), divisore};
     if (ultimo == chiave)
         return;
     ultimo = chiave;
@@ -322,6 +324,19 @@ void TPROVARULLIBASE::aggiornaIndicatore(int divisore, double x)
 void TPROVARULLIBASE::aggiornaLancetta(int divisore, double x)
 {
     aggiornaForza(m_vista.lancetta, &TVISTAPROVARULLI::AGGIORNA_LANCETTA, divisore, x);
+}
+
+void TPROVARULLIBASE::mostraForzaSinistra(int divisore, double x)
+{
+    m_vista.indicatore.reset();
+    vista.mostraForzaSinistra(divisore, x);
+}
+
+void TPROVARULLIBASE::testiForza(const QString& testo)
+{
+    m_vista.indicatore.reset();
+    m_vista.lancetta.reset();
+    vista.testiForza(testo);
 }
 
 void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite)
@@ -1227,12 +1242,15 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     const bool positivo = pesoTOT > 0 && (!autocarro() || (cypress->pesoSX > 0 && cypress->pesoDX > 0));
     if (stabile && positivo) {
         TRISULTATIASSE& r = risultatiCorrenti();
-        const bool separati = autocarro() || programma.PESE_SEPARATE;
-        if (latoDX && !separati) {
-            r.PESOSX = r.PESODINSX = r.PESODX = r.PESODINDX = arrotonda(pesoTOT / 2);
-        } else if (separati) {
+        // Each side's own cell with separate scales, and on a truck bench for a two-wheel
+        // axle; an axle with one wheel weighed as a whole has only its left mass (the
+        // right one is left as it is).
+        const bool separati = programma.PESE_SEPARATE || (latoDX && autocarro());
+        if (separati) {
             r.PESOSX = r.PESODINSX = arrotonda(cypress->pesoSX);
             r.PESODX = r.PESODINDX = arrotonda(cypress->pesoDX);
+        } else if (latoDX) {
+            r.PESOSX = r.PESODINSX = r.PESODX = r.PESODINDX = arrotonda(pesoTOT / 2);
         } else {
             r.PESOSX = r.PESODINSX = arrotonda(pesoTOT);
         }

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -501,6 +502,10 @@ protected:
     void aggiornaPressioni(double sx, std::optional<double> dx);
     void aggiornaIndicatore(int divisore, double x);
     void aggiornaLancetta(int divisore, double x);
+    // The left force label and track bar, the dial left as it is.
+    void mostraForzaSinistra(int divisore, double x);
+    // Both force labels' text, the dial and bars left as they are.
+    void testiForza(const QString& testo);
     void aggiornaDissimetria(const QString& testo, bool entroLimite);
 
     // ---- helpers of the phases ----
@@ -591,11 +596,13 @@ private:
         std::optional<std::pair<int, int>> pedometri;
         std::optional<int> barraSX, barraDX;
         std::optional<std::pair<int, std::optional<int>>> pressioni;
-        std::optional<std::pair<int, int>> indicatore, lancetta;   // (value, divisor)
+        // (bar value, label text, divisor)
+        std::optional<std::tuple<int, QString, int>> indicatore, lancetta;
     };
     TULTIMAVISTA m_vista;
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3);
-    void aggiornaForza(std::optional<std::pair<int, int>>& ultimo, void (TVISTAPROVARULLI::*mostra)(int, double),
+    void aggiornaForza(std::optional<std::tuple<int, QString, int>>& ultimo,
+                       void (TVISTAPROVARULLI::*mostra)(int, double),
                        int divisore, double x);
 
     struct TFINEPROVA;

@@ -209,6 +209,20 @@ void TPROVARULLIUK::cicloPasso()
     } while (PROVAPFRATTIVA && !step7 && !inChiusura());
 }
 
+void TPROVARULLIUK::passoInterrotto()
+{
+    // Still running: the step starts again at the next pass.
+    if (PROVAPFRATTIVA || inChiusura())
+        return;
+    aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
+    VISUALIZZA_PULSANTI(QString(), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    if (FLAG_RIPETI_PROVA) {
+        provaSucc = 0;
+        PROVAATTIVA = true;
+        FLAG_AVANZA_PROVA = false;
+    }
+}
+
 void TPROVARULLIUK::azzeraCurvaTentativo()
 {
     // Every attempt records its curve afresh: the rates and the imbalance read one braking.

@@ -50,6 +50,9 @@ public:
     // The phase loop weighs: nothing before it.
     void preparazionePesatura() override {}
     void cicloPasso() override;
+    // An interrupted step (a failed motor start stops the run) ends the run: "PROVA
+    // INTERROTTA" with only F4 on offer, and no wait for a repeat.
+    void passoInterrotto() override;
     bool conMassaDichiarata() const override;
     bool pesaturaVeicolo() override;
     void inserimentoPesoManuale() override;

@@ -74,6 +74,10 @@ public:
     virtual void AGGIORNA_BARRA_2(double x) = 0;
     virtual void AGGIORNA_LANCETTA(int divisore, double x) = 0;
     virtual void AGGIORNA_INDICATORE(int divisore, double x) = 0;
+    // The left force label and track bar alone (the dial keeps its value).
+    virtual void mostraForzaSinistra(int /*divisore*/, double /*x*/) {}
+    // Both force labels' text.
+    virtual void testiForza(const QString& /*testo*/) {}
 
     // The manual axle mass dialog: true on OK with a whole number of kilograms from 1 to
     // limiteKg (the dialog does not close on OK with anything else).

@@ -7,6 +7,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QMap>
 #include <QVariantMap>
 
 #include <gtest/gtest.h>
@@ -64,6 +65,52 @@ TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
     EXPECT_EQ(t.fieldByName(QStringLiteral("PAESE")).asInteger(), 44);
     EXPECT_TRUE(linguaDelReferto(centro.LINGUA));
     EXPECT_FALSE(linguaDelReferto(1034));
+}
+
+// The Serbian and UK brake-test files read the model on the shared models table filtered on
+// the configured country, and the filter stays on: a later reader that sets none sees only
+// that country's rows. A model listed only for another country has no print name there.
+TEST(DatiReferto, CountryLookUpLeavesTheModelsTableFiltered) {
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("dbpaese")) + QStringLiteral("/DATABASX"));
+    QString errore;
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+    TDBTable& t = dm.TABELLA;
+    ASSERT_TRUE(t.open());
+    struct Riga {
+        const char* modello;
+        int paese;
+        const char* stampa;
+    };
+    for (const Riga& r : {Riga{"PFR9", 44, "Other country"}, Riga{"PFR9", 2, "Modello Srbija"}, Riga{"PFR7", 44, "Solo 44"},
+                          Riga{"PFR5", 2, "Altro"}, Riga{"PFR9", 3, "Paese 3"}}) {
+        ASSERT_TRUE(t.append());
+        t.fieldByName(QStringLiteral("MODELLO")).setValue(QString::fromLatin1(r.modello));
+        t.fieldByName(QStringLiteral("PAESE")).setValue(r.paese);
+        t.fieldByName(QStringLiteral("MODELLOSTAMPA")).setValue(QString::fromLatin1(r.stampa));
+        ASSERT_TRUE(t.post());
+    }
+    // The rows of each country (the new table may come with models of its own).
+    t.setFiltered(false);
+    QMap<int, int> righe;
+    for (t.first(); !t.eof(); t.next())
+        ++righe[t.fieldByName(QStringLiteral("PAESE")).asInteger()];
+    struct Caso {
+        int paese;
+        const char* modello;
+        const char* stampa;
+    };
+    for (const Caso& c : {Caso{2, "PFR9", "Modello Srbija"}, Caso{2, "PFR7", ""}, Caso{3, "PFR9", "Paese 3"},
+                          Caso{44, "PFR7", "Solo 44"}}) {
+        SCOPED_TRACE(c.paese);
+        SCOPED_TRACE(c.modello);
+        t.setFiltered(false);
+        EXPECT_EQ(modelloStampaPaeseFiltrando(t, c.paese, QString::fromLatin1(c.modello)).toStdString(), c.stampa);
+        EXPECT_TRUE(t.filtered());
+        EXPECT_EQ(t.recordCount(), righe.value(c.paese));
+        for (t.first(); !t.eof(); t.next())
+            EXPECT_EQ(t.fieldByName(QStringLiteral("PAESE")).asInteger(), c.paese);
+    }
 }
 
 TEST(DatiReferto, ProgramStateOfTheVehicleUnderTest) {

@@ -509,6 +509,41 @@ TEST_F(FormProvaRulli, ForceLabelColours)
     EXPECT_EQ(form.sforzoComandoSX->text(), "14");
 }
 
+// The force labels show whole units of the bench with halves away from zero, a negative
+// force as 0; the bars round halves to even. The left label and bar can be shown alone,
+// the dial keeping its value.
+TEST_F(FormProvaRulli, ForceLabelTexts)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.impostaFondoScala(7000);
+    struct Caso {
+        int divisore;
+        double x;
+        const char* testo;
+        int barra;
+    };
+    for (const Caso& c : {Caso{1, 2.5, "3", 2}, Caso{1, 3.5, "4", 4}, Caso{1, 2.4, "2", 2}, Caso{1, 1234.5, "1235", 1234},
+                          Caso{10, 25, "3", 2}, Caso{10, 24.9, "2", 2}, Caso{10, 35, "4", 4}, Caso{1, 0.5, "1", 0},
+                          Caso{1, -0.5, "0", 0}, Caso{1, -2.5, "0", 0}, Caso{0, 7.5, "8", 8}}) {
+        SCOPED_TRACE(c.x);
+        SCOPED_TRACE(c.divisore);
+        form.AGGIORNA_INDICATORE(c.divisore, c.x);
+        EXPECT_EQ(form.LabelFrenoSX->text().toStdString(), c.testo);
+        EXPECT_EQ(form.PROGRESSFRENOSX->value(), c.barra);
+        form.AGGIORNA_LANCETTA(c.divisore, c.x);
+        EXPECT_EQ(form.LabelFrenoDX->text().toStdString(), c.testo);
+        EXPECT_EQ(form.PROGRESSFRENODX->value(), c.barra);
+    }
+    form.AGGIORNA_INDICATORE(1, 300);
+    form.mostraForzaSinistra(10, 4125);
+    EXPECT_EQ(form.LabelFrenoSX->text(), "413");
+    EXPECT_EQ(form.PROGRESSFRENOSX->value(), 412);
+    EXPECT_EQ(form.NewCompass->value(), 300);
+    form.testiForza("0");
+    EXPECT_EQ(form.LabelFrenoSX->text(), "0");
+    EXPECT_EQ(form.LabelFrenoDX->text(), "0");
+}
+
 TEST_F(FormProvaRulli, ResizeRules)
 {
     TFORMPROVARULLIBASE form(programma, servizi);

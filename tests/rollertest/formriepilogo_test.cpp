@@ -267,6 +267,14 @@ TEST_F(FormRiepilogo, PartialSummaryLooks)
     EXPECT_LOOK(form.SFORZO1, QColor(234, 0, 0), kGiallo);
     EXPECT_EQ(form.SFORZO2->text(), "");
     EXPECT_LOOK(form.SFORZO2, QColor(0, 88, 176), kBianco);
+    // Each look lights its colour with its own light colour.
+    for (const auto& [l, luce] : {std::pair{form.EFFICIENZA_SERV, QColor(0, 185, 0)},
+                                  std::pair{form.DISSIMMETRIA_ASSE, QColor(255, 62, 62)},
+                                  std::pair{form.SFORZO2, QColor(21, 138, 255)},
+                                  std::pair{form.EFFICIENZA_STAZ, QColor(21, 138, 255)}}) {
+        EXPECT_EQ(l->property("coloreLuce").value<QColor>(), luce) << qPrintable(l->objectName());
+        EXPECT_TRUE(l->styleSheet().contains("stop: 0 " + luce.name())) << qPrintable(l->styleSheet());
+    }
     EXPECT_FALSE(form.EFFICIENZA_SOCCORSO->isVisibleTo(&form));
     EXPECT_FALSE(form.EFFICIENZA_STAZ->isVisibleTo(&form));
 

@@ -276,6 +276,91 @@ TEST_F(ProvaCompleta, FourWheelDriveCarRunsEachAxleWheelByWheel)
         std::printf("%s\n", qPrintable(log("error.log")));
 }
 
+// The live force labels through the braking runs of a whole test: both read 0 when a run
+// starts; in a four-wheel-drive axle's runs the wheel not braked keeps 0 all through the
+// run, and after the right run the left label shows the left wheel's maximum again.
+TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
+{
+    struct Corsa {
+        QString sxInizio, dxInizio;   // when "FRENARE GRADUALMENTE" is shown
+        QStringList sx, dx;           // while braking, up to the stop
+        QString sxFine, dxFine;       // as the run closes
+    };
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro ? "4wd" : "2wd");
+        nuovaProva();
+        operatore.storiaForze.clear();
+        if (quattro) {
+            auto4wdAPedale();
+        } else {
+            programma.VEICOLOINESAME.VEICOLO4WD = false;
+            programma.STAZIONAMENTO = false;
+            auto2Assi(5000);
+            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+        }
+        // The labels as the prompt of each run comes.
+        QList<std::pair<QString, QString>> inizi;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t == QLatin1String("FRENARE GRADUALMENTE"))
+                inizi.append({operatore.etichettaSX, operatore.etichettaDX});
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        ASSERT_TRUE(prova->PROVATERMINATA);
+
+        QList<Corsa> corse;
+        enum { Fuori, Frena, Chiude } stato = Fuori;
+        for (const QString& e : operatore.storiaForze) {
+            if (e.startsWith('!')) {
+                const QString riga = e.mid(1);
+                if (riga == QLatin1String("FRENARE GRADUALMENTE")) {
+                    corse.append(Corsa{});
+                    stato = Frena;
+                } else if (stato == Frena && !riga.isEmpty()) {
+                    stato = Chiude;
+                } else if (riga.isEmpty()) {
+                    stato = Fuori;
+                }
+                continue;
+            }
+            if (stato == Fuori)
+                continue;
+            Corsa& c = corse.last();
+            const QString testo = e.mid(3);
+            if (stato == Frena)
+                (e.startsWith("SX:") ? c.sx : c.dx) << testo;
+            else
+                (e.startsWith("SX:") ? c.sxFine : c.dxFine) = testo;
+        }
+        ASSERT_EQ(corse.size(), quattro ? 4 : 2);
+        ASSERT_EQ(inizi.size(), corse.size());
+        for (qsizetype i = 0; i < corse.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Corsa& c = corse[i];
+            EXPECT_EQ(inizi[i].first.toStdString(), "0");
+            EXPECT_EQ(inizi[i].second.toStdString(), "0");
+            const bool sinistra = !quattro || i % 2 == 0;
+            const bool destra = !quattro || i % 2 == 1;
+            // The wheel not braked in this run keeps 0.
+            for (const QString& t : sinistra ? QStringList{} : c.sx)
+                EXPECT_EQ(t.toStdString(), "0");
+            for (const QString& t : destra ? QStringList{} : c.dx)
+                EXPECT_EQ(t.toStdString(), "0");
+            if (sinistra) {
+                EXPECT_GT(c.sxFine.toInt(), 1500);
+            } else {
+                // The right run of a four-wheel-drive axle closes with the left maximum beside it.
+                EXPECT_EQ(c.sxFine, corse[i - 1].sxFine);
+            }
+            if (destra) {
+                EXPECT_GT(c.dxFine.toInt(), 1500);
+            }
+        }
+        veicolo.reset();
+    }
+}
+
 TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
 {
     VEICOLO& v = programma.VEICOLOINESAME;

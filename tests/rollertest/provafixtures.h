@@ -4,6 +4,7 @@
 // scripted operator that reads the prompts and presses the keys.
 
 #include "rollertest/provarullibase.h"
+#include "rollertest/numeri.h"
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
@@ -146,6 +147,7 @@ public:
     void mostraAvviso(const QString& t) override
     {
         avvisi << t;
+        storiaForze << "!" + t;
         avvisiNelTempo.append({t, clk.nowMs()});
         if (suAvviso)
             suAvviso(t);
@@ -178,8 +180,23 @@ public:
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
     void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
-    void AGGIORNA_LANCETTA(int, double) override {}
-    void AGGIORNA_INDICATORE(int, double) override {}
+    // The force labels as last shown, and in order every text they took ("SX:<text>",
+    // "DX:<text>") among the message lines of the measuring panel ("!<line>").
+    QString etichettaSX, etichettaDX;
+    QStringList storiaForze;
+    void etichettaForza(bool sinistra, const QString& t)
+    {
+        (sinistra ? etichettaSX : etichettaDX) = t;
+        storiaForze << (sinistra ? "SX:" : "DX:") + t;
+    }
+    void AGGIORNA_LANCETTA(int d, double x) override { etichettaForza(false, testoForza(x, d)); }
+    void AGGIORNA_INDICATORE(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
+    void mostraForzaSinistra(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
+    void testiForza(const QString& t) override
+    {
+        etichettaForza(true, t);
+        etichettaForza(false, t);
+    }
     // Every yes/no question "msg1|msg2"; answered by `suConsenso`, else yes.
     QStringList consensi;
     std::function<int(const QString&, const QString&)> suConsenso;

@@ -330,6 +330,38 @@ TEST_F(ProvaRulli, DeclaredMassAndBenchClass)
     }
 }
 
+// Which sides' masses a weighing stores, by bench, scales and wheels on the axle: a
+// declared mass of 1000 kg gives an axle of 4905 N and 2452.5 N a side. An axle with one
+// wheel weighed as a whole stores the whole axle on the left and leaves the right as it is.
+TEST_F(ProvaRulli, WeighingStoresTheSidesTheAxleHas)
+{
+    struct Caso {
+        const char* banco;
+        bool separate;
+        bool latoDX;
+        int sx, dx;
+    };
+    const int prima = 1234;   // the right mass the step held before
+    for (const Caso& c : {Caso{"AUTO", false, true, 2452, 2452}, Caso{"AUTO", false, false, 4905, prima},
+                          Caso{"AUTOCARRO", false, true, 2452, 2452}, Caso{"AUTOCARRO", false, false, 4905, prima},
+                          Caso{"AUTOCARRO", true, false, 2452, 2452}, Caso{"AUTO", true, false, 2452, 2452}}) {
+        SCOPED_TRACE(std::string(c.banco) + (c.separate ? " separate" : "") + (c.latoDX ? " two wheels" : " one wheel"));
+        programma.TIPOIMPIANTO = c.banco;
+        programma.PESE_SEPARATE = c.separate;
+        programma.VEICOLOINESAME.PORTCOMP = 1000;
+        nuovaProva();
+        collega();
+        prova->latoDX = c.latoDX;
+        prova->RISULTATIVEICOLO[1].PESODX = prova->RISULTATIVEICOLO[1].PESODINDX = prima;
+        EXPECT_TRUE(prova->pesaturaVeicolo());
+        const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+        EXPECT_EQ(r.PESOSX, c.sx);
+        EXPECT_EQ(r.PESODINSX, c.sx);
+        EXPECT_EQ(r.PESODX, c.dx);
+        EXPECT_EQ(r.PESODINDX, c.dx);
+    }
+}
+
 TEST_F(ProvaRulli, VehicleWaitReadsEachBoardOfATwoBoardTruckBench)
 {
     collega();

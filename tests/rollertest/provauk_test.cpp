@@ -168,6 +168,29 @@ TEST_F(ProvaUK, MotorStart)
     }
 }
 
+// A left motor that does not start in a whole test stops the run: the step shows "PROVA
+// INTERROTTA" with only F4 on offer and the run ends by itself, motors stopped, the form
+// asked to close; no repeat is offered.
+TEST_F(ProvaUK, FailedMotorStartEndsTheRun)
+{
+    autoUK(QString());
+    nuovaUK();
+    operatore.avantiDaSolo = false;
+    veicolo->bloccaRullino(1, 0);
+    prova->esegui();
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+    ASSERT_TRUE(operatore.avvisi.contains(QStringLiteral("PROVA INTERROTTA")));
+    ASSERT_FALSE(operatore.pulsanti.isEmpty());
+    EXPECT_EQ(operatore.pulsanti.last(), (std::array<QString, 4>{"", "", "", "F4 - USCITA"}));
+    for (const auto& riga : operatore.pulsanti)
+        EXPECT_NE(riga[0].trimmed(), QStringLiteral("F1 - RIPETI"));
+    EXPECT_GE(operatore.chiusure, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+    EXPECT_EQ(prova->RISULTATIVEICOLO[1].FRENOSX, 0);
+}
+
 TEST_F(ProvaUK, TruckWithManualMassWaitsForF3)
 {
     autoUK(QString());
