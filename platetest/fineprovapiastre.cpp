@@ -114,6 +114,10 @@ bool TPROVAPIASTRE::fileUscitaPredefinita()
             vista.chiediNota(TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"), QString());
     consegna().fileUscita(true);
     archiviaRevisione();
+    // A result file that could not be written (the reason was shown) keeps the form open,
+    // with the results and the booking, for another attempt.
+    if (!m_fine->scrittore->errore().isEmpty())
+        return false;
     // A delivery that was attempted and failed keeps the work files: the form stays open
     // for another attempt.
     const bool moto = programma.VEICOLOINESAME.CATEGORIA == QLatin1String("MOTO") && !programma.MOTO_DIR_OUT_PFR.isEmpty();

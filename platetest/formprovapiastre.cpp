@@ -592,11 +592,12 @@ void TFORMPROVAPIASTRE::mostraTitolo(const QString& testo)
     TITOLO->setText(testo);
     TITOLO->show();
     adattaTitolo();
-    // The prompt to leave the plates is orange (it blinks while the boards wait).
-    if (testo == m_servizi.TRADUCI(QStringLiteral("SCENDERE DALLE PIATTAFORME")))
-        TITOLO->setStyleSheet(QStringLiteral("color: rgb(255,128,0)"));
-    else
-        TITOLO->setStyleSheet({});
+}
+
+void TFORMPROVAPIASTRE::coloreTitolo(TCOLORETITOLO colore)
+{
+    TITOLO->setStyleSheet(colore == TCOLORETITOLO::Giallo ? QStringLiteral("color: rgb(255,255,0)")
+                                                          : QStringLiteral("color: rgb(255,128,0)"));
 }
 
 void TFORMPROVAPIASTRE::mostraPedometri(bool visibili)

@@ -66,6 +66,7 @@ public:
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
     void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
     void mostraTitolo(const QString& testo) override;
+    void coloreTitolo(TCOLORETITOLO colore) override;
     void mostraPedometri(bool visibili) override;
     void valoriPedometri(int ped1, int ped2) override;
     int consenso_proseguire(const QString& msg1, const QString& msg2) override;

@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -394,6 +395,9 @@ void TPROVAPIASTRE::verificaPedometro()
     vista.mostraPedometri(true);
     VERIFICAPEDOMETRO = true;
     SALTAVERIFICAPEDOMETRO = false;
+    // Cleared on every way out, a failure included: left set, it would keep F3 from
+    // advancing the test.
+    const auto fine = qScopeGuard([this] { VERIFICAPEDOMETRO = SALTAVERIFICAPEDOMETRO = false; });
     const bool pedale = programma.VEICOLOINESAME.FRENOSERVIZIO == QLatin1String("PEDALE");
     auto fase = [&](const char* t2, const std::function<bool()>& fatto) {
         VISUALIZZA_AVVIOPROVA("Verifica pedometro", QLatin1String(t2), "[F3 - SALTA VERIFICA]");
@@ -407,7 +411,6 @@ void TPROVAPIASTRE::verificaPedometro()
     fase("PREMERE PEDOMETRO", [&] { return pedalometro->ped1 > 30 && (pedalometro->ped2 > 30 || pedale); });
     if (!SALTAVERIFICAPEDOMETRO)
         fase("RILASCIARE PEDOMETRO", [&] { return pedalometro->ped1 < 30 && (pedalometro->ped2 < 30 || pedale); });
-    VERIFICAPEDOMETRO = SALTAVERIFICAPEDOMETRO = false;
 }
 
 // ---- one step ----
@@ -1078,6 +1081,8 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
             break;
         VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", "VERIFICARE IMPOSTAZIONI", " ");
     }
+    if (!erroreAcquisizione)
+        vista.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Arancio);
     if (VEICOLOUSCITO)
         traccia(QStringLiteral("Discesa dalle piattaforma eseguita"));
     // A regular run that advanced by itself keeps its summary up until the vehicle has left.
@@ -1216,10 +1221,12 @@ void TPROVAPIASTRE::RICEVUTITRIGGERVUVIVED(quint8 codice)
 
 void TPROVAPIASTRE::AttesaDiscesa()
 {
-    if (!titolo.trimmed().isEmpty())
+    if (!titolo.trimmed().isEmpty()) {
         VISUALIZZA_TITOLO(QString());
-    else
+    } else {
+        vista.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Giallo);
         VISUALIZZA_TITOLO("SCENDERE DALLE PIATTAFORME");
+    }
     attendi(200);
 }
 

@@ -45,6 +45,10 @@ public:
     virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/) {}
     // A plate channel of the diagram: being read (yellow) or its data received (green).
     virtual void canalePiattaforma(int /*canale*/, bool /*ricevuto*/) {}
+    // The title's text colour, kept until it is changed again: yellow while the title blinks
+    // for the vehicle to leave, orange once the plates are free.
+    enum class TCOLORETITOLO { Giallo, Arancio };
+    virtual void coloreTitolo(TCOLORETITOLO /*colore*/) {}
     // The partial summary of the run just made.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
     // The final summary (verdict included) taken away and the start panel shown in its place:

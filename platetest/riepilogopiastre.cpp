@@ -279,7 +279,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             didascalia(r.LABEFFSERV, t, QStringLiteral("Eff. Freno Servizio"));
             mostra(r.EFFSERV, true);
             r.LABVELOCITA.visibile = carroCat;
-            if (entrata == 2 && autoCat && soccVisibileBase) {
+            if (entrata == 2 && autoCat) {
                 didascalia(r.LABEFFSOCC, t, QStringLiteral("Eff. Freno Soccorso"));
                 mostra(r.EFFSOCC, true);
             }
@@ -436,7 +436,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                 const bool diss = v.NRUOTE > 3 || (v.NRUOTE == 3 && e.NUMRUOTE == 2);
                 didascalia(r.LABDISSANT, t, QStringLiteral("Dissimetria :"), diss);
                 mostra(r.DISSANT, diss);
-                const bool socc = entrata == 2 && ((autoCat && soccVisibileBase) || (motoCat && dal2012(v)));
+                const bool socc = entrata == 2 && (autoCat || (motoCat && dal2012(v)));
                 if (socc)
                     didascalia(r.LABEFFSOCC, t, autoCat ? QStringLiteral("Eff. Freno Soccorso") : QStringLiteral("Eff. Asse Posteriore"));
                 mostra(r.LABEFFSOCC, socc);

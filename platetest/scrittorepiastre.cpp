@@ -53,8 +53,8 @@ bool TSCRITTOREREFERTIPIASTRE::risultatiPerAsse() const
 
 int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 {
-    const bool conStaz = fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse()
-                         || (programma.STAZIONAMENTO && (programma.MONOASSE || programma.RUOTAPERUOTA));
+    const bool conStaz = programma.STAZIONAMENTO && (fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse()
+                                                     || programma.MONOASSE || programma.RUOTAPERUOTA);
     int s = 1;
     for (int a = 1; a < n; ++a)
         s += conStaz && asseStaz(a) ? 2 : 1;
@@ -63,13 +63,9 @@ int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 
 int TSCRITTOREREFERTIPIASTRE::slotStazionamento(int n) const
 {
-    if (!asseStaz(n))
+    if (!asseStaz(n) || !programma.STAZIONAMENTO)
         return 0;
-    if (fileInCorso != TFILEREFERTO::PFR200)
-        return slotServizio(n) + 1;
-    if (!programma.STAZIONAMENTO)
-        return 0;
-    if (risultatiPerAsse())
+    if (fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse())
         return slotServizio(n) + 1;
     if (n == 1)
         return programma.MONOASSE || programma.RUOTAPERUOTA ? 2 : 3;

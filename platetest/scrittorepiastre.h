@@ -28,8 +28,12 @@ public:
     // The empty text when the names and the parking axles allow writing, else the reason.
     QString verificaDati() const;
 
+    // An axle's parking record exists only when the parking test was planned (STAZIONAMENTO):
+    // without it every axle's service record follows the one before.
     int slotServizio(int n) const override;
     int slotStazionamento(int n) const override;
+    // The weighing total is the sum of the axle weights this writer writes.
+    int pesoStatico() const override { return pesiStatici(true); }
     // The records of the multi-plate truck bench: axle by axle, each axle's parking record
     // after its service one (not the car layout of the single-row benches).
     bool risultatiPerAsse() const;
@@ -49,6 +53,9 @@ protected:
     int sforzoStazionamento(const TRISULTATIASSE& r) const override;
     bool dissimmetriaStazMoto(int asse) const override;
     QString pressione200(double pressione) const override;
+    // By the category prefix: the subclasses ("L3e-A1") are two-wheelers too.
+    bool senzaSogliaDissStaz200() const override { return famigliaDueRuote(); }
+    bool sogliaDissStazSempre100() const override { return true; }
 
 private:
     bool asseStaz(int n) const;   // the axle's digit occurs in FRENOSTAZ

@@ -25,6 +25,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
     const bool stazPresente = v.AZIONAMENTOFRENOSTAZ != kNonPresente;
     const QString classe = v.CATEGORIAINT;
     const bool classeDueRuoteEsatta = classe == "L1e" || classe == "L3e" || classe == "L4e";
+    const bool senzaSogliaStaz = senzaSogliaDissStaz200();
     auto w = [&](const QString& sez, const QString& k, const QString& val) { ini.writeString(sez, k, val); };
     auto n = [](int x) { return QString::number(x); };
 
@@ -56,7 +57,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "Soglia%EffSoccorso", unDecimale(p.SOGLIAEFFSOCCORSO));
     w(kPF, "Soglia%DissServizio", classeDueRuoteEsatta ? QString() : n(p.SOGLIADISSSERVIZIO));
     w(kPF, "Soglia%DissFrenoStaz", QString());
-    if (!classeDueRuoteEsatta) {
+    if (!senzaSogliaStaz) {
         if (v.FRENOSOCCORSO == kStaz)
             p.SOGLIADISSFRENOSTAZ = dati.LIMITI_SOGLIADISSFRENOSTAZ;
         w(kPF, "Soglia%DissFrenoStaz", n(p.SOGLIADISSFRENOSTAZ));
@@ -149,6 +150,8 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
     w(kPF, "Soglia%EffServizio", n(p.SOGLIAEFFSERVIZIO));
     w(kPF, "Soglia%DissServizio", n(p.SOGLIADISSSERVIZIO));
     w(kPF, "Soglia%EffFrenoStaz", n(p.SOGLIAEFFFRENOSTAZ));
+    if (sogliaDissStazSempre100())
+        w(kPF, "Soglia%DissFrenoStaz", QString());
     if (!moto() || v.NRUOTE > 2)
         w(kPF, "Soglia%DissFrenoStaz", n(p.SOGLIADISSFRENOSTAZ));
     if (!moto()) {
@@ -201,6 +204,12 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
         return false;
     cancellaPrenotazioneConsegnata();
     return true;
+}
+
+bool TSCRITTOREREFERTI::senzaSogliaDissStaz200() const
+{
+    const QString& classe = programma.VEICOLOINESAME.CATEGORIAINT;
+    return classe == "L1e" || classe == "L3e" || classe == "L4e";
 }
 
 QString TSCRITTOREREFERTI::nota200() const

@@ -105,6 +105,12 @@ protected:
     // "PesoStatico" (and "MassaVeicolo") of layout 200.
     virtual int pesoStatico200() const { return pesoStatico(); }
     virtual QString nota200() const;
+    // Layout 200 leaves "Soglia%DissFrenoStaz" empty for these vehicles (the base: the
+    // international classes "L1e", "L3e" and "L4e" as written).
+    virtual bool senzaSogliaDissStaz200() const;
+    // Layout 100 lists "Soglia%DissFrenoStaz", empty, also where it carries no threshold
+    // (a two-wheeled motorcycle); the base leaves it out there.
+    virtual bool sogliaDissStazSempre100() const { return false; }
     // The axle sections (service and parking) of layout 200 and 100; an effort written as
     // 0 sets senzaSforzo.
     virtual void sezioniAssi200(platform::IniFile& ini, bool& senzaSforzo);

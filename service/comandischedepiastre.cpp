@@ -105,8 +105,6 @@ QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
 {
     if (vecchio < 0 || vecchio > 127 || nuovo < 0 || nuovo > 127)
         return QStringLiteral("Indirizzo non valido");
-    if (!confermato(QStringLiteral("Impostare l'indirizzo %1 alla scheda con indirizzo %2?").arg(nuovo).arg(vecchio)))
-        return {};
     QByteArray comando("c");
     comando.append(static_cast<char>(static_cast<quint8>(nuovo + 128)));
     ScriviLog(m_logFolder, kErrorLog, QStringLiteral("Scheda piastra %1: nuovo indirizzo %2 inviato").arg(vecchio).arg(nuovo));

@@ -28,7 +28,8 @@ public:
     // `logFolder`: where "error.log" takes the lines of the commands that change a board.
     TCOMANDISCHEDEPIASTRE(TConnectPIASTRE& client, QString logFolder);
 
-    // Asks before a command that changes a board for good; none: the command is not sent.
+    // Asks before a reference is written into a board (it replaces the board's calibration,
+    // which only a new calibration with known loads brings back); none: it is not sent.
     std::function<bool(const QString& testo)> conferma;
 
     // Surveys plates 1 to 4 in order; `autocarro` skips the car-bench settings. `avanzamento`

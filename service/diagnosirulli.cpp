@@ -130,8 +130,13 @@ void TDIAGNOSIRULLI::attiva()
         log(QStringLiteral("Scheda centrale ") + t);
         statusLabel2 = m_servizi.TRADUCI(QStringLiteral("Scheda centrale: ")) + t;
         scheda = true;
-        const int bit = numeroBitScheda(banco, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
-        if (bit != m_scheda.NUMEROBIT) {
+        // A bench board of the 16384-count generation sets the resolution and stores it, each
+        // time; other boards leave it as configured. The models whose boards of that
+        // generation count 65536 keep that: storing 16384 for them would scale every later
+        // force reading of the bench by a quarter.
+        const QString generazione = banco.left(8);
+        if (generazione == QLatin1String("TRU rev3") || generazione == QLatin1String("TRU rev4")) {
+            const int bit = numeroBitScheda(banco, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
             m_scheda.NUMEROBIT = bit;
             m_servizi.writeEntryValue(camion() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
                                                : QStringLiteral("CaratteristicheCelleRulli"),
@@ -161,6 +166,8 @@ void TDIAGNOSIRULLI::attiva()
     Attendi(500);
     for (int i = 1; i <= 10; ++i)
         dati[i] = 0;
+    // Announced only where the zeroing runs: with the pedal meter alone the line keeps
+    // saying that the bench is not connected.
     if (RISP == 1 || RISP == 3) {
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Azzeramento in corso..."));
         azzeramentoIniziale();

@@ -778,6 +778,9 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
 {
     LETTURAPESO = !LETTURAPESO;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
+    // A second for the board before its inputs are switched (and for a reading being
+    // stopped to end its round).
+    Attendi(1000);
     if (!LETTURAPESO || cicloContinuo || !m_p.cypress)
         return;
     m_s.sincronizzaTaratura_Matrice_Tabella();
@@ -1162,8 +1165,6 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     if (!m_p.cypress)
         return;
     const QString vecchio = indirizzoAttualeEdit->text().trimmed(), nuovo = newAddressEdit->text().trimmed();
-    if (!chiedi(T(QStringLiteral("Impostare l'indirizzo %1 alla scheda con indirizzo %2?").arg(nuovo, vecchio))))
-        return;
     ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));

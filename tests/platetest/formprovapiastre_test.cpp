@@ -57,6 +57,21 @@ TEST(FormProvaPiastre, DigitsActAsFunctionKeysAndTheButtonsFollowTheRow)
     EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
 }
 
+// The title keeps the colour the run gave it through the texts that follow.
+TEST(FormProvaPiastre, TheTitleKeepsItsColourAcrossTexts)
+{
+    TPROGRAMMA programma;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    form.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Giallo);
+    form.mostraTitolo("SCENDERE DALLE PIATTAFORME");
+    EXPECT_EQ(form.TITOLO->styleSheet(), "color: rgb(255,255,0)");
+    form.mostraTitolo(QString());
+    form.coloreTitolo(TVISTAPROVAPIASTRE::TCOLORETITOLO::Arancio);
+    form.mostraTitolo("ASSE POSTERIORE");
+    EXPECT_EQ(form.TITOLO->styleSheet(), "color: rgb(255,128,0)");
+}
+
 TEST(FormProvaPiastre, GraphViewChoosesTheRunAndSavesWhatItShows)
 {
     TPROGRAMMA programma;

@@ -103,6 +103,12 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
     for (qsizetype i = 1; i < vista.titoli.size(); ++i)
         lampeggi += vista.titoli[i - 1] == "SCENDERE DALLE PIATTAFORME" && vista.titoli[i].isEmpty() ? 1 : 0;
     EXPECT_GE(lampeggi, 2);
+    // The blinking title is yellow; orange once the car has left the plates, each time.
+    const qsizetype giallo = vista.eventi.indexOf("giallo");
+    ASSERT_GE(giallo, 0);
+    EXPECT_LT(giallo, vista.eventi.indexOf("titolo SCENDERE DALLE PIATTAFORME", giallo));
+    EXPECT_GT(vista.eventi.indexOf("arancio", giallo), giallo);
+    EXPECT_EQ(vista.eventi.count("arancio"), p->piano.TOTPROVEDAFARE);
     EXPECT_FALSE(cypress.ONAttesa) << "the closed test left the board's events";
     EXPECT_FALSE(QFile::exists(home + "/referto.jpg"));
     // Each step summary judged the efficiency the final summary gives; the run's traces
@@ -120,6 +126,64 @@ TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
         da = std::max(da, i);
     }
     EXPECT_FALSE(cypress.ONRicevutiDatiVuvived);
+}
+
+// Wheel by wheel, a car's rear-axle run that is not the last of its step shows the
+// secondary-brake line on its partial summary, as the front axle's does not; the car has
+// no secondary brake, and the line is shown all the same.
+TEST_F(ProvaCompletaPiastre, ThePartialSummaryOfTheRearAxleShowsTheSecondaryBrakeLine)
+{
+    programma.RUOTAPERUOTA = true;
+    programma.STAZIONAMENTO = false;
+    programma.VEICOLOINESAME.FRENOSTAZ.clear();
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    QList<TRIEPILOGOPASSOPIASTRE> parziali;
+    for (const TRIEPILOGOPASSOPIASTRE& r : vista.passi)
+        if (r.TITOLO_RIEPILOGO.testo == "Esito Parziale")
+            parziali << r;
+    ASSERT_EQ(parziali.size(), 2);
+    EXPECT_FALSE(parziali[0].LABEFFSOCC.visibile);
+    EXPECT_TRUE(parziali[1].LABEFFSOCC.visibile);
+    EXPECT_TRUE(parziali[1].EFFSOCC.visibile);
+    EXPECT_EQ(parziali[1].LABEFFSOCC.testo, "Eff. Freno Soccorso");
+}
+
+// A result file that cannot be written keeps the form open, with the booking, and says
+// why; the files of the next attempt go out.
+TEST_F(ProvaCompletaPiastre, AResultFileThatCannotBeWrittenKeepsTheForm)
+{
+    const QString uscita = home + "/uscita", pes = home + "/uscitapes";
+    QDir().mkpath(pes);
+    ServiziFilePiastre sf;
+    ufficiale(sf, 100, "100124", uscita);
+    programma.MCTC_DIR_OUT_PES = pes;
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    const QString operatore = programma.VEICOLOINESAME.OPERATORE;
+    programma.VEICOLOINESAME.OPERATORE = "ROSSI\r\nCodErrore=";   // a value no file line can hold
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 0);
+    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("100124"));
+    EXPECT_TRUE(vista.messaggi.join("\n").contains("Valore non ammesso")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(uscita + "/100124.PFR"));
+
+    programma.VEICOLOINESAME.OPERATORE = operatore;
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(programma.PROTOCOLLO.isEmpty());
+    // The efficiencies and their verdicts are those of the final summary.
+    const QStringList f = referti::comeLoader(uscita + "/100124.PFR");
+    auto valore = [&f](const QString& k) {
+        for (const QString& r : f)
+            if (r.startsWith("ProvaFreni/" + k + "="))
+                return r.section('=', 1);
+        return QStringLiteral("<assente>");
+    };
+    EXPECT_EQ(valore("EffFrenoServizio"), vista.finale.EFFTOTALESERVIZIO.testo);
+    EXPECT_EQ(valore("EsitoEffFrenoServizio"), vista.finale.ESITOEFFSERVIZIO.testo.left(1));
+    EXPECT_EQ(valore("EffFrenoStazionamento"), vista.finale.EFFTOTALESTAZ.testo);
+    EXPECT_EQ(valore("EsitoEffFrenoStazionamento"), vista.finale.ESITOEFFSTAZ.testo.left(1));
 }
 
 // An official test with the plate photo, whose camera answers as scripted; a photo of an

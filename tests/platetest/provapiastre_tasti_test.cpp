@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <stdexcept>
+
 #include "instruments/connectped.h"
 
 TEST_F(ProvaPiastre, F3OnAnInvalidRunDoesNothingAndDigitsActAsKeys)
@@ -174,6 +176,22 @@ TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
             << c.nome;
         EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
     }
+}
+
+TEST_F(ProvaPiastre, APedalMeterCheckEndedByAFailureLeavesTheKeysFree)
+{
+    TconnectPed ped;
+    programma.ConnectPed = &ped;
+    programma.PROVAUFFICIALE = true;
+    auto p = provaConPiano(programma, servizi, vista);
+    p->PROVAVALIDA = true;
+    vista.suValoriPedometri = [](int, int) { throw std::runtime_error("gauge"); };
+    EXPECT_THROW(p->verificaPedometro(), std::runtime_error);
+    vista.suValoriPedometri = nullptr;
+    EXPECT_FALSE(p->VERIFICAPEDOMETRO);
+    EXPECT_FALSE(p->SALTAVERIFICAPEDOMETRO);
+    p->tastoCifra(3);
+    EXPECT_EQ(p->piano.PROVATOTINCORSO, 2) << "F3 advances the test again";
 }
 
 TEST_F(ProvaPiastre, TriggerCodesOfTheBoards)

@@ -69,8 +69,14 @@ public:
         titoli << t;
         eventi << "titolo " + t;
     }
+    void coloreTitolo(TCOLORETITOLO c) override { eventi << (c == TCOLORETITOLO::Giallo ? "giallo" : "arancio"); }
     void mostraPedometri(bool) override {}
-    void valoriPedometri(int, int) override {}
+    std::function<void(int, int)> suValoriPedometri;
+    void valoriPedometri(int a, int b) override
+    {
+        if (suValoriPedometri)
+            suValoriPedometri(a, b);
+    }
     int consenso_proseguire(const QString& a, const QString& b) override
     {
         messaggi << a + "|" + b;

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -195,6 +196,73 @@ TEST(ScrittorePiastre, MotorcyclesAndTrucks)
         EXPECT_EQ(presente(comeLoader(d + "/REFERTO.PFR"), "DettagliFreniAsse_1/P1Linea"), c.chiavi)
             << c.categoria << c.marker;
     }
+}
+
+// The parking imbalance threshold: layout 100 lists it for every vehicle, empty for a
+// two-wheeler; layout 200 leaves it empty for the whole two-wheeler family, its subclasses
+// ("L3e-A1") included, while the service threshold goes by the class as written.
+TEST(ScrittorePiastre, ParkingImbalanceThresholdOfTwoWheelers)
+{
+    struct Caso {
+        const char* categoria;
+        const char* classe;
+        int ruote;
+        const char* staz100, *staz200, *servizio200;
+    } casi[] = {
+        {"MOTO", "L3e", 2, "", "", ""},
+        {"MOTO", "L3e-A1", 2, "", "", "30"},
+        {"MOTO", "L5e", 3, "30", "30", "30"},
+        {"AUTO", "M1", 4, "30", "30", "30"},
+    };
+    const QString d = testutil::freshDir("piastre_sogliastaz");
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.classe);
+        Piastre t;
+        VEICOLO& v = t.programma->VEICOLOINESAME;
+        v.CATEGORIA = c.categoria;
+        v.CATEGORIAINT = c.classe;
+        v.NRUOTE = static_cast<quint8>(c.ruote);
+        auto s = t.scrittorePiastre();
+        ASSERT_TRUE(s.SALVA_FILE_PFR(d));
+        const QStringList f = comeLoader(d + "/REFERTO.PFR");
+        EXPECT_EQ(valore(f, "ProvaFreni/Soglia%DissFrenoStaz"), c.staz100);
+        // In its place among the thresholds.
+        EXPECT_EQ(f.indexOf(QRegularExpression("^ProvaFreni/Soglia%DissFrenoStaz=.*")),
+                  f.indexOf(QRegularExpression("^ProvaFreni/Soglia%EffFrenoStaz=.*")) + 1);
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(d));
+        const QStringList g = comeLoader(d + "/REFERTO.PFR");
+        EXPECT_EQ(valore(g, "ProvaFreni/Soglia%DissFrenoStaz"), c.staz200);
+        EXPECT_EQ(valore(g, "ProvaFreni/Soglia%DissServizio"), c.servizio200);
+    }
+}
+
+// Without the parking test (STAZIONAMENTO off) the records hold the axles one after the
+// other, whatever axle the parking brake is on: every file reads axle 2 from record 2, no
+// parking section is written, and the weighing total is the sum of the axles written.
+TEST(ScrittorePiastre, WithoutTheParkingTestEveryAxleReadsItsOwnRecord)
+{
+    Piastre t;
+    TPROGRAMMA& p = *t.programma;
+    p.VEICOLOINESAME.FRENOSTAZ = "1";
+    p.STAZIONAMENTO = false;
+    (*t.risultati)[3] = TRISULTATIASSE{};
+    const QString d = testutil::freshDir("piastre_senzastaz");
+    auto s = t.scrittorePiastre();
+    const int frenoAsse2 = (*t.risultati)[2].FRENOSX;
+    ASSERT_TRUE(s.SALVA_FILE_PFR(d));
+    QStringList f = comeLoader(d + "/REFERTO.PFR");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_2/ForzaFrenanteSx"), QString::number(frenoAsse2));
+    EXPECT_FALSE(presente(f, "DettagliFrenoStazionamentoAsse_1/ForzaFrenanteSx"));
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(d));
+    f = comeLoader(d + "/REFERTO.PFR");
+    EXPECT_EQ(valore(f, "DettagliFreniAsse_2/ForzaFrenanteSx"), QString::number(frenoAsse2));
+    EXPECT_FALSE(presente(f, "DettagliFrenoStazionamentoAsse_1/ForzaFrenanteSx"));
+    ASSERT_TRUE(s.SALVA_FILE_PES(d));
+    f = comeLoader(d + "/REFERTO.PES");
+    const int asse1 = valore(f, "PesoAsse_1/PesoStaticoAsse").toInt(), asse2 = valore(f, "PesoAsse_2/PesoStaticoAsse").toInt();
+    EXPECT_EQ(asse2, (*t.risultati)[2].PESOSX + (*t.risultati)[2].PESODX);
+    EXPECT_GT(asse2, 0);
+    EXPECT_EQ(valore(f, "PesaVeicolo/PesoStatico"), QString::number(asse1 + asse2));
 }
 
 TEST(ScrittorePiastre, InstrumentIdentity)

@@ -154,6 +154,28 @@ INSTANTIATE_TEST_SUITE_P(Versioni, VersioniScheda,
                                            Versione{"QM rev5.3", "AUTO", false},
                                            Versione{"QM rev2.9", "AUTOCARRO", false}));
 
+// The bench board's generation sets the converter resolution: "TRU rev3" and "TRU rev4"
+// count 16384, except on the models whose boards count 65536; any other board leaves it.
+TEST_F(DiagnosiBanco, RisoluzioneDallaVersioneDellaSchedaBanco)
+{
+    const struct {
+        const char* versione;
+        const char* modello;
+        int atteso;
+    } casi[] = {
+        {"TRU rev4 2.1", "K2340 LD", 16384}, {"TRU rev3", "K2340 LD", 16384}, {"TRU rev5 1.0", "K2340 LD", 4096},
+        {"TRU rev5 1.0", "K2358", 4096},     {"TRU rev4 2.1", "K2358", 65536}, {"SCHEDA 1.0", "K2340 LD", 4096},
+    };
+    for (const auto& c : casi) {
+        board1.config().versione = QString::fromLatin1(c.versione);
+        servizi.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(c.modello);
+        scheda->NUMEROBIT = 4096;
+        crea();
+        diag->attiva();
+        EXPECT_EQ(scheda->NUMEROBIT, c.atteso) << c.versione << " " << c.modello;
+    }
+}
+
 TEST_F(DiagnosiBanco, SenzaSchedaNePedalometroIlMenuRestaSpento)
 {
     attivaSenzaSchede();

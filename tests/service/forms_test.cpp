@@ -383,7 +383,7 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
         if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
             form.letturaCanaleRulliBtn->click();
         ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
-        clk.schedule(clk.nowMs() + 500, [&] {
+        clk.schedule(clk.nowMs() + 1500, [&] {   // the reading runs from its second second
             EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "STOP [F4]") << k.azione;
             k.bottone->click();
         });
@@ -392,6 +392,47 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
         EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << k.azione;
     }
     EXPECT_TRUE(dialoghi.texts().contains("Punto di calibrazione inserito"));
+}
+
+// A roller reading leaves the board a second after its START before it switches the
+// board's inputs and reads; a STOP within that second ends it before anything is sent.
+TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidbattesa")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    ConTabella s;
+    s.t = &dm.TARATURA;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TPROGRAMMA p;
+    p.BAUDRATE = 115200;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 1;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.INDIRIZZOBANCO1 = QStringLiteral("1");
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    c->canalePesoTOT = QStringLiteral("1");
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    if (form.LETTURAPESO)   // a set flag with no reading running: one press clears it
+        form.letturaCanaleRulliBtn->click();
+    ASSERT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    for (const qint64 stop : {qint64(2000), qint64(600)}) {
+        line.clearRequests();
+        const qint64 t0 = clk.nowMs();
+        clk.schedule(t0 + stop, [&] { form.letturaCanaleRulliBtn->click(); });
+        form.letturaCanaleRulliBtn->click();   // returns when the reading ends
+        EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << stop;
+        if (stop < 1000) {
+            EXPECT_TRUE(line.requests().isEmpty()) << "stopped before the board was switched";
+            continue;
+        }
+        ASSERT_FALSE(line.requests().isEmpty());
+        EXPECT_GE(line.requests().first().atMs - t0, 1000);
+    }
 }
 
 // On a platform bench with the new plate boards, opening the detail view while the platform
@@ -442,4 +483,12 @@ TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
     form.startBtnDettaglio->click();
     EXPECT_EQ(form.startBtnDettaglio->text(), "START");
     EXPECT_TRUE(form.panelDettaglio->isHidden());
+
+    // A board's new address goes out at the press, with no question first.
+    platform::DialogScript dialoghi;
+    form.indirizzoAttualeEdit->setText("1");
+    form.newAddressEdit->setText("7");
+    form.impostaIndirizzoBtn->click();
+    EXPECT_EQ(board1.config().address, 7);
+    EXPECT_FALSE(dialoghi.texts().join("\n").contains("Impostare l'indirizzo")) << dialoghi.texts().join("\n").toStdString();
 }

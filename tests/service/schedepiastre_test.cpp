@@ -102,15 +102,11 @@ TEST_F(ComandiPiastre, WritingALoadAsksSendsTheMassCodeAndLogs)
     EXPECT_EQ(cmd.scriviFreno(2, 100), "Errore durante la scrittura del freno");
 }
 
-TEST_F(ComandiPiastre, NewAddressOnlyAfterConfirmation)
+TEST_F(ComandiPiastre, NewAddressIsSentWithoutAQuestion)
 {
     risposta = false;
-    EXPECT_EQ(cmd.cambiaIndirizzo(2, 5), "");
-    EXPECT_TRUE(comandiA(2).isEmpty());
-    EXPECT_EQ(boards.address(2), 2);
-
-    risposta = true;
     EXPECT_EQ(cmd.cambiaIndirizzo(2, 5), "Indirizzo impostato");
+    EXPECT_TRUE(domande.isEmpty());
     QByteArray atteso("c");
     atteso.append(static_cast<char>(133));
     EXPECT_EQ(comandiA(2), (QList<QByteArray>{atteso}));
