@@ -950,6 +950,8 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
     GAUGEPRESSIONEDX->setValue(0);
     // Until the next reading the live labels are silver and the force bars red.
     lblDissimetria->setText(QStringLiteral("-"));
+    LabelFrenoSX->setText(QStringLiteral("0000"));
+    LabelFrenoDX->setText(QStringLiteral("0000"));
     for (QLabel* l : {LabelFrenoSX, LabelFrenoDX, lblDissimetria})
         l->setStyleSheet(stileEtichetta(QColor(192, 192, 192), Qt::black));
     for (QProgressBar* b : {PROGRESSFRENOSX, PROGRESSFRENODX})
