@@ -5,19 +5,53 @@
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <utility>
+
+namespace {
+
+// The tests of a suite run in one process: each still gets a program folder and a temp
+// folder of its own, made before the fixture is set up and removed after it is torn down,
+// so no test sees the files another left behind.
+class CartellaPerTest : public ::testing::EmptyTestEventListener {
+public:
+    explicit CartellaPerTest(QString base) : base_(std::move(base)) {}
+
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        cartella_ = std::make_unique<QTemporaryDir>(base_ + "/test-XXXXXX");
+        qputenv("TARVISK_HOME", cartella_->path().toLocal8Bit());
+        qputenv("TMPDIR", cartella_->path().toLocal8Bit());
+    }
+
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        qputenv("TARVISK_HOME", base_.toLocal8Bit());
+        qputenv("TMPDIR", base_.toLocal8Bit());
+        cartella_.reset();
+    }
+
+private:
+    QString base_;
+    std::unique_ptr<QTemporaryDir> cartella_;
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Every test process gets its own program folder and temp folder.
+    // Every test process gets its own program folder and temp folder (and every test one
+    // inside it, above).
     QTemporaryDir home;
     home.setAutoRemove(true);
     qputenv("TARVISK_HOME", home.path().toLocal8Bit());
     qputenv("TMPDIR", home.path().toLocal8Bit());
     qunsetenv("TARVISK_PORTS");
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CartellaPerTest(home.path()));
     QApplication app(argc, argv);
     // Under a locale with the decimal comma (scripts/test.sh), check that the C library
     // really has it: a locale that is not installed falls back to C without a word.

@@ -22,6 +22,13 @@ QString freshDir(const QString& name)
     return dir.path();
 }
 
+QString testDir(const QString& name)
+{
+    const QString path = home() + "/" + name;
+    QDir().mkpath(path);
+    return path;
+}
+
 QByteArray readFile(const QString& path)
 {
     QFile f(path);

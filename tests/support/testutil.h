@@ -5,11 +5,15 @@
 
 namespace testutil {
 
-// The per-process program folder set up by the test main.
+// The running test's program folder, set up by the test main (each test has its own).
 QString home();
 
 // A fresh sub-folder of the program folder, created empty.
 QString freshDir(const QString& name);
+
+// The sub-folder of the running test's program folder, made when missing: empty when the
+// test starts, kept through the test.
+QString testDir(const QString& name);
 
 QByteArray readFile(const QString& path);
 void writeFile(const QString& path, const QByteArray& bytes);

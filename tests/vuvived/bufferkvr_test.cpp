@@ -15,8 +15,7 @@ QByteArray bytesOf(const CBufferkvr& b)
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("bufferkvr") + "/";
-    return dir;
+    return testutil::testDir("bufferkvr") + "/";
 }
 
 } // namespace

@@ -10,8 +10,7 @@ namespace {
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("cstring") + "/";
-    return dir;
+    return testutil::testDir("cstring") + "/";
 }
 
 // Saves through a real file and returns the bytes written.

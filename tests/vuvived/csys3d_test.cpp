@@ -37,8 +37,7 @@ void expectNear(const Vettore3D& v, double x, double y, double z, double tol, co
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("csys3d") + "/";
-    return dir;
+    return testutil::testDir("csys3d") + "/";
 }
 
 std::string local(const QString& path) { return path.toLocal8Bit().toStdString(); }

@@ -15,8 +15,7 @@ namespace {
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("hfile") + "/";
-    return dir;
+    return testutil::testDir("hfile") + "/";
 }
 
 std::string local(const QString& path)

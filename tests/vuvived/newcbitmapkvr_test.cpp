@@ -83,8 +83,7 @@ Bytes blockOf(const NewCBitmapkvr& bitmap)
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("bitmaps") + "/";
-    return dir;
+    return testutil::testDir("bitmaps") + "/";
 }
 
 std::string path(const char* name) { return (folder() + name).toLocal8Bit().toStdString(); }

@@ -26,8 +26,7 @@ Punto full(float x, float y, double X, double Y, double Z)
 
 QString folder()
 {
-    static const QString dir = testutil::freshDir("punto") + "/";
-    return dir;
+    return testutil::testDir("punto") + "/";
 }
 
 } // namespace
