@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds everything and runs the whole test suite:
-#  1. the g++ build of the program and the tools (optimised, warnings as errors), after
-#     checking that every package the configure step used comes from the install list;
-#  2. a clang build of everything with AddressSanitizer (leak detection on) and
+#  1. a clang build of everything with AddressSanitizer (leak detection on) and
 #     UndefinedBehaviorSanitizer, and every test under ctest in a German locale (decimal
 #     comma), which must give the same files and numbers;
-#  3. the plate library's tests under ThreadSanitizer, and each fuzz target for a short run
-#     from its committed seed corpus.
+#  2. the g++ build of the program and the tools (optimised, warnings as errors), compiled
+#     at the lowest priority while the tests of step 1 run, then the check that every
+#     package the configure step used comes from the install list;
+#  3. the plate library's tests under ThreadSanitizer (built beside step 1 as well), and
+#     each fuzz target for a short run from its committed seed corpus.
 # The walks of every screen (the built program on the demonstration bench of each edition,
 # on X servers of 1024 x 768 and 1280 x 720) run beside the other tests of step 2; their
 # pictures stay in build-asan/schermate/<bench>_<size>/.
-# After the build of the program, the built program itself is started once on the real
+# After the g++ build of the program, the built program itself is started once on the real
 # clock on a demonstration folder, wired to the bench simulator on pseudo-terminals, and
 # ended by SIGTERM: it must exit with 0 and release its instance lock.
 # TARVISK_SKIP_SANITIZE=1 is the fast loop: the tests run in the g++ build, without
@@ -36,13 +37,15 @@ run_tests() {
 }
 # The walks of the demonstration bench (label "camminata": each edition's whole test and
 # every screen on an X server of its own) spend their minutes waiting on the real clock
-# with the machine idle: they run all at once beside the other tests of build folder $1,
-# their output shown when they are done. Their pictures stay in $1/schermate.
+# with the machine idle: they run beside the other tests of build folder $1, two a core at
+# most (each is a whole program under the sanitizers, with its X server and simulator, and
+# more at once starve each other on a small machine), their output shown when they are
+# done. Their pictures stay in $1/schermate.
 run_tests_and_walks() {
   local log rc=0 walks_rc=0 walks
   log=$(mktemp)
   (cd "$1" && LC_ALL=$TEST_LOCALE TARVISK_EXPECT_DECIMAL_COMMA=1 \
-     ctest -j"${WALK_JOBS:-8}" --output-on-failure -L camminata >"$log" 2>&1) &
+     ctest -j"${WALK_JOBS:-$(( JOBS * 2 < 8 ? JOBS * 2 : 8 ))}" --output-on-failure -L camminata >"$log" 2>&1) &
   walks=$!
   run_tests "$1" -LE camminata || rc=$?
   wait "$walks" || walks_rc=$?
@@ -99,16 +102,6 @@ if [ "$fast" = "1" ]; then
   exit 0
 fi
 
-# The optimised g++ build carries no debug information: it is checked for warnings and
-# that it links, and the tests run in the sanitizer build below.
-echo "== build (g++): the program and the tools"
-BUILD_DIR=build-release BUILD_TYPE=Release scripts/build.sh \
-   -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTARVISK_BUILD_TESTS=OFF
-echo "== package check"
-scripts/check-packages.sh build-release
-echo "== the release program starts and ends on SIGTERM"
-start_and_end build-release
-
 # Leaks inside third-party libraries (fontconfig, the Qt platform plugin) are listed in
 # the suppressions file; ours are not.
 export ASAN_OPTIONS=detect_leaks=1
@@ -122,13 +115,40 @@ echo "== sanitizer build (clang, address+undefined)"
 CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
    -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
    -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
+
+# The optimised g++ build of the program and the tools (checked for warnings, that it
+# links and that the program starts; no debug information) and the thread-sanitizer build
+# of the plate library compile at the lowest priority while the sanitizer tests run: they
+# take only the processor time the tests leave idle (the real-clock waits of the walks and
+# of the pseudo-terminal runs), so the tests run as fast as without them.
+builds_log=$(mktemp)
+(
+  set -e
+  echo "== build (g++): the program and the tools"
+  BUILD_DIR=build-release BUILD_TYPE=Release nice -n 19 scripts/build.sh \
+     -DCMAKE_CXX_FLAGS_RELEASE="-O2 -DNDEBUG" -DTARVISK_BUILD_TESTS=OFF -DTARVISK_UNITY=ON
+  echo "== thread sanitizer build (clang): the plate library"
+  CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
+        -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
+        -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
+  nice -n 19 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
+) >"$builds_log" 2>&1 &
+builds=$!
 echo "== tests under the sanitizers (LC_ALL=$TEST_LOCALE)"
-run_tests_and_walks build-asan
+tests_rc=0
+run_tests_and_walks build-asan || tests_rc=$?
+builds_rc=0
+wait "$builds" || builds_rc=$?
+cat "$builds_log"
+rm -f "$builds_log"
+if [ "$tests_rc" != 0 ] || [ "$builds_rc" != 0 ]; then
+  exit 1
+fi
+echo "== package check"
+scripts/check-packages.sh build-release
+echo "== the release program starts and ends on SIGTERM"
+start_and_end build-release
 echo "== thread sanitizer (clang): the plate library's threads"
-CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
-      -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
-      -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
 run_tests build-tsan -L vuvived
 echo "== fuzz targets"
 shopt -s nullglob
