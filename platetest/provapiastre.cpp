@@ -736,6 +736,9 @@ void TPROVAPIASTRE::analisi()
     tracciaAnalisi(ris, velocita);
     // Negative weights, forces and efficiencies count 0 (in the records below).
     VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+    // A single-axle record keeps the speed the run is judged on (the plate-board client's
+    // measured one when the bench says so), not the analysis' own.
+    ris.velocita = velocita;
     // On the multi-plate bench the truck analysis filled the axles already (single-axle
     // runs excepted).
     if (!programma.impiantoMultivuvived || programma.MONOASSE)
