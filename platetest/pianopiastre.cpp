@@ -320,6 +320,8 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     if (c.pieno || nuovo->TOTPROVEDAFARE > MAXPROVEDAFARE)
         return {false, QStringLiteral("Prova non eseguibile: troppe prove per il veicolo")};
     piano = *nuovo;
+    // Set in every mode: the result files read it, and a count left by an earlier test of
+    // another mode would point them at the wrong run.
     programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
     return {};
 }

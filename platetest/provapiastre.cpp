@@ -20,6 +20,8 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
+#include <algorithm>
+
 namespace {
 
 platform::Clock& clk() { return platform::clock(); }
@@ -53,14 +55,14 @@ TPROVAPIASTRE::TPROVAPIASTRE(TPROGRAMMA& p, TSERVIZIPROVA& s, TVISTAPROVAPIASTRE
 
 void TPROVAPIASTRE::VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, const QString& t3)
 {
-    // Lines that carry digits are shown as written.
-    auto tr = [this](const QString& t) {
-        for (const QChar c : t)
-            if (c.isDigit())
-                return t;
-        return TRADUCI(t);
+    // Lines that carry measured digits or a counter are shown as written; the second line's
+    // speed message and the third line's board texts are table texts whatever digits they
+    // carry.
+    auto tr = [this](const QString& t, const QString& testoTabella) {
+        const bool cifre = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
+        return !cifre || (!testoTabella.isEmpty() && t.contains(testoTabella)) ? TRADUCI(t) : t;
     };
-    vista.mostraTesti(tr(t1), tr(t2), tr(t3));
+    vista.mostraTesti(tr(t1, QString()), tr(t2, QStringLiteral("Velocit\u00e0")), tr(t3, QStringLiteral("VUVIVED")));
 }
 
 void TPROVAPIASTRE::VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4)
@@ -736,6 +738,9 @@ void TPROVAPIASTRE::analisi()
     tracciaAnalisi(ris, velocita);
     // Negative weights, forces and efficiencies count 0 (in the records below).
     VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+    // A single-axle record keeps the speed the run is judged on (the plate-board client's
+    // measured one when the bench says so), not the analysis' own.
+    ris.velocita = velocita;
     // On the multi-plate bench the truck analysis filled the axles already (single-axle
     // runs excepted).
     if (!programma.impiantoMultivuvived || programma.MONOASSE)

@@ -51,6 +51,7 @@ void asse(TRISULTATIASSE& r, const Cella& sx, const Cella& dx, float diss)
 {
     sinistra(r, sx);
     destra(r, dx);
+    // An imbalance the analysis could not compute comes as -1: stored as none.
     r.FRENODISS = std::max(tondo(diss), 0);
 }
 
@@ -95,6 +96,8 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
         const int c0 = p.ASSEANTERIORE ? 0 : 2;
         r.VELOCITAINGRESSO = analisi.velocita;
         asse(r, cella(a, c0), cella(a, c0 + 1), p.ASSEANTERIORE ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);
+        // Without a dynamic weight the wheel keeps the analysis' own efficiency, never a
+        // value left by an earlier run in this record.
         r.EFFSX = r.PESODINSX > 0 ? tondo(float(double(r.FRENOSX) / r.PESODINSX * 100)) : r.EFFSX;
         r.EFFDX = r.PESODINDX > 0 ? tondo(float(double(r.FRENODX) / r.PESODINDX * 100)) : r.EFFDX;
         comandi(r);

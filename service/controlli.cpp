@@ -13,8 +13,10 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -22,7 +24,15 @@ const QString kErrorLog = QStringLiteral("error.log");
 const QString kPremereStart = QStringLiteral("Premere START per iniziare");
 
 qint64 ora() { return platform::clock().nowMs(); }
-int intero(double v) { return static_cast<int>(std::nearbyint(v)); }
+// A board's value as a whole number; one out of range (or not a number) is held at the
+// range's ends rather than converted undefined.
+int intero(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return static_cast<int>(std::clamp(std::nearbyint(v), double(std::numeric_limits<int>::min()),
+                                       double(std::numeric_limits<int>::max())));
+}
 QString numero(double v) { return QString::number(intero(v)); }
 } // namespace
 
@@ -476,6 +486,8 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
                 fase = Fase::PreparazioneFreno;
                 tFase = ora();
             } else if (trascorso >= 10000) {
+                // Not accepted 10 s into the weighing, settled or not: a weight that never
+                // settles ends the run as well, rather than holding the bench until a stop.
                 m_vista.messaggio(QStringLiteral("PESATURA NON CORRETTA"));
                 INIZIOPROVA = false;
             }
@@ -827,9 +839,12 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         m_vista.messaggio(QStringLiteral("SALIRE SUI RULLI"));
         attesaSalita({}, {});
         if (INIZIOPROVA) {
-            // One sensor connection for the form, kept from run to run.
-            if (!m_pressione) {
+            // One sensor connection for the form, kept from run to run; a sensor line that
+            // did not open (sensor unplugged, port taken) is tried again at the next run.
+            if (!m_pressione)
                 m_pressione = std::make_unique<TConnectPressureSensor>();
+            if (!m_pressione->IsConnected()) {
+                m_pressione->ClosePort();
                 m_pressione->OpenPort(m_servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600);
             }
         }

@@ -541,6 +541,8 @@ void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
     if (m_p.TIPOPFR == 0) {
         if (!s->azzeramentoPiastre(m_p.NUMPIASTRETOT))
             ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE AZZERAMENTO CELLE"));
+        else if (m_p.FLAGDEBUG)
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Azzeramento celle eseguite"));
         INIZIOLETTURA = true;
     }
     m_s.sincronizzaTaratura_Matrice_Tabella();
@@ -630,6 +632,10 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         if (b && b->isEnabled())
             b->click();
     };
+    // F1 to F6 belong to a known bench kind: on any other they press nothing, whatever
+    // panel is up.
+    if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F6 && m_p.TIPOPFR != 0 && m_p.TIPOPFR != 1)
+        return;
     // A key whose button is on show presses it; a key whose button is on another panel
     // acts on it all the same.
     if (platform::FunctionKeys::pressButtonNaming(this, *event))
@@ -962,6 +968,8 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
     if (!LETTURAPESO || cicloContinuo)
         return;
     cicloContinuo = true;
+    for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
+        b->setEnabled(true);
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [this] {
         const auto r = m_piastre->leggi(EDINDVUVIVED->value());
@@ -979,8 +987,6 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         zoomMillivolt->setText(QStringLiteral("-"));
     });
     cicloContinuo = false;
-    for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
-        b->setEnabled(true);
 }
 
 // ---- platform ----

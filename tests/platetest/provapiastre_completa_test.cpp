@@ -524,6 +524,37 @@ TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo
     }
 }
 
+// A single-axle run keeps in its record the speed it was judged on: the plate-board
+// client's measured entry speed when the bench says so.
+TEST_F(ProvaCompletaPiastre, ASingleAxleRecordKeepsTheMeasuredEntrySpeed)
+{
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
+    programma.CALCOLOVELPIASTRE = true;
+    piastre.velocitaIngresso = 14.25;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggio(clk.nowMs());
+    };
+    bool fermata = false;
+    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == "F1 - RIPETI" && !fermata) {
+            fermata = true;
+            clk.scheduleIn(100, [&p] { p->ESC(); });
+        }
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [&p] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    vista.suPulsanti = nullptr;
+    ASSERT_TRUE(fermata) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(p->riepilogoPasso.VELOCITA.testo, "14.25 km/h");
+    EXPECT_DOUBLE_EQ(p->RISULTATIVEICOLO[1].VELOCITAINGRESSO, 14.25);
+    EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 1000);
+    clk.advance(10000);
+}
+
 // The step summary and the vehicle leaving the plates: with manual advance the summary goes
 // with the operator's F3, before the wait for the vehicle to leave; a run that advanced by
 // itself keeps it up while the vehicle leaves and hides it once the plates are free. The

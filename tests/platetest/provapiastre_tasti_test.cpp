@@ -224,6 +224,34 @@ TEST_F(ProvaPiastre, TriggerCodesOfTheBoards)
     }
 }
 
+// The centre lines go through the translation table unless they carry digits; the second
+// line's speed message and the third line's board texts are translated all the same.
+TEST_F(ProvaPiastre, CentreLinesWithDigitsAreShownAsWritten)
+{
+    class Tradotti : public ServiziPiastre {
+    public:
+        QString TRADUCI(const QString& t) override { return "<" + t + ">"; }
+    } tradotti;
+    tradotti.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+    tradotti.parametri = servizi.parametri;
+    struct Caso {
+        QString t1, t2, t3, atteso;
+    };
+    const QList<Caso> casi{
+        {"Errore Lettura", "Errore di acquisizione", "ATTENDERE", "<Errore Lettura>|<Errore di acquisizione>|<ATTENDERE>"},
+        {"PESO 1200", "7.50 km/h", "5/20", "PESO 1200|7.50 km/h|5/20"},
+        {"VELOCITA' BASSA", "Velocit\u00e0 inferiore a 10 Km/h", " ",
+         "<VELOCITA' BASSA>|<Velocit\u00e0 inferiore a 10 Km/h>|< >"},
+        {"Velocit\u00e0 10", "VUVIVED 3", "VUVIVED 3 NON RISPONDE", "Velocit\u00e0 10|VUVIVED 3|<VUVIVED 3 NON RISPONDE>"},
+    };
+    auto p = provaConPiano(programma, tradotti, vista);
+    for (const Caso& c : casi) {
+        vista.testi.clear();
+        p->VISUALIZZA_AVVIOPROVA(c.t1, c.t2, c.t3);
+        EXPECT_EQ(vista.testi.join("\n"), c.atteso);
+    }
+}
+
 TEST_F(ProvaPiastre, ChannelEventsOnAMultiPlateBenchCountThePlates)
 {
     programma.impiantoMultivuvived = true;

@@ -317,6 +317,41 @@ TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
     EXPECT_EQ(motori(), 0);
 }
 
+// A pressure sensor that was not on its line at one run is found at the next: the control
+// tries its line again at every run until it opens.
+TEST_F(ControlliBanco, R2RiprovaIlSensoreDiPressioneAllaProvaSuccessiva)
+{
+    servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    benchsim::VeicoloConfig c;
+    c.assi = {{2000, 2000}, {2000, 2000}};
+    c.aderenza = 0.65;
+    c.arrivoMs = -1;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 15000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
+    crea(TCONTROLLI::CoefficienteR2);
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_EQ(vista.valori.value("pressioneR2"), "0");
+    ASSERT_NE(controlli->sensorePressione(), nullptr);
+    EXPECT_FALSE(controlli->sensorePressione()->IsConnected());
+
+    // The sensor is plugged in; the first axle leaves and the second drives on.
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
+    sensori.setValue("92", 310);
+    sensori.startReadings(100);
+    veicolo->lascia();
+    veicolo->arrivaAlle(clk.nowMs() + 15000);
+    vista.valori.clear();
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_TRUE(controlli->sensorePressione()->IsConnected());
+    EXPECT_EQ(vista.valori.value("pressioneR2"), "310");
+    controlli->chiudi();
+    EXPECT_EQ(motori(), 0);
+}
+
 TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
 {
     asse(4000, 8000, 0.8);

@@ -259,6 +259,25 @@ TEST(FormTaraturaPiattaforma, TheDrawingShowsTheSelectedChannel)
     EXPECT_TRUE(form.LABEL_CANALE[6]->styleSheet().contains("color:white"));
 }
 
+// F2 turns the platform to the brake channel on a plate bench; on a bench of another
+// kind F1 to F6 press nothing.
+TEST(FormTaraturaPiattaforma, TheModeKeysActOnAKnownBenchKindOnly)
+{
+    for (const int tipoPfr : {0, 2}) {
+        TPROGRAMMA p;
+        p.TIPOPFR = tipoPfr;
+        p.TIPOSCHEDA = 1;
+        p.NUMPIASTRETOT = 4;
+        p.EXE_DIR = testutil::freshDir(QStringLiteral("piattaformatasti"));
+        ServiziProva s;
+        TFORMTARATURAPIASTRE form(p, s);
+        form.FormActivate();
+        QKeyEvent f2(QEvent::KeyPress, Qt::Key_F2, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f2);
+        EXPECT_EQ(form.SHAPE_CANALE[2]->styleSheet().contains("green"), tipoPfr == 0) << tipoPfr;
+    }
+}
+
 TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
 {
     // The plate library's own engine, deleted when the view closes.
@@ -304,8 +323,15 @@ TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
     QCoreApplication::sendEvent(&form, &f6);
     EXPECT_FALSE(form.PanelZoom->isHidden());
     EXPECT_EQ(form.titoloZoom->text(), "FRENO ANTERIORE DESTRO");
-    clk.schedule(clk.nowMs() + 500, [&] { form.LbButton1->click(); });
+    // The zero and write buttons are there while the plate is read.
+    bool zeroInLettura = false;
+    clk.schedule(clk.nowMs() + 500, [&] {
+        zeroInLettura = form.BTNZEROPESO->isEnabled() && form.BTNSCRIVIFRENO->isEnabled();
+        form.LbButton1->click();
+    });
+    EXPECT_FALSE(form.BTNZEROPESO->isEnabled());
     form.LbButton1->click();
+    EXPECT_TRUE(zeroInLettura);
     EXPECT_EQ(form.zoomNewton->text(), "100");
     EXPECT_EQ(form.zoomChili->text(), "10");
     EXPECT_EQ(form.zoomMillivolt->text(), "-");
