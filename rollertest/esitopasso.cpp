@@ -168,7 +168,7 @@ void TPROVARULLIBASE::preparazionePasso()
         step1 = false;
         step2 = true;
     }
-    if (!stazionamento) {
+    if (!stazionamento || azzeramentiOgniPasso()) {
         sogliaPedalometro = sogliaPressione = false;
         cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
         contatoreFault = 0;

@@ -174,6 +174,10 @@ public:
     virtual bool slittamentoSimultaneoConComandoContinuo() const { return false; }
     // The resolution written in the step charts' pictures (dots per inch).
     virtual int risoluzioneImmaginiGrafico() const { return 96; }
+    // A parking step starts clean too: the thresholds of the last braking, the board's
+    // weights, the fault count and the slip limit are reset at every step (false: at the
+    // service steps only).
+    virtual bool azzeramentiOgniPasso() const { return false; }
     // The merge of a four-wheel-drive axle's two runs keeps as the command force the right
     // run's at its curve's peak (false: the right run's highest).
     virtual bool pedale4wdAlPiccoDestro() const { return false; }

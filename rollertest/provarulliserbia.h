@@ -103,6 +103,9 @@ public:
     // The slip limit goes to the board only with the continuous reading, after any start.
     bool slittamentoSimultaneoConComandoContinuo() const override { return true; }
     int risoluzioneImmaginiGrafico() const override { return 500; }
+    // A four-wheel-drive truck's parking run would otherwise find the line-pressure
+    // threshold its service run reached and stop at its first reading.
+    bool azzeramentiOgniPasso() const override { return true; }
     // The merge of a four-wheel-drive axle keeps the right run's command force at its peak.
     bool pedale4wdAlPiccoDestro() const override { return true; }
     bool pulsantiMantengonoRipeti() const override { return true; }

@@ -1337,6 +1337,50 @@ TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     prova->PressSX.reset();
 }
 
+TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWheelSlips)
+{
+    // The service run of the axle stopped its right half at the line pressure of the left
+    // one; each run of the parking step that follows on the same axle brakes until its own
+    // wheel slips: neither that threshold nor the line pressure ends it.
+    autoIdraulicaConSoglie();
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.TIPOPFR = 1;
+    programma.STAZIONAMENTO = true;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.VEICOLO4WD = true;
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    v.FRENOSTAZ = QStringLiteral("1");
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{500, 500}};
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim leva;
+    leva.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 800}};
+    veicolo->pedale(1, {leva});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    ASSERT_TRUE(prova->piano.passoStazionamento(2));
+    prova->PROVAINCORSO = 2;
+    prova->sogliaPressione = true;
+    for (int lato = 1; lato <= 2; ++lato) {
+        SCOPED_TRACE(lato);
+        prova->PROVAPERASSE = lato;
+        prova->PROVATOTINCORSO = 2 + lato;
+        prova->PROVAATTIVA = false;
+        prova->preparazionePasso();
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        operatore.avvisi.clear();
+        EXPECT_TRUE(prova->frenata());
+        EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_GT(lato == 1 ? prova->maxFrenoSX : prova->maxFrenoDX, 300 * 9.81);
+        EXPECT_EQ(ultimaUscita(), 0);
+    }
+}
+
 TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
 {
     // F3 clears the step's activity: the idle-speed reading ends at once without a speed;
