@@ -361,6 +361,9 @@ public:
     virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
     virtual void frenataNonValida(int V);
     virtual void passoInterrotto();
+    // The repeat of a four-wheel-drive axle: F1 the whole axle (from its left run), F2 its
+    // right run alone.
+    void sceltaRipetizione4wd();
     // Roll-out of the vehicle after a step (then F3).
     virtual void uscitaDopoPasso();
     // Moves the plate-camera photos of the booking to the network output folder.

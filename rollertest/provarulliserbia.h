@@ -111,6 +111,9 @@ public:
     bool pulsantiMantengonoRipeti() const override { return true; }
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
+    // An interrupted right run of a four-wheel-drive axle is repeated alone or with the
+    // whole axle, as after its summary.
+    void passoInterrotto() override;
     int capacitaTabella4wd() const override { return 2000; }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.

@@ -974,6 +974,40 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
         std::printf("%s\n", qPrintable(log("error.log")));
 }
 
+TEST_F(ProvaSerbia, InterruptedRunOfAFourWheelDriveAxleIsRepeatedAsChosen)
+{
+    // F1 on "PROVA INTERROTTA", then the choice: the right run alone or the whole axle from
+    // its left run (one step back); an interrupted left run is repeated without a question.
+    const struct {
+        int perAsse, scelta;
+        bool domanda;
+        int perAsseDopo, totDopo;
+    } casi[] = {{2, 1, true, 1, 1}, {2, 2, true, 2, 2}, {1, 0, false, 1, 1}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.perAsse * 10 + c.scelta);
+        pronta(false, true);
+        prova->PROVAPERASSE = c.perAsse;
+        prova->PROVATOTINCORSO = c.perAsse;
+        prova->step7 = false;
+        prova->PROVAPFRATTIVA = false;
+        operatore.testi.clear();
+        operatore.pulsanti.clear();
+        operatore.tasti = {1};
+        if (c.domanda)
+            operatore.tasti.push_back(c.scelta);
+        prova->esitoPasso();
+        EXPECT_EQ(operatore.mostrato("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|"), c.domanda);
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->PROVAATTIVA);
+        EXPECT_TRUE(prova->FLAG_RIPETI_PROVA);
+        EXPECT_EQ(prova->provaSucc, 0);
+        EXPECT_EQ(prova->PROVAPERASSE, c.perAsseDopo);
+        EXPECT_EQ(prova->PROVATOTINCORSO, c.totDopo);
+        EXPECT_EQ(prova->PROVAINCORSO, 1);
+        EXPECT_TRUE(operatore.tasti.empty());
+    }
+}
+
 // ---- outcome and final summary ----
 
 namespace {
