@@ -168,7 +168,7 @@ void TPROVARULLIBASE::preparazionePasso()
         step1 = false;
         step2 = true;
     }
-    if (!stazionamento) {
+    if (!stazionamento || azzeramentiOgniPasso()) {
         sogliaPedalometro = sogliaPressione = false;
         cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
         contatoreFault = 0;
@@ -354,20 +354,8 @@ void TPROVARULLIBASE::riepilogoParziale()
     mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
 
     if (FLAG_RIPETI_PROVA) {
-        if (v.VEICOLO4WD) {
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("SELEZIONA PROVA DA RIPETERE"), QString());
-            VISUALIZZA_PULSANTI(QStringLiteral("F1 - INTERO ASSE"), QStringLiteral("F2 - LATO DX"), QString(), QString());
-            const int r = attendiRisposta();
-            if (r == 1) {
-                PROVAPERASSE = 1;
-                PROVATOTINCORSO = std::max(PROVATOTINCORSO - 1, 1);
-                traccia(QStringLiteral("RIPETIZIONE INTERO ASSE 4WD"));
-            } else if (r == 2) {
-                PROVAPERASSE = 2;
-                traccia(QStringLiteral("RIPETIZIONE LATO DX 4WD"));
-            }
-            NASCONDI_PULSANTI();
-        }
+        if (v.VEICOLO4WD)
+            sceltaRipetizione4wd();
         provaSucc = 0;
         PROVAATTIVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = FLAG_ATTESA_RISPOSTA = false;
         FLAG_RIPETI_PROVA = true;
@@ -394,6 +382,22 @@ void TPROVARULLIBASE::riepilogoParziale()
     } else {
         uscitaDopoPasso();
     }
+}
+
+void TPROVARULLIBASE::sceltaRipetizione4wd()
+{
+    VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("SELEZIONA PROVA DA RIPETERE"), QString());
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - INTERO ASSE"), QStringLiteral("F2 - LATO DX"), QString(), QString());
+    const int r = attendiRisposta();
+    if (r == 1) {
+        PROVAPERASSE = 1;
+        PROVATOTINCORSO = std::max(PROVATOTINCORSO - 1, 1);
+        traccia(QStringLiteral("RIPETIZIONE INTERO ASSE 4WD"));
+    } else if (r == 2) {
+        PROVAPERASSE = 2;
+        traccia(QStringLiteral("RIPETIZIONE LATO DX 4WD"));
+    }
+    NASCONDI_PULSANTI();
 }
 
 void TPROVARULLIBASE::frenataNonValida(int V)

@@ -318,8 +318,12 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
             corsa.pressioneMassimaRaggiunta = std::max(corsa.pressioneMassimaRaggiunta, pressione2);
         aggiornaPressioni(pressione, misto ? std::optional<double>(pressione2) : std::nullopt);
     }
-    if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && impianto != QLatin1String("IDRAULICO")
-        && impianto != QLatin1String("MISTO") && impianto != QLatin1String("MECCANICO")) {
+    // The line pressure commands the service brake only: a parking run has no left-run
+    // pressure to reach (its maximum is never taken), and comparing with it would stop the
+    // right run at its first reading and keep its current force for its maximum.
+    if (v.VEICOLO4WD && programma.FLAG_FORZE_ESTRAPOLATE && !provaCorrente().STAZIONAMENTO
+        && impianto != QLatin1String("IDRAULICO") && impianto != QLatin1String("MISTO")
+        && impianto != QLatin1String("MECCANICO")) {
         if (corsaLato == 1) {
             press4wd = maxPressSX;
         } else {

@@ -174,6 +174,10 @@ public:
     virtual bool slittamentoSimultaneoConComandoContinuo() const { return false; }
     // The resolution written in the step charts' pictures (dots per inch).
     virtual int risoluzioneImmaginiGrafico() const { return 96; }
+    // A parking step starts clean too: the thresholds of the last braking, the board's
+    // weights, the fault count and the slip limit are reset at every step (false: at the
+    // service steps only).
+    virtual bool azzeramentiOgniPasso() const { return false; }
     // The merge of a four-wheel-drive axle's two runs keeps as the command force the right
     // run's at its curve's peak (false: the right run's highest).
     virtual bool pedale4wdAlPiccoDestro() const { return false; }
@@ -357,6 +361,9 @@ public:
     virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
     virtual void frenataNonValida(int V);
     virtual void passoInterrotto();
+    // The repeat of a four-wheel-drive axle: F1 the whole axle (from its left run), F2 its
+    // right run alone.
+    void sceltaRipetizione4wd();
     // Roll-out of the vehicle after a step (then F3).
     virtual void uscitaDopoPasso();
     // Moves the plate-camera photos of the booking to the network output folder.

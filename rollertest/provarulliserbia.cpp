@@ -462,6 +462,16 @@ void TPROVARULLISERBIA::nuovoTentativoConnessione()
     traccia(QStringLiteral("NUOVO TENTATIVO DI CONNESSIONE"));
 }
 
+void TPROVARULLISERBIA::passoInterrotto()
+{
+    TPROVARULLIBASE::passoInterrotto();
+    // Only the right run has a left run before it on its axle: an interrupted left run is
+    // simply run again.
+    if (FLAG_RIPETI_PROVA && PROVAPFRATTIVA && !PROVAATTIVA && !inChiusura() && programma.VEICOLOINESAME.VEICOLO4WD
+        && PROVAPERASSE == 2)
+        sceltaRipetizione4wd();
+}
+
 // ---- suspension ----
 
 void TPROVARULLISERBIA::provaSospensioniAsse(int asse)

@@ -103,11 +103,17 @@ public:
     // The slip limit goes to the board only with the continuous reading, after any start.
     bool slittamentoSimultaneoConComandoContinuo() const override { return true; }
     int risoluzioneImmaginiGrafico() const override { return 500; }
+    // A four-wheel-drive truck's parking run would otherwise find the line-pressure
+    // threshold its service run reached and stop at its first reading.
+    bool azzeramentiOgniPasso() const override { return true; }
     // The merge of a four-wheel-drive axle keeps the right run's command force at its peak.
     bool pedale4wdAlPiccoDestro() const override { return true; }
     bool pulsantiMantengonoRipeti() const override { return true; }
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
+    // An interrupted right run of a four-wheel-drive axle is repeated alone or with the
+    // whole axle, as after its summary.
+    void passoInterrotto() override;
     int capacitaTabella4wd() const override { return 2000; }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.

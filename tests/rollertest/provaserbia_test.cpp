@@ -974,6 +974,40 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
         std::printf("%s\n", qPrintable(log("error.log")));
 }
 
+TEST_F(ProvaSerbia, InterruptedRunOfAFourWheelDriveAxleIsRepeatedAsChosen)
+{
+    // F1 on "PROVA INTERROTTA", then the choice: the right run alone or the whole axle from
+    // its left run (one step back); an interrupted left run is repeated without a question.
+    const struct {
+        int perAsse, scelta;
+        bool domanda;
+        int perAsseDopo, totDopo;
+    } casi[] = {{2, 1, true, 1, 1}, {2, 2, true, 2, 2}, {1, 0, false, 1, 1}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.perAsse * 10 + c.scelta);
+        pronta(false, true);
+        prova->PROVAPERASSE = c.perAsse;
+        prova->PROVATOTINCORSO = c.perAsse;
+        prova->step7 = false;
+        prova->PROVAPFRATTIVA = false;
+        operatore.testi.clear();
+        operatore.pulsanti.clear();
+        operatore.tasti = {1};
+        if (c.domanda)
+            operatore.tasti.push_back(c.scelta);
+        prova->esitoPasso();
+        EXPECT_EQ(operatore.mostrato("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|"), c.domanda);
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->PROVAATTIVA);
+        EXPECT_TRUE(prova->FLAG_RIPETI_PROVA);
+        EXPECT_EQ(prova->provaSucc, 0);
+        EXPECT_EQ(prova->PROVAPERASSE, c.perAsseDopo);
+        EXPECT_EQ(prova->PROVATOTINCORSO, c.totDopo);
+        EXPECT_EQ(prova->PROVAINCORSO, 1);
+        EXPECT_TRUE(operatore.tasti.empty());
+    }
+}
+
 // ---- outcome and final summary ----
 
 namespace {
@@ -1335,6 +1369,50 @@ TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     EXPECT_EQ(ultimaUscita(), 0);
     sensori.stopReadings();
     prova->PressSX.reset();
+}
+
+TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWheelSlips)
+{
+    // The service run of the axle stopped its right half at the line pressure of the left
+    // one; each run of the parking step that follows on the same axle brakes until its own
+    // wheel slips: neither that threshold nor the line pressure ends it.
+    autoIdraulicaConSoglie();
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.TIPOPFR = 1;
+    programma.STAZIONAMENTO = true;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.VEICOLO4WD = true;
+    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    v.FRENOSTAZ = QStringLiteral("1");
+    nuovaSerbia();
+    collega();
+    benchsim::VeicoloConfig c;
+    c.assi = {{500, 500}};
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arriva();
+    benchsim::PedaleSim leva;
+    leva.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 800}};
+    veicolo->pedale(1, {leva});
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    ASSERT_TRUE(prova->piano.passoStazionamento(2));
+    prova->PROVAINCORSO = 2;
+    prova->sogliaPressione = true;
+    for (int lato = 1; lato <= 2; ++lato) {
+        SCOPED_TRACE(lato);
+        prova->PROVAPERASSE = lato;
+        prova->PROVATOTINCORSO = 2 + lato;
+        prova->PROVAATTIVA = false;
+        prova->preparazionePasso();
+        ASSERT_TRUE(prova->partenzaMotori(lato));
+        operatore.avvisi.clear();
+        EXPECT_TRUE(prova->frenata());
+        EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_GT(lato == 1 ? prova->maxFrenoSX : prova->maxFrenoDX, 300 * 9.81);
+        EXPECT_EQ(ultimaUscita(), 0);
+    }
 }
 
 TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
