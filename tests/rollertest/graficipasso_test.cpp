@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -317,6 +318,21 @@ TEST(GraficiPasso, FourWheelDriveImbalanceComparesTheRunsAtEqualCommandForce)
     ASSERT_EQ(g.serie[4].punti.size(), 1u);
     EXPECT_GT(g.serie[4].punti[0].y(), 800);
     EXPECT_EQ(g.dimensioneImmagine, QSize(350, 250));
+
+    // The force/command chart of the same step: its command axis ends 2 daN past the largest
+    // command force in whole daN.
+    for (int m = 1; m <= 40; ++m) {
+        b.letture.imposta(1, 2, m, 10.0 * m + 3);
+        b.letture.imposta(1, 4, m, 10.0 * m + 3);
+    }
+    TCURVEGRAFICO f3 = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno3);
+    b.crea.CREA_GRAFICO(f3, 3, 1, true, false);
+    double comando = 0;
+    for (int s = 0; s < 2; ++s)
+        for (const QPointF& p : f3.serie[static_cast<std::size_t>(s)].punti)
+            comando = std::max(comando, p.x());
+    EXPECT_NE(comando, std::nearbyint(comando));
+    EXPECT_EQ(f3.basso.massimo, std::nearbyint(comando) + 2);
 }
 
 TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)
