@@ -3,6 +3,7 @@
 #include "rollertest/dissimetria.h"
 #include "rollertest/numeri.h"
 #include "rollertest/provarullibase.h"
+#include "vehicle/conversioni.h"
 
 #include "common/helpers.h"
 
@@ -150,10 +151,10 @@ TPICCO piccoSerie(const TLETTUREFRENO& letture, int curva, int s, int da, int a,
     return p;
 }
 
-void smorzaSerie(TLETTUREFRENO& letture, int curva, int s, int p, const double* intatto)
+void smorzaSerie(TLETTUREFRENO& letture, int curva, int s, int p, const double* intatto, int passate)
 {
     p = std::min(p, letture.campioniPerSerie() + 1);
-    for (int passata = 0; passata < 3; ++passata) {
+    for (int passata = 0; passata < passate; ++passata) {
         for (int m = 2; m <= p - 1; ++m) {
             const double v = letture.valore(curva, s, m);
             if (intatto && v == *intatto)
@@ -209,10 +210,11 @@ void TCREAGRAFICO::memorizzaPunto(int tipoGrafico, int canale, int indice, const
         p.x(), p.y()};
 }
 
-double TCREAGRAFICO::secondi(int serieTempo, int m)
+double TCREAGRAFICO::secondi(int serieTempo, int m, bool durata)
 {
     const double t = m_copia.valore(PROVAINCORSO, serieTempo, m);
-    m_durata = std::max(m_durata, std::nearbyint(t / 1000.0));
+    if (durata)
+        m_durata = std::max(m_durata, std::nearbyint(t / 1000.0));
     return std::nearbyint(t / 100.0) / 10.0;
 }
 
@@ -302,17 +304,19 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
     for (int m = 1; m <= ultimo(dx); ++m) {
         if (tracceDueRuote)
             righe << QStringLiteral("Creazione grafico servizio 2wd : FDX:") + testoBreve(m_copia.valore(k, S2, m));
-        s1.emplace_back(secondi(TEMPO, m), m_copia.valore(k, S2, m));
+        s1.emplace_back(secondi(TEMPO, m, false), m_copia.valore(k, S2, m));
     }
     memorizza(1, 0, s0);
     memorizza(1, 1, s1);
 
+    // The time axis ends two seconds after the left curve's last time; the right and command
+    // curves do not move it.
     if (!passoStazionamento) {
         const int fine = std::max(sx.indice, dx.indice);
         auto& s2 = serie(g, 2).punti;
         for (int m = 1; m <= fine; ++m)
-            s2.emplace_back(secondi(TEMPO, m), m_copia.valore(k, S3, m) / 10.0);
-        chiudiSerie(1, 2, s2, fine, QPointF(secondi(TEMPO, fine), PED1 / 10.0));
+            s2.emplace_back(secondi(TEMPO, m, false), m_copia.valore(k, S3, m) / 10.0);
+        chiudiSerie(1, 2, s2, fine, QPointF(secondi(TEMPO, fine, false), PED1 / 10.0));
     }
 
     g.sinistro.minimo = 0;
@@ -385,32 +389,46 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
     serie(g, 3).legenda = QStringLiteral("R -") + QString::number(L);
     g.sinistro.automatico = g.basso.automatico = true;
 
+    // Store: the opening point (a third of each result force) is point 0 of channel 0, the
+    // plotted pairs follow from point 1 and are its count; the closing pair at the result
+    // forces of a four-wheel-drive chart is drawn only.
     auto& s0 = serie(g, 0).punti;
-    s0.emplace_back(FRENODX / 3, FRENOSX / 3);
+    const QPointF apertura(FRENODX / 3, FRENOSX / 3);
+    s0.push_back(apertura);
+    std::vector<QPointF> coppie;
     const double Q = std::max(FRENOSX, FRENODX) / 3;
     bool marcatore = false;
     QPointF puntoMarcatore;
 
     if (!VEICOLO4WD) {
         const int n = m_copia.indiciLetture(k) - 1;
-        int maxDiff = -1;
+        const double frenoSX = FRENOSX, frenoDX = FRENODX;
+        smorzaSerie(m_copia, k, S1, n + 1, &frenoSX, 2);
+        smorzaSerie(m_copia, k, S2, n + 1, &frenoDX, 2);
+        // The marker is the first pair of the largest imbalance in percent. A balanced run
+        // marks its first plotted pair: the report draws point 0 of channel 4 whatever its
+        // count, so it must not keep a pair of an earlier chart.
+        int maxDiss = -1;
         for (int m = 1; m <= n; ++m) {
             const double sx = m_copia.valore(k, S1, m);
             const double dx = m_copia.valore(k, S2, m);
             if (!(sx > Q && dx > Q))
                 continue;
-            s0.emplace_back(dx, sx);
+            coppie.emplace_back(dx, sx);
             traccia.seDebug(QStringLiteral("LettureFrenoGrafico.log"), QStringLiteral("Freno SX: ")
                                                                           + QString::number(arrotondaInt(sx))
                                                                           + QStringLiteral("- Freno DX: ")
                                                                           + QString::number(arrotondaInt(dx)));
-            const int diff = std::abs(arrotondaInt(dx) - arrotondaInt(sx));
-            if (diff > maxDiff) {
-                maxDiff = diff;
+            const int a = arrotondaInt(sx), b = arrotondaInt(dx);
+            const int maggiore = std::max(a, b);
+            const int diss = maggiore > 0 ? arrotondaInt(ARROTONDA_DECIMALI(0, std::abs(b - a) * 100.0 / maggiore)) : 0;
+            if (diss > maxDiss) {
+                maxDiss = diss;
                 marcatore = true;
                 puntoMarcatore = QPointF(dx, sx);
             }
         }
+        s0.insert(s0.end(), coppie.begin(), coppie.end());
     } else {
         TTABELLAPUNTI intsx, intdx;
         TDISSIMETRIAMAX massimo;
@@ -426,7 +444,8 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
             const std::size_t n = std::min(intsx.size(), intdx.size());
             for (std::size_t j = 0; j < n; ++j)
                 if (intdx[j].forza > Q && intsx[j].forza > Q)
-                    s0.emplace_back(intdx[j].forza, intsx[j].forza);
+                    coppie.emplace_back(intdx[j].forza, intsx[j].forza);
+            s0.insert(s0.end(), coppie.begin(), coppie.end());
             s0.emplace_back(FRENODX, FRENOSX);
         } catch (const std::exception& e) {
             traccia.sempre(QStringLiteral("errori.log"), QStringLiteral("Carica grafico:") + QString::fromLocal8Bit(e.what()));
@@ -441,7 +460,8 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
             puntoMarcatore = QPointF(pdx->forza, psx->forza);
         }
     }
-    memorizza(2, 0, s0);
+    memorizza(2, 0, coppie);
+    memorizzaPunto(2, 0, 0, apertura);
     // The marker is point 0 of channel 4, counted as one point (none: no count).
     if (marcatore) {
         serie(g, 4).punti.push_back(puntoMarcatore);
@@ -494,8 +514,9 @@ void TCREAGRAFICO::tipo3(TCURVEGRAFICO& g)
 
     g.sinistro.minimo = 0;
     g.sinistro.massimo = std::max(ML, MR) + 500;
+    // The command axis ends two daN past the largest command force in whole daN.
     g.basso.minimo = 0;
-    g.basso.massimo = C + 2;
+    g.basso.massimo = arrotondaInt(C) + 2;
 }
 
 // ---- drawing ----

@@ -96,10 +96,11 @@ struct TPICCO {
 };
 TPICCO piccoSerie(const TLETTUREFRENO& letture, int curva, int serie, int da, int a, bool ultimoDegliUguali);
 
-// Three passes of the running average x[m] := Trunc((x[m-1] + x[m]) / 2) for m = 2..p-1,
-// the previous sample already smoothed. A sample equal to `intatto` (when given) keeps its
-// value: the step's result force survives the smoothing of its own curve.
-void smorzaSerie(TLETTUREFRENO& letture, int curva, int serie, int p, const double* intatto = nullptr);
+// Passes (three unless told) of the running average x[m] := Trunc((x[m-1] + x[m]) / 2) for
+// m = 2..p-1, the previous sample already smoothed. A sample equal to `intatto` (when given)
+// keeps its value: the step's result force survives the smoothing of its own curve.
+void smorzaSerie(TLETTUREFRENO& letture, int curva, int serie, int p, const double* intatto = nullptr,
+                 int passate = 3);
 
 // Builds charts of one step. It reads the step's sample store and results and writes the
 // working copy (rebuilt from the store at every call, so smoothing never accumulates), the
@@ -152,8 +153,9 @@ private:
     void tipo1QuattroRuote(TCURVEGRAFICO& g);
     void tipo2(TCURVEGRAFICO& g);
     void tipo3(TCURVEGRAFICO& g);
-    // A time sample in seconds to one decimal; the largest in whole seconds is kept.
-    double secondi(int serieTempo, int m);
+    // A time sample in seconds to one decimal; unless told otherwise the largest in whole
+    // seconds is kept for the time axis.
+    double secondi(int serieTempo, int m, bool durata = true);
     // Graph store: the points of chart series s go to channel s of the step's graph.
     void memorizza(int tipoGrafico, int serie, const std::vector<QPointF>& punti);
     void memorizzaPunto(int tipoGrafico, int canale, int indice, const QPointF& p);

@@ -344,6 +344,49 @@ TEST_F(PassiEdizioni, ChartPicturesCarryTheirEditionsResolution)
     }
 }
 
+TEST_F(PassiEdizioni, SerbianStepChartsStoreTheSmoothedPairsAndThePercentImbalanceMarker)
+{
+    // A two-wheel service step: a plateau of 1500/1200 N (20 %), a spike that the imbalance
+    // chart smooths, then 3000/2600 N (13 %, a larger difference in newton) and a last right
+    // sample past the left peak.
+    programma.SOGLIADISSSERVIZIO = 30;
+    nuova(Edizione::Serbia);
+    prova->SettaggioTESTI();
+    prova->PROVAINCORSO = prova->PROVAPERASSE = 1;
+    ASSERT_FALSE(programma.VEICOLOINESAME.VEICOLO4WD);
+    const double sx[] = {1500, 1500, 1500, 1500, 2400, 3000, 3000, 3000};
+    const double dx[] = {1200, 1200, 1200, 1200, 2000, 2600, 2600, 2650};
+    for (int m = 1; m <= 8; ++m)
+        prova->lettureFreno.aggiungi(1, sx[m - 1], dx[m - 1], 100.0 * m, 0, 1000.0 * m);
+    TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+    r.FRENOSX = 3000;
+    r.FRENODX = 2600;
+    r.PED1 = 900;
+    prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno2, 2, 1, true, false);
+
+    const tdatigrafico& g2 = (*prova->datigraficofreno)[1];
+    const auto& n2 = prova->indicielencodatigrafico[1];
+    // Point 0 the opening third of the result forces, then the eight pairs (right, left).
+    EXPECT_EQ(n2[0], 8);
+    EXPECT_EQ(QPointF(g2[0][0].x, g2[0][0].y), QPointF(866, 1000));
+    EXPECT_EQ(QPointF(g2[0][1].x, g2[0][1].y), QPointF(1200, 1500));
+    // The spike after two passes of the running average: (1200 + 1600) / 2, (1500 + 1950) / 2.
+    EXPECT_EQ(QPointF(g2[0][5].x, g2[0][5].y), QPointF(1400, 1725));
+    // The smoothing runs to the last sample: 2650 becomes (2600 + 2625) / 2.
+    EXPECT_EQ(QPointF(g2[0][8].x, g2[0][8].y), QPointF(2612, 3000));
+    // The marker is the first pair of the largest imbalance in percent.
+    EXPECT_EQ(n2[4], 1);
+    EXPECT_EQ(QPointF(g2[4][0].x, g2[4][0].y), QPointF(1200, 1500));
+
+    // Force against time: the time axis follows the left curve (peak at 6 s), not the right
+    // one that peaks at 8 s.
+    prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, true, false);
+    const TCURVEGRAFICO& g1 = prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)];
+    EXPECT_EQ(prova->indicielencodatigrafico[0][0], 6);
+    EXPECT_EQ(prova->indicielencodatigrafico[0][1], 8);
+    EXPECT_EQ(g1.basso.massimo, 8);
+}
+
 // ---- ovality of a side that was not measured ----
 
 TEST_F(PassiEdizioni, OvalityOfAnUnmeasuredSideIsReportedAsFailed)
