@@ -42,6 +42,35 @@ public:
     TDBTable* tabellaTaratura() override { return t; }
 };
 
+// A car roller bench whose weight channel is read through the controller-board client.
+TPROGRAMMA programmaRulli(TconnectScheda& c, const QString& logs)
+{
+    TPROGRAMMA p;
+    p.BAUDRATE = 115200;
+    p.TIPOPFR = 1;
+    p.TIPOSCHEDA = 1;
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    p.INDIRIZZOBANCO1 = QStringLiteral("1");
+    p.EXE_DIR = logs;
+    p.cypress = &c;
+    c.canalePesoTOT = QStringLiteral("1");
+    return p;
+}
+
+// The K2358 roller bench's services with a fresh calibration table in folder `nome`.
+struct TabellaRulli {
+    TDM dm;
+    ConTabella s;
+    explicit TabellaRulli(const QString& nome)
+    {
+        dm.setDatabaseFolder(testutil::freshDir(nome));
+        EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+        s.t = &dm.TARATURA;
+        s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+        s.CONFIGURAZIONE.NUMPORTA = 5;
+    }
+};
+
 // A four-plate bench whose plates are read through the plate-board client.
 TPROGRAMMA vistaSchedePiastre(TConnectPIASTRE& c, const QString& logs)
 {
@@ -148,15 +177,7 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
 
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 {
-    TPROGRAMMA p;
-    p.TIPOPFR = 1;
-    p.TIPOSCHEDA = 1;
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.INDIRIZZOBANCO1 = QStringLiteral("1");
-    p.BAUDRATE = 115200;
-    p.EXE_DIR = logs;
-    p.cypress = c.get();
-    c->canalePesoTOT = QStringLiteral("1");
+    TPROGRAMMA p = programmaRulli(*c, logs);
     ServiziProva s;
     s.CONFIGURAZIONE.NUMPORTA = 5;
     s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
@@ -375,22 +396,9 @@ TEST(VistaPiastre, AResizeFitsTheTextsToTheirControlsOnlyWhenBothSidesChange)
 // starts a reading instead of only clearing the flag.
 TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
 {
-    TDM dm;
-    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidb")));
-    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
-    ConTabella s;
-    s.t = &dm.TARATURA;
-    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
-    s.CONFIGURAZIONE.NUMPORTA = 5;
-    TPROGRAMMA p;
-    p.BAUDRATE = 115200;
-    p.TIPOPFR = 1;
-    p.TIPOSCHEDA = 1;
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.INDIRIZZOBANCO1 = QStringLiteral("1");
-    p.EXE_DIR = logs;
-    p.cypress = c.get();
-    c->canalePesoTOT = QStringLiteral("1");
+    TabellaRulli tabella(QStringLiteral("formrullidb"));
+    ConTabella& s = tabella.s;
+    TPROGRAMMA p = programmaRulli(*c, logs);
     line.scenario().set(benchsim::quantity::pesoSX, 100);
     TFORMTARATURAPIASTRE form(p, s);
     form.tecnicoAbilitatoOrvane = true;
@@ -424,22 +432,9 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
 // board's inputs and reads; a STOP within that second ends it before anything is sent.
 TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
 {
-    TDM dm;
-    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullidbattesa")));
-    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
-    ConTabella s;
-    s.t = &dm.TARATURA;
-    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
-    s.CONFIGURAZIONE.NUMPORTA = 5;
-    TPROGRAMMA p;
-    p.BAUDRATE = 115200;
-    p.TIPOPFR = 1;
-    p.TIPOSCHEDA = 1;
-    p.TIPOIMPIANTO = QStringLiteral("AUTO");
-    p.INDIRIZZOBANCO1 = QStringLiteral("1");
-    p.EXE_DIR = logs;
-    p.cypress = c.get();
-    c->canalePesoTOT = QStringLiteral("1");
+    TabellaRulli tabella(QStringLiteral("formrullidbattesa"));
+    ConTabella& s = tabella.s;
+    TPROGRAMMA p = programmaRulli(*c, logs);
     line.scenario().set(benchsim::quantity::pesoSX, 100);
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
