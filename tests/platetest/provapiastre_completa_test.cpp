@@ -72,6 +72,31 @@ protected:
         for (int k = 1; k <= 4; ++k)
             benchsim::ruotaSuPiastra(s, {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 8000, k <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
     }
+
+    // A new test whose car drives over the plates; it runs to the first run's summary
+    // (its keys showing "F1 - RIPETI") and Esc ends it there.
+    std::unique_ptr<TPROVAPIASTRE> primaCorsa()
+    {
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+        };
+        bool fermata = false;
+        TPROVAPIASTRE* prova = p.get();
+        vista.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] == "F1 - RIPETI" && !fermata) {
+                fermata = true;
+                clk.scheduleIn(100, [prova] { prova->ESC(); });
+            }
+        };
+        const quint64 guardia = clk.scheduleIn(600000, [prova] { prova->ESC(); });
+        p->esegui();
+        clk.cancel(guardia);
+        vista.suPulsanti = nullptr;
+        EXPECT_TRUE(fermata) << vista.testi.join("\n").toStdString();
+        return fermata ? std::move(p) : nullptr;
+    }
 };
 
 TEST_F(ProvaCompletaPiastre, TwoAxleCarOverThePlates)
@@ -491,25 +516,9 @@ TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo
     for (const Caso& c : casi) {
         programma.CALCOLOVELPIASTRE = c.misurata;
         piastre.velocitaIngresso = c.velocitaIngresso;
-        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-        vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
-            if (t1 == "ESECUZIONE PROVA")
-                passaggio(clk.nowMs());
-        };
-        // The first run's summary is all this looks at: Esc ends the test once the run's
-        // keys show.
-        bool fermata = false;
-        vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-            if (d[0] == "F1 - RIPETI" && !fermata) {
-                fermata = true;
-                clk.scheduleIn(100, [&p] { p->ESC(); });
-            }
-        };
-        const quint64 guardia = clk.scheduleIn(600000, [&p] { p->ESC(); });
-        p->esegui();
-        clk.cancel(guardia);
-        vista.suPulsanti = nullptr;
-        ASSERT_TRUE(fermata) << vista.testi.join("\n").toStdString();
+        // The first run's summary is all this looks at.
+        const auto p = primaCorsa();
+        ASSERT_TRUE(p);
         const TRIEPILOGOPASSOPIASTRE& r = p->riepilogoPasso;
         EXPECT_EQ(r.PROVAVALIDA, c.valida) << c.velocitaIngresso;
         EXPECT_EQ(r.VELOCITA.testo == "7.50 km/h", !c.valida);
@@ -532,23 +541,8 @@ TEST_F(ProvaCompletaPiastre, ASingleAxleRecordKeepsTheMeasuredEntrySpeed)
     programma.ASSEANTERIORE = true;
     programma.CALCOLOVELPIASTRE = true;
     piastre.velocitaIngresso = 14.25;
-    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
-    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
-        if (t1 == "ESECUZIONE PROVA")
-            passaggio(clk.nowMs());
-    };
-    bool fermata = false;
-    vista.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[0] == "F1 - RIPETI" && !fermata) {
-            fermata = true;
-            clk.scheduleIn(100, [&p] { p->ESC(); });
-        }
-    };
-    const quint64 guardia = clk.scheduleIn(600000, [&p] { p->ESC(); });
-    p->esegui();
-    clk.cancel(guardia);
-    vista.suPulsanti = nullptr;
-    ASSERT_TRUE(fermata) << vista.testi.join("\n").toStdString();
+    const auto p = primaCorsa();
+    ASSERT_TRUE(p);
     EXPECT_EQ(p->riepilogoPasso.VELOCITA.testo, "14.25 km/h");
     EXPECT_DOUBLE_EQ(p->RISULTATIVEICOLO[1].VELOCITAINGRESSO, 14.25);
     EXPECT_GT(p->RISULTATIVEICOLO[1].FRENOSX, 1000);
