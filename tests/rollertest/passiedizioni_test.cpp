@@ -538,15 +538,9 @@ TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
                                      {9000, 0},  {12000, 212},  {12500, 212},  {15500, 0}};
     veicolo->pedale(1, {corse.first(), storta, storta, ultima});
 
-    benchsim::PedalMeter meter;
-    meter.setScenario(&line.scenario());
-    benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
-    TconnectPed pedale;
-    pedale.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
-    pedale.pedometroBinario = true;
-    pedale.connettiSerialePedalometro();
+    PedalometroCom6 pedalometro(line.scenario());
+    TconnectPed& pedale = pedalometro.client;
     ASSERT_TRUE(pedale.FCommPortDriverPed->isOpen());
-    meter.startReadings(20);
 
     nuovaUK();
     prova->pedalometroClient = &pedale;
@@ -555,7 +549,7 @@ TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
     uk->SettaggioTESTI();
     uk->preparazionePasso();
     uk->cicloPasso();
-    meter.stopReadings();
+    pedalometro.meter.stopReadings();
     ASSERT_TRUE(prova->step7);
     // The lock run's right wheel, then the two gradual brakings that slipped; four brakings
     // in all (the lock run and three gradual ones).

@@ -8,9 +8,11 @@
 #include "provacomune/serviziprova.h"
 #include "rollertest/vistaprovarulli.h"
 
+#include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 
 #include "benchsim/controllerboard.h"
+#include "benchsim/pedalmeter.h"
 #include "benchsim/serialdevice.h"
 #include "benchsim/veicolo.h"
 #include "platform/clock.h"
@@ -294,6 +296,22 @@ inline void bancoAuto(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, TconnectSch
     servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 2;
     servizi.CARTELLALAVORO = cartella;
 }
+
+// The simulator's binary pedal meter on COM6, reading the scenario's pedal every 20 ms, with
+// its client connected.
+struct PedalometroCom6 {
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine linea{QStringLiteral("COM6"), meter};
+    TconnectPed client;
+    explicit PedalometroCom6(benchsim::Scenario& scenario)
+    {
+        meter.setScenario(&scenario);
+        client.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
+        client.pedometroBinario = true;
+        client.connettiSerialePedalometro();
+        meter.startReadings(20);
+    }
+};
 
 class ProvaRulli : public ::testing::Test {
 protected:

@@ -1519,16 +1519,9 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         pronta(false, c.quattro);
         programma.FLAGDEBUG = c.debug;
         registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
-        benchsim::PedalMeter meter;
-        meter.setScenario(&line.scenario());
-        benchsim::InProcessLine lineaPedale{QStringLiteral("COM6"), meter};
-        TconnectPed pedale;
-        pedale.settaComPedalometro(9600, QStringLiteral("\\\\.\\COM6"));
-        pedale.pedometroBinario = true;
-        pedale.connettiSerialePedalometro();
-        ASSERT_TRUE(pedale.FCommPortDriverPed->isOpen());
-        prova->pedalometroClient = &pedale;
-        meter.startReadings(20);
+        PedalometroCom6 pedalometro(line.scenario());
+        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedalometro.client;
         benchsim::PedaleSim p;
         p.pedaleN = rampa(kInizioFrenata, 400, 4000);
         veicolo->pedale(1, {p, p});
@@ -1542,7 +1535,7 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
             if (lato == 1)
                 ped4wd = prova->corsa.ped4wd;
         }
-        meter.stopReadings();
+        pedalometro.meter.stopReadings();
         const double maxPed = prova->corsa.maxPed;
         EXPECT_GT(maxPed, 100);
 
