@@ -653,11 +653,14 @@ TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
     b.limite("M1", false, "AUTOVETTURA", 50, 400);
     {
         // The form takes the screen: a 1024 x 720 one here.
+        // On an X server the window is first mapped at the screen's size: the design size
+        // is set once that is done, or the server's late answer to the mapping takes it back.
         TFORMINSERIMENTO f(b.contesto);
         f.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&f));
         f.ridimensiona_controlli(QSize(1024, 720));
-        QTest::qWait(50);   // the layout requests the showing posted
-        EXPECT_EQ(f.size(), QSize(1024, 720));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.size() == QSize(1024, 720); }, 5000))
+            << f.width() << "x" << f.height();
         EXPECT_EQ(testutil::testiTagliati(&f), QStringList{});
         testutil::salvaSchermata(&f, "inserimento");
     }
@@ -668,9 +671,10 @@ TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
         testutil::writeFile(arch + "/AB123CD.PFR", "[ProvaFreni]\r\nDataMisura=05032024\r\n");
         TFORMARCHIVIOVEICOLI a(b.contesto);
         a.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
         a.resize(1024, 720);
-        QApplication::processEvents();
-        EXPECT_EQ(a.size(), QSize(1024, 720));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return a.size() == QSize(1024, 720); }, 5000))
+            << a.width() << "x" << a.height();
         EXPECT_EQ(testutil::testiTagliati(&a), QStringList{});
         testutil::salvaSchermata(&a, "archivio");
     }
