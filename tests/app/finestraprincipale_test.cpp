@@ -26,7 +26,7 @@ TEST(FinestraPrincipale, FitsTheScreenBeforeAndAfterABrakeTest)
     f.form.mostraSfondo(QPixmap::fromImage(sfondo));
 
     f.form.show();
-    f.form.setGeometry(0, 0, 1024, 720);
+    ASSERT_TRUE(testutil::portaA(f.form, QSize(1024, 720)));
     f.form.FormActivate();
     QApplication::processEvents();
     // A description longer than the title's room: shortened, whole in its tooltip.

@@ -671,10 +671,7 @@ TEST(FormeVeicolo, EveryTextFitsAtTheDesignSize)
         testutil::writeFile(arch + "/AB123CD.PFR", "[ProvaFreni]\r\nDataMisura=05032024\r\n");
         TFORMARCHIVIOVEICOLI a(b.contesto);
         a.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&a));
-        a.resize(1024, 720);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return a.size() == QSize(1024, 720); }, 5000))
-            << a.width() << "x" << a.height();
+        EXPECT_TRUE(testutil::portaA(a, QSize(1024, 720))) << a.width() << "x" << a.height();
         EXPECT_EQ(testutil::testiTagliati(&a), QStringList{});
         testutil::salvaSchermata(&a, "archivio");
     }

@@ -223,8 +223,7 @@ TEST_P(FormRiepiloghiPiastre, StepAndFinalSummaryPanels)
     EXPECT_EQ(colore(form.etichetteCanali[0], "background-color"), form.Grafico1->Canali[2].Color);
 
     for (const QSize s : {QSize(1024, 720), QSize(1280, 720)}) {
-        form.resize(s);
-        QTest::qWait(20);
+        ASSERT_TRUE(testutil::portaA(form, s));
         SCOPED_TRACE(s.width());
         EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
         EXPECT_GE(form.RIEPILOGO->height(), 400);
@@ -299,8 +298,7 @@ TEST_P(FormRiepiloghiPiastre, StepAndFinalSummaryPanels)
         }
     }
     for (const QSize s : {QSize(1024, 720), QSize(1280, 720)}) {
-        form.resize(s);
-        QTest::qWait(20);
+        ASSERT_TRUE(testutil::portaA(form, s));
         SCOPED_TRACE(s.width());
         EXPECT_EQ(testutil::testiTagliati(&form), QStringList{});
         testutil::salvaSchermata(&form, QStringLiteral("piastre_finale_%1_%2").arg(c.nome).arg(s.width()));
@@ -326,7 +324,7 @@ TEST(FormRiepiloghiPiastreVista, InvalidRunAndGraphView)
     VISUALIZZA_RIEPILOGO(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, *b.p, ctx);
     ASSERT_FALSE(prova.riepilogoPasso.PROVAVALIDA);
     form.show();
-    form.resize(1024, 720);
+    ASSERT_TRUE(testutil::portaA(form, QSize(1024, 720)));
     prova.VISUALIZZA_AVVIOPROVA(prova.riepilogoPasso.avvioTesto1, prova.riepilogoPasso.avvioTesto2, " ");
     form.mostraRiepilogoPasso(prova.riepilogoPasso, true);
     EXPECT_TRUE(form.RIEPILOGO->isHidden());

@@ -35,6 +35,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -396,6 +397,21 @@ inline void salvaSchermata(QWidget* finestra, const QString& nome)
         return;
     QDir().mkpath(cartella);
     finestra->grab().save(cartella + QLatin1Char('/') + nome + QStringLiteral(".png"));
+}
+
+// Gives a shown window the size a test lays it out at. On an X server the window is first
+// mapped at the size it was shown with, and the server's answer to the mapping, when it
+// comes after a resize, takes the resize back: the resize waits for the mapping, then for
+// its own answer, and the layouts follow. False when either does not come within 5 s.
+inline bool portaA(QWidget& finestra, QSize dimensione)
+{
+    if (!QTest::qWaitForWindowExposed(&finestra))
+        return false;
+    finestra.resize(dimensione);
+    if (!QTest::qWaitFor([&] { return finestra.size() == dimensione; }, 5000))
+        return false;
+    QTest::qWait(20);   // the layouts' requests the resize posted
+    return finestra.size() == dimensione;
 }
 
 } // namespace testutil
