@@ -7,7 +7,7 @@
 #include "rollertest/piano.h"
 #include "provacomune/valoricorsa.h"
 #include "stato/programma.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <QFile>
 #include <QStringList>

@@ -3,7 +3,7 @@
 #include "rollertest/dissimetria.h"
 
 #include "rollertest/letturefreno.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <QStringList>
 

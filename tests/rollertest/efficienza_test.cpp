@@ -3,7 +3,7 @@
 
 #include "instruments/risultatiasse.h"
 #include "stato/programma.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <QStringList>
 

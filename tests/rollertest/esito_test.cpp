@@ -4,7 +4,7 @@
 
 #include "instruments/risultatiasse.h"
 #include "stato/programma.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <gtest/gtest.h>
 

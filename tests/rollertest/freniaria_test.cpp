@@ -4,7 +4,7 @@
 
 #include "provacomune/valoricorsa.h"
 #include "vehicle/veicolo.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <QStringList>
 

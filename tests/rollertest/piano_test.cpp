@@ -3,7 +3,7 @@
 #include "rollertest/piano.h"
 
 #include "stato/programma.h"
-#include "../vehicle/stampa.h"
+#include "stampa.h"
 
 #include <gtest/gtest.h>
 

@@ -5,23 +5,8 @@
 // build on. TARVISK_HOME points at the folder for the object's life. Only tests that link
 // the store include this.
 
-#include <QString>
-#include <QStringList>
-
-#include <ostream>
-
 // Readable texts in the failure messages (declared before GoogleTest sees QString).
-inline void PrintTo(const QString& s, std::ostream* os)
-{
-    *os << '"' << s.toStdString() << '"';
-}
-inline void PrintTo(const QStringList& l, std::ostream* os)
-{
-    *os << '{';
-    for (const QString& s : l)
-        *os << "\n  \"" << s.toStdString() << '"';
-    *os << "\n}";
-}
+#include "stampa.h"
 
 #include "store/database.h"
 #include "store/dm.h"

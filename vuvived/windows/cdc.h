@@ -97,7 +97,6 @@ private:
     HDC dc_ = nullptr;
     bool paintStarted_ = false;
     HBITMAP memBitmap_ = nullptr;
-    HBITMAP previousBitmap_ = nullptr;
     bool ownsDc_ = false;
 };
 
