@@ -1,6 +1,8 @@
 # Sources compiled on their own in a batched build: each defines, in its unnamed namespace,
 # a name that another source of its target defines too, which a batch would see twice.
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt _tarvisk_unity_skip REGEX "^[^#]")
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/unity-skip.txt)
 function(_tarvisk_all_dirs dir out)
   set(dirs ${dir})
   get_directory_property(subs DIRECTORY ${dir} SUBDIRECTORIES)

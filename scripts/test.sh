@@ -109,12 +109,14 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS=print_stacktrace=1
 # The sanitizer builds carry line tables only: a sanitizer's report names the file and
 # line of each frame as with full debug information, while the objects and the test
-# programs are half the size, so they link and start faster.
+# programs are half the size, so they link and start faster. Every build here is from
+# scratch and batched (TARVISK_UNITY): unoptimised, a source's time goes mostly to parsing
+# the Qt and GoogleTest headers, which a batch of eight parses once.
 SANITIZE_DEBUG="-O0 -gline-tables-only"
 echo "== sanitizer build (clang, address+undefined)"
 CC=clang CXX=clang++ BUILD_DIR=build-asan BUILD_TYPE=Debug scripts/build.sh \
    -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
-   -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF
+   -DTARVISK_SANITIZE=address,undefined -DTARVISK_FUZZ=ON -DTARVISK_BUILD_BENCHMARKS=OFF -DTARVISK_UNITY=ON
 
 # The optimised g++ build of the program and the tools (checked for warnings, that it
 # links and that the program starts; no debug information) and the thread-sanitizer build
@@ -130,7 +132,7 @@ builds_log=$(mktemp)
   echo "== thread sanitizer build (clang): the plate library"
   CC=clang CXX=clang++ cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTARVISK_SANITIZE=thread \
         -DCMAKE_CXX_FLAGS_DEBUG="$SANITIZE_DEBUG" -DCMAKE_C_FLAGS_DEBUG="$SANITIZE_DEBUG" \
-        -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF >/dev/null
+        -DTARVISK_WERROR=ON -DTARVISK_BUILD_BENCHMARKS=OFF -DTARVISK_UNITY=ON >/dev/null
   nice -n 19 cmake --build build-tsan --target tests_vuvived vuvived_c_client vuvived ${JOBS:+-j"$JOBS"}
 ) >"$builds_log" 2>&1 &
 builds=$!
