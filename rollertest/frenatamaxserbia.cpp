@@ -148,14 +148,14 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         };
         if ((!quattro || latomisura == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
             registraTempo(!quattro);
-            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+            tracciaSlittamento(true, rullinoSx);
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         } else if (latoDX && (!quattro || latomisura == 2)
                    && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
             registraTempo(!quattro);
-            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+            tracciaSlittamento(false, rullinoDx);
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
@@ -215,7 +215,8 @@ void TPROVARULLISERBIA::valoriBloccaggio(int latomisura, int divisore)
         traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
         traccia("Max frneata dX: " + testoIntero(maxFrenataDX));
         aggiornaLancetta(divisore, maxFrenataDX);
-        aggiornaSforzoComando(0, maxpedDx);
+        // The left bar keeps the left run's command force the right run was measured against.
+        aggiornaSforzoComando(std::nullopt, maxpedDx);
     } else {
         maxFrenataSX = maxFrenoSX;
         maxFrenataDX = maxFrenoDX;

@@ -24,17 +24,6 @@ platform::Clock& orologio()
 
 } // namespace
 
-void TPROVARULLIUK::tracciaSlittamento(bool sinistro, double rullino) const
-{
-    const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
-    traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-    traccia("Vel Rullino " + s + ": " + QString::number(rullino));
-    traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
-    traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
-    traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
-    traccia("Limite slittamento: " + QString::number(slittamento));
-}
-
 bool TPROVARULLIUK::frenataMax(int latomisura)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
