@@ -4,6 +4,7 @@
 
 #include "rollertest/provarulliserbia.h"
 
+#include "rollertest/numeri.h"
 #include "rollertest/riepilogoserbia.h"
 
 #include "common/helpers.h"
@@ -87,6 +88,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     const int massimoComando = sogliaComando(passo.STAZIONAMENTO, passo.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
@@ -98,6 +102,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     slittamentoSX = slittamentoDX = 0;
+    // Decision: the pedal threshold starts clear. Left over from the right service run of
+    // the axle before, it would end a four-wheel-drive lock run at its first cycle, with no
+    // lock force for the ovality band.
     sogliaPedalometro = false;
     const qint64 inizio = orologio().nowMs();
     if (latomisura == 2)

@@ -5,6 +5,7 @@
 
 #include "provacomune/dissimetriaforze.h"
 #include "rollertest/kernelcorsa.h"
+#include "rollertest/numeri.h"
 
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -48,6 +49,9 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     aggiornaDissimetria(QStringLiteral("-"), true);
@@ -210,6 +214,9 @@ bool TPROVARULLIUK::frenata()
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     sogliaPedalometro = false;
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     aggiornaDissimetria(QStringLiteral("-"), true);

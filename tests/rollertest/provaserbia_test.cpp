@@ -1638,9 +1638,10 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
 TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
 {
     // A lock run that ends on its wheel's slip writes that wheel's speeds, slip and limit
-    // to error.log. The right lock run of a four-wheel-drive axle (a weaker right brake)
-    // ends when the pedal reaches the left run's highest, and its lock values leave the
-    // left command bar on that pedal force, beside the right run's.
+    // to error.log; the force label of a side it does not measure reads 0. The right lock
+    // run of a four-wheel-drive axle (a weaker right brake) ends when the pedal reaches the
+    // left run's highest, and its lock values leave the left command bar on that pedal
+    // force, beside the right run's.
     struct Caso {
         const char* nome;
         bool quattro;
@@ -1655,13 +1656,15 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
         ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
         prova->pedalometroClient = &pedalometro.client;
         benchsim::PedaleSim p;
-        p.pedaleN = rampa(3000, 400, 4000);
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
         p.destro = 0.8;
         veicolo->pedale(1, {p, p});
 
+        prova->COMMUTA_CANALE_FRENO();
         ASSERT_TRUE(prova->partenzaMotori(1));
         ASSERT_TRUE(serbia->frenataMax(1));
         EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_GT(serbia->maxFrenataSX, 2000);
         const QString tracce = log("error.log");
         const int inizio = tracce.indexOf(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
         ASSERT_GE(inizio, 0) << tracce.toStdString();
@@ -1671,6 +1674,8 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
         EXPECT_FALSE(tracce.contains(QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO")));
 
         if (c.quattro) {
+            // The left half measured no right force: its label reads 0.
+            EXPECT_EQ(operatore.etichettaDX, "0");
             EXPECT_GT(serbia->maxpedsx, 100);
             ASSERT_TRUE(prova->partenzaMotori(2));
             operatore.avvisi.clear();
