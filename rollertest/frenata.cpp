@@ -225,12 +225,7 @@ bool TPROVARULLIBASE::frenata()
             fermata = true;
         };
         const auto slittamentoRaggiunto = [&](bool sinistro) {
-            traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-            traccia("Vel Rullino: " + QString::number(sinistro ? rullinoSx : rullinoDx));
-            traccia("Vel Rullino a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
-            traccia("Vel Rullo: " + QString::number(sinistro ? velRulloSx : velRulloDx));
-            traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
-            traccia("Limite slittamento: " + QString::number(slittamento));
+            tracciaSlittamento(sinistro, sinistro ? rullinoSx : rullinoDx);
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
@@ -332,6 +327,17 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
                 sogliaPressione = true;
         }
     }
+}
+
+void TPROVARULLIBASE::tracciaSlittamento(bool sinistro, double rullino) const
+{
+    const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
+    traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+    traccia("Vel Rullino " + s + ": " + QString::number(rullino));
+    traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
+    traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
+    traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
+    traccia("Limite slittamento: " + QString::number(slittamento));
 }
 
 void TPROVARULLIBASE::confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore)

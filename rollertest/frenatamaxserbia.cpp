@@ -4,6 +4,7 @@
 
 #include "rollertest/provarulliserbia.h"
 
+#include "rollertest/numeri.h"
 #include "rollertest/riepilogoserbia.h"
 
 #include "common/helpers.h"
@@ -87,6 +88,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     const int massimoComando = sogliaComando(passo.STAZIONAMENTO, passo.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
@@ -98,6 +102,9 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     slittamentoSX = slittamentoDX = 0;
+    // Decision: the pedal threshold starts clear. Left over from the right service run of
+    // the axle before, it would end a four-wheel-drive lock run at its first cycle, with no
+    // lock force for the ovality band.
     sogliaPedalometro = false;
     const qint64 inizio = orologio().nowMs();
     if (latomisura == 2)
@@ -148,14 +155,14 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         };
         if ((!quattro || latomisura == 1) && (slittamentoSX >= slittamento || rullinoSx < velMinima)) {
             registraTempo(!quattro);
-            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+            tracciaSlittamento(true, rullinoSx);
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         } else if (latoDX && (!quattro || latomisura == 2)
                    && (slittamentoDX >= slittamento || rullinoDx < velMinima)) {
             registraTempo(!quattro);
-            traccia(QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
+            tracciaSlittamento(false, rullinoDx);
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
@@ -215,7 +222,8 @@ void TPROVARULLISERBIA::valoriBloccaggio(int latomisura, int divisore)
         traccia("PEDALOMETRO MAX LATO DX: " + QString::number(maxpedDx, 'f', 2));
         traccia("Max frneata dX: " + testoIntero(maxFrenataDX));
         aggiornaLancetta(divisore, maxFrenataDX);
-        aggiornaSforzoComando(0, maxpedDx);
+        // The left bar keeps the left run's command force the right run was measured against.
+        aggiornaSforzoComando(std::nullopt, maxpedDx);
     } else {
         maxFrenataSX = maxFrenoSX;
         maxFrenataDX = maxFrenoDX;

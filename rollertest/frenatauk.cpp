@@ -5,6 +5,7 @@
 
 #include "provacomune/dissimetriaforze.h"
 #include "rollertest/kernelcorsa.h"
+#include "rollertest/numeri.h"
 
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
@@ -23,17 +24,6 @@ platform::Clock& orologio()
 }
 
 } // namespace
-
-void TPROVARULLIUK::tracciaSlittamento(bool sinistro, double rullino) const
-{
-    const QString s = sinistro ? QStringLiteral("SX") : QStringLiteral("DX");
-    traccia(sinistro ? QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO") : QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO"));
-    traccia("Vel Rullino " + s + ": " + QString::number(rullino));
-    traccia("Vel Rullino " + s + " a vuoto: " + QString::number(sinistro ? velRullinoSxVuoto : velRullinoDxVuoto));
-    traccia("Vel Rullo " + s + ": " + QString::number(sinistro ? velRulloSx : velRulloDx));
-    traccia("Slittamento: " + QString::number(sinistro ? slittamentoSX : slittamentoDX));
-    traccia("Limite slittamento: " + QString::number(slittamento));
-}
 
 bool TPROVARULLIUK::frenataMax(int latomisura)
 {
@@ -59,6 +49,9 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     aggiornaDissimetria(QStringLiteral("-"), true);
@@ -221,6 +214,9 @@ bool TPROVARULLIUK::frenata()
     mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
     sogliaPedalometro = false;
     azzeraIndicatori();
+    // Both force labels read 0 until the run shows a force (the side a four-wheel-drive
+    // half does not measure keeps it).
+    testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
     aggiornaSforzoComando(0, 0);
     aggiornaDissimetria(QStringLiteral("-"), true);

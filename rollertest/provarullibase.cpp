@@ -278,13 +278,15 @@ void TPROVARULLIBASE::aggiornaPedometri(int ped1, int ped2)
     vista.valoriPedometri(ped1, ped2);
 }
 
-void TPROVARULLIBASE::aggiornaSforzoComando(double sx, std::optional<double> dx)
+void TPROVARULLIBASE::aggiornaSforzoComando(std::optional<double> sx, std::optional<double> dx)
 {
     // The bars show whole newtons: a change below the rounding shows nothing new.
-    const int a = arrotonda(sx);
-    if (m_vista.barraSX != a) {
-        m_vista.barraSX = a;
-        vista.AGGIORNA_BARRA_2(a);
+    if (sx) {
+        const int a = arrotonda(*sx);
+        if (m_vista.barraSX != a) {
+            m_vista.barraSX = a;
+            vista.AGGIORNA_BARRA_2(a);
+        }
     }
     if (!dx)
         return;

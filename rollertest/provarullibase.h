@@ -502,9 +502,9 @@ protected:
     void aggiornaAvviso(const QString& testo);
     void aggiornaPresenza(bool sx, bool dx);
     void aggiornaPedometri(int ped1, int ped2);
-    // The command-force bars and captions of the measuring panel (left, right; the right
-    // one left as it is without a value).
-    void aggiornaSforzoComando(double sx, std::optional<double> dx);
+    // The command-force bars and captions of the measuring panel (left, right; a bar
+    // without a value is left as it is).
+    void aggiornaSforzoComando(std::optional<double> sx, std::optional<double> dx);
     // The line pressure bars (left, and the right one when given), in whole kPa.
     void aggiornaPressioni(double sx, std::optional<double> dx);
     void aggiornaIndicatore(int divisore, double x);
@@ -551,6 +551,9 @@ protected:
     // bench without a pedal meter (`conMisuratore` false), gives nothing to compare: the
     // right run does not end at its first cycle.
     void confrontoPedale4wd(int corsaLato, double& riferimento, bool oltre, bool conMisuratore = true);
+    // The debug lines of a wheel that reached the slip limit: its follower speed as the
+    // slip rule compared it (`rullino`), its idle speed, its roller speed, its slip, the limit.
+    void tracciaSlittamento(bool sinistro, double rullino) const;
     // One braking cycle's start rule: out of braking the start values restart; in braking
     // its start time is taken once and, with air brakes, the first pressures and the
     // pressure and force pairs.

@@ -136,8 +136,6 @@ private:
     bool misuraDX() const;
     // The weights of a parking step's axle also go to the axle's service element.
     void pesiNellElementoDiServizio();
-    // The debug lines of a wheel that reached the slip limit.
-    void tracciaSlittamento(bool sinistro, double rullino) const;
     // A rate into its two fields (0 and a log line when it was not computed).
     bool registraRata(const TRATAFORZAUK& r, double& sx, double& dx, const char* nome);
     // A new attempt of the gradual braking clears the curve of the measured side(s).

@@ -1635,6 +1635,65 @@ TEST_F(ProvaSerbia, LockRunTimeLimitsByBenchAndDrive)
     }
 }
 
+TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
+{
+    // A lock run that ends on its wheel's slip writes that wheel's speeds, slip and limit
+    // to error.log; the force label of a side it does not measure reads 0. The right lock
+    // run of a four-wheel-drive axle (a weaker right brake) ends when the pedal reaches the
+    // left run's highest, and its lock values leave the left command bar on that pedal
+    // force, beside the right run's.
+    struct Caso {
+        const char* nome;
+        bool quattro;
+    };
+    const Caso casi[] = {{"two-wheel drive", false}, {"four-wheel drive", true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/error.log");
+        pronta(false, c.quattro);
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        PedalometroCom6 pedalometro(line.scenario());
+        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedalometro.client;
+        benchsim::PedaleSim p;
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
+        p.destro = 0.8;
+        veicolo->pedale(1, {p, p});
+
+        prova->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        ASSERT_TRUE(serbia->frenataMax(1));
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_GT(serbia->maxFrenataSX, 2000);
+        const QString tracce = log("error.log");
+        const int inizio = tracce.indexOf(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
+        ASSERT_GE(inizio, 0) << tracce.toStdString();
+        for (const char* riga : {"Vel Rullino SX: ", "Vel Rullino SX a vuoto: ", "Vel Rullo SX: ", "Slittamento: ",
+                                 "Limite slittamento: "})
+            EXPECT_GT(tracce.indexOf(QLatin1String(riga), inizio), inizio) << riga;
+        EXPECT_FALSE(tracce.contains(QStringLiteral("RAGGIUNTO SLITTAMENTO DESTRO")));
+
+        if (c.quattro) {
+            // The left half measured no right force: its label reads 0.
+            EXPECT_EQ(operatore.etichettaDX, "0");
+            EXPECT_GT(serbia->maxpedsx, 100);
+            ASSERT_TRUE(prova->partenzaMotori(2));
+            operatore.avvisi.clear();
+            EXPECT_TRUE(serbia->frenataMax(2));
+            EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+            EXPECT_GT(serbia->maxpedDx, 0.8 * serbia->maxpedsx);
+            ASSERT_FALSE(operatore.barraComandoSX.isEmpty());
+            ASSERT_FALSE(operatore.barraComandoDX.isEmpty());
+            EXPECT_NEAR(operatore.barraComandoSX.last(), serbia->maxpedsx, 0.5);
+            EXPECT_NEAR(operatore.barraComandoDX.last(), serbia->maxpedDx, 0.5);
+        }
+        pedalometro.meter.stopReadings();
+        prova->pedalometroClient = nullptr;
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 // ---- the plate read by the camera program ----
 
 class FotoSerbia : public ProvaSerbia {
