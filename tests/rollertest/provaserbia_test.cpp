@@ -73,6 +73,18 @@ protected:
         veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
         veicolo->arriva();
     }
+    // A four-wheel-drive truck on air brakes, judged by the limits of the fixture's car,
+    // its service (or parking) step next.
+    void camion4wdAria(bool stazionamento)
+    {
+        autoIdraulicaConSoglie();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        programma.FLAG_FORZE_ESTRAPOLATE = true;
+        programma.TIPOPFR = 1;
+        programma.STAZIONAMENTO = stazionamento;
+        programma.VEICOLOINESAME.VEICOLO4WD = true;
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    }
     // The first time a prompt line holds `testo`, on the program clock; -1 when never.
     qint64 quando(const QString& testo)
     {
@@ -1323,14 +1335,7 @@ TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
 {
     // A truck axle on air brakes: the left lock run keeps the line pressure of its lock
     // force, the right run (a weaker right brake) stops when the line reaches it.
-    autoIdraulicaConSoglie();
-    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
-    programma.FLAG_FORZE_ESTRAPOLATE = true;
-    programma.TIPOPFR = 1;
-    programma.STAZIONAMENTO = false;
-    VEICOLO& v = programma.VEICOLOINESAME;
-    v.VEICOLO4WD = true;
-    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+    camion4wdAria(false);
     benchsim::PressureSensor sensori;
     sensori.setScenario(&line.scenario());
     sensori.startReadings(20);
@@ -1376,21 +1381,11 @@ TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWh
     // The service run of the axle stopped its right half at the line pressure of the left
     // one; each run of the parking step that follows on the same axle brakes until its own
     // wheel slips: neither that threshold nor the line pressure ends it.
-    autoIdraulicaConSoglie();
-    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
-    programma.FLAG_FORZE_ESTRAPOLATE = true;
-    programma.TIPOPFR = 1;
-    programma.STAZIONAMENTO = true;
-    VEICOLO& v = programma.VEICOLOINESAME;
-    v.VEICOLO4WD = true;
-    v.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
-    v.FRENOSTAZ = QStringLiteral("1");
+    camion4wdAria(true);
+    programma.VEICOLOINESAME.FRENOSTAZ = QStringLiteral("1");
     nuovaSerbia();
     collega();
-    benchsim::VeicoloConfig c;
-    c.assi = {{500, 500}};
-    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
-    veicolo->arriva();
+    asse(500);
     benchsim::PedaleSim leva;
     leva.pedaleN = benchsim::Curve{{0, 0}, {3000, 0}, {13000, 800}};
     veicolo->pedale(1, {leva});
