@@ -26,7 +26,8 @@ public:
 
     // A running thread is ended with Kill(0) (its safe form, see Threadkvr::Kill) and
     // joined; the further event is closed when set; then the Threadkvr destructor finds
-    // no thread.
+    // no thread. "Running" is asked and the kill done in one step (KillSeAttivo): a thread
+    // that ends between the two gets no "already ended" box from a destructor.
     ~BKOperation() override
     {
         KillSeAttivo(0);
