@@ -4,15 +4,21 @@
 #include "engine/frenata.h"
 #include "engine/pstrfrenikvr.h"
 #include "engine/serialcom.h"
+#include "engine/serialcomdialog.h"
 #include "engine/vuviveddll.h"
 #include "engine_support.h"
 #include "messages.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QPushButton>
+#include <QTimer>
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -270,6 +276,18 @@ int cancel(const char*, unsigned char*)
 {
     return 0;
 }
+// "Salva..." with 115200 baud, then "Annulla".
+int cancelAfterSave(const char*, unsigned char* block)
+{
+    vuvived::SerialCom c;
+    vuvived::SettingsBlock b{};
+    std::memcpy(b.data(), block, b.size());
+    c.Load(b);
+    c.state.BaudRate = 115200;
+    b = c.Save();
+    std::memcpy(block, b.data(), b.size());
+    return PSTR_DIALOGO_ANNULLATO_SALVATO;
+}
 
 TEST(SerialCom, TheDialogsSelectionRules)
 {
@@ -296,7 +314,14 @@ TEST(SerialCom, TheDialogsSelectionRules)
     _SetSerialDialogHook_PstrFreniKvr(&confirmUnchanged);
     EXPECT_TRUE(c.Edit());
     EXPECT_EQ(c.timeouts.ReadTotalTimeoutConstant, 500u);
-    _SetSerialDialogHook_PstrFreniKvr(previous);
+    // Cancelled after "Salva...": the object keeps what was saved.
+    _SetSerialDialogHook_PstrFreniKvr(&cancelAfterSave);
+    EXPECT_FALSE(c.Edit());
+    EXPECT_EQ(c.state.BaudRate, 115200u);
+    EXPECT_EQ(_SetSerialDialogHook_PstrFreniKvr(previous), &cancelAfterSave);
+    // The library's own dialog is the default, and null restores it.
+    EXPECT_EQ(previous, &_EditSerialSettings_PstrFreniKvr);
+    EXPECT_EQ(_SetSerialDialogHook_PstrFreniKvr(nullptr), &_EditSerialSettings_PstrFreniKvr);
 
     // Parity letters; "NOPARITY" chosen leaves fParity as its box says.
     EXPECT_TRUE(c.SetParity('e'));
@@ -312,10 +337,12 @@ TEST(SerialCom, TheDialogsSelectionRules)
 
 TEST_F(Motore, AMissingSettingsFileIsCreatedFromACancelledDialog)
 {
-    // No hook: the dialog counts as cancelled; nothing blocks.
+    // Off the application's GUI thread the library's own dialog answers "cancelled" at
+    // once: nothing blocks.
     _SetPortMap_PstrFreniKvr("COM1=/nonexistent/tty0");
     VuvivedDll* f = nullptr;
-    const int mask = _Create_PstrFreniKvr(&f, 0, 1);
+    int mask = -1;
+    std::thread([&] { mask = _Create_PstrFreniKvr(&f, 0, 1); }).join();
     EXPECT_EQ(mask, 0);  // COM1 is no device here
     vuvived::SerialCom letto;
     ASSERT_TRUE(letto.LoadFromFile("Piastre.set"));
@@ -325,6 +352,57 @@ TEST_F(Motore, AMissingSettingsFileIsCreatedFromACancelledDialog)
     EXPECT_TRUE(QFileInfo::exists(cartella.file("Pedalometro.set")));
     _Delete_PstrFreniKvr(&f);
     EXPECT_EQ(f, nullptr);
+}
+
+// With Piastre.set and Pedalometro.set missing, _Create on the GUI thread shows the
+// library's own settings dialog for each, the host having set no dialog of its own. From
+// the first the user saves a configuration with "Salva..." and then presses "Annulla": the
+// port keeps the values read, and Piastre.set holds them. The second he just cancels: the
+// pedal port keeps its defaults with the time-out constants the opening set (50, 1000).
+TEST_F(Motore, TheLibrarysOwnDialogForAMissingFileKeepsWhatSalvaReadAfterAnnulla)
+{
+    _SetPortMap_PstrFreniKvr("COM1=/nonexistent/tty0");
+    const auto premi = [](QWidget* d, const QString& testo) {
+        for (QPushButton* b : d->findChildren<QPushButton*>())
+            if (b->text() == testo) {
+                b->click();
+                return true;
+            }
+        return false;
+    };
+    std::vector<QString> titoli;
+    QTimer timer;
+    timer.setInterval(5);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* d = dynamic_cast<vuvived::SerialComDialog*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        titoli.push_back(d->windowTitle());
+        if (titoli.size() == 1) {
+            d->baud()->setCurrentIndex(9);     // 115200
+            d->lettura()->setCurrentIndex(3);  // 200 ms
+            d->nomeSalva = [&] { return cartella.file("banco"); };
+            EXPECT_TRUE(premi(d, "Salva..."));
+        }
+        EXPECT_TRUE(premi(d, "Annulla"));
+    });
+    timer.start();
+    VuvivedDll* f = nullptr;
+    EXPECT_EQ(_Create_PstrFreniKvr(&f, 0, 1), 0);
+    timer.stop();
+    EXPECT_EQ(titoli, (std::vector<QString>(2, "Configurazione parametri comunicazione")));
+    EXPECT_EQ(QFileInfo(cartella.file("banco.cfp")).size(), 56);
+    vuvived::SerialCom letto;
+    ASSERT_TRUE(letto.LoadFromFile("Piastre.set"));
+    EXPECT_EQ(letto.state.BaudRate, 115200u);
+    EXPECT_EQ(letto.timeouts.ReadTotalTimeoutConstant, 200u);
+    EXPECT_EQ(letto.state.Parity, vuvived::ODDPARITY);  // the plate port's own, as the list showed it
+    EXPECT_EQ(f->piastre.porta.state.BaudRate, 115200u);
+    ASSERT_TRUE(letto.LoadFromFile("Pedalometro.set"));
+    EXPECT_EQ(letto.state.BaudRate, 9600u);
+    EXPECT_EQ(letto.timeouts.ReadTotalTimeoutConstant, 50u);
+    EXPECT_EQ(letto.timeouts.WriteTotalTimeoutConstant, 1000u);
+    _Delete_PstrFreniKvr(&f);
 }
 
 TEST_F(Motore, AnEngineNeverOpenedLeavesTheSettingsFileAsItWas)
@@ -360,7 +438,8 @@ TEST_F(Motore, AnEngineNeverOpenedLeavesTheSettingsFileAsItWas)
     _SetPortMap_PstrFreniKvr("COM9=/nonexistent/tty9");
     _Allocate_PstrFreniKvr(&f);
     int mask = -1;
-    _Open_PstrFreniKvr(f, 9, 300, 1, &mask);
+    // Off the GUI thread: the missing Pedalometro.set's dialog answers "cancelled" at once.
+    std::thread([&] { _Open_PstrFreniKvr(f, 9, 300, 1, &mask); }).join();
     _Delete_PstrFreniKvr(&f);
     vuvived::SerialCom letto;
     ASSERT_TRUE(letto.LoadFromFile("Piastre.set"));

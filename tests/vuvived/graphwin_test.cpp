@@ -22,6 +22,7 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -226,7 +227,12 @@ TEST_F(GraphWinTest, F1OnEachControlOfTheSettingsDialogShowsItsHelp)
     std::map<int, std::string> shown;
     std::string byKey;
     bool closedByCommand = false;
-    later([&d] { d.End(-1); }, 5000);  // a bound: a fault fails the test, never hangs it
+    // A bound: a fault fails the test, never hangs it. The timer dies with the test, so
+    // it never fires into a later test's event loop.
+    QTimer bound;
+    bound.setSingleShot(true);
+    QObject::connect(&bound, &QTimer::timeout, [&d] { d.End(-1); });
+    bound.start(5000);
     whenModal(d, [&] {
         CContextHelpManager& m = d.ContextHelp();
         for (const auto& [id, text] : want) {
@@ -516,6 +522,52 @@ TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
     g.SetFlags(FlagZoomX | FlagOwns);
     kvr::sendMessage(g.GetHWND(), WM_RBUTTONDOWN, 1, at(60, 60));
     EXPECT_EQ(g.shown.size(), 3u);
+}
+
+// The hover popup shows the text of the point under the mouse; a view change (zoom,
+// scroll, pan) repaints the window, and the repaint hides the popup, whose text no longer
+// belongs to that point. A repaint without a view change does not come from hovering.
+TEST_F(GraphWinTest, ARepaintAfterAZoomOrPanHidesTheHoverPopup)
+{
+    CCGraphWin g;
+    openPlain(g);
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    w->show();
+    auto* c = new CurvaCella;
+    c->title = "Peso";
+    c->SetPoints({{0.0, 0.0}, {1.5, 2.5}});
+    g.AddGraphic(c);
+    const HWND h = g.GetHWND();
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"zoom in with '+'", [&] { kvr::sendMessage(h, WM_CHAR, '+', 0); }},
+        {"scroll with the right arrow", [&] { kvr::sendMessage(h, WM_KEYDOWN, VK_RIGHT, 0); }},
+        {"pan drag", [&] {
+             g.OnCommand(10002);
+             kvr::sendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, at(100, 100));
+             kvr::sendMessage(h, WM_MOUSEMOVE, MK_LBUTTON, at(140, 120));
+             kvr::sendMessage(h, WM_LBUTTONUP, 0, at(140, 120));
+             g.OnCommand(10001);
+         }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.change);
+        QApplication::processEvents();  // no repaint pending
+        CCGraphWin::ResetHoverPosition();
+        const int x = g.View().ToScreenX(1.5), y = g.View().ToScreenY(2.5);
+        kvr::sendMessage(h, WM_MOUSEMOVE, 0, at(x, y));
+        ASSERT_EQ(g.HoverText(), "Peso t = 1.500 millisec. V = 2.5 Newton");
+        ASSERT_TRUE(g.HoverShown());
+        QApplication::processEvents();
+        EXPECT_TRUE(g.HoverShown());
+        change.make();
+        QApplication::processEvents();
+        EXPECT_FALSE(g.HoverShown());
+        EXPECT_EQ(g.HoverText(), "");
+    }
 }
 
 TEST_F(GraphWinTest, ClickingAColourFieldChoosesItsColour)

@@ -4,14 +4,18 @@
 // stopping and deleting from the host thread while the worker reads.
 #include "engine/pedalometro.h"
 #include "engine/pstrfrenikvr.h"
+#include "engine/vuviveddll.h"
 #include "engine/vuvivedfreni.h"
 #include "engine_support.h"
+#include "messages.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -110,14 +114,48 @@ TEST_F(Prove, AStopWhileWaitingForTheVehicleEndsWith1006)
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
 }
 
-TEST_F(Prove, TheWaitForTheVehicleReadsTheRearCellsOncePerSamplingPeriod)
+// The wait for the vehicle reads the cells as the line answers, not once per sampling
+// period: with a period of 200 ms and the front axle 300 ms behind the rear one, the
+// entry time comes out within a few milliseconds of 300 (a poll paced at 200 ms would
+// give 200 or 400), and the speed is 25.2 km/h over 2.1 m.
+TEST_F(Prove, TheEntrySpeedKeepsTheResolutionOfTheTickCount)
 {
-    // Paced like the recording: one reading of cell 3 and one of cell 4 every dt, the
-    // processor idle in between (a wait without pause reads the line as fast as it answers).
+    auto s = veloci();
+    s.dt = 200;
+    std::vector<float> tempi;
+    for (int passaggio = 0; passaggio < 3; ++passaggio) {
+        SCOPED_TRACE(passaggio);
+        finestra.notes.clear();
+        _StartProva_PstrFreniKvr(e, &finestra, &s);
+        ASSERT_TRUE(entraDopoAttesa([](int cell, qint64 ms) {
+            const int da = cell >= 3 ? 200 : 500;
+            return std::pair<int, int>{ms >= da ? 4000 : 0, 0};
+        }));
+        ASSERT_TRUE(finestra.waitFor({1003, 1005, 1006}, 10000));
+        _Stop_PstrFreniKvr(e);
+        ASSERT_TRUE(finestra.waitFor({1006}, 5000));
+        ASSERT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1006}));
+        const FrenataRes* r = _GetFrenataRes_PstrFreniKvr(e, nullptr);
+        EXPECT_NEAR(r->velocita, 2.1f * 3600.0f / r->tTrigger, 0.01f);
+        tempi.push_back(r->tTrigger);
+    }
+    // The middle of three passages: a loaded machine may delay one reading now and then.
+    std::sort(tempi.begin(), tempi.end());
+    EXPECT_NEAR(tempi[1], 300.0f, 40.0f);
+    EXPECT_NEAR(2.1f * 3600.0f / 300.0f, 25.2f, 0.001f);
+}
+
+// A line on which every reading fails at once (here: the rear cells answer from another
+// address) gets one pair of readings per sampling period, the processor idle in between,
+// instead of a loop that spins as fast as the replies come back.
+TEST_F(Prove, ADeadLineIsReadOncePerSamplingPeriod)
+{
     auto s = veloci();
     s.dt = 50;
     _StartProva_PstrFreniKvr(e, &finestra, &s);
     ASSERT_TRUE(finestra.waitFor({1008}, 10000));
+    sim.plates().fault(3).wrongAddress = 1;
+    sim.plates().fault(4).wrongAddress = 1;
     finestra.pump(100);
     const int prima = sim.plates().requests('P');
     QElapsedTimer t;
@@ -130,6 +168,39 @@ TEST_F(Prove, TheWaitForTheVehicleReadsTheRearCellsOncePerSamplingPeriod)
     _Stop_PstrFreniKvr(e);
     ASSERT_TRUE(finestra.waitFor({1006}, 5000));
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
+}
+
+// The worker and the pedal meter's reader are the framework's background operations on
+// their object; a thread the system does not start is reported with the framework's box
+// and leaves the engine idle, so that the next start works.
+TEST_F(Prove, TheWorkersAreBackgroundOperationsAndAFailedStartIsReported)
+{
+    EXPECT_EQ(e->operazione.GetOggetto(), e);
+    EXPECT_EQ(e->pedalometro.reader.GetOggetto(), &e->pedalometro);
+    {
+        MessageCapture messages;
+        e->operazione.SetStackSize(1);  // a stack no system gives a thread
+        e->pedalometro.reader.SetStackSize(1);
+        _StartRead_PstrFreniKvr(e, &finestra);
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>(2, "Threadkvr::StartTread() - ::CreateThread() Fallito")));
+        EXPECT_FALSE(e->operazione.IsRunning());
+        EXPECT_FALSE(e->pedalometro.reader.IsRunning());
+        EXPECT_EQ(e->bFermo.load(), 1);
+        EXPECT_TRUE(e->pedalometro.Fermo());
+        finestra.pump(50);
+        EXPECT_TRUE(finestra.notes.empty());
+    }
+    e->operazione.SetStackSize(0);
+    e->pedalometro.reader.SetStackSize(0);
+    sim.plates().setCell(1, 1000, 10);
+    _StartRead_PstrFreniKvr(e, &finestra);
+    EXPECT_TRUE(e->operazione.IsRunning());
+    EXPECT_TRUE(e->pedalometro.reader.IsRunning());
+    ASSERT_TRUE(finestra.waitFor({1001}, 5000));
+    _Stop_PstrFreniKvr(e);
+    int n = 0;
+    parallelo([&] { _GetNData_PstrFreniKvr(e, &n); });  // waits for the stopped worker
+    EXPECT_FALSE(e->operazione.IsRunning());
 }
 
 TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
@@ -386,6 +457,9 @@ TEST_F(Prove, DeleteOfARunningTestReturnsWithinOneReadTimeOut)
     t.start();
     parallelo([&] { _Delete_PstrFreniKvr(&e); });
     EXPECT_LT(t.elapsed(), 500);
+    // Killed, the worker posts nothing more (no 1007 for the zeroing it was in).
+    finestra.pump(100);
+    EXPECT_EQ(finestra.codes(), std::vector<int>{1002});
 }
 
 } // namespace

@@ -1,12 +1,16 @@
 // Worker threads: the stop event seen once, suspend and resume at the safe point, the
-// refusals with their error texts, and threads stopped in the middle of a wait.
+// refusals with their error texts, and threads stopped in the middle of a wait; the
+// background operations that run a member function of their target, and their end.
+#include "framework/bkoperation.h"
 #include "framework/threadkvr.h"
 #include "messages.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <gtest/gtest.h>
+#include <memory>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -208,4 +212,108 @@ TEST(Threadkvr, StopDuringAWaitEndsTheWait)
         EXPECT_EQ(waiter.GetThreadHandle(), 0u);
         EXPECT_EQ(waiter.GetExitCode(), 99u);
     }
+}
+
+// ---- background operations ----
+
+namespace {
+
+// A target whose loop runs until its own stop flag is set, as the engine's loops do.
+struct Bersaglio {
+    std::atomic<bool> fermo{false};
+    std::atomic<int> giri{0};
+    std::atomic<int> fermate{0};
+    std::atomic<int> somma{0};
+
+    int Somma(int a, int b, int c)
+    {
+        somma = a + b + c;
+        return a * 100 + b * 10 + c;
+    }
+    int Ciclo(int, int, int)
+    {
+        while (!fermo.load()) {
+            giri.fetch_add(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return 5;
+    }
+    void Ferma()
+    {
+        fermate.fetch_add(1);
+        fermo = true;
+    }
+};
+
+} // namespace
+
+TEST(BKOperation, RunsTheMemberFunctionWithItsArguments)
+{
+    MessageCapture messages;
+    Bersaglio b;
+    bool chiuso = false;
+    {
+        BKOperation<Bersaglio> op(&b, &Bersaglio::Ferma, "prova-somma");
+        EXPECT_EQ(op.GetClassIdentification(), 1040100ul);
+        op.SetEvento(std::shared_ptr<void>(&chiuso, [](void* p) { *static_cast<bool*>(p) = true; }));
+        ASSERT_NE(op.Avvia(&Bersaglio::Somma, 1, 2, 3), 0u);
+        op.AttendiFine();
+        EXPECT_FALSE(op.IsRunning());
+        EXPECT_EQ(op.GetExitCode(), 123u);
+        EXPECT_EQ(b.somma.load(), 6);
+        EXPECT_FALSE(chiuso);
+        // Destroyed once ended: only its handles are closed, its target is not told to stop.
+    }
+    EXPECT_TRUE(chiuso);
+    EXPECT_EQ(b.fermate.load(), 0);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST(BKOperation, DestroyingARunningOperationStopsItsTargetAndJoins)
+{
+    MessageCapture messages;
+    Bersaglio b;
+    {
+        BKOperation<Bersaglio> op(&b, &Bersaglio::Ferma, "prova-ciclo");
+        ASSERT_NE(op.Avvia(&Bersaglio::Ciclo, 0, 0, 0), 0u);
+        while (b.giri.load() < 3)
+            std::this_thread::yield();
+        EXPECT_TRUE(op.IsRunning());
+        // A second start while it runs is refused; the running one keeps its loop.
+        EXPECT_EQ(op.Avvia(&Bersaglio::Somma, 1, 1, 1), 0u);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Threadkvr::StartTread() - ::CreateThread() Fallito"});
+    }
+    // The destructor's Kill(0): the target told to stop once, the loop ended, nothing left.
+    EXPECT_EQ(b.fermate.load(), 1);
+    EXPECT_TRUE(b.fermo.load());
+    EXPECT_EQ(b.somma.load(), 0);
+    EXPECT_EQ(messages.texts().size(), 1u);
+
+    // Kill itself: the exit code is the one given, not the loop's.
+    Bersaglio c;
+    BKOperation<Bersaglio> op(&c, &Bersaglio::Ferma, "prova-kill");
+    ASSERT_NE(op.Avvia(&Bersaglio::Ciclo, 0, 0, 0), 0u);
+    EXPECT_TRUE(op.Kill(0));
+    EXPECT_FALSE(op.IsRunning());
+    EXPECT_EQ(op.GetThreadHandle(), 0u);
+    EXPECT_EQ(op.GetExitCode(), 0u);
+    EXPECT_EQ(c.fermate.load(), 1);
+    EXPECT_FALSE(op.KillSeAttivo(0));  // nothing runs: no box either
+    EXPECT_EQ(messages.texts().size(), 1u);
+}
+
+TEST(BKOperation, AThreadTheSystemRefusesIsReported)
+{
+    MessageCapture messages;
+    Bersaglio b;
+    BKOperation<Bersaglio> op(&b, &Bersaglio::Ferma, "prova-rifiuto");
+    op.SetStackSize(1);  // below any stack the system gives a thread
+    EXPECT_EQ(op.Avvia(&Bersaglio::Somma, 1, 2, 3), 0u);
+    EXPECT_FALSE(op.IsRunning());
+    EXPECT_EQ(b.somma.load(), 0);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Threadkvr::StartTread() - ::CreateThread() Fallito"});
+    op.SetStackSize(0);
+    ASSERT_NE(op.Avvia(&Bersaglio::Somma, 1, 2, 3), 0u);
+    op.AttendiFine();
+    EXPECT_EQ(b.somma.load(), 6);
 }

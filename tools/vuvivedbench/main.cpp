@@ -6,7 +6,8 @@
 //   - _AnalisiFrenataByUser_PstrFreniKvr on 5000 samples;
 //   - CPU share of the worker thread and readings per second while the service test waits
 //     for a vehicle that never comes, and the entry time and speed of a passage whose front
-//     axle reaches the plates a known time after the rear (the error against it).
+//     axle reaches the plates a known time after the rear (the error against it), at the
+//     default sampling period and at 100 ms.
 //   vuvivedbench [samples of the service test]   (default 600)
 #include "benchsim/plateelectronics.h"
 #include "benchsim/serialdevice.h"
@@ -318,9 +319,11 @@ int main(int argc, char** argv)
     }
 
     // 6. The entry: the rear cells see the vehicle 200 ms after the start of the profile,
-    // the front cells `passaggio` ms later; tTrigger against that, and the speed.
-    {
+    // the front cells `passaggio` ms later; tTrigger against that, and the speed. With the
+    // default sampling period and a long one: the error must not grow with the period.
+    for (const int dt : {s.dt, 100}) {
         const int passaggio = 300;
+        s.dt = dt;
         std::vector<double> errori;
         float velocita = 0;
         for (int i = 0; i < 10; ++i) {

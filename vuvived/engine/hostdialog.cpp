@@ -6,12 +6,13 @@
 #include <cstring>
 
 namespace {
-std::atomic<PstrSerialDialogHook> serialHook{nullptr};
-}
+// The library's own dialog unless the host gives one of its own.
+std::atomic<PstrSerialDialogHook> serialHook{&_EditSerialSettings_PstrFreniKvr};
+} // namespace
 
 PSTR_API PstrSerialDialogHook _SetSerialDialogHook_PstrFreniKvr(PstrSerialDialogHook hook)
 {
-    return serialHook.exchange(hook);
+    return serialHook.exchange(hook ? hook : &_EditSerialSettings_PstrFreniKvr);
 }
 
 PSTR_API void _SetPortMap_PstrFreniKvr(const char* map)
@@ -21,17 +22,16 @@ PSTR_API void _SetPortMap_PstrFreniKvr(const char* map)
 
 namespace vuvived {
 
-bool runSerialDialog(const std::string& caption, SettingsBlock& block)
+EsitoDialogo runSerialDialog(const std::string& caption, SettingsBlock& block)
 {
     const PstrSerialDialogHook hook = serialHook.load();
-    if (!hook)
-        return false;
     unsigned char buffer[kSettingsBlockSize];
     std::memcpy(buffer, block.data(), block.size());
-    if (hook(caption.c_str(), buffer) != 1)
-        return false;
+    const int esito = hook(caption.c_str(), buffer);
+    if (esito != PSTR_DIALOGO_OK && esito != PSTR_DIALOGO_ANNULLATO_SALVATO)
+        return EsitoDialogo::Annullato;
     std::memcpy(block.data(), buffer, block.size());
-    return true;
+    return esito == PSTR_DIALOGO_OK ? EsitoDialogo::Confermato : EsitoDialogo::AnnullatoDopoSalva;
 }
 
 } // namespace vuvived

@@ -1,7 +1,7 @@
 #pragma once
-// The questions and dialogs the library puts to the user go through hooks the host sets
-// (the program shows its own dialogs; tests answer in advance). Without a hook the
-// library never blocks: a dialog counts as cancelled.
+// The serial settings dialog goes through a hook: the library's own dialog by default
+// (shown on the application's GUI thread; elsewhere it answers "cancelled" at once, so a
+// headless caller is never blocked), or the host's own dialog (tests answer in advance).
 
 #include "engine/serialcom.h"
 
@@ -9,8 +9,11 @@
 
 namespace vuvived {
 
-// The serial settings dialog: shows the block, true and the edited block when the user
-// confirmed.
-bool runSerialDialog(const std::string& caption, SettingsBlock& block);
+enum class EsitoDialogo { Annullato, Confermato, AnnullatoDopoSalva };
+
+// The serial settings dialog over the block: Confermato with the confirmed block;
+// AnnullatoDopoSalva with the values "Salva..." read, which the object keeps; Annullato
+// with the block as it was.
+EsitoDialogo runSerialDialog(const std::string& caption, SettingsBlock& block);
 
 } // namespace vuvived

@@ -1,7 +1,5 @@
 #include "engine/pedalometro.h"
 
-#include <pthread.h>
-
 namespace vuvived {
 
 Pedalometro::Pedalometro()
@@ -12,7 +10,10 @@ Pedalometro::Pedalometro()
 
 Pedalometro::~Pedalometro()
 {
-    FermaEAttendi();
+    // Stopped, the reader ended (Kill, in its safe form, when it still runs), then the
+    // port closed: a descriptor is not closed under a thread that reads it.
+    Ferma();
+    reader.KillSeAttivo(0);
     porta.Close();
 }
 
@@ -25,27 +26,18 @@ void Pedalometro::Ferma()
 void Pedalometro::FermaEAttendi()
 {
     Ferma();
-    if (reader_.joinable())
-        reader_.join();
+    reader.AttendiFine();
 }
 
 bool Pedalometro::Avvia(int mode)
 {
     if (!stopped_.load())
         return false;
-    if (reader_.joinable())
-        reader_.join();  // the previous reader has ended, or ends at its next check
+    reader.AttendiFine();  // the previous reader has ended, or ends at its next check
     porta.ClearInterrupt();
     stopped_ = 0;
-    try {
-        reader_ = std::thread([this, mode] {
-            pthread_setname_np(pthread_self(), "vuvived-pedali");
-            if (mode == 2)
-                LettoreTesto();
-            else
-                LettoreBinario();
-        });
-    } catch (const std::system_error&) {
+    if (!reader.Avvia(mode == 2 ? &Pedalometro::LettoreTesto : &Pedalometro::LettoreBinario, 0, 0, 0)) {
+        // StartTread has shown why; no reader runs.
         stopped_ = 1;
         return false;
     }
@@ -73,18 +65,18 @@ bool Pedalometro::Leggi(int& c)
     return porta.ReadByte(c);
 }
 
-void Pedalometro::LettoreBinario()
+int Pedalometro::LettoreBinario(int, int, int)
 {
     if (!porta.IsOpen()) {
         stopped_ = 1;
-        return;
+        return 0;
     }
     pedali::CodecBinario codec;
     int c = 0;
     while (!stopped_.load()) {
         const bool got = Leggi(c);
         if (stopped_.load())
-            return;
+            return 0;
         const pedali::Evento e = got ? codec.Byte(static_cast<uint8_t>(c)) : (codec.Silenzio(), pedali::Evento{});
         if (e.pedale == 1)
             pedal1_ = e.valore;
@@ -92,6 +84,7 @@ void Pedalometro::LettoreBinario()
             pedal2_ = e.valore;
     }
     stopped_ = 1;
+    return 0;
 }
 
 void Pedalometro::Comando(const char* text)
@@ -101,13 +94,13 @@ void Pedalometro::Comando(const char* text)
     porta.WriteByte(0x03);
 }
 
-void Pedalometro::LettoreTesto()
+int Pedalometro::LettoreTesto(int, int, int)
 {
     if (!porta.IsOpen()) {
         pedal1_ = kNessunValore;
         pedal2_ = kNessunValore;
         stopped_ = 1;
-        return;
+        return 0;
     }
     Comando("START1");
     Comando("START2");
@@ -141,6 +134,7 @@ void Pedalometro::LettoreTesto()
     Comando("STOP2");
     pedal1_ = kNessunValore;
     pedal2_ = kNessunValore;
+    return 0;
 }
 
 namespace pedali {

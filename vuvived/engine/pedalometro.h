@@ -8,10 +8,10 @@
 // to library 'F' or 'f', '1' or '2', '=', decimal digits, any byte that is not a digit.
 
 #include "engine/serialcom.h"
+#include "framework/bkoperation.h"
 
 #include <atomic>
 #include <cstdint>
-#include <thread>
 
 namespace vuvived {
 
@@ -63,6 +63,8 @@ public:
 
     SerialCom porta;
 
+    // Starts the reader; false when one runs, or after the error box of a thread the
+    // system did not start.
     bool Avvia(int mode);
     bool ApriEAvvia(int mode);
     bool Apri(int port);
@@ -76,14 +78,21 @@ public:
     int Pedale1() const { return pedal1_.load(); }
     int Pedale2() const { return pedal2_.load(); }
 
+    // The readers, run by the reader thread with the arguments 0, 0, 0.
+    int LettoreBinario(int, int, int);
+    int LettoreTesto(int, int, int);
+
 private:
-    void LettoreBinario();
-    void LettoreTesto();
     void Comando(const char* text);
     bool Leggi(int& c);
 
     std::atomic<uint8_t> stopped_{1};
-    std::thread reader_;
+
+public:
+    // The reading thread: the last one started.
+    BKOperation<Pedalometro> reader{this, &Pedalometro::Ferma, "vuvived-pedali"};
+
+private:
     std::atomic<int32_t> pedal1_{kNessunValore};
     std::atomic<int32_t> pedal2_{kNessunValore};
 };

@@ -234,16 +234,23 @@ typedef void* PstrWindow;
 #define PSTRMSG_ERRORE_AZZERAMENTO 1007
 #define PSTRMSG_AVVIO_PROVA 1008
 
-/* The serial settings dialog of the library, shown by the host: it gets the 56-byte
- * settings block, returns 1 with the block edited when the user confirmed, 0 when he
- * cancelled. Without a hook the dialog counts as cancelled (a headless caller is never
- * blocked). Returns the previous hook. */
+/* The serial settings dialog (for a missing Piastre.set or Pedalometro.set, and
+ * SerialCom::Edit): it gets the 56-byte settings block and returns
+ *   PSTR_DIALOGO_OK (1) with the block confirmed when the user pressed OK;
+ *   PSTR_DIALOGO_ANNULLATO (0) when he cancelled ("Annulla"): the block is not used;
+ *   PSTR_DIALOGO_ANNULLATO_SALVATO (2) when he cancelled after saving a configuration with
+ *   "Salva...": the block holds the values "Salva..." read, which the port keeps.
+ * The library's own dialog, _EditSerialSettings_PstrFreniKvr, is the default; a host may
+ * set its own (null restores the library's). Returns the previous hook. */
+#define PSTR_DIALOGO_ANNULLATO 0
+#define PSTR_DIALOGO_OK 1
+#define PSTR_DIALOGO_ANNULLATO_SALVATO 2
 typedef int (*PstrSerialDialogHook)(const char* caption, unsigned char block[56]);
 PSTR_API PstrSerialDialogHook _SetSerialDialogHook_PstrFreniKvr(PstrSerialDialogHook hook);
 
-/* The library's own serial settings dialog (a Qt dialog), usable as that hook:
- * _SetSerialDialogHook_PstrFreniKvr(_EditSerialSettings_PstrFreniKvr). It is shown only on
- * the application's GUI thread; elsewhere it answers 0 at once. */
+/* The library's own serial settings dialog (a Qt dialog), the default hook. It is shown
+ * only on the application's GUI thread; elsewhere it answers 0 at once, so a headless
+ * caller is never blocked. */
 PSTR_API int _EditSerialSettings_PstrFreniKvr(const char* caption, unsigned char block[56]);
 
 /* The devices of the COM numbers: "COM1=/dev/pts/5,COM2=/dev/ttyUSB0" (pairs separated by

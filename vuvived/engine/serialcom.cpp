@@ -512,8 +512,15 @@ bool SerialCom::Edit()
     const SettingsBlock before = Save();
     shown.Fill(*this);
     SettingsBlock edited = before;
-    if (!runSerialDialog("Configurazione parametri comunicazione", edited))
+    const EsitoDialogo esito = runSerialDialog("Configurazione parametri comunicazione", edited);
+    if (esito == EsitoDialogo::AnnullatoDopoSalva) {
+        // "Salva..." read the lists into the object, which keeps those values whether the
+        // dialog then ends with OK or "Annulla".
+        Load(edited);
         return false;
+    }
+    if (esito != EsitoDialogo::Confermato)
+        return false;  // the object keeps what the opening left: time-outs 50 and 1000
     // What the user confirmed goes through the lists' selection rules.
     SerialCom chosen;
     chosen.Load(edited);

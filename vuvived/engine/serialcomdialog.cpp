@@ -171,6 +171,7 @@ void SerialComDialog::Salva()
         return;  // the object is not changed
     }
     com_.Load(prova.Save());
+    salvato_ = true;
 }
 
 void SerialComDialog::Leggi()
@@ -203,9 +204,12 @@ PSTR_API int _EditSerialSettings_PstrFreniKvr(const char*, unsigned char block[5
     vuvived::SerialCom com;
     com.Load(b);
     vuvived::SerialComDialog d(com);
-    if (d.exec() != QDialog::Accepted)
-        return 0;
+    const bool confermato = d.exec() == QDialog::Accepted;
+    // "Salva..." read the lists into the object: it keeps those values after "Annulla"
+    // too, so the block goes back to the caller then as well.
+    if (!confermato && !d.Salvato())
+        return PSTR_DIALOGO_ANNULLATO;
     b = com.Save();
     std::memcpy(block, b.data(), b.size());
-    return 1;
+    return confermato ? PSTR_DIALOGO_OK : PSTR_DIALOGO_ANNULLATO_SALVATO;
 }

@@ -35,6 +35,9 @@ public:
     void Conferma();  // OK
     void Salva();     // "Salva..."
     void Leggi();     // "Leggi..."
+    // True once "Salva..." has written a file: the object then holds the values read,
+    // which it keeps whether the dialog ends with OK or "Annulla".
+    bool Salvato() const { return salvato_; }
 
 private:
     void Riempi(const SerialComDialogModel& m);
@@ -51,6 +54,7 @@ private:
     QComboBox* lettura_;
     QComboBox* scrittura_;
     std::array<QCheckBox*, 11> checks_{};
+    bool salvato_ = false;
 };
 
 } // namespace vuvived

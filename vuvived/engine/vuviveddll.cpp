@@ -15,9 +15,9 @@
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
-#include <pthread.h>
 #include <set>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 using vuvived::Asse;
@@ -76,9 +76,8 @@ VuvivedDll::VuvivedDll()
 
 VuvivedDll::~VuvivedDll()
 {
-    Stop();
-    if (lavoratore_.joinable())
-        lavoratore_.join();
+    // Ended here, while every member its loop and its stop use is still alive.
+    operazione.KillSeAttivo(0);
     pedalometro.FermaEAttendi();
 }
 
@@ -129,9 +128,7 @@ void VuvivedDll::Chiudi()
 {
     if (impostazioniPiastre_)
         piastre.porta.SaveToFile("Piastre.set");
-    Stop();
-    if (lavoratore_.joinable())
-        lavoratore_.join();
+    operazione.KillSeAttivo(0);  // the framework's kill, in its safe form
     pedalometro.Chiudi();
     piastre.porta.Close();
 }
@@ -158,18 +155,19 @@ void VuvivedDll::Avvia(PstrWindow hwnd, Ciclo ciclo, const ImpostazioniFrenata_P
         pedalometro.Avvia(modoPedalometro);
     if (!Fermo())
         return;  // the running worker goes on with the new window and settings
-    if (lavoratore_.joinable())
-        lavoratore_.join();  // a worker that was stopped ends at its next check
+    operazione.AttendiFine();  // a worker that was stopped ends at its next check
     piastre.porta.ClearInterrupt();
+    ucciso_ = false;
     bFermo = 0;
-    try {
-        lavoratore_ = std::thread([this, ciclo] {
-            pthread_setname_np(pthread_self(), "vuvived-lavoro");
-            Lavoro(ciclo);
-        });
-    } catch (const std::system_error&) {
-        bFermo = 1;
+    BKOperation<VuvivedDll>::Funzione funzione = &VuvivedDll::Lettura;
+    switch (ciclo) {
+    case Ciclo::Lettura: funzione = &VuvivedDll::Lettura; break;
+    case Ciclo::Registrazione: funzione = &VuvivedDll::Registrazione; break;
+    case Ciclo::Prova: funzione = &VuvivedDll::Prova; break;
+    case Ciclo::MonoAsse: funzione = &VuvivedDll::MonoAsse; break;
     }
+    if (!operazione.Avvia(funzione, 0, 0, 0))
+        bFermo = 1;  // StartTread has shown why the worker did not start; the engine stays idle
 }
 
 void VuvivedDll::Stop()
@@ -184,12 +182,17 @@ void VuvivedDll::Stop()
         pedalometro.Ferma();
 }
 
+void VuvivedDll::Interrompi()
+{
+    ucciso_ = true;
+    Stop();
+}
+
 bool VuvivedDll::AttendiFine()
 {
     if (!Fermo())
         return false;
-    if (lavoratore_.joinable())
-        lavoratore_.join();
+    operazione.AttendiFine();
     piastre.porta.ClearInterrupt();
     return true;
 }
@@ -214,7 +217,7 @@ void VuvivedDll::Notifica(int code, const LetturaCelle* l, const FrenataRes* r)
         std::lock_guard lock(mutex_);
         hwnd = hwnd_;
     }
-    if (!hwnd || !QCoreApplication::instance())
+    if (!hwnd || ucciso_.load() || !QCoreApplication::instance())
         return;
     QCoreApplication::postEvent(static_cast<QObject*>(hwnd), new PstrNotifyEvent(code, l, r));
 }
@@ -229,15 +232,33 @@ void VuvivedDll::Termina(int code, const FrenataRes* r)
         Notifica(code, nullptr, r);
 }
 
-void VuvivedDll::Lavoro(Ciclo ciclo)
+// Every way out of a loop leaves the engine idle.
+int VuvivedDll::Lettura(int, int, int)
 {
-    switch (ciclo) {
-    case Ciclo::Lettura: CicloLettura(); break;
-    case Ciclo::Registrazione: CicloRegistrazione(); break;
-    case Ciclo::Prova: CicloProva(); break;
-    case Ciclo::MonoAsse: CicloMonoAsse(); break;
-    }
-    bFermo = 1;  // every way out leaves the engine idle
+    CicloLettura();
+    bFermo = 1;
+    return 0;
+}
+
+int VuvivedDll::Registrazione(int, int, int)
+{
+    CicloRegistrazione();
+    bFermo = 1;
+    return 0;
+}
+
+int VuvivedDll::Prova(int, int, int)
+{
+    CicloProva();
+    bFermo = 1;
+    return 0;
+}
+
+int VuvivedDll::MonoAsse(int, int, int)
+{
+    CicloMonoAsse();
+    bFermo = 1;
+    return 0;
 }
 
 bool VuvivedDll::LeggiCella(int cella, int16_t& peso, int16_t& freno)
@@ -366,28 +387,32 @@ bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
 
 bool VuvivedDll::AttendiCelle(int c1, int c2, const std::function<bool(int16_t, int16_t)>& passa)
 {
-    // One pair of readings per sampling period, as the recording is paced: the wait leaves
-    // the processor idle between them and sees the vehicle at most one period late. A
-    // pair that came late is not caught up with a burst of readings.
+    // The readings follow one another as the line answers: a reading on an open line
+    // sleeps in the kernel until its reply comes (or a silent cell's read time-out ends
+    // it), so the wait costs what the line's exchanges cost and no more, and the trigger's
+    // tick count is taken within one exchange of the vehicle's arrival, which keeps the
+    // entry speed at the resolution of the tick count whatever the sampling period.
+    // Mends a spin: a pair in which no cell answered (a closed line, or one that fails at
+    // once) waits out a sampling period before the next pair, where back-to-back readings
+    // would keep a processor busy.
     const int dt = std::max(periodo.load(), 1);
-    uint32_t prossima = Tick();
     while (!Fermo()) {
-        const uint32_t ora = Tick();
-        const auto anticipo = static_cast<int32_t>(prossima - ora);
-        if (anticipo > 0) {
-            Dormi(anticipo);
-            continue;
-        }
-        prossima = (anticipo < -dt ? ora : prossima) + static_cast<uint32_t>(dt);
-        if (!piastre.porta.IsOpen())
-            continue;  // no line to wait on: the period still paces the loop
+        const uint32_t inizio = Tick();
+        bool risposta = false;
         for (int c : {c1, c2}) {
             int16_t w = 0;
             int16_t b = 0;
-            if (LeggiCella(c, w, b) && passa(w, b))
+            const bool letta = LeggiCella(c, w, b);
+            if (letta && passa(w, b))
                 return true;
+            risposta = risposta || letta;
             if (Fermo())
                 return false;
+        }
+        if (!risposta) {
+            const auto trascorso = static_cast<int>(Tick() - inizio);
+            if (trascorso < dt)
+                Dormi(dt - trascorso);
         }
     }
     return false;

@@ -4,12 +4,14 @@
 // and one worker thread (live reading, recording, service/parking test, single-axle
 // test) that reports by posted notifications.
 //
-// The stop flag bFermo is the handshake: a start clears it and starts the worker, the
-// worker sets it when it ends, _Stop sets it to end the worker early. The worker tests
-// it after every bounded read and every pause; _Stop also interrupts the plate port's
-// pending read, so a stopped worker ends within one read time-out. Threads are joined,
-// never killed. The caller leaves the stores and the result block alone while a worker
-// runs: the data exports refuse while it runs and wait for one that was stopped to end.
+// The stop flag bFermo is the handshake: a start clears it and starts the worker (the
+// background operation `operazione`), the worker sets it when it ends, _Stop sets it to
+// end the worker early. The worker tests it after every bounded read and every pause;
+// _Stop also interrupts the plate port's pending read, so a stopped worker ends within
+// one read time-out. Deleting the engine kills a worker that still runs, in the safe form
+// of Threadkvr::Kill: the worker is stopped, posts nothing more, and is joined. The caller
+// leaves the stores and the result block alone while a worker runs: the data exports
+// refuse while it runs and wait for one that was stopped to end.
 
 #include "engine/analisiutente.h"
 #include "engine/campioni.h"
@@ -17,6 +19,7 @@
 #include "engine/pedalometro.h"
 #include "engine/pstrfrenikvr.h"
 #include "engine/vuvivedfreni.h"
+#include "framework/bkoperation.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -24,7 +27,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <thread>
 
 struct VuvivedDll {
 public:
@@ -78,13 +80,24 @@ public:
     vuvived::Campioni datiIn{5};
     vuvived::VuvivedFreni piastre;
     vuvived::Pedalometro pedalometro;
+    // The worker thread; its loops are the four members below, run with 0, 0, 0.
+    BKOperation<VuvivedDll> operazione{this, &VuvivedDll::Interrompi, "vuvived-lavoro"};
     vuvived::ParametriUtente parametri;
+
+    // The worker's loops: live reading, recording, service/parking test, single-axle test.
+    // Each leaves the engine idle when it ends.
+    int Lettura(int, int, int);
+    int Registrazione(int, int, int);
+    int Prova(int, int, int);
+    int MonoAsse(int, int, int);
 
     // Clock of the loops, ms.
     static uint32_t Tick();
 
 private:
-    void Lavoro(Ciclo ciclo);
+    // What a kill of the worker does in its place: the engine stopped, and nothing posted
+    // any more by the worker being ended.
+    void Interrompi();
     void CicloLettura();
     void CicloRegistrazione();
     void CicloProva();
@@ -105,8 +118,9 @@ private:
     // The start of a test: 1002, zeroing (1007 and false when it fails), 1008, the raw
     // log prepared.
     bool AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s);
-    // Reads c1 then c2 once every sampling period (`periodo`) until a reading passes;
-    // false when stopped.
+    // Reads c1 then c2, pair after pair as the line answers, until a reading passes
+    // (a pair without any answer waits out the sampling period `periodo`); false when
+    // stopped.
     bool AttendiCelle(int c1, int c2, const std::function<bool(int16_t peso, int16_t freno)>& passa);
     // Waits for the next sample's time and reads cells da + 1 .. a into c (a failed
     // reading keeps the previous sample's readings, before the brake coefficient); e the
@@ -132,7 +146,7 @@ private:
     bool bStazionamento_ = false;
     std::condition_variable sveglia_;
     std::mutex svegliaMutex_;
-    std::thread lavoratore_;
+    std::atomic<bool> ucciso_{false};  // the worker is being killed: it posts nothing more
     LetturaCelle lettura_{};
     // The readings of the last sample taken, before the brake coefficient: a failed
     // reading repeats them, so that the coefficient is applied once and not again to a

@@ -3,7 +3,6 @@
 #include "framework/cstring.h"
 
 #include <chrono>
-#include <system_error>
 
 namespace {
 
@@ -18,8 +17,16 @@ Threadkvr::~Threadkvr()
     StopAndJoin();
 }
 
+void* Threadkvr::Entry(void* self)
+{
+    static_cast<Threadkvr*>(self)->Body();
+    return nullptr;
+}
+
 void Threadkvr::Body()
 {
+    if (!nome_.empty())
+        pthread_setname_np(pthread_self(), nome_.c_str());
     const int result = Run();
     std::lock_guard lock(mutex_);
     if (!killed_)
@@ -31,28 +38,36 @@ void Threadkvr::Body()
 
 Threadkvr::Handle Threadkvr::StartTread()
 {
+    std::unique_lock own(owner_);
     if (running_) {
         // One object runs one thread at a time; the running one keeps going.
+        own.unlock();
         ShowError("Threadkvr::StartTread() - ::CreateThread() Fallito");
         return 0;
     }
-    if (thread_.joinable())
-        thread_.join();  // the previous run has ended
+    if (joinable_)
+        Join();  // the previous run has ended
     {
         std::lock_guard lock(mutex_);
         event_ = Event::Armed;  // a stop event left from a previous start is replaced
         killed_ = false;
         suspended_ = false;
     }
+    pthread_attr_t attr;
+    const bool attributi = pthread_attr_init(&attr) == 0;
+    bool creato = attributi && (stackSize_ == 0 || pthread_attr_setstacksize(&attr, stackSize_) == 0);
     running_ = true;
-    try {
-        thread_ = std::thread([this] { Body(); });
-    } catch (const std::system_error&) {
+    creato = creato && pthread_create(&thread_, &attr, &Threadkvr::Entry, this) == 0;
+    if (attributi)
+        pthread_attr_destroy(&attr);
+    if (!creato) {
         running_ = false;
+        own.unlock();
         ShowError("Threadkvr::StartTread() - ::CreateThread() Fallito");
         return 0;
     }
-    auto handle = static_cast<Handle>(thread_.native_handle());
+    joinable_ = true;
+    auto handle = static_cast<Handle>(thread_);
     if (handle == 0)
         handle = 1;
     threadId_ = ++lastThreadId;
@@ -64,7 +79,12 @@ Threadkvr::Handle Threadkvr::StartTread()
 
 bool Threadkvr::Sospendi()
 {
-    if (!thread_.joinable())
+    bool started = false;
+    {
+        std::lock_guard own(owner_);
+        started = joinable_;
+    }
+    if (!started)
         return ShowError("Threadkvr::Sospendi() - GetExitCodeThread() non ha funzionato!");
     if (!running_)
         return ShowError("Threadkvr::Sospendi() - Tentativo di sospendere Tread già concluso!");
@@ -75,7 +95,12 @@ bool Threadkvr::Sospendi()
 
 bool Threadkvr::Riprendi()
 {
-    if (!thread_.joinable())
+    bool started = false;
+    {
+        std::lock_guard own(owner_);
+        started = joinable_;
+    }
+    if (!started)
         return ShowError("Threadkvr::Riprendi() - GetExitCodeThread() non ha funzionato!");
     if (!running_)
         return ShowError("Threadkvr::Riprendi() - Tentativo di Riprendere un Tread già concluso!");
@@ -87,31 +112,92 @@ bool Threadkvr::Riprendi()
     return true;
 }
 
+// The system's forced termination would end the thread wherever it stands: holding a
+// lock, halfway through a sample or a file, with a byte of a request on the wire. Here it
+// is replaced by its safe form: every safe point answers "stop" from now on, the target
+// is told to interrupt its waits (Interrompi), and the thread is joined. It ends at its
+// next check of its target's stop flag, which the targets keep within one read time-out.
 bool Threadkvr::Kill(unsigned exitCode)
 {
-    if (!thread_.joinable())
+    bool started = false;
+    bool running = false;
+    {
+        std::lock_guard own(owner_);
+        started = joinable_;
+        if (started) {
+            {
+                std::lock_guard lock(mutex_);
+                running = running_;
+                if (running) {
+                    exitCode_ = exitCode;
+                    killed_ = true;
+                    suspended_ = false;
+                    wake_.notify_all();
+                }
+            }
+            if (running) {
+                Interrompi();
+                Join();
+            }
+        }
+    }
+    if (!started)
         return ShowError("Threadkvr::Kill() - GetExitCodeThread() non ha funzionato!");
-    if (!running_)
+    if (!running)
         return ShowError("Threadkvr::Kill() - Tentativo di eliminare un Tread già concluso!");
+    return true;
+}
+
+bool Threadkvr::KillSeAttivo(unsigned exitCode)
+{
+    std::lock_guard own(owner_);
+    if (!joinable_)
+        return false;
     {
         std::lock_guard lock(mutex_);
+        if (!running_)
+            return false;
         exitCode_ = exitCode;
+        killed_ = true;
+        suspended_ = false;
+        wake_.notify_all();
     }
-    StopAndJoin();
+    Interrompi();
+    Join();
     return true;
 }
 
 void Threadkvr::StopAndJoin()
 {
-    if (!thread_.joinable())
+    std::lock_guard own(owner_);
+    if (!joinable_)
         return;
+    bool running = false;
     {
         std::lock_guard lock(mutex_);
-        killed_ = true;
-        suspended_ = false;
-        wake_.notify_all();
+        running = running_;
+        if (running) {
+            killed_ = true;
+            suspended_ = false;
+            wake_.notify_all();
+        }
     }
-    thread_.join();
+    if (running)
+        Interrompi();
+    Join();
+}
+
+void Threadkvr::AttendiFine()
+{
+    std::lock_guard own(owner_);
+    if (joinable_)
+        Join();
+}
+
+void Threadkvr::Join()
+{
+    pthread_join(thread_, nullptr);
+    joinable_ = false;
     handle_ = 0;
 }
 

@@ -48,6 +48,11 @@ CCGraphWin::~CCGraphWin()
     ClearGraphics();
 }
 
+bool CCGraphWin::HoverShown() const
+{
+    return popup_->IsShown();
+}
+
 void CCGraphWin::ResetHoverPosition()
 {
     hoverX = FarAway;
@@ -456,6 +461,10 @@ std::string CCGraphWin::FormatValue(double v)
 
 void CCGraphWin::PaintContent(CDc& dc, int width, int height)
 {
+    // A repaint follows a change of the view (zoom, pan, scroll): the hover text no longer
+    // belongs to the point under the mouse.
+    popup_->Hide();
+    hoverText_.clear();
     const int f = view_.Flags();
     const int W = view_.PlotWidth(), H = view_.PlotHeight();
     dc.FillRect({0, 0, width, height}, GetBkColor());

@@ -101,6 +101,8 @@ public:
 
     // The text of the last hover (empty when none), as the popup shows it.
     std::string HoverText() const { return hoverText_; }
+    // Whether the hover popup is on screen.
+    bool HoverShown() const;
     // Forgets the last hover position shared by all graph windows.
     static void ResetHoverPosition();
 
