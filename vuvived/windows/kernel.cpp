@@ -1479,7 +1479,7 @@ public:
             return false;
         bool blocked = inFamily(spec_.owner, w);
         for (HWND b : spec_.blocked)
-            blocked = blocked || inFamily(b, w);
+            blocked = blocked || (spec_.blockedChildren ? inFamily(b, w) : w->handle() == b);
         if (!blocked)
             return false;
         if (paint)
