@@ -746,11 +746,11 @@ int CDialog::DlgToPixelY(int units) const
     return kvr::dialogUnitsToPixelsY(units, PointSize());
 }
 
-bool CDialog::GetSortedInfo(int listId, int* column, int* selection, bool* ascending) const
+bool CDialog::GetSortedInfo(int, int*, int*, bool*) const
 {
-    for (const CDialogHelper* h : helpers_)
-        if (h->SortedInfo(listId, column, selection, ascending))
-            return true;
+    kvr::showMessage(kvr::MessageError,
+                     "bool CDialog::GetSortedInfo(int ListBoxId, int *colonna, int *cursel, bool *bAscending) const",
+                     "DA FARE!");
     return false;
 }
 
