@@ -280,6 +280,7 @@ public:
     // Copies up to `requested` bytes of the source into buffer; 1 once nothing is left.
     static unsigned EditStreamCallback(uintptr_t cookie, unsigned char* buffer, int requested, int* got);
     int GetRtfSourceCount() const { return rtfSources_.GetCount(); }
+    const RTFEditInfoStruct& RtfSource(int i) const { return rtfSources_[i]; }
 
 protected:
     // The dialog-wide colour step of the dispatch; true when handled.

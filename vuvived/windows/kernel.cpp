@@ -3,6 +3,7 @@
 #include "framework/hfile.h"
 #include "windows/cdialog.h"
 #include "windows/cwin.h"
+#include "windows/richtext.h"
 #include "windows/winwidget.h"
 
 #include <QApplication>
@@ -1276,6 +1277,31 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             lines += std::max(n, 1);
         }
         return lines;
+    }
+    case EM_STREAMIN: {
+        // The rich-edit control reads until the callback has nothing more or ends the
+        // stream; what it read replaces its contents, shown formatted when it is RTF.
+        auto* stream = reinterpret_cast<EDITSTREAM*>(lParam);
+        if (!rich || !stream || !stream->pfnCallback)
+            return 0;
+        std::string bytes;
+        unsigned char chunk[4096];
+        for (;;) {
+            int got = 0;
+            const unsigned error = stream->pfnCallback(stream->dwCookie, chunk, static_cast<int>(sizeof chunk), &got);
+            if (error != 0) {
+                stream->dwError = error;
+                break;
+            }
+            if (got <= 0)
+                break;
+            bytes.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(std::min<int>(got, sizeof chunk)));
+        }
+        if (wParam & SF_RTF)
+            readRichText(bytes, *rich->document());
+        else
+            rich->setPlainText(toQt(bytes.c_str()));
+        return static_cast<LRESULT>(bytes.size());
     }
     case EM_LIMITTEXT:
         if (line)
