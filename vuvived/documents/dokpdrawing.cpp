@@ -230,9 +230,13 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
     int labelA = 0, labelB = 0;
     if (!(flags & 0x80)) {
         factor = fit;
-    } else if (code && factor <= fit) {
-        labelA = code->a;
-        labelB = code->b;
+    } else if (factor <= fit) {
+        // The scale of step 3 is kept whenever the figure fits at it: a standard scale with
+        // its label, or a factor given as the unit itself, without one.
+        if (code) {
+            labelA = code->a;
+            labelB = code->b;
+        }
     } else {
         bool found = false;
         if (code && code->a == 1 && code->b <= 1000) {
