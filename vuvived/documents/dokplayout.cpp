@@ -802,8 +802,10 @@ void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
     bool cancelled = false;
     std::unique_ptr<DokpProgress> ownProgress;
     DokpProgress* progress = m_bShowProgress ? RunProgress(ownProgress) : nullptr;
+    // Links are recorded only while the index is built: the text-only pass leaves none, so
+    // no page of an earlier pagination is read back as the page of a link.
+    m_aLinks.SetSize(0);
     if (withIndex) {
-        m_aLinks.SetSize(0);
         m_bufIndex.Release();
         m_pTarget = &m_bufIndex;
         for (int k = 0; k < 8; ++k) {

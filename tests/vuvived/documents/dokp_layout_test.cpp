@@ -169,6 +169,20 @@ TEST(DokpLayout, IndexEntriesGetTheirPageRightAlignedWithLeaders)
     EXPECT_EQ(linesOf(page2).back(), "2 is the anchor's page");
 }
 
+TEST(DokpLayout, PaginatingTheTextAloneLeavesNoLinks)
+{
+    auto d = fixedDocument();
+    d->Append("first page\f");
+    d->AncoraIndice(0, 42, "Anchor\n");
+    d->Append("second page\n");
+    d->EnsurePaginated();
+    ASSERT_EQ(d->GetLinkPage(42), 2);
+    d->PaginateText(d->MeasureDc());
+    EXPECT_EQ(d->GetLinks().GetCount(), 0);
+    EXPECT_EQ(d->GetLinkPage(42), 0);
+    EXPECT_EQ(d->GetPages(), 2);
+}
+
 TEST(DokpLayout, PageLimitAndCancel)
 {
     auto d = fixedDocument();
