@@ -748,6 +748,8 @@ int CDialog::DlgToPixelY(int units) const
 
 bool CDialog::GetSortedInfo(int, int*, int*, bool*) const
 {
+    // The box goes through the library's message sink, which stands for the system's
+    // message box and has no owner window.
     kvr::showMessage(kvr::MessageError,
                      "bool CDialog::GetSortedInfo(int ListBoxId, int *colonna, int *cursel, bool *bAscending) const",
                      "DA FARE!");
