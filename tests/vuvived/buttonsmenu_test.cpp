@@ -104,6 +104,53 @@ TEST_F(ButtonsMenuTest, PressElsewhereEndsWithoutAChoice)
     EXPECT_TRUE(menu.IsDestroyed());
 }
 
+// A window that records the mouse presses that reach it.
+class Pressed : public CWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_LBUTTONDOWN || msg == WM_RBUTTONDOWN || msg == WM_MBUTTONDOWN)
+            presses.push_back(msg);
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+    std::vector<unsigned> presses;
+};
+
+TEST_F(ButtonsMenuTest, APressOutsideTheMenuEndsItAndReachesItsWindowUnlessThatIsTheParents)
+{
+    Pressed parent, other;
+    ASSERT_EQ(parent.Create(), 1);
+    ASSERT_EQ(other.Create(), 1);
+    const struct {
+        Pressed* target;
+        Qt::MouseButton button;
+        std::vector<unsigned> reached;
+    } cases[] = {
+        {&other, Qt::LeftButton, {WM_LBUTTONDOWN}},
+        {&other, Qt::RightButton, {WM_RBUTTONDOWN}},
+        {&other, Qt::MiddleButton, {WM_MBUTTONDOWN}},
+        {&parent, Qt::LeftButton, {}},  // the parent's family gets no input during the run
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.button));
+        parent.presses.clear();
+        other.presses.clear();
+        ButtonsMenu menu;
+        menu.AddItem("PanBtmp", 1, "uno");
+        whenModal(menu, [&] {
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 3), QPointF(3, 3), c.button, c.button,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(kvr::WinWidget::from(c.target->GetHWND()), &press);
+        });
+        int chosen = -1;
+        EXPECT_FALSE(menu.ModalRun(nullptr, 10, 10, &parent, 1, 24, &chosen));
+        EXPECT_EQ(chosen, -1);
+        EXPECT_TRUE(menu.IsDestroyed());
+        EXPECT_EQ(c.target->presses, c.reached);
+        EXPECT_TRUE((c.target == &other ? parent : other).presses.empty());
+    }
+}
+
 // The button that opens the menu, recording the presses passed to it.
 class Owner : public CButton {
 public:

@@ -8,6 +8,10 @@
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <cstring>
 #include <string>
@@ -348,9 +352,51 @@ TEST_F(DialogTest, RichTextSourcesAreStreamedAndFreed)
     EXPECT_EQ(dialog.SetRtfText(50, CString("{\\rtf1 uno}")), 1);
     EXPECT_EQ(dialog.SetRtfText(50, CString("{\\rtf1 due}")), 1);
     EXPECT_EQ(dialog.GetRtfSourceCount(), 2);
-    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "{\\rtf1 due}");
+    // Each stream replaces the control's text; its bytes are freed once read.
+    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "due");
+    EXPECT_EQ(dialog.RtfSource(0).data, nullptr);
+    EXPECT_EQ(dialog.RtfSource(1).data, nullptr);
     EXPECT_EQ(dialog.LoadRtfFile(50, CString("/nonexistent/file.rtf")), 0);
     EXPECT_EQ(dialog.GetRtfSourceCount(), 2);
+}
+
+TEST_F(DialogTest, StreamedRichTextIsShownFormattedNotAsItsSource)
+{
+    kvr::addDialogTemplate({"RtfShowDlg", "", 8, 200, 100, {{50, kvr::DlgCtl::RichEdit, "", 0, 0, 200, 100, 0}}});
+    CDialog dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr, "RtfShowDlg"), 1);
+    const char* rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}"
+                      "{\\colortbl;\\red255\\green0\\blue0;}{\\*\\generator nascosto;}"
+                      "\\f0\\fs20 Normale {\\b grassetto} {\\i\\cf1\\f1 corsivo}\\par"
+                      "\\qc\\fs32 Centrato caff\\'e8 \\u8364?\\tab{\\ul x}\\par}";
+    EXPECT_EQ(dialog.SetRtfText(50, CString(rtf)), 1);
+    // The text without its control words and groups.
+    EXPECT_STREQ(dialog.GetItemText(50).c_str(), "Normale grassetto corsivo\nCentrato caff\u00e8 \u20ac\tx\n");
+    // Shown formatted: the format of each run as the control holds it.
+    auto* edit = qtControl<QTextEdit>(dialog.GetHWND(), 50);
+    ASSERT_NE(edit, nullptr);
+    QTextDocument* doc = edit->document();
+    auto formatOf = [&](const QString& word) {
+        QTextCursor at = doc->find(word);
+        EXPECT_FALSE(at.isNull()) << word.toStdString();
+        return at.charFormat();
+    };
+    EXPECT_EQ(formatOf("Normale").fontWeight(), static_cast<int>(QFont::Normal));
+    EXPECT_EQ(formatOf("Normale").fontPointSize(), 10);
+    EXPECT_EQ(formatOf("Normale").fontFamilies().toStringList(), QStringList{"Arial"});
+    EXPECT_EQ(formatOf("grassetto").fontWeight(), static_cast<int>(QFont::Bold));
+    EXPECT_FALSE(formatOf("grassetto").fontItalic());
+    EXPECT_TRUE(formatOf("corsivo").fontItalic());
+    EXPECT_EQ(formatOf("corsivo").foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(formatOf("corsivo").fontFamilies().toStringList(), QStringList{"Times New Roman"});
+    EXPECT_EQ(formatOf("Centrato").fontPointSize(), 16);
+    EXPECT_TRUE(formatOf("x").fontUnderline());
+    auto alignment = [&](int block) {
+        return static_cast<int>(doc->findBlockByNumber(block).blockFormat().alignment() & Qt::AlignHorizontal_Mask);
+    };
+    EXPECT_EQ(alignment(0), static_cast<int>(Qt::AlignLeft));
+    EXPECT_EQ(alignment(1), static_cast<int>(Qt::AlignHCenter));
+    EXPECT_FALSE(doc->toPlainText().contains("nascosto"));
 }
 
 TEST(SymbolTable, MarkersAreReplacedByTheirTexts)

@@ -7,6 +7,7 @@
 
 #include <QMouseEvent>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -205,6 +206,49 @@ TEST_F(CWinTest, ClickOnTheOwnerDuringAModalRunBeepsWhileItStillRepaints)
     EXPECT_EQ(owner.clicks, 0);   // dropped
     EXPECT_EQ(other.clicks, 1);   // an unrelated window works
     EXPECT_GT(owner.paints, paintsBefore);
+}
+
+TEST_F(CWinTest, AModalRunWithAParentLeavesTheParentsSiblingsWorking)
+{
+    // A top window holding the run's parent and its sibling, each with a child of its own.
+    Counting top, parent, sibling, parentChild, siblingChild;
+    top.SetSize(300, 300);
+    ASSERT_EQ(top.Create(), 1);
+    const std::pair<Counting*, Counting*> children[] = {
+        {&parent, &top}, {&sibling, &top}, {&parentChild, &parent}, {&siblingChild, &sibling}};
+    for (const auto& [child, under] : children) {
+        child->SetParent(under);
+        child->SetStyle(WS_CHILD | WS_VISIBLE);
+        child->SetPosSize(0, 0, 60, 60);
+        ASSERT_EQ(child->Create(), 1);
+    }
+    Counting* all[] = {&top, &parent, &sibling, &parentChild, &siblingChild};
+    // A pop-up run over the parent, and a child window of the parent run modally.
+    for (unsigned long style : {WS_POPUP | WS_VISIBLE, WS_CHILD | WS_VISIBLE}) {
+        SCOPED_TRACE(style);
+        for (Counting* w : all)
+            w->clicks = 0;
+        CWin run;
+        run.SetStyle(style);
+        run.SetPosSize(100, 100, 40, 40);
+        int beeps = 0;
+        whenModal(run, [&] {
+            beeps = kvr::beepCount();
+            for (Counting* w : all)
+                leftClick(w->GetHWND());
+            beeps = kvr::beepCount() - beeps;
+            run.PostEnd(1);
+        });
+        EXPECT_EQ(run.ModalRun(&parent), 1);
+        // The parent, its children and its ancestors refuse the click, with a beep each.
+        EXPECT_EQ(parent.clicks, 0);
+        EXPECT_EQ(parentChild.clicks, 0);
+        EXPECT_EQ(top.clicks, 0);
+        EXPECT_EQ(beeps, 3);
+        // The parent's sibling and its child work.
+        EXPECT_EQ(sibling.clicks, 1);
+        EXPECT_EQ(siblingChild.clicks, 1);
+    }
 }
 
 TEST_F(CWinTest, CreateWithAnInstanceFindsTheClassThereAndKeepsOrSetsTheParent)

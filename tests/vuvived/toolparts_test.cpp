@@ -173,15 +173,15 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
         ASSERT_TRUE(d.lists.AddRow(20, row));
     std::vector<std::string> byNumber, byNumberDown, byName;
     int keyAfter = -2, column = -1, selection = -2;
-    bool ascending = true;
+    bool ascending = true, sortedInfo = true;
+    MessageCapture capture;
     whenModal(d, [&] {
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the numbers, ascending
         byNumber = {d.Line(0), d.Line(1), d.Line(2)};
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 32, 0);  // the sorted column again: descending
         byNumberDown = {d.Line(0), d.Line(1), d.Line(2)};
-        d.SendItemMessage(20, LB_SETCURSEL, 2, 0);
-        EXPECT_TRUE(d.GetSortedInfo(20, &column, &selection, &ascending));
-        EXPECT_FALSE(d.GetSortedInfo(21, &column, nullptr, nullptr));
+        // The query of the sorted column is not built: it says so and answers false.
+        sortedInfo = d.GetSortedInfo(20, &column, &selection, &ascending);
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, 31, 0);
         byName = {d.Line(0), d.Line(1), d.Line(2)};
         keyAfter = d.lists.GetRowKey(20, 0);
@@ -196,9 +196,14 @@ TEST_F(ToolImagesTest, SortableListInADialogSortsOnHeaderClicks)
     EXPECT_EQ(keyAfter, 1);  // "a" was added second
     EXPECT_EQ(byName[0], "z\t1");
     EXPECT_EQ(d.lists.GetRowKey(99, 0), 0);
-    EXPECT_EQ(column, 1);
-    EXPECT_EQ(selection, 2);
-    EXPECT_FALSE(ascending);
+    EXPECT_FALSE(sortedInfo);
+    EXPECT_EQ(column, -1);
+    EXPECT_EQ(selection, -2);
+    ASSERT_EQ(capture.messages().size(), 1u);
+    EXPECT_EQ(capture.messages()[0].kind, kvr::MessageError);
+    EXPECT_EQ(capture.messages()[0].text, "DA FARE!");
+    EXPECT_EQ(capture.messages()[0].caption,
+              "bool CDialog::GetSortedInfo(int ListBoxId, int *colonna, int *cursel, bool *bAscending) const");
 }
 
 TEST_F(ToolImagesTest, EveryDialogCarriesASortableListWithItsTabStopsSetOnOpening)

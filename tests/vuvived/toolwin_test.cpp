@@ -302,9 +302,6 @@ TEST_F(ToolWinTest, AddingByOneNameMakesTheImagesAndReportsAMissingBitmap)
     EXPECT_EQ(capture.messages()[0].caption, "ERRORE");
     EXPECT_EQ(bar.tool.ButtonCount(), 2);
     EXPECT_EQ(bar.tool.FindButton(1), nullptr);
-    // A command already on the bar.
-    EXPECT_EQ(bar.tool.AddButton("SaveBtmp", 360, 60, 6, "x", 0, 0), 0);
-    EXPECT_EQ(bar.tool.ButtonCount(), 2);
 
     // The makers are the tool window's virtual operations; the hover maker is not asked.
     OwnImages own;
@@ -365,6 +362,41 @@ TEST_F(ToolWinTest, AddingByTwoNamesOrHandlesKeepsTheImagesAsTheyAre)
         ASSERT_EQ(other.AddButton(pressed, raised, 7, 0, 0, nullptr, 0, 0), 1);
     }
     EXPECT_EQ(kvr::getPixel(raised, 9, 7), RGB(2, 2, 2));
+    kvr::deleteBitmap(pressed);
+    kvr::deleteBitmap(raised);
+}
+
+TEST_F(ToolWinTest, ACommandAlreadyOnTheBarGetsAFurtherButtonInEveryForm)
+{
+    HBITMAP pressed = kvr::createBitmap(10, 8, RGB(1, 1, 1));
+    HBITMAP raised = kvr::createBitmap(10, 8, RGB(2, 2, 2));
+    const std::vector<std::function<int(CToolWin&)>> forms = {
+        [](CToolWin& t) { return t.AddButton("SaveBtmp", 360, 60, 6, "again", 0, 0); },
+        [](CToolWin& t) { return t.AddButton("kvrBtmpPanOn", "kvrBtmpPanOff", 360, 60, 6, "again", 0, 0); },
+        [&](CToolWin& t) { return t.AddButton(pressed, raised, 360, 60, 6, "again", 0, 0); },
+    };
+    for (size_t form = 0; form < forms.size(); ++form) {
+        SCOPED_TRACE(form);
+        Listener listener;
+        Bar bar(&listener);
+        MessageCapture capture;
+        ASSERT_EQ(bar.tool.AddButton("ZoomPiuBtmp", 360, 4, 6, "first", 0, 0), 1);
+        ASSERT_EQ(forms[form](bar.tool), 2);
+        EXPECT_TRUE(capture.messages().empty());
+        CButton* first = bar.tool.GetButtonInfo(0)->button;
+        CButton* second = bar.tool.GetButtonInfo(1)->button;
+        ASSERT_NE(second, first);
+        EXPECT_EQ(second->GetCommand(), 360);
+        EXPECT_STREQ(second->GetTip().c_str(), "again");
+        EXPECT_TRUE(second->IsLive());
+        // Both report the command; the operations by command find the first.
+        clickButton(second);
+        clickButton(first);
+        EXPECT_EQ(listener.got, (std::vector<Sent>{{WM_COMMAND, 360, second}, {WM_COMMAND, 360, first}}));
+        EXPECT_EQ(bar.tool.FindButton(360), first);
+        EXPECT_EQ(bar.tool.RemoveButton(360), 1);
+        EXPECT_EQ(bar.tool.FindButton(360), second);
+    }
     kvr::deleteBitmap(pressed);
     kvr::deleteBitmap(raised);
 }

@@ -6,8 +6,11 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace dokp {
 
@@ -227,21 +230,6 @@ std::string blockBytes(const CContextHelpManager& m)
     return b;
 }
 
-// Reads a block already checked to be well formed.
-int mergeBlock(CContextHelpManager& m, const std::string& b)
-{
-    const int count = dokp::le32(b, 4);
-    size_t p = 8;
-    for (int i = 0; i < count; ++i) {
-        const int id = dokp::le32(b, p);
-        const int n = dokp::le32(b, p + 4);
-        p += 8;
-        m.SetHelp(id, CString(std::string(b, p, static_cast<size_t>(n)).c_str()));
-        p += static_cast<size_t>(n);
-    }
-    return count;
-}
-
 bool readWhole(const CString& name, std::string& bytes)
 {
     ChFile file;
@@ -288,23 +276,51 @@ int CContextHelpManager::Load(CDevice* device)
     return count;
 }
 
+int CContextHelpManager::FindSection(const CString& name, ChFile* file)
+{
+    const int size = file->GetSize();
+    if (size <= 0 || name.GetLength() == 0)
+        return size;
+    char* bytes = static_cast<char*>(std::malloc(static_cast<size_t>(size)));
+    if (!bytes)
+        throw kvr::AllocationFailure;
+    const int before = file->GetCount();
+    const int got = std::clamp(file->Read(bytes, size) - before, 0, size);
+    const int n = name.GetLength();
+    for (int i = 0; i + n <= got; ++i)
+        if (std::memcmp(bytes + i, name.Ptr(), static_cast<size_t>(n)) == 0) {
+            std::free(bytes);
+            return i + n;
+        }
+    std::free(bytes);
+    return size;
+}
+
 int CContextHelpManager::Load(const CString& file, const char* section)
 {
     m_helpFile = file;
     m_section = section ? section : "";
-    std::string bytes;
-    if (!readWhole(file, bytes))
+    ChFile f;
+    if (!f.OpenRead(kvr::libraryModule(), file.c_str()))
         return 0;
-    std::vector<dokp::HelpSection> sections;
-    if (!dokp::splitHelpFile(bytes, sections))
+    if (m_section.GetLength() == 0) {
+        Load(&f);
+        f.Close();
+        return 1;
+    }
+    // A plain byte search: a section name that also occurs inside an earlier help text is
+    // found there, and the block read from behind it (which then fails its magic) loads
+    // nothing. Reading a block from any offset is safe: the block reader refuses a count or
+    // a length beyond what the file still holds before it allocates anything.
+    const int offset = FindSection(m_section, &f);
+    if (offset >= f.GetSize()) {
+        f.Close();
         return 0;
-    const std::string name(m_section.Ptr(), static_cast<size_t>(m_section.GetLength()));
-    for (const auto& s : sections)
-        if (s.name == name) {
-            mergeBlock(*this, s.block);
-            return 1;
-        }
-    return 0;
+    }
+    f.Seek(offset);
+    Load(&f);
+    f.Close();
+    return 1;
 }
 
 bool CContextHelpManager::SaveHelpFile()

@@ -17,10 +17,11 @@
 // | count   | int32 number of entries                       |
 // | entries | count x (int32 id, int32 length n, n bytes)   |
 //
-// A file is read whole and split into its sections; a count or a length that does not fit
-// in what the file still holds refuses the file before anything is allocated for it.
-// Saving one section rewrites the whole file under a temporary name and renames it, the
-// other sections' bytes unchanged.
+// A section is found by a plain byte search for its name (the first occurrence counts, also
+// one inside another section's texts) and its block read from just behind it; a count or a
+// length that does not fit in what the file still holds ends the block read before anything
+// is allocated for it. Saving one section parses the file into its sections and rewrites
+// it whole under a temporary name, then renames it, the other sections' bytes unchanged.
 //
 // The popups are drawn by a view (the manager's own popup windows of the window layer,
 // or a recorder in tests); the manager decides what they show.
@@ -177,7 +178,14 @@ public:
     // Blocks and files.
     int Save(CDevice* device) override;
     int Load(CDevice* device) override;
+    // The help of a file: without a section the block at its start, with one the block
+    // just behind the first occurrence of the section name's bytes; 1 when a block was read
+    // (whatever it held), 0 when the file cannot be opened or the name does not occur.
     int Load(const CString& file, const char* section);
+    // The offset just behind the first occurrence of the name's bytes anywhere in the file,
+    // searched from its current position; the file's size when there is none, or when the
+    // file is empty or the name is.
+    int FindSection(const CString& name, ChFile* file);
     // Writes the manager's entries into its help file: the file anew without a section,
     // else this section replaced or appended with the other sections unchanged. False,
     // with nothing changed, when the file cannot be written whole.

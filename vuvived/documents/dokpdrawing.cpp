@@ -230,9 +230,13 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
     int labelA = 0, labelB = 0;
     if (!(flags & 0x80)) {
         factor = fit;
-    } else if (code && factor <= fit) {
-        labelA = code->a;
-        labelB = code->b;
+    } else if (factor <= fit) {
+        // The scale of step 3 is kept whenever the figure fits at it: a standard scale with
+        // its label, or a factor given as the unit itself, without one.
+        if (code) {
+            labelA = code->a;
+            labelB = code->b;
+        }
     } else {
         bool found = false;
         if (code && code->a == 1 && code->b <= 1000) {
@@ -277,7 +281,6 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
     const finfo savedState = m_state;
     const int savedHeader = m_nHeaderHeight, savedFooter = m_nFooterHeight, savedBreaks = m_nLayoutBreaks;
     const int savedPage_ = m_nCurPage, savedRead = m_nReadPos, savedLimit = m_nPrintLimit;
-    const unsigned char savedLineOnPage = m_bLineOnPage;
     pagegeometry& p = m_page;
     p.nLeftMargin = x + 30;
     p.nRightMargin = p.nWidth - (x + width) + 30;
@@ -296,7 +299,6 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
         // Lines up to the text's byte 3 (or the block's end).
         m_nReadPos = from;
         m_nPrintLimit = end;
-        m_bLineOnPage = 0;
         m_x = m_page.nTextLeft;
         int lineEnd = 0;
         while (m_nReadPos < end && DrawTextLine(dc, lineEnd, true) && lineEnd != CH_BLOCKEND) {
@@ -367,7 +369,6 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
     m_nCurPage = savedPage_;
     m_nReadPos = savedRead;
     m_nPrintLimit = savedLimit;
-    m_bLineOnPage = savedLineOnPage;
     m_y = y + ((flags & 0x10) ? 0 : height);
     return total - 1;
 }

@@ -215,7 +215,6 @@ void Dokpkvr::ResetLayoutState()
     m_x = m_page.nTextLeft;
     m_y = m_page.nBodyTop;
     m_nLayoutBreaks = 0;
-    m_bLineOnPage = 0;
 }
 
 int Dokpkvr::ResetAll()

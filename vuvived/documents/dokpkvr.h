@@ -388,7 +388,6 @@ private:
     int32_t m_nColumns = 0, m_nCellsInRow = 0, m_nRowHeightDef = 0, m_nHeaderTotal = 0;
     int32_t m_nPolylineLeft = 0;
     int32_t m_nDrawingDepth = 0;  // drawings nested in drawing texts being drawn
-    unsigned char m_bLineOnPage = 0;  // a line was completed on the current page
     int32_t m_nPrintLimit = -1;  // drawing of a printed page stops here; -1 = end of text
     DokpProgress* m_progress = nullptr;
     CString m_printOutputFile;

@@ -438,6 +438,13 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     m_x = m_page.nTextLeft;
     m_bBrokeInTable = 0;
     auto inTable = [&] { return m_nRowHeight != 0; };
+    // A line that does not fit above the body bottom moves whole to the next page, also
+    // when nothing was completed on this page yet (a drawing, SETY or MOVEY at the page
+    // start left m_y low). The one exception guards against a break without end: a line
+    // that starts at the body top and still does not fit (taller than the page, or moved
+    // down by its own commands) would not fit at the top of the next page either, and the
+    // next, and so on; it stays here and runs past the body bottom.
+    const bool atBodyTop = m_y == m_page.nBodyTop;
 
     auto pageBreakBefore = [&]() {
         lineEnd = CH_PAGEBREAK;
@@ -445,7 +452,6 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         m_y = m_page.nBodyTop;
         m_x = m_page.nTextLeft;
         m_state = L;
-        m_bLineOnPage = 0;
         return true;
     };
     // Renders the line from its start to `end` before m_y moves on.
@@ -481,12 +487,11 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     auto wrap = [&](bool byCommand) {
         lineEnd = 32;
         const int spaced = ApplySpacing(S, runH);
-        if (m_bLineOnPage && !inTable() && (byCommand ? m_y + spaced >= m_page.nBodyBottom : m_y + spaced > m_page.nBodyBottom))
+        if (!atBodyTop && !inTable() && (byCommand ? m_y + spaced >= m_page.nBodyBottom : m_y + spaced > m_page.nBodyBottom))
             return pageBreakBefore();
         renderLine(brk, lineW, lineH);
         m_y += ApplySpacing(byCommand ? m_state : S, lineH);
         m_nReadPos = brk;
-        m_bLineOnPage = 1;
         return true;
     };
     // A rule line (byte 8) drawn below a rendered line of height h (spacing applied).
@@ -511,7 +516,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     // word ended before a separator breaks the page after itself when it reaches the body
     // bottom; one that ends with its word leaves that to the next line.
     auto endLine = [&](unsigned char c, int pos, bool breakAfter) {
-        if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
+        if (!atBodyTop && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
             return pageBreakBefore();
         lineEnd = c == CH_PAGEBREAK ? 12 : 10;
         renderLine(pos, runW, runH);
@@ -520,10 +525,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             ++m_nLayoutBreaks;
             m_y = m_page.nBodyTop;
             m_x = m_page.nTextLeft;
-            m_bLineOnPage = 0;
             return true;
         }
-        m_bLineOnPage = 1;
         const int h = ApplySpacing(S, words == 0 ? EmptyLineHeight(dc, S) : runH);
         if (c == CH_RULE)
             ruleAfter(h, words == 0);
@@ -534,7 +537,6 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             ++m_nLayoutBreaks;
             m_y = m_page.nBodyTop;
             m_x = m_page.nTextLeft;
-            m_bLineOnPage = 0;
         }
         return true;
     };
@@ -559,7 +561,7 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                 words += inWord ? 1 : 0;
             }
             lineEnd = 0;
-            if (m_bLineOnPage && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
+            if (!atBodyTop && m_y + ApplySpacing(S, runH) > m_page.nBodyBottom)
                 return pageBreakBefore();
             renderLine(len, runW, runH);
             m_y += ApplySpacing(S, runH);
@@ -609,14 +611,12 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             renderLine(pos, lineW, lineH);
             if (empty)
                 m_y += ApplySpacing(S, EmptyLineHeight(dc, S));
-            m_bLineOnPage = 1;
             if (m_nCurColumn == 0 && m_y + 2 * m_nRowHeight >= m_page.nBodyBottom) {
                 lineEnd = 12;
                 ++m_nLayoutBreaks;
                 m_nRowY = m_page.nBodyTop;
                 m_bBrokeInTable = 1;
                 m_x = m_page.nTextLeft;
-                m_bLineOnPage = 0;
                 if (empty)
                     m_state = S;
             }
@@ -802,8 +802,10 @@ void Dokpkvr::PaginateImpl(DokpCanvas& dc, bool withIndex)
     bool cancelled = false;
     std::unique_ptr<DokpProgress> ownProgress;
     DokpProgress* progress = m_bShowProgress ? RunProgress(ownProgress) : nullptr;
+    // Links are recorded only while the index is built: the text-only pass leaves none, so
+    // no page of an earlier pagination is read back as the page of a link.
+    m_aLinks.SetSize(0);
     if (withIndex) {
-        m_aLinks.SetSize(0);
         m_bufIndex.Release();
         m_pTarget = &m_bufIndex;
         for (int k = 0; k < 8; ++k) {

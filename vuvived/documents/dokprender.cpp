@@ -330,7 +330,6 @@ bool Dokpkvr::DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print)
     int lineEnd = 0;
     if (!index && record.nTablePos >= 0 && record.nTablePos < length) {
         m_nReadPos = record.nTablePos;
-        m_bLineOnPage = 0;
         while (DrawTextLine(dc, lineEnd, true) && lineEnd != CH_BLOCKEND) {
         }
         fromRecord();
@@ -342,7 +341,6 @@ bool Dokpkvr::DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print)
     if (print)
         m_nPrintLimit = page < records.GetCount() ? std::clamp(records[page].nStartPos, 0, length) : length;
     m_nReadPos = std::clamp(record.nStartPos, 0, length);
-    m_bLineOnPage = 0;
     m_x = m_page.nTextLeft;
     while (DrawTextLine(dc, lineEnd, true) && lineEnd != CH_PAGEBREAK) {
     }

@@ -186,9 +186,12 @@ float CPFunction::Evaluate(float x)
     if (!hasSum)
         return EvalParens(tokens, x);
     TokenizeSum();
+    // The index is truncated after every step: a step below 1 would never move it, so the
+    // sum would not end.
     if (!valid || !(sumStep >= 1))
         return nan();
     double j = std::trunc(static_cast<double>(sumFrom));
+    // Every term is a whole evaluation: past MaxTerms terms the caller would wait for minutes.
     if (static_cast<double>(sumTo) - j + 1 > MaxTerms)
         return nan();
     float sum = 0;

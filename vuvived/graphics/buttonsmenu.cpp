@@ -186,8 +186,9 @@ bool ButtonsMenu::ModalRunHover(CButton* owner, int x, int y, CWin* parent, int 
 
 namespace {
 
-// The menu's loop: ends on a press outside the menu or, hovering, when the cursor leaves
-// the widened menu above or below; input for the parent's family is dropped.
+// The menu's loop: ends on a press outside the menu (which still reaches its window, unless
+// that is of the parent's family) or, hovering, when the cursor leaves the widened menu
+// above or below; input for the parent's family is dropped.
 class MenuFilter : public QObject {
 public:
     MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, QEventLoop& loop)
@@ -219,22 +220,26 @@ public:
             if (menu_.HoverMove(POINT{cursor.x(), cursor.y()}))
                 return true;
         }
+        const bool parentFamily = !inMenu && h && parent_ && (h == parent_ || kvr::isChild(parent_, h));
         if (t == QEvent::MouseButtonPress && !inMenu) {
+            // A press outside the menu ends the run.
             ended = true;
+            loop_.quit();
             const RECT ownerRect = kvr::getWindowRect(owner_);
             const bool onOwner = owner_ && cursor.x() >= ownerRect.left && cursor.x() < ownerRect.right &&
                                  cursor.y() >= ownerRect.top && cursor.y() < ownerRect.bottom;
             if (onOwner && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+                // A left press on the owner reaches it once the menu is gone.
                 pressOnOwner = true;
                 const POINT at = kvr::screenToClient(owner_, POINT{cursor.x(), cursor.y()});
                 pressAt = MAKELPARAM(at.x, at.y);
+                return true;
             }
-            loop_.quit();
-            return true;
+            // Any other press goes on to its window like every other message of the run,
+            // unless that window belongs to the parent's family.
+            return parentFamily;
         }
-        if (!inMenu && h && parent_ && (h == parent_ || kvr::isChild(parent_, h)))
-            return true;  // the parent's family gets no input during the run
-        return false;
+        return parentFamily;  // the parent's family gets no input during the run
     }
     bool ended = false;
     bool pressOnOwner = false;

@@ -46,7 +46,9 @@ public:
     // The three runs: true and *chosen when a command was chosen. The notifying run also
     // posts WM_COMMAND (id, 0 for a checked item, else 1) to the parent; the hover run
     // also ends when the cursor leaves the menu (LeavesHover), and shows the owner's tool
-    // tips. A left press on the owner ends a run without a choice and reaches the owner.
+    // tips. A press outside the menu ends a run without a choice and is dispatched to its
+    // window, unless that belongs to the parent's family; a left press on the owner reaches
+    // the owner after the menu is destroyed.
     bool ModalRun(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     bool ModalRunNotify(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);
     bool ModalRunHover(CButton* owner, int x, int y, CWin* parent, int mode, int buttonSize, int* chosen);

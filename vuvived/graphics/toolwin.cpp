@@ -274,10 +274,6 @@ int CToolWin::AddButton(const char* bitmapName, int command, int x, int y, const
                         CString("ERRORE"));
         return 0;
     }
-    if (IndexOf(command) >= 0) {
-        kvr::deleteBitmap(bitmap);
-        return 0;
-    }
     CDc dc;
     HBITMAP pressedImage = MakePressedImage(&dc, bitmap);
     HBITMAP raised = MakeRaisedImage(&dc, bitmap);
@@ -299,19 +295,12 @@ int CToolWin::AddButton(const char* pressedName, const char* raisedName, int com
         CObj::ShowError(CString("BITMAP -OFF- NON CARICATA in CToolWin::AddButton()"), CString("ERRORE"));
         return 0;
     }
-    if (IndexOf(command) >= 0) {
-        kvr::deleteBitmap(pressedImage);
-        kvr::deleteBitmap(raised);
-        return 0;
-    }
     return Append(pressedImage, raised, false, command, x, y, tip, mode, group);
 }
 
 int CToolWin::AddButton(HBITMAP pressedImage, HBITMAP raised, int command, int x, int y, const char* tip, int mode,
                         int group)
 {
-    if (IndexOf(command) >= 0)
-        return 0;
     return Append(pressedImage, raised, true, command, x, y, tip, mode, group);
 }
 

@@ -190,8 +190,8 @@ public:
     CObj* GetListener() const { return listener_; }
 
     // Adds a button: mode 0 push, 1 toggle; group 0 a group of its own. The count of
-    // buttons, or 0 (a bitmap the library does not carry, after an error box; or a
-    // command already on the bar).
+    // buttons, or 0 (a bitmap the library does not carry, after an error box). A command
+    // already on the bar gets a further button; the operations by command find the first.
     // - one bitmap of the library: its pressed and raised images are made here;
     int AddButton(const char* bitmapName, int command, int x, int y, const char* tip, int mode, int group);
     // - a pressed and a raised bitmap of the library, shown as they are;

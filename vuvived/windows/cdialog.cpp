@@ -746,11 +746,13 @@ int CDialog::DlgToPixelY(int units) const
     return kvr::dialogUnitsToPixelsY(units, PointSize());
 }
 
-bool CDialog::GetSortedInfo(int listId, int* column, int* selection, bool* ascending) const
+bool CDialog::GetSortedInfo(int, int*, int*, bool*) const
 {
-    for (const CDialogHelper* h : helpers_)
-        if (h->SortedInfo(listId, column, selection, ascending))
-            return true;
+    // The box goes through the library's message sink, which stands for the system's
+    // message box and has no owner window.
+    kvr::showMessage(kvr::MessageError,
+                     "bool CDialog::GetSortedInfo(int ListBoxId, int *colonna, int *cursel, bool *bAscending) const",
+                     "DA FARE!");
     return false;
 }
 
@@ -1271,17 +1273,10 @@ unsigned CDialog::EditStreamCallback(uintptr_t cookie, unsigned char* buffer, in
 int CDialog::StreamIn(int id, int index)
 {
     SendItemMessage(id, EM_LIMITTEXT, 0, 0);
-    // The control reads the source through the stream callback until it is empty.
-    CString text;
-    unsigned char chunk[4096];
-    for (;;) {
-        int got = 0;
-        if (EditStreamCallback(reinterpret_cast<uintptr_t>(&rtfSources_[index]), chunk, sizeof chunk, &got))
-            break;
-        for (int i = 0; i < got; ++i)
-            text += static_cast<char>(chunk[i]);
-    }
-    SetItemText(text, id);
+    // The control reads the source through the stream callback until it is empty, and
+    // shows it formatted.
+    EDITSTREAM stream{reinterpret_cast<uintptr_t>(&rtfSources_[index]), 0, &CDialog::EditStreamCallback};
+    SendItemMessage(id, EM_STREAMIN, SF_RTF, reinterpret_cast<LPARAM>(&stream));
     return 1;
 }
 

@@ -72,9 +72,6 @@ class CDialogHelper {
 public:
     virtual ~CDialogHelper() = default;
     virtual int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) = 0;
-    // The sorted column, the current selection and the direction of one of its lists;
-    // false when the list is not one of its own.
-    virtual bool SortedInfo(int listId, int* column, int* selection, bool* ascending) const { return false; }
 };
 
 class CDialog : public CWin {
@@ -192,8 +189,8 @@ public:
     int ReportFiles(CString pattern, CString folder, bool subfolders);
     int DlgToPixelX(int units) const;
     int DlgToPixelY(int units) const;
-    // The sorted column, selection and direction of a registered sortable list (each
-    // output may be null); false when no helper of the dialog knows the list.
+    // Not built: says so in an error box ("DA FARE!") and answers false, the outputs left
+    // as they are.
     bool GetSortedInfo(int listId, int* column, int* selection, bool* ascending) const;
     // Helpers see the messages in the order added; they remove themselves before they go.
     void AddHelper(CDialogHelper* helper);
@@ -283,6 +280,7 @@ public:
     // Copies up to `requested` bytes of the source into buffer; 1 once nothing is left.
     static unsigned EditStreamCallback(uintptr_t cookie, unsigned char* buffer, int requested, int* got);
     int GetRtfSourceCount() const { return rtfSources_.GetCount(); }
+    const RTFEditInfoStruct& RtfSource(int i) const { return rtfSources_[i]; }
 
 protected:
     // The dialog-wide colour step of the dispatch; true when handled.

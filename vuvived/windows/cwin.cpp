@@ -245,6 +245,9 @@ int CWin::ModalRun(CWin* parent)
         HWND from = (style_ & WS_CHILD) ? hwnd_ : parent->hwnd_;
         for (HWND h = kvr::getParent(from); h; h = kvr::getParent(h))
             spec.blocked.push_back(h);
+        // The run blocks the parent with its children and these ancestors themselves: the
+        // ancestors' other children (the parent's siblings) keep working.
+        spec.blockedChildren = false;
     }
     own->endMessage = KVR_MSG_WIN_END;
     modal_ = true;

@@ -3,6 +3,7 @@
 #include "framework/hfile.h"
 #include "windows/cdialog.h"
 #include "windows/cwin.h"
+#include "windows/richtext.h"
 #include "windows/winwidget.h"
 
 #include <QApplication>
@@ -1277,6 +1278,31 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         }
         return lines;
     }
+    case EM_STREAMIN: {
+        // The rich-edit control reads until the callback has nothing more or ends the
+        // stream; what it read replaces its contents, shown formatted when it is RTF.
+        auto* stream = reinterpret_cast<EDITSTREAM*>(lParam);
+        if (!rich || !stream || !stream->pfnCallback)
+            return 0;
+        std::string bytes;
+        unsigned char chunk[4096];
+        for (;;) {
+            int got = 0;
+            const unsigned error = stream->pfnCallback(stream->dwCookie, chunk, static_cast<int>(sizeof chunk), &got);
+            if (error != 0) {
+                stream->dwError = error;
+                break;
+            }
+            if (got <= 0)
+                break;
+            bytes.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(std::min<int>(got, sizeof chunk)));
+        }
+        if (wParam & SF_RTF)
+            readRichText(bytes, *rich->document());
+        else
+            rich->setPlainText(toQt(bytes.c_str()));
+        return static_cast<LRESULT>(bytes.size());
+    }
     case EM_LIMITTEXT:
         if (line)
             line->setMaxLength(wParam ? static_cast<int>(wParam) : 32767);
@@ -1479,7 +1505,7 @@ public:
             return false;
         bool blocked = inFamily(spec_.owner, w);
         for (HWND b : spec_.blocked)
-            blocked = blocked || inFamily(b, w);
+            blocked = blocked || (spec_.blockedChildren ? inFamily(b, w) : w->handle() == b);
         if (!blocked)
             return false;
         if (paint)

@@ -12,20 +12,6 @@ SortableListkvr::~SortableListkvr()
         dialog_->RemoveHelper(this);
 }
 
-bool SortableListkvr::SortedInfo(int listId, int* column, int* selection, bool* ascending) const
-{
-    auto it = lists_.find(listId);
-    if (it == lists_.end())
-        return false;
-    if (column)
-        *column = it->second.rows.SortedColumn();
-    if (ascending)
-        *ascending = it->second.rows.Ascending();
-    if (selection)
-        *selection = dialog_ ? static_cast<int>(dialog_->SendItemMessage(listId, LB_GETCURSEL, 0, 0)) : -1;
-    return true;
-}
-
 bool SortableListkvr::AddList(int id, const std::vector<unsigned char>& kinds, const std::vector<int>& headerIds,
                               const std::vector<int>& tabStops)
 {

@@ -36,8 +36,6 @@ public:
     // WM_INITDIALOG gives every list its tab stops; WM_COMMAND from a header button sorts
     // its column (a second click flips it). Always 0.
     int HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
-    // The sorted column, its direction and the list box's current selection.
-    bool SortedInfo(int listId, int* column, int* selection, bool* ascending) const override;
     const kvrtools::SortableRows* Rows(int id) const;
 
 private:

@@ -219,6 +219,19 @@ constexpr unsigned BM_SETCHECK = 0x00F1;
 constexpr int BST_UNCHECKED = 0;
 constexpr int BST_CHECKED = 1;
 constexpr unsigned EM_LIMITTEXT = 0x00C5;
+// Rich edit: the control reads its new contents through the caller's callback (lParam an
+// EDITSTREAM), as RTF (SF_RTF) or plain text (SF_TEXT); the result is the bytes read.
+constexpr unsigned EM_STREAMIN = 0x0449;
+constexpr unsigned SF_TEXT = 0x0001;
+constexpr unsigned SF_RTF = 0x0002;
+// Fills the buffer with at most `requested` bytes and sets *got to their number; 0 to go
+// on, anything else ends the stream (and is left in dwError).
+using EDITSTREAMCALLBACK = unsigned (*)(uintptr_t cookie, unsigned char* buffer, int requested, int* got);
+struct EDITSTREAM {
+    uintptr_t dwCookie;
+    unsigned dwError;
+    EDITSTREAMCALLBACK pfnCallback;
+};
 // The lines of a multi-line edit as it wraps them at its present width.
 constexpr unsigned EM_GETLINECOUNT = 0x00BA;
 constexpr unsigned CB_ADDSTRING = 0x0143;

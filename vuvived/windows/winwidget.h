@@ -143,6 +143,9 @@ struct ModalSpec {
     HWND own = nullptr;
     HWND owner = nullptr;
     std::vector<HWND> blocked;     // further windows whose input is refused
+    // Whether the children of the blocked windows are refused too (a dialog's run), or only
+    // the windows themselves (a window's run: the parent's siblings keep working).
+    bool blockedChildren = true;
     bool holdOwnerPaint = false;   // owner's paint held back during the run
     std::function<bool()> holdPaint;  // owner's paint held back while it answers true
     // A first look at each key press for the own family; true consumes it.

@@ -2,6 +2,7 @@
 // a fake that records its arguments, help files with sections, and the help editor.
 #include "documents/contexthelpeditor.h"
 #include "../messages.h"
+#include "framework/hfile.h"
 
 #include <QDir>
 #include <QFile>
@@ -227,15 +228,29 @@ TEST(HelpFile, LoadsBlocksAndSections)
     EXPECT_STREQ(m.GetHelp(3).c_str(), "tre");
     EXPECT_EQ(m.GetEntryCount(), 3);
 
-    // A section name that also occurs inside an earlier text is found as a section.
-    writeBytes("sections.dat", std::string("First") + block({{1, "mentions Second here"}}) + "Second" +
-                                   block({{7, "sette"}}));
+    // A section is the block just behind its name's bytes.
+    writeBytes("sections.dat", std::string("First") + block({{1, "uno"}}) + "Second" + block({{7, "sette"}}));
     CContextHelpManager s;
     EXPECT_EQ(s.Load(path("sections.dat"), "Second"), 1);
     EXPECT_STREQ(s.GetHelp(7).c_str(), "sette");
     EXPECT_EQ(s.FindEntry(1), -1);
     EXPECT_EQ(s.Load(path("sections.dat"), "Third"), 0);
     EXPECT_STREQ(s.GetSectionName().c_str(), "Third");
+    // The name is searched byte by byte: one that also occurs inside an earlier text is found
+    // there first, and the block read from behind it (" here...") loads nothing.
+    writeBytes("mentions.dat", std::string("First") + block({{1, "mentions Second here"}}) + "Second" +
+                                   block({{7, "sette"}}));
+    CContextHelpManager m2;
+    EXPECT_EQ(m2.Load(path("mentions.dat"), "Second"), 1);
+    EXPECT_EQ(m2.GetEntryCount(), 0);
+    ChFile file;
+    ASSERT_TRUE(file.OpenRead(kvr::libraryModule(), path("mentions.dat").c_str()));
+    EXPECT_EQ(m2.FindSection(CString("Second"), &file), 5 + 16 + 15);  // just behind "mentions Second"
+    file.Close();
+    ASSERT_TRUE(file.OpenRead(kvr::libraryModule(), path("mentions.dat").c_str()));
+    EXPECT_EQ(m2.FindSection(CString("Third"), &file), file.GetSize());
+    EXPECT_EQ(m2.FindSection(CString(""), &file), file.GetSize());
+    file.Close();
 
     CContextHelpManager missing;
     EXPECT_EQ(missing.Load(path("missing.dat"), "X"), 0);
@@ -261,8 +276,10 @@ TEST(HelpFile, CountsBeyondTheFileAreRefused)
         writeBytes("bad.dat", bad);
         CContextHelpManager m;
         m.SetHelp(4, CString("kept"));
-        EXPECT_EQ(m.Load(path("bad.dat"), nullptr), 0);
+        // The file was read (1); its block gave nothing.
+        EXPECT_EQ(m.Load(path("bad.dat"), nullptr), 1);
         EXPECT_EQ(m.GetEntryCount(), 1);
+        EXPECT_STREQ(m.GetHelp(4).c_str(), "kept");
     }
 }
 

@@ -169,6 +169,88 @@ TEST(DokpLayout, IndexEntriesGetTheirPageRightAlignedWithLeaders)
     EXPECT_EQ(linesOf(page2).back(), "2 is the anchor's page");
 }
 
+TEST(DokpLayout, PaginatingTheTextAloneLeavesNoLinks)
+{
+    auto d = fixedDocument();
+    d->Append("first page\f");
+    d->AncoraIndice(0, 42, "Anchor\n");
+    d->Append("second page\n");
+    d->EnsurePaginated();
+    ASSERT_EQ(d->GetLinkPage(42), 2);
+    d->PaginateText(d->MeasureDc());
+    EXPECT_EQ(d->GetLinks().GetCount(), 0);
+    EXPECT_EQ(d->GetLinkPage(42), 0);
+    EXPECT_EQ(d->GetPages(), 2);
+}
+
+// What starts a page (a line position set by SETY or MOVEY, or a drawing moved there by
+// its conditional break) leaves m_y 20 units above the body bottom: the next line (38 high)
+// does not fit there and goes to the next page.
+TEST(DokpLayout, ALineThatDoesNotFitBelowWhatStartsThePageGoesToTheNextOne)
+{
+    enum class Start { SetY, MoveY, Drawing };
+    for (Start start : {Start::SetY, Start::MoveY, Start::Drawing}) {
+        SCOPED_TRACE(static_cast<int>(start));
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        const pagegeometry g = d->GetPage();
+        const int low = g.nBodyBottom - 20;
+        auto command16 = [&](int code, int value) {
+            d->PutCommand(code);
+            d->TargetBuffer() += static_cast<char>(value >> 8);
+            d->TargetBuffer() += static_cast<char>(value & 255);
+        };
+        switch (start) {
+        case Start::SetY:
+            d->Append("first\f");
+            command16(dokp::CMD_SETY, low);
+            break;
+        case Start::MoveY:
+            d->Append("first\f");
+            command16(dokp::CMD_MOVEY, low - g.nBodyTop);
+            break;
+        case Start::Drawing:
+            // Too tall for the room left below "first": its conditional break moves it to the
+            // top of page 2.
+            d->Append("first\n");
+            d->BeginDrawing(0, 150, 1000, g.nBodyBottom - g.nBodyTop - 20, 1.f, 1, 0);
+            d->DrawLine(0, 0, 1, 1);
+            d->EndDrawing();
+            break;
+        }
+        d->Append("next\nlast\n");
+        d->EnsurePaginated();
+        EXPECT_EQ(d->GetPages(), 3);
+        FixedMetricCanvas page2, page3;
+        ASSERT_TRUE(d->DrawPage(page2, 2));
+        ASSERT_TRUE(d->DrawPage(page3, 3));
+        EXPECT_TRUE(page2.texts.empty());
+        EXPECT_EQ(linesOf(page3), (std::vector<std::string>{"next", "last"}));
+    }
+}
+
+// A line that does not fit even where it starts at the body top (moved down by its own
+// command) stays there: moved to the next page it would not fit again, page after page.
+TEST(DokpLayout, ALineThatFitsOnNoPageStaysAtTheTopOfItsPage)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    for (int i = 0; i < 2; ++i) {
+        d->Append("a ");
+        d->PutCommand(dokp::CMD_MOVEY);
+        d->TargetBuffer() += static_cast<char>(3000 >> 8);
+        d->TargetBuffer() += static_cast<char>(3000 & 255);
+        d->Append("b\n");
+    }
+    const auto started = std::chrono::steady_clock::now();
+    d->EnsurePaginated();
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_EQ(d->GetPages(), 2);
+    FixedMetricCanvas page2;
+    ASSERT_TRUE(d->DrawPage(page2, 2));
+    EXPECT_FALSE(page2.texts.empty());
+}
+
 TEST(DokpLayout, PageLimitAndCancel)
 {
     auto d = fixedDocument();

@@ -224,6 +224,31 @@ TEST(DokpPrint, PagesDrawOnAnImageWithTheInstalledFonts)
 
 namespace {
 
+TEST(DokpDrawing, AGivenFactorIsKeptWithFlag0x80WhenTheFigureFitsAtIt)
+{
+    // A line of 1 m (10000 stored units) in a box 1500 wide: the fitting factor is
+    // (1500 - 60) / 10000 = 0.144, so the line is 1440 long when fitted.
+    struct Case {
+        int flags;
+        float unit;
+        int length;
+    };
+    for (const Case& c : {Case{0x80, 0.05f, 500}, Case{0x80, 0.125f, 1250}, Case{0x80, 0.5f, 1440},
+                          Case{0, 0.05f, 1440}}) {
+        SCOPED_TRACE(c.unit);
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        d->BeginDrawing(c.flags, 150, 1500, 800, c.unit, 0, 0);
+        d->DrawLine(0, 0, 1, 0);
+        d->EndDrawing();
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(d->DrawPage(dc, 1));
+        ASSERT_EQ(dc.lines.size(), 1u);  // no frame: the figure's line alone
+        EXPECT_EQ(dc.lines[0].x2 - dc.lines[0].x1, c.length);
+        EXPECT_TRUE(dc.texts.empty());   // a factor of its own has no scale label
+    }
+}
+
 TEST(DokpDrawing, PlacementInTheTextFlow)
 {
     // Flag 0x10: the text after the drawing starts at the drawing's top line.

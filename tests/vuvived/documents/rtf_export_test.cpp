@@ -111,6 +111,10 @@ TEST(RtfExport, FileRoundTripThroughTheImport)
 #include "../windows_fixture.h"
 #include "windows/cdialog.h"
 
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
 namespace {
 
 class RtfRichEdit : public WindowsTest {};
@@ -123,9 +127,18 @@ TEST_F(RtfRichEdit, DocumentStreamsIntoTheDialogsControl)
     auto d = fixedDocument();
     d->Append("$bs;Ciao$b; mondo");
     ASSERT_TRUE(d->ShowInRichEdit(&dialog, 60));
+    // The control shows the document's text, formatted, not the RTF it was given.
     const std::string shown = dialog.GetItemText(60).c_str();
-    EXPECT_EQ(shown.rfind("{\\rtf1", 0), 0u);
-    EXPECT_NE(shown.find("Ciao"), std::string::npos);
+    EXPECT_EQ(shown.find("{\\rtf1"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Ciao mondo"), std::string::npos) << shown;
+    auto* edit = qtControl<QTextEdit>(dialog.GetHWND(), 60);
+    ASSERT_NE(edit, nullptr);
+    const QTextCursor ciao = edit->document()->find("Ciao");
+    ASSERT_FALSE(ciao.isNull());
+    EXPECT_EQ(ciao.charFormat().fontWeight(), static_cast<int>(QFont::Bold));
+    const QTextCursor mondo = edit->document()->find("mondo");
+    ASSERT_FALSE(mondo.isNull());
+    EXPECT_EQ(mondo.charFormat().fontWeight(), static_cast<int>(QFont::Normal));
     EXPECT_FALSE(d->ShowInRichEdit(nullptr, 60));
 }
 
