@@ -14,8 +14,9 @@
 #include "common/helpers.h"
 #include "store/dm.h"
 
-#include <initializer_list>
+#include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,7 +32,7 @@ public:
     }
 
     // Writes columns of the configuration row; logs and cancels when the row is not saved.
-    void salva(std::initializer_list<std::pair<const char*, double>> colonne)
+    void salva(const std::vector<std::pair<const char*, double>>& colonne)
     {
         if (!DM || !DM->CONFIGURAZIONE.active() || !DM->CONFIGURAZIONE.edit())
             return;
@@ -57,13 +58,21 @@ void apriControlli(TFORMINIZIALE& f, int modo)
         return;
     ServiziControlli servizi(f);
     TFORMCONTROLLI form(f, servizi, *f.cypress, modo, &f);
-    form.config().rpmOmologazioneSX = servizi.colonna("RPM_OMOLOGAZIONE_SX");
-    form.config().rpmOmologazioneDX = servizi.colonna("RPM_OMOLOGAZIONE_DX");
+    // The homologation references as the row holds them at the start of each run: one
+    // stored by a run is the reference of the next.
+    form.controlli().leggiRiferimenti = [&servizi] {
+        return std::pair{servizi.colonna("RPM_OMOLOGAZIONE_SX"), servizi.colonna("RPM_OMOLOGAZIONE_DX")};
+    };
     form.controlli().salvaAderenza = [&servizi](int slittamento, double sx, double dx) {
         servizi.salva({{"SLITTAMENTO", slittamento}, {"COEFF_ADERENZA_RULLO_SX", sx}, {"COEFF_ADERENZA_RULLO_DX", dx}});
     };
-    form.controlli().salvaRiferimenti = [&servizi](double sx, double dx) {
-        servizi.salva({{"RPM_OMOLOGAZIONE_SX", sx}, {"RPM_OMOLOGAZIONE_DX", dx}});
+    form.controlli().salvaRiferimenti = [&servizi](std::optional<double> sx, std::optional<double> dx) {
+        std::vector<std::pair<const char*, double>> colonne;
+        if (sx)
+            colonne.emplace_back("RPM_OMOLOGAZIONE_SX", *sx);
+        if (dx)
+            colonne.emplace_back("RPM_OMOLOGAZIONE_DX", *dx);
+        servizi.salva(colonne);
     };
     // It opens maximised by itself (over the screen, whether or not a window manager
     // maximises it); exec() shows it modal.

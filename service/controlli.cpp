@@ -18,6 +18,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 namespace {
 const QString kErrorLog = QStringLiteral("error.log");
@@ -155,6 +156,7 @@ bool TCONTROLLI::tempoScaduto(qint64 inizioMs)
 bool TCONTROLLI::connessione()
 {
     m_vista.messaggio(QStringLiteral("CONNESSIONE IN CORSO..."));
+    m_nonConnesso = false;
     m_scheda.stopFlag = false;
     m_scheda.settaCom(m_programma.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_servizi.CONFIGURAZIONE.NUMPORTA));
     m_scheda.connettiSeriale();
@@ -192,10 +194,20 @@ bool TCONTROLLI::connessione()
     if (!m_scheda.FCommPortDriver->isOpen() || v == QLatin1String("ERRORE")) {
         m_vista.messaggio(QStringLiteral("PROVAFRENI NON CONNESSO"));
         INIZIOPROVA = false;
+        m_nonConnesso = true;
         Attendi(2000);
         return false;
     }
     return INIZIOPROVA;
+}
+
+void TCONTROLLI::connessioneInterrotta()
+{
+    m_arresto.ferma();
+    m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
+    // The reason stays on show before the run's end writes over it.
+    Attendi(2000);
+    INIZIOPROVA = false;
 }
 
 // ---- channel switching and zeroing ----
@@ -364,10 +376,7 @@ bool TCONTROLLI::letturaIngressi(const QString& lampadaSX, const QString& lampad
     log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
     if (esito.lettureperse < lettureperseMax)
         return true;
-    m_arresto.ferma();
-    m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
-    Attendi(2000);
-    INIZIOPROVA = false;
+    connessioneInterrotta();
     return false;
 }
 
@@ -380,9 +389,7 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
     if (INIZIOPROVA && m_arresto.motoriAccesi()) {
         ++esito.lettureperse;
         log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
-        m_arresto.ferma();
-        m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
-        INIZIOPROVA = false;
+        connessioneInterrotta();
     }
     return false;
 }
@@ -436,7 +443,12 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
     if (!inizio())
         return;
     slittamento = 0.5;
-    if (connessione() && attesaDiscesaMoto()) {
+    const bool connesso = connessione();
+    if (m_nonConnesso) {
+        chiusuraPasso();
+        return;
+    }
+    if (connesso && attesaDiscesaMoto()) {
         m_vista.messaggio(QStringLiteral("SALIRE SUI RULLI"));
         AZZERAMENTO_PESO();
         AZZERAMENTO_FRENO();
@@ -485,9 +497,9 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
                 pesoDX = intero(m_scheda.pesoDX);
                 fase = Fase::PreparazioneFreno;
                 tFase = ora();
-            } else if (trascorso >= 10000) {
-                // Not accepted 10 s into the weighing, settled or not: a weight that never
-                // settles ends the run as well, rather than holding the bench until a stop.
+            } else if (stabile && trascorso >= 10000) {
+                // A settled weight not accepted ends the run; one that never settles keeps
+                // the run weighing (no motor runs yet) until the operator stops it.
                 m_vista.messaggio(QStringLiteral("PESATURA NON CORRETTA"));
                 INIZIOPROVA = false;
             }
@@ -613,7 +625,12 @@ void TCONTROLLI::CONTROLLO_ATTRITO()
         return;
     TFORZALISCIATA fSX, fDX;
     bool completata = false;
-    if (connessione()) {
+    const bool connesso = connessione();
+    if (m_nonConnesso) {
+        chiusuraPasso();
+        return;
+    }
+    if (connesso) {
         // Roll-off: the lamps are green while a sensor is free.
         m_vista.messaggio(QStringLiteral("USCIRE DAI RULLI"));
         for (;;) {
@@ -706,11 +723,20 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
     if (!inizio())
         return;
     const double tolleranza = tolleranzaVerifica(config.tipoVerifica);
+    // The references as stored at this start: a run that stored one leaves it to the next
+    // run, which compares against it and never overwrites it.
+    if (leggiRiferimenti)
+        std::tie(config.rpmOmologazioneSX, config.rpmOmologazioneDX) = leggiRiferimenti();
     const double rifSX = config.rpmOmologazioneSX, rifDX = config.rpmOmologazioneDX;
     m_vista.valore(QStringLiteral("RPMRIFSX"), QString::number(rifSX, 'f', 1));
     m_vista.valore(QStringLiteral("RPMRIFDX"), QString::number(rifDX, 'f', 1));
     bool avvioSX = false, avvioDX = false;
-    if (connessione() && attesaDiscesaMoto()) {
+    const bool connesso = connessione();
+    if (m_nonConnesso) {
+        chiusuraPasso();
+        return;
+    }
+    if (connesso && attesaDiscesaMoto()) {
         m_vista.messaggio(QStringLiteral("AZZERAMENTO SENSORI"));
         AZZERAMENTO_FRENO();
         commutaFreni();
@@ -813,8 +839,10 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
     esito.giriSX = m_rulloSX;
     esito.giriDX = m_rulloDX;
     if (completata) {
+        const std::optional<double> nuovoSX = raggiuntoSX && rifSX == 0 ? std::optional<double>(m_rulloSX) : std::nullopt;
+        const std::optional<double> nuovoDX = raggiuntoDX && rifDX == 0 ? std::optional<double>(m_rulloDX) : std::nullopt;
         if ((rifSX == 0 || rifDX == 0) && salvaRiferimenti)
-            salvaRiferimenti(raggiuntoSX && rifSX == 0 ? m_rulloSX : rifSX, raggiuntoDX && rifDX == 0 ? m_rulloDX : rifDX);
+            salvaRiferimenti(nuovoSX, nuovoDX);
         esitoFinale({QStringLiteral("RPMRULLOSX"), QString::number(maxSX, 'f', 1)},
                     {QStringLiteral("RPMRULLODX"), QString::number(maxDX, 'f', 1)});
     } else {
@@ -831,7 +859,12 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         return;
     const bool destro = config.latoDestro;
     slittamento = 0.24;
-    if (connessione() && attesaDiscesaMoto()) {
+    const bool connesso = connessione();
+    if (m_nonConnesso) {
+        chiusuraPasso();
+        return;
+    }
+    if (connesso && attesaDiscesaMoto()) {
         m_vista.messaggio(QStringLiteral("SALIRE SUI RULLI E ATTENDERE"));
         AZZERAMENTO_PESO();
         AZZERAMENTO_FRENO();
@@ -929,9 +962,7 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
             : lettura([&] { return m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
         if (!ok && INIZIOPROVA && ++esito.lettureperse >= lettureperseMax) {
             log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
-            m_arresto.ferma();
-            m_vista.messaggio(QStringLiteral("ATTENZIONE CONNESSIONE INTERROTTA"));
-            INIZIOPROVA = false;
+            connessioneInterrotta();
         }
     }
     INIZIOPROVA = false;

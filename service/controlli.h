@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 
 struct TPROGRAMMA;
@@ -75,10 +76,13 @@ public:
     int tentativiCommutazioneMax = 10;
 
     // The adhesion result to store (slip class and both coefficients), and the new
-    // reference speeds of the motor/reducer test; the form writes them to the
-    // configuration row.
+    // reference speeds of the motor/reducer test (a side without a value keeps the one
+    // stored); the form writes them to the configuration row.
     std::function<void(int slittamento, double sx, double dx)> salvaAderenza;
-    std::function<void(double rpmSX, double rpmDX)> salvaRiferimenti;
+    std::function<void(std::optional<double> rpmSX, std::optional<double> rpmDX)> salvaRiferimenti;
+    // The reference speeds as stored now (SX, DX), read at the start of every motor/reducer
+    // run; without it the run takes those of `config`.
+    std::function<std::pair<double, double>()> leggiRiferimenti;
 
     // ---- the form ----
     void attiva();
@@ -113,7 +117,12 @@ public:
 
 private:
     bool inizio();   // inverts INIZIOPROVA; false: the press only stopped a run
+    // Connection and board versions; false when the run is not to go on (refused: see
+    // m_nonConnesso, or stopped meanwhile).
     bool connessione();
+    // A read lost with a motor running, or too many lost: motors stopped, "ATTENZIONE
+    // CONNESSIONE INTERROTTA" for 2 s, then the run ends.
+    void connessioneInterrotta();
     void chiusuraPasso();
     void fine(bool completata);
     bool pausa(int ms);
@@ -152,6 +161,9 @@ private:
     TARRESTOMOTORI m_arresto;
     std::unique_ptr<TConnectPressureSensor> m_pressione;
     bool m_chiusura = false;
+    // The last connection was refused ("PROVAFRENI NON CONNESSO"): the run ends with the
+    // closing steps alone.
+    bool m_nonConnesso = false;
     // Inputs of the last reads.
     quint8 m_ingressiSX = 0, m_ingressiDX = 0;
     double m_rulloSX = 0, m_rullinoSX = 0, m_rulloDX = 0, m_rullinoDX = 0;

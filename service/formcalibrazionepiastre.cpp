@@ -88,6 +88,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     // theirs. Every row has its caption; the page's texts share one font (property
     // "gruppo").
     auto* piastre = new QWidget;
+    piastre->setObjectName(QStringLiteral("PANELCALIBRAZIONE"));
     auto* g = new QGridLayout(piastre);
     etichetta(g, "LABPESO", 0, 1, QStringLiteral("Peso"));
     LABPPM[0] = etichetta(g, "LABPPMPESO", 0, 2, QStringLiteral("PPM"));
@@ -145,6 +146,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     // Ten plates: one plate at a time, chosen by its button; the chosen plate's weight and
     // brake force and the pedal force, each in kilograms and newtons.
     auto* dieci = new QWidget;
+    dieci->setObjectName(QStringLiteral("panelcalibrazione10piastre"));
     auto* d = new QGridLayout(dieci);
     static const char* didascalie[] = {"", "P5 SX", "P5 DX", "P4 SX", "P4 DX", "P3 SX",
                                        "P3 DX", "P2 SX", "P2 DX", "P1 SX", "P1 DX"};
@@ -213,8 +215,10 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         bottoni->addWidget(b);
     v->addLayout(bottoni, kQuotaRiga);
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
-    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this, piastre] {
-        pagine->setCurrentWidget(PANELVERIFICAPERIODICA->isHidden() ? PANELVERIFICAPERIODICA : piastre);
+    connect(VERIFICAPERIODICABTN, &QPushButton::clicked, this, [this, piastre, dieci] {
+        // Shown, the panel goes back to the bench's own page (ten plates, or four and six).
+        QWidget* banco = m_p.NUMPIASTRETOT == 10 ? dieci : piastre;
+        pagine->setCurrentWidget(PANELVERIFICAPERIODICA->isHidden() ? PANELVERIFICAPERIODICA : banco);
         m_caratteri.adatta();
     });
     connect(OKBTN, &QPushButton::clicked, this, [this] { AVVIACALIBRAZIONE = false; reject(); });
@@ -351,18 +355,22 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         m_p.ConnectPed->connettiSerialePedalometro();
     }
     if (m_p.TIPOSCHEDA == 0) {
-        // The older plate boards: nothing to poll when their line does not open.
+        // The older plate boards on their own line.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;
         const bool aperta = c && ((c->com && c->com->isOpen()) || c->OPENCOM(QStringLiteral("COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA)));
-        RISP = aperta ? 3 : 0;
+        // No version is asked of these boards: the plates count as there and the reading
+        // runs; a line that did not open shows each plate's "-10000" (and the mark).
+        RISP = 3;
         coloraDidascalie();
         segna(marcaCollegamento, aperta);
         marcaCollegamento->setText(aperta ? QString() : QStringLiteral("Porta non disponibile"));
         if (!aperta)
             log(QStringLiteral("Errore durante la connessione alla porta: COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA), true);
-        return aperta;
+        return c != nullptr;
     }
     TconnectScheda* s = m_p.cypress;
+    // Another kind of board connects nothing and has nothing to read: the view stays as it
+    // is until it is closed, as a reading loop without reads would leave it.
     if (m_p.TIPOSCHEDA != 1 || !s)
         return false;
     s->settaCom(m_p.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTA));
@@ -407,10 +415,13 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
             if (!ok)
                 log(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#4)"), true);
             else {
+                log(QStringLiteral("Scheda centrale (4) [CENTRALE]") + m_ultimaRisposta, false);
                 m_ultimaRisposta = s->leggiVersione(m_p.INDIRIZZOPIASTREDX);
                 ok = m_ultimaRisposta != kErrore;
                 if (!ok)
                     log(QStringLiteral("ERRORE COMUNICAZIONE TERZA SCHEDA (#8)"), true);
+                else
+                    log(QStringLiteral("Scheda centrale (8) [DESTRA]") + m_ultimaRisposta, false);
             }
         } else if (ok && n != 6) {
             const QString modello = m_s.CONFIGURAZIONE.TIPOPFR.mid(6, 3);
@@ -419,6 +430,8 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
                 ok = m_ultimaRisposta != kErrore;
                 if (!ok)
                     log(QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (#8)"), true);
+                else
+                    log(QStringLiteral("Scheda centrale (8) [DESTRA]") + m_ultimaRisposta, false);
             }
         }
     }
@@ -433,7 +446,9 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
         s->stopFlag = true;
         return false;
     }
-    return RISP != 0;
+    // With neither instrument (RISP 0) the reading runs all the same: whatever answered is
+    // read (on a ten-plate bench each plate and the pedal board as its mark says).
+    return true;
 }
 
 void TFORMCALIBRAZIONEPIASTRE::coloraDidascalie()
@@ -519,11 +534,17 @@ void TFORMCALIBRAZIONEPIASTRE::giroDieciPiastre()
 
 void TFORMCALIBRAZIONEPIASTRE::giroSchedePiastre()
 {
+    // A plate line that is not open leaves every plate without a reply ("-10000"); the
+    // mark says why. Nothing is sent on it: each failed send would add a line to the
+    // plate log at every round for as long as the view stays open.
+    const bool aperta = m_p.ConnectPiatsre->com && m_p.ConnectPiatsre->com->isOpen();
+    if (!aperta)
+        segna(marcaCollegamento, false);
     const bool distalo = m_s.CONFIGURAZIONE.TIPOPEDOMETRO == 2;
     PEDVAL1->setText(QString::number(distalo ? m_p.VALPED1 : m_p.ConnectPed ? m_p.ConnectPed->ped1 : 0));
     PEDVAL2->setText(QString::number(distalo ? m_p.VALPED2 : m_p.ConnectPed ? m_p.ConnectPed->ped2 : 0));
     for (int i = 1; i <= 4 && AVVIACALIBRAZIONE; ++i) {
-        const auto r = m_piastre->leggi(i);
+        const auto r = aperta ? m_piastre->leggi(i) : std::nullopt;
         const TPIASTRAMOSTRATA m = m_vista.aggiorna(i, r.has_value(), r ? r->first : 0, r ? r->second : 0);
         for (QLabel* l : {valore[static_cast<std::size_t>(2 * i - 1)], valoreVerifica[static_cast<std::size_t>(2 * i - 1)]})
             l->setText(m.peso);
@@ -549,14 +570,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
             break;
         TCADENZA cadenza(periodoCicloDaTesto(m_s.readEntryValue(kSezionePeriodoCiclo, kChiavePeriodoCiclo,
                                                                 QString::number(kPeriodoCicloPredefinitoMs))));
-        // A plate line that closes while polling ends the loop with the red mark.
-        const auto lineaAperta = [this] {
-            if (m_p.TIPOSCHEDA != 0 || (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen()))
-                return true;
-            segna(marcaCollegamento, false);
-            return false;
-        };
-        cicloLettura(cadenza, [this, lineaAperta] { return AVVIACALIBRAZIONE && !m_riavvia && lineaAperta(); }, [this] {
+        cicloLettura(cadenza, [this] { return AVVIACALIBRAZIONE && !m_riavvia; }, [this] {
             ++m_giri;
             if (m_p.TIPOSCHEDA == 0 && m_piastre)
                 giroSchedePiastre();

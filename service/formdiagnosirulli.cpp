@@ -5,7 +5,6 @@
 #include "service/ridimensionaform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
-#include "platform/functionkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -383,9 +382,8 @@ void TFORMDIAGNOSIRULLI::aggiorna()
 
 void TFORMDIAGNOSIRULLI::keyPressEvent(QKeyEvent* e)
 {
-    // A key whose button is on show presses it; the others act as their buttons would.
-    if (platform::FunctionKeys::pressButtonNaming(this, *e))
-        return;
+    // The key table alone decides, whatever a caption on show names: F11 toggles the double
+    // speed on every page, the menu's slip-test button has no key of its own.
     int t = 0;
     switch (e->key()) {
     case Qt::Key_F1: case Qt::Key_1: t = 1; break;

@@ -15,7 +15,6 @@
 #include "common/helpers.h"
 #include "platform/dialogs.h"
 #include "platform/serialport.h"
-#include "platform/functionkeys.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -108,14 +107,19 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     pannelli = new QStackedWidget;
     v->addWidget(pannelli, 2);
     auto* rulli = new QWidget;
+    rulli->setObjectName(QStringLiteral("panelTaraturaRulli"));
     auto* schede = new QWidget;
-    auto* piattaforma = new QWidget;
+    schede->setObjectName(QStringLiteral("Panel1"));
+    TARATURAPIASTREXARN = new QWidget;
+    TARATURAPIASTREXARN->setObjectName(QStringLiteral("TARATURAPIASTREXARN"));
     costruisciRulli(rulli);
     costruisciSchedePiastre(schede);
-    costruisciPiattaforma(piattaforma);
+    costruisciPiattaforma(TARATURAPIASTREXARN);
     pannelli->addWidget(rulli);
     pannelli->addWidget(schede);
-    pannelli->addWidget(piattaforma);
+    pannelli->addWidget(TARATURAPIASTREXARN);
+    // The detail view takes the platform panel's place while it is shown.
+    pannelli->addWidget(panelDettaglio);
     PanelZoom = new QWidget;
     PanelZoom->setObjectName(QStringLiteral("PanelZoom"));
     auto* z = new QGridLayout(PanelZoom);
@@ -134,10 +138,17 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     PanelZoom->hide();
     v->addWidget(PanelZoom, 1);
-    auto* esci = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
-    esci->setObjectName(QStringLiteral("esciBtn"));
-    connect(esci, &QPushButton::clicked, this, &QDialog::accept);
-    v->addWidget(esci);
+    // "Zero Sensori" serves the roller and the plate-board panels: below both.
+    auto* fondo = new QHBoxLayout;
+    ZEROSENSORI = new QPushButton(T(QStringLiteral("Zero Sensori [F3]")));
+    ZEROSENSORI->setObjectName(QStringLiteral("ZEROSENSORI"));
+    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
+    fondo->addWidget(ZEROSENSORI);
+    esciBtn = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
+    esciBtn->setObjectName(QStringLiteral("esciBtn"));
+    connect(esciBtn, &QPushButton::clicked, this, &QDialog::accept);
+    fondo->addWidget(esciBtn);
+    v->addLayout(fondo);
     pannelli->setCurrentIndex(static_cast<int>(m_modo));
     preparaApertura(*this, kProgettoServizio);
 }
@@ -177,6 +188,7 @@ TBANCORULLI TFORMTARATURAPIASTRE::banco() const
     b.peseSeparate = m_p.PESE_SEPARATE;
     b.debug = m_p.FLAGDEBUG;
     b.logFolder = m_p.EXE_DIR;
+    b.letturaPeso = [this] { return LETTURAPESO; };
     return b;
 }
 
@@ -200,7 +212,6 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     visualizzaPuntiTaraturaRulliBtn = bottone(g, "visualizzaPuntiTaraturaRulliBtn", T("Visualizza punti"), 2, 0);
     cancellaPuntiTaraturaRulliBtn = bottone(g, "cancellaPuntiTaraturaRulliBtn", T("Cancella punti"), 2, 1, false);
     letturaCanaleRulliBtn = bottone(g, "letturaCanaleRulliBtn", QStringLiteral("START [F4]"), 2, 2);
-    ZEROSENSORI = bottone(g, "ZEROSENSORI", T("Zero Sensori [F3]"), 2, 3);
     // The reading takes the room the rows leave.
     g->setRowStretch(3, 1);
     lblPesoKg = etichetta(g, "lblPesoKg", "0", 3, 0);
@@ -254,7 +265,6 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
                       "Tutti i punti di taratura sono stati cancellati");
     });
     connect(letturaCanaleRulliBtn, &QPushButton::clicked, this, [this] { letturaCanaleRulliBtnClick(); });
-    connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
     connect(posizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
     connect(btnDeriva, &QPushButton::clicked, this, [this] { btnDerivaClick(); });
     connect(zeroDeriva, &QPushButton::clicked, this, [this] { zeroDerivaClick(); });
@@ -390,28 +400,54 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     PIATTAFORMA->hide();
     g->addWidget(PIATTAFORMA, 5, 0, 1, 5);
 
+    // The detail view, a page of its own (the constructor adds it beside this panel).
     panelDettaglio = new QWidget;
     panelDettaglio->setObjectName(QStringLiteral("panelDettaglio"));
     auto* d = new QGridLayout(panelDettaglio);
-    for (int i = 0; i < 6; ++i) {
-        voltDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("volt%1").arg(i), {}, 0, i);
-        pesoDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("peso%1").arg(i), {}, 1, i);
+    labelTitoloVuvived = etichetta(d, "labelTitoloVuvived", {}, 0, 0, 4);
+    editIndirizzoVuvived = casella(d, "editIndirizzoVuvived", 0, 4, 2);
+    editIndirizzoVuvived->setReadOnly(true);
+    static const char* celle[] = {"AnterioreSX", "AnterioreDX", "PosterioreSX", "PosterioreDX"};
+    for (int i = 0; i < 4; ++i) {
+        voltDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("volt%1").arg(celle[i]), {}, 1, i);
+        pesoDettaglio[static_cast<std::size_t>(i)] = etichetta(d, QStringLiteral("peso%1").arg(celle[i]), {}, 2, i);
     }
-    indirizzoAttualeEdit = casella(d, "indirizzoAttualeEdit", 2, 0, 3);
-    newAddressEdit = casella(d, "newAddressEdit", 2, 1, 3);
-    impostaIndirizzoBtn = bottone(d, "impostaIndirizzoBtn", QStringLiteral("IMPOSTA INDIRIZZO"), 2, 2);
-    startBtnDettaglio = bottone(d, "startBtnDettaglio", QStringLiteral("START"), 3, 0);
-    zeroBtnDettaglio = bottone(d, "zeroBtnDettaglio", QStringLiteral("ZERO [F3]"), 3, 1);
-    pesoBtnSwitch = bottone(d, "pesoBtnSwitch", QStringLiteral("PESO"), 3, 2);
-    frenoBtnSwitch = bottone(d, "frenoBtnSwitch", QStringLiteral("FRENO"), 3, 3);
-    indietroBtn = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 3, 4);
-    panelDettaglio->hide();
-    g->addWidget(panelDettaglio, 4, 0, 1, 5);
+    // The one brake cell of a board without single cells.
+    panelFreno = new QWidget;
+    panelFreno->setObjectName(QStringLiteral("panelFreno"));
+    auto* f = new QGridLayout(panelFreno);
+    f->setContentsMargins(0, 0, 0, 0);
+    voltDettaglio[4] = etichetta(f, "voltFrenoUnico", {}, 0, 0);
+    pesoDettaglio[4] = etichetta(f, "frenoUnico", {}, 1, 0);
+    d->addWidget(panelFreno, 1, 4, 2, 1);
+    labelPesoMedia = etichetta(d, "labelPesoMedia", T(QStringLiteral("PESO TOTALE")), 0, 5);
+    labelPesoMedia->setProperty("testoMassimo", T(QStringLiteral("FRENO TOTALE")));
+    voltDettaglio[5] = etichetta(d, "mediaMvTotale", {}, 1, 5);
+    pesoDettaglio[5] = etichetta(d, "pesoTotaleEdit", {}, 2, 5);
+    indirizzoAttualeEdit = casella(d, "indirizzoAttualeEdit", 3, 0, 3);
+    newAddressEdit = casella(d, "newAddressEdit", 3, 1, 3);
+    impostaIndirizzoBtn = bottone(d, "impostaIndirizzoBtn", QStringLiteral("IMPOSTA INDIRIZZO"), 3, 2);
+    startBtnDettaglio = bottone(d, "startBtnDettaglio", QStringLiteral("START"), 4, 0);
+    zeroBtnDettaglio = bottone(d, "zeroBtnDettaglio", QStringLiteral("ZERO [F3]"), 4, 1);
+    // The weight and brake switch of a board with single cells.
+    panelPesoFrenoSwitch = new QWidget;
+    panelPesoFrenoSwitch->setObjectName(QStringLiteral("panelPesoFrenoSwitch"));
+    auto* sw = new QHBoxLayout(panelPesoFrenoSwitch);
+    sw->setContentsMargins(0, 0, 0, 0);
+    pesoBtnSwitch = new QPushButton(QStringLiteral("PESO"));
+    pesoBtnSwitch->setObjectName(QStringLiteral("pesoBtnSwitch"));
+    frenoBtnSwitch = new QPushButton(QStringLiteral("FRENO"));
+    frenoBtnSwitch->setObjectName(QStringLiteral("frenoBtnSwitch"));
+    sw->addWidget(pesoBtnSwitch);
+    sw->addWidget(frenoBtnSwitch);
+    panelPesoFrenoSwitch->hide();
+    d->addWidget(panelPesoFrenoSwitch, 4, 2, 1, 2);
+    indietroBtn = bottone(d, "indietroBtn", QStringLiteral("INDIETRO [F5]"), 4, 4);
 
+    // The mode changes the channel shown; SCRIVI and the clearing stay as they are (only a
+    // new platform number asks for CALIBRA again).
     const auto modoMisura = [this](const QString& m) {
         modalitaMisura = m;
-        scriviBtn->setEnabled(false);
-        cancellaPuntiBtn->setEnabled(false);
         const bool peso = m == QLatin1String("P");
         const QString scelto = QStringLiteral("background-color:green;color:lime");
         const QString altro = QStringLiteral("background-color:rgb(0,64,128);color:skyblue");
@@ -421,6 +457,9 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
         AGGIORNA_PIATTAFORMA();
     };
     connect(INDIRIZZOPIATTAFORMA, &QSpinBox::valueChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
+    // The same handler serves the detail view's plate and new-address boxes.
+    for (QLineEdit* e : {editIndirizzoVuvived, newAddressEdit})
+        connect(e, &QLineEdit::textChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
     connect(modalitaPesoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("P")); });
     connect(modalitaFrenoBtn, &QPushButton::clicked, this, [modoMisura] { modoMisura(QStringLiteral("F")); });
     connect(AVVIOSTOPMISURA, &QPushButton::clicked, this, [this] { AVVIOSTOPMISURAClick(); });
@@ -436,17 +475,12 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
                       "Tutti i punti di calibrazione sono stati cancellati");
     });
     connect(dettaglioBtn, &QPushButton::clicked, this, [this] { dettaglioBtnClick(); });
-    connect(indietroBtn, &QPushButton::clicked, this, [this] {
-        // A running detail reading ends as its own button ends it.
-        if (letturaContinuaDettaglio)
-            startBtnDettaglioClick();
-        panelDettaglio->hide();
-    });
+    connect(indietroBtn, &QPushButton::clicked, this, [this] { indietroBtnClick(); });
     connect(startBtnDettaglio, &QPushButton::clicked, this, [this] { startBtnDettaglioClick(); });
     connect(zeroBtnDettaglio, &QPushButton::clicked, this, [this] { zeroBtnDettaglioClick(); });
     connect(impostaIndirizzoBtn, &QPushButton::clicked, this, [this] { impostaIndirizzoBtnClick(); });
-    connect(pesoBtnSwitch, &QPushButton::clicked, this, [this] { m_pesoDettaglio = true; });
-    connect(frenoBtnSwitch, &QPushButton::clicked, this, [this] { m_pesoDettaglio = false; });
+    connect(pesoBtnSwitch, &QPushButton::clicked, this, [this] { modoDettaglio(QStringLiteral("P")); });
+    connect(frenoBtnSwitch, &QPushButton::clicked, this, [this] { modoDettaglio(QStringLiteral("F")); });
 }
 
 // ---- activation ----
@@ -483,6 +517,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         else
             radioGroupCanaliRulli->addItems({T("Peso"), T("Freno sinistro"), T("Freno destro")});
         Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
+        LETTURAPESO = false;
+        cicloContinuo = false;
         rapportoVoltMM->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM, 'f', 3));
         rapportoVoltMM2->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM2, 'f', 3));
     } else {
@@ -492,6 +528,11 @@ void TFORMTARATURAPIASTRE::FormActivate()
         if (m_modo == ModoTaratura::Piattaforma)
             disponiPiattaforma();
     }
+    // "Zero Sensori" on the roller and plate-board panels; the platform zeroes one channel
+    // (F3, "ZERO [F3]").
+    ZEROSENSORI->setVisible(m_modo != ModoTaratura::Piattaforma);
+    // The plate boards' zeroing needs their line: enabled by a survey that found it open.
+    ZEROSENSORI->setEnabled(m_modo != ModoTaratura::SchedePiastre);
     m_s.Imposta_lingua_programma(this);
     const std::optional<bool> centrale = percorsoSchedaCentrale(m_p.TIPOSCHEDA, m_p.TIPOPFR, m_p.TIPOIMPIANTO);
     if (centrale && *centrale)
@@ -529,12 +570,17 @@ void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
         versione = s->leggiVersione(m_p.INDIRIZZOBANCO2);
         if (versione == QLatin1String("ERRORE"))
             ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA"));
+        else if (m_p.FLAGDEBUG)
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda centrale ") + versione);
     }
     if (m_modo == ModoTaratura::Rulli && versione != QLatin1String("ERRORE")) {
         letturaCanaleRulliBtn->setEnabled(false);
         Label1->setText(T(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE")));
+        // Each zeroing ends with the calibration copy taken again.
         azzeramentoFrenoRulli(*s, banco());
+        m_s.sincronizzaTaratura_Matrice_Tabella();
         azzeramentoPesoRulli(*s, banco());
+        m_s.sincronizzaTaratura_Matrice_Tabella();
         letturaCanaleRulliBtn->setEnabled(true);
         Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
     }
@@ -628,6 +674,9 @@ void TFORMTARATURAPIASTRE::done(int r)
 
 void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
 {
+    // A key presses a disabled button no more than a click does: a button is disabled
+    // while its action would clash with the board's work (the reading button during a
+    // zeroing) or until its channel was reset (the platform zero before CALIBRA).
     const auto clic = [](QPushButton* b) {
         if (b && b->isEnabled())
             b->click();
@@ -636,10 +685,9 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
     // panel is up.
     if (event->key() >= Qt::Key_F1 && event->key() <= Qt::Key_F6 && m_p.TIPOPFR != 0 && m_p.TIPOPFR != 1)
         return;
-    // A key whose button is on show presses it; a key whose button is on another panel
-    // acts on it all the same.
-    if (platform::FunctionKeys::pressButtonNaming(this, *event))
-        return;
+    // The key table alone decides, whatever a caption on show names: "DETTAGLIO [F5]" and
+    // "INDIETRO [F5]" are pressed by the mouse, F5 of the platform starts or stops its
+    // reading; "ZERO [F3]" of the detail view by the mouse, F3 zeroes the platform channel.
     const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -659,14 +707,13 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
         return;
     case Qt::Key_F5:
-        if (rulli || schede)
-            zoomMisura(true);
-        else
-            clic(AVVIOSTOPMISURA);
+        clic(rulli ? zoomRulli : schede ? zoomPesoPiastreButton : AVVIOSTOPMISURA);
         return;
     case Qt::Key_F6:
-        if (rulli || schede)
+        if (rulli)
             zoomMisura(false);
+        else if (schede)
+            clic(zoomFrenoPiastreButton);
         return;
     case Qt::Key_F7:
         clic(scriviBtn);
@@ -675,7 +722,7 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         clic(posizioneBtn);
         return;
     case Qt::Key_F12:
-        accept();
+        clic(esciBtn);
         return;
     default:
         QDialog::keyPressEvent(event);
@@ -757,8 +804,13 @@ void TFORMTARATURAPIASTRE::scriviPunto(const QLineEdit* casellaValore, QPushButt
 void TFORMTARATURAPIASTRE::scriviPesoRulliBtnClick()
 {
     scriviPunto(valorePesoScrittoRulli, letturaCanaleRulliBtn, [this](int valore, const std::function<bool()>& conferma) {
-        const double P = riferimentoRulli(valore, m_s.CONFIGURAZIONE.TIPOPFR, rgUnitaMisura->currentIndex() == 1);
-        return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, P, conferma);
+        TVALORERULLI v;
+        v.valore = valore;
+        v.testo = valorePesoScrittoRulli->text();
+        v.cella = posizioneCalibraFreno == QLatin1String("CELLA");
+        v.modello = m_s.CONFIGURAZIONE.TIPOPFR;
+        v.newton = rgUnitaMisura->currentIndex() == 1;
+        return scriviPuntoRulli(*m_p.cypress, *m_tabella, banco(), canaleRulli, nomeCanale, v, conferma);
     });
 }
 
@@ -791,10 +843,8 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
         return;
     m_s.sincronizzaTaratura_Matrice_Tabella();
     TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
-    if (!lettore.commuta())
-        ScriviLog(m_p.EXE_DIR, kErrorLog,
-                  canaleRulli <= 2 ? QStringLiteral("Errore commutazione canale PESO")
-                                   : QStringLiteral("Errore commutazione canale FRENO"));
+    // A board that refuses the switch is only logged: the reading follows.
+    commutaCanaleRulli(*m_p.cypress, banco(), canaleRulli);
     cicloContinuo = true;
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO; }, [&] {
@@ -827,23 +877,37 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     }
     if (!m_p.cypress)
         return;
+    // The reading is asked to stop. Its loop, when one runs, is the one this press came
+    // through (its round waits beneath this handler): waiting here for it to end would
+    // never end, so the zeroing goes on at once, between two of its rounds.
     LETTURAPESO = false;
-    letturaCanaleRulliBtn->setText(QStringLiteral("START [F4]"));
+    const bool inLettura = cicloContinuo;
+    letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
     letturaCanaleRulliBtn->setEnabled(false);
     Label1->setText(T(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE")));
-    const TESITO e = canaleRulli > 2 ? azzeramentoFrenoRulli(*m_p.cypress, banco())
-                                     : azzeramentoPesoRulli(*m_p.cypress, banco());
+    // A board that does not switch its inputs is only logged: the cells are zeroed all the
+    // same, and nothing is shown.
+    if (canaleRulli > 2)
+        azzeramentoFrenoRulli(*m_p.cypress, banco());
+    else
+        azzeramentoPesoRulli(*m_p.cypress, banco());
     m_s.sincronizzaTaratura_Matrice_Tabella();
     Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
     letturaCanaleRulliBtn->setEnabled(true);
-    messaggio(e.messaggio);
+    // The reading goes on after the zeroing: the loop that waits beneath goes on reading
+    // (the zeroing left the inputs of its channel's kind) and its button says so. With no
+    // loop the flag stays clear, so that START starts a reading rather than only clearing
+    // a flag that no reading would see.
+    LETTURAPESO = inLettura;
+    letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
 }
 
 void TFORMTARATURAPIASTRE::zeroPesoRulliBtnClick()
 {
     fermaLetturaCon(letturaCanaleRulliBtn);
+    // On the inputs as they are; the outcome goes to the log only.
     if (m_p.cypress)
-        messaggio(azzeramentoCanaleRulli(*m_p.cypress, banco(), canaleRulli, nomeCanale).messaggio);
+        azzeramentoCanaleRulli(*m_p.cypress, banco(), canaleRulli, nomeCanale);
 }
 
 void TFORMTARATURAPIASTRE::posizioneBtnClick()
@@ -1082,10 +1146,21 @@ void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
     cicloContinuo = true;
     // The channel read is green while the reading runs, yellow once it stops.
     coloraCanale(canalePiattaformaScelto(), TCOLORE{"green", "white"});
-    TLETTOREPIATTAFORMA lettore(*m_p.cypress, canalePiattaformaScelto());
+    const int ch = canalePiattaformaScelto();
+    TLETTOREPIATTAFORMA lettore(*m_p.cypress, ch);
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [&] {
+        TconnectScheda& s = *m_p.cypress;
+        const bool traccia = s.logFlag && ch >= 1 && ch <= 40;
+        if (traccia) {
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("*************** VALORE ************"));
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Indirizzo scheda: ") + QString::number(s.canaliINDIRIZZO[ch]));
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Canale : ") + QString::number(s.canaliHARDWARE[ch]));
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Lettura dati canale: ") + QString::number(ch));
+        }
         const TLETTURAPIATTAFORMA r = lettore.leggi();
+        if (traccia && !r.errore)
+            ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Lettura dati eseguita"));
         if (r.errore) {
             for (QLabel* l : {VALORECHILI, VALORENEWTON, VALOREMILLIVOLT})
                 l->setText(QStringLiteral("ERRORE"));
@@ -1112,21 +1187,50 @@ void TFORMTARATURAPIASTRE::AzzeramentoVuvivedBtnClick()
 void TFORMTARATURAPIASTRE::dettaglioBtnClick()
 {
     fermaLetturaCon(AVVIOSTOPMISURA);
-    panelDettaglio->show();
-    m_caratteri.adatta();
+    // The detail view in the platform panel's place, titled by the plate.
+    pannelli->setCurrentWidget(panelDettaglio);
+    labelTitoloVuvived->setText(descrizionePiattaforma->text());
+    editIndirizzoVuvived->setText(QString::number(INDIRIZZOPIATTAFORMA->value()));
     const int base = m_p.cypress ? m_p.cypress->canaliINDIRIZZO[1] : 1;
     indirizzoAttualeEdit->setText(QString::number(INDIRIZZOPIATTAFORMA->value() + base - 1));
     static const QStringList celleSingole = {"K3240", "K2253 RM", "K2247 RM", "K2261 RM"};
     schedaCelleSingole = m_p.impiantoMultivuvived
                          || (m_s.CONFIGURAZIONE.VERFIRMWARE.contains(QLatin1String("NP"))
                              && celleSingole.contains(m_s.CONFIGURAZIONE.TIPOPFR));
-    m_pesoDettaglio = true;
-    pesoBtnSwitch->setVisible(schedaCelleSingole);
-    frenoBtnSwitch->setVisible(schedaCelleSingole);
+    // Single cells: no one brake cell, a switch between the weight and the brake cells
+    // instead, on the weight first.
+    panelFreno->setVisible(!schedaCelleSingole);
+    panelPesoFrenoSwitch->setVisible(schedaCelleSingole);
+    if (schedaCelleSingole) {
+        panelPesoFrenoSwitch->raise();
+        modoDettaglio(QStringLiteral("P"));
+    }
+    m_caratteri.adatta();
+}
+
+void TFORMTARATURAPIASTRE::indietroBtnClick()
+{
+    // A running detail reading ends as its own button ends it.
+    if (letturaContinuaDettaglio)
+        startBtnDettaglioClick();
+    pannelli->setCurrentWidget(TARATURAPIASTREXARN);
+}
+
+void TFORMTARATURAPIASTRE::modoDettaglio(const QString& modo)
+{
+    modalitaMisuraDettaglio = modo;
+    const bool peso = modo == QLatin1String("P");
+    const QString scelto = QStringLiteral("background-color:green;color:lime");
+    const QString altro = QStringLiteral("background-color:rgb(0,64,128);color:skyblue");
+    pesoBtnSwitch->setStyleSheet(peso ? scelto : altro);
+    frenoBtnSwitch->setStyleSheet(peso ? altro : scelto);
+    labelPesoMedia->setText(peso ? QStringLiteral("PESO TOTALE") : QStringLiteral("FRENO TOTALE"));
 }
 
 void TFORMTARATURAPIASTRE::startBtnDettaglioClick()
 {
+    const bool freno = schedaCelleSingole && modalitaMisuraDettaglio == QLatin1String("F");
+    labelPesoMedia->setText(T(freno ? QStringLiteral("FRENO TOTALE") : QStringLiteral("PESO TOTALE")));
     if (letturaContinuaDettaglio || !m_p.cypress) {
         letturaContinuaDettaglio = false;
         startBtnDettaglio->setText(QStringLiteral("START"));
@@ -1138,7 +1242,7 @@ void TFORMTARATURAPIASTRE::startBtnDettaglioClick()
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return letturaContinuaDettaglio; }, [this] {
         const auto celle = leggiDettaglio(*m_p.cypress, indirizzoAttualeEdit->text(), schedaCelleSingole,
-                                          m_pesoDettaglio, vettoreZeri);
+                                          modalitaMisuraDettaglio != QLatin1String("F"), vettoreZeri);
         for (std::size_t i = 0; i < celle.size(); ++i) {
             if (!celle[i].letta)
                 continue;

@@ -50,6 +50,8 @@ public:
 
     // ---- controls (public for the keys and the tests) ----
     QLabel* Label1 = nullptr;
+    // Below the panels: "Zero Sensori [F3]" (roller and plate-board modes) and "Chiudi [F12]".
+    QPushButton *ZEROSENSORI = nullptr, *esciBtn = nullptr;
     // The zoom panel: one value large, weight or brake (F5, F6).
     QWidget* PanelZoom = nullptr;
     QLabel *titoloZoom = nullptr, *zoomChili = nullptr, *zoomNewton = nullptr, *zoomMillivolt = nullptr;
@@ -61,7 +63,7 @@ public:
     QComboBox* rgUnitaMisura = nullptr;
     QPushButton *taraCanaleBtn = nullptr, *scriviPesoRulliBtn = nullptr, *zeroPesoRulliBtn = nullptr;
     QPushButton *visualizzaPuntiTaraturaRulliBtn = nullptr, *cancellaPuntiTaraturaRulliBtn = nullptr;
-    QPushButton *letturaCanaleRulliBtn = nullptr, *ZEROSENSORI = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
+    QPushButton *letturaCanaleRulliBtn = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
     QLineEdit* valorePesoScrittoRulli = nullptr;
     // The tray or dynamometer: kilograms on it times the multiplier give the written value.
     QLabel *Label11 = nullptr, *lbvassoio = nullptr;
@@ -83,7 +85,8 @@ public:
                 *puntiTaraPesoBtn = nullptr, *puntiTaraFrenoBtn = nullptr, *cancellaPuntiPeso = nullptr,
                 *cancellaPuntiFreno = nullptr;
     QLabel *EDPESO = nullptr, *EDFRENO = nullptr, *EDPESON = nullptr, *EDFRENON = nullptr;
-    // platform
+    // platform (TARATURAPIASTREXARN)
+    QWidget* TARATURAPIASTREXARN = nullptr;
     QSpinBox* INDIRIZZOPIATTAFORMA = nullptr;
     QComboBox* radioGroupUnitaMisura = nullptr;
     QPushButton *modalitaPesoBtn = nullptr, *modalitaFrenoBtn = nullptr, *AVVIOSTOPMISURA = nullptr,
@@ -97,9 +100,16 @@ public:
     std::array<QWidget*, 7> pannelloPiastra{};
     std::array<QFrame*, 13> SHAPE_CANALE{};
     std::array<QLabel*, 13> LABEL_CANALE{};
-    // detail view
+    // detail view: a page of its own in place of the platform panel, titled by the plate
+    // (labelTitoloVuvived, editIndirizzoVuvived); the cells front left, front right, rear
+    // left, rear right, the one brake cell (panelFreno) and the total under labelPesoMedia.
     QWidget* panelDettaglio = nullptr;
+    QLabel *labelTitoloVuvived = nullptr, *labelPesoMedia = nullptr;
+    QLineEdit* editIndirizzoVuvived = nullptr;
     std::array<QLabel*, 6> voltDettaglio{}, pesoDettaglio{};
+    QWidget* panelFreno = nullptr;
+    QWidget* panelPesoFrenoSwitch = nullptr;
+    QString modalitaMisuraDettaglio = QStringLiteral("P");
     QLineEdit *indirizzoAttualeEdit = nullptr, *newAddressEdit = nullptr;
     QPushButton *startBtnDettaglio = nullptr, *zeroBtnDettaglio = nullptr, *impostaIndirizzoBtn = nullptr,
                 *pesoBtnSwitch = nullptr, *frenoBtnSwitch = nullptr, *indietroBtn = nullptr;
@@ -166,6 +176,9 @@ private:
     void AVVIOSTOPMISURAClick();
     void AzzeramentoVuvivedBtnClick();
     void dettaglioBtnClick();
+    void indietroBtnClick();
+    // The detail view's weight ("P") or brake ("F") cells: the chosen switch green.
+    void modoDettaglio(const QString& modo);
     void startBtnDettaglioClick();
     void zeroBtnDettaglioClick();
     void impostaIndirizzoBtnClick();
@@ -180,7 +193,7 @@ private:
     QString nomeCanale, tipoCanale = QStringLiteral("P"), modalitaMisura = QStringLiteral("P");
     bool m_quattroVoci = false;
     bool letturaContinuaDettaglio = false, letturaContinuaDeriva = false;
-    bool schedaCelleSingole = false, m_pesoDettaglio = true;
+    bool schedaCelleSingole = false;
     int valoreZeroDeriva = 0, valoreDerivaMilliVolt = 0;
     std::array<int, 13> vettoreZeri{};
     std::unique_ptr<TCOMANDISCHEDEPIASTRE> m_piastre;

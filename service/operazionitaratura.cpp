@@ -3,6 +3,7 @@
 #include "service/tabellataratura.h"
 
 #include "provacomune/numerobit.h"
+#include "provacomune/traccia.h"
 
 #include "instruments/connectscheda.h"
 
@@ -190,33 +191,63 @@ void zeroDettaglio(TconnectScheda& scheda, const QString& indirizzo, std::array<
 
 // ---- zeroings ----
 
+bool commutaCanaleRulli(TconnectScheda& s, const TBANCORULLI& b, int canale)
+{
+    const bool peso = canale <= 2;
+    if (!commutaScheda(s, b.indirizzoCanale(canale), peso ? QStringLiteral("A") : QStringLiteral("B"))) {
+        logSempre(b, peso ? QStringLiteral("Errore commutazione canale PESO") : QStringLiteral("Errore commutazione canale FRENO"));
+        return false;
+    }
+    if (s.logFlag)
+        ScriviLog(b.logFolder, QStringLiteral("utility.log"),
+                  peso ? QStringLiteral("Commutazione canale PESO - OK") : QStringLiteral("Commutazione canale FRENO - OK"));
+    return true;
+}
+
+namespace {
+
+bool ripeti(const TBANCORULLI& b)
+{
+    return b.letturaPeso && b.letturaPeso();
+}
+
+// One board's inputs to `gruppo`: attempts 80 ms apart, each traced, up to `massimo` and
+// only while the form's reading flag holds. A board that never answers "OK" is only
+// logged.
+bool commutaConTentativi(TconnectScheda& s, const TBANCORULLI& b, const QString& indirizzo, const QString& gruppo,
+                         int massimo, const QString& tentativo, const QString& eseguita, const QString& errata)
+{
+    for (int n = 1;; ++n) {
+        attendi(80);
+        logDebug(b, tentativo);
+        const bool ok = commutaScheda(s, indirizzo, gruppo);
+        attendi(20);
+        if (ok) {
+            logDebug(b, eseguita);
+            return true;
+        }
+        if (!errata.isEmpty())
+            logDebug(b, errata);
+        if (n >= massimo || !ripeti(b))
+            return false;
+    }
+}
+
+} // namespace
+
 TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
 {
     s.stopFlag = false;
     s.logFlag = b.debug;
     attendi(500);
     logDebug(b, QStringLiteral("Azzeramento celle in corso..."));
-    attendi(80);
-    logDebug(b, QStringLiteral("Tentativo commutazione canale PESO"));
-    const bool commutata = commutaScheda(s, b.indirizzo1, QStringLiteral("A"));
-    attendi(20);
-    if (!commutata) {
-        logSempre(b, QStringLiteral("Errore commutazione canale PESO"));
-        return {false, QStringLiteral("Errore commutazione canale PESO")};
-    }
-    logDebug(b, QStringLiteral("Commutazione canale PESO eseguita"));
+    commutaConTentativi(s, b, b.indirizzo1, QStringLiteral("A"), 11, QStringLiteral("Tentativo commutazione canale PESO"),
+                        QStringLiteral("Commutazione canale PESO eseguita"), {});
     attendi(100);
-    if (b.autocarro && b.tipoScheda != 0) {
-        attendi(80);
-        logDebug(b, QStringLiteral("Tentativo commutazione canale PESO seconda scheda"));
-        const bool seconda = commutaScheda(s, b.indirizzo2, QStringLiteral("A"));
-        attendi(20);
-        if (!seconda) {
-            logSempre(b, QStringLiteral("Errore commutazione canale PESO seconda scheda"));
-            return {false, QStringLiteral("Errore commutazione canale PESO")};
-        }
-        logDebug(b, QStringLiteral("Commutazione canale PESO seconda scheda eseguita"));
-    }
+    if (b.autocarro && b.tipoScheda != 0)
+        commutaConTentativi(s, b, b.indirizzo2, QStringLiteral("A"), 11,
+                            QStringLiteral("Tentativo commutazione canale PESO seconda scheda"),
+                            QStringLiteral("Commutazione canale PESO seconda scheda eseguita"), {});
     attendi(100);
     const auto lato = [&](const QString& indirizzo, const QString& l, const QString& fatto, const QString& errato) {
         const bool ok = s.azzeramentoRulliPerCanale(indirizzo, QStringLiteral("P"), l);
@@ -238,15 +269,20 @@ TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
                          QStringLiteral("Azzeramento celle PESO ERRATO"));
         }
     } else {
-        attendi(100);
-        const bool sx = lato(b.indirizzo1, QStringLiteral("1"), QStringLiteral("Azzeramento celle PESO eseguito"),
-                             QStringLiteral("Azzeramento celle PESO ERRATO"));
-        attendi(100);
-        const bool dx = lato(b.tipoScheda == 1 ? b.indirizzo2 : b.indirizzo1, QStringLiteral("2"),
-                             QStringLiteral("Azzeramento celle PESO DESTRO eseguito"),
-                             QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
-        attendi(40);
-        ok = sx && dx;
+        // Up to six attempts, while the reading flag holds, until the right side is zeroed.
+        for (int n = 1;; ++n) {
+            attendi(100);
+            const bool sx = lato(b.indirizzo1, QStringLiteral("1"), QStringLiteral("Azzeramento celle PESO eseguito"),
+                                 QStringLiteral("Azzeramento celle PESO ERRATO"));
+            attendi(100);
+            const bool dx = lato(b.tipoScheda == 1 ? b.indirizzo2 : b.indirizzo1, QStringLiteral("2"),
+                                 QStringLiteral("Azzeramento celle PESO DESTRO eseguito"),
+                                 QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"));
+            attendi(40);
+            ok = sx && dx;
+            if (dx || n >= 6 || !ripeti(b))
+                break;
+        }
     }
     attendi(100);
     return {ok, {}};
@@ -255,63 +291,58 @@ TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
 TESITO azzeramentoFrenoRulli(TconnectScheda& s, const TBANCORULLI& b)
 {
     logDebug(b, QStringLiteral("Azzeramento celle freno in corso..."));
-    attendi(80);
-    logDebug(b, QStringLiteral("Tentativo commutazione canale FRENO"));
-    const bool commutata = commutaScheda(s, b.indirizzo1, QStringLiteral("B"));
-    attendi(20);
-    if (!commutata) {
-        logSempre(b, QStringLiteral("Errore commutazione canale FRENO"));
-        return {false, QStringLiteral("Errore commutazione canale FRENO")};
-    }
-    logDebug(b, QStringLiteral("Commutazione canale FRENO eseguita"));
+    commutaConTentativi(s, b, b.indirizzo1, QStringLiteral("B"), 11, QStringLiteral("Tentativo commutazione canale FRENO"),
+                        QStringLiteral("Commutazione canale FRENO eseguita"),
+                        QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
     attendi(100);
     const bool dueSchede = b.autocarro && b.tipoScheda != 0;
-    if (dueSchede) {
-        attendi(80);
-        logDebug(b, QStringLiteral("Tentativo commutazione canale FRENO DESTRO"));
-        const bool seconda = commutaScheda(s, b.indirizzo2, QStringLiteral("B"));
-        attendi(20);
-        if (!seconda) {
-            logSempre(b, QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
-            return {false, QStringLiteral("Errore commutazione canale FRENO")};
-        }
-        logDebug(b, QStringLiteral("Commutazione canale FRENO DESTRO eseguita"));
-    }
+    if (dueSchede)
+        commutaConTentativi(s, b, b.indirizzo2, QStringLiteral("B"), 11,
+                            QStringLiteral("Tentativo commutazione canale FRENO DESTRO"),
+                            QStringLiteral("Commutazione canale FRENO DESTRO eseguita"),
+                            QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
     attendi(150);
-    attendi(200);
+    constexpr int kTentativi = 11;
     bool ok = false;
-    if (s.azzeramentoRulliPerCanale(b.indirizzo1, QStringLiteral("F"), QStringLiteral("1"))) {
-        logDebug(b, QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
-        attendi(dueSchede ? 200 : 250);
-        ok = s.azzeramentoRulliPerCanale(dueSchede ? b.indirizzo2 : b.indirizzo1, QStringLiteral("F"), QStringLiteral("2"));
-        logDebug(b, ok ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito")
-                       : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
-    } else {
-        logDebug(b, QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"));
+    int n = 0;
+    while (!ok) {
+        ++n;
+        attendi(200);
+        if (s.azzeramentoRulliPerCanale(b.indirizzo1, QStringLiteral("F"), QStringLiteral("1"))) {
+            logDebug(b, QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
+            attendi(dueSchede ? 200 : 250);
+            ok = s.azzeramentoRulliPerCanale(dueSchede ? b.indirizzo2 : b.indirizzo1, QStringLiteral("F"),
+                                             QStringLiteral("2"));
+            logDebug(b, ok ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito")
+                           : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+        } else {
+            logDebug(b, QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"));
+        }
+        if (n >= kTentativi || !ripeti(b))
+            break;
     }
-    logDebug(b, ok ? QStringLiteral("Azzeramento celle FRENO ESEGUITO CON SUCCESSO")
-                   : QStringLiteral("Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI"));
+    if (ok)
+        logDebug(b, QStringLiteral("Azzeramento celle FRENO ESEGUITO CON SUCCESSO"));
+    else if (n >= kTentativi)
+        logDebug(b, QStringLiteral("Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI"));
     return {ok, {}};
 }
 
-TESITO azzeramentoCanaleRulli(TconnectScheda& s, const TBANCORULLI& b, int canale, const QString& nome)
+bool azzeramentoCanaleRulli(TconnectScheda& s, const TBANCORULLI& b, int canale, const QString& nome)
 {
-    if (canale < 1 || canale > 4)
-        return {false, QStringLiteral("Canale non valido")};
+    // A channel outside 1..4 (no weight channel configured) is not sent to a board: it
+    // fails as a zeroing the board refused.
+    const bool valido = canale >= 1 && canale <= 4;
     s.stopFlag = false;
-    const QString indirizzo = b.indirizzoCanale(canale);
-    if (!commutaScheda(s, indirizzo, canale <= 2 ? QStringLiteral("A") : QStringLiteral("B"))) {
-        logSempre(b, canale <= 2 ? QStringLiteral("Errore commutazione canale PESO")
-                                 : QStringLiteral("Errore commutazione canale FRENO"));
-        return {false, QStringLiteral("Errore commutazione canale ") + nome};
-    }
-    const bool ok = s.azzeramentoRulliPerCanale(indirizzo, canale <= 2 ? QStringLiteral("P") : QStringLiteral("F"),
-                                                QString::number(canale <= 2 ? canale : canale - 2));
+    const bool ok = valido
+                    && s.azzeramentoRulliPerCanale(b.indirizzoCanale(canale),
+                                                   canale <= 2 ? QStringLiteral("P") : QStringLiteral("F"),
+                                                   QString::number(canale <= 2 ? canale : canale - 2));
     if (ok)
         logDebug(b, QStringLiteral("Azzeramento celle ") + nome + QStringLiteral(" eseguite"));
     else
         logSempre(b, QStringLiteral("Azzeramento celle ") + nome + QStringLiteral(" ERRATO"));
-    return {ok, {}};
+    return ok;
 }
 
 TESITO azzeramentoCanalePiattaforma(TconnectScheda& s, int canale)
@@ -343,19 +374,22 @@ TESITO inserisci(TTABELLATARATURA& tabella, int ch, double P, double V, const st
 } // namespace
 
 TESITO scriviPuntoRulli(TconnectScheda& s, TTABELLATARATURA& tabella, const TBANCORULLI& b, int canale,
-                        const QString& nome, double P, const std::function<bool()>& conferma)
+                        const QString& nome, const TVALORERULLI& v, const std::function<bool()>& conferma)
 {
     if (canale < 1 || canale > 4)
         return {false, QStringLiteral("Canale di taratura non presente nella tabella")};
     s.stopFlag = false;
     const QString indirizzo = b.indirizzoCanale(canale);
-    TLETTORERULLI lettore(s, indirizzo, canale);
-    if (!lettore.commuta()) {
-        logSempre(b, canale <= 2 ? QStringLiteral("Errore commutazione canale PESO")
-                                 : QStringLiteral("Errore commutazione canale FRENO"));
-        return {false, QStringLiteral("Errore commutazione canale ") + nome};
-    }
+    commutaCanaleRulli(s, b, canale);
     s.moltiplicatoreFreno = 1;
+    logSempre(b, QStringLiteral("Valorescritto: ") + testoBreve(0));
+    logSempre(b, QStringLiteral("Valorescritto_edit: ") + v.testo);
+    double P = v.valore;
+    if (canale > 2 && v.cella)
+        P = v.valore * s.moltiplicatoreFreno;
+    logSempre(b, QStringLiteral("2 Valorescritto: ") + testoBreve(P));
+    logSempre(b, QStringLiteral("2 Valorescritto_edit: ") + v.testo);
+    P = riferimentoRulli(P, v.modello, v.newton);
     double newton = 0;
     int adc = 0;
     s.taraturaFlag = true;

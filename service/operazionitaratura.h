@@ -27,7 +27,10 @@ struct TBANCORULLI {
     int tipoScheda = 1;
     bool peseSeparate = false;
     bool debug = false;
-    QString logFolder;   // "error.log" of the zeroings
+    QString logFolder;   // "error.log" and "utility.log" of the zeroings and switches
+    // The form's reading flag: the zeroings ask a board again (up to their number of
+    // attempts) only while it holds. Unset: one attempt.
+    std::function<bool()> letturaPeso;
     // The board of a roller channel: the second board for channels 2 and 4 of a truck bench
     // with the controller-board path, else the first.
     QString indirizzoCanale(int canale) const;
@@ -98,25 +101,43 @@ std::array<TCELLA, 6> leggiDettaglio(TconnectScheda& scheda, const QString& indi
 // of the good readings; a channel with none keeps its zero.
 void zeroDettaglio(TconnectScheda& scheda, const QString& indirizzo, std::array<int, 13>& zeri);
 
+// Switches the board of roller channel 1..4 to its inputs ("A" weights for 1 and 2, "B"
+// brakes for 3 and 4): a refusal goes to "error.log", a success to "utility.log" when the
+// client logs its traffic. True on "OK"; what follows goes on either way.
+bool commutaCanaleRulli(TconnectScheda& scheda, const TBANCORULLI& banco, int canale);
+
 // ---- zeroings of a roller bench ----
 
 struct TESITO {
     bool ok = false;
     QString messaggio;   // to show; empty: nothing
 };
+// A board that does not switch its inputs is only logged: the cells are zeroed all the same.
 TESITO azzeramentoPesoRulli(TconnectScheda& scheda, const TBANCORULLI& banco);
 TESITO azzeramentoFrenoRulli(TconnectScheda& scheda, const TBANCORULLI& banco);
-// One roller channel 1..4: kind "P" or "F", side 1 or 2.
-TESITO azzeramentoCanaleRulli(TconnectScheda& scheda, const TBANCORULLI& banco, int canale, const QString& nome);
+// One roller channel 1..4: kind "P" or "F", side 1 or 2, on the inputs as they are; only
+// logged.
+bool azzeramentoCanaleRulli(TconnectScheda& scheda, const TBANCORULLI& banco, int canale, const QString& nome);
 // One platform channel.
 TESITO azzeramentoCanalePiattaforma(TconnectScheda& scheda, int canale);
 
 // ---- calibration points ----
 
-// Reads the channel without calibration and inserts the point (kilograms) into its row.
-// A failed switch or reading stores nothing. `conferma` answers for a P already held.
+// The load typed for a roller point: the box's whole number and text, whether a brake
+// reference refers to the cell ("CELLA"), the model code and the unit shown ("N").
+struct TVALORERULLI {
+    int valore = 0;
+    QString testo;
+    bool cella = false;
+    QString modello;
+    bool newton = false;
+};
+// Switches the channel's board (a refusal is only logged), forms the reference P
+// (kilograms) with its trace lines, reads the channel without calibration and inserts the
+// point into its row. A failed reading stores nothing. `conferma` answers for a P already
+// held.
 TESITO scriviPuntoRulli(TconnectScheda& scheda, TTABELLATARATURA& tabella, const TBANCORULLI& banco, int canale,
-                        const QString& nome, double P, const std::function<bool()>& conferma);
+                        const QString& nome, const TVALORERULLI& valore, const std::function<bool()>& conferma);
 TESITO scriviPuntoPiattaforma(TconnectScheda& scheda, TTABELLATARATURA& tabella, int canale, double P,
                               const std::function<bool()>& conferma);
 

@@ -66,7 +66,7 @@ QString elencoPunti(const TPUNTITARATURA& punti)
     return out.join(QStringLiteral(" | "));
 }
 
-double riferimentoRulli(int valore, const QString& modello, bool newton)
+double riferimentoRulli(double valore, const QString& modello, bool newton)
 {
     if (newton && (modello == QLatin1String("K2369") || modello == QLatin1String("K2358")))
         return valore / kGravita;
@@ -146,6 +146,11 @@ bool cellaFuoriScala(double millivolt)
 
 int TZEROMEDIO::zero(int vecchioZero) const
 {
+    // Mends a wrong zero: the sum of the good readings divided by every reading taken
+    // (failed ones included) is a fraction of the cell's real zero (half of it when half the
+    // readings fail), and a channel whose readings all fail would get the zero 0. Every
+    // later kilogram of the detail view would be off by the difference; the good readings'
+    // mean is the zero, and a channel with none keeps the zero it had.
     if (m_buone == 0)
         return vecchioZero;
     return arrotonda(static_cast<double>(m_somma) / m_buone);

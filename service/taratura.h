@@ -39,7 +39,7 @@ QString elencoPunti(const TPUNTITARATURA& punti);
 
 // The reference of a roller write: kilograms; the tray and dynamometer models K2369 and
 // K2358 take a value typed in newton ("N") back to kilograms.
-double riferimentoRulli(int valore, const QString& modello, bool newton);
+double riferimentoRulli(double valore, const QString& modello, bool newton);
 // The value box of the tray or dynamometer: round(kg × multiplier); none when a box is
 // empty or not a number.
 std::optional<int> valoreVassoio(const QString& kg, const QString& moltiplicatore);

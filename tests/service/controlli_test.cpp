@@ -237,6 +237,37 @@ INSTANTIATE_TEST_SUITE_P(Vie, RilascioControlli,
                                     std::to_string(std::get<1>(info.param)) + "ms";
                          });
 
+// A truck weight that never settles keeps the adhesion control weighing, with no motor
+// running, past the 10 s in which a settled weight must be accepted, until the operator
+// stops it.
+TEST_F(ControlliBanco, AderenzaConPesoMaiStabileAttendeLoStop)
+{
+    using namespace benchsim::quantity;
+    // Scenario time: the truck drives on 8 s from now.
+    const qint64 arrivo = line.scenario().elapsedMs() + 8000;
+    for (const QString& q : {presenzaSX, presenzaDX})
+        line.scenario().set(q, benchsim::Curve{{arrivo - 1, 0}, {arrivo, 1}});
+    // A side's load keeps climbing, by 100 kg a second from 500 kg.
+    const auto oscilla = [arrivo](qint64 ms) { return ms < arrivo ? 0.0 : std::min(2000.0, 500.0 + 0.1 * double(ms - arrivo)); };
+    for (const QString& q : {pesoSX, pesoDX})
+        line.scenario().set(q, benchsim::Curve::function(oscilla));
+    crea(TCONTROLLI::Aderenza);
+    QStringList allaFermata;
+    bool inCorso = false;
+    clk.scheduleIn(8000 + 40000, [&] {
+        allaFermata = vista.messaggi;
+        inCorso = controlli->INIZIOPROVA;
+        controlli->F2();
+    });
+    controlli->F3();
+    EXPECT_TRUE(inCorso);
+    EXPECT_EQ(allaFermata.value(allaFermata.size() - 1), "PESATURA VEICOLO") << allaFermata.join(" | ").toStdString();
+    EXPECT_FALSE(allaFermata.contains("PESATURA NON CORRETTA"));
+    EXPECT_FALSE(avvioDopo(0));
+    EXPECT_TRUE(vista.messaggi.contains("PROVA TERMINATA"));
+    EXPECT_FALSE(controlli->esito.completata);
+}
+
 TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
 {
     asse(0.001, 9000);
@@ -359,15 +390,16 @@ TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
     crea(TCONTROLLI::MotoreRiduttore);
     controlli->config.motoreSX = false;
     controlli->config.rpmOmologazioneDX = 0;
-    std::optional<std::pair<double, double>> salvati;
-    controlli->salvaRiferimenti = [&](double sx, double dx) { salvati = {sx, dx}; };
+    std::optional<std::pair<std::optional<double>, std::optional<double>>> salvati;
+    controlli->salvaRiferimenti = [&](std::optional<double> sx, std::optional<double> dx) { salvati = {sx, dx}; };
     controlli->F3();
     ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
     EXPECT_TRUE(controlli->esito.superatoDX);
     EXPECT_FALSE(controlli->esito.superatoSX);
     ASSERT_TRUE(salvati.has_value());
-    EXPECT_EQ(salvati->first, 0);
-    EXPECT_GT(salvati->second, 100);
+    EXPECT_FALSE(salvati->first.has_value());   // the side not tested keeps its stored reference
+    ASSERT_TRUE(salvati->second.has_value());
+    EXPECT_GT(*salvati->second, 100);
     EXPECT_EQ(vista.aspetti.value("RPMRULLOSX"), TVISTACONTROLLI::Aspetto::Fallito);
     EXPECT_EQ(motori(), 0);
 }

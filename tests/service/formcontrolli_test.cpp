@@ -16,8 +16,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStackedWidget>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -56,6 +58,99 @@ TEST_F(FormControlli, EscDuranteLaProvaFermaIMotoriEChiudeIlForm)
     EXPECT_FALSE(form.isVisible());
 }
 
+// The texts the message line showed, each with the bench time it appeared, looked at every
+// 50 ms while it lives.
+class RigaMessaggi {
+public:
+    RigaMessaggi(platform::ManualClock& clk, QLabel* riga) : m_stato(std::make_shared<Stato>())
+    {
+        std::weak_ptr<Stato> stato = m_stato;
+        m_stato->guarda = [stato, &clk, riga] {
+            const std::shared_ptr<Stato> s = stato.lock();
+            if (!s)
+                return;
+            if (s->visti.isEmpty() || s->visti.last().second != riga->text())
+                s->visti.append({clk.nowMs(), riga->text()});
+            clk.scheduleIn(50, [stato] {
+                if (const std::shared_ptr<Stato> t = stato.lock())
+                    t->guarda();
+            });
+        };
+        m_stato->guarda();
+    }
+    const QList<std::pair<qint64, QString>>& visti() const { return m_stato->visti; }
+    QStringList testi() const
+    {
+        QStringList t;
+        for (const auto& v : visti())
+            t << v.second;
+        return t;
+    }
+    qint64 quando(const QString& testo) const
+    {
+        for (const auto& v : visti())
+            if (v.second == testo)
+                return v.first;
+        return -1;
+    }
+
+private:
+    struct Stato {
+        QList<std::pair<qint64, QString>> visti;
+        std::function<void()> guarda;
+    };
+    std::shared_ptr<Stato> m_stato;
+};
+
+// A bench that stops answering while the friction control's motors run: the motors get
+// their stop, the reason stays on the message line for 2 s, then the run ends ("PROVA
+// TERMINATA" for 2 s, then the prompt).
+TEST_F(FormControlli, LaConnessioneInterrottaResta2SecondiSulMessaggio)
+{
+    asse(0.001, 9000);
+    TFORMCONTROLLI form(programma, servizi, *scheda, TCONTROLLI::Attrito);
+    RigaMessaggi riga(clk, form.findChild<QLabel*>("MESSAGGIOOPERATOREATTRITO"));
+    qint64 silenzio = -1;
+    std::function<void()> momento = [&] {
+        if ((board1.uscite() & 0x05) != 0x05) {
+            clk.scheduleIn(5, momento);
+            return;
+        }
+        silenzio = clk.nowMs();
+        for (benchsim::ControllerBoard* b : {&board1, &board2})
+            b->setFault(0, benchsim::BoardFault::silence());
+    };
+    clk.scheduleIn(5, momento);
+    premi(form, Qt::Key_F3);
+    ASSERT_GE(silenzio, 0);
+    EXPECT_TRUE(fermataDopo(silenzio).has_value());
+    const qint64 interrotta = riga.quando("ATTENZIONE CONNESSIONE INTERROTTA");
+    const qint64 terminata = riga.quando("PROVA TERMINATA");
+    ASSERT_GE(interrotta, 0) << riga.testi().join(" | ").toStdString();
+    ASSERT_GT(terminata, interrotta) << riga.testi().join(" | ").toStdString();
+    // The 2 s of the message, and the stop the end of the run sends on the silent line.
+    EXPECT_GE(terminata - interrotta, 1950);
+    EXPECT_EQ(form.findChild<QLabel*>("MESSAGGIOOPERATOREATTRITO")->text(), "Premere START per iniziare");
+    EXPECT_FALSE(form.controlli().INIZIOPROVA);
+}
+
+// A bench that does not answer its version requests: "PROVAFRENI NON CONNESSO" for 2 s,
+// then the prompt again; no "PROVA TERMINATA" in between, no motor command.
+TEST_F(FormControlli, ProvafreniNonConnessoDaSolo)
+{
+    for (benchsim::ControllerBoard* b : {&board1, &board2})
+        b->setFault(0, benchsim::BoardFault::silence());
+    TFORMCONTROLLI form(programma, servizi, *scheda, TCONTROLLI::MotoreRiduttore);
+    RigaMessaggi riga(clk, form.findChild<QLabel*>("MESSAGGIOOPERATORETEST"));
+    premi(form, Qt::Key_F3);
+    clk.advance(100);
+    EXPECT_EQ(riga.testi(), (QStringList{"Premere START per iniziare", "CONNESSIONE IN CORSO...", "PROVAFRENI NON CONNESSO",
+                                         "Premere START per iniziare"}));
+    const qint64 nonConnesso = riga.quando("PROVAFRENI NON CONNESSO");
+    EXPECT_GE(riga.visti().last().first - nonConnesso, 1950);
+    EXPECT_FALSE(avvioDopo(0));
+}
+
 TEST_F(FormControlli, ModoFuoriIntervalloNonMostraPannelliEF3NonFaNulla)
 {
     TFORMCONTROLLI form(programma, servizi, *scheda, 0);
@@ -88,6 +183,50 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     ASSERT_TRUE(f.has_value());
     EXPECT_LE(*f - t0, 20);
     EXPECT_EQ(board1.uscite() & 0x0F, 0);
+}
+
+// F11 toggles the double speed on every page, the menu's included (where it does not open
+// the slip test); a motor started with it on goes at double speed.
+TEST_F(FormDiagnosi, F11CambiaLaDoppiaVelocita)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    autoSuiRulli();
+    TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+    auto* doppia = form.findChild<QCheckBox*>("doppiaVeloCheckBox");
+    auto* pagine = form.findChild<QStackedWidget*>();
+    ASSERT_NE(doppia, nullptr);
+    ASSERT_NE(pagine, nullptr);
+    QStringList visto;
+    int usciteDoppia = -1, usciteNormale = -1;
+    const auto guarda = [&] { visto << pagine->currentWidget()->objectName() << (doppia->isChecked() ? "doppia" : "normale"); };
+    // A key that comes during a reading cycle acts when the cycle ends: each is looked at
+    // a few cycles later.
+    clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F11); });
+    clk.scheduleIn(3300, [&] {
+        guarda();
+        premi(form, Qt::Key_F10);   // the signals page
+    });
+    clk.scheduleIn(3600, [&] { premi(form, Qt::Key_F6); });   // left motor forward
+    clk.scheduleIn(4000, [&] {
+        usciteDoppia = board1.uscite();
+        premi(form, Qt::Key_F8);    // stop
+    });
+    clk.scheduleIn(4300, [&] { premi(form, Qt::Key_F11); });
+    clk.scheduleIn(4600, [&] {
+        guarda();
+        premi(form, Qt::Key_F6);
+    });
+    clk.scheduleIn(5000, [&] {
+        usciteNormale = board1.uscite();
+        premi(form, Qt::Key_F8);
+    });
+    clk.scheduleIn(5300, [&] { form.close(); });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(visto, (QStringList{"PANELMENU", "doppia", "PANELSEGNALIDIGITALI", "normale"}));
+    EXPECT_EQ(usciteDoppia & 0x1F, 0x11);
+    EXPECT_EQ(usciteNormale & 0x1F, 0x01);
 }
 
 // The font height in pixels a label or button is drawn with.

@@ -18,6 +18,7 @@
 #include "store/dm.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QFrame>
@@ -126,7 +127,9 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
 }
 
-TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
+// No version is asked of the older plate boards: a plate line that does not open leaves
+// both instruments counted as there and the reading going, each plate without a reply.
+TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
 {
     platform::ManualClock clk;
     platform::ScopedClock useClock{clk};
@@ -140,15 +143,19 @@ TEST(VistaPiastre, AClosedPlateLineIsMarkedAndNotPolled)
     ServiziProva s;
     s.CONFIGURAZIONE.NUMPORTA = 250;   // no such line
     TFORMCALIBRAZIONEPIASTRE form(p, s);
-    const qint64 t0 = clk.nowMs();
+    clk.schedule(clk.nowMs() + 8000, [&] { form.OKBTN->click(); });
     form.FormActivate();
-    EXPECT_EQ(form.giri(), 0u);
-    EXPECT_LE(clk.nowMs() - t0, 5000);   // the line's own wait for a late opening
+    EXPECT_EQ(form.RISP, 3);
+    EXPECT_GT(form.giri(), 3u);
     EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
-    // Neither instrument answered: their captions red with yellow text.
+    for (std::size_t ch = 1; ch <= 8; ++ch)
+        EXPECT_EQ(form.valore[ch]->text(), "-10000") << ch;
+    // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
-        EXPECT_EQ(l->styleSheet(), "background-color:red;color:yellow") << l->objectName().toStdString();
+        EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
+    // The line's error once; nothing is sent on a line that is not open.
     EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
+    EXPECT_FALSE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("INVIO"));
 }
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
@@ -173,6 +180,17 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     EXPECT_EQ(form.vuvivedattiva, (std::array<bool, 5>{false, true, false, true, false}));
     EXPECT_TRUE(form.BTNINVIAINDIRIZZO->isEnabled());
     EXPECT_EQ(form.DIVISIONE[1]->text(), "5");
+    // "Zero Sensori [F3]" is on show beside the plate boards' panel; F3 zeroes the weight
+    // and the brake of the plate chosen, and says nothing when both are accepted.
+    EXPECT_TRUE(form.ZEROSENSORI->isVisibleTo(&form));
+    EXPECT_TRUE(form.ZEROSENSORI->isEnabled());
+    form.EDINDVUVIVED->setValue(3);
+    platform::DialogScript dialoghi;
+    QKeyEvent f3(QEvent::KeyPress, Qt::Key_F3, Qt::NoModifier);
+    QCoreApplication::sendEvent(&form, &f3);
+    EXPECT_EQ(boards.requestsFor(3, "Z1"), 1);
+    EXPECT_EQ(boards.requestsFor(3, "Z2"), 1);
+    EXPECT_TRUE(dialoghi.texts().isEmpty()) << dialoghi.texts().join("|").toStdString();
 }
 
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
@@ -198,19 +216,28 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
     EXPECT_EQ(form.valorePesoScrittoRulli->text(), "");
 }
 
-TEST_F(PlateClock, LiveViewStopsPollingWhenThePlateLineCloses)
+// A plate line that closes while the view reads: the plates show no reply from then on,
+// the mark turns red, and the view reads on until it is closed.
+TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
 {
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
+    boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
-    clk.schedule(500, [&] { c->CLOSECOM(); });
-    clk.schedule(60000, [&] { form.AVVIACALIBRAZIONE = false; });
+    QString primaDellaChiusura;
+    clk.schedule(500, [&] {
+        primaDellaChiusura = form.valore[1]->text();
+        c->CLOSECOM();
+    });
+    quint64 giriAllaChiusura = 0;
+    clk.schedule(600, [&] { giriAllaChiusura = form.giri(); });
+    clk.schedule(3000, [&] { form.AVVIACALIBRAZIONE = false; });
     form.FormActivate();
-    EXPECT_LT(clk.nowMs(), 2000);   // ended by itself, not by the late stop
+    EXPECT_GE(clk.nowMs(), 3000);
+    EXPECT_EQ(primaDellaChiusura, "6000");
+    EXPECT_GT(form.giri(), giriAllaChiusura + 10);
     EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
-    const quint64 giri = form.giri();
-    EXPECT_GT(giri, 1u);
-    EXPECT_LT(giri, 40u);
+    EXPECT_EQ(form.valore[1]->text(), "-10000");
 }
 
 TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
@@ -513,3 +540,199 @@ TEST_F(RollerBench, PlatformAndDetailReadingsEndThroughTheirButtons)
     EXPECT_EQ(board1.config().address, 7);
     EXPECT_FALSE(dialoghi.texts().join("\n").contains("Impostare l'indirizzo")) << dialoghi.texts().join("\n").toStdString();
 }
+
+namespace {
+
+// A car roller bench's calibration form, its weight channel's board refusing to switch its
+// inputs: the refusal is only logged. "Zero Sensori" (F3) zeroes the cells and shows
+// nothing; the reading (F4) shows its values; "Zero Sensori" pressed while the reading
+// runs zeroes, and the reading goes on.
+TEST_F(RollerBench, AFailedSwitchLeavesTheRollerZeroingAndReadingGoing)
+{
+    TabellaRulli tabella(QStringLiteral("formrullicommutazione"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    board1.config().gruppoA[1].zero = 40;
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    ASSERT_TRUE(form.ZEROSENSORI->isVisibleTo(&form));
+    board1.setFault('C', benchsim::BoardFault::outcome(1));
+    platform::DialogScript dialoghi;
+    const auto premi = [&form](int tasto) {
+        QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &k);
+    };
+
+    c->zeriCorretti[1] = -777;
+    line.clearRequests();
+    premi(Qt::Key_F3);
+    EXPECT_NEAR(c->zeriCorretti[1], 40, 1);
+    EXPECT_EQ(line.count('C', 1), 1);
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_FALSE(form.LETTURAPESO);
+
+    // 100 kg on the scale while it reads, taken off for the zeroing.
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    QString letto, durante, dopo;
+    bool inLettura = false;
+    int lettureDopoLoZero = 0;
+    clk.schedule(clk.nowMs() + 3000, [&] {
+        letto = form.lblPesoKg->text();
+        c->zeriCorretti[1] = -777;
+        line.scenario().set(benchsim::quantity::pesoSX, 0);
+        premi(Qt::Key_F3);   // through the running reading
+        line.scenario().set(benchsim::quantity::pesoSX, 100);
+        durante = form.letturaCanaleRulliBtn->text();
+        inLettura = form.LETTURAPESO;
+        lettureDopoLoZero = line.count('R', 1);
+        form.lblPesoKg->clear();
+    });
+    clk.schedule(clk.nowMs() + 6000, [&] {
+        dopo = form.lblPesoKg->text();
+        lettureDopoLoZero = line.count('R', 1) - lettureDopoLoZero;
+        premi(Qt::Key_F4);
+    });
+    premi(Qt::Key_F4);   // returns when the reading ends
+    EXPECT_NEAR(letto.toInt(), 100, 2) << letto.toStdString();
+    EXPECT_NEAR(c->zeriCorretti[1], 40, 1);
+    EXPECT_EQ(durante, "STOP [F4]");
+    EXPECT_TRUE(inLettura);
+    EXPECT_GE(lettureDopoLoZero, 15);
+    EXPECT_NEAR(dopo.toInt(), 100, 2) << dopo.toStdString();
+    EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]");
+    EXPECT_TRUE(dialoghi.texts().isEmpty()) << dialoghi.texts().join("|").toStdString();
+    EXPECT_TRUE(log("error.log").contains("Errore commutazione canale PESO"));
+
+    // The selected channel's own zero (enabled by "Calibra") switches nothing first and
+    // shows nothing: its outcome goes to the log.
+    line.scenario().set(benchsim::quantity::pesoSX, 0);
+    form.tecnicoAbilitatoOrvane = true;
+    form.taraCanaleBtn->setEnabled(true);
+    dialoghi.answer(QMessageBox::Yes);
+    form.taraCanaleBtn->click();
+    ASSERT_TRUE(form.zeroPesoRulliBtn->isEnabled());
+    const int domande = dialoghi.texts().size();
+    c->zeriCorretti[1] = -777;
+    line.clearRequests();
+    form.zeroPesoRulliBtn->click();
+    EXPECT_NEAR(c->zeriCorretti[1], 40, 1);
+    EXPECT_EQ(line.count('C', 1), 0);
+    EXPECT_EQ(dialoghi.texts().size(), domande);
+}
+
+// A truck roller bench with a board a side: both boards' versions are traced with the
+// debug option, and the brake then the weight cells zeroed.
+TEST_F(RollerBench, TruckCalibrationFormTracesBothBoards)
+{
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    p.INDIRIZZOBANCO2 = QStringLiteral("2");
+    p.FLAGDEBUG = true;
+    board1.config().versione = QStringLiteral("TRU rev4 2.1");
+    board2.config().versione = QStringLiteral("TRU rev4 2.2");
+    TabellaRulli tabella(QStringLiteral("formrullicamion"));
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    const QString tracce = log("error.log");
+    EXPECT_TRUE(tracce.contains("Tipo impianto RULLIAUTOCARRO"));
+    EXPECT_TRUE(tracce.contains("Scheda centrale TRU rev4 2.1"));
+    EXPECT_TRUE(tracce.contains("Scheda centrale TRU rev4 2.2"));
+    EXPECT_LT(tracce.indexOf("Azzeramento celle freno in corso..."), tracce.indexOf("Azzeramento celle in corso..."));
+    EXPECT_EQ(line.count('C', 2), 2);   // the second board: brake, then weight inputs
+}
+
+// A platform bench with the new plate boards: F5 starts and stops the platform reading as
+// F4 does (the detail view opens by its button only); F3 in the detail view zeroes the
+// platform channel, not the detail board. The detail view takes the platform panel's
+// place, titled by the plate; a board with single cells has no one brake cell but a switch
+// between its weight and brake cells. PESO and FRENO leave SCRIVI as it is; a new plate
+// number disables it.
+TEST_F(RollerBench, PlatformKeysAndTheDetailView)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.flagNuovaSchedaPiastre = true;
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    p.BAUDRATE = 115200;
+    for (int ch = 1; ch <= 8; ++ch) {
+        c->canaliINDIRIZZO[ch] = 1;
+        c->canaliHARDWARE[ch] = ch;
+    }
+    TabellaRulli tabella(QStringLiteral("formpiattaformatasti"));
+    tabella.s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K3240");
+    tabella.s.CONFIGURAZIONE.VERFIRMWARE = QStringLiteral("NP 2.0");
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();
+    ASSERT_FALSE(form.dettaglioBtn->isHidden());
+    EXPECT_FALSE(form.ZEROSENSORI->isVisibleTo(&form));
+    const auto premi = [&form](int tasto) {
+        QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &k);
+    };
+    platform::DialogScript dialoghi;
+    dialoghi.answer(QMessageBox::Yes);
+    form.calibraPiattaforma->click();
+    ASSERT_TRUE(form.scriviBtn->isEnabled());
+    premi(Qt::Key_F2);   // the brake, then the weight again
+    premi(Qt::Key_F1);
+    EXPECT_TRUE(form.scriviBtn->isEnabled());
+    EXPECT_TRUE(form.cancellaPuntiBtn->isEnabled());
+
+    c->logFlag = true;
+    QString inLettura, valore;
+    clk.schedule(clk.nowMs() + 1000, [&] {
+        inLettura = form.AVVIOSTOPMISURA->text();
+        valore = form.VALORENEWTON->text();
+        premi(Qt::Key_F5);
+    });
+    premi(Qt::Key_F5);   // returns when the reading ends
+    c->logFlag = false;
+    EXPECT_EQ(inLettura, "STOP [F4]");
+    EXPECT_FALSE(valore.isEmpty());
+    EXPECT_NE(valore, "ERRORE");
+    EXPECT_EQ(form.AVVIOSTOPMISURA->text(), "START [F4]");
+    EXPECT_FALSE(form.LETTURAPESO);
+    EXPECT_TRUE(form.panelDettaglio->isHidden());
+    const QString tracce = log("error.log");
+    for (const char* riga : {"*************** VALORE ************", "Indirizzo scheda: 1", "Canale : 1",
+                             "Lettura dati canale: 1", "Lettura dati eseguita"})
+        EXPECT_TRUE(tracce.contains(QLatin1String(riga))) << riga;
+
+    form.dettaglioBtn->click();
+    EXPECT_FALSE(form.panelDettaglio->isHidden());
+    EXPECT_TRUE(form.TARATURAPIASTREXARN->isHidden());
+    EXPECT_EQ(form.labelTitoloVuvived->text(), "PIATTAFORMA ANTERIORE SINISTRA");
+    EXPECT_EQ(form.editIndirizzoVuvived->text(), "1");
+    EXPECT_FALSE(form.panelFreno->isVisibleTo(&form));
+    EXPECT_TRUE(form.panelPesoFrenoSwitch->isVisibleTo(&form));
+    EXPECT_TRUE(form.pesoBtnSwitch->styleSheet().contains("green"));
+    EXPECT_TRUE(form.frenoBtnSwitch->styleSheet().contains("rgb(0,64,128)"));
+    form.frenoBtnSwitch->click();
+    EXPECT_EQ(form.labelPesoMedia->text(), "FRENO TOTALE");
+    EXPECT_TRUE(form.frenoBtnSwitch->styleSheet().contains("green"));
+    EXPECT_TRUE(form.pesoBtnSwitch->styleSheet().contains("rgb(0,64,128)"));
+    form.pesoBtnSwitch->click();
+    EXPECT_EQ(form.labelPesoMedia->text(), "PESO TOTALE");
+
+    // F3 in the detail view: the platform channel's zero and its message; the detail
+    // board's zeroing (ten readings of each cell) does not run.
+    form.AzzeramentoVuvivedBtn->setEnabled(true);
+    const int letturePrima = line.count('R', 1);
+    premi(Qt::Key_F3);
+    EXPECT_TRUE(dialoghi.texts().contains("Azzeramento eseguito") || dialoghi.texts().contains("Errore durante l'azzeramento"))
+        << dialoghi.texts().join("|").toStdString();
+    EXPECT_LT(line.count('R', 1) - letturePrima, 80);
+
+    form.indietroBtn->click();
+    EXPECT_TRUE(form.panelDettaglio->isHidden());
+    EXPECT_FALSE(form.TARATURAPIASTREXARN->isHidden());
+    form.INDIRIZZOPIATTAFORMA->setValue(2);
+    EXPECT_FALSE(form.scriviBtn->isEnabled());
+    EXPECT_FALSE(form.cancellaPuntiBtn->isEnabled());
+}
+
+} // namespace

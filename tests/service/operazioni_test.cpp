@@ -39,6 +39,16 @@ protected:
         for (int i = 1; i <= 40; ++i)
             c->zeriCorretti[i] = 0;
     }
+    // A load typed into the roller write's box.
+    static TVALORERULLI carico(int kg)
+    {
+        TVALORERULLI v;
+        v.valore = kg;
+        v.testo = QString::number(kg);
+        v.cella = true;
+        v.modello = QStringLiteral("K2358");
+        return v;
+    }
     TPUNTITARATURA punti(int ch)
     {
         TPUNTITARATURA p;
@@ -54,7 +64,7 @@ TEST_F(Taratura, RollerPointReadsTheChannelWithoutCalibration)
     line.scenario().set(pesoSX, 100);
     c->corrCH[1] = 2;   // a correction that must not reach the point
     const auto no = [] { return false; };
-    const TESITO e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", 100, no);
+    const TESITO e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", carico(100), no);
     EXPECT_TRUE(e.ok);
     EXPECT_EQ(e.messaggio, "Punto di calibrazione inserito");
     const TPUNTITARATURA p = punti(1);
@@ -65,25 +75,45 @@ TEST_F(Taratura, RollerPointReadsTheChannelWithoutCalibration)
 
     // The brake channel switches to the brake inputs and drops the lever multiplier.
     line.scenario().set(frenoSX, 44);
-    EXPECT_TRUE(scriviPuntoRulli(*c, *tabella, banco, 3, "Freno sinistro", 10, no).ok);
+    EXPECT_TRUE(scriviPuntoRulli(*c, *tabella, banco, 3, "Freno sinistro", carico(10), no).ok);
     EXPECT_DOUBLE_EQ(c->moltiplicatoreFreno, 1);
     EXPECT_NEAR(punti(3).V[1], 10, 0.5);
     EXPECT_DOUBLE_EQ(punti(1).P[1], 100);   // other rows untouched
+
+    // On the tray model a value typed in newton is taken back to kilograms, after the
+    // trace lines of the value as typed.
+    TVALORERULLI n = carico(981);
+    n.newton = true;
+    EXPECT_TRUE(scriviPuntoRulli(*c, *tabella, banco, 3, "Freno sinistro", n, no).ok);
+    EXPECT_DOUBLE_EQ(punti(3).P[2], 100);
+    const QString tracce = log("error.log");
+    for (const char* riga : {"; Valorescritto: 0\r\n", "; Valorescritto_edit: 981\r\n", "; 2 Valorescritto: 981\r\n",
+                             "; 2 Valorescritto_edit: 981\r\n"})
+        EXPECT_TRUE(tracce.contains(QLatin1String(riga))) << riga << tracce.toStdString();
 }
 
-TEST_F(Taratura, AFailedSwitchOrReadingStoresNoPoint)
+// A board that refuses the switch is only logged and the point is taken; a reading that
+// fails stores nothing.
+TEST_F(Taratura, AFailedSwitchIsLoggedAFailedReadingStoresNoPoint)
 {
     line.scenario().set(pesoSX, 100);
     const auto si = [] { return true; };
-    board1.setFault('C', BoardFault::outcome(1));
-    TESITO e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", 100, si);
-    EXPECT_FALSE(e.ok);
-    EXPECT_EQ(e.messaggio, "Errore commutazione canale Peso sinistro");
-    board1.clearFaults();
     board1.setFault('R', BoardFault::silence());
-    e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", 100, si);
+    TESITO e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", carico(100), si);
     EXPECT_EQ(e.messaggio, "Errore lettura Peso sinistro");
     EXPECT_DOUBLE_EQ(punti(1).P[1], 0);
+    board1.clearFaults();
+    board1.setFault('C', BoardFault::outcome(1));
+    c->logFlag = true;
+    e = scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", carico(100), si);
+    EXPECT_TRUE(e.ok);
+    EXPECT_EQ(e.messaggio, "Punto di calibrazione inserito");
+    EXPECT_DOUBLE_EQ(punti(1).P[1], 100);
+    EXPECT_TRUE(log("error.log").contains("Errore commutazione canale PESO"));
+    EXPECT_FALSE(log("utility.log").contains("Commutazione canale PESO - OK"));
+    board1.clearFaults();
+    EXPECT_TRUE(scriviPuntoRulli(*c, *tabella, banco, 1, "Peso sinistro", carico(200), si).ok);
+    EXPECT_TRUE(log("utility.log").contains("Commutazione canale PESO - OK"));
     // A channel without a row changes nothing.
     board1.clearFaults();
     c->canaliINDIRIZZO[40] = 1;
@@ -157,16 +187,38 @@ TEST_F(Taratura, WeightZeroingBySides)
     }
 }
 
-TEST_F(Taratura, AFailedSwitchZeroesNothing)
+// A board that does not switch its inputs is only logged: the cells are zeroed all the
+// same, with one attempt while the form's reading flag is clear and up to the limits of
+// each step while it holds.
+TEST_F(Taratura, AFailedSwitchStillZeroesTheCells)
 {
-    c->zeriCorretti[1] = -777;
+    board1.config().gruppoA[1].zero = 40;
+    banco.debug = true;
+    bool lettura = false;
+    banco.letturaPeso = [&lettura] { return lettura; };
     board1.setFault('C', BoardFault::outcome(1));
-    const TESITO e = azzeramentoPesoRulli(*c, banco);
-    EXPECT_FALSE(e.ok);
-    EXPECT_EQ(e.messaggio, "Errore commutazione canale PESO");
-    EXPECT_EQ(c->zeriCorretti[1], -777);
-    EXPECT_FALSE(azzeramentoFrenoRulli(*c, banco).ok);
-    EXPECT_TRUE(log("error.log").contains("Errore commutazione canale FRENO"));
+    c->zeriCorretti[1] = -777;
+    EXPECT_TRUE(azzeramentoPesoRulli(*c, banco).ok);
+    EXPECT_NEAR(c->zeriCorretti[1], 40, 1);
+    // The brake cells are zeroed on the inputs the board kept.
+    c->zeriCorretti[3] = -777;
+    EXPECT_TRUE(azzeramentoFrenoRulli(*c, banco).ok);
+    EXPECT_NE(c->zeriCorretti[3], -777);
+    EXPECT_EQ(line.count('C', 1), 2);
+    QString tracce = log("error.log");
+    EXPECT_EQ(tracce.count("Tentativo commutazione canale PESO"), 1);
+    EXPECT_EQ(tracce.count("Commutazione canale FRENO DESTRO ERRATA"), 1);
+    EXPECT_FALSE(tracce.contains("Commutazione canale PESO eseguita"));
+    EXPECT_TRUE(tracce.contains("Azzeramento celle FRENO ESEGUITO CON SUCCESSO"));
+
+    // With the flag set a refusing board is asked up to eleven times before the cells are
+    // zeroed all the same.
+    lettura = true;
+    c->zeriCorretti[3] = -777;
+    EXPECT_TRUE(azzeramentoFrenoRulli(*c, banco).ok);
+    EXPECT_NE(c->zeriCorretti[3], -777);
+    EXPECT_EQ(line.count('C', 1), 2 + 11);
+    EXPECT_EQ(log("error.log").count("Commutazione canale FRENO DESTRO ERRATA"), 1 + 11);
 }
 
 TEST_F(Taratura, TruckBrakeZeroingUsesTheSecondBoard)

@@ -14,8 +14,10 @@
 #include "stato/programma.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QStackedWidget>
 #include <QTimer>
 
 #include <functional>
@@ -107,6 +109,8 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
         p.NUMPIASTRETOT = 6;
         p.INDIRIZZOPIASTRECX = QStringLiteral("5");
         p.INDIRIZZOPIASTREDX = QStringLiteral("7");
+        p.FLAGDEBUG = true;
+        QFile::remove(logs + "/error.log");
         TFORMCALIBRAZIONEPIASTRE form(p, s);
         int richiesteVersione = 0;
         // Long enough for the zeroing and a few turns of reading past a silent board.
@@ -125,6 +129,12 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
         EXPECT_EQ(colori.toStdString(), caso.colori);
         EXPECT_EQ(chieste.toStdString(), caso.chieste);
         EXPECT_EQ(form.RISP, 3);   // the first board answered
+        // With the debug option the centre and right boards of a three-board bench are
+        // traced by their role.
+        const QString tracce = log("error.log");
+        const bool treSchede = QLatin1String(caso.chieste) == QLatin1String("101010");
+        EXPECT_EQ(tracce.contains("Scheda centrale (4) [CENTRALE]VK rev5 3.1"), treSchede);
+        EXPECT_EQ(tracce.contains("Scheda centrale (8) [DESTRA]VK rev5 3.1"), treSchede);
         EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("green"));
         if (caso.legge) {
             EXPECT_GT(form.giri(), 0u);
@@ -139,6 +149,52 @@ TEST_F(VistaPiastreScheda, SixPlatesAskEachBoardAndColourItsPlate)
             EXPECT_EQ(line.requests().back().address, 8);
             EXPECT_LT(clk.nowMs() - t0, 600000);   // ended by itself
         }
+        form.reject();
+    }
+}
+
+// A ten-plate bench, a board a plate from address 3 on and the pedal-force board at 35.
+// F2 brings the periodic-verification panel up and, pressed again, the ten-plate page
+// back. With neither plate electronics nor pedal meter (RISP 0) the reading still runs
+// while the last board asked answered: the pedal-force board is read.
+TEST_F(VistaPiastreScheda, TenPlatesF2AndAReadingWithoutPlates)
+{
+    for (int k = 1; k <= 10; ++k)
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+    benchsim::ControllerBoard& pedale = scheda(35, QStringLiteral("PED 1.0"));
+    benchsim::configuraCanaliPiastre(pedale, 1, 10, testutil::cellaUnitaria(), testutil::cellaUnitaria());
+    line.scenario().set(benchsim::quantity::canalePiastra(9), 30);
+    p.NUMPIASTRETOT = 10;
+    for (const bool schedePiastre : {true, false}) {
+        SCOPED_TRACE(schedePiastre);
+        for (int k = 1; k <= 10; ++k) {
+            line.board(2 + k)->clearFaults();
+            if (!schedePiastre)
+                line.board(2 + k)->setFault(0, benchsim::BoardFault::silence());
+        }
+        s.CONFIGURAZIONE.TIPOPEDOMETRO = schedePiastre ? 0 : 2;   // 2: the keypad's meter, not there
+        p.distaloFlag = false;
+        TFORMCALIBRAZIONEPIASTRE form(p, s);
+        QStringList pagine;
+        const auto premi = [&form](int tasto) {
+            QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+            QCoreApplication::sendEvent(&form, &k);
+        };
+        const qint64 t0 = clk.nowMs();
+        clk.schedule(t0 + 60000, [&] {
+            pagine << form.pagine->currentWidget()->objectName();
+            premi(Qt::Key_F2);
+            pagine << (form.pagine->currentWidget() == form.PANELVERIFICAPERIODICA ? QStringLiteral("verifica") : QStringLiteral("?"));
+            premi(Qt::Key_F2);
+            pagine << form.pagine->currentWidget()->objectName();
+            form.AVVIACALIBRAZIONE = false;
+        });
+        form.FormActivate();
+        EXPECT_EQ(form.RISP, schedePiastre ? 3 : 0);
+        EXPECT_GT(form.giri(), 0u);
+        EXPECT_EQ(pagine, (QStringList{"panelcalibrazione10piastre", "verifica", "panelcalibrazione10piastre"}));
+        EXPECT_FALSE(form.EDSFORZOCOMANDO->text().isEmpty());
+        EXPECT_EQ(form.EDVALOREPESOTOT->text().isEmpty(), !schedePiastre);
         form.reject();
     }
 }
