@@ -138,7 +138,10 @@ void TFORMARCHIVIOVEICOLI::FormShow()
 void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 {
     const int paese = m_contesto.configurazione("PAESE").toInt();
-    m_righe = ELENCO_ARCHIVIO(cartellaArchivio(), paese, m_contesto.tr("LEGGERO"));
+    // Pending events are let through before each file: a large archive does not freeze
+    // the screen while it is read.
+    m_righe = ELENCO_ARCHIVIO(cartellaArchivio(), paese, m_contesto.tr("LEGGERO"),
+                              [] { QCoreApplication::processEvents(); });
     TABACC->setSortingEnabled(false);
     TABACC->setRowCount(0);
     TABACC->setRowCount(static_cast<int>(m_righe.size()));
@@ -195,12 +198,10 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
     if (!r)
         return;
     // Only the archive's own PDF of a plain name; opened by the desktop, never by a shell.
+    // A vehicle whose report was never saved as PDF has none: the click does nothing.
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
-    if (pdf.isEmpty()) {
-        platform::messageBox(m_contesto.tr("Referto PDF non trovato nell'archivio"), {}, QMessageBox::Ok,
-                             QMessageBox::Warning, this);
+    if (pdf.isEmpty())
         return;
-    }
     // No program to show PDF files: the user is told where the report is.
     if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
         platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"

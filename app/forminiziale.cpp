@@ -1,5 +1,5 @@
 #include "app/forminiziale.h"
-#include "app/loghi.h"
+#include "reports/loghi.h"
 
 #include "store/dm.h"
 #include "common/helpers.h"

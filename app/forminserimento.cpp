@@ -33,6 +33,17 @@
 
 namespace {
 
+// A number with `decimali` fixed decimals, halves away from zero ("#0", "#0.0"): 22.5 gives
+// "23", 101.25 gives "101.3"; never "-0".
+QString testoArrotondato(int decimali, double v)
+{
+    const double scala = decimali == 0 ? 1 : 10;
+    double r = std::round(v * scala) / scala;
+    if (r == 0)
+        r = 0;
+    return QString::number(r, 'f', decimali);
+}
+
 // The palette of a box with the focus: its own with a yellow background.
 QPalette paletteGialla(const QWidget* w)
 {
@@ -432,13 +443,15 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
         if (auto* e = qobject_cast<QLineEdit*>(watched); e && m_editCifre.contains(e)) {
             EDITMODIFY = dentro;
             if (!dentro) {
-                // The weather values are shown in their own formats.
+                // The weather values are shown in their own formats, "#0" and "#0.0": halves
+                // away from zero (22.5 degrees show 23), as they then go into METEO.MET and
+                // the result files.
                 if (!EDTEMPERATURA->text().isEmpty())
-                    EDTEMPERATURA->setText(QString::number(std::nearbyint(ConvertiInFloat(EDTEMPERATURA->text())), 'f', 0));
+                    EDTEMPERATURA->setText(testoArrotondato(0, ConvertiInFloat(EDTEMPERATURA->text())));
                 if (!EDPRESSIONE->text().isEmpty())
-                    EDPRESSIONE->setText(QString::number(ConvertiInFloat(EDPRESSIONE->text()), 'f', 1));
+                    EDPRESSIONE->setText(testoArrotondato(1, ConvertiInFloat(EDPRESSIONE->text())));
                 if (!EDUMIDITA->text().isEmpty())
-                    EDUMIDITA->setText(QString::number(std::nearbyint(ConvertiInFloat(EDUMIDITA->text())), 'f', 0));
+                    EDUMIDITA->setText(testoArrotondato(0, ConvertiInFloat(EDUMIDITA->text())));
             }
         }
     }
@@ -616,7 +629,9 @@ void TFORMINSERIMENTO::FormShow()
         listaDescrizioni("DescrizioneVeicolo_Pes", {}, false);
         LbStaticText42->setText(tr("Pos. PRIMO impianto Freno Soccorso"));
         CBPOSRUOTASINGOLA->hide();
-        categorieDaLimiti(true, paese(), false);
+        // Only the Italian box takes the bare codes; the English twin keeps the "code -
+        // detail" entries of the type rules (same rows, same order).
+        categorieDaLimiti(true, paese(), false, false);
         CBTIPOSOCCORSO->setItemIndex(1);
     } else {
         listaDescrizioni("DescrizioneVeicolo_Leg", {"QUAD"}, true);
@@ -762,8 +777,8 @@ void TFORMINSERIMENTO::listaDescrizioni(const QString& lista, const QStringList&
 
 // The category lists from the limits table: each row of the kind and edition, with its
 // detail when `conDettaglio`; on a motorcycle plant only the L categories, added to both
-// boxes or to neither.
-void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool conDettaglio)
+// boxes or to neither. Without `ancheInglese` the English box keeps its list.
+void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool conDettaglio, bool ancheInglese)
 {
     QStringList it, en;
     if (m_contesto.dm) {
@@ -790,7 +805,8 @@ void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool con
         limiti.setFiltered(false);
     }
     CBCATEGORIA->setItems(it);
-    CBCATEGORIAENG->setItems(en);
+    if (ancheInglese)
+        CBCATEGORIAENG->setItems(en);
 }
 
 // ---- category and type rules ----
@@ -1064,9 +1080,14 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
         categoriaDaDescrizione(descrizione);
     }
     nonPresenteStaccaAssi();
-    // The record's secondary-brake layout into the box. The alternate source's vehicle
-    // file carries none: an empty field is no layout given, and the box keeps the one the
-    // category rules chose for the operator to confirm (this form is never locked).
+    // The record's secondary-brake layout into the box, but an empty one does not empty
+    // it. The alternate source's vehicle file carries no layout, so the record's field is
+    // always empty: emptying the box would start every such test with no secondary-brake
+    // layout, whose efficiency is then neither computed nor judged while the source's
+    // result file still declares a secondary brake (a missing check passed as done). This
+    // mends that fault: the box keeps the layout it shows (the form's first one, or the
+    // one the category rules chose), for the operator to confirm or change (this form is
+    // never locked).
     if (v.CATEGORIA != "AUTOCARRO" && !v.FRENOSOCCORSO.isEmpty())
         CBTIPOSOCCORSO->setText(v.FRENOSOCCORSO);
     if (p.VERSIONE_FIRMWARE != 100 && !sbloccato) {
@@ -1322,7 +1343,11 @@ void TFORMINSERIMENTO::OKBTNClick()
     if (rifiuta(COMPILA_VEICOLO(d, c, v)))
         return;
 
-    // The vehicle copy, named after the plate (or the chassis number).
+    // The vehicle copy, named after the plate (or the chassis number). A vehicle with
+    // neither is refused here ("Nome non valido: vuoto"), free test or not: its files
+    // would all be named by an empty name (".ac2", ARCHIVIO/".PDF", ".PFR"), so two such
+    // vehicles would overwrite each other's copy, report and archive, and the archive
+    // could not tell them apart. This mends that fault; the operator types either number.
     QString errore;
     const QString copia = PERCORSO_COPIA_VEICOLO(p.EXE_DIR, v.TARGA, v.TELAIO, &errore);
     if (copia.isEmpty() || !SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {

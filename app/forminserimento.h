@@ -129,7 +129,7 @@ private:
     int tipoPedometro() const;
     void scorciatoieCifre(bool attive);
     void listaDescrizioni(const QString& lista, const QStringList& aggiunta, bool traduciAggiunta);
-    void categorieDaLimiti(bool pesante, int paeseFiltro, bool conDettaglio);
+    void categorieDaLimiti(bool pesante, int paeseFiltro, bool conDettaglio, bool ancheInglese = true);
     void applicaCasella(TComboBox* box, const CASELLA& c, bool traduci);
     void impostaDataPrenotazione(const QString& ddmmyyyy);
     void impostaAssiStazionamento(const QString& posizioni);

@@ -138,8 +138,9 @@ referto::Documento TREFERTOPROVARULLI::documentoSospensioni(const TPROVAREFERTO&
     d.valoriEusama = prova.dati.valoriEusama;
     d.sbilanciamento = prova.dati.sbilanciamento;
     d.INIZIOMISURA = prova.risultati[1].INIZIOMISURA;
-    const QDateTime adesso = platform::clock().now();
-    d.stampato = prova.dati.finemisura.isValid() ? QDateTime(adesso.date(), prova.dati.finemisura) : adesso;
+    // Its measurement date and end time are the moment it is printed (the brake reports
+    // take theirs from the test).
+    d.stampato = platform::clock().now();
     d.traduci = m_traduci;
     return referto::RefertoSospensioni(d).crea();
 }

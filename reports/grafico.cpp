@@ -151,6 +151,10 @@ void CREA_GRAFICO(TGRAFICO& grafico, const tdatigrafico& datigrafico, const tind
             TSERIEGRAFICO& forza = s[static_cast<std::size_t>(cForza)];
             TSERIEGRAFICO& pedale = s[static_cast<std::size_t>(cPedale)];
             const int n = conteggio(indicidatigrafico, cForza);
+            // The pedal points run with the brake points but stop at the pedal channel's
+            // own count: past it the block holds no recorded sample (zeros, or what an
+            // earlier step left), and plotting those would draw the pedal curve back to
+            // the origin, a force the operator never applied.
             const int nPed = conteggio(indicidatigrafico, cPedale);
             for (int i = 1; i <= n; ++i) {
                 const TgrafPoint& q = punto(datigrafico, cForza, i);

@@ -1,5 +1,6 @@
 #include "reports/refertofreni.h"
 
+#include "reports/loghi.h"
 #include "vehicle/conversioni.h"
 
 #include <QPainter>
@@ -95,11 +96,14 @@ void RefertoFreni::costruisci(Documento& doc) {
     t.campo(QStringLiteral("QRSysData1"), 0, 9, 70, 5, 8, sx);
     t.campo(QStringLiteral("qlversoftware"), 70, 9, 55, 5, 8, sx);
     t.campo(QStringLiteral("ATLmode"), 125, 9, 65, 5, 8, sx);
-    for (const char* n : {"L5", "LOGOORVANE"}) {
+    // The two brand logos in the same place, the pictures the main form shows; the edition
+    // enables one of them.
+    for (const auto& [nome, marca] : {std::pair{"L5", "BRENVIK"}, std::pair{"LOGOORVANE", "ORVANE"}}) {
         Elemento e;
         e.tipo = TipoElemento::Immagine;
-        e.nome = QString::fromLatin1(n);
+        e.nome = QString::fromLatin1(nome);
         e.rect = QRectF(150, 15, 40, 20);
+        e.immagine = immagineLogo(QString::fromLatin1(marca), kAltezzaLogoPx);
         e.abilitato = false;
         t.aggiungi(std::move(e));
     }

@@ -1,6 +1,9 @@
 #include "reports/refertosospensioni.h"
 
 #include "reports/formati.h"
+#include "reports/loghi.h"
+
+#include <QPainter>
 
 namespace referto {
 
@@ -26,6 +29,39 @@ QString statoAmmortizzatori(bool anteriore, int somma) {
     return asse + QStringLiteral(" shock absorbers status: ") + stato;
 }
 
+namespace {
+
+// The fixed picture of the results area: the vehicle seen from above, its body between
+// the two columns of values, the front and rear axle each under its row with a tyre
+// around the place of each wheel's value, drawn in greys behind the values.
+// 8 pixels a millimetre over the area's 190 x 60 mm.
+QImage immagineVeicolo() {
+    constexpr double k = 8;
+    QImage img(static_cast<int>(190 * k), static_cast<int>(60 * k), QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(k, k);
+    const QColor bordo(150, 158, 168);
+    const QColor scocca(236, 239, 243);
+    const QColor gomma(96, 102, 110);
+    p.setPen(QPen(bordo, 0.6));
+    p.setBrush(scocca);
+    p.drawRoundedRect(QRectF(62, 3, 66, 56), 12, 12);
+    // Axles (under the front and the rear row of values) and the tyres.
+    for (const double y : {14.5, 46.5}) {
+        p.setPen(QPen(gomma, 1.6, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(76, y), QPointF(114, y));
+        p.setPen(Qt::NoPen);
+        p.setBrush(gomma);
+        p.drawRoundedRect(QRectF(37, y - 7, 41, 14), 3, 3);
+        p.drawRoundedRect(QRectF(112, y - 7, 41, 14), 3, 3);
+    }
+    return img;
+}
+
+} // namespace
+
 Documento RefertoSospensioni::crea() const {
     const TDATIREFERTOSOSPENSIONI& d = m_dati;
     const TCENTRO& c = d.centro;
@@ -44,6 +80,7 @@ Documento RefertoSospensioni::crea() const {
         logo.tipo = TipoElemento::Immagine;
         logo.nome = QStringLiteral("logoBrenvik");
         logo.rect = QRectF(150, 0, 40, 20);
+        logo.immagine = immagineLogo(QStringLiteral("BRENVIK"), kAltezzaLogoPx);   // the brake reports' L5
         h.aggiungi(std::move(logo));
     }
     h.campo(QStringLiteral("ragioneSociale"), 0, 0, 140, 7, 12, sx).grassetto = true;
@@ -83,6 +120,8 @@ Documento RefertoSospensioni::crea() const {
         img.tipo = TipoElemento::Immagine;
         img.nome = QStringLiteral("QRImage1");
         img.rect = QRectF(0, 106, 190, 60);
+        img.immagine = immagineVeicolo();
+        img.adatta = true;
         t.aggiungi(std::move(img));
     }
     t.testo(40, 106, 35, 7, cap("LATO SX"), 9, true, Qt::AlignCenter);

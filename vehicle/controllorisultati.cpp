@@ -685,12 +685,11 @@ bool forzeAsse2Richieste(const Controllo& k)
 // The brake forces of the photo must come from the brake test of the same booking.
 void forzaDaProvaFreni(const Controllo& k, const char* entryPfr)
 {
+    // Without the booking's brake-test file there is nothing to compare with, and the
+    // comparison is skipped.
     const TFILEMISURA* pfr = fileDellaPrenotazione(k, ".pfr");
-    if (!pfr) {
-        // Nothing to compare with: the value cannot be judged.
-        k.segnala(QStringLiteral("File prova freni non trovato;"), 1, k.c.FILECORRENTE.PROTOCOLLO + QStringLiteral(".PFR"));
+    if (!pfr)
         return;
-    }
     if (k.V != regole::valore(*pfr, QStringLiteral("DettagliFreniAsse_2"), QLatin1String(entryPfr)))
         k.segnala(QStringLiteral("Valore non congruente nel file pfr;"), 1);
 }
@@ -700,6 +699,10 @@ void targaRiconosciuta(const Controllo& k)
     const QString nominale = k.main("TargaNominale");
     const QString& v = k.V;
     const auto rifiuta = [&](const QString& testo) { k.segnala(testo + ';', 1); };
+    // An empty recognised plate passes the five tests; the outcome's consistency rule
+    // counts it as a plate not recognised.
+    if (v.isEmpty())
+        return;
     if (v.size() > 1 && v.size() != nominale.size())
         return rifiuta(QStringLiteral("Dimensione non valida"));
     if (v.size() == 1 && v != QLatin1String("%"))

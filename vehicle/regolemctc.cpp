@@ -15,12 +15,6 @@ namespace {
 
 QString chiave(const QString& sezione, const QString& entry) { return sezione + QChar('\n') + entry; }
 
-bool tipoNoto(const QString& t)
-{
-    static const QStringList kLettere = {"N", "D", "H", "B", "S", "C", "K"};
-    return kLettere.contains(t);
-}
-
 // Opens the SQLite file read only (never created), runs one fixed query and hands each
 // row to `riga`. False when the file or the table is missing or cannot be read.
 bool leggiTabella(const QString& file, const QString& sql, const std::function<void(const QSqlQuery&)>& riga)
@@ -74,7 +68,6 @@ bool REGOLE_MCTC::carica(const QString& cartella, QString& errore, QString& valo
         return false;
     }
 
-    QString sconosciuto;
     const bool dati = leggiTabella(
         platform::findFileNoCase(cartella, QStringLiteral("DataMctc.db")),
         QStringLiteral("SELECT SEZIONE, ENTRY, OBB, AC2, PR2, LEGGERO, PESANTI, MOTOVEICOLO, TIPODATO, DIM, DIMMIN, "
@@ -97,8 +90,6 @@ bool REGOLE_MCTC::carica(const QString& cartella, QString& errore, QString& valo
             r.CONDIZIONE = flag(q, 13);
             r.VERIFICAENTRY = testo(q, 14);
             r.VERIFICASEZIONE = testo(q, 15);
-            if (sconosciuto.isEmpty() && !tipoNoto(r.TIPODATO) && !m_valori.contains(r.TIPODATO))
-                sconosciuto = r.SEZIONE + '/' + r.ENTRY + '=' + r.TIPODATO;
             m_sezioni.insert(r.SEZIONE);
             const QString k = chiave(r.SEZIONE, r.ENTRY);
             if (!m_regole.contains(k))
@@ -107,11 +98,6 @@ bool REGOLE_MCTC::carica(const QString& cartella, QString& errore, QString& valo
     if (!dati) {
         errore = QStringLiteral("Tabella di verifica non trovata");
         valore = QStringLiteral("DataMctc");
-        return false;
-    }
-    if (!sconosciuto.isEmpty()) {
-        errore = QStringLiteral("Tipo dato sconosciuto nella tabella di verifica");
-        valore = sconosciuto;
         return false;
     }
     return true;

@@ -6,8 +6,9 @@
 // once per check: the file's values never reach SQL at all.
 //
 // A rule whose data type is neither one of the letters N D H B S C K nor a code of
-// ValueMctc is refused when the tables are read, so the check never passes an entry it
-// does not know how to check.
+// ValueMctc is kept: its entry gets no value check (presence, vehicle class and the
+// content rules still apply), and the rest of the rule set works as before. Refusing the
+// whole table for one such row would stop every booking of its protocol version.
 
 #include <QHash>
 #include <QSet>
@@ -37,8 +38,7 @@ class REGOLE_MCTC {
 public:
     // Reads both tables from the folder. False, with the reason in `errore` (the text of
     // a formal-error message, such as "Tabella di verifica non trovata") and what it is
-    // about in `valore` (the table, or the rule "section/entry=type"), when a table is
-    // missing or unreadable or holds a rule of an unknown data type.
+    // about in `valore` (the table), when a table is missing or unreadable.
     bool carica(const QString& cartella, QString& errore, QString& valore);
 
     // The rule of a section and entry (lookup names), exact comparison; nullptr if none.

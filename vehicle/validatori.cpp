@@ -370,7 +370,7 @@ bool VERIFICA_TARGA(const QString& valore, QString& messaggio)
         messaggio = QStringLiteral("Dimensione non valida");
     else
         for (const QChar c : valore)
-            if (!cifra(c) && !lettera(c) && c != '%') {
+            if (!cifra(c) && !lettera(c)) {
                 messaggio = QStringLiteral("Carattere non valido");
                 break;
             }

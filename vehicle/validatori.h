@@ -89,8 +89,8 @@ struct PARTI_CHECKSUM {
 // the kind; on a failure the parts from the failing one on stay empty.
 bool SCOMPONI_CHECKSUM(const QString& tipo, const QString& valore, PARTI_CHECKSUM& parti);
 
-// A plate as the plate reader gives it: at most 10 characters ("Dimensione non valida"),
-// letters and digits, "%" for a character left unread ("Carattere non valido").
+// A plate's text: at most 10 characters ("Dimensione non valida"), letters and digits
+// only ("Carattere non valido"); the nominal plate of the photo file goes through it.
 bool VERIFICA_TARGA(const QString& valore, QString& messaggio);
 
 // The link-type rule: "1", "3" or "4"; only "4" for DEC, GOM and AC2; only "3" or "4" for

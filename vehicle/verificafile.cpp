@@ -181,12 +181,9 @@ bool Motore::preparazione()
     else if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".ACC"), QString(), c.FILEACC))
         CARICA_FILEMISURA(QString(), QString(), c.FILEACC);
 
-    // The content rules of a result file judge it against the booking's acceptance file:
-    // without one they could not be evaluated, and the file does not pass.
-    if (tra(KIND, {"PFR", "FON", "GAS", "OPA", "DEC", "VEL", "FAR", "GOM", "OBD", "FOT"}) && c.FILEAC2.PROTOCOLLO.isEmpty()
-        && c.FILEACC.TIPOSTRUMENTO.isEmpty())
-        segnala(QString(), QString(), v.NOMEFILE + QStringLiteral(".AC2"),
-                QStringLiteral("File di accettazione non trovato;0;"), 0);
+    // A result file of a booking without acceptance file is no finding of its own: its
+    // content rules read the vehicle's fields as empty and decide on that, each as its
+    // rule says.
 
     // Protocol version.
     RILEVA_TIPO_FILE(c.FILECORRENTE, m_path, m_versione);

@@ -7,8 +7,9 @@
 // The check produces one formal-error line per finding (see COMPONI_ERRORE):
 //   KIND;section;entry;value;message;line number;cause;type CR LF
 // An empty text lets the file pass. The check fails closed: a file it cannot check (the
-// file, the rule tables or the rule file missing, a rule it does not understand, a file
-// too long, an internal error) gives a line and False, never True.
+// file, the rule tables or the rule file missing, a file too long, an internal error)
+// gives a line and False, never True. A rule row of a data type it does not know only
+// gives its entry no value check.
 //
 // Rule data of the network, read only, under the work folder CARTELLALAVORO (folder and
 // file names found whatever their case):
@@ -137,6 +138,13 @@ private:
 };
 
 // ---- entry points ----
+
+// The program itself checks only bookings: the pending bookings list runs VERIFICA_FILE on
+// the ".AC2" of a protocol-200 booking before the test. The end-of-test keys sign the
+// result files and deliver them as written, with no formal check on that path; the engine
+// takes every kind all the same, with the content rules of each result kind, so a result
+// file can be checked against the rules of its kind (the tests do, as a round trip of the
+// writers).
 
 // Formal check of one file; True when it gave no finding. visualOk is set, for an ".AC2"
 // file that passed, to whether every visual-inspection item has a value; otherwise it is

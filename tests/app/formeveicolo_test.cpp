@@ -17,11 +17,15 @@
 #include "testitagliati.h"
 #include "testutil.h"
 #include "vehicle/conversioni.h"
+#include "vehicle/nordiva.h"
 #include "vehicle/prelievodativeicolo.h"
+#include "platform/inifile.h"
 
 #include <QAbstractItemView>
+#include <QDir>
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <numeric>
@@ -258,6 +262,140 @@ TEST(FormInserimento, TheBookingsSecondaryLayoutReachesTheTest)
         const QByteArray copia = testutil::readFile(b.home + "/AB123CD.ac2");
         EXPECT_TRUE(copia.contains("FrenoSoccorso=" + QByteArray(c.schema) + "\r\n")) << copia.toStdString();
     }
+}
+
+// A vehicle file of the alternate source that names no secondary-brake layout (its file
+// has none): the entry form keeps the layout it shows, and the test gets that layout
+// rather than none.
+TEST(FormInserimento, AnAlternateSourceVehicleKeepsTheSecondaryLayoutShown)
+{
+    Banco b;
+    b.config({{"PAESE", 3}});
+    {
+        TDBTable& t = b.dm.LIMITI;
+        ASSERT_TRUE(t.active() || t.open());
+        t.setFiltered(false);
+        ASSERT_TRUE(t.append());
+        t.fieldByName("CATEGORIA").setAsString("M1");
+        t.fieldByName("PAESE").setAsInteger(3);
+        t.fieldByName("PESANTE").setAsBoolean(false);
+        t.fieldByName("DESCRIZIONE").setAsString("AUTOVETTURA");
+        t.fieldByName("DETTAGLIO").setAsString("AUTOVETTURA");
+        t.fieldByName("SOGLIAEFFSERVIZIO").setAsInteger(50);
+        ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+    }
+    const QString cg = b.programma.MCTC_DIR_IN_PFR + "/B0000001.cg";
+    testutil::writeFile(cg, "[CARTEGRISE]\r\n0200=AB123CD\r\n0202=ZFA12300000123456\r\n0203=01012015\r\n"
+                            "0215=M1\r\n0216=0\r\n");
+    ASSERT_TRUE(LEGGI_VEICOLO_NORDIVA(cg, b.programma.VEICOLOINESAME));
+    ASSERT_TRUE(b.programma.VEICOLOINESAME.FRENOSOCCORSO.isEmpty());
+    TFORMINSERIMENTO f(b.contesto);
+    f.protocollo = "B0000001";
+    f.show();
+    EXPECT_EQ(f.EDTARGA->text(), "AB123CD");
+    EXPECT_EQ(f.CBTIPOSOCCORSO->text(), "XX");
+    f.CBAZSTAZ->setItemIndex(1);
+    f.ASSE[1]->setChecked(true);
+    f.OKBTN->click();
+    ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase}) << b.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(b.veicoloAllaProva.FRENOSOCCORSO, "XX");
+}
+
+// A free test of a vehicle with neither plate nor chassis number is refused: its files
+// would have no name. The chassis number alone names them.
+TEST(FormInserimento, AVehicleWithNeitherPlateNorChassisIsRefused)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    ASSERT_TRUE(f.EDTARGA->text().isEmpty());
+    ASSERT_TRUE(f.EDTELAIO->text().isEmpty());
+    f.EDDATAPRIMAIMM->setText("01/01/2010");
+    f.CBAZSTAZ->setItemIndex(0);
+    f.OKBTN->click();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Nome non valido: vuoto"});
+    EXPECT_EQ(f.focusWidget(), f.EDTARGA);
+    EXPECT_TRUE(b.avviate.isEmpty());
+    EXPECT_EQ(QDir(b.home).entryList({"*.ac2"}, QDir::Files | QDir::Hidden), QStringList());
+
+    b.dialogs.clear();
+    f.EDTELAIO->setText("ZFA12300000123456");
+    f.OKBTN->click();
+    EXPECT_TRUE(b.dialogs.texts().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase});
+    EXPECT_TRUE(QFileInfo::exists(b.home + "/ZFA12300000123456.ac2"));
+}
+
+// The weather values shown by the entry form take their formats when the operator leaves
+// a text box, halves away from zero; the confirmation writes them so into METEO.MET.
+TEST(FormInserimento, WeatherValuesRoundHalvesAwayFromZero)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    testutil::writeFile(b.programma.DIR_METEO + "/METEO.MET",
+                        "[DatiAmbientali]\r\nTempAmbiente=22.5\r\nUmiditaRelativa=54.5\r\nPressAtmosferica=101.25\r\n"
+                        "VelocitaVento=2\r\n");
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    QTest::mouseClick(f.EDTARGA, Qt::LeftButton);
+    QTest::keyClicks(f.EDTARGA, "AB123CD");
+    QTest::mouseClick(f.EDKM, Qt::LeftButton);   // the plate box loses the focus
+    EXPECT_EQ(f.EDTEMPERATURA->text(), "23");
+    EXPECT_EQ(f.EDUMIDITA->text(), "55");
+    EXPECT_EQ(f.EDPRESSIONE->text(), "101.3");
+    f.EDDATAPRIMAIMM->setText("01/01/2010");
+    f.CBAZSTAZ->setItemIndex(0);
+    f.OKBTN->click();
+    ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase}) << b.dialogs.texts().join("|").toStdString();
+    platform::IniFile meteo(b.programma.EXE_DIR + "/METEO.MET");
+    EXPECT_EQ(meteo.readString("DatiAmbientali", "TempAmbiente"), "23");
+    EXPECT_EQ(meteo.readString("DatiAmbientali", "UmiditaRelativa"), "55");
+    EXPECT_EQ(meteo.readString("DatiAmbientali", "PressAtmosferica"), "101.3");
+}
+
+// A heavy vehicle on a truck bench: the Italian category box lists the bare codes, its
+// English twin the codes with their English detail, entry for entry.
+TEST(FormInserimento, HeavyVehicleCategoriesInBothLanguages)
+{
+    Banco b;
+    b.config({{"LINGUA", 2057}});
+    b.programma.TIPOIMPIANTO = "AUTOCARRO";
+    {
+        TDBTable& t = b.dm.LIMITI;
+        ASSERT_TRUE(t.active() || t.open());
+        t.setFiltered(false);
+        const std::pair<const char*, const char*> righe[] = {{"N3", "Lorry"}, {"O4", "Semi-trailer"}};
+        for (const auto& [categoria, inglese] : righe) {
+            ASSERT_TRUE(t.append());
+            t.fieldByName("CATEGORIA").setAsString(categoria);
+            t.fieldByName("PAESE").setAsInteger(0);
+            t.fieldByName("PESANTE").setAsBoolean(true);
+            t.fieldByName("DESCRIZIONE").setAsString("AUTOCARRO");
+            t.fieldByName("DESCRIZIONEENG").setAsString("Truck");
+            t.fieldByName("DETTAGLIO").setAsString("Pesante");
+            t.fieldByName("DETTAGLIOENG").setAsString(inglese);
+            ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+        }
+    }
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    QStringList it, en;
+    for (int i = 0; i < f.CBCATEGORIA->count(); ++i)
+        it << f.CBCATEGORIA->itemText(i);
+    for (int i = 0; i < f.CBCATEGORIAENG->count(); ++i)
+        en << f.CBCATEGORIAENG->itemText(i);
+    EXPECT_EQ(it, QStringList({"N3", "O4"}));
+    EXPECT_EQ(en, QStringList({"N3 - Lorry", "O4 - Semi-trailer"}));
+    EXPECT_TRUE(f.CBCATEGORIAENG->isVisible());
+    EXPECT_FALSE(f.CBCATEGORIA->isVisible());
+    // A choice in the English box picks the same entry of the Italian one.
+    f.CBCATEGORIAENG->setCurrentIndex(1);
+    emit f.CBCATEGORIAENG->activated(1);
+    EXPECT_EQ(f.CBCATEGORIA->text(), "O4");
 }
 
 TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
@@ -581,7 +719,11 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     testutil::writeFile(arch + "/ZFA9.AC2",
                         prenotazione("Targa=Estero\r\nTelaio=ZFA9\r\nTipoVeicolo=PESANTE\r\nCategoriaInternazionale=N3\r\n"));
     TFORMARCHIVIOVEICOLI a(b.contesto);
+    // Pending events are let through while the archive is read, before its first file.
+    int righeAllEvento = -1;
+    QTimer::singleShot(0, &a, [&] { righeAllEvento = a.TABACC->rowCount(); });
     a.show();
+    EXPECT_EQ(righeAllEvento, 0);
     ASSERT_EQ(a.TABACC->rowCount(), 2);
     QStringList nomi;
     for (int r = 0; r < 2; ++r)
@@ -604,6 +746,15 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     a.cercaBtnClick();
     EXPECT_TRUE(a.TABACC->isRowHidden(0));
     EXPECT_FALSE(a.TABACC->isRowHidden(1));
+
+    // A vehicle whose report was never saved as PDF: the click does nothing.
+    QFile::rename(arch + "/AB123CD.PDF", arch + "/AB123CD.tmp");
+    b.dialogs.clear();
+    b.aperti.clear();
+    a.BTNSTAMPAPFR->click();
+    EXPECT_TRUE(b.aperti.isEmpty());
+    EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+    QFile::rename(arch + "/AB123CD.tmp", arch + "/AB123CD.PDF");
 
     // No program for PDF files on this desktop: the operator is told, and the report stays.
     b.contesto.apriDocumento = [](const QString&) { return false; };

@@ -7,12 +7,16 @@
 
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "reports/loghi.h"
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QPrinterInfo>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace {
 
@@ -33,6 +37,37 @@ QString pagine(const QString& path)
         if (riga.startsWith("Pages:"))
             return riga.mid(6).trimmed();
     return {};
+}
+
+// Page 1 of a PDF as poppler renders it, `dpi` dots per inch, without smoothing (a text's
+// edges stay black); null when pdftoppm failed.
+QImage paginaPdf(const QString& pdf, int dpi)
+{
+    const QString radice = pdf + ".pagina";
+    if (testutil::run("pdftoppm", {"-r", QString::number(dpi), "-f", "1", "-l", "1", "-aa", "no", "-aaVector", "no",
+                                   "-singlefile", "-png", pdf, radice})
+        != 0)
+        return {};
+    return QImage(radice + ".png");
+}
+
+// How many pixels of the page's rectangle (millimetres from the page's corner) have a
+// colour within `tolleranza` of `colore` in each channel.
+int pixelDiColore(const QImage& pagina, int dpi, const QRectF& mm, const QColor& colore, int tolleranza = 48)
+{
+    const double k = dpi / 25.4;
+    const QRect r = QRect(QPoint(qRound(mm.left() * k), qRound(mm.top() * k)),
+                          QPoint(qRound(mm.right() * k), qRound(mm.bottom() * k)))
+                        .intersected(pagina.rect());
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = pagina.pixelColor(x, y);
+            if (std::abs(c.red() - colore.red()) <= tolleranza && std::abs(c.green() - colore.green()) <= tolleranza
+                && std::abs(c.blue() - colore.blue()) <= tolleranza)
+                ++n;
+        }
+    return n;
 }
 
 class RefertoProva : public ::testing::Test {
@@ -260,6 +295,90 @@ TEST_F(RefertoProva, SuspensionReportOfTheTest)
         EXPECT_FALSE(referto.stampaSospensioni(provaReferto()));
         EXPECT_EQ(dialoghi.texts(), QStringList{"Referto sospensioni non stampato: Nessuna stampante installata"});
     }
+}
+
+// Every brake report shows its logo, rendered from its PDF: the maker's or the other
+// brand's in the base report by the brand the program runs as, the other brand's in the
+// UK, Serbian and plate reports; the suspension report has the other brand's logo in its
+// page header and the vehicle's picture in its results area. The logo's box lies at 150 mm
+// from the title band's left, 15 mm from its top (the suspension header's at 150, 0).
+TEST_F(RefertoProva, EveryReportPrintsItsLogo)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftoppm"));
+    ASSERT_TRUE(prova.scrittore().SALVA_FILE_PFR_200(lavoro));
+    const int dpi = 60;
+    const QColor orvane = coloreLogo("ORVANE");
+    const QColor brenvik = coloreLogo("BRENVIK");
+    // Page margin 10 mm and the brake reports' page header of 0.26 mm above the title band.
+    const QRectF logoFreni(160, 25.26, 40, 20);
+    struct Caso {
+        const char* nome;
+        referto::Edizione edizione;
+        bool piastre;
+        bool brenvik;        // the brand the program runs as
+        const char* marca;   // the logo printed
+    };
+    const Caso casi[] = {
+        {"base, maker's program", referto::Edizione::Base, false, false, "ORVANE"},
+        {"base, other brand's program", referto::Edizione::Base, false, true, "BRENVIK"},
+        {"UK", referto::Edizione::UK, false, false, "BRENVIK"},
+        {"Serbian", referto::Edizione::Serba, false, false, "BRENVIK"},
+        {"plate test", referto::Edizione::Base, true, false, "BRENVIK"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        prova.programma->PROGRAMMABRENVIK = c.brenvik;
+        TREFERTOPROVARULLI referto(c.edizione, centro);
+        if (c.piastre)
+            referto.impostaProvaPiastre();
+        const QString pdf = lavoro + "/logo_" + QString::number(&c - casi) + ".PDF";
+        ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
+        const QImage pagina = paginaPdf(pdf, dpi);
+        ASSERT_FALSE(pagina.isNull());
+        const bool orv = QLatin1String(c.marca) == QLatin1String("ORVANE");
+        EXPECT_GT(pixelDiColore(pagina, dpi, logoFreni, orv ? orvane : brenvik), 40);
+        EXPECT_EQ(pixelDiColore(pagina, dpi, logoFreni, orv ? brenvik : orvane), 0);
+    }
+
+    TREFERTOPROVARULLI referto(referto::Edizione::UK, centro);
+    const QString pdf = lavoro + "/sos_logo.pdf";
+    ASSERT_TRUE(referto::scriviPdf(referto.documentoSospensioni(provaReferto()), pdf).isEmpty());
+    const QImage pagina = paginaPdf(pdf, dpi);
+    ASSERT_FALSE(pagina.isNull());
+    EXPECT_GT(pixelDiColore(pagina, dpi, QRectF(160, 10, 40, 20), brenvik), 40);
+    EXPECT_EQ(pixelDiColore(pagina, dpi, QRectF(160, 10, 40, 20), orvane), 0);
+    // The vehicle's axles and tyres, grey, around the values of the results area (its top
+    // at 10 + 22 + 106 mm); nothing else on the page is that grey.
+    EXPECT_GT(pixelDiColore(pagina, dpi, QRectF(10, 138, 190, 60), QColor(96, 102, 110), 24), 400);
+    EXPECT_EQ(pixelDiColore(pagina, dpi, QRectF(10, 40, 190, 90), QColor(96, 102, 110), 24), 0);
+}
+
+// The end times the reports print: the truck report the end of the test's last step, the
+// suspension report the moment it is printed (its date is that day), whatever time the
+// test's summary holds.
+TEST_F(RefertoProva, EndTimesOfTheReports)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    orologio.setWallTime(QDateTime(QDate(2026, 12, 14), QTime(11, 22, 33)));
+    ASSERT_EQ(prova.dati.finemisura, QTime(9, 41, 7));
+
+    TREFERTOPROVARULLI sospensioni(referto::Edizione::UK, centro);
+    const QString sos = lavoro + "/sos_ora.pdf";
+    ASSERT_TRUE(referto::scriviPdf(sospensioni.documentoSospensioni(provaReferto()), sos).isEmpty());
+    const QString testoSos = testoPdf(sos);
+    EXPECT_TRUE(testoSos.contains("11:22:33")) << testoSos.toStdString();
+    EXPECT_TRUE(testoSos.contains("14/12/2026")) << testoSos.toStdString();
+    EXPECT_TRUE(testoSos.contains("09:30:10")) << testoSos.toStdString();   // the first step's start
+    EXPECT_FALSE(testoSos.contains("09:41:07")) << testoSos.toStdString();
+
+    camion();
+    TREFERTOPROVARULLI refertoCamion(referto::Edizione::Base, centro);
+    const QString pdf = lavoro + "/camion_ora.PDF";
+    ASSERT_TRUE(refertoCamion.esportaPdf(provaReferto(), pdf)) << refertoCamion.errore().toStdString();
+    const QString testo = testoPdf(pdf);
+    // Steps: axle 1, axle 2, axle 2's parking brake, which ended at 09:31:30.
+    EXPECT_TRUE(testo.contains("09:31:30")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("09:30:10")) << testo.toStdString();
 }
 
 // The texts the report writes follow every configured language, not only the languages

@@ -207,8 +207,13 @@ TEST_F(ControlloRisultati, FotoTarga)
         {"a vehicle registered before 1964", foto, storica, "FotoTarga", "TargaRiconosciuta", "AB%23CD",
          {"FOT;FotoTarga;TargaRiconosciuta;AB%23CD;TargaRiconosciuta diverso dalla Targa Nominale per il veicolo prima "
           "del 1964;5;;1"}},
+        {"no recognised plate, for a vehicle registered before 1964 too", foto, storica, "FotoTarga",
+         "TargaRiconosciuta", "", {}},
         {"a nominal plate of another vehicle", foto, automobile, "FotoTarga", "TargaNominale", "AB123CE",
          {"FOT;FotoTarga;TargaNominale;AB123CE;Targa nominale diversa dalla targa inserita;5;;1"}},
+        {"a nominal plate with an unread character", foto, automobile, "FotoTarga", "TargaNominale", "AB%23CD",
+         {"FOT;FotoTarga;TargaNominale;AB%23CD;Targa nominale diversa dalla targa inserita;5;;1",
+          "FOT;FotoTarga;TargaNominale;AB%23CD;Carattere non valido;5;;1"}},
         {"a nominal plate too long", foto, automobile, "FotoTarga", "TargaNominale", "AB123CDEFGH",
          {"FOT;FotoTarga;TargaNominale;AB123CDEFGH;Targa nominale diversa dalla targa inserita;5;;1",
           "FOT;FotoTarga;TargaNominale;AB123CDEFGH;Dimensione non valida;5;;1"}},
@@ -244,9 +249,9 @@ TEST_F(ControlloRisultati, FotoTargaControLeAltreProve)
         CONTROLLO_FILE_RISULTATO(contesto, "FOT", "FotoTarga", entry, valore, "5", err);
         return righe(errori);
     };
-    // Neither file: the force cannot be judged, and that is a finding.
-    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"),
-              QStringList({"FOT;FotoTarga;ForzaFrenanteDx;2350;File prova freni non trovato;5;P0000001.PFR;1"}));
+    // Neither file: the comparison is skipped.
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"), QStringList());
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteSingolaSx", "2300"), QStringList());
     ASSERT_TRUE(dativerifica::scriviFile(cartella + "/P0000001.pfr",
                                          crlf("[DettagliFreniAsse_2]\nForzaFrenanteDx=2350\nForzaFrenanteSx=2300\n")));
     EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"), QStringList());

@@ -122,13 +122,6 @@ TEST_F(VerificaFile, FallisceChiusoQuandoNonPuoVerificare)
          QStringLiteral("AC2;;;DataMctc;Tabella di verifica non trovata;0;;0")},
         {"no rule file", [&](const QString&) { QFile::remove(cartella + dir200 + "ACC_L_VIS.CFG"); },
          QStringLiteral("AC2;DatiLibrettoVeicolo;TipoVeicolo;LEGGERO;File di verifica non trovati:ACC_L_VIS.CFG;0;;0")},
-        {"a rule of an unknown data type",
-         [&](const QString&) {
-             ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
-                 regole << QStringList{"ACC", "Prenotazione", "Nuova", "Z", "1", "0", "0", "LHM"};
-             }));
-         },
-         QStringLiteral("AC2;;;Prenotazione/Nuova=Z;Tipo dato sconosciuto nella tabella di verifica;0;;0")},
         {"more than 4000 lines",
          [](const QString& p) {
              QFile f(p);
@@ -321,6 +314,30 @@ TEST_F(VerificaFile, RegoleDelleEntry)
         if (caso.chiave == "Note")
             attese = {"AC2;Prenotazione;Note;BREVE;Nota inferiore a 10 caratteri;11;;3"};
         EXPECT_EQ(righe(errori), attese) << errori.toStdString();
+    }
+}
+
+// A rule row whose data type is neither a letter the check knows nor a code of ValueMctc
+// gives its entry no value check; everything else of the rule set works, so the bookings
+// of its protocol version still pass. A required entry of that type left empty is still
+// missing.
+TEST_F(VerificaFile, UnaRegolaDiTipoSconosciutoNonControllaIlValore)
+{
+    ASSERT_TRUE(dativerifica::costruisci(cartella, kDati, [](QList<QStringList>& regole, QList<QStringList>&) {
+        for (QStringList& r : regole)
+            if (r.value(1) == "DatiLibrettoVeicolo" && (r.value(2) == "Km" || r.value(2) == "Cilindrata"))
+                r[3] = "Z";
+    }));
+    QString errori;
+    // "Km" of eight digits is too long for its seven as a number, but its type is unknown.
+    EXPECT_TRUE(verifica(prenotazione("auto.AC2", poni("Km", "12345678")), errori)) << errori.toStdString();
+    EXPECT_EQ(errori, QString());
+    errori.clear();
+    EXPECT_FALSE(verifica(prenotazione("auto.AC2", poni("Cilindrata", "")), errori));
+    EXPECT_EQ(righe(errori), QStringList{"AC2;DatiLibrettoVeicolo;Cilindrata;;Dato Obbligatorio mancante;23;;3"});
+    for (const char* fixture : {"autocarro.AC2", "motociclo.AC2"}) {
+        errori.clear();
+        EXPECT_TRUE(verifica(prenotazione(fixture), errori)) << fixture << errori.toStdString();
     }
 }
 
@@ -648,11 +665,16 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
     bool visuale = false;
     EXPECT_TRUE(VERIFICA_FILE(contesto, v, pfr, visuale, errori)) << errori.toStdString();
 
-    // Without the booking's acceptance file the content rules cannot judge the file.
+    // Without the booking's acceptance file there is no finding of its own: the rules read
+    // its fields as empty, and those that compare with its acceptance date find none.
     ASSERT_TRUE(QFile::rename(ac2, cartella + "/altro.AC2"));
     errori.clear();
     EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
-    EXPECT_TRUE(righe(errori).contains("PFR;;;P0000001.AC2;File di accettazione non trovato;0;;0")) << errori.toStdString();
+    EXPECT_EQ(righe(errori),
+              QStringList({"PFR;ProvaFreni;DataScadenza;31122026;DataScadenza superiore all'anno solare dalla data "
+                           "odierna;4;;3",
+                           "PFR;ProvaFreni;DataMisura;31032026;Data misura diversa dalla data di accettazione;34;"
+                           "DataAccettazione=;3"}));
     ASSERT_TRUE(QFile::rename(cartella + "/altro.AC2", ac2));
 
     // The same file with a declared imbalance below the one of its forces, and a link

@@ -1,19 +1,14 @@
-#include "app/loghi.h"
+#include "reports/loghi.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
-
-// The maker's blue (the menu buttons' colour) and the other brand's red.
-QColor coloreMarca(const QString& marca)
-{
-    return marca == QLatin1String("ORVANE") ? QColor(0, 64, 128) : QColor(160, 24, 36);
-}
 
 // A brake disc seen from the side of the wheel: the ring with its ventilation holes, the
 // hub with the wheel bolts.
@@ -44,9 +39,15 @@ void disco(QPainter& p, const QRectF& r, const QColor& colore)
 
 } // namespace
 
-QPixmap disegnaLogo(const QString& marca, int altezza)
+QColor coloreLogo(const QString& marca)
 {
-    const QColor colore = coloreMarca(marca);
+    return marca == QLatin1String("ORVANE") ? QColor(0, 64, 128) : QColor(160, 24, 36);
+}
+
+QImage immagineLogo(const QString& marca, int altezza)
+{
+    altezza = std::max(altezza, 8);
+    const QColor colore = coloreLogo(marca);
     QFont carattere(QStringLiteral("DejaVu Sans"));
     carattere.setBold(true);
     carattere.setPixelSize(std::max(1, altezza * 11 / 20));
@@ -54,7 +55,7 @@ QPixmap disegnaLogo(const QString& marca, int altezza)
     const QFontMetrics fm(carattere);
     const int margine = altezza / 8;
     const int larghezza = altezza + margine + fm.horizontalAdvance(marca) + margine;
-    QPixmap logo(larghezza, altezza);
+    QImage logo(larghezza, altezza, QImage::Format_ARGB32_Premultiplied);
     logo.fill(Qt::transparent);
     QPainter p(&logo);
     p.setRenderHint(QPainter::Antialiasing);
@@ -67,3 +68,5 @@ QPixmap disegnaLogo(const QString& marca, int altezza)
     p.fillRect(QRectF(altezza + margine, altezza * 0.80, fm.horizontalAdvance(marca), altezza * 0.06), colore);
     return logo;
 }
+
+QPixmap disegnaLogo(const QString& marca, int altezza) { return QPixmap::fromImage(immagineLogo(marca, altezza)); }
