@@ -759,7 +759,7 @@ void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre, int can
     if (!PIATTAFORMA->isHidden())
         return;
     // Laid out for the bench (and, on two plates, the channel whose data arrive) from its
-    // original width, then shown.
+    // initial width, then shown.
     if (dimorigpattiaforme == 0)
         dimorigpattiaforme = PIATTAFORMA->width();
     m_piattaforma = disposizionePiattaforma(numPiastre, canale, dimorigpattiaforme);

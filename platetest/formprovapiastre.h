@@ -111,7 +111,7 @@ public:
     std::array<QFrame*, 6> pannelliPiattaforma{};
     std::array<QFrame*, 13> SHAPE_CANALE{};
     std::array<QLabel*, 13> LABEL_CANALE{};
-    // The diagram's original width, taken on its first layout and given back to every one.
+    // The diagram's initial width, taken on its first layout and given back to every one.
     int dimorigpattiaforme = 0;
     // The step summary: the graph with its eight channel labels (PANTSX .. PPOSDX, the
     // channel in their property "Tag") and the values of the run.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int larghezzaOriginale)
+TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int larghezzaIniziale)
 {
     TDISPOSIZIONEPIATTAFORMA d;
     const bool sinistra = numPiastre > 3 || (numPiastre == 2 && (canale == 1 || canale == 2 || canale == 5 || canale == 6));
@@ -10,7 +10,7 @@ TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int
     const bool centro = numPiastre == 6;
     // Front row, then rear row: left, centre, right.
     d.visibili = {sinistra, centro, destra, sinistra, centro, destra};
-    const int w = std::max(larghezzaOriginale, 0) / 3;
+    const int w = std::max(larghezzaIniziale, 0) / 3;
     d.larghezzaPannello = w;
     if (numPiastre == 2)
         d.larghezza = w + 2;
@@ -19,7 +19,7 @@ TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int
     else if (numPiastre == 6)
         d.larghezza = 3 * w + 2;
     else
-        d.larghezza = std::max(larghezzaOriginale, 0);
+        d.larghezza = std::max(larghezzaIniziale, 0);
     // The columns shown share the width, the first at 1 and the last against the right edge.
     std::array<int, 3> mostrate{};
     int n = 0;

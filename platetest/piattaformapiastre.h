@@ -18,9 +18,9 @@ constexpr std::array<int, kPannelliPiattaforma> kPiastraDelPannello{1, 5, 2, 3, 
 struct TDISPOSIZIONEPIATTAFORMA {
     // Panels shown, in the order above.
     std::array<bool, kPannelliPiattaforma> visibili{};
-    // Every panel's width (a third of the diagram's original width) and the diagram's width:
+    // Every panel's width (a third of the diagram's initial width) and the diagram's width:
     // one panel plus 2 (two plates, one column), two panels plus 30 (four plates), three
-    // panels plus 2 (six plates); the original width on any other bench.
+    // panels plus 2 (six plates); the initial width on any other bench.
     int larghezzaPannello = 0;
     int larghezza = 0;
     // The left edge of each column (left, centre, right) inside the diagram; -1 for a
@@ -29,8 +29,8 @@ struct TDISPOSIZIONEPIATTAFORMA {
 };
 
 // The diagram of a bench of `numPiastre` plates laid out when the data of channel `canale`
-// arrive on a diagram not on show, from its original width `larghezzaOriginale`. The left
+// arrive on a diagram not on show, from its initial width `larghezzaIniziale`. The left
 // panels are shown on more than three plates, and on two plates for channels 1, 2, 5, 6; the
 // right ones on more than three plates, and on two plates for channels 3, 4, 7, 8; the
 // centre ones on six plates.
-TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int larghezzaOriginale);
+TDISPOSIZIONEPIATTAFORMA disposizionePiattaforma(int numPiastre, int canale, int larghezzaIniziale);
