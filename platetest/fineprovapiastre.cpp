@@ -33,6 +33,29 @@ public:
 protected:
     bool consegnaInArchiviazione() const override { return false; }
     bool pdfConStampa() const override { return true; }
+    // F2 archives the layout-200 file with its PDF whatever the network protocol: the
+    // protocol-100 files are made by F4 alone.
+    bool archiviazione100() const override { return false; }
+    // F4 of a finished test writes the inspection network's layout-200 file in every
+    // edition: the alternate vehicle source's files are the roller test's.
+    bool fileSorgenteAlternativa() const override { return false; }
+    // The approval number of the files' own rule (layout 100 and the weighing file): the
+    // three/four-wheel number for a four-wheeled motorcycle and for any vehicle on three
+    // wheels.
+    //
+    // An instrument approved as "OM48215qz/NET2" signs, on the network, with a fixed key
+    // pair of its own held in the program. That pair is not available to this program:
+    // such an instrument signs with the key configured for it, as every other does, and a
+    // missing key is reported as for any other.
+    QString omologazioneVeicolo() const override
+    {
+        const VEICOLO& v = programmaProva().VEICOLOINESAME;
+        if (v.NRUOTE == 2)
+            return programmaProva().TIPOIMPIANTO == QLatin1String("AUTO") ? imp.OMOLOGAZIONE2R : imp.OMOLOGAZIONE;
+        if ((v.CATEGORIA == QLatin1String("MOTO") && v.NRUOTE == 4) || v.NRUOTE == 3)
+            return imp.OMOLOGAZIONE34R;
+        return imp.OMOLOGAZIONE;
+    }
 };
 
 } // namespace
@@ -66,7 +89,8 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
     servizi.datiReferto(f.dati);
     if (f.dati.TIPOPFR.isEmpty())
         f.dati.TIPOPFR = servizi.CONFIGURAZIONE.TIPOPFR;
-    f.dati.finemisura = platform::clock().now().time();
+    // The end of the measurement is the time the final summary was built, not the key's.
+    f.dati.finemisura = finemisura.isValid() ? finemisura : platform::clock().now().time();
     f.dati.TIPOPEDOMETRO = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     f.dati.codiceErrore = codiceErrore;
     f.dati.TESTPOSITIVO = esitoFinale;
@@ -109,20 +133,15 @@ void TPROVAPIASTRE::stampaPredefinita() { consegna().stampa(); }
 
 bool TPROVAPIASTRE::fileUscitaPredefinita()
 {
-    if (programma.ESENZIONE_PROVA_STAZIONAMENTO)
+    // The note goes into the layout-200 file only: protocol 100 has no place for it.
+    if (programma.ESENZIONE_PROVA_STAZIONAMENTO && programma.VERSIONE_FIRMWARE != 100)
         programma.NOTAOPERATORE =
             vista.chiediNota(TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"), QString());
     consegna().fileUscita(true);
     archiviaRevisione();
     // A result file that could not be written (the reason was shown) keeps the form open,
-    // with the results and the booking, for another attempt.
-    if (!m_fine->scrittore->errore().isEmpty())
-        return false;
-    // A delivery that was attempted and failed keeps the work files: the form stays open
-    // for another attempt.
-    const bool moto = programma.VEICOLOINESAME.CATEGORIA == QLatin1String("MOTO") && !programma.MOTO_DIR_OUT_PFR.isEmpty();
-    const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
-    if (uscita.isEmpty() || !QFileInfo(uscita).isDir())
-        return true;
-    return !QFileInfo::exists(QDir(cartellaLavoro()).filePath(QStringLiteral("REFERTO.PFR")));
+    // with the results and the booking, for another attempt: closing would lose them.
+    // A delivery that failed (the reason was shown) closes: the files, written and
+    // archived, and the booking stay in the work folder for a later delivery.
+    return m_fine->scrittore->errore().isEmpty();
 }

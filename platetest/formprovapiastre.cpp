@@ -75,10 +75,8 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     ped->addWidget(PEDSX);
     ped->addWidget(PEDDX);
     avvio->addLayout(ped);
-    PIATTAFORMA = new QFrame(AVVIOPROVA);
-    PIATTAFORMA->setObjectName("PIATTAFORMA");
-    PIATTAFORMA->setLayout(new QGridLayout);
-    avvio->addWidget(PIATTAFORMA);
+    costruisciPiattaforma();
+    avvio->addWidget(PIATTAFORMA, 0, Qt::AlignHCenter);
     l->addWidget(AVVIOPROVA, 1);
     costruisciRiepilogo();
     l->addWidget(RIEPILOGO, 1);
@@ -238,6 +236,70 @@ void TFORMPROVAPIASTRE::costruisciRiepilogo()
     MESSVELOCITA->hide();
 }
 
+namespace {
+
+// The plate diagram's design: its width before a bench lays it out, and its largest
+// height (a small screen gives it less: its panels follow its height).
+constexpr int kLarghezzaPiattaforma = 600, kAltezzaPiattaforma = 180;
+
+} // namespace
+
+void TFORMPROVAPIASTRE::costruisciPiattaforma()
+{
+    PIATTAFORMA = new QFrame(AVVIOPROVA);
+    PIATTAFORMA->setObjectName("PIATTAFORMA");
+    PIATTAFORMA->setFixedWidth(kLarghezzaPiattaforma);
+    PIATTAFORMA->setMinimumHeight(40);
+    PIATTAFORMA->setMaximumHeight(kAltezzaPiattaforma);
+    PIATTAFORMA->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+    PIATTAFORMA->installEventFilter(this);
+    static const std::array<const char*, kPannelliPiattaforma> kNomi{"PLPANTSX", "PLPANTCX", "PLPANTDX",
+                                                                     "PLPPOSSX", "PLPPOSCX", "PLPPOSDX"};
+    for (std::size_t i = 0; i < kPannelliPiattaforma; ++i) {
+        auto* pannello = new QFrame(PIATTAFORMA);
+        pannello->setObjectName(QLatin1String(kNomi[i]));
+        pannello->setFrameShape(QFrame::Box);
+        pannello->hide();
+        pannelliPiattaforma[i] = pannello;
+        const int piastra = kPiastraDelPannello[i];
+        for (int c : {2 * piastra - 1, 2 * piastra}) {
+            auto* forma = new QFrame(pannello);
+            forma->setObjectName(QStringLiteral("SHAPE_CANALE%1").arg(c));
+            forma->setFrameShape(QFrame::Box);
+            auto* etichetta = new QLabel(QStringLiteral("%1.%2").arg(c % 2 == 1 ? QLatin1Char('P') : QLatin1Char('F')).arg(piastra),
+                                         forma);
+            etichetta->setObjectName(QStringLiteral("LABEL_CANALE%1").arg(c));
+            etichetta->setAlignment(Qt::AlignCenter);
+            SHAPE_CANALE[static_cast<std::size_t>(c)] = forma;
+            LABEL_CANALE[static_cast<std::size_t>(c)] = etichetta;
+        }
+    }
+    PIATTAFORMA->hide();
+}
+
+void TFORMPROVAPIASTRE::posizionaPiattaforma()
+{
+    const int altezza = PIATTAFORMA->height();
+    const int riga = altezza / 2;
+    for (std::size_t i = 0; i < kPannelliPiattaforma; ++i) {
+        QFrame* pannello = pannelliPiattaforma[i];
+        const int x = m_piattaforma.colonna[i % 3];
+        pannello->setVisible(m_piattaforma.visibili[i] && x >= 0);
+        if (x < 0)
+            continue;
+        pannello->setGeometry(x, i < 3 ? 0 : riga, std::max(1, m_piattaforma.larghezzaPannello), std::max(1, riga - 2));
+        // The weight shape above the brake shape, each label inside its shape.
+        const int piastra = kPiastraDelPannello[i];
+        const int alta = std::max(1, (pannello->height() - 6) / 2);
+        const int larga = std::max(1, pannello->width() - 6);
+        for (int c : {2 * piastra - 1, 2 * piastra}) {
+            QFrame* forma = SHAPE_CANALE[static_cast<std::size_t>(c)];
+            forma->setGeometry(3, c % 2 == 1 ? 2 : 4 + alta, larga, alta);
+            LABEL_CANALE[static_cast<std::size_t>(c)]->setGeometry(2, 2, std::max(1, larga - 2), std::max(1, alta - 2));
+        }
+    }
+}
+
 TFORMPROVAPIASTRE::~TFORMPROVAPIASTRE()
 {
     if (m_prova->ingresso.eliminaMotore)
@@ -250,8 +312,21 @@ void TFORMPROVAPIASTRE::FormActivate()
     m_prova->GRUPPOASSI2 = GRUPPOASSI2;
     m_prova->ASSIMOTRICE = ASSIMOTRICE;
     m_prova->esegui();
-    if (m_chiudi)
-        accept();
+}
+
+void TFORMPROVAPIASTRE::fineEsecuzione()
+{
+    QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
+}
+
+void TFORMPROVAPIASTRE::ApplicationEvents1Idle()
+{
+    if (m_chiusa || m_prova->inEsecuzione)
+        return;
+    if (!m_chiudi && !m_prova->ApplicationEvents1Idle())
+        return;
+    m_chiusa = true;
+    accept();
 }
 
 void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili,
@@ -339,6 +414,10 @@ bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {
     if (e->type() == QEvent::Resize && (o == RIEPILOGO || o == RIEPILOGOFINALE)) {
         scalaRiepiloghi();
+        return false;
+    }
+    if (e->type() == QEvent::Resize && o == PIATTAFORMA) {
+        posizionaPiattaforma();
         return false;
     }
     if (e->type() == QEvent::Resize && o == Grafico1) {
@@ -642,9 +721,10 @@ void TFORMPROVAPIASTRE::messaggio(const QString& testo)
 
 void TFORMPROVAPIASTRE::richiestaChiusura()
 {
+    // Closed once the run is out of the test (at once when it is not in one): the loops of
+    // a running test unwind first, whoever started it.
     m_chiudi = true;
-    if (!m_prova->inEsecuzione)
-        QTimer::singleShot(0, this, [this] { accept(); });
+    QTimer::singleShot(0, this, [this] { ApplicationEvents1Idle(); });
 }
 
 void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const QString& cartellaDati)
@@ -670,35 +750,51 @@ void TFORMPROVAPIASTRE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const Q
     scalaRiepiloghi();
 }
 
-void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre)
+void TFORMPROVAPIASTRE::mostraPiattaforma(bool visibile, int numPiastre, int canale)
 {
-    PIATTAFORMA->setVisible(visibile);
-    auto* g = static_cast<QGridLayout*>(PIATTAFORMA->layout());
-    if (g->count() > 0)
+    if (!visibile) {
+        PIATTAFORMA->hide();
         return;
-    // Front row left, centre, right; rear row the same: 2, 4 or 6 plates.
-    const int colonne = numPiastre >= 6 ? 3 : 2;
-    const int righe = numPiastre <= 2 ? 1 : 2;
-    int n = 1;
-    for (int r = 0; r < righe; ++r)
-        for (int c = 0; c < colonne; ++c, ++n) {
-            auto* p = new QLabel(QStringLiteral("P.%1 / F.%1").arg(n), PIATTAFORMA);
-            p->setFrameShape(QFrame::Box);
-            p->setAlignment(Qt::AlignCenter);
-            g->addWidget(p, r, c);
-        }
+    }
+    if (!PIATTAFORMA->isHidden())
+        return;
+    // Laid out for the bench (and, on two plates, the channel whose data arrive) from its
+    // initial width, then shown.
+    if (dimorigpattiaforme == 0)
+        dimorigpattiaforme = PIATTAFORMA->width();
+    m_piattaforma = disposizionePiattaforma(numPiastre, canale, dimorigpattiaforme);
+    PIATTAFORMA->setFixedWidth(std::max(1, m_piattaforma.larghezza));
+    posizionaPiattaforma();
+    PIATTAFORMA->show();
 }
 
 void TFORMPROVAPIASTRE::canalePiattaforma(int canale, bool ricevuto)
 {
-    auto* g = static_cast<QGridLayout*>(PIATTAFORMA->layout());
-    const int piastra = (canale + 1) / 2;
-    if (piastra < 1 || piastra > g->count())
+    if (canale < 1 || canale >= static_cast<int>(SHAPE_CANALE.size()))
         return;
-    if (auto* l = qobject_cast<QLabel*>(g->itemAt(piastra - 1)->widget()))
-        l->setStyleSheet(ricevuto ? QStringLiteral("background: green; color: white")
-                                  : QStringLiteral("background: yellow; color: black"));
+    const auto c = static_cast<std::size_t>(canale);
+    const QString aspetto = ricevuto ? QStringLiteral("background: green; color: white")
+                                     : QStringLiteral("background: yellow; color: black");
+    SHAPE_CANALE[c]->setStyleSheet(QStringLiteral("QFrame#%1 { %2 }").arg(SHAPE_CANALE[c]->objectName(), aspetto));
+    LABEL_CANALE[c]->setStyleSheet(aspetto);
 }
+
+void TFORMPROVAPIASTRE::riepilogoInPrimoPiano()
+{
+    RIEPILOGO->show();
+    RIEPILOGO->raise();
+}
+
+void TFORMPROVAPIASTRE::riportaRiepilogoFinale()
+{
+    PANELIMMAGINETARGA->hide();
+    AVVIOPROVA->hide();
+    RIEPILOGOFINALE->show();
+    RIEPILOGOFINALE->raise();
+    scalaRiepiloghi();
+}
+
+void TFORMPROVAPIASTRE::nascondiTitolo() { TITOLO->hide(); }
 
 void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)
 {

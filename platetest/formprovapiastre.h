@@ -8,6 +8,7 @@
 // the final summaries (the panels every test form shares) are laid out on a design of
 // 1024 pixels' width and follow the size of the form.
 
+#include "platetest/piattaformapiastre.h"
 #include "platetest/provapiastre.h"
 #include "provacomune/pannelliriepilogo.h"
 #include "provacomune/soccorso.h"
@@ -73,8 +74,16 @@ public:
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
-    void mostraPiattaforma(bool visibile, int numPiastre) override;
+    void mostraPiattaforma(bool visibile, int numPiastre, int canale = 0) override;
     void canalePiattaforma(int canale, bool ricevuto) override;
+    void riepilogoInPrimoPiano() override;
+    void riportaRiepilogoFinale() override;
+    void nascondiTitolo() override;
+    void fineEsecuzione() override;
+    // The form closes once the run is out of an aborted or failed test (or a close was
+    // asked for). Qt has no idle notification: the check runs after the events pending when
+    // the run returns from the test or asks for the close, the moments its state changes.
+    void ApplicationEvents1Idle();
     void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile) override;
     void nascondiRiepilogoFinale() override;
     void mostraVelocita(const QString& testo) override;
@@ -96,6 +105,14 @@ public:
     QLabel* PEDSX = nullptr;
     QLabel* PEDDX = nullptr;
     QFrame* PIATTAFORMA = nullptr;
+    // Its plate panels (PLPANTSX, PLPANTCX, PLPANTDX, PLPPOSSX, PLPPOSCX, PLPPOSDX) and the
+    // shapes of channels 1..12 (odd: a plate's weight "P.k", even: its brake "F.k") with
+    // their labels; index 0 unused.
+    std::array<QFrame*, 6> pannelliPiattaforma{};
+    std::array<QFrame*, 13> SHAPE_CANALE{};
+    std::array<QLabel*, 13> LABEL_CANALE{};
+    // The diagram's initial width, taken on its first layout and given back to every one.
+    int dimorigpattiaforme = 0;
     // The step summary: the graph with its eight channel labels (PANTSX .. PPOSDX, the
     // channel in their property "Tag") and the values of the run.
     QFrame* RIEPILOGO = nullptr;
@@ -145,6 +162,10 @@ private:
     // The yes/no box (siNo) or the OK box inside PANELMESSAGGICONFERMA; 0 when one is open.
     int confermaNelForm(const QString& msg1, const QString& msg2, bool siNo);
     void costruisciRiepilogo();
+    void costruisciPiattaforma();
+    // The plate panels and their shapes placed inside the diagram as it is laid out.
+    void posizionaPiattaforma();
+    TDISPOSIZIONEPIATTAFORMA m_piattaforma;
     void adattaFont();
     void adattaTitolo();
     // The summary panels laid out at the form's size, their fonts fitted to their labels.
@@ -170,4 +191,5 @@ private:
     QPointer<TFRAMECONFERMAMESSAGGIO> m_conferma;
     bool m_avviata = false;
     bool m_chiudi = false;
+    bool m_chiusa = false;
 };

@@ -340,6 +340,9 @@ void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
     const TGRAFICOPIASTRE& g = static_cast<std::size_t>(n) <= DATIGRAFICIASSE.size()
                                    ? DATIGRAFICIASSE[static_cast<std::size_t>(n - 1)]
                                    : vuoto;
+    // The curves are drawn on the step summary's panel: it comes in front first, so that
+    // whatever follows (the operator's OK of the raw display included) is read over them.
+    vista.riepilogoInPrimoPiano();
     canaliVisibili = visibilitaCanali(n, programma, RISULTATIVEICOLO, canaliVisibili);
     mostraCurve(copiaSmorzata(g));
 }

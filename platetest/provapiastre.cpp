@@ -111,11 +111,23 @@ void TPROVAPIASTRE::esegui()
     if (inEsecuzione || PROVATERMINATA)
         return;
     inEsecuzione = true;
+    avviato = true;
+    chiusuraRichiesta = false;
+    // Whoever started the test (the form's activation, F1 on the final summary), the form
+    // hears when the run is back out of it: a test aborted or failed meanwhile (Esc, F4
+    // during a step, a start-up that failed) closes the form then.
+    const auto fine = qScopeGuard([this] {
+        inEsecuzione = false;
+        vista.fineEsecuzione();
+    });
     if (ingresso.creaMotore)
         ingresso.creaMotore();
     PROVAPFRATTIVA = true;
     PROVATERMINATA = false;
     lineaMuta = false;
+    // The reason an earlier test ended early belongs to that test: kept, it would end this
+    // one with the final summary on its first stop, write it into this test's files and
+    // close this test's summary by itself (Timerchiudi).
     codiceErrore.clear();
     m_fotoDelTest = false;
     PIASTREACQUISITE = 0;
@@ -125,7 +137,6 @@ void TPROVAPIASTRE::esegui()
     const bool pronta = avvio();
     if (portaNonAperta) {
         // The old plate boards' line did not open: the message stays up until Esc or F4.
-        inEsecuzione = false;
         return;
     }
     if (pronta && PROVAPFRATTIVA) {
@@ -137,7 +148,13 @@ void TPROVAPIASTRE::esegui()
             passo();
     }
     chiusura();
-    inEsecuzione = false;
+}
+
+bool TPROVAPIASTRE::ApplicationEvents1Idle() const
+{
+    if (inEsecuzione || !avviato)
+        return false;
+    return chiusuraRichiesta || (!PROVAPFRATTIVA && !PROVATERMINATA);
 }
 
 std::set<int> TPROVAPIASTRE::piastreAttive()
@@ -365,9 +382,9 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         if (cypress->ImpostazioneTriggerPesoVuvived(indirizzo, static_cast<quint8>(k))) {
             traccia(QStringLiteral("Impostazione trigger peso vuvived %1 eseguito dopo 1 tentativi").arg(k));
         } else {
-            // The test goes on: the operator is told that this plate will not start the recording.
+            // The test goes on; the failure is in the log (a plate without its trigger still
+            // delivers its data when the board is asked for them).
             logSempre(QStringLiteral("Errore impostazione trigger vuvived %1 tentativo n.1").arg(k));
-            vista.messaggio(TRADUCI("Errore impostazione trigger") + QStringLiteral(" VUVIVED %1").arg(k));
         }
     }
     if (!PROVAPFRATTIVA) {
@@ -401,18 +418,21 @@ void TPROVAPIASTRE::verificaPedometro()
     // advancing the test.
     const auto fine = qScopeGuard([this] { VERIFICAPEDOMETRO = SALTAVERIFICAPEDOMETRO = false; });
     const bool pedale = programma.VEICOLOINESAME.FRENOSERVIZIO == QLatin1String("PEDALE");
-    auto fase = [&](const char* t2, const std::function<bool()>& fatto) {
+    // F3 skips the check while the pedal is to be pressed; once it was pressed, only its
+    // release (or the end of the test) ends the check.
+    auto fase = [&](const char* t2, bool saltabile, const std::function<bool()>& fatto) {
         VISUALIZZA_AVVIOPROVA("Verifica pedometro", QLatin1String(t2), "[F3 - SALTA VERIFICA]");
         cadenza.riavvia();
-        while (PROVAPFRATTIVA && !SALTAVERIFICAPEDOMETRO && !fatto()) {
+        const auto saltata = [&] { return saltabile && SALTAVERIFICAPEDOMETRO; };
+        while (PROVAPFRATTIVA && !saltata() && !fatto()) {
             vista.valoriPedometri(pedalometro->ped1, pedalometro->ped2);
-            if (!cadenza.ciclo([&] { return !PROVAPFRATTIVA || SALTAVERIFICAPEDOMETRO; }))
+            if (!cadenza.ciclo([&] { return !PROVAPFRATTIVA || saltata() || fatto(); }))
                 break;
         }
     };
-    fase("PREMERE PEDOMETRO", [&] { return pedalometro->ped1 > 30 && (pedalometro->ped2 > 30 || pedale); });
+    fase("PREMERE PEDOMETRO", true, [&] { return pedalometro->ped1 > 30 && (pedalometro->ped2 > 30 || pedale); });
     if (!SALTAVERIFICAPEDOMETRO)
-        fase("RILASCIARE PEDOMETRO", [&] { return pedalometro->ped1 < 30 && (pedalometro->ped2 < 30 || pedale); });
+        fase("RILASCIARE PEDOMETRO", false, [&] { return pedalometro->ped1 < 30 && (pedalometro->ped2 < 30 || pedale); });
 }
 
 // ---- one step ----
@@ -424,7 +444,6 @@ void TPROVAPIASTRE::passo()
     vista.nascondiRiepilogoFinale();
     VISUALIZZA_TITOLO(run.TESTO1);
     VISUALIZZA_AVVIOPROVA("ESECUZIONE PROVA", "SALIRE SULLE PIATTAFORME", run.TESTO3);
-    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
     PROVAATTIVA = true;
     ripeti = false;
     const bool ok = acquisizione();
@@ -594,13 +613,16 @@ bool TPROVAPIASTRE::acquisizione()
 
 bool TPROVAPIASTRE::acquisizioneFallita()
 {
-    // Esc: nothing to say. Otherwise the operator reads why the step runs again, or, when a
-    // board no longer answers, chooses to repeat or to leave.
+    // Esc: nothing to log. No braking recorded: the reason goes to the log and the step
+    // runs again once the vehicle has left, with nothing new on the screen. A board that no
+    // longer answers is the exception: the operator is told, and chooses to repeat or to
+    // leave (the step's end waits for that choice).
     if (!PROVAPFRATTIVA || cypress->stopFlag)
         return false;
-    VISUALIZZA_AVVIOPROVA("Errore Lettura", "Errore di acquisizione", cypress->messaggioErrore);
     logSempre(cypress->messaggioErrore);
     lineaMuta = cypress->lineaMuta;
+    if (lineaMuta)
+        VISUALIZZA_AVVIOPROVA("Errore Lettura", "Errore di acquisizione", cypress->messaggioErrore);
     return false;
 }
 
@@ -756,14 +778,37 @@ void TPROVAPIASTRE::estrapolateAutocarro()
         || piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO || v.IMPIANTOFRENOSERVIZIO == QLatin1String("IDRAULICO")
         || v.NUMASSI <= 0)
         return;
+    // The test's extremes come from the line pressures the bench reads with the plates
+    // (command channels 2 and 3, "Pressione 1" and "Pressione 2", in the unit of the
+    // vehicle's reference pressure): the highest pressure of the run and of each line. The
+    // force at the highest pressure is each axle's peak brake force of the truck analysis:
+    // the extremes are set for one axle at a time, so that every axle is carried to the
+    // reference pressure from its own forces. The plates record no force/pressure pairs
+    // while the pressure rises (the lowest extremes stay unset): a mixed system's slope has
+    // no points, and its value is neither shown nor judged.
+    estremi = TVALORICORSA{};
+    const tComandi* comandi = ConnectPiatsre ? &ConnectPiatsre->daticomandi : nullptr;
+    if (comandi)
+        for (int j = 1; j <= kRighePiattaforma; ++j) {
+            const double p1 = (*comandi)[2].Dati[static_cast<std::size_t>(j)];
+            const double p2 = (*comandi)[3].Dati[static_cast<std::size_t>(j)];
+            estremi.maxPressSX = std::max(estremi.maxPressSX, p1);
+            estremi.maxPressDX = std::max(estremi.maxPressDX, p2);
+        }
+    estremi.pressioneMassimaRaggiunta = std::max(estremi.maxPressSX, estremi.maxPressDX);
     // Without a line pressure measured in the test there is nothing to extrapolate from:
     // the forces stay 0 rather than take a pressure for a force.
     const bool misurata = estremi.pressioneMassimaRaggiunta > 0;
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     for (int n = 1; n <= std::min<int>(v.NUMASSI, 10); ++n) {
         TRISULTATIASSE& r = RISULTATIVEICOLO2[n];
+        estremi.maxFrenoSX = r.FRENOSX;
+        estremi.maxFrenoDX = r.FRENODX;
         r.FRENOESTRAPOLATOSX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("SX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("SX");
         r.FRENOESTRAPOLATODX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("DX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("DX");
+        // The highest line pressure of the run: the pressure the summary and the files show
+        // for the axle.
+        r.PRESSIONEMASSIMA = estremi.pressioneMassimaRaggiunta;
     }
 }
 
@@ -1041,7 +1086,7 @@ void TPROVAPIASTRE::fotoTarga()
         if (consenso("Veicolo uscito dalle piattaforma", "Ripetere la prova?") == 1) {
             ripeti = true;
         } else {
-            RISULTATIVEICOLO[std::clamp(piano.PROVATOTINCORSO, 1, 10)].FINEMISURA = oraDelGiorno();
+            finemisura = clk().now().time();
             codiceErrore = QStringLiteral("Errata conduzione della prova freni");
             PROVAPFRATTIVA = false;
         }
@@ -1183,7 +1228,7 @@ void TPROVAPIASTRE::RICEVUTIDATIVUVIVED(quint8 vuvived, quint8 tipovalori)
     }
     if (camion)
         return;
-    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT);
+    vista.mostraPiattaforma(true, programma.NUMPIASTRETOT, vuvived);
     vista.canalePiattaforma(vuvived, tipovalori != 0);
     if (tipovalori <= 1) {
         VISUALIZZA_AVVIOPROVA("SALIRE SULLE PIATTAFORME", testo3(), punti);
@@ -1294,6 +1339,7 @@ void TPROVAPIASTRE::PULSANTE1Click()
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
         vista.nascondiRiepilogoFinale();
         PROVATERMINATA = false;
+        // The whole test again: an early end's reason belongs to the test summarised.
         codiceErrore.clear();
         NASCONDI_PULSANTI();
         VISUALIZZA_TITOLO(" ");
@@ -1352,10 +1398,15 @@ void TPROVAPIASTRE::PULSANTE4Click()
         return;
     if (vista.fotoTargaVisibile()) {
         if (FLAG_RICONOSCIMENTO_TARGA) {
+            vista.nascondiTitolo();
             NASCONDI_PULSANTI();
             PROVAATTIVA = PROVAPFRATTIVA = PROVAREGOLARE = false;
         } else {
             vista.nascondiFotoTarga();
+            // The photo of the photo button stood in for the final summary: it comes back.
+            // A step has no final summary yet: its own summary follows the photo.
+            if (PROVATERMINATA)
+                vista.riportaRiepilogoFinale();
             VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
         }
         return;
@@ -1378,7 +1429,7 @@ void TPROVAPIASTRE::PULSANTE4Click()
         uscitaInCorso = true;
         const bool consegnati = fileUscita();
         uscitaInCorso = false;
-        // A file that could not be signed or delivered keeps the form open.
+        // A result file that could not be written keeps the form open (fileUscitaPredefinita).
         if (!consegnati)
             return;
     }
@@ -1611,6 +1662,7 @@ void TPROVAPIASTRE::CALCOLO_EFFICIENZA() { piastre::CALCOLO_EFFICIENZA(RISULTATI
 
 void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE()
 {
+    finemisura = clk().now().time();
     const TRIEPILOGOFINALE r = riepilogoFinalePiastre(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO,
                                                       [this](const QString& t) { return TRADUCI(t); });
     esitoFinale = r.compilato && r.esito;
@@ -1621,6 +1673,7 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE()
 
 void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
 {
+    finemisura = clk().now().time();
     const TRIEPILOGOFINALE r = riepilogoFinalePiastreAutocarro(RISULTATIVEICOLO, programma,
                                                                [this](const QString& t) { return TRADUCI(t); });
     traccia(QStringLiteral("EFF TOT SERVIZIO: ") + QString::number(programma.EFFTOTSERVIZIO));

@@ -26,6 +26,7 @@
 #include "engine/pstrfrenikvr.h"
 
 #include <QString>
+#include <QTime>
 
 #include <array>
 #include <functional>
@@ -41,9 +42,12 @@ class TCONSEGNA;
 // What the plate test shows besides the generic view.
 class TVISTAPROVAPIASTRE : public TVISTAPROVA {
 public:
-    // The plate diagram of the start panel (2, 4 or 6 plates).
-    virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/) {}
-    // A plate channel of the diagram: being read (yellow) or its data received (green).
+    // The plate diagram of the start panel (2, 4 or 6 plates): hidden, or shown; a diagram
+    // that is not on show is laid out first for the bench and, on two plates, for the
+    // channel `canale` whose data arrive (disposizionePiattaforma).
+    virtual void mostraPiattaforma(bool /*visibile*/, int /*numPiastre*/, int /*canale*/ = 0) {}
+    // A plate channel of the diagram (its weight or brake shape): being read (yellow) or its
+    // data received (green).
     virtual void canalePiattaforma(int /*canale*/, bool /*ricevuto*/) {}
     // The title's text colour, kept until it is changed again: yellow while the title blinks
     // for the vehicle to leave, orange once the plates are free.
@@ -51,6 +55,15 @@ public:
     virtual void coloreTitolo(TCOLORETITOLO /*colore*/) {}
     // The partial summary of the run just made.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
+    // The step summary's panel in front (the graph is drawn on it).
+    virtual void riepilogoInPrimoPiano() {}
+    // The final summary shown again as it was built (after the plate photo of the photo
+    // button), with the start panel and the photo away.
+    virtual void riportaRiepilogoFinale() {}
+    // The title line taken off the screen (the next title shows it again).
+    virtual void nascondiTitolo() {}
+    // The run has returned from the test (esegui): the form may close now (idle close).
+    virtual void fineEsecuzione() {}
     // The final summary (verdict included) taken away and the start panel shown in its place:
     // a new step, or the whole test again, never runs under an earlier verdict.
     virtual void nascondiRiepilogoFinale() {}
@@ -171,6 +184,10 @@ public:
     bool lineaMuta = false;
     // After the step loop: ports closed, final summary or close request.
     virtual void chiusura();
+    // The form's idle check: True when the form must close now, that is once the run is out
+    // of the test and the test was aborted or failed (neither running nor finished) or a
+    // close was asked for.
+    bool ApplicationEvents1Idle() const;
 
     // ---- the controller board's events (new plate boards), attached by the start-up and
     // detached when the test closes ----
@@ -288,11 +305,16 @@ public:
     int TASTOPREMUTO = 0;
     bool ripeti = false;
     QString codiceErrore;
+    // The end of the measurement: the time the final summary was built (or the test ended
+    // early); the brake-test file's and the report's end time.
+    QTime finemisura;
     QString titolo;
     // The close request went to the form.
     bool chiusuraRichiesta = false;
     // A test is running inside esegui() (a second activation is ignored).
     bool inEsecuzione = false;
+    // esegui() has run at least once (the idle check waits for the test's start).
+    bool avviato = false;
     // The old plate boards' line did not open: the start-up ended with the form open.
     bool portaNonAperta = false;
     // F4's files are being written and delivered.
@@ -304,7 +326,7 @@ public:
     // F3 on a finished test: print.
     std::function<void()> stampa;
     // F4 on a finished official test: the files, signed and delivered; False keeps the
-    // form open (nothing was delivered).
+    // form open (a result file could not be written).
     std::function<bool()> fileUscita;
     // The shared delivery with the plate test's writer (the defaults of the three above).
     void archiviaPredefinito();

@@ -1,6 +1,7 @@
 #include "platetest/scrittorepiastre.h"
 
 #include "common/helpers.h"
+#include "platetest/calcolipiastre.h"
 #include "platetest/pianopiastre.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
@@ -53,8 +54,14 @@ bool TSCRITTOREREFERTIPIASTRE::risultatiPerAsse() const
 
 int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
 {
-    const bool conStaz = programma.STAZIONAMENTO && (fileInCorso != TFILEREFERTO::PFR200 || risultatiPerAsse()
-                                                     || programma.MONOASSE || programma.RUOTAPERUOTA);
+    // The multi-plate bench's truck results keep each parking axle's place whether or not
+    // the parking test was run (the truck summary and the efficiencies walk them so): every
+    // file takes an axle after a parking axle from its own record, never from the empty
+    // parking place, so that its forces and weights, and the weight total, are the
+    // summary's. Elsewhere a parking place exists only where the plan has the parking run.
+    const bool conStaz = risultatiPerAsse()
+                         || (programma.STAZIONAMENTO
+                             && (fileInCorso != TFILEREFERTO::PFR200 || programma.MONOASSE || programma.RUOTAPERUOTA));
     int s = 1;
     for (int a = 1; a < n; ++a)
         s += conStaz && asseStaz(a) ? 2 : 1;
@@ -70,6 +77,25 @@ int TSCRITTOREREFERTIPIASTRE::slotStazionamento(int n) const
     if (n == 1)
         return programma.MONOASSE || programma.RUOTAPERUOTA ? 2 : 3;
     return programma.VEICOLOINESAME.FRENOSTAZ.size() == 1 ? 3 : 4;
+}
+
+bool TSCRITTOREREFERTIPIASTRE::estrapolateNelGiudizio100() const
+{
+    // A hydraulic or mixed system has no extrapolated efficiency on the summary (none is
+    // computed, or it is not a force): requiring one would give "I" where the summary
+    // says "Regolare".
+    return autocarro() && estrapolateDisponibili(programma);
+}
+
+const TRISULTATIASSE& TSCRITTOREREFERTIPIASTRE::estrapolateStazionamento(int asse, const TRISULTATIASSE&) const
+{
+    // The extrapolated forces and the line pressure of a parking section are those of the
+    // axle's service braking: only a service run is extrapolated. That is the entry
+    // numbered after the axle where the results are one entry per axle; where a parking
+    // record precedes it (the multi-plate bench keeps each parking axle's place) the entry
+    // with the axle's number is another axle's record, so the axle's own service entry is
+    // taken.
+    return slot(slotServizio(asse));
 }
 
 QString TSCRITTOREREFERTIPIASTRE::tipoPfr200() const

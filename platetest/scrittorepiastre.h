@@ -56,6 +56,11 @@ protected:
     // By the category prefix: the subclasses ("L3e-A1") are two-wheelers too.
     bool senzaSogliaDissStaz200() const override { return famigliaDueRuote(); }
     bool sogliaDissStazSempre100() const override { return true; }
+    // As the truck summary: the extrapolated efficiencies join the verdict only where the
+    // summary shows and judges them (air brakes with extrapolated forces).
+    bool estrapolateNelGiudizio100() const override;
+    // The axle's service entry (see the definition).
+    const TRISULTATIASSE& estrapolateStazionamento(int asse, const TRISULTATIASSE& parcheggio) const override;
 
 private:
     bool asseStaz(int n) const;   // the axle's digit occurs in FRENOSTAZ

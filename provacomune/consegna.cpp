@@ -128,15 +128,24 @@ void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErr
         mostra(messaggioErrore);
 }
 
-void TCONSEGNA::omologazioneEChiave()
+bool TCONSEGNA::archiviazione100() const
+{
+    return programma.VERSIONE_FIRMWARE == 100;
+}
+
+QString TCONSEGNA::omologazioneVeicolo() const
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     if (v.NRUOTE == 2)
-        programma.OMOLOGAZIONE = programma.TIPOIMPIANTO == "AUTO" ? imp.OMOLOGAZIONE2R : imp.OMOLOGAZIONE;
-    else if (v.CATEGORIA == "MOTO" && (v.NRUOTE == 3 || v.NRUOTE == 4))
-        programma.OMOLOGAZIONE = imp.OMOLOGAZIONE34R;
-    else
-        programma.OMOLOGAZIONE = imp.OMOLOGAZIONE;
+        return programma.TIPOIMPIANTO == "AUTO" ? imp.OMOLOGAZIONE2R : imp.OMOLOGAZIONE;
+    if (v.CATEGORIA == "MOTO" && (v.NRUOTE == 3 || v.NRUOTE == 4))
+        return imp.OMOLOGAZIONE34R;
+    return imp.OMOLOGAZIONE;
+}
+
+void TCONSEGNA::omologazioneEChiave()
+{
+    programma.OMOLOGAZIONE = omologazioneVeicolo();
 
     QString id, data;
     if (imp.MODALITAMCTC.toUpper() == "RETE" && cercaChiave && cercaChiave(programma.OMOLOGAZIONE, "RETE", id, data))
@@ -217,7 +226,7 @@ void TCONSEGNA::archivia()
     if (!nomiValidi(!programma.PROTOCOLLO.isEmpty()))
         return;
     QDir().mkpath(cartellaArchivio());
-    if (programma.VERSIONE_FIRMWARE == 100) {
+    if (archiviazione100()) {
         if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
             || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
             return;

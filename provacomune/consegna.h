@@ -114,6 +114,14 @@ protected:
     virtual bool pdfInArchivio() const { return true; }
     // F3 also exports the printed report into the archive as <TARGA>.PDF (the plate test).
     virtual bool pdfConStampa() const { return false; }
+    // F2 archives the protocol-100 files (layout 100 and the weighing file) when the network
+    // protocol in use is 100; otherwise, and always where this is False, the layout-200 file
+    // with the PDF report.
+    virtual bool archiviazione100() const;
+    // The instrument's approval number for this vehicle (the base: the two-wheel number
+    // for two wheels, the three/four-wheel number for a three- or four-wheeled
+    // motorcycle, the instrument's own otherwise).
+    virtual QString omologazioneVeicolo() const;
     // Protocol 200's F2 also signs and delivers the brake-test file (the plate test leaves
     // delivery to F4).
     virtual bool consegnaInArchiviazione() const { return true; }

@@ -73,7 +73,9 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
     if (moto())
         w(kPF, "SogliaForzaLeva",
           v.FRENOSERVIZIO == "LEVA1_LEVA2" || v.FRENOSERVIZIO == "LEVA1_PEDALE1" ? n(p.SOGLIAFORZALEVA) : QString());
-    // The service total the summary shows and its verdict (the truck summary judges the same).
+    // The service total the summary shows and the verdict of its own line; where a truck's
+    // summary also shows an extrapolated efficiency, that is judged on a line of its own,
+    // for which this layout has no key.
     w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
     w(kPF, "EsitoEffFrenoServizio", esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO));
     if (moto()) {
@@ -170,7 +172,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
     w(kPF, "SogliaForzaStaz", n(p.SOGLIAFORZASTAZ));
     w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
     // Verdicts from the numbers; with extrapolated forces a truck must pass both ways.
-    const bool estrapolate = carro && p.FLAG_FORZE_ESTRAPOLATE;
+    const bool estrapolate = estrapolateNelGiudizio100();
     w(kPF, "EsitoEffFrenoServizio",
       esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO && (!estrapolate || p.EFFTOTSERVIZIOESTRAPOLATE >= p.SOGLIAEFFSERVIZIO)));
     if (carro || !moto()) {
@@ -204,6 +206,11 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
         return false;
     cancellaPrenotazioneConsegnata();
     return true;
+}
+
+bool TSCRITTOREREFERTI::estrapolateNelGiudizio100() const
+{
+    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE;
 }
 
 bool TSCRITTOREREFERTI::senzaSogliaDissStaz200() const
@@ -314,7 +321,7 @@ void TSCRITTOREREFERTI::sezioniStazionamento200(platform::IniFile& ini, bool& se
         if (nonMotoNonCarro)
             w(s, "FrenoSoccorso", v.FRENOSOCCORSO == kStaz ? "S" : "N");
         if (pesante)
-            estrapolate200(ini, s, r);
+            estrapolate200(ini, s, estrapolateStazionamento(a, r));
     }
 }
 

@@ -123,6 +123,16 @@ protected:
     virtual QString pressione200(double pressione) const;
     // The extrapolated forces and pressures of a heavy vehicle's section (layout 200).
     void estrapolate200(platform::IniFile& ini, const QString& s, const TRISULTATIASSE& r) const;
+    // The entry a heavy vehicle's parking section of axle `asse` takes its extrapolated
+    // forces and pressures from (the base: the parking entry `parcheggio` itself).
+    virtual const TRISULTATIASSE& estrapolateStazionamento(int asse, const TRISULTATIASSE& parcheggio) const
+    {
+        (void)asse;
+        return parcheggio;
+    }
+    // Layout 100 judges the service and secondary efficiencies also by their extrapolated
+    // values (the base: every truck with extrapolated forces).
+    virtual bool estrapolateNelGiudizio100() const;
     // The end of axle a's service section `s` of layout 200 (entry r): a heavy vehicle's
     // dynamic loads and extrapolated forces, the efforts, the secondary-brake mark of a car.
     void codaServizio200(platform::IniFile& ini, const QString& s, int a, const TRISULTATIASSE& r,

@@ -449,3 +449,121 @@ TEST(FormProvaPiastre, EveryCurveOfTheGraphLiesInsideItsArea)
     EXPECT_TRUE(curvegrafico::puntiFuori(*form.Grafico1).isEmpty());
     form.hide();
 }
+
+// The photo button of the final summary puts the plate photo in the summary's place; F4
+// takes the photo away and gives the final summary back with its four keys (a blank form
+// otherwise). A photo that matched, shown during a step, goes on with the test on F4, the
+// title taken off the screen.
+TEST(FormProvaPiastre, F4AfterThePhotoButtonShowsTheFinalSummaryAgain)
+{
+    TPROGRAMMA programma;
+    programma.VERSIONE_FIRMWARE = 200;
+    ServiziPiastre servizi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    TPROVAPIASTRE& p = form.prova();
+    autoFinita(programma, p);
+    form.show();
+    p.VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+    p.mostraRiepilogoFinaleProva();
+    ASSERT_TRUE(form.RIEPILOGOFINALE->isVisible());
+    QTest::mouseClick(form.fotoButton, Qt::LeftButton);
+    ASSERT_TRUE(form.PANELIMMAGINETARGA->isVisible());
+    ASSERT_FALSE(form.RIEPILOGOFINALE->isVisible());
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_FALSE(form.PANELIMMAGINETARGA->isVisible());
+    EXPECT_TRUE(form.RIEPILOGOFINALE->isVisible());
+    EXPECT_FALSE(form.AVVIOPROVA->isVisible());
+    EXPECT_EQ(form.PULSANTE[0]->text(), QStringLiteral("F1 - RIPETI"));
+    EXPECT_EQ(form.PULSANTE[1]->text(), QStringLiteral("F2 - ARCHIVIA"));
+    EXPECT_EQ(form.PULSANTE[2]->text(), QStringLiteral("F3 - STAMPA"));
+    EXPECT_EQ(form.PULSANTE[3]->text(), QStringLiteral("F4 - USCITA"));
+    EXPECT_TRUE(form.TITOLO->isVisible());
+    EXPECT_TRUE(p.PROVATERMINATA) << "the test is still on its summary";
+
+    // A matched photo during a step.
+    p.PROVATERMINATA = false;
+    p.PROVAPFRATTIVA = p.PROVAATTIVA = true;
+    p.FLAG_RICONOSCIMENTO_TARGA = true;
+    form.mostraFotoTarga("AB123CD", "AB123CD", true, QString());
+    QTest::keyClick(&form, Qt::Key_F4);
+    EXPECT_FALSE(form.TITOLO->isVisible());
+    EXPECT_FALSE(p.PROVAPFRATTIVA);
+    EXPECT_FALSE(p.PROVAATTIVA);
+    form.hide();
+}
+
+// The plate diagram as the boards deliver: each plate panel holds its weight and its brake
+// shape, each coloured by its own channel (yellow while read, green once its data arrived).
+// Six plates lie in two rows, plates 1, 5, 2 in front and 3, 6, 4 behind; two plates in one
+// column, left or right by the channel whose data arrive.
+TEST(FormProvaPiastre, ThePlateDiagramLightsEachChannelWhereItsPlateLies)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock{clk};
+    TPROGRAMMA programma;
+    programma.NUMPIASTRETOT = 6;
+    programma.TIPOIMPIANTO = "AUTO";
+    TconnectScheda scheda;
+    programma.cypress = &scheda;
+    ServiziPiastre servizi;
+    auto form = std::make_unique<TFORMPROVAPIASTRE>(programma, servizi);
+    TPROVAPIASTRE& p = form->prova();
+    p.collegaEventiScheda();
+    const auto evento = [&scheda](int canale, int tipo) {
+        quint8 c = static_cast<quint8>(canale), t = static_cast<quint8>(tipo);
+        scheda.ONRicevutiDatiVuvived(&scheda, c, t);
+    };
+    const auto colore = [&form](int c) {
+        const QString s = form->SHAPE_CANALE[static_cast<std::size_t>(c)]->styleSheet();
+        return s.contains("green") ? "verde" : s.contains("yellow") ? "giallo" : "-";
+    };
+    for (int c = 1; c <= 12; ++c) {
+        evento(c, 0);
+        EXPECT_STREQ(colore(c), "giallo") << c;
+        evento(c, 1);
+        EXPECT_STREQ(colore(c), "verde") << c;
+        if (c < 12) {
+            EXPECT_STREQ(colore(c + 1), "-") << c + 1;
+        }
+        EXPECT_EQ(form->LABEL_CANALE[static_cast<std::size_t>(c)]->parentWidget(), form->SHAPE_CANALE[static_cast<std::size_t>(c)]);
+    }
+    ASSERT_TRUE(form->PIATTAFORMA->isVisibleTo(form.get()));
+    // The panel of each plate: its two shapes, "P.k" and "F.k".
+    const auto pannello = [&form](int piastra) {
+        QWidget* w = form->SHAPE_CANALE[static_cast<std::size_t>(2 * piastra - 1)]->parentWidget();
+        EXPECT_EQ(form->SHAPE_CANALE[static_cast<std::size_t>(2 * piastra)]->parentWidget(), w);
+        EXPECT_EQ(form->LABEL_CANALE[static_cast<std::size_t>(2 * piastra - 1)]->text(), QStringLiteral("P.%1").arg(piastra));
+        EXPECT_EQ(form->LABEL_CANALE[static_cast<std::size_t>(2 * piastra)]->text(), QStringLiteral("F.%1").arg(piastra));
+        EXPECT_TRUE(w->isVisibleTo(form.get())) << piastra;
+        return w->geometry();
+    };
+    const std::array<std::array<int, 3>, 2> righe{{{1, 5, 2}, {3, 6, 4}}};
+    for (std::size_t r = 0; r < 2; ++r)
+        for (std::size_t i = 0; i < 3; ++i) {
+            const QRect g = pannello(righe[r][i]);
+            EXPECT_EQ(g.top() > 0, r == 1) << righe[r][i];
+            if (i > 0) {
+                EXPECT_GT(g.left(), pannello(righe[r][i - 1]).right()) << righe[r][i];
+            }
+            if (r == 1) {
+                EXPECT_EQ(g.left(), pannello(righe[0][i]).left()) << righe[r][i];
+            }
+        }
+    EXPECT_EQ(form->PIATTAFORMA->width(), 3 * (600 / 3) + 2);
+
+    // Two plates: the data of channel 3 show the right column alone, one panel wide.
+    for (const auto& [canale, destra] : {std::pair{3, true}, std::pair{1, false}}) {
+        programma.NUMPIASTRETOT = 2;
+        auto due = std::make_unique<TFORMPROVAPIASTRE>(programma, servizi);
+        due->prova().collegaEventiScheda();
+        quint8 c = static_cast<quint8>(canale), t = 1;
+        scheda.ONRicevutiDatiVuvived(&scheda, c, t);
+        EXPECT_EQ(due->pannelliPiattaforma[2]->isVisibleTo(due.get()), destra) << canale;   // PLPANTDX
+        EXPECT_EQ(due->pannelliPiattaforma[5]->isVisibleTo(due.get()), destra) << canale;   // PLPPOSDX
+        EXPECT_EQ(due->pannelliPiattaforma[0]->isVisibleTo(due.get()), !destra) << canale;  // PLPANTSX
+        EXPECT_FALSE(due->pannelliPiattaforma[1]->isVisibleTo(due.get()));
+        EXPECT_EQ(due->PIATTAFORMA->width(), 600 / 3 + 2);
+        due->prova().scollegaEventiScheda();
+    }
+    p.scollegaEventiScheda();
+}

@@ -260,3 +260,121 @@ TEST_F(AutocarroAssePerAsse, WithoutTheParkingTestTheSummaryShowsAndJudgesTheLas
     EXPECT_FALSE(f.esito);
     EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
 }
+
+namespace {
+
+// Section/Key=value lines of an exchange file as Python's configparser reads it.
+QString chiave(const QStringList& righe, const QString& nome)
+{
+    for (const QString& r : righe)
+        if (r.startsWith(nome + "="))
+            return r.mid(nome.size() + 1);
+    return "<assente>";
+}
+
+} // namespace
+
+// A three-axle truck with the parking brake on axle 2, tested without the parking test: the
+// records of the multi-plate bench keep axle 2's parking place (empty), and the summary
+// shows axle 3 from the record after it. Every result file does the same: each axle's forces
+// and weights, and the weight total, are those of the summary.
+TEST_F(ProvaAutocarroMultipiastra, WithoutTheParkingTestTheFilesShowTheAxlesOfTheSummary)
+{
+    programma.STAZIONAMENTO = false;
+    programma.VEICOLOINESAME.FRENOSTAZ = "2";
+    programma.VEICOLOINESAME.NUMASSI = 3;
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 100;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "100456";
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
+    testutil::writeFile(home + "/azk.dat", "");
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        benchsim::PassaggioAutocarro a;
+        a.ingressoMs = clk.nowMs() + 1500;
+        a.assi = {{2500, 1500, 0}, {2000, 1200, 3.0}, {1800, 1000, 4.4}};
+        benchsim::passaggioAutocarro(line.scenario(), a);
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    vista.suTesto = nullptr;
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    ASSERT_EQ(p->piano.TOTPROVEDAFARE, 1);
+    const TRIEPILOGOFINALE& f = vista.finale;
+    ASSERT_EQ(f.righe.size(), 3u);
+    ASSERT_EQ(f.righe[2].passo, 4) << "axle 3 after axle 2's parking place";
+    ASSERT_GT(f.righe[2].frenoSx.testo.toInt(), 0);
+
+    // F4 in protocol 100, no output folder: layout 100 and the weighing file stay in the
+    // work folder.
+    p->tastoCifra(4);
+    const QStringList pfr100 = referti::comePython(home + "/REFERTO.PFR");
+    const QStringList pes = referti::comePython(home + "/REFERTO.PES");
+    // F2: layout 200 into the work folder and the archive.
+    p->tastoCifra(2);
+    const QStringList pfr200 = referti::comePython(home + "/REFERTO.PFR");
+    ASSERT_EQ(chiave(pfr200, "ProvaFreni/TipoProvaFreni"), "PIASTRE") << "F2 archives layout 200 in protocol 100 too";
+    EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo.")) << vista.messaggi.join("\n").toStdString();
+
+    long long pesoStatico = 0;
+    for (int a = 1; a <= 3; ++a) {
+        SCOPED_TRACE(a);
+        const TRIGAAUTOCARRO& riga = f.righe[static_cast<std::size_t>(a - 1)];
+        const TRISULTATIASSE& r = p->RISULTATIVEICOLO[riga.passo];
+        const QString asse = QStringLiteral("DettagliFreniAsse_%1/").arg(a);
+        for (const QStringList* file : {&pfr100, &pfr200}) {
+            EXPECT_EQ(chiave(*file, asse + "ForzaFrenanteSx").toInt() / 10, riga.frenoSx.testo.toInt());
+            EXPECT_EQ(chiave(*file, asse + "ForzaFrenanteDx").toInt() / 10, riga.frenoDx.testo.toInt());
+        }
+        EXPECT_EQ(chiave(pfr200, asse + "PesoStaticoSx").toInt() / 10, riga.massaSx.testo.toInt());
+        EXPECT_EQ(chiave(pfr200, asse + "PesoStaticoDx").toInt() / 10, riga.massaDx.testo.toInt());
+        const QString peso = QStringLiteral("PesoAsse_%1/").arg(a);
+        EXPECT_EQ(chiave(pes, peso + "PesoStaticoSx").toInt(), r.PESOSX);
+        EXPECT_EQ(chiave(pes, peso + "PesoDinamicoSx").toInt() / 10, riga.massaSx.testo.toInt());
+        pesoStatico += r.PESOSX + r.PESODX;
+    }
+    // The summary's total (static loads, daN) and the weighing file's.
+    EXPECT_EQ(chiave(pes, "PesaVeicolo/PesoStatico").toLongLong(), pesoStatico);
+    EXPECT_EQ(pesoStatico / 10, f.massaTotaleN.testo.toLongLong());
+    EXPECT_FALSE(pfr100.join("\n").contains("DettagliFrenoStazionamentoAsse_"));
+}
+
+// An air-braked truck with extrapolated forces: the line pressures the bench reads with the
+// plates carry each axle's peak force to the reference pressure, and the summary shows the
+// extrapolated efficiency and the highest line pressure; the efficiency it judges is the one
+// layout 100 judges.
+TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedForces)
+{
+    collegaComandi();
+    programma.STAZIONAMENTO = false;
+    programma.VEICOLOINESAME.FRENOSTAZ.clear();
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 650;
+    programma.VEICOLOINESAME.PORTCOMP = 10000;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 != "ESECUZIONE PROVA")
+            return;
+        passaggioAutocarro(line.scenario(), clk.nowMs(), false);
+        premiComandi(clk.nowMs());
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    // The highest pressure of the run is the second line's 700: (650 - 40) / (700 - 40).
+    const double fattore = (650.0 - 40) / (700.0 - 40);
+    for (int a = 1; a <= 2; ++a) {
+        const TRISULTATIASSE& r = p->RISULTATIVEICOLO[a];
+        SCOPED_TRACE(a);
+        ASSERT_GT(r.FRENOSX, 0);
+        EXPECT_NEAR(r.FRENOESTRAPOLATOSX, r.FRENOSX * fattore, 1.0);
+        EXPECT_NEAR(r.FRENOESTRAPOLATODX, r.FRENODX * fattore, 1.0);
+        EXPECT_EQ(r.PRESSIONEMASSIMA, 700);
+        EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "700");
+    }
+    EXPECT_GT(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
+    EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
+    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, QString::number(programma.EFFTOTSERVIZIOESTRAPOLATE));
+}

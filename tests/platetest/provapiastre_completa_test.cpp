@@ -6,6 +6,7 @@
 
 #include "instruments/connectpiastre.h"
 #include "platform/dialogs.h"
+#include "provacomune/grafico.h"
 
 #include "firmachiave.h"
 #include "vehicle/firmafile.h"
@@ -15,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 
 #include <tuple>
 
@@ -261,6 +263,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     QDir().mkpath(ingresso);
     ServiziFilePiastre sf;
     ufficiale(sf, 200, "201123", uscita);   // no plate photo for this booking
+    sf.CONFIGURAZIONE.PAESE = 3;   // the French edition's plate bench writes the network's file too
     programma.VERSIONESOFTWARE = "1.0.0.1";
     programma.MCTC_DIR_IN_PFR = ingresso;
     programma.PRIVATEKEY = firmatest::chiave().xml;
@@ -285,7 +288,7 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "the delivered work file is removed";
 }
 
-TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
+TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndClosesTheForm)
 {
     const QString uscita = home + "/uscita";
     ServiziFilePiastre sf;
@@ -294,12 +297,14 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndTheForm)
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(4);
-    EXPECT_EQ(vista.chiusure, 0);
     EXPECT_TRUE(vista.messaggi.join("\n").contains("Impossibile salvare il referto del provafreni"))
         << vista.messaggi.join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(uscita + "/201123.PFR"));
+    // The test ends as any finished test does; its written file and the booking's files stay
+    // in the work folder for a later delivery.
+    EXPECT_EQ(vista.chiusure, 1);
     EXPECT_TRUE(QFile::exists(home + "/REFERTO.PFR"));
-    EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("201123"));
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
 }
 
 // F4 in protocol 100 archives the vehicle file with the brake and weighing files: without
@@ -642,4 +647,114 @@ TEST_F(ProvaCompletaPiastre, F1OnTheFinalSummaryTakesItAwayBeforeTheFirstStep)
     ASSERT_GT(primoPasso, nascosto) << e.join("\n").toStdString();
     EXPECT_EQ(e.count("finale mostrato"), 1) << e.join("\n").toStdString();
     EXPECT_GT(e.lastIndexOf("finale mostrato"), e.lastIndexOf(QRegularExpression("titolo ESECUZIONE FRENO.*")));
+}
+
+// After F1 on the final summary the whole test runs again from the key. Whatever ends it
+// early (Esc or F4 during one of its steps, a start-up that fails) closes the form once the
+// run is back out of it, as the first test's would; one F4 on the repeated test's own final
+// summary closes it too. The four plates' shapes of the first test were lit by their data.
+TEST_F(ProvaCompletaPiastre, TheTestRunAgainWithF1ClosesTheFormAsTheFirstOne)
+{
+    enum class Fine { Esc, F4, AvvioFallito, F4SulRiepilogo };
+    for (const Fine fine : {Fine::Esc, Fine::F4, Fine::AvvioFallito, Fine::F4SulRiepilogo}) {
+        SCOPED_TRACE(static_cast<int>(fine));
+        // The plates of the case before are free again.
+        clk.advance(30000);
+        servizi.CONFIGURAZIONE.NUMPORTA = 5;
+        platform::DialogScript dialoghi;
+        TFORMPROVAPIASTRE form(programma, servizi);
+        OperatoreForm operatore(clk, form);
+        operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+        QSignalSpy chiusa(&form, &QDialog::accepted);
+        const quint64 guardia = clk.scheduleIn(2400000, [&] { form.prova().ESC(); });
+        form.FormActivate();
+        ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+        for (int c = 1; c <= 12; ++c)
+            EXPECT_EQ(form.SHAPE_CANALE[static_cast<std::size_t>(c)]->styleSheet().contains("green"), c <= 8) << c;
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chiusa.count(), 0) << "the final summary waits for the keys";
+
+        bool premuto = false;
+        operatore.guarda = [&] {
+            if (premuto || !form.prova().inEsecuzione || !form.TITOLO->text().startsWith("ESECUZIONE FRENO"))
+                return;
+            if (fine == Fine::Esc || fine == Fine::F4) {
+                premuto = true;
+                QTest::keyClick(&form, fine == Fine::Esc ? Qt::Key_Escape : Qt::Key_F4);
+            }
+        };
+        if (fine == Fine::AvvioFallito)
+            servizi.CONFIGURAZIONE.NUMPORTA = 9;   // no bench on that line
+        QTest::keyClick(&form, Qt::Key_F1);
+        if (fine == Fine::F4SulRiepilogo) {
+            ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+            EXPECT_EQ(chiusa.count(), 0);
+            QTest::keyClick(&form, Qt::Key_F4);
+        } else if (fine == Fine::AvvioFallito) {
+            EXPECT_EQ(form.TESTOCENTRALE[0]->text(), QStringLiteral("PROVAFRENI NON CONNESSO"));
+        } else {
+            EXPECT_TRUE(premuto);
+        }
+        EXPECT_FALSE(form.prova().inEsecuzione);
+        clk.cancel(guardia);
+        EXPECT_TRUE(chiusa.count() == 1 || chiusa.wait(2000)) << form.TESTOCENTRALE[0]->text().toStdString();
+        clk.advance(5000);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chiusa.count(), 1);
+    }
+}
+
+// The end of the measurement in the brake-test file is the time the final summary was built
+// (the manual clock's), not the time of the key that writes the file.
+TEST_F(ProvaCompletaPiastre, FineMisuraIsTheTimeOfTheFinalSummary)
+{
+    servizi.CARTELLALAVORO = home;
+    programma.VERSIONE_FIRMWARE = 200;
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    const qsizetype finale = vista.eventi.lastIndexOf("finale mostrato");
+    ASSERT_GE(finale, 0);
+    const QString riepilogo = clk.now().time().toString("hhmmss");
+    clk.advance(125000);
+    ASSERT_NE(clk.now().time().toString("hhmmss"), riepilogo);
+    p->tastoCifra(2);   // F2: the layout-200 file into the work folder
+    const QStringList righe = referti::comePython(home + "/REFERTO.PFR");
+    EXPECT_TRUE(righe.contains("ProvaFreni/FineMisura=" + riepilogo)) << righe.filter("Misura").join("\n").toStdString();
+}
+
+namespace {
+
+// The form of a plate test as it asks for the operator's OK of the raw curves ("Attesa"):
+// whether the step summary's panel and its graph were on screen at that moment.
+class FormConAttesa : public TFORMPROVAPIASTRE {
+public:
+    using TFORMPROVAPIASTRE::TFORMPROVAPIASTRE;
+    QStringList allAttesa;
+    void messaggio(const QString& testo) override
+    {
+        if (testo == QLatin1String("Attesa"))
+            allAttesa << QStringLiteral("riepilogo %1 grafico %2").arg(RIEPILOGO->isVisibleTo(this)).arg(Grafico1->isVisibleTo(this));
+        TFORMPROVAPIASTRE::messaggio(testo);
+    }
+};
+
+} // namespace
+
+// With the "grafico.txt" marker in the work folder each recorded run's raw curves are shown
+// before the operator's OK: the graph is on screen when "Attesa" is asked.
+TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
+{
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/grafico.txt", "");
+    platform::DialogScript dialoghi;
+    FormConAttesa form(programma, servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+    const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+    form.FormActivate();
+    clk.cancel(guardia);
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    ASSERT_EQ(form.allAttesa.size(), 2) << "one OK a recorded run";
+    for (const QString& s : form.allAttesa)
+        EXPECT_EQ(s, "riepilogo 1 grafico 1");
 }

@@ -83,7 +83,9 @@ TEST_F(ProvaPiastre, F4DuringAStepClosesWithoutFilesAndKeepsTheBooking)
     EXPECT_EQ(vista.chiusure, 1);
 }
 
-TEST_F(ProvaPiastre, AFailedDeliveryKeepsTheFormOpen)
+// A result file that could not be written keeps the form open, with the results and the
+// booking, for another attempt.
+TEST_F(ProvaPiastre, AnExitWhoseFilesWereNotWrittenKeepsTheFormOpen)
 {
     programma.PROTOCOLLO = "200123";
     programma.PROVAUFFICIALE = true;
@@ -93,6 +95,50 @@ TEST_F(ProvaPiastre, AFailedDeliveryKeepsTheFormOpen)
     p->PULSANTE4Click();
     EXPECT_EQ(vista.chiusure, 0);
     EXPECT_EQ(programma.PROTOCOLLO, QStringLiteral("200123"));
+}
+
+// F4 on a finished official test: the note of a parking test not done is asked for only
+// where the file has a place for it (layout 200, not protocol 100), and the signing key is
+// that of the three/four-wheel approval for any vehicle on three wheels.
+namespace {
+
+struct ServiziTreRuote : ServiziFilePiastre {
+    void datiReferto(TDATIREFERTO& d) override
+    {
+        ServiziFilePiastre::datiReferto(d);
+        d.OMOLOGAZIONE34R = "OM34R";
+    }
+};
+
+} // namespace
+
+TEST_F(ProvaPiastre, F4AsksTheParkingNoteInLayout200AndTheThreeWheelApprovalOfAnyThreeWheeler)
+{
+    programma.MCTC_DIR_OUT_PFR = home + "/uscita";   // not there: nothing is delivered
+    for (const int protocollo : {100, 200}) {
+        SCOPED_TRACE(protocollo);
+        ServiziTreRuote sf;
+        sf.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        sf.CARTELLALAVORO = home;
+        programma.PROTOCOLLO = "200123";
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = protocollo;
+        programma.ESENZIONE_PROVA_STAZIONAMENTO = true;
+        programma.NOTAOPERATORE.clear();
+        programma.OMOLOGAZIONE.clear();
+        programma.VEICOLOINESAME.NRUOTE = 3;   // a three-wheeled car
+        vista.note.clear();
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
+        EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
+        p->PROVATERMINATA = true;
+        p->tastoCifra(4);
+        EXPECT_EQ(vista.note.size(), protocollo == 100 ? 0 : 1);
+        if (protocollo == 200) {
+            EXPECT_EQ(programma.NOTAOPERATORE, "nota");
+            EXPECT_EQ(programma.OMOLOGAZIONE, "OM34R");
+            EXPECT_TRUE(referti::comePython(home + "/REFERTO.PFR").contains("ProvaFreni/Note=nota"));
+        }
+    }
 }
 
 TEST_F(ProvaPiastre, TruckResultsAreLaidOutAxleByAxleWithTheirParkingRecords)
@@ -138,14 +184,19 @@ TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
         bool azk;
         const char* servizio;
         std::vector<std::pair<int, int>> valori;   // ped1, ped2 every 200 ms
-        bool salta;
+        qint64 f3Ms;                               // F3 pressed then; 0: never
         bool controllato;
+        bool rilascio;                             // the release is asked for
+        qint64 fineMs;                             // the check ends no sooner
     };
+    // F3 skips the check while the pedal is to be pressed; once it is pressed, only its
+    // release ends the check.
     const Caso casi[] = {
-        {"pedal pressed and released", false, "PEDALE", {{50, 0}, {10, 0}}, false, true},
-        {"two levers need both", false, "LEVA1_LEVA2", {{50, 0}, {50, 50}, {10, 50}, {10, 10}}, false, true},
-        {"F3 skips it", false, "PEDALE", {}, true, true},
-        {"azk.dat: no check", true, "PEDALE", {}, false, false},
+        {"pedal pressed and released", false, "PEDALE", {{50, 0}, {10, 0}}, 0, true, true, 400},
+        {"two levers need both", false, "LEVA1_LEVA2", {{50, 0}, {50, 50}, {10, 50}, {10, 10}}, 0, true, true, 800},
+        {"F3 skips it", false, "PEDALE", {}, 300, true, false, 300},
+        {"F3 with the pedal down", false, "PEDALE", {{50, 0}, {50, 0}, {50, 0}, {50, 0}, {10, 0}}, 500, true, true, 1000},
+        {"azk.dat: no check", true, "PEDALE", {}, 0, false, false, 0},
     };
     for (const auto& c : casi) {
         QFile::remove(home + "/azk.dat");
@@ -164,15 +215,20 @@ TEST_F(ProvaPiastre, PedalMeterCheckOnAnOfficialTest)
             });
             t += 200;
         }
-        if (c.salta)
-            clk.scheduleIn(300, [&] { p->BTNPULSANT3Execute(); });
+        const quint64 f3 = c.f3Ms > 0 ? clk.scheduleIn(c.f3Ms, [&] { p->BTNPULSANT3Execute(); }) : 0;
         const quint64 guardia = clk.scheduleIn(5000, [&] { p->ESC(); });
+        const qint64 t0 = clk.nowMs();
         p->verificaPedometro();
+        const qint64 durata = clk.nowMs() - t0;
         clk.cancel(guardia);
+        if (f3)
+            clk.cancel(f3);
         EXPECT_TRUE(p->PROVAPFRATTIVA) << c.nome << ": the check ended by itself";
         EXPECT_FALSE(p->VERIFICAPEDOMETRO) << c.nome;
+        EXPECT_GE(durata, c.fineMs) << c.nome;
+        EXPECT_LT(durata, c.fineMs + 400) << c.nome;
         EXPECT_EQ(vista.mostrato("Verifica pedometro|PREMERE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato) << c.nome;
-        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.controllato && !c.salta)
+        EXPECT_EQ(vista.mostrato("Verifica pedometro|RILASCIARE PEDOMETRO|[F3 - SALTA VERIFICA]"), c.rilascio)
             << c.nome;
         EXPECT_EQ(p->piano.PROVATOTINCORSO, 1) << c.nome << ": F3 skipped the check only";
     }

@@ -124,6 +124,13 @@ public:
     }
     QStringList velocita;
     void mostraVelocita(const QString& t) override { velocita << t; }
+    // The notes asked for (their reasons); the note typed is "nota".
+    QStringList note;
+    QString chiediNota(const QString& motivo, const QString&) override
+    {
+        note << motivo;
+        return QStringLiteral("nota");
+    }
     bool mostrato(const QString& riga) const { return testi.contains(riga); }
     // The plate photos shown: the picture file named and its bytes at that moment.
     QStringList fileFoto;

@@ -496,3 +496,60 @@ TEST(ScrittorePiastre, SignedCarFilePassesTheFormalCheck)
     EXPECT_TRUE(VERIFICA_FILE(contesto, v, path, visuale, errori));
     EXPECT_TRUE(errori.isEmpty()) << errori.toStdString() << "\n" << testutil::readFile(path).toStdString();
 }
+
+// A truck's layout 100 judges its service and secondary efficiencies as its summary does:
+// the extrapolated values join the verdict only on air brakes with extrapolated forces (the
+// summary shows no extrapolated line for a hydraulic or mixed system).
+TEST(ScrittorePiastre, Layout100JudgesATruckAsItsSummary)
+{
+    struct Caso {
+        const char* impianto;
+        int estrapolata;
+        const char* esito;
+    };
+    for (const Caso& c : {Caso{"IDRAULICO", 0, "R"}, Caso{"MISTO", 0, "R"}, Caso{"PNEUMATICO", 0, "I"},
+                          Caso{"PNEUMATICO", 55, "R"}}) {
+        SCOPED_TRACE(std::string(c.impianto) + " " + std::to_string(c.estrapolata));
+        Piastre t;
+        TPROGRAMMA& p = *t.programma;
+        p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+        p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+        p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = c.impianto;
+        p.TIPOIMPIANTO = "AUTOCARRO";
+        p.FLAG_FORZE_ESTRAPOLATE = true;
+        p.EFFTOTSERVIZIO = 60;
+        p.EFFTOTSERVIZIOESTRAPOLATE = c.estrapolata;
+        const QString d = testutil::freshDir("piastre_estrapolate");
+        auto s = t.scrittorePiastre();
+        ASSERT_TRUE(s.SALVA_FILE_PFR(d));
+        EXPECT_EQ(valore(comePython(d + "/REFERTO.PFR"), "ProvaFreni/EsitoEffFrenoServizio"), c.esito);
+    }
+}
+
+// A heavy truck's parking section of layout 200 carries the extrapolated forces and the line
+// pressure of the axle's service braking (only a service run is extrapolated), not the zeros
+// of its parking record.
+TEST(ScrittorePiastre, TheParkingSectionOfAHeavyTruckTakesItsAxlesServiceExtrapolation)
+{
+    Piastre t;
+    TPROGRAMMA& p = *t.programma;
+    p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+    p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
+    p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
+    p.TIPOIMPIANTO = "AUTOCARRO";
+    p.impiantoMultivuvived = true;
+    // Service axle 1, service axle 2, parking axle 2.
+    TRISULTATIASSETOTALE& r = *t.risultati;
+    r[2].FRENOESTRAPOLATOSX = 15000;
+    r[2].FRENOESTRAPOLATODX = 14500;
+    r[2].PRESSIONEMASSIMA = 700;
+    r[3].FRENOESTRAPOLATOSX = r[3].FRENOESTRAPOLATODX = r[3].PRESSIONEMASSIMA = 0;
+    const QString d = testutil::freshDir("piastre_staz_pesante");
+    auto s = t.scrittorePiastre();
+    ASSERT_TRUE(s.SALVA_FILE_PFR_200(d));
+    const QStringList righe = comePython(d + "/REFERTO.PFR");
+    EXPECT_EQ(valore(righe, "DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx"), QString::number(r[3].FRENOSX));
+    EXPECT_EQ(valore(righe, "DettagliFrenoStazionamentoAsse_2/ForzaSxEstrapolata"), "15000");
+    EXPECT_EQ(valore(righe, "DettagliFrenoStazionamentoAsse_2/ForzaDxEstrapolata"), "14500");
+    EXPECT_EQ(valore(righe, "DettagliFrenoStazionamentoAsse_2/P1Linea"), "700");
+}
