@@ -143,6 +143,20 @@ TEST_F(Motore, InDataIndexOutsideShowsTheBoxAndStoresNothing)
     EXPECT_EQ(p[2], 5);
     _GetFrenataData_PstrFreniKvr(e, 299, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
     EXPECT_EQ(p[2], 0);
+    // A sample beyond a lowered count keeps its values while the storage holds it, and is
+    // zero once the storage has grown past the former count.
+    _SetInDataSingles_PstrFreniKvr(e, 250, 7, 7, 7, 7, 7, 7, 7, 7, 0, 0, 0);
+    _SetInDataNumber_PstrFreniKvr(e, 2);
+    _SetInDataNumber_PstrFreniKvr(e, 260);
+    _GetFrenataData_PstrFreniKvr(e, 250, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[0], 7);
+    _SetInDataNumber_PstrFreniKvr(e, 2);
+    _SetInDataNumber_PstrFreniKvr(e, 400);
+    _GetFrenataData_PstrFreniKvr(e, 250, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(a[3], 0);
+    _GetFrenataData_PstrFreniKvr(e, 1, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[2], 5);
 }
 
 TEST(Campioni, TheAppendBeyondTheCapacityGrowsByTheStepWithoutLoss)
