@@ -253,12 +253,29 @@ TEST(SerialCom, SettingsBlockRoundTripsByteForByte)
     EXPECT_EQ(block[36] | block[37] << 8, 500);
     EXPECT_EQ(block[48], 17);
 
-    // A block that is not 56 bytes counts as missing.
-    QFile f(cartella.file("Corto.set"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(55, '\0'));
-    f.close();
-    EXPECT_FALSE(b.LoadFromFile("Corto.set"));
+    // A file that is not one block is read as it is: a longer one gives its first block,
+    // a shorter one changes the settings as far as it goes; only a file that cannot be
+    // opened is missing.
+    const auto scrivi = [&](const char* nome, const QByteArray& bytes) {
+        QFile f(cartella.file(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    vuvived::SerialCom c;
+    c.portNumber = 9;
+    const auto bloccoC = c.Save();
+    const QByteArray byteC(reinterpret_cast<const char*>(bloccoC.data()), static_cast<int>(bloccoC.size()));
+    scrivi("Lungo.set", byteC + QByteArray(4, '\x7f'));
+    ASSERT_TRUE(b.LoadFromFile("Lungo.set"));
+    EXPECT_EQ(b.Save(), c.Save());
+    ASSERT_TRUE(b.LoadFromFile("Piastre.set"));
+    scrivi("Corto.set", byteC.left(28));  // the line state only
+    ASSERT_TRUE(b.LoadFromFile("Corto.set"));
+    EXPECT_EQ(b.state.BaudRate, c.state.BaudRate);
+    EXPECT_EQ(b.state.Parity, c.state.Parity);
+    EXPECT_EQ(b.timeouts.ReadTotalTimeoutConstant, 500u);
+    EXPECT_EQ(b.portNumber, 17);
+    EXPECT_FALSE(b.LoadFromFile("Assente.set"));
     EXPECT_EQ(b.portNumber, 17);
 }
 
