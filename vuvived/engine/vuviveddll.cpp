@@ -132,6 +132,10 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 
 void VuvivedDll::Chiudi()
 {
+    // Mends the loss of the stored plate-port settings: an engine that was never opened
+    // holds only the defaults, and writing them back would replace the port and line
+    // settings the file keeps (the program allocates an engine for every plate test and
+    // opens it only when the library drives the plates).
     if (impostazioniPiastre_)
         piastre.porta.SaveToFile("Piastre.set");
     operazione.KillSeAttivo(0);  // the framework's kill, in its safe form
@@ -617,6 +621,8 @@ int VuvivedDll::AttesaUscita(const int limiti[4], int pausa, int timeout)
     const uint32_t t0 = Tick();
     bool armato = true;
     for (;;) {
+        // A negative time-out, taken as unsigned, would never end the wait (the caller's
+        // thread held until the vehicle leaves): it ends the wait at once.
         if (Tick() - t0 >= static_cast<uint32_t>(std::max(timeout, 0)))
             return 0;
         // A pause of 0 on a closed port would spin: at least 1 ms.
@@ -654,8 +660,9 @@ bool VuvivedDll::ScriviTesto(const char* nome)
 
 int VuvivedDll::ScriviInData()
 {
-    // Logs/DDHHMMSS.pnf of the local time; an existing file is never truncated: the
-    // next free second's name is taken.
+    // Logs/DDHHMMSS.pnf of the local time. Mends a lost recording: a second write within
+    // the same second would truncate the file of the first; an existing file is never
+    // truncated, the next free second's name is taken.
     std::time_t now = std::time(nullptr);
     std::string path;
     int fd = -1;
