@@ -143,6 +143,20 @@ TEST_F(Motore, InDataIndexOutsideShowsTheBoxAndStoresNothing)
     EXPECT_EQ(p[2], 5);
     _GetFrenataData_PstrFreniKvr(e, 299, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
     EXPECT_EQ(p[2], 0);
+    // A sample beyond a lowered count keeps its values while the storage holds it, and is
+    // zero once the storage has grown past the former count.
+    _SetInDataSingles_PstrFreniKvr(e, 250, 7, 7, 7, 7, 7, 7, 7, 7, 0, 0, 0);
+    _SetInDataNumber_PstrFreniKvr(e, 2);
+    _SetInDataNumber_PstrFreniKvr(e, 260);
+    _GetFrenataData_PstrFreniKvr(e, 250, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[0], 7);
+    _SetInDataNumber_PstrFreniKvr(e, 2);
+    _SetInDataNumber_PstrFreniKvr(e, 400);
+    _GetFrenataData_PstrFreniKvr(e, 250, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(a[3], 0);
+    _GetFrenataData_PstrFreniKvr(e, 1, &a[0], &a[1], &a[2], &a[3], &p[0], &p[1], &p[2], &p[3]);
+    EXPECT_EQ(p[2], 5);
 }
 
 TEST(Campioni, TheAppendBeyondTheCapacityGrowsByTheStepWithoutLoss)
@@ -239,12 +253,29 @@ TEST(SerialCom, SettingsBlockRoundTripsByteForByte)
     EXPECT_EQ(block[36] | block[37] << 8, 500);
     EXPECT_EQ(block[48], 17);
 
-    // A block that is not 56 bytes counts as missing.
-    QFile f(cartella.file("Corto.set"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray(55, '\0'));
-    f.close();
-    EXPECT_FALSE(b.LoadFromFile("Corto.set"));
+    // A file that is not one block is read as it is: a longer one gives its first block,
+    // a shorter one changes the settings as far as it goes; only a file that cannot be
+    // opened is missing.
+    const auto scrivi = [&](const char* nome, const QByteArray& bytes) {
+        QFile f(cartella.file(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    vuvived::SerialCom c;
+    c.portNumber = 9;
+    const auto bloccoC = c.Save();
+    const QByteArray byteC(reinterpret_cast<const char*>(bloccoC.data()), static_cast<int>(bloccoC.size()));
+    scrivi("Lungo.set", byteC + QByteArray(4, '\x7f'));
+    ASSERT_TRUE(b.LoadFromFile("Lungo.set"));
+    EXPECT_EQ(b.Save(), c.Save());
+    ASSERT_TRUE(b.LoadFromFile("Piastre.set"));
+    scrivi("Corto.set", byteC.left(28));  // the line state only
+    ASSERT_TRUE(b.LoadFromFile("Corto.set"));
+    EXPECT_EQ(b.state.BaudRate, c.state.BaudRate);
+    EXPECT_EQ(b.state.Parity, c.state.Parity);
+    EXPECT_EQ(b.timeouts.ReadTotalTimeoutConstant, 500u);
+    EXPECT_EQ(b.portNumber, 17);
+    EXPECT_FALSE(b.LoadFromFile("Assente.set"));
     EXPECT_EQ(b.portNumber, 17);
 }
 

@@ -213,6 +213,46 @@ TEST_F(Prove, ASilentCellAtZeroingEndsWith1007)
     EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1007}));
 }
 
+// A stop during the zeroing ends the test at once as stopped: no wait for the remaining
+// tries and pauses, and no zeroing error for cells that were never given their tries.
+TEST_F(Prove, AStopDuringTheZeroingEndsWith1006)
+{
+    sim.plates().fault(4).noZ2 = true;  // cell 4 is never zeroed: the pauses are taken
+    auto s = veloci();
+    s.nTentativiAzzeramento = 3;
+    s.tdelayAzzeramento = 5000;
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1002}, 5000));
+    finestra.pump(300);
+    QElapsedTimer t;
+    t.start();
+    _Stop_PstrFreniKvr(e);
+    ASSERT_TRUE(finestra.waitFor({1006, 1007, 1008}, 8000));
+    EXPECT_LT(t.elapsed(), 2000);
+    finestra.pump(50);
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1006}));
+    EXPECT_EQ(e->bFermo.load(), 1);
+}
+
+// Opening the ports again while a test waits for the vehicle stops the test (1006) and
+// opens them once it has ended; the next test runs on the reopened lines.
+TEST_F(Prove, AnOpeningWhileATestRunsStopsItAndOpensThePorts)
+{
+    const auto s = veloci();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(finestra.waitFor({1008}, 10000));
+    int mask = -1;
+    EXPECT_EQ(parallelo([&] { return _Open_PstrFreniKvr(e, 3, 4, 1, &mask); }), 3);
+    EXPECT_EQ(mask, 3);
+    ASSERT_TRUE(finestra.waitFor({1006}, 5000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1006}));
+    finestra.notes.clear();
+    _StartProva_PstrFreniKvr(e, &finestra, &s);
+    ASSERT_TRUE(entraDopoAttesa(auto_));
+    ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
+    EXPECT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
+}
+
 TEST_F(Prove, ACellSilentDuringSamplingEndsWith1005)
 {
     // A cell that stays silent for its read time-out (500 ms) makes the next sample later
@@ -484,10 +524,52 @@ TEST(Apertura, APortNumberOutsideOneTo255OpensTheStoredPort)
         EXPECT_EQ(_Open_PstrFreniKvr(e, porta, porta, 1, &mask), 3) << porta;
         parallelo([&] { _Delete_PstrFreniKvr(&e); });
     }
-    // _Create opens both and starts the pedal meter's reader.
+    // _Create opens both and starts the pedal meter's reader; an opening afterwards does
+    // not stop that reader, which goes on reading the reopened line.
+    sim.pedal().setDialect(benchsim::VuvivedPedal::Dialect::Binary);
+    sim.pedal().setPedals(123, 45);
+    sim.pedal().startReadings(10);
     VuvivedDll* e = nullptr;
     EXPECT_EQ(_Create_PstrFreniKvr(&e, 0, 1), 3);
+    EXPECT_TRUE(attendi([&] { return _DirectReadPedalometri_PstrFreniKvr(e, nullptr, nullptr) == 45; }));
+    int mask = 0;
+    EXPECT_EQ(parallelo([&] { return _Open_PstrFreniKvr(e, 0, 0, 1, &mask); }), 3);
+    sim.pedal().setPedals(321, 54);
+    EXPECT_TRUE(attendi([&] { return _DirectReadPedalometri_PstrFreniKvr(e, nullptr, nullptr) == 54; }));
     parallelo([&] { _Delete_PstrFreniKvr(&e); });
+}
+
+// A settings file that opens is read, even when it is not exactly one block: a longer
+// one gives its first block, and no settings dialog is shown for it.
+TEST(Apertura, ASettingsFileLongerThanOneBlockIsReadWithoutTheDialog)
+{
+    CartellaProgramma cartella;
+    SimHost sim;
+    _SetPortMap_PstrFreniKvr(sim.portMap().constData());
+    static std::atomic<int> dialoghi{0};
+    const auto hook = _SetSerialDialogHook_PstrFreniKvr([](const char*, unsigned char*) {
+        ++dialoghi;
+        return PSTR_DIALOGO_ANNULLATO;
+    });
+    vuvived::VuvivedFreni piastre;
+    piastre.porta.portNumber = 3;
+    ASSERT_TRUE(piastre.porta.SaveToFile("Piastre.set"));
+    vuvived::Pedalometro pedali;
+    pedali.porta.portNumber = 4;
+    ASSERT_TRUE(pedali.porta.SaveToFile("Pedalometro.set"));
+    for (const char* nome : {"Piastre.set", "Pedalometro.set"}) {
+        QFile f(cartella.file(nome));
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("\r\n\r\n");
+    }
+    VuvivedDll* e = nullptr;
+    _Allocate_PstrFreniKvr(&e);
+    int mask = 0;
+    EXPECT_EQ(_Open_PstrFreniKvr(e, 0, 0, 1, &mask), 3);
+    EXPECT_EQ(dialoghi.load(), 0);
+    EXPECT_EQ(QFileInfo(cartella.file("Pedalometro.set")).size(), 60);  // not written anew
+    parallelo([&] { _Delete_PstrFreniKvr(&e); });
+    _SetSerialDialogHook_PstrFreniKvr(hook);
 }
 
 } // namespace

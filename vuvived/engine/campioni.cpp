@@ -5,6 +5,7 @@
 #include "framework/cstring.h"
 #include "framework/obj.h"
 
+#include <algorithm>
 #include <climits>
 #include <new>
 #include <stdexcept>
@@ -13,8 +14,13 @@ namespace vuvived {
 
 bool Campioni::Grow(size_t capacity)
 {
+    // New storage: the samples up to the count copied, every other element zero (also
+    // those the old storage held beyond the count).
     try {
-        items_.resize(capacity, CellInfo{});
+        std::vector<CellInfo> nuovi(capacity, CellInfo{});
+        std::copy(items_.begin(), items_.begin() + std::min<size_t>(static_cast<size_t>(count_), capacity),
+                  nuovi.begin());
+        items_.swap(nuovi);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -220,7 +220,8 @@ void analizzaFrenata(Campioni& d, const ParametriAnalisi& p, FrenataRes& r)
     for (int c = celle.primo; c < celle.ultimo; ++c)
         r.effImpulso[c] = impulsoPeso[c] > 0.001 ? static_cast<float>(impulso[c] * 100.0 / impulsoPeso[c]) : -1.0f;
 
-    // 3. Speed from the impulse (a mass of 0 is not computed).
+    // 3. Speed from the impulse. A mass of 0.01 kg or less gives -1 x the factor in the
+    // test thread too, where the division by it would give an infinite or undefined speed.
     r.massa = s.MassaVeicolo;
     r.velImpulso = s.MassaVeicolo > 0.01f
                        ? static_cast<float>(s.FattoreCorrettivoMassa * (totale * 3.6 / s.MassaVeicolo))
@@ -253,6 +254,10 @@ void analizzaFrenata(Campioni& d, const ParametriAnalisi& p, FrenataRes& r)
         for (int c = celle.primo; c < celle.ultimo; ++c)
             somma += r.pesoSt[c];
         r.massa = static_cast<float>(0.1 * somma);
+        // The speed over the measured mass straight from the impulse, rather than the
+        // speed of step 3 scaled by MassaVeicolo / massa: with a configured mass of 0.01
+        // kg or less that speed was not computed (-1 x the factor), and scaling it would
+        // give a speed of about 0 where the measured mass gives the real one.
         if (r.massa <= 0.01f)
             r.velImpulso = -1.0f;
         else

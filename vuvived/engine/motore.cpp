@@ -46,7 +46,9 @@ int16_t satura(int v)
     return static_cast<int16_t>(std::clamp(v, static_cast<int>(SHRT_MIN), static_cast<int>(SHRT_MAX)));
 }
 
-// Sample `index` of the recorded data, sample 0 outside it, zeros when there is none.
+// Sample `index` of the recorded data, sample 0 outside it. With no sample at all, zeros:
+// the storage's first element would still hold a sample of an earlier recording, which
+// is no reading of this one.
 CellInfo campione(const VuvivedDll& e, int index)
 {
     const int n = e.datiRegistrati.Count();

@@ -460,12 +460,11 @@ bool SerialCom::LoadFromFile(const std::string& name)
     FILE* f = std::fopen(kvr::programFile(name).c_str(), "rb");
     if (!f)
         return false;
-    SettingsBlock b{};
-    const size_t n = std::fread(b.data(), 1, b.size(), f);
-    const bool more = std::fgetc(f) != EOF;
+    // The file's first block, read as it is: bytes after it are not read, and a short
+    // file changes the settings only as far as it goes (the rest keeps what the port held).
+    SettingsBlock b = Save();
+    [[maybe_unused]] const size_t n = std::fread(b.data(), 1, b.size(), f);
     std::fclose(f);
-    if (n != b.size() || more)
-        return false;  // not one whole block: treated as missing
     Load(b);
     return true;
 }

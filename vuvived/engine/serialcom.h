@@ -118,7 +118,7 @@ public:
     // The block written whole (temporary file, then rename) in the program folder unless
     // the name holds a '/'; false when it cannot be written.
     bool SaveToFile(const std::string& name) const;
-    // False when the file is missing or is not exactly one block.
+    // False when the file cannot be opened; a short file is not detected.
     bool LoadFromFile(const std::string& name);
     bool ReadPortState();
     bool SetParity(char letter);

@@ -107,9 +107,13 @@ int VuvivedDll::ApriDaFile(int modo)
 int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 {
     modoPedalometro = modo;
-    if (InCorso())
-        return 0;  // the ports are the worker's while it runs
+    // The stop flag set: a worker that runs ends at its next check as a stop ends it, and
+    // the ports are reopened once it has ended (never under a thread that reads them).
+    FermaLavoro();
     AttendiFine();
+    // The pedal meter's reader, when it runs, is not stopped by the opening: it is halted
+    // while its port is reopened and goes on reading the reopened line afterwards.
+    const bool lettore = !pedalometro.Fermo();
     pedalometro.FermaEAttendi();
     CaricaImpostazioni(piastre.porta, "Piastre.set");
     impostazioniPiastre_ = true;
@@ -121,11 +125,17 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
     pedalometro.porta.ClearInterrupt();
     if (pedalometro.Apri(portaPedali))
         mask |= 2;
+    if (lettore)
+        pedalometro.Avvia(modoPedalometro);
     return mask;
 }
 
 void VuvivedDll::Chiudi()
 {
+    // Mends the loss of the stored plate-port settings: an engine that was never opened
+    // holds only the defaults, and writing them back would replace the port and line
+    // settings the file keeps (the program allocates an engine for every plate test and
+    // opens it only when the library drives the plates).
     if (impostazioniPiastre_)
         piastre.porta.SaveToFile("Piastre.set");
     operazione.KillSeAttivo(0);  // the framework's kill, in its safe form
@@ -170,7 +180,7 @@ void VuvivedDll::Avvia(PstrWindow hwnd, Ciclo ciclo, const ImpostazioniFrenata_P
         bFermo = 1;  // StartTread has shown why the worker did not start; the engine stays idle
 }
 
-void VuvivedDll::Stop()
+void VuvivedDll::FermaLavoro()
 {
     {
         std::lock_guard lock(svegliaMutex_);
@@ -178,6 +188,11 @@ void VuvivedDll::Stop()
     }
     sveglia_.notify_all();
     piastre.porta.Interrupt();
+}
+
+void VuvivedDll::Stop()
+{
+    FermaLavoro();
     if (!pedalometro.Fermo())
         pedalometro.Ferma();
 }
@@ -373,7 +388,12 @@ bool VuvivedDll::AvvioProva(const ImpostazioniFrenata_PstrFreniKvr& s)
 {
     Notifica(PSTRMSG_AZZERAMENTO);
     if (AzzeraCelle(s.nTentativiAzzeramento, s.tdelayAzzeramento, true) != 15) {
-        Termina(PSTRMSG_ERRORE_AZZERAMENTO);
+        // Mends two faults of a stop that comes during the zeroing: it would wait out the
+        // remaining tries and pauses (tries x pause, as long as the settings say, and a
+        // delete of the engine as long), and the operator who stopped the test would be
+        // told of a zeroing error the cells did not make. A stop cuts the pauses short and
+        // the test ends as stopped (1006), without the 1008 of a zeroing that was not done.
+        Termina(Fermo() ? PSTRMSG_INTERROTTA : PSTRMSG_ERRORE_AZZERAMENTO);
         return false;
     }
     Notifica(PSTRMSG_AVVIO_PROVA);
@@ -601,6 +621,8 @@ int VuvivedDll::AttesaUscita(const int limiti[4], int pausa, int timeout)
     const uint32_t t0 = Tick();
     bool armato = true;
     for (;;) {
+        // A negative time-out, taken as unsigned, would never end the wait (the caller's
+        // thread held until the vehicle leaves): it ends the wait at once.
         if (Tick() - t0 >= static_cast<uint32_t>(std::max(timeout, 0)))
             return 0;
         // A pause of 0 on a closed port would spin: at least 1 ms.
@@ -638,8 +660,9 @@ bool VuvivedDll::ScriviTesto(const char* nome)
 
 int VuvivedDll::ScriviInData()
 {
-    // Logs/DDHHMMSS.pnf of the local time; an existing file is never truncated: the
-    // next free second's name is taken.
+    // Logs/DDHHMMSS.pnf of the local time. Mends a lost recording: a second write within
+    // the same second would truncate the file of the first; an existing file is never
+    // truncated, the next free second's name is taken.
     std::time_t now = std::time(nullptr);
     std::string path;
     int fd = -1;

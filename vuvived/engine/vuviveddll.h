@@ -98,6 +98,8 @@ private:
     // What a kill of the worker does in its place: the engine stopped, and nothing posted
     // any more by the worker being ended.
     void Interrompi();
+    // The engine's stop flag set, the worker woken and its pending plate read ended.
+    void FermaLavoro();
     void CicloLettura();
     void CicloRegistrazione();
     void CicloProva();

@@ -14,7 +14,8 @@ PSTR_API int _Inizializza_PstrFreniKvr(intptr_t instance)
 {
     return kvr::guarded("_Inizializza_PstrFreniKvr", [&] {
         // The library's files (settings, logs, recordings, its registry) live in the same
-        // folder.
+        // folder: the program folder current at this call stands in for the directory of
+        // the caller's module, which the caller's instance would name.
         kvr::setProgramFolder(QDir::currentPath().toStdString());
         return kvr::kernel().StartDefaultKernel(reinterpret_cast<HINSTANCE>(instance));
     });
