@@ -404,6 +404,12 @@ public:
     // The force-against-time chart of a two-sided (or single-wheel) run draws the recorded
     // release after the peak (false: it ends at the peak).
     virtual bool graficoConRilascio() const { return false; }
+    // The imbalance chart of a two-sided step smooths its curves and marks the largest
+    // imbalance in percent (false: the recorded pairs and the largest difference in newton).
+    virtual bool dissimmetriaGraficoSmorzata() const { return false; }
+    // The time axis of a two-sided force chart follows the left curve alone (false: every
+    // curve drawn).
+    virtual bool asseTempoCurvaSinistra() const { return false; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
