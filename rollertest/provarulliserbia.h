@@ -114,6 +114,8 @@ public:
     // An interrupted right run of a four-wheel-drive axle is repeated alone or with the
     // whole axle, as after its summary.
     void passoInterrotto() override;
+    // Esc during a step ends the test at once: the form closes when the run returns.
+    bool ripetizioneDopoEsc() const override { return false; }
     int capacitaTabella4wd() const override { return 2000; }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.
