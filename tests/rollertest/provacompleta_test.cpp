@@ -168,6 +168,49 @@ TEST_F(ProvaCompleta, BrakingWithoutSlipEndsOnTime)
     EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
 }
 
+// A four-wheel-drive car's run has no time limit: braked below the grip, its left run goes
+// on past the minute that ends an ordinary car's run ("FUORI TEMPO MASSIMO"), until Esc.
+TEST_F(ProvaCompleta, FourWheelDriveRunHasNoTimeLimit)
+{
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro);
+        programma.VEICOLOINESAME.VEICOLO4WD = quattro;
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        benchsim::PedaleSim debole;
+        debole.pedaleN = rampa(kInizioFrenata, 150);
+        veicolo->pedale(1, {debole});
+        nuovaProva();
+        operatore.avvisi.clear();
+        qint64 inizio = -1, esc = -1;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != QLatin1String("FRENARE GRADUALMENTE") || inizio >= 0)
+                return;
+            inizio = clk.nowMs();
+            clk.scheduleIn(90000, [&] {
+                esc = clk.nowMs();
+                operatore.premi(27);
+            });
+        };
+        prova->esegui();
+        ASSERT_GE(inizio, 0);
+        EXPECT_EQ(operatore.avvisi.contains("FUORI TEMPO MASSIMO"), !quattro);
+        if (quattro) {
+            // Still braking at Esc: the motors stopped then, and no sooner.
+            ASSERT_GE(esc, 0);
+            EXPECT_GE(board1.storiaUscite().last().atMs, esc);
+            EXPECT_FALSE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
+        } else {
+            EXPECT_GE(operatore.tempoAvviso("FUORI TEMPO MASSIMO") - inizio, 60000);
+            EXPECT_LT(operatore.tempoAvviso("FUORI TEMPO MASSIMO") - inizio, 61000);
+        }
+        operatore.suAvviso = {};
+        veicolo.reset();
+        QFile::remove(cartella + "/error.log");
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
 TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
 {
     // Each phase by its prompt (or, for the partial summary, by its key row), and the
