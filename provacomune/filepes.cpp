@@ -26,7 +26,10 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PES(const QString& DIR)
     w(pv, "FineMisura", oraDaFrazione(slot(1).FINEMISURA));
 
     for (int a = 1; a <= v.NUMASSI; ++a) {
-        // Static and dynamic weights are both taken at the axle's service step.
+        // Static and dynamic weights are both taken at the axle's service step of the plan
+        // as it was built. Counted as slot n (static) and a running slot that skips a
+        // parking step for every axle in FRENOSTAZ (dynamic), they would be read from a
+        // parking step, or from another axle's step when the parking brake was not tested.
         const TRISULTATIASSE& r = slot(slotServizio(a));
         const QString s = QString("PesoAsse_%1").arg(a);
         w(s, "PesoStaticoSx", n(r.PESOSX));

@@ -359,6 +359,12 @@ void TSCRITTOREREFERTI::sezioniAssi100(platform::IniFile& ini)
     const bool carro = autocarro();
     const bool marcatore = carro || (!moto() && dati.MAREVOLT);
 
+    // Each axle's results come from its own steps of the plan as it was built (the service
+    // step, and the parking step after it only when the parking brake was tested). Read as
+    // slot n for the service brake and slot n + 1 for the parking brake, a car with its
+    // parking brake on axle 1 would report axle 2's service forces from axle 1's parking
+    // step; and a parking brake that was not tested would report the next axle's service
+    // forces as its own.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const TRISULTATIASSE& r = slot(slotServizio(a));
         const QString s = QString("DettagliFreniAsse_%1").arg(a);

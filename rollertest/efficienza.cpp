@@ -157,7 +157,11 @@ void CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, const TELEMENTIEFFICIENZA
         return;
     }
 
-    // Trucks and motorcycles, "TT" and "XX": forces over the whole vehicle's weight.
+    // Trucks and motorcycles, "TT" and "XX": forces over the whole vehicle's weight. Each
+    // axle's service step is found in the plan as it was built: a parking step lies between
+    // two axles only when the parking brake is tested. Counting a parking step after every
+    // axle named in FRENOSTAZ whether it was tested or not would read a test without parking
+    // steps one axle off (the second axle's forces from the third axle, or from no step).
     const bool estr = conEstrapolate(pr) && v.PORTCOMP > 0;
     const double massa = v.PORTCOMP * G;
     double c1 = 0, c2 = 0, e1 = 0, e2 = 0, peso = 0;

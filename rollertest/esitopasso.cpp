@@ -132,6 +132,7 @@ void TPROVARULLIBASE::preparazionePasso()
     const int n = std::clamp(elementoCorrente(), 1, MAXPROVEDAFARE);
     step1 = true;
     step2 = step3 = step4 = step5 = step6 = step7 = false;
+    massePasso = false;
     for (auto p : {TVISTAPROVARULLI::Pannello::MISURE, TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE,
                    TVISTAPROVARULLI::Pannello::RIEPILOGO, TVISTAPROVARULLI::Pannello::GRAFICOSOS,
                    TVISTAPROVARULLI::Pannello::DERIVA, TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_SOS})
@@ -167,6 +168,7 @@ void TPROVARULLIBASE::preparazionePasso()
         PROVAATTIVA = true;
         step1 = false;
         step2 = true;
+        massePasso = true;
     }
     if (!stazionamento || azzeramentiOgniPasso()) {
         sogliaPedalometro = sogliaPressione = false;
@@ -228,7 +230,7 @@ void TPROVARULLIBASE::cicloPasso()
     do {
         ciclo();
         const bool servizio = !passoStazionamento();
-        const bool pesare = servizio && PROVAPERASSE != 2 && !FLAG_RIPETI_PROVA;
+        const bool pesare = servizio && PROVAPERASSE != 2 && (!FLAG_RIPETI_PROVA || pesaturaDaRipetere);
         if (!D && pesare) {
             if (!S)
                 AttesaVeicolo();
@@ -418,18 +420,30 @@ void TPROVARULLIBASE::frenataNonValida(int V)
 
 void TPROVARULLIBASE::passoInterrotto()
 {
-    // The program is closing, or the operator left with Esc or F4: the form closes as soon
-    // as the run returns, with the motors stopped and nothing written.
-    if (PROVAPFRATTIVA || m_chiusuraRichiesta)
+    // Still running: the step starts again at the next pass. The program closing, F4, or an
+    // edition that ends the test on Esc at once: the form closes as soon as the run returns.
+    if (PROVAPFRATTIVA || inChiusura() || m_fineSenzaRipetizione || (m_chiusuraRichiesta && !ripetizioneDopoEsc()))
         return;
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
-    // The close request of Esc stands: the form closes as soon as the run returns.
     PROVAPFRATTIVA = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    attendiFinche([this] { return !PROVAATTIVA || FLAG_RIPETI_PROVA; });
+    // Only F1, F4 or Esc leave, whatever the step had reached: a step stopped before its
+    // weighing is not active yet, and a wait on that would repeat it unasked.
+    attendiFinche([this] { return FLAG_RIPETI_PROVA; });
     if (FLAG_RIPETI_PROVA && PROVAPFRATTIVA) {
         provaSucc = 0;
         PROVAATTIVA = FLAG_AVANZA_PROVA = false;
+        // A step stopped before its axle's masses were known would be repeated without a
+        // weighing, its efficiencies computed on no mass: the repeat weighs it.
+        if (!massePasso)
+            pesaturaDaRipetere = true;
+        // The operator goes on with the test: the close that Esc asked for no longer
+        // stands, or the form would close on the final summary of the repeated test and its
+        // results could be neither saved nor delivered.
+        if (m_chiusuraRichiesta) {
+            m_chiusuraRichiesta = false;
+            vista.annullaChiusura();
+        }
     }
 }
 

@@ -55,11 +55,16 @@ TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P)
     const int K = static_cast<int>(minimi.size()) - 1;
     r.numeroMinimi = K;
     const int contati = K - 1;   // the last minimum is left out
+    // No dip to measure, or below no positive minimum: a failed acquisition, whose value
+    // is 0 (not measured). Computed on the 999999 of "no minimum" it would show an adhesion
+    // of thousands of percent.
     if (contati < 1)
-        return r;                // no dip to measure: a failed acquisition
+        return r;
 
     // Mean of the steady oscillation: minima 20 to 50 that exist, or every counted minimum
-    // of an acquisition too short to reach minimum 20.
+    // of an acquisition too short to reach minimum 20, divided by their number. A sum divided
+    // by 31 whatever the number of minima makes the mean 0 (or a fraction of the load) for a
+    // shorter trace, and the adhesion then comes out well above 100 %.
     int64_t somma = 0, quanti = 0;
     for (int i = 20; i <= std::min(50, contati); ++i, ++quanti)
         somma += minimi[static_cast<std::size_t>(i)];

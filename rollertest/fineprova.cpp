@@ -116,7 +116,9 @@ void TPROVARULLIBASE::abbassaEspulsore()
 
 void TPROVARULLIBASE::chiudiProva()
 {
-    // The connections close when the run has returned (fineProva), then the form.
+    // The connections close when the run has returned (fineProva), then the form; a step
+    // that F4 stopped offers no repeat.
+    m_fineSenzaRipetizione = true;
     m_chiusuraRichiesta = true;
     vista.richiestaChiusura();
 }

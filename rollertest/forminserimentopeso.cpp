@@ -43,6 +43,10 @@ int TFORMINSERIMENTOPESO::valida(const QString& testo, int limiteKg)
 
 void TFORMINSERIMENTOPESO::OKBUTTONClick()
 {
+    // A text that is no whole number of kilograms, 0, or a mass beyond the bench class
+    // keeps the dialog open with its message: taken as 0 it would store an axle of no mass
+    // (efficiencies over no weight), and an axle the bench cannot carry would pass the
+    // class check that the weighing makes.
     const int v = valida(EDITPESO->text(), m_limite);
     if (v == 0) {
         platform::showMessage(QStringLiteral("Inserire un valore valido"), this);

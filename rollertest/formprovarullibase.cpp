@@ -397,10 +397,11 @@ void TFORMPROVARULLIBASE::eseguiProva(const std::function<void()>& corsa)
     ++m_corse;
     corsa();
     m_inCorso = false;
-    // A run that stopped closes through the timer; one that ended on its final summary (an
-    // error code included) stays open for the keys.
-    if (!prova().PROVAPFRATTIVA && !prova().PROVATERMINATA)
-        Timerchiudi->start();
+    // No close timer after a run that stopped: its F4 would end a test that never ran
+    // (with generaFile=T signing and delivering a file of a vehicle never tested). A
+    // start-up failure leaves its message on the form until Esc; a run that stopped
+    // after its start-up asked the form to close, and the timer acts only on a form that
+    // is still open. The timer is started by the final summary alone.
     chiudiSeRichiesto();
 }
 
@@ -457,6 +458,8 @@ void TFORMPROVARULLIBASE::chiudiSeRichiesto()
 {
     if (m_chiusuraRichiesta && !m_inCorso) {
         qApp->removeEventFilter(this);
+        // The close timer acts only on a form that is still open.
+        Timerchiudi->stop();
         // Closing after the run has returned (Esc on a start-up message): motors stopped and
         // connections closed as at the end of an aborted run.
         if (m_prova)
@@ -470,6 +473,11 @@ void TFORMPROVARULLIBASE::richiestaChiusura()
     m_chiusuraRichiesta = true;
     if (!m_inCorso)
         QTimer::singleShot(0, this, &TFORMPROVARULLIBASE::chiudiSeRichiesto);
+}
+
+void TFORMPROVARULLIBASE::annullaChiusura()
+{
+    m_chiusuraRichiesta = false;
 }
 
 void TFORMPROVARULLIBASE::TimerchiudiTimer()
@@ -495,7 +503,7 @@ void TFORMPROVARULLIBASE::closeEvent(QCloseEvent* event)
         // does: the motors stop now, the form closes once the run has returned.
         event->ignore();
         m_chiusuraRichiesta = true;
-        prova().ESC();
+        prova().chiusuraFinestra();
         return;
     }
     qApp->removeEventFilter(this);

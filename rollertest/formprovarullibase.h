@@ -99,6 +99,7 @@ public:
     bool inserimentoPeso(int limiteKg, int& kg) override;
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
+    void annullaChiusura() override;
     void eseguiDiNuovo(const std::function<void()>& corsa) override;
     // ---- IVISTATASTI (the end-of-test keys) ----
     // F2 during a test: the run fills the step charts and shows or hides their panel.

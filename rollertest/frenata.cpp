@@ -119,6 +119,9 @@ bool TPROVARULLIBASE::frenata()
                     massimoPedale(QStringLiteral("pedalometro.log"), QStringLiteral("SX maxped: "));
                 }
                 corsa.maxPed2 = std::max(corsa.maxPed2, pedalometro2);
+                // The left run of a four-wheel-drive axle keeps its largest line pressure too,
+                // in every edition: the right run stops once its pressure reaches it, and
+                // with the -1 the motor start leaves it would stop at its first reading.
                 if (ariaCompressa)
                     maxPressSX = std::max(maxPressSX, pressione);
             }
@@ -217,8 +220,10 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
-        const bool fuoriTempo = clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs)
-                                && !(quattro && truck && !regole.limiteTempo4wdAutocarro);
+        // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
+        // slip, on the command force or on the left run's pedal force or line pressure.
+        const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
+        const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs);
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const auto ferma = [&] {
             cypress->fermaMotori(programma.INDIRIZZOMOTORI);
@@ -242,7 +247,10 @@ bool TPROVARULLIBASE::frenata()
             if (!quattro)
                 R.TEMPOFRENATASX = int32_t(adesso);
             slittamentoRaggiunto(false);
-        } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0 && massimoComando > 0
+        } else if (servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0
+                   // A command-force limit of 0 (not set for this command) stops nothing: every
+                   // reading is at least 0, and the run would end at its first cycle.
+                   && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             if (PROVAPERASSE == 1)
                 R.TEMPOFRENATASX = int32_t(adesso);
@@ -255,8 +263,6 @@ bool TPROVARULLIBASE::frenata()
             attendi(40);
             aggiornaAvviso(testo);
         } else if (fuoriTempo && !(regole.soglie4wdPrimaDelTempo && soglia4wd)) {
-            // Decision: a four-wheel-drive run is bounded in time like any other run, unless
-            // the edition lets a truck's run go on.
             if (!truck && regole.limiteAutoRegistraTempo) {
                 if (!quattro || PROVAPERASSE == 1)
                     R.TEMPOFRENATASX = int32_t(adesso);

@@ -396,6 +396,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // does not eat the braking time.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
+    // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.
+    r.limiteTempo4wdAuto = true;
     r.limiteTempo4wdAutocarro = false;
     r.soglie4wdPrimaDelTempo = true;
     r.massimi4wdInRegistrazione = true;

@@ -304,19 +304,19 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
     for (int m = 1; m <= ultimo(dx); ++m) {
         if (tracceDueRuote)
             righe << QStringLiteral("Creazione grafico servizio 2wd : FDX:") + testoBreve(m_copia.valore(k, S2, m));
-        s1.emplace_back(secondi(TEMPO, m, false), m_copia.valore(k, S2, m));
+        s1.emplace_back(secondi(TEMPO, m, !tempoCurvaSinistra), m_copia.valore(k, S2, m));
     }
     memorizza(1, 0, s0);
     memorizza(1, 1, s1);
 
-    // The time axis ends two seconds after the left curve's last time; the right and command
-    // curves do not move it.
+    // The time axis ends two seconds after the last time drawn (of the left curve alone
+    // where the edition says so).
     if (!passoStazionamento) {
         const int fine = std::max(sx.indice, dx.indice);
         auto& s2 = serie(g, 2).punti;
         for (int m = 1; m <= fine; ++m)
-            s2.emplace_back(secondi(TEMPO, m, false), m_copia.valore(k, S3, m) / 10.0);
-        chiudiSerie(1, 2, s2, fine, QPointF(secondi(TEMPO, fine, false), PED1 / 10.0));
+            s2.emplace_back(secondi(TEMPO, m, !tempoCurvaSinistra), m_copia.valore(k, S3, m) / 10.0);
+        chiudiSerie(1, 2, s2, fine, QPointF(secondi(TEMPO, fine, !tempoCurvaSinistra), PED1 / 10.0));
     }
 
     g.sinistro.minimo = 0;
@@ -391,7 +391,9 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
 
     // Store: the opening point (a third of each result force) is point 0 of channel 0, the
     // plotted pairs follow from point 1 and are its count; the closing pair at the result
-    // forces of a four-wheel-drive chart is drawn only.
+    // forces of a four-wheel-drive chart is drawn only. The printed report draws the
+    // opening and the closing point itself around the stored pairs: stored among them they
+    // would be drawn twice.
     auto& s0 = serie(g, 0).punti;
     const QPointF apertura(FRENODX / 3, FRENOSX / 3);
     s0.push_back(apertura);
@@ -402,12 +404,15 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
 
     if (!VEICOLO4WD) {
         const int n = m_copia.indiciLetture(k) - 1;
-        const double frenoSX = FRENOSX, frenoDX = FRENODX;
-        smorzaSerie(m_copia, k, S1, n + 1, &frenoSX, 2);
-        smorzaSerie(m_copia, k, S2, n + 1, &frenoDX, 2);
-        // The marker is the first pair of the largest imbalance in percent. A balanced run
-        // marks its first plotted pair: the report draws point 0 of channel 4 whatever its
-        // count, so it must not keep a pair of an earlier chart.
+        if (dissimmetriaSmorzata) {
+            const double frenoSX = FRENOSX, frenoDX = FRENODX;
+            smorzaSerie(m_copia, k, S1, n + 1, &frenoSX, 2);
+            smorzaSerie(m_copia, k, S2, n + 1, &frenoDX, 2);
+        }
+        // The marker is the first pair of the largest imbalance: in percent, or as the
+        // difference in newton. A balanced run marks its first plotted pair: the report
+        // draws point 0 of channel 4 whatever its count, so it must not keep a pair of an
+        // earlier chart.
         int maxDiss = -1;
         for (int m = 1; m <= n; ++m) {
             const double sx = m_copia.valore(k, S1, m);
@@ -421,7 +426,9 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
                                                                           + QString::number(arrotondaInt(dx)));
             const int a = arrotondaInt(sx), b = arrotondaInt(dx);
             const int maggiore = std::max(a, b);
-            const int diss = maggiore > 0 ? arrotondaInt(ARROTONDA_DECIMALI(0, std::abs(b - a) * 100.0 / maggiore)) : 0;
+            const int diss = !dissimmetriaSmorzata ? std::abs(b - a)
+                             : maggiore > 0 ? arrotondaInt(ARROTONDA_DECIMALI(0, std::abs(b - a) * 100.0 / maggiore))
+                                            : 0;
             if (diss > maxDiss) {
                 maxDiss = diss;
                 marcatore = true;
@@ -738,6 +745,8 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.capacita4wd = capacitaTabella4wd();
     c.tracceDueRuote = tracceGraficoDueRuote();
     c.graficoConRilascio = graficoConRilascio();
+    c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
+    c.tempoCurvaSinistra = asseTempoCurvaSinistra();
     c.traduci = [this](const QString& t) { return TRADUCI(t); };
     c.logFrenata = [this](const QStringList& righe) { salva_log_frenata(righe); };
     c.traccia.debug = programma.FLAGDEBUG;

@@ -128,6 +128,14 @@ public:
     // The force-against-time chart of a run whose sides brake together goes on after each
     // side's peak through its recorded release (the peak still bounds the smoothing).
     bool graficoConRilascio = false;
+    // The imbalance chart of a two-sided run smooths both curves (two passes, the result
+    // forces kept) before it takes its pairs, and marks the first pair of the largest
+    // imbalance in percent (false: the recorded pairs, and the pair of the largest
+    // difference in newton).
+    bool dissimmetriaSmorzata = false;
+    // The time axis of a two-sided force chart follows the left curve alone (false: it
+    // spans every curve drawn, the right and the command force's too).
+    bool tempoCurvaSinistra = false;
 
     // ---- sinks ----
     std::function<QString(const QString&)> traduci;   // none: texts as given

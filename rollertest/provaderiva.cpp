@@ -155,6 +155,9 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
 
 void TPROVARULLIBASE::derLinkClick()
 {
+    // The rear row shows only once the rear axle's drift was measured, in every edition:
+    // before that it would read the 0 of no reading as "0 m/Km" and "CENTRALE", a rear axle
+    // running straight that nobody measured.
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGOFINALE, false);
     vista.mostraRiepilogoDeriva(riepilogoDeriva(deriva, derivaPosteriore, [this](const QString& t) { return TRADUCI(t); }));
     if (riepilogoDerivaDavanti()) {

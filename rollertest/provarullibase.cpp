@@ -41,9 +41,6 @@ bool contieneCifra(const QString& testo)
     return std::any_of(testo.cbegin(), testo.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-// Attempts of a channel switch inside the brake zeroing before the operator is asked.
-constexpr int kTentativiCommutazioneZero = 11;
-
 } // namespace
 
 // ---- construction ----
@@ -469,8 +466,17 @@ void TPROVARULLIBASE::ESC()
     motoreSinistroInMovimento = false;
     motoreDestroInMovimento = false;
     PROVAPFRATTIVA = false;
-    m_chiusuraRichiesta = true;
-    vista.richiestaChiusura();
+    // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
+    if (!m_chiusuraRichiesta) {
+        m_chiusuraRichiesta = true;
+        vista.richiestaChiusura();
+    }
+}
+
+void TPROVARULLIBASE::chiusuraFinestra()
+{
+    m_fineSenzaRipetizione = true;
+    ESC();
 }
 
 void TPROVARULLIBASE::F5()
@@ -512,7 +518,10 @@ void TPROVARULLIBASE::esegui()
 {
     if (PROVATERMINATA)
         return;
-    if (avvioProva() && PROVAPFRATTIVA)
+    // A start-up that reached its set-up goes on to the steps; one stopped in its checks
+    // (the pressure sensors missing) runs none and ends as a stopped test, which closes the
+    // form and lets the lines go.
+    if (avvioProva())
         sequenzaPassi();
     fineProva();
 }
@@ -553,6 +562,7 @@ bool TPROVARULLIBASE::avvioProva()
 
     commutazione = QStringLiteral("NESSUNA");
     codiceErrore.clear();
+    pesaturaDaRipetere = false;
     azzeraIndicatori();
     pedalometro = pedalometro2 = 0;
     NUMASSIESEGUITI = NUMASSISTAZESEGUITI = 0;
@@ -625,11 +635,15 @@ bool TPROVARULLIBASE::avvioProva()
     if (PROVAPFRATTIVA)
         AZZERAMENTO_FRENO();
     SettaggioTESTI();
+    // A plan refused, or Esc during the start-up: the form stays on its message until Esc
+    // (or closes at once after Esc); nothing more is done.
+    if (!PROVAPFRATTIVA)
+        return false;
 
     if (conf.PAESE != 3 && PROVAPFRATTIVA && programma.PROVAUFFICIALE && !esisteFileLavoro(QStringLiteral("azk.dat")))
         verificaPedometro();
 
-    if (PressSX && v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO"))
+    if (PROVAPFRATTIVA && controlloPressioneDovuto())
         verificaPressioneMassima();
 
     esegui_calcolo_dissimmetria_picco = conf.PAESE == 3;
@@ -651,7 +665,9 @@ bool TPROVARULLIBASE::avvioProva()
         lettureFreno.impostaIndiceLettureSX(curva, 1);
         lettureFreno.impostaIndiceLettureDX(curva, 1);
     }
-    return PROVAPFRATTIVA;
+    // The set-up is made even for a test stopped in the checks above: it runs no step, and
+    // its end closes the form.
+    return true;
 }
 
 
@@ -776,21 +792,33 @@ void TPROVARULLIBASE::verificaPedometro()
     vista.mostraPedometri(false);
 }
 
+bool TPROVARULLIBASE::controlloPressioneDovuto() const
+{
+    return PressSX && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+}
+
+bool TPROVARULLIBASE::sensoriPressioneSufficienti(const QString& impianto, int connessi) const
+{
+    // One sensor delivers the pressures of both circuits, so it serves a mixed system too.
+    const bool misto = impianto == QLatin1String("MISTO");
+    const bool pneumatico = impianto == QLatin1String("PNEUMATICO");
+    return !(pneumatico || misto) || connessi >= 1;
+}
+
 void TPROVARULLIBASE::verificaPressioneMassima()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE SENSORI PRESSIONE..."), QString(), QString());
     PRESSSXATTIVO = false;
     int connessi = 0;
-    if (PressSX->OpenPort(servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600)) {
+    // A sensor that was not made (the vehicle is not a truck) counts as not connected.
+    if (PressSX && PressSX->OpenPort(servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600)) {
         ++connessi;
         PRESSSXATTIVO = true;
     }
-    // One sensor delivers the pressures of both circuits, so it serves a mixed system too.
-    const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
-    const bool pneumatico = v.IMPIANTOFRENOSERVIZIO == QLatin1String("PNEUMATICO");
     const TCIRCUITIPRESSIONE circuiti = circuitiPressione(v.IMPIANTOFRENOSERVIZIO);
-    if ((pneumatico || misto) && connessi < 1) {
+    if (!PressSX || !sensoriPressioneSufficienti(v.IMPIANTOFRENOSERVIZIO, connessi)) {
+        // No step runs: the end of the run closes the form and lets the lines go.
         VISUALIZZA_AVVIOPROVA(QStringLiteral("ERRORE CONNESSIONE SENSORI PRESSIONE"), QString(), QString());
         PROVAPFRATTIVA = false;
         return;
@@ -997,32 +1025,18 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
 {
     traccia(QStringLiteral("Azzeramento celle freno in corso..."));
     QString risultato = QStringLiteral("KO");
-    // The brake channel of one board, retried until it answers "OK"; after a bounded
-    // number of attempts the operator chooses between trying again and leaving.
+    // The brake channel of one board, retried (an idle wait before each attempt) until it
+    // answers "OK" or the test stops (Esc).
     const auto commuta = [&](const QString& indirizzo, qint64 pausa, const QString& suffisso) {
-        while (PROVAPFRATTIVA) {
-            for (int i = 1; i <= kTentativiCommutazioneZero && ciclo(); ++i) {
-                attendi(pausa);
-                traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
-                risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
-                if (risultato == QLatin1String("OK")) {
-                    traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
-                    return;
-                }
-                traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" ERRATA"));
-            }
-            if (!PROVAPFRATTIVA)
-                return;
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("COMMUTAZIONE CANALE FRENO NON RIUSCITA"),
-                                  QString());
-            VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-            const int r = attendiRisposta();
-            NASCONDI_PULSANTI();
-            if (r != 1) {
-                PROVAPFRATTIVA = false;
+        while (ciclo()) {
+            attendi(pausa);
+            traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
+            risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
+            if (risultato == QLatin1String("OK")) {
+                traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
                 return;
             }
-            VISUALIZZA_AVVIOPROVA(QStringLiteral("AZZERAMENTO SENSORI"), QStringLiteral("NON SALIRE SUI RULLI"), QString());
+            traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" ERRATA"));
         }
     };
     commuta(programma.INDIRIZZOBANCO1, 100, QString());
@@ -1167,14 +1181,19 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
             bool letto = false;
             if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
                 letto = true;
+                // The countdown of a steady reading stops at 0: it never shows "-1" while the
+                // confirmation runs on.
                 const QString conto = valutazione
-                                          ? QString::number(3 - (clk().nowMs() - t1) / 1000)
+                                          ? QString::number(std::max<qint64>(3 - (clk().nowMs() - t1) / 1000, 0))
                                           : QString();
                 if (!programma.PESE_SEPARATE) {
                     cypress->pesaturaRulli(b1);
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(cypress->pesoTOT) + " Kg", conto);
                 } else {
                     cypress->pesaturaRulliAutocarro(b1, b1);
+                    // A cell below its zero reads as 0 in every edition: a negative reading
+                    // would be stored as a negative wheel mass and take its side's share
+                    // off the axle's efficiency.
                     cypress->pesoSX = std::max(cypress->pesoSX, 0.0);
                     cypress->pesoDX = std::max(cypress->pesoDX, 0.0);
                     cypress->pesoTOT = std::max(cypress->pesoTOT, 0.0);
@@ -1243,6 +1262,8 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     const double pesoTOT = cypress->pesoTOT;
     const bool positivo = pesoTOT > 0 && (!autocarro() || (cypress->pesoSX > 0 && cypress->pesoDX > 0));
     if (stabile && positivo) {
+        massePasso = true;
+        pesaturaDaRipetere = false;
         TRISULTATIASSE& r = risultatiCorrenti();
         // Each side's own cell with separate scales, and on a truck bench for a two-wheel
         // axle; an axle with one wheel weighed as a whole has only its left mass (the
@@ -1274,12 +1295,17 @@ void TPROVARULLIBASE::inserimentoPesoManuale()
     // The bench class's largest axle load, in whole kilograms.
     const int limiteKg = static_cast<int>((programma.CLASSE_BANCO == 2 ? 130000 : 120000) / kG);
     int massa = 0;
+    // Only a whole mass from 1 kg to the bench class's limit is taken (the dialog refuses
+    // anything else): an invalid entry leaves the weighed masses as they were instead of
+    // storing an axle of no mass.
     if (!vista.inserimentoPeso(limiteKg, massa) || massa < 1 || massa > limiteKg)
         return;
     const int n = arrotonda(massa * kG);
     TRISULTATIASSE& r = risultatiCorrenti();
     r.PESOSX = r.PESODX = r.PESODINSX = r.PESODINDX = arrotonda(n / 2.0);
     cypress->pesoTOT = n;
+    massePasso = true;
+    pesaturaDaRipetere = false;
 }
 
 // ---- motor start ----
@@ -1343,7 +1369,8 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
     const QString avanti = QStringLiteral("PREMERE AVANTI PER CONTINUARE");
     const auto consenso = [&] {
         if (autocarro() && esisteFileLavoro(QStringLiteral("wman.txt"))) {
-            VISUALIZZA_PULSANTI(QStringLiteral("F2"), QString(), QStringLiteral("F3 - AVANTI"),
+            // "F2" on the F2 button: a click on it opens the manual mass, as the key does.
+            VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2"), QStringLiteral("F3 - AVANTI"),
                                 QStringLiteral("F4 - USCITA"));
             const auto massa = [this] { return "[" + kg(cypress->pesoTOT) + " Kg]"; };
             VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
@@ -1353,10 +1380,15 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                 VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
                 VISUALIZZA_AVVIOPROVA(QStringLiteral("PARTENZA MOTORI"), avanti, massa());
                 attendiAvanti();
-            } else if (r == 3) {
-                PULSANTE3Click();
-            } else if (r == 4) {
-                PULSANTE4Click();
+            } else if (r == 3 || r == 4) {
+                // The key's handler acts on this question alone: with the go-ahead flag left
+                // set by an earlier step, F3's handler would take the pending advance and
+                // move the test to the next axle while the motors start for this one.
+                Flag_PartenzaMotori = FLAG_ATTESA_RISPOSTA = false;
+                if (r == 3)
+                    PULSANTE3Click();
+                else
+                    PULSANTE4Click();
             }
         } else {
             VISUALIZZA_PULSANTI(QString(), QString(), QStringLiteral("F3 - AVANTI"), QStringLiteral("F4 - USCITA"));
@@ -1781,7 +1813,12 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     frenoSX = frenoDX = 0;
     TMEDIABLOCCHI mediaSX(2), mediaDX(2);
     const bool mediaParassite = mediaParassiteComandoContinuo();
-    // Each side's parasitic force is the midpoint of the forces the board reported above 0.
+    // Each side's parasitic force is the midpoint of the forces the board reported above 0,
+    // not of extremes seeded with the 1 N and 499 N the motor start leaves: a side that
+    // reported nothing above 0 would get a phantom parasitic force of 250 N (the braking
+    // threshold then 385 N, and 250 N written as ForzaParrSx/Dx into the result files), and
+    // a wheel rolling with less than 499 N would keep 499 as its smallest force. Such a side
+    // has a parasitic force of 0.
     TFORZAPARASSITA parassitaSX, parassitaDX;
     bool quadranteTrasparente = false;
     const auto prompt = [&] {

@@ -81,6 +81,13 @@ public:
     virtual bool rilevaForzeParassite();
     virtual void verificaPedometro();
     virtual void verificaPressioneMassima();
+    // The start-up's line-pressure check runs for this vehicle: in this edition when the
+    // pressure sensor was made (a truck on a truck bench with extrapolated forces) and the
+    // service brake is not hydraulic.
+    virtual bool controlloPressioneDovuto() const;
+    // The connected sensors serve the vehicle's service brake system (false: "ERRORE
+    // CONNESSIONE SENSORI PRESSIONE", and no step runs).
+    virtual bool sensoriPressioneSufficienti(const QString& impianto, int connessi) const;
     // The largest line pressure of the start-up check: whether the sensor's second circuit
     // counts in it, and whether both circuits are shown, for a service brake system.
     struct TCIRCUITIPRESSIONE {
@@ -129,7 +136,8 @@ public:
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
         qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
-        bool limiteTempo4wdAutocarro = true;   // a four-wheel-drive run on a truck bench has the time limit
+        bool limiteTempo4wdAuto = false;       // a four-wheel-drive run on a car bench has the time limit
+        bool limiteTempo4wdAutocarro = false;  // a four-wheel-drive run on a truck bench has the time limit
         bool soglie4wdPrimaDelTempo = false;   // the four-wheel-drive thresholds are judged before the time
         // A four-wheel-drive run keeps its force and command-force maxima as it records
         // (the command force's whenever it rises, the left run's also as the reference of
@@ -220,6 +228,9 @@ public:
     void pulsanteGraficoFinaleClick();
     void BTNPULSANT3Execute();
     void ESC();
+    // The window closes while the test runs (the program ends): Esc, and the test ends at
+    // once, without the interrupted step's keys.
+    void chiusuraFinestra();
     void F5();
     void MorsaAnterioreExecute();
     void MorsaPosterioreExecute();
@@ -300,6 +311,10 @@ public:
 
     // ---- phase flags ----
     bool step1 = false, step2 = false, step7 = false;
+    // The axle masses of the step under way are known (weighed, typed or copied).
+    bool massePasso = false;
+    // A step repeated after it was stopped before its masses were known is weighed again.
+    bool pesaturaDaRipetere = false;
 
     // ---- live values ----
     double velRulloSx = 0, velRulloDx = 0, velRullinoSx = 0, velRullinoDx = 0;
@@ -361,6 +376,9 @@ public:
     virtual TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento);
     virtual void frenataNonValida(int V);
     virtual void passoInterrotto();
+    // A step that Esc interrupted offers its repeat (F1) or the end of the test (F4), as a
+    // step stopped by a failure does (false: Esc ends the test at once).
+    virtual bool ripetizioneDopoEsc() const { return true; }
     // The repeat of a four-wheel-drive axle: F1 the whole axle (from its left run), F2 its
     // right run alone.
     void sceltaRipetizione4wd();
@@ -404,6 +422,12 @@ public:
     // The force-against-time chart of a two-sided (or single-wheel) run draws the recorded
     // release after the peak (false: it ends at the peak).
     virtual bool graficoConRilascio() const { return false; }
+    // The imbalance chart of a two-sided step smooths its curves and marks the largest
+    // imbalance in percent (false: the recorded pairs and the largest difference in newton).
+    virtual bool dissimmetriaGraficoSmorzata() const { return false; }
+    // The time axis of a two-sided force chart follows the left curve alone (false: every
+    // curve drawn).
+    virtual bool asseTempoCurvaSinistra() const { return false; }
     // F2 during a test: shows the step charts of the current axle, or hides them.
     virtual void graficiPassoF2();
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
@@ -617,6 +641,8 @@ private:
 
     struct TFINEPROVA;
     bool m_chiusuraRichiesta = false;
+    // The test ends without the interrupted step's keys: F4 ended it, or the window closed.
+    bool m_fineSenzaRipetizione = false;
     // Esc also ends the board client's own wait (its stop flag) while this is set.
     bool m_escFermaScheda = false;
     std::shared_ptr<TFINEPROVA> m_fine;   // shared_ptr: the type is complete only in fineprova.cpp

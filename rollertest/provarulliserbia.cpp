@@ -438,6 +438,9 @@ void TPROVARULLISERBIA::cicloPasso()
 
 qint64 TPROVARULLISERBIA::attesaGiudizioMotore() const
 {
+    // A motor delay configured at 10 ms or less would leave an ordinary vehicle's left motor
+    // never judged: the start would wait, the motor running, until Esc. It is judged after
+    // the default delay instead.
     return std::max<qint64>(ritardoMotoreDestro, ritardoMotoreDestro > 10 ? 0 : kGiudizioMotoreMinimoMs);
 }
 

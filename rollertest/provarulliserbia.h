@@ -114,6 +114,8 @@ public:
     // An interrupted right run of a four-wheel-drive axle is repeated alone or with the
     // whole axle, as after its summary.
     void passoInterrotto() override;
+    // Esc during a step ends the test at once: the form closes when the run returns.
+    bool ripetizioneDopoEsc() const override { return false; }
     int capacitaTabella4wd() const override { return 2000; }
     // The command icons: the first entry of the plan is the first axle's, its command on
     // the right bar.
@@ -126,6 +128,10 @@ public:
     // The charts keep the braking log to the four-wheel-drive samples (their comparison
     // tables hold 2000 points a side, as the step's imbalance).
     bool tracceGraficoDueRuote() const override { return false; }
+    // The imbalance chart of a two-sided step smooths its curves twice and marks the
+    // largest imbalance in percent; the time axis of its force chart follows the left curve.
+    bool dissimmetriaGraficoSmorzata() const override { return true; }
+    bool asseTempoCurvaSinistra() const override { return true; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
     // A wheel's panel: a 3 s countdown before it starts, then its run-up, whose phase

@@ -73,6 +73,20 @@ bool TPROVARULLIUK::misuraDX() const
     return programma.VEICOLOINESAME.VEICOLO4WD ? PROVAPERASSE == 2 : latoDX;
 }
 
+// ---- start-up ----
+
+bool TPROVARULLIUK::controlloPressioneDovuto() const
+{
+    return autocarro() && programma.FLAG_FORZE_ESTRAPOLATE
+           && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
+}
+
+bool TPROVARULLIUK::sensoriPressioneSufficienti(const QString& impianto, int connessi) const
+{
+    // One sensor delivers the pressures of both circuits, so it serves a mixed system too.
+    return (impianto == QLatin1String("PNEUMATICO") || impianto == QLatin1String("MISTO")) && connessi >= 1;
+}
+
 // ---- the steps ----
 
 void TPROVARULLIUK::preparazionePasso()

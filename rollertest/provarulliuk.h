@@ -38,6 +38,15 @@ public:
     // the first axle's parking braking, empty without that entry).
     int elementoForzeFoto() const override { return 3; }
 
+    // ---- start-up ----
+    // The line-pressure check runs on a truck bench with extrapolated forces for every
+    // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
+    // it or not. It serves air and air-over-hydraulic brakes only: any other system (a
+    // mechanical brake), or a sensor that was not made or does not open, stops the test with
+    // the sensors' error rather than leaving it waiting for a pressure that never comes.
+    bool controlloPressioneDovuto() const override;
+    bool sensoriPressioneSufficienti(const QString& impianto, int connessi) const override;
+
     // ---- the steps ----
     // The motor start; on a single-track axle the left roller's idle speed (the reference of
     // the braking's slip) is also taken once its motor is confirmed, as a two-wheel axle

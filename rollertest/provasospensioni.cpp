@@ -132,7 +132,10 @@ bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
             return false;
         }
         if (!acquisito) {
-            // No trace: the operator repeats the side or leaves.
+            // No trace: the operator repeats the side or leaves, with the board's reason on
+            // screen, in every edition. Left waiting, the test would stand with the panel
+            // stopped and no word until Esc; judged all the same, the wheel would get an
+            // adhesion computed on a trace that never came (empty, or the last wheel's).
             cypress->fermaMotori(mot);
             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), cypress->messaggioErrore, QString());
             VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
@@ -268,6 +271,9 @@ int TPROVARULLIBASE::valoreEusamaRuota(int canale, const std::vector<int32_t>& t
 
 void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
 {
+    // The traces of the axle under test, not of the plan step: with a parking step between
+    // the axles the second axle's service step is step 3, which names no trace, and its
+    // graphs would stay empty (or show the first axle's).
     const std::vector<int32_t>& sx = sospensioni.traccia(2 * asse - 1);
     const std::vector<int32_t>& dx = sospensioni.traccia(2 * asse);
     if (programma.FLAGDEBUG) {
@@ -292,6 +298,9 @@ void TPROVARULLIBASE::sosLinkClick()
 
 TRIEPILOGOSOSPENSIONI TPROVARULLIBASE::riepilogoSospensioniVeicolo() const
 {
+    // The wheel masses of each axle from its service step in the plan, in every edition:
+    // result entry 2 is the first axle's parking step when its parking brake is tested, and
+    // the rear masses read from it would be the front axle's.
     return riepilogoSospensioni(sospensioni, RISULTATIVEICOLO, passoServizioAsse(1), passoServizioAsse(2));
 }
 

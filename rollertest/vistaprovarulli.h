@@ -87,6 +87,9 @@ public:
     // The test closes by itself a moment after its final summary, through the F4 key (which
     // stores and delivers the results), as when the operator presses it.
     virtual void chiusuraAutomatica() {}
+    // The operator went on with the test (F1 on a step that Esc interrupted): the close
+    // that Esc asked for no longer stands.
+    virtual void annullaChiusura() {}
 
     // The ovality panel: the band the driver holds (display units), which sides are held,
     // the left caption ("FRENO SX" or "FRENO" for a single wheel); the needles at rest.

@@ -156,6 +156,9 @@ protected:
     // then stood alone with the exit key.
     bool fotoVista = false;
     bool fotoSoloUscita = false;
+    // The operator repeats with F1: the first step once on its summary (`ripetiPasso`),
+    // and the whole test once on its final summary (`ripetiProva`).
+    bool ripetiPasso = false, ripetiProva = false;
 
     void SetUp() override
     {
@@ -265,6 +268,18 @@ protected:
         };
         {
             auto* rulli = dynamic_cast<TFORMPROVARULLIBASE*>(f);
+            // A step's summary: F1 repeats the step, once.
+            if (ripetiPasso && riga == "F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA") {
+                ripetiPasso = false;
+                premi(Qt::Key_F1, "F1 (passo)");
+                return;
+            }
+            // The final summary: F1 repeats the whole test, once.
+            if (tasto(1).startsWith("F2") && tasto(2) == "F3 - STAMPA" && tasto(3) == "F4 - USCITA" && ripetiProva) {
+                ripetiProva = false;
+                premi(Qt::Key_F1, "F1 (prova)");
+                return;
+            }
             // The final summary: F2 saves, F3 prints, the photo button shows the plate photo
             // (F4 goes back to the summary), F4 leaves.
             if (tasto(1).startsWith("F2") && tasto(2) == "F3 - STAMPA" && tasto(3) == "F4 - USCITA") {
@@ -476,6 +491,46 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     });
     form->BTNARCHIVIOClick();
     EXPECT_TRUE(elencato);
+}
+
+// The keys of the summaries tried as a new user would on the demonstration bench: F1 on the
+// first step's summary repeats that step, F1 on the final summary runs the whole test again;
+// the simulator's car comes back whenever the program waits for it and brakes each run as
+// its step asks, so both tests end on their final summary with no run gone wrong.
+TEST_P(GiroCompleto, F1RepeatsAStepAndTheWholeTest)
+{
+    const Edizione& ed = GetParam();
+    if (ed.piastre)
+        GTEST_SKIP() << "roller benches only";
+    // The UK step summary's F1 is left out here: the UK test's own repeat of a step is
+    // tried by its own tests.
+    ripetiPasso = ed.paese != 1;
+    ripetiProva = true;
+    dm = std::make_unique<TDM>();
+    form = std::make_unique<TFORMINIZIALE>();
+    form->show();
+    ASSERT_TRUE(form->startupDone());
+    allApertura<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
+        e->EDTARGA->setText(kTarga);
+        e->EDDATAPRIMAIMM->setText("15/03/2014");
+        e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
+        e->CBAZSTAZ->setCurrentIndex(0);
+        avviaOperatore();
+        e->OKBTNClick();
+    });
+    form->TESTFRENIClick();
+    operatoreReale.stop();
+    const QString tasti = tastiPremuti.join(" ");
+    EXPECT_EQ(tasti.contains("F1 (passo)"), ed.paese != 1) << tasti.toStdString();
+    EXPECT_TRUE(tasti.contains("F1 (prova)")) << tasti.toStdString();
+    EXPECT_TRUE(tasti.endsWith("F4")) << tasti.toStdString();
+    EXPECT_TRUE(allarmi.isEmpty()) << allarmi.join("\n").toStdString();
+    // Both tests ran to their end: each axle came and went twice.
+    EXPECT_EQ(automobile->arrivi(), 4);
+    EXPECT_EQ(automobile->uscite(), 4);
+    EXPECT_EQ(scheda.uscite() & 0x0F, 0) << "motors left running";
+    EXPECT_EQ(QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files).size(), 1)
+        << dialoghi.texts().join("\n").toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Edizioni, GiroCompleto, ::testing::ValuesIn(kEdizioni),

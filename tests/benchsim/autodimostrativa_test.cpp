@@ -1,8 +1,9 @@
 // The demonstration bench's cars, driven with raw board requests under the manual clock.
 // On the rollers: the car takes the rollers only while the program waits for it (asks for
 // the inputs with the rollers at rest), leaves only after a run on the rollers and a new
-// wait, and stops after its second axle; its driver's pedal on every run of every edition
-// is what that edition's test asks for. On the plates: the car crosses them on each
+// wait, and after its second axle comes round again with its first; its driver's pedal on
+// every run of every edition is what the step the program runs asks for, told from the
+// channel switch before the run. On the plates: the car crosses them on each
 // synchronisation of the plate boards.
 
 #include "benchsim/autodimostrativa.h"
@@ -26,6 +27,8 @@ namespace {
 const char* const kIngressi = "10 02 01 49 48 10 03";
 const char* const kAvanti = "10 02 01 4f 05 4b 10 03";
 const char* const kFermo = "10 02 01 4f 00 4e 10 03";
+// The switch of board 1 to the brake channel (C "B").
+const char* const kCanaleFreno = "10 02 01 43 42 00 10 03";
 
 class AutoDimostrativa : public ::testing::Test {
 protected:
@@ -56,7 +59,7 @@ protected:
 
 } // namespace
 
-TEST_F(AutoDimostrativa, ComesWhenAwaitedLeavesAfterARunAndStopsAfterTwoAxles)
+TEST_F(AutoDimostrativa, ComesWhenAwaitedLeavesAfterARunAndComesRoundAgain)
 {
     // Nobody waits: nobody comes.
     clk.advance(10000);
@@ -89,10 +92,14 @@ TEST_F(AutoDimostrativa, ComesWhenAwaitedLeavesAfterARunAndStopsAfterTwoAxles)
     EXPECT_EQ(car.uscite(), 1);
     attende(2500);
     EXPECT_EQ(car.uscite(), 2);
-    // No third axle.
-    attende(5000);
+    // The next test: the first axle again, whenever the program waits for it.
+    clk.advance(20000);
     EXPECT_EQ(car.arrivi(), 2);
     EXPECT_EQ(car.veicolo().asseSuiRulli(), 0);
+    attende(2000);
+    EXPECT_EQ(car.arrivi(), 3);
+    EXPECT_EQ(car.veicolo().asseSuiRulli(), 1);
+    EXPECT_TRUE(presente());
 }
 
 namespace {
@@ -139,41 +146,46 @@ double creep(double kg, double limiteKg, const benchsim::VeicoloConfig& c)
 // lock run; Serbia's measuring run holds inside the ovality band whatever lock force the
 // program took, and the UK's gradual run passes three quarters of it, where the tyres creep
 // more than the 1 % the release waits for and less than the 15 % of the smallest slip
-// limit the configuration offers.
+// limit the configuration offers. A step's first run (after a channel switch) is a lock
+// run in Serbia and the UK, the next run of the step (the motors started again) their
+// measuring run; every run of the base test is its braking.
 TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
 {
     using benchsim::AutoDimostrativa;
     using benchsim::EdizioneProva;
+    using Inizio = AutoDimostrativa::InizioCorsa;
     const benchsim::VeicoloConfig c = AutoDimostrativa::configurazione();
     enum class Corsa { Bloccaggio, Ovalizzazione, Graduale };
     struct Caso {
         EdizioneProva edizione;
-        int asse;
-        std::vector<Corsa> corse;
+        Inizio inizio;
+        Corsa corsa;
     };
     const Caso casi[] = {
-        {EdizioneProva::Base, 1, {Corsa::Bloccaggio}},
-        {EdizioneProva::Base, 2, {Corsa::Bloccaggio}},
-        // Service (lock, measuring run), then the parking brake.
-        {EdizioneProva::Serbia, 1, {Corsa::Bloccaggio, Corsa::Ovalizzazione, Corsa::Bloccaggio}},
-        {EdizioneProva::Serbia, 2, {Corsa::Bloccaggio, Corsa::Ovalizzazione, Corsa::Bloccaggio}},
-        // Axle 1: service (lock, gradual); axle 2: its parking brake first, then service.
-        {EdizioneProva::UK, 1, {Corsa::Bloccaggio, Corsa::Graduale}},
-        {EdizioneProva::UK, 2, {Corsa::Bloccaggio, Corsa::Bloccaggio, Corsa::Graduale}},
+        {EdizioneProva::Base, Inizio::DopoCommutazione, Corsa::Bloccaggio},
+        {EdizioneProva::Base, Inizio::Ripartenza, Corsa::Bloccaggio},
+        {EdizioneProva::Serbia, Inizio::DopoCommutazione, Corsa::Bloccaggio},
+        {EdizioneProva::Serbia, Inizio::Ripartenza, Corsa::Ovalizzazione},
+        {EdizioneProva::UK, Inizio::DopoCommutazione, Corsa::Bloccaggio},
+        {EdizioneProva::UK, Inizio::Ripartenza, Corsa::Graduale},
     };
     for (const Caso& k : casi) {
-        const double carico = c.assi[static_cast<std::size_t>(k.asse - 1)].caricoSX;
-        const double limite = c.aderenza * carico;
-        const QList<benchsim::PedaleSim> corse = AutoDimostrativa::corse(k.edizione, k.asse, carico, c);
-        ASSERT_GE(corse.size(), static_cast<qsizetype>(k.corse.size())) << int(k.edizione) << " axle " << k.asse;
-        for (std::size_t i = 0; i < k.corse.size(); ++i) {
-            SCOPED_TRACE(testing::Message() << "edition " << int(k.edizione) << " axle " << k.asse << " run " << i + 1);
-            const benchsim::PedaleSim& p = corse[static_cast<qsizetype>(i)];
+        for (int asse = 1; asse <= 2; ++asse) {
+            SCOPED_TRACE(testing::Message() << "edition " << int(k.edizione) << " axle " << asse << " start "
+                                            << int(k.inizio));
+            const double carico = c.assi[static_cast<std::size_t>(asse - 1)].caricoSX;
+            const double limite = c.aderenza * carico;
+            const benchsim::PedaleSim p = AutoDimostrativa::corsa(k.edizione, k.inizio, carico, c);
             const Pedale v = pedale(p);
             EXPECT_GE(v.giu, 4500);
-            switch (k.corse[i]) {
+            switch (k.corsa) {
             case Corsa::Bloccaggio:
                 EXPECT_GT(v.massimo * p.kgPerN, limite);
+                // Serbia's first run of a step is also its parking brake: after the idle
+                // speeds (the motors confirmed about 3 s after the start, then 2 s).
+                if (k.edizione == EdizioneProva::Serbia) {
+                    EXPECT_GE(v.giu, 6000);
+                }
                 break;
             case Corsa::Ovalizzazione: {
                 EXPECT_GT(v.massimo * p.kgPerN, limite);
@@ -205,6 +217,68 @@ TEST(AutoDimostrativaCorse, EachRunOfEachEditionAsItsTestAsks)
             }
             }
         }
+    }
+}
+
+// On the rollers the driver brakes each run by the step the program runs, as the wire shows
+// it, not by the count of the motor starts: a run after a channel switch is a step's first
+// run, a run started again without one the next run of the same step. So a step repeated
+// (its channel switched again), a braking tried again after a slip and the parking brake
+// after the service brake each get the pedal their step asks for.
+TEST(AutoDimostrativaCorse, BrakesEachRunByTheStepTheProgramRuns)
+{
+    using benchsim::AutoDimostrativa;
+    using benchsim::EdizioneProva;
+    using Inizio = AutoDimostrativa::InizioCorsa;
+    const benchsim::VeicoloConfig config = AutoDimostrativa::configurazione();
+    struct Caso {
+        EdizioneProva edizione;
+        std::vector<Inizio> corse;
+    };
+    const Caso casi[] = {
+        // Service (lock, measuring run), the service step repeated, then the parking brake.
+        {EdizioneProva::Serbia,
+         {Inizio::DopoCommutazione, Inizio::Ripartenza, Inizio::DopoCommutazione, Inizio::Ripartenza,
+          Inizio::DopoCommutazione}},
+        // Service (lock, gradual braking, the gradual braking again after a slip), parking.
+        {EdizioneProva::UK, {Inizio::DopoCommutazione, Inizio::Ripartenza, Inizio::Ripartenza, Inizio::DopoCommutazione}},
+        {EdizioneProva::Base, {Inizio::DopoCommutazione, Inizio::Ripartenza}},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(int(k.edizione));
+        platform::ManualClock clk;
+        platform::ScopedClock use{clk};
+        benchsim::ControllerBoardLine line;
+        benchsim::ControllerBoard& b1 = line.addBoard(1);
+        AutoDimostrativa car{line, b1, k.edizione};
+        for (qint64 t = 0; t < 2000; t += 100) {
+            line.receive(hex(kIngressi));
+            clk.advance(100);
+        }
+        ASSERT_EQ(car.veicolo().asseSuiRulli(), 1);
+        const benchsim::PedaleSim bloccaggio = AutoDimostrativa::corsa(k.edizione, Inizio::DopoCommutazione, 400, config);
+        int n = 0;
+        for (const Inizio inizio : k.corse) {
+            SCOPED_TRACE(++n);
+            if (inizio == Inizio::DopoCommutazione) {
+                line.receive(hex(kCanaleFreno));
+                clk.advance(500);
+            }
+            const benchsim::PedaleSim atteso = AutoDimostrativa::corsa(k.edizione, inizio, 400, config);
+            line.receive(hex(kAvanti));
+            const qint64 inizioMs = clk.nowMs();
+            for (const qint64 t : {2000, 6000, 9000, 13000, 20000, 25000, 30000}) {
+                clk.advance(inizioMs + t - clk.nowMs());
+                EXPECT_DOUBLE_EQ(car.veicolo().pedaleN(clk.nowMs()), atteso.pedaleN.at(t)) << t;
+            }
+            line.receive(hex(kFermo));
+            clk.advance(2000);
+            // A run that started again is told from a step's first run.
+            if (inizio == Inizio::Ripartenza && k.edizione != EdizioneProva::Base) {
+                EXPECT_NE(atteso.pedaleN.at(13000), bloccaggio.pedaleN.at(13000));
+            }
+        }
+        EXPECT_EQ(car.uscite(), 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "provafixtures.h"
 
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "apertura.h"
 #include "graficivuoti.h"
 #include "verificafinestra.h"
@@ -289,7 +290,7 @@ TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
         struct Visto {
             QString riga;
             bool grafici = false, graficiDopo = true;
-            bool ripeti = false, attiva = true, pulsanti = true;
+            bool ripeti = false, attiva = true, pulsanti = true, interrotta = false;
             qint64 esc = -1;
         } v;
         bool fatto = false;
@@ -316,6 +317,11 @@ TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
             clk.scheduleIn(200, [&] {
                 v.esc = clk.nowMs();
                 QTest::keyClick(&f, Qt::Key_Escape);
+                // The step is interrupted: Esc again on its keys leaves.
+                clk.scheduleIn(200, [&] {
+                    v.interrotta = f.Label4->text() == QLatin1String("PROVA INTERROTTA");
+                    QTest::keyClick(&f, Qt::Key_Escape);
+                });
             });
         };
         clk.scheduleIn(100, guarda);
@@ -330,8 +336,10 @@ TEST_F(FormProvaRulli, F1AndF2WhileTheMotorStartWaits)
         EXPECT_TRUE(v.ripeti);
         EXPECT_FALSE(v.attiva);
         EXPECT_FALSE(v.pulsanti);
-        // Esc still ends the test: motors stopped after it, the form closed.
+        // Esc still ends the test: motors stopped after it, the form closed (in the base
+        // test after the interrupted step's keys, in the Serbian test at once).
         EXPECT_GE(v.esc, 0);
+        EXPECT_EQ(v.interrotta, std::string(edizione.nome) == "base");
         EXPECT_EQ(ultimaUscita(), 0);
         EXPECT_FALSE(p.PROVATERMINATA);
         EXPECT_FALSE(f.isVisible());
@@ -601,4 +609,156 @@ TEST_F(FormProvaRulli, EscOnTheStartUpMessageClosesTheConnection)
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
     EXPECT_EQ(form.corseAvviate(), 1);
+}
+
+// ---- a test that stops in its start-up ----
+
+// With the configuration's close at the end of the test set (CHIUDIFINEPROVA) and
+// generaFile=T, a test stopped in its start-up is never ended by the program with F4 (which
+// would sign and deliver a file of a vehicle never tested, named after the plate): a board
+// that does not answer, or a plan refused, leaves its message on the form until Esc; a
+// truck whose pressure sensor does not open runs no step, and the form closes by itself with
+// the board's and the pedal meter's lines let go. Nothing is written either way.
+TEST_F(FormProvaRulli, AStartUpFailureWaitsForEscAndWritesNothing)
+{
+    platform::DialogScript dialoghi;
+    servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = true;
+    testutil::writeFile(platform::dataFolder() + "/Tarvisk.ini", "[Impostazione]\r\ngeneraFile=T\r\n");
+    programma.MCTC_DIR_OUT_PFR = cartella + "/OUT";
+    QDir().mkpath(programma.MCTC_DIR_OUT_PFR);
+    programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+    enum class Dopo { Esc, ChiudeDaSola };
+    struct Caso {
+        const char* nome;
+        int edizione;   // in formEdizioni: 0 base, 2 UK
+        std::function<void()> prepara;
+        const char* messaggio;
+        Dopo dopo;
+    };
+    const Caso casi[] = {
+        {"the board does not answer", 0, [&] { board1.setFault('V', benchsim::BoardFault::silence()); },
+         "PROVAFRENI NON CONNESSO", Dopo::Esc},
+        {"a plan of three axles in the UK test", 2, [&] { programma.VEICOLOINESAME.NUMASSI = 3; }, "ATTENZIONE",
+         Dopo::Esc},
+        {"the pressure sensor does not open", 0,
+         [&] {
+             programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+             programma.FLAG_FORZE_ESTRAPOLATE = true;
+             programma.VEICOLOINESAME.CATEGORIA = QStringLiteral("AUTOCARRO");
+             programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+             servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM9");   // nothing there
+         },
+         "ERRORE CONNESSIONE SENSORI PRESSIONE", Dopo::ChiudeDaSola},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        board1.clearFaults();
+        programma.PROTOCOLLO = QStringLiteral("P0001");
+        c.prepara();
+        // A serial pedal meter on COM6.
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
+        PedalometroCom6 pedalometro(line.scenario());
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = formEdizioni(programma, servizi)[static_cast<std::size_t>(c.edizione)].crea();
+        form->prova().pedalometroClient = &pedalometro.client;
+        form->show();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(form->corseAvviate(), 1);
+        EXPECT_FALSE(form->prova().PROVAPFRATTIVA);
+        EXPECT_FALSE(form->Timerchiudi->isActive());
+        // Well past the close timer's second, nothing happened by itself.
+        QTest::qWait(1300);
+        if (c.dopo == Dopo::Esc) {
+            EXPECT_TRUE(form->isVisible());
+            EXPECT_EQ(form->TESTOCENTRALE1->text(), c.messaggio);
+            QTest::keyClick(form.get(), Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        } else {
+            EXPECT_EQ(form->TESTOCENTRALE1->text(), c.messaggio);
+        }
+        EXPECT_FALSE(form->isVisible());
+        EXPECT_EQ(form->result(), QDialog::Rejected);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        EXPECT_FALSE(pedalometro.client.FCommPortDriverPed->isOpen());
+        EXPECT_EQ(ultimaUscita(), 0);
+        // Nothing written, the booking number left as it was.
+        EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList());
+        EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
+        EXPECT_EQ(programma.PROTOCOLLO, "P0001");
+        scheda->disconnettiSeriale();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+        programma.FLAG_FORZE_ESTRAPOLATE = false;
+        programma.VEICOLOINESAME.CATEGORIA = QStringLiteral("AUTO");
+        programma.VEICOLOINESAME.NUMASSI = 2;
+    }
+}
+
+// On a truck bench that offers the manual axle mass (wman.txt) the motor start asks for the
+// go-ahead with "F2" on the F2 button: a click on it opens the manual mass, whose mass the
+// question then shows; a click on the F1 button does nothing there.
+TEST_F(FormProvaRulli, TheF2ButtonOpensTheManualMass)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.VEICOLOINESAME.PORTCOMP = 2000;   // declared: no weighing
+    testutil::writeFile(cartella + "/wman.txt", "");
+    auto2Assi(5000);
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.prova().pedalometroClient = nullptr;
+    struct Visto {
+        QString riga, massaPrima, massaDopo;
+        bool dialogoDaF1 = false, dialogo = false;
+    } v;
+    // The manual mass dialog, answered with 1500 kg as soon as it is up.
+    auto* cerca = new QTimer(&form);
+    cerca->setInterval(5);
+    QObject::connect(cerca, &QTimer::timeout, [&] {
+        auto* d = qobject_cast<TFORMINSERIMENTOPESO*>(QApplication::activeModalWidget());
+        if (!d || !d->isVisible())
+            return;
+        v.dialogo = true;
+        d->EDITPESO->setText(QStringLiteral("1500"));
+        d->OKBUTTON->click();
+    });
+    cerca->start();
+    bool cliccato = false;
+    std::function<void()> guarda = [&] {
+        if (!form.isVisible())
+            return;
+        if (!cliccato && form.TESTOCENTRALE2->text() == QLatin1String("PREMERE AVANTI PER CONTINUARE")) {
+            cliccato = true;
+            QStringList riga;
+            for (QPushButton* b : form.PULSANTE)
+                riga << (b->isEnabled() ? b->text() : QString());
+            v.riga = riga.join('|');
+            v.massaPrima = form.TESTOCENTRALE3->text();
+            QTest::mouseClick(form.PULSANTE[0], Qt::LeftButton);
+            v.dialogoDaF1 = v.dialogo;
+            QTest::mouseClick(form.PULSANTE[1], Qt::LeftButton);
+        } else if (cliccato && form.TESTOCENTRALE3->text() != v.massaPrima
+                   && form.TESTOCENTRALE2->text() == QLatin1String("PREMERE AVANTI PER CONTINUARE")) {
+            v.massaDopo = form.TESTOCENTRALE3->text();
+            // Esc ends the test: Esc on the interrupted step leaves.
+            QTest::keyClick(&form, Qt::Key_Escape);
+            clk.scheduleIn(200, [&] { QTest::keyClick(&form, Qt::Key_Escape); });
+            return;
+        }
+        clk.scheduleIn(100, guarda);
+    };
+    clk.scheduleIn(100, guarda);
+    form.show();
+    QApplication::setActiveWindow(&form);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(cliccato);
+    EXPECT_EQ(v.riga, "|F2|F3 - AVANTI|F4 - USCITA");
+    EXPECT_EQ(v.massaPrima, "[1000 Kg]");
+    EXPECT_FALSE(v.dialogoDaF1);
+    EXPECT_TRUE(v.dialogo);
+    EXPECT_EQ(v.massaDopo, "[1500 Kg]");
+    // 1500 kg: 14715 N, half on each side.
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESOSX, 7358);
+    EXPECT_EQ(form.prova().RISULTATIVEICOLO[1].PESODINDX, 7358);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ultimaUscita(), 0);
 }

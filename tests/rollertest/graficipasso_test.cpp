@@ -134,10 +134,10 @@ TEST(GraficiPasso, ForceOverTimeOfATwoWheelStep)
     EXPECT_EQ(g.serie[2].punti.back(), QPointF(2.8, 360));
     EXPECT_FALSE(g.serie[3].attiva);
     EXPECT_EQ(g.serie[2].legenda, "Forza Pedale");
-    // Axes: forces up to the larger peak + 500, time up to the last second of the left
-    // curve + 2 (2.38 s: 2 s; the right curve's 2.84 s does not count).
+    // Axes: forces up to the larger peak + 500, time up to the last second drawn + 2 (the
+    // right curve and the command force reach 2.84 s: 3 s).
     EXPECT_EQ(g.sinistro.massimo, 2500);
-    EXPECT_EQ(g.basso.massimo, 4);
+    EXPECT_EQ(g.basso.massimo, 5);
     EXPECT_EQ(g.destro.massimo, 100);
     EXPECT_EQ(g.basso.titolo, "Tempo [s]");
     EXPECT_EQ(g.nomeImmagine, "grafico1_2_asse.bmp");
@@ -270,11 +270,10 @@ TEST(GraficiPasso, ImbalanceChartLinesAndPoints)
     EXPECT_TRUE(contiene(g.serie[3].punti, QPointF(5000, 4000)));
     EXPECT_TRUE(contiene(g.serie[1].punti, QPointF(2500, 2500)));
     EXPECT_EQ(g.serie[1].punti.size(), 500u);
-    // Two passes of the running average (the result forces kept) leave left 100, 200, 400,
-    // 725, 2000 and right 100, 225, 375, 681, 1600. Q = 2000 div 3 = 666: the first point
-    // (1600 div 3, 2000 div 3), then the two samples above it.
-    EXPECT_EQ(g.serie[0].punti, (std::vector<QPointF>{{533, 666}, {681, 725}, {1600, 2000}}));
-    // The marker: the largest imbalance (20 % at the last sample, 6 % before).
+    // Q = 2000 div 3 = 666: the first point (1600 div 3, 2000 div 3), then the recorded
+    // samples with both forces above it.
+    EXPECT_EQ(g.serie[0].punti, (std::vector<QPointF>{{533, 666}, {700, 900}, {1450, 1500}, {1600, 2000}}));
+    // The marker: the largest difference in newton (400 at the last sample).
     EXPECT_EQ(g.serie[4].punti, std::vector<QPointF>{QPointF(1600, 2000)});
     EXPECT_TRUE(g.sinistro.automatico && g.basso.automatico);
     EXPECT_EQ(g.sinistro.titolo, "Freno SX [N]");
@@ -282,9 +281,9 @@ TEST(GraficiPasso, ImbalanceChartLinesAndPoints)
     EXPECT_EQ(g.dimensioneImmagine, QSize(500, 250));
     // Store: graph 2, the first point at point 0 and the samples counted from point 1; the
     // marker at point 0 of channel 4.
-    EXPECT_EQ(b.conteggio(2, 0), 2);
+    EXPECT_EQ(b.conteggio(2, 0), 3);
     EXPECT_EQ(b.punto(2, 0, 0).x, 533);
-    EXPECT_EQ(b.punto(2, 0, 1).x, 681);
+    EXPECT_EQ(b.punto(2, 0, 1).x, 700);
     EXPECT_EQ(b.conteggio(2, 3), 500);
     EXPECT_EQ(b.conteggio(2, 4), 1);
     EXPECT_EQ(b.punto(2, 4, 0).x, 1600);
@@ -356,7 +355,7 @@ TEST(GraficiPasso, StepTenWithAFullStoreStaysInsideTheGraphStore)
     EXPECT_EQ(b.punto(28, 2, 2000).y, 2000);   // the last command point at the peak
 
     // Kind 2: the first point and 2000 samples are drawn; the store keeps the first point at
-    // point 0 and the 2000 samples after it (the last one at the kept result force).
+    // point 0 and the 2000 samples after it (the last one's left force 3000).
     TCURVEGRAFICO f2 = nuovaCurvaGrafico(TGRAFICOPASSO::graficoFreno2);
     b.crea.CREA_GRAFICO(f2, 2, 5, true, false);
     EXPECT_EQ(f2.serie[0].punti.size(), 2001u);

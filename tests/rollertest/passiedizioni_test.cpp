@@ -344,47 +344,71 @@ TEST_F(PassiEdizioni, ChartPicturesCarryTheirEditionsResolution)
     }
 }
 
-TEST_F(PassiEdizioni, SerbianStepChartsStoreTheSmoothedPairsAndThePercentImbalanceMarker)
+// The same recording charted by the base and the Serbian test. A two-wheel service step: a
+// plateau of 1500/1200 N (20 %), a spike, then 3000/2600 N (13 %, a larger difference in
+// newton) and a last right sample past the left peak. The base imbalance chart keeps the
+// recorded pairs and marks the first pair of the largest difference in newton; the Serbian
+// one smooths both curves twice (the result forces kept) and marks the first pair of the
+// largest imbalance in percent. The base force chart's time axis spans every curve drawn
+// (the right curve peaks at 8 s), the Serbian one's the left curve alone (peak at 6 s).
+TEST_F(PassiEdizioni, StepChartsOfTheBaseAndTheSerbianTestOnTheSameRecording)
 {
-    // A two-wheel service step: a plateau of 1500/1200 N (20 %), a spike that the imbalance
-    // chart smooths, then 3000/2600 N (13 %, a larger difference in newton) and a last right
-    // sample past the left peak.
-    programma.SOGLIADISSSERVIZIO = 30;
-    nuova(Edizione::Serbia);
-    prova->SettaggioTESTI();
-    prova->PROVAINCORSO = prova->PROVAPERASSE = 1;
-    ASSERT_FALSE(programma.VEICOLOINESAME.VEICOLO4WD);
+    struct Caso {
+        Edizione edizione;
+        QPointF spike, ultimo, marcatore;
+        double finoA;   // the time axis' end
+    };
+    const Caso casi[] = {
+        // Raw pairs; the largest difference is 400 N, first at the spike.
+        {Edizione::Base, {2000, 2400}, {2650, 3000}, {2000, 2400}, 10},
+        // The spike after two passes: (1200 + 1600) / 2, (1500 + 1950) / 2; 2650 becomes
+        // (2600 + 2625) / 2; the plateau's 20 % is the largest imbalance.
+        {Edizione::Serbia, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8},
+    };
     const double sx[] = {1500, 1500, 1500, 1500, 2400, 3000, 3000, 3000};
     const double dx[] = {1200, 1200, 1200, 1200, 2000, 2600, 2600, 2650};
-    for (int m = 1; m <= 8; ++m)
-        prova->lettureFreno.aggiungi(1, sx[m - 1], dx[m - 1], 100.0 * m, 0, 1000.0 * m);
-    TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
-    r.FRENOSX = 3000;
-    r.FRENODX = 2600;
-    r.PED1 = 900;
-    prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno2, 2, 1, true, false);
+    programma.SOGLIADISSSERVIZIO = 30;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(nome(c.edizione));
+        nuova(c.edizione);
+        prova->SettaggioTESTI();
+        prova->PROVAINCORSO = prova->PROVAPERASSE = 1;
+        ASSERT_FALSE(programma.VEICOLOINESAME.VEICOLO4WD);
+        for (int m = 1; m <= 8; ++m)
+            prova->lettureFreno.aggiungi(1, sx[m - 1], dx[m - 1], 100.0 * m, 0, 1000.0 * m);
+        TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
+        r.FRENOSX = 3000;
+        r.FRENODX = 2600;
+        r.PED1 = 900;
+        prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno2, 2, 1, true, false);
 
-    const tdatigrafico& g2 = (*prova->datigraficofreno)[1];
-    const auto& n2 = prova->indicielencodatigrafico[1];
-    // Point 0 the opening third of the result forces, then the eight pairs (right, left).
-    EXPECT_EQ(n2[0], 8);
-    EXPECT_EQ(QPointF(g2[0][0].x, g2[0][0].y), QPointF(866, 1000));
-    EXPECT_EQ(QPointF(g2[0][1].x, g2[0][1].y), QPointF(1200, 1500));
-    // The spike after two passes of the running average: (1200 + 1600) / 2, (1500 + 1950) / 2.
-    EXPECT_EQ(QPointF(g2[0][5].x, g2[0][5].y), QPointF(1400, 1725));
-    // The smoothing runs to the last sample: 2650 becomes (2600 + 2625) / 2.
-    EXPECT_EQ(QPointF(g2[0][8].x, g2[0][8].y), QPointF(2612, 3000));
-    // The marker is the first pair of the largest imbalance in percent.
-    EXPECT_EQ(n2[4], 1);
-    EXPECT_EQ(QPointF(g2[4][0].x, g2[4][0].y), QPointF(1200, 1500));
+        const tdatigrafico& g2 = (*prova->datigraficofreno)[1];
+        const auto& n2 = prova->indicielencodatigrafico[1];
+        const auto punto = [&](int canale, int i) {
+            return QPointF(g2[static_cast<std::size_t>(canale)][static_cast<std::size_t>(i)].x,
+                           g2[static_cast<std::size_t>(canale)][static_cast<std::size_t>(i)].y);
+        };
+        // Point 0 the opening third of the result forces, then the eight pairs (right, left).
+        EXPECT_EQ(n2[0], 8);
+        EXPECT_EQ(punto(0, 0), QPointF(866, 1000));
+        EXPECT_EQ(punto(0, 1), QPointF(1200, 1500));
+        EXPECT_EQ(punto(0, 5), c.spike);
+        EXPECT_EQ(punto(0, 8), c.ultimo);
+        const TCURVEGRAFICO& grafico2 = prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno2)];
+        ASSERT_EQ(grafico2.serie[0].punti.size(), 9u);
+        EXPECT_EQ(grafico2.serie[0].punti[5], c.spike);
+        // The marker.
+        EXPECT_EQ(n2[4], 1);
+        EXPECT_EQ(punto(4, 0), c.marcatore);
+        EXPECT_EQ(grafico2.serie[4].punti, std::vector<QPointF>{c.marcatore});
 
-    // Force against time: the time axis follows the left curve (peak at 6 s), not the right
-    // one that peaks at 8 s.
-    prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, true, false);
-    const TCURVEGRAFICO& g1 = prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)];
-    EXPECT_EQ(prova->indicielencodatigrafico[0][0], 6);
-    EXPECT_EQ(prova->indicielencodatigrafico[0][1], 8);
-    EXPECT_EQ(g1.basso.massimo, 8);
+        // Force against time: each curve to its peak (left 6 s, right 8 s).
+        prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, true, false);
+        const TCURVEGRAFICO& g1 = prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)];
+        EXPECT_EQ(prova->indicielencodatigrafico[0][0], 6);
+        EXPECT_EQ(prova->indicielencodatigrafico[0][1], 8);
+        EXPECT_EQ(g1.basso.massimo, c.finoA);
+    }
 }
 
 // ---- ovality of a side that was not measured ----

@@ -3,6 +3,8 @@
 
 #include "provafixtures.h"
 
+#include "rollertest/provarulliuk.h"
+
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectped.h"
@@ -166,19 +168,65 @@ TEST_F(ProvaCompleta, BrakingWithoutSlipEndsOnTime)
     EXPECT_TRUE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
 }
 
+// A four-wheel-drive car's run has no time limit: braked below the grip, its left run goes
+// on past the minute that ends an ordinary car's run ("FUORI TEMPO MASSIMO"), until Esc.
+TEST_F(ProvaCompleta, FourWheelDriveRunHasNoTimeLimit)
+{
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro);
+        programma.VEICOLOINESAME.VEICOLO4WD = quattro;
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        benchsim::PedaleSim debole;
+        debole.pedaleN = rampa(kInizioFrenata, 150);
+        veicolo->pedale(1, {debole});
+        nuovaProva();
+        operatore.avvisi.clear();
+        qint64 inizio = -1, esc = -1;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != QLatin1String("FRENARE GRADUALMENTE") || inizio >= 0)
+                return;
+            inizio = clk.nowMs();
+            clk.scheduleIn(90000, [&] {
+                esc = clk.nowMs();
+                operatore.premi(27);
+            });
+        };
+        prova->esegui();
+        ASSERT_GE(inizio, 0);
+        EXPECT_EQ(operatore.avvisi.contains("FUORI TEMPO MASSIMO"), !quattro);
+        if (quattro) {
+            // Still braking at Esc: the motors stopped then, and no sooner.
+            ASSERT_GE(esc, 0);
+            EXPECT_GE(board1.storiaUscite().last().atMs, esc);
+            EXPECT_FALSE(log("error.log").contains("RAGGIUNTA TEMPO MASSIMO"));
+        } else {
+            EXPECT_GE(operatore.tempoAvviso("FUORI TEMPO MASSIMO") - inizio, 60000);
+            EXPECT_LT(operatore.tempoAvviso("FUORI TEMPO MASSIMO") - inizio, 61000);
+        }
+        operatore.suAvviso = {};
+        veicolo.reset();
+        QFile::remove(cartella + "/error.log");
+    }
+    programma.VEICOLOINESAME.VEICOLO4WD = false;
+}
+
 TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
 {
     // Each phase by its prompt (or, for the partial summary, by its key row), and the
-    // braking run 4 s after the parasitic forces began.
+    // braking run 4 s after the parasitic forces began. Esc inside a step interrupts it
+    // ("PROVA INTERROTTA", F1 repeats, F4 ends), and the operator's Esc there leaves; Esc
+    // in the start-up, on a summary or in a roll-out ends the test at once.
     struct Fase {
         QString testo;
         qint64 ritardo;
+        bool interrotto;
     };
-    const Fase fasi[] = {{"AZZERAMENTO SENSORI", 30},      {"SALIRE SUI RULLI", 30},
-                         {"MASSA ASSE VEICOLO", 30},       {"PARTENZA MOTORI", 30},
-                         {"MISURA VELOCITA' A VUOTO", 30}, {"MISURA FORZE PARASSITE", 30},
-                         {"MISURA FORZE PARASSITE", 4000}, {"F2 - GRAFICO", 30},
-                         {"NON USCIRE DAI RULLI", 30},     {"USCIRE DAI RULLI", 30}};
+    const Fase fasi[] = {{"AZZERAMENTO SENSORI", 30, false},      {"SALIRE SUI RULLI", 30, true},
+                         {"MASSA ASSE VEICOLO", 30, true},        {"PARTENZA MOTORI", 30, true},
+                         {"MISURA VELOCITA' A VUOTO", 30, true},  {"MISURA FORZE PARASSITE", 30, true},
+                         {"MISURA FORZE PARASSITE", 4000, true},  {"F2 - GRAFICO", 30, false},
+                         {"NON USCIRE DAI RULLI", 30, false},     {"USCIRE DAI RULLI", 30, false}};
     for (const Fase& fase : fasi) {
         SCOPED_TRACE(fase.testo.toStdString() + " " + std::to_string(fase.ritardo));
         autoConStazionamento();
@@ -201,8 +249,10 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
             premi();
             return true;
         };
+        operatore.avvisi.clear();
         prova->esegui();
         ASSERT_TRUE(premuto);
+        EXPECT_EQ(operatore.avvisi.contains("PROVA INTERROTTA"), fase.interrotto);
         EXPECT_FALSE(prova->PROVATERMINATA);
         EXPECT_FALSE(prova->PROVAPFRATTIVA);
         EXPECT_EQ(operatore.chiusure, 1);
@@ -210,6 +260,84 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
         EXPECT_EQ(ultimaUscita(), 0);
         EXPECT_EQ(fileRisultato(), QStringList());
         EXPECT_FALSE(prova->riepilogoFinale.compilato);
+        operatore.suTesto = {};
+        operatore.suPulsanti = {};
+        veicolo.reset();
+    }
+}
+
+// Esc inside a step stops the motors and interrupts it: "PROVA INTERROTTA" with F1 (repeat)
+// and F4 (end). F1 repeats the step, weighing it again when Esc came before its masses were
+// known, and the test then runs to its final summary, which stays on screen for the keys
+// (the close Esc asked for no longer stands). F4 ends the test and closes the form.
+TEST_F(ProvaCompleta, EscDuringAStepOffersItsRepeat)
+{
+    struct Caso {
+        const char* nome;
+        QString fase;         // Esc 30 ms after the first prompt of the second axle naming it
+        int tasto;            // then, on the interrupted step's keys
+        bool terminata;
+    };
+    const Caso casi[] = {
+        {"F1 during the parasitic forces", "MISURA FORZE PARASSITE", 1, true},
+        {"F1 before the weighing", "SALIRE SUI RULLI", 1, true},
+        {"F4", "MISURA FORZE PARASSITE", 4, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoConStazionamento();
+        nuovaProva();
+        operatore.testi.clear();
+        operatore.avvisi.clear();
+        operatore.chiusure = 0;
+        operatore.chiusuraChiesta = false;
+        operatore.escPremuto = false;
+        bool secondoAsse = false, premuto = false, interrotto = false;
+        int pesatureAsse2 = 0;
+        qint64 esc = -1;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            esce(a);
+            secondoAsse = secondoAsse || prova->PROVAINCORSO == 2;
+            if (!secondoAsse)
+                return;
+            if (b == QLatin1String("MASSA ASSE VEICOLO") || a == QLatin1String("MASSA ASSE VEICOLO"))
+                ++pesatureAsse2;
+            if (!premuto && (a == c.fase || b == c.fase)) {
+                premuto = true;
+                clk.scheduleIn(30, [&] {
+                    esc = clk.nowMs();
+                    operatore.premi(27);
+                });
+            }
+        };
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d != std::array<QString, 4>{"F1 - RIPETI", "", "", "F4 - USCITA"})
+                return false;
+            interrotto = true;
+            // The motors got their stop at Esc.
+            EXPECT_EQ(ultimaUscita(), 0);
+            EXPECT_EQ(operatore.avvisi.last(), "PROVA INTERROTTA");
+            operatore.premiTra(500, c.tasto);
+            return true;
+        };
+        prova->esegui();
+        ASSERT_TRUE(premuto);
+        EXPECT_TRUE(interrotto);
+        EXPECT_GE(board1.storiaUscite().last().atMs, esc);
+        EXPECT_EQ(prova->PROVATERMINATA, c.terminata);
+        if (c.terminata) {
+            // The repeated step and the rest ran: the final summary, the form open.
+            EXPECT_TRUE(prova->riepilogoFinale.compilato);
+            EXPECT_FALSE(operatore.chiusuraChiesta);
+            EXPECT_TRUE(prova->PROVAPFRATTIVA);
+            EXPECT_GT(prova->RISULTATIVEICOLO[2].PESOSX, 0);
+            EXPECT_GT(prova->RISULTATIVEICOLO[2].FRENOSX, 0);
+            // The second axle was weighed (after the repeat, when Esc came before that).
+            EXPECT_GT(pesatureAsse2, 0);
+        } else {
+            EXPECT_FALSE(prova->PROVAPFRATTIVA);
+            EXPECT_TRUE(operatore.chiusuraChiesta);
+        }
         operatore.suTesto = {};
         operatore.suPulsanti = {};
         veicolo.reset();
@@ -632,6 +760,64 @@ TEST_F(ProvaAutocarro, ThreeAxleTruckOnATwoBoardBench)
     stampaSeFallito();
     std::printf("truck test: %lld ms wall, %lld ms bench\n", static_cast<long long>(orologioReale.elapsed()),
                 static_cast<long long>(clk.nowMs()));
+}
+
+// The line-pressure check of the start-up on a truck bench with extrapolated forces, by
+// edition. The base test checks a truck whose sensor it made, whatever its brake but a
+// hydraulic one, and goes on to the steps. The UK test checks every vehicle whose brake is
+// not hydraulic, and serves air and air-over-hydraulic brakes only: a mechanical brake, or a
+// vehicle for which no sensor was made, stops the test with the sensors' error, no step
+// runs, and the run closes the form with the board's lines let go.
+TEST_F(ProvaAutocarro, PressureCheckOfTheStartUpByEdition)
+{
+    struct Caso {
+        const char* nome;
+        bool uk;
+        QString categoria, impianto;
+        bool controllo, errore;
+    };
+    const Caso casi[] = {
+        {"base, mechanical brake", false, "AUTOCARRO", "MECCANICO", true, false},
+        {"UK, mechanical brake", true, "AUTOCARRO", "MECCANICO", true, true},
+        {"base, no sensor made for a car", false, "AUTO", "PNEUMATICO", false, false},
+        {"UK, no sensor made for a car", true, "AUTO", "PNEUMATICO", true, true},
+        {"UK, air brakes", true, "AUTOCARRO", "PNEUMATICO", true, false},
+    };
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NUMASSI = 2;
+    v.FRENOSTAZ = QStringLiteral("2");
+    // The first five seconds of pressure satisfy a reference of 0: no pedal needed.
+    v.PRESSIONEDISTRIBUTORE = 0;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        v.CATEGORIA = c.categoria;
+        v.IMPIANTOFRENOSERVIZIO = c.impianto;
+        if (c.uk)
+            prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore);
+        else
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        operatore.testi.clear();
+        operatore.chiusure = 0;
+        // No vehicle comes: Esc while the run waits for it (and on its interrupted step).
+        int attesaVeicolo = 0;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (b == QLatin1String("SALIRE SUI RULLI") && attesaVeicolo++ == 0)
+                operatore.premiTra(100, 27);
+        };
+        prova->esegui();
+        EXPECT_EQ(operatore.conta("CONNESSIONE SENSORI PRESSIONE..."), c.controllo ? 1 : 0);
+        EXPECT_EQ(operatore.mostrato("ERRORE CONNESSIONE SENSORI PRESSIONE||"), c.errore);
+        EXPECT_EQ(operatore.conta("VERIFICA PRESSIONE MASSIMA") > 0, c.controllo && !c.errore);
+        EXPECT_EQ(attesaVeicolo > 0, !c.errore);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_EQ(operatore.chiusure, 1);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+    }
 }
 
 TEST_F(ProvaAutocarro, RunWithoutSlipEndsAfterThirtySeconds)

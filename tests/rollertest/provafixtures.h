@@ -34,7 +34,8 @@
 // The operator at the bench, as the run sees it through its view: it records what is
 // shown and answers the key rows from a script of keys (1..4, 27 for Esc), pressing the
 // next one `ritardoMs` after the row appears; with the script empty it presses F3 on a row
-// that offers "F3 - AVANTI" (when `avantiDaSolo`).
+// that offers "F3 - AVANTI" (when `avantiDaSolo`), and, once it has pressed Esc, Esc again
+// on the keys of the step Esc interrupted (it meant to leave).
 class OperatoreScript : public TVISTAPROVARULLI {
 public:
     platform::ManualClock& clk;
@@ -60,10 +61,13 @@ public:
 
     explicit OperatoreScript(platform::ManualClock& c) : clk(c) {}
 
+    bool escPremuto = false;
+
     void premi(int tasto)
     {
         if (!prova)
             return;
+        escPremuto = escPremuto || tasto == 27;
         switch (tasto) {
         case 1: prova->PULSANTE1Click(); break;
         case 2: prova->PULSANTE2Click(); break;
@@ -103,6 +107,8 @@ public:
             const int t = tasti.front();
             tasti.pop_front();
             premiTra(ritardoMs, t);
+        } else if (escPremuto && d == std::array<QString, 4>{"F1 - RIPETI", "", "", "F4 - USCITA"}) {
+            premiTra(ritardoMs, 27);
         } else if (avantiDaSolo && d[2] == QLatin1String("F3 - AVANTI")) {
             premiTra(ritardoMs, 3);
         }
@@ -214,7 +220,14 @@ public:
         return pesoManualeOk;
     }
     void messaggio(const QString& t) override { messaggi << t; }
-    void richiestaChiusura() override { ++chiusure; }
+    // Whether the form is asked to close when the run returns.
+    bool chiusuraChiesta = false;
+    void richiestaChiusura() override
+    {
+        ++chiusure;
+        chiusuraChiesta = true;
+    }
+    void annullaChiusura() override { chiusuraChiesta = false; }
 };
 
 // The example cells of the board tests, with a brake lever that makes one count one newton.
@@ -372,7 +385,7 @@ protected:
         clk.scheduleIn(3600 * 1000, [this] {
             ADD_FAILURE() << "the run did not end";
             if (prova)
-                prova->ESC();
+                operatore.premi(27);
         });
     }
     void TearDown() override

@@ -226,17 +226,34 @@ TEST_F(ProvaRulli, BrakeZeroingPasses)
     }
 }
 
-TEST_F(ProvaRulli, BrakeZeroingSwitchIsBoundedAndAsksTheOperator)
+// The brake channel of the zeroing is switched again until the board answers "OK", with
+// no question to the operator however long that takes; a board that never answers keeps
+// it trying until Esc, after which one zeroing pass follows and the channel is left as it
+// was.
+TEST_F(ProvaRulli, BrakeZeroingSwitchIsRetriedUntilItAnswersOrEsc)
 {
     collega();
-    board1.setFault('C', BoardFault::outcome(1));
-    // F1 tries once more, then F4 leaves.
-    operatore.tasti = {1, 4};
+    BoardFault quindici = BoardFault::outcome(1);
+    quindici.times = 15;
+    board1.setFault('C', quindici);
     prova->AZZERAMENTO_FRENO();
-    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), 22);
-    EXPECT_EQ(operatore.conta("COMMUTAZIONE CANALE FRENO NON RIUSCITA"), 2);
-    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), 16);
+    EXPECT_EQ(righe("error.log", "Commutazione canale FRENO ERRATA"), 15);
+    EXPECT_EQ(prova->commutazione, "FRENO");
+    EXPECT_TRUE(operatore.pulsanti.isEmpty());
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+
+    QFile::remove(cartella + "/error.log");
+    prova->commutazione = QStringLiteral("NESSUNA");
+    board1.setFault('C', BoardFault::outcome(1));
+    const qint64 inizio = clk.nowMs();
+    operatore.premiTra(20000, 27);
+    prova->AZZERAMENTO_FRENO();
+    EXPECT_GE(clk.nowMs() - inizio, 20000);
+    EXPECT_GT(righe("error.log", "Tentativo commutazione canale FRENO"), 100);
+    EXPECT_TRUE(operatore.pulsanti.isEmpty());
     EXPECT_EQ(prova->commutazione, "NESSUNA");
+    EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito"), 1);
 }
 
 // ---- vehicle wait and weighing ----
@@ -248,14 +265,19 @@ TEST_F(ProvaRulli, WeighingStableAtTheEarliestAfterFivePlusEightSeconds)
     clk.advance(3000);   // loads settled
     const qint64 t0 = clk.nowMs();
     qint64 fine = -1;
+    QStringList conteggio;
     operatore.suTesto = [&](const QString& a, const QString&, const QString& c) {
         if (a == "MASSA ASSE VEICOLO" && c.isEmpty() && fine < 0 && righe("error.log", "PESATURA COMPLETATA") == 1)
             fine = clk.nowMs();
+        if (a == "MASSA ASSE VEICOLO" && !c.isEmpty() && (conteggio.isEmpty() || conteggio.last() != c))
+            conteggio << c;
     };
     EXPECT_TRUE(prova->pesaturaVeicolo());
     ASSERT_GE(fine, 0);
     EXPECT_GE(fine - t0, 13000);
     EXPECT_LT(fine - t0, 13500);
+    // The countdown of the 8 s confirmation goes down to 0 and stays there.
+    EXPECT_EQ(conteggio, (QStringList{"3", "2", "1", "0"}));
     const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
     // 800 kg on one input: counts of 1.1303 kg, halves of the axle stored per side.
     EXPECT_NEAR(r.PESOSX, 800 * 9.81 / 2, 6);

@@ -33,6 +33,9 @@ public:
             tasto = 27;
         } else if (d[2] == QLatin1String("F3 - AVANTI")) {
             tasto = 3;
+        } else if (escPremuto && d == std::array<QString, 4>{"F1 - RIPETI", "", "", "F4 - USCITA"}) {
+            // The keys of the step Esc interrupted: the operator leaves.
+            tasto = 27;
         }
         if (tasto)
             QTimer::singleShot(100, [this, tasto] { premi(tasto); });
@@ -407,7 +410,7 @@ TEST_P(RilascioTempoReale, EscNelRilascioNessunBitMotoreSulFilo)
     TPROVARULLIBASE prova(c.programma, c.servizi, operatore);
     prova.pedalometroClient = nullptr;
     operatore.prova = &prova;
-    FermataNelRilascio fermata(c.line, board1, ms, [&] { prova.ESC(); });
+    FermataNelRilascio fermata(c.line, board1, ms, [&] { operatore.premi(27); });
     ASSERT_TRUE(eseguiEntro(prova, 30000)) << qPrintable(operatore.testi.join('\n'));
     verificaFermataNelRilascio(c.line, board1, fermata, ms, 250);
     EXPECT_FALSE(prova.PROVAPFRATTIVA);

@@ -36,7 +36,9 @@ TEST_P(FermataNelRilascioProva, NessunBitMotoreFinoAllaRipartenza)
             clk.scheduleIn(10, guarda);
     };
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
-        if (d[0] != QLatin1String("F1 - RIPETI") || d[3] != QLatin1String("F4 - USCITA") || !d[2].isEmpty())
+        // After Esc the keys are the interrupted step's, where the operator leaves.
+        if (operatore.escPremuto || d[0] != QLatin1String("F1 - RIPETI") || d[3] != QLatin1String("F4 - USCITA")
+            || !d[2].isEmpty())
             return false;
         clk.scheduleIn(200, [&] {
             ripartenza = clk.nowMs();

@@ -301,6 +301,43 @@ TEST_F(SospensioniDerive, F1RepeatsBothSidesOfTheAxle)
     EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
 }
 
+// A truck bench that offers the manual axle mass (wman.txt), with the suspension test: the
+// motor start of every step asks for the go-ahead with F2 (the manual mass), F3 and F4.
+// After the first axle the go-ahead is still set and the second axle's suspension test has
+// asked to advance: F3 on that axle's question starts its own motors, and the test goes on
+// axle by axle (no step left without its braking, none braked twice).
+TEST_F(SospensioniDerive, F3OnTheManualMassQuestionStartsTheMotorsOfItsOwnStep)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.VEICOLOINESAME.PORTCOMP = 1400;   // declared: no weighing
+    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+    testutil::writeFile(cartella + "/wman.txt", "");
+    autoCompleta();
+    pannelliConBuche();
+    operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+        esce(a);
+        if (a == QLatin1String("USCIRE DAI PANNELLI"))
+            line.scenario().set(pesoAsse, 0);
+    };
+    // The operator answers each question with F3 (the row's "F3 - AVANTI").
+    QList<int> domande;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2"))
+            domande << prova->PROVAINCORSO;
+        return false;
+    };
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    // Service 1, service 2, parking 2, each asked once and braked once.
+    EXPECT_EQ(domande, (QList<int>{1, 2, 3}));
+    for (int passo = 1; passo <= 3; ++passo) {
+        SCOPED_TRACE(passo);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 2000);
+    }
+    EXPECT_EQ(std::count(operatore.avvisi.cbegin(), operatore.avvisi.cend(), QStringLiteral("FRENARE GRADUALMENTE")), 3);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
 TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
 {
     // The board keeps the first two trace requests unanswered: the left side's acquisition

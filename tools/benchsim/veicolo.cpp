@@ -90,6 +90,8 @@ void VeicoloSuiRulli::aggiorna(qint64 clockMs) const
         m_arrivoMs = *m_prossimoArrivoMs;
         m_prossimoArrivoMs.reset();
         ++m_indice;
+        if (m_config.ripeteGiro && m_indice >= static_cast<int>(m_config.assi.size()))
+            m_indice = 0;
     }
 }
 
@@ -204,6 +206,12 @@ void VeicoloSuiRulli::pedale(int asse, QList<PedaleSim> corse)
     m_pedali[asse] = std::move(corse);
 }
 
+void VeicoloSuiRulli::sceltaPedale(SceltaPedale scelta)
+{
+    m_scelta = std::move(scelta);
+    m_scelte.clear();
+}
+
 void VeicoloSuiRulli::premePedale(qint64 daClockMs, Curve curva)
 {
     m_premute.append({daClockMs, std::move(curva)});
@@ -230,6 +238,16 @@ int VeicoloSuiRulli::corseAsse(qint64 clockMs, qint64* inizio) const
 
 const PedaleSim* VeicoloSuiRulli::corsaPedale(qint64 clockMs, qint64& trascorso) const
 {
+    if (m_scelta) {
+        qint64 inizio = 0;
+        if (corseAsse(clockMs, &inizio) <= 0)
+            return nullptr;
+        trascorso = clockMs - inizio;
+        auto it = m_scelte.find(inizio);
+        if (it == m_scelte.end())
+            it = m_scelte.insert(inizio, m_scelta(asseSuiRulli(), inizio));
+        return &*it;
+    }
     const auto it = m_pedali.constFind(asseSuiRulli());
     if (it == m_pedali.constEnd() || it->isEmpty())
         return nullptr;

@@ -27,6 +27,7 @@
 #include <QMap>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,6 +50,9 @@ struct VeicoloConfig {
     qint64 uscitaMs = 3000;
     // The next axle arrives this long after the previous one left (negative: never by itself).
     qint64 arrivoMs = 2000;
+    // After its last axle has left, the vehicle's next arrival is its first axle again: it
+    // comes round for another test (false: no axle comes after the last).
+    bool ripeteGiro = false;
     // Adhesion of a tyre on the rollers: the largest brake force a wheel takes is this
     // times its load.
     double aderenza = 0.8;
@@ -127,6 +131,11 @@ public:
     // the axle is on the rollers runs corse[n - 1] (service, then parking, secondary, or
     // the right run of a four-wheel-drive axle), a later start the last one.
     void pedale(int asse, QList<PedaleSim> corse);
+    // The driver chooses the pedal of each run when its motors start, from the axle on the
+    // rollers and the time of the start (it may look at what the program did before it); a
+    // run keeps its choice to its end. It takes the place of the lists of `pedale`.
+    using SceltaPedale = std::function<PedaleSim(int asse, qint64 inizioCorsaMs)>;
+    void sceltaPedale(SceltaPedale scelta);
     // The driver presses the pedal along `curva`, its time counted from a time of the
     // program clock, whatever the rollers do (a check of the largest line pressure).
     void premePedale(qint64 daClockMs, Curve curva);
@@ -182,6 +191,9 @@ private:
     };
     std::array<std::optional<Frenata>, 2> m_frenate;
     QMap<int, QList<PedaleSim>> m_pedali;
+    SceltaPedale m_scelta;
+    // The pedal chosen for each run, by the time its motors started.
+    mutable QMap<qint64, PedaleSim> m_scelte;
     QList<std::pair<qint64, Curve>> m_premute;
     std::array<std::optional<qint64>, 2> m_rullinoBloccato;
     struct Rallentamento {
