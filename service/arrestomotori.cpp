@@ -79,7 +79,10 @@ bool TARRESTOMOTORI::avvia(const std::function<bool()>& comando)
         return false;
     const bool ok = richiesta(comando);
     // A stop that came in during the start has been sent after it: the motor is off.
-    if (ok && !m_bloccato)
+    // Otherwise the motor counts as running whatever the reply said: a start the board
+    // carried out but whose reply was lost or refused would leave a turning motor that no
+    // safety stop looks after.
+    if (!m_bloccato)
         m_accesi = true;
     return ok && !m_bloccato;
 }

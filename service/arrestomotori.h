@@ -38,7 +38,7 @@ public:
     // stop; true when the board accepted it. `comando` is the client's start operation.
     bool avvia(const std::function<bool()>& comando);
 
-    // A start command was accepted since the last successful stop.
+    // A start command was sent since the last successful stop (accepted or not).
     bool motoriAccesi() const { return m_accesi; }
     // A stop is waiting for the pending request to return.
     bool fermataInCoda() const { return m_inCoda; }

@@ -128,6 +128,9 @@ bool TCONTROLLI::inizio()
     }
     m_arresto.consenti();
     esito = Esito{};
+    // The inputs and speeds of a run are its own reads: none is left from the last run.
+    m_ingressiSX = m_ingressiDX = 0;
+    m_rulloSX = m_rullinoSX = m_rulloDX = m_rullinoDX = 0;
     m_vista.pulsanti({});
     return true;
 }
@@ -143,6 +146,10 @@ void TCONTROLLI::fine(bool completata)
 
 bool TCONTROLLI::tempoScaduto(qint64 inizioMs)
 {
+    // A run whose motors may be turning is bounded: a force that never reaches its mark, or
+    // a slip the sensing roll never shows, would otherwise keep the rollers turning under
+    // the wheel until someone comes back to the keyboard. Past durataMassimaMs the motors
+    // stop and the run ends as stopped.
     if (ora() - inizioMs <= durataMassimaMs)
         return false;
     log(QStringLiteral("Tempo massimo della prova superato"), false);
@@ -341,10 +348,13 @@ bool TCONTROLLI::attesaSalita(const QString& lampadaSX, const QString& lampadaDX
     return false;
 }
 
-bool TCONTROLLI::attesaDiscesaMoto()
+bool TCONTROLLI::attesaDiscesaMoto(const QString& senzaRuota)
 {
-    if (!m_arresto.richiesta([&] { return m_scheda.presenzaMotoRulli(m_programma.INDIRIZZOBANCO1); }))
+    if (!m_arresto.richiesta([&] { return m_scheda.presenzaMotoRulli(m_programma.INDIRIZZOBANCO1); })) {
+        m_vista.messaggio(senzaRuota);
         return INIZIOPROVA;
+    }
+    // The roll-off's message stays until the next step shows its own.
     m_vista.messaggio(QStringLiteral("USCIRE DAI RULLI"));
     while (INIZIOPROVA && m_arresto.richiesta([&] { return m_scheda.presenzaMotoRulli(m_programma.INDIRIZZOBANCO1); }))
         cadenza.ciclo([this] { return !INIZIOPROVA; });
@@ -384,8 +394,11 @@ bool TCONTROLLI::lettura(const std::function<bool()>& domanda)
 {
     if (m_arresto.richiesta(domanda))
         return true;
-    // The client has already sent the request three times without a reply: with a motor
-    // running nothing may wait for further lost reads.
+    // A silent board while a motor runs: the client has already sent the request three
+    // times without a reply. Waiting for further lost reads (or, where lost reads are not
+    // counted, for ever) would keep the rollers turning while nothing sees a slip, a blocked
+    // wheel or the vehicle leaving; the run ends at once with the motors stopped, the
+    // message of a lost connection shown.
     if (INIZIOPROVA && m_arresto.motoriAccesi()) {
         ++esito.lettureperse;
         log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
@@ -448,8 +461,9 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
         chiusuraPasso();
         return;
     }
-    if (connesso && attesaDiscesaMoto()) {
-        m_vista.messaggio(QStringLiteral("SALIRE SUI RULLI"));
+    // A stop during the roll-off ends the run here: the zeroing that would follow would take
+    // a wheel still on the rollers for the empty bench's zero.
+    if (connesso && attesaDiscesaMoto(QStringLiteral("SALIRE SUI RULLI"))) {
         AZZERAMENTO_PESO();
         AZZERAMENTO_FRENO();
         commutaPeso();
@@ -576,7 +590,9 @@ void TCONTROLLI::CONTROLLO_ADERENZA()
         if (!ok)
             break;
         // A wheel that does not turn once its motor runs: blocked. Also in the measuring
-        // phase until its slip test begins: a wheel locked before any braking is no slip.
+        // phase until its slip test begins: a wheel locked before any braking is no slip,
+        // and the slip test would end the run as done and store a coefficient (and a slip
+        // class) measured with no braking at all.
         const qint64 t = ora();
         const bool primaDelloSlittamento = fase != Fase::Misura || t - tFase < 1500;
         if (primaDelloSlittamento &&
@@ -736,8 +752,9 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         chiusuraPasso();
         return;
     }
-    if (connesso && attesaDiscesaMoto()) {
-        m_vista.messaggio(QStringLiteral("AZZERAMENTO SENSORI"));
+    // A stop during the roll-off ends the run here: the zeroing that would follow would take
+    // a wheel still on the rollers for the empty bench's zero.
+    if (connesso && attesaDiscesaMoto(QStringLiteral("AZZERAMENTO SENSORI"))) {
         AZZERAMENTO_FRENO();
         commutaFreni();
         pausa(1000);
@@ -814,7 +831,8 @@ void TCONTROLLI::CONTROLLO_TESTMOTORE_RIDUTTORE()
         }
         if (!fatto && tempoScaduto(inizioMotori))
             break;
-        // Reads; failed ones are not counted here, but the run time is bounded.
+        // Reads; failed ones are not counted. One that fails with a motor running ends the
+        // run (lettura: a silent board).
         bool okSX = true;
         if (config.motoreSX) {
             okSX = lettura([&] { return m_scheda.leggiInputDigitaliLatoSxRPM(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
@@ -864,8 +882,9 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
         chiusuraPasso();
         return;
     }
-    if (connesso && attesaDiscesaMoto()) {
-        m_vista.messaggio(QStringLiteral("SALIRE SUI RULLI E ATTENDERE"));
+    // A stop during the roll-off ends the run here: the zeroing that would follow would take
+    // a wheel still on the rollers for the empty bench's zero.
+    if (connesso && attesaDiscesaMoto(QStringLiteral("SALIRE SUI RULLI E ATTENDERE"))) {
         AZZERAMENTO_PESO();
         AZZERAMENTO_FRENO();
         commutaPeso();
@@ -956,14 +975,12 @@ void TCONTROLLI::CONTROLLO_COEFFICIENTE_R2()
             break;
         if (fase != Fase::Prepara && tempoScaduto(inizioMotori))
             break;
-        // The side's speeds; a failed read keeps the previous ones and counts as lost.
-        const bool ok = destro
-            ? lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); })
-            : lettura([&] { return m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
-        if (!ok && INIZIOPROVA && ++esito.lettureperse >= lettureperseMax) {
-            log(QStringLiteral("Verifica stato rullo non riuscito : ") + QString::number(esito.lettureperse), false);
-            connessioneInterrotta();
-        }
+        // The side's speeds; a failed read keeps the previous ones and is not counted. One
+        // that fails with the motor running ends the run (lettura: a silent board).
+        if (destro)
+            lettura([&] { return m_scheda.leggiInputDigitaliLatoDX(m_programma.INDIRIZZOBANCO2, m_ingressiDX, m_rulloDX, m_rullinoDX); });
+        else
+            lettura([&] { return m_scheda.leggiInputDigitaliLatoSX(m_programma.INDIRIZZOBANCO1, m_ingressiSX, m_rulloSX, m_rullinoSX); });
     }
     INIZIOPROVA = false;
     m_arresto.ferma();

@@ -7,9 +7,10 @@
 //
 // Motor safety: F2, F3 during a run, F4, Esc and the form closing stop the motors
 // through the guard (at once, or the moment a pending board request returns); a stopped
-// run starts no motor. Every motor-running phase has a maximum run time; failed input
-// reads are counted and end the run (with a motor running, the first one, which the
-// client has already retried: a silent board), and a channel switch gives up after a number of attempts.
+// run starts no motor. Every motor-running phase has a maximum run time; a read that fails
+// with a motor running ends the run (the client has already retried it: a silent board);
+// the adhesion and friction controls count their lost input reads as well, and a channel
+// switch gives up after a number of attempts.
 
 #include "common/cadenza.h"
 #include "provacomune/traccia.h"
@@ -138,7 +139,9 @@ private:
     void AZZERAMENTO_PESO();
     void AZZERAMENTO_FRENO();
     bool attesaSalita(const QString& lampadaSX, const QString& lampadaDX);
-    bool attesaDiscesaMoto();
+    // Roll-off: "USCIRE DAI RULLI" and the wait while a wheel is seen; with none,
+    // `senzaRuota` on the message line.
+    bool attesaDiscesaMoto(const QString& senzaRuota);
     // Board 1 then, when it answered, board 2; lamps; lost reads counted. False when the
     // run must end (lost reads limit).
     bool letturaIngressi(const QString& lampadaSX, const QString& lampadaDX, bool rpm);

@@ -166,8 +166,9 @@ void TDIAGNOSIRULLI::attiva()
     Attendi(500);
     for (int i = 1; i <= 10; ++i)
         dati[i] = 0;
-    // Announced only where the zeroing runs: with the pedal meter alone the line keeps
-    // saying that the bench is not connected.
+    // Announced only where the zeroing runs: with the pedal meter alone a zeroing that never
+    // runs would stay announced for good, in place of the line saying that the bench is
+    // not connected.
     if (RISP == 1 || RISP == 3) {
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Azzeramento in corso..."));
         azzeramentoIniziale();
@@ -349,6 +350,8 @@ bool TDIAGNOSIRULLI::ciclo()
             suCiclo();
         sicurezza();
     } catch (...) {
+        // The cycle ends without a message; a motor it was watching is stopped, since this
+        // cycle's safety stop did not run.
         m_arresto.ferma();
     }
     INLETTURA = false;
@@ -376,13 +379,14 @@ void TDIAGNOSIRULLI::valutaSlittamento()
     } else {
         slittamentoSX = vel[4] > 0 ? (vel[4] - 0.95 * vel[2]) / vel[4] * 100.0 : 0;
         slittamentoDX = vel[3] > 0 ? (vel[3] - 0.95 * vel[1]) / vel[3] * 100.0 : 0;
+        // Every cycle while a side stays above the threshold: the stop again, its lamp on.
         const bool sx = slittamentoSX > slittamentoImpostato;
         const bool dx = slittamentoDX > slittamentoImpostato;
         if (sx)
             lampadaSlittamentoSX = true;
         if (dx)
             lampadaSlittamentoDX = true;
-        if ((sx || dx) && m_arresto.motoriAccesi())
+        if (sx || dx)
             m_arresto.ferma();
     }
 }
@@ -457,6 +461,8 @@ void TDIAGNOSIRULLI::paginaSlittamento()
     cambiaPagina(Pagina::Slittamento);
     modalita = QStringLiteral("SL");
     raggiuntoslittamento = false;
+    // A new slip test starts with its lamps off: on a truck bench nothing else turns them
+    // off, and a lamp left from the last test would show a slip this one never had.
     lampadaSlittamentoSX = lampadaSlittamentoDX = false;
     ciclo();
     Attendi(100);
@@ -477,6 +483,11 @@ void TDIAGNOSIRULLI::precedente()
 void TDIAGNOSIRULLI::successiva()
 {
     switch (m_pagina) {
+    case Pagina::Menu:
+        // The menu is shown with the weight mode set: "next" of the weight mode.
+        if (modalita == QLatin1String("P"))
+            paginaFreno();
+        break;
     case Pagina::Peso: paginaFreno(); break;
     case Pagina::Freno: paginaSegnali(); break;
     case Pagina::Segnali: paginaSlittamento(); break;
@@ -520,6 +531,8 @@ void TDIAGNOSIRULLI::chiudi()
     if (m_chiuso)
         return;
     LETTURACONTINUA = false;
+    // Esc too stops the motors: once the form has gone nothing watches the presence inputs
+    // of a motor left running.
     m_arresto.ferma();
     m_chiuso = true;
 }
@@ -549,6 +562,10 @@ void TDIAGNOSIRULLI::zero()
 
 bool TDIAGNOSIRULLI::avviaMotore(Motore m)
 {
+    // Motors start only from the pages that read the presence inputs every cycle (on the
+    // weight and brake pages the safety stop would act on stale flags, and a vehicle that
+    // leaves would leave the rollers turning), and only while the motor panel is shown: a
+    // key must not set rollers turning from a form that shows no motor command at all.
     const bool paginaMotori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
     if (!paginaMotori || !pannelloMotori)
         return false;
@@ -622,7 +639,7 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
     const bool menu = m_pagina == Pagina::Menu;
     const bool motori = m_pagina == Pagina::Segnali || m_pagina == Pagina::Slittamento;
     // The page keys of the menu act once activation has enabled it.
-    if (menu && !menuAbilitato && ((t >= 8 && t <= 10) || t == kTastoTestSlittamento))
+    if (menu && !menuAbilitato && (t == 5 || (t >= 8 && t <= 10) || t == kTastoTestSlittamento))
         return;
     switch (t) {
     case 1: zero(); break;

@@ -344,6 +344,13 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     }
     for (QLabel* l : LABPPM)
         l->setVisible(m_p.FLAGDEBUG);
+    // The ten plates' selectors and the pedal force start navy; each takes green or red
+    // when its board answers its version request, or does not.
+    if (n == 10) {
+        for (std::size_t p = 1; p <= 10; ++p)
+            P[p]->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
+        LbStaticText37->setStyleSheet(QStringLiteral("background-color:rgb(0,64,128);color:white"));
+    }
     m_caratteri.adatta();
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
@@ -592,7 +599,7 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
 void TFORMCALIBRAZIONEPIASTRE::ZEROSENSORIClick()
 {
     if (m_p.TIPOSCHEDA == 0) {
-        if (m_p.ConnectPiatsre && m_p.ConnectPiatsre->com->isOpen())
+        if (m_p.ConnectPiatsre)
             m_p.ConnectPiatsre->AZZERAMENTOSENSORI();
         return;
     }

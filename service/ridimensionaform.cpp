@@ -220,6 +220,9 @@ std::optional<TRIDIMENSIONA> ridimensionamentoFinestra(QSize vecchia, QSize nuov
 
 bool TCARATTERIFORM::ridimensionata(QSize vecchia, QSize nuova)
 {
+    // The controls are not moved and sized one by one by the resize's percentages: the
+    // forms' layouts share the window out among them in the same proportions at every
+    // size, in place of that scaling. What the resize leaves to do is the fonts.
     m_osservatore->osserva();
     const std::optional<TRIDIMENSIONA> d = ridimensionamentoFinestra(vecchia, nuova);
     if (!d)

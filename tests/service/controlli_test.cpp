@@ -462,3 +462,136 @@ TEST_F(ControlliBanco, TracceDellAzzeramentoFreni)
 }
 
 } // namespace
+
+namespace {
+
+// The roll-off of the adhesion, motor/reducer and R2 controls: with a wheel on the rollers
+// "USCIRE DAI RULLI" until it leaves, and the next step's own message after it; with none
+// the control's own message at once.
+struct Discesa {
+    int modo;
+    bool ruota;
+    const char* primo;
+    const char* secondo;
+};
+
+class DiscesaControlli : public ControlliBanco, public ::testing::WithParamInterface<Discesa> {};
+
+TEST_P(DiscesaControlli, MessaggiDellaDiscesaDaiRulli)
+{
+    const Discesa& d = GetParam();
+    if (d.ruota) {
+        asse(2000, 0);
+        clk.scheduleIn(3000, [this] { veicolo->lascia(); });
+    }
+    crea(d.modo);
+    // Nothing drives on afterwards: the drive-on wait is stopped.
+    clk.scheduleIn(30000, [this] { controlli->F2(); });
+    controlli->F3();
+    const qsizetype i = vista.messaggi.indexOf("CONNESSIONE IN CORSO...");
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(vista.messaggi.mid(i + 1, 2), (QStringList{d.primo, d.secondo})) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(avvioDopo(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modi, DiscesaControlli,
+    ::testing::Values(Discesa{TCONTROLLI::Aderenza, true, "USCIRE DAI RULLI", "AZZERAMENTO SENSORI NON SALIRE SUI RULLI"},
+                      Discesa{TCONTROLLI::Aderenza, false, "SALIRE SUI RULLI", "AZZERAMENTO SENSORI NON SALIRE SUI RULLI"},
+                      Discesa{TCONTROLLI::MotoreRiduttore, true, "USCIRE DAI RULLI", "SALIRE SUI RULLI"},
+                      Discesa{TCONTROLLI::MotoreRiduttore, false, "AZZERAMENTO SENSORI", "SALIRE SUI RULLI"},
+                      Discesa{TCONTROLLI::CoefficienteR2, true, "USCIRE DAI RULLI", "AZZERAMENTO SENSORI NON SALIRE SUI RULLI"},
+                      Discesa{TCONTROLLI::CoefficienteR2, false, "SALIRE SUI RULLI E ATTENDERE",
+                              "AZZERAMENTO SENSORI NON SALIRE SUI RULLI"}),
+    [](const auto& info) {
+        return "modo" + std::to_string(info.param.modo) + (info.param.ruota ? "_conRuota" : "_senzaRuota");
+    });
+
+// A stop while a wheel is still on the rollers ends the adhesion control before its
+// zeroing: the zero of the cells keeps the empty bench's value.
+TEST_F(ControlliBanco, StopDuranteLaDiscesaNonAzzeraLeCelle)
+{
+    asse(2000, 0);
+    crea(TCONTROLLI::Aderenza);
+    const int zeroPeso = scheda->zeri[1], zeroFreno = scheda->zeri[3];
+    qint64 stop = -1;
+    clk.scheduleIn(3000, [&] {
+        stop = clk.nowMs();
+        controlli->F2();
+    });
+    controlli->F3();
+    ASSERT_GE(stop, 0);
+    EXPECT_FALSE(vista.messaggi.contains("AZZERAMENTO SENSORI NON SALIRE SUI RULLI")) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_EQ(vista.messaggi.value(vista.messaggi.size() - 2), "PROVA TERMINATA");
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        EXPECT_FALSE(r.atMs >= stop && (r.letter == 'C' || r.letter == 'R')) << r.letter << " at " << r.atMs;
+    EXPECT_EQ(scheda->zeri[1], zeroPeso);
+    EXPECT_EQ(scheda->zeri[3], zeroFreno);
+}
+
+// The R2 control's speed reads that fail before its motor runs are not counted: the run
+// goes on to its slip.
+TEST_F(ControlliBanco, R2LettureFallitePrimaDelMotoreNonContano)
+{
+    asse(2000, 15000, 0.65);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
+    crea(TCONTROLLI::CoefficienteR2);
+    controlli->config.latoDestro = true;
+    qint64 guasto = -1;
+    std::function<void()> guarda = [&] {
+        if (!vista.messaggi.contains("ATTENZIONE PARTENZA MOTORE DESTRO")) {
+            clk.scheduleIn(1, guarda);
+            return;
+        }
+        benchsim::BoardFault f = benchsim::BoardFault::damagedChecksum();
+        f.times = 2;
+        board2.setFault('I', f);
+        guasto = clk.nowMs();
+    };
+    clk.scheduleIn(1, guarda);
+    controlli->F3();
+    ASSERT_GE(guasto, 0);
+    const std::optional<qint64> avvio = motoriAccesi();
+    ASSERT_TRUE(avvio.has_value());
+    int lettureSenzaMotore = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        lettureSenzaMotore += r.atMs > guasto && r.atMs < *avvio && r.letter == 'I' && r.address == 2 ? 1 : 0;
+    EXPECT_GE(lettureSenzaMotore, 2);
+    EXPECT_FALSE(vista.messaggi.contains("ATTENZIONE CONNESSIONE INTERROTTA")) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(log("error.log").contains("Verifica stato rullo non riuscito"));
+    EXPECT_TRUE(controlli->esito.completata);
+    EXPECT_TRUE(vista.messaggi.contains("RAGGIUNTO SLITTAMENTO DX"));
+    EXPECT_EQ(motori(), 0);
+}
+
+// Two motor/reducer runs in one form, the second with the right motor alone: the left
+// side, not read in it, shows no speed of the first run.
+TEST_F(ControlliBanco, TestMotoreUnLatoNonLettoNonMostraLaProvaPrecedente)
+{
+    benchsim::VeicoloConfig c;
+    c.assi = {{4000, 4000}, {4000, 4000}};
+    c.aderenza = 0.8;
+    c.arrivoMs = -1;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 8000);
+    for (int lato : {1, 2})
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, lato, benchsim::Curve{{0, 0}, {6000, 0}, {12000, 1200}});
+    crea(TCONTROLLI::MotoreRiduttore);
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    ASSERT_GT(vista.valori.value("RPMRULLOSX").toDouble(), 50);
+
+    veicolo->lascia();
+    veicolo->arrivaAlle(clk.nowMs() + 8000);
+    vista.valori.clear();
+    controlli->config.motoreSX = false;
+    controlli->F3();
+    ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_GT(vista.valori.value("RPMRULLODX").toDouble(), 50);
+    EXPECT_EQ(vista.valori.value("RPMRULLOSX"), "0.0");
+    EXPECT_EQ(vista.aspetti.value("RPMRULLOSX"), TVISTACONTROLLI::Aspetto::Fallito);
+    EXPECT_EQ(controlli->esito.giriSX, 0);
+    EXPECT_EQ(motori(), 0);
+}
+
+} // namespace

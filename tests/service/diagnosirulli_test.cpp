@@ -129,6 +129,39 @@ TEST_F(DiagnosiBanco, SlittamentoCalcolatoDelCamion)
     diag->ciclo();
 }
 
+// On a truck bench the slip test sends the stop in every cycle while a side stays above
+// the threshold, and lights that side's lamp; the threshold is not latched there.
+TEST_F(DiagnosiBanco, SlittamentoDelCamionFermaAOgniCiclo)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    crea();
+    diag->attiva();
+    diag->slittamentoImpostato = 25;
+    diag->modalita = QStringLiteral("SL");
+    diag->LETTURACONTINUA = true;
+    // The bench's reads fail: the speeds stay as set (roller 4 km/h, sensing roll 3 km/h).
+    for (benchsim::ControllerBoard* b : {&board1, &board2})
+        for (char lettera : {'I', 'R'})
+            b->setFault(lettera, benchsim::BoardFault::silence());
+    diag->vel[4] = 4;
+    diag->vel[2] = 3;
+    const qint64 t0 = clk.nowMs();
+    for (int i = 0; i < 3; ++i)
+        diag->ciclo();
+    int fermate = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        fermate += r.atMs >= t0 && r.address == 1 && r.letter == 'O' && !r.data.isEmpty()
+                       && (static_cast<quint8>(r.data.at(0)) & kBitMotori) == 0
+                   ? 1
+                   : 0;
+    EXPECT_EQ(fermate, 3);
+    EXPECT_NEAR(diag->slittamentoSX, 28.75, 1e-9);
+    EXPECT_TRUE(diag->lampadaSlittamentoSX);
+    EXPECT_FALSE(diag->lampadaSlittamentoDX);
+    EXPECT_FALSE(diag->raggiuntoslittamento);
+}
+
 struct Versione {
     const char* motori;
     const char* impianto;
@@ -263,3 +296,49 @@ TEST_F(DiagnosiBanco, UnTastoDuranteIlCicloAgisceAllaSuaFine)
         veicolo.reset();
     }
 }
+
+namespace {
+
+// The menu is shown in the weight mode: F5 there is "next" of the weight page, the brake
+// page with its inputs switched; before activation has enabled the menu it does nothing.
+TEST_F(DiagnosiBanco, F5SulMenuApreLaPaginaFreno)
+{
+    autoSuiRulli();
+    crea();
+    diag->tasto(5);
+    EXPECT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Menu);
+    diag->attiva();
+    ASSERT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Menu);
+    const qint64 t0 = clk.nowMs();
+    diag->tasto(5);
+    EXPECT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Freno);
+    EXPECT_EQ(diag->modalita, "F");
+    bool commutata = false;
+    for (const benchsim::ReceivedRequest& r : line.requests())
+        commutata = commutata || (r.atMs >= t0 && r.letter == 'C' && r.address == 1 && r.data == "B");
+    EXPECT_TRUE(commutata);
+}
+
+// A start the motor board carried out but answered with an error: the motor counts as
+// running, and the safety stop acts on it when a presence input drops.
+TEST_F(DiagnosiBanco, UnAvvioNonConfermatoRestaSottoLaFermataDiSicurezza)
+{
+    autoSuiRulli();
+    segnali();
+    benchsim::BoardFault rifiuto = benchsim::BoardFault::outcome(1);
+    rifiuto.times = 1;
+    board1.setFault('O', rifiuto);
+    EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::SxAvanti));
+    ASSERT_EQ(motori(board1), 1);
+    EXPECT_TRUE(diag->MOTORI_ON());
+    const qint64 calo = clk.nowMs() + 500;
+    veicolo->caloPresenza(1, calo, calo + 200);
+    cicli(2000);
+    const std::optional<qint64> f = fermataDopo(calo);
+    ASSERT_TRUE(f.has_value());
+    EXPECT_LE(*f - calo, 30 + 20);
+    EXPECT_EQ(motori(board1), 0);
+    EXPECT_FALSE(diag->MOTORI_ON());
+}
+
+} // namespace

@@ -143,6 +143,13 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     ServiziProva s;
     s.CONFIGURAZIONE.NUMPORTA = 250;   // no such line
     TFORMCALIBRAZIONEPIASTRE form(p, s);
+    // While it reads nothing is sent; F1 tries the plates' zeroing all the same.
+    bool inviatoPrima = true;
+    clk.schedule(clk.nowMs() + 4000, [&] {
+        inviatoPrima = testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("INVIO");
+        QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &f1);
+    });
     clk.schedule(clk.nowMs() + 8000, [&] { form.OKBTN->click(); });
     form.FormActivate();
     EXPECT_EQ(form.RISP, 3);
@@ -153,9 +160,11 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
-    // The line's error once; nothing is sent on a line that is not open.
+    // The line's error once; the reading sends nothing on a line that is not open, the
+    // zeroing does and finds it closed.
     EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
-    EXPECT_FALSE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("INVIO"));
+    EXPECT_FALSE(inviatoPrima);
+    EXPECT_TRUE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("ERRORE INVIO PORTA COM"));
 }
 
 TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)

@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTimer>
 
@@ -67,7 +68,7 @@ protected:
     }
 };
 
-QString colore(const QLabel* l)
+QString colore(const QWidget* l)
 {
     const QString foglio = l->styleSheet();
     if (foglio.contains(QLatin1String("green")))
@@ -197,6 +198,34 @@ TEST_F(VistaPiastreScheda, TenPlatesF2AndAReadingWithoutPlates)
         EXPECT_EQ(form.EDVALOREPESOTOT->text().isEmpty(), !schedePiastre);
         form.reject();
     }
+}
+
+// On a ten-plate bench the selectors and the pedal force are navy while the boards are
+// asked for their versions; each then turns green, or red when its board does not answer.
+TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
+{
+    for (int k = 1; k <= 10; ++k)
+        piastre(2 + k, QStringLiteral("VK rev5 3.1"), k, 1);
+    scheda(35, QStringLiteral("PED 1.0"));
+    line.board(3)->setFault(0, benchsim::BoardFault::silence());
+    p.NUMPIASTRETOT = 10;
+    TFORMCALIBRAZIONEPIASTRE form(p, s);
+    QString durante;
+    // Plate 1's board is asked first and keeps the view waiting for its reply.
+    clk.scheduleIn(200, [&] {
+        for (std::size_t k = 1; k <= 10; ++k)
+            durante += colore(form.P[k]);
+        durante += colore(form.LbStaticText37);
+    });
+    clk.scheduleIn(60000, [&] { form.AVVIACALIBRAZIONE = false; });
+    form.FormActivate();
+    EXPECT_EQ(durante, "nnnnnnnnnnn");
+    QString dopo;
+    for (std::size_t k = 1; k <= 10; ++k)
+        dopo += colore(form.P[k]);
+    dopo += colore(form.LbStaticText37);
+    EXPECT_EQ(dopo, "rggggggggg" "g");
+    form.reject();
 }
 
 TEST_F(VistaPiastreScheda, ClosingTheViewWhileItReadsReleasesTheBoardLine)
