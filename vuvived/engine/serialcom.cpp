@@ -1,6 +1,5 @@
 #include "engine/serialcom.h"
 
-#include "engine/hostdialog.h"
 #include "engine/lebytes.h"
 #include "framework/hfile.h"
 
@@ -464,12 +463,17 @@ bool SerialCom::LoadFromFile(const std::string& name)
     const size_t n = std::fread(b.data(), 1, b.size(), f);
     const bool more = std::fgetc(f) != EOF;
     std::fclose(f);
+    // A file that is not one whole block is treated as missing (the engine then asks for
+    // the settings again) instead of being loaded as far as it goes: a short file would
+    // leave the port with some fields from the file and the rest from whatever it held.
     if (n != b.size() || more)
-        return false;  // not one whole block: treated as missing
+        return false;
     Load(b);
     return true;
 }
 
+// The line's rate, byte size, parity and stop bits; a terminal keeps no time-outs of its
+// own, so the object's stay as they are.
 bool SerialCom::ReadPortState()
 {
     const int fd = fd_.load();
@@ -503,30 +507,6 @@ bool SerialCom::SetParity(char letter)
     default: return false;
     }
     state.setFlag(Dcb::fParity, true);
-    return true;
-}
-
-bool SerialCom::Edit()
-{
-    SerialComDialogModel shown;
-    const SettingsBlock before = Save();
-    shown.Fill(*this);
-    SettingsBlock edited = before;
-    const EsitoDialogo esito = runSerialDialog("Configurazione parametri comunicazione", edited);
-    if (esito == EsitoDialogo::AnnullatoDopoSalva) {
-        // "Salva..." read the lists into the object, which keeps those values whether the
-        // dialog then ends with OK or "Annulla".
-        Load(edited);
-        return false;
-    }
-    if (esito != EsitoDialogo::Confermato)
-        return false;  // the object keeps what the opening left: time-outs 50 and 1000
-    // What the user confirmed goes through the lists' selection rules.
-    SerialCom chosen;
-    chosen.Load(edited);
-    SerialComDialogModel confirmed;
-    confirmed.Fill(chosen);
-    confirmed.Read(*this);
     return true;
 }
 
