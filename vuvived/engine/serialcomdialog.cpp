@@ -34,10 +34,10 @@ void aggiungiModello()
     using C = kvr::DlgCtl;
     if (kvr::findDialogTemplate("SerialCommStateDlg"))
         return;
-    kvr::DlgTemplate t{"SerialCommStateDlg", "Configurazione parametri comunicazione", 8, 380, 212, {}};
+    kvr::DlgTemplate t{"SerialCommStateDlg", "Configurazione parametri comunicazione", 8, 416, 212, {}};
     const auto riga = [&](int idEtichetta, const char* etichetta, int idLista, int y) {
-        t.items.push_back({idEtichetta, C::Static, etichetta, 6, y + 2, 84, 10, 0});
-        t.items.push_back({idLista, C::ComboBox, "", 92, y, 96, 120, WS_TABSTOP});
+        t.items.push_back({idEtichetta, C::Static, etichetta, 8, y + 2, 98, 10, 0});
+        t.items.push_back({idLista, C::ComboBox, "", 108, y, 112, 13, WS_TABSTOP});
     };
     riga(139, "Porta", kPorta, 6);
     riga(101, "Baud Rate  (dcb.BaudRate)", kBaud, 22);
@@ -46,15 +46,15 @@ void aggiungiModello()
     riga(0, "ByteSize", kByteSize, 70);
     riga(0, "Parity", kParita, 86);
     riga(0, "StopBits", kStopBits, 102);
-    t.items.push_back({128, C::GroupBox, " Timeouts ", 4, 120, 186, 48, 0});
+    t.items.push_back({128, C::GroupBox, " Timeouts ", 4, 120, 222, 48, 0});
     riga(119, "Lettura", kLettura, 132);
     riga(121, "Scrittura", kScrittura, 148);
     for (int i = 0; i < 11; ++i)
-        t.items.push_back({kPrimaCasella + i, C::CheckBox, kCaselle[i], 196, 6 + 15 * i, 180, 10, WS_TABSTOP});
+        t.items.push_back({kPrimaCasella + i, C::CheckBox, kCaselle[i], 232, 6 + 15 * i, 180, 10, WS_TABSTOP});
     t.items.push_back({IDOK, C::DefButton, "OK", 6, 190, 50, 14, WS_TABSTOP});
     t.items.push_back({IDCANCEL, C::Button, "Annulla", 62, 190, 50, 14, WS_TABSTOP});
-    t.items.push_back({kSalva, C::Button, "Salva...", 196, 190, 50, 14, WS_TABSTOP});
-    t.items.push_back({kLeggi, C::Button, "Leggi...", 252, 190, 50, 14, WS_TABSTOP});
+    t.items.push_back({kSalva, C::Button, "Salva...", 232, 190, 50, 14, WS_TABSTOP});
+    t.items.push_back({kLeggi, C::Button, "Leggi...", 288, 190, 50, 14, WS_TABSTOP});
     kvr::addDialogTemplate(t);
 }
 
