@@ -128,6 +128,9 @@ TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThro
     EXPECT_EQ(dopoMancante, "1200");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Impossibile aprire il file"});
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file("manca.cfp"))));  // not made empty
+    ASSERT_EQ(script.pickers().size(), 3u);
+    EXPECT_FALSE(script.pickers()[2].save);
+    EXPECT_EQ(script.pickers()[2].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
     EXPECT_EQ(dopoLetto, "460800");
     EXPECT_EQ(oggettoDopoLetto, 1200u);  // only OK takes it
     EXPECT_EQ(altro.state.BaudRate, 460800u);
