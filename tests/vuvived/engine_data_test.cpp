@@ -4,16 +4,16 @@
 #include "engine/frenata.h"
 #include "engine/pstrfrenikvr.h"
 #include "engine/serialcom.h"
-#include "engine/serialcomdialog.h"
 #include "engine/vuviveddll.h"
 #include "engine_support.h"
 #include "messages.h"
+#include "windows/question.h"
+#include "windows_fixture.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
-#include <QPushButton>
 #include <QTimer>
 
 #include <cstring>
@@ -390,38 +390,39 @@ TEST_F(Motore, AMissingSettingsFileIsCreatedFromACancelledDialog)
 // the first the user saves a configuration with "Salva..." and then presses "Annulla": the
 // port keeps the values read, and Piastre.set holds them. The second he just cancels: the
 // pedal port keeps its defaults with the time-out constants the opening set (50, 1000).
-TEST_F(Motore, TheLibrarysOwnDialogForAMissingFileKeepsWhatSalvaReadAfterAnnulla)
+class MotoreConFinestre : public WindowsTest {
+protected:
+    CartellaProgramma cartella;
+};
+
+TEST_F(MotoreConFinestre, TheLibrarysOwnDialogForAMissingFileKeepsWhatSalvaReadAfterAnnulla)
 {
     _SetPortMap_PstrFreniKvr("COM1=/nonexistent/tty0");
-    const auto premi = [](QWidget* d, const QString& testo) {
-        for (QPushButton* b : d->findChildren<QPushButton*>())
-            if (b->text() == testo) {
-                b->click();
-                return true;
-            }
-        return false;
-    };
-    std::vector<QString> titoli;
+    kvr::QuestionScript script;
+    script.choosePath(cartella.file("banco").toStdString());
+    // Each dialog is told by the rate it shows: the plate port's 460800, then the pedal
+    // meter's 9600.
+    std::vector<QString> mostrati;
     QTimer timer;
     timer.setInterval(5);
     QObject::connect(&timer, &QTimer::timeout, [&] {
-        auto* d = dynamic_cast<vuvived::SerialComDialog*>(QApplication::activeModalWidget());
-        if (!d || !d->isVisible())
+        const HWND d = dialogTitled("Configurazione parametri comunicazione");
+        auto* baud = d ? qtControl<QComboBox>(d, 113) : nullptr;
+        if (!baud || (baud->currentText() != "460800" && baud->currentText() != "9600"))
             return;
-        titoli.push_back(d->windowTitle());
-        if (titoli.size() == 1) {
-            d->baud()->setCurrentIndex(9);     // 115200
-            d->lettura()->setCurrentIndex(3);  // 200 ms
-            d->nomeSalva = [&] { return cartella.file("banco"); };
-            EXPECT_TRUE(premi(d, "Salva..."));
+        mostrati.push_back(baud->currentText());
+        if (baud->currentText() == "460800") {
+            choose(d, 113, 9);  // 115200
+            choose(d, 118, 3);  // 200 ms
+            kvr::sendMessage(d, WM_COMMAND, 22, 0);  // "Salva..."
         }
-        EXPECT_TRUE(premi(d, "Annulla"));
+        click(d, IDCANCEL);
     });
     timer.start();
     VuvivedDll* f = nullptr;
     EXPECT_EQ(_Create_PstrFreniKvr(&f, 0, 1), 0);
     timer.stop();
-    EXPECT_EQ(titoli, (std::vector<QString>(2, "Configurazione parametri comunicazione")));
+    EXPECT_EQ(mostrati, (std::vector<QString>{"460800", "9600"}));
     EXPECT_EQ(QFileInfo(cartella.file("banco.cfp")).size(), 56);
     vuvived::SerialCom letto;
     ASSERT_TRUE(letto.LoadFromFile("Piastre.set"));

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QWheelEvent>
 #include <QWidget>
 #include <QTemporaryDir>
@@ -467,6 +469,59 @@ TEST_F(GraphWinTest, DeleteToolAsksOncePerGraphicUnderTheBox)
     EXPECT_EQ(asked[1].text, "Il grafico B sta per essere eliminato");
     ASSERT_EQ(g.GraphicCount(), 2);
     EXPECT_EQ(g.GetGraphic(0)->name, "B");
+}
+
+// The delete confirmation is a box with OK and Cancel: Cancel keeps the graphic, OK takes
+// it, and a question nobody answers deletes nothing. Once the last graphic is gone, Home
+// (zoom all) leaves the view alone, and the next graphic sets the extent afresh.
+TEST_F(GraphWinTest, DeletionNeedsAnOkAndZoomAllFollowsTheGraphicsLeft)
+{
+    CCGraphWin g;
+    openPlain(g);
+    auto* c = new CurvaCella;
+    c->name = "A";
+    c->SetPoints({{0.0, 0.0}, {10.0, 0.0}});  // along pixel row 100
+    g.AddGraphic(c);
+    g.OnCommand(10024);
+    {
+        kvr::QuestionScript nessunaRisposta;
+        kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(250, 97));
+        EXPECT_EQ(nessunaRisposta.questions().size(), 1u);
+    }
+    EXPECT_EQ(g.GraphicCount(), 1);
+
+    std::vector<QMessageBox::StandardButtons> bottoni;
+    QMessageBox::StandardButton premi = QMessageBox::Cancel;
+    QTimer timer;
+    timer.setInterval(2);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        bottoni.push_back(box->standardButtons());
+        box->button(premi)->click();
+    });
+    timer.start();
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(250, 97));
+    EXPECT_EQ(g.GraphicCount(), 1);
+    premi = QMessageBox::Ok;
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, 1, at(250, 97));
+    timer.stop();
+    EXPECT_EQ(g.GraphicCount(), 0);
+    ASSERT_EQ(bottoni.size(), 2u);
+    EXPECT_EQ(bottoni[0], QMessageBox::Ok | QMessageBox::Cancel);
+
+    const double sx = g.View().Sx(), ox = g.View().Ox(), oy = g.View().Oy();
+    kvr::sendMessage(g.GetHWND(), WM_KEYDOWN, VK_HOME, 0);
+    EXPECT_EQ(g.View().Sx(), sx);
+    EXPECT_EQ(g.View().Ox(), ox);
+    EXPECT_EQ(g.View().Oy(), oy);
+
+    auto* d = new CurvaCella;
+    d->SetPoints({{100.0, 50.0}, {120.0, 60.0}});
+    g.AddGraphic(d);
+    EXPECT_EQ(g.View().Extent().xmin, 100.0);
+    EXPECT_EQ(g.View().Extent().ymin, 50.0);
 }
 
 TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)

@@ -111,6 +111,8 @@ TEST(PathTexts, DirTitleExtension)
         {"b.txt", "", "b", "txt", "b.cfp", "b"},
         {".cfg", "", ".cfg", "", ".cfg.cfp", ".cfg"},
         {"/a/", "/a/", "", "", "/a/.cfp", "/a/"},
+        {"/a.b/c", "/a.b/", "c", "", "/a.b/c.cfp", "/a.b/c"},  // a folder's dot is no extension
+        {"/a/.cfg", "/a/", ".cfg", "", "/a/.cfg.cfp", "/a/.cfg"},
         {"", "", "", "", "", ""},
     };
     for (const Row& row : table) {

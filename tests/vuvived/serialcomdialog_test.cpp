@@ -1,39 +1,69 @@
-// The serial settings dialog driven without a screen: what its lists show, what OK writes
-// back, "Salva..." and "Leggi...".
+// The serial settings dialog run modally and driven by its controls' messages: what its
+// lists show, what OK writes back, "Annulla", "Salva..." and "Leggi...".
+#include "engine/pstrfrenikvr.h"
 #include "engine/serialcomdialog.h"
-#include "engine_support.h"
 #include "messages.h"
+#include "windows/question.h"
+#include "windows_fixture.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
+#include <cstring>
+#include <thread>
 
 namespace {
 
 using vuvived::SerialCom;
-using vuvived::SerialComDialog;
 
-TEST(SerialComDialog, ShowsTheObjectAndOkWritesTheListsBack)
+constexpr const char* kTitolo = "Configurazione parametri comunicazione";
+
+class SerialComDialogTest : public WindowsTest {
+protected:
+    static QString testo(HWND d, int id)
+    {
+        auto* c = qtControl<QComboBox>(d, id);
+        return c ? c->currentText() : QString("(nessuna lista)");
+    }
+    static bool spuntata(HWND d, int id)
+    {
+        return kvr::sendMessage(kvr::getDlgItem(d, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+    }
+    std::string file(const char* nome) const { return (dir.path() + "/" + nome).toStdString(); }
+    QTemporaryDir dir;
+};
+
+TEST_F(SerialComDialogTest, ShowsTheObjectAndOkWritesTheListsBack)
 {
     SerialCom com;
     com.state.BaudRate = 14400;
     com.timeouts.ReadTotalTimeoutConstant = 500;
     com.portNumber = 7;
-    SerialComDialog d(com);
-    EXPECT_EQ(d.porta()->currentText(), "COM7");
-    EXPECT_EQ(d.baud()->currentText(), "19200");
-    EXPECT_EQ(d.lettura()->currentText(), "500");
-    EXPECT_EQ(d.parita()->currentText(), "NOPARITY");
-    EXPECT_TRUE(d.casella(0)->isChecked());  // fBinary
-    // Opening set the object's constants to 50 and 1000; "Annulla" leaves them so.
-    EXPECT_EQ(com.timeouts.ReadTotalTimeoutConstant, 50u);
-    d.parita()->setCurrentIndex(3);  // ODDPARITY
-    d.scrittura()->setCurrentIndex(1);
-    d.casella(1)->setChecked(true);
-    d.Conferma();
-    EXPECT_EQ(d.result(), QDialog::Accepted);
+    QString porta, baud, lettura, parita, scrittura;
+    bool binario = false;
+    uint32_t durante = 0;
+    whenShown(kTitolo, [&](HWND d) {
+        porta = testo(d, 138);
+        baud = testo(d, 113);
+        lettura = testo(d, 118);
+        scrittura = testo(d, 120);
+        parita = testo(d, 125);
+        binario = spuntata(d, 102);
+        durante = com.timeouts.ReadTotalTimeoutConstant;  // opening set it to 50
+        choose(d, 125, 3);  // ODDPARITY
+        choose(d, 120, 1);  // 100 ms
+        click(d, 103);      // fParity
+        click(d, IDOK);
+    });
+    EXPECT_TRUE(com.Edit());
+    EXPECT_EQ(porta, "COM7");
+    EXPECT_EQ(baud, "19200");  // the next rate above 14400
+    EXPECT_EQ(lettura, "500");
+    EXPECT_EQ(scrittura, "1000");
+    EXPECT_EQ(parita, "NOPARITY");
+    EXPECT_TRUE(binario);
+    EXPECT_EQ(durante, 50u);
     EXPECT_EQ(com.state.BaudRate, 19200u);
     EXPECT_EQ(com.state.Parity, vuvived::ODDPARITY);
     EXPECT_TRUE(com.state.flag(vuvived::Dcb::fParity));
@@ -41,41 +71,120 @@ TEST(SerialComDialog, ShowsTheObjectAndOkWritesTheListsBack)
     EXPECT_EQ(com.timeouts.WriteTotalTimeoutConstant, 100u);
     EXPECT_EQ(com.portNumber, 7);
     EXPECT_EQ(com.state.XoffLim, 212);
+
+    // "Annulla": the object keeps what the opening left, time-outs 50 and 1000.
+    whenShown(kTitolo, [&](HWND d) {
+        choose(d, 113, 0);
+        click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(com.Edit());
+    EXPECT_EQ(com.state.BaudRate, 19200u);
+    EXPECT_EQ(com.timeouts.ReadTotalTimeoutConstant, 50u);
+    EXPECT_EQ(com.timeouts.WriteTotalTimeoutConstant, 1000u);
 }
 
-TEST(SerialComDialog, SaveWritesACfpAndReadFillsOnlyTheLists)
+// "Salva..." then "Annulla": the object keeps the values read for the file. "Leggi..."
+// fills the lists only; OK then takes them. Files that cannot be written or read say so
+// and change nothing.
+TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThroughOk)
 {
-    CartellaProgramma cartella;
     MessageCapture messages;
+    kvr::QuestionScript script;
+    script.choosePath(file("porta"));  // the extension is added
     SerialCom com;
-    com.timeouts.ReadTotalTimeoutConstant = 500;
-    SerialComDialog d(com);
-    d.baud()->setCurrentIndex(11);  // 460800
-    d.nomeSalva = [&] { return cartella.file("porta"); };
-    d.Salva();
-    EXPECT_EQ(QFileInfo(cartella.file("porta.cfp")).size(), 56);
-    EXPECT_EQ(com.state.BaudRate, 460800u);  // the object keeps what was saved
+    whenShown(kTitolo, [&](HWND d) {
+        choose(d, 113, 11);  // 460800
+        choose(d, 118, 3);   // 200 ms
+        kvr::sendMessage(d, WM_COMMAND, 22, 0);
+        click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(com.Edit());
+    ASSERT_EQ(script.pickers().size(), 1u);
+    EXPECT_TRUE(script.pickers()[0].save);
+    EXPECT_EQ(script.pickers()[0].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
+    EXPECT_EQ(QFileInfo(QString::fromStdString(file("porta.cfp"))).size(), 56);
+    EXPECT_EQ(com.state.BaudRate, 460800u);
+    EXPECT_EQ(com.timeouts.ReadTotalTimeoutConstant, 200u);
+    SerialCom salvato;
+    ASSERT_TRUE(salvato.LoadFromFile(file("porta.cfp")));
+    EXPECT_EQ(salvato.state.BaudRate, 460800u);
+    EXPECT_EQ(salvato.timeouts.ReadTotalTimeoutConstant, 200u);
 
     SerialCom altro;
     altro.state.BaudRate = 1200;
-    SerialComDialog e(altro);
-    e.nomeLeggi = [&] { return cartella.file("porta.cfp"); };
-    e.Leggi();
-    EXPECT_EQ(e.baud()->currentText(), "460800");
-    EXPECT_EQ(altro.state.BaudRate, 1200u);  // only OK takes it
-    e.nomeLeggi = [&] { return cartella.file("manca.cfp"); };
-    e.Leggi();
-    ASSERT_FALSE(messages.messages().empty());
-    EXPECT_EQ(messages.messages().back().text, "Impossibile aprire il file");
+    script.choosePath(file("manca.cfp"));
+    script.choosePath(file("porta.cfp"));
+    QString dopoMancante, dopoLetto;
+    uint32_t oggettoDopoLetto = 0;
+    whenShown(kTitolo, [&](HWND d) {
+        kvr::sendMessage(d, WM_COMMAND, 23, 0);
+        dopoMancante = testo(d, 113);
+        kvr::sendMessage(d, WM_COMMAND, 23, 0);
+        dopoLetto = testo(d, 113);
+        oggettoDopoLetto = altro.state.BaudRate;
+        click(d, IDOK);
+    });
+    EXPECT_TRUE(altro.Edit());
+    EXPECT_EQ(dopoMancante, "1200");
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Impossibile aprire il file"});
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file("manca.cfp"))));  // not made empty
+    ASSERT_EQ(script.pickers().size(), 3u);
+    EXPECT_FALSE(script.pickers()[2].save);
+    EXPECT_EQ(script.pickers()[2].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
+    EXPECT_EQ(dopoLetto, "460800");
+    EXPECT_EQ(oggettoDopoLetto, 1200u);  // only OK takes it
+    EXPECT_EQ(altro.state.BaudRate, 460800u);
+    EXPECT_EQ(altro.timeouts.ReadTotalTimeoutConstant, 200u);
+
+    // A file that cannot be written: the box, and the object as it was.
+    messages.clear();
+    script.choosePath(file("nessuna/cartella/porta"));
+    SerialCom terzo;
+    terzo.state.BaudRate = 9600;
+    whenShown(kTitolo, [&](HWND d) {
+        choose(d, 113, 9);  // 115200
+        kvr::sendMessage(d, WM_COMMAND, 22, 0);
+        click(d, IDCANCEL);
+    });
+    EXPECT_FALSE(terzo.Edit());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Impossibile scrivere il file"});
+    EXPECT_EQ(terzo.state.BaudRate, 9600u);
 }
 
-TEST(SerialComDialog, TheExportedDialogAnswersNothingOffTheGuiThread)
+// The exported dialog over a settings block: confirmed, cancelled after "Salva...", and
+// off the GUI thread, where it answers "cancelled" at once.
+TEST_F(SerialComDialogTest, TheExportedDialogHandsTheBlockBack)
 {
-    unsigned char block[56] = {};
+    kvr::QuestionScript script;
+    script.choosePath(file("banco.cfp"));
+    SerialCom com;
+    vuvived::SettingsBlock b = com.Save();
+    unsigned char block[56];
+    std::memcpy(block, b.data(), sizeof block);
+    whenShown(kTitolo, [&](HWND d) {
+        choose(d, 113, 9);  // 115200
+        kvr::sendMessage(d, WM_COMMAND, 22, 0);
+        click(d, IDCANCEL);
+    });
+    EXPECT_EQ(_EditSerialSettings_PstrFreniKvr("x", block), PSTR_DIALOGO_ANNULLATO_SALVATO);
+    std::memcpy(b.data(), block, sizeof block);
+    SerialCom letto;
+    letto.Load(b);
+    EXPECT_EQ(letto.state.BaudRate, 115200u);
+
+    whenShown(kTitolo, [&](HWND d) {
+        choose(d, 138, 4);  // COM5
+        click(d, IDOK);
+    });
+    EXPECT_EQ(_EditSerialSettings_PstrFreniKvr("x", block), PSTR_DIALOGO_OK);
+    std::memcpy(b.data(), block, sizeof block);
+    letto.Load(b);
+    EXPECT_EQ(letto.portNumber, 5);
+
     int answer = -1;
     std::thread t([&] { answer = _EditSerialSettings_PstrFreniKvr("x", block); });
     t.join();
-    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(answer, PSTR_DIALOGO_ANNULLATO);
 }
 
 } // namespace

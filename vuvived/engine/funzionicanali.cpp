@@ -45,7 +45,9 @@ bool impostaCanale(FunzioneDiT& canale, int count, int tmin, int tmax)
         allocazioneFallita(static_cast<long long>(count) + 1);
         return false;
     }
-    // New samples are cleared, so that a position never written reads as 0.
+    // New samples are cleared: left as they were, a position never written would read
+    // whatever the storage last held (a value of an earlier channel, or garbage) and be
+    // interpolated into the caller's time base as if measured.
     for (int i = before; i < count; ++i)
         canale.samples[i] = 0.0f;
     canale.tmin = static_cast<float>(tmin);
@@ -61,7 +63,9 @@ int valoreCanale(const FunzioneDiT& canale, int t)
     if (count <= 0 || tf < canale.tmin || tf > canale.tmax)
         return 0;
     const CArray<float>& s = canale.samples;
-    if (!(canale.step > 0))  // tmin == tmax: the one time there is gives the first sample
+    // tmin == tmax gives a step of 0, and the division by it no value at all: the one
+    // time there is gives the first sample.
+    if (!(canale.step > 0))
         return truncated(s[0]);
     const float d = tf - canale.tmin;
     const double steps = std::trunc(d / canale.step);

@@ -22,6 +22,11 @@ PSTR_API void _SetPortMap_PstrFreniKvr(const char* map)
 
 namespace vuvived {
 
+bool dialogoDellaLibreria()
+{
+    return serialHook.load() == &_EditSerialSettings_PstrFreniKvr;
+}
+
 EsitoDialogo runSerialDialog(const std::string& caption, SettingsBlock& block)
 {
     const PstrSerialDialogHook hook = serialHook.load();

@@ -16,4 +16,7 @@ enum class EsitoDialogo { Annullato, Confermato, AnnullatoDopoSalva };
 // with the block as it was.
 EsitoDialogo runSerialDialog(const std::string& caption, SettingsBlock& block);
 
+// True while the dialog is the library's own (the host set none of its own).
+bool dialogoDellaLibreria();
+
 } // namespace vuvived

@@ -56,6 +56,9 @@ bool Pedalometro::Apri(int port)
 
 bool Pedalometro::Chiudi()
 {
+    // The reader is waited for (at most one read time-out) before the port closes: a
+    // descriptor closed under a thread that reads it may be reused by another file, and a
+    // text-mode reader still sends its STOP1 and STOP2 on the open line.
     FermaEAttendi();
     return porta.Close();
 }

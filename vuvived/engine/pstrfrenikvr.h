@@ -248,7 +248,7 @@ typedef void* PstrWindow;
 typedef int (*PstrSerialDialogHook)(const char* caption, unsigned char block[56]);
 PSTR_API PstrSerialDialogHook _SetSerialDialogHook_PstrFreniKvr(PstrSerialDialogHook hook);
 
-/* The library's own serial settings dialog (a Qt dialog), the default hook. It is shown
+/* The library's own serial settings dialog ("SerialCommStateDlg"), the default hook. It is shown
  * only on the application's GUI thread; elsewhere it answers 0 at once, so a headless
  * caller is never blocked. */
 PSTR_API int _EditSerialSettings_PstrFreniKvr(const char* caption, unsigned char block[56]);

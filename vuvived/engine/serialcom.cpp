@@ -1,6 +1,5 @@
 #include "engine/serialcom.h"
 
-#include "engine/hostdialog.h"
 #include "engine/lebytes.h"
 #include "framework/hfile.h"
 
@@ -469,6 +468,8 @@ bool SerialCom::LoadFromFile(const std::string& name)
     return true;
 }
 
+// The line's rate, byte size, parity and stop bits; a terminal keeps no time-outs of its
+// own, so the object's stay as they are.
 bool SerialCom::ReadPortState()
 {
     const int fd = fd_.load();
@@ -502,30 +503,6 @@ bool SerialCom::SetParity(char letter)
     default: return false;
     }
     state.setFlag(Dcb::fParity, true);
-    return true;
-}
-
-bool SerialCom::Edit()
-{
-    SerialComDialogModel shown;
-    const SettingsBlock before = Save();
-    shown.Fill(*this);
-    SettingsBlock edited = before;
-    const EsitoDialogo esito = runSerialDialog("Configurazione parametri comunicazione", edited);
-    if (esito == EsitoDialogo::AnnullatoDopoSalva) {
-        // "Salva..." read the lists into the object, which keeps those values whether the
-        // dialog then ends with OK or "Annulla".
-        Load(edited);
-        return false;
-    }
-    if (esito != EsitoDialogo::Confermato)
-        return false;  // the object keeps what the opening left: time-outs 50 and 1000
-    // What the user confirmed goes through the lists' selection rules.
-    SerialCom chosen;
-    chosen.Load(edited);
-    SerialComDialogModel confirmed;
-    confirmed.Fill(chosen);
-    confirmed.Read(*this);
     return true;
 }
 
@@ -570,6 +547,8 @@ void SerialComDialogModel::Fill(SerialCom& com)
 
 void SerialComDialogModel::Read(SerialCom& com) const
 {
+    // A port list without selection would give port 0, which names no port: it becomes
+    // COM1 like any other number outside 1..255.
     int port = porta + 1;
     com.portNumber = (port < 1 || port > 255) ? 1 : port;
     for (size_t i = 0; i < checks.size(); ++i)
@@ -585,6 +564,8 @@ void SerialComDialogModel::Read(SerialCom& com) const
         com.state.setDtrControl(static_cast<unsigned>(dtr));
     if (rts >= 0 && rts <= 3)
         com.state.setRtsControl(static_cast<unsigned>(rts));
+    // A byte-size list without selection keeps the size as it was, like the other lists:
+    // its selection + 4 would be 3 bits, which no line sends.
     if (byteSize >= 0 && byteSize <= 4)
         com.state.ByteSize = static_cast<uint8_t>(byteSize + 4);
     if (parity >= 0 && parity < 4)

@@ -29,6 +29,8 @@
 #include <cstdint>
 #include <string>
 
+class CWin;
+
 namespace vuvived {
 
 struct Dcb {
@@ -83,6 +85,9 @@ std::string devicePathOf(int port);
 
 class SerialCom {
 public:
+    // The settings dialog over one SerialCom (engine/serialcomdialog.h).
+    class EditDlg;
+
     SerialCom();
     ~SerialCom();
     SerialCom(const SerialCom&) = delete;
@@ -122,8 +127,9 @@ public:
     bool LoadFromFile(const std::string& name);
     bool ReadPortState();
     bool SetParity(char letter);
-    // The settings dialog, through the host's hook; true when confirmed.
-    bool Edit();
+    // The settings dialog, modal over the parent (none: without owner): the library's own
+    // unless the host set a dialog of its own; true when confirmed with OK.
+    bool Edit(CWin* parent = nullptr);
 
     int ReadTimeoutMs() const;
 

@@ -1,59 +1,40 @@
 #pragma once
-// The serial settings dialog ("Configurazione parametri comunicazione") as a plain Qt
-// dialog: the lists and check boxes of SerialComDialogModel, OK, "Annulla", "Salva..."
-// (the settings block to a .cfp file) and "Leggi..." (a .cfp file into the lists only).
+// The serial settings dialog ("Configurazione parametri comunicazione", template
+// "SerialCommStateDlg"): the lists and check boxes of SerialComDialogModel over the
+// SerialCom it edits, OK (1), "Annulla" (2), "Salva..." (22: the settings block to a .cfp
+// file) and "Leggi..." (23: a .cfp file into the lists only).
+//
+// Control ids:
+//   138 port list (label 139 "Porta")        113 baud list (label 101)
+//   115 DTR list   117 RTS list   122 byte size list   125 parity list   127 stop bits list
+//   118 read time-out list (label 119), 120 write time-out list (label 121), group 128
+//   102..112 the DCB flag check boxes, fBinary .. fAbortOnError
 
 #include "engine/serialcom.h"
-
-#include <QDialog>
-
-#include <array>
-#include <functional>
-
-class QCheckBox;
-class QComboBox;
+#include "windows/dlgzembrakvr.h"
 
 namespace vuvived {
 
-class SerialComDialog : public QDialog {
+class SerialCom::EditDlg : public DlgZembrakvr {
 public:
     // Edits `com`, which it does not own.
-    explicit SerialComDialog(SerialCom& com, QWidget* parent = nullptr);
+    explicit EditDlg(SerialCom& com);
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
-    // The file names of "Salva..." and "Leggi..." (empty: cancelled); file pickers by
-    // default.
-    std::function<QString()> nomeSalva;
-    std::function<QString()> nomeLeggi;
-
-    QComboBox* porta() const { return porta_; }
-    QComboBox* baud() const { return baud_; }
-    QComboBox* parita() const { return parity_; }
-    QComboBox* lettura() const { return lettura_; }
-    QComboBox* scrittura() const { return scrittura_; }
-    QCheckBox* casella(int i) const { return checks_[static_cast<size_t>(i)]; }
-
-    void Conferma();  // OK
-    void Salva();     // "Salva..."
-    void Leggi();     // "Leggi..."
     // True once "Salva..." has written a file: the object then holds the values read,
     // which it keeps whether the dialog ends with OK or "Annulla".
     bool Salvato() const { return salvato_; }
 
-private:
-    void Riempi(const SerialComDialogModel& m);
+    // The lists and check boxes as they stand / filled from a model.
     SerialComDialogModel Modello() const;
+    void Riempi(const SerialComDialogModel& m);
 
-    SerialCom& com_;
-    QComboBox* porta_;
-    QComboBox* baud_;
-    QComboBox* dtr_;
-    QComboBox* rts_;
-    QComboBox* byteSize_;
-    QComboBox* parity_;
-    QComboBox* stopBits_;
-    QComboBox* lettura_;
-    QComboBox* scrittura_;
-    std::array<QCheckBox*, 11> checks_{};
+private:
+    void Conferma();
+    void Salva();
+    void Leggi();
+
+    SerialCom* com_;
     bool salvato_ = false;
 };
 

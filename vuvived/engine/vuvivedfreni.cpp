@@ -141,6 +141,9 @@ freni::Sorgente VuvivedFreni::source()
     return [this](int& c) { return porta.ReadByte(c); };
 }
 
+// Discards bytes until a read times out. A line that never falls silent (noise, a cell
+// that keeps sending) would hold the caller here for ever: the drain ends after
+// kMaxDrainMs all the same.
 void VuvivedFreni::Drain()
 {
     const auto start = std::chrono::steady_clock::now();

@@ -189,14 +189,30 @@ CString ExtractFileTitle(const CString& path)
     return title;
 }
 
-CString ExtractFileExt(const CString& path)
+namespace {
+
+// The index of the dot that starts the file name's extension, -1 when it has none. Only
+// the name's own dot counts: a dot in a folder's name ("/dati.2024/porta") starts no
+// extension, and cutting the path there would name another file in another folder. A
+// leading dot of the name (".cfg") is not one either.
+int extensionDot(const CString& path)
 {
     const char* text = path.Ptr();
     for (int i = path.GetLength() - 1; i > 0; --i) {
+        if (text[i] == '/')
+            return -1;
         if (text[i] == '.')
-            return CString(text + i + 1);
+            return text[i - 1] == '/' ? -1 : i;
     }
-    return CString();
+    return -1;
+}
+
+} // namespace
+
+CString ExtractFileExt(const CString& path)
+{
+    const int dot = extensionDot(path);
+    return dot < 0 ? CString() : CString(path.Ptr() + dot + 1);
 }
 
 CString ChangeFileExt(const CString& path, CString ext)
@@ -204,13 +220,9 @@ CString ChangeFileExt(const CString& path, CString ext)
     if (path.GetLength() == 0)
         return CString();
     CString result(path);
-    const char* text = result.Ptr();
-    for (int i = result.GetLength() - 1; i > 0; --i) {
-        if (text[i] == '.') {
-            result.Truncate(i);
-            break;
-        }
-    }
+    const int dot = extensionDot(result);
+    if (dot >= 0)
+        result.Truncate(dot);
     if (ext.GetLength() > 0) {
         result += '.';
         result += ext;

@@ -154,7 +154,8 @@ CString GetModuleDir();
 CString ExtractFileDir(const CString& path);
 // The name after the last "/" without its extension (a leading dot is not one).
 CString ExtractFileTitle(const CString& path);
-// The text after the last dot found from the end down to the second character.
+// The file name's extension: the text after the last dot of the name (not a leading dot,
+// never a dot of a folder); "" without one.
 CString ExtractFileExt(const CString& path);
 // The path without its extension, then "." and ext when ext is not empty.
 CString ChangeFileExt(const CString& path, CString ext);

@@ -23,7 +23,7 @@ using namespace kvrgraph;
 namespace {
 
 
-constexpr unsigned MB_OKCANCEL_WARNING = 0x1 | 0x30;
+constexpr unsigned MB_OKCANCEL_WARNING = MB_OKCANCEL | MB_ICONWARNING;
 constexpr int FarAway = -100000;
 
 // The last hover position, shared by all graph windows.
@@ -132,6 +132,10 @@ void CCGraphWin::AddGraphic(CGraphic* g)
 {
     if (!g)
         return;
+    // The first graphic of the list sets the extent, also after the delete tool emptied
+    // the list: the extent is that of the graphics the window holds.
+    if (graphics_.empty())
+        view_.ClearExtent();
     view_.Extend(g->Box());
     graphics_.push_back(g);
 }
@@ -173,7 +177,9 @@ void CCGraphWin::CopyFrom(const CCGraphWin& other)
 {
     if (&other == this)
         return;
-    // This window's own graphics stay under its own ownership bit.
+    // This window's own graphics stay under its own ownership bit, and only the other
+    // window's are kept apart as borrowed: taking the other's flags without 0x0400 would
+    // leave every graphic this window owns, and every one added later, never deleted.
     view_.SetFlags((other.view_.Flags() & ~FlagOwns) | (view_.Flags() & FlagOwns));
     view_.SetSnap(other.view_.Snap());
     style_ = other.style_;
@@ -381,6 +387,8 @@ void CCGraphWin::FitToGraphics()
 
 void CCGraphWin::ZoomAll()
 {
+    if (graphics_.empty())
+        return;  // nothing to show, also when the delete tool took the last graphic
     view_.ZoomAll();
     Invalidate();
 }
@@ -511,7 +519,10 @@ void CCGraphWin::PaintContent(CDc& dc, int width, int height)
     if (QPainter* p = dc.GetPainter())
         p->restore();
     if (drag_ == 1) {
-        // The zoom window being dragged, in the inverse of the background.
+        // The zoom window being dragged, in the inverse of the background. It stands in for
+        // the inverting (R2_NOT) rectangle drawn straight on the window at each mouse move:
+        // Qt draws on a window only while it paints, so the move repaints and the rectangle
+        // is drawn here.
         const COLORREF c = ~GetBkColor() & 0xFFFFFF;
         const int l = std::min(downX_, cornerX_), r = std::max(downX_, cornerX_);
         const int t2 = std::min(downY_, cornerY_), b = std::max(downY_, cornerY_);
@@ -651,6 +662,9 @@ void CCGraphWin::OnKey(unsigned key, bool control)
 
 int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
 {
+    // The background is never erased: painting covers the whole client area in one blit.
+    if (msg == WM_ERASEBKGND)
+        return 1;
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
     switch (msg) {
@@ -670,8 +684,6 @@ int CCGraphWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         if (fitPending_)
             FitToGraphics();
         return 0;
-    case WM_ERASEBKGND:
-        return 1;
     case WM_PAINT: {
         CDc dc;
         if (!dc.BeginPaint(hwnd_))

@@ -59,12 +59,16 @@ FilePickerHook setFilePickerHook(FilePickerHook hook)
 int askQuestion(HWND owner, const char* text, const char* caption, unsigned type)
 {
     const bool yesNo = (type & 0xF) == MB_YESNO;
+    const bool okCancel = (type & 0xF) == MB_OKCANCEL;
+    // A question that gets no answer (an exhausted script, no screen) takes its safe
+    // side, "no" or "cancel": the step it guards (a deletion) is not done unasked.
+    const int unanswered = yesNo ? IDNO : (okCancel ? IDCANCEL : IDOK);
     {
         std::lock_guard lock(scriptMutex);
         if (script.active) {
             script.asked.push_back({caption ? caption : "", text ? text : "", type});
             if (script.answers.empty())
-                return yesNo ? IDNO : IDOK;
+                return unanswered;
             const int a = script.answers.front();
             script.answers.pop_front();
             return a;
@@ -74,7 +78,7 @@ int askQuestion(HWND owner, const char* text, const char* caption, unsigned type
         return hook(caption ? caption : "", text ? text : "", type);
     if (!guiThread()) {
         showMessage(MessageError, caption, text);
-        return yesNo ? IDNO : IDOK;
+        return unanswered;
     }
     WinWidget* parent = WinWidget::from(owner);
     QMessageBox box(parent);
@@ -85,10 +89,14 @@ int askQuestion(HWND owner, const char* text, const char* caption, unsigned type
                 : icon == MB_ICONWARNING ? QMessageBox::Warning
                 : icon == MB_ICONERROR   ? QMessageBox::Critical
                                          : QMessageBox::NoIcon);
-    box.setStandardButtons(yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok);
+    box.setStandardButtons(yesNo      ? QMessageBox::Yes | QMessageBox::No
+                           : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
+                                      : QMessageBox::Ok);
     const int r = box.exec();
     if (yesNo)
         return r == QMessageBox::Yes ? IDYES : IDNO;
+    if (okCancel)
+        return r == QMessageBox::Ok ? IDOK : IDCANCEL;
     return IDOK;
 }
 

@@ -14,6 +14,7 @@
 
 // Box types of a question.
 constexpr unsigned MB_OK = 0x0;
+constexpr unsigned MB_OKCANCEL = 0x1;
 constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;
@@ -40,7 +41,7 @@ bool pickFile(bool save, HWND owner, const char* filter, const char* title, cons
 bool pickFont(const FontSpec* current, FontSpec& chosen);
 
 // While one lives, questions and pickers take their answers from it, in order, and are
-// recorded. An exhausted script answers IDNO / cancel.
+// recorded. An exhausted script answers IDNO (IDCANCEL to an OK/Cancel question) / cancel.
 class QuestionScript {
 public:
     QuestionScript();
