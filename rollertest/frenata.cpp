@@ -220,6 +220,7 @@ bool TPROVARULLIBASE::frenata()
         const bool fuoriTempo = clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs)
                                 && !(quattro && truck && !regole.limiteTempo4wdAutocarro);
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
+        const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;
         const auto ferma = [&] {
             cypress->fermaMotori(programma.INDIRIZZOMOTORI);
             fermata = true;
@@ -231,13 +232,13 @@ bool TPROVARULLIBASE::frenata()
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         };
         if (!(quattro && PROVAPERASSE == 2)
-            && (slittamentoSX >= slittamento || rullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
+            && (slittamentoSX >= slittamento || rullinoSx < velMinima || arrestoScheda)) {
             R.TEMPOFRENATASX = int32_t(adesso);
             if (!quattro)
                 R.TEMPOFRENATADX = int32_t(adesso);
             slittamentoRaggiunto(true);
         } else if (latoDX && !(quattro && PROVAPERASSE == 1)
-                   && (slittamentoDX >= slittamento || rullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
+                   && (slittamentoDX >= slittamento || rullinoDx < velMinima || arrestoScheda)) {
             R.TEMPOFRENATADX = int32_t(adesso);
             if (!quattro)
                 R.TEMPOFRENATASX = int32_t(adesso);
@@ -482,13 +483,7 @@ void TPROVARULLIBASE::calcoliFineProva()
         corsa.minPressSX = minPressSXPrec;
     }
 
-    // Final values on the display.
-    // After the right run of a four-wheel-drive axle the left label and bar show the left
-    // wheel's maximum again beside the right one; the dial is left as it is.
-    if (!quattro || PROVAPERASSE == 1)
-        aggiornaIndicatore(divisore, maxFrenoSX);
-    else
-        mostraForzaSinistra(divisore, maxFrenoSX);
+    // Final values on the display: the command forces first.
     const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     if (quattro && PROVAPERASSE == 2) {
         aggiornaSforzoComando(corsa.ped4wd, corsa.maxPed);
@@ -502,6 +497,18 @@ void TPROVARULLIBASE::calcoliFineProva()
     } else {
         aggiornaSforzoComando(corsa.maxPed, corsa.maxPed2);
     }
+    // The two runs of a four-wheel-drive axle merged at the same command force: the forces
+    // shown below are those of the cut curves.
+    if (quattro && PROVAPERASSE == 2 && unione4wdPrimaDelRisultato()) {
+        TPASSO p = passoCalcoli();
+        taglioCurve4wd(p);
+    }
+    // After the right run of a four-wheel-drive axle the left label and bar show the left
+    // wheel's maximum again beside the right one; the dial is left as it is.
+    if (!quattro || PROVAPERASSE == 1)
+        aggiornaIndicatore(divisore, maxFrenoSX);
+    else
+        mostraForzaSinistra(divisore, maxFrenoSX);
     if ((latoDX && !quattro) || PROVAPERASSE == 2) {
         aggiornaLancetta(divisore, maxFrenoDX);
     }

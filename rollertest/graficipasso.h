@@ -125,9 +125,6 @@ public:
     int capacita4wd = PUNTIMAXTABELLA;
     // The braking log gets the samples of a two-sided force chart.
     bool tracceDueRuote = true;
-    // The force-against-time chart of a run whose sides brake together goes on after each
-    // side's peak through its recorded release (the peak still bounds the smoothing).
-    bool graficoConRilascio = false;
 
     // ---- sinks ----
     std::function<QString(const QString&)> traduci;   // none: texts as given
