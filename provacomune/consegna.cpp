@@ -95,28 +95,50 @@ bool TCONSEGNA::copia(const QString& da, const QString& a) const
     return platform::writeFileAtomic(a, contenuto);
 }
 
+bool TCONSEGNA::copiaInArchivio(const QString& da, const QString& nome) const
+{
+    // A copy into the archive never makes the folder: a flow that wants one makes it first.
+    if (!QFileInfo(cartellaArchivio()).isDir())
+        return false;
+    return copia(da, cartellaArchivio() + "/" + nome);
+}
+
+QString TCONSEGNA::cartellaCopiaVeicolo() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    return v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty() ? programma.MOTO_DIR_OUT_PFR
+                                                                          : programma.MCTC_DIR_OUT_PFR;
+}
+
+QString TCONSEGNA::cartellaPrenotazione(bool moto, bool pes) const
+{
+    if (moto)
+        return pes ? programma.MOTO_DIR_IN_PES : programma.MOTO_DIR_IN_PFR;
+    return pes ? programma.MCTC_DIR_IN_PES : programma.MCTC_DIR_IN_PFR;
+}
+
 void TCONSEGNA::aggiornaCopiaVeicolo() const
 {
-    // The report reads the vehicle file W/<TARGA>.AC2: refresh it from the output folder of
-    // the vehicle's category. A missing source leaves the work copy as it is.
+    // The report reads the vehicle file W/<TARGA>.AC2: refresh it from the vehicle's
+    // output folder. A missing source (or folder) leaves the work copy as it is.
     const VEICOLO& v = programma.VEICOLOINESAME;
-    if (v.NOMEFILE.isEmpty())
+    const QString cartella = cartellaCopiaVeicolo();
+    if (v.NOMEFILE.isEmpty() || cartella.isEmpty())
         return;
-    const QString cartella = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty() ? programma.MOTO_DIR_OUT_PFR
-                                                                                           : programma.MCTC_DIR_OUT_PFR;
     const QString sorgente = platform::findFileNoCase(cartella, v.NOMEFILE + ".AC2");
     if (esiste(sorgente))
         copia(sorgente, imp.CARTELLALAVORO + "/" + v.TARGA + ".AC2");
 }
 
-void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto) const
+void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto,
+                                const QStringList& estensioni) const
 {
     bool archiviato = false, fallito = false;
-    for (const char* est : {".AC2", ".ACC"}) {
+    for (const QString& est : estensioni) {
         const QString sorgente = lavoro(nome + est);
         if (!esiste(sorgente))
             continue;
-        if (copia(sorgente, cartellaArchivio() + "/" + nome + est)) {
+        if (copiaInArchivio(sorgente, nome + est)) {
             QFile::remove(sorgente);
             archiviato = true;
         } else {
@@ -194,7 +216,7 @@ bool TCONSEGNA::consegnaFirmata()
 {
     const bool moto = programma.VEICOLOINESAME.CATEGORIA == "MOTO";
     const QString uscita = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
-    const QString ingresso = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
+    const QString ingresso = cartellaPrenotazione(moto, false);
     const QString referto = lavoro("REFERTO.PFR");
     if (!esiste(referto))
         return false;
@@ -212,6 +234,7 @@ bool TCONSEGNA::consegnaFirmata()
     if (imp.MODALITAMCTC.toUpper() == "DIR" && !libera)
         cancella(platform::findFileNoCase(ingresso, programma.PROTOCOLLO + ".AC2"));
     cancella(referto);
+    dopoConsegna();
     return true;
 }
 
@@ -243,7 +266,7 @@ void TCONSEGNA::archivia()
             const QString sorgente = lavoro(c.file);
             if (!esiste(sorgente))
                 continue;
-            if (copia(sorgente, cartellaArchivio() + "/" + nome + c.est)) {
+            if (copiaInArchivio(sorgente, nome + c.est)) {
                 mostra(c.fatto);
                 QFile::remove(sorgente);
             } else {
@@ -263,7 +286,7 @@ void TCONSEGNA::archivia()
     }
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
     const QString pfr = lavoro("REFERTO.PFR");
-    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+    if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
     if (consegnaInArchiviazione())
         consegnaFirmata();
@@ -323,21 +346,22 @@ void TCONSEGNA::protocollo100()
     if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
         || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
         return;
-    QDir().mkpath(cartellaArchivio());
+    if (archivioCreatoInUscita())
+        QDir().mkpath(cartellaArchivio());
     // The archive of a protocol-100 test holds its vehicle file (the entry form's copy,
     // named as the entry form names it): a missing one is said, once.
-    archiviaVeicolo(NOME_VEICOLO(v.TARGA, v.TELAIO), kNonArchiviatoPfr, true);
+    archiviaVeicolo(NOME_VEICOLO(v.TARGA, v.TELAIO), kNonArchiviatoPfr, true, veicoloArchiviatoInUscita(100));
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
-    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+    if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
-    if (esiste(pes) && !copia(pes, cartellaArchivio() + "/" + v.TARGA + ".PES"))
+    if (esiste(pes) && !copiaInArchivio(pes, v.TARGA + ".PES"))
         mostra(kNonArchiviatoPes);
 
     const bool moto = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty();
     const QString op = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
     const QString os = moto ? programma.MOTO_DIR_OUT_PES : programma.MCTC_DIR_OUT_PES;
-    const QString ip = moto ? programma.MOTO_DIR_IN_PFR : programma.MCTC_DIR_IN_PFR;
-    const QString is = moto ? programma.MOTO_DIR_IN_PES : programma.MCTC_DIR_IN_PES;
+    const QString ip = cartellaPrenotazione(moto, false);
+    const QString is = cartellaPrenotazione(moto, true);
     const QString dp = op + "/" + programma.PROTOCOLLO + ".PFR", ds = os + "/" + programma.PROTOCOLLO + ".PES";
     const bool pfrConsegnato = !op.isEmpty() && QDir(op).exists() && esiste(pfr) && copia(pfr, dp);
     const bool pesConsegnato = !os.isEmpty() && QDir(os).exists() && esiste(pes) && copia(pes, ds);
@@ -391,10 +415,11 @@ void TCONSEGNA::protocollo200()
         || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200(w), kNonSalvatoDer)))
         return;
     Attendi(500);
-    QDir().mkpath(cartellaArchivio());
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    if (archivioCreatoInUscita())
+        QDir().mkpath(cartellaArchivio());
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloArchiviatoInUscita(200));
     const QString pfr = lavoro("REFERTO.PFR");
-    if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
+    if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
     consegnaFirmata();
 }

@@ -125,6 +125,19 @@ protected:
     // Protocol 200's F2 also signs and delivers the brake-test file (the plate test leaves
     // delivery to F4).
     virtual bool consegnaInArchiviazione() const { return true; }
+    // The folder whose <NOMEFILE>.AC2 refreshes the report's vehicle file: the output folder
+    // of the vehicle's category.
+    virtual QString cartellaCopiaVeicolo() const;
+    // The folder holding the booking file (.AC2 or .ACC) that a delivery consumes, for a
+    // vehicle delivered to the motorcycle folders (`moto`) or not, of the brake-test file
+    // or (`pes`) of the weights file: the network's input folder.
+    virtual QString cartellaPrenotazione(bool moto, bool pes) const;
+    // F4 makes the archive folder when it is missing.
+    virtual bool archivioCreatoInUscita() const { return true; }
+    // The vehicle files (by extension) F4 moves into the archive in protocol 100 or 200.
+    virtual QStringList veicoloArchiviatoInUscita(int /*protocollo*/) const { return {".AC2", ".ACC"}; }
+    // After the brake-test file was delivered (and the work copy deleted).
+    virtual void dopoConsegna() {}
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
@@ -140,13 +153,17 @@ protected:
 
 private:
     bool copia(const QString& da, const QString& a) const;
+    // Copies `da` into the archive as `nome`; False when the archive folder is missing.
+    bool copiaInArchivio(const QString& da, const QString& nome) const;
     // Signs `referto` and copies it to <uscita>/<nome>.PFR; False, with the reason shown,
     // when the folder, the key or the signature is missing or the copy fails.
     bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
-    // Moves W/<nome>.AC2 and W/<nome>.ACC, when present, into the archive; a failed copy,
-    // or a `richiesto` vehicle file that is in neither form, shows `messaggioErrore` once.
-    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto = false) const;
+    // Moves W/<nome>.AC2 and W/<nome>.ACC (or the `estensioni` given), when present, into
+    // the archive; a failed copy, or a `richiesto` vehicle file that is in none of the forms,
+    // shows `messaggioErrore` once.
+    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto = false,
+                         const QStringList& estensioni = {".AC2", ".ACC"}) const;
     void fileFacoltativo();
     void protocollo100();
     void sorgenteAlternativa();

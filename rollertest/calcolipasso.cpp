@@ -285,7 +285,7 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     const bool taglioAlPicco = p.curvaOrdinaria == TCURVAORDINARIA::TaglioAlPicco;
     int dissimetriaCorrente = 0;
     if (q4wd) {
-        if (piano.PROVAPERASSE == 2)
+        if (piano.PROVAPERASSE == 2 && !p.unione4wdFatta)
             taglioCurve4wd(p);
     } else if (taglioAlPicco) {
         dissimetriaCorrente = taglioEDissimetriaCorrente(p);

@@ -71,6 +71,9 @@ struct TPASSO {
     // The four-wheel-drive cut keeps the right run's command force at the peak of its cut
     // curve (the last sample that reaches it), not its highest.
     bool pedaleAlPiccoDestro4wd = false;
+    // The two runs of a four-wheel-drive axle were merged already (at the end of the right
+    // run): the copy and the run's values hold the cut curves.
+    bool unione4wdFatta = false;
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     TTRACCIA traccia;
     // An edition's own results of the step, written once the common ones are (before they

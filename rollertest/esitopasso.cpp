@@ -77,6 +77,10 @@ void TPROVARULLIBASE::sequenzaProva()
     const VEICOLO& v = programma.VEICOLOINESAME;
     while (PROVAPFRATTIVA && !PROVATERMINATA && !inChiusura()) {
         FLAG_ATTESA_RISPOSTA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = FLAG_STAMPA = false;
+        // Where the key rows keep a repeat request, the repeat it asked for is this step:
+        // left set, the request would repeat the step again at its next summary.
+        if (ripetizioneConfermataDaF3())
+            FLAG_RIPETI_PROVA = false;
         const int n = std::clamp(PROVAINCORSO, 1, MAXPROVEDAFARE);
         // Both command-force bars go up to the limit of the test's command.
         const TPROVEPERASSE& prova = provaCorrente();
@@ -211,10 +215,35 @@ void TPROVARULLIBASE::preparazionePasso()
     logProva(QStringLiteral("Inizio prova asse"));
 }
 
+void TPROVARULLIBASE::commutaCanalePesoPasso()
+{
+    // Up to 7 attempts a board, each after 50 ms of message pumping; the second board of a
+    // two-board truck bench whatever the first answered.
+    QString risultato = QStringLiteral("KO");
+    const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
+        risultato = QStringLiteral("KO");
+        for (int i = 1; i <= 7 && risultato != QLatin1String("OK") && PROVAPFRATTIVA && !inChiusura(); ++i) {
+            attendi(50);
+            if (!PROVAPFRATTIVA)
+                break;
+            traccia(QStringLiteral("Tentativo commutazione canale PESO") + suffisso);
+            risultato = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
+            if (risultato == QLatin1String("OK"))
+                traccia(QStringLiteral("Commutazione canale PESO") + suffisso + QStringLiteral(" eseguita"));
+        }
+        attendi(100);
+    };
+    tentativi(programma.INDIRIZZOBANCO1, QString());
+    if (dueSchede())
+        tentativi(programma.INDIRIZZOBANCO2, QStringLiteral(" seconda scheda"));
+    if (risultato == QLatin1String("OK"))
+        commutazione = QStringLiteral("PESO");
+}
+
 void TPROVARULLIBASE::preparazionePesatura()
 {
     if (commutazione != QLatin1String("PESO"))
-        COMMUTA_CANALE_PESO();
+        commutaCanalePesoPasso();
     if (programma.FLAG_PESE_ESTERNE && !servizi.CONFIGURAZIONE.PROVADERATTIVA) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("AVVIO PROVA"), QStringLiteral("SALIRE SULLE PESE"), QString());
         pesaturaVeicolo();
@@ -260,7 +289,7 @@ void TPROVARULLIBASE::cicloPasso()
     } while (PROVAPFRATTIVA && !step7 && !inChiusura());
 }
 
-int TPROVARULLIBASE::calcoliPassoCorrente()
+TPASSO TPROVARULLIBASE::passoCalcoli()
 {
     TPASSO p(programma, piano, corsa, lettureFreno, lettureFrenotemp4wd, lettureFreno2, DATIFRENATA,
              risultatiCorrenti());
@@ -276,6 +305,14 @@ int TPROVARULLIBASE::calcoliPassoCorrente()
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;
     p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
+    return p;
+}
+
+int TPROVARULLIBASE::calcoliPassoCorrente()
+{
+    TPASSO p = passoCalcoli();
+    // A four-wheel-drive axle merged at the end of its right run is not cut again.
+    p.unione4wdFatta = unione4wdPrimaDelRisultato();
     return calcoliPasso(p).V;
 }
 
@@ -379,7 +416,8 @@ void TPROVARULLIBASE::riepilogoParziale()
         FLAG_AVANZA_PROVA = provaSucc != 0;
         FLAG_ATTESA_RISPOSTA = false;
         Flag_PartenzaMotori = true;
-        if (provaSucc != 0)
+        // F3 advances, or confirms the repeat (it clears the request and the active step).
+        if (provaSucc != 0 || ripetizioneConfermataDaF3())
             PULSANTE3Click();
     } else {
         uscitaDopoPasso();
@@ -542,7 +580,8 @@ void TPROVARULLIBASE::CALCOLO_PEDOMETRO()
 
 void TPROVARULLIBASE::fineSequenza()
 {
-    if (autocarro() && cypress->flagTaraturaZero && PROVAPFRATTIVA)
+    // The zero check closes every test on its bench, also one that Esc or F4 stopped.
+    if (autocarro() && cypress->flagTaraturaZero)
         verificaTaraturaZero();
     if (PROVATERMINATA && PROVAPFRATTIVA) {
         FLAG_STAMPA = true;
@@ -573,6 +612,11 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     const QString& b1 = programma.INDIRIZZOBANCO1;
     const QString& b2 = programma.INDIRIZZOBANCO2;
     const bool seconda = programma.TIPOSCHEDA != 0;
+    // The check also follows a test that Esc or F4 stopped: its waits end only when the
+    // program closes, each bounded as below.
+    const auto fine = [this] { return inChiusura(); };
+    const auto pausa = [&](qint64 ms) { orologio().wait(ms, fine); };
+    const auto passo = [&] { return !inChiusura() && cadenza.ciclo(fine); };
     VISUALIZZA_AVVIOPROVA(QStringLiteral("VERIFICA TARATURA DI ZERO"), QStringLiteral("ATTENDERE PREGO"), QString());
     // One attempt per board onto the weights.
     if (commutazione != QLatin1String("PESO")) {
@@ -581,7 +625,7 @@ void TPROVARULLIBASE::verificaTaraturaZero()
             const QString r = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
             if (r == QLatin1String("OK"))
                 traccia(QStringLiteral("Commutazione canale PESO") + suffisso + QStringLiteral(" eseguita"));
-            attendi(100);
+            pausa(100);
             return r;
         };
         QString r = prova(b1, QString());
@@ -592,10 +636,10 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     }
     if (commutazione != QLatin1String("PESO"))
         return;
-    attendi(100);
+    pausa(100);
     const qint64 t = orologio().nowMs();
     bool letto = false;
-    while (!letto && (orologio().nowMs() - t) / 1000 <= 10 && ciclo()) {
+    while (!letto && (orologio().nowMs() - t) / 1000 <= 10 && passo()) {
         traccia(QStringLiteral("Tentativo lettura canali peso"));
         letto = cypress->pesaturaRulliAutocarro(b1, seconda ? b2 : b1);
     }
@@ -608,7 +652,7 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         const auto commuta = [&](const QString& indirizzo, const QString& suffisso) {
             const qint64 inizio = orologio().nowMs();
             QString r = QStringLiteral("KO");
-            while (r != QLatin1String("OK") && (orologio().nowMs() - inizio) / 1000 <= 10 && ciclo()) {
+            while (r != QLatin1String("OK") && (orologio().nowMs() - inizio) / 1000 <= 10 && passo()) {
                 traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
                 r = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
                 if (r == QLatin1String("OK"))
@@ -618,13 +662,13 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         };
         QString r = commuta(b1, QString());
         if (r == QLatin1String("OK") && seconda) {
-            attendi(100);
+            pausa(100);
             r = commuta(b2, QStringLiteral(" DESTRO"));
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");
     }
-    attendi(100);
+    pausa(100);
     if (seconda)
         cypress->rilevaForzaFrenanteRulliAutocarro(b1, b2);
     else

@@ -223,6 +223,9 @@ void TPROVARULLISERBIA::fineSequenza()
         TPROVARULLIBASE::fineSequenza();
         return;
     }
+    // The zero check closes this test too.
+    if (autocarro() && cypress && cypress->flagTaraturaZero)
+        verificaTaraturaZero();
     if (cypress) {
         // The motors get their stop before the line is let go.
         if (cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen()) {

@@ -225,6 +225,7 @@ bool TPROVARULLIBASE::frenata()
         const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
         const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs);
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
+        const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;
         const auto ferma = [&] {
             cypress->fermaMotori(programma.INDIRIZZOMOTORI);
             fermata = true;
@@ -236,13 +237,13 @@ bool TPROVARULLIBASE::frenata()
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
         };
         if (!(quattro && PROVAPERASSE == 2)
-            && (slittamentoSX >= slittamento || rullinoSx < velMinima || cypress->RICEVUTOSTOP)) {
+            && (slittamentoSX >= slittamento || rullinoSx < velMinima || arrestoScheda)) {
             R.TEMPOFRENATASX = int32_t(adesso);
             if (!quattro)
                 R.TEMPOFRENATADX = int32_t(adesso);
             slittamentoRaggiunto(true);
         } else if (latoDX && !(quattro && PROVAPERASSE == 1)
-                   && (slittamentoDX >= slittamento || rullinoDx < velMinima || cypress->RICEVUTOSTOP)) {
+                   && (slittamentoDX >= slittamento || rullinoDx < velMinima || arrestoScheda)) {
             R.TEMPOFRENATADX = int32_t(adesso);
             if (!quattro)
                 R.TEMPOFRENATASX = int32_t(adesso);
@@ -488,13 +489,7 @@ void TPROVARULLIBASE::calcoliFineProva()
         corsa.minPressSX = minPressSXPrec;
     }
 
-    // Final values on the display.
-    // After the right run of a four-wheel-drive axle the left label and bar show the left
-    // wheel's maximum again beside the right one; the dial is left as it is.
-    if (!quattro || PROVAPERASSE == 1)
-        aggiornaIndicatore(divisore, maxFrenoSX);
-    else
-        mostraForzaSinistra(divisore, maxFrenoSX);
+    // Final values on the display: the command forces first.
     const bool motoLeva = v.CATEGORIA == QLatin1String("MOTO") && v.FRENOSERVIZIO != QLatin1String("PEDALE");
     if (quattro && PROVAPERASSE == 2) {
         aggiornaSforzoComando(corsa.ped4wd, corsa.maxPed);
@@ -508,6 +503,18 @@ void TPROVARULLIBASE::calcoliFineProva()
     } else {
         aggiornaSforzoComando(corsa.maxPed, corsa.maxPed2);
     }
+    // The two runs of a four-wheel-drive axle merged at the same command force: the forces
+    // shown below are those of the cut curves.
+    if (quattro && PROVAPERASSE == 2 && unione4wdPrimaDelRisultato()) {
+        TPASSO p = passoCalcoli();
+        taglioCurve4wd(p);
+    }
+    // After the right run of a four-wheel-drive axle the left label and bar show the left
+    // wheel's maximum again beside the right one; the dial is left as it is.
+    if (!quattro || PROVAPERASSE == 1)
+        aggiornaIndicatore(divisore, maxFrenoSX);
+    else
+        mostraForzaSinistra(divisore, maxFrenoSX);
     if ((latoDX && !quattro) || PROVAPERASSE == 2) {
         aggiornaLancetta(divisore, maxFrenoDX);
     }

@@ -402,6 +402,9 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.soglie4wdPrimaDelTempo = true;
     r.massimi4wdInRegistrazione = true;
     r.tracceMisuratorePedale = true;
+    // A wheel's slip is its slip or its sensing roll below the least speed: the board's
+    // stop report alone ends nothing.
+    r.arrestoDellaScheda = false;
     return r;
 }
 

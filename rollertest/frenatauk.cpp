@@ -159,6 +159,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
 
         if (!fermatoOra && orologio().nowMs() - inizio > limiteFrenataMaxUKMs()) {
             aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
+            cypress->fermaMotori(mot);
             traccia(QStringLiteral("FUORI TEMPO MASSIMO"));
             finito = risultato = true;
         } else if (!motoreSX && !motoreDX) {
@@ -168,6 +169,8 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             const qint64 secondi = (orologio().nowMs() - ultimoStop) / 1000;
             aggiornaAvviso(TRADUCI(QStringLiteral("ATTESA")) + " " + QString::number(3 - secondi) + " s");
             if (secondi >= 3) {
+                // No motor command here: the roller still turning is stopped by the run after
+                // the step, or started again with the other one for the gradual braking.
                 aggiornaAvviso(TRADUCI(QStringLiteral("STOP RULLI")));
                 logFile(QStringLiteral("UK.log"), QStringLiteral("Uno dei due motori fermo, attesi 3 secondi"));
                 finito = risultato = true;
@@ -177,14 +180,17 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             aggiornaAvviso(TRADUCI(QStringLiteral("LETTURE STABILI")));
             attendi(2000);
             finito = risultato = true;
+            cypress->fermaMotori(mot);
         }
         if (finito)
             break;
         controlliPeriodici(true, false);
     }
 
-    // Whatever ended it, the maximum braking leaves both rollers stopped.
-    cypress->fermaMotori(mot);
+    // Stopped from outside (Esc, a fault of the periodic checks, a key): the motors get
+    // their stop too.
+    if (!finito)
+        cypress->fermaMotori(mot);
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
 
     valoriBloccaggio(latomisura, divisore);

@@ -292,8 +292,8 @@ void TCREAGRAFICO::tipo1DueRuote(TCURVEGRAFICO& g, bool stazionamento, QStringLi
     smorzaSerie(m_copia, k, S2, dx.indice, &frenoDX);
     smorzaSerie(m_copia, k, S3, ped.indice);
 
-    // The last sample drawn of a side: its peak, or with the release its last recorded one.
-    const auto ultimo = [&](const TPICCO& p) { return graficoConRilascio && p.indice > 0 ? n : p.indice; };
+    // The last sample drawn of a side: its peak.
+    const auto ultimo = [](const TPICCO& p) { return p.indice; };
     auto& s0 = serie(g, 0).punti;
     for (int m = 1; m <= ultimo(sx); ++m) {
         if (tracceDueRuote)
@@ -744,7 +744,6 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.SOGLIADISSFRENOSTAZ = programma.SOGLIADISSFRENOSTAZ;
     c.capacita4wd = capacitaTabella4wd();
     c.tracceDueRuote = tracceGraficoDueRuote();
-    c.graficoConRilascio = graficoConRilascio();
     c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
     c.tempoCurvaSinistra = asseTempoCurvaSinistra();
     c.traduci = [this](const QString& t) { return TRADUCI(t); };

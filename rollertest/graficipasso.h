@@ -125,9 +125,6 @@ public:
     int capacita4wd = PUNTIMAXTABELLA;
     // The braking log gets the samples of a two-sided force chart.
     bool tracceDueRuote = true;
-    // The force-against-time chart of a run whose sides brake together goes on after each
-    // side's peak through its recorded release (the peak still bounds the smoothing).
-    bool graficoConRilascio = false;
     // The imbalance chart of a two-sided run smooths both curves (two passes, the result
     // forces kept) before it takes its pairs, and marks the first pair of the largest
     // imbalance in percent (false: the recorded pairs, and the pair of the largest

@@ -35,9 +35,11 @@ TESITOPIANO SettaggioTESTI_UK(TPIANOPROVE& piano, TASSIPIANOUK& assi, TPROGRAMMA
         return esito;
 
     // The second axle's parking step before its service step when axle 1's is not tested.
+    // A four-wheel-drive vehicle keeps the base plan, its order and its texts.
     const bool staz = programma.STAZIONAMENTO;
-    if (staz && v.NUMASSI == 2 && v.FRENOSTAZ.contains(QLatin1Char('2')) && !v.FRENOSTAZ.contains(QLatin1Char('1'))
-        && piano.numeroPassi == 3 && piano.passoStazionamento(3)) {
+    const bool quattro = v.VEICOLO4WD;
+    if (!quattro && staz && v.NUMASSI == 2 && v.FRENOSTAZ.contains(QLatin1Char('2'))
+        && !v.FRENOSTAZ.contains(QLatin1Char('1')) && piano.numeroPassi == 3 && piano.passoStazionamento(3)) {
         std::swap(piano.provedafare[2], piano.provedafare[3]);
     }
 
@@ -54,19 +56,15 @@ TESITOPIANO SettaggioTESTI_UK(TPIANOPROVE& piano, TASSIPIANOUK& assi, TPROGRAMMA
             a[static_cast<std::size_t>(n)] = v.NUMASSI == 1 || (n == 2 && v.FRENOSTAZ.contains(QLatin1Char('1'))) ? 1 : 2;
     }
     // The UK service texts: the phrase, a blank, the axle, a blank and the word.
-    for (int n = 1; n <= piano.numeroPassi; ++n) {
+    for (int n = 1; n <= piano.numeroPassi && !quattro; ++n) {
         if (piano.passoStazionamento(n))
             continue;
         const QString d = QString::number(a[static_cast<std::size_t>(n)]);
         TPROVEDAFARE& passo = piano.passo(n);
         for (int k = 1; k <= passo.NUMPROVE && k <= 5; ++k) {
             TPROVEPERASSE& t = piano.prova(n, k);
-            QString lato;
-            if (passo.NUMPROVE == 2)
-                lato = QStringLiteral(" - ")
-                       + tr(traduci, k == 1 ? QStringLiteral("LATO SX") : QStringLiteral("LATO DX"));
             t.TESTO1 = tr(traduci, QStringLiteral("ESECUZIONE FRENO DI SERVIZIO ")) + QLatin1Char(' ') + d
-                       + QLatin1Char(' ') + tr(traduci, QStringLiteral("ASSE")) + lato;
+                       + QLatin1Char(' ') + tr(traduci, QStringLiteral("ASSE"));
             t.TESTO2 = tr(traduci, QStringLiteral("PROVA FRENO DI SERVIZIO ")) + QLatin1Char(' ') + d + QLatin1Char(' ')
                        + tr(traduci, QStringLiteral("ASSE ESEGUITA"));
         }

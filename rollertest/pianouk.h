@@ -7,6 +7,7 @@
 // parking step follows the service step of its axle, except that the second axle's parking
 // step comes before its service step when the first axle's parking brake is not tested
 // (the vehicle then stays on the rollers from the parking to the service step of axle 2).
+// A four-wheel-drive vehicle gets the base plan as it is (order and texts).
 // A vehicle of three or more axles is refused: four vectors hold two axles.
 
 #include "rollertest/piano.h"

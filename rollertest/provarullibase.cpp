@@ -602,7 +602,7 @@ bool TPROVARULLIBASE::avvioProva()
     cypress->settaCom(programma.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTA));
     cypress->connettiSeriale();
     cypress->stopFlag = false;
-    if (!cypress->FCommPortDriver || !cypress->FCommPortDriver->isOpen())
+    if (!cypress->FCommPortDriver || (!cypress->FCommPortDriver->isOpen() && !versioniAPortaChiusa()))
         return nonConnesso();
 
     const QString versione = leggiVersioniSchede();
@@ -613,6 +613,8 @@ bool TPROVARULLIBASE::avvioProva()
         return nonConnesso();
 
     primaDelPedometro();
+    if (!PROVAPFRATTIVA && avvioFermatoPrimaDegliAzzeramenti())
+        return false;
     // The serial meter's port; none without a pedal-force device (0) or with the keypad
     // program (2).
     if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
@@ -628,6 +630,8 @@ bool TPROVARULLIBASE::avvioProva()
 
     if (!conMassaDichiarata())
         uscitaDaiRulli();
+    if (!PROVAPFRATTIVA && avvioFermatoPrimaDegliAzzeramenti())
+        return false;
 
     NASCONDI_PULSANTI();
     if (!conMassaDichiarata())

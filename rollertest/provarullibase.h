@@ -109,6 +109,8 @@ public:
     virtual int fondoScala() const { return 7000; }
     // The weighing preparation of a new service step, before its phases.
     virtual void preparazionePesatura();
+    // The switch to the weight channels before a new service step is weighed.
+    void commutaCanalePesoPasso();
     // The weighing's rules: distance from the mean of the last weights, and the times (from
     // the start of the weighing window and from the first steady reading) of a steady axle.
     struct TREGOLEPESATURA {
@@ -121,6 +123,19 @@ public:
     virtual qint64 attesaGiudizioMotore() const;
     // A key row keeps an operator's repeat request (false: showing keys clears it).
     virtual bool pulsantiMantengonoRipeti() const { return false; }
+    // The head of every step drops the operator's repeat request, and the end of a step
+    // that stays on the rollers clicks F3 also for a repeat (F3 confirms it). False: the
+    // request stands until a key row clears it, and a repeat clicks nothing.
+    virtual bool ripetizioneConfermataDaF3() const { return false; }
+    // The board versions are asked (with their attempts and error lines) also when the
+    // port did not open; false: a port that did not open ends the start-up at once.
+    virtual bool versioniAPortaChiusa() const { return false; }
+    // A run stopped before the zeroing (Esc, or F4 on a result of an edition's drift test)
+    // ends the start-up there; false: the zeroing starts the run again.
+    virtual bool avvioFermatoPrimaDegliAzzeramenti() const { return false; }
+    // The end of a step merges the two runs of a four-wheel-drive axle before it shows its
+    // final values (false: the step computations merge them afterwards).
+    virtual bool unione4wdPrimaDelRisultato() const { return false; }
     // A follower roller that stood still while its motor ran: the motors are stopped.
     virtual void ruotaBloccata();
     // F1 on a lost connection.
@@ -147,6 +162,8 @@ public:
         // command-force maximum, with the debug option), PEDALOMETRO.log (the four-wheel-drive
         // comparison, every cycle, always).
         bool tracceMisuratorePedale = false;
+        // The board's stop report (RICEVUTOSTOP) counts as a wheel's slip.
+        bool arrestoDellaScheda = true;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The idle-speed reading also ends when the step stops being active (F3).
@@ -255,6 +272,8 @@ public:
     // FLAG_ATTESA_RISPOSTA is clear on return.
     void attendiRispostaOAvanzamento(bool automatico);
     bool inChiusura() const;
+    // Esc (or the end of the test by a key) asked the form to close.
+    bool chiusuraRichiesta() const { return m_chiusuraRichiesta; }
 
     // ---- borrowed state ----
     TPROGRAMMA& programma;
@@ -366,6 +385,8 @@ public:
     virtual void esitoPasso();
     // The step computations of a measured run; the validity code.
     virtual int calcoliPassoCorrente();
+    // What the step computations work on, for the current entry.
+    TPASSO passoCalcoli();
     // How those computations treat an ordinary step's curves and which imbalance they store:
     // this edition holds the tail at the peak and judges the largest difference.
     virtual TCURVAORDINARIA curvaOrdinaria() const { return TCURVAORDINARIA::TenutaAlPicco; }
@@ -419,9 +440,6 @@ public:
     virtual bool disegnaGrafico(TGRAFICOPASSO /*grafico*/) const { return true; }
     // The charts write the samples of a two-sided force chart to the braking log.
     virtual bool tracceGraficoDueRuote() const { return true; }
-    // The force-against-time chart of a two-sided (or single-wheel) run draws the recorded
-    // release after the peak (false: it ends at the peak).
-    virtual bool graficoConRilascio() const { return false; }
     // The imbalance chart of a two-sided step smooths its curves and marks the largest
     // imbalance in percent (false: the recorded pairs and the largest difference in newton).
     virtual bool dissimmetriaGraficoSmorzata() const { return false; }

@@ -291,7 +291,7 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
             ++asse;
         } else {
             if (r == 4)
-                PROVAPFRATTIVA = false;
+                fineProvaDaDeriva();
             break;
         }
         estremiDeriva.azzera();
@@ -315,6 +315,18 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     mostraPannello(P::RIEPILOGO_FINALE_DERIVA, false);
 }
 
+void TPROVARULLISERBIA::fineProvaDaDeriva()
+{
+    // F4 on a drift result ends the test as F4 ends it: the run stops, the ejector is
+    // lowered where it moves for this vehicle, the connections close with the form. Mends a
+    // fault: the end of a test that never braked makes no result file (the optional file of
+    // an unofficial test would be signed and delivered for a vehicle never tested).
+    PROVAPFRATTIVA = PROVAATTIVA = FLAG_STAMPA = false;
+    if (regolaEspulsore())
+        abbassaEspulsore();
+    chiudiProva();
+}
+
 // ---- weighing ----
 
 TPROVARULLIBASE::TREGOLEPESATURA TPROVARULLISERBIA::regolePesatura() const
@@ -331,7 +343,7 @@ TPROVARULLIBASE::TCIRCUITIPRESSIONE TPROVARULLISERBIA::circuitiPressione(const Q
 void TPROVARULLISERBIA::preparazionePesatura()
 {
     if (commutazione != QLatin1String("PESO"))
-        COMMUTA_CANALE_PESO();
+        commutaCanalePesoPasso();
     if (programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
         pesaturaPeseEsterne();
     if (!provaSospensioni && PROVAPFRATTIVA)
@@ -400,9 +412,6 @@ void TPROVARULLISERBIA::cicloPasso()
         }
         if (PROVAPFRATTIVA)
             COMMUTA_CANALE_FRENO();
-        // The repeated step is under way: its request is consumed here, since the key
-        // rows of this edition keep it (it would repeat the step once more at its summary).
-        FLAG_RIPETI_PROVA = false;
         bool ok = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
         if (ok && servizio && PROVAPERASSE == 1 && frenataMax(1)) {
             if (v.VEICOLO4WD) {
@@ -467,12 +476,37 @@ void TPROVARULLISERBIA::nuovoTentativoConnessione()
 
 void TPROVARULLISERBIA::passoInterrotto()
 {
-    TPROVARULLIBASE::passoInterrotto();
+    // Still running: the step starts again at the next pass. Esc or the program's end: the
+    // form closes as soon as the run returns.
+    if (PROVAPFRATTIVA || chiusuraRichiesta() || inChiusura())
+        return;
+    aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
+    VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
+    // The run waits active for the answer; F2 and F3, blank on this row, ask again.
+    PROVAPFRATTIVA = true;
+    int risposta = 0;
+    while (risposta != 1 && risposta != 4 && PROVAPFRATTIVA && !inChiusura())
+        risposta = attendiRisposta();
+    if (risposta != 1) {
+        // F4 (or Esc): the run ends; its end closes the form and writes nothing.
+        PROVAPFRATTIVA = PROVAATTIVA = false;
+        return;
+    }
     // Only the right run has a left run before it on its axle: an interrupted left run is
     // simply run again.
-    if (FLAG_RIPETI_PROVA && PROVAPFRATTIVA && !PROVAATTIVA && !inChiusura() && programma.VEICOLOINESAME.VEICOLO4WD
-        && PROVAPERASSE == 2)
+    if (programma.VEICOLOINESAME.VEICOLO4WD && PROVAPERASSE == 2)
         sceltaRipetizione4wd();
+    NASCONDI_PULSANTI();
+    provaSucc = 0;
+    PROVAATTIVA = FLAG_AVANZA_PROVA = FLAG_USCITA_DAI_RULLI = Flag_PartenzaMotori = FLAG_ATTESA_RISPOSTA = false;
+    FLAG_RIPETI_PROVA = true;
+}
+
+void TPROVARULLISERBIA::frenataNonValida(int V)
+{
+    const int succ = provaSucc;
+    TPROVARULLIBASE::frenataNonValida(V);
+    provaSucc = succ;
 }
 
 // ---- suspension ----

@@ -109,10 +109,23 @@ public:
     // The merge of a four-wheel-drive axle keeps the right run's command force at its peak.
     bool pedale4wdAlPiccoDestro() const override { return true; }
     bool pulsantiMantengonoRipeti() const override { return true; }
+    bool ripetizioneConfermataDaF3() const override { return true; }
+    // A board whose port did not open is still asked three times, each failure in error.log.
+    bool versioniAPortaChiusa() const override { return true; }
+    // Mends a fault: the weight zeroing sets the run active again, so Esc during the drift
+    // test or the start-up roll-out, or F4 on a drift result, went on into the zeroing, the
+    // weighing, the motor start and the braking. A run stopped there ends the test.
+    bool avvioFermatoPrimaDegliAzzeramenti() const override { return true; }
+    bool unione4wdPrimaDelRisultato() const override { return true; }
+    // The repeat of an invalid braking prepares its step anew: the step counter is kept.
+    void frenataNonValida(int V) override;
+    // F4 on a drift result: the test ends.
+    void fineProvaDaDeriva();
     void ruotaBloccata() override;
     void nuovoTentativoConnessione() override;
-    // An interrupted right run of a four-wheel-drive axle is repeated alone or with the
-    // whole axle, as after its summary.
+    // "PROVA INTERROTTA" asks F1 (repeat) or F4 (end) as a question: F4 ends the run, whose
+    // end makes no files. An interrupted right run of a four-wheel-drive axle is repeated
+    // alone or with the whole axle, as after its summary.
     void passoInterrotto() override;
     // Esc during a step ends the test at once: the form closes when the run returns.
     bool ripetizioneDopoEsc() const override { return false; }

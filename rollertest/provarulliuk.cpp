@@ -48,7 +48,10 @@ int TPROVARULLIUK::vettorePasso(int n) const
 
 int TPROVARULLIUK::elementoCorrente() const
 {
-    const int v = vettorePasso(PROVAINCORSO);
+    if (const int v = vettorePasso(PROVAINCORSO); v > 0)
+        return v;
+    // No such entry in the plan: its parking flag is clear.
+    const int v = ::indiceVettore_UK(NUMASSEINCORSO, false);
     return v > 0 ? v : 1;
 }
 
@@ -175,11 +178,22 @@ void TPROVARULLIUK::cicloPasso()
         const bool servizio = !passoStazionamento();
         if (!provaSospensioni && PROVAPFRATTIVA)
             AttesaVeicolo();
-        // Each axle is weighed once, at its first step.
-        const bool pesare = primoDellAsse && PROVAPERASSE == 1;
+        // Each axle is weighed at its first entry, both runs of a four-wheel-drive axle (the
+        // right run's braking threshold reads the mass it weighs). The weighing rule names
+        // the first axle's service entry and the second axle's service entry, or its parking
+        // entry when its parking brake is tested, which the UK plan puts first. Decision:
+        // where the plan keeps the second axle's service entry before its parking entry (a
+        // four-wheel-drive vehicle, or both parking brakes tested) that axle is weighed at
+        // its service entry, its first: weighed at the parking entry after it, the service
+        // braking would have no axle mass to judge its efficiencies against.
+        const bool pesare = primoDellAsse;
         if (pesare && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
             pesaturaVeicolo();
-        if (provaSospensioni && pesare && PROVAPFRATTIVA) {
+        // The suspension panels measure an axle's two wheels once, at its first entry (its
+        // left run on a four-wheel-drive axle), rather than on every pass: a later entry of
+        // the axle, a right run or a pass that starts the phases again would drive the same
+        // axle onto the panels again and measure it over its own results.
+        if (provaSospensioni && primoDellAsse && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
             provaSospensioniAsse(NUMASSEINCORSO);
             if (PROVAPFRATTIVA)
                 AttesaVeicolo();

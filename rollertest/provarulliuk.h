@@ -25,7 +25,9 @@ public:
     int indiceVettore_UK(int asse, bool stazionamento) const { return ::indiceVettore_UK(asse, stazionamento); }
     // The curve vector of plan step n (0 outside the plan).
     int vettorePasso(int n) const;
-    // The curve vector of the current entry.
+    // The curve vector of the current entry. An entry outside the plan (the final graph
+    // view of a plan without parking steps names entry 3) takes the vector of the axle
+    // under test and a service step.
     int elementoCorrente() const override;
     // The result element that holds the weights of the current entry's axle (1 or 3).
     int elementoPesi() const;
@@ -74,10 +76,18 @@ public:
     }
     // The merge of a four-wheel-drive axle keeps the right run's highest command force.
     bool pedale4wdAlPiccoDestro() const override { return false; }
-    // The slip limit still goes to the board after a simultaneous start whatever the work
-    // folder holds: the four-wheel-drive halves of the UK braking do not complete against
-    // the bench without it (left open, see the change's note).
-    bool slittamentoSimultaneoConComandoContinuo() const override { return false; }
+    // After a simultaneous start the slip limit goes to the board only with the continuous
+    // reading (COMANDOCONTINUO.TXT), as after a sequential start: so for a quadricycle, whose
+    // motors the program stops on its wheels' slip. Decision: a four-wheel-drive axle gets
+    // it whatever the work folder holds. The pedal brakes both wheels of the axle alike,
+    // while a half stops only the roller of the wheel it measures: without the board's own
+    // slip limit the other wheel locks on its still turning roller, the periodic checks take
+    // its standing sensing roll for a blocked wheel ("RUOTA ... BLOCCATA") and the half never
+    // reaches its gradual braking.
+    bool slittamentoSimultaneoConComandoContinuo() const override
+    {
+        return !programma.VEICOLOINESAME.VEICOLO4WD;
+    }
     QString tastoVeicoloUscito() const override { return QStringLiteral("F3 - RIPETI"); }
     bool tracciaDettagliPesatura() const override { return false; }
     void ruotaBloccata() override;
@@ -87,10 +97,11 @@ public:
     // The step computations keep the recorded release of the curves (no tail hold, no peak
     // cut) and judge the largest difference.
     TCURVAORDINARIA curvaOrdinaria() const override { return TCURVAORDINARIA::Registrata; }
-    // The force-against-time chart shows the release that the rate of decrease measures.
-    bool graficoConRilascio() const override { return true; }
     // The UK test measures no ovality.
     void risultatiEdizionePasso() override {}
+    // The two runs of a four-wheel-drive axle are merged by the step computations, after
+    // the end of the step has shown its values.
+    bool unione4wdPrimaDelRisultato() const override { return false; }
     qint64 attesaFineProvaMs() const override { return 3000; }
     int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
     // The four-wheel-drive comparison tables hold the base edition's points.

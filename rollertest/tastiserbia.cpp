@@ -5,7 +5,11 @@
 #include "rollertest/fileserbia.h"
 #include "rollertest/provarulliserbia.h"
 
+#include "platform/fileutil.h"
 #include "stato/programma.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 void TCONSEGNASERBIA::primaDeiFile200()
 {
@@ -14,6 +18,30 @@ void TCONSEGNASERBIA::primaDeiFile200()
         p.NOTAOPERATORE =
             chiediNota(QStringLiteral("Inserire la motivazione per non aver eseguito la prova di stazionamento"),
                        p.NOTAOPERATORE);
+}
+
+QString TCONSEGNASERBIA::cartellaCopiaVeicolo() const
+{
+    // Decision: a car's vehicle file comes from the car output folder, as in the base flows:
+    // a car's booking is there, not in the motorcycle folder, so the report reads its data.
+    const TPROGRAMMA& p = programmaProva();
+    return p.VEICOLOINESAME.CATEGORIA == QLatin1String("MOTO") ? p.MOTO_DIR_OUT_PFR : p.MCTC_DIR_OUT_PFR;
+}
+
+QString TCONSEGNASERBIA::cartellaPrenotazione(bool moto, bool pes) const
+{
+    const TPROGRAMMA& p = programmaProva();
+    if (moto)
+        return pes ? p.MOTO_DIR_OUT_PES : p.MOTO_DIR_OUT_PFR;
+    return TCONSEGNA::cartellaPrenotazione(moto, pes);
+}
+
+void TCONSEGNASERBIA::dopoConsegna()
+{
+    const QString targa = programmaProva().VEICOLOINESAME.TARGA;
+    const QString acc = platform::findFileNoCase(imp.CARTELLALAVORO, targa + QStringLiteral(".ACC"));
+    if (QFileInfo(acc).isFile())
+        QFile::remove(acc);
 }
 
 std::unique_ptr<TSCRITTOREREFERTI> TPROVARULLISERBIA::creaScrittore(const TDATIREFERTO& dati)

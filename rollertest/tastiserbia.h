@@ -4,6 +4,11 @@
 // brake file of an unofficial test is signed only with the approval number and key looked
 // up for this vehicle (without a current key nothing is signed and the file stays), and a
 // test whose parking brake was exempted asks the operator's note before its files.
+// A motorcycle's bookings are looked for in its output folders (MOTO_DIR_OUT_PFR,
+// MOTO_DIR_OUT_PES), where its vehicle file also comes from. F4 makes no archive folder
+// (a missing one fails every archive copy with its message), moves into it only the
+// vehicle file of its protocol (<TARGA>.AC2 in 100, <TARGA>.ACC in 200), and a delivered
+// brake-test file also takes W/<TARGA>.ACC away.
 
 #include "provacomune/consegna.h"
 
@@ -17,6 +22,14 @@ public:
 
 protected:
     bool fileSorgenteAlternativa() const override { return false; }
+    QString cartellaCopiaVeicolo() const override;
+    QString cartellaPrenotazione(bool moto, bool pes) const override;
+    bool archivioCreatoInUscita() const override { return false; }
+    QStringList veicoloArchiviatoInUscita(int protocollo) const override
+    {
+        return {protocollo == 100 ? QStringLiteral(".AC2") : QStringLiteral(".ACC")};
+    }
+    void dopoConsegna() override;
     void primaDelFileFacoltativo() override { omologazioneEChiave(); }
     void primaDeiFile200() override;
 };

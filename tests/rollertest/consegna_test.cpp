@@ -434,7 +434,7 @@ TEST_F(Consegna, SerbianArchiveKeyByProtocol)
 
 // F4 in protocol 100 moves the vehicle file into the archive with the brake and weighing
 // files. A vehicle file that is not in the work folder is a failed archive copy, said once,
-// and the rest of the flow goes on; the base and the editions' delivery alike.
+// and the rest of the flow goes on.
 TEST_F(Consegna, Protocol100ExitSaysOnceWhenTheVehicleFileIsMissing)
 {
     struct Caso {
@@ -455,30 +455,138 @@ TEST_F(Consegna, Protocol100ExitSaysOnceWhenTheVehicleFileIsMissing)
     };
     TPROGRAMMA& p = *prova.programma;
     p.VERSIONE_FIRMWARE = 100;
-    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
-    for (const bool serbia : {false, true}) {
-        for (const Caso& c : casi) {
-            SCOPED_TRACE(std::string(c.nome) + (serbia ? ", Serbian edition" : ""));
-            QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
-            for (const QString& f : QDir(imp.CARTELLALAVORO).entryList({"*.ac2", "*.AC2", "*.ACC"}, QDir::Files))
-                QFile::remove(imp.CARTELLALAVORO + "/" + f);
-            for (const QString& f : c.lavoro)
-                testutil::writeFile(imp.CARTELLALAVORO + "/" + f, "[DatiVeicolo]\r\n");
-            p.VEICOLOINESAME.TARGA = QLatin1String(c.targa);
-            dialoghi.clear();
-            if (serbia)
-                TCONSEGNASERBIA(p, serbo, imp, referto, {}).fileUscita(true);
-            else
-                consegna().fileUscita(true);
-            EXPECT_EQ(dialoghi.texts().count("Impossibile archiviare il referto provafreni"), c.messaggi)
-                << dialoghi.texts().join("|").toStdString();
-            EXPECT_EQ(dialoghi.texts().size(), c.messaggi) << dialoghi.texts().join("|").toStdString();
-            EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio);
-            // The unsigned delivery of the brake-test file happens all the same.
-            EXPECT_TRUE(QFile::exists(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
-            QFile::remove(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
-        }
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        for (const QString& f : QDir(imp.CARTELLALAVORO).entryList({"*.ac2", "*.AC2", "*.ACC"}, QDir::Files))
+            QFile::remove(imp.CARTELLALAVORO + "/" + f);
+        for (const QString& f : c.lavoro)
+            testutil::writeFile(imp.CARTELLALAVORO + "/" + f, "[DatiVeicolo]\r\n");
+        p.VEICOLOINESAME.TARGA = QLatin1String(c.targa);
+        dialoghi.clear();
+        consegna().fileUscita(true);
+        EXPECT_EQ(dialoghi.texts().count("Impossibile archiviare il referto provafreni"), c.messaggi)
+            << dialoghi.texts().join("|").toStdString();
+        EXPECT_EQ(dialoghi.texts().size(), c.messaggi) << dialoghi.texts().join("|").toStdString();
+        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio);
+        // The unsigned delivery of the brake-test file happens all the same.
+        EXPECT_TRUE(QFile::exists(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
+        QFile::remove(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
     }
+}
+
+// The Serbian F4 makes no archive folder: without one every archive copy fails with its
+// message and the delivery goes on; with one it moves only the vehicle file its protocol
+// names (<TARGA>.AC2 in 100, <TARGA>.ACC in 200), and a delivered brake-test file takes
+// W/<TARGA>.ACC away.
+TEST_F(Consegna, SerbianExitArchivesOnlyIntoAnArchiveThatIsThere)
+{
+    const QString pfr = "Impossibile archiviare il referto provafreni";
+    const QString pes = "Impossibile archiviare il referto pesa";
+    struct Caso {
+        const char* nome;
+        int protocollo;
+        bool archivio;           // W/ARCHIVIO is there before F4
+        QStringList archiviati;  // the archive afterwards
+        QStringList messaggi;
+        QStringList lavoro;      // the vehicle files left in the work folder
+    };
+    const Caso casi[] = {
+        {"protocol 200", 200, true, {"AB123CD.ACC", "AB123CD.PFR"}, {}, {"AB123CD.AC2"}},
+        {"protocol 200 without the archive", 200, false, {}, {pfr, pfr}, {"AB123CD.AC2"}},
+        {"protocol 100", 100, true, {"AB123CD.AC2", "AB123CD.PES", "AB123CD.PFR"}, {}, {"AB123CD.ACC"}},
+        {"protocol 100 without the archive", 100, false, {}, {pfr, pfr, pes}, {"AB123CD.AC2", "AB123CD.ACC"}},
+    };
+    TPROGRAMMA& p = *prova.programma;
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        if (c.archivio)
+            QDir().mkpath(imp.CARTELLALAVORO + "/ARCHIVIO");
+        for (const char* f : {"AB123CD.AC2", "AB123CD.ACC"})
+            testutil::writeFile(imp.CARTELLALAVORO + "/" + f, "[DatiVeicolo]\r\n");
+        testutil::writeFile(prenotazione, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        p.VERSIONE_FIRMWARE = c.protocollo;
+        dialoghi.clear();
+        TCONSEGNASERBIA(p, serbo, imp, referto, [](const QString&, const QString&, QString& id, QString& data) {
+            id = "11111";
+            data = "15032021";
+            return true;
+        }).fileUscita(true);
+        EXPECT_EQ(QDir(imp.CARTELLALAVORO + "/ARCHIVIO").exists(), c.archivio);
+        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archiviati);
+        EXPECT_EQ(dialoghi.texts(), c.messaggi);
+        EXPECT_EQ(QDir(imp.CARTELLALAVORO).entryList({"*.AC2", "*.ACC"}, QDir::Files), c.lavoro);
+        // The brake-test file reached the network's folder all the same.
+        EXPECT_TRUE(QFile::exists(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR"));
+        QFile::remove(p.MCTC_DIR_OUT_PFR + "/PR000123.PFR");
+    }
+}
+
+// A Serbian motorcycle's booking is looked for, and consumed, in its output folders; its
+// vehicle file comes from there too, and from nowhere when that folder is not configured.
+TEST_F(Consegna, SerbianMotorcycleBookingsAreInItsOutputFolders)
+{
+    TPROGRAMMA& p = *prova.programma;
+    p.VEICOLOINESAME.CATEGORIA = "MOTO";
+    p.VEICOLOINESAME.NRUOTE = 2;
+    p.VEICOLOINESAME.NOMEFILE = "PR000123";
+    p.MOTO_DIR_OUT_PFR = testutil::freshDir("motoUscitaPfr");
+    p.MOTO_DIR_OUT_PES = testutil::freshDir("motoUscitaPes");
+    p.MOTO_DIR_IN_PFR = testutil::freshDir("motoIngressoPfr");
+    p.MOTO_DIR_IN_PES = testutil::freshDir("motoIngressoPes");
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    const auto serba = [&] {
+        return TCONSEGNASERBIA(p, serbo, imp, referto, [](const QString&, const QString&, QString& id, QString& data) {
+            id = "11111";
+            data = "15032021";
+            return true;
+        });
+    };
+    const auto prenota = [&](const QString& cartella, const char* nome) {
+        testutil::writeFile(cartella + "/" + nome, "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        return cartella + "/" + nome;
+    };
+
+    // Protocol 200, F4: delivered to the motorcycle output folder, whose booking is consumed;
+    // the motorcycle input folder is not touched.
+    p.VERSIONE_FIRMWARE = 200;
+    const QString uscita200 = prenota(p.MOTO_DIR_OUT_PFR, "PR000123.AC2");
+    const QString ingresso200 = prenota(p.MOTO_DIR_IN_PFR, "PR000123.AC2");
+    serba().fileUscita(true);
+    EXPECT_EQ(file(p.MOTO_DIR_OUT_PFR), QStringList{"PR000123.PFR"});
+    EXPECT_FALSE(QFile::exists(uscita200));
+    EXPECT_TRUE(QFile::exists(ingresso200));
+
+    // Protocol 100, F4: both bookings of the output folders consumed once both files are
+    // delivered there.
+    p.VERSIONE_FIRMWARE = 100;
+    QFile::remove(p.MOTO_DIR_OUT_PFR + "/PR000123.PFR");
+    const QString uscitaPfr = prenota(p.MOTO_DIR_OUT_PFR, "PR000123.ACC");
+    const QString uscitaPes = prenota(p.MOTO_DIR_OUT_PES, "PR000123.ACC");
+    const QString ingressoPfr = prenota(p.MOTO_DIR_IN_PFR, "PR000123.ACC");
+    const QString ingressoPes = prenota(p.MOTO_DIR_IN_PES, "PR000123.ACC");
+    serba().fileUscita(true);
+    EXPECT_TRUE(QFile::exists(p.MOTO_DIR_OUT_PFR + "/PR000123.PFR"));
+    EXPECT_TRUE(QFile::exists(p.MOTO_DIR_OUT_PES + "/PR000123.PES"));
+    EXPECT_FALSE(QFile::exists(uscitaPfr));
+    EXPECT_FALSE(QFile::exists(uscitaPes));
+    EXPECT_TRUE(QFile::exists(ingressoPfr));
+    EXPECT_TRUE(QFile::exists(ingressoPes));
+
+    // F3's report reads the vehicle file of the motorcycle output folder; without that folder
+    // configured, the work copy stays as the entry form left it.
+    p.VERSIONE_FIRMWARE = 200;
+    testutil::writeFile(p.MOTO_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=MOTO\r\n");
+    testutil::writeFile(p.MCTC_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=AUTO\r\n");
+    testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=INGRESSO\r\n");
+    serba().stampa();
+    EXPECT_TRUE(testutil::readFile(imp.CARTELLALAVORO + "/AB123CD.AC2").contains("Targa=MOTO"));
+    testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=INGRESSO\r\n");
+    p.MOTO_DIR_OUT_PFR.clear();
+    serba().stampa();
+    EXPECT_TRUE(testutil::readFile(imp.CARTELLALAVORO + "/AB123CD.AC2").contains("Targa=INGRESSO"));
 }
 
 // ---- the keys ----

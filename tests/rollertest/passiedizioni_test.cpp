@@ -14,6 +14,7 @@
 #include "benchsim/pedalmeter.h"
 #include "instruments/connectped.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -110,8 +111,9 @@ TEST_F(PassiEdizioni, SimultaneousStartSendsTheSlipLimitOnlyWithContinuousReadin
 {
     // A four-wheel-drive car and a quadricycle start both motors at once. The base test
     // sends the slip limit then whatever the work folder holds, 5 % more on a two-sided axle;
-    // the Serbian test sends it only with COMANDOCONTINUO.TXT (with the 5 %), the UK test
-    // always, without the 5 %.
+    // the Serbian test sends it only with COMANDOCONTINUO.TXT (with the 5 %); the UK test
+    // without the 5 %, for a quadricycle only with the marker, for a four-wheel-drive axle
+    // always.
     struct Caso {
         Edizione edizione;
         bool quattro;   // else a quadricycle
@@ -124,7 +126,7 @@ TEST_F(PassiEdizioni, SimultaneousStartSendsTheSlipLimitOnlyWithContinuousReadin
         {Edizione::Serbia, true, false, nessuno},  {Edizione::Serbia, true, true, {"20"}},
         {Edizione::Serbia, false, false, nessuno}, {Edizione::Serbia, false, true, {"20"}},
         {Edizione::UK, true, false, {"15"}},       {Edizione::UK, true, true, {"15"}},
-        {Edizione::UK, false, false, {"15"}},      {Edizione::UK, false, true, {"15"}},
+        {Edizione::UK, false, false, nessuno},     {Edizione::UK, false, true, {"15"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(std::string(nome(c.edizione)) + (c.quattro ? " four-wheel drive" : " quadricycle")
@@ -484,6 +486,122 @@ TEST_F(PassiEdizioni, F4DuringTheDriftReadingLeavesOnlyTheDriftTest)
     operatore.suTesto = {};
 }
 
+// ---- the step's weight channels and the repeat of an invalid braking ----
+
+TEST_F(PassiEdizioni, NewServiceStepSwitchesToTheWeightsSevenTimesAtMost)
+{
+    // A board that never takes the weight channels: the preparation of a new service step
+    // tries 7 times, each after 50 ms, and leaves the channels as they were.
+    for (const Edizione e : {Edizione::Base, Edizione::Serbia}) {
+        SCOPED_TRACE(nome(e));
+        autoIdraulicaConSoglie();
+        nuova(e);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
+        prova->SettaggioTESTI();
+        QFile::remove(cartella + "/error.log");
+        board1.setFault('C', benchsim::BoardFault::silentFrom(clk.nowMs()));
+        const qint64 t0 = clk.nowMs();
+        prova->preparazionePesatura();
+        board1.setFault('C', benchsim::BoardFault{});
+        EXPECT_EQ(righe("error.log", QStringLiteral("Tentativo commutazione canale PESO")), 7);
+        EXPECT_GE(clk.nowMs() - t0, 7 * 50);
+        EXPECT_EQ(prova->commutazione, QStringLiteral("NESSUNA"));
+        veicolo.reset();
+    }
+}
+
+TEST_F(PassiEdizioni, InvalidBrakingIsRepeatedAsAStepOfItsOwnInTheEditions)
+{
+    // F1 on an invalid braking repeats the step: the base test as a repeat (its masses
+    // copied, no weighing), the Serbian and UK tests as the step it was, prepared anew.
+    struct Caso {
+        Edizione edizione;
+        int provaSucc;
+    };
+    for (const Caso& c : {Caso{Edizione::Base, 0}, Caso{Edizione::Serbia, 1}, Caso{Edizione::UK, 1}}) {
+        SCOPED_TRACE(nome(c.edizione));
+        nuova(c.edizione);
+        collega();
+        prova->provaSucc = 1;
+        operatore.tasti = {1};
+        prova->frenataNonValida(0);
+        EXPECT_TRUE(prova->FLAG_RIPETI_PROVA);
+        EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("30% PRESSIONE MASSIMA NON RAGGIUNTA")));
+        EXPECT_TRUE(operatore.mostrato(QStringLiteral("RIPETIZIONE PROVA||")));
+        EXPECT_EQ(prova->provaSucc, c.provaSucc);
+    }
+}
+
+// ---- a start-up stopped before the zeroing ----
+
+TEST_F(PassiEdizioni, StartUpStoppedBeforeTheZeroingRunsNoLaterPhase)
+{
+    // Esc while the drift of the front axle is read, F4 on its "CONFERMI RISULTATO?", or Esc
+    // while the vehicle is told to leave the rollers at the start: the test ends there, the
+    // motors get their stop, the form is asked to close and the line is let go; no zeroing
+    // (no channel switch reaches a board), no weighing, no motor start, no file.
+    struct Caso {
+        const char* nome;
+        Edizione edizione;
+        bool veicoloSuiRulli;   // the car stands on the rollers when the test starts
+        QList<int> tasti;       // on the drift's key rows: the reading's, then the question's
+    };
+    const Caso casi[] = {
+        {"Esc during the drift reading", Edizione::Serbia, false, {27}},
+        {"F4 on the drift result", Edizione::Serbia, false, {3, 4}},
+        {"Esc during the start-up roll-out", Edizione::Serbia, true, {}},
+        {"Esc during the drift reading, UK", Edizione::UK, false, {27}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.rapportoMillivoltMillimetri = 2;
+        servizi.CONFIGURAZIONE.PROVADERATTIVA = !c.veicoloSuiRulli;
+        auto2Assi(c.veicoloSuiRulli ? 0 : 5000);
+        nuova(c.edizione);
+        operatore.testi.clear();
+        operatore.chiusure = 0;
+        line.clearRequests();
+        QList<int> tasti = c.tasti;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            const bool lettura = d[0] == QLatin1String("F1 - AZZERA");
+            const bool domanda = d[0] == QLatin1String("F1 - RIPETI") && d[2] == QLatin1String("F3 - AVANTI");
+            if ((lettura || domanda) && !tasti.isEmpty()) {
+                operatore.premiTra(500, tasti.takeFirst());
+                return true;
+            }
+            return false;
+        };
+        bool esc = false;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (c.veicoloSuiRulli && !esc && a == QLatin1String("VEICOLO SUI RULLI") && b == QLatin1String("USCIRE DAI RULLI")) {
+                esc = true;
+                operatore.premiTra(30, 27);
+            }
+        };
+        prova->esegui();
+        operatore.suPulsanti = {};
+        operatore.suTesto = {};
+        EXPECT_TRUE(tasti.isEmpty());
+        EXPECT_EQ(c.veicoloSuiRulli, esc);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_EQ(operatore.conta(QStringLiteral("AZZERAMENTO SENSORI")), 0);
+        EXPECT_EQ(operatore.conta(QStringLiteral("SALIRE SUI RULLI")), 0);
+        EXPECT_EQ(operatore.conta(QStringLiteral("PARTENZA MOTORI")), 0);
+        for (const benchsim::ReceivedRequest& q : line.requests())
+            EXPECT_NE(q.letter, 'C') << "a channel switch at " << q.atMs;
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        EXPECT_TRUE(QDir(cartella).entryList({"REFERTO*", "*.PFR"}, QDir::Files).isEmpty());
+        veicolo.reset();
+    }
+}
+
 // ---- the command force of a four-wheel-drive axle ----
 
 TEST_F(PassiEdizioni, FourWheelDriveMergeKeepsTheEditionsCommandForce)
@@ -491,18 +609,25 @@ TEST_F(PassiEdizioni, FourWheelDriveMergeKeepsTheEditionsCommandForce)
     // The right run (pedal up to 300 N, its force peaking at sample 4 with 280 N on the
     // pedal) reached a lower pedal force than the left run (400 N): the two runs are cut at
     // 300 N. The Serbian test keeps the pedal force at the right curve's peak, the base and
-    // UK tests the right run's highest.
+    // UK tests the right run's highest. The Serbian end of the right run merges them before
+    // it shows the step's forces, so its display holds the cut left maximum (3000 N); the
+    // base and UK tests merge them in the step computations, after the display.
     struct Caso {
         Edizione edizione;
         int PED1;
+        int mostratoSX;   // the left force label at the end of the right run
     };
-    for (const Caso& c : {Caso{Edizione::Base, 300}, Caso{Edizione::Serbia, 280}, Caso{Edizione::UK, 300}}) {
+    for (const Caso& c : {Caso{Edizione::Base, 300, 4000}, Caso{Edizione::Serbia, 280, 3000},
+                          Caso{Edizione::UK, 300, 4000}}) {
         SCOPED_TRACE(nome(c.edizione));
         autoIdraulicaConSoglie();
         programma.STAZIONAMENTO = false;
         programma.VEICOLOINESAME.VEICOLO4WD = true;
         servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
         nuova(c.edizione);
+        collega();
+        auto2Assi();
+        clk.advance(2000);
         prova->SettaggioTESTI();
         prova->PROVAINCORSO = 1;
         prova->PROVAPERASSE = 2;
@@ -516,15 +641,18 @@ TEST_F(PassiEdizioni, FourWheelDriveMergeKeepsTheEditionsCommandForce)
         }
         TRISULTATIASSE& R = prova->RISULTATIVEICOLO[std::size_t(prova->elementoCorrente())];
         R.PESOSX = R.PESODX = R.PESODINSX = R.PESODINDX = 5000;
+        // What the left run left, and the right run's maxima.
+        prova->maxFrenoSXPrec = 4000;
         prova->corsa.ped4wd = 400;
-        prova->corsa.ped4wd_DX = 300;
         prova->corsa.maxPed = 300;
-        prova->maxFrenoSX = 4000;
         prova->maxFrenoDX = 3600;
+        prova->calcoliFineProva();
+        EXPECT_EQ(operatore.etichettaSX, testoForza(c.mostratoSX));
         prova->calcoliPassoCorrente();
         EXPECT_EQ(R.FRENOSX, 3000);   // the left run cut at its first sample above 300 N
         EXPECT_EQ(R.PED1, c.PED1);
         EXPECT_EQ(R.PED2, c.PED1);
+        veicolo.reset();
         programma.VEICOLOINESAME = VEICOLO{};
         bancoAuto(programma, servizi, *scheda, cartella);
     }

@@ -114,6 +114,12 @@ public:
         }
     }
     void nascondiPulsanti() override { pulsantiVisibili = false; }
+    // The final chart view fills its charts for the view chosen, as the form does.
+    void vistaGraficoFinale(int v) override
+    {
+        if (prova)
+            prova->graficoFinale(v);
+    }
     void mostraPannello(Pannello p, bool visibile) override
     {
         pannelli[p] = visibile;

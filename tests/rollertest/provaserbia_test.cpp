@@ -9,6 +9,8 @@
 
 #include "provafixtures.h"
 
+#include "platform/paths.h"
+
 #include "fotocamerafixture.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
@@ -190,12 +192,16 @@ TEST_F(ProvaSerbia, BoardsAreTriedThreeTimesAndTheBenchRevisionSetsTheResolution
         EXPECT_EQ(scheda->NUMEROBIT, c.numeroBit);
         scheda->disconnettiSeriale();
     }
-    // A closed port: nothing to try.
+    // A port that does not open: each board is still asked three times, each failure in
+    // error.log, before the test says it is not connected.
+    QFile::remove(cartella + "/error.log");
     programma.INDIRIZZOMOTORI = "1";
     registro.CONFIGURAZIONE.NUMPORTA = 7;
     prova->esegui();
     EXPECT_EQ(operatore.testi.last(), "PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI|PREMI ESC PER USCIRE");
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA MOTORI"), 3);
+    EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA (indirizzo 1 )"), 3);
 }
 
 TEST_F(ProvaSerbia, VersionRules)
@@ -986,6 +992,77 @@ TEST_F(ProvaSerbia, FourWheelDriveCarThroughTheWholeTest)
         std::printf("%s\n", qPrintable(log("error.log")));
 }
 
+TEST_F(ProvaSerbia, InterruptedStepAsksF1OrF4AndF4EndsTheTestWithoutFiles)
+{
+    // The left sensing roll stops while the parasitic forces are read: "RUOTA SX BLOCCATA"
+    // ends the run and "PROVA INTERROTTA" asks. F2 (blank on that row) is an answer that asks
+    // again, and shows no chart; F4 answers: the run ends, the form is asked to close and no file is made, even with the
+    // optional file asked for. A truck bench with the zero check makes it after F4 too.
+    struct Caso {
+        const char* nome;
+        bool autocarro;
+    };
+    testutil::writeFile(platform::dataFolder() + "/Tarvisk.ini", "[Impostazione]\r\ngeneraFile=T\r\n");
+    for (const Caso& c : {Caso{"car bench", false}, Caso{"truck bench with the zero check", true}}) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 400));
+        nuovaSerbia();
+        scheda->flagTaraturaZero = c.autocarro;
+        operatore.testi.clear();
+        operatore.chiusure = 0;
+        bool bloccato = false;
+        operatore.suTesto = [&](const QString&, const QString& b, const QString&) {
+            if (!bloccato && b == QLatin1String("MISURA FORZE PARASSITE")) {
+                bloccato = true;
+                veicolo->bloccaRullino(1, clk.nowMs());
+            }
+        };
+        int domande = 0;
+        qint64 f4 = -1;
+        operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+            if (d[0] != QLatin1String("F1 - RIPETI") || !d[1].isEmpty() || d[3] != QLatin1String("F4 - USCITA"))
+                return false;
+            ++domande;
+            operatore.premiTra(200, 2);
+            clk.scheduleIn(400, [&] {
+                f4 = clk.nowMs();
+                operatore.premi(4);
+            });
+            return true;
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        operatore.suPulsanti = {};
+        ASSERT_TRUE(bloccato);
+        EXPECT_TRUE(operatore.mostrato("ATTENZIONE|RUOTA SX BLOCCATA|"));
+        EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("PROVA INTERROTTA")));
+        EXPECT_EQ(domande, 1);
+        ASSERT_GE(f4, 0);
+        // F2 only answered: the step charts were not drawn.
+        EXPECT_EQ(prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)].tipo, 0);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_FALSE(prova->PROVAATTIVA);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_TRUE(fileRisultato().isEmpty()) << qPrintable(fileRisultato().join(' '));
+        EXPECT_EQ(ultimaUscita(), 0);
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        // The zero check after F4: the weights read, then the brake channels again.
+        bool pesiDopo = false;
+        for (const benchsim::ReceivedRequest& q : line.requests())
+            pesiDopo = pesiDopo || (q.atMs > f4 && q.letter == 'R');
+        EXPECT_EQ(operatore.mostrato("VERIFICA TARATURA DI ZERO|ATTENDERE PREGO|"), c.autocarro);
+        EXPECT_EQ(pesiDopo, c.autocarro);
+        veicolo.reset();
+    }
+    QFile::remove(platform::dataFolder() + "/Tarvisk.ini");
+}
+
 TEST_F(ProvaSerbia, InterruptedRunOfAFourWheelDriveAxleIsRepeatedAsChosen)
 {
     // F1 on "PROVA INTERROTTA", then the choice: the right run alone or the whole axle from
@@ -1259,6 +1336,44 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
         prova->RISULTATIVEICOLO[1] = TRISULTATIASSE{};
+    }
+}
+
+TEST_F(ProvaSerbia, TheBoardsStopReportAloneEndsOnlyTheBaseBraking)
+{
+    // The board reports a stop 2 s into the braking while both wheels still roll: the base
+    // braking takes it for a slip; the Serbian one goes on to its time limit.
+    struct Caso {
+        const char* nome;
+        bool serbia;
+        qint64 durata;   // ms from the call
+        const char* avviso;
+    };
+    const Caso casi[] = {{"base", false, 2000, "RAGGIUNTO SLITTAMENTO"},
+                         {"Serbian", true, 30000, "RAGGIUNTO TEMPO MASSIMO"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        pronta(false, false);
+        if (!c.serbia) {
+            prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
+            prova->pedalometroClient = nullptr;
+            operatore.prova = prova.get();
+            prova->PROVAPFRATTIVA = prova->PROVAATTIVA = true;
+            prova->SettaggioTESTI();
+        }
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        ASSERT_TRUE(prova->letturaVelocitaVuoto());
+        prova->iniziomem = clk.nowMs();
+        operatore.avvisi.clear();
+        const qint64 t0 = clk.nowMs();
+        clk.scheduleIn(2000, [this] { scheda->RICEVUTOSTOP = true; });
+        const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
+        EXPECT_TRUE(prova->frenata());
+        clk.cancel(esc);
+        EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
+        EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
     }
 }
 

@@ -14,6 +14,7 @@ struct CasoPiano {
     const char* frenostaz;
     int assi;
     std::vector<int> vettori;
+    bool quattro = false;   // four-wheel drive: the base plan, order and texts
 };
 
 class PianoUK : public ::testing::TestWithParam<CasoPiano> {};
@@ -28,6 +29,7 @@ TEST_P(PianoUK, VettoriDelleVociNellOrdine)
     v.NUMASSI = c.assi;
     v.FRENOSTAZ = QString::fromLatin1(c.frenostaz);
     v.FRENOSERVIZIO = QStringLiteral("PEDALE");
+    v.VEICOLO4WD = c.quattro;
     auto piano = std::make_unique<TPIANOPROVE>();
     TASSIPIANOUK assi{};
     ASSERT_TRUE(SettaggioTESTI_UK(*piano, assi, *programma).valido);
@@ -35,13 +37,33 @@ TEST_P(PianoUK, VettoriDelleVociNellOrdine)
     for (int n = 1; n <= piano->numeroPassi; ++n)
         vettori.push_back(indiceVettore_UK(assi[static_cast<std::size_t>(n)], piano->passoStazionamento(n)));
     EXPECT_EQ(vettori, c.vettori);
-    EXPECT_EQ(piano->TOTPROVEDAFARE, static_cast<int>(c.vettori.size()));
+    if (!c.quattro) {
+        EXPECT_EQ(piano->TOTPROVEDAFARE, static_cast<int>(c.vettori.size()));
+        return;
+    }
+    // Four-wheel drive: each entry and its two runs as the base plan makes them.
+    auto base = std::make_unique<TPIANOPROVE>();
+    ASSERT_TRUE(SettaggioTESTI(*base, *programma, false).valido);
+    ASSERT_EQ(piano->numeroPassi, base->numeroPassi);
+    EXPECT_EQ(piano->TOTPROVEDAFARE, base->TOTPROVEDAFARE);
+    for (int n = 1; n <= piano->numeroPassi; ++n) {
+        EXPECT_EQ(piano->passoStazionamento(n), base->passoStazionamento(n)) << n;
+        ASSERT_EQ(piano->passo(n).NUMPROVE, 2) << n;
+        for (int k = 1; k <= 2; ++k) {
+            EXPECT_EQ(piano->prova(n, k).TESTO1, base->prova(n, k).TESTO1) << n << "/" << k;
+            EXPECT_EQ(piano->prova(n, k).TESTO2, base->prova(n, k).TESTO2) << n << "/" << k;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Piani, PianoUK,
                          ::testing::Values(CasoPiano{"1", 2, {1, 2, 3}}, CasoPiano{"2", 2, {1, 4, 3}},
                                            CasoPiano{"12", 2, {1, 2, 3, 4}}, CasoPiano{"", 2, {1, 3}},
-                                           CasoPiano{"1", 1, {1, 2}}));
+                                           CasoPiano{"1", 1, {1, 2}},
+                                           // four-wheel drive, its second axle's parking brake
+                                           // after its service brake as in the base plan
+                                           CasoPiano{"2", 2, {1, 3, 4}, true},
+                                           CasoPiano{"1", 2, {1, 2, 3}, true}));
 
 TEST(PianoUK, TestiDiServizioConLAsseTraSpaziERifiutoDiTreAssi)
 {

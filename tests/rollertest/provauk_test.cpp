@@ -39,6 +39,63 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     EXPECT_EQ(ultimaUscita(), 0);
 }
 
+TEST_F(ProvaUK, RepeatedStepGoesOnToTheNextStep)
+{
+    // F1 on the first axle's summary repeats its step once (the car stays on the rollers and
+    // brakes the axle again); F3 on the repeat's summary goes on to the second axle. The
+    // motors start by themselves (automatic advance): no key but those of the summaries.
+    autoUK(QString());
+    veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
+    nuovaUK();
+    esceQuandoChiesto();
+    operatore.avantiDaSolo = false;
+    int riepiloghi = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - GRAFICO"))
+            return false;
+        ++riepiloghi;
+        // A step repeated once more than asked: leave rather than loop.
+        operatore.premiTra(200, riepiloghi == 1 ? 1 : riepiloghi > 3 ? 27 : 3);
+        return true;
+    };
+    prova->esegui();
+    operatore.suPulsanti = {};
+    EXPECT_EQ(riepiloghi, 3);
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), 1);
+    // F3 confirmed the repeat once.
+    EXPECT_EQ(righe("error.log", QStringLiteral("RIPETIZIONE ULTIMA PROVA")), 1);
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
+    EXPECT_GT(prova->RISULTATIVEICOLO[3].FRENOSX, 1000);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+}
+
+TEST_F(ProvaUK, FinalGraphViewOfAPlanWithoutParkingStepsShowsTheSecondAxleOnF3)
+{
+    // No parking step in the plan: F3's parking view names plan entry 3, which the plan
+    // does not hold; it shows the second axle's service curves, as F2's view does.
+    autoUK(QString());
+    programma.STAZIONAMENTO = false;
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    const auto punti = [this] {
+        return prova->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFrenoFinale1)].serie[0].punti;
+    };
+    prova->pulsanteGraficoFinaleClick();
+    const auto primo = punti();
+    prova->PULSANTE2Click();
+    const auto secondo = punti();
+    prova->PULSANTE3Click();
+    const auto stazionamento = punti();
+    ASSERT_FALSE(primo.empty());
+    ASSERT_FALSE(secondo.empty());
+    EXPECT_FALSE(primo == secondo);
+    EXPECT_TRUE(stazionamento == secondo);
+    EXPECT_EQ(prova->PROVAINCORSO, 3);
+}
+
 TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
 {
     struct Caso {
@@ -49,9 +106,11 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         QList<int> uscite;    // the last output bytes, in order
     };
     const QList<Caso> casi = {
+        // The right roller still turns after "STOP RULLI": the run stops it after the step,
+        // or starts it again with the other one.
         {"left wheel locks", 0.5, false,
-         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4, 0}},
-        {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0, 0}},
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4}},
+        {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0}},
         {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
     };
     for (const Caso& c : casi) {
@@ -85,6 +144,7 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         if (c.stabile) {
             EXPECT_LT(clk.nowMs() - inizio, 20000);
         }
+        scheda->fermaMotori(programma.INDIRIZZOMOTORI);
         veicolo.reset();
     }
 }
@@ -414,18 +474,23 @@ TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
         const double picco = c.moto ? uk->maxFrenoSX : uk->maxFrenoDX;
         EXPECT_LT(registrati.back(), picco - 200);
 
-        // The force-against-time chart draws every recorded sample, the release too, and the
-        // report's graph store holds them.
+        // The force-against-time chart draws each side up to its peak, not the release, and
+        // the report's graph store holds what it draws.
         uk->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, false, false);
         const TCURVEGRAFICO& g = uk->grafici[static_cast<std::size_t>(TGRAFICOPASSO::graficoFreno1)];
         const std::size_t serie = c.moto ? 0 : 1;
-        ASSERT_EQ(g.serie[serie].punti.size(), std::size_t(n));
-        EXPECT_EQ(g.serie[serie].punti.back().y(), registrati.back());
-        EXPECT_EQ(uk->indicielencodatigrafico[std::size_t(3 * (curva - 1))][serie], n);
+        const auto& punti = g.serie[serie].punti;
+        ASSERT_FALSE(punti.empty());
+        EXPECT_LT(punti.size(), std::size_t(n));
+        double altezza = 0;
+        for (const QPointF& q : punti)
+            altezza = std::max(altezza, q.y());
+        EXPECT_EQ(punti.back().y(), altezza);
+        EXPECT_EQ(uk->indicielencodatigrafico[std::size_t(3 * (curva - 1))][serie], int(punti.size()));
         if (c.moto) {
             EXPECT_TRUE(g.serie[1].punti.empty());
         } else {
-            EXPECT_EQ(g.serie[0].punti.size(), std::size_t(n));
+            EXPECT_LT(g.serie[0].punti.size(), std::size_t(n));
         }
 
         EXPECT_EQ(ultimaUscita(), 0);
@@ -490,6 +555,7 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
     };
     for (const Caso& c : {Caso{"motorcycle", true}, Caso{"four-wheel drive", false}}) {
         SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/error.log");
         const benchsim::VeicoloConfig config = veicoloUK(c.moto, !c.moto, 0.72);
         VEICOLO& v = programma.VEICOLOINESAME;
         veicolo->arrivaAlle(clk.nowMs() + 5000);
@@ -519,6 +585,8 @@ TEST_F(ProvaUK, MotorcycleAndFourWheelDriveServiceAxlesFinish)
         EXPECT_EQ(operatore.conta(QStringLiteral("RAGGIUNTO SLITTAMENTO")), 0);
         // Every measured run ended with its release.
         EXPECT_EQ(operatore.avvisi.count(QStringLiteral("FINE TEST")), c.moto ? 2 : 4);
+        // Each axle weighed at its entry: a four-wheel-drive axle in both its runs.
+        EXPECT_EQ(righe("error.log", QStringLiteral("PESATURA COMPLETATA")), c.moto ? 2 : 4);
         EXPECT_EQ(ultimaUscita(), 0);
         operatore.suTesto = {};
         operatore.avvisi.clear();
