@@ -38,6 +38,7 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 
 using namespace configurazione;
 
@@ -111,8 +112,8 @@ QPushButton* bottone(QWidget* parent, const char* nome, const char* didascalia)
     return b;
 }
 
-// The system's short date format with the year in four digits, so a typed expiry date
-// is never read in the wrong century.
+// The system's short date format with the year in four digits, so the expiry date shown
+// reads back in its own century.
 QString formatoData()
 {
     QString f = QLocale().dateFormat(QLocale::ShortFormat);
@@ -279,7 +280,10 @@ void TFORMCONFIGURAZIONE::buildUi()
     fh->addRow(parametriButton);
 
     auto* fa = new QFormLayout(app);
-    NUMSERIE = edit(app, "NUMSERIE");
+    // The instrument's identity is not typed: the serial number is the one the connection
+    // test read from the board (it goes into the signed exchange files), the expiry date the
+    // one stored with it.
+    NUMSERIE = edit(app, "NUMSERIE", true);
     fa->addRow("N° Serie", NUMSERIE);
     PANELNUMSERIE2R = new QFrame(app);
     NUMSERIE2R = edit(PANELNUMSERIE2R, "NUMSERIE2R");
@@ -291,8 +295,7 @@ void TFORMCONFIGURAZIONE::buildUi()
     OMOLOGAZIONE = edit(app, "OMOLOGAZIONE", true);
     OMOLOGAZIONE2R = edit(app, "OMOLOGAZIONE2R", true);
     OMOLOGAZIONE34R = edit(app, "OMOLOGAZIONE34R", true);
-    DATASCADENZA = edit(app, "DATASCADENZA");
-    DATASCADENZA->setPlaceholderText(formatoData());
+    DATASCADENZA = edit(app, "DATASCADENZA", true);
     fa->addRow("Omologazione", OMOLOGAZIONE);
     fa->addRow("Omologazione 2 R", OMOLOGAZIONE2R);
     fa->addRow("Omologazione 3/4 R", OMOLOGAZIONE34R);
@@ -404,11 +407,34 @@ void TFORMCONFIGURAZIONE::buildUi()
     connect(BTNDATIRISERVATI, &QPushButton::clicked, this, &TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick);
     connect(CBCATEGORIA, &QComboBox::currentIndexChanged, this, &TFORMCONFIGURAZIONE::CBCATEGORIASelect);
     connect(CheckBox1, &QCheckBox::toggled, this, &TFORMCONFIGURAZIONE::CBCATEGORIASelect);
-    // The model handler runs on the lists' changes; it acts only on a model of the table.
-    for (QComboBox* c : {MODELLO, cbmodellosos, cbmodello_der}) {
+    // The model box completes nothing and adds nothing to its list: an inline completion
+    // would put into the box (and into the saved configuration) a model the operator did
+    // not choose, and act on it as soon as the focus left; a code typed and confirmed that
+    // is not in the list is no model.
+    MODELLO->setCompleter(nullptr);
+    MODELLO->setInsertPolicy(QComboBox::NoInsert);
+    // Every change of the model box's text refreshes the model data and the visibility
+    // rules; the model-change action follows only the operator's choice: a model picked
+    // from the list or confirmed with Enter (activated), or a code typed whole
+    // (modelloDigitato). Acting on every keystroke would start the connection test of the
+    // first model whose code a partly typed one matches, and the keys typed while it runs
+    // would be lost.
+    connect(MODELLO, &QComboBox::currentTextChanged, this, [this] { regoleModello(MODELLO->currentText()); });
+    connect(MODELLO, &QComboBox::activated, this, [this] {
+        m_modelloInAttesa.clear();
+        MODELLOSelect();
+    });
+    connect(MODELLO->lineEdit(), &QLineEdit::textEdited, this, &TFORMCONFIGURAZIONE::modelloDigitato);
+    // Enter on a whole code typed in other letter case: the list (which matches letter
+    // case) does not take it as its item, this form does.
+    connect(MODELLO->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString inAttesa = std::exchange(m_modelloInAttesa, QString());
+        if (!inAttesa.isEmpty() && modelloIntero(MODELLO->currentText()) == inAttesa)
+            sceltoDigitando(inAttesa);
+    });
+    for (QComboBox* c : {cbmodellosos, cbmodello_der})
         connect(c, &QComboBox::currentTextChanged, this, &TFORMCONFIGURAZIONE::MODELLOSelect);
-        c->installEventFilter(this);
-    }
+    // Their focus-outs reach eventFilter through the application's filter.
     connect(MODALITAMCTC, &QComboBox::activated, this, &TFORMCONFIGURAZIONE::MODELLOSelect);
 }
 
@@ -588,13 +614,7 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
     set("NUMPORTA", *numeroPorta(CBPORTA1->currentText()));
     set("NUMPORTAPED", *numeroPorta(CBPORTA2->currentText()));
     if (!DATASCADENZA->text().isEmpty()) {
-        QDate d = QLocale().toDate(DATASCADENZA->text().trimmed(), formatoData());
-        if (!d.isValid()) {
-            // A year typed in two digits is of this century.
-            d = QLocale().toDate(DATASCADENZA->text().trimmed(), QLocale::ShortFormat);
-            if (d.isValid() && d.year() < 2000)
-                d = d.addYears(100);
-        }
+        const QDate d = QLocale().toDate(DATASCADENZA->text().trimmed(), formatoData());
         if (d.isValid())
             set("DATASCADENZA", QDateTime(d, QTime(0, 0)));
         else
@@ -734,16 +754,58 @@ void TFORMCONFIGURAZIONE::regoleVisibilita(const QString& modello)
 
 // ---- the model ----
 
+int TFORMCONFIGURAZIONE::regoleModello(const QString& modello)
+{
+    const int tipoScheda = aggiornaDatiModello(modello).value_or(0);
+    regoleVisibilita(modello);
+    testConnessioneBtn->setVisible(tipoScheda != 0 || modello.contains("3340"));
+    return tipoScheda;
+}
+
+QString TFORMCONFIGURAZIONE::modelloIntero(const QString& codice) const
+{
+    for (const QString& m : m_modelli)
+        if (m.compare(codice, Qt::CaseInsensitive) == 0)
+            return m;
+    return {};
+}
+
+void TFORMCONFIGURAZIONE::modelloDigitato(const QString& testo)
+{
+    m_modelloInAttesa.clear();
+    const QString modello = modelloIntero(testo);
+    if (modello.isEmpty())
+        return;
+    // A whole code that also begins a longer one ("K2240 RM", "K2240 RM7/6") may still be
+    // typed on: it acts on Enter, or when the focus leaves the model lists.
+    for (const QString& m : std::as_const(m_modelli)) {
+        if (m.size() > modello.size() && m.startsWith(modello, Qt::CaseInsensitive)) {
+            m_modelloInAttesa = modello;
+            return;
+        }
+    }
+    sceltoDigitando(modello);
+}
+
+void TFORMCONFIGURAZIONE::sceltoDigitando(const QString& modello)
+{
+    {
+        // The list's own item, so that the box's end of editing finds it current and does
+        // not run the handler again (it would while the connection test holds the focus).
+        const QSignalBlocker b(MODELLO);
+        MODELLO->setCurrentIndex(MODELLO->findText(modello, Qt::MatchFixedString | Qt::MatchCaseSensitive));
+        MODELLO->setEditText(modello);
+    }
+    MODELLOSelect();
+}
+
 void TFORMCONFIGURAZIONE::MODELLOSelect()
 {
     const QString m = MODELLO->currentText();
+    const int tipoScheda = regoleModello(m);
     // Only a model of the table acts: a partly typed code does nothing.
     if (!m_modelli.contains(m))
         return;
-    const int tipoScheda = aggiornaDatiModello(m).value_or(0);
-    regoleVisibilita(m);
-    testConnessioneBtn->setVisible(tipoScheda != 0 || m.contains("3340"));
-
     if (!cambioModello || m == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString())
         return;
     OKBTN->setEnabled(false);
@@ -762,8 +824,31 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
 
 void TFORMCONFIGURAZIONE::MODELLOExit()
 {
+    // A whole code typed that waited for more keys is the operator's choice once the focus
+    // leaves: it acts before the model-change state ends.
+    const QString inAttesa = std::exchange(m_modelloInAttesa, QString());
+    if (!inAttesa.isEmpty() && modelloIntero(MODELLO->currentText()) == inAttesa)
+        sceltoDigitando(inAttesa);
     cambioModello = false;
     MODELLOSelect();
+}
+
+bool TFORMCONFIGURAZIONE::lasciaListeModello(Qt::FocusReason motivo) const
+{
+    // The list of a model box opening takes the focus into its popup: the operator is still
+    // choosing there.
+    if (motivo == Qt::PopupFocusReason)
+        return false;
+    // Another window took the focus (a dialog this form opened, another program, the open
+    // list): the focus comes back to the list it left.
+    const QWidget* dove = QApplication::focusWidget();
+    if (!dove || dove->window() != this)
+        return false;
+    // From one model list to another.
+    for (const QComboBox* c : {MODELLO, cbmodellosos, cbmodello_der})
+        if (dove == c || c->isAncestorOf(dove))
+            return false;
+    return true;
 }
 
 void TFORMCONFIGURAZIONE::eseguiTestConnessione(const QString& modello)
@@ -931,8 +1016,12 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
+    // The model-change state ends when the focus really leaves the model lists: the focus-out
+    // that opening a list's popup sends (and the one of the popup's own list taking the
+    // focus) would end it before the model picked in that list arrives.
     if (event->type() == QEvent::FocusOut
-        && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der))
+        && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der)
+        && lasciaListeModello(static_cast<QFocusEvent*>(event)->reason()))
         MODELLOExit();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat())

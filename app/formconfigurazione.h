@@ -207,6 +207,16 @@ private:
     // nullopt when the model is not there. Refreshes the homologation numbers.
     std::optional<int> aggiornaDatiModello(const QString& modello);
     void regoleVisibilita(const QString& modello);
+    // The model data refresh and the visibility rules for a model text; its board kind.
+    int regoleModello(const QString& modello);
+    // The table's model whose code is `codice` (letter case aside); empty when none is.
+    QString modelloIntero(const QString& codice) const;
+    // A text the operator typed into the model box.
+    void modelloDigitato(const QString& testo);
+    // A model whose code was typed whole: the box shows the list's item and the handler runs.
+    void sceltoDigitando(const QString& modello);
+    // Whether a focus-out of a model list leaves the three lists.
+    bool lasciaListeModello(Qt::FocusReason motivo) const;
     void eseguiTestConnessione(const QString& modello);
     void caricaPorte(QComboBox* combo);
     int paeseConfigurato() const;
@@ -220,4 +230,6 @@ private:
     configurazione::Istantanea m_istantanea;
     QStringList m_modelli;   // the models of the configured country
     bool m_mostrato = false;
+    // A model code typed whole that begins a longer one: it acts on Enter or on leaving.
+    QString m_modelloInAttesa;
 };

@@ -7,6 +7,7 @@
 #include "stato/datiambientali.h"
 #include "instruments/connectped.h"
 #include "platform/clock.h"
+#include "platform/functionkeys.h"
 #include "platform/paths.h"
 
 #include <QApplication>
@@ -133,6 +134,10 @@ void TFORMINIZIALE::buildUi()
     BTNCONTROLLI->setVisible(false);
     LbButton1 = menuButton(central, "LbButton1", "LIVEUPDATE - (F6)");
     BTNARCHIVIO = menuButton(central, "BTNARCHIVIO", "ARCHIVIO - (F7)");
+    // F6 and F7 have no binding: these two commands are used with the pointer, whatever
+    // their captions say.
+    platform::FunctionKeys::leaveKeyUnbound(LbButton1);
+    platform::FunctionKeys::leaveKeyUnbound(BTNARCHIVIO);
     Panel2 = menuPanel(central, "Panel2",
                        {SETUP, CALIBRAZIONE, VERIFICAPERIODICA, USCITASERVICE, BTNCONTROLLI, LbButton1, BTNARCHIVIO});
 

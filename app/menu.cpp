@@ -101,8 +101,10 @@ void TFORMINIZIALE::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    // A function key presses the button on show that names it: the menu's captions name
-    // their keys, F6 and F7 and the controls menu's own included.
+    // A function key presses the button on show that names it: the service menu's F1 to F5
+    // are its commands' keys, and the controls menu's captions name keys of its own, which
+    // that menu answers (its digits and ESC stay those of the service menu). F6 and F7 are
+    // left unbound (see the service menu's buttons).
     if (platform::FunctionKeys::pressButtonNaming(this, *event)) {
         event->accept();
         return;

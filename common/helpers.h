@@ -45,11 +45,22 @@ public:
     QStringList Argomenti;
     QString CartellaLavoro;
     TPriorita Priorita = TPriorita::tpNORMAL;
+    // Kept for callers, not applied: on this platform a started program opens its windows
+    // itself on the display it is given. A process start carries no show-window setting
+    // that the window system would apply to the new program's main window (the X11 and
+    // Wayland protocols have none), so there is nothing to pass it to; a program that must
+    // not show a window is started with its own option for that.
     bool ShowWINDOW = true;
 
     // Starts the program and waits, with the user interface live, until it ends.
     bool EseguiSincrono();
     // Starts the program detached: it keeps running when this object or the caller ends.
+    // Returns once the program is running (its executable was started), without waiting
+    // until it is idle waiting for input: the window systems of this platform do not tell
+    // another process when a program's event loop first waits for input (Windows'
+    // WaitForInputIdle has no counterpart in X11 or Wayland), and a process
+    // state read from /proc ("sleeping") is also that of a program still loading or of a
+    // script waiting for its child, so waiting on it would promise what it cannot keep.
     bool EseguiAsincrono();
     // Ends a started program that still runs (kill); false when none was started.
     bool Chiudi(int exitCode);

@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <cmath>
+#include <utility>
 
 using bootcodec::Comando;
 
@@ -244,9 +245,11 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
 {
     // The image first: a bad one never reaches the board.
     bootcodec::Immagine im;
+    qint64 dimensione = 0;
     {
         QFile f(fileImmagine);
         QString errore;
+        dimensione = f.size();
         if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileImmagine) {
             vista.stato(QStringLiteral("File di aggiornamento non leggibile: ") + fileImmagine);
             return false;
@@ -282,8 +285,11 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
 
     vista.stato(QStringLiteral("Analisi file..."));
     Attendi(500);
+    // The rows the file size gives, as shown and as the space check counts them; the
+    // progress counts the rows read, so that it ends at 100 whatever the rows' length.
+    const int stimate = bootcodec::righeStimate(dimensione);
     const int righe = static_cast<int>(im.righe.size());
-    vista.stato(QStringLiteral("Numero di righe: ") + QString::number(righe));
+    vista.stato(QStringLiteral("Numero di righe: ") + QString::number(stimate));
     Attendi(500);
 
     if (!EnterBootloaderCommand()) {
@@ -298,18 +304,38 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
         log(kLogBoot, QStringLiteral("IMMAGINE RIFIUTATA: ") + testo);
         return false;
     };
+    // A safety check of our own: an image made for another chip is refused before any row
+    // is erased. The header's silicon id names the device the image was built for; written
+    // into another one it leaves a board that no longer starts its application, and only
+    // its bootloader answers.
     if (im.siliconId != SiliconID)
         return rifiuta(QStringLiteral("Il file di aggiornamento non corrisponde al dispositivo"));
-    // The flash rows of every array the image writes.
+    // The space check: the estimated rows must stay below the rows array 0 reports (last
+    // minus first), so an image that fills them exactly is refused too; no answer leaves
+    // no room.
+    Attendi(50);
+    const bool flash0 = GetFlashSizeCommand(0);
+    Attendi(50);
+    const std::pair<int, int> righeFlash0{startFlash, endFlash};
+    if (!flash0 || stimate >= endFlash - startFlash)
+        return rifiuta(QStringLiteral("Spazio non sufficiente"));
+    // A safety check of our own beyond the estimate, which counts rows but not where they
+    // go (nor rows of another length): every row the image names lies in the flash its
+    // array reports, so no write aims outside it.
     QSet<quint8> array;
     for (const auto& r : im.righe)
         array.insert(r.array);
     for (const quint8 a : std::as_const(array)) {
-        Attendi(50);
-        const bool ok = GetFlashSizeCommand(a);
-        Attendi(50);
+        std::pair<int, int> limiti = righeFlash0;
+        bool ok = true;
+        if (a != 0) {
+            Attendi(50);
+            ok = GetFlashSizeCommand(a);
+            Attendi(50);
+            limiti = {startFlash, endFlash};
+        }
         for (const auto& r : im.righe)
-            if (r.array == a && (!ok || r.riga < startFlash || r.riga > endFlash))
+            if (r.array == a && (!ok || r.riga < limiti.first || r.riga > limiti.second))
                 return rifiuta(QStringLiteral("Spazio non sufficiente"));
     }
 

@@ -1,5 +1,7 @@
 #include "instruments/bootloadercodec.h"
 
+#include <cmath>
+
 #include <QSet>
 
 namespace bootcodec {
@@ -203,6 +205,13 @@ bool leggiImmagine(const QByteArray& testo, Immagine& immagine, QString* errore)
         return rifiuta(0, QStringLiteral("nessuna riga da programmare"));
     immagine = im;
     return true;
+}
+
+int righeStimate(qint64 dimensione)
+{
+    if (dimensione <= 6)
+        return 0;
+    return static_cast<int>(std::nearbyint(static_cast<double>(dimensione - 6) / 590.0));
 }
 
 QByteArray parte(const QByteArray& dati, int parte)

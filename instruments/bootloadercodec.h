@@ -114,6 +114,11 @@ struct Immagine {
 // no row twice, at least one row. False with the reason (and the line) otherwise.
 bool leggiImmagine(const QByteArray& testo, Immagine& immagine, QString* errore);
 
+// The number of rows an image file of `dimensione` bytes holds, estimated as a file of
+// 288-byte rows (590 characters a line) after its header: round((size - 6) / 590), halves
+// to even; 0 for a smaller file.
+int righeStimate(qint64 dimensione);
+
 // Chunk `parte` (0..7) of a row: seven equal parts of length / 8 bytes, the last one
 // carries the remainder.
 QByteArray parte(const QByteArray& dati, int parte);

@@ -344,6 +344,12 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
         // No plate answered in the whole cycle: the run cannot go on.
         if (fineGiro(giro))
             break;
+        // The row's pedal forces are the pedal meter's readings of the cycle, whichever plates
+        // the run reads. They are not zeroed for a plate outside the read set: the plates
+        // are read in order 1 to 4, so a front single-axle run (plates 3 and 4 not read) or
+        // a disabled plate 4 would leave every row of the run with pedal forces 0, and the
+        // brake-peak analysis would then accept a peak whatever force was on the pedal or
+        // lever (its control check compares these forces with the vehicle's limit).
         if (ConnectPed) {
             row.pdl1 = static_cast<int16_t>(ConnectPed->ped1 & 0xFFFF);
             row.pdl2 = static_cast<int16_t>(ConnectPed->ped2 & 0xFFFF);

@@ -155,6 +155,7 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
         return;
     }
     m_domandaFallita = false;
+    m_tramaIniziata = false;
     comando = comandoRichiesto.left(1);
 
     if (!FCommPortDriver->isOpen()) {
@@ -247,6 +248,7 @@ void TconnectScheda::analizzaRisposta(const char* data, qsizetype count)
         case schedacodec::FrameAssembler::Event::None:
             break;
         case schedacodec::FrameAssembler::Event::Started:
+            m_tramaIniziata = true;
             comandocontinuoricevuto = false;
             rispostaCompleta = false;
             rispostaRicevuta = false;

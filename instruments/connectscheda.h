@@ -227,7 +227,7 @@ public:
                              bool asseruotasingolaanteriore, const QString& TIPOIMPIANTO, int offset_piastre);
     double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
     bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
-    // A board of the plates gave no answer to a request after all its sends (not a stop):
+    // A board of the plates sent no reply frame to a request after all its sends (not a stop):
     // the acquisition ended with "PROVAFRENI NON CONNESSO", the wait for the plates to
     // empty or the static weight gave up at once. Cleared when one of them begins.
     bool lineaMuta = false;
@@ -372,6 +372,7 @@ private:
     int m_attese = 0;               // waits for a reply in progress
     bool m_erroreIO = false;        // the line failed since the last send
     bool m_domandaFallita = false;  // the last request was refused or could not be sent
+    bool m_tramaIniziata = false;   // a reply frame began since the last request, whole or not
     int timeoutMs() const { return TIMEOUT > 0 ? TIMEOUT : 500; }
     char letteraCorrente() const;
     void log(const QString& file, const QString& text) const;
@@ -403,7 +404,8 @@ private:
     // Plate kilograms of the weight channel `c` at its own board address and input; none
     // once the line has gone silent in this operation.
     bool chiliPiastra(int c, double& kg, double& kgGrezzi);
-    // The request just made got no valid answer, and no stop ended it.
+    // The request just made drew no reply frame at all (the board is silent), and no stop
+    // ended it. A damaged reply (bad checksum, short, cut) is not silence.
     bool senzaRisposta() const;
     // Sets lineaMuta and logs the silent board (always) to `file`.
     void segnalaLineaMuta(const QString& file, const QString& addr, const QString& hw);

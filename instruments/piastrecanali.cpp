@@ -104,7 +104,9 @@ bool TconnectScheda::letturaPiastra(const QString& addr, int hw, int c, double& 
 
 bool TconnectScheda::senzaRisposta() const
 {
-    return !stopFlag && !(rispostaRicevuta && elaborazioneDati);
+    // Only a board that sent nothing is silent: a reply that came damaged is a failed read,
+    // which the operation repeats (the next pass polls the channel again).
+    return !stopFlag && !m_tramaIniziata && !(rispostaRicevuta && elaborazioneDati);
 }
 
 void TconnectScheda::segnalaLineaMuta(const QString& file, const QString& addr, const QString& hw)
@@ -249,7 +251,10 @@ bool TconnectScheda::interrogaCanale(int c, quint8 vuvived)
     } else if (esito == QLatin1String("ERRORE")) {
         traccia(QStringLiteral("ERRORE CANALE ") + hw + QStringLiteral(" - TIMEOUT"));
         // No answer after every send of the request: the board has gone silent, and the
-        // polling ends (each further poll of a silent line would take as long).
+        // polling ends (each further poll of a silent line would take as long). A block
+        // that came damaged (bad checksum, short, cut) is a failed poll like "no data": the
+        // channel is polled again in the next pass, and only the time rules end a board
+        // that keeps sending damaged blocks.
         if (senzaRisposta())
             segnalaLineaMuta(kUtilityLog, addr, hw);
     }

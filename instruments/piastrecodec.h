@@ -22,6 +22,15 @@
 //   others       status: 0x06 ACK, 0x15 NAK. This short reply may also come without
 //                the checksum byte (address + status only).
 //
+// The short reply is read in the same layout as the others (address first, status second,
+// checksum last), not as a two-byte reply whose first byte is the status. Every board
+// reply starts with the board's address (the "P" reply's values follow it), and the
+// boards' status replies do too: the status of a two-byte reply is its second byte, so
+// taking the first one would read the address (0x81..0x84) as the status and see neither
+// ACK nor NAK, and a zeroing or calibration write the board refused would pass unnoticed.
+// The address also tells a reply of another board on the shared line from this board's,
+// and the checksum, where the board sends it, keeps a damaged NAK from reading as an ACK.
+//
 // Value code, three bytes for a signed integer of magnitude below 2^20:
 //   byte 0: bits 0-3 = bits 16-19 of the magnitude; 0x10 = low byte has bit 7 set;
 //           0x20 = middle byte has bit 7 set; 0x40 = negative

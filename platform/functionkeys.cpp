@@ -44,12 +44,27 @@ int FunctionKeys::keyNamedBy(const QString& caption)
     return m.hasMatch() ? Qt::Key_F1 + m.captured(1).toInt() - 1 : 0;
 }
 
+namespace {
+const char* const kTastoNonLegato = "platformFunctionKeyUnbound";
+} // namespace
+
+void FunctionKeys::leaveKeyUnbound(QAbstractButton* b)
+{
+    if (b)
+        b->setProperty(kTastoNonLegato, true);
+}
+
+bool FunctionKeys::keyUnbound(const QAbstractButton* b)
+{
+    return b && b->property(kTastoNonLegato).toBool();
+}
+
 QAbstractButton* FunctionKeys::buttonNaming(QWidget* form, int key)
 {
     if (!form)
         return nullptr;
     for (QAbstractButton* b : form->findChildren<QAbstractButton*>())
-        if (b->isVisibleTo(form) && b->isEnabled() && keyNamedBy(b->text()) == key)
+        if (b->isVisibleTo(form) && b->isEnabled() && !keyUnbound(b) && keyNamedBy(b->text()) == key)
             return b;
     return nullptr;
 }

@@ -39,7 +39,12 @@ public:
 
     // The function key a caption names ("F4 - USCITA", "PESO (F8)", "Chiudi [F12]"), or 0.
     static int keyNamedBy(const QString& caption);
-    // The first button of `form` on show and enabled whose caption names `key`, or null.
+    // Marks a button whose caption names a function key that its form does not bind: the
+    // key does nothing there, and buttonNaming passes the button over.
+    static void leaveKeyUnbound(QAbstractButton* b);
+    static bool keyUnbound(const QAbstractButton* b);
+    // The first button of `form` on show and enabled whose caption names `key` (and whose
+    // key is not left unbound), or null.
     static QAbstractButton* buttonNaming(QWidget* form, int key);
     // A function key `e` whose button is on show in `form`: the button is clicked, true.
     static bool pressButtonNaming(QWidget* form, const QKeyEvent& e);

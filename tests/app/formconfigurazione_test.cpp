@@ -25,6 +25,9 @@
 #include <QLabel>
 #include <QLayout>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
+#include <QAbstractItemView>
+#include <QLocale>
 #include <QStyle>
 #include <QLineEdit>
 #include <QPushButton>
@@ -98,8 +101,61 @@ protected:
         f->FormShow();
         return *f;
     }
+    // The form as SETUP shows it, active, with the focus in the model box.
+    TFORMCONFIGURAZIONE& apriMostrato()
+    {
+        ServiziConfigurazione s;
+        s.lista = [](const QString&) { return QStringLiteral("M1\r\nN1\r\n"); };
+        s.applicaConfigurazione = [this] { ++applicazioni; };
+        f = std::make_unique<TFORMCONFIGURAZIONE>(*form, *dm, *parametri, scheda.get(), s);
+        f->CARICA_CONFIGURAZIONE();
+        f->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+        f->activateWindow();
+        QApplication::processEvents();
+        f->MODELLO->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), f->MODELLO);
+        return *f;
+    }
     QString voce(const QString& entry) { return parametri->readEntryValue("CaratteristicheImpianto", entry, "assente"); }
     static void scegli(QComboBox* c, const QString& t) { c->setEditText(t); }
+    // Opens a list with the pointer on its arrow and clicks the row of `t` in it.
+    static void scegliDallaLista(QComboBox* c, const QString& t)
+    {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        opt.subControls = QStyle::SC_All;
+        const QRect freccia = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxArrow, c);
+        QTest::mouseClick(c, Qt::LeftButton, {}, freccia.center());
+        ASSERT_TRUE(c->view()->isVisible()) << "the list opened";
+        // A release soon after the opening click is not a choice: as a user, wait a moment.
+        QTest::qWait(QApplication::doubleClickInterval() + 50);
+        const QModelIndex riga = c->model()->index(c->findText(t), 0);
+        ASSERT_TRUE(riga.isValid()) << t.toStdString();
+        c->view()->scrollTo(riga);
+        QTest::mouseClick(c->view()->viewport(), Qt::LeftButton, {}, c->view()->visualRect(riga).center());
+        QApplication::processEvents();
+    }
+    // Empties a box as a user does (Ctrl+A) and types `t` into it.
+    static void digita(QWidget* w, const QString& t)
+    {
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, t);
+    }
+    // The connection-test form shown for a model: the models, in order; the form runs
+    // against the simulated boards and is closed with its OK once it has run.
+    QStringList testEseguiti;
+    void registraTest(TFORMCONFIGURAZIONE& c)
+    {
+        c.apriTestConnessione = [this, predefinito = c.apriTestConnessione](const QString& m, QString& sos, QString& der) {
+            testEseguiti << m;
+            quandoModale<TtestConnessioneForm>([](TtestConnessioneForm* t) { t->okButton->click(); },
+                                               [](TtestConnessioneForm* t) { return t->eseguito(); });
+            predefinito(m, sos, der);
+        };
+    }
 };
 
 TEST_F(Configurazione, SavingPortsLanguageAndNumbers)
@@ -188,44 +244,41 @@ TEST_F(Configurazione, PlateEntriesOfTheSavedModel)
         EXPECT_EQ(voce(e), "-1") << e;
 }
 
-TEST_F(Configurazione, ModelChangeRunsTheConnectionTestAndCancelRestores)
+TEST_F(Configurazione, ModelPickedFromTheOpenedListRunsTheConnectionTestAndCancelRestores)
 {
     linee->scheda("COM1", 1, "U4#777@S12D34");
     parametri->writeEntryValue("Indirizzi", "Indirizzomotori", "1");
     const QStringList primaStore = storeEntries();
-    TFORMCONFIGURAZIONE& c = apri();
-    EXPECT_TRUE(c.OKBTN->isEnabled());
-    int test = 0;
-    const auto predefinito = c.apriTestConnessione;
-    c.apriTestConnessione = [&](const QString& m, QString& sos, QString& der) {
-        ++test;
-        quandoModale<TtestConnessioneForm>([](TtestConnessioneForm* t) { t->okButton->click(); },
-                                           [](TtestConnessioneForm* t) { return t->eseguito(); });
-        predefinito(m, sos, der);
-    };
-
-    // The stored model again, and a partly typed code: nothing happens.
-    scegli(c.MODELLO, "K2340 AB");
-    scegli(c.MODELLO, "K23");
-    scegli(c.MODELLO, "K235");
-    EXPECT_EQ(test, 0);
+    TFORMCONFIGURAZIONE& c = apriMostrato();
+    registraTest(c);
     EXPECT_TRUE(c.OKBTN->isEnabled());
 
-    // A model with a board: the connection test, then OK once its version is read.
-    scegli(c.MODELLO, "K2358 CD");
-    EXPECT_EQ(test, 1);
+    // The stored model again from the list: nothing happens.
+    scegliDallaLista(c.MODELLO, "K2340 AB");
+    EXPECT_EQ(testEseguiti, QStringList{});
+    EXPECT_TRUE(c.OKBTN->isEnabled());
+
+    // A model with a board: the connection test, the serial number it read, the model's
+    // factory values (its board addresses among them), and OK once the version is read.
+    scegliDallaLista(c.MODELLO, "K2358 CD");
+    EXPECT_EQ(testEseguiti, QStringList{"K2358 CD"});
+    EXPECT_EQ(c.MODELLO->currentText(), "K2358 CD");
     EXPECT_EQ(conf("VERFIRMWARE"), "U4");
     EXPECT_EQ(c.NUMSERIE->text(), "777");
     EXPECT_EQ(c.ednumserie_sos->text(), "12");
     EXPECT_EQ(c.ednumserie_der->text(), "34");
     EXPECT_TRUE(c.OKBTN->isEnabled());
     EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
+    EXPECT_EQ(voce("ritardoMotori"), "1100");
+    EXPECT_EQ(voce("Vuvived6"), "-1");
+    EXPECT_EQ(c.indirizzi[1].second->text(), parametri->readEntryValue("Indirizzi", "Indirizzobanco1", ""));
     EXPECT_NE(storeEntries(), primaStore);
+    EXPECT_TRUE(c.cambioModello) << "the focus is back in the model box";
 
     // A plate model without a board kind reloads the defaults and keeps OK disabled.
     form->TIPOPFR = 1;
-    scegli(c.MODELLO, "K2250 EF");
-    EXPECT_EQ(test, 1);
+    scegliDallaLista(c.MODELLO, "K2250 EF");
+    EXPECT_EQ(testEseguiti, QStringList{"K2358 CD"});
     EXPECT_FALSE(c.OKBTN->isEnabled());
 
     // Cancel: the row, the parameter store and the program state as they were.
@@ -239,14 +292,67 @@ TEST_F(Configurazione, ModelChangeRunsTheConnectionTestAndCancelRestores)
     EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
 }
 
-TEST_F(Configurazione, AfterLeavingTheModelListNoAction)
+TEST_F(Configurazione, ATypedModelCodeActsWhenWholeAndNoKeyIsLost)
 {
-    TFORMCONFIGURAZIONE& c = apri();
-    int test = 0;
-    c.apriTestConnessione = [&](const QString&, QString&, QString&) { ++test; };
-    c.MODELLOExit();
-    scegli(c.MODELLO, "K2358 CD");
-    EXPECT_EQ(test, 0);
+    modello("K2240 RM", 0, 1, 0, "Piastre RM", "OM7");
+    modello("K2240 RM7", 0, 1, 0, "Piastre RM7", "OM8");
+    TFORMCONFIGURAZIONE& c = apriMostrato();
+    c.apriTestConnessione = [this](const QString& m, QString&, QString&) { testEseguiti << m; };
+
+    // Every key stays in the box; a partly typed code starts nothing, a whole one starts
+    // the test of the model typed.
+    digita(c.MODELLO, "K2358 CD");
+    EXPECT_EQ(c.MODELLO->currentText(), "K2358 CD");
+    EXPECT_EQ(testEseguiti, QStringList{"K2358 CD"});
+    EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
+
+    // A code that begins a longer one waits for the keys that may follow: the longer code
+    // typed whole acts once; the shorter one acts on Enter, or when the focus leaves.
+    testEseguiti.clear();
+    digita(c.MODELLO, "K2240 RM7");
+    EXPECT_EQ(testEseguiti, QStringList{"K2240 RM7"});
+    digita(c.MODELLO, "k2240 rm");
+    EXPECT_EQ(testEseguiti, QStringList{"K2240 RM7"});
+    QTest::keyClick(c.MODELLO, Qt::Key_Return);
+    EXPECT_EQ(testEseguiti, (QStringList{"K2240 RM7", "K2240 RM"}));
+    EXPECT_EQ(c.MODELLO->currentText(), "K2240 RM");
+    digita(c.MODELLO, "K2240 RM");
+    QTest::keyClick(c.MODELLO, Qt::Key_Enter);
+    EXPECT_EQ(testEseguiti.size(), 3) << "once for one Enter";
+    digita(c.MODELLO, "K2240 RM");
+    EXPECT_EQ(testEseguiti.size(), 3);
+    EXPECT_TRUE(c.cambioModello);
+    QTest::keyClick(c.MODELLO, Qt::Key_Tab);
+    EXPECT_NE(QApplication::focusWidget(), c.MODELLO);
+    EXPECT_EQ(testEseguiti, (QStringList{"K2240 RM7", "K2240 RM", "K2240 RM", "K2240 RM"}));
+    EXPECT_FALSE(c.cambioModello);
+
+    // Nothing typed is added to the list, and the box completes nothing.
+    EXPECT_EQ(c.MODELLO->count(), 7);
+    c.MODELLO->setFocus();
+    digita(c.MODELLO, "K");
+    EXPECT_EQ(c.MODELLO->currentText(), "K");
+    QTest::keyClick(c.MODELLO, Qt::Key_Return);
+    EXPECT_EQ(c.MODELLO->count(), 7);
+    EXPECT_EQ(testEseguiti.size(), 4);
+}
+
+TEST_F(Configurazione, ModelChangeEndsOnlyWhenTheFocusLeavesTheModelLists)
+{
+    TFORMCONFIGURAZIONE& c = apriMostrato();
+    c.apriTestConnessione = [this](const QString& m, QString&, QString&) { testEseguiti << m; };
+    // From one model list to another, and a list opened and closed: still choosing.
+    c.cbmodellosos->setFocus(Qt::TabFocusReason);
+    scegliDallaLista(c.cbmodellosos, "TV4186");
+    c.MODELLO->setFocus(Qt::BacktabFocusReason);
+    EXPECT_TRUE(c.cambioModello);
+    // The focus leaves them: choosing a model afterwards refreshes it and runs nothing.
+    QTest::mouseClick(c.INPUTMCTC, Qt::LeftButton);
+    EXPECT_EQ(QApplication::focusWidget(), c.INPUTMCTC);
+    EXPECT_FALSE(c.cambioModello);
+    scegliDallaLista(c.MODELLO, "K2358 CD");
+    EXPECT_EQ(testEseguiti, QStringList{});
+    EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
     EXPECT_TRUE(c.OKBTN->isEnabled());
     EXPECT_TRUE(c.testConnessioneBtn->isVisibleTo(&c));
 }
@@ -459,10 +565,11 @@ TEST_F(Configurazione, ConfirmShortcutWhateverControlHasTheFocus)
     }
     // Backspace alone, or with Alt only, is the control's own key.
     c.OKBTN->setEnabled(false);
-    c.NUMSERIE->setText("123");
-    c.NUMSERIE->setFocus();
-    QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace);
-    QTest::keyClick(c.NUMSERIE, Qt::Key_Backspace, Qt::AltModifier);
+    QLineEdit* indirizzo = c.indirizzi[0].second;
+    indirizzo->setText("123");
+    indirizzo->setFocus();
+    QTest::keyClick(indirizzo, Qt::Key_Backspace);
+    QTest::keyClick(indirizzo, Qt::Key_Backspace, Qt::AltModifier);
     EXPECT_FALSE(c.OKBTN->isEnabled());
     c.hide();
 }
@@ -583,24 +690,32 @@ TEST_F(Configurazione, FolderBoxesShowTheEndsOfALongPathWithTheWholeAsTooltip)
     c.hide();
 }
 
-TEST_F(Configurazione, SerialNumberExpiryAndBoardAddressesAreTypedAndSaved)
+TEST_F(Configurazione, SerialNumberAndExpiryAreReadOnlyAndBoardAddressesAreTypedAndSaved)
 {
     form->LATOLETTURA = "SX";
-    TFORMCONFIGURAZIONE& c = apri();
+    const QDate scadenza(2027, 6, 30);
+    config({{"NUMSERIE", "24017"}, {"DATASCADENZA", QDateTime(scadenza, QTime(0, 0))}});
+    TFORMCONFIGURAZIONE& c = apriMostrato();
     // The addresses the program works with.
     QStringList mostrati;
     for (const auto& [entry, e] : c.indirizzi)
         mostrati << entry + "=" + e->text();
     EXPECT_EQ(mostrati.mid(0, 4), (QStringList{"Indirizzomotori=1", "Indirizzobanco1=2", "Indirizzobanco2=3",
                                                "Indirizzovuvived=2"}));
-    EXPECT_FALSE(c.NUMSERIE->isReadOnly());
-    EXPECT_FALSE(c.DATASCADENZA->isReadOnly());
-    c.NUMSERIE->clear();
-    QTest::keyClicks(c.NUMSERIE, "24017");
-    const QDate scadenza(2027, 6, 30);
-    c.DATASCADENZA->clear();
-    // Typed as the box shows the format, the year in four digits.
-    QTest::keyClicks(c.DATASCADENZA, QLocale().toString(scadenza, c.DATASCADENZA->placeholderText()));
+    // The instrument's identity is shown, not typed: keys leave both edits as they were.
+    EXPECT_TRUE(c.NUMSERIE->isReadOnly());
+    EXPECT_TRUE(c.DATASCADENZA->isReadOnly());
+    EXPECT_EQ(c.NUMSERIE->text(), "24017");
+    const QString data = c.DATASCADENZA->text();
+    EXPECT_TRUE(data.contains("2027")) << data.toStdString();
+    for (QLineEdit* e : {c.NUMSERIE, c.DATASCADENZA}) {
+        e->setFocus();
+        QTest::keyClick(e, Qt::Key_End);
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, "99");
+    }
+    EXPECT_EQ(c.NUMSERIE->text(), "24017");
+    EXPECT_EQ(c.DATASCADENZA->text(), data);
 
     // An address that is not a bus address keeps the form open and writes nothing.
     c.indirizzi[0].second->setText("300");
@@ -627,10 +742,10 @@ TEST_F(Configurazione, SerialNumberExpiryAndBoardAddressesAreTypedAndSaved)
 
 TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
 {
-    // A board-kind-0 model: its defaults are loaded at once, addresses among them.
+    // A board-kind-0 model typed: its defaults are loaded at once, addresses among them.
     modello("K2340 GW", 0, 0, 1, "Rulli vecchi", "OM6");
-    TFORMCONFIGURAZIONE& c = apri();
-    c.MODELLO->setEditText("K2340 GW");
+    TFORMCONFIGURAZIONE& c = apriMostrato();
+    digita(c.MODELLO, "K2340 GW");
     QStringList mostrati;
     for (const auto& [entry, e] : c.indirizzi)
         mostrati << e->text();

@@ -80,9 +80,9 @@ TEST(Menu, KeyTable)
         {Pannello::Service, Qt::Key_F4, Qt::NoModifier, "USCITASERVICE"},
         {Pannello::Service, Qt::Key_4, Qt::NoModifier, "USCITASERVICE"},
         {Pannello::Service, Qt::Key_Escape, Qt::NoModifier, "USCITASERVICE"},
-        // F6 and F7 press the buttons that name them.
-        {Pannello::Service, Qt::Key_F6, Qt::NoModifier, "LbButton1"},
-        {Pannello::Service, Qt::Key_F7, Qt::NoModifier, "BTNARCHIVIO"},
+        // F6 and F7 have no binding, though the captions name them.
+        {Pannello::Service, Qt::Key_F6, Qt::NoModifier, nullptr},
+        {Pannello::Service, Qt::Key_F7, Qt::NoModifier, nullptr},
         // The controls menu's function keys press the buttons whose captions name them; its
         // digits and Esc answer as the service commands'.
         {Pannello::Controlli, Qt::Key_F1, Qt::NoModifier, "LbButton3"},

@@ -322,6 +322,33 @@ TEST_F(Boot, ImmaginiCattiveNonToccanoLaScheda)
     }
 }
 
+// The space check counts the rows the file size gives (590 characters a row) against the
+// rows array 0 reports, last minus first: an image that fills them exactly is refused,
+// one row less is programmed.
+TEST_F(Boot, SpazioDalleRigheStimate)
+{
+    EXPECT_EQ(bootcodec::righeStimate(6), 0);
+    EXPECT_EQ(bootcodec::righeStimate(6 + 590 * 3), 3);
+    EXPECT_EQ(bootcodec::righeStimate(6 + 590 * 3 + 295), 4);   // half: to the even 4
+    EXPECT_EQ(bootcodec::righeStimate(6 + 590 * 2 + 295), 2);   // half: to the even 2
+    dev.arrays = {{0, {20, 23}}};   // last minus first: 3
+    const struct {
+        int righe;
+        bool programmata;
+    } casi[] = {{3, false}, {2, true}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.righe);
+        vista.testi.clear();
+        const QByteArray testo = immagine(dev.siliconId, righe(c.righe));
+        ASSERT_EQ(bootcodec::righeStimate(testo.size()), c.righe);
+        EXPECT_EQ(aggiorna(testo), c.programmata);
+        EXPECT_TRUE(vista.testi.contains(QStringLiteral("Numero di righe: %1").arg(c.righe)));
+        EXPECT_EQ(vista.testi.contains("Spazio non sufficiente"), !c.programmata);
+        EXPECT_EQ(dev.flash().size(), c.programmata ? c.righe : 0);
+        scheda.connettiSeriale();
+    }
+}
+
 TEST_F(Boot, EscDuranteGliInviiChiudeDopoISeiTentativi)
 {
     // ESC once the first row is being sent: every send of the attempt then fails at once.

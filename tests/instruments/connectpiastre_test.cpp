@@ -209,6 +209,8 @@ TEST_F(PlateClock, APlateThatStopsAnsweringCarriesThePreviousCycleAndPedalsAreTa
         EXPECT_EQ(c->DATAFRENATA[static_cast<std::size_t>(f)].p[1], 900) << f;
         EXPECT_EQ(c->DATAFRENATA[static_cast<std::size_t>(f)].p[0], 700) << f;
     }
+    // Plates 3 and 4 are not read in this front run: the rows keep the pedal forces all
+    // the same, for the brake-peak analysis to check them against the vehicle's limit.
     EXPECT_EQ(c->DATAFRENATA[1].pdl1, 321);
     EXPECT_EQ(c->LETTUREPROVA, 30);
     EXPECT_EQ(c->DATAFRENATA[30].pdl1, 321);

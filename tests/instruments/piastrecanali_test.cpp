@@ -304,6 +304,46 @@ TEST_F(PlateChannels, ABoardFallenSilentEndsEveryPlateWaitWithinItsRetries)
     EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), 80.0, 0.5);
 }
 
+TEST_F(PlateChannels, ADamagedBlockIsPolledAgainNotTakenForASilentBoard)
+{
+    // One block reply of board 1 comes damaged: the poll fails after its 2 s, the channel
+    // is polled again in the next pass and the acquisition completes.
+    const struct {
+        const char* caso;
+        benchsim::BoardFault guasto;
+    } casi[] = {
+        {"bad checksum", benchsim::BoardFault::damagedChecksum()},
+        {"short", benchsim::BoardFault::shortPacket(100)},
+        {"cut", benchsim::BoardFault::split({40}, 5000)},
+    };
+    c->logFlag = true;
+    canaliAttivi(4);
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        c->maxCanali = 4;
+        c->messaggioErrore = "prima";
+        for (int ch = 1; ch <= 4; ++ch)
+            blocco(ch);
+        benchsim::BoardFault f = k.guasto;
+        f.times = 1;
+        board1.setFault('M', f);
+        const qsizetype prima = line.requests().size();
+        EXPECT_TRUE(c->acquisisciDatiPiastre("1"));
+        EXPECT_FALSE(c->lineaMuta);
+        EXPECT_EQ(c->messaggioErrore, "prima");
+        for (int ch = 1; ch <= 4; ++ch)
+            EXPECT_TRUE(c->canaleOk[ch]) << ch;
+        QList<int> canaliM;
+        for (qsizetype i = prima; i < line.requests().size(); ++i)
+            if (line.requests()[i].letter == 'M')
+                canaliM << static_cast<quint8>(line.requests()[i].data.at(0));
+        EXPECT_EQ(canaliM, (QList<int>{1, 2, 3, 4, 1})) << "channel 1 polled again in the next pass";
+        EXPECT_EQ(c->datiAcquisiti[1][5], 10);
+        EXPECT_TRUE(log("utility.log").contains("ERRORE CANALE 1 - TIMEOUT"));
+        EXPECT_FALSE(log("utility.log").contains("NON RISPONDE"));
+    }
+}
+
 TEST_F(PlateChannels, SixteenBitSamplesAreSigned)
 {
     canaliAttivi(1);

@@ -199,7 +199,8 @@ private:
             bottoni << b;
         for (const QPointer<QAbstractButton>& b : bottoni) {
             const int tasto = b ? platform::FunctionKeys::keyNamedBy(b->text()) : 0;
-            if (!tasto || !b->isVisibleTo(w) || !b->isEnabled())
+            // A key the form leaves unbound presses nothing, whatever the caption says.
+            if (!tasto || !b->isVisibleTo(w) || !b->isEnabled() || platform::FunctionKeys::keyUnbound(b))
                 continue;
             const QString nomeTasto = QKeySequence(tasto).toString();
             for (qsizetype i = 0; i < fuochi.size(); ++i) {
