@@ -556,23 +556,34 @@ const std::vector<Regola>& regoleAC2()
     return regole;
 }
 
-void segnala(const Regola& r, const Ambito& a, ERRORI_FORMALI& errori)
+// The section named in the first field of a rule's line.
+QString sezioneDellaRiga(const Regola& r, const Ambito& a)
 {
-    const QString sezione = r.dl ? kDL : a.sezione;
+    if (r.forma == Forma::SezioneFissa)
+        return QString::fromUtf8(r.sezioneFissa);
+    return r.dl ? kDL : a.sezione;
+}
+
+// The detail field of a rule's line: the message, then (except for the lines that carry
+// their own "0") the line number, ";" and the cause.
+QString dettaglioDellaRiga(const Regola& r, const Ambito& a)
+{
     const QString messaggio = QString::fromUtf8(r.messaggio);
     switch (r.forma) {
     case Forma::Normale:
-        errori.aggiungiTesto(a.tipo + ';' + sezione, a.entry, a.V,
-                             messaggio + a.L + ';' + (r.causa ? r.causa(a) : QString()), r.tipo);
-        break;
+        return messaggio + a.L + ';' + (r.causa ? r.causa(a) : QString());
     case Forma::Fissa:
-        errori.aggiungiTesto(a.tipo + ';' + sezione, a.entry, QString(), messaggio, r.tipo);
-        break;
+        return messaggio;
     case Forma::SezioneFissa:
-        errori.aggiungiTesto(a.tipo + ';' + QString::fromUtf8(r.sezioneFissa), a.entry, QString(),
-                             messaggio + a.L + ';', r.tipo);
-        break;
+        return messaggio + a.L + ';';
     }
+    return messaggio;
+}
+
+void segnala(const Regola& r, const Ambito& a, ERRORI_FORMALI& errori)
+{
+    const QString valore = r.forma == Forma::Normale ? a.V : QString();
+    errori.aggiungiTesto(a.tipo + ';' + sezioneDellaRiga(r, a), a.entry, valore, dettaglioDellaRiga(r, a), r.tipo);
 }
 
 void applica(const std::vector<Regola>& regole, quint8 tipo, Ambito& a, ERRORI_FORMALI& errori)
@@ -594,8 +605,17 @@ void applica(const std::vector<Regola>& regole, quint8 tipo, Ambito& a, ERRORI_F
         if (!nome)
             continue;
         const int righe = r.ripetizioni ? r.ripetizioni(a) : (r.errore(a) ? 1 : 0);
-        for (int i = 0; i < righe && errori.ammessa(); ++i)
-            segnala(r, a, errori);
+        for (int i = 0; i < righe; ++i) {
+            if (errori.ammessa()) {
+                segnala(r, a, errori);
+                continue;
+            }
+            // A line past the caps is not built, but it is counted, and a type-9 line still
+            // marks its entry: the later rules rely on that mark.
+            SEGNA_ERRORE(a.c.FILECORRENTE, a.tipo + ';' + sezioneDellaRiga(r, a), a.entry, dettaglioDellaRiga(r, a),
+                         r.tipo);
+            errori.ometti();
+        }
         if (righe > 0)
             salta = r.salta;
     }

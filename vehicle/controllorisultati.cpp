@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "platform/fileutil.h"
+#include "platform/inifile.h"
 #include "vehicle/conversioni.h"
 #include "vehicle/regolecontenuto.h"
 #include "vehicle/validatori.h"
@@ -170,7 +171,7 @@ void tempiMisura(const Controllo& k)
 {
     QString messaggio;
     const QString lavoro = regole::cartella(k.c.CARTELLALAVORO, QStringLiteral("LAVORO"));
-    if (!CONTROLLO_TEMPI_MISURA(k.c, k.tipo, lavoro, k.c.FILECORRENTE.PROTOCOLLO, k.entry, k.V, messaggio))
+    if (!CONTROLLO_TEMPI_MISURA(k.tipo, lavoro, k.c.FILECORRENTE.PROTOCOLLO, k.entry, k.V, messaggio))
         k.segnala(QStringLiteral("Orario di misura non validi ") + messaggio + ';', 9);
 }
 
@@ -1645,10 +1646,11 @@ const std::vector<RegolaRisultato>& regoleFON()
 
 } // namespace
 
-bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
-                            const QString& protocollo, const QString& entry, const QString& valore,
-                            QString& messaggio)
+bool CONTROLLO_TEMPI_MISURA(const QString& tipo, const QString& cartella, const QString& protocollo,
+                            const QString& entry, const QString& valore, QString& messaggio)
 {
+    // The booking number names files: one that is no safe file name (a separator, "..",
+    // a control character) would reach outside the folder, so it is refused here.
     if (!platform::isSafeOutsideName(protocollo)) {
         messaggio = QStringLiteral("Numero di prenotazione non valido: ") + platform::checkOutsideName(protocollo);
         return false;
@@ -1657,6 +1659,8 @@ bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, co
     if (TROVA_FILE(percorso(tipo)).isEmpty())
         return true;
     const bool inizio = entry == QLatin1String("InizioMisura");
+    if (!inizio && entry != QLatin1String("FineMisura"))
+        return true;
     const qint64 t = regole::secondi(valore);
     if (t <= 0)
         return true;
@@ -1665,13 +1669,16 @@ bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, co
         const QString altro = QLatin1String(k);
         if (altro == tipo)
             continue;
-        const TFILEMISURA* f = ALTRO_FILE(contesto, TROVA_FILE(percorso(altro)));
-        if (!f)
+        const QString path = TROVA_FILE(percorso(altro));
+        if (path.isEmpty())
             continue;
+        // The other test's file is read as an INI file: section and key names without
+        // regard to case, blanks around a value trimmed.
+        const platform::IniFile ini(path);
         QString sezione;
         SEZIONE_DA_TIPO(altro, sezione);
-        const qint64 s = regole::secondi(regole::valore(*f, sezione, QStringLiteral("InizioMisura")));
-        const qint64 e = regole::secondi(regole::valore(*f, sezione, QStringLiteral("FineMisura")));
+        const qint64 s = regole::secondi(ini.readString(sezione, QStringLiteral("InizioMisura")));
+        const qint64 e = regole::secondi(ini.readString(sezione, QStringLiteral("FineMisura")));
         if (t > e || t < s)
             continue;
         messaggio = (inizio ? QStringLiteral("InizioMisura non valida nella prova :")

@@ -18,11 +18,11 @@ void CONTROLLO_FILE_RISULTATO(CONTESTO_VERIFICA& contesto, const QString& tipo, 
 
 // A measurement time ("InizioMisura" or "FineMisura", "hhmmss") of a test of kind `tipo`
 // must not fall inside the interval of another test of the same booking: the result files
-// <booking>.<kind> in `cartella` (PFR, GAS, OPA, FAR, FON, GOM, DEC, OBD, in this order).
-// The bounds count as inside. True when the time is acceptable, also when the file of the
-// kind under check is not in the folder or the time is not a valid time; otherwise False
-// with the message naming the first conflicting test. A booking number that is not a safe
+// <booking>.<kind> in `cartella` (PFR, GAS, OPA, FAR, FON, GOM, DEC, OBD, in this order),
+// whose main section is read as an INI file. The bounds count as inside. True when the
+// time is acceptable, also when the file of the kind under check is not in the folder,
+// the time is not a valid time or the entry is neither of the two; otherwise False with
+// the message naming the first conflicting test. A booking number that is not a safe
 // file name is refused with a message of its own.
-bool CONTROLLO_TEMPI_MISURA(CONTESTO_VERIFICA& contesto, const QString& tipo, const QString& cartella,
-                            const QString& protocollo, const QString& entry, const QString& valore,
-                            QString& messaggio);
+bool CONTROLLO_TEMPI_MISURA(const QString& tipo, const QString& cartella, const QString& protocollo,
+                            const QString& entry, const QString& valore, QString& messaggio);

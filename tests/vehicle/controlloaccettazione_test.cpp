@@ -222,3 +222,40 @@ TEST_F(ControlloAccettazione, UnaRegolaDiTipoNoveEsclusaDalleRegoleSeguenti)
     CONTROLLO_AC2(c, "AC2", kDL, "Targa", "X1234", "4", err);
     EXPECT_EQ(errori, QString());
 }
+
+TEST_F(ControlloAccettazione, RighePerLimiteContateESegnate)
+{
+    // The lines of one entry past the per-line cap are counted by the closing line, and a
+    // type-9 line past the cap still marks its entry for the rules that follow.
+    const QByteArray file = "[DatiLibrettoVeicolo]\nTipoVeicolo=LEGGERO\nCategoriaInternazionale=M1\nTarga=AB123CD\n"
+                            "NumTotaleAssi=2\nAzionamentoFrenoStazionamento=MANO\nCodiceCIC=ABC123\n";
+    CONTESTO_VERIFICA c;
+    QByteArray bytes = file;
+    bytes.replace("\n", "\r\n");
+    CARICA_FILEMISURA_DA_BYTE(bytes, "P0000001.AC2", "P0000001", c.FILECORRENTE);
+    c.FILEAC2 = c.FILECORRENTE;
+
+    // 40 axles marked on a two-axle vehicle: one size line, 38 position lines, one count line.
+    QString errori;
+    ERRORI_FORMALI err(c, errori, "AC2");
+    err.nuovaRiga();
+    const QString assi(40, 'S');
+    CONTROLLO_AC2(c, "AC2", kDL, "PosAssiStaz", assi, "6", err);
+    err.chiudi();
+    const QStringList l = righe(errori);
+    ASSERT_EQ(l.size(), ERRORI_FORMALI::kMassimoPerRiga + 1);
+    EXPECT_EQ(l.back(), QStringLiteral("AC2;;;%1;Segnalazioni non riportate;0;;0").arg(40 - ERRORI_FORMALI::kMassimoPerRiga));
+
+    // The line's cap already filled by other findings: the car's CodiceCIC still gets its mark.
+    errori.clear();
+    ERRORI_FORMALI pieno(c, errori, "AC2");
+    pieno.nuovaRiga();
+    for (int i = 0; i < ERRORI_FORMALI::kMassimoPerRiga; ++i)
+        pieno.aggiungi(kDL, "CodiceCIC", "ABC123", "Dimensione non valida;7;", 0);
+    CONTROLLO_AC2(c, "AC2", kDL, "CodiceCIC", "ABC123", "7", pieno);
+    TENTRY e;
+    LEGGI_ENTRY(c.FILECORRENTE, kDL, "CodiceCIC", e);
+    EXPECT_TRUE(e.ERRATO);
+    EXPECT_EQ(e.TIPOERRORE, "Valore non consentito;0;");
+    EXPECT_EQ(pieno.omesse(), 1);
+}

@@ -129,22 +129,31 @@ TEST_F(ControlloRisultati, TempiDiMisura)
                                          crlf("[ProvaFreni]\nInizioMisura=100000\nFineMisura=101500\n")));
     ASSERT_TRUE(dativerifica::scriviFile(lavoro + "/P0000001.GAS",
                                          crlf("[AnalisiGas]\nInizioMisura=101600\nFineMisura=102000\n")));
-    CONTESTO_VERIFICA c;
     QString msg;
-    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "P0000001", "InizioMisura", "101500", msg));
+    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "InizioMisura", "101500", msg));
     EXPECT_EQ(msg, "InizioMisura non valida nella prova :PFR");
     msg.clear();
-    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "P0000001", "InizioMisura", "101501", msg));
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "InizioMisura", "101501", msg));
     EXPECT_EQ(msg, QString());
-    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "P0000001", "FineMisura", "100000", msg));
+    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "FineMisura", "100000", msg));
     EXPECT_EQ(msg, "FineMisura non valida nella prova :PFR");
     // Midnight or a malformed time is not judged; without a file of its own kind, neither.
-    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "P0000001", "InizioMisura", "000000", msg));
-    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "P0000001", "InizioMisura", "10:15", msg));
-    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA(c, "OPA", lavoro, "P0000001", "InizioMisura", "101000", msg));
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "InizioMisura", "000000", msg));
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "InizioMisura", "10:15", msg));
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("OPA", lavoro, "P0000001", "InizioMisura", "101000", msg));
     // A booking number that is no safe file name never reaches a path.
-    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA(c, "GAS", lavoro, "../P0000001", "InizioMisura", "101000", msg));
+    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "../P0000001", "InizioMisura", "101000", msg));
     EXPECT_TRUE(msg.startsWith("Numero di prenotazione non valido")) << msg.toStdString();
+    // Only the two measurement times are judged.
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("GAS", lavoro, "P0000001", "DataMisura", "101000", msg));
+    // Another program's file is read as an INI file: names whatever their case, blanks
+    // around a value trimmed; its interval [10:16, 10:20] holds 10:17.
+    ASSERT_TRUE(dativerifica::scriviFile(lavoro + "/P0000001.GAS",
+                                         crlf("[ANALISIGAS]\ninizioMisura = 101600\nfinemisura= 102000 \n")));
+    msg.clear();
+    EXPECT_FALSE(CONTROLLO_TEMPI_MISURA("PFR", lavoro, "P0000001", "FineMisura", "101700", msg));
+    EXPECT_EQ(msg, "FineMisura non valida nella prova :GAS");
+    EXPECT_TRUE(CONTROLLO_TEMPI_MISURA("PFR", lavoro, "P0000001", "FineMisura", "102001", msg));
 
     // Reported by the brake-test check: the PFR start inside the gas test.
     contesto.CARTELLALAVORO = testutil::home();
