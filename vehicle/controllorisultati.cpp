@@ -895,6 +895,9 @@ const std::vector<RegolaRisultato>& regoleGOM()
          [](const Controllo& k) {
              const QString sigla = k.ac2("SiglaPneumatici");
              const QString c = k.categoria();
+             // Where the congruence cannot be judged (a moped, or the single wheel of a
+             // three-wheeled moped, with no tyre designation) nothing is tested, and "N"
+             // (not applicable) stands: refusing it there would refuse the one true outcome.
              if (sigla.isEmpty() && (c == QLatin1String("L1e") || (c == QLatin1String("L2e") && assePneumaticoSingolo(k))))
                  return;
              // Every filled index of the other tyres must match the left (or single) tyre's.
