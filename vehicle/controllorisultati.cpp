@@ -119,9 +119,11 @@ void applica(const std::vector<RegolaRisultato>& regole, const Controllo& k)
 // ---- rule families shared by several kinds ----
 
 // The category in the entry's own section against the vehicle type of the same section.
-void categoriaControTipo(const Controllo& k)
+// The brake-test file judges only a usable vehicle type; the exhaust-gas and speed files
+// judge the type as it stands, an error mark on it notwithstanding.
+void categoriaControTipo(const Controllo& k, bool soloTipoUsabile)
 {
-    if (k.V.isEmpty() || !k.proprioUsabile("TipoVeicolo"))
+    if (k.V.isEmpty() || (soloTipoUsabile && !k.proprioUsabile("TipoVeicolo")))
         return;
     const QString tv = k.proprio("TipoVeicolo");
     bool errata = false;
@@ -166,7 +168,10 @@ void sforzoOltreSoglia(const Controllo& k, const char* soglia)
         k.segnala(QString::fromUtf8(kVNC), 9, QLatin1String(soglia) + '=' + testo);
 }
 
-// A measurement time of a test that overlaps another test of the booking.
+// A measurement time of a test that overlaps another test of the booking. Every kind
+// that carries measurement times (brake test, exhaust gas, opacity, noise, headlamps)
+// reports the overlap, not only the headlamp file: one vehicle cannot have been on two
+// instruments at once, and a time check whose refusal is dropped would pass such a file.
 void tempiMisura(const Controllo& k)
 {
     QString messaggio;
@@ -254,7 +259,7 @@ const std::vector<RegolaRisultato>& regolePFR()
 {
     static const std::vector<RegolaRisultato> regole = {
         // vehicle and brake system
-        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"CategoriaInternazionale"}, [](const Controllo& k) { categoriaControTipo(k, true); }},
         {{"AzionamentoFrenoStazionamento"},
          [](const Controllo& k) {
              if (k.ac2Usabile("CategoriaInternazionale") && k.V == QLatin1String("NON PRESENTE")
@@ -666,14 +671,15 @@ const std::vector<RegolaRisultato>& regoleOBD()
 
 // ---- plate photo ----
 
-// Another result file of the booking, next to the file under check.
-const TFILEMISURA* fileDellaPrenotazione(const Controllo& k, const char* estensione)
+// Another result file of the booking, next to the file under check, found whatever the
+// case of its name and looked for on disk at every call; empty when there is none.
+QString fileDellaPrenotazione(const Controllo& k, const char* estensione)
 {
     const QString protocollo = k.c.FILECORRENTE.PROTOCOLLO;
     if (!platform::isSafeOutsideName(protocollo))
-        return nullptr;
+        return {};
     const QString cartella = QFileInfo(k.c.FILECORRENTE.FILEPATH).absolutePath();
-    return ALTRO_FILE(k.c, TROVA_FILE(cartella + '/' + protocollo + QLatin1String(estensione)));
+    return TROVA_FILE(cartella + '/' + protocollo + QLatin1String(estensione));
 }
 
 bool forzeAsse2Richieste(const Controllo& k)
@@ -688,10 +694,13 @@ void forzaDaProvaFreni(const Controllo& k, const char* entryPfr)
 {
     // Without the booking's brake-test file there is nothing to compare with, and the
     // comparison is skipped.
-    const TFILEMISURA* pfr = fileDellaPrenotazione(k, ".pfr");
-    if (!pfr)
+    const QString pfr = fileDellaPrenotazione(k, ".pfr");
+    if (pfr.isEmpty())
         return;
-    if (k.V != regole::valore(*pfr, QStringLiteral("DettagliFreniAsse_2"), QLatin1String(entryPfr)))
+    // Read as the profile file it is: section and key names whatever their case, blanks
+    // around a value dropped, an absent entry empty.
+    const platform::IniFile ini(pfr);
+    if (k.V != ini.readString(QStringLiteral("DettagliFreniAsse_2"), QLatin1String(entryPfr)))
         k.segnala(QStringLiteral("Valore non congruente nel file pfr;"), 1);
 }
 
@@ -750,7 +759,7 @@ const std::vector<RegolaRisultato>& regoleFOT()
              if (!forzeAsse2Richieste(k))
                  return;
              const QString c = k.categoria();
-             if (fileDellaPrenotazione(k, ".DEC")) {
+             if (!fileDellaPrenotazione(k, ".DEC").isEmpty()) {
                  if ((tra(c, {"L6e", "L7e"}) || (tra(c, {"L2e", "L5e"}) && k.ac2("AsseRuotaSingola") == QLatin1String("1")))
                      && k.V != QLatin1String("99999"))
                      k.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("ForzaFrenanteDx=99999"));
@@ -760,7 +769,7 @@ const std::vector<RegolaRisultato>& regoleFOT()
          }},
         {{"ForzaFrenanteSingolaSx"},
          [](const Controllo& k) {
-             if (fileDellaPrenotazione(k, ".DEC")) {
+             if (!fileDellaPrenotazione(k, ".DEC").isEmpty()) {
                  if (k.V != QLatin1String("99999"))
                      k.segnala(QString::fromUtf8(kVNC), 9, QStringLiteral("ForzaFrenanteSingolaSx=99999"));
                  return;
@@ -886,6 +895,9 @@ const std::vector<RegolaRisultato>& regoleGOM()
          [](const Controllo& k) {
              const QString sigla = k.ac2("SiglaPneumatici");
              const QString c = k.categoria();
+             // Where the congruence cannot be judged (a moped, or the single wheel of a
+             // three-wheeled moped, with no tyre designation) nothing is tested, and "N"
+             // (not applicable) stands: refusing it there would refuse the one true outcome.
              if (sigla.isEmpty() && (c == QLatin1String("L1e") || (c == QLatin1String("L2e") && assePneumaticoSingolo(k))))
                  return;
              // Every filled index of the other tyres must match the left (or single) tyre's.
@@ -909,7 +921,7 @@ const std::vector<RegolaRisultato>& regoleGOM()
 const std::vector<RegolaRisultato>& regoleVEL()
 {
     static const std::vector<RegolaRisultato> regole = {
-        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"CategoriaInternazionale"}, [](const Controllo& k) { categoriaControTipo(k, false); }},
         {{"ChecksumRS"},
          [](const Controllo& k) {
              CONTROLLO_FIRMA_STRUMENTO(k.err, k.sezione, k.entry, k.V, k.L, PARTE_FIRMA::Checksum,
@@ -992,7 +1004,7 @@ void co2Minimo(const Controllo& k)
 const std::vector<RegolaRisultato>& regoleGAS()
 {
     static const std::vector<RegolaRisultato> regole = {
-        {{"CategoriaInternazionale"}, categoriaControTipo},
+        {{"CategoriaInternazionale"}, [](const Controllo& k) { categoriaControTipo(k, false); }},
         {{"NumeroScarichi", "NumeroCilindri", "TempiMotore"},
          [](const Controllo& k) {
              const QString fg = regole::valore(k.c.FILECORRENTE, kSezDL, QStringLiteral("Alimentazione_1"));
@@ -1057,17 +1069,21 @@ const std::vector<RegolaRisultato>& regoleGAS()
          }},
         {{"LambdaMinAcc", "COCorrettoMinAcc", "COCorrettoMin", "COCorretto"},
          [](const Controllo& k) {
-             if (!k.p200() || k.V.isEmpty())
+             if (!k.p200())
                  return;
              const Gas g{k};
              bool errato = false;
+             // The corrected CO at idle is judged even when empty: an empty value is
+             // shorter than the positions tested. Lambda and the motorcycle's CO only
+             // when given.
              if (k.ac2("TipoVeicolo") != QLatin1String("MOTOVEICOLO")) {
                  if (k.entry == QLatin1String("LambdaMinAcc"))
-                     errato = !k.V.endsWith('0');
+                     errato = !k.V.isEmpty() && !k.V.endsWith('0');
                  else if (k.entry == QLatin1String("COCorrettoMinAcc")
                           || (k.entry == QLatin1String("COCorrettoMin") && Gas::impostata(g.db())))
                      errato = !arrotondato45(k.V);
-             } else if (k.entry == QLatin1String("COCorretto") && !k.main("LimiteCOCorrettoMin").isEmpty()) {
+             } else if (k.entry == QLatin1String("COCorretto") && !k.V.isEmpty()
+                        && !k.main("LimiteCOCorrettoMin").isEmpty()) {
                  errato = !arrotondato45(k.V);
              }
              if (errato)
@@ -1554,12 +1570,10 @@ const std::vector<RegolaRisultato>& regoleFON()
                  }
                  return true;
              };
-             // With no reading made, only an outcome given by hand stands.
-             if (serieVuota(1)) {
-                 if (!tra(k.V, {"#R", "#I"}))
-                     k.segnala(QString::fromUtf8(kVNC), 9);
-                 return;
-             }
+             // With no reading made, only an outcome given by hand stands; the consistency
+             // test below still judges an "R" or "I" given all the same.
+             if (serieVuota(1) && !tra(k.V, {"#R", "#I"}))
+                 k.segnala(QString::fromUtf8(kVNC), 9);
              if (!n.ceVuoto() || k.V == QLatin1String("N"))
                  return;
              // Both outlets judged together: an irregular second outlet makes the test irregular.

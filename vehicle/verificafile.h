@@ -1,8 +1,8 @@
 #pragma once
-// The formal check of the inspection network's exchange files: before a booking is
-// accepted and before a result file is delivered, the file must follow the network's
-// layout to the character, and its sections and entries must agree with the rule set of
-// its kind, protocol version and vehicle class.
+// The formal check of the inspection network's exchange files: a file must follow the
+// network's layout to the character, and its sections and entries must agree with the
+// rule set of its kind, protocol version and vehicle class. Which files the program
+// submits to it: see the entry points below.
 //
 // The check produces one formal-error line per finding (see COMPONI_ERRORE):
 //   KIND;section;entry;value;message;line number;cause;type CR LF

@@ -113,6 +113,9 @@ TEST_F(ControlloRisultati, ProvaFreni)
          "CategoriaInternazionale", "M1",
          {"PFR;DettagliFreniAsse_2;CategoriaInternazionale;M1;Impossibile assegnare la categoria con il tipoveicolo "
           "selezionato;5;;0"}},
+        {"a category against a vehicle type with an error mark: not judged",
+         QByteArray(kPfr) + "TipoVeicolo=PES" "\x01" "ANTE\n", kAuto, "DettagliFreniAsse_2", "CategoriaInternazionale", "M1",
+         {}},
         {"without an acceptance file the rows that need it are skipped", kPfr, "", "DettagliFreniAsse_1",
          "Dissimmetria%Dinamica", "24", {}},
     };
@@ -267,6 +270,12 @@ TEST_F(ControlloRisultati, FotoTargaControLeAltreProve)
     EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2351"),
               QStringList({"FOT;FotoTarga;ForzaFrenanteDx;2351;Valore non congruente nel file pfr;5;;1"}));
     EXPECT_EQ(esegui(automobile, "ForzaFrenanteSingolaSx", "2300"), QStringList());
+    // The brake-test file is read as a profile file: names whatever their case, blanks
+    // around a value dropped.
+    ASSERT_TRUE(dativerifica::scriviFile(cartella + "/P0000001.pfr",
+                                         crlf("[dettaglifreniasse_2]\nforzafrenantedx = 2350 \nForzaFrenanteSx=2300\n")));
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteDx", "2350"), QStringList());
+    EXPECT_EQ(esegui(automobile, "ForzaFrenanteSingolaSx", "2300"), QStringList());
     ASSERT_TRUE(dativerifica::scriviFile(cartella + "/P0000001.DEC", crlf("[ProvaDecelerometro]\nDecelerazione=#4.5\n")));
     EXPECT_EQ(esegui(triciclo, "ForzaFrenanteDx", "1200"),
               QStringList({"FOT;FotoTarga;ForzaFrenanteDx;1200;Valore non consentito;5;ForzaFrenanteDx=99999;9"}));
@@ -301,6 +310,12 @@ TEST_F(ControlloRisultati, DecelerometroPneumaticiVelocita)
                  {"GOM;Dettagli_Pneumatici_Asse_1;EsitoBattistradaDx_E;R;Esito non congruente con il valore rilevato;5;;0"}}},
         {"GOM", {"summary R with an irregular tyre", gomme, triciclo, "Pneumatici", "EsitoRiepilogativo", "R",
                  {"GOM;Pneumatici;EsitoRiepilogativo;R;Esito non congruente con il valore rilevato;5;;0"}}},
+        {"GOM", {"tyre congruence not applicable on a moped without tyre designation", gomme,
+                 "[DatiLibrettoVeicolo]\nCategoriaInternazionale=L1e\n", "Dettagli_Pneumatici_Asse_1",
+                 "EsitoCongruenzaPneumatici", "N", {}}},
+        {"GOM", {"tyre congruence not applicable on a three-wheeler", gomme, triciclo, "Dettagli_Pneumatici_Asse_1",
+                 "EsitoCongruenzaPneumatici", "N",
+                 {"GOM;Dettagli_Pneumatici_Asse_1;EsitoCongruenzaPneumatici;N;Valore non consentito;5;;9"}}},
         {"VEL", {"top speed above the limit, outcome R", vel, moto, "ProvaVelocita", "EsitoVelocitaMassima", "R",
                  {"VEL;ProvaVelocita;EsitoVelocitaMassima;R;Esito non congruente con il valore rilevato;5;;3"}}},
         {"VEL", {"top speed above the limit with a fault", QByteArray(vel).replace("CodErrore=", "CodErrore=E2"), moto,
@@ -343,6 +358,17 @@ TEST_F(ControlloRisultati, GasOpacitaFari)
         {"GAS", {"a lambda not rounded", gas, automobile, "AnalisiGas", "LambdaMinAcc", "1.025",
                  {"GAS;AnalisiGas;LambdaMinAcc;1.025;Arrotondamento non corretto;5;;0"}}},
         {"GAS", {"a lambda rounded", gas, automobile, "AnalisiGas", "LambdaMinAcc", "1.020", {}}},
+        {"GAS", {"no lambda: required, no rounding to judge", gas, automobile, "AnalisiGas", "LambdaMinAcc", "",
+                 {"GAS;AnalisiGas;LambdaMinAcc;;Dato obbligatorio mancante;5;;0"}}},
+        {"GAS", {"no corrected CO: required, and too short for its rounding", gas, automobile, "AnalisiGas",
+                 "COCorrettoMinAcc", "",
+                 {"GAS;AnalisiGas;COCorrettoMinAcc;;Dato obbligatorio mancante;5;;0",
+                  "GAS;AnalisiGas;COCorrettoMinAcc;;Arrotondamento non corretto;5;;0"}}},
+        {"GAS", {"a category against a vehicle type with an error mark: judged all the same",
+                 QByteArray(gas) + "TipoVeicolo=PES" "\x01" "ANTE\n", automobile, "AnalisiGas", "CategoriaInternazionale",
+                 "M1",
+                 {"GAS;AnalisiGas;CategoriaInternazionale;M1;Impossibile assegnare la categoria con il tipoveicolo "
+                  "selezionato;5;;0"}}},
         {"GAS", {"a corrected CO not rounded", gas, automobile, "AnalisiGas", "COCorrettoMinAcc", "0,150",
                  {"GAS;AnalisiGas;COCorrettoMinAcc;0,150;Arrotondamento non corretto;5;;0"}}},
         {"GAS", {"CO2 at idle below 3 %", gas, automobile, "AnalisiGas", "CO2Min", "2.5",
@@ -411,6 +437,10 @@ TEST_F(ControlloRisultati, Fonometro)
         {"no reading, an outcome given by hand", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "#R", {}},
         {"no reading, a measured outcome", fon("", "", ""), automobile, "Fonometro", "EsitoLivelloSonoro", "R",
          {"FON;Fonometro;EsitoLivelloSonoro;R;Valore non consentito;5;;9"}},
+        {"no reading, a measured outcome I: refused, and judged against the (absent) readings", fon("", "", ""),
+         automobile, "Fonometro", "EsitoLivelloSonoro", "I",
+         {"FON;Fonometro;EsitoLivelloSonoro;I;Valore non consentito;5;;9",
+          "FON;Fonometro;EsitoLivelloSonoro;I;Esito non congruente con i valori rilevati;5;;0"}},
         {"a level not rounded", fon("84.5", "84", "84"), automobile, "Fonometro", "LivSonoroN1P1", "84.5",
          {"FON;Fonometro;LivSonoroN1P1;84.5;Arrotondamento non corretto;5;;0"}},
         {"background noise within 10 dB of a motorcycle level", fondoAlto, moto, "Fonometro", "LivSonoroN1P1", "88.0",
