@@ -62,7 +62,13 @@ void TPROVAPIASTRE::VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, 
         const bool cifre = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
         return !cifre || (!testoTabella.isEmpty() && t.contains(testoTabella)) ? TRADUCI(t) : t;
     };
+    testiCentrali = {t1, t2, t3};
     vista.mostraTesti(tr(t1, QString()), tr(t2, QStringLiteral("Velocit\u00e0")), tr(t3, QStringLiteral("VUVIVED")));
+}
+
+void TPROVAPIASTRE::VISUALIZZA_PRIMA_RIGA(const QString& t1)
+{
+    VISUALIZZA_AVVIOPROVA(t1, testiCentrali[1], testiCentrali[2]);
 }
 
 void TPROVAPIASTRE::VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4)
@@ -195,7 +201,9 @@ bool TPROVAPIASTRE::avvio()
         collegaEventiScheda();
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
-        const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
+        // The versions are asked for also on a line that did not open: no board answers
+        // there, and the first board's silence is logged as for a board that is off.
+        const QString ultima = cypress->FCommPortDriver ? versioniEIndirizzi() : QStringLiteral("ERRORE");
         apriPedalometro();
         PIASTREATTIVE = piastreAttive();
         if (!aperta || ultima == QLatin1String("ERRORE")) {
@@ -228,7 +236,7 @@ bool TPROVAPIASTRE::avvio()
         ConnectPiatsre->STOPLETTURA = false;
         if (!ConnectPiatsre->OPENCOM(QStringLiteral("COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA))) {
             // The form stays open until Esc or F4.
-            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            VISUALIZZA_PRIMA_RIGA("PROVAFRENI NON CONNESSO");
             portaNonAperta = true;
             return false;
         }
@@ -359,7 +367,8 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         }
     }
     if (tentativo > 3 || !PROVAPFRATTIVA) {
-        VISUALIZZA_AVVIOPROVA("ERRORE AZZERAMENTO", " ", " ");
+        // The lines below keep the plate whose channel failed.
+        VISUALIZZA_PRIMA_RIGA("ERRORE AZZERAMENTO");
         attendi(1000);
         PROVAPFRATTIVA = false;
         return;
@@ -388,7 +397,7 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         }
     }
     if (!PROVAPFRATTIVA) {
-        VISUALIZZA_AVVIOPROVA("ERRORE IMPOSTAZIONE TRIGGER", " ", " ");
+        VISUALIZZA_PRIMA_RIGA("ERRORE IMPOSTAZIONE TRIGGER");
         attendi(1000);
         PROVAPFRATTIVA = false;
     }
@@ -447,7 +456,9 @@ void TPROVAPIASTRE::passo()
     PROVAATTIVA = true;
     ripeti = false;
     const bool ok = acquisizione();
-    if (PROVAPFRATTIVA && ok)
+    if (ok && !PROVAPFRATTIVA)
+        return;   // stopped before the analysis: no decision, no wait for the plates
+    if (ok)
         analisi();
     fineStep(!ok);
 }
@@ -509,6 +520,8 @@ bool TPROVAPIASTRE::acquisizione()
             logSempre(QStringLiteral("Campioni ridotti a %1 da %2").arg(n).arg(ConnectPiatsre->NUMLETTURAFRENATA));
         if (ingresso.numeroCampioni)
             ingresso.numeroCampioni(n);
+        // The trace names the client's most readings of a run, not the number recorded.
+        traccia(QStringLiteral("Funzione setindatanumber%1").arg(ConnectPiatsre->MAXLETTURE));
         for (int j = 1; j <= n; ++j) {
             CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
             c.t = static_cast<uint32_t>(5 * j);
@@ -541,6 +554,9 @@ bool TPROVAPIASTRE::acquisizione()
         PIASTREACQUISITE = 0;
         FLAGTRIGGER = flag_start_memo = false;
         logSempre(QStringLiteral("modalita multivuvived"));
+        // A test stopped meanwhile starts no acquisition (and the analysis is skipped).
+        if (!PROVAPFRATTIVA)
+            return false;
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
@@ -699,6 +715,8 @@ void TPROVAPIASTRE::analisi()
         if (tipoAnalisi != 0 && ConnectPiatsre) {
             VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
             traccia(QStringLiteral("RilevaPiccoFrenata"));
+            // The kind of run: the plan entry axle by axle, else 3 (the whole vehicle).
+            const quint8 tipo = static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3);
             tdatiVeicolo dv;
             dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
             dv.AZIONAMENTOFRENOSERVIZIO = v.FRENOSERVIZIO;
@@ -710,14 +728,13 @@ void TPROVAPIASTRE::analisi()
                 dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
             else if (v.FRENOSERVIZIO != "LEVA1_PEDALE1")
                 dv.LIMITE1 = dv.LIMITE2 = programma.SOGLIAFORZALEVA;
-            else if (!programma.MONOASSE) {
+            else if (tipo == 3) {
                 dv.LIMITE1 = programma.SOGLIAFORZALEVA;
                 dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
             } else if (piano.PROVAINCORSO == 1)
                 dv.LIMITE1 = programma.SOGLIAFORZALEVA;
-            else
+            else if (piano.PROVAINCORSO == 2)
                 dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
-            const quint8 tipo = static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3);
             bool doppio = v.NRUOTE != 2;
             if (v.NRUOTE == 3)
                 doppio = piano.NUMASSEINCORSO != v.ASSERUOTASINGOLA;
@@ -922,45 +939,48 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
         VISUALIZZA_GRAFICO(grafico);
     traccia(QStringLiteral("Fine Visualizza grafico"));
     // An earlier vehicle's photo never reaches this test's report; this test's own photo,
-    // taken on an earlier run, stays for it.
+    // taken on an earlier run, stays for it (deleted after every run, the photo taken after
+    // the service run would be gone after the parking run, and the report would have none).
     if (!m_fotoDelTest)
         QFile::remove(QDir(programma.EXE_DIR).filePath(QStringLiteral("referto.jpg")));
 }
 
 void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)
 {
-    if (!erroreAcquisizione && PROVAPFRATTIVA) {
+    if (!erroreAcquisizione) {
+        // Every analysed run ends with its decision, also when the test was stopped
+        // meanwhile (the wait below then ends at once).
         const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
         const QString& p = programma.PROTOCOLLO;
         const bool camera = servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200;
-        if (PROVAVALIDA && camera && run.ACQUISIZIONETARGA && !p.isEmpty() &&
+        if (PROVAPFRATTIVA && PROVAVALIDA && camera && run.ACQUISIZIONETARGA && !p.isEmpty() &&
             (p.mid(2, 1) == QLatin1String("0") || servizi.CONFIGURAZIONE.ABILITAWEBCAM))
             fotoTarga();
-        if (PROVAPFRATTIVA) {
-            if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
-                NASCONDI_PULSANTI();
-                attendi(2000);
-                if (PROVAPFRATTIVA && PROVAATTIVA)
-                    PULSANTE3Click();
-            }
-            TASTOPREMUTO = 0;
-            if (ripeti && PROVAATTIVA) {
-                NASCONDI_PULSANTI();
-                attendi(1000);
-                if (PROVAPFRATTIVA)
-                    PULSANTE1Click();
-            }
-            while (PROVAATTIVA && PROVAPFRATTIVA)
-                clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
-            vista.nascondiFotoTarga();
-            spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
-                           TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
-            traccia(QStringLiteral("Prova eseguita"));
-            // With manual advance the operator has read the summary: it goes with the decision.
-            if (servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE)
-                vista.mostraRiepilogoPasso(riepilogoPasso, false);
-            FLAG_RICONOSCIMENTO_TARGA = false;
+        if (PROVAPFRATTIVA && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
+            NASCONDI_PULSANTI();
+            attendi(2000);
+            if (PROVAPFRATTIVA && PROVAATTIVA)
+                PULSANTE3Click();
         }
+        TASTOPREMUTO = 0;
+        if (PROVAPFRATTIVA && ripeti && PROVAATTIVA) {
+            NASCONDI_PULSANTI();
+            attendi(1000);
+            if (PROVAPFRATTIVA)
+                PULSANTE1Click();
+        }
+        while (PROVAATTIVA && PROVAPFRATTIVA)
+            clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
+        vista.nascondiFotoTarga();
+        spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
+                       TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
+        traccia(QStringLiteral("Prova eseguita"));
+        // With manual advance the operator has read the summary: it goes with the decision.
+        if (servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE)
+            vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        vista.nascondiAvvioProva();
+        vista.nascondiMessaggioVelocita();
+        FLAG_RICONOSCIMENTO_TARGA = false;
     } else {
         traccia(QStringLiteral("ERROREACQUISIZIONE"));
     }
@@ -1020,6 +1040,7 @@ void TPROVAPIASTRE::fotoTarga()
     proc.veicoloUscito = [&] { return misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
     proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
+    proc.tracceRichiesta = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
     auto chiediRipetere = [this](const char* m1) {

@@ -243,6 +243,19 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     const QByteArray attesa = benchsim::CameraScript().foto;
     EXPECT_EQ(foto, QList<QByteArray>{attesa});
     EXPECT_EQ(testutil::readFile(home + "/referto.jpg"), attesa);
+    // The camera's stages in the trace, in their order.
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    qsizetype da = 0;
+    for (const QString& riga : {QStringLiteral("Inizio procedura telecamera"), QStringLiteral("PesoStatitcoTotale: "),
+                                QStringLiteral("Inizio creazione file clk"), QStringLiteral("Fine creazione file clk"),
+                                QStringLiteral("Copia file clk :") + home + "/webcam",
+                                QStringLiteral("Inzio attesa eliminazione file clk"), QStringLiteral("file clk eliminato"),
+                                QStringLiteral("Attesa presenza file fot"), QStringLiteral("Fine Attesa presenza file fot"),
+                                QStringLiteral("Prova eseguita")}) {
+        const qsizetype i = log.indexOf(riga, da);
+        EXPECT_GE(i, da) << riga.toStdString();
+        da = std::max(da, i);
+    }
 }
 
 TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
@@ -757,4 +770,67 @@ TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
     ASSERT_EQ(form.allAttesa.size(), 2) << "one OK a recorded run";
     for (const QString& s : form.allAttesa)
         EXPECT_EQ(s, "riepilogo 1 grafico 1");
+}
+
+// On the form: the plate photo takes the start panel's place; once a step's decision is
+// taken (F1 on an invalid run, F3 on a valid one) neither the start panel with its texts nor
+// the summary's out-of-limit lines stay up while the vehicle leaves the plates. The first
+// run is invalid (no entry speed measured), the service runs fall short of the efficiency
+// limit.
+TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    programma.SOGLIAEFFSERVIZIO = 95;
+    programma.CALCOLOVELPIASTRE = true;   // the plate-board client measured no speed: 0 km/h
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    // The driver presses the pedal: only the efficiency is out of its limit.
+    PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
+    line.scenario().set(benchsim::quantity::pedale1, 420.0);
+    CameraAlBanco banco(clk, cam);
+    platform::DialogScript dialoghi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+    int conFoto = 0, avvioConFoto = 0, scendendo = 0, avvioScendendo = 0, messaggioScendendo = 0;
+    bool nonValida = false, messaggio = false;
+    operatore.guarda = [&] {
+        TPROVAPIASTRE& p = form.prova();
+        if (form.PANELIMMAGINETARGA->isVisibleTo(&form)) {
+            ++conFoto;
+            avvioConFoto += form.AVVIOPROVA->isVisibleTo(&form) ? 1 : 0;
+        }
+        messaggio = messaggio || form.MESSVELOCITA->isVisibleTo(&form);
+        if (!p.PROVAATTIVA && p.titolo == QLatin1String("SCENDERE DALLE PIATTAFORME")) {
+            ++scendendo;
+            avvioScendendo += form.AVVIOPROVA->isVisibleTo(&form) ? 1 : 0;
+            messaggioScendendo += form.MESSVELOCITA->isVisibleTo(&form) ? 1 : 0;
+        }
+        // The invalid run is repeated, now with a speed measured.
+        if (form.TESTOCENTRALE[0]->text() == QLatin1String("Frenata non valida") && form.PULSANTE[0]->isEnabled()
+            && p.PROVAATTIVA && !nonValida) {
+            nonValida = true;
+            programma.CALCOLOVELPIASTRE = false;
+            QTest::keyClick(&form, Qt::Key_F1);
+        }
+    };
+    // On screen: the photo stays up while it is visible.
+    form.show();
+    const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+    form.FormActivate();
+    clk.cancel(guardia);
+    form.hide();
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    ASSERT_TRUE(nonValida);
+    EXPECT_EQ(operatore.passaggi, 3);
+    ASSERT_GT(conFoto, 0) << "the photo was shown";
+    EXPECT_EQ(avvioConFoto, 0);
+    ASSERT_TRUE(messaggio) << "a summary showed its out-of-limit lines";
+    ASSERT_GT(scendendo, 0);
+    EXPECT_EQ(avvioScendendo, 0);
+    EXPECT_EQ(messaggioScendendo, 0);
 }
