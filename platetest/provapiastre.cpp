@@ -139,6 +139,9 @@ void TPROVAPIASTRE::esegui()
     PIASTREACQUISITE = 0;
     FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
+    // The plate diagram's initial width (dimorigpattiaforme) is the form's and is not taken
+    // again here: measured anew on a diagram a first test has laid out, it would be a third
+    // narrower at every test repeated with F1.
     portaNonAperta = false;
     const bool pronta = avvio();
     if (portaNonAperta) {
@@ -153,6 +156,10 @@ void TPROVAPIASTRE::esegui()
         while (PROVAPFRATTIVA && !PROVATERMINATA)
             passo();
     }
+    // A start-up that failed (board silent, zeroing, plan) goes through the closing too:
+    // left open, the board's and the pedal meter's lines would stay taken after the form
+    // has gone (the next test or service form could not open them) and the board would
+    // keep calling into this test's handlers.
     chiusura();
 }
 
@@ -405,8 +412,9 @@ void TPROVAPIASTRE::azzeramentoETrigger()
 
 void TPROVAPIASTRE::apriPedalometro()
 {
-    // The serial meter's port; none without a pedal-force device (0) or with the keypad
-    // programs (2, 3).
+    // The serial meter's port; none with the keypad programs (2, 3), and none without a
+    // pedal-force device (0): that configuration has no meter on the line it names, which
+    // may be another instrument's (opened here, that instrument would lose its line).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     if (!pedalometro || tipoPedometro == 0 || tipoPedometro == 2 || tipoPedometro == 3)
         return;
@@ -493,7 +501,9 @@ bool TPROVAPIASTRE::acquisizione()
                              : k == 3 ? ConnectPiatsre->VUVIVED3DISABILITATA : ConnectPiatsre->VUVIVED4DISABILITATA) = dis;
         }
         // Plates that no longer answer end the step with the message; the operator repeats
-        // it or leaves (the step's end).
+        // it or leaves (the step's end). The client ends its waits when its line falls
+        // silent, not only on Esc: taken for Esc, a line silent for a moment would end the
+        // whole test with no way to repeat the step.
         const auto piastreMute = [this] {
             if (!ConnectPiatsre->lineaMuta || !PROVAPFRATTIVA)
                 return false;
@@ -533,6 +543,10 @@ bool TPROVAPIASTRE::acquisizione()
 
     cypress->stopFlag = false;
     impostaCanaliPasso();
+    // Whether this run is a parking run: its own flag. Looked up with the running step
+    // number as the entry number, a plan of two runs an entry (side by side, wheel by wheel)
+    // would take the second service run for a parking run (no pedal delay, no recording
+    // from standstill) and its parking runs for service runs.
     const bool parcheggio = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO;
     if (pedalometro) {
         pedalometro->RitardoLettura = parcheggio ? 0
@@ -631,8 +645,10 @@ bool TPROVAPIASTRE::acquisizioneFallita()
 {
     // Esc: nothing to log. No braking recorded: the reason goes to the log and the step
     // runs again once the vehicle has left, with nothing new on the screen. A board that no
-    // longer answers is the exception: the operator is told, and chooses to repeat or to
-    // leave (the step's end waits for that choice).
+    // longer answers is the exception: repeated by itself, the step would wait on a silent
+    // line again and again (each wait for the plates to empty running to its time-out)
+    // with nothing on the screen; the operator is told, and chooses to repeat or to leave
+    // (the step's end waits for that choice).
     if (!PROVAPFRATTIVA || cypress->stopFlag)
         return false;
     logSempre(cypress->messaggioErrore);
@@ -694,7 +710,8 @@ void TPROVAPIASTRE::analisi()
     if (pedalometro)
         pedalometro->provaIniziata = false;
     // The pedal peaks of the run before anything reads them: the truck bench copies them
-    // into its axles right after its analysis.
+    // into its axles right after its analysis (taken after that copy, every axle of a truck
+    // on the multi-plate bench would carry a pedal force of 0).
     piccoPedali();
     const VEICOLO& v = programma.VEICOLOINESAME;
     const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
@@ -800,7 +817,8 @@ void TPROVAPIASTRE::estrapolateAutocarro()
     // vehicle's reference pressure): the highest pressure of the run and of each line. The
     // force at the highest pressure is each axle's peak brake force of the truck analysis:
     // the extremes are set for one axle at a time, so that every axle is carried to the
-    // reference pressure from its own forces. The plates record no force/pressure pairs
+    // reference pressure from its own forces (extremes of the whole test would give every
+    // axle the same extrapolated forces). The plates record no force/pressure pairs
     // while the pressure rises (the lowest extremes stay unset): a mixed system's slope has
     // no points, and its value is neither shown nor judged.
     estremi = TVALORICORSA{};
@@ -1051,6 +1069,8 @@ void TPROVAPIASTRE::fotoTarga()
             VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
     };
     switch (ris.esito) {
+    // An identifier that cannot name a file, and a request that could not be written or
+    // handed over, are photos the camera never took: the time-out's question.
     case TESITOFOTO::ErroreTimeout:
     case TESITOFOTO::NomeRifiutato:
     case TESITOFOTO::ScritturaFallita:
