@@ -1055,7 +1055,10 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attesaMs = clkPsw ? 60000 : 15000;
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
-    proc.veicoloUscito = [&] { return misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
+    // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
+    // would pass for a vehicle that left and turn the Esc into an early end of the test
+    // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
+    proc.veicoloUscito = [&] { return PROVAPFRATTIVA && misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
     proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;
@@ -1135,8 +1138,14 @@ void TPROVAPIASTRE::fotoTarga()
     case TESITOFOTO::NonAcquisita:
     case TESITOFOTO::Interrotta:
         PROVAREGOLARE = false;
-        if (!PROVAPFRATTIVA)
+        if (!PROVAPFRATTIVA) {
+            // Stopped while the camera had not taken the request: it is withdrawn as after a
+            // time-out, but the time-out's question is not put to an operator who has just
+            // stopped the test.
+            if (ris.richiestaPresente)
+                QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).clk);
             break;
+        }
         if (ris.richiestaPresente)
             VISUALIZZA_AVVIOPROVA("Foto non acquisita", "Timeout scatto foto", " ");
         else

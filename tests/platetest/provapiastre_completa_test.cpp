@@ -834,3 +834,46 @@ TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway
     EXPECT_EQ(avvioScendendo, 0);
     EXPECT_EQ(messaggioScendendo, 0);
 }
+
+// Esc while the camera has not yet taken the request: the request is withdrawn from the
+// camera's folder (a camera that took it later would photograph whatever stands there
+// next), nothing is asked, and the test closes as any stopped test does.
+TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    bool richiesta = false;
+    vista.suTesto = [&, q](const QString& t1, const QString& t2, const QString&) {
+        // The car stays on the plates while the camera is awaited.
+        if (t1 == "ESECUZIONE PROVA")
+            for (int k = 1; k <= 4; ++k)
+                benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, clk.nowMs() + 1000, clk.nowMs() + 200000,
+                                                           k <= 2 ? 300.0 : 200.0, clk.nowMs() + 3000, 2000});
+        if (t2 == "Acquisizione Targa in corso..." && !richiesta) {
+            richiesta = true;
+            clk.scheduleIn(3000, [q] { q->ESC(); });
+        }
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    banco.reset();
+    ASSERT_TRUE(richiesta);
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty()) << QDir(cam).entryList().join(",").toStdString();
+    EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+    // Esc is no early end: the test is not finished and carries no error.
+    EXPECT_FALSE(p->PROVATERMINATA);
+    EXPECT_TRUE(p->codiceErrore.isEmpty());
+    EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
+    EXPECT_GE(vista.chiusure, 1);
+}
