@@ -79,6 +79,10 @@ int decimaliSoccorso(double SOGLIAEFFSOCCORSO)
 
 bool estrapolateDisponibili(const TPROGRAMMA& p)
 {
+    // A mixed system is left out as a hydraulic one is: its extrapolated force needs the
+    // force/pressure slope of the rising pressure, and the plates record no such points
+    // (only each axle's peak and the highest line pressure), so its value would be judged
+    // and written without a measurement behind it.
     const QString& s = p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO;
     return s != QLatin1String("IDRAULICO") && s != QLatin1String("MISTO") && p.FLAG_FORZE_ESTRAPOLATE;
 }
@@ -222,6 +226,9 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
     } else if (schema == QLatin1String("HH")) {
         p.EFFTOTSOCCORSO = p.EFFTOTSERVIZIO;
     } else if (schema == QLatin1String("XX")) {
+        // The rear of the diagonals is the second axle's own service record, found by the
+        // walk: the record numbers of the car rule would put axle 1's parking run there when
+        // it sits in record 2.
         const TRISULTATIASSE& bb = rec(R, servizio.size() > 1 ? servizio[1] : 0);
         p.EFFTOTSOCCORSO = minore(soccorso(double(a.FRENOSX) + bb.FRENODX, W, d), soccorso(double(a.FRENODX) + bb.FRENOSX, W, d));
         p.EFFTOTSOCCORSOESTRAPOLATE =

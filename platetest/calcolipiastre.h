@@ -33,8 +33,8 @@ int efficienzaPiastre(double forza, double peso);
 // Decimals of the secondary efficiency: -1 (one decimal) when SOGLIAEFFSOCCORSO has a
 // first decimal other than 0, else 0.
 int decimaliSoccorso(double SOGLIAEFFSOCCORSO);
-// The extrapolated forces can be used: not hydraulic, not mixed (its value is a pressure,
-// not a force), and the bench uses extrapolated forces.
+// The extrapolated forces can be used: not hydraulic, not mixed (the plates give no points
+// of its force/pressure slope), and the bench uses extrapolated forces.
 bool estrapolateDisponibili(const TPROGRAMMA& programma);
 // Record of the second axle's service run for the efficiencies: 3 when FRENOSTAZ contains
 // "1" and MONOASSE is set, else 2.

@@ -796,6 +796,10 @@ void TFORMPROVAPIASTRE::riportaRiepilogoFinale()
 
 void TFORMPROVAPIASTRE::nascondiTitolo() { TITOLO->hide(); }
 
+void TFORMPROVAPIASTRE::nascondiAvvioProva() { AVVIOPROVA->hide(); }
+
+void TFORMPROVAPIASTRE::nascondiMessaggioVelocita() { MESSVELOCITA->hide(); }
+
 void TFORMPROVAPIASTRE::mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& r, bool visibile)
 {
     m_bancoAutocarro = r.panelForzeRuoteAutocarro;
@@ -868,6 +872,8 @@ void TFORMPROVAPIASTRE::mostraFotoTarga(const QString& targa, const QString& ric
     TARGARICONOSCIUTA->setStyleSheet(ok ? QStringLiteral("background: green; color: white")
                                         : QStringLiteral("background: red; color: yellow"));
     IMMAGINETARGA->setPixmap(foto.isEmpty() ? QPixmap() : QPixmap(foto));
+    // The photo takes the start panel's place.
+    AVVIOPROVA->hide();
     PANELIMMAGINETARGA->show();
     raise();
     activateWindow();

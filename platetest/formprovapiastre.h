@@ -79,6 +79,8 @@ public:
     void riepilogoInPrimoPiano() override;
     void riportaRiepilogoFinale() override;
     void nascondiTitolo() override;
+    void nascondiAvvioProva() override;
+    void nascondiMessaggioVelocita() override;
     void fineEsecuzione() override;
     // The form closes once the run is out of an aborted or failed test (or a close was
     // asked for). Qt has no idle notification: the check runs after the events pending when

@@ -122,7 +122,9 @@ void modoAssi(Costruttore& c, const TPROGRAMMA& p)
         }
     }
     // The photo follows the second axle's service run: entry 3 when axle 1's parking run
-    // sits in entry 2, else entry 2.
+    // sits in entry 2, else entry 2. Axle 1's parking run is there only with the parking
+    // test: judged by FRENOSTAZ alone, a test without it would take the photo after the
+    // third axle's run, or never on a two-axle vehicle.
     c.fotoModoAssi(p.STAZIONAMENTO && asseConStaz(v, 1));
 }
 
@@ -294,6 +296,9 @@ bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI)
 TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& programma, int GRUPPOASSI1, int GRUPPOASSI2)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
+    // A vehicle whose results the records, the summaries or the files cannot hold is refused
+    // with the reason rather than tested: its axles past the last row, or a parking digit
+    // that names no axle, would be judged and written from records no run fills.
     if (v.NUMASSI < 1 || v.NUMASSI > MAXASSIRIEPILOGO)
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     if (!frenoStazValido(v.FRENOSTAZ, v.NUMASSI) || v.FRENOSTAZ.size() > MAXASSISTAZRIEPILOGO)
@@ -301,6 +306,8 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     // The summary of a vehicle other than a truck has rows for two axles and two parking axles.
     if (v.CATEGORIA != QLatin1String("AUTOCARRO") && (v.NUMASSI > 2 || v.FRENOSTAZ.size() > 2))
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
+    // Axle groups that do not make up the vehicle's axles: the truck analysis of each group
+    // would take no axle, or axles the vehicle does not have.
     if (programma.GRUPPOASSI && !programma.MONOASSE
         && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI1 + GRUPPOASSI2 != v.NUMASSI))
         return {false, QStringLiteral("Gruppi assi non validi")};

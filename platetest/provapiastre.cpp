@@ -62,7 +62,13 @@ void TPROVAPIASTRE::VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, 
         const bool cifre = std::any_of(t.cbegin(), t.cend(), [](QChar c) { return c.isDigit(); });
         return !cifre || (!testoTabella.isEmpty() && t.contains(testoTabella)) ? TRADUCI(t) : t;
     };
+    testiCentrali = {t1, t2, t3};
     vista.mostraTesti(tr(t1, QString()), tr(t2, QStringLiteral("Velocit\u00e0")), tr(t3, QStringLiteral("VUVIVED")));
+}
+
+void TPROVAPIASTRE::VISUALIZZA_PRIMA_RIGA(const QString& t1)
+{
+    VISUALIZZA_AVVIOPROVA(t1, testiCentrali[1], testiCentrali[2]);
 }
 
 void TPROVAPIASTRE::VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4)
@@ -133,6 +139,9 @@ void TPROVAPIASTRE::esegui()
     PIASTREACQUISITE = 0;
     FLAGTRIGGER = flag_start_memo = false;
     vista.mostraPedometri(false);
+    // The plate diagram's initial width (dimorigpattiaforme) is the form's and is not taken
+    // again here: measured anew on a diagram a first test has laid out, it would be a third
+    // narrower at every test repeated with F1.
     portaNonAperta = false;
     const bool pronta = avvio();
     if (portaNonAperta) {
@@ -147,6 +156,10 @@ void TPROVAPIASTRE::esegui()
         while (PROVAPFRATTIVA && !PROVATERMINATA)
             passo();
     }
+    // A start-up that failed (board silent, zeroing, plan) goes through the closing too:
+    // left open, the board's and the pedal meter's lines would stay taken after the form
+    // has gone (the next test or service form could not open them) and the board would
+    // keep calling into this test's handlers.
     chiusura();
 }
 
@@ -195,7 +208,9 @@ bool TPROVAPIASTRE::avvio()
         collegaEventiScheda();
         servizi.importaParametri(QStringLiteral("PIASTRE"));
         const bool aperta = cypress->FCommPortDriver && cypress->FCommPortDriver->isOpen();
-        const QString ultima = aperta ? versioniEIndirizzi() : QStringLiteral("ERRORE");
+        // The versions are asked for also on a line that did not open: no board answers
+        // there, and the first board's silence is logged as for a board that is off.
+        const QString ultima = cypress->FCommPortDriver ? versioniEIndirizzi() : QStringLiteral("ERRORE");
         apriPedalometro();
         PIASTREATTIVE = piastreAttive();
         if (!aperta || ultima == QLatin1String("ERRORE")) {
@@ -228,7 +243,7 @@ bool TPROVAPIASTRE::avvio()
         ConnectPiatsre->STOPLETTURA = false;
         if (!ConnectPiatsre->OPENCOM(QStringLiteral("COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTA))) {
             // The form stays open until Esc or F4.
-            VISUALIZZA_AVVIOPROVA("PROVAFRENI NON CONNESSO", " ", " ");
+            VISUALIZZA_PRIMA_RIGA("PROVAFRENI NON CONNESSO");
             portaNonAperta = true;
             return false;
         }
@@ -359,7 +374,8 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         }
     }
     if (tentativo > 3 || !PROVAPFRATTIVA) {
-        VISUALIZZA_AVVIOPROVA("ERRORE AZZERAMENTO", " ", " ");
+        // The lines below keep the plate whose channel failed.
+        VISUALIZZA_PRIMA_RIGA("ERRORE AZZERAMENTO");
         attendi(1000);
         PROVAPFRATTIVA = false;
         return;
@@ -388,7 +404,7 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         }
     }
     if (!PROVAPFRATTIVA) {
-        VISUALIZZA_AVVIOPROVA("ERRORE IMPOSTAZIONE TRIGGER", " ", " ");
+        VISUALIZZA_PRIMA_RIGA("ERRORE IMPOSTAZIONE TRIGGER");
         attendi(1000);
         PROVAPFRATTIVA = false;
     }
@@ -396,8 +412,9 @@ void TPROVAPIASTRE::azzeramentoETrigger()
 
 void TPROVAPIASTRE::apriPedalometro()
 {
-    // The serial meter's port; none without a pedal-force device (0) or with the keypad
-    // programs (2, 3).
+    // The serial meter's port; none with the keypad programs (2, 3), and none without a
+    // pedal-force device (0): that configuration has no meter on the line it names, which
+    // may be another instrument's (opened here, that instrument would lose its line).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     if (!pedalometro || tipoPedometro == 0 || tipoPedometro == 2 || tipoPedometro == 3)
         return;
@@ -447,7 +464,9 @@ void TPROVAPIASTRE::passo()
     PROVAATTIVA = true;
     ripeti = false;
     const bool ok = acquisizione();
-    if (PROVAPFRATTIVA && ok)
+    if (ok && !PROVAPFRATTIVA)
+        return;   // stopped before the analysis: no decision, no wait for the plates
+    if (ok)
         analisi();
     fineStep(!ok);
 }
@@ -482,7 +501,9 @@ bool TPROVAPIASTRE::acquisizione()
                              : k == 3 ? ConnectPiatsre->VUVIVED3DISABILITATA : ConnectPiatsre->VUVIVED4DISABILITATA) = dis;
         }
         // Plates that no longer answer end the step with the message; the operator repeats
-        // it or leaves (the step's end).
+        // it or leaves (the step's end). The client ends its waits when its line falls
+        // silent, not only on Esc: taken for Esc, a line silent for a moment would end the
+        // whole test with no way to repeat the step.
         const auto piastreMute = [this] {
             if (!ConnectPiatsre->lineaMuta || !PROVAPFRATTIVA)
                 return false;
@@ -509,6 +530,8 @@ bool TPROVAPIASTRE::acquisizione()
             logSempre(QStringLiteral("Campioni ridotti a %1 da %2").arg(n).arg(ConnectPiatsre->NUMLETTURAFRENATA));
         if (ingresso.numeroCampioni)
             ingresso.numeroCampioni(n);
+        // The trace names the client's most readings of a run, not the number recorded.
+        traccia(QStringLiteral("Funzione setindatanumber%1").arg(ConnectPiatsre->MAXLETTURE));
         for (int j = 1; j <= n; ++j) {
             CellInfo_PstrFreniKvr& c = ConnectPiatsre->DATAFRENATA[static_cast<std::size_t>(j)];
             c.t = static_cast<uint32_t>(5 * j);
@@ -520,6 +543,10 @@ bool TPROVAPIASTRE::acquisizione()
 
     cypress->stopFlag = false;
     impostaCanaliPasso();
+    // Whether this run is a parking run: its own flag. Looked up with the running step
+    // number as the entry number, a plan of two runs an entry (side by side, wheel by wheel)
+    // would take the second service run for a parking run (no pedal delay, no recording
+    // from standstill) and its parking runs for service runs.
     const bool parcheggio = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).STAZIONAMENTO;
     if (pedalometro) {
         pedalometro->RitardoLettura = parcheggio ? 0
@@ -541,6 +568,9 @@ bool TPROVAPIASTRE::acquisizione()
         PIASTREACQUISITE = 0;
         FLAGTRIGGER = flag_start_memo = false;
         logSempre(QStringLiteral("modalita multivuvived"));
+        // A test stopped meanwhile starts no acquisition (and the analysis is skipped).
+        if (!PROVAPFRATTIVA)
+            return false;
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
@@ -615,8 +645,10 @@ bool TPROVAPIASTRE::acquisizioneFallita()
 {
     // Esc: nothing to log. No braking recorded: the reason goes to the log and the step
     // runs again once the vehicle has left, with nothing new on the screen. A board that no
-    // longer answers is the exception: the operator is told, and chooses to repeat or to
-    // leave (the step's end waits for that choice).
+    // longer answers is the exception: repeated by itself, the step would wait on a silent
+    // line again and again (each wait for the plates to empty running to its time-out)
+    // with nothing on the screen; the operator is told, and chooses to repeat or to leave
+    // (the step's end waits for that choice).
     if (!PROVAPFRATTIVA || cypress->stopFlag)
         return false;
     logSempre(cypress->messaggioErrore);
@@ -678,7 +710,8 @@ void TPROVAPIASTRE::analisi()
     if (pedalometro)
         pedalometro->provaIniziata = false;
     // The pedal peaks of the run before anything reads them: the truck bench copies them
-    // into its axles right after its analysis.
+    // into its axles right after its analysis (taken after that copy, every axle of a truck
+    // on the multi-plate bench would carry a pedal force of 0).
     piccoPedali();
     const VEICOLO& v = programma.VEICOLOINESAME;
     const bool camion = programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
@@ -699,6 +732,8 @@ void TPROVAPIASTRE::analisi()
         if (tipoAnalisi != 0 && ConnectPiatsre) {
             VISUALIZZA_AVVIOPROVA("ELABORAZIONE DATI ESEGUITA", "RILEVAMENTO PICCO FRENATA IN CORSO", "ATTENDERE");
             traccia(QStringLiteral("RilevaPiccoFrenata"));
+            // The kind of run: the plan entry axle by axle, else 3 (the whole vehicle).
+            const quint8 tipo = static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3);
             tdatiVeicolo dv;
             dv.SCHEMAFRENOMOTO = v.IMPIANTOFRENOMOTO;
             dv.AZIONAMENTOFRENOSERVIZIO = v.FRENOSERVIZIO;
@@ -710,14 +745,13 @@ void TPROVAPIASTRE::analisi()
                 dv.LIMITE1 = programma.SOGLIAFORZAPEDALE;
             else if (v.FRENOSERVIZIO != "LEVA1_PEDALE1")
                 dv.LIMITE1 = dv.LIMITE2 = programma.SOGLIAFORZALEVA;
-            else if (!programma.MONOASSE) {
+            else if (tipo == 3) {
                 dv.LIMITE1 = programma.SOGLIAFORZALEVA;
                 dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
             } else if (piano.PROVAINCORSO == 1)
                 dv.LIMITE1 = programma.SOGLIAFORZALEVA;
-            else
+            else if (piano.PROVAINCORSO == 2)
                 dv.LIMITE2 = programma.SOGLIAFORZAPEDALE;
-            const quint8 tipo = static_cast<quint8>(programma.MONOASSE ? piano.PROVAINCORSO : 3);
             bool doppio = v.NRUOTE != 2;
             if (v.NRUOTE == 3)
                 doppio = piano.NUMASSEINCORSO != v.ASSERUOTASINGOLA;
@@ -783,7 +817,8 @@ void TPROVAPIASTRE::estrapolateAutocarro()
     // vehicle's reference pressure): the highest pressure of the run and of each line. The
     // force at the highest pressure is each axle's peak brake force of the truck analysis:
     // the extremes are set for one axle at a time, so that every axle is carried to the
-    // reference pressure from its own forces. The plates record no force/pressure pairs
+    // reference pressure from its own forces (extremes of the whole test would give every
+    // axle the same extrapolated forces). The plates record no force/pressure pairs
     // while the pressure rises (the lowest extremes stay unset): a mixed system's slope has
     // no points, and its value is neither shown nor judged.
     estremi = TVALORICORSA{};
@@ -922,45 +957,48 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
         VISUALIZZA_GRAFICO(grafico);
     traccia(QStringLiteral("Fine Visualizza grafico"));
     // An earlier vehicle's photo never reaches this test's report; this test's own photo,
-    // taken on an earlier run, stays for it.
+    // taken on an earlier run, stays for it (deleted after every run, the photo taken after
+    // the service run would be gone after the parking run, and the report would have none).
     if (!m_fotoDelTest)
         QFile::remove(QDir(programma.EXE_DIR).filePath(QStringLiteral("referto.jpg")));
 }
 
 void TPROVAPIASTRE::fineStep(bool erroreAcquisizione)
 {
-    if (!erroreAcquisizione && PROVAPFRATTIVA) {
+    if (!erroreAcquisizione) {
+        // Every analysed run ends with its decision, also when the test was stopped
+        // meanwhile (the wait below then ends at once).
         const TPROVEPERASSE& run = piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE);
         const QString& p = programma.PROTOCOLLO;
         const bool camera = servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200;
-        if (PROVAVALIDA && camera && run.ACQUISIZIONETARGA && !p.isEmpty() &&
+        if (PROVAPFRATTIVA && PROVAVALIDA && camera && run.ACQUISIZIONETARGA && !p.isEmpty() &&
             (p.mid(2, 1) == QLatin1String("0") || servizi.CONFIGURAZIONE.ABILITAWEBCAM))
             fotoTarga();
-        if (PROVAPFRATTIVA) {
-            if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
-                NASCONDI_PULSANTI();
-                attendi(2000);
-                if (PROVAPFRATTIVA && PROVAATTIVA)
-                    PULSANTE3Click();
-            }
-            TASTOPREMUTO = 0;
-            if (ripeti && PROVAATTIVA) {
-                NASCONDI_PULSANTI();
-                attendi(1000);
-                if (PROVAPFRATTIVA)
-                    PULSANTE1Click();
-            }
-            while (PROVAATTIVA && PROVAPFRATTIVA)
-                clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
-            vista.nascondiFotoTarga();
-            spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
-                           TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
-            traccia(QStringLiteral("Prova eseguita"));
-            // With manual advance the operator has read the summary: it goes with the decision.
-            if (servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE)
-                vista.mostraRiepilogoPasso(riepilogoPasso, false);
-            FLAG_RICONOSCIMENTO_TARGA = false;
+        if (PROVAPFRATTIVA && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
+            NASCONDI_PULSANTI();
+            attendi(2000);
+            if (PROVAPFRATTIVA && PROVAATTIVA)
+                PULSANTE3Click();
         }
+        TASTOPREMUTO = 0;
+        if (PROVAPFRATTIVA && ripeti && PROVAATTIVA) {
+            NASCONDI_PULSANTI();
+            attendi(1000);
+            if (PROVAPFRATTIVA)
+                PULSANTE1Click();
+        }
+        while (PROVAATTIVA && PROVAPFRATTIVA)
+            clk().wait(1000, [this] { return !PROVAATTIVA || !PROVAPFRATTIVA; });
+        vista.nascondiFotoTarga();
+        spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO,
+                       TASTOPREMUTO == 3 || TASTOPREMUTO == 4 ? programma.MCTC_DIR_OUT_PFR : QString());
+        traccia(QStringLiteral("Prova eseguita"));
+        // With manual advance the operator has read the summary: it goes with the decision.
+        if (servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE)
+            vista.mostraRiepilogoPasso(riepilogoPasso, false);
+        vista.nascondiAvvioProva();
+        vista.nascondiMessaggioVelocita();
+        FLAG_RICONOSCIMENTO_TARGA = false;
     } else {
         traccia(QStringLiteral("ERROREACQUISIZIONE"));
     }
@@ -1017,9 +1055,13 @@ void TPROVAPIASTRE::fotoTarga()
     proc.attesaMs = clkPsw ? 60000 : 15000;
     proc.attiva = [this] { return PROVAPFRATTIVA; };
     const bool misuraPeso = v.CATEGORIA != "MOTO" && programma.TIPOSCHEDA == 1;
-    proc.veicoloUscito = [&] { return misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
+    // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
+    // would pass for a vehicle that left and turn the Esc into an early end of the test
+    // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
+    proc.veicoloUscito = [&] { return PROVAPFRATTIVA && misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
     proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
+    proc.tracceRichiesta = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
     auto chiediRipetere = [this](const char* m1) {
@@ -1030,6 +1072,8 @@ void TPROVAPIASTRE::fotoTarga()
             VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
     };
     switch (ris.esito) {
+    // An identifier that cannot name a file, and a request that could not be written or
+    // handed over, are photos the camera never took: the time-out's question.
     case TESITOFOTO::ErroreTimeout:
     case TESITOFOTO::NomeRifiutato:
     case TESITOFOTO::ScritturaFallita:
@@ -1094,8 +1138,14 @@ void TPROVAPIASTRE::fotoTarga()
     case TESITOFOTO::NonAcquisita:
     case TESITOFOTO::Interrotta:
         PROVAREGOLARE = false;
-        if (!PROVAPFRATTIVA)
+        if (!PROVAPFRATTIVA) {
+            // Stopped while the camera had not taken the request: it is withdrawn as after a
+            // time-out, but the time-out's question is not put to an operator who has just
+            // stopped the test.
+            if (ris.richiestaPresente)
+                QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).clk);
             break;
+        }
         if (ris.richiestaPresente)
             VISUALIZZA_AVVIOPROVA("Foto non acquisita", "Timeout scatto foto", " ");
         else

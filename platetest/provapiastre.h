@@ -62,6 +62,12 @@ public:
     virtual void riportaRiepilogoFinale() {}
     // The title line taken off the screen (the next title shows it again).
     virtual void nascondiTitolo() {}
+    // The start panel (the three centre lines) taken off the screen; the next centre texts
+    // show it again.
+    virtual void nascondiAvvioProva() {}
+    // The out-of-limit lines at the bottom of the step summary taken away (the summary
+    // itself stays as it is).
+    virtual void nascondiMessaggioVelocita() {}
     // The run has returned from the test (esegui): the form may close now (idle close).
     virtual void fineEsecuzione() {}
     // The final summary (verdict included) taken away and the start panel shown in its place:
@@ -256,6 +262,8 @@ public:
 
     // ---- prompts and logs ----
     void VISUALIZZA_AVVIOPROVA(const QString& t1, const QString& t2, const QString& t3);
+    // The first centre line alone: the other two keep what they show.
+    void VISUALIZZA_PRIMA_RIGA(const QString& t1);
     void VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, const QString& p3, const QString& p4);
     void NASCONDI_PULSANTI();
     void VISUALIZZA_TITOLO(const QString& t);
@@ -309,6 +317,8 @@ public:
     // early); the brake-test file's and the report's end time.
     QTime finemisura;
     QString titolo;
+    // The centre lines as last given (before translation).
+    std::array<QString, 3> testiCentrali{};
     // The close request went to the form.
     bool chiusuraRichiesta = false;
     // A test is running inside esegui() (a second activation is ignored).

@@ -227,7 +227,10 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     }
 
     scriviTraccia(*this, QStringLiteral("Inizio creazione file clk"));
-    if (!platform::writeFileAtomic(prog.clk, testoRichiestaFoto(richiesta)) || !copiaSovrascrivendo(prog.clk, cam.clk)) {
+    const bool scritta = platform::writeFileAtomic(prog.clk, testoRichiestaFoto(richiesta));
+    if (scritta && tracceRichiesta)
+        scriviTraccia(*this, QStringLiteral("Fine creazione file clk"));
+    if (!scritta || !copiaSovrascrivendo(prog.clk, cam.clk)) {
         QFile::remove(prog.clk);
         ris.esito = TESITOFOTO::ScritturaFallita;
         scriviTraccia(*this, QStringLiteral("Impossibile consegnare la richiesta alla telecamera: ") + cam.clk);
@@ -235,6 +238,8 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     }
     QFile::remove(prog.clk);
     scriviTraccia(*this, QStringLiteral("Copia file clk :") + cartellaCamera);
+    if (tracceRichiesta)
+        scriviTraccia(*this, QStringLiteral("Inzio attesa eliminazione file clk"));
 
     platform::Clock& clk = platform::clock();
     const qint64 inizio = clk.nowMs();

@@ -107,6 +107,9 @@ struct TPROCEDURAFOTO {
     // The clean-up before the request removes only this identifier's files (any case);
     // otherwise every request, answer and image of the camera folder.
     bool pulisciSoloProtocollo = false;
+    // The request's own traces besides its start and its hand-over: its writing done, and
+    // the wait for the camera to take it begun.
+    bool tracceRichiesta = false;
     std::function<bool()> attiva;
     std::function<bool()> veicoloUscito;
     std::function<void(const QString&)> avanzamento;   // the third centre line while waiting

@@ -152,3 +152,47 @@ TEST_F(AcquisizionePiastre, ChannelsAndBlocksAwaitedByTheTestMode)
         }
     }
 }
+
+// The peak analysis of a motorcycle with a lever and a pedal tested axle by axle: on its
+// third plan entry (the second axle's service run, after the first axle's parking run) the
+// run is of the whole-vehicle kind, whose front wheel is held to the lever's limit and rear
+// wheel to the pedal's. The front wheel braked with the lever well below its limit counts.
+TEST_F(ProvaPiastre, ALeverAndPedalRunOfTheWholeVehicleKindHasBothLimits)
+{
+    TConnectPIASTRE piastre;
+    piastre.logFolder = home;
+    programma.ConnectPiatsre = &piastre;
+    programma.MONOASSE = true;
+    programma.ASSEANTERIORE = true;
+    programma.STAZIONAMENTO = true;
+    programma.SOGLIAFORZALEVA = 400;
+    programma.SOGLIAFORZAPEDALE = 500;
+    programma.SOGLIAFORZASTAZ = 500;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "MOTO";
+    v.NRUOTE = 2;
+    v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    v.IMPIANTOFRENOMOTO = "II";
+    v.FRENOSTAZ = "1";
+    v.AZIONAMENTOFRENOSTAZ = "MANO";
+    auto p = provaConPiano(programma, servizi, vista);
+    ASSERT_EQ(p->piano.numeroPassi, 3);
+    ASSERT_FALSE(p->piano.prova(3, 1).STAZIONAMENTO);
+    p->piano.PROVAINCORSO = p->piano.PROVATOTINCORSO = 3;
+    p->piano.NUMASSEINCORSO = 2;
+    // The wheel on the front left plate from sample 10, braking to 1000 N at sample 150
+    // with the lever at 100 N.
+    for (int f = 1; f <= 400; ++f) {
+        CellInfo_PstrFreniKvr& c = piastre.DATAFRENATA[static_cast<std::size_t>(f)];
+        c = CellInfo_PstrFreniKvr{};
+        c.t = static_cast<uint32_t>(5 * f);
+        if (f >= 10)
+            c.p[0] = 4000;
+        c.a[0] = f >= 100 && f <= 200 ? 1000 * (50 - std::abs(f - 150)) / 50 : 0;
+        c.pdl1 = 100;
+    }
+    piastre.NUMLETTURAFRENATA = 400;
+    p->analisi();
+    EXPECT_EQ(p->RISULTATIVEICOLO[3].FRENOSX, 1000);
+    EXPECT_FALSE(p->RISULTATIVEICOLO[3].STAZIONAMENTO);
+}

@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -377,4 +378,25 @@ TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedFo
     EXPECT_GT(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
     EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
     EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, QString::number(programma.EFFTOTSERVIZIOESTRAPOLATE));
+}
+
+// A test stopped as a step starts sends no start of the synchronous acquisition to the
+// boards, and analyses nothing.
+TEST_F(ProvaAutocarroMultipiastra, AStepOfAStoppedTestStartsNoAcquisition)
+{
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    vista.suTesto = [q](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            q->ESC();
+    };
+    const quint64 guardia = clk.scheduleIn(60000, [q] { q->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_EQ(line.count('S', 255), 0) << "no synchro";
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    EXPECT_TRUE(log.contains("modalita multivuvived"));
+    EXPECT_FALSE(log.contains(QRegularExpression("; synchro\\s*$", QRegularExpression::MultilineOption))) << log.toStdString();
+    EXPECT_FALSE(log.contains("RilevaPiccoFrenata"));
 }

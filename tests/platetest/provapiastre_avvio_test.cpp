@@ -18,6 +18,20 @@ TEST_F(ProvaPiastre, SilentBoardEndsTheStartUpWithNothingSent)
     EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("ERRORE COMUNICAZIONE SCHEDA."));
 }
 
+// A board line that does not open is a first board that does not answer: the same message,
+// and the silence logged.
+TEST_F(ProvaPiastre, ALineThatDoesNotOpenIsLoggedAsASilentBoard)
+{
+    servizi.CONFIGURAZIONE.NUMPORTA = 9;   // no device behind COM9
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    prova->esegui();
+    EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| ")) << vista.testi.join("\n").toStdString();
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(vista.chiusure, 1);
+    EXPECT_TRUE(line.requests().isEmpty());
+    EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("ERRORE COMUNICAZIONE SCHEDA."));
+}
+
 TEST_F(ProvaPiastre, VkRev4BoardsMoveToTheirNewAddresses)
 {
     auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
@@ -98,7 +112,9 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
         auto provaP = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     TPROVAPIASTRE& prova = *provaP;
         prova.esegui();
-        EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO| | "));
+        // The first centre line says it; the lines below still name the plate that failed.
+        EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO|NON SALIRE SULLE PIATTAFORME|(VUVIVED 1)"))
+            << vista.testi.join("\n").toStdString();
         EXPECT_FALSE(prova.PROVAPFRATTIVA);
         EXPECT_EQ(richieste('T'), 0);
         EXPECT_EQ(vista.chiusure, 1);
@@ -114,7 +130,8 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
             prova.ESC();
     };
     prova.esegui();
-    EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO| | "));
+    EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO|NON SALIRE SULLE PIATTAFORME|(VUVIVED 2)"))
+        << vista.testi.join("\n").toStdString();
     EXPECT_EQ(richieste('T'), 0);
     vista.testi.clear();
     board.config().address = 2;
@@ -126,7 +143,8 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
             prova2.ESC();
     };
     prova2.esegui();
-    EXPECT_TRUE(vista.mostrato("ERRORE IMPOSTAZIONE TRIGGER| | "));
+    EXPECT_TRUE(vista.mostrato("ERRORE IMPOSTAZIONE TRIGGER|NON SALIRE SULLE PIATTAFORME|IMPOSTAZIONE TRIGGER VUVIVED 2"))
+        << vista.testi.join("\n").toStdString();
 }
 
 TEST_F(ProvaPiastre, SingleAxleTestKeepsOnlyThePlatesOfItsAxle)

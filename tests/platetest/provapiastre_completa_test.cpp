@@ -243,6 +243,19 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     const QByteArray attesa = benchsim::CameraScript().foto;
     EXPECT_EQ(foto, QList<QByteArray>{attesa});
     EXPECT_EQ(testutil::readFile(home + "/referto.jpg"), attesa);
+    // The camera's stages in the trace, in their order.
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    qsizetype da = 0;
+    for (const QString& riga : {QStringLiteral("Inizio procedura telecamera"), QStringLiteral("PesoStatitcoTotale: "),
+                                QStringLiteral("Inizio creazione file clk"), QStringLiteral("Fine creazione file clk"),
+                                QStringLiteral("Copia file clk :") + home + "/webcam",
+                                QStringLiteral("Inzio attesa eliminazione file clk"), QStringLiteral("file clk eliminato"),
+                                QStringLiteral("Attesa presenza file fot"), QStringLiteral("Fine Attesa presenza file fot"),
+                                QStringLiteral("Prova eseguita")}) {
+        const qsizetype i = log.indexOf(riga, da);
+        EXPECT_GE(i, da) << riga.toStdString();
+        da = std::max(da, i);
+    }
 }
 
 TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
@@ -757,4 +770,110 @@ TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
     ASSERT_EQ(form.allAttesa.size(), 2) << "one OK a recorded run";
     for (const QString& s : form.allAttesa)
         EXPECT_EQ(s, "riepilogo 1 grafico 1");
+}
+
+// On the form: the plate photo takes the start panel's place; once a step's decision is
+// taken (F1 on an invalid run, F3 on a valid one) neither the start panel with its texts nor
+// the summary's out-of-limit lines stay up while the vehicle leaves the plates. The first
+// run is invalid (no entry speed measured), the service runs fall short of the efficiency
+// limit.
+TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    programma.SOGLIAEFFSERVIZIO = 95;
+    programma.CALCOLOVELPIASTRE = true;   // the plate-board client measured no speed: 0 km/h
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    // The driver presses the pedal: only the efficiency is out of its limit.
+    PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
+    line.scenario().set(benchsim::quantity::pedale1, 420.0);
+    CameraAlBanco banco(clk, cam);
+    platform::DialogScript dialoghi;
+    TFORMPROVAPIASTRE form(programma, servizi);
+    OperatoreForm operatore(clk, form);
+    operatore.passaggio = [this](qint64 t0) { passaggio(t0); };
+    int conFoto = 0, avvioConFoto = 0, scendendo = 0, avvioScendendo = 0, messaggioScendendo = 0;
+    bool nonValida = false, messaggio = false;
+    operatore.guarda = [&] {
+        TPROVAPIASTRE& p = form.prova();
+        if (form.PANELIMMAGINETARGA->isVisibleTo(&form)) {
+            ++conFoto;
+            avvioConFoto += form.AVVIOPROVA->isVisibleTo(&form) ? 1 : 0;
+        }
+        messaggio = messaggio || form.MESSVELOCITA->isVisibleTo(&form);
+        if (!p.PROVAATTIVA && p.titolo == QLatin1String("SCENDERE DALLE PIATTAFORME")) {
+            ++scendendo;
+            avvioScendendo += form.AVVIOPROVA->isVisibleTo(&form) ? 1 : 0;
+            messaggioScendendo += form.MESSVELOCITA->isVisibleTo(&form) ? 1 : 0;
+        }
+        // The invalid run is repeated, now with a speed measured.
+        if (form.TESTOCENTRALE[0]->text() == QLatin1String("Frenata non valida") && form.PULSANTE[0]->isEnabled()
+            && p.PROVAATTIVA && !nonValida) {
+            nonValida = true;
+            programma.CALCOLOVELPIASTRE = false;
+            QTest::keyClick(&form, Qt::Key_F1);
+        }
+    };
+    // On screen: the photo stays up while it is visible.
+    form.show();
+    const quint64 guardia = clk.scheduleIn(1200000, [&] { form.prova().ESC(); });
+    form.FormActivate();
+    clk.cancel(guardia);
+    form.hide();
+    ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString();
+    ASSERT_TRUE(nonValida);
+    EXPECT_EQ(operatore.passaggi, 3);
+    ASSERT_GT(conFoto, 0) << "the photo was shown";
+    EXPECT_EQ(avvioConFoto, 0);
+    ASSERT_TRUE(messaggio) << "a summary showed its out-of-limit lines";
+    ASSERT_GT(scendendo, 0);
+    EXPECT_EQ(avvioScendendo, 0);
+    EXPECT_EQ(messaggioScendendo, 0);
+}
+
+// Esc while the camera has not yet taken the request: the request is withdrawn from the
+// camera's folder (a camera that took it later would photograph whatever stands there
+// next), nothing is asked, and the test closes as any stopped test does.
+TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
+{
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    bool richiesta = false;
+    vista.suTesto = [&, q](const QString& t1, const QString& t2, const QString&) {
+        // The car stays on the plates while the camera is awaited.
+        if (t1 == "ESECUZIONE PROVA")
+            for (int k = 1; k <= 4; ++k)
+                benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, clk.nowMs() + 1000, clk.nowMs() + 200000,
+                                                           k <= 2 ? 300.0 : 200.0, clk.nowMs() + 3000, 2000});
+        if (t2 == "Acquisizione Targa in corso..." && !richiesta) {
+            richiesta = true;
+            clk.scheduleIn(3000, [q] { q->ESC(); });
+        }
+    };
+    const quint64 guardia = clk.scheduleIn(600000, [q] { q->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    banco.reset();
+    ASSERT_TRUE(richiesta);
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty()) << QDir(cam).entryList().join(",").toStdString();
+    EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+    // Esc is no early end: the test is not finished and carries no error.
+    EXPECT_FALSE(p->PROVATERMINATA);
+    EXPECT_TRUE(p->codiceErrore.isEmpty());
+    EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
+    EXPECT_GE(vista.chiusure, 1);
 }

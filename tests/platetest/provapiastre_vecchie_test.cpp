@@ -51,6 +51,7 @@ protected:
 
 TEST_F(ProvaPiastreVecchieSchede, ACarOverThePlatesToTheFinalSummary)
 {
+    programma.FLAGDEBUG = true;
     auto prova = esegui(600000);
     EXPECT_TRUE(vista.mostrato("PROVA IN CORSO|INIZIO ACQUISIZIONE FRENATA| ")) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.mostrato("ELABORAZIONE DATI ESEGUITA|RILEVAMENTO PICCO FRENATA IN CORSO|ATTENDERE"));
@@ -71,6 +72,10 @@ TEST_F(ProvaPiastreVecchieSchede, ACarOverThePlatesToTheFinalSummary)
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
     EXPECT_FALSE(vista.testi.join("\n").contains("Velocit")) << "the car entered fast enough";
+    // The hand-off's trace names the client's most readings of a run (the settings' 400).
+    ASSERT_EQ(piastre.MAXLETTURE, 400);
+    EXPECT_NE(static_cast<int>(consegnati.size()), piastre.MAXLETTURE);
+    EXPECT_TRUE(testutil::readFile(home + "/error.log").contains("Funzione setindatanumber400"));
 }
 
 TEST_F(ProvaPiastreVecchieSchede, EscDuringTheRunWritesNothing)
@@ -89,7 +94,8 @@ TEST_F(ProvaPiastreVecchieSchede, ALineThatDoesNotOpenKeepsTheFormUntilF4)
     servizi.CONFIGURAZIONE.NUMPORTA = 9;   // no device behind COM9
     auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     prova->esegui();
-    EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO| | ")) << vista.testi.join("\n").toStdString();
+    // The first centre line alone says it; nothing was shown below it.
+    EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO||")) << vista.testi.join("\n").toStdString();
     EXPECT_EQ(vista.chiusure, 0);
     EXPECT_FALSE(prova->PROVATERMINATA);
     EXPECT_TRUE(boards.requests().isEmpty());
