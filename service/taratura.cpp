@@ -293,16 +293,6 @@ std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova)
     return d;
 }
 
-QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d)
-{
-    const auto tronca = [](double v) { return std::isfinite(v) && std::fabs(v) < 1e9 ? static_cast<int>(v) : 0; };
-    const int x = r.x() > 1 ? tronca(r.x() + r.x() / 100.0 * d.w) : r.x();
-    const int y = r.y() > 1 ? tronca(r.y() + r.y() / 100.0 * d.h) : r.y();
-    const int w = std::max(0, arrotonda(r.width() + r.width() / 100.0 * d.w));
-    const int h = std::max(0, arrotonda(r.height() + r.height() / 100.0 * d.h));
-    return {x, y, w, h};
-}
-
 int altezzaFontVista(bool pulsante, QSize vecchia, QSize nuova)
 {
     if (vecchia.height() < vecchia.width())

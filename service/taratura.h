@@ -8,7 +8,6 @@
 
 #include "engine/pstrfrenikvr.h"
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -166,9 +165,6 @@ struct TRIDIMENSIONA {
     double h = 0, w = 0, fattoreFont = 1;
 };
 std::optional<TRIDIMENSIONA> ridimensionamento(QSize vecchia, QSize nuova);
-// A control's geometry after the resize: sizes grow by their percentage (rounded),
-// positions too (truncated) but only when above 1.
-QRect rettangoloScalato(const QRect& r, const TRIDIMENSIONA& d);
 // The live plate view's font height in pixels: a static text takes 60 % of its new height
 // when its old height was below its old width, else 30 % of its new width; a button 40 %
 // of its new height, else 30 % of its new width.

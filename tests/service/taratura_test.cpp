@@ -350,8 +350,6 @@ TEST(Ridimensiona, ProportionalRules)
     EXPECT_DOUBLE_EQ(d->w, 25);
     EXPECT_DOUBLE_EQ(d->h, 50);
     EXPECT_DOUBLE_EQ(d->fattoreFont, 1.25);   // the smaller change
-    EXPECT_EQ(rettangoloScalato({10, 20, 101, 30}, *d), QRect(12, 30, 126, 45));
-    EXPECT_EQ(rettangoloScalato({1, 0, 100, 30}, *d), QRect(1, 0, 125, 45));   // edges stay
 
     EXPECT_EQ(altezzaFontVista(false, {100, 20}, {120, 30}), 18);
     EXPECT_EQ(altezzaFontVista(true, {100, 20}, {120, 30}), 12);
