@@ -22,15 +22,19 @@ bool TCOMANDISCHEDEPIASTRE::invia(int piastra, const QByteArray& comando)
     return m_client.INVIA_COMANDO(m_client.CREA_DOMANDA(static_cast<quint8>(piastra), comando));
 }
 
-std::array<TSTATOPIASTRA, 5> TCOMANDISCHEDEPIASTRE::rileva(bool autocarro, const std::function<void(int)>& avanzamento)
+std::array<TSTATOPIASTRA, 5> TCOMANDISCHEDEPIASTRE::rileva(bool autocarro, const std::function<void(int)>& avanzamento,
+                                                           const std::function<void(int, const TSTATOPIASTRA&)>& esito)
 {
     std::array<TSTATOPIASTRA, 5> stato{};
     for (int b = 1; b <= 4; ++b) {
         if (avanzamento)
             avanzamento(b);
         TSTATOPIASTRA& s = stato[static_cast<std::size_t>(b)];
-        if (!invia(b, "V"))
+        if (!invia(b, "V")) {
+            if (esito)
+                esito(b, s);
             continue;
+        }
         s.attiva = true;
         if ((s.divisioneLetta = invia(b, "D")))
             s.divisione = m_client.DIVISIONE;
@@ -43,6 +47,8 @@ std::array<TSTATOPIASTRA, 5> TCOMANDISCHEDEPIASTRE::rileva(bool autocarro, const
             invia(b, "d5");
             invia(b, "b0");
         }
+        if (esito)
+            esito(b, s);
     }
     return stato;
 }
@@ -69,13 +75,13 @@ QString TCOMANDISCHEDEPIASTRE::zeroFreno(int piastra)
     return zero(piastra, false, true);
 }
 
-QString TCOMANDISCHEDEPIASTRE::zeroSensori(int piastra)
+QStringList TCOMANDISCHEDEPIASTRE::zeroSensori(int piastra)
 {
-    const QString peso = zero(piastra, true, false);
-    const QString freno = zero(piastra, false, false);
-    if (peso.isEmpty())
-        return freno;
-    return freno.isEmpty() ? peso : peso + "\n" + freno;
+    QStringList messaggi;
+    for (const bool peso : {true, false})
+        if (const QString m = zero(piastra, peso, false); !m.isEmpty())
+            messaggi << m;
+    return messaggi;
 }
 
 int TCOMANDISCHEDEPIASTRE::newtonRiferimento(int chili)
@@ -103,6 +109,8 @@ QString TCOMANDISCHEDEPIASTRE::scrivi(int piastra, int chili, bool peso)
 
 QString TCOMANDISCHEDEPIASTRE::cambiaIndirizzo(int vecchio, int nuovo)
 {
+    // An address that does not fit the command's one character (the new address + 128)
+    // would reach another board, or give a board an address nobody asks: refused.
     if (vecchio < 0 || vecchio > 127 || nuovo < 0 || nuovo > 127)
         return QStringLiteral("Indirizzo non valido");
     QByteArray comando("c");

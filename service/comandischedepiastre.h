@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -33,13 +34,15 @@ public:
     std::function<bool(const QString& testo)> conferma;
 
     // Surveys plates 1 to 4 in order; `autocarro` skips the car-bench settings. `avanzamento`
-    // (optional) hears each plate before its request.
-    std::array<TSTATOPIASTRA, 5> rileva(bool autocarro, const std::function<void(int)>& avanzamento = {});
+    // (optional) hears each plate before its request, `esito` (optional) what was found of
+    // it before the next plate is asked.
+    std::array<TSTATOPIASTRA, 5> rileva(bool autocarro, const std::function<void(int)>& avanzamento = {},
+                                        const std::function<void(int, const TSTATOPIASTRA&)>& esito = {});
 
     QString zeroPeso(int piastra);
     QString zeroFreno(int piastra);
-    // "Zero Sensori": weight then brake; only refusals give a message.
-    QString zeroSensori(int piastra);
+    // "Zero Sensori": weight then brake; only refusals give a message, one each.
+    QStringList zeroSensori(int piastra);
     // A known load in kilograms (the box's whole number) written as the weight (K1) or
     // brake (K2) reference.
     QString scriviPeso(int piastra, int chili) { return scrivi(piastra, chili, true); }

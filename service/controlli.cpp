@@ -5,9 +5,9 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
-#include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "provacomune/traccia.h"
+#include "service/operazionitaratura.h"
 #include "service/tracciaservizio.h"
 #include "stato/programma.h"
 
@@ -185,13 +185,11 @@ bool TCONTROLLI::connessione()
         log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), false);
     } else {
         log(QStringLiteral("Scheda centrale ") + v);
-        const int bit = numeroBitScheda(v, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
-        if (bit != m_scheda.NUMEROBIT) {
-            m_scheda.NUMEROBIT = bit;
-            m_servizi.writeEntryValue(camion() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
-                                               : QStringLiteral("CaratteristicheCelleRulli"),
-                                      QStringLiteral("NUMEROBIT"), QString::number(bit));
-        }
+        // The converter's resolution by the rule every form follows, stored whenever the
+        // version decided it.
+        impostaRisoluzione(m_scheda, v, m_servizi.CONFIGURAZIONE.TIPOPFR, [this](int bit) {
+            m_servizi.writeEntryValue(sezioneNumeroBit(camion()), QStringLiteral("NUMEROBIT"), QString::number(bit));
+        });
     }
     if (camion() && m_programma.TIPOSCHEDA != 0 && v != QLatin1String("ERRORE")) {
         v = versione(m_programma.INDIRIZZOBANCO2);
@@ -236,8 +234,11 @@ bool TCONTROLLI::commutaScheda(const QString& indirizzo, const QString& canale, 
         }
         if (!testoErrore.isEmpty())
             log(testoErrore);
-        if (tentativo >= tentativiCommutazioneMax) {
-            // A board that never switches would hold the control (and a running motor).
+        if (tentativo >= tentativiCommutazioneMax && m_arresto.motoriAccesi()) {
+            // Mends a motor left running: a board that never switches holds the control
+            // until the operator stops it, which is only waiting while no motor runs; with
+            // a motor running (the brake zeroing at the start of the motor/reducer
+            // measurement) the run ends with the motors stopped.
             log(QStringLiteral("Commutazione canale ") + nome + QStringLiteral(" non riuscita"), false);
             m_arresto.ferma();
             INIZIOPROVA = false;
@@ -303,6 +304,8 @@ void TCONTROLLI::AZZERAMENTO_FRENO()
     int n = 0;
     for (;;) {
         ++n;
+        // The outcome is the last attempt's: an attempt whose zeroing failed is not taken
+        // for the success an earlier attempt had.
         ok = false;
         pausa(100);
         if (m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO1, QStringLiteral("F"), QStringLiteral("1")); })) {

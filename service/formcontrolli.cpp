@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -132,6 +133,10 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     servizi.Imposta_lingua_programma(this);
     m_controlli.attiva();
     preparaApertura(*this, kProgettoServizio);
+    // The keys "2", "3", "4" are the form's before any of its controls': a drop-down with
+    // the focus would take them for a search of its items.
+    if (QCoreApplication* app = QCoreApplication::instance())
+        app->installEventFilter(this);
 }
 
 TFORMCONTROLLI::~TFORMCONTROLLI()
@@ -254,6 +259,24 @@ void TFORMCONTROLLI::tasto(int n)
     // The form closes once the running control has returned.
     if (m_controlli.chiusuraRichiesta() && !m_inEsecuzione)
         QTimer::singleShot(0, this, &QDialog::accept);
+}
+
+bool TFORMCONTROLLI::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress || watched == this)
+        return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w || w->window() != this)
+        return false;
+    const auto* e = static_cast<QKeyEvent*>(event);
+    if ((e->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (e->key()) {
+    case Qt::Key_2: tasto(2); return true;
+    case Qt::Key_3: tasto(3); return true;
+    case Qt::Key_4: tasto(4); return true;
+    default: return false;
+    }
 }
 
 void TFORMCONTROLLI::keyPressEvent(QKeyEvent* e)

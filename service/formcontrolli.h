@@ -46,6 +46,8 @@ protected:
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
     void reject() override;
+    // The keys "2", "3", "4" act as F2, F3, F4 whichever control of the form has the focus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void tasto(int n);

@@ -13,6 +13,7 @@
 
 #include "common/cadenza.h"
 #include "common/helpers.h"
+#include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/serialport.h"
 
@@ -162,8 +163,9 @@ QString TFORMTARATURAPIASTRE::T(const QString& s) const
 
 void TFORMTARATURAPIASTRE::messaggio(const QString& testo)
 {
+    // A message is shown as written; the few the form translates pass through T first.
     if (!testo.isEmpty())
-        platform::showMessage(T(testo), this);
+        platform::showMessage(testo, this);
 }
 
 bool TFORMTARATURAPIASTRE::chiedi(const QString& testo, const QString& titolo)
@@ -204,6 +206,7 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     rgUnitaMisura->setObjectName(QStringLiteral("rgUnitaMisura"));
     rgUnitaMisura->addItems({QStringLiteral("Kg"), QStringLiteral("N")});
     g->addWidget(rgUnitaMisura, 0, 1);
+    labelUM = etichetta(g, "labelUM", QStringLiteral("Kg"), 0, 2);
     taraCanaleBtn = bottone(g, "taraCanaleBtn", T("Calibra"), 1, 0, false);
     valorePesoScrittoRulli = casella(g, "valorePesoScrittoRulli", 1, 1);
     valorePesoScrittoRulli->setEnabled(false);
@@ -218,6 +221,8 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     lblPesoN = etichetta(g, "lblPesoN", "0", 3, 1);
     lblTensione = etichetta(g, "lblTensione", "0", 3, 2);
     lblValoreAllaCellaKg = etichetta(g, "lblValoreAllaCellaKg", {}, 3, 3);
+    lblValoreAllaCellaN = etichetta(g, "lblValoreAllaCellaN", {}, 3, 4);
+    lblValoreAllaCellaN->hide();
     // Where the brake value refers to: a line of its own, the panel's width.
     labelMoltiplicatore = etichetta(g, "labelMoltiplicatore", {}, 7, 0, 4);
     labelMoltiplicatore->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
@@ -253,12 +258,16 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     g->addWidget(panelDeriva, 5, 0, 1, 4);
 
     connect(radioGroupCanaliRulli, &QComboBox::activated, this, [this] { radioGroupCanaliRulliClick(); });
+    connect(rgUnitaMisura, &QComboBox::activated, this, [this](int voce) {
+        labelUM->setText(voce == 1 ? QStringLiteral("N") : QStringLiteral("Kg"));
+    });
     connect(edkgvassoio, &QLineEdit::textChanged, this, [this] { edkgvassoioChange(); });
     connect(taraCanaleBtn, &QPushButton::clicked, this, [this] { taraCanaleBtnClick(); });
     connect(scriviPesoRulliBtn, &QPushButton::clicked, this, [this] { scriviPesoRulliBtnClick(); });
     connect(zeroPesoRulliBtn, &QPushButton::clicked, this, [this] { zeroPesoRulliBtnClick(); });
     connect(visualizzaPuntiTaraturaRulliBtn, &QPushButton::clicked, this, [this] {
-        visualizzaPunti(canaleRulli, T("Non sono ancora stati configurati dei punti di taratura per il") + nomeCanale);
+        visualizzaPunti(canaleRulli,
+                        QStringLiteral("Non sono ancora stati configurati dei punti di taratura per il") + nomeCanale);
     });
     connect(cancellaPuntiTaraturaRulliBtn, &QPushButton::clicked, this, [this] {
         cancellaPunti(canaleRulli, "Sei sicuro di voler cancellare tutti i punti di taratura per questo canale?",
@@ -280,7 +289,7 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
         const auto i = static_cast<std::size_t>(b);
         VUVIVED[i] = etichetta(g, QStringLiteral("VUVIVED%1").arg(b), QStringLiteral("----------"), b, 0);
         // Fitted to the longest state it shows.
-        VUVIVED[i]->setProperty("testoMassimo", T(QStringLiteral("Vuvived non collegata")));
+        VUVIVED[i]->setProperty("testoMassimo", QStringLiteral("Vuvived non collegata"));
         DIVISIONE[i] = etichetta(g, QStringLiteral("DIVISIONE%1").arg(b), {}, b, 1);
         FLAGDIVISO10[i] = etichetta(g, QStringLiteral("FLAGDIVISO10%1").arg(b), {}, b, 2);
         filtroconvertitore[i] = etichetta(g, QStringLiteral("filtroconvertitore%1").arg(b), {}, b, 3);
@@ -327,7 +336,7 @@ void TFORMTARATURAPIASTRE::costruisciSchedePiastre(QWidget* p)
     // The calibration-table rows of the plate's channels: 2b-1 weight, 2b brake.
     const auto punti = [this](bool peso) {
         visualizzaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
-                        T("Non sono ancora stati configurati dei punti di taratura"));
+                        QStringLiteral("Non sono ancora stati configurati dei punti di taratura"));
     };
     const auto cancella = [this](bool peso) {
         cancellaPunti(2 * EDINDVUVIVED->value() - (peso ? 1 : 0),
@@ -357,12 +366,16 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     INDIRIZZOPIATTAFORMA = new QSpinBox;
     INDIRIZZOPIATTAFORMA->setObjectName(QStringLiteral("INDIRIZZOPIATTAFORMA"));
     INDIRIZZOPIATTAFORMA->setRange(1, 10);
+    // The plate number is chosen by its arrows only.
+    if (auto* testo = INDIRIZZOPIATTAFORMA->findChild<QLineEdit*>())
+        testo->setReadOnly(true);
     g->addWidget(INDIRIZZOPIATTAFORMA, 0, 0);
     descrizionePiattaforma = etichetta(g, "descrizionePiattaforma", {}, 0, 1);
     radioGroupUnitaMisura = new QComboBox;
     radioGroupUnitaMisura->setObjectName(QStringLiteral("radioGroupUnitaMisura"));
     radioGroupUnitaMisura->addItems({QStringLiteral("CHILOGRAMMI"), QStringLiteral("NEWTON")});
     g->addWidget(radioGroupUnitaMisura, 0, 2);
+    labelUnita = etichetta(g, "labelUnita", QStringLiteral("Kg"), 0, 3);
     modalitaPesoBtn = bottone(g, "modalitaPesoBtn", QStringLiteral("PESO [F1]"), 1, 0);
     modalitaFrenoBtn = bottone(g, "modalitaFrenoBtn", QStringLiteral("FRENO [F2]"), 1, 1);
     AVVIOSTOPMISURA = bottone(g, "AVVIOSTOPMISURA", QStringLiteral("START [F4]"), 1, 2);
@@ -457,6 +470,9 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
         AGGIORNA_PIATTAFORMA();
     };
     connect(INDIRIZZOPIATTAFORMA, &QSpinBox::valueChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
+    connect(radioGroupUnitaMisura, &QComboBox::activated, this, [this](int voce) {
+        labelUnita->setText(voce == 1 ? QStringLiteral("N") : QStringLiteral("Kg"));
+    });
     // The same handler serves the detail view's plate and new-address boxes.
     for (QLineEdit* e : {editIndirizzoVuvived, newAddressEdit})
         connect(e, &QLineEdit::textChanged, this, [this] { INDIRIZZOPIATTAFORMAChange(); });
@@ -467,7 +483,8 @@ void TFORMTARATURAPIASTRE::costruisciPiattaforma(QWidget* p)
     connect(calibraPiattaforma, &QPushButton::clicked, this, [this] { calibraPiattaformaClick(); });
     connect(scriviBtn, &QPushButton::clicked, this, [this] { scriviBtnClick(); });
     connect(visualizzaPuntiBtn, &QPushButton::clicked, this, [this] {
-        visualizzaPunti(canalePiattaformaScelto(), T("Non sono ancora stati configurati dei punti di calibrazione"));
+        visualizzaPunti(canalePiattaformaScelto(),
+                        QStringLiteral("Non sono ancora stati configurati dei punti di calibrazione"));
     });
     connect(cancellaPuntiBtn, &QPushButton::clicked, this, [this] {
         cancellaPunti(canalePiattaformaScelto(),
@@ -539,8 +556,16 @@ void TFORMTARATURAPIASTRE::FormActivate()
         connettiSchedaCentrale();
     else if (centrale)
         connettiSchedePiastre();
-    if (m_modo == ModoTaratura::Rulli)
+    if (m_modo == ModoTaratura::Rulli) {
+        // The channel follows the item shown (the first): on the three-item list that is
+        // the weight channel of the parameters, as the parameter import set it. On the
+        // four-item list taking that channel instead would write the points of "Peso
+        // sinistro" into the right side's row when the weight parameter names the right.
         radioGroupCanaliRulliClick();
+        // The name as the activation gives it: translated (a choice later takes it as
+        // the item's own).
+        nomeCanale = T(nomeCanale);
+    }
 }
 
 void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
@@ -589,7 +614,12 @@ void TFORMTARATURAPIASTRE::connettiSchedaCentrale()
             ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("ERRORE AZZERAMENTO CELLE"));
         else if (m_p.FLAGDEBUG)
             ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Azzeramento celle eseguite"));
+        BTNTARAVUVIVED->setEnabled(true);
         INIZIOLETTURA = true;
+        for (int b = 1; b <= 4; ++b) {
+            VUVIVED[static_cast<std::size_t>(b)]->setText(QStringLiteral("----------"));
+            colora(VUVIVED[static_cast<std::size_t>(b)], "white", "black");
+        }
     }
     m_s.sincronizzaTaratura_Matrice_Tabella();
 }
@@ -607,6 +637,8 @@ void TFORMTARATURAPIASTRE::connettiSchedePiastre()
         VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
         colora(VUVIVED[static_cast<std::size_t>(b)], "white", "black");
     }
+    // The platform's port tells a failed opening by its result, never by an exception:
+    // the message once.
     if (!c || !c->OPENCOM(m_s.PORTA)) {
         messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
         return;
@@ -631,14 +663,14 @@ void TFORMTARATURAPIASTRE::rileva()
             b->hide();
     m_rilevata = true;
     vuvivedattiva.fill(false);
-    const auto stato = m_piastre->rileva(m_p.TIPOIMPIANTO != QLatin1String("AUTO"), [this](int b) {
-        VUVIVED[static_cast<std::size_t>(b)]->setText(T(QStringLiteral("Attesa collegamento")));
-    });
-    for (int b = 1; b <= 4; ++b) {
+    // Each plate's state is shown as its replies come, before the next plate is asked.
+    const auto attesa = [this](int b) {
+        VUVIVED[static_cast<std::size_t>(b)]->setText(QStringLiteral("Attesa collegamento"));
+    };
+    const auto esito = [this](int b, const TSTATOPIASTRA& s) {
         const auto i = static_cast<std::size_t>(b);
-        const TSTATOPIASTRA& s = stato[i];
         vuvivedattiva[i] = s.attiva;
-        VUVIVED[i]->setText(T(s.attiva ? QStringLiteral("Vuvived collegata") : QStringLiteral("Vuvived non collegata")));
+        VUVIVED[i]->setText(s.attiva ? QStringLiteral("Vuvived collegata") : QStringLiteral("Vuvived non collegata"));
         if (s.attiva)
             colora(VUVIVED[i], "green", "white");
         else
@@ -649,7 +681,8 @@ void TFORMTARATURAPIASTRE::rileva()
             FLAGDIVISO10[i]->setText(QString::number(s.diviso10));
         if (s.filtroLetto)
             filtroconvertitore[i]->setText(QString::fromLatin1(s.filtro));
-    }
+    };
+    m_piastre->rileva(m_p.TIPOIMPIANTO != QLatin1String("AUTO"), attesa, esito);
 }
 
 void TFORMTARATURAPIASTRE::fermaLetture()
@@ -687,7 +720,9 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         return;
     // The key table alone decides, whatever a caption on show names: "DETTAGLIO [F5]" and
     // "INDIETRO [F5]" are pressed by the mouse, F5 of the platform starts or stops its
-    // reading; "ZERO [F3]" of the detail view by the mouse, F3 zeroes the platform channel.
+    // reading; "ZERO [F3]" of the detail view by the mouse, F3 zeroes the platform channel,
+    // whether or not "CALIBRA" has enabled its button (the zero touches no calibration
+    // point).
     const bool rulli = m_modo == ModoTaratura::Rulli, schede = m_modo == ModoTaratura::SchedePiastre;
     switch (event->key()) {
     case Qt::Key_Escape:
@@ -701,7 +736,10 @@ void TFORMTARATURAPIASTRE::keyPressEvent(QKeyEvent* event)
         clic(rulli ? letturaCanaleRulliBtn : schede ? nullptr : modalitaFrenoBtn);
         return;
     case Qt::Key_F3:
-        clic(rulli || schede ? ZEROSENSORI : AzzeramentoVuvivedBtn);
+        if (rulli || schede)
+            clic(ZEROSENSORI);
+        else
+            AzzeramentoVuvivedBtnClick();
         return;
     case Qt::Key_F4:
         clic(rulli ? letturaCanaleRulliBtn : schede ? LbButton1 : AVVIOSTOPMISURA);
@@ -742,8 +780,12 @@ void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
     tipoCanale = canaleRulli <= 2 ? QStringLiteral("P") : QStringLiteral("F");
     zeroPesoRulliBtn->setText(T("Zero sensori") + " " + T(nomeCanale));
     scriviPesoRulliBtn->setText(T("Scrivi") + " " + T(nomeCanale));
-    posizioneBtn->setVisible(canaleRulli > 2);
-    labelMoltiplicatore->setVisible(canaleRulli > 2);
+    // A weight channel hides where a brake value refers to; a brake channel leaves it as
+    // it is (F8 switches it whether shown or not).
+    if (canaleRulli <= 2) {
+        posizioneBtn->hide();
+        labelMoltiplicatore->hide();
+    }
 }
 
 void TFORMTARATURAPIASTRE::edkgvassoioChange()
@@ -776,6 +818,10 @@ void TFORMTARATURAPIASTRE::resetCanale(const QString& domanda, std::initializer_
 
 void TFORMTARATURAPIASTRE::fermaLetturaCon(QPushButton* avvioStop)
 {
+    // Mends a hang: the press that stops the reading here came through the reading's own
+    // loop (it waits beneath this handler), so waiting for that loop to end would never
+    // end. The flag is cleared, the caller's board work goes on between two of the
+    // loop's rounds, and the loop ends at its next check.
     if (!LETTURAPESO)
         return;
     LETTURAPESO = false;
@@ -834,20 +880,21 @@ void TFORMTARATURAPIASTRE::cancellaPunti(int ch, const QString& domanda, const Q
 
 void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
 {
+    if (!m_p.cypress)
+        return;
+    // Every press, START or STOP: the calibration copy taken again, a second for the
+    // board (and for a reading being stopped to end its round), the channel's inputs.
+    m_s.sincronizzaTaratura_Matrice_Tabella();
     LETTURAPESO = !LETTURAPESO;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
-    // A second for the board before its inputs are switched (and for a reading being
-    // stopped to end its round).
     Attendi(1000);
-    if (!LETTURAPESO || cicloContinuo || !m_p.cypress)
-        return;
-    m_s.sincronizzaTaratura_Matrice_Tabella();
-    TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
     // A board that refuses the switch is only logged: the reading follows.
     commutaCanaleRulli(*m_p.cypress, banco(), canaleRulli);
-    cicloContinuo = true;
-    TCADENZA cadenza(periodo());
-    cicloLettura(cadenza, [this] { return LETTURAPESO; }, [&] {
+    // A reading that runs already (beneath this press, in its wait) goes on by the flag.
+    if (!LETTURAPESO || cicloContinuo)
+        return;
+    TLETTORERULLI lettore(*m_p.cypress, banco().indirizzoCanale(canaleRulli), canaleRulli);
+    const auto giro = [&] {
         const TLETTURARULLI r = lettore.leggi();
         if (r.errore) {
             for (QLabel* l : {lblPesoKg, lblPesoN, zoomNewton, zoomChili, zoomMillivolt})
@@ -862,9 +909,21 @@ void TFORMTARATURAPIASTRE::letturaCanaleRulliBtnClick()
         zoomChili->setText(lblPesoKg->text());
         zoomNewton->setText(lblPesoN->text());
         zoomMillivolt->setText(lblTensione->text());
+        // The values at the cell with a brake channel; none with a weight channel.
         lblValoreAllaCellaKg->setVisible(r.cella);
-        lblValoreAllaCellaKg->setText(r.cella ? QStringLiteral("%1 kg  %2 N").arg(r.cellaKg).arg(r.cellaN) : QString());
-    });
+        lblValoreAllaCellaN->setVisible(r.cella);
+        if (r.cella) {
+            lblValoreAllaCellaKg->setText(QString::number(r.cellaKg));
+            lblValoreAllaCellaN->setText(QString::number(r.cellaN));
+        }
+    };
+    cicloContinuo = true;
+    // 35 ms before each round, the application's events processed meanwhile.
+    while (LETTURAPESO) {
+        platform::clock().wait(35, [this] { return !LETTURAPESO; });
+        if (LETTURAPESO)
+            giro();
+    }
     cicloContinuo = false;
 }
 
@@ -872,7 +931,8 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
 {
     if (m_modo == ModoTaratura::SchedePiastre) {
         if (m_piastre)
-            messaggio(m_piastre->zeroSensori(EDINDVUVIVED->value()));
+            for (const QString& m : m_piastre->zeroSensori(EDINDVUVIVED->value()))
+                messaggio(m);
         return;
     }
     if (!m_p.cypress)
@@ -884,7 +944,7 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     const bool inLettura = cicloContinuo;
     letturaCanaleRulliBtn->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
     letturaCanaleRulliBtn->setEnabled(false);
-    Label1->setText(T(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE")));
+    Label1->setText(QStringLiteral("AZZERAMENTO IN CORSO - ATTENDERE"));
     // A board that does not switch its inputs is only logged: the cells are zeroed all the
     // same, and nothing is shown.
     if (canaleRulli > 2)
@@ -892,7 +952,7 @@ void TFORMTARATURAPIASTRE::ZEROSENSORIClick()
     else
         azzeramentoPesoRulli(*m_p.cypress, banco());
     m_s.sincronizzaTaratura_Matrice_Tabella();
-    Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
+    Label1->setText(QStringLiteral("VERIFICA METROLOGICA RULLI"));
     letturaCanaleRulliBtn->setEnabled(true);
     // The reading goes on after the zeroing: the loop that waits beneath goes on reading
     // (the zeroing left the inputs of its channel's kind) and its button says so. With no
@@ -912,6 +972,10 @@ void TFORMTARATURAPIASTRE::zeroPesoRulliBtnClick()
 
 void TFORMTARATURAPIASTRE::posizioneBtnClick()
 {
+    // Only a roller bench's brake values have a reference ("RULLO" or "CELLA"): with any
+    // other value F8 changes nothing.
+    if (visualizzazionePosCalibraFreno != QLatin1String("RULLO") && visualizzazionePosCalibraFreno != QLatin1String("CELLA"))
+        return;
     const bool rullo = visualizzazionePosCalibraFreno == QLatin1String("RULLO");
     visualizzazionePosCalibraFreno = rullo ? QStringLiteral("CELLA") : QStringLiteral("RULLO");
     labelMoltiplicatore->setText(rullo ? QStringLiteral("[VALORE SULLA CELLA DI CARICO]")
@@ -922,7 +986,7 @@ void TFORMTARATURAPIASTRE::posizioneBtnClick()
 void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
 {
     if (m_modo == ModoTaratura::Rulli) {
-        titoloZoom->setText(T(nomeCanale));
+        titoloZoom->setText(nomeCanale);
         labelMoltiplicatore->hide();
         posizioneBtn->hide();
     } else if (m_modo == ModoTaratura::SchedePiastre) {
@@ -973,18 +1037,19 @@ void TFORMTARATURAPIASTRE::startDerivaClick()
     startDeriva->setText(QStringLiteral("STOP"));
     letturaContinuaDeriva = true;
     double sx = m_s.RAPPORTOVOLTMM, dx = m_s.RAPPORTOVOLTMM2;
+    // The rounds pump the application's events in the idle wait of the bench's cycle.
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return letturaContinuaDeriva; }, [&] {
-        bool ok = false;
-        const double nuovoSX = QLocale::system().toDouble(rapportoVoltMM->text(), &ok);
-        if (ok)
-            sx = nuovoSX;
-        const double nuovoDX = QLocale::system().toDouble(rapportoVoltMM2->text(), &ok);
-        if (ok)
-            dx = nuovoDX;
-        const auto d = leggiDeriva(*m_p.cypress, m_p.INDIRIZZOMOTORI, valoreZeroDeriva, sx, dx);
+        // The ratios as their boxes hold them, ',' or '.' either, taken with a good reading;
+        // a box that is empty or holds no number keeps the ratio it gave last.
+        const std::optional<double> nuovoSX = rapportoDaTesto(rapportoVoltMM->text());
+        const std::optional<double> nuovoDX = rapportoDaTesto(rapportoVoltMM2->text());
+        const auto d = leggiDeriva(*m_p.cypress, m_p.INDIRIZZOMOTORI, valoreZeroDeriva, nuovoSX.value_or(sx),
+                                   nuovoDX.value_or(dx));
         if (!d)
             return;
+        sx = nuovoSX.value_or(sx);
+        dx = nuovoDX.value_or(dx);
         tensioneDeriva->setText(QString::number(d->millivolt));
         valoreDerivaMilliVolt = d->differenza;
         diffTensioneDeriva->setText(QString::number(d->differenza));
@@ -996,7 +1061,7 @@ void TFORMTARATURAPIASTRE::setRapporto(bool sx)
 {
     const EsitoRapporto r = rapportoDeriva((sx ? edMMCalibSX : edMMCalibDX)->text(), valoreDerivaMilliVolt);
     if (!r.rapporto) {
-        messaggio(r.messaggio);
+        messaggio(T(r.messaggio));
         return;
     }
     const double nuovoSX = sx ? *r.rapporto : m_s.RAPPORTOVOLTMM;
@@ -1029,11 +1094,17 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         return;
     LETTURAPESO = !LETTURAPESO;
     LbButton1->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
-    if (!LETTURAPESO || cicloContinuo)
+    // Whatever happened, the plate's zero and write buttons are there once the press is
+    // done.
+    const auto abilita = [this] {
+        for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
+            b->setEnabled(true);
+    };
+    if (!LETTURAPESO || cicloContinuo) {
+        abilita();
         return;
+    }
     cicloContinuo = true;
-    for (QPushButton* b : {BTNZEROPESO, BTNZEROFRENO, BTNSCRIVIPESO, BTNSCRIVIFRENO})
-        b->setEnabled(true);
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return LETTURAPESO && INIZIOLETTURA; }, [this] {
         const auto r = m_piastre->leggi(EDINDVUVIVED->value());
@@ -1051,6 +1122,7 @@ void TFORMTARATURAPIASTRE::LbButton1Click()
         zoomMillivolt->setText(QStringLiteral("-"));
     });
     cicloContinuo = false;
+    abilita();
 }
 
 // ---- platform ----
@@ -1136,11 +1208,12 @@ void TFORMTARATURAPIASTRE::scriviBtnClick()
 
 void TFORMTARATURAPIASTRE::AVVIOSTOPMISURAClick()
 {
+    // Every press, START or STOP, takes the calibration copy again.
+    m_s.sincronizzaTaratura_Matrice_Tabella();
     LETTURAPESO = !LETTURAPESO;
     AVVIOSTOPMISURA->setText(LETTURAPESO ? QStringLiteral("STOP [F4]") : QStringLiteral("START [F4]"));
     if (!LETTURAPESO || cicloContinuo || !m_p.cypress)
         return;
-    m_s.sincronizzaTaratura_Matrice_Tabella();
     m_p.cypress->stopFlag = false;
     INDIRIZZOPIATTAFORMA->setEnabled(false);
     cicloContinuo = true;
@@ -1203,7 +1276,8 @@ void TFORMTARATURAPIASTRE::dettaglioBtnClick()
     panelPesoFrenoSwitch->setVisible(schedaCelleSingole);
     if (schedaCelleSingole) {
         panelPesoFrenoSwitch->raise();
-        modoDettaglio(QStringLiteral("P"));
+        modalitaMisuraDettaglio = QStringLiteral("P");
+        coloraSwitchDettaglio(true);
     }
     m_caratteri.adatta();
 }
@@ -1216,14 +1290,19 @@ void TFORMTARATURAPIASTRE::indietroBtnClick()
     pannelli->setCurrentWidget(TARATURAPIASTREXARN);
 }
 
-void TFORMTARATURAPIASTRE::modoDettaglio(const QString& modo)
+void TFORMTARATURAPIASTRE::coloraSwitchDettaglio(bool peso)
 {
-    modalitaMisuraDettaglio = modo;
-    const bool peso = modo == QLatin1String("P");
     const QString scelto = QStringLiteral("background-color:green;color:lime");
     const QString altro = QStringLiteral("background-color:rgb(0,64,128);color:skyblue");
     pesoBtnSwitch->setStyleSheet(peso ? scelto : altro);
     frenoBtnSwitch->setStyleSheet(peso ? altro : scelto);
+}
+
+void TFORMTARATURAPIASTRE::modoDettaglio(const QString& modo)
+{
+    modalitaMisuraDettaglio = modo;
+    const bool peso = modo == QLatin1String("P");
+    coloraSwitchDettaglio(peso);
     labelPesoMedia->setText(peso ? QStringLiteral("PESO TOTALE") : QStringLiteral("FRENO TOTALE"));
 }
 
@@ -1246,7 +1325,7 @@ void TFORMTARATURAPIASTRE::startBtnDettaglioClick()
         for (std::size_t i = 0; i < celle.size(); ++i) {
             if (!celle[i].letta)
                 continue;
-            voltDettaglio[i]->setText(QStringLiteral("%1").arg(qRound(celle[i].millivolt), 4, 10, QLatin1Char('0')));
+            voltDettaglio[i]->setText(testoQuattroCifre(qRound(celle[i].millivolt)));
             if (celle[i].fuoriScala)
                 colora(voltDettaglio[i], "red", "white");
             else

@@ -69,7 +69,9 @@ public:
     QLabel *Label11 = nullptr, *lbvassoio = nullptr;
     QLineEdit *edkgvassoio = nullptr, *edmoltiplicatore = nullptr;
     QLabel *lblPesoKg = nullptr, *lblPesoN = nullptr, *lblTensione = nullptr, *lblValoreAllaCellaKg = nullptr,
-           *labelMoltiplicatore = nullptr;
+           *lblValoreAllaCellaN = nullptr, *labelMoltiplicatore = nullptr;
+    // The unit of the value to write: roller ("Kg", "N") and platform.
+    QLabel *labelUM = nullptr, *labelUnita = nullptr;
     // drift
     QWidget* panelDeriva = nullptr;
     QLabel *mVZero = nullptr, *tensioneDeriva = nullptr, *diffTensioneDeriva = nullptr, *mmDeriva = nullptr;
@@ -179,6 +181,7 @@ private:
     void indietroBtnClick();
     // The detail view's weight ("P") or brake ("F") cells: the chosen switch green.
     void modoDettaglio(const QString& modo);
+    void coloraSwitchDettaglio(bool peso);
     void startBtnDettaglioClick();
     void zeroBtnDettaglioClick();
     void impostaIndirizzoBtnClick();

@@ -49,6 +49,9 @@ bool commutaScheda(TconnectScheda& s, const QString& indirizzo, const QString& g
 
 void cicloLettura(TCADENZA& cadenza, const std::function<bool()>& continua, const std::function<void()>& giro)
 {
+    // The pump of the application's events that begins each round is the cycle's idle
+    // wait on the program clock (a loop reading back to back would pump nothing between
+    // its requests but the board's own waits).
     const auto fine = [&] { return !continua(); };
     while (continua()) {
         if (!cadenza.ciclo(fine))
@@ -263,10 +266,14 @@ TESITO azzeramentoPesoRulli(TconnectScheda& s, const TBANCORULLI& b)
                                  QStringLiteral("Azzeramento celle PESO DX ERRATO"));
             ok = sx && dx;
         } else {
+            // A weight side the parameters do not name (neither "1" nor "2") is not sent to
+            // the board: it fails as a zeroing the board refused.
             const QString l = s.canalePesoTOT.trimmed();
-            ok = (l == QLatin1String("1") || l == QLatin1String("2"))
-                 && lato(b.indirizzo1, l, QStringLiteral("Azzeramento celle PESO eseguito"),
-                         QStringLiteral("Azzeramento celle PESO ERRATO"));
+            if (l == QLatin1String("1") || l == QLatin1String("2"))
+                ok = lato(b.indirizzo1, l, QStringLiteral("Azzeramento celle PESO eseguito"),
+                          QStringLiteral("Azzeramento celle PESO ERRATO"));
+            else
+                logDebug(b, QStringLiteral("Azzeramento celle PESO ERRATO"));
         }
     } else {
         // Up to six attempts, while the reading flag holds, until the right side is zeroed.
@@ -442,17 +449,29 @@ std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& s, const QString& indi
 
 // ---- the board's version ----
 
+void impostaRisoluzione(TconnectScheda& s, const QString& versione, const QString& modello,
+                        const std::function<void(int)>& salva)
+{
+    // One rule for every form that reads a board's version (numeroBitScheda): a form that
+    // stored 16384 for a K2369, K2358, K3369 or K3358 board, whose converter has 65536
+    // steps, would leave every later value of that bench that goes through the converter's
+    // steps off by a factor of four. A "TRU rev5" board of another model keeps the
+    // resolution its parameters gave it.
+    if (versione == QLatin1String("ERRORE"))
+        return;
+    s.NUMEROBIT = numeroBitScheda(versione, modello, s.NUMEROBIT);
+    const QString inizio = versione.left(8);
+    const bool decisa = inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4")
+                        || (inizio == QLatin1String("TRU rev5") && s.NUMEROBIT == 65536);
+    if (salva && decisa)
+        salva(s.NUMEROBIT);
+}
+
 QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const QString& modello,
                              const std::function<void(int)>& salva)
 {
     const QString versione = s.leggiVersione(indirizzo);
-    if (versione == QLatin1String("ERRORE"))
-        return versione;
-    const int prima = s.NUMEROBIT;
-    s.NUMEROBIT = numeroBitScheda(versione, modello, prima);
-    const QString inizio = versione.left(8);
-    if (salva && (inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4") || s.NUMEROBIT != prima))
-        salva(s.NUMEROBIT);
+    impostaRisoluzione(s, versione, modello, salva);
     return versione;
 }
 

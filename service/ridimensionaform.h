@@ -1,8 +1,9 @@
 #pragma once
 // The fonts of a service form after its window was resized: the layouts place and size
-// the controls; the text of each control follows its new size by the rules of
-// taratura.h, never beyond what fits in the control (so a font never makes its control,
-// and the window, grow again).
+// the controls (they stand in for growing each control's position and size by the
+// window's percentages, which a layout does at any size); the text of each control
+// follows its new size by the rules of taratura.h, never beyond what fits in the control
+// (so a font never makes its control, and the window, grow again).
 
 #include "service/taratura.h"
 

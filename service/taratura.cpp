@@ -176,6 +176,18 @@ EsitoRapporto rapportoDeriva(const QString& millimetri, int differenzaMv)
     return {static_cast<double>(mm) / differenzaMv, {}};
 }
 
+std::optional<double> rapportoDaTesto(const QString& testo)
+{
+    const QString t = testo.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const double v = QLocale::c().toDouble(QString(t).replace(QLatin1Char(','), QLatin1Char('.')), &ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
 // ---- the calibration form ----
 
 ModoTaratura modoTaratura(int tipoPfr, int tipoScheda)
@@ -407,6 +419,12 @@ TPIASTRAMOSTRATA TVISTASCHEDEPIASTRE::aggiorna(int i, bool ok, int peso, int fre
     if (i >= 1 && i <= 4)
         m_pesi[static_cast<std::size_t>(i)] = peso;
     return {QString::number(peso), QString::number(freno)};
+}
+
+QString testoQuattroCifre(int valore)
+{
+    const QString cifre = QString::number(std::abs(static_cast<long long>(valore))).rightJustified(4, QLatin1Char('0'));
+    return valore < 0 ? QStringLiteral("-") + cifre : cifre;
 }
 
 QString testoMillimetri(double mm)

@@ -8,7 +8,6 @@
 
 #include "engine/pstrfrenikvr.h"
 
-#include <QRect>
 #include <QSize>
 #include <QString>
 
@@ -109,6 +108,9 @@ struct EsitoRapporto {
     QString messaggio;
 };
 EsitoRapporto rapportoDeriva(const QString& millimetri, int differenzaMv);
+// A ratio as its box holds it, with ',' or '.' as the decimal separator; none when the
+// box is empty or holds no number.
+std::optional<double> rapportoDaTesto(const QString& testo);
 
 // ---- the calibration form ----
 
@@ -215,6 +217,8 @@ private:
     std::array<int, 5> m_pesi{};
 };
 
+// A whole number shown "#0000": at least four digits after the sign.
+QString testoQuattroCifre(int valore);
 // Texts with the system's decimal separator: drift millimetres ("#0.0") and a ratio
 // ("#0.0000").
 QString testoMillimetri(double mm);

@@ -319,10 +319,11 @@ TEST(Menu, OfficialTestAndVerificationNeedSerialCompanyDataAndVat)
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), c.official.join("|").toStdString()) << c.name;
         f.dialogs.clear();
         // Without a missing datum the verification opens the calibration form.
-        // (It tells that the plate line of this installation does not open.)
+        // (It tells, as written, that the plate line of this installation, which has no
+        // name, does not open.)
         ChiudiModali modali;
         f.form.VERIFICAPERIODICA->click();
-        const QString attesi = c.verification.isEmpty() ? "Errore durante la connessione alla porta:" : c.verification.join("|");
+        const QString attesi = c.verification.isEmpty() ? "Errore durante la connessione alla porta: " : c.verification.join("|");
         EXPECT_EQ(f.dialogs.texts().join("|").toStdString(), attesi.toStdString()) << c.name;
         EXPECT_EQ(modali.classi, c.verification.isEmpty() ? QStringList{"TFORMTARATURAPIASTRE"} : QStringList{})
             << c.name;

@@ -408,18 +408,56 @@ TEST_F(ControlliBanco, TestMotoreSoloDestroMemorizzaIlRiferimento)
 
 namespace {
 
-TEST_F(ControlliBanco, CommutazioneCheNonRiesceFermaLaProva)
+// A board that never switches its inputs holds the control, with no motor running, until
+// the operator stops it; no motor starts.
+TEST_F(ControlliBanco, CommutazioneCheNonRiesceTieneLaProvaFinoAlloStop)
 {
     asse(0.001, 9000);
     // The second board never switches its inputs.
     board2.setFault('C', benchsim::BoardFault::outcome(1));
     crea(TCONTROLLI::Attrito);
+    bool inCorso = false;
+    int tentativi = 0;
+    clk.scheduleIn(60000, [&] {
+        inCorso = controlli->INIZIOPROVA;
+        tentativi = log("error.log").count("Tentativo commutazione canale FRENO DESTRO");
+        controlli->F2();
+    });
     controlli->F3();
+    EXPECT_TRUE(inCorso);
+    EXPECT_GT(tentativi, controlli->tentativiCommutazioneMax);
     EXPECT_FALSE(controlli->INIZIOPROVA);
     EXPECT_FALSE(controlli->esito.completata);
     EXPECT_FALSE(avvioDopo(0));
+    EXPECT_EQ(vista.messaggi.last(), "Premere START per iniziare");
+    EXPECT_TRUE(vista.messaggi.contains("PROVA TERMINATA"));
+    EXPECT_FALSE(log("error.log").contains("non riuscita"));
+}
+
+// With the motors running (the brake zeroing that begins the motor/reducer measurement) a
+// board that never switches ends the run after its attempts, the motors stopped.
+TEST_F(ControlliBanco, CommutazioneCheNonRiesceAMotoriAccesiFermaLaProva)
+{
+    asse(4000, 8000, 0.8);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {6000, 0}, {12000, 1200}});
+    crea(TCONTROLLI::MotoreRiduttore);
+    qint64 guasto = -1;
+    std::function<void()> guarda = [&] {
+        if ((board1.uscite() & 0x05) != 0x05) {
+            clk.scheduleIn(20, guarda);
+            return;
+        }
+        guasto = clk.nowMs();
+        board2.setFault('C', benchsim::BoardFault::outcome(1));
+    };
+    clk.scheduleIn(20, guarda);
+    controlli->F3();
+    ASSERT_GE(guasto, 0);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_FALSE(controlli->esito.completata);
+    EXPECT_TRUE(fermataDopo(guasto).has_value());
+    EXPECT_EQ(motori(), 0);
     const QString tracce = log("error.log");
-    EXPECT_EQ(tracce.count("Tentativo commutazione canale FRENO DESTRO"), controlli->tentativiCommutazioneMax);
     EXPECT_TRUE(tracce.contains("Commutazione canale FRENO DESTRO non riuscita"));
 }
 
@@ -592,6 +630,46 @@ TEST_F(ControlliBanco, TestMotoreUnLatoNonLettoNonMostraLaProvaPrecedente)
     EXPECT_EQ(vista.aspetti.value("RPMRULLOSX"), TVISTACONTROLLI::Aspetto::Fallito);
     EXPECT_EQ(controlli->esito.giriSX, 0);
     EXPECT_EQ(motori(), 0);
+}
+
+// The services of a control that record what it stores in the parameter store.
+class ServiziRegistrati : public TSERVIZIPROVA {
+public:
+    QStringList scritture;
+    void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
+};
+
+// The converter's resolution that a board's version decides is stored at every start of a
+// control, also when the client had it already.
+TEST_F(ControlliBanco, LaRisoluzioneDecisaDallaVersioneEMemorizzata)
+{
+    struct Caso {
+        const char* versione;
+        const char* modello;
+        int prima;
+        QStringList scritture;
+        int dopo;
+    };
+    const Caso casi[] = {
+        {"TRU rev4 1.0", "K2340", 16384, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=16384"}, 16384},
+        {"TRU rev3 1.0", "K2369", 16384, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=65536"}, 65536},
+        {"TRU rev5 1.0", "K3358", 65536, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=65536"}, 65536},
+        {"TRU rev2 1.0", "K2340", 4096, {}, 4096},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.versione);
+        board1.config().versione = QString::fromLatin1(k.versione);
+        scheda->NUMEROBIT = k.prima;
+        ServiziRegistrati s;
+        s.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+        s.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(k.modello);
+        TCONTROLLI c(programma, s, *scheda, vista);
+        c.TIPOTEST = TCONTROLLI::Attrito;
+        clk.scheduleIn(1000, [&c] { c.F2(); });
+        c.F3();
+        EXPECT_EQ(s.scritture, k.scritture);
+        EXPECT_EQ(scheda->NUMEROBIT, k.dopo);
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
@@ -148,6 +149,34 @@ TEST_F(FormControlli, ProvafreniNonConnessoDaSolo)
                                          "Premere START per iniziare"}));
     const qint64 nonConnesso = riga.quando("PROVAFRENI NON CONNESSO");
     EXPECT_GE(riga.visti().last().first - nonConnesso, 1950);
+    EXPECT_FALSE(avvioDopo(0));
+}
+
+// The keys "3" and "2" start and stop the control whichever control of the form has the
+// focus: a drop-down with the focus does not take them for a search of its items.
+TEST_F(FormControlli, ITasti3E2ValgonoAncheConUnaTendinaAttiva)
+{
+    TFORMCONTROLLI form(programma, servizi, *scheda, TCONTROLLI::MotoreRiduttore);
+    auto* tendina = form.findChild<QComboBox*>();
+    ASSERT_NE(tendina, nullptr);
+    RigaMessaggi riga(clk, form.findChild<QLabel*>("MESSAGGIOOPERATORETEST"));
+    // A key as the keyboard gives it, with its text.
+    const auto cifra = [tendina](int tasto, const char* testo) {
+        QKeyEvent e(QEvent::KeyPress, tasto, Qt::NoModifier, QString::fromLatin1(testo));
+        QApplication::sendEvent(tendina, &e);
+    };
+    bool inCorso = false;
+    clk.scheduleIn(3000, [&] {
+        inCorso = form.controlli().INIZIOPROVA;
+        cifra(Qt::Key_2, "2");
+    });
+    cifra(Qt::Key_3, "3");   // returns when the control ends
+    EXPECT_TRUE(inCorso);
+    EXPECT_FALSE(line.requests().isEmpty());   // it connected to the boards
+    EXPECT_TRUE(riga.testi().contains("PROVA TERMINATA")) << riga.testi().join(" | ").toStdString();
+    EXPECT_EQ(form.findChild<QLabel*>("MESSAGGIOOPERATORETEST")->text(), "Premere START per iniziare");
+    EXPECT_FALSE(form.controlli().INIZIOPROVA);
+    EXPECT_EQ(tendina->currentIndex(), 0);
     EXPECT_FALSE(avvioDopo(0));
 }
 

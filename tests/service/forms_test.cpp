@@ -17,6 +17,7 @@
 #include "store/database.h"
 #include "store/dm.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontInfo>
@@ -178,7 +179,18 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     // An engine of the plate library left open would share the plate line: deleted first.
     ASSERT_TRUE(apriMotore(*c));
     TFORMTARATURAPIASTRE form(p, s);
+    // Each plate's state shows as its replies come: plate 1 is marked while plate 3 still
+    // waits to be asked.
+    bool primaSegnataPrimaDellaTerza = false;
+    std::function<void()> guarda = [&] {
+        if (form.VUVIVED[1]->text() == "Vuvived collegata" && form.VUVIVED[3]->text() == "Attesa collegamento")
+            primaSegnataPrimaDellaTerza = true;
+        if (form.VUVIVED[4]->text() == "Attesa collegamento" || form.VUVIVED[4]->text() == "----------")
+            clk.scheduleIn(1, guarda);
+    };
+    clk.scheduleIn(1, guarda);
     form.FormActivate();
+    EXPECT_TRUE(primaSegnataPrimaDellaTerza);
     EXPECT_EQ(c->vuvived.handleVuvived, nullptr);
     EXPECT_EQ(form.modo(), ModoTaratura::SchedePiastre);
     EXPECT_EQ(form.VUVIVED[1]->text(), "Vuvived collegata");
@@ -200,6 +212,11 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     EXPECT_EQ(boards.requestsFor(3, "Z1"), 1);
     EXPECT_EQ(boards.requestsFor(3, "Z2"), 1);
     EXPECT_TRUE(dialoghi.texts().isEmpty()) << dialoghi.texts().join("|").toStdString();
+    // A board that refuses both: each refusal in a message of its own, as written.
+    boards.setFault(3, {benchsim::GuastoPiastra::Tipo::Rifiuto});
+    QCoreApplication::sendEvent(&form, &f3);
+    EXPECT_EQ(dialoghi.texts(), (QStringList{"Errore durante l'azzeramento del peso",
+                                             "Errore durante l'azzeramento del freno"}));
 }
 
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
@@ -380,15 +397,17 @@ TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
     QCoreApplication::sendEvent(&form, &f6);
     EXPECT_FALSE(form.PanelZoom->isHidden());
     EXPECT_EQ(form.titoloZoom->text(), "FRENO ANTERIORE DESTRO");
-    // The zero and write buttons are there while the plate is read.
-    bool zeroInLettura = false;
+    // The zero and write buttons come once a press of the reading's button is done.
+    bool zeroInLettura = true;
     clk.schedule(clk.nowMs() + 500, [&] {
-        zeroInLettura = form.BTNZEROPESO->isEnabled() && form.BTNSCRIVIFRENO->isEnabled();
+        zeroInLettura = form.BTNZEROPESO->isEnabled() || form.BTNSCRIVIFRENO->isEnabled();
         form.LbButton1->click();
     });
     EXPECT_FALSE(form.BTNZEROPESO->isEnabled());
     form.LbButton1->click();
-    EXPECT_TRUE(zeroInLettura);
+    EXPECT_FALSE(zeroInLettura);
+    EXPECT_TRUE(form.BTNZEROPESO->isEnabled());
+    EXPECT_TRUE(form.BTNSCRIVIFRENO->isEnabled());
     EXPECT_EQ(form.zoomNewton->text(), "100");
     EXPECT_EQ(form.zoomChili->text(), "10");
     EXPECT_EQ(form.zoomMillivolt->text(), "-");
@@ -465,7 +484,8 @@ TEST_F(RollerBench, RollerWriteAndZeroStopTheRunningReadingThroughItsButton)
 }
 
 // A roller reading leaves the board a second after its START before it switches the
-// board's inputs and reads; a STOP within that second ends it before anything is sent.
+// board's inputs and reads; a STOP within that second ends it before any reading (each
+// press, the STOP too, switches the inputs a second after it).
 TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
 {
     TabellaRulli tabella(QStringLiteral("formrullidbattesa"));
@@ -484,7 +504,8 @@ TEST_F(RollerBench, RollerReadingStartsASecondAfterItsButton)
         form.letturaCanaleRulliBtn->click();   // returns when the reading ends
         EXPECT_EQ(form.letturaCanaleRulliBtn->text(), "START [F4]") << stop;
         if (stop < 1000) {
-            EXPECT_TRUE(line.requests().isEmpty()) << "stopped before the board was switched";
+            EXPECT_EQ(line.count('R'), 0) << "stopped before the first reading";
+            EXPECT_EQ(line.count('C', 1), 2) << "each press switches the inputs";
             continue;
         }
         ASSERT_FALSE(line.requests().isEmpty());
@@ -678,11 +699,26 @@ TEST_F(RollerBench, PlatformKeysAndTheDetailView)
     form.FormActivate();
     ASSERT_FALSE(form.dettaglioBtn->isHidden());
     EXPECT_FALSE(form.ZEROSENSORI->isVisibleTo(&form));
+    // The start-up zeroing of a plate bench's channels leaves the plate boards' marks
+    // blank, black on white, and "Tara Vuvived" enabled.
+    EXPECT_TRUE(form.BTNTARAVUVIVED->isEnabled());
+    for (std::size_t b = 1; b <= 4; ++b) {
+        EXPECT_EQ(form.VUVIVED[b]->text(), "----------") << b;
+        EXPECT_TRUE(form.VUVIVED[b]->styleSheet().contains("background-color:white;color:black")) << b;
+    }
     const auto premi = [&form](int tasto) {
         QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
         QCoreApplication::sendEvent(&form, &k);
     };
     platform::DialogScript dialoghi;
+    // F8 on a plate bench: no brake reference to switch, nothing changes.
+    premi(Qt::Key_F8);
+    EXPECT_TRUE(form.labelMoltiplicatore->text().isEmpty());
+    EXPECT_TRUE(form.visualizzazionePosCalibraFreno.isEmpty());
+    // F3 zeroes the platform channel before "CALIBRA" has enabled its button too.
+    ASSERT_FALSE(form.AzzeramentoVuvivedBtn->isEnabled());
+    premi(Qt::Key_F3);
+    EXPECT_EQ(dialoghi.texts(), QStringList{"Azzeramento eseguito"});
     dialoghi.answer(QMessageBox::Yes);
     form.calibraPiattaforma->click();
     ASSERT_TRUE(form.scriviBtn->isEnabled());
@@ -742,6 +778,151 @@ TEST_F(RollerBench, PlatformKeysAndTheDetailView)
     form.INDIRIZZOPIATTAFORMA->setValue(2);
     EXPECT_FALSE(form.scriviBtn->isEnabled());
     EXPECT_FALSE(form.cancellaPuntiBtn->isEnabled());
+}
+
+} // namespace
+
+namespace {
+
+// Services whose translation marks what it translated.
+class ConTabellaTradotta : public ConTabella {
+public:
+    QString TRADUCI(const QString& testo) override { return "[" + testo + "]"; }
+};
+
+void premiTasto(QWidget& w, int tasto)
+{
+    QKeyEvent k(QEvent::KeyPress, tasto, Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &k);
+}
+
+// The roller panel of a car roller bench: the texts the form translates (its title, the
+// channel's name as the activation gives it, its questions) and those it shows as written
+// (the zeroing's titles, a chosen channel's name, its messages); the units; a brake
+// channel's values at the cell; F8 switching where a brake value refers to.
+TEST_F(RollerBench, RollerPanelTextsUnitsAndBrakeCellValues)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formrullitesti")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    ConTabellaTradotta s;
+    s.t = &dm.TARATURA;
+    s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
+    s.CONFIGURAZIONE.NUMPORTA = 5;
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    TFORMTARATURAPIASTRE form(p, s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();
+    EXPECT_EQ(form.Label1->text(), "[VERIFICA METROLOGICA RULLI]");
+    platform::DialogScript dialoghi;
+    form.visualizzaPuntiTaraturaRulliBtn->click();
+    ASSERT_EQ(dialoghi.texts().size(), 1);
+    EXPECT_EQ(dialoghi.texts().last(), "Non sono ancora stati configurati dei punti di taratura per il[Peso]");
+
+    // "Zero Sensori": its titles as written.
+    QStringList titoli;
+    std::function<void()> guarda = [&] {
+        if (titoli.isEmpty() || titoli.last() != form.Label1->text())
+            titoli << form.Label1->text();
+        if (form.Label1->text() != "VERIFICA METROLOGICA RULLI")
+            clk.scheduleIn(5, guarda);
+    };
+    clk.scheduleIn(1, guarda);
+    premiTasto(form, Qt::Key_F3);
+    EXPECT_EQ(titoli, QStringList{"AZZERAMENTO IN CORSO - ATTENDERE"});
+    EXPECT_EQ(form.Label1->text(), "VERIFICA METROLOGICA RULLI");
+
+    // The unit shown beside the value to write follows the choice.
+    EXPECT_EQ(form.labelUM->text(), "Kg");
+    premiTasto(*form.rgUnitaMisura, Qt::Key_Down);
+    EXPECT_EQ(form.labelUM->text(), "N");
+
+    // The left brake: its name as the item's own, its zoom titled by it.
+    premiTasto(*form.radioGroupCanaliRulli, Qt::Key_Down);
+    ASSERT_EQ(form.radioGroupCanaliRulli->currentIndex(), 1);
+    form.visualizzaPuntiTaraturaRulliBtn->click();
+    EXPECT_EQ(dialoghi.texts().last(), "Non sono ancora stati configurati dei punti di taratura per ilFreno sinistro");
+    premiTasto(form, Qt::Key_F5);
+    EXPECT_EQ(form.titoloZoom->text(), "Freno sinistro");
+    premiTasto(form, Qt::Key_F5);
+
+    // The reset's question translated; a value below 1 refused as written.
+    dialoghi.answer(QMessageBox::Yes);
+    form.taraCanaleBtn->click();
+    EXPECT_TRUE(dialoghi.texts().last().startsWith("[La CALIBRAZIONE dello strumento")) << dialoghi.texts().last().toStdString();
+    form.valorePesoScrittoRulli->setText("0");
+    form.scriviPesoRulliBtn->click();
+    EXPECT_EQ(dialoghi.texts().last(), "Inserire un valore > 0");
+
+    // A brake read: the values at the cell, kilograms and newton, each in its label.
+    line.scenario().set(benchsim::quantity::frenoSX, 440);
+    QString kg, newton;
+    bool visibili = false;
+    clk.schedule(clk.nowMs() + 4000, [&] {
+        kg = form.lblValoreAllaCellaKg->text();
+        newton = form.lblValoreAllaCellaN->text();
+        visibili = form.lblValoreAllaCellaKg->isVisibleTo(&form) && form.lblValoreAllaCellaN->isVisibleTo(&form);
+        premiTasto(form, Qt::Key_F4);
+    });
+    premiTasto(form, Qt::Key_F4);   // returns when the reading ends
+    EXPECT_TRUE(visibili);
+    bool okKg = false, okN = false;
+    const int cellaKg = kg.toInt(&okKg), cellaN = newton.toInt(&okN);
+    ASSERT_TRUE(okKg && okN) << kg.toStdString() << " " << newton.toStdString();
+    EXPECT_GT(cellaKg, 0);
+    EXPECT_NEAR(cellaN, cellaKg * 9.81, 9.81);
+
+    // F8: the brake value's reference from the cell to the roller's periphery and back.
+    EXPECT_EQ(form.visualizzazionePosCalibraFreno, "CELLA");
+    premiTasto(form, Qt::Key_F8);
+    EXPECT_EQ(form.visualizzazionePosCalibraFreno, "RULLO");
+    EXPECT_EQ(form.posizioneBtn->text(), "RULLO [F8]");
+    EXPECT_EQ(form.labelMoltiplicatore->text(), "[VALORE ALLA PERIFERIA DEL RULLO]");
+    premiTasto(form, Qt::Key_F8);
+    EXPECT_EQ(form.visualizzazionePosCalibraFreno, "CELLA");
+    EXPECT_EQ(form.posizioneBtn->text(), "CELLA [F8]");
+}
+
+} // namespace
+
+namespace {
+
+// The drift plate: its zero when the panel opens, the reading that takes the ratios from
+// their boxes as they are typed (',' or '.'), and a ratio set from known millimetres.
+TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
+{
+    TabellaRulli tabella(QStringLiteral("formderiva"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.INDIRIZZOMOTORI = QStringLiteral("1");
+    tabella.s.RAPPORTOVOLTMM = 0.02;
+    tabella.s.RAPPORTOVOLTMM2 = 0.03;
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    form.btnDeriva->click();
+    const int zero = form.mVZero->text().toInt();
+    ASSERT_FALSE(form.mVZero->text().isEmpty());
+
+    line.scenario().set(benchsim::quantity::potenziometro, 1000);
+    form.rapportoVoltMM->setText(QStringLiteral("0,05"));
+    QString differenza, millimetri;
+    clk.schedule(clk.nowMs() + 1000, [&] {
+        differenza = form.diffTensioneDeriva->text();
+        millimetri = form.mmDeriva->text();
+        form.startDeriva->click();
+    });
+    form.startDeriva->click();   // returns when the reading ends
+    const int diff = differenza.toInt();
+    ASSERT_GT(diff, 0) << differenza.toStdString() << " zero " << zero;
+    EXPECT_EQ(millimetri, testoMillimetri(diff * 0.05));
+    EXPECT_EQ(form.startDeriva->text(), "START");
+
+    form.edMMCalibSX->setText(QStringLiteral("10"));
+    form.setRapportoSX->click();
+    EXPECT_DOUBLE_EQ(tabella.s.RAPPORTOVOLTMM, 10.0 / diff);
+    EXPECT_DOUBLE_EQ(p.rapportoMillivoltMillimetri, 10.0 / diff);
+    EXPECT_EQ(form.rapportoVoltMM->text(), testoRapporto(10.0 / diff));
+    EXPECT_DOUBLE_EQ(tabella.s.RAPPORTOVOLTMM2, 0.03);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 
 #include <QElapsedTimer>
 
+#include <tuple>
+
 using benchsim::BoardFault;
 using namespace benchsim::quantity;
 
@@ -297,6 +299,17 @@ TEST_F(Taratura, ConverterResolutionFromTheVersion)
         EXPECT_EQ(versioneERisoluzione(*c, "1", k.modello, [&](int n) { salvato = n; }), k.versione);
         EXPECT_EQ(c->NUMEROBIT, k.atteso) << k.versione << k.modello;
         EXPECT_EQ(salvato, k.salvato ? k.atteso : 0);
+    }
+    // A "TRU rev5" board of a model with 65536 steps: stored also when the client had it;
+    // of another model: the resolution its parameters gave, nothing stored.
+    for (const auto& [modello, prima, salvare] :
+         {std::tuple<const char*, int, int>{"K3358", 65536, 65536}, {"K2340 LD", 4096, 0}}) {
+        c->NUMEROBIT = prima;
+        board1.config().versione = QStringLiteral("TRU rev5 1.0");
+        int salvato = 0;
+        versioneERisoluzione(*c, "1", modello, [&](int n) { salvato = n; });
+        EXPECT_EQ(c->NUMEROBIT, prima) << modello;
+        EXPECT_EQ(salvato, salvare) << modello;
     }
     board1.setFault('V', BoardFault::silence());
     c->NUMEROBIT = 4096;

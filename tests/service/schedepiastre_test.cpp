@@ -74,12 +74,12 @@ TEST_F(ComandiPiastre, ZeroingMessages)
 {
     EXPECT_EQ(cmd.zeroPeso(1), "Azzeramento peso eseguito");
     EXPECT_EQ(cmd.zeroFreno(1), "Azzeramento freno eseguito");
-    EXPECT_EQ(cmd.zeroSensori(1), "");
+    EXPECT_TRUE(cmd.zeroSensori(1).isEmpty());
     EXPECT_EQ(boards.zeroings(1, 1), 2);
     EXPECT_EQ(boards.zeroings(1, 2), 2);
     boards.setFault(2, {GuastoPiastra::Tipo::Rifiuto});
     EXPECT_EQ(cmd.zeroPeso(2), "Errore durante l'azzeramento del peso");
-    EXPECT_EQ(cmd.zeroSensori(2), "Errore durante l'azzeramento del peso\nErrore durante l'azzeramento del freno");
+    EXPECT_EQ(cmd.zeroSensori(2), (QStringList{"Errore durante l'azzeramento del peso", "Errore durante l'azzeramento del freno"}));
     boards.setFault(3, {GuastoPiastra::Tipo::Silenzio});
     EXPECT_EQ(cmd.zeroFreno(3), "");   // no reply: nothing to say
 }

@@ -146,6 +146,16 @@ TEST(LettureDiTaratura, CellMillivolts)
     EXPECT_DOUBLE_EQ(millivoltCella(100, 0), 0);   // no resolution configured: no division
 }
 
+TEST(LettureDiTaratura, FourDigitMillivolts)
+{
+    const struct {
+        int mv;
+        const char* testo;
+    } casi[] = {{0, "0000"}, {499, "0499"}, {3500, "3500"}, {12345, "12345"}, {-12, "-0012"}};
+    for (const auto& c : casi)
+        EXPECT_EQ(testoQuattroCifre(c.mv), c.testo) << c.mv;
+}
+
 TEST(Azzeramento, MeanOfTheGoodReadingsOnly)
 {
     TZEROMEDIO z;
@@ -166,6 +176,11 @@ TEST(Deriva, MillimetresAndRatios)
     ASSERT_TRUE(r.rapporto);
     EXPECT_DOUBLE_EQ(*r.rapporto, 0.05);
     EXPECT_EQ(testoRapporto(*r.rapporto), "0" + virgola + "0500");
+    // A ratio's box read back with either separator; empty or no number: none.
+    EXPECT_DOUBLE_EQ(rapportoDaTesto(" 0,0500").value_or(-1), 0.05);
+    EXPECT_DOUBLE_EQ(rapportoDaTesto("0.07").value_or(-1), 0.07);
+    for (const char* t : {"", "  ", "abc"})
+        EXPECT_FALSE(rapportoDaTesto(QString::fromLatin1(t))) << t;
     for (const auto& [mm, diff] : {std::pair<QString, int>{"10", 0}, {"", 40}, {"dieci", 40}}) {
         const EsitoRapporto rifiuto = rapportoDeriva(mm, diff);
         EXPECT_FALSE(rifiuto.rapporto) << mm.toStdString() << diff;
