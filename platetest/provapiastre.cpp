@@ -911,8 +911,8 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
     PROVAVALIDA = riepilogoPasso.PROVAVALIDA;
     PROVAREGOLARE = riepilogoPasso.PROVAREGOLARE;
     if (!PROVAVALIDA) {
-        VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, " ");
-        VISUALIZZA_PULSANTI("F1 - RIPETI", " ", " ", "F4 - USCITA");
+        VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, QString());
+        VISUALIZZA_PULSANTI("F1 - RIPETI", QString(), QString(), "F4 - USCITA");
     }
     vista.mostraRiepilogoPasso(riepilogoPasso, PROVAVALIDA);
     traccia(QStringLiteral("Fine Visualizza riepilogo"));

@@ -532,6 +532,11 @@ TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo
         }
         if (!c.valida) {
             EXPECT_EQ(r.avvioTesto2, QStringLiteral("Velocit\u00e0 inferiore a 10 Km/h"));
+            // The repeat is asked for on the start panel, its third line empty, with F1 and F4.
+            EXPECT_TRUE(vista.mostrato(QStringLiteral("Frenata non valida|Velocit\u00e0 inferiore a 10 Km/h|")))
+                << vista.testi.join("\n").toStdString();
+            const std::array<QString, 4> ripeti{"F1 - RIPETI", "", "", "F4 - USCITA"};
+            EXPECT_TRUE(vista.pulsanti.contains(ripeti));
         }
         // The car drives off before the next test zeroes the plates.
         clk.advance(10000);
