@@ -32,6 +32,9 @@ public:
 
 protected:
     bool consegnaInArchiviazione() const override { return false; }
+    // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
+    // for the protocol-100 files of F4, which archive it with them.
+    QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
     bool pdfConStampa() const override { return true; }
     // F2 archives the layout-200 file with its PDF whatever the network protocol: the
     // protocol-100 files are made by F4 alone.

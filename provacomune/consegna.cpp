@@ -109,10 +109,11 @@ void TCONSEGNA::aggiornaCopiaVeicolo() const
         copia(sorgente, imp.CARTELLALAVORO + "/" + v.TARGA + ".AC2");
 }
 
-void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto) const
+void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto,
+                                const QStringList& estensioni) const
 {
     bool archiviato = false, fallito = false;
-    for (const char* est : {".AC2", ".ACC"}) {
+    for (const QString& est : estensioni) {
         const QString sorgente = lavoro(nome + est);
         if (!esiste(sorgente))
             continue;
@@ -257,11 +258,14 @@ void TCONSEGNA::archivia()
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     Attendi(500);
+    // The report reads the work copy of the vehicle file: it is made before that copy moves
+    // into the archive, so it never lacks the vehicle's data when the booking is no longer
+    // in the output folder to be copied again.
     if (pdfInArchivio()) {
         aggiornaCopiaVeicolo();
         referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
     }
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloInArchiviazione());
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copia(pfr, cartellaArchivio() + "/" + v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);

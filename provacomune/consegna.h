@@ -20,6 +20,7 @@
 #include "stato/records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -125,6 +126,9 @@ protected:
     // Protocol 200's F2 also signs and delivers the brake-test file (the plate test leaves
     // delivery to F4).
     virtual bool consegnaInArchiviazione() const { return true; }
+    // The work copies of the vehicle file (<TARGA> with these extensions) that protocol
+    // 200's F2 moves into the archive.
+    virtual QStringList veicoloInArchiviazione() const { return {".AC2", ".ACC"}; }
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;
@@ -144,9 +148,11 @@ private:
     // when the folder, the key or the signature is missing or the copy fails.
     bool firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const;
     QString lavoro(const QString& nome) const;
-    // Moves W/<nome>.AC2 and W/<nome>.ACC, when present, into the archive; a failed copy,
-    // or a `richiesto` vehicle file that is in neither form, shows `messaggioErrore` once.
-    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto = false) const;
+    // Moves W/<nome> with each extension given (".AC2" and ".ACC" unless told), when present,
+    // into the archive; a failed copy, or a `richiesto` vehicle file that is in none of them,
+    // shows `messaggioErrore` once.
+    void archiviaVeicolo(const QString& nome, const QString& messaggioErrore, bool richiesto = false,
+                         const QStringList& estensioni = {".AC2", ".ACC"}) const;
     void fileFacoltativo();
     void protocollo100();
     void sorgenteAlternativa();
