@@ -555,10 +555,14 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     else if (v.NRUOTE == 4 && motoCat)
         r.immagineVeicolo = QStringLiteral("QUADALTO.BMP");
 
-    // Sides without a wheel, zeroed in the records first so the table shows what is kept;
-    // their cells are emptied (row 1 and row 2, left and right).
     TRISULTATIASSE& a = RV[1];
     TRISULTATIASSE& b = RV[q];
+    // The total mass: the four dynamic loads as the records hold them before a side without
+    // a wheel is emptied.
+    const long long totale = static_cast<long long>(a.PESODINSX) + a.PESODINDX + b.PESODINSX + b.PESODINDX;
+
+    // Sides without a wheel, zeroed in the records first so the table shows what is kept;
+    // their cells are emptied (row 1 and row 2, left and right).
     std::array<std::array<bool, 2>, 2> vuoto{};
     if (v.NRUOTE == 2) {
         if (a.PESODINDX > 100 && b.PESODINDX > 100) {
@@ -651,7 +655,6 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     const bool ped2Rosso = motoCat && !pedale ? (b.PED2 <= 10 || (b.PED1 <= 10 && cc)) : b.PED1 <= 10;
     r.PED2.giudizio = ped2Rosso ? TGIUDIZIO::NonSuperato : TGIUDIZIO::NonGiudicato;
 
-    const long long totale = static_cast<long long>(a.PESODINSX) + a.PESODINDX + b.PESODINSX + b.PESODINDX;
     r.PESOTOTALEN.testo = n(totale);
     r.PESOTOTALEKG.testo = n(std::llround(double(totale) / 9.81));
 
