@@ -111,8 +111,10 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
 void TPROVAPIASTRE::archiviaRevisione()
 {
     QString errore;
-    if (!ARCHIVIA_REVISIONE(programma.EXE_DIR, programma.VEICOLOINESAME.TARGA, DATIGRAFICIASSE, piano.TOTPROVEDAFARE, &errore))
-        traccia(QStringLiteral("Errore durante l'archiviazione dei file PFR-PES ") + errore);
+    if (!ARCHIVIA_REVISIONE(programma.EXE_DIR, programma.VEICOLOINESAME.TARGA, DATIGRAFICIASSE, piano.TOTPROVEDAFARE, &errore)) {
+        traccia(QStringLiteral("Errore durante l'archiviazione dei file PFR-PES"));
+        traccia(errore);
+    }
 }
 
 void TPROVAPIASTRE::archiviaPredefinito()

@@ -1252,6 +1252,8 @@ void TPROVAPIASTRE::RICEVUTITRIGGERVUVIVED(quint8 codice)
     case 'K': case 'L':
         FLAGTRIGGER = true;
         traccia(QStringLiteral("Flag Trigger Attivo"));
+        // The keys pressed meanwhile are taken now.
+        clk().wait(0);
         break;
     case 'O': case 'P':
         if (!rimorchio)

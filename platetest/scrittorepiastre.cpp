@@ -313,6 +313,9 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
     }
 
     const QString& c = v.CATEGORIAINT;
+    // A parking section for each axle whose parking brake was tested: without the parking
+    // test there is no parking record, and the entry after the axle's service record is the
+    // next axle's service run, whose forces a section would give as parking forces.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const int k = slotStazionamento(a);
         if (k == 0)
