@@ -32,6 +32,11 @@ public:
 
 protected:
     bool consegnaInArchiviazione() const override { return false; }
+    // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
+    // for the protocol-100 files of F4, which archive it with them.
+    QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
+    // A truck's report is made as any other vehicle's (F3 prints it and keeps its PDF, F2
+    // exports it): a key that asks for the report never ends with nothing made.
     bool pdfConStampa() const override { return true; }
     // F2 archives the layout-200 file with its PDF whatever the network protocol: the
     // protocol-100 files are made by F4 alone.
@@ -108,8 +113,10 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
 void TPROVAPIASTRE::archiviaRevisione()
 {
     QString errore;
-    if (!ARCHIVIA_REVISIONE(programma.EXE_DIR, programma.VEICOLOINESAME.TARGA, DATIGRAFICIASSE, piano.TOTPROVEDAFARE, &errore))
-        traccia(QStringLiteral("Errore durante l'archiviazione dei file PFR-PES ") + errore);
+    if (!ARCHIVIA_REVISIONE(programma.EXE_DIR, programma.VEICOLOINESAME.TARGA, DATIGRAFICIASSE, piano.TOTPROVEDAFARE, &errore)) {
+        traccia(QStringLiteral("Errore durante l'archiviazione dei file PFR-PES"));
+        traccia(errore);
+    }
 }
 
 void TPROVAPIASTRE::archiviaPredefinito()

@@ -642,13 +642,6 @@ void TFORMPROVAPIASTRE::closeEvent(QCloseEvent* e)
     QDialog::closeEvent(e);
 }
 
-void TFORMPROVAPIASTRE::mousePressEvent(QMouseEvent* e)
-{
-    if (PANELIMMAGINETARGA->isVisible())
-        PANELIMMAGINETARGA->hide();
-    QDialog::mousePressEvent(e);
-}
-
 void TFORMPROVAPIASTRE::mostraTesti(const QString& t1, const QString& t2, const QString& t3)
 {
     const std::array<QString, 3> t{t1, t2, t3};

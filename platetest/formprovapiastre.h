@@ -156,7 +156,6 @@ protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
     // Fonts follow the size of their labels.
     void resizeEvent(QResizeEvent* e) override;
 

@@ -358,6 +358,11 @@ void TPROVAPIASTRE::Image1Click()
 {
     RIEPILOGOGRAFICO = true;
     vista.vistaGrafico(true);
+    // The step summary's panel comes back as it stands, its values hidden: its checks are
+    // not made again. A finished test's plan stands past its last run, so they would judge
+    // an empty step on the last run's speed and could put "Frenata non valida" with its keys
+    // over the graph of a test that passed; the verdicts they give are read by no key once
+    // the test has finished.
     vista.mostraRiepilogoPasso(riepilogoPasso, true);
     VISUALIZZA_GRAFICO(1);
     auto descrizione = [this](int voce) {
@@ -377,5 +382,7 @@ void TPROVAPIASTRE::PANTSXClick(int canale)
 
 bool TPROVAPIASTRE::SalvaGrafico1Click()
 {
+    // The program folder stands in for the root of the system drive, where the Windows
+    // layout kept this file.
     return vista.salvaGrafico(QDir(programma.EXE_DIR).filePath(QStringLiteral("PROVAGRAFICO.PRV")));
 }

@@ -207,7 +207,10 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
         memorizza(3, c1, r.dissPost, pedali(c1), true);
     }
     // The same computations and step summary as every other path; the library gave the
-    // imbalances already.
+    // imbalances already. The efficiencies are computed whatever the board kind: without
+    // them the summary of a bench whose board kind is not 0 would judge this run on the
+    // efficiencies of the run before. The graph is drawn for a valid run: an invalid run's
+    // summary panel, which carries it, stays hidden behind the request to repeat.
     calcoliERiepilogoPasso(false, std::isfinite(r.velocita) ? r.velocita : 0.0f, t);
     if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
         NASCONDI_PULSANTI();
@@ -254,6 +257,8 @@ double TPROVAPIASTRE::FORZA_ESTRAPOLATA_PNEUMATICO(const QString& lato) const
 bool TPROVAPIASTRE::carica_prova()
 {
     constexpr int kCampioni = 500;
+    // The program folder stands in for the root of the system drive, where the Windows
+    // layout kept the recorded run.
     QFile f(QDir(programma.EXE_DIR).filePath(QStringLiteral("prova1.prv")));
     // A replay file is a few tens of kilobytes; a larger one is not a recorded run.
     if (!f.open(QIODevice::ReadOnly) || f.size() > 16 * 1024 * 1024) {
@@ -261,6 +266,8 @@ bool TPROVAPIASTRE::carica_prova()
         return false;
     }
     const std::vector<CellInfo_PstrFreniKvr> campioni = campioniProvaRegistrata(leggiProvaRegistrata(f.readAll()), kCampioni);
+    // A file of fewer than 500 samples would be read past its last line: it is refused with
+    // a message, before the library sees anything.
     if (campioni.empty()) {
         vista.messaggio(TRADUCI("Campioni insufficienti nel file della prova"));
         return false;

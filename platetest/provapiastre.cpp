@@ -946,8 +946,8 @@ void TPROVAPIASTRE::calcoliERiepilogoPasso(bool dissimmetria, float velocita, in
     PROVAVALIDA = riepilogoPasso.PROVAVALIDA;
     PROVAREGOLARE = riepilogoPasso.PROVAREGOLARE;
     if (!PROVAVALIDA) {
-        VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, " ");
-        VISUALIZZA_PULSANTI("F1 - RIPETI", " ", " ", "F4 - USCITA");
+        VISUALIZZA_AVVIOPROVA(riepilogoPasso.avvioTesto1, riepilogoPasso.avvioTesto2, QString());
+        VISUALIZZA_PULSANTI("F1 - RIPETI", QString(), QString(), "F4 - USCITA");
     }
     vista.mostraRiepilogoPasso(riepilogoPasso, PROVAVALIDA);
     traccia(QStringLiteral("Fine Visualizza riepilogo"));
@@ -1302,6 +1302,8 @@ void TPROVAPIASTRE::RICEVUTITRIGGERVUVIVED(quint8 codice)
     case 'K': case 'L':
         FLAGTRIGGER = true;
         traccia(QStringLiteral("Flag Trigger Attivo"));
+        // The keys pressed meanwhile are taken now.
+        clk().wait(0);
         break;
     case 'O': case 'P':
         if (!rimorchio)
@@ -1424,6 +1426,13 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
+        // The photo of the photo button stood in for the final summary: it comes back with
+        // its keys, as after F4, or the form would be left blank with F4 alone, which ends
+        // the test and sends its files.
+        if (PROVATERMINATA) {
+            vista.riportaRiepilogoFinale();
+            VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+        }
         return;
     }
     if (RIEPILOGOGRAFICO) {

@@ -107,6 +107,20 @@ QString riga(const TTRADUCI& t, const QString& testo, const QString& valore, con
     return tr(t, testo) + valore + QLatin1Char('(') + soglia + QLatin1Char(')');
 }
 
+// The records of the second axle's service run and of the parking run, as the summaries
+// read them. The multi-plate truck bench lays its records out axle by axle and keeps axle
+// 1's parking place right after its service record whether or not the parking test runs:
+// there the second axle is record 3 and axle 1's parking record is record 2. Read with the
+// single-row roles (second axle 2, parking 3), the service run of such a truck would be
+// judged on the empty parking place ("Peso statico non rilevato", so the truck could never
+// finish) and its parking run on the second axle's service record.
+TRUOLIRECORD ruoliRiepilogo(const TPROGRAMMA& p)
+{
+    if (p.impiantoMultivuvived && !p.MONOASSE && stazionamentoDopoServizio(p, 1))
+        return {3, 2};
+    return ruoliRecord(p);
+}
+
 } // namespace
 
 QString testoVelocita(double kmh)
@@ -142,7 +156,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
     const bool autoCat = cat == QLatin1String("AUTO"), motoCat = cat == QLatin1String("MOTO");
     const bool carroCat = cat == QLatin1String("AUTOCARRO");
     const bool bancoCarro = p.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
-    const TRUOLIRECORD ruoli = ruoliRecord(p);
+    const TRUOLIRECORD ruoli = ruoliRiepilogo(p);
     const int asse = piano.NUMASSEINCORSO;
     const int ktot = std::clamp(piano.PROVATOTINCORSO, 1, 10);
     auto n = [](int x) { return QString::number(x); };
@@ -328,7 +342,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
         invalida(QStringLiteral("Frenata brusca, dati non sufficienti."));
 
     const bool interoVeicolo = !p.MONOASSE && !p.GRUPPOASSI && !p.RUOTAPERUOTA;
-    std::vector<int> campo{1, 2};
+    // The whole vehicle's service run: axle 1 and the second axle's record.
+    std::vector<int> campo{1, ruoli.secondoAsse};
     if (staz && !p.LATOPERLATO) {
         if (v.FRENOSTAZ.contains(QLatin1Char('1')))
             campo = {1};
@@ -528,7 +543,7 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     auto n = [](long long x) { return QString::number(x); };
     TRIEPILOGOFINALE r;
     r.compilato = true;
-    const TRUOLIRECORD ruoli = ruoliRecord(p);
+    const TRUOLIRECORD ruoli = ruoliRiepilogo(p);
     const int q = ruoli.secondoAsse, s = ruoli.stazionamento;
     const bool motoCat = v.CATEGORIA == QLatin1String("MOTO"), autoCat = v.CATEGORIA == QLatin1String("AUTO");
     if (v.NRUOTE == 4 && autoCat)
@@ -540,10 +555,14 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     else if (v.NRUOTE == 4 && motoCat)
         r.immagineVeicolo = QStringLiteral("QUADALTO.BMP");
 
-    // Sides without a wheel, zeroed in the records first so the table shows what is kept;
-    // their cells are emptied (row 1 and row 2, left and right).
     TRISULTATIASSE& a = RV[1];
     TRISULTATIASSE& b = RV[q];
+    // The total mass: the four dynamic loads as the records hold them before a side without
+    // a wheel is emptied.
+    const long long totale = static_cast<long long>(a.PESODINSX) + a.PESODINDX + b.PESODINSX + b.PESODINDX;
+
+    // Sides without a wheel, zeroed in the records first so the table shows what is kept;
+    // their cells are emptied (row 1 and row 2, left and right).
     std::array<std::array<bool, 2>, 2> vuoto{};
     if (v.NRUOTE == 2) {
         if (a.PESODINDX > 100 && b.PESODINDX > 100) {
@@ -636,7 +655,6 @@ TRIEPILOGOFINALE riepilogoFinalePiastre(TRISULTATIASSETOTALE& RV, const TPROGRAM
     const bool ped2Rosso = motoCat && !pedale ? (b.PED2 <= 10 || (b.PED1 <= 10 && cc)) : b.PED1 <= 10;
     r.PED2.giudizio = ped2Rosso ? TGIUDIZIO::NonSuperato : TGIUDIZIO::NonGiudicato;
 
-    const long long totale = static_cast<long long>(a.PESODINSX) + a.PESODINDX + b.PESODINSX + b.PESODINDX;
     r.PESOTOTALEN.testo = n(totale);
     r.PESOTOTALEKG.testo = n(std::llround(double(totale) / 9.81));
 

@@ -58,7 +58,9 @@ int TSCRITTOREREFERTIPIASTRE::slotServizio(int n) const
     // the parking test was run (the truck summary and the efficiencies walk them so): every
     // file takes an axle after a parking axle from its own record, never from the empty
     // parking place, so that its forces and weights, and the weight total, are the
-    // summary's. Elsewhere a parking place exists only where the plan has the parking run.
+    // summary's. Elsewhere a parking place exists only where the plan has the parking run:
+    // counted without it, an axle after a parking axle would be read from the next axle's
+    // record, or from an empty one, and the weight total would miss an axle.
     const bool conStaz = risultatiPerAsse()
                          || (programma.STAZIONAMENTO
                              && (fileInCorso != TFILEREFERTO::PFR200 || programma.MONOASSE || programma.RUOTAPERUOTA));
@@ -313,6 +315,9 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
     }
 
     const QString& c = v.CATEGORIAINT;
+    // A parking section for each axle whose parking brake was tested: without the parking
+    // test there is no parking record, and the entry after the axle's service record is the
+    // next axle's service run, whose forces a section would give as parking forces.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const int k = slotStazionamento(a);
         if (k == 0)

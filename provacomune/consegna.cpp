@@ -280,11 +280,14 @@ void TCONSEGNA::archivia()
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     Attendi(500);
+    // The report reads the work copy of the vehicle file: it is made before that copy moves
+    // into the archive, so it never lacks the vehicle's data when the booking is no longer
+    // in the output folder to be copied again.
     if (pdfInArchivio()) {
         aggiornaCopiaVeicolo();
         referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
     }
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr);
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloInArchiviazione());
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);

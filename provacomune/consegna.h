@@ -20,6 +20,7 @@
 #include "stato/records.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -138,6 +139,9 @@ protected:
     virtual QStringList veicoloArchiviatoInUscita(int /*protocollo*/) const { return {".AC2", ".ACC"}; }
     // After the brake-test file was delivered (and the work copy deleted).
     virtual void dopoConsegna() {}
+    // The work copies of the vehicle file (<TARGA> with these extensions) that protocol
+    // 200's F2 moves into the archive.
+    virtual QStringList veicoloInArchiviazione() const { return {".AC2", ".ACC"}; }
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;

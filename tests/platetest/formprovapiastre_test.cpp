@@ -451,8 +451,8 @@ TEST(FormProvaPiastre, EveryCurveOfTheGraphLiesInsideItsArea)
 }
 
 // The photo button of the final summary puts the plate photo in the summary's place; F4
-// takes the photo away and gives the final summary back with its four keys (a blank form
-// otherwise). A photo that matched, shown during a step, goes on with the test on F4, the
+// or F3 takes the photo away and gives the final summary back with its four keys (a blank
+// form otherwise); a click on the photo does nothing. A photo that matched, shown during a step, goes on with the test on F4, the
 // title taken off the screen.
 TEST(FormProvaPiastre, F4AfterThePhotoButtonShowsTheFinalSummaryAgain)
 {
@@ -479,6 +479,18 @@ TEST(FormProvaPiastre, F4AfterThePhotoButtonShowsTheFinalSummaryAgain)
     EXPECT_EQ(form.PULSANTE[3]->text(), QStringLiteral("F4 - USCITA"));
     EXPECT_TRUE(form.TITOLO->isVisible());
     EXPECT_TRUE(p.PROVATERMINATA) << "the test is still on its summary";
+
+    // A click on the photo does nothing; F3 takes it away and gives the summary back too.
+    QTest::mouseClick(form.fotoButton, Qt::LeftButton);
+    QTest::mouseClick(form.PANELIMMAGINETARGA, Qt::LeftButton);
+    EXPECT_TRUE(form.PANELIMMAGINETARGA->isVisible());
+    EXPECT_FALSE(form.RIEPILOGOFINALE->isVisible());
+    QTest::keyClick(&form, Qt::Key_F3);
+    EXPECT_FALSE(form.PANELIMMAGINETARGA->isVisible());
+    EXPECT_TRUE(form.RIEPILOGOFINALE->isVisible());
+    EXPECT_EQ(form.PULSANTE[0]->text(), QStringLiteral("F1 - RIPETI"));
+    EXPECT_EQ(form.PULSANTE[2]->text(), QStringLiteral("F3 - STAMPA"));
+    EXPECT_TRUE(p.PROVATERMINATA);
 
     // A matched photo during a step.
     p.PROVATERMINATA = false;

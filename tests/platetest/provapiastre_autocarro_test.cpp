@@ -343,6 +343,51 @@ TEST_F(ProvaAutocarroMultipiastra, WithoutTheParkingTestTheFilesShowTheAxlesOfTh
     EXPECT_FALSE(pfr100.join("\n").contains("DettagliFrenoStazionamentoAsse_"));
 }
 
+// A two-axle truck with the parking brake on axle 1: the multi-plate bench keeps axle 1's
+// parking place right after its service record, so axle 2's service record is record 3.
+// Every run is judged on the records the run filled (the service run on axles 1 and 2, the
+// parking run on axle 1), with or without the parking test, and the truck finishes with
+// axle 2 on its summary.
+TEST_F(ProvaAutocarroMultipiastra, ParkingOnTheFirstAxleKeepsEveryRunValid)
+{
+    for (const bool stazionamento : {false, true}) {
+        SCOPED_TRACE(stazionamento ? "with the parking test" : "without the parking test");
+        programma.STAZIONAMENTO = stazionamento;
+        programma.VEICOLOINESAME.FRENOSTAZ = "1";
+        vista = OperatorePiastre{};
+        passaggi = 0;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            ++passaggi;
+            const bool parcheggio = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO;
+            benchsim::PassaggioAutocarro a;
+            a.ingressoMs = clk.nowMs() + 1500;
+            // The parking run brakes axle 1 alone.
+            a.assi = {{2500, parcheggio ? 900.0 : 1500.0, 0.0}, {2000, parcheggio ? 0.0 : 1200.0, 4.0}};
+            benchsim::passaggioAutocarro(line.scenario(), a);
+        };
+        eseguiAvanzando(clk, *p, vista, 900000);
+        vista.suTesto = nullptr;
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(passaggi, p->piano.TOTPROVEDAFARE) << "every run valid at the first passage";
+        EXPECT_FALSE(vista.testi.join("\n").contains("Frenata non valida")) << vista.testi.join("\n").toStdString();
+        for (const TRIEPILOGOPASSOPIASTRE& r : vista.passi)
+            EXPECT_TRUE(r.PROVAVALIDA && r.PROVAREGOLARE) << r.MESSVELOCITA.testo.toStdString();
+        const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
+        EXPECT_NEAR(r[3].FRENOSX, 1200 * 9.81, 800) << "axle 2 after axle 1's parking place";
+        const TRIEPILOGOFINALE& f = vista.finale;
+        ASSERT_EQ(f.righe.size(), 2u);
+        EXPECT_EQ(f.righe[1].passo, 3);
+        EXPECT_EQ(f.righeStaz.size(), stazionamento ? 1u : 0u);
+        if (stazionamento) {
+            EXPECT_NEAR(r[2].FRENOSX, 900 * 9.81, 500) << "axle 1's parking record";
+        }
+    }
+}
+
 // An air-braked truck with extrapolated forces: the line pressures the bench reads with the
 // plates carry each axle's peak force to the reference pressure, and the summary shows the
 // extrapolated efficiency and the highest line pressure; the efficiency it judges is the one

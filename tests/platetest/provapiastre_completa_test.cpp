@@ -351,6 +351,30 @@ TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
 INSTANTIATE_TEST_SUITE_P(CopiaVeicolo, Protocollo100Piastre, ::testing::Bool(),
                          [](const auto& info) { return std::string(info.param ? "Presente" : "Mancante"); });
 
+// F2 before F4 in protocol 100: F2 archives the layout-200 file with the booking's ".AC2"
+// copy only, so the ".ACC" copy is still in the work folder for F4, which archives it with
+// the protocol-100 files and says nothing failed.
+TEST_F(ProvaCompletaPiastre, F2LeavesTheAccCopyForTheExitOfProtocol100)
+{
+    const QString uscita = home + "/uscita", pes = home + "/uscitapes";
+    QDir().mkpath(pes);
+    ServiziFilePiastre sf;
+    ufficiale(sf, 100, "100123", uscita);
+    programma.MCTC_DIR_OUT_PES = pes;
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.ACC", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    auto p = eseguiFinoAlRiepilogo(sf);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(2);
+    EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo.")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/AB123CD.ACC")) << "F2 archives the .AC2 copy only";
+    p->tastoCifra(4);
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 0) << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/AB123CD.ACC"));
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.ACC"));
+    EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
+}
+
 TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
 {
     using G = benchsim::CameraScript::Guasto;
@@ -545,6 +569,11 @@ TEST_F(ProvaCompletaPiastre, TheMeasuredEntrySpeedJudgesTheRunWhenTheBenchSaysSo
         }
         if (!c.valida) {
             EXPECT_EQ(r.avvioTesto2, QStringLiteral("Velocit\u00e0 inferiore a 10 Km/h"));
+            // The repeat is asked for on the start panel, its third line empty, with F1 and F4.
+            EXPECT_TRUE(vista.mostrato(QStringLiteral("Frenata non valida|Velocit\u00e0 inferiore a 10 Km/h|")))
+                << vista.testi.join("\n").toStdString();
+            const std::array<QString, 4> ripeti{"F1 - RIPETI", "", "", "F4 - USCITA"};
+            EXPECT_TRUE(vista.pulsanti.contains(ripeti));
         }
         // The car drives off before the next test zeroes the plates.
         clk.advance(10000);

@@ -278,6 +278,12 @@ TEST_F(ProvaPiastre, TriggerCodesOfTheBoards)
         EXPECT_EQ(vista.mostrato("FRENATA TERMINATA|ATTESA ACQUISIZIONE DATI IN CORSO|ATTENDERE"), c.terminata)
             << c.categoria << c.codici.back();
     }
+    // The start of a trigger run lets what is pending through (a key pressed meanwhile).
+    auto p = provaConPiano(programma, servizi, vista);
+    bool preso = false;
+    clk.scheduleIn(0, [&preso] { preso = true; });
+    p->RICEVUTITRIGGERVUVIVED(static_cast<quint8>('K'));
+    EXPECT_TRUE(preso);
 }
 
 // The centre lines go through the translation table unless they carry digits; the second

@@ -12,6 +12,8 @@
 
 #include "riepilogopiastrefixture.h"
 
+#include <cmath>
+
 #include <QDate>
 
 #include <gtest/gtest.h>
@@ -204,6 +206,11 @@ TEST(RiepilogoPiastre, EachWheelsLoadInTheFinalCarSummary)
         const std::array<const TCELLA*, 6> celle{&f.PESO_SX1, &f.PESO_DX1, &f.PESO_SX2, &f.PESO_DX2, &f.FRENO_DX1, &f.FRENO_DISS1};
         for (std::size_t i = 0; i < celle.size(); ++i)
             EXPECT_EQ(celle[i]->testo.toStdString(), c.celle[i]) << i;
+        // The total mass is the four loads as the run measured them, taken before any side
+        // is emptied.
+        const int totale = c.carichi[0] + c.carichi[1] + c.carichi[2] + c.carichi[3];
+        EXPECT_EQ(f.PESOTOTALEN.testo, QString::number(totale));
+        EXPECT_EQ(f.PESOTOTALEKG.testo, QString::number(std::lround(totale / 9.81)));
         // An emptied side is zeroed in the records as well.
         for (int k : {1, 2}) {
             const TRISULTATIASSE& x = (*t.r)[k];
