@@ -410,6 +410,9 @@ TEST_F(MotoreConFinestre, TheLibrarysOwnDialogForAMissingFileKeepsWhatSalvaReadA
         auto* baud = d ? qtControl<QComboBox>(d, 113) : nullptr;
         if (!baud || (baud->currentText() != "460800" && baud->currentText() != "9600"))
             return;
+        // A dialog answered once is not answered again while it is still going away.
+        if (std::find(mostrati.begin(), mostrati.end(), baud->currentText()) != mostrati.end())
+            return;
         mostrati.push_back(baud->currentText());
         if (baud->currentText() == "460800") {
             choose(d, 113, 9);  // 115200
