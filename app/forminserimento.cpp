@@ -413,6 +413,10 @@ void TFORMINSERIMENTO::buildUi()
 
 // The digit keys confirm and cancel unless the pedal-force device is the remote-control
 // program; while a text box has the focus they type digits (the box takes them first).
+// That holds for every text box, also the owner's and make boxes and the two axle-group
+// boxes, which the edit enter and exit handlers do not cover: a "3" typed there would
+// confirm the form, and an axle group 3 or 4 could not be typed at all. This mends that
+// fault.
 void TFORMINSERIMENTO::scorciatoieCifre(bool attive)
 {
     const bool cifre = attive && tipoPedometro() != 2;
@@ -439,12 +443,12 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
         if (!ammesso && !t.isEmpty())
             return true;
     }
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
-        && qobject_cast<QAbstractItemView*>(watched)) {
+    if (qobject_cast<QAbstractItemView*>(watched)) {
         // Escape in an open drop-down list: the form is cancelled, and the list then
-        // closes as Escape closes it.
-        ANNULLABTN->click();
-        return false;
+        // closes as Escape closes it. The lists keep their own colours.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ANNULLABTN->click();
+        return QDialog::eventFilter(watched, event);
     }
     // The box with the focus is yellow. The colour is a palette, never a style sheet: a
     // drop-down's list takes the focus while the box is still placing it, and a new style
