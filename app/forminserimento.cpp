@@ -16,6 +16,7 @@
 #include "vehicle/ambiente.h"
 #include "vehicle/conversioni.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFileInfo>
 #include <QFrame>
@@ -405,10 +406,17 @@ void TFORMINSERIMENTO::buildUi()
                                                       EDFABBRICA, EDDENOMINAZIONE, CBTIPOVEICOLOENG, CBCATEGORIAENG,
                                                       CBDESCRIZIONEVEICOLOENG})
         w->installEventFilter(this);
+    // An open drop-down list takes the keys: Escape there cancels the form too.
+    for (TComboBox* c : findChildren<TComboBox*>())
+        c->view()->installEventFilter(this);
 }
 
 // The digit keys confirm and cancel unless the pedal-force device is the remote-control
 // program; while a text box has the focus they type digits (the box takes them first).
+// That holds for every text box, also the owner's and make boxes and the two axle-group
+// boxes, which the edit enter and exit handlers do not cover: a "3" typed there would
+// confirm the form, and an axle group 3 or 4 could not be typed at all. This mends that
+// fault.
 void TFORMINSERIMENTO::scorciatoieCifre(bool attive)
 {
     const bool cifre = attive && tipoPedometro() != 2;
@@ -425,12 +433,22 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     if (watched == EDTOTASSI && event->type() == QEvent::KeyPress) {
+        // Only characters are judged (backspace, tab and the digits pass): the keys that
+        // type none, the arrows and Delete among them, edit the box as in any other.
         const auto* k = static_cast<QKeyEvent*>(event);
         const QString t = k->text();
         const bool ammesso = k->key() == Qt::Key_Backspace || k->key() == Qt::Key_Tab || k->key() == Qt::Key_Left
-                             || k->key() == Qt::Key_Right || (t.size() == 1 && t.at(0).isDigit());
+                             || k->key() == Qt::Key_Right || k->key() == Qt::Key_Delete
+                             || (t.size() == 1 && t.at(0).isDigit());
         if (!ammesso && !t.isEmpty())
             return true;
+    }
+    if (qobject_cast<QAbstractItemView*>(watched)) {
+        // Escape in an open drop-down list: the form is cancelled, and the list then
+        // closes as Escape closes it. The lists keep their own colours.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            ANNULLABTN->click();
+        return QDialog::eventFilter(watched, event);
     }
     // The box with the focus is yellow. The colour is a palette, never a style sheet: a
     // drop-down's list takes the focus while the box is still placing it, and a new style
@@ -458,6 +476,12 @@ bool TFORMINSERIMENTO::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
+// Escape anywhere in the form (and in its open drop-down lists, eventFilter) presses
+// "Annulla". A dialog opened over the form keeps its own Escape: a message box of a
+// check, the limits or the technicians list, or a step of the test that runs over the
+// form would otherwise also cancel the vehicle entry behind it, losing what was typed,
+// and a test ended without results would close the form instead of leaving it open for
+// another attempt. This mends that fault.
 void TFORMINSERIMENTO::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape) {
@@ -629,6 +653,8 @@ void TFORMINSERIMENTO::FormShow()
         listaDescrizioni("DescrizioneVeicolo_Pes", {}, false);
         LbStaticText42->setText(tr("Pos. PRIMO impianto Freno Soccorso"));
         CBPOSRUOTASINGOLA->hide();
+        // The first-registration date is not read here: it would only be compared with
+        // 1 January 2012, and the rows are the same either way (see CBTIPOVEICOLOChange).
         // Only the Italian box takes the bare codes; the English twin keeps the "code -
         // detail" entries of the type rules (same rows, same order).
         categorieDaLimiti(true, paese(), false, false);
@@ -887,6 +913,10 @@ void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
         CBPOSRUOTASINGOLA->hide();
         CBIMPIANTOSERVIZO->setItemIndex(1);
         CBIMPIANTOSOCCORSO->setItemIndex(1);
+        // The first-registration date is not read to be compared with 1 January 2012: the
+        // rows are those of every heavy vehicle of the edition either way, and a date that
+        // cannot be read would stop the rules with a conversion error half way, leaving a
+        // heavy vehicle with the light vehicles' categories. This mends that fault.
         categorieDaLimiti(true, paese(), true);
         CBCATEGORIA->setItemIndex(0);
         CBTIPOSOCCORSO->setItemIndex(1);
@@ -1081,8 +1111,8 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
     }
     nonPresenteStaccaAssi();
     // The record's secondary-brake layout into the box, but an empty one does not empty
-    // it. The alternate source's vehicle file carries no layout, so the record's field is
-    // always empty: emptying the box would start every such test with no secondary-brake
+    // it. The alternate source's vehicle file carries no layout (and a booking may carry
+    // none), so the record's field is mostly empty: emptying the box would start every such test with no secondary-brake
     // layout, whose efficiency is then neither computed nor judged while the source's
     // result file still declares a secondary brake (a missing check passed as done). This
     // mends that fault: the box keeps the layout it shows (the form's first one, or the
@@ -1154,6 +1184,8 @@ void TFORMINSERIMENTO::ASSEClick(int indice)
 void TFORMINSERIMENTO::FSASSEClick(int indice)
 {
     const auto spuntati = std::count_if(FSASSE.begin(), FSASSE.end(), [](QCheckBox* c) { return c->isChecked(); });
+    // An axle count that is no number (the box emptied) has nothing to compare with: the
+    // click stands, where reading it would end the handler with a conversion error.
     bool ok = false;
     const int assi = EDTOTASSI->text().toInt(&ok);
     if (ok && spuntati >= assi) {
@@ -1350,9 +1382,12 @@ void TFORMINSERIMENTO::OKBTNClick()
     // could not tell them apart. This mends that fault; the operator types either number.
     QString errore;
     const QString copia = PERCORSO_COPIA_VEICOLO(p.EXE_DIR, v.TARGA, v.TELAIO, &errore);
+    // A first-registration date that cannot be read is refused here, where the copy reads
+    // it: the message says what to type, in place of the platform's conversion error.
     if (copia.isEmpty() || !SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
         platform::messageBox(tr(errore), {}, QMessageBox::Ok, QMessageBox::Warning, this);
-        EDTARGA->setFocus();
+        const bool data = !copia.isEmpty() && !d.DATAPRIMAIMM.isEmpty() && !LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
+        (data ? EDDATAPRIMAIMM : EDTARGA)->setFocus();
         return;
     }
 
@@ -1442,7 +1477,9 @@ void TFORMINSERIMENTO::OKBTNClick()
     }
     p.PROVATERMINATA = terminata;
     // A test that ended closes the form with OK: the official test then shows the
-    // pending bookings again when the configuration asks for it.
+    // pending bookings again when the configuration asks for it (VISELENCO), which it
+    // does for an entry form closed with OK only. Closed with the cancel result, that
+    // option would never act. This mends that fault.
     if (terminata)
         accept();
 }

@@ -282,8 +282,11 @@ ESITOCONFERMA CONTROLLI_CONFERMA(const DATIINSERIMENTO& d, const CONTESTOCONFERM
         if (v.FRENOSTAZ.isEmpty())
             return {"Selezionare l'asse di azionamento del freno di stazionamento", "CBCATEGORIA"};
     }
-    // The axle count of the box, before anything is stored: the plan holds at most ten
-    // steps, one per axle and one per parking-brake axle.
+    // The axle count of the box, before anything is stored. The count stored in the record
+    // is the earlier booking's or confirmation's, so a box of six or more axles passed and
+    // the test then planned more axles than its plan holds (five axles, ten steps with the
+    // parking-brake axles), and a box of none or no number started a test of no axle that
+    // ended as done. This mends that fault: the count the test will take is the one judged.
     const std::optional<int> assi = numero(d.TOTASSI);
     const auto stazionamento = static_cast<int>(std::count(d.ASSI.begin(), d.ASSI.end(), true));
     if (!assi || *assi < 1 || *assi > 5 || *assi + stazionamento > 10)
@@ -324,13 +327,12 @@ ESITOCONFERMA COMPILA_VEICOLO(const DATIINSERIMENTO& d, const CONTESTOCONFERMA& 
     if (d.DATAPRIMAIMM.trimmed().isEmpty()) {
         v.DATAPRIMAIMM = 0;
         v.ANNOPRIMAIMM.clear();
-    } else {
-        const std::optional<QDate> data = LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
-        if (!data)
-            return {"Immettere la data di prima immatricolazione nel formato corretto", "EDDATAPRIMAIMM"};
+    } else if (const std::optional<QDate> data = LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM)) {
         v.DATAPRIMAIMM = NUMERO_DA_DATA(*data);
         v.ANNOPRIMAIMM = QString::number(data->year());
     }
+    // A date that cannot be read leaves both as they were; the vehicle copy reads it again
+    // and refuses it (SALVA_VEICOLO), after the checks that follow here.
     v.KM = d.KM;
     v.TIPOVEICOLO = d.TIPOVEICOLO;
     v.DESCRIZIONEVEICOLO = d.DESCRIZIONE;
@@ -540,6 +542,10 @@ bool SALVA_VEICOLO(const QString& file, const DATIINSERIMENTO& d, const QString&
     }
 
     // A fresh file for every test: nothing of an earlier vehicle of the same name stays.
+    // Keys this entry does not write (a first-registration date emptied, the heavy
+    // vehicle's pressure, factor and secondary layout, the single-wheel position, the
+    // service layout of an L vehicle) would otherwise keep the earlier values, and the
+    // archive and the printed report read them as this vehicle's. This mends that fault.
     platform::IniFile ini;
     const QString p = "Prenotazione";
     const QString l = "DatiLibrettoVeicolo";
@@ -600,7 +606,9 @@ QString PERCORSO_COPIA_VEICOLO(const QString& cartella, const QString& targa, co
             *errore = e;
         return {};
     }
-    return cartella + "/" + nome + ".ac2";
+    // File names are matched whatever their case: a copy of this vehicle already in the
+    // folder as ".AC2" is the file written, not a second one beside it.
+    return platform::findFileNoCase(cartella, nome + ".ac2");
 }
 
 // ---- the test form ----

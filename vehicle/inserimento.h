@@ -178,8 +178,9 @@ QString POSIZIONE_ASSI(const std::array<bool, 7>& assi);
 // count, description, gross mass of a heavy vehicle). Writes FRENOSTAZ as the first check
 // of the parking brake does.
 ESITOCONFERMA CONTROLLI_CONFERMA(const DATIINSERIMENTO& d, const CONTESTOCONFERMA& c, VEICOLO& v);
-// Fills the vehicle record from the boxes, with the checks of the first registration, the
-// towable mass and the secondary layout of vehicles with more than two axles.
+// Fills the vehicle record from the boxes, with the checks of the towable mass and the
+// secondary layout of vehicles with more than two axles. A first-registration date that
+// cannot be read leaves the stored date as it was (the vehicle copy refuses it).
 ESITOCONFERMA COMPILA_VEICOLO(const DATIINSERIMENTO& d, const CONTESTOCONFERMA& c, VEICOLO& v);
 
 // The thresholds the test judges by.

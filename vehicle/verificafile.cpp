@@ -162,6 +162,9 @@ void Motore::esegui()
 
 bool Motore::preparazione()
 {
+    // A file that is not there gives a line: without one the check would end with no
+    // finding, and a booking whose file is missing would pass as checked and clean. This
+    // mends that fault (a failure reported as success).
     const QString trovato = TROVA_FILE(m_path);
     if (trovato.isEmpty()) {
         segnala(QString(), QString(), QFileInfo(m_path).fileName(), QStringLiteral("File non trovato;0;"), 0);
@@ -171,7 +174,9 @@ bool Motore::preparazione()
     const QString cartella = QFileInfo(m_path).absolutePath();
     c.ALTRIFILE.clear();
 
-    // The related files come only from this booking: its own .AC2 and .ACC.
+    // The related files come only from this booking: its own .AC2 and .ACC. The ".ACC"
+    // is not the last one checked: that may be another booking's, whose acceptance data
+    // (date, vehicle type, fuel, outcome) would then judge this file. This mends that fault.
     const bool nomeSicuro = !v.NOMEFILE.isEmpty() && platform::isSafeOutsideName(v.NOMEFILE);
     if (!nomeSicuro || !CARICA_FILEMISURA(cartella + '/' + v.NOMEFILE + QStringLiteral(".AC2"), v.NOMEFILE, c.FILEAC2))
         CARICA_FILEMISURA(QString(), QString(), c.FILEAC2);   // emptied
@@ -239,6 +244,10 @@ bool Motore::preparazione()
         c.REGOLECHIAVE.clear();
         auto regole = std::make_shared<REGOLE_MCTC>();
         QString motivo, oggetto;
+        // Rule tables that are missing or cannot be read stop the check with a line, as a
+        // missing rule file does. Skipping the line pass without a line would let the
+        // booking pass with none of its lines, entries, mandatory sections or Checksum
+        // checked. This mends that fault (a failure reported as success).
         if (!regole->carica(cartellaRegole, motivo, oggetto)) {
             segnala(QString(), QString(), oggetto, motivo + QStringLiteral(";0;"), 0);
             return false;
@@ -248,7 +257,8 @@ bool Motore::preparazione()
     }
     m_regole = c.REGOLE.get();
 
-    // Raw lines.
+    // Raw lines. A file gone (or unreadable) since it was parsed gives a line, for the
+    // same reason as a missing file above.
     if (!CARICA_FILEMISURABYTE(c, m_path)) {
         segnala(QString(), QString(), QFileInfo(m_path).fileName(), QStringLiteral("File non trovato;0;"), 0);
         return false;
@@ -483,6 +493,10 @@ void Motore::sezioniNumerate(int n, const QString& entry, const QString& valore)
             m_sezione.clear();
             m_sezioneRifiutata = true;
         };
+        // A number that is not a whole number is "Sezione non conforme" after every prefix.
+        // After the stationing, fuel-supply and exhaust-bank prefixes reading it would end
+        // the whole check there with an internal error, and a file with no finding before
+        // that line would pass as clean. This mends that fault.
         const QString testoNumero = S.mid(prefisso.size());
         qint32 numero = 0;
         if (!LEGGI_INTERO(testoNumero, numero)) {
@@ -1060,6 +1074,9 @@ bool CONTROLLO_FORMALE(CONTESTO_VERIFICA& contesto, const VEICOLO& veicolo, cons
 
 bool VERIFICA_FILEMISURA(CONTESTO_VERIFICA& contesto, const VEICOLO& veicolo, const QString& path, QString& errori)
 {
+    // An internal error ends the check with a line of its own: with only the lines found
+    // before it, a file could pass having been checked in part. This mends that fault (a
+    // failure reported as success).
     const QString tipo = tipoDaPath(path);
     try {
         return CONTROLLO_FORMALE(contesto, veicolo, path, errori) && errori.isEmpty();

@@ -22,6 +22,7 @@
 #include "platform/inifile.h"
 
 #include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QDir>
 #include <QFileInfo>
 #include <QTest>
@@ -535,13 +536,165 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     EXPECT_TRUE(b.avviate.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(b.home + "/X.ac2"));
 
+    // A date that cannot be read is refused where the vehicle copy reads it: after the
+    // checks of the towable mass and the axles, with nothing written.
     b.dialogs.clear();
     f.EDTARGA->setText("AB123CD");
     f.EDDATAPRIMAIMM->setText("31/02/2010");
+    f.TRAINOSI->setChecked(true);
+    f.OKBTNClick();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Inserire la massa rimorchiabile"});
+    EXPECT_EQ(f.focusWidget(), f.EDMASSARIMO);
+    b.dialogs.clear();
+    f.EDMASSARIMO->setText("1200");
     f.OKBTNClick();
     EXPECT_EQ(b.dialogs.texts(), QStringList{"Immettere la data di prima immatricolazione nel formato corretto"});
     EXPECT_EQ(f.focusWidget(), f.EDDATAPRIMAIMM);
     EXPECT_TRUE(b.avviate.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
+    EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+}
+
+// A copy of the same vehicle already in the program folder, named ".AC2" by another
+// writer, is the file the confirmation writes: one file, with nothing of the earlier one.
+TEST(FormInserimento, TheVehicleCopyReplacesAnEarlierOneWhateverItsCase)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    testutil::writeFile(b.home + "/AB123CD.AC2", "[DatiLibrettoVeicolo]\r\nDataPrimaImm=04052001\r\n"
+                                                 "PressioneRiferimento=650\r\n");
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.EDTARGA->setText("AB123CD");
+    f.CBAZSTAZ->setItemIndex(0);
+    f.OKBTNClick();
+    ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliBase}) << b.dialogs.texts().join("|").toStdString();
+    const QStringList copie = QDir(b.home).entryList({"AB123CD.*"}, QDir::Files);
+    ASSERT_EQ(copie, QStringList{"AB123CD.AC2"});
+    platform::IniFile copia(b.home + "/AB123CD.AC2");
+    EXPECT_EQ(copia.readString("DatiLibrettoVeicolo", "Targa"), "AB123CD");
+    EXPECT_EQ(copia.readString("DatiLibrettoVeicolo", "DataPrimaImm"), "");
+    EXPECT_EQ(copia.readString("DatiLibrettoVeicolo", "PressioneRiferimento"), "");
+}
+
+// Escape cancels the entry form from any of its boxes, also while a drop-down list is
+// open; Escape in a dialog opened over the form closes only that dialog.
+TEST(FormInserimento, EscapeCancelsTheForm)
+{
+    Banco b;
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    {
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.EDDATAPRIMAIMM->setText("01/01/2010");
+        bool chiusoSoloLimiti = false;
+        ChiudiModali modali([&](QWidget* w) {
+            if (qobject_cast<TLimiti*>(w)) {
+                QTest::keyClick(w, Qt::Key_Escape);
+                chiusoSoloLimiti = !w->isVisible() && f.isVisible();
+            }
+        });
+        f.limitiBtnClick();
+        EXPECT_TRUE(chiusoSoloLimiti);
+        EXPECT_TRUE(f.isVisible());
+        QTest::keyClick(f.EDKM, Qt::Key_Escape);
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+    }
+    {
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.activateWindow();
+        QApplication::processEvents();
+        f.CBCATEGORIA->showPopup();
+        QApplication::processEvents();
+        ASSERT_TRUE(f.CBCATEGORIA->view()->isVisible());
+        QTest::keyClick(f.CBCATEGORIA->view(), Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_FALSE(f.isVisible());
+        EXPECT_EQ(f.result(), QDialog::Rejected);
+        EXPECT_FALSE(f.CBCATEGORIA->view()->isVisible());
+    }
+}
+
+// The digit keys of the entry form: in a text box they type digits; elsewhere "3"
+// confirms and "4" cancels, unless the remote-control program is the pedal-force device.
+TEST(FormInserimento, DigitKeysConfirmAndCancelOutsideTheTextBoxes)
+{
+    enum class Esito { Digitato, Confermato, Annullato, Niente };
+    struct Caso {
+        int pedometro;
+        bool inCasellaTesto;   // the focus on EDKM, else on the category box
+        Qt::Key tasto;
+        Esito esito;
+    };
+    const Caso casi[] = {
+        {0, true, Qt::Key_3, Esito::Digitato},    {0, true, Qt::Key_4, Esito::Digitato},
+        {0, false, Qt::Key_3, Esito::Confermato}, {0, false, Qt::Key_4, Esito::Annullato},
+        {2, false, Qt::Key_3, Esito::Niente},     {2, false, Qt::Key_4, Esito::Niente},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << "pedometro " << c.pedometro << (c.inCasellaTesto ? " EDKM" : " CBCATEGORIA")
+                                        << " key " << QKeySequence(c.tasto).toString().toStdString());
+        Banco b;
+        b.config({{"TIPOPEDOMETRO", c.pedometro}});
+        b.limite("M1", false, "AUTOVETTURA", 50, 400);
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+        QWidget* w = c.inCasellaTesto ? static_cast<QWidget*>(f.EDKM) : f.CBCATEGORIA;
+        w->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(w, c.tasto);
+        QApplication::processEvents();
+        EXPECT_EQ(f.EDKM->text(), c.esito == Esito::Digitato ? QKeySequence(c.tasto).toString() : QString());
+        // The empty plate names no vehicle copy: a confirmation ends with that message.
+        EXPECT_EQ(b.dialogs.texts(),
+                  c.esito == Esito::Confermato ? QStringList{"Nome non valido: vuoto"} : QStringList{});
+        EXPECT_EQ(f.isVisible(), c.esito != Esito::Annullato);
+    }
+}
+
+// The axle count takes digits, backspace and tab as characters; keys that type no
+// character (the arrows, Delete) edit it.
+TEST(FormInserimento, AxleCountKeys)
+{
+    Banco b;
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.EDTOTASSI->setText("23");
+    f.EDTOTASSI->setCursorPosition(0);
+    QKeyEvent canc(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
+    QApplication::sendEvent(f.EDTOTASSI, &canc);
+    EXPECT_EQ(f.EDTOTASSI->text(), "3");
+    f.EDTOTASSI->clear();
+    QTest::keyClicks(f.EDTOTASSI, "a-4.");
+    EXPECT_EQ(f.EDTOTASSI->text(), "4");
+    EXPECT_TRUE(f.ASSE[3]->isEnabled());
+    EXPECT_FALSE(f.ASSE[4]->isEnabled());
+}
+
+// On a truck bench, choosing the heavy type with a first-registration date that cannot be
+// read still gives the heavy vehicles' categories (the date does not choose the rows).
+TEST(FormInserimento, HeavyTypeWithAnUnreadableDate)
+{
+    Banco b;
+    b.programma.TIPOIMPIANTO = "AUTOCARRO";
+    b.limite("M1", false, "AUTOVETTURA", 50, 400);
+    b.limite("N3", true, "AUTOCARRO", 50, 400);
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Up);
+    ASSERT_EQ(f.CBTIPOVEICOLO->text(), "LEGGERO");
+    EXPECT_EQ(f.CBCATEGORIA->text(), "M1 - AUTOVETTURA");
+    f.EDDATAPRIMAIMM->setText("31/02/2010");
+    QTest::keyClick(f.CBTIPOVEICOLO, Qt::Key_Down);
+    ASSERT_EQ(f.CBTIPOVEICOLO->text(), "PESANTE");
+    EXPECT_EQ(f.CBCATEGORIA->text(), "N3 - AUTOCARRO");
+    EXPECT_EQ(f.CBCATEGORIA->count(), 1);
+    EXPECT_EQ(f.CBIMPIANTOSOCCORSO->currentIndex(), 1);
 }
 
 TEST(FormInserimento, LimitsDialog)

@@ -214,8 +214,6 @@ TEST(Inserimento, VehicleRecordOfAConfirmation)
     } rifiuti[] = {
         {"three axles, XX", [](DATIINSERIMENTO& x) { x.TOTASSI = "3"; },
          "Freno di soccorso selezionato valido solo per veicoli a 2 assi", "EDTOTASSI"},
-        {"date", [](DATIINSERIMENTO& x) { x.DATAPRIMAIMM = "31/02/2010"; },
-         "Immettere la data di prima immatricolazione nel formato corretto", "EDDATAPRIMAIMM"},
         {"towing without mass", [](DATIINSERIMENTO& x) { x.TRAINO = true; }, "Inserire la massa rimorchiabile",
          "EDMASSARIMO"},
     };
@@ -226,6 +224,18 @@ TEST(Inserimento, VehicleRecordOfAConfirmation)
         const ESITOCONFERMA e = COMPILA_VEICOLO(x, italiano(), w);
         EXPECT_EQ(e.messaggio, r.messaggio) << r.nome;
         EXPECT_EQ(e.controllo, r.controllo) << r.nome;
+    }
+    // A date that cannot be read leaves the stored one as it was: the vehicle copy refuses it.
+    {
+        DATIINSERIMENTO x = autovettura();
+        x.DATAPRIMAIMM = "31/02/2010";
+        VEICOLO w;
+        w.DATAPRIMAIMM = NUMERO_DA_DATA(QDate(2001, 5, 4));
+        w.ANNOPRIMAIMM = "2001";
+        EXPECT_TRUE(COMPILA_VEICOLO(x, italiano(), w).ok());
+        EXPECT_EQ(DATA_DA_NUMERO(w.DATAPRIMAIMM), QDate(2001, 5, 4));
+        EXPECT_EQ(w.ANNOPRIMAIMM, "2001");
+        EXPECT_EQ(w.CATEGORIA, "AUTO");
     }
     DATIINSERIMENTO tt = autovettura();
     tt.TOTASSI = "3";

@@ -689,6 +689,16 @@ TEST_F(VerificaFile, ProvaFreniConLaSuaPrenotazione)
                            "superiore a 25%;40;;3",
                            "PFR;DettagliFrenoStazionamentoAsse_2;Checksum;3;Tipo collegamento non congruente alla "
                            "entry;64;TipoCollegamento=RETE;3"}));
+
+    // A parking-brake axle section whose number is not a whole number is not conforming,
+    // and the check goes on to its end: the mandatory pass then misses the axle's section.
+    QByteArray numero = testo;
+    numero.replace("[DettagliFrenoStazionamentoAsse_2]", "[DettagliFrenoStazionamentoAsse_2X]");
+    ASSERT_TRUE(dativerifica::scriviFile(pfr, numero));
+    errori.clear();
+    EXPECT_FALSE(VERIFICA_FILE(contesto, v, pfr, visuale, errori));
+    EXPECT_EQ(righe(errori), QStringList({"PFR;DettagliFrenoStazionamentoAsse_2X;;;Sezione non conforme;59;;3",
+                                          "PFR;DettagliFrenoStazionamentoAsse_2;;;Sezione obbligatoria mancante;0;;3"}));
 }
 
 TEST_F(VerificaFile, SegnalazioniDelFileNonLimitateDallUltimaRiga)
