@@ -5,6 +5,7 @@
 #include "service/ridimensionaform.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
+#include "platform/functionkeys.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -51,6 +52,9 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
                                           std::tuple{"presenzeGiriBtn", "PRESENZE - GIRI (F10)", 10},
                                           std::tuple{"testSlittamentoBtn", "TEST SLITTAMENTO (F11)", TDIAGNOSIRULLI::kTastoTestSlittamento}})
         m_menu << pulsante(menu, QString::fromLatin1(n), QString::fromLatin1(testo), tasto);
+    // The slip-test button has no key of its own: F11 toggles the double speed on every
+    // page, the menu's included, whatever that button's caption names.
+    platform::FunctionKeys::leaveKeyUnbound(m_menu.last());
 
     QWidget* peso = pagina(QStringLiteral("PANELPESO"));
     etichetta(peso, QStringLiteral("titoloLabel"), {})->setText(QStringLiteral("PESO"));
@@ -385,8 +389,10 @@ void TFORMDIAGNOSIRULLI::aggiorna()
 
 void TFORMDIAGNOSIRULLI::keyPressEvent(QKeyEvent* e)
 {
-    // The key table alone decides, whatever a caption on show names: F11 toggles the double
-    // speed on every page, the menu's slip-test button has no key of its own.
+    // A key whose button is on show presses it (key and click are one path); the others act
+    // as their buttons would. The slip-test button is passed over (its key is unbound).
+    if (platform::FunctionKeys::pressButtonNaming(this, *e))
+        return;
     int t = 0;
     switch (e->key()) {
     case Qt::Key_F1: case Qt::Key_1: t = 1; break;
