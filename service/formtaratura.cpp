@@ -1354,6 +1354,8 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     if (!m_p.cypress)
         return;
     const QString vecchio = indirizzoAttualeEdit->text().trimmed(), nuovo = newAddressEdit->text().trimmed();
+    // Recorded whatever the debug option: after a new address the board no longer answers
+    // at its old one, and the log is where the technician finds which it was given.
     ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));
