@@ -314,6 +314,26 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
                                        : passoAsse(a, piano.height(), riga * 1.2);
         if (passo <= 0)
             return;
+        // Minor ticks: short marks outside the plot between two labelled values.
+        QPen tacca(Qt::black);
+        tacca.setWidthF(0.1 * k);
+        const double lunga = 0.5 * k;
+        for (double v = a.minimo; a.tacchetteMinori > 0 && v < a.massimo - 1e-9; v += passo)
+            for (int i = 1; i <= a.tacchetteMinori; ++i) {
+                const double m = v + passo * i / (a.tacchetteMinori + 1);
+                if (m > a.massimo + 1e-9)
+                    break;
+                const double frazione = (m - a.minimo) / (a.massimo - a.minimo);
+                p.setPen(tacca);
+                if (lato == 0) {
+                    const double x = piano.left() + frazione * piano.width();
+                    p.drawLine(QPointF(x, piano.bottom()), QPointF(x, piano.bottom() + lunga));
+                } else {
+                    const double y = piano.bottom() - frazione * piano.height();
+                    const double x = lato == 1 ? piano.left() : piano.right();
+                    p.drawLine(QPointF(x, y), QPointF(lato == 1 ? x - lunga : x + lunga, y));
+                }
+            }
         for (double v = a.minimo; v <= a.massimo + 1e-9; v += passo) {
             const double frazione = (v - a.minimo) / (a.massimo - a.minimo);
             p.setPen(griglia);
@@ -321,7 +341,7 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
                 const double x = piano.left() + frazione * piano.width();
                 p.drawLine(QPointF(x, piano.top()), QPointF(x, piano.bottom()));
                 p.setPen(Qt::black);
-                p.drawText(QRectF(x - 10 * k, piano.bottom() + 0.3 * k, 20 * k, riga), Qt::AlignHCenter | Qt::AlignTop,
+                p.drawText(QRectF(x - 10 * k, piano.bottom() + 0.6 * k, 20 * k, riga), Qt::AlignHCenter | Qt::AlignTop,
                            etichetta(v));
             } else {
                 const double y = piano.bottom() - frazione * piano.height();
@@ -342,7 +362,7 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
     if (g.destro.visibile)
         tacche(g.destro, 2);
     p.setPen(Qt::black);
-    p.drawText(QRectF(piano.left(), piano.bottom() + riga * 1.2, piano.width(), riga), Qt::AlignHCenter,
+    p.drawText(QRectF(piano.left(), piano.bottom() + riga * 1.2 + 0.3 * k, piano.width(), riga), Qt::AlignHCenter,
                g.basso.titolo);
     p.save();
     p.translate(area.left() + 0.3 * k, piano.center().y());
