@@ -64,8 +64,11 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     c.SLITTAMENTO = campo(conf, "SLITTAMENTO");
     c.COEFF_ADERENZA_RULLO_SX = reale("COEFF_ADERENZA_RULLO_SX");
     c.COEFF_ADERENZA_RULLO_DX = reale("COEFF_ADERENZA_RULLO_DX");
-    // The model among the country's rows, read through a table of its own: the shared
-    // table keeps its filter and position for whoever reads it next.
+    // The model among the country's rows, read through a table of its own. The shared
+    // models table is already kept filtered on the configured country by the main form
+    // (start-up and every configuration change set that filter and leave it on), so its
+    // filter after this read is the one the truck report's own filtering would leave; the
+    // table's current row stays where its reader put it.
     bool paeseOk = false;
     const int paese = c.PAESE.trimmed().toInt(&paeseOk);
     if (tabella && paeseOk)
