@@ -3,6 +3,9 @@
 #include "reports/grafico.h"
 #include "reports/refertofreni.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -172,4 +175,63 @@ TEST(GraficoReferto, ReportFillsItsChartsFromTheStepSlots) {
     EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoServizio2"))->basso.massimo, 10);   // vector 3
     EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoStaz1"))->basso.massimo, 2);        // vector 2
     EXPECT_EQ(uk->grafico(QStringLiteral("nessuno")), nullptr);
+}
+
+namespace {
+
+// Short dark marks just under the plot of a chart painted at 300 dpi: the bottom axis's
+// ticks. The plot's lower edge is the lowest long dark line inside the chart's frame.
+int taccheSottoIlPiano(const TGRAFICO& g) {
+    const double dpi = 300, k = dpi / 25.4;
+    QImage img(static_cast<int>(94 * k), static_cast<int>(94 * k), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        disegnaGrafico(p, QRectF(0, 0, img.width(), img.height()), g, dpi);
+    }
+    auto scuro = [&](int x, int y) { return qGray(img.pixel(x, y)) < 100; };
+    int fondo = -1;
+    for (int y = img.height() - 6; y > 0 && fondo < 0; --y) {
+        int n = 0;
+        for (int x = 6; x < img.width() - 6; ++x)
+            n += scuro(x, y);
+        if (n > img.width() / 4)
+            fondo = y;
+    }
+    if (fondo < 0)
+        return -1;
+    const int riga = fondo + 3;   // inside the 0.5 mm ticks, above the labels
+    int tacche = 0;
+    for (int x = 7; x < img.width() - 6; ++x)
+        tacche += scuro(x, riga) && !scuro(x - 1, riga);
+    return tacche;
+}
+
+} // namespace
+
+// Minor ticks between the labelled values of every axis: four, and nine on the bottom axis
+// of the UK report's two-wheel-drive imbalance charts; painted under the plot.
+TEST(GraficoReferto, MinorTicksBetweenTheLabels) {
+    using namespace referto;
+    TDATIREFERTOFRENI d;
+    auto base = nuovoRefertoFreni(Edizione::Base, d);
+    auto uk = nuovoRefertoFreni(Edizione::UK, d);
+    base->crea();
+    uk->crea();
+    for (const char* nome : {"QRgraficoDissimmetriaServizioAsse1", "QRgraficoDissimmetriaServizioAsse2"}) {
+        SCOPED_TRACE(nome);
+        const TGRAFICO* b = base->grafico(QString::fromLatin1(nome));
+        const TGRAFICO* u = uk->grafico(QString::fromLatin1(nome));
+        ASSERT_TRUE(b && u);
+        EXPECT_EQ(b->basso.tacchetteMinori, 4);
+        EXPECT_EQ(u->basso.tacchetteMinori, 9);
+        EXPECT_EQ(u->sinistro.tacchetteMinori, 4);
+        const int nb = taccheSottoIlPiano(*b);
+        const int nu = taccheSottoIlPiano(*u);
+        // The same labels (0 to 5000), so nine ticks an interval against four.
+        EXPECT_GT(nb, 0);
+        EXPECT_EQ(nu * 4, nb * 9) << nb << " " << nu;
+    }
+    EXPECT_EQ(uk->grafico(QStringLiteral("QRdiss_4wd_asse1"))->basso.tacchetteMinori, 4);
+    EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoServizio1"))->basso.tacchetteMinori, 4);
 }
