@@ -111,6 +111,14 @@ TEST(GraficoReferto, PedalSeriesAndBrakePedalChart) {
     EXPECT_EQ(g.serie[3].punti.size(), 10);
     EXPECT_EQ(g.serie[3].legenda, "Forza Pedale DX");
     EXPECT_EQ(g.sinistro.massimo, 1400);
+    // A pedal channel shorter than its brake channel: its curve ends with its last sample
+    // and never drops back to the origin.
+    b.indici[3] = 6;
+    CREA_GRAFICO(g, *b.dati, b.indici, 1, 1, true, false, 1, false, c4);
+    EXPECT_EQ(g.serie[1].punti.size(), 10);
+    ASSERT_EQ(g.serie[3].punti.size(), 6);
+    EXPECT_EQ(g.serie[3].punti.back(), QPointF(6, 36));
+    b.indici[3] = 10;
 
     TGRAFICO p = nuovoGrafico(TipoGrafico::FrenoPedale, QStringLiteral("p"), QStringLiteral("t"));
     p.serie[0].punti = {QPointF(1, 1)};
