@@ -68,6 +68,23 @@ void tracciaTempo(TSERIEGRAFICO& s, const tdatigrafico& dati, const tindicidatig
     }
 }
 
+// Every line series is drawn smoothed: a cubic through each of its points in turn, each
+// stretch leaving a point along the direction from the point before it to the point after
+// it (the end points count as their own neighbours), so the curve still passes through
+// every recorded sample.
+QPainterPath percorsoLiscio(const QVector<QPointF>& q) {
+    QPainterPath path(q.front());
+    const qsizetype n = q.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF& prima = q.at(std::max<qsizetype>(i - 1, 0));
+        const QPointF& da = q.at(i);
+        const QPointF& a = q.at(i + 1);
+        const QPointF& dopo = q.at(std::min<qsizetype>(i + 2, n - 1));
+        path.cubicTo(da + (a - prima) / 6.0, a - (dopo - da) / 6.0, a);
+    }
+    return path;
+}
+
 QString tr(const TCONTESTOGRAFICO& c, const QString& testo) { return c.traduci ? c.traduci(testo) : testo; }
 
 } // namespace
@@ -394,10 +411,11 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
             p.setBrush(Qt::NoBrush);
             continue;
         }
-        QPainterPath path(mappa(ay, s.punti.front()));
-        for (qsizetype i = 1; i < s.punti.size(); ++i)
-            path.lineTo(mappa(ay, s.punti.at(i)));
-        p.drawPath(path);
+        QVector<QPointF> q;
+        q.reserve(s.punti.size());
+        for (const QPointF& punto : s.punti)
+            q.append(mappa(ay, punto));
+        p.drawPath(percorsoLiscio(q));
     }
     p.restore();
 
