@@ -300,7 +300,9 @@ void RefertoCamion::compila(Documento& doc) const {
     set("TelefonoAutocarro", QStringLiteral("Telefono: ") + c.TELEFONO);
     set("FaxAutocarro", QStringLiteral("Fax: ") + c.FAX);
 
-    // Tester identity.
+    // Tester identity. A model row whose print name is empty prints the model code as well
+    // as a country with no row for it: an official report never names the tester's maker
+    // with a blank where its model belongs.
     set("QRLabel82", QStringLiteral("Orvane s.r.l. ") + (c.MODELLOSTAMPA.isEmpty() ? c.TIPOPFR : c.MODELLOSTAMPA));
     if (v.NRUOTE == 2)
         set("QRLabel83", c.OMOLOGAZIONE2R);
