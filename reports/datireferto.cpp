@@ -219,6 +219,9 @@ std::array<std::array<int, 2>, 10> forzeFinali(const TRISULTATIASSETOTALE& risul
 void caricaFileVeicolo(TDATIREFERTOFRENI& dati, const QString& dirAcc, const QString& nomeFileDato,
                        const QString& cartellaLavoro) {
     QString nomeFile = nomeFileDato;
+    // A plate that is not a plain file name (a path, "..", a reserved character) would read
+    // a photo, booking or result file outside the work folder: such a stem finds none of
+    // the vehicle's files, and the report falls back on "referto" as for a missing one.
     if (!platform::isSafeOutsideName(nomeFile))
         nomeFile.clear();
     // Photo: <stem>.jpg, else referto.jpg.
