@@ -64,8 +64,11 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     c.SLITTAMENTO = campo(conf, "SLITTAMENTO");
     c.COEFF_ADERENZA_RULLO_SX = reale("COEFF_ADERENZA_RULLO_SX");
     c.COEFF_ADERENZA_RULLO_DX = reale("COEFF_ADERENZA_RULLO_DX");
-    // The model among the country's rows, read through a table of its own: the shared
-    // table keeps its filter and position for whoever reads it next.
+    // The model among the country's rows, read through a table of its own. The shared
+    // models table is already kept filtered on the configured country by the main form
+    // (start-up and every configuration change set that filter and leave it on), so its
+    // filter after this read is the one the truck report's own filtering would leave; the
+    // table's current row stays where its reader put it.
     bool paeseOk = false;
     const int paese = c.PAESE.trimmed().toInt(&paeseOk);
     if (tabella && paeseOk)
@@ -216,6 +219,9 @@ std::array<std::array<int, 2>, 10> forzeFinali(const TRISULTATIASSETOTALE& risul
 void caricaFileVeicolo(TDATIREFERTOFRENI& dati, const QString& dirAcc, const QString& nomeFileDato,
                        const QString& cartellaLavoro) {
     QString nomeFile = nomeFileDato;
+    // A plate that is not a plain file name (a path, "..", a reserved character) would read
+    // a photo, booking or result file outside the work folder: such a stem finds none of
+    // the vehicle's files, and the report falls back on "referto" as for a missing one.
     if (!platform::isSafeOutsideName(nomeFile))
         nomeFile.clear();
     // Photo: <stem>.jpg, else referto.jpg.

@@ -68,6 +68,23 @@ void tracciaTempo(TSERIEGRAFICO& s, const tdatigrafico& dati, const tindicidatig
     }
 }
 
+// Every line series is drawn smoothed: a cubic through each of its points in turn, each
+// stretch leaving a point along the direction from the point before it to the point after
+// it (the end points count as their own neighbours), so the curve still passes through
+// every recorded sample.
+QPainterPath percorsoLiscio(const QVector<QPointF>& q) {
+    QPainterPath path(q.front());
+    const qsizetype n = q.size();
+    for (qsizetype i = 0; i + 1 < n; ++i) {
+        const QPointF& prima = q.at(std::max<qsizetype>(i - 1, 0));
+        const QPointF& da = q.at(i);
+        const QPointF& a = q.at(i + 1);
+        const QPointF& dopo = q.at(std::min<qsizetype>(i + 2, n - 1));
+        path.cubicTo(da + (a - prima) / 6.0, a - (dopo - da) / 6.0, a);
+    }
+    return path;
+}
+
 QString tr(const TCONTESTOGRAFICO& c, const QString& testo) { return c.traduci ? c.traduci(testo) : testo; }
 
 } // namespace
@@ -314,6 +331,26 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
                                        : passoAsse(a, piano.height(), riga * 1.2);
         if (passo <= 0)
             return;
+        // Minor ticks: short marks outside the plot between two labelled values.
+        QPen tacca(Qt::black);
+        tacca.setWidthF(0.1 * k);
+        const double lunga = 0.5 * k;
+        for (double v = a.minimo; a.tacchetteMinori > 0 && v < a.massimo - 1e-9; v += passo)
+            for (int i = 1; i <= a.tacchetteMinori; ++i) {
+                const double m = v + passo * i / (a.tacchetteMinori + 1);
+                if (m > a.massimo + 1e-9)
+                    break;
+                const double frazione = (m - a.minimo) / (a.massimo - a.minimo);
+                p.setPen(tacca);
+                if (lato == 0) {
+                    const double x = piano.left() + frazione * piano.width();
+                    p.drawLine(QPointF(x, piano.bottom()), QPointF(x, piano.bottom() + lunga));
+                } else {
+                    const double y = piano.bottom() - frazione * piano.height();
+                    const double x = lato == 1 ? piano.left() : piano.right();
+                    p.drawLine(QPointF(x, y), QPointF(lato == 1 ? x - lunga : x + lunga, y));
+                }
+            }
         for (double v = a.minimo; v <= a.massimo + 1e-9; v += passo) {
             const double frazione = (v - a.minimo) / (a.massimo - a.minimo);
             p.setPen(griglia);
@@ -321,7 +358,7 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
                 const double x = piano.left() + frazione * piano.width();
                 p.drawLine(QPointF(x, piano.top()), QPointF(x, piano.bottom()));
                 p.setPen(Qt::black);
-                p.drawText(QRectF(x - 10 * k, piano.bottom() + 0.3 * k, 20 * k, riga), Qt::AlignHCenter | Qt::AlignTop,
+                p.drawText(QRectF(x - 10 * k, piano.bottom() + 0.6 * k, 20 * k, riga), Qt::AlignHCenter | Qt::AlignTop,
                            etichetta(v));
             } else {
                 const double y = piano.bottom() - frazione * piano.height();
@@ -342,7 +379,7 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
     if (g.destro.visibile)
         tacche(g.destro, 2);
     p.setPen(Qt::black);
-    p.drawText(QRectF(piano.left(), piano.bottom() + riga * 1.2, piano.width(), riga), Qt::AlignHCenter,
+    p.drawText(QRectF(piano.left(), piano.bottom() + riga * 1.2 + 0.3 * k, piano.width(), riga), Qt::AlignHCenter,
                g.basso.titolo);
     p.save();
     p.translate(area.left() + 0.3 * k, piano.center().y());
@@ -374,10 +411,11 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
             p.setBrush(Qt::NoBrush);
             continue;
         }
-        QPainterPath path(mappa(ay, s.punti.front()));
-        for (qsizetype i = 1; i < s.punti.size(); ++i)
-            path.lineTo(mappa(ay, s.punti.at(i)));
-        p.drawPath(path);
+        QVector<QPointF> q;
+        q.reserve(s.punti.size());
+        for (const QPointF& punto : s.punti)
+            q.append(mappa(ay, punto));
+        p.drawPath(percorsoLiscio(q));
     }
     p.restore();
 

@@ -32,6 +32,7 @@ struct TASSEGRAFICO {
     double passo = 0;            // 0: chosen from the range
     QString titolo;
     bool visibile = true;
+    int tacchetteMinori = 4;     // short ticks between two labelled values
 };
 
 enum class TipoGrafico { FrenoTempo, FrenoStaz, Dissimmetria, FrenoPedale };

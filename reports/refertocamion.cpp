@@ -112,7 +112,7 @@ void RefertoCamion::costruisci(Documento& doc) const {
     // Weighing: per axle the static and dynamic weights of the service test and the
     // dynamic weights of the parking test.
     Banda& p = doc.banda(QStringLiteral("QRChildBand2"));
-    p.altezza = 43;
+    p.altezza = 47;
     p.testo(0, 0, 190, 5, cap("PESATURA"), 9, true, kSx);
     const double wc = 27, wv = 18.1;
     auto cx = [&](int c) { return wc + wv * c; };
@@ -121,15 +121,17 @@ void RefertoCamion::costruisci(Documento& doc) const {
             Qt::AlignCenter);
     p.testo(cx(6), 5, 3 * wv, kRiga, cap("Peso DINAMICO (daN)") + QStringLiteral(" - ") + cap("Stazionamento:"), 6.5,
             true, Qt::AlignCenter);
+    // Each group: the two wheels under "SINGOLA RUOTA", then the axle's total.
     for (int g = 0; g < 3; ++g) {
-        p.testo(cx(3 * g), 9, wv, kRiga, cap("SX"), 6.5, false, Qt::AlignCenter);
-        p.testo(cx(3 * g + 1), 9, wv, kRiga, cap("DX"), 6.5, false, Qt::AlignCenter);
-        p.testo(cx(3 * g + 2), 9, wv, kRiga, g == 2 ? cap("TOTALE STAZ.") : cap("TOTALE ASSE"), 6, false,
+        p.testo(cx(3 * g), 9, 2 * wv, kRiga, cap("SINGOLA RUOTA"), 6, false, Qt::AlignCenter);
+        p.testo(cx(3 * g), 13, wv, kRiga, cap("SX"), 6.5, false, Qt::AlignCenter);
+        p.testo(cx(3 * g + 1), 13, wv, kRiga, cap("DX"), 6.5, false, Qt::AlignCenter);
+        p.testo(cx(3 * g + 2), 9, wv, 2 * kRiga, g == 2 ? cap("TOTALE STAZ.") : cap("TOTALE ASSE"), 6, false,
                 Qt::AlignCenter);
     }
-    double y = 13;
+    double y = 17;
     for (int n = 1; n <= kAssiCamion; ++n) {
-        p.testo(0, y, wc, kRiga, QStringLiteral("%1° ").arg(n) + cap("Asse").trimmed(), 7, false, kSx);
+        p.testo(0, y, wc, kRiga, tr(QStringLiteral("%1° Asse").arg(n)), 7, false, kSx);
         p.campo(asse("PS_ASSE", n, "_SX"), cx(0), y, wv, kRiga, 7);
         p.campo(asse("PS_ASSE", n, "_DX"), cx(1), y, wv, kRiga, 7);
         p.campo(asse("PS_ASSE", n), cx(2), y, wv, kRiga, 7);
@@ -149,7 +151,7 @@ void RefertoCamion::costruisci(Documento& doc) const {
 
     // Braking results.
     Banda& r = doc.banda(QStringLiteral("ChildBand2"));
-    r.altezza = 92;
+    r.altezza = 88;
     r.testo(0, 0, 190, 5, cap("Risultati Frenata"), 9, true, kSx);
     r.testo(0, 5, 190, kRiga, cap("FRENO SERVIZIO"), 7, true, kSx);
     const double wa = 14;
@@ -203,7 +205,7 @@ void RefertoCamion::costruisci(Documento& doc) const {
                 .aCapo = true;
     y = y0 + 3 * kRiga;
     for (int n = 1; n <= kAssiCamion; ++n) {
-        r.testo(0, y, wa, kRiga, QStringLiteral("%1° ").arg(n) + cap("Asse Staz."), 5.5, false, kSx);
+        r.testo(0, y, wa, kRiga, tr(QStringLiteral("%1° Asse Staz.").arg(n)), 5.5, false, kSx);
         for (int c = 0; c < 5; ++c)
             r.campo(asse(staz[c].prefisso, n, staz[c].lato), wa + wst * c, y, wst, kRiga, 7, Qt::AlignCenter,
                     c == 3 ? QStringLiteral("-") : QString());
@@ -298,7 +300,9 @@ void RefertoCamion::compila(Documento& doc) const {
     set("TelefonoAutocarro", QStringLiteral("Telefono: ") + c.TELEFONO);
     set("FaxAutocarro", QStringLiteral("Fax: ") + c.FAX);
 
-    // Tester identity.
+    // Tester identity. A model row whose print name is empty prints the model code as well
+    // as a country with no row for it: an official report never names the tester's maker
+    // with a blank where its model belongs.
     set("QRLabel82", QStringLiteral("Orvane s.r.l. ") + (c.MODELLOSTAMPA.isEmpty() ? c.TIPOPFR : c.MODELLOSTAMPA));
     if (v.NRUOTE == 2)
         set("QRLabel83", c.OMOLOGAZIONE2R);

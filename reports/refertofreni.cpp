@@ -50,6 +50,7 @@ QString RefertoFreni::limiteForza(const QString& soglia) const {
     return v ? QString::number(*v / 10) : QString();
 }
 void RefertoFreni::adattaModulo(Documento&) const {}
+void RefertoFreni::adattaGrafico(TGRAFICO&) const {}
 
 const TGRAFICO* RefertoFreni::grafico(const QString& nome) const {
     const auto it = m_grafici.find(nome.toLower());
@@ -60,6 +61,7 @@ std::shared_ptr<TGRAFICO> RefertoFreni::aggiungiGrafico(Banda& b, TipoGrafico ti
                                                         const QString& titolo, double x, double y, double w,
                                                         double h) {
     auto g = std::make_shared<TGRAFICO>(nuovoGrafico(tipo, nome, titolo));
+    adattaGrafico(*g);
     m_grafici[nome.toLower()] = g;
     Elemento e;
     e.tipo = TipoElemento::Disegno;
@@ -402,9 +404,9 @@ void RefertoFreni::compila(Documento& doc) {
     const TDATIREFERTOFRENI& d = m_dati;
     // Date and version line.
     const QDateTime quando = d.stampato.isValid() ? d.stampato : QDateTime::currentDateTime();
-    const QString prefisso = testoDataOra();
-    doc.imposta(QStringLiteral("QRSysData1"), prefisso + (prefisso.endsWith(QLatin1Char(' ')) ? QString() : QStringLiteral(" ")) +
-                                                  testo::data(quando.date()) + QStringLiteral(" ") + testo::ora(quando.time()));
+    // The date follows its prefix as written: "Date/Time:" has no blank of its own.
+    doc.imposta(QStringLiteral("QRSysData1"), testoDataOra() + testo::data(quando.date()) + QStringLiteral(" ") +
+                                                  testo::ora(quando.time()));
     impostaLoghi(doc);
 
     // Chart bands.
@@ -645,15 +647,22 @@ void RefertoFreni::compilaAsse(Documento& doc, Stato& st, int n) {
             doc.abilita(nome("DISSLIM_"), false);
         }
         // Brake and rolling forces.
+        // The page has rolling-force cells for axles 1 and 2 only: the cells named for a
+        // third axle sit in the parking columns of the imbalance-at-lock row and stay empty,
+        // else a third axle's rolling force would print there as a parking-brake value.
+        const bool conRotolamento = n <= 2;
         if (!a.ForzaFrenanteSX.isEmpty()) {
             doc.imposta(nome("FORZASX_"), a.ForzaFrenanteSX);
-            doc.imposta(nome("FORZA_ROT_SX_"), a.ForzaParrSX);
+            if (conRotolamento)
+                doc.imposta(nome("FORZA_ROT_SX_"), a.ForzaParrSX);
         } else {
             doc.imposta(nome("FORZASX_"), a.ForzaFrenanteRuotaSingola);
-            doc.imposta(nome("FORZA_ROT_SX_"), a.ForzaParrRuotaSingola);
+            if (conRotolamento)
+                doc.imposta(nome("FORZA_ROT_SX_"), a.ForzaParrRuotaSingola);
         }
         doc.imposta(nome("FORZADX_"), a.ForzaFrenanteDX);
-        doc.imposta(nome("FORZA_ROT_DX_"), a.ForzaParrDX);
+        if (conRotolamento)
+            doc.imposta(nome("FORZA_ROT_DX_"), a.ForzaParrDX);
 
         compilaForzaComando(doc, st, n, a);
 
@@ -836,9 +845,19 @@ int RefertoFreniUK::vettoreCurve(int asse, bool stazionamento, int) const {
     return indiceVettore_UK(asse, stazionamento);
 }
 QString RefertoFreniUK::limiteForza(const QString& soglia) const { return soglia; }
+void RefertoFreniUK::adattaGrafico(TGRAFICO& g) const {
+    // The two-wheel-drive imbalance charts mark nine minor ticks between the force labels.
+    if (g.nome.compare(QStringLiteral("QRgraficoDissimmetriaServizioAsse1"), Qt::CaseInsensitive) == 0 ||
+        g.nome.compare(QStringLiteral("QRgraficoDissimmetriaServizioAsse2"), Qt::CaseInsensitive) == 0)
+        g.basso.tacchetteMinori = 9;
+}
 void RefertoFreniUK::adattaModulo(Documento& doc) const {
-    doc.imposta(QStringLiteral("ATLmode"),
-                dati().centro.AVANZAMENTOMANUALE ? QString() : QStringLiteral("Automated Test Lane Mode"));
+    // The automated-lane note is a caption of the form: the configured language translates
+    // it like the other captions.
+    const QString nota = QStringLiteral("Automated Test Lane Mode");
+    doc.imposta(QStringLiteral("ATLmode"), dati().centro.AVANZAMENTOMANUALE        ? QString()
+                                           : linguaDelReferto(dati().centro.LINGUA) ? tr(nota)
+                                                                                    : nota);
     // The parking chart of axle 2 is not printed: the band prints empty.
     if (Elemento* e = doc.elemento(QStringLiteral("QRgraficoFrenoStaz2")))
         e->abilitato = false;

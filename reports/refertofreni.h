@@ -51,6 +51,8 @@ protected:
     virtual QString limiteForza(const QString& soglia) const;
     // Additions to the laid-out page before it is filled.
     virtual void adattaModulo(Documento& doc) const;
+    // A chart of the page in its design state, as the edition lays it out.
+    virtual void adattaGrafico(TGRAFICO& grafico) const;
 
     QString tr(const QString& testo) const;
 
@@ -97,6 +99,7 @@ protected:
     int vettoreCurve(int asse, bool stazionamento, int passo) const override;
     QString limiteForza(const QString& soglia) const override;
     void adattaModulo(Documento& doc) const override;
+    void adattaGrafico(TGRAFICO& grafico) const override;
 };
 
 class RefertoFreniSerbo : public RefertoFreniEdizione {

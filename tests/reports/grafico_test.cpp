@@ -3,8 +3,13 @@
 #include "reports/grafico.h"
 #include "reports/refertofreni.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -108,6 +113,14 @@ TEST(GraficoReferto, PedalSeriesAndBrakePedalChart) {
     EXPECT_EQ(g.serie[3].punti.size(), 10);
     EXPECT_EQ(g.serie[3].legenda, "Forza Pedale DX");
     EXPECT_EQ(g.sinistro.massimo, 1400);
+    // A pedal channel shorter than its brake channel: its curve ends with its last sample
+    // and never drops back to the origin.
+    b.indici[3] = 6;
+    CREA_GRAFICO(g, *b.dati, b.indici, 1, 1, true, false, 1, false, c4);
+    EXPECT_EQ(g.serie[1].punti.size(), 10);
+    ASSERT_EQ(g.serie[3].punti.size(), 6);
+    EXPECT_EQ(g.serie[3].punti.back(), QPointF(6, 36));
+    b.indici[3] = 10;
 
     TGRAFICO p = nuovoGrafico(TipoGrafico::FrenoPedale, QStringLiteral("p"), QStringLiteral("t"));
     p.serie[0].punti = {QPointF(1, 1)};
@@ -172,4 +185,130 @@ TEST(GraficoReferto, ReportFillsItsChartsFromTheStepSlots) {
     EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoServizio2"))->basso.massimo, 10);   // vector 3
     EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoStaz1"))->basso.massimo, 2);        // vector 2
     EXPECT_EQ(uk->grafico(QStringLiteral("nessuno")), nullptr);
+}
+
+namespace {
+
+// Short dark marks just under the plot of a chart painted at 300 dpi: the bottom axis's
+// ticks. The plot's lower edge is the lowest long dark line inside the chart's frame.
+int taccheSottoIlPiano(const TGRAFICO& g) {
+    const double dpi = 300, k = dpi / 25.4;
+    QImage img(static_cast<int>(94 * k), static_cast<int>(94 * k), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        disegnaGrafico(p, QRectF(0, 0, img.width(), img.height()), g, dpi);
+    }
+    auto scuro = [&](int x, int y) { return qGray(img.pixel(x, y)) < 100; };
+    int fondo = -1;
+    for (int y = img.height() - 6; y > 0 && fondo < 0; --y) {
+        int n = 0;
+        for (int x = 6; x < img.width() - 6; ++x)
+            n += scuro(x, y);
+        if (n > img.width() / 4)
+            fondo = y;
+    }
+    if (fondo < 0)
+        return -1;
+    const int riga = fondo + 3;   // inside the 0.5 mm ticks, above the labels
+    int tacche = 0;
+    for (int x = 7; x < img.width() - 6; ++x)
+        tacche += scuro(x, riga) && !scuro(x - 1, riga);
+    return tacche;
+}
+
+} // namespace
+
+// Minor ticks between the labelled values of every axis: four, and nine on the bottom axis
+// of the UK report's two-wheel-drive imbalance charts; painted under the plot.
+TEST(GraficoReferto, MinorTicksBetweenTheLabels) {
+    using namespace referto;
+    TDATIREFERTOFRENI d;
+    auto base = nuovoRefertoFreni(Edizione::Base, d);
+    auto uk = nuovoRefertoFreni(Edizione::UK, d);
+    base->crea();
+    uk->crea();
+    for (const char* nome : {"QRgraficoDissimmetriaServizioAsse1", "QRgraficoDissimmetriaServizioAsse2"}) {
+        SCOPED_TRACE(nome);
+        const TGRAFICO* b = base->grafico(QString::fromLatin1(nome));
+        const TGRAFICO* u = uk->grafico(QString::fromLatin1(nome));
+        ASSERT_TRUE(b && u);
+        EXPECT_EQ(b->basso.tacchetteMinori, 4);
+        EXPECT_EQ(u->basso.tacchetteMinori, 9);
+        EXPECT_EQ(u->sinistro.tacchetteMinori, 4);
+        const int nb = taccheSottoIlPiano(*b);
+        const int nu = taccheSottoIlPiano(*u);
+        // The same labels (0 to 5000), so nine ticks an interval against four.
+        EXPECT_GT(nb, 0);
+        EXPECT_EQ(nu * 4, nb * 9) << nb << " " << nu;
+    }
+    EXPECT_EQ(uk->grafico(QStringLiteral("QRdiss_4wd_asse1"))->basso.tacchetteMinori, 4);
+    EXPECT_EQ(uk->grafico(QStringLiteral("QRgraficoFrenoServizio1"))->basso.tacchetteMinori, 4);
+}
+
+// A brake curve is drawn smoothed through its samples: between a rise from 0 to 4000 N
+// and the fall after it the curve bulges above the straight chord, yet it still passes
+// through the peak sample. Read from the chart painted at 300 dpi.
+TEST(GraficoReferto, CurvesAreDrawnSmoothedThroughTheirSamples) {
+    Blocco b;
+    b.metti(0, 1, 0, 0);
+    b.metti(0, 2, 10, 4000);
+    b.metti(0, 3, 20, 0);
+    TGRAFICO g = tempo();
+    CREA_GRAFICO(g, *b.dati, b.indici, 1, 1, true, false, 1, false, TCONTESTOGRAFICO{});
+    ASSERT_EQ(g.basso.massimo, 22);
+    ASSERT_EQ(g.sinistro.massimo, 4500);
+
+    const double dpi = 300, k = dpi / 25.4;
+    QImage img(static_cast<int>(94 * k), static_cast<int>(94 * k), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        disegnaGrafico(p, QRectF(0, 0, img.width(), img.height()), g, dpi);
+    }
+    auto nero = [&](int x, int y) {
+        const QRgb c = img.pixel(x, y);
+        return std::max({qRed(c), qGreen(c), qBlue(c)}) < 90;
+    };
+    auto rosso = [&](int x, int y) {
+        const QRgb c = img.pixel(x, y);
+        return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+    };
+    // The plot's frame: the long lines inside the chart's own frame.
+    auto riga = [&](int y) {
+        int n = 0;
+        for (int x = 6; x < img.width() - 6; ++x)
+            n += nero(x, y);
+        return n > img.width() / 4;
+    };
+    // Its sides lie under the grid lines of the first and last time labels: not white.
+    auto colonna = [&](int x) {
+        int n = 0;
+        for (int y = 6; y < img.height() - 6; ++y)
+            n += qGray(img.pixel(x, y)) < 230;
+        return n > img.height() / 4;
+    };
+    int alto = 6, basso = img.height() - 6, sinistra = 6, destra = img.width() - 6;
+    while (alto < basso && !riga(alto))
+        ++alto;
+    while (basso > alto && !riga(basso))
+        --basso;
+    while (sinistra < destra && !colonna(sinistra))
+        ++sinistra;
+    while (destra > sinistra && !colonna(destra))
+        --destra;
+    ASSERT_GT(basso - alto, 200) << alto << " " << basso << " " << sinistra << " " << destra;
+    ASSERT_GT(destra - sinistra, 200);
+    // The highest red pixel over a time, as a force.
+    auto forzaA = [&](double t) {
+        const int x = static_cast<int>(std::lround(sinistra + t / 22 * (destra - sinistra)));
+        for (int y = alto + 3; y < basso - 3; ++y)
+            if (rosso(x, y))
+                return (basso - y) * 4500.0 / (basso - alto);
+        return -1.0;
+    };
+    // The straight chord gives 2000 N at 5 s; the smoothed curve about 2550 N.
+    EXPECT_GT(forzaA(5), 2300);
+    EXPECT_LT(forzaA(5), 2800);
+    EXPECT_NEAR(forzaA(10), 4000, 120);
 }

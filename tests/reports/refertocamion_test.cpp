@@ -170,7 +170,9 @@ TEST(RefertoCamion, NoCaptionIsCut) {
     if (const QString cartella = qEnvironmentVariable("TARVISK_SCREENS"); !cartella.isEmpty())
         immaginePagina(doc, 0, 150).save(cartella + QStringLiteral("/referto_camion.png"));
     const QString testo = testoPdf(pdfDi(doc, QStringLiteral("didascalie")));
+    EXPECT_EQ(doc.pagine(), 1);
     for (const char* atteso : {"Massa a pieno carico del veicolo (Kg)", "Rullo sx", "Rullo dx",
-                               "Valori rilevati dal test"})
+                               "Valori rilevati dal test", "SINGOLA RUOTA", "1° Asse", "6° Asse", "1° Asse Staz.",
+                               "6° Asse Staz."})
         EXPECT_TRUE(testo.contains(QString::fromUtf8(atteso))) << atteso << "\n" << testo.toStdString();
 }

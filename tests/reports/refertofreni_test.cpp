@@ -218,6 +218,8 @@ TEST(RefertoFreni, EditionsDifferOnlyWhereTheySay) {
     EXPECT_EQ(cella(base, "DER_POS_DIREZIONE"), "CENTRALE");
     EXPECT_FALSE(base.trovaBanda(QStringLiteral("tab_2wd_servizio"))->abilitata);   // charts off in the base test
     EXPECT_TRUE(base.elemento(QStringLiteral("LOGOORVANE"))->abilitato);
+    // The base date line has no blank after its prefix; the UK one has one of its own.
+    EXPECT_EQ(cella(base, "QRSysData1"), "Date/Time:14/12/2026 10:30:00");
 
     const Documento uk = crea(Edizione::UK, d);
     EXPECT_FALSE(uk.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata);
@@ -227,6 +229,15 @@ TEST(RefertoFreni, EditionsDifferOnlyWhereTheySay) {
     EXPECT_TRUE(uk.elemento(QStringLiteral("L5"))->abilitato);
     EXPECT_EQ(cella(uk, "ATLmode"), "Automated Test Lane Mode");
     EXPECT_TRUE(cella(uk, "QRSysData1").startsWith(QStringLiteral("Date/Time: 14/12/2026 10:30:00")));
+    // The automated-lane note is one of the form's captions: translated when the configured
+    // language is one the report translates its captions into, as written otherwise.
+    d.traduci = [](const QString& t) {
+        return t == QStringLiteral("Automated Test Lane Mode") ? QStringLiteral("Modalita linea automatica") : t;
+    };
+    d.centro.LINGUA = 2057;
+    EXPECT_EQ(cella(crea(Edizione::UK, d), "ATLmode"), "Modalita linea automatica");
+    d.centro.LINGUA = 1034;
+    EXPECT_EQ(cella(crea(Edizione::UK, d), "ATLmode"), "Automated Test Lane Mode");
     d.centro.AVANZAMENTOMANUALE = true;
     EXPECT_EQ(cella(crea(Edizione::UK, d), "ATLmode"), "");
 
@@ -269,6 +280,10 @@ TEST(RefertoFreni, UnusualInputsStillGiveAReport) {
         imposta(quattro, QStringLiteral("DettagliFrenoStazionamentoAsse_%1").arg(n), QStringLiteral("ForzaFrenanteSx"),
                 QStringLiteral("300"));
     }
+    // The page has rolling-force cells for axles 1 and 2 only: a third axle's rolling forces
+    // never print in the cells of that name (the parking columns of the lock-imbalance row).
+    imposta(quattro, QStringLiteral("DettagliFreniAsse_3"), QStringLiteral("ForzaParrSX"), QStringLiteral("777"));
+    imposta(quattro, QStringLiteral("DettagliFreniAsse_3"), QStringLiteral("ForzaParrDX"), QStringLiteral("778"));
     TDATIREFERTOFRENI d4 = datiAuto(quattro);
     auto curve = std::make_shared<TCURVEFRENI>();
     for (auto& c : curve->indicielencodatigrafico)
@@ -279,7 +294,13 @@ TEST(RefertoFreni, UnusualInputsStillGiveAReport) {
         d4.ATTIVAGRAFICI = true;
         const Documento d = crea(ed, d4);
         EXPECT_EQ(cella(d, "DISSMIS_PP_1"), "");   // a non-numeric force prints no lock imbalance
-        EXPECT_FALSE(pdfDi(d, QStringLiteral("quattro")).isEmpty());
+        EXPECT_EQ(cella(d, "FORZA_ROT_SX_3"), "");
+        EXPECT_EQ(cella(d, "FORZA_ROT_DX_3"), "");
+        const QString pdf = pdfDi(d, QStringLiteral("quattro"));
+        ASSERT_FALSE(pdf.isEmpty());
+        const QString testo = testoPdf(pdf);
+        EXPECT_TRUE(testo.contains(QStringLiteral("Squilibrio al blocco"))) << testo.toStdString();
+        EXPECT_FALSE(testo.contains(QStringLiteral("777")) || testo.contains(QStringLiteral("778"))) << testo.toStdString();
     }
 
     // No result file: everything from it keeps its design text, the verdict is negative.
