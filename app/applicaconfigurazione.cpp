@@ -200,7 +200,10 @@ void TFORMINIZIALE::APPLICA_CONFIGURAZIONE()
     Indirizzi indirizzi(*this);
     const std::optional<MappaPiastre> mappa = mappaPiastre(TIPOIMPIANTO, modello, firmware, LATOLETTURA, indirizzi);
     if (!indirizzi.errore().isEmpty()) {
-        // A stored address that is not a number ends the application here.
+        // A stored address that is not a number ends the application here. The map is
+        // built whole before any entry is written, so the entries and the plate count keep
+        // the last good map: setting some entries before the bad address would leave the
+        // plate readers a map half of one plant and half of another.
         platform::messageBox(indirizzi.errore(), {}, QMessageBox::Ok, QMessageBox::Critical, this);
         return;
     }
@@ -263,7 +266,9 @@ bool TFORMINIZIALE::GET_IDCHIAVE(const QString& OMOLOGAZIONE, const QString& TIP
     TDBTable chiavi(DM->connectionName(), "DATITARVISK");
     if (!chiavi.exists())
         return false;
-    // The current key has no expiry date.
+    // The current key has no expiry date. An empty date text counts as none: the
+    // installation data may store an empty field as '' where the key table of the
+    // workstation's database engine held a null, and the key is current either way.
     chiavi.setFilter("NUMOMOLOGAZIONE = ? AND COLLEGAMENTO = ? AND (DATASCADENZA IS NULL OR DATASCADENZA = '')",
                      {OMOLOGAZIONE, TIPOCOLLEGAMENTO});
     chiavi.setFiltered(true);

@@ -299,7 +299,8 @@ QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& ent
         return *v;
     }
     // The store cannot be read: the default stands in, and the failure is logged once
-    // (not once per entry) for the caller to show.
+    // (not once per entry) for the caller to show. The store's error does not travel up as
+    // an exception: one escaping into Qt's event loop would end the program.
     if (errore != m_erroreParametri) {
         m_erroreParametri = errore;
         ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG", "Errore parametri: " + errore);
@@ -309,6 +310,8 @@ QString TFORMINIZIALE::readEntryValue(const QString& sezione, const QString& ent
 
 QString TFORMINIZIALE::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)
 {
+    // A store that cannot be written is logged in the program log rather than thrown to
+    // the caller: an exception escaping into Qt's event loop would end the program.
     QString error;
     if (!store().writeEntryValue(sezione, entry, valore, &error))
         ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG",

@@ -2,6 +2,7 @@
 // program state and its parameter store to the plain routines.
 #include "app/forminiziale.h"
 #include "instruments/connectscheda.h"
+#include "platform/dialogs.h"
 #include "stato/importaparametri.h"
 #include "store/dm.h"
 #include "store/parameterstore.h"
@@ -9,9 +10,19 @@
 bool TFORMINIZIALE::importaParametri(const QString& tipoImpianto, QString* errore)
 {
     const EsitoParametri esito = ::importaParametri(*this, store(), tipoImpianto);
-    if (!esito && errore)
+    if (esito)
+        return true;
+    if (errore) {
         *errore = esito.errore;
-    return esito.ok;
+    } else {
+        // A caller that does not take the failure (the plate test, calibration, controls
+        // and diagnostics forms) gets it shown in the error display, as a failure escaping
+        // its handler would be: otherwise a stored value that does not convert would leave
+        // the cell data half imported and the test or calibration would run on them with
+        // no word to the operator.
+        platform::messageBox(esito.errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
+    }
+    return false;
 }
 
 bool TFORMINIZIALE::sincronizzaTaratura_Matrice_Tabella()

@@ -126,8 +126,10 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
     if (!modulo.DOWNLOAD_SOTTOMODULO(QStringLiteral("LIVEUPDATE"), true)) {
         if (!modulo.ultimoErrore().isEmpty())
             log(dati.EXE_DIR, "LIVEUPDATE: " + modulo.ultimoErrore());
+        // A library endpoint that does not answer, or an offered version that is not a
+        // number, ends the check with the error shown, also in the automatic check.
         if (modulo.erroreGrave())
-            return errore(modulo.ultimoErrore(), SHOW);
+            return errore(modulo.ultimoErrore(), true);
     }
     modulo.setNomeModulo(QString::fromLatin1(kTipoProg));
     modulo.Updateurl = SERVERPATH;
@@ -148,6 +150,9 @@ EsitoVerifica VERIFICA_AGGIORNAMENTO(const DatiVerifica& dati, bool SHOW, TMODUL
     const QString marker = dati.EXE_DIR + "/" + QString::fromLatin1(kFileNuovaVersione);
     if (!platform::writeFileAtomic(marker, offerta.toLatin1() + "\r\n"))
         return errore(QStringLiteral("Impossibile scrivere ") + QString::fromLatin1(kFileNuovaVersione), true);
+    // An updater that cannot be started is shown and the program stays open without the
+    // marker: closing anyway would leave the centre with no program running, no update,
+    // and a report of a failed update at the next start.
     QString perche;
     if (!avviaUpdater(imp, dati.EXE_DIR, dati.VERSIONE, &perche)) {
         QFile::remove(marker);

@@ -57,7 +57,10 @@ void TFORMINIZIALE::IMPORTA_CONFIG_INI()
     }
     QFile::remove(path);
     if (!errore.isEmpty()) {
-        // The start-up goes on; the parameters not imported keep their stored values.
+        // The error is logged and shown, and ends the import only: the start-up goes on,
+        // since stopping it here would leave the program open without its board addresses,
+        // model, channel map and language. The parameters not imported keep their stored
+        // values.
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Importazione config.ini: " + errore);
         platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::Critical, this);
     }

@@ -38,6 +38,9 @@ QString zeroSeVuoto(const QString& s)
 
 } // namespace
 
+// The reply is parsed in memory by QDomDocument, which stands in for the platform's XML
+// DOM that loaded it from "TEMP.XML" in the user's temporary folder; so no such file is
+// written, and none is left to delete.
 bool LEGGI_RISPOSTA_UPDATE(const QString& RISPOSTA, trispostaserviceupdate& ESITO)
 {
     if (RISPOSTA.size() > kMaxRispostaUpdate)

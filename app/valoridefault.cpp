@@ -16,6 +16,8 @@ void TFORMINIZIALE::carica_valori_default(const QString& modellodefault, bool re
 {
     const EsitoParametri esito = ::carica_valori_default(*this, DM ? &DM->CONFIGURAZIONE : nullptr, store(),
                                                          modellodefault, resetTuttiValori);
+    // A store that cannot be written is logged rather than thrown to the caller: an
+    // exception escaping into Qt's event loop would end the program.
     if (!esito)
         ScriviLog(EXE_DIR.isEmpty() ? QDir::currentPath() : EXE_DIR, "TARVISK.LOG", esito.errore);
 }

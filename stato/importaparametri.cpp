@@ -137,9 +137,11 @@ EsitoParametri importaParametri(TPROGRAMMA& programma, const ParameterStore& sto
                       : tipoImpianto == "PIASTRE"        ? Tipo::Piastre
                                                          : Tipo::Altro;
 
-    // Everything is read first: a store that cannot be read leaves the client as it was.
-    // A stored value that does not convert ends the import with the fields before it set
-    // and the rest (and the roller geometry) as they were.
+    // Everything is read first: a store that cannot be read leaves the client as it was and
+    // the failure goes back to the caller as the result (an exception may not cross into
+    // the event loop), so no test runs on cell data half from the store and half from
+    // an earlier plant type. A stored value that does not convert ends the import with the
+    // fields before it set and the rest (and the roller geometry) as they were.
     Destinazione d{*cypress, programma};
     QString erroreStore;
     auto leggi = [&](const QString& sezione, const QString& entry, const QString& def) -> std::optional<QString> {
@@ -154,11 +156,17 @@ EsitoParametri importaParametri(TPROGRAMMA& programma, const ParameterStore& sto
     // Numbers are read with an explicit comma format: no process-wide separator changes,
     // so every number the program formats keeps the point.
     std::vector<std::pair<const Voce*, Valore>> letti;
-    auto nonConvertito = [&](const QString& errore) {
-        if (tipo == Tipo::Autocarro)
-            cypress->canalePesoTOT = "1";
-        for (const auto& [voce, valore] : letti)
+    // The fields in reading order; a truck bench weighs on channel "1", set right after
+    // the cell entries (the last of them is "FattoreCorrezzioneFRENO").
+    auto imposta = [&] {
+        for (const auto& [voce, valore] : letti) {
             voce->imposta(d, valore);
+            if (tipo == Tipo::Autocarro && qstrcmp(voce->entry, "FattoreCorrezzioneFRENO") == 0)
+                cypress->canalePesoTOT = "1";
+        }
+    };
+    auto nonConvertito = [&](const QString& errore) {
+        imposta();
         return EsitoParametri{false, errore};
     };
     for (const Voce& v : kVoci) {
@@ -212,10 +220,7 @@ EsitoParametri importaParametri(TPROGRAMMA& programma, const ParameterStore& sto
     }
 
     // Then everything is set.
-    if (tipo == Tipo::Autocarro)
-        cypress->canalePesoTOT = "1";
-    for (const auto& [voce, valore] : letti)
-        voce->imposta(d, valore);
+    imposta();
     switch (tipo) {
     case Tipo::Rulli:
         cypress->flagDoppiaVelocita = false;

@@ -291,7 +291,9 @@ QString traduciTesto(TDBTable& mt, const QString& sorgente, const QString& desti
         return mt.fieldByName(destinazione).asString();
 
     // Unknown: kept as it is when it holds a letter, and stored so that the table can be
-    // completed later.
+    // completed later. A text with a digit is not stored: messages built with a measured
+    // value or a count would add one row per value, and the table would grow without end
+    // at every test; a text longer than the column would be stored cut short.
     if (!haLettera(t))
         return {};
     if (daAggiungere(t) && mt.active() && mt.append()) {
@@ -363,8 +365,9 @@ void traduciForm(QWidget* form, TDBTable& language, const std::function<QString(
         for (QString& s : testi) {
             if (s.isEmpty())
                 continue;
-            // A text whose translation comes back empty (a number the table does not
-            // hold) keeps its value.
+            // A text whose translation comes back empty (a number, a unit sign or a dash
+            // the table does not hold) keeps its value: writing the empty text back would
+            // blank a caption or a value that the form shows.
             const QString tradotto = traduci(s);
             if (!tradotto.isEmpty() && tradotto != s) {
                 s = tradotto;

@@ -99,6 +99,8 @@ bool leggiDatiAmbientali(const QString& fileMeteo, TDATIAMBIENTALI& dati)
     return esiste;
 }
 
+// The result says whether the file was written: a weather file that could not be saved is
+// not reported as written.
 bool scriviDatiAmbientali(const QString& fileMeteo, const TDATIAMBIENTALI& dati)
 {
     const QString path = trovaFile(fileMeteo);
@@ -128,7 +130,10 @@ bool datiAmbientaliValidi(const QString& fileMeteo, const QDateTime& adesso, QSt
     int manuali = 0;
     for (const char* k : chiavi) {
         const QString v = ini.readString("ValoriAmbientali", k, "0");
-        // A value that is there but empty cannot be judged: the file is not used.
+        // A value that is there but empty cannot be judged: the file is not used. Taken as
+        // a reading error that ends the check, it would count the file valid whenever the
+        // temperature was already read, whatever its date and time (a failure taken for
+        // success); an empty temperature is refused either way.
         if (v.isEmpty())
             return rifiuta(QString("File meteo non valido: %1 vuoto in %2").arg(k, fileMeteo));
         if (v.startsWith('#'))
@@ -138,6 +143,8 @@ bool datiAmbientaliValidi(const QString& fileMeteo, const QDateTime& adesso, QSt
     const QTime fine = oraMisura(ini.readString("ValoriAmbientali", "FineMisura", "0"));
     const QTime& fineConfronto = fine;
     const qint64 minuti = qAbs(adesso.time().msecsTo(fineConfronto)) / 60000;
+    // The regional short date and time of the Italian workstation, fixed so that the log
+    // reads the same whatever the machine's locale.
     const QString quando = "[" + QLocale::c().toString(data, "dd/MM/yyyy") + "-"
                            + QLocale::c().toString(fineConfronto, "hh:mm:ss") + "]";
     const bool oggi = data.isValid() && data == adesso.date();

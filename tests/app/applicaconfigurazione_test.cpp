@@ -224,10 +224,17 @@ TEST_F(ApplicaConfigurazione, AnAddressThatIsNotANumberEndsTheApplication)
     config({{"TIPOPFR", "K2261 RM"}, {"VERFIRMWARE", ""}, {"PAESE", 0}});
     form->INDIRIZZOPIASTRECX = "4x";
     form->NUMPIASTRETOT = 77;
+    for (int i = 1; i <= 12; ++i)
+        form->cypress->canaliHARDWARE[i] = form->cypress->canaliINDIRIZZO[i] = 99;
     form->APPLICA_CONFIGURAZIONE();
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls()[0].text, "'4x' is not a valid integer value");
     EXPECT_EQ(form->NUMPIASTRETOT, 77);
+    // The map keeps the last good one whole: no entry of this plant's map was written.
+    for (int i = 1; i <= 12; ++i) {
+        EXPECT_EQ(form->cypress->canaliHARDWARE[i], 99) << i;
+        EXPECT_EQ(form->cypress->canaliINDIRIZZO[i], 99) << i;
+    }
     EXPECT_TRUE(form->TITOLO->text().isEmpty());   // later steps did not run
 
     // An address the plant's map does not use is never converted.
@@ -258,6 +265,11 @@ TEST_F(ApplicaConfigurazione, CurrentSigningKey)
     EXPECT_EQ(data, "04032021");
     EXPECT_TRUE(form->GET_IDCHIAVE("O'M2", "RETE", id, data));
     EXPECT_EQ(id, "Q001");
+    // An empty expiry text is no expiry: that key is current too.
+    ASSERT_TRUE(q.exec("INSERT INTO DATITARVISK VALUES ('OM4', 'RETE', '', 'E001', '2024-02-03')"));
+    EXPECT_TRUE(form->GET_IDCHIAVE("OM4", "RETE", id, data));
+    EXPECT_EQ(id, "E001");
+    EXPECT_EQ(data, "03022024");
     id = data = "keep";
     EXPECT_FALSE(form->GET_IDCHIAVE("OM1", "RETE' OR '1'='1", id, data));
     EXPECT_FALSE(form->GET_IDCHIAVE("OM3", "RETE", id, data));

@@ -169,6 +169,38 @@ TEST_F(ImportaParametri, AValueThatDoesNotConvertEndsTheImport)
     form->writeEntryValue(R, "PortataCellePeso", "1000");
     EXPECT_TRUE(form->importaParametri("RULLI", &errore));
     EXPECT_EQ(s->foriRulli, 4);
+
+    // A truck bench's weight channel "1" is set right after the cell entries: a value that
+    // does not convert among them leaves the channel as it was, one after them does not.
+    // The test and service forms take no error from the import: it is shown to them.
+    const char* T = "CaratteristicheCelleRulliAutocarro";
+    struct Caso {
+        const char* entry;
+        const char* canale;
+    } casi[] = {{"PortataCellePeso", "9"}, {"FattoreCorrezzioneFRENO", "9"}, {"MOTORE_SX_AVANTI", "1"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.entry);
+        platform::DialogScript dialoghi;
+        form->writeEntryValue(T, c.entry, "x");
+        segna();
+        EXPECT_FALSE(form->importaParametri("RULLIAUTOCARRO"));
+        EXPECT_EQ(s->canalePesoTOT, QString::fromLatin1(c.canale));
+        EXPECT_DOUBLE_EQ(s->tensioneCellaPeso, 5);   // read before: set
+        ASSERT_EQ(dialoghi.texts().size(), 1);
+        EXPECT_TRUE(dialoghi.texts().constFirst().startsWith("'x' is not a valid "))
+            << dialoghi.texts().constFirst().toStdString();
+        form->writeEntryValue(T, c.entry, "1");
+    }
+    // A caller that takes the error shows it itself; a good import shows nothing.
+    {
+        platform::DialogScript dialoghi;
+        form->writeEntryValue(T, "PortataCellePeso", "x");
+        EXPECT_FALSE(form->importaParametri("RULLIAUTOCARRO", &errore));
+        EXPECT_EQ(errore, "'x' is not a valid integer value");
+        form->writeEntryValue(T, "PortataCellePeso", "5000");
+        EXPECT_TRUE(form->importaParametri("RULLIAUTOCARRO"));
+        EXPECT_TRUE(dialoghi.texts().isEmpty());
+    }
 }
 
 // A store that cannot be read is reported and logged once; the client keeps what it had

@@ -388,6 +388,27 @@ TEST_F(LiveUpdate, UnErroreDiGetUpdate2SiMostraSempre)
     }
 }
 
+// When the updater's own refresh cannot ask the library endpoint, the check ends with the
+// error shown, in the automatic check too; nothing is started and no marker is written.
+TEST_F(LiveUpdate, UnErroreNelRinnovoDellUpdaterSiMostraSempre)
+{
+    platform::setSetting(QStringLiteral("Aggiornamento/TimeoutMs"), 300);
+    ASSERT_TRUE(QFile::copy(fakeUpdater(), exe + "/LiveUpdate.exe"));
+    offri("9", "", "");
+    for (const auto guasto : {FakeUpdateService::Guasto::Errore500, FakeUpdateService::Guasto::Silenzio})
+        for (const bool show : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "guasto " << static_cast<int>(guasto) << ", show " << show);
+            dialoghi.clear();
+            servizio.guasto(QStringLiteral("GetVersioneModulo"), guasto);
+            EXPECT_EQ(verifica(dati(), show), EsitoVerifica::Errore);
+            ASSERT_EQ(dialoghi.calls().size(), 1);
+            EXPECT_TRUE(dialoghi.calls()[0].text.contains("GetVersioneModulo")) << dialoghi.calls()[0].text.toStdString();
+            EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
+        }
+    platform::clock().wait(300);
+    EXPECT_FALSE(QFile::exists(exe + "/updater-call.txt"));
+}
+
 TEST_F(LiveUpdate, DatiMancanti)
 {
     offri("9", "", "");
