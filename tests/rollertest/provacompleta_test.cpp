@@ -94,7 +94,19 @@ protected:
 TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
 {
     autoConStazionamento();
+    // Each valid braking leaves the measuring panel before its summary is shown.
+    int riepiloghi = 0, misureSulRiepilogo = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2 - GRAFICO")) {
+            ++riepiloghi;
+            misureSulRiepilogo += operatore.visibile(TVISTAPROVARULLI::Pannello::MISURE) ? 1 : 0;
+        }
+        return false;
+    };
     prova->esegui();
+    operatore.suPulsanti = {};
+    EXPECT_EQ(riepiloghi, 3);
+    EXPECT_EQ(misureSulRiepilogo, 0);
 
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
