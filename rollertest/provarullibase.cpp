@@ -535,6 +535,9 @@ void TPROVARULLIBASE::SettaggioTESTI()
         vista.messaggio(esito.messaggio);
         PROVAPFRATTIVA = false;
     }
+    // A free single-axle test is not an official one: no pedal-meter gauge is shown.
+    if (FLAG_TEST_LIBERO_ASSE)
+        vista.mostraPedometri(false);
 }
 
 bool TPROVARULLIBASE::avvioProva()
