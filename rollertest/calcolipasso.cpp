@@ -359,6 +359,9 @@ TESITOPASSO calcoliPasso(TPASSO& p)
                 R.FRENODISS = 0;
             else {
                 // The curves are compared at equal command force only when a meter measured it.
+                // Mends a fault: without a meter every command force reads 0, the comparison
+                // finds no pair of points and gave 0 % for any axle, however uneven its brakes;
+                // the imbalance then comes from the peak forces.
                 if (p.esegui_calcolo_dissimmetria_picco || !p.pedometroConfigurato)
                     R.FRENODISS = calcoloDissimetria(R.FRENOSX, R.FRENODX);
                 else {

@@ -5,14 +5,12 @@
 
 #include "rollertest/calcolipasso.h"
 #include "rollertest/efficienza.h"
+#include "provacomune/fotocamera.h"
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
-
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 
@@ -120,9 +118,10 @@ void TPROVARULLIBASE::sequenzaProva()
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
         motoreSinistroInMovimento = motoreDestroInMovimento = false;
         RISULTATIVEICOLO[std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE)].FINEMISURA = oraDelGiorno();
+        // Both lines when Esc came during the final values of a measured run.
         if (!PROVAPFRATTIVA)
             traccia(QStringLiteral("PROVA INTERROTTA"));
-        else if (step7)
+        if (step7)
             traccia(QStringLiteral("PROVA FINITA"));
         vista.mostraPresenza(false, false);
         esitoPasso();
@@ -174,6 +173,10 @@ void TPROVARULLIBASE::preparazionePasso()
         step2 = true;
         massePasso = true;
     }
+    // A repeat is not weighed by the step loop: the step keeps the masses it has (unless
+    // they were never known, and the repeat weighs it).
+    if (FLAG_RIPETI_PROVA && !pesaturaDaRipetere)
+        massePasso = true;
     if (!stazionamento || azzeramentiOgniPasso()) {
         sogliaPedalometro = sogliaPressione = false;
         cypress->pesoSX = cypress->pesoDX = cypress->pesoTOT = 0;
@@ -328,6 +331,8 @@ void TPROVARULLIBASE::esitoPasso()
         frenataNonValida(validita);
         return;
     }
+    // A valid braking leaves the measuring panel.
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     if (v.VEICOLO4WD && PROVAPERASSE == 1) {
         FLAG_RIPETI_PROVA = FLAG_RIEPILOGO_PARZIALE = false;
         FLAG_AVANZA_PROVA = true;
@@ -380,6 +385,10 @@ void TPROVARULLIBASE::riepilogoParziale()
         const qint64 scadenza = automatico ? t + 4000 : orologio().nowMs() + 1000;
         attendi(std::max<qint64>(scadenza - orologio().nowMs(), 1), [this] { return !FLAG_RIEPILOGO_PARZIALE; });
     }
+    // Esc on the summary: the handler returns at once, as every phase must once the test is
+    // stopped (the form closes when it returns). A stopped test draws no step charts, moves
+    // no photo and is not rolled out; the F3 that would end that path moves nothing here
+    // (the summary is still up) but would come only after the 2 s of "NON USCIRE DAI RULLI".
     if (!PROVAPFRATTIVA)
         return;
 
@@ -453,7 +462,6 @@ void TPROVARULLIBASE::frenataNonValida(int V)
         return;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("RIPETIZIONE PROVA"), QString(), QString());
     attendi(2000);
-    provaSucc = 0;
 }
 
 void TPROVARULLIBASE::passoInterrotto()
@@ -498,7 +506,10 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         const quint8 s = cypress->statoInput;
         return (s & 2) != 0 || (latoDX && (s & 1) != 0);
     };
-    if (!ruotaPresente()) {
+    // Whether the vehicle is still on the rollers, as at the start-up: the left presence,
+    // or the right one unless the vehicle has two wheels or its single wheel is on axle 1.
+    const bool guardaDX = !(v.NRUOTE == 2 || (v.NRUOTE == 3 && v.ASSERUOTASINGOLA == 1));
+    if (!cypress->presenzaMotoSXRulli(b1) && !(guardaDX && cypress->presenzaMotoDXRulli(b1))) {
         PULSANTE3Click();
         return;
     }
@@ -542,30 +553,21 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         while ((latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1)) && attesa(t)) {
         }
     }
+    // Mends a fault: after Esc the F3 that ends the roll-out advanced the plan cursor, and
+    // on the last step it set PROVATERMINATA, so the vehicle entry read a test the operator
+    // had stopped as finished.
     if (PROVAPFRATTIVA)
         PULSANTE3Click();
 }
 
 void TPROVARULLIBASE::spostaFotoTarga()
 {
-    const QString& numero = programma.PROTOCOLLO;
-    // A booking number that could name another folder moves nothing.
-    if (numero.isEmpty() || numero.contains(QLatin1Char('/')) || numero.contains(QLatin1Char('\\'))
-        || numero.contains(QLatin1String("..")) || programma.MCTC_DIR_WEBCAM.isEmpty()
-        || programma.MCTC_DIR_OUT_PFR.isEmpty())
-        return;
-    for (const char* estensione : {".fot", ".IMM"}) {
-        const QString nome = numero + QLatin1String(estensione);
-        const QString da = QDir(programma.MCTC_DIR_WEBCAM).filePath(nome);
-        if (!QFile::exists(da))
-            continue;
-        const QString a = QDir(programma.MCTC_DIR_OUT_PFR).filePath(nome);
-        QFile::remove(a);
-        if (QFile::copy(da, a))
-            QFile::remove(da);
-        else
-            tracciaSempre("Copia foto non riuscita: " + nome);
-    }
+    // The camera's answer (.fot) and image (.IMM) of the booking, whatever the case the
+    // camera program gave their names, copied under their names over any file there and
+    // removed from the camera folder once copied. A booking number that could name another
+    // folder moves nothing; without an output folder the files stay where they are.
+    if (!programma.MCTC_DIR_OUT_PFR.isEmpty())
+        spostaFileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO, programma.MCTC_DIR_OUT_PFR);
 }
 
 void TPROVARULLIBASE::CALCOLO_EFFICIENZA()
@@ -614,9 +616,7 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     const bool seconda = programma.TIPOSCHEDA != 0;
     // The check also follows a test that Esc or F4 stopped: its waits end only when the
     // program closes, each bounded as below.
-    const auto fine = [this] { return inChiusura(); };
-    const auto pausa = [&](qint64 ms) { orologio().wait(ms, fine); };
-    const auto passo = [&] { return !inChiusura() && cadenza.ciclo(fine); };
+    const auto pausa = [this](qint64 ms) { orologio().wait(ms, [this] { return inChiusura(); }); };
     VISUALIZZA_AVVIOPROVA(QStringLiteral("VERIFICA TARATURA DI ZERO"), QStringLiteral("ATTENDERE PREGO"), QString());
     // One attempt per board onto the weights.
     if (commutazione != QLatin1String("PESO")) {
@@ -636,34 +636,40 @@ void TPROVARULLIBASE::verificaTaraturaZero()
     }
     if (commutazione != QLatin1String("PESO"))
         return;
+    // The weights read every 50 ms until a reading comes or 10 whole seconds have passed.
     pausa(100);
     const qint64 t = orologio().nowMs();
     bool letto = false;
-    while (!letto && (orologio().nowMs() - t) / 1000 <= 10 && passo()) {
+    do {
         traccia(QStringLiteral("Tentativo lettura canali peso"));
         letto = cypress->pesaturaRulliAutocarro(b1, seconda ? b2 : b1);
-    }
+        pausa(50);
+    } while (!letto && (orologio().nowMs() - t) / 1000 <= 10 && !inChiusura());
     if (!letto) {
         traccia(QStringLiteral("Lettura canali PESO errata"));
         return;
     }
-    // Back to the brake cells, each board retried for 10 whole seconds.
+    // Back to the brake cells, each board retried for 10 whole seconds (with a pause after
+    // each attempt where the edition makes one).
     if (commutazione != QLatin1String("FRENO")) {
-        const auto commuta = [&](const QString& indirizzo, const QString& suffisso) {
+        const auto commuta = [&](const QString& indirizzo, const QString& suffisso, bool conPausa) {
             const qint64 inizio = orologio().nowMs();
-            QString r = QStringLiteral("KO");
-            while (r != QLatin1String("OK") && (orologio().nowMs() - inizio) / 1000 <= 10 && passo()) {
+            QString r;
+            do {
+                elabora();
                 traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
                 r = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
+                if (conPausa)
+                    pausa(20);
                 if (r == QLatin1String("OK"))
                     traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" eseguita"));
-            }
+            } while (r != QLatin1String("OK") && (orologio().nowMs() - inizio) / 1000 <= 10 && !inChiusura());
             return r;
         };
-        QString r = commuta(b1, QString());
+        QString r = commuta(b1, QString(), true);
         if (r == QLatin1String("OK") && seconda) {
             pausa(100);
-            r = commuta(b2, QStringLiteral(" DESTRO"));
+            r = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");

@@ -524,7 +524,11 @@ bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
-        // A key event travels up to the parents of its receiver: act on it once.
+        // A key event travels up to the parents of its receiver: act on it once. A held key's
+        // repeats are not new presses: each would send another stop while the last one
+        // waits for the board's reply (the handler runs nested in that wait, one level deeper
+        // per repeat), and a held Esc would also answer at once the "PROVA INTERROTTA" keys
+        // that its first press led to.
         const bool nuovo = !(k == m_ultimoTasto && k->timestamp() == m_ultimoTempoTasto && k->key() == m_ultimoCodice);
         if (nuovo && (k->key() == Qt::Key_Escape || k->key() == Qt::Key_F5) && !k->isAutoRepeat()) {
             m_ultimoTasto = k;
@@ -621,6 +625,8 @@ void TFORMPROVARULLIBASE::VISUALIZZA_TITOLO(const QString& MESSAGGIO)
     const QScreen* schermo = screen();
     const int h = arrotonda((schermo ? schermo->geometry().height() : height()) / 100.0 * 7);
     TITOLO->resize(TITOLO->width(), h);
+    // Three quarters of the line's height, smaller only where the title would be wider than
+    // its line: a cut title would hide the axle and side of the test it names.
     fontAdattato(TITOLO, MESSAGGIO, arrotonda(h / 100.0 * 75), 5);
     TITOLO->repaint();
 }

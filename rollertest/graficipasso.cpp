@@ -793,6 +793,8 @@ void disegnaGrafici(TPROVARULLIBASE& p, bool avanzamento)
 
 void TPROVARULLIBASE::disegnaGraficiPasso()
 {
+    // Mends a fault: the step charts that F2 opened on the summary stayed over the form, and
+    // hid the prompts of the next step from the operator until F2 was pressed again.
     if (vista.pannelloGraficiVisibile()) {
         dimenticaVista();
         vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
@@ -838,6 +840,8 @@ void TPROVARULLIBASE::graficoFinale(int quale)
 
 void TPROVARULLIBASE::eliminaImmaginiGrafici()
 {
+    // Mends a fault: the pictures of a test that did not finish stayed in the work folder,
+    // named like those of a tested axle, until the next test began.
     const QDir lavoro = QFileInfo(fileLavoro(QStringLiteral("grafico.bmp"))).dir();
     for (const QString& nome : lavoro.entryList({QStringLiteral("grafico*_asse*.bmp")}, QDir::Files))
         QFile::remove(lavoro.filePath(nome));

@@ -535,6 +535,9 @@ void TPROVARULLIBASE::SettaggioTESTI()
         vista.messaggio(esito.messaggio);
         PROVAPFRATTIVA = false;
     }
+    // A free single-axle test is not an official one: no pedal-meter gauge is shown.
+    if (FLAG_TEST_LIBERO_ASSE)
+        vista.mostraPedometri(false);
 }
 
 bool TPROVARULLIBASE::avvioProva()
@@ -613,10 +616,17 @@ bool TPROVARULLIBASE::avvioProva()
         return nonConnesso();
 
     primaDelPedometro();
-    if (!PROVAPFRATTIVA && avvioFermatoPrimaDegliAzzeramenti())
+    // Mends a fault: the weight zeroing sets the run active again, so a test stopped before
+    // it (Esc while the boards are asked, during an edition's drift test or the start-up
+    // roll-out, or F4 on a drift result) went on into the zeroing, the weighing, the motor
+    // start and the braking as if Esc had never been pressed. A run stopped there ends the
+    // test.
+    if (!PROVAPFRATTIVA)
         return false;
-    // The serial meter's port; none without a pedal-force device (0) or with the keypad
-    // program (2).
+    // The serial meter's port; none with the keypad program (2). Mends a fault: with no
+    // pedal-force device installed (0) the configured pedal port is a number left over from
+    // an earlier set-up, possibly the line of another device of the bench, which opening it
+    // would take from that device.
     if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
         pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
         pedalometroClient->pedometroBinario = true;
@@ -630,16 +640,22 @@ bool TPROVARULLIBASE::avvioProva()
 
     if (!conMassaDichiarata())
         uscitaDaiRulli();
-    if (!PROVAPFRATTIVA && avvioFermatoPrimaDegliAzzeramenti())
+    // Esc during the roll-out: the test ends here (the fault mended above).
+    if (!PROVAPFRATTIVA)
         return false;
 
     NASCONDI_PULSANTI();
     if (!conMassaDichiarata())
         AZZERAMENTO_PESO();
+    // Esc during the weight zeroing: the handler returns at once, as every phase must once
+    // the test is stopped (the form closes when it returns). No brake cell is zeroed, and
+    // neither the pedal-meter nor the pressure check nor the run set-up is made for a test
+    // that will not run: the pressure sensor's opening alone would hold the closing form up
+    // to 6 s after the operator's Esc.
     if (PROVAPFRATTIVA)
         AZZERAMENTO_FRENO();
     SettaggioTESTI();
-    // A plan refused, or Esc during the start-up: the form stays on its message until Esc
+    // A plan refused, or Esc during the zeroing: the form stays on its message until Esc
     // (or closes at once after Esc); nothing more is done.
     if (!PROVAPFRATTIVA)
         return false;
@@ -647,6 +663,8 @@ bool TPROVARULLIBASE::avvioProva()
     if (conf.PAESE != 3 && PROVAPFRATTIVA && programma.PROVAUFFICIALE && !esisteFileLavoro(QStringLiteral("azk.dat")))
         verificaPedometro();
 
+    // Esc during the pedal-meter check opens no pressure sensor, for the reason given at the
+    // brake zeroing above.
     if (PROVAPFRATTIVA && controlloPressioneDovuto())
         verificaPressioneMassima();
 
@@ -933,8 +951,11 @@ void TPROVARULLIBASE::fineProva()
 void TPROVARULLIBASE::COMMUTA_CANALE_PESO()
 {
     QString risultato = QStringLiteral("KO");
+    // Each attempt is made before the stop is looked at: a test stopped meanwhile still
+    // makes the attempt under way.
     const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
-        for (int i = 1; i <= 11 && ciclo(); ++i) {
+        for (int i = 1; i <= 11; ++i) {
+            ciclo();
             clk().wait(80);
             traccia(QStringLiteral("Tentativo commutazione canale PESO") + suffisso);
             risultato = cypress->commutaCanali(indirizzo, QStringLiteral("A"));
@@ -943,6 +964,8 @@ void TPROVARULLIBASE::COMMUTA_CANALE_PESO()
                 traccia(QStringLiteral("Commutazione canale PESO") + suffisso + QStringLiteral(" eseguita"));
                 break;
             }
+            if (!PROVAPFRATTIVA || inChiusura())
+                break;
         }
     };
     tentativi(programma.INDIRIZZOBANCO1, QString());
@@ -959,7 +982,8 @@ void TPROVARULLIBASE::COMMUTA_CANALE_FRENO()
 {
     QString risultato = QStringLiteral("KO");
     const auto tentativi = [&](const QString& indirizzo, const QString& suffisso) {
-        for (int i = 1; i <= 8 && ciclo(); ++i) {
+        for (int i = 1; i <= 8; ++i) {
+            ciclo();
             traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
             risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
             if (risultato == QLatin1String("OK")) {
@@ -967,6 +991,8 @@ void TPROVARULLIBASE::COMMUTA_CANALE_FRENO()
                 break;
             }
             clk().wait(100);
+            if (!PROVAPFRATTIVA || inChiusura())
+                break;
         }
     };
     tentativi(programma.INDIRIZZOBANCO1, QString());
@@ -998,7 +1024,10 @@ void TPROVARULLIBASE::AZZERAMENTO_PESO()
     const QString ko = QStringLiteral("Azzeramento celle PESO ERRATO");
     if (!autocarro()) {
         // The suspension panels' traces are converted with each side's zero: with the
-        // suspension tester those zeros are taken too, whatever the weighing uses.
+        // suspension tester those zeros are taken too, whatever the weighing uses. Mends a
+        // fault: zeroing the whole-weight channel alone left the other side's zero as an
+        // earlier test found it, and that wheel's EUSAMA value was computed from a trace
+        // offset by the drift of its cell.
         if (!programma.PESE_SEPARATE)
             zera(b1, cypress->canalePesoTOT, ok, ko);
         if (programma.PESE_SEPARATE || provaSospensioni) {
@@ -1030,9 +1059,11 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     traccia(QStringLiteral("Azzeramento celle freno in corso..."));
     QString risultato = QStringLiteral("KO");
     // The brake channel of one board, retried (an idle wait before each attempt) until it
-    // answers "OK" or the test stops (Esc).
+    // answers "OK" or the test stops (Esc); the attempt is made before the stop is looked
+    // at, so a board reached after Esc still has one.
     const auto commuta = [&](const QString& indirizzo, qint64 pausa, const QString& suffisso) {
-        while (ciclo()) {
+        do {
+            ciclo();
             attendi(pausa);
             traccia(QStringLiteral("Tentativo commutazione canale FRENO") + suffisso);
             risultato = cypress->commutaCanali(indirizzo, QStringLiteral("B"));
@@ -1041,11 +1072,11 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
                 return;
             }
             traccia(QStringLiteral("Commutazione canale FRENO") + suffisso + QStringLiteral(" ERRATA"));
-        }
+        } while (PROVAPFRATTIVA && !inChiusura());
     };
     commuta(programma.INDIRIZZOBANCO1, 100, QString());
     attendi(150);
-    if (dueSchede() && risultato == QLatin1String("OK")) {
+    if (dueSchede()) {
         risultato = QStringLiteral("KO");
         commuta(programma.INDIRIZZOBANCO2, 150, QStringLiteral(" DESTRO"));
     }
@@ -1139,7 +1170,10 @@ void TPROVARULLIBASE::AttesaVeicolo()
         dueSchede = true;
         if (!v.VEICOLO4WD)
             vista.mostraControlliDestri(true);
-        PROVAPFRATTIVA = true;
+        // Mends a fault: this wait set the test running again, so an Esc that came just before
+        // it (during the weighing on the external scales, a drift test, or the pass of the
+        // step loop before it) was undone: the test went on to the weighing, the motor start
+        // and the braking. Like the other two waits, it ends at once on a stopped test.
         while (ciclo()) {
             cypress->leggiInputDigitaliLatoSX(b1, statoInputSX, velRulloSx, velRullinoSx);
             clk().wait(40);

@@ -130,9 +130,10 @@ public:
     // The board versions are asked (with their attempts and error lines) also when the
     // port did not open; false: a port that did not open ends the start-up at once.
     virtual bool versioniAPortaChiusa() const { return false; }
-    // A run stopped before the zeroing (Esc, or F4 on a result of an edition's drift test)
-    // ends the start-up there; false: the zeroing starts the run again.
-    virtual bool avvioFermatoPrimaDegliAzzeramenti() const { return false; }
+    // The zero check at the end of a truck test pauses 20 ms after each attempt to switch the
+    // second board to its brake cells, as after each one on the first board (false: the
+    // second board is asked again at once).
+    virtual bool pausaCommutazioneFrenoSecondaScheda() const { return true; }
     // The end of a step merges the two runs of a four-wheel-drive axle before it shows its
     // final values (false: the step computations merge them afterwards).
     virtual bool unione4wdPrimaDelRisultato() const { return false; }

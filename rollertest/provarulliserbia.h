@@ -112,11 +112,8 @@ public:
     bool ripetizioneConfermataDaF3() const override { return true; }
     // A board whose port did not open is still asked three times, each failure in error.log.
     bool versioniAPortaChiusa() const override { return true; }
-    // Mends a fault: the weight zeroing sets the run active again, so Esc during the drift
-    // test or the start-up roll-out, or F4 on a drift result, went on into the zeroing, the
-    // weighing, the motor start and the braking. A run stopped there ends the test.
-    bool avvioFermatoPrimaDegliAzzeramenti() const override { return true; }
     bool unione4wdPrimaDelRisultato() const override { return true; }
+    bool pausaCommutazioneFrenoSecondaScheda() const override { return false; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.
     void frenataNonValida(int V) override;
     // F4 on a drift result: the test ends.

@@ -514,13 +514,14 @@ TEST_F(PassiEdizioni, NewServiceStepSwitchesToTheWeightsSevenTimesAtMost)
 
 TEST_F(PassiEdizioni, InvalidBrakingIsRepeatedAsAStepOfItsOwnInTheEditions)
 {
-    // F1 on an invalid braking repeats the step: the base test as a repeat (its masses
-    // copied, no weighing), the Serbian and UK tests as the step it was, prepared anew.
+    // F1 on an invalid braking repeats the step as the step it was, prepared anew: the step
+    // counter is left as the braking found it in every edition (the step loop skips the
+    // weighing of a repeat by its request flag).
     struct Caso {
         Edizione edizione;
         int provaSucc;
     };
-    for (const Caso& c : {Caso{Edizione::Base, 0}, Caso{Edizione::Serbia, 1}, Caso{Edizione::UK, 1}}) {
+    for (const Caso& c : {Caso{Edizione::Base, 1}, Caso{Edizione::Serbia, 1}, Caso{Edizione::UK, 1}}) {
         SCOPED_TRACE(nome(c.edizione));
         nuova(c.edizione);
         collega();
@@ -553,6 +554,7 @@ TEST_F(PassiEdizioni, StartUpStoppedBeforeTheZeroingRunsNoLaterPhase)
         {"F4 on the drift result", Edizione::Serbia, false, {3, 4}},
         {"Esc during the start-up roll-out", Edizione::Serbia, true, {}},
         {"Esc during the drift reading, UK", Edizione::UK, false, {27}},
+        {"Esc during the start-up roll-out, base", Edizione::Base, true, {}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

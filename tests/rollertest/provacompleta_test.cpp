@@ -94,7 +94,32 @@ protected:
 TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
 {
     autoConStazionamento();
+    // The plate camera left its answer and image of the booking, the image's extension in
+    // lower case as the camera program may write it.
+    const QString camera = cartella + "/camera", uscita = cartella + "/uscita";
+    QDir().mkpath(camera);
+    QDir().mkpath(uscita);
+    programma.PROTOCOLLO = QStringLiteral("PR0001");
+    programma.MCTC_DIR_WEBCAM = camera;
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    for (const char* nome : {"PR0001.fot", "PR0001.imm"}) {
+        QFile f(camera + "/" + nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(nome);
+    }
+    // Each valid braking leaves the measuring panel before its summary is shown.
+    int riepiloghi = 0, misureSulRiepilogo = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2 - GRAFICO")) {
+            ++riepiloghi;
+            misureSulRiepilogo += operatore.visibile(TVISTAPROVARULLI::Pannello::MISURE) ? 1 : 0;
+        }
+        return false;
+    };
     prova->esegui();
+    operatore.suPulsanti = {};
+    EXPECT_EQ(riepiloghi, 3);
+    EXPECT_EQ(misureSulRiepilogo, 0);
 
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
@@ -107,6 +132,12 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
                 ordine << t;
     EXPECT_EQ(ordine, QStringList({"USCIRE DAI RULLI||", "NON USCIRE DAI RULLI||", "USCIRE DAI RULLI||"}));
     EXPECT_EQ(veicolo->assiUsciti(), 2);
+    // The accepted step moved both photo files to the output folder under their names.
+    EXPECT_TRUE(QDir(camera).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(QDir(uscita).entryList(QDir::Files, QDir::Name), QStringList({"PR0001.fot", "PR0001.imm"}));
+    QFile spostata(uscita + "/PR0001.imm");
+    ASSERT_TRUE(spostata.open(QIODevice::ReadOnly));
+    EXPECT_EQ(spostata.readAll(), QByteArray("PR0001.imm"));
 
     for (int passo = 1; passo <= 3; ++passo) {
         SCOPED_TRACE(passo);

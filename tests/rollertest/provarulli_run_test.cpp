@@ -194,6 +194,16 @@ TEST_F(ProvaRulli, WeightChannelAttempts)
     board1.clearFaults();
     prova->COMMUTA_CANALE_PESO();
     EXPECT_EQ(prova->commutazione, "NESSUNA");
+
+    // A test already stopped still makes the attempt under way on each board, then stops.
+    QFile::remove(cartella + "/error.log");
+    board1.setFault('C', BoardFault::outcome(1));
+    prova->PROVAPFRATTIVA = false;
+    prova->COMMUTA_CANALE_PESO();
+    prova->COMMUTA_CANALE_FRENO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale PESO"), 1);
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale PESO seconda scheda"), 1);
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), 1);
 }
 
 TEST_F(ProvaRulli, BrakeChannelAttempts)
@@ -254,6 +264,17 @@ TEST_F(ProvaRulli, BrakeZeroingSwitchIsRetriedUntilItAnswersOrEsc)
     EXPECT_TRUE(operatore.pulsanti.isEmpty());
     EXPECT_EQ(prova->commutazione, "NESSUNA");
     EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito"), 1);
+
+    // On a two-board truck bench the second board is switched after the first whatever the
+    // first answered: stopped by Esc, it still gets its one attempt.
+    QFile::remove(cartella + "/error.log");
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    programma.TIPOSCHEDA = 1;
+    prova->PROVAPFRATTIVA = false;
+    prova->AZZERAMENTO_FRENO();
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO DESTRO"), 1);
+    EXPECT_EQ(righe("error.log", "Commutazione canale FRENO DESTRO eseguita"), 1);
+    EXPECT_EQ(prova->commutazione, "FRENO");
 }
 
 // ---- vehicle wait and weighing ----
@@ -398,6 +419,15 @@ TEST_F(ProvaRulli, VehicleWaitReadsEachBoardOfATwoBoardTruckBench)
     prova->AttesaVeicolo();
     EXPECT_GE(clk.nowMs() - t0, 8000);
     EXPECT_LT(clk.nowMs() - t0, 8300);
+
+    // A test stopped before the wait (Esc during the weighing before it) stays stopped: the
+    // wait ends at once and reads no board.
+    line.clearRequests();
+    prova->PROVAPFRATTIVA = false;
+    prova->AttesaVeicolo();
+    EXPECT_FALSE(prova->PROVAPFRATTIVA);
+    for (const benchsim::ReceivedRequest& q : line.requests())
+        EXPECT_NE(q.letter, 'I') << "an input read at " << q.atMs;
 }
 
 TEST_F(ProvaRulli, ManualMassDialog)
