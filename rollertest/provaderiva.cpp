@@ -114,7 +114,10 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
                 step1 = step2 = false;
                 break;
             default:
-                // A key without a meaning here: the reading goes on.
+                // A key without a meaning here (F2): the reading goes on, still watching the
+                // weighing plates. Left unanswered, the reading would stop looking for the
+                // vehicle and no later key would find a question: the test would stand
+                // until Esc.
                 FLAG_ATTESA_RISPOSTA = true;
                 break;
             }
