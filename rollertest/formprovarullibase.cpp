@@ -992,6 +992,14 @@ void TFORMPROVARULLIBASE::AGGIORNA_BARRA_2(double x)
     LabelFrenoSXChange();
 }
 
+void TFORMPROVARULLIBASE::azzeraSforzoComando()
+{
+    for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
+        b->setValue(std::clamp(0, b->minimum(), b->maximum()));
+    for (QLabel* l : {sforzoComandoSX, sforzoComandoDX})
+        l->setText(QStringLiteral("000"));
+}
+
 void TFORMPROVARULLIBASE::AGGIORNA_LANCETTA(int divisore, double x)
 {
     const double d = divisore == 0 ? 1 : divisore;

@@ -91,6 +91,7 @@ public:
     void trasparenzaQuadrante() override { m_opacitaQuadrante = 0; }
     void AGGIORNA_BARRA_1(double x) override;
     void AGGIORNA_BARRA_2(double x) override;
+    void azzeraSforzoComando() override;
     void AGGIORNA_LANCETTA(int divisore, double x) override;
     void AGGIORNA_INDICATORE(int divisore, double x) override;
     void mostraForzaSinistra(int divisore, double x) override;

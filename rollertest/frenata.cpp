@@ -47,7 +47,7 @@ bool TPROVARULLIBASE::frenata()
     // Both force labels read 0 until the run shows a force (the left one all through the
     // right run of a four-wheel-drive axle).
     testiForza(testoForza(0));
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     const int divisore = truck ? 10 : 1;
     vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
 
@@ -71,7 +71,9 @@ bool TPROVARULLIBASE::frenata()
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     const qint64 inizio = clk.nowMs();
-    TMEDIABLOCCHI mediaSX(3), mediaDX(3);
+    // The display forces: a block's mean alone for the first block of the run, then the
+    // mean of each block with the one before it, whatever that one's sign.
+    TMEDIABLOCCHI mediaSX(3, true), mediaDX(3, true);
     double mostraSX = 0, mostraDX = 0;
     slittamentoSX = slittamentoDX = 0;
     const bool canale1 = usaCanale1();
@@ -469,7 +471,8 @@ void TPROVARULLIBASE::calcoliFineProva()
     d.latoDX = latoDX;
     if (servonoPesiDinamici(d)) {
         COMMUTA_CANALE_PESO();
-        traccia(QStringLiteral("Lettura PESO dinamico"));
+        if (truck)
+            traccia(QStringLiteral("Lettura PESO dinamico"));
         d.pesoSX = cypress->pesoSX;
         d.pesoDX = cypress->pesoDX;
         d.pesoTOT = cypress->pesoTOT;

@@ -157,7 +157,9 @@ public:
     void impostaUnita(const QString&) override {}
     void impostaFondoScala(int) override {}
     void azzeraIndicatori() override {}
-    void mostraSecondi(const QString&) override {}
+    // The countdown of the measuring panel as last shown.
+    QString secondi;
+    void mostraSecondi(const QString& t) override { secondi = t; }
     void mostraAvviso(const QString& t) override
     {
         avvisi << t;
@@ -194,6 +196,14 @@ public:
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
     void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
+    // The command-force bars back to 0 with their captions "000" ("CMD:000" among the
+    // force labels' history).
+    int comandiAzzerati = 0;
+    void azzeraSforzoComando() override
+    {
+        ++comandiAzzerati;
+        storiaForze << QStringLiteral("CMD:000");
+    }
     // The force labels as last shown, and in order every text they took ("SX:<text>",
     // "DX:<text>") among the message lines of the measuring panel ("!<line>").
     QString etichettaSX, etichettaDX;
