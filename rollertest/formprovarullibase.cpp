@@ -1016,6 +1016,11 @@ void TFORMPROVARULLIBASE::AGGIORNA_INDICATORE(int divisore, double x)
     mostraForzaSinistra(divisore, x);
 }
 
+void TFORMPROVARULLIBASE::valoreQuadrante(int divisore, double x)
+{
+    NewCompass->setValue(arrotonda(x / (divisore == 0 ? 1 : divisore)));
+}
+
 void TFORMPROVARULLIBASE::mostraForzaSinistra(int divisore, double x)
 {
     const double d = divisore == 0 ? 1 : divisore;

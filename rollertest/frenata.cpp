@@ -44,11 +44,16 @@ bool TPROVARULLIBASE::frenata()
     sogliaPedalometro = false;
     pedalometro = pedalometro2 = 0;
     azzeraIndicatori();
+    const int divisore = truck ? 10 : 1;
+    // The right run of a four-wheel-drive axle keeps the left wheel's maximum on the dial,
+    // beside the right needle, as the end of the left run left it: the bars, labels and
+    // imbalance start again from 0, the dial does not.
+    if (quattro && PROVAPERASSE == 2)
+        vista.valoreQuadrante(divisore, maxFrenoSXPrec);
     // Both force labels read 0 until the run shows a force (the left one all through the
     // right run of a four-wheel-drive axle).
     testiForza(testoForza(0));
     azzeraSforzoComando();
-    const int divisore = truck ? 10 : 1;
     vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
 
     if (quattro && PROVAPERASSE == 1)

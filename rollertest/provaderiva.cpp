@@ -151,6 +151,8 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     FLAG_RIEPILOGO_PARZIALE = false;
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
     attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
+    // The summary leaves in every case, also when the test was stopped within the 3 s:
+    // left on screen, it would cover the form that closes or the next phase's panels.
     NASCONDI_PULSANTI();
     mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);

@@ -1711,6 +1711,8 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (contatoreFault < limiteFault)
         return;
     cypress->fermaMotori(mot);
+    // The motors just stopped are no longer turning: left flagged as running, a stop on the
+    // way out would count on them and the stopped-wheel check would judge rollers at rest.
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
                         QStringLiteral("F4 - USCITA"));

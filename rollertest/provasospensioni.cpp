@@ -282,7 +282,8 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
     const std::vector<int32_t>& dx = sospensioni.traccia(2 * asse);
     if (programma.FLAGDEBUG) {
         // Samples 1 to 1199 of the graph, each with its time (a sample the trace does not
-        // reach reads 0).
+        // reach reads 0), once per axle and of the axle's own channels: the rear axle's
+        // lines would otherwise repeat the front traces, twice.
         constexpr std::size_t n = 1199;
         const auto campione = [](const std::vector<int32_t>& v, std::size_t i) { return i < v.size() ? v[i] : 0; };
         for (std::size_t i = 0; i < n; ++i)

@@ -78,6 +78,8 @@ public:
     virtual void AGGIORNA_INDICATORE(int divisore, double x) = 0;
     // The left force label and track bar alone (the dial keeps its value).
     virtual void mostraForzaSinistra(int /*divisore*/, double /*x*/) {}
+    // The dial's value alone (the left force); labels and bars keep theirs.
+    virtual void valoreQuadrante(int /*divisore*/, double /*x*/) {}
     // Both force labels' text.
     virtual void testiForza(const QString& /*testo*/) {}
 

@@ -214,18 +214,21 @@ TEST_F(ProvaCompleta, FourWheelDriveRunHasNoTimeLimit)
 // In each run of a four-wheel-drive axle the wheel the run does not read turns backwards with
 // its rolling resistance: that is no braking. The run waits for the driver with its countdown
 // at "0 s", and each wheel's parasitic force is its rolling resistance, from its own run.
+// The right run keeps the left wheel's maximum on the dial.
 TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
 {
     auto4wdAPedale();
     // A second after each run's prompt, before the driver brakes (10 s after the motors
-    // started): whether braking is present, and the countdown.
+    // started): whether braking is present, the countdown and the dial.
     QList<bool> frenando;
     QStringList secondi;
+    QList<double> quadrante;
     operatore.suAvviso = [&](const QString& t) {
         if (t == QLatin1String("FRENARE GRADUALMENTE"))
             clk.scheduleIn(1000, [&] {
                 frenando << prova->startFrenata;
                 secondi << operatore.secondi;
+                quadrante << operatore.quadrante;
             });
     };
     prova->esegui();
@@ -239,6 +242,10 @@ TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
     }
     for (int passo = 1; passo <= 2; ++passo) {
         SCOPED_TRACE(passo);
+        // The left run's dial follows the left wheel; the right run's shows the left maximum.
+        EXPECT_NEAR(quadrante[2 * passo - 2], 12 * 9.81, 3);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 1000);
+        EXPECT_NEAR(quadrante[2 * passo - 1], prova->RISULTATIVEICOLO[passo].FRENOSX, 1);
         EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITASX, 12 * 9.81, 3);
         EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITADX, 12 * 9.81, 3);
     }

@@ -156,7 +156,10 @@ public:
     void valoriPedometri(int, int) override {}
     void impostaUnita(const QString&) override {}
     void impostaFondoScala(int) override {}
-    void azzeraIndicatori() override {}
+    // The dial's value (the left force, in the display unit) as last shown.
+    double quadrante = 0;
+    void azzeraIndicatori() override { quadrante = 0; }
+    void valoreQuadrante(int d, double x) override { quadrante = x / (d == 0 ? 1 : d); }
     // The countdown of the measuring panel as last shown.
     QString secondi;
     void mostraSecondi(const QString& t) override { secondi = t; }
@@ -214,7 +217,11 @@ public:
         storiaForze << (sinistra ? "SX:" : "DX:") + t;
     }
     void AGGIORNA_LANCETTA(int d, double x) override { etichettaForza(false, testoForza(x, d)); }
-    void AGGIORNA_INDICATORE(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
+    void AGGIORNA_INDICATORE(int d, double x) override
+    {
+        quadrante = x / (d == 0 ? 1 : d);
+        etichettaForza(true, testoForza(x, d));
+    }
     void mostraForzaSinistra(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
     void testiForza(const QString& t) override
     {
