@@ -1711,8 +1711,9 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (contatoreFault < limiteFault)
         return;
     cypress->fermaMotori(mot);
-    // The motors just stopped are no longer turning: left flagged as running, a stop on the
-    // way out would count on them and the stopped-wheel check would judge rollers at rest.
+    // The motors just stopped are flagged as stopped, as after a stopped wheel: the flags
+    // tell the truth to whatever reads them while the question is open (F1 clears them
+    // again, F4 and Esc end the test).
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
                         QStringLiteral("F4 - USCITA"));
