@@ -106,7 +106,7 @@ TRISULTATOEUSAMA calcoloEUSAMA(std::span<const int32_t> campioni, int32_t P)
 
 QString rigaEusama(int canale, int32_t P, const TRISULTATOEUSAMA& r)
 {
-    const bool sx = canale == 1 || canale == 3;
+    const bool sx = canale % 2 == 1;
     return QStringLiteral("Lato sx: P%1: %2; OSC%1: %3; F%1: %4; E%1:%5; M%1: %6")
         .arg(sx ? QStringLiteral("SX") : QStringLiteral("DX"))
         .arg(P)

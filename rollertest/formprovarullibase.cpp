@@ -998,6 +998,14 @@ void TFORMPROVARULLIBASE::AGGIORNA_BARRA_2(double x)
     LabelFrenoSXChange();
 }
 
+void TFORMPROVARULLIBASE::azzeraSforzoComando()
+{
+    for (QProgressBar* b : {SFORZOCOMANDO_BAR_SX, SFORZOCOMANDO_BAR_DX})
+        b->setValue(std::clamp(0, b->minimum(), b->maximum()));
+    for (QLabel* l : {sforzoComandoSX, sforzoComandoDX})
+        l->setText(QStringLiteral("000"));
+}
+
 void TFORMPROVARULLIBASE::AGGIORNA_LANCETTA(int divisore, double x)
 {
     const double d = divisore == 0 ? 1 : divisore;
@@ -1012,6 +1020,11 @@ void TFORMPROVARULLIBASE::AGGIORNA_INDICATORE(int divisore, double x)
     const double d = divisore == 0 ? 1 : divisore;
     NewCompass->setValue(arrotonda(x / d));
     mostraForzaSinistra(divisore, x);
+}
+
+void TFORMPROVARULLIBASE::valoreQuadrante(int divisore, double x)
+{
+    NewCompass->setValue(arrotonda(x / (divisore == 0 ? 1 : divisore)));
 }
 
 void TFORMPROVARULLIBASE::mostraForzaSinistra(int divisore, double x)

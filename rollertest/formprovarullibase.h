@@ -91,8 +91,10 @@ public:
     void trasparenzaQuadrante() override { m_opacitaQuadrante = 0; }
     void AGGIORNA_BARRA_1(double x) override;
     void AGGIORNA_BARRA_2(double x) override;
+    void azzeraSforzoComando() override;
     void AGGIORNA_LANCETTA(int divisore, double x) override;
     void AGGIORNA_INDICATORE(int divisore, double x) override;
+    void valoreQuadrante(int divisore, double x) override;
     void mostraForzaSinistra(int divisore, double x) override;
     void testiForza(const QString& testo) override;
     int consenso_proseguire(const QString& msg1, const QString& msg2) override;

@@ -44,11 +44,16 @@ bool TPROVARULLIBASE::frenata()
     sogliaPedalometro = false;
     pedalometro = pedalometro2 = 0;
     azzeraIndicatori();
+    const int divisore = truck ? 10 : 1;
+    // The right run of a four-wheel-drive axle keeps the left wheel's maximum on the dial,
+    // beside the right needle, as the end of the left run left it: the bars, labels and
+    // imbalance start again from 0, the dial does not.
+    if (quattro && PROVAPERASSE == 2)
+        vista.valoreQuadrante(divisore, maxFrenoSXPrec);
     // Both force labels read 0 until the run shows a force (the left one all through the
     // right run of a four-wheel-drive axle).
     testiForza(testoForza(0));
-    aggiornaSforzoComando(0, 0);
-    const int divisore = truck ? 10 : 1;
+    azzeraSforzoComando();
     vista.impostaUnita(truck ? QStringLiteral("daN") : QStringLiteral("N"));
 
     if (quattro && PROVAPERASSE == 1)
@@ -71,7 +76,9 @@ bool TPROVARULLIBASE::frenata()
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
     const qint64 inizio = clk.nowMs();
-    TMEDIABLOCCHI mediaSX(3), mediaDX(3);
+    // The display forces: a block's mean alone for the first block of the run, then the
+    // mean of each block with the one before it, whatever that one's sign.
+    TMEDIABLOCCHI mediaSX(3, true), mediaDX(3, true);
     double mostraSX = 0, mostraDX = 0;
     slittamentoSX = slittamentoDX = 0;
     const bool canale1 = usaCanale1();
@@ -469,7 +476,8 @@ void TPROVARULLIBASE::calcoliFineProva()
     d.latoDX = latoDX;
     if (servonoPesiDinamici(d)) {
         COMMUTA_CANALE_PESO();
-        traccia(QStringLiteral("Lettura PESO dinamico"));
+        if (truck)
+            traccia(QStringLiteral("Lettura PESO dinamico"));
         d.pesoSX = cypress->pesoSX;
         d.pesoDX = cypress->pesoDX;
         d.pesoTOT = cypress->pesoTOT;

@@ -25,7 +25,9 @@ double TMEDIABLOCCHI::aggiungi(double forza)
     if (++m_conteggio < m_dimensione)
         return m_valore;
     const double a = m_somma / m_dimensione;
-    m_valore = m_precedente > 0 ? (a + m_precedente) / 2 : a;
+    const bool conPrecedente = m_dopoIlPrimo ? !m_primoBlocco : m_precedente > 0;
+    m_valore = conPrecedente ? (a + m_precedente) / 2 : a;
+    m_primoBlocco = false;
     m_precedente = a;
     m_somma = 0;
     m_conteggio = 0;

@@ -18,17 +18,23 @@ void eliminazionePicchiAnomaliVelocita(const QString& TIPOVEICOLO, double& velRu
 
 // Mean of the board forces over blocks of `dimensione` readings: after each block the value
 // becomes the mean of this block and the previous one (the block mean alone while the
-// previous one is not above 0); in between it keeps its value.
+// previous one is not above 0, or, with `dopoIlPrimo`, for the first block alone); in
+// between it keeps its value.
 class TMEDIABLOCCHI {
 public:
-    explicit TMEDIABLOCCHI(int dimensione = 2) : m_dimensione(dimensione < 1 ? 1 : dimensione) {}
+    explicit TMEDIABLOCCHI(int dimensione = 2, bool dopoIlPrimo = false)
+        : m_dimensione(dimensione < 1 ? 1 : dimensione), m_dopoIlPrimo(dopoIlPrimo)
+    {
+    }
     // Adds a reading; the smoothed value (unchanged until a block completes).
     double aggiungi(double forza);
     double valore() const { return m_valore; }
-    void azzera() { *this = TMEDIABLOCCHI(m_dimensione); }
+    void azzera() { *this = TMEDIABLOCCHI(m_dimensione, m_dopoIlPrimo); }
 
 private:
     int m_dimensione;
+    bool m_dopoIlPrimo;
+    bool m_primoBlocco = true;
     int m_conteggio = 0;
     double m_somma = 0;
     double m_precedente = 0;

@@ -114,7 +114,10 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
                 step1 = step2 = false;
                 break;
             default:
-                // A key without a meaning here: the reading goes on.
+                // A key without a meaning here (F2): the reading goes on, still watching the
+                // weighing plates. Left unanswered, the reading would stop looking for the
+                // vehicle and no later key would find a question: the test would stand
+                // until Esc.
                 FLAG_ATTESA_RISPOSTA = true;
                 break;
             }
@@ -148,6 +151,8 @@ void TPROVARULLIBASE::PROVA_DERIVA(int asse)
     FLAG_RIEPILOGO_PARZIALE = false;
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
     attendiRispostaOAvanzamento(!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE);
+    // The summary leaves in every case, also when the test was stopped within the 3 s:
+    // left on screen, it would cover the form that closes or the next phase's panels.
     NASCONDI_PULSANTI();
     mostraPannello(TVISTAPROVARULLI::Pannello::DERIVA, false);
     mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO_FINALE_DERIVA, false);

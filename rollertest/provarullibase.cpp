@@ -294,6 +294,13 @@ void TPROVARULLIBASE::aggiornaSforzoComando(std::optional<double> sx, std::optio
     }
 }
 
+void TPROVARULLIBASE::azzeraSforzoComando()
+{
+    m_vista.barraSX.reset();
+    m_vista.barraDX.reset();
+    vista.azzeraSforzoComando();
+}
+
 void TPROVARULLIBASE::aggiornaPressioni(double sx, std::optional<double> dx)
 {
     const std::pair valori{arrotonda(sx), dx ? std::optional<int>(arrotonda(*dx)) : std::nullopt};
@@ -1497,8 +1504,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         azzeraEstremi(1);
                     }
                 }
-                // A start that a stop (Esc, F5) interrupted is not sent again: the run-up
-                // check finds the motors still and the operator chooses.
+                // A start that a stop (Esc, F5) interrupted is not sent again: sent on the
+                // next pass it would start the motors the operator has just stopped. The
+                // run-up check finds them still and the operator chooses.
                 if (!accettato && cypress->partenzaInterrotta)
                     break;
             }
@@ -1560,7 +1568,10 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             controlliPeriodici(false, true);
         }
 
-        // Right motor of a sequential start.
+        // Right motor of a sequential start, only for an axle with a right wheel. On a
+        // single-wheel axle no wheel turns the right sensing roll: its check would fail
+        // every start of the axle ("RUOTA DX BLOCCATA"), and its motor would turn rollers
+        // nobody stands on.
         if (!simultaneo && !fallito && fatto && latoDX && PROVAPFRATTIVA) {
             const qint64 t3 = clk().nowMs();
             bool accettatoDX = false;
@@ -1734,6 +1745,9 @@ void TPROVARULLIBASE::controlliPeriodici(bool comandocontinuo, bool VerifichePre
     if (contatoreFault < limiteFault)
         return;
     cypress->fermaMotori(mot);
+    // The motors just stopped are flagged as stopped, as after a stopped wheel: the flags
+    // tell the truth to whatever reads them while the question is open (F1 clears them
+    // again, F4 and Esc end the test).
     motoreSinistroInMovimento = motoreDestroInMovimento = false;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI "), QStringLiteral("F2 - VERIFICA COM "), QString(),
                         QStringLiteral("F4 - USCITA"));
@@ -1855,9 +1869,12 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     // not of extremes seeded with the 1 N and 499 N the motor start leaves: a side that
     // reported nothing above 0 would get a phantom parasitic force of 250 N (the braking
     // threshold then 385 N, and 250 N written as ForzaParrSx/Dx into the result files), and
-    // a wheel rolling with less than 499 N would keep 499 as its smallest force. Such a side
+    // a wheel rolling with more than 499 N would keep 499 as its smallest force. Such a side
     // has a parasitic force of 0.
     TFORZAPARASSITA parassitaSX, parassitaDX;
+    // The sides this run reads: the other wheel of a four-wheel-drive axle is not read.
+    const bool leggeSX = PROVAPERASSE == 1;
+    const bool leggeDX = (!v.VEICOLO4WD && latoDX) || PROVAPERASSE == 2;
     bool quadranteTrasparente = false;
     const auto prompt = [&] {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON FRENARE"), QStringLiteral("MISURA FORZE PARASSITE"),
@@ -1870,18 +1887,23 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
     bool risultato = false;
     while (ciclo()) {
         if (clk().nowMs() - t0 >= 3000) {
-            if (parassitaSX.haLetture()) {
-                maxFrenoSX = std::max(maxFrenoSX, parassitaSX.massimo());
-                minFrenoSX = std::min(minFrenoSX, parassitaSX.minimo());
-            }
-            forzaParassitaSx = parassitaSX.forza();
-            if (latoDX) {
-                if (parassitaDX.haLetture()) {
-                    maxFrenoDX = std::max(maxFrenoDX, parassitaDX.massimo());
-                    minFrenoDX = std::min(minFrenoDX, parassitaDX.minimo());
+            // The wheel a four-wheel-drive run does not read (turned backwards by its motor)
+            // keeps the midpoint of the extremes the motor start left as its braking
+            // threshold: with the 0 of a side without readings its rolling alone would count
+            // as braking from the first cycle of the run. Its value is no result: each
+            // wheel's parasitic force is stored from the run that reads it.
+            const auto forza = [](bool letto, const TFORZAPARASSITA& p, double& massimo, double& minimo) {
+                if (!letto)
+                    return (massimo + minimo) / 2;
+                if (p.haLetture()) {
+                    massimo = std::max(massimo, p.massimo());
+                    minimo = std::min(minimo, p.minimo());
                 }
-                forzaParassitaDx = parassitaDX.forza();
-            }
+                return p.forza();
+            };
+            forzaParassitaSx = forza(leggeSX, parassitaSX, maxFrenoSX, minFrenoSX);
+            if (latoDX)
+                forzaParassitaDx = forza(leggeDX, parassitaDX, maxFrenoDX, minFrenoDX);
             risultato = true;
             break;
         }
@@ -1906,8 +1928,8 @@ bool TPROVARULLIBASE::rilevaForzeParassite()
                 frenoSX = schedaSX;
                 frenoDX = schedaDX;
             }
-            const bool destro = (!v.VEICOLO4WD && latoDX) || PROVAPERASSE == 2;
-            if (PROVAPERASSE == 1) {
+            const bool destro = leggeDX;
+            if (leggeSX) {
                 parassitaSX.lettura(frenoSX, schedaSX);
                 if (schedaSX > 0) {
                     if (!v.VEICOLO4WD)

@@ -548,6 +548,9 @@ protected:
     // The command-force bars and captions of the measuring panel (left, right; a bar
     // without a value is left as it is).
     void aggiornaSforzoComando(std::optional<double> sx, std::optional<double> dx);
+    // Both command-force bars to 0 with the captions "000" of a run that has read nothing;
+    // the next value shown replaces them.
+    void azzeraSforzoComando();
     // The line pressure bars (left, and the right one when given), in whole kPa.
     void aggiornaPressioni(double sx, std::optional<double> dx);
     void aggiornaIndicatore(int divisore, double x);

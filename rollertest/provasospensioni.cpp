@@ -59,6 +59,8 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
     if (!asseSospensioni(asse))
         return;
     logProva("Esecuzione prova sospensione asse " + QString::number(asse));
+    // The end line closes every start line, also when the test stopped during the axle.
+    const auto fine = [&] { logProva("Fine esecuzione prova sospensione asse " + QString::number(asse)); };
     const QString& mot = programma.INDIRIZZOMOTORI;
     const int canaleSX = 2 * asse - 1;
 
@@ -66,7 +68,7 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
     while (ripeti && PROVAPFRATTIVA && !inChiusura()) {
         ripeti = false;
         if (!latoSospensioni(QStringLiteral("S"), canaleSX))
-            return;
+            return fine();
         valoreRisposta = 0;
         FLAG_RIEPILOGO_PARZIALE = false;
         FLAG_AVANZA_PROVA = true;
@@ -75,7 +77,7 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
         mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
         if (!latoSospensioni(QStringLiteral("D"), canaleSX + 1))
-            return;
+            return fine();
 
         // The axle's result, until a key or, with a good result, by itself.
         mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
@@ -88,7 +90,7 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         NASCONDI_PULSANTI();
         mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
         if (!PROVAPFRATTIVA || inChiusura())
-            return;
+            return fine();
 
         if (valoreRisposta == 1) {
             provaSucc = 0;
@@ -98,7 +100,9 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         }
         provaSucc = 1;
         FLAG_AVANZA_PROVA = true;
-        // The vehicle leaves the panels: only a reading below the limit counts.
+        // The vehicle leaves the panels: only a reading below the limit counts. A failed
+        // weighing leaves the board's weights at 0 and would let the test go on with the
+        // vehicle still on the panels.
         VISUALIZZA_AVVIOPROVA(QStringLiteral("USCIRE DAI PANNELLI"), QString(), QString());
         while (ciclo()) {
             if (cypress->pesaturaRulli(mot) && cypress->pesoTOT / kG < kPesoUscitaKg)
@@ -107,7 +111,7 @@ void TPROVARULLIBASE::provaSospensioniAsse(int asse)
         mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
         mostraPannello(TVISTAPROVARULLI::Pannello::GRAFICOSOS, false);
     }
-    logProva("Fine esecuzione prova sospensione asse " + QString::number(asse));
+    fine();
 }
 
 bool TPROVARULLIBASE::latoSospensioni(const QString& lato, int canale)
@@ -277,7 +281,10 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
     const std::vector<int32_t>& sx = sospensioni.traccia(2 * asse - 1);
     const std::vector<int32_t>& dx = sospensioni.traccia(2 * asse);
     if (programma.FLAGDEBUG) {
-        const std::size_t n = std::max(sx.size(), dx.size());
+        // Samples 1 to 1199 of the graph, each with its time (a sample the trace does not
+        // reach reads 0), once per axle and of the axle's own channels: the rear axle's
+        // lines would otherwise repeat the front traces, twice.
+        constexpr std::size_t n = 1199;
         const auto campione = [](const std::vector<int32_t>& v, std::size_t i) { return i < v.size() ? v[i] : 0; };
         for (std::size_t i = 0; i < n; ++i)
             logFile(QStringLiteral("sospensione.log"), QStringLiteral("%1;%2;%3")

@@ -72,10 +72,14 @@ public:
     virtual void trasparenzaQuadrante() = 0;                      // first dial section, opacity 0
     virtual void AGGIORNA_BARRA_1(double x) = 0;
     virtual void AGGIORNA_BARRA_2(double x) = 0;
+    // Both command-force bars to 0, their captions "000".
+    virtual void azzeraSforzoComando() {}
     virtual void AGGIORNA_LANCETTA(int divisore, double x) = 0;
     virtual void AGGIORNA_INDICATORE(int divisore, double x) = 0;
     // The left force label and track bar alone (the dial keeps its value).
     virtual void mostraForzaSinistra(int /*divisore*/, double /*x*/) {}
+    // The dial's value alone (the left force); labels and bars keep theirs.
+    virtual void valoreQuadrante(int /*divisore*/, double /*x*/) {}
     // Both force labels' text.
     virtual void testiForza(const QString& /*testo*/) {}
 

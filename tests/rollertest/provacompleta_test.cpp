@@ -242,6 +242,86 @@ TEST_F(ProvaCompleta, FourWheelDriveRunHasNoTimeLimit)
     programma.VEICOLOINESAME.VEICOLO4WD = false;
 }
 
+// In each run of a four-wheel-drive axle the wheel the run does not read turns backwards with
+// its rolling resistance: that is no braking. The run waits for the driver with its countdown
+// at "0 s", and each wheel's parasitic force is its rolling resistance, from its own run.
+// The right run keeps the left wheel's maximum on the dial.
+TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
+{
+    auto4wdAPedale();
+    // A second after each run's prompt, before the driver brakes (10 s after the motors
+    // started): whether braking is present, the countdown and the dial.
+    QList<bool> frenando;
+    QStringList secondi;
+    QList<double> quadrante;
+    operatore.suAvviso = [&](const QString& t) {
+        if (t == QLatin1String("FRENARE GRADUALMENTE"))
+            clk.scheduleIn(1000, [&] {
+                frenando << prova->startFrenata;
+                secondi << operatore.secondi;
+                quadrante << operatore.quadrante;
+            });
+    };
+    prova->esegui();
+    operatore.suAvviso = {};
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_EQ(frenando.size(), 4);
+    for (qsizetype i = 0; i < frenando.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_FALSE(frenando[i]);
+        EXPECT_EQ(secondi[i].toStdString(), "0 s");
+    }
+    for (int passo = 1; passo <= 2; ++passo) {
+        SCOPED_TRACE(passo);
+        // The left run's dial follows the left wheel; the right run's shows the left maximum.
+        EXPECT_NEAR(quadrante[2 * passo - 2], 12 * 9.81, 3);
+        EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 1000);
+        EXPECT_NEAR(quadrante[2 * passo - 1], prova->RISULTATIVEICOLO[passo].FRENOSX, 1);
+        EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITASX, 12 * 9.81, 3);
+        EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITADX, 12 * 9.81, 3);
+    }
+}
+
+// The live force of a side: the first block of three readings of a run shows its own mean,
+// every later block the mean of itself and the block before it, whatever that one read. A
+// brake applied at once on rollers that read nothing before shows half a block first.
+TEST_F(ProvaCompleta, LiveForceIsTheMeanOfTwoBlocksOfThreeReadings)
+{
+    programma.STAZIONAMENTO = false;
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.resistenzaKg = 0;   // the cells read 0 until the brake is applied
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    // 200 kg at once, held 2 s, then up to the lock.
+    constexpr double kg = 200;
+    const benchsim::Curve curva{{0, 0}, {kInizioFrenata, 0}, {kInizioFrenata + 1, kg}, {kInizioFrenata + 2000, kg},
+                                {kInizioFrenata + 5000, 400}};
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, curva);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, curva);
+    escAlPrimoRiepilogo();
+    prova->esegui();
+
+    // The left labels of the first run, from its prompt.
+    QStringList sx;
+    bool inCorsa = false;
+    for (const QString& e : operatore.storiaForze) {
+        if (e == QLatin1String("!FRENARE GRADUALMENTE"))
+            inCorsa = true;
+        else if (inCorsa && e.startsWith('!'))
+            break;
+        else if (inCorsa && e.startsWith(QLatin1String("SX:")) && e != QLatin1String("SX:0"))
+            sx << e.mid(3);
+    }
+    ASSERT_GE(sx.size(), 2);
+    // The first block with the brake (mean m) follows blocks of 0: it shows m / 2, the next
+    // block (all at F) (m + F) / 2.
+    const double F = kg * 9.81;
+    const double m = 2 * sx[1].toDouble() - F;
+    EXPECT_GT(m, 0);
+    EXPECT_NEAR(sx[0].toDouble(), m / 2, 2);
+}
+
 TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
 {
     // Each phase by its prompt (or, for the partial summary, by its key row), and the
@@ -483,7 +563,7 @@ TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
                 }
                 continue;
             }
-            if (stato == Fuori)
+            if (stato == Fuori || e.startsWith(QLatin1String("CMD:")))
                 continue;
             Corsa& c = corse.last();
             const QString testo = e.mid(3);
@@ -526,6 +606,8 @@ TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
     v.NRUOTE = 2;
     v.TIPOVEICOLO = "MOTOVEICOLO";
     v.FRENOSERVIZIO = "LEVA1_PEDALE1";
+    // The masses are read again after each run: the whole axle on the left side.
+    programma.FLAG_OMOLOGAZIONE = true;
     motoSuiRulli();
     prova->esegui();
     EXPECT_TRUE(prova->PROVATERMINATA);
@@ -534,7 +616,10 @@ TEST_F(ProvaCompleta, MotorcycleOnTheLeftRollers)
         SCOPED_TRACE(passo);
         EXPECT_GT(prova->RISULTATIVEICOLO[passo].FRENOSX, 700);
         EXPECT_EQ(prova->RISULTATIVEICOLO[passo].FRENODX, 0);
+        EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].PESODINSX, (passo == 1 ? 120 : 150) * 9.81, 15);
     }
+    // Only a truck bench names its dynamic masses in the trace.
+    EXPECT_FALSE(log("error.log").contains("Lettura PESO dinamico"));
     const TRIEPILOGOFINALE& f = prova->riepilogoFinale;
     ASSERT_TRUE(f.compilato);
     EXPECT_TRUE(f.FRENO_DISS1.vuota());
@@ -968,6 +1053,11 @@ TEST_F(ProvaCompleta, CommandForceBarsShowThePedalMeterWhileBraking)
     meter.stopReadings();
 
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
+    // The run began with both bars at 0 and their captions "000", before its prompt.
+    EXPECT_EQ(operatore.comandiAzzerati, 1);
+    const qsizetype azzerati = operatore.storiaForze.indexOf(QStringLiteral("CMD:000"));
+    EXPECT_GE(azzerati, 0);
+    EXPECT_LT(azzerati, operatore.storiaForze.indexOf(QStringLiteral("!FRENARE GRADUALMENTE")));
     ASSERT_FALSE(operatore.barraComandoSX.isEmpty());
     EXPECT_EQ(operatore.barraComandoSX.last(), 150);
     for (double x : operatore.barraComandoSX)

@@ -156,8 +156,13 @@ public:
     void valoriPedometri(int, int) override {}
     void impostaUnita(const QString&) override {}
     void impostaFondoScala(int) override {}
-    void azzeraIndicatori() override {}
-    void mostraSecondi(const QString&) override {}
+    // The dial's value (the left force, in the display unit) as last shown.
+    double quadrante = 0;
+    void azzeraIndicatori() override { quadrante = 0; }
+    void valoreQuadrante(int d, double x) override { quadrante = x / (d == 0 ? 1 : d); }
+    // The countdown of the measuring panel as last shown.
+    QString secondi;
+    void mostraSecondi(const QString& t) override { secondi = t; }
     void mostraAvviso(const QString& t) override
     {
         avvisi << t;
@@ -194,6 +199,14 @@ public:
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }
     void AGGIORNA_BARRA_2(double x) override { barraComandoSX << x; }
+    // The command-force bars back to 0 with their captions "000" ("CMD:000" among the
+    // force labels' history).
+    int comandiAzzerati = 0;
+    void azzeraSforzoComando() override
+    {
+        ++comandiAzzerati;
+        storiaForze << QStringLiteral("CMD:000");
+    }
     // The force labels as last shown, and in order every text they took ("SX:<text>",
     // "DX:<text>") among the message lines of the measuring panel ("!<line>").
     QString etichettaSX, etichettaDX;
@@ -204,7 +217,11 @@ public:
         storiaForze << (sinistra ? "SX:" : "DX:") + t;
     }
     void AGGIORNA_LANCETTA(int d, double x) override { etichettaForza(false, testoForza(x, d)); }
-    void AGGIORNA_INDICATORE(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
+    void AGGIORNA_INDICATORE(int d, double x) override
+    {
+        quadrante = x / (d == 0 ? 1 : d);
+        etichettaForza(true, testoForza(x, d));
+    }
     void mostraForzaSinistra(int d, double x) override { etichettaForza(true, testoForza(x, d)); }
     void testiForza(const QString& t) override
     {

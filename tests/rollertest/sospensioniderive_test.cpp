@@ -447,6 +447,10 @@ TEST_F(SospensioniDerive, EscDuringTheSuspensionTestStopsTheMotorsAndCloses)
         autoCompleta();
         pannelliConBuche();
         escDurante(fase);
+        // The axle's end line in tarvisk.log, as for a test that went on.
+        EXPECT_GE(righe("tarvisk.log", "Esecuzione prova sospensione asse 1"), 1);
+        EXPECT_EQ(righe("tarvisk.log", "Fine esecuzione prova sospensione asse 1"),
+                  righe("tarvisk.log", "Esecuzione prova sospensione asse 1"));
         pannelli.reset();
         veicolo.reset();
     }
