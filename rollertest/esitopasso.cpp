@@ -328,6 +328,8 @@ void TPROVARULLIBASE::esitoPasso()
         frenataNonValida(validita);
         return;
     }
+    // A valid braking: the measuring panel goes away before what follows is shown.
+    mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
     if (v.VEICOLO4WD && PROVAPERASSE == 1) {
         FLAG_RIPETI_PROVA = FLAG_RIEPILOGO_PARZIALE = false;
         FLAG_AVANZA_PROVA = true;

@@ -616,7 +616,8 @@ bool TPROVARULLIBASE::avvioProva()
     if (!PROVAPFRATTIVA && avvioFermatoPrimaDegliAzzeramenti())
         return false;
     // The serial meter's port; none without a pedal-force device (0) or with the keypad
-    // program (2).
+    // program (2). Mends a fault: without a device the test opened the port of a meter that
+    // is not there and logged the failure at every test.
     if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
         pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
         pedalometroClient->pedometroBinario = true;

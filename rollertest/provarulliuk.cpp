@@ -25,6 +25,7 @@ platform::Clock& orologio()
 void TPROVARULLIUK::SettaggioTESTI()
 {
     avanzamentoAutomatico = !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
+    sospensioniMisurate = {};
     const TESITOPIANO esito = SettaggioTESTI_UK(piano, assiPiano, programma,
                                                 [this](const QString& t) { return TRADUCI(t); });
     if (!esito.valido) {
@@ -62,7 +63,13 @@ int TPROVARULLIUK::elementoPesi() const
 
 bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
 {
-    // The next step tests the same axle.
+    // Decision: the vehicle stays on the rollers when the next step tests the same axle: the
+    // first axle's parking step after its service step, the second axle's service step after
+    // its parking step, as in the UK plan. Where the plan puts the second axle's parking step
+    // after its service step (the base plan of a four-wheel-drive vehicle, or both parking
+    // brakes tested) it stays on too, as the base edition keeps it on before any parking
+    // step: the axle was weighed at its service step, and rolled out it would only have to be
+    // driven back onto the rollers for its parking brake.
     return assePasso(prossimo) != 0 && assePasso(prossimo) == assePasso(PROVAINCORSO);
 }
 
@@ -189,12 +196,23 @@ void TPROVARULLIUK::cicloPasso()
         const bool pesare = primoDellAsse;
         if (pesare && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
             pesaturaVeicolo();
-        // The suspension panels measure an axle's two wheels once, at its first entry (its
+        // With the suspension test the vehicle is awaited on the rollers after it, on every
+        // pass. The panels measure an axle's two wheels once a test, at its first entry (its
         // left run on a four-wheel-drive axle), rather than on every pass: a later entry of
-        // the axle, a right run or a pass that starts the phases again would drive the same
-        // axle onto the panels again and measure it over its own results.
-        if (provaSospensioni && primoDellAsse && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
-            provaSospensioniAsse(NUMASSEINCORSO);
+        // the axle, its right run, a repeat of its entry or a pass that starts the phases
+        // again comes while the axle stands on the rollers, and the panels would measure no
+        // wheel over the axle's results.
+        if (provaSospensioni && PROVAPFRATTIVA) {
+            const std::size_t a = static_cast<std::size_t>(std::clamp(NUMASSEINCORSO, 1, 2));
+            if (primoDellAsse && PROVAPERASSE == 1 && !sospensioniMisurate[a]) {
+                provaSospensioniAsse(NUMASSEINCORSO);
+                sospensioniMisurate[a] = PROVAPFRATTIVA;
+                // Mends a fault: the panels leave the advance request set, so an F3 during
+                // the motor start that follows (pressed once more after the automatic
+                // go-ahead) moved the plan to the next entry while this entry was braked,
+                // and its results went to the next entry's vector, without its masses.
+                FLAG_AVANZA_PROVA = false;
+            }
             if (PROVAPFRATTIVA)
                 AttesaVeicolo();
         }
