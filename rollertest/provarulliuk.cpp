@@ -63,14 +63,18 @@ int TPROVARULLIUK::elementoPesi() const
 
 bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
 {
-    // Decision: the vehicle stays on the rollers when the next step tests the same axle: the
-    // first axle's parking step after its service step, the second axle's service step after
-    // its parking step, as in the UK plan. Where the plan puts the second axle's parking step
-    // after its service step (the base plan of a four-wheel-drive vehicle, or both parking
-    // brakes tested) it stays on too, as the base edition keeps it on before any parking
-    // step: the axle was weighed at its service step, and rolled out it would only have to be
-    // driven back onto the rollers for its parking brake.
-    return assePasso(prossimo) != 0 && assePasso(prossimo) == assePasso(PROVAINCORSO);
+    // The vehicle stays on the rollers when the first axle's parking step follows its service
+    // step, or after the second axle's parking step (its service step follows). After the
+    // second axle's service step it rolls out, also where the plan puts that axle's parking
+    // step next (a four-wheel-drive vehicle's plan, or both parking brakes tested): the
+    // vehicle then drives the axle back onto the rollers for its parking brake.
+    // Mends a fault: the first axle is kept on only when its parking step is next; without
+    // the parking test the second axle's service step would follow, measured on the first
+    // axle still on the rollers.
+    const bool primaStazionamento = NUMASSEINCORSO == 1 && PROVAINCORSO == 1
+                                    && programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1'))
+                                    && prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
+    return primaStazionamento || (NUMASSEINCORSO == 2 && passoStazionamento());
 }
 
 bool TPROVARULLIUK::misuraSX() const

@@ -270,6 +270,85 @@ TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
     EXPECT_EQ(veicolo->assiUsciti(), 2);
 }
 
+TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
+{
+    // Plans whose second axle's parking step follows its service step: the base plan of a
+    // four-wheel-drive car (parking brake on axle 2) and a car with both parking brakes. The
+    // car stays on the rollers only for the first axle's parking step; after the second
+    // axle's service step it rolls out and is driven back onto the rollers for its parking
+    // brake, the axle's weights those of its service step.
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        const char* frenostaz;
+        int nonUscire;   // "NON USCIRE DAI RULLI": the first half of each 4WD entry, axle 1's parking
+    };
+    for (const Caso& c : {Caso{"four-wheel drive", true, "2", 3}, Caso{"both parking brakes", false, "12", 1}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString::fromLatin1(c.frenostaz));
+        const benchsim::PedaleSim bloccaggio = corseUK(300, false)[0];
+        if (c.quattro) {
+            programma.VEICOLOINESAME.VEICOLO4WD = true;
+            // Each half: its lock run, then its gradual braking.
+            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
+            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
+        }
+        nuovaUK();
+        operatore.testi.clear();
+        int ritorni = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            // Both axles gone and the car awaited: the second axle is driven back on, its
+            // parking brake braked to the lock (each half of a four-wheel-drive axle).
+            if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
+                && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
+                ++ritorni;
+                veicolo->pedale(2, {bloccaggio, bloccaggio});
+                veicolo->tornaAlle(clk.nowMs() + 2000);
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_EQ(ritorni, 1);
+        EXPECT_EQ(veicolo->assiUsciti(), 3);
+        EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), c.nonUscire);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[3].PESOSX, 2000);
+        EXPECT_GT(R[3].FRENOSX, 1000);
+        EXPECT_GT(R[3].EFFSX, 0);
+        EXPECT_TRUE(R[4].STAZIONAMENTO);
+        EXPECT_GT(R[4].FRENOSX, 1500);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+TEST_F(ProvaUK, FirstAxleParkingBrakeNotTestedTheCarRollsOnToTheSecondAxle)
+{
+    // The vehicle's parking brake is on axle 1 but the parking test is not asked for: the
+    // second axle's service step follows the first, so the first axle rolls out.
+    autoUK(QStringLiteral("1"));
+    programma.STAZIONAMENTO = false;
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 2);
+    EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), 0);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    // The second axle's brake (300 kg a wheel) was measured, not the first one's again.
+    EXPECT_GT(prova->RISULTATIVEICOLO[3].PESOSX, 2000);
+    EXPECT_LT(prova->RISULTATIVEICOLO[3].PESOSX, 3500);
+    EXPECT_GT(prova->RISULTATIVEICOLO[3].FRENOSX, 1000);
+}
+
 TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
 {
     autoUK(QString());
