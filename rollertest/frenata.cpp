@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLocale>
 
 #include <algorithm>
 #include <cmath>
@@ -411,15 +412,14 @@ void TPROVARULLIBASE::calcoloSlittamenti(double& rullinoSx, double& rullinoDx)
             slittamentoDX = (velRullinoDxVuoto - rullinoDx) / velRullinoDxVuoto * 100;
     }
     if (programma.FLAGDEBUG) {
+        // Each pair on one line, the numbers in their shortest text, nothing after them.
+        const auto n = [](double x) { return QString::number(x, 'g', QLocale::FloatingPointShortest); };
         logFile(QStringLiteral("zorpo.log"), QString(91, QLatin1Char('*')));
-        logFile(QStringLiteral("zorpo.log"), "Vel Rullo SX: " + QString::number(velRulloSx) + " Vel Rullo DX: "
-                                                 + QString::number(velRulloDx));
-        logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + QString::number(velRullinoSxVuoto)
-                                                 + " Vel Rullino a vuoto DX: " + QString::number(velRullinoDxVuoto));
-        logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + QString::number(rullinoSx) + " Vel Rullino DX: "
-                                                 + QString::number(rullinoDx));
-        logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + QString::number(slittamentoSX) + " SlittamentoDX: "
-                                                 + QString::number(slittamentoDX));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullo SX: " + n(velRulloSx) + "Vel Rullo DX: " + n(velRulloDx));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullino a vuoto SX: " + n(velRullinoSxVuoto)
+                                                 + "Vel Rullino a vuoto DX: " + n(velRullinoDxVuoto));
+        logFile(QStringLiteral("zorpo.log"), "Vel Rullino SX: " + n(rullinoSx) + "Vel Rullino DX: " + n(rullinoDx));
+        logFile(QStringLiteral("zorpo.log"), "SlittamentoSX: " + n(slittamentoSX) + "SlittamentoDX: " + n(slittamentoDX));
     }
 }
 

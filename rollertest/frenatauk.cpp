@@ -182,9 +182,13 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             finito = risultato = true;
             cypress->fermaMotori(mot);
         }
+        // The end of every cycle, the last one too: once the run has ended neither motor
+        // counts as running, then the periodic checks.
+        if (finito)
+            motoreSinistroInMovimento = motoreDestroInMovimento = false;
+        controlliPeriodici(true, false);
         if (finito)
             break;
-        controlliPeriodici(true, false);
     }
 
     // Stopped from outside (Esc, a fault of the periodic checks, a key): the motors get
@@ -242,7 +246,10 @@ bool TPROVARULLIUK::frenata()
     DATIFRENATA.riavvia();
     aggiornaSecondi(QStringLiteral("0 s"));
 
-    // The 75 % point of the side(s) this run measures.
+    // The 75 % point, and the release, of the side(s) this run measures. Mends a fault: taken
+    // over both sides, the threshold of a single-wheel axle or of a four-wheel-drive half
+    // (whose other side records no force) could never be passed, so such a step ended only
+    // on a slip stop and was braked again and again until Esc.
     const bool sx = misuraSX();
     const bool dx = misuraDX();
     const double soglia75 = soglia75UK(maxFrenataSX, maxFrenataDX, sx, dx);
@@ -342,11 +349,13 @@ bool TPROVARULLIUK::frenata()
                 slittamentoRaggiunto(false);
             }
         }
-        if (finito) {
+        // The end of every cycle, the last one too: once the braking has ended its motors
+        // are stopped (by the slip stop or by the release), then the periodic checks.
+        if (finito)
             motoreSinistroInMovimento = motoreDestroInMovimento = false;
-            break;
-        }
         controlliPeriodici(true, false);
+        if (finito)
+            break;
     }
     if (!finito) {
         // Stopped from outside: the motors get their stop too.

@@ -132,7 +132,7 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
         const QString& b2 = programma.INDIRIZZOBANCO2;
         ultima = prova(b2, QStringLiteral("SCHEDA BANCO DESTRO"),
                        QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (indirizzo ") + b2 + QStringLiteral(" )"),
-                       QStringLiteral("ERRORE"));
+                       segnoErroreSecondaScheda());
         if (ultima != QLatin1String("ERRORE")) {
             versioneBanco += QStringLiteral("-") + ultima;
             traccia(QStringLiteral("Seconda scheda centrale ") + ultima);

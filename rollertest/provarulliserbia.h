@@ -48,6 +48,8 @@ public:
 
     // ---- start-up ----
     QString leggiVersioniSchede() override;
+    // The third line of the start-up while a truck bench's right board does not answer.
+    virtual QString segnoErroreSecondaScheda() const { return QStringLiteral("ERRORE"); }
     void primaDelPedometro() override;
     bool conMassaDichiarata() const override { return false; }
     int fondoScala() const override { return autocarro() ? 4550 : 7000; }

@@ -25,6 +25,7 @@ platform::Clock& orologio()
 void TPROVARULLIUK::SettaggioTESTI()
 {
     avanzamentoAutomatico = !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
+    sospensioniMisurate = {};
     const TESITOPIANO esito = SettaggioTESTI_UK(piano, assiPiano, programma,
                                                 [this](const QString& t) { return TRADUCI(t); });
     if (!esito.valido) {
@@ -62,8 +63,18 @@ int TPROVARULLIUK::elementoPesi() const
 
 bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
 {
-    // The next step tests the same axle.
-    return assePasso(prossimo) != 0 && assePasso(prossimo) == assePasso(PROVAINCORSO);
+    // The vehicle stays on the rollers when the first axle's parking step follows its service
+    // step, or after the second axle's parking step (its service step follows). After the
+    // second axle's service step it rolls out, also where the plan puts that axle's parking
+    // step next (a four-wheel-drive vehicle's plan, or both parking brakes tested): the
+    // vehicle then drives the axle back onto the rollers for its parking brake.
+    // Mends a fault: the first axle is kept on only when its parking step is next; without
+    // the parking test the second axle's service step would follow, measured on the first
+    // axle still on the rollers.
+    const bool primaStazionamento = NUMASSEINCORSO == 1 && PROVAINCORSO == 1
+                                    && programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1'))
+                                    && prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
+    return primaStazionamento || (NUMASSEINCORSO == 2 && passoStazionamento());
 }
 
 bool TPROVARULLIUK::misuraSX() const
@@ -189,12 +200,23 @@ void TPROVARULLIUK::cicloPasso()
         const bool pesare = primoDellAsse;
         if (pesare && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
             pesaturaVeicolo();
-        // The suspension panels measure an axle's two wheels once, at its first entry (its
+        // With the suspension test the vehicle is awaited on the rollers after it, on every
+        // pass. The panels measure an axle's two wheels once a test, at its first entry (its
         // left run on a four-wheel-drive axle), rather than on every pass: a later entry of
-        // the axle, a right run or a pass that starts the phases again would drive the same
-        // axle onto the panels again and measure it over its own results.
-        if (provaSospensioni && primoDellAsse && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
-            provaSospensioniAsse(NUMASSEINCORSO);
+        // the axle, its right run, a repeat of its entry or a pass that starts the phases
+        // again comes while the axle stands on the rollers, and the panels would measure no
+        // wheel over the axle's results.
+        if (provaSospensioni && PROVAPFRATTIVA) {
+            const std::size_t a = static_cast<std::size_t>(std::clamp(NUMASSEINCORSO, 1, 2));
+            if (primoDellAsse && PROVAPERASSE == 1 && !sospensioniMisurate[a]) {
+                provaSospensioniAsse(NUMASSEINCORSO);
+                sospensioniMisurate[a] = PROVAPFRATTIVA;
+                // Mends a fault: the panels leave the advance request set, so an F3 during
+                // the motor start that follows (pressed once more after the automatic
+                // go-ahead) moved the plan to the next entry while this entry was braked,
+                // and its results went to the next entry's vector, without its masses.
+                FLAG_AVANZA_PROVA = false;
+            }
             if (PROVAPFRATTIVA)
                 AttesaVeicolo();
         }

@@ -16,6 +16,8 @@
 #include "rollertest/pianouk.h"
 #include "rollertest/provarulliserbia.h"
 
+#include <array>
+
 class TPROVARULLIUK : public TPROVARULLISERBIA {
 public:
     using TPROVARULLISERBIA::TPROVARULLISERBIA;
@@ -27,7 +29,11 @@ public:
     int vettorePasso(int n) const;
     // The curve vector of the current entry. An entry outside the plan (the final graph
     // view of a plan without parking steps names entry 3) takes the vector of the axle
-    // under test and a service step.
+    // under test and a service step. Every phase of the entry records at the vector's
+    // counters and time rows, the parasitic forces of a four-wheel-drive half too: at the
+    // plan entry's counters (another vector's, from the second axle on) the braking that
+    // continues the curve at the vector's counters would write over them, and their times
+    // would go to a row no chart reads.
     int elementoCorrente() const override;
     // The result element that holds the weights of the current entry's axle (1 or 3).
     int elementoPesi() const;
@@ -41,6 +47,7 @@ public:
     int elementoForzeFoto() const override { return 3; }
 
     // ---- start-up ----
+    QString segnoErroreSecondaScheda() const override { return QStringLiteral("..."); }
     // The line-pressure check runs on a truck bench with extrapolated forces for every
     // vehicle whose service brake is not hydraulic, whether the pressure sensor was made for
     // it or not. It serves air and air-over-hydraulic brakes only: any other system (a
@@ -52,7 +59,12 @@ public:
     // ---- the steps ----
     // The motor start; on a single-track axle the left roller's idle speed (the reference of
     // the braking's slip) is also taken once its motor is confirmed, as a two-wheel axle
-    // takes both after its right motor.
+    // takes both after its right motor. The right roller of a single-track axle is not
+    // started: no wheel turns its sensing roll, so its run-up check would always fail and
+    // stop the run. After a failed left start (the run is stopped) the right motor's loops
+    // are not entered: their single passes would send no command, only read the board again
+    // and, with the vehicle gone, put "VEICOLO USCITO DAI RULLI" over the reason the start
+    // failed.
     bool partenzaMotori(int latomisura) override;
     // The suspension panel's run-up: the countdown up to 3 s, the measurement start up to
     // 3.5 s, the panel's stop after it.
@@ -117,6 +129,8 @@ public:
     // The motors start without F3 (the configuration's manual advance clear), read at the
     // start of the run.
     bool avanzamentoAutomatico = true;
+    // The suspension panels measured axle 1 or 2 in this test (index 0 unused).
+    std::array<bool, 3> sospensioniMisurate{};
     // The step's result came from a maximum braking (a parking step).
     bool fineDaFrenataMax = false;
     double maxDiss = 0;

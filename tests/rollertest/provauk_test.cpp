@@ -4,12 +4,27 @@
 
 #include "provaukfixture.h"
 
+#include "benchsim/sospensioni.h"
+
+#include <QRegularExpression>
+
 TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
 {
     autoUK(QStringLiteral("1"));
     nuovaUK();
     esceQuandoChiesto();
+    // Each valid braking takes the measuring panel away before its summary is shown.
+    int riepiloghi = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] == QLatin1String("F2 - GRAFICO")) {
+            ++riepiloghi;
+            EXPECT_FALSE(operatore.visibile(TVISTAPROVARULLI::Pannello::MISURE)) << riepiloghi;
+        }
+        return false;
+    };
     prova->esegui();
+    operatore.suPulsanti = {};
+    EXPECT_EQ(riepiloghi, 3);
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_EQ(prova->TOTPROVEDAFARE, 3);
     const auto& R = prova->RISULTATIVEICOLO;
@@ -37,6 +52,23 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     // A roller was stopped on its own: the right motor alone ran after a left stop.
     EXPECT_TRUE(uscite().contains(4));
     EXPECT_EQ(ultimaUscita(), 0);
+    // The speeds and slips of every braking cycle (debug on), each pair on one line with
+    // nothing between a number and the next label.
+    const QStringList zorpo = log("zorpo.log").split(QLatin1Char('\n'));
+    for (const char* primo : {"Vel Rullo SX: ", "Vel Rullino a vuoto SX: ", "Vel Rullino SX: ", "SlittamentoSX: "}) {
+        const QString etichetta = QString::fromLatin1(primo);
+        const QString secondo = QString(etichetta).replace(QLatin1String("SX"), QLatin1String("DX"));
+        const QRegularExpression coppia("; " + QRegularExpression::escape(etichetta) + "-?[0-9.e+-]+"
+                                        + QRegularExpression::escape(secondo) + "-?[0-9.e+-]+\\r?$");
+        int righeCoppia = 0;
+        for (const QString& r : zorpo) {
+            if (!r.contains(etichetta))
+                continue;
+            ++righeCoppia;
+            EXPECT_TRUE(coppia.match(r).hasMatch()) << r.toStdString();
+        }
+        EXPECT_GT(righeCoppia, 50) << primo;
+    }
 }
 
 TEST_F(ProvaUK, RepeatedStepGoesOnToTheNextStep)
@@ -68,6 +100,59 @@ TEST_F(ProvaUK, RepeatedStepGoesOnToTheNextStep)
     EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 1500);
     EXPECT_GT(prova->RISULTATIVEICOLO[3].FRENOSX, 1000);
     EXPECT_EQ(veicolo->assiUsciti(), 2);
+}
+
+TEST_F(ProvaUK, SuspensionPanelsMeasureEachAxleOnceAndTheVehicleIsAwaitedAtEveryEntry)
+{
+    // The suspension test on, the mass declared; F1 repeats the first axle's service step.
+    // The panels measure axle 1 at its first entry and axle 2 at its own, not at the
+    // repeat nor at the first axle's parking step, when the axle stands on the rollers; the
+    // vehicle is awaited on the rollers after the panels at every entry. The operator
+    // presses F3 on every row that offers "F3 - AVANTI", also on the motor go-ahead that
+    // the automatic advance has already taken: that F3 does not move the plan on.
+    autoUK(QStringLiteral("1"));
+    veicolo->pedale(1, corseUK(400, false) + corseUK(400, true));
+    programma.VEICOLOINESAME.PORTCOMP = 1400;
+    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+    board1.config().periodoCampioniMs = 8;
+    benchsim::ProfiloSospensione buche;
+    buche.minimiKg.assign(12, 250);
+    benchsim::PannelliSospensione pannelli(line, board1);
+    pannelli.profili(1, {buche});
+    pannelli.profili(2, {buche});
+    nuovaUK();
+    operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
+        if (a == QLatin1String("USCIRE DAI PANNELLI"))
+            line.scenario().set(benchsim::quantity::pesoAsse, 0);
+        if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+            clk.scheduleIn(500, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+    };
+    int riepiloghi = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[1] != QLatin1String("F2 - GRAFICO"))
+            return false;
+        operatore.premiTra(200, ++riepiloghi == 1 ? 1 : riepiloghi > 4 ? 27 : 3);
+        return true;
+    };
+    prova->esegui();
+    operatore.suTesto = {};
+    operatore.suPulsanti = {};
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(riepiloghi, 4);
+    EXPECT_EQ(operatore.conta(QStringLiteral("ATTENZIONE|PANNELLO SINISTRO AVVIATO|")), 2);
+    EXPECT_EQ(operatore.conta(QStringLiteral("ATTENZIONE|PANNELLO DESTRO AVVIATO|")), 2);
+    EXPECT_EQ(operatore.conta(QStringLiteral("AVVIO PROVA|SALIRE SUI RULLI|")), 4);
+    const auto& R = prova->RISULTATIVEICOLO;
+    EXPECT_GT(R[1].FRENOSX, 1500);
+    EXPECT_GT(R[1].EFFSX, 0);
+    EXPECT_TRUE(R[2].STAZIONAMENTO);
+    EXPECT_GT(R[2].FRENOSX, 2500);
+    EXPECT_GT(R[3].FRENOSX, 1000);
+    EXPECT_GT(R[3].EFFSX, 0);
+    EXPECT_EQ(ultimaUscita(), 0);
 }
 
 TEST_F(ProvaUK, FinalGraphViewOfAPlanWithoutParkingStepsShowsTheSecondAxleOnF3)
@@ -185,6 +270,85 @@ TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
     EXPECT_EQ(veicolo->assiUsciti(), 2);
 }
 
+TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
+{
+    // Plans whose second axle's parking step follows its service step: the base plan of a
+    // four-wheel-drive car (parking brake on axle 2) and a car with both parking brakes. The
+    // car stays on the rollers only for the first axle's parking step; after the second
+    // axle's service step it rolls out and is driven back onto the rollers for its parking
+    // brake, the axle's weights those of its service step.
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        const char* frenostaz;
+        int nonUscire;   // "NON USCIRE DAI RULLI": the first half of each 4WD entry, axle 1's parking
+    };
+    for (const Caso& c : {Caso{"four-wheel drive", true, "2", 3}, Caso{"both parking brakes", false, "12", 1}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString::fromLatin1(c.frenostaz));
+        const benchsim::PedaleSim bloccaggio = corseUK(300, false)[0];
+        if (c.quattro) {
+            programma.VEICOLOINESAME.VEICOLO4WD = true;
+            // Each half: its lock run, then its gradual braking.
+            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
+            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
+        }
+        nuovaUK();
+        operatore.testi.clear();
+        int ritorni = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            // Both axles gone and the car awaited: the second axle is driven back on, its
+            // parking brake braked to the lock (each half of a four-wheel-drive axle).
+            if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
+                && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
+                ++ritorni;
+                veicolo->pedale(2, {bloccaggio, bloccaggio});
+                veicolo->tornaAlle(clk.nowMs() + 2000);
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_EQ(ritorni, 1);
+        EXPECT_EQ(veicolo->assiUsciti(), 3);
+        EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), c.nonUscire);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[3].PESOSX, 2000);
+        EXPECT_GT(R[3].FRENOSX, 1000);
+        EXPECT_GT(R[3].EFFSX, 0);
+        EXPECT_TRUE(R[4].STAZIONAMENTO);
+        EXPECT_GT(R[4].FRENOSX, 1500);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+TEST_F(ProvaUK, FirstAxleParkingBrakeNotTestedTheCarRollsOnToTheSecondAxle)
+{
+    // The vehicle's parking brake is on axle 1 but the parking test is not asked for: the
+    // second axle's service step follows the first, so the first axle rolls out.
+    autoUK(QStringLiteral("1"));
+    programma.STAZIONAMENTO = false;
+    nuovaUK();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    EXPECT_EQ(prova->TOTPROVEDAFARE, 2);
+    EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), 0);
+    EXPECT_EQ(veicolo->assiUsciti(), 2);
+    // The second axle's brake (300 kg a wheel) was measured, not the first one's again.
+    EXPECT_GT(prova->RISULTATIVEICOLO[3].PESOSX, 2000);
+    EXPECT_LT(prova->RISULTATIVEICOLO[3].PESOSX, 3500);
+    EXPECT_GT(prova->RISULTATIVEICOLO[3].FRENOSX, 1000);
+}
+
 TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
 {
     autoUK(QString());
@@ -194,6 +358,42 @@ TEST_F(ProvaUK, ThreeAxleVehicleIsRefused)
     EXPECT_FALSE(prova->PROVATERMINATA);
     ASSERT_FALSE(operatore.messaggi.isEmpty());
     EXPECT_TRUE(operatore.messaggi.last().contains(QStringLiteral("DUE ASSI")));
+}
+
+// ---- start-up ----
+
+TEST_F(ProvaUK, SilentRightBoardOfATruckBenchIsMarkedWithDots)
+{
+    // A truck bench with one board a side; nothing answers at the right board's address: it
+    // is asked three times, each failure logged and marked "..." (where the Serbian start
+    // shows "ERRORE"), and the test is not connected.
+    struct Caso {
+        const char* nome;
+        bool uk;
+        QString segno;
+    };
+    const Caso casi[] = {{"UK", true, QStringLiteral("...")}, {"Serbian", false, QStringLiteral("ERRORE")}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/error.log");
+        if (c.uk)
+            nuovaUK();
+        else
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        operatore.testi.clear();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        programma.TIPOSCHEDA = 1;
+        programma.INDIRIZZOBANCO2 = QStringLiteral("3");
+        EXPECT_FALSE(prova->avvioProva());
+        const QString destro = QStringLiteral("CONNESSIONE AL PROVAFRENI|SCHEDA BANCO DESTRO|");
+        EXPECT_EQ(operatore.conta(destro + c.segno), 3);
+        EXPECT_EQ(operatore.conta(destro + (c.uk ? QStringLiteral("ERRORE") : QStringLiteral("..."))), 0);
+        EXPECT_EQ(righe("error.log", QStringLiteral("ERRORE COMUNICAZIONE SECONDA SCHEDA (indirizzo 3 )")), 3);
+        EXPECT_EQ(operatore.testi.last(), "PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI|PREMI ESC PER USCIRE");
+        scheda->disconnettiSeriale();
+    }
 }
 
 // ---- motors ----
