@@ -95,6 +95,10 @@ ESITOPRENOTAZIONE CARICA_PRENOTAZIONE(const RIGAPRENOTAZIONE& riga, int versione
         esito.messaggio = e;
         return esito;
     }
+    // A booking file gone since the list was filled (or unreadable) is refused here: read
+    // and checked as it is, its vehicle would come back empty and the check of a missing
+    // file would find nothing, so the test would start on an empty vehicle. This mends that
+    // fault (a failure reported as success).
     if (riga.FILE.isEmpty() || !QFileInfo(riga.FILE).isFile()) {
         esito.messaggio = "File di prenotazione non trovato: " + QFileInfo(riga.FILE).fileName();
         return esito;

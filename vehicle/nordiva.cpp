@@ -95,6 +95,8 @@ bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
             *errore = QStringLiteral("File non trovato: ") + FILE;
         return false;
     }
+    // The real numbers are read with "," or "." as decimal mark and every number the
+    // program writes uses "."; there is no program-wide decimal separator to set here.
     const platform::IniFile ini(path);
     auto testo = [&ini](const char* chiave, const QString& def = {}) {
         return ini.readString(kCarta, QLatin1String(chiave), def);
