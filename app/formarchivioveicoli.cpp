@@ -40,6 +40,10 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     v->addWidget(new QLabel("Prove Archiviate", this));
     auto* ricerca = new QHBoxLayout;
     ricerca->addWidget(new QLabel("Targa o telaio: ", this));
+    // The search box and the date pickers take the digits typed in them, "3" and "4" too:
+    // with the digit keys of "Conferma" and "Annulla" in force there, a plate or a date with
+    // a 3 or a 4 could not be typed, and typing it would close the archive. This mends that
+    // fault; outside them the digit keys confirm and cancel.
     ricercaText = new QLineEdit(this);
     ricercaText->setObjectName("ricercaText");
     ricerca->addWidget(ricercaText);
@@ -72,6 +76,10 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     TABACC->verticalHeader()->setDefaultSectionSize(40);
     TABACC->setIconSize(QSize(64, 34));
     TABACC->horizontalHeader()->setStretchLastSection(true);
+    disegnaTipo(TABACC, true);
+    // Headers are set by language when the form is shown; a language without its own
+    // headers leaves them empty.
+    TABACC->setHorizontalHeaderLabels({"", "", "", "", ""});
     v->addWidget(TABACC, 1);
 
     BTNSTAMPAPFR = new QPushButton("Stampa Referto", this);
@@ -150,16 +158,15 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
         auto* tipo = new QTableWidgetItem(iconaTipo(riga.TIPO), riga.TIPO);
         tipo->setData(Qt::UserRole, r);   // the row of m_righe, whatever the sorting
         TABACC->setItem(r, 0, tipo);
-        auto* nome = new QTableWidgetItem(riga.NOME);
-        nome->setToolTip(riga.NOME);
-        TABACC->setItem(r, 1, nome);
+        TABACC->setItem(r, 1, new QTableWidgetItem(riga.NOME));
         TABACC->setItem(r, 2, new QTableWidgetItem(QString()));
-        auto* marca = new QTableWidgetItem(riga.MARCAMODELLO);
-        marca->setToolTip(riga.MARCAMODELLO);
-        TABACC->setItem(r, 3, marca);
+        TABACC->setItem(r, 3, new QTableWidgetItem(riga.MARCAMODELLO));
         auto* data = new CellaOrdinata(TESTO_DATA_ARCHIVIO(riga.DATA));
         data->setData(Qt::UserRole + 1, riga.DATA);
         TABACC->setItem(r, 4, data);
+        // Every cell's hint shows its whole text.
+        for (int c = 0; c < 5; ++c)
+            TABACC->item(r, c)->setToolTip(TABACC->item(r, c)->text());
     }
     TABACC->setSortingEnabled(true);
     TABACC->sortByColumn(4, Qt::AscendingOrder);
@@ -202,7 +209,9 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
     if (pdf.isEmpty())
         return;
-    // No program to show PDF files: the user is told where the report is.
+    // No program to show PDF files: the user is told where the report is. A click that
+    // silently opened nothing would pass for a report that does not exist. This mends that
+    // fault (a failure shown as nothing).
     if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
         platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
                                  + QDir::toNativeSeparators(pdf),
