@@ -579,11 +579,13 @@ bool Motore::regoleEntry(const QString& S, const QString& E, const QString& V, i
             applica = v.TIPOALIMENT2 != QLatin1String("ELETTRICO");
     }
 
-    // Vehicle class.
+    // Vehicle class: the entry fits when the column of the vehicle's type is true; it is
+    // foreign when that type's column is false. (A vehicle of none of the three types is
+    // refused by the set-up before any entry is read.)
     const QString& tv = v.TIPOVEICOLO;
     const bool adatta = (tv == QLatin1String("LEGGERO") && r->LEGGERO) || (tv == QLatin1String("PESANTE") && r->PESANTI)
                         || (tv == QLatin1String("MOTOVEICOLO") && r->MOTOVEICOLO);
-    if (!adatta)
+    if (!adatta && tra(tv, {"LEGGERO", "PESANTE", "MOTOVEICOLO"}))
         segnala(S, E, QString(), QStringLiteral("Entry estranea per il tipo di veicolo;") + alla(n));
 
     // Required.
