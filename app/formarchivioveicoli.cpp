@@ -175,9 +175,10 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    // Shares of the table's visible width; the date column takes what is left, so no
-    // column runs past the table's edge.
-    const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
+    // Thirtieths of the form's width; the date column takes what the table's frame leaves
+    // of the rest (4 thirtieths less 5 pixels would run past a framed table's visible part
+    // and cut the column's title).
+    const int w = width() / 30;
     const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
     for (int c = 0; c < 4; ++c)
         TABACC->setColumnWidth(c, larghezze[c]);

@@ -16,7 +16,8 @@ namespace {
 const char* const kLibretto = "DatiLibrettoVeicolo";
 
 // The files of a folder whose extension is `estensione` (".AC2"), whatever its case, in
-// name order.
+// name order: the order a folder listing comes in is the file system's and differs from one
+// to another, so the name order stands for it and the list reads the same on every bench.
 QStringList fileConEstensione(const QString& cartella, const QString& estensione)
 {
     if (cartella.isEmpty())

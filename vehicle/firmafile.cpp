@@ -259,6 +259,10 @@ bool FIRMA_FILE(const QString& path, const QString& privateKeyXml, const QString
         logFirma(path, motivo);
         return false;
     }
+    // The verifier reads the signature as the first 172 characters after "Checksum=": a key
+    // of another size would give a line whose key id, date and link type it reads from the
+    // wrong places, a file delivered as signed and then refused. This mends that fault (a
+    // failure reported as success): such a signature is not written.
     if (firma.size() != FIRMA_LUNGHEZZA) {
         logFirma(path, QString("firma di %1 caratteri invece di %2").arg(firma.size()).arg(FIRMA_LUNGHEZZA));
         return false;

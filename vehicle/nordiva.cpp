@@ -58,6 +58,9 @@ EsitoIdentificazione SCRIVI_IDENTIFICAZIONE(const QString& CARTELLA, const tidfi
     if (CARTELLA.isEmpty() || !QFileInfo(CARTELLA).isDir())
         return EsitoIdentificazione::CartellaAssente;
     const QString nome = NOME_FILE_IDENTIFICAZIONE(DATI);
+    // The name is made of configuration texts: one holding a folder separator or ".." would
+    // write outside the identification folder, over another file. This mends that fault
+    // (unsafe input): such a name is not written.
     if (!platform::isSafeOutsideName(nome))
         return EsitoIdentificazione::NomeRifiutato;
     const QString path = QDir(CARTELLA).filePath(nome);
@@ -177,7 +180,7 @@ bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
     r.NSCARICHI = 1;
     const QString nome = QFileInfo(path).fileName();
     r.NOMEFILE = nome.left(nome.indexOf('.') < 0 ? nome.size() : nome.indexOf('.'));
-    r.NOMEFILEACC = path;
+    r.NOMEFILEACC = path;   // the path as found: file names compare without regard to case
 
     v = r;
     return true;
