@@ -97,6 +97,9 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     connect(BTNSTAMPAPFR, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick);
     connect(ricercaText, &QLineEdit::textChanged, this, &TFORMARCHIVIOVEICOLI::ricercaTextChange);
     connect(cercaBtn, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::cercaBtnClick);
+    // Opened at the size its texts are laid out for; a resize from there scales them.
+    resize(kProgetto);
+    dimensioneProgetto(kProgetto);
 }
 
 QString TFORMARCHIVIOVEICOLI::cartellaArchivio() const
@@ -175,10 +178,12 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    // Thirtieths of the form's width; the date column takes what the table's frame leaves
-    // of the rest (4 thirtieths less 5 pixels would run past a framed table's visible part
-    // and cut the column's title).
-    const int w = width() / 30;
+    // Thirtieths of the table's visible width rather than of the form's: the table sits
+    // inside the form's margins, and with the form's thirtieths the date column ran past the
+    // table's edge while "Protocollo", "Data referto" and the dates were cut at the design
+    // size. This mends that fault (texts the operator cannot read); the date column takes
+    // what is left.
+    const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
     const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
     for (int c = 0; c < 4; ++c)
         TABACC->setColumnWidth(c, larghezze[c]);

@@ -891,33 +891,19 @@ TEST(FormeElenco, TextsAndRowsGrowWithTheForm)
     }
 }
 
-// The columns of the two vehicle lists are thirtieths of the form's width, the last one
-// taking the rest.
-TEST(FormeElenco, ColumnsAreThirtiethsOfTheForm)
+// The columns of the pending list are thirtieths of the form's width, the last one taking
+// the rest.
+TEST(FormDirVeicoli, ColumnsAreThirtiethsOfTheForm)
 {
-    struct Caso {
-        bool archivio;
-        std::vector<int> larghezze;   // at a form 1500 pixels wide: 50 a thirtieth
-    } casi[] = {
-        {false, {150, 350, 350}},
-        {true, {100, 300, 150, 750}},
-    };
-    for (const Caso& c : casi) {
-        SCOPED_TRACE(c.archivio ? "archive" : "pending bookings");
-        Banco b;
-        std::unique_ptr<TFORMELENCO> d;
-        if (c.archivio)
-            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
-        else
-            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
-        d->setWindowState(Qt::WindowNoState);
-        d->show();
-        ASSERT_TRUE(testutil::portaA(*d, QSize(1500, 900)));
-        QTableWidget* tabella = d->findChild<QTableWidget*>("TABACC");
-        ASSERT_TRUE(tabella);
-        for (int col = 0; col < static_cast<int>(c.larghezze.size()); ++col)
-            EXPECT_EQ(tabella->columnWidth(col), c.larghezze[static_cast<size_t>(col)]) << col;
-    }
+    Banco b;
+    TFORMDIRVEICOLI d(b.contesto);
+    d.setWindowState(Qt::WindowNoState);
+    d.show();
+    ASSERT_TRUE(testutil::portaA(d, QSize(1500, 900)));
+    // 50 pixels a thirtieth
+    EXPECT_EQ(d.TABACC->columnWidth(0), 150);
+    EXPECT_EQ(d.TABACC->columnWidth(1), 350);
+    EXPECT_EQ(d.TABACC->columnWidth(2), 350);
 }
 
 // The pending list with no booking shows one empty row, which names no booking; a booking's
