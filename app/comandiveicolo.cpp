@@ -145,11 +145,18 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
         form.TIPOVEICOLO = scelta.tipo;
         form.FILEPRENOTAZIONE = scelta.file;
         f.PROTOCOLLO = scelta.protocollo;
-        // The booking into the vehicle under test, from the folder of its protocol.
+        // The booking into the vehicle under test: the file the confirmed row was listed from,
+        // the one the list loaded and checked and the entry form shows. Looked for again by
+        // its booking number in the folder of its protocol, a file named longer than its
+        // 8-character booking number would give way to another booking's file of that number
+        // (and a motorcycle booking of protocol 200 would be looked for in the car folder),
+        // so the limits would be chosen for a vehicle other than the one confirmed. This
+        // mends that fault; a choice without a file is looked for by its number as before.
         const bool v100 = f.VERSIONE_FIRMWARE == 100;
         const QString cartella = v100 && scelta.tipo == "M" ? f.MOTO_DIR_IN_PFR : f.MCTC_DIR_IN_PFR;
-        PRELIEVO_DATI_VEICOLO(cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"), f.VEICOLOINESAME,
-                              TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
+        PRELIEVO_DATI_VEICOLO(!scelta.file.isEmpty() ? scelta.file
+                                                     : cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"),
+                              f.VEICOLOINESAME, TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
         const bool confermata = esegui(f, form);
         f.PROVAUFFICIALE = false;
         // With the list on, a test that ended shows the pending bookings again.

@@ -40,6 +40,10 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     v->addWidget(new QLabel("Prove Archiviate", this));
     auto* ricerca = new QHBoxLayout;
     ricerca->addWidget(new QLabel("Targa o telaio: ", this));
+    // The search box and the date pickers take the digits typed in them, "3" and "4" too:
+    // with the digit keys of "Conferma" and "Annulla" in force there, a plate or a date with
+    // a 3 or a 4 could not be typed, and typing it would close the archive. This mends that
+    // fault; outside them the digit keys confirm and cancel.
     ricercaText = new QLineEdit(this);
     ricercaText->setObjectName("ricercaText");
     ricerca->addWidget(ricercaText);
@@ -72,6 +76,10 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     TABACC->verticalHeader()->setDefaultSectionSize(40);
     TABACC->setIconSize(QSize(64, 34));
     TABACC->horizontalHeader()->setStretchLastSection(true);
+    disegnaTipo(TABACC, true);
+    // Headers are set by language when the form is shown; a language without its own
+    // headers leaves them empty.
+    TABACC->setHorizontalHeaderLabels({"", "", "", "", ""});
     v->addWidget(TABACC, 1);
 
     BTNSTAMPAPFR = new QPushButton("Stampa Referto", this);
@@ -89,6 +97,9 @@ TFORMARCHIVIOVEICOLI::TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidge
     connect(BTNSTAMPAPFR, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick);
     connect(ricercaText, &QLineEdit::textChanged, this, &TFORMARCHIVIOVEICOLI::ricercaTextChange);
     connect(cercaBtn, &QPushButton::clicked, this, &TFORMARCHIVIOVEICOLI::cercaBtnClick);
+    // Opened at the size its texts are laid out for; a resize from there scales them.
+    resize(kProgetto);
+    dimensioneProgetto(kProgetto);
 }
 
 QString TFORMARCHIVIOVEICOLI::cartellaArchivio() const
@@ -150,16 +161,15 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
         auto* tipo = new QTableWidgetItem(iconaTipo(riga.TIPO), riga.TIPO);
         tipo->setData(Qt::UserRole, r);   // the row of m_righe, whatever the sorting
         TABACC->setItem(r, 0, tipo);
-        auto* nome = new QTableWidgetItem(riga.NOME);
-        nome->setToolTip(riga.NOME);
-        TABACC->setItem(r, 1, nome);
+        TABACC->setItem(r, 1, new QTableWidgetItem(riga.NOME));
         TABACC->setItem(r, 2, new QTableWidgetItem(QString()));
-        auto* marca = new QTableWidgetItem(riga.MARCAMODELLO);
-        marca->setToolTip(riga.MARCAMODELLO);
-        TABACC->setItem(r, 3, marca);
+        TABACC->setItem(r, 3, new QTableWidgetItem(riga.MARCAMODELLO));
         auto* data = new CellaOrdinata(TESTO_DATA_ARCHIVIO(riga.DATA));
         data->setData(Qt::UserRole + 1, riga.DATA);
         TABACC->setItem(r, 4, data);
+        // Every cell's hint shows its whole text.
+        for (int c = 0; c < 5; ++c)
+            TABACC->item(r, c)->setToolTip(TABACC->item(r, c)->text());
     }
     TABACC->setSortingEnabled(true);
     TABACC->sortByColumn(4, Qt::AscendingOrder);
@@ -168,8 +178,11 @@ void TFORMARCHIVIOVEICOLI::Aggiorna_Veicoli()
 void TFORMARCHIVIOVEICOLI::resizeEvent(QResizeEvent* event)
 {
     TFORMELENCO::resizeEvent(event);
-    // Shares of the table's visible width; the date column takes what is left, so no
-    // column runs past the table's edge.
+    // Thirtieths of the table's visible width rather than of the form's: the table sits
+    // inside the form's margins, and with the form's thirtieths the date column ran past the
+    // table's edge while "Protocollo", "Data referto" and the dates were cut at the design
+    // size. This mends that fault (texts the operator cannot read); the date column takes
+    // what is left.
     const int w = std::max(TABACC->viewport()->width(), width() - 40) / 30;
     const int larghezze[] = {w * 2, w * 6, w * 3, w * 15};
     for (int c = 0; c < 4; ++c)
@@ -202,7 +215,9 @@ void TFORMARCHIVIOVEICOLI::BTNSTAMPAPFRClick()
     const QString pdf = PDF_REFERTO(cartellaArchivio(), r->NOME);
     if (pdf.isEmpty())
         return;
-    // No program to show PDF files: the user is told where the report is.
+    // No program to show PDF files: the user is told where the report is. A click that
+    // silently opened nothing would pass for a report that does not exist. This mends that
+    // fault (a failure shown as nothing).
     if (!m_contesto.apriDocumento || !m_contesto.apriDocumento(pdf))
         platform::messageBox(m_contesto.tr("Impossibile aprire il referto: nessun programma per i file PDF") + "\n"
                                  + QDir::toNativeSeparators(pdf),

@@ -13,6 +13,7 @@ class TFORMARCHIVIOVEICOLI : public TFORMELENCO {
     Q_OBJECT
 public:
     explicit TFORMARCHIVIOVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent = nullptr);
+    static constexpr QSize kProgetto{1024, 720};   // the size its texts are laid out for
 
     QTableWidget* TABACC = nullptr;
     QLineEdit* ricercaText = nullptr;

@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent) : TFORMELENCO(contesto, parent)
 {
     setObjectName("FORMDIRVEICOLI");
@@ -24,6 +26,7 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     TABACC->horizontalHeader()->setStretchLastSection(true);
     TABACC->verticalHeader()->setDefaultSectionSize(68);
     TABACC->setIconSize(QSize(128, 68));
+    disegnaTipo(TABACC, false);
     QFont f("Verdana");
     f.setPointSize(16);
     TABACC->setFont(f);
@@ -46,6 +49,7 @@ TFORMDIRVEICOLI::TFORMDIRVEICOLI(const TCONTESTOFORM& contesto, QWidget* parent)
     // Modal, maximised and borderless: the list takes the whole screen, down to the
     // smallest a bench PC has.
     setWindowFlag(Qt::FramelessWindowHint);
+    dimensioneProgetto(kProgetto);
     preparaApertura(*this, kProgetto);
 }
 
@@ -85,8 +89,10 @@ void TFORMDIRVEICOLI::Aggiorna_Veicoli()
 {
     const TPROGRAMMA* p = m_contesto.programma;
     m_righe = p ? ELENCO_PRENOTAZIONI(p->MCTC_DIR_IN_PFR, p->MOTO_DIR_IN_PFR, versione()) : QList<RIGAPRENOTAZIONE>{};
+    // No pending booking still leaves one empty row; confirming it names no booking and is
+    // refused (see OKBTNClick).
     TABACC->setRowCount(0);
-    TABACC->setRowCount(static_cast<int>(m_righe.size()));
+    TABACC->setRowCount(std::max(1, static_cast<int>(m_righe.size())));
     for (int r = 0; r < m_righe.size(); ++r) {
         const RIGAPRENOTAZIONE& riga = m_righe.at(r);
         auto* tipo = new QTableWidgetItem(iconaTipo(riga.TIPO), riga.TIPO);
@@ -95,8 +101,7 @@ void TFORMDIRVEICOLI::Aggiorna_Veicoli()
         TABACC->setItem(r, 2, new QTableWidgetItem(riga.PROTOCOLLO));
         TABACC->setItem(r, 3, new QTableWidgetItem(riga.MARCAMODELLO));
     }
-    if (!m_righe.isEmpty())
-        TABACC->selectRow(0);
+    TABACC->selectRow(0);
 }
 
 void TFORMDIRVEICOLI::resizeEvent(QResizeEvent* event)
@@ -110,6 +115,13 @@ void TFORMDIRVEICOLI::resizeEvent(QResizeEvent* event)
     // 5 pixels would run past a framed table's visible part and cut the column's title).
 }
 
+// The booking loaded is the file the chosen row was read from, not the booking number plus
+// the protocol's extension looked for again: a file named longer than its 8-character
+// booking number would name another file or none, and a motorcycle booking listed from the
+// car folder would be replaced by a file of the motorcycle folder, whose vehicle the row
+// did not show. Either would load (and check) a vehicle other than the one confirmed. This
+// mends that fault. An empty row names no booking and is refused before any load: a file
+// named by the folder and the extension alone can only be missing.
 void TFORMDIRVEICOLI::OKBTNClick()
 {
     const int r = TABACC->currentRow();

@@ -16,7 +16,8 @@ namespace {
 const char* const kLibretto = "DatiLibrettoVeicolo";
 
 // The files of a folder whose extension is `estensione` (".AC2"), whatever its case, in
-// name order.
+// name order: the order a folder listing comes in is the file system's and differs from one
+// to another, so the name order stands for it and the list reads the same on every bench.
 QStringList fileConEstensione(const QString& cartella, const QString& estensione)
 {
     if (cartella.isEmpty())
@@ -95,6 +96,10 @@ ESITOPRENOTAZIONE CARICA_PRENOTAZIONE(const RIGAPRENOTAZIONE& riga, int versione
         esito.messaggio = e;
         return esito;
     }
+    // A booking file gone since the list was filled (or unreadable) is refused here: read
+    // and checked as it is, its vehicle would come back empty and the check of a missing
+    // file would find nothing, so the test would start on an empty vehicle. This mends that
+    // fault (a failure reported as success).
     if (riga.FILE.isEmpty() || !QFileInfo(riga.FILE).isFile()) {
         esito.messaggio = "File di prenotazione non trovato: " + QFileInfo(riga.FILE).fileName();
         return esito;

@@ -219,7 +219,10 @@ QByteArray firmaRsaSha256(const QByteArray& dati, const QString& privateKeyXml, 
 bool FIRMA_FILE(const QString& path, const QString& privateKeyXml, const QString& IDChiave,
                 const QString& DATAREGCHIAVE, const QString& TIPOCOLLEGAMENTO, const QString& OMOLOGAZIONE)
 {
-    // Never sign under an identity the network would refuse.
+    // Never sign under an identity the network would refuse: its verifier reads the key id,
+    // registration date and link type by position, so a file signed with another width or
+    // a date after today would be delivered as signed and then refused. This mends that
+    // fault (a failure reported as success).
     const QString campi = controllaCampiChiave(IDChiave, DATAREGCHIAVE, TIPOCOLLEGAMENTO, OMOLOGAZIONE);
     if (!campi.isEmpty()) {
         logFirma(path, campi);
@@ -229,8 +232,10 @@ bool FIRMA_FILE(const QString& path, const QString& privateKeyXml, const QString
     const bool senzaPausa = estensione == "FOT" || estensione == "IMM";
     const bool tieniFirma = estensione == "SAV" || estensione == "REV";
 
-    // The writer may still hold the file: try for the whole window, one second apart (a
-    // short pause for pictures), on the monotonic clock.
+    // The writer may still hold the file: try for the whole window, one second apart, on the
+    // monotonic clock. The picture files are tried as soon as the events pending are
+    // handled; a short idle pause stands for that here, since attempts with no wait at all
+    // would keep the processor busy for the whole window.
     const platform::Deadline finestra(FIRMA_FINESTRA_MS);
     QByteArray testo;
     do {
@@ -254,17 +259,21 @@ bool FIRMA_FILE(const QString& path, const QString& privateKeyXml, const QString
         logFirma(path, motivo);
         return false;
     }
+    // The verifier reads the signature as the first 172 characters after "Checksum=": a key
+    // of another size would give a line whose key id, date and link type it reads from the
+    // wrong places, a file delivered as signed and then refused. This mends that fault (a
+    // failure reported as success): such a signature is not written.
     if (firma.size() != FIRMA_LUNGHEZZA) {
         logFirma(path, QString("firma di %1 caratteri invece di %2").arg(firma.size()).arg(FIRMA_LUNGHEZZA));
         return false;
     }
     const QByteArray riga = "Checksum=" + firma + platform::cp1252::encode(IDChiave + DATAREGCHIAVE + TIPOCOLLEGAMENTO + OMOLOGAZIONE)
                             + "\r\n";
+    // Two attempts, each failed one followed by a one-second pause.
     for (int tentativo = 0; tentativo < 2; ++tentativo) {
-        if (tentativo > 0)
-            platform::clock().wait(1000);
         if (platform::writeFileAtomic(path, testo + riga))
             return true;
+        platform::clock().wait(1000);
     }
     logFirma(path, "salvataggio non riuscito");
     return false;

@@ -58,6 +58,9 @@ EsitoIdentificazione SCRIVI_IDENTIFICAZIONE(const QString& CARTELLA, const tidfi
     if (CARTELLA.isEmpty() || !QFileInfo(CARTELLA).isDir())
         return EsitoIdentificazione::CartellaAssente;
     const QString nome = NOME_FILE_IDENTIFICAZIONE(DATI);
+    // The name is made of configuration texts: one holding a folder separator or ".." would
+    // write outside the identification folder, over another file. This mends that fault
+    // (unsafe input): such a name is not written.
     if (!platform::isSafeOutsideName(nome))
         return EsitoIdentificazione::NomeRifiutato;
     const QString path = QDir(CARTELLA).filePath(nome);
@@ -95,6 +98,8 @@ bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
             *errore = QStringLiteral("File non trovato: ") + FILE;
         return false;
     }
+    // The real numbers are read with "," or "." as decimal mark and every number the
+    // program writes uses "."; there is no program-wide decimal separator to set here.
     const platform::IniFile ini(path);
     auto testo = [&ini](const char* chiave, const QString& def = {}) {
         return ini.readString(kCarta, QLatin1String(chiave), def);
@@ -175,7 +180,7 @@ bool LEGGI_VEICOLO_NORDIVA(const QString& FILE, VEICOLO& v, QString* errore)
     r.NSCARICHI = 1;
     const QString nome = QFileInfo(path).fileName();
     r.NOMEFILE = nome.left(nome.indexOf('.') < 0 ? nome.size() : nome.indexOf('.'));
-    r.NOMEFILEACC = path;
+    r.NOMEFILEACC = path;   // the path as found: file names compare without regard to case
 
     v = r;
     return true;

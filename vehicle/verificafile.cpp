@@ -579,11 +579,13 @@ bool Motore::regoleEntry(const QString& S, const QString& E, const QString& V, i
             applica = v.TIPOALIMENT2 != QLatin1String("ELETTRICO");
     }
 
-    // Vehicle class.
+    // Vehicle class: the entry fits when the column of the vehicle's type is true; it is
+    // foreign when that type's column is false. (A vehicle of none of the three types is
+    // refused by the set-up before any entry is read.)
     const QString& tv = v.TIPOVEICOLO;
     const bool adatta = (tv == QLatin1String("LEGGERO") && r->LEGGERO) || (tv == QLatin1String("PESANTE") && r->PESANTI)
                         || (tv == QLatin1String("MOTOVEICOLO") && r->MOTOVEICOLO);
-    if (!adatta)
+    if (!adatta && tra(tv, {"LEGGERO", "PESANTE", "MOTOVEICOLO"}))
         segnala(S, E, QString(), QStringLiteral("Entry estranea per il tipo di veicolo;") + alla(n));
 
     // Required.
@@ -754,6 +756,9 @@ void Motore::obbligatorie()
         const QString& nome = R.NOMESEZIONE;
         const bool numerata = nome.contains(QLatin1String("$N"));
         const bool frenoStaz = KIND == QLatin1String("PFR") && conSuffisso(nome, "DettagliFrenoStazionamentoAsse");
+        // A numbered rule section of a kind or name that no count is given for (and the
+        // exhaust-bank sections when the booking's .OBD file is missing or names no 1 to 4
+        // banks) is required once: its first instance, whatever sections came before it.
         int istanze = 1;
         if (numerata) {
             if (KIND == QLatin1String("GAS")) {
@@ -823,6 +828,10 @@ void Motore::checksum()
     const int nSezioni = std::min(f.SEZIONICOUNT, MAXSEZIONI);
     const int nUltima = c.FILEBYTE.RIGHECOUNT;
     const QString kChecksum = QStringLiteral("Checksum");
+    // A file with no section, or whose last section has no entry, has no Checksum either,
+    // and says so: walking the entries alone would find nothing to report, and an unsigned
+    // file would pass this pass as signed. This mends that fault (a failure reported as
+    // success).
     if (nSezioni == 0) {
         segnala(QString(), kChecksum, QString(), QStringLiteral("Entry obbligatoria mancante;0;"));
         return;
@@ -836,7 +845,6 @@ void Motore::checksum()
     for (int q = 0; q < nSezioni; ++q) {
         const TSEZIONE& Q = f.SEZIONI[static_cast<size_t>(q)];
         if (q == ultima && Q.ENTRY.isEmpty()) {
-            // A last section without entries has no Checksum either.
             segnala(Q.NOMESEZIONE, kChecksum, QString(), QStringLiteral("Entry obbligatoria mancante;0;"));
             continue;
         }

@@ -844,6 +844,98 @@ TEST(FormeElenco, DigitKeysByPedalDevice)
     }
 }
 
+// The two vehicle lists grow their texts and rows with the form, by the factor of the side
+// that grew less; a resize that keeps the height or the width scales nothing.
+TEST(FormeElenco, TextsAndRowsGrowWithTheForm)
+{
+    struct Passo {
+        QSize dimensione;
+        double fattore;   // of the row height, from the size before
+    };
+    // From 1200 x 900, each step from the one before.
+    const Passo passi[] = {
+        {{1600, 1200}, 1600 / 1200.0},   // both sides by a third: the width's factor
+        {{1600, 900}, 1.0},              // the width kept: nothing
+        {{2400, 1200}, 1200 / 900.0},    // the height grew less: its factor
+        {{1200, 1200}, 1.0},             // the height kept: nothing
+        {{900, 600}, 0.5},               // the height shrank more (grew less): its factor
+    };
+    for (const bool archivio : {false, true}) {
+        SCOPED_TRACE(archivio ? "archive" : "pending bookings");
+        Banco b;
+        std::unique_ptr<TFORMELENCO> d;
+        if (archivio)
+            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+        else
+            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+        d->setWindowState(Qt::WindowNoState);
+        d->resize(1200, 900);
+        d->show();
+        ASSERT_TRUE(testutil::portaA(*d, QSize(1200, 900)));
+        QTableWidget* tabella = d->findChild<QTableWidget*>("TABACC");
+        QLabel* titolo = d->findChildren<QLabel*>().value(0);
+        ASSERT_TRUE(tabella && titolo);
+        double riga = tabella->verticalHeader()->defaultSectionSize();
+        double testo = QFontInfo(tabella->font()).pixelSize();
+        double etichetta = QFontInfo(titolo->font()).pixelSize();
+        for (const Passo& p : passi) {
+            SCOPED_TRACE(testing::Message() << p.dimensione.width() << "x" << p.dimensione.height());
+            ASSERT_TRUE(testutil::portaA(*d, p.dimensione));
+            riga = std::lround(riga * p.fattore);
+            testo = std::lround(testo * p.fattore);
+            etichetta = std::lround(etichetta * p.fattore);
+            EXPECT_EQ(tabella->verticalHeader()->defaultSectionSize(), riga);
+            EXPECT_EQ(QFontInfo(tabella->font()).pixelSize(), testo);
+            EXPECT_EQ(QFontInfo(titolo->font()).pixelSize(), etichetta);
+        }
+    }
+}
+
+// The columns of the pending list are thirtieths of the form's width, the last one taking
+// the rest.
+TEST(FormDirVeicoli, ColumnsAreThirtiethsOfTheForm)
+{
+    Banco b;
+    TFORMDIRVEICOLI d(b.contesto);
+    d.setWindowState(Qt::WindowNoState);
+    d.show();
+    ASSERT_TRUE(testutil::portaA(d, QSize(1500, 900)));
+    // 50 pixels a thirtieth
+    EXPECT_EQ(d.TABACC->columnWidth(0), 150);
+    EXPECT_EQ(d.TABACC->columnWidth(1), 350);
+    EXPECT_EQ(d.TABACC->columnWidth(2), 350);
+}
+
+// The pending list with no booking shows one empty row, which names no booking; a booking's
+// kind is drawn as its picture over the whole cell, without the kind's letters beside it.
+TEST(FormDirVeicoli, EmptyRowAndKindPicture)
+{
+    Banco b;
+    b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
+    {
+        TFORMDIRVEICOLI d(b.contesto);
+        d.show();
+        EXPECT_EQ(d.TABACC->rowCount(), 1);
+        d.OKBTN->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(b.dialogs.texts(), QStringList{"Nome non valido: vuoto"});
+    }
+    testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                        prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    TFORMDIRVEICOLI d(b.contesto);
+    d.setWindowState(Qt::WindowNoState);
+    d.show();
+    ASSERT_TRUE(testutil::portaA(d, QSize(1600, 600)));
+    ASSERT_EQ(d.TABACC->rowCount(), 1);
+    const QRect cella = d.TABACC->visualRect(d.TABACC->model()->index(0, 0));
+    ASSERT_GT(cella.width(), 150);   // wider than the picture's own 128 pixels
+    const QImage immagine = d.TABACC->viewport()->grab().toImage();
+    // Near the cell's right edge the stretched picture's green band, not the selection.
+    const QColor verde(40, 160, 60);
+    EXPECT_EQ(immagine.pixelColor(cella.right() - 8, cella.center().y()), verde);
+    EXPECT_EQ(immagine.pixelColor(cella.left() + 8, cella.center().y()), verde);
+}
+
 TEST(FormErroriFormali, PlacementAndDetails)
 {
     Banco b;
@@ -889,6 +981,24 @@ TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
     ASSERT_TRUE(a.BTNSTAMPAPFR->isEnabled());
     a.BTNSTAMPAPFR->click();
     EXPECT_EQ(b.aperti, QStringList{arch + "/AB123CD.PDF"});
+
+    // Every cell's hint is its whole text.
+    EXPECT_EQ(a.TABACC->item(1, 4)->toolTip(), "05/03/2024");
+    EXPECT_EQ(a.TABACC->item(1, 1)->toolTip(), "AB123CD");
+
+    // The search box takes the digits 3 and 4: they are typed, not "Conferma" or "Annulla".
+    a.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&a));
+    a.ricercaText->setFocus();
+    QTest::keyClicks(a.ricercaText, "123");
+    EXPECT_EQ(a.ricercaText->text(), "123");
+    EXPECT_TRUE(a.isVisible());
+    EXPECT_FALSE(a.TABACC->isRowHidden(1));
+    EXPECT_TRUE(a.TABACC->isRowHidden(0));
+    QTest::keyClick(a.ricercaText, Qt::Key_4);
+    EXPECT_EQ(a.ricercaText->text(), "1234");
+    EXPECT_TRUE(a.isVisible());
+    a.ricercaText->clear();
 
     QTest::keyClicks(a.ricercaText, "zfa");
     EXPECT_FALSE(a.TABACC->isRowHidden(0));

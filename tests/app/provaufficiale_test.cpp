@@ -222,3 +222,36 @@ TEST(ProvaUfficiale, WeatherDataOnTheProgramClock)
     }
 }
 
+
+// The vehicle under test is the booking of the confirmed row: with two booking files whose
+// names begin with the same 8 characters, the row picked is the vehicle the entry form works
+// on, not the file its booking number names.
+TEST(ProvaUfficiale, TheVehicleIsTheConfirmedRowsFile)
+{
+    Ufficiale u(100);
+    TFORMINIZIALE& p = u.f.form;
+    testutil::writeFile(p.MCTC_DIR_IN_PFR + "/B0000001X.ACC",
+                        "[Prenotazione]\r\nCognomeDenominazione=Bianchi\r\n[DatiLibrettoVeicolo]\r\n"
+                        "Targa=ZZ999ZZ\r\nTipoVeicolo=LEGGERO\r\nDescrizioneVeicolo=AUTOVETTURA\r\n");
+    for (const QString targa : {"ZZ999ZZ", "AB123CD"}) {
+        SCOPED_TRACE(targa.toStdString());
+        QString nelRecord;
+        Operatore modali([&](QWidget* w) {
+            if (auto* elenco = qobject_cast<TFORMDIRVEICOLI*>(w)) {
+                for (int r = 0; r < elenco->TABACC->rowCount(); ++r)
+                    if (elenco->TABACC->item(r, 1) && elenco->TABACC->item(r, 1)->text() == targa)
+                        elenco->TABACC->selectRow(r);
+                elenco->OKBTN->click();
+            } else if (auto* form = qobject_cast<TFORMINSERIMENTO*>(w)) {
+                nelRecord = p.VEICOLOINESAME.TARGA;
+                form->reject();
+            } else if (auto* d = qobject_cast<QDialog*>(w)) {
+                ADD_FAILURE() << d->metaObject()->className();
+                d->reject();
+            }
+        });
+        p.TESTUFFICIALE->click();
+        ASSERT_EQ(modali.classi, QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO"}));
+        EXPECT_EQ(nelRecord, targa);
+    }
+}
