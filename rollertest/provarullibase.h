@@ -109,8 +109,9 @@ public:
     virtual int fondoScala() const { return 7000; }
     // The weighing preparation of a new service step, before its phases.
     virtual void preparazionePesatura();
-    // The switch to the weight channels before a new service step is weighed.
-    void commutaCanalePesoPasso();
+    // The switch to the weight channels before a new service step is weighed (of the left
+    // bench board alone with `soloSinistra`).
+    void commutaCanalePesoPasso(bool soloSinistra = false);
     // The weighing's rules: distance from the mean of the last weights, and the times (from
     // the start of the weighing window and from the first steady reading) of a steady axle.
     struct TREGOLEPESATURA {

@@ -1953,6 +1953,78 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
     }
 }
 
+TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
+{
+    // Esc while the camera is awaited: a request the camera has not taken is withdrawn, no
+    // question is put, and the stopped test is no vehicle that left (even when the vehicle
+    // drives off as Esc is pressed): no error code, no final summary, the form closes.
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        bool esce;   // the vehicle drives off with the Esc
+    };
+    const Caso casi[] = {
+        {"request never taken", G::MaiPrende, false},
+        {"request never taken, the vehicle leaves with the Esc", G::MaiPrende, true},
+        {"request taken, no answer, the vehicle leaves with the Esc", G::PrendeSenzaRisposta, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ascolto.nuova();
+        ascolto.camera->script.guasto = c.guasto;
+        operatore.consensi.clear();
+        operatore.chiusure = 0;
+        operatore.escPremuto = false;
+        allaRichiesta = [this, &c] {
+            clk.scheduleIn(1500, [this, &c] {
+                if (c.esce && veicolo)
+                    veicolo->lascia();
+                operatore.premi(27);
+            });
+        };
+        esegui();
+        EXPECT_TRUE(operatore.consensi.isEmpty()) << qPrintable(operatore.consensi.join(' '));
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_FALSE(serbia->uscitaVeicoloFoto);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, TheWeightChannelsFollowTheRequestAndAnAnswerReadIsSaid)
+{
+    // The left bench board goes to the weight channels once the request is with the camera,
+    // with the attempts of a weighing's switch; an answer read shows "Targa acquisita" (it
+    // stays on the screen while the missing image's question is asked).
+    ascolto.nuova();
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::ImmagineMancante;
+    QString allaDomanda;
+    operatore.suConsenso = [&](const QString&, const QString&) {
+        allaDomanda = operatore.testi.last();
+        return 2;
+    };
+    esegui();
+    EXPECT_EQ(allaDomanda, QStringLiteral("Targa acquisita||"));
+    const QStringList righe = log("error.log").split(QStringLiteral("\n"));
+    qsizetype copia = -1;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        if (righe[i].contains(QStringLiteral("Copia file clk :")))
+            copia = i;
+    ASSERT_GE(copia, 0);
+    ASSERT_LT(copia + 2, righe.size());
+    EXPECT_TRUE(righe[copia + 1].trimmed().endsWith(QStringLiteral("Tentativo commutazione canale PESO")))
+        << qPrintable(righe[copia + 1]);
+    EXPECT_TRUE(righe[copia + 2].trimmed().endsWith(QStringLiteral("Commutazione canale PESO eseguita")))
+        << qPrintable(righe[copia + 2]);
+    operatore.suTesto = {};
+    veicolo.reset();
+}
+
 TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
 {
     TRISULTATIASSETOTALE r{};
