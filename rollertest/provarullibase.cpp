@@ -1153,6 +1153,9 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     }
+    // After the wait on one board the shapes show the reading that ended it, in every
+    // edition. Mends a fault: painted only before each reading, they would show a vehicle
+    // that has just arrived as absent until the motors start.
     if (!dueSchede || ricoloraDopoAttesaDueSchede())
         coloraDaIngressi();
     if (regolaEspulsore())

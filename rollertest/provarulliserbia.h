@@ -59,6 +59,9 @@ public:
 
     // ---- the steps ----
     void preparazionePesatura() override;
+    // After the wait of a two-board truck bench each shape keeps its own board's reading
+    // (the board's last inputs are the right board's, whose left bit is not the left wheel).
+    bool ricoloraDopoAttesaDueSchede() const override { return false; }
     // The drift test ran for both axles before the first step.
     void derivaEPesatura() override {}
     void cicloPasso() override;
