@@ -169,11 +169,11 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         } else if (tipoPedometro && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             registraTempo(false);
-            const QString testo = " " + passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
-            traccia("RAGGIUNTO MAX SFORZO " + testo);
+            const QString comando = passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
+            traccia("RAGGIUNTO MAX SFORZO " + comando);
             ferma();
             attendi(40);
-            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + testo);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + " " + comando);
         } else if (quattro && sogliaPedalometro) {
             registraTempo(false);
             traccia("RAGGIUNTO SFORZO " + passo.TIPOCOMANDO + " LATO SX");

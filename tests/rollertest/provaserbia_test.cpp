@@ -1804,6 +1804,49 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
     }
 }
 
+TEST_F(ProvaSerbia, LockAndBrakingRunsEndAtTheCommandForceLimit)
+{
+    // The pedal reaches its limit (150 N) before a wheel slips: the lock run and the braking
+    // both stop the motors, show the limit reached with the command and write the same
+    // trace line to error.log.
+    struct Caso {
+        const char* nome;
+        bool bloccaggio;
+    };
+    const Caso casi[] = {{"lock run", true}, {"braking", false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/error.log");
+        pronta(false, false);
+        programma.SOGLIAFORZAPEDALE = 150;
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        PedalometroCom6 pedalometro(line.scenario());
+        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedalometro.client;
+        benchsim::PedaleSim p;
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
+        veicolo->pedale(1, {p, p});
+
+        prova->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        operatore.avvisi.clear();
+        if (c.bloccaggio) {
+            EXPECT_TRUE(serbia->frenataMax(1));
+        } else {
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+            EXPECT_TRUE(prova->frenata());
+        }
+        pedalometro.meter.stopReadings();
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO MAX SFORZO  PEDALE (150 N)")) << operatore.avvisi.join('|').toStdString();
+        EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_EQ(righe("error.log", "RAGGIUNTO MAX SFORZO PEDALE (150 N)"), 1) << log("error.log").toStdString();
+        prova->pedalometroClient = nullptr;
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 // ---- the plate read by the camera program ----
 
 class FotoSerbia : public ProvaSerbia {
