@@ -1309,9 +1309,13 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         qint64 durata;           // ms from the call
         const char* avviso;
         bool tempoSX, tempoDX;   // braking times recorded
+        qint64 misuraPrimaMs = 0;  // the measurement began this long before the call
     };
     const Caso casi[] = {
         {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
+        // A long ovality hold before the braking does not shorten it.
+        {"car, measurement begun 25 s before", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true,
+         25000},
         {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
         {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
         {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
@@ -1320,7 +1324,7 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         SCOPED_TRACE(c.nome);
         ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
         ASSERT_TRUE(prova->letturaVelocitaVuoto());
-        prova->iniziomem = clk.nowMs();
+        prova->iniziomem = clk.nowMs() - c.misuraPrimaMs;
         operatore.avvisi.clear();
         const qint64 t0 = clk.nowMs();
         const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
