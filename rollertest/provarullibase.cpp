@@ -1782,6 +1782,10 @@ bool TPROVARULLIBASE::letturaVelocitaVuoto()
     const qint64 t0 = clk().nowMs();
     bool risultato = false;
     const bool fineSenzaProvaAttiva = vuotoFinisceSenzaProvaAttiva();
+    // The end of the run (Esc, a failed check) ends the reading at once in every edition,
+    // also where it otherwise ends only with the step's activity. Mends a fault: going on
+    // for the rest of the 2 s, it would take the speeds of rollers that Esc has stopped as
+    // the idle reference and report the reading as taken.
     while (ciclo([&] { return fineSenzaProvaAttiva && !PROVAATTIVA; })) {
         if (clk().nowMs() - t0 >= 2000) {
             velRullinoSxVuoto = velRullinoSx;

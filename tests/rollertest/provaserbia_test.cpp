@@ -1531,17 +1531,27 @@ TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWh
 
 TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
 {
-    // F3 clears the step's activity: the idle-speed reading ends at once without a speed;
-    // otherwise it takes the speeds after 2 s. The phase writes nothing in tarvisk.log.
-    for (const bool f3 : {false, true}) {
-        SCOPED_TRACE(f3);
+    // F3 clears the step's activity, Esc the run's: the idle-speed reading ends at once
+    // without a speed; otherwise it takes the speeds after 2 s. The phase writes nothing
+    // in tarvisk.log.
+    enum class Tasto { Nessuno, F3, Esc };
+    for (const Tasto tasto : {Tasto::Nessuno, Tasto::F3, Tasto::Esc}) {
+        SCOPED_TRACE(static_cast<int>(tasto));
         pronta(false, false);
-        const auto tasto = clk.scheduleIn(500, [this] { prova->PROVAATTIVA = false; });
-        if (!f3)
-            clk.cancel(tasto);
+        const auto evento = clk.scheduleIn(500, [this, tasto] {
+            if (tasto == Tasto::F3)
+                prova->PROVAATTIVA = false;
+            else
+                prova->ESC();
+        });
+        if (tasto == Tasto::Nessuno)
+            clk.cancel(evento);
+        prova->velRullinoSxVuoto = prova->velRullinoDxVuoto = -1;
         const qint64 t0 = clk.nowMs();
-        EXPECT_EQ(prova->letturaVelocitaVuoto(), !f3);
-        EXPECT_NEAR(double(clk.nowMs() - t0), f3 ? 500 : 2000, 100);
+        const bool presa = tasto == Tasto::Nessuno;
+        EXPECT_EQ(prova->letturaVelocitaVuoto(), presa);
+        EXPECT_NEAR(double(clk.nowMs() - t0), presa ? 2000 : 500, 100);
+        EXPECT_EQ(prova->velRullinoSxVuoto != -1, presa);
         EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
         veicolo.reset();
     }
