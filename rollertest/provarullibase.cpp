@@ -1494,7 +1494,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
                                                   QString());
                     } else {
-                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(tentativo));
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true, tentativo)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1518,7 +1518,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
-                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(tentativo));
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true, tentativo)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
@@ -1566,7 +1566,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             inviaSlittamento(
                                 QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
                     } else {
-                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(tentativo));
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false, tentativo)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),

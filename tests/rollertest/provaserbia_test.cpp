@@ -393,6 +393,29 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
     }
 }
 
+TEST_F(ProvaSerbia, FailedMotorStartsAreCountedOverTheStep)
+{
+    // The left follower roll stands still: the left motor fails in the start before the
+    // lock run (F4) and again in the next start of the same step, which logs its second
+    // attempt; a new step counts from 1 again.
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    veicolo->bloccaRullino(1, 0);
+    QFile::remove(cartella + "/error.log");
+    operatore.tasti = {3, 4, 3, 4};
+    for (int partenza = 1; partenza <= 2; ++partenza) {
+        SCOPED_TRACE(partenza);
+        prova->PROVAPFRATTIVA = true;
+        EXPECT_FALSE(prova->partenzaMotori(1));
+    }
+    EXPECT_EQ(righe("error.log", "motore sinistro non partito tentativo 1"), 1) << log("error.log").toStdString();
+    EXPECT_EQ(righe("error.log", "motore sinistro non partito tentativo 2"), 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
 TEST_F(ProvaSerbia, BlockedWheelOrLostConnectionEndsTheRunForItsRepeat)
 {
     // A follower roll standing still for four checks: motors stopped, the run ends, no key row.
