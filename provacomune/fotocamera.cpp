@@ -238,6 +238,8 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
     }
     QFile::remove(prog.clk);
     scriviTraccia(*this, QStringLiteral("Copia file clk :") + cartellaCamera);
+    if (dopoConsegna)
+        dopoConsegna();
     if (tracceRichiesta)
         scriviTraccia(*this, QStringLiteral("Inzio attesa eliminazione file clk"));
 
@@ -316,6 +318,7 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
         return ris;
     }
     ris.risposta = leggiRispostaFoto(f.read(kRispostaMassima));
+    ris.rispostaLetta = true;
     if (ris.risposta.conImmagine && immaginePresente(cartellaCamera, protocollo).isEmpty()) {
         ris.esito = TESITOFOTO::ErroreTimeout;
         return ris;

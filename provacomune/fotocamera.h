@@ -92,6 +92,7 @@ struct TRISULTATOFOTO {
     TESITOFOTO esito = TESITOFOTO::Interrotta;
     TRISPOSTAFOTO risposta;
     bool richiestaPresente = false;    // the request still lay in the camera folder at the end
+    bool rispostaLetta = false;        // the camera's answer was read (risposta holds it)
 };
 
 // The photo procedure: clears the camera folder, hands the request over, waits for the
@@ -111,6 +112,8 @@ struct TPROCEDURAFOTO {
     // the wait for the camera to take it begun.
     bool tracceRichiesta = false;
     std::function<bool()> attiva;
+    // Called once the request lies in the camera folder, before the wait for the camera.
+    std::function<void()> dopoConsegna;
     std::function<bool()> veicoloUscito;
     std::function<void(const QString&)> avanzamento;   // the third centre line while waiting
     std::function<void(const QString&)> traccia;

@@ -218,7 +218,7 @@ void TPROVARULLIBASE::preparazionePasso()
     logProva(QStringLiteral("Inizio prova asse"));
 }
 
-void TPROVARULLIBASE::commutaCanalePesoPasso()
+void TPROVARULLIBASE::commutaCanalePesoPasso(bool soloSinistra)
 {
     // Up to 7 attempts a board, each after 50 ms of message pumping; the second board of a
     // two-board truck bench whatever the first answered.
@@ -237,7 +237,7 @@ void TPROVARULLIBASE::commutaCanalePesoPasso()
         attendi(100);
     };
     tentativi(programma.INDIRIZZOBANCO1, QString());
-    if (dueSchede())
+    if (dueSchede() && !soloSinistra)
         tentativi(programma.INDIRIZZOBANCO2, QStringLiteral(" seconda scheda"));
     if (risultato == QLatin1String("OK"))
         commutazione = QStringLiteral("PESO");

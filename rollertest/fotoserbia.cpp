@@ -119,14 +119,6 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     const int elemento = std::clamp(elementoForzeFoto(), 1, MAXPROVEDAFARE);
     const TRICHIESTAFOTO richiesta = richiestaFotoRulli(v, RISULTATIVEICOLO[static_cast<std::size_t>(elemento)]);
 
-    // The vehicle's presence is read on the weight channels of the (left) bench board.
-    if (commutazione != QLatin1String("PESO") && cypress) {
-        const QString esito = cypress->commutaCanali(programma.INDIRIZZOBANCO1, QStringLiteral("A"));
-        orologio.wait(100);
-        if (esito == QLatin1String("OK"))
-            commutazione = QStringLiteral("PESO");
-    }
-
     TPROCEDURAFOTO proc;
     proc.cartellaCamera = programma.MCTC_DIR_WEBCAM;
     proc.cartellaProgramma = programma.EXE_DIR;
@@ -137,9 +129,21 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     // be shared with other lanes, whose pending requests and answers must survive.
     proc.pulisciSoloProtocollo = true;
     proc.attiva = [this] { return PROVAPFRATTIVA && !inChiusura(); };
+    // Once the request is with the camera, the left bench board goes to the weight channels
+    // (as before a weighing), where the vehicle's presence is read during the wait.
+    proc.dopoConsegna = [this] {
+        if (commutazione != QLatin1String("PESO") && cypress)
+            commutaCanalePesoPasso(true);
+    };
     const bool moto = v.CATEGORIA == QLatin1String("MOTO");
     proc.veicoloUscito = [&] {
-        if (moto || !cypress || cypress->presenzaAutoRulli(programma.INDIRIZZOBANCO1))
+        // Mends a fault: a test stopped meanwhile (Esc, F4) is no vehicle that left. The stop
+        // may come while the presence is read (a reading crossed by the motors' stop reads
+        // as no presence) or as the vehicle drives off, and the Esc would become an early end
+        // of the test with "Errata conduzione della prova freni", for the operator to deliver.
+        if (moto || !cypress || !PROVAPFRATTIVA)
+            return false;
+        if (cypress->presenzaAutoRulli(programma.INDIRIZZOBANCO1) || !PROVAPFRATTIVA)
             return false;
         traccia(QStringLiteral("Peso Veicolo attesa clk: Mancanza presenza"));
         return true;
@@ -151,6 +155,8 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     proc.traccia = [this](const QString& riga) { traccia(riga); };
     const TRISULTATOFOTO ris = proc.esegui(richiesta);
     uscitaVeicoloFoto = ris.esito == TESITOFOTO::VeicoloUscito;
+    if (ris.rispostaLetta && PROVAPFRATTIVA)
+        VISUALIZZA_AVVIOPROVA(QStringLiteral("Targa acquisita"), QString(), QString());
 
     switch (ris.esito) {
     case TESITOFOTO::ForzeDiverse:
@@ -183,6 +189,11 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         // seconds for an accepted reading, 3 for an irregular one).
         attendi(accettata ? 6000 : 4000, [this] { return !vista.immagineTargaVisibile(); });
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
+        // Mends a fault: a test stopped while its photo was shown (Esc, or F4 on the photo)
+        // is delivered nowhere, so its camera files are not moved to the network's folder,
+        // where they would stand for a test whose result never comes; and no question is put
+        // to an operator who has just stopped it (its "yes" would repeat a step of a test no
+        // longer running).
         if (!PROVAPFRATTIVA)
             break;
         if (!accettata && chiediRipetere(QStringLiteral("Esito riconoscimento irregolare"),
@@ -201,6 +212,13 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         }
         break;
     case TESITOFOTO::Interrotta:
+        // Mends a fault: stopped while the camera had not taken the request, the request is
+        // withdrawn as after a time-out (left in the camera folder, it would have a vehicle
+        // photographed for a test that has ended), but the time-out's question is not put to
+        // an operator who has just stopped the test: its "yes" would repeat a step of a test
+        // no longer running.
+        if (ris.richiestaPresente)
+            QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, prot).clk);
         break;
     case TESITOFOTO::ErroreTimeout:
     case TESITOFOTO::NonAcquisita:

@@ -169,11 +169,11 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
         } else if (tipoPedometro && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             registraTempo(false);
-            const QString testo = " " + passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
-            traccia("RAGGIUNTO MAX SFORZO " + testo);
+            const QString comando = passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
+            traccia("RAGGIUNTO MAX SFORZO " + comando);
             ferma();
             attendi(40);
-            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + testo);
+            aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO MAX SFORZO ")) + " " + comando);
         } else if (quattro && sogliaPedalometro) {
             registraTempo(false);
             traccia("RAGGIUNTO SFORZO " + passo.TIPOCOMANDO + " LATO SX");
@@ -392,8 +392,12 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     r.mediaVisualizzazione = false;
     r.azzeraForzeScheda = false;
     r.pedale4wdOltre = true;
-    // Decision: the 30 s of a car bench count from the call, so that the ovality hold
-    // does not eat the braking time.
+    // The 30 s of a car bench count from the start of the braking run, not from the start
+    // of the measurement. Mends a fault: counted from the measurement's start, they would
+    // take in the parasitic forces and the ovality hold, which has no limit of its own; a
+    // driver who needed 27 s to hold the band would be left 3 s to brake, and after 30 s
+    // the braking would end at its first cycle with "RAGGIUNTO TEMPO MASSIMO" and no
+    // braking measured, as if it had been.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
     // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.

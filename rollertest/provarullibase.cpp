@@ -1194,6 +1194,9 @@ void TPROVARULLIBASE::AttesaVeicolo()
                 break;
         }
     }
+    // After the wait on one board the shapes show the reading that ended it, in every
+    // edition. Mends a fault: painted only before each reading, they would show a vehicle
+    // that has just arrived as absent until the motors start.
     if (!dueSchede || ricoloraDopoAttesaDueSchede())
         coloraDaIngressi();
     if (regolaEspulsore())
@@ -1533,7 +1536,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("PARTENZA MOTORE DESTRO"),
                                                   QString());
                     } else {
-                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(tentativo));
+                        traccia(QStringLiteral("motore sinistro non partito tentativo ") + QString::number(partenzaFallita(true, tentativo)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1557,7 +1560,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                         inviaSlittamento(QStringLiteral("%1").arg(slittamentoInviato(), 2, 10, QLatin1Char('0')));
                     velocitaLog();
                 } else {
-                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(tentativo));
+                    traccia(QStringLiteral("motori non partiti - tentativo ") + QString::number(partenzaFallita(true, tentativo)));
                     cypress->fermaMotori(mot);
                     motoreSinistroInMovimento = motoreDestroInMovimento = false;
                     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), QStringLiteral("MOTORI NON AVVIATI"), QString());
@@ -1608,7 +1611,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
                             inviaSlittamento(
                                 QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
                     } else {
-                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(tentativo));
+                        traccia(QStringLiteral("motore destro non partito tentativo ") + QString::number(partenzaFallita(false, tentativo)));
                         cypress->fermaMotori(mot);
                         motoreSinistroInMovimento = motoreDestroInMovimento = false;
                         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"),
@@ -1827,6 +1830,10 @@ bool TPROVARULLIBASE::letturaVelocitaVuoto()
     const qint64 t0 = clk().nowMs();
     bool risultato = false;
     const bool fineSenzaProvaAttiva = vuotoFinisceSenzaProvaAttiva();
+    // The end of the run (Esc, a failed check) ends the reading at once in every edition,
+    // also where it otherwise ends only with the step's activity. Mends a fault: going on
+    // for the rest of the 2 s, it would take the speeds of rollers that Esc has stopped as
+    // the idle reference and report the reading as taken.
     while (ciclo([&] { return fineSenzaProvaAttiva && !PROVAATTIVA; })) {
         if (clk().nowMs() - t0 >= 2000) {
             velRullinoSxVuoto = velRullinoSx;

@@ -109,8 +109,9 @@ public:
     virtual int fondoScala() const { return 7000; }
     // The weighing preparation of a new service step, before its phases.
     virtual void preparazionePesatura();
-    // The switch to the weight channels before a new service step is weighed.
-    void commutaCanalePesoPasso();
+    // The switch to the weight channels before a new service step is weighed (of the left
+    // bench board alone with `soloSinistra`).
+    void commutaCanalePesoPasso(bool soloSinistra = false);
     // The weighing's rules: distance from the mean of the last weights, and the times (from
     // the start of the weighing window and from the first steady reading) of a steady axle.
     struct TREGOLEPESATURA {
@@ -192,6 +193,9 @@ public:
     // That choice is asked again from the go-ahead (F3) rather than from the countdown, and
     // any key but F4 tries again (false: only F1 tries again).
     virtual bool ripartenzaDalConsenso() const { return false; }
+    // The number a failed start of the left motor (or of both) or of the right one is
+    // logged with: here the attempt of this motor start.
+    virtual int partenzaFallita(bool /*sinistro*/, int tentativo) { return tentativo; }
     // The slip limit sent to the board after the start of both motors.
     virtual int slittamentoInviato() const;
     // The start of both motors (four-wheel drive, quadricycle) sends the slip limit only

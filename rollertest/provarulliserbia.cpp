@@ -404,7 +404,12 @@ void TPROVARULLISERBIA::cicloPasso()
         const bool servizio = !passoStazionamento();
         if (!programma.FLAG_PESE_ESTERNE && servizio && PROVAPERASSE != 2 && PROVAPFRATTIVA)
             pesaturaVeicolo();
-        // The suspension panels once per axle, with its first service run.
+        // The suspension panels with the service run of an axle (its left run on a
+        // four-wheel-drive axle), on every pass of its phases; not with a parking run, nor the
+        // right run of a four-wheel-drive axle. Mends a fault: those runs follow the axle's
+        // service run with the vehicle kept on the rollers ("NON USCIRE DAI RULLI"), and a
+        // suspension test there would shake panels with no wheel on them and overwrite the
+        // axle's EUSAMA values and graphs with those of empty panels.
         if (provaSospensioni && servizio && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
             provaSospensioniAsse(NUMASSEINCORSO);
             if (PROVAPFRATTIVA)
@@ -515,6 +520,10 @@ void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
 {
     if (!asseSospensioni(asse))
         return;
+    // The wheels are numbered by axle (1 front left to 4 rear right), as the summary, the
+    // graphs and the suspension file read them. Mends a fault: numbered 1 and 2 on every
+    // axle, the rear axle's wheels would overwrite the front axle's values, and the front
+    // wheels would be reported with the rear axle's values and the rear ones with none.
     using P = TVISTAPROVARULLI::Pannello;
     const QString& mot = programma.INDIRIZZOMOTORI;
     for (const bool sinistro : {true, false}) {

@@ -61,6 +61,9 @@ public:
 
     // ---- the steps ----
     void preparazionePesatura() override;
+    // After the wait of a two-board truck bench each shape keeps its own board's reading
+    // (the board's last inputs are the right board's, whose left bit is not the left wheel).
+    bool ricoloraDopoAttesaDueSchede() const override { return false; }
     // The drift test ran for both axles before the first step.
     void derivaEPesatura() override {}
     void cicloPasso() override;
@@ -102,6 +105,12 @@ public:
     qint64 attesaGiudizioMotore() const override;
     // A failed start asks again from the go-ahead; only F4 leaves.
     bool ripartenzaDalConsenso() const override { return true; }
+    // Each side's failed starts are counted over the step (both motors of a simultaneous
+    // start on the left count), whatever motor start of the step they failed in.
+    int partenzaFallita(bool sinistro, int) override
+    {
+        return sinistro ? ++nTentativiPartenzaMotoreSX : ++nTentativiPartenzaMotoreDX;
+    }
     // The slip limit goes to the board only with the continuous reading, after any start.
     bool slittamentoSimultaneoConComandoContinuo() const override { return true; }
     int risoluzioneImmaginiGrafico() const override { return 500; }

@@ -393,6 +393,29 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
     }
 }
 
+TEST_F(ProvaSerbia, FailedMotorStartsAreCountedOverTheStep)
+{
+    // The left follower roll stands still: the left motor fails in the start before the
+    // lock run (F4) and again in the next start of the same step, which logs its second
+    // attempt; a new step counts from 1 again.
+    collega();
+    auto2Assi();
+    clk.advance(2000);
+    prova->SettaggioTESTI();
+    prova->PROVAATTIVA = true;
+    veicolo->bloccaRullino(1, 0);
+    QFile::remove(cartella + "/error.log");
+    operatore.tasti = {3, 4, 3, 4};
+    for (int partenza = 1; partenza <= 2; ++partenza) {
+        SCOPED_TRACE(partenza);
+        prova->PROVAPFRATTIVA = true;
+        EXPECT_FALSE(prova->partenzaMotori(1));
+    }
+    EXPECT_EQ(righe("error.log", "motore sinistro non partito tentativo 1"), 1) << log("error.log").toStdString();
+    EXPECT_EQ(righe("error.log", "motore sinistro non partito tentativo 2"), 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
 TEST_F(ProvaSerbia, BlockedWheelOrLostConnectionEndsTheRunForItsRepeat)
 {
     // A follower roll standing still for four checks: motors stopped, the run ends, no key row.
@@ -1309,9 +1332,13 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         qint64 durata;           // ms from the call
         const char* avviso;
         bool tempoSX, tempoDX;   // braking times recorded
+        qint64 misuraPrimaMs = 0;  // the measurement began this long before the call
     };
     const Caso casi[] = {
         {"car", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true},
+        // A long ovality hold before the braking does not shorten it.
+        {"car, measurement begun 25 s before", false, false, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, true,
+         25000},
         {"four-wheel-drive car, left run", false, true, true, 30000, "RAGGIUNTO TEMPO MASSIMO", true, false},
         {"truck", true, false, true, 30000, "FUORI TEMPO MASSIMO", false, false},
         {"four-wheel-drive truck, left run", true, true, false, 45000, "", false, false},
@@ -1320,7 +1347,7 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         SCOPED_TRACE(c.nome);
         ASSERT_TRUE(motoriAvviati(c.autocarro, c.quattro));
         ASSERT_TRUE(prova->letturaVelocitaVuoto());
-        prova->iniziomem = clk.nowMs();
+        prova->iniziomem = clk.nowMs() - c.misuraPrimaMs;
         operatore.avvisi.clear();
         const qint64 t0 = clk.nowMs();
         const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
@@ -1527,17 +1554,27 @@ TEST_F(ProvaSerbia, ParkingRunsOfAnAirBrakedFourWheelDriveTruckBrakeUntilTheirWh
 
 TEST_F(ProvaSerbia, IdleSpeedEndsWhenTheStepStopsBeingActive)
 {
-    // F3 clears the step's activity: the idle-speed reading ends at once without a speed;
-    // otherwise it takes the speeds after 2 s. The phase writes nothing in tarvisk.log.
-    for (const bool f3 : {false, true}) {
-        SCOPED_TRACE(f3);
+    // F3 clears the step's activity, Esc the run's: the idle-speed reading ends at once
+    // without a speed; otherwise it takes the speeds after 2 s. The phase writes nothing
+    // in tarvisk.log.
+    enum class Tasto { Nessuno, F3, Esc };
+    for (const Tasto tasto : {Tasto::Nessuno, Tasto::F3, Tasto::Esc}) {
+        SCOPED_TRACE(static_cast<int>(tasto));
         pronta(false, false);
-        const auto tasto = clk.scheduleIn(500, [this] { prova->PROVAATTIVA = false; });
-        if (!f3)
-            clk.cancel(tasto);
+        const auto evento = clk.scheduleIn(500, [this, tasto] {
+            if (tasto == Tasto::F3)
+                prova->PROVAATTIVA = false;
+            else
+                prova->ESC();
+        });
+        if (tasto == Tasto::Nessuno)
+            clk.cancel(evento);
+        prova->velRullinoSxVuoto = prova->velRullinoDxVuoto = -1;
         const qint64 t0 = clk.nowMs();
-        EXPECT_EQ(prova->letturaVelocitaVuoto(), !f3);
-        EXPECT_NEAR(double(clk.nowMs() - t0), f3 ? 500 : 2000, 100);
+        const bool presa = tasto == Tasto::Nessuno;
+        EXPECT_EQ(prova->letturaVelocitaVuoto(), presa);
+        EXPECT_NEAR(double(clk.nowMs() - t0), presa ? 2000 : 500, 100);
+        EXPECT_EQ(prova->velRullinoSxVuoto != -1, presa);
         EXPECT_FALSE(log("tarvisk.log").contains("Velocita Vuoto"));
         veicolo.reset();
     }
@@ -1804,6 +1841,49 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
     }
 }
 
+TEST_F(ProvaSerbia, LockAndBrakingRunsEndAtTheCommandForceLimit)
+{
+    // The pedal reaches its limit (150 N) before a wheel slips: the lock run and the braking
+    // both stop the motors, show the limit reached with the command and write the same
+    // trace line to error.log.
+    struct Caso {
+        const char* nome;
+        bool bloccaggio;
+    };
+    const Caso casi[] = {{"lock run", true}, {"braking", false}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/error.log");
+        pronta(false, false);
+        programma.SOGLIAFORZAPEDALE = 150;
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        PedalometroCom6 pedalometro(line.scenario());
+        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedalometro.client;
+        benchsim::PedaleSim p;
+        p.pedaleN = rampa(kInizioFrenata, 400, 4000);
+        veicolo->pedale(1, {p, p});
+
+        prova->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(prova->partenzaMotori(1));
+        operatore.avvisi.clear();
+        if (c.bloccaggio) {
+            EXPECT_TRUE(serbia->frenataMax(1));
+        } else {
+            ASSERT_TRUE(prova->letturaVelocitaVuoto());
+            prova->iniziomem = clk.nowMs();
+            EXPECT_TRUE(prova->frenata());
+        }
+        pedalometro.meter.stopReadings();
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO MAX SFORZO  PEDALE (150 N)")) << operatore.avvisi.join('|').toStdString();
+        EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        EXPECT_EQ(righe("error.log", "RAGGIUNTO MAX SFORZO PEDALE (150 N)"), 1) << log("error.log").toStdString();
+        prova->pedalometroClient = nullptr;
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+    }
+}
+
 // ---- the plate read by the camera program ----
 
 class FotoSerbia : public ProvaSerbia {
@@ -1951,6 +2031,78 @@ TEST_F(FotoSerbia, AVehicleThatLeftWithoutARepeatEndsTheTestWithItsError)
         operatore.suTesto = {};
         veicolo.reset();
     }
+}
+
+TEST_F(FotoSerbia, EscWhileTheCameraIsAwaitedWithdrawsTheRequestAndAsksNothing)
+{
+    // Esc while the camera is awaited: a request the camera has not taken is withdrawn, no
+    // question is put, and the stopped test is no vehicle that left (even when the vehicle
+    // drives off as Esc is pressed): no error code, no final summary, the form closes.
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        bool esce;   // the vehicle drives off with the Esc
+    };
+    const Caso casi[] = {
+        {"request never taken", G::MaiPrende, false},
+        {"request never taken, the vehicle leaves with the Esc", G::MaiPrende, true},
+        {"request taken, no answer, the vehicle leaves with the Esc", G::PrendeSenzaRisposta, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ascolto.nuova();
+        ascolto.camera->script.guasto = c.guasto;
+        operatore.consensi.clear();
+        operatore.chiusure = 0;
+        operatore.escPremuto = false;
+        allaRichiesta = [this, &c] {
+            clk.scheduleIn(1500, [this, &c] {
+                if (c.esce && veicolo)
+                    veicolo->lascia();
+                operatore.premi(27);
+            });
+        };
+        esegui();
+        EXPECT_TRUE(operatore.consensi.isEmpty()) << qPrintable(operatore.consensi.join(' '));
+        EXPECT_TRUE(prova->codiceErrore.isEmpty());
+        EXPECT_FALSE(serbia->uscitaVeicoloFoto);
+        EXPECT_FALSE(prova->PROVATERMINATA);
+        EXPECT_GE(operatore.chiusure, 1);
+        EXPECT_TRUE(QDir(cam).entryList({"*.CLK"}, QDir::Files).isEmpty());
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
+TEST_F(FotoSerbia, TheWeightChannelsFollowTheRequestAndAnAnswerReadIsSaid)
+{
+    // The left bench board goes to the weight channels once the request is with the camera,
+    // with the attempts of a weighing's switch; an answer read shows "Targa acquisita" (it
+    // stays on the screen while the missing image's question is asked).
+    ascolto.nuova();
+    ascolto.camera->script.guasto = benchsim::CameraScript::Guasto::ImmagineMancante;
+    QString allaDomanda;
+    operatore.suConsenso = [&](const QString&, const QString&) {
+        allaDomanda = operatore.testi.last();
+        return 2;
+    };
+    esegui();
+    EXPECT_EQ(allaDomanda, QStringLiteral("Targa acquisita||"));
+    const QStringList righe = log("error.log").split(QStringLiteral("\n"));
+    qsizetype copia = -1;
+    for (qsizetype i = 0; i < righe.size(); ++i)
+        if (righe[i].contains(QStringLiteral("Copia file clk :")))
+            copia = i;
+    ASSERT_GE(copia, 0);
+    ASSERT_LT(copia + 2, righe.size());
+    EXPECT_TRUE(righe[copia + 1].trimmed().endsWith(QStringLiteral("Tentativo commutazione canale PESO")))
+        << qPrintable(righe[copia + 1]);
+    EXPECT_TRUE(righe[copia + 2].trimmed().endsWith(QStringLiteral("Commutazione canale PESO eseguita")))
+        << qPrintable(righe[copia + 2]);
+    operatore.suTesto = {};
+    veicolo.reset();
 }
 
 TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)

@@ -818,19 +818,21 @@ TEST_F(ProvaUK, FourWheelDriveSendsTheSlipLimitUnchanged)
 
 TEST_F(ProvaUK, TwoBoardTruckWaitKeepsEachBoardsPresence)
 {
-    // Each board sees the wheel of its own side only. After the wait the UK form keeps the
-    // shapes of each board's reading; the base run paints them again from the last board
-    // read (the right board's inputs), which shows the left wheel absent.
+    // Each board sees the wheel of its own side only. After the wait the UK and Serbian
+    // forms keep the shapes of each board's reading; the base run paints them again from the
+    // last board read (the right board's inputs), which shows the left wheel absent.
     struct Caso {
         const char* nome;
-        bool uk;
+        int edizione;   // 0 base, 1 UK, 2 Serbian
         std::pair<bool, bool> presenza;
     };
-    const Caso casi[] = {{"UK", true, {true, true}}, {"base", false, {false, true}}};
+    const Caso casi[] = {{"UK", 1, {true, true}}, {"Serbian", 2, {true, true}}, {"base", 0, {false, true}}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        if (c.uk)
+        if (c.edizione == 1)
             nuovaUK();
+        else if (c.edizione == 2)
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
         else
             prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore);
         prova->pedalometroClient = nullptr;
