@@ -95,9 +95,10 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
     // the other forms answer "not available".
     c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
                                                           QWidget* parent) {
+        bool terminata = false;
         if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia || form == FORMPROVA::RulliUK)
-            && f.apriProvaRulli())
-            return f.PROVATERMINATA;
+            && f.apriProvaRulli(false, &terminata))
+            return terminata;
         if (form == FORMPROVA::Piastre)
             return apriProvaPiastre(f, piastre);
         return altre(form, piastre, parent);

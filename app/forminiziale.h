@@ -78,11 +78,12 @@ public:
     void Action4Execute();
     void Action5Execute();
     void TESTFRENIClick();
-    // The roller test of the vehicle in VEICOLOINESAME, modal; false when this bench or
-    // edition has no roller test form to open.
-    // The roller test form of the configured edition, or the free single-axle test; false
-    // when this bench or edition has no roller form here.
-    bool apriProvaRulli(bool testLiberoAsse = false);
+    // The roller test form of the configured edition for the vehicle in VEICOLOINESAME, or
+    // the free single-axle test, modal; false when this bench or edition has no roller form
+    // here. The form's PROVATERMINATA goes to *terminata: it is the test's outcome, for the
+    // vehicle entry to read, and never this form's PROVATERMINATA (which ends the
+    // activations only after the command-line vehicle's test).
+    bool apriProvaRulli(bool testLiberoAsse = false, bool* terminata = nullptr);
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
     void SETUPClick();
