@@ -60,13 +60,15 @@ int paeseConfigurato()
 
 } // namespace
 
-void comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
+bool comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
 {
     try {
         comando();
+        return true;
     } catch (const std::exception& e) {
         ScriviLog(f.EXE_DIR, kLog, QString::fromLocal8Bit(e.what()));
     }
+    return false;
 }
 
 TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
@@ -164,14 +166,16 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
     }
 }
 
-void apriInserimentoParametro(TFORMINIZIALE& f)
+bool apriInserimentoParametro(TFORMINIZIALE& f)
 {
-    const TCONTESTOFORM c = contestoForm(f);
-    TFORMINSERIMENTO form(c, &f);
-    form.protocollo = f.PROTOCOLLO;
-    leggiVeicoloNordiva(f);
-    form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
-    esegui(f, form);
+    return comandoProtetto(f, [&f] {
+        const TCONTESTOFORM c = contestoForm(f);
+        TFORMINSERIMENTO form(c, &f);
+        form.protocollo = f.PROTOCOLLO;
+        leggiVeicoloNordiva(f);
+        form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
+        form.exec();
+    });
 }
 
 void apriArchivio(TFORMINIZIALE& f)

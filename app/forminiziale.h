@@ -103,6 +103,8 @@ public:
     QStringList argomentiProgramma;
     void FormCreate();
     void FormActivate();
+    // The main form is closing (the program ends): the plate library's engine is released.
+    void FormClose();
     // Shows the background picture, scaled to the room the window leaves it: a picture
     // larger than the screen never makes the window wider.
     void mostraSfondo(const QPixmap& sfondo);
@@ -211,6 +213,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
