@@ -148,11 +148,15 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
         form.TIPOVEICOLO = scelta.tipo;
         form.FILEPRENOTAZIONE = scelta.file;
         f.PROTOCOLLO = scelta.protocollo;
-        // The booking into the vehicle under test, from the folder of its protocol.
+        // The booking into the vehicle under test, from the folder of its protocol, read
+        // into a fresh record: a booking no longer there leaves the vehicle empty, not the
+        // one read before.
         const bool v100 = f.VERSIONE_FIRMWARE == 100;
         const QString cartella = v100 && scelta.tipo == "M" ? f.MOTO_DIR_IN_PFR : f.MCTC_DIR_IN_PFR;
-        PRELIEVO_DATI_VEICOLO(cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"), f.VEICOLOINESAME,
+        VEICOLO prenotato;
+        PRELIEVO_DATI_VEICOLO(cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"), prenotato,
                               TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
+        f.VEICOLOINESAME = prenotato;
         const bool confermata = esegui(f, form);
         f.PROVAUFFICIALE = false;
         // With the list on, a test that ended shows the pending bookings again.
