@@ -8,12 +8,16 @@
 #include "common/helpers.h"
 #include "app/keypad.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/fileutil.h"
 #include "platform/inifile.h"
 
+#include "engine/pstrfrenikvr.h"
+
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFileInfo>
@@ -158,6 +162,21 @@ void TFORMINIZIALE::primaAttivazione()
         return;
     m_primaAttivazione = true;
     QTimer::singleShot(0, this, &TFORMINIZIALE::FormActivate);
+}
+
+// ---- closing ----
+
+void TFORMINIZIALE::closeEvent(QCloseEvent* event)
+{
+    QMainWindow::closeEvent(event);
+    if (event->isAccepted())
+        FormClose();
+}
+
+void TFORMINIZIALE::FormClose()
+{
+    if (ConnectPiatsre)
+        _Delete_PstrFreniKvr(&ConnectPiatsre->vuvived.handleVuvived);
 }
 
 // ---- activation ----
@@ -314,9 +333,12 @@ void TFORMINIZIALE::FormActivate()
     }
     bool trovato = conf && conf->fieldByName("PAESE").asInteger() == 3;
     if (!trovato) {
-        trovato = QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
-                  || QFileInfo::exists(MOTO_DIR_IN_PFR + "/" + PROTOCOLLO + ".ACC")
-                  || QFileInfo::exists(MCTC_DIR_IN_PFR + "/" + PROTOCOLLO + ".AC2");
+        // The network's program names its booking files: found whatever their case.
+        const auto esiste = [](const QString& cartella, const QString& nome) {
+            return QFileInfo::exists(platform::findFileNoCase(cartella, nome));
+        };
+        trovato = esiste(MCTC_DIR_IN_PFR, PROTOCOLLO + ".ACC") || esiste(MOTO_DIR_IN_PFR, PROTOCOLLO + ".ACC")
+                  || esiste(MCTC_DIR_IN_PFR, PROTOCOLLO + ".AC2");
     }
     if (!trovato) {
         // No booking file for the identifier: the operator picks the booking from the
@@ -338,7 +360,10 @@ void TFORMINIZIALE::TimerINSERIMENTOTimer()
     if (!conf || conf->fieldByName("PAESE").asInteger() != 3)
         return;
     ScriviLog(EXE_DIR, kLogProgramma, "CARICAMENTO DATI TRAMITE PARAMETRO");
-    apriInserimentoParametro(*this);
+    // An exception while the vehicle is loaded or tested is logged; the test then has not
+    // ended, and the activations go on.
+    if (!apriInserimentoParametro(*this))
+        return;
     PROVATERMINATA = true;
     if (QFileInfo::exists(MCTC_DIR_OUT_PFR + "/" + PROTOCOLLO + ".F"))
         close();

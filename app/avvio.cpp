@@ -48,6 +48,10 @@ bool TFORMINIZIALE::FormShow()
     for (const char* sub : {"LOGS", "TEMP", "ARCHIVIO"})
         QDir().mkpath(EXE_DIR + "/" + sub);
     AZZERA_CARTELLA_TEMP();
+    // The form library's runtime files copied into the system folder, and the COM servers
+    // registered there (FATHZIP.DLL, Chilkatrsa.DLL), are services of the Windows platform:
+    // this program is linked with its libraries and has no system folder to fill, no
+    // servers to register (REGISTRA_DLL does nothing) and no SYS_DIR to set.
     // Version a.b.c.d of the running program.
     const TVersioneModulo v = DIVIDI_VERSIONE_MODULO(QCoreApplication::applicationFilePath());
     VERSIONE = v.Versione;
@@ -79,6 +83,10 @@ bool TFORMINIZIALE::FormShow()
         return false;
     DM->setDatabaseFolder(DATA_DIR);
     QString error;
+    // A failed upgrade leaves the database as it was (it is one transaction), says why and
+    // ends the program: started on with the rest of the start-up skipped, the main form
+    // would offer commands over tables it could not bring up to date and over clients and
+    // folders it never set.
     if (!AGGIORNA_STRUTTURA_DATABASE(*DM, &error)) {
         ScriviLog(EXE_DIR, "TARVISK.LOG", "Aggiornamento database: " + error);
         platform::messageBox(error, {}, QMessageBox::Ok, QMessageBox::Critical, this);
@@ -260,6 +268,8 @@ void TFORMINIZIALE::leggiChiavePrivata()
 void TFORMINIZIALE::scriviIdentificazioni()
 {
     TDBTable& conf = DM->CONFIGURAZIONE;
+    // A date never entered is written empty: as the day zero of the calendar it would read
+    // "30121899", a date the network would take for a real one.
     const auto data = [&conf](const char* col) {
         const QDateTime d = conf.fieldByName(col).asDateTime();
         return d.isValid() ? d.toString("ddMMyyyy") : QString();

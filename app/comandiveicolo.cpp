@@ -60,13 +60,15 @@ int paeseConfigurato()
 
 } // namespace
 
-void comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
+bool comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando)
 {
     try {
         comando();
+        return true;
     } catch (const std::exception& e) {
         ScriviLog(f.EXE_DIR, kLog, QString::fromLocal8Bit(e.what()));
     }
+    return false;
 }
 
 TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
@@ -95,9 +97,10 @@ TCONTESTOFORM contestoForm(TFORMINIZIALE& f)
     // the other forms answer "not available".
     c.avviaProva = [&f, altre = avviaProvaPredefinita(c)](FORMPROVA form, const PARAMETRIPIASTRE& piastre,
                                                           QWidget* parent) {
+        bool terminata = false;
         if ((form == FORMPROVA::RulliBase || form == FORMPROVA::RulliSerbia || form == FORMPROVA::RulliUK)
-            && f.apriProvaRulli())
-            return f.PROVATERMINATA;
+            && f.apriProvaRulli(false, &terminata))
+            return terminata;
         if (form == FORMPROVA::Piastre)
             return apriProvaPiastre(f, piastre);
         return altre(form, piastre, parent);
@@ -152,11 +155,15 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
         // (and a motorcycle booking of protocol 200 would be looked for in the car folder),
         // so the limits would be chosen for a vehicle other than the one confirmed. This
         // mends that fault; a choice without a file is looked for by its number as before.
+        // It is read into a fresh record: a booking no longer there leaves the vehicle empty,
+        // not the one read before.
         const bool v100 = f.VERSIONE_FIRMWARE == 100;
         const QString cartella = v100 && scelta.tipo == "M" ? f.MOTO_DIR_IN_PFR : f.MCTC_DIR_IN_PFR;
+        VEICOLO prenotato;
         PRELIEVO_DATI_VEICOLO(!scelta.file.isEmpty() ? scelta.file
                                                      : cartella + "/" + f.PROTOCOLLO + (v100 ? ".ACC" : ".AC2"),
-                              f.VEICOLOINESAME, TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
+                              prenotato, TLOGSCAMBIO{f.EXE_DIR, "mctcnet.log"});
+        f.VEICOLOINESAME = prenotato;
         const bool confermata = esegui(f, form);
         f.PROVAUFFICIALE = false;
         // With the list on, a test that ended shows the pending bookings again.
@@ -170,14 +177,16 @@ bool apriTestUfficiale(TFORMINIZIALE& f)
     }
 }
 
-void apriInserimentoParametro(TFORMINIZIALE& f)
+bool apriInserimentoParametro(TFORMINIZIALE& f)
 {
-    const TCONTESTOFORM c = contestoForm(f);
-    TFORMINSERIMENTO form(c, &f);
-    form.protocollo = f.PROTOCOLLO;
-    leggiVeicoloNordiva(f);
-    form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
-    esegui(f, form);
+    return comandoProtetto(f, [&f] {
+        const TCONTESTOFORM c = contestoForm(f);
+        TFORMINSERIMENTO form(c, &f);
+        form.protocollo = f.PROTOCOLLO;
+        leggiVeicoloNordiva(f);
+        form.CARICA_VEICOLO_NORDIVA(f.VEICOLOINESAME, true);
+        form.exec();
+    });
 }
 
 void apriArchivio(TFORMINIZIALE& f)

@@ -28,10 +28,11 @@ SCELTAPRENOTAZIONE scegliPrenotazione(TFORMINIZIALE& f);
 // the program is to end (protocol 200: the test's result delivered, or its booking gone).
 bool apriTestUfficiale(TFORMINIZIALE& f);
 // Runs a command of the menus: an exception that escapes its form is logged (its message,
-// in the program log) and the menu stays usable.
-void comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando);
+// in the program log) and the menu stays usable. False when that happened.
+bool comandoProtetto(TFORMINIZIALE& f, const std::function<void()>& comando);
 // The vehicle entry form for the vehicle identifier given on the command line (French
-// edition).
-void apriInserimentoParametro(TFORMINIZIALE& f);
+// edition), loaded from the vehicle file and shown modally. False when an exception ended
+// the loading or the test (it is logged).
+bool apriInserimentoParametro(TFORMINIZIALE& f);
 // The vehicle archive.
 void apriArchivio(TFORMINIZIALE& f);

@@ -78,11 +78,12 @@ public:
     void Action4Execute();
     void Action5Execute();
     void TESTFRENIClick();
-    // The roller test of the vehicle in VEICOLOINESAME, modal; false when this bench or
-    // edition has no roller test form to open.
-    // The roller test form of the configured edition, or the free single-axle test; false
-    // when this bench or edition has no roller form here.
-    bool apriProvaRulli(bool testLiberoAsse = false);
+    // The roller test form of the configured edition for the vehicle in VEICOLOINESAME, or
+    // the free single-axle test, modal; false when this bench or edition has no roller form
+    // here. The form's PROVATERMINATA goes to *terminata: it is the test's outcome, for the
+    // vehicle entry to read, and never this form's PROVATERMINATA (which ends the
+    // activations only after the command-line vehicle's test).
+    bool apriProvaRulli(bool testLiberoAsse = false, bool* terminata = nullptr);
     void TESTUFFICIALEClick();
     void testAsseRulliClick();
     void SETUPClick();
@@ -102,6 +103,8 @@ public:
     QStringList argomentiProgramma;
     void FormCreate();
     void FormActivate();
+    // The main form is closing (the program ends): the plate library's engine is released.
+    void FormClose();
     // Shows the background picture, scaled to the room the window leaves it: a picture
     // larger than the screen never makes the window wider.
     void mostraSfondo(const QPixmap& sfondo);
@@ -210,6 +213,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

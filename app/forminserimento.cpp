@@ -1463,7 +1463,6 @@ void TFORMINSERIMENTO::OKBTNClick()
         ScriviLog(p.EXE_DIR, "TARVISK.LOG",
                   QString("[std::invalid_argument] - Gruppi assi non numerici: '%1', '%2'")
                       .arg(EDGRUPPOASSE1->text(), EDGRUPPOASSE2->text()));
-        p.PROVATERMINATA = false;
         return;
     }
     bool terminata = false;
@@ -1475,7 +1474,9 @@ void TFORMINSERIMENTO::OKBTNClick()
             terminata = false;
         }
     }
-    p.PROVATERMINATA = terminata;
+    // The outcome stays here: the main form's PROVATERMINATA marks the end of the
+    // command-line vehicle's test, after which its activations do nothing; a finished test
+    // of a menu command must not stop them.
     // A test that ended closes the form with OK: the official test then shows the
     // pending bookings again when the configuration asks for it (VISELENCO), which it
     // does for an entry form closed with OK only. Closed with the cancel result, that

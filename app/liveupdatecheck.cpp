@@ -11,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QProcess>
 
 namespace {
 
@@ -51,13 +50,17 @@ bool avviaUpdater(const ImpostazioniServizio& imp, const QString& EXE_DIR, const
             *errore = QStringLiteral("Programma di aggiornamento non trovato: ") + nome;
         return false;
     }
-    QProcess p;
-    p.setProgram(programma);
-    p.setArguments({imp.codiceUpdater, QString::fromLatin1(kTipoProg), VERSIONE});
-    p.setWorkingDirectory(EXE_DIR);
-    if (!p.startDetached()) {
+    // Started without waiting, in the program folder, with a normal window; it runs on
+    // after this program closes. Not through EseguiProgramma: that reports every start as
+    // done, and a failed start would close the program with no updater to replace it.
+    TProcess p;
+    p.NomeApplicazione = programma;
+    p.Argomenti = QStringList{imp.codiceUpdater, QString::fromLatin1(kTipoProg), VERSIONE};
+    p.CartellaLavoro = EXE_DIR;
+    p.ShowWINDOW = true;
+    if (!p.EseguiAsincrono()) {
         if (errore)
-            *errore = QStringLiteral("Impossibile avviare il programma di aggiornamento: ") + p.errorString();
+            *errore = QStringLiteral("Impossibile avviare il programma di aggiornamento: ") + nome;
         return false;
     }
     return true;

@@ -36,7 +36,7 @@ EsportazioniVuvived esportazioni()
 bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
 {
     std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f);
-    f.PROVATERMINATA = false;
+    bool terminata = false;
     try {
         auto form = std::make_unique<TFORMPROVAPIASTRE>(f, *servizi, &f);
         form->ASSIMOTRICE = piastre.ASSIMOTRICE;
@@ -85,12 +85,12 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
         }
         // The form opens maximised by itself, never below its design size.
         form->exec();
-        f.PROVATERMINATA = form->PROVATERMINATA();
+        terminata = form->PROVATERMINATA();
     } catch (const std::exception& e) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),
                   QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ")
                       + QString::fromLocal8Bit(e.what()));
     }
-    return f.PROVATERMINATA;
+    return terminata;
 }

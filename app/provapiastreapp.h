@@ -11,5 +11,5 @@ struct PARAMETRIPIASTRE;
 std::unique_ptr<TSERVIZIPROVA> serviziProvaPiastre(TFORMINIZIALE& f);
 
 // Runs the plate test form modally with the engine of the plate library bound; returns
-// its PROVATERMINATA.
+// its PROVATERMINATA (the test's outcome; the main form's own flag is left alone).
 bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre);

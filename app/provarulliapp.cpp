@@ -112,7 +112,7 @@ private:
 
 } // namespace
 
-bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
+bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
 {
     ServiziFormIniziale servizi(*this);
     // The Serbian edition (2) and the free single-axle test run the Serbian form; the UK
@@ -120,7 +120,8 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
     const int paese = servizi.CONFIGURAZIONE.PAESE;
     if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
-    PROVATERMINATA = false;
+    if (terminata)
+        *terminata = false;
     try {
         // The Serbian form prints the Serbian brake report, for a truck as well; the UK form
         // the UK brake report.
@@ -131,7 +132,8 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse)
         const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
         // The form opens maximised by itself, never below its design size.
         form->exec();
-        PROVATERMINATA = form->PROVATERMINATA();
+        if (terminata)
+            *terminata = form->PROVATERMINATA();
     } catch (const std::exception& e) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),

@@ -27,6 +27,7 @@
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -214,6 +215,23 @@ void impostaPriorita(qint64 pid, TPriorita p, const QString& program)
 
 TProcess::TProcess() = default;
 
+namespace {
+
+// A handle on the process with that number, taken while it is known to be ours; -1 when
+// it has already gone or the system has no such handles.
+int apriPidfd(qint64 pid)
+{
+#ifdef SYS_pidfd_open
+    return static_cast<int>(::syscall(SYS_pidfd_open, static_cast<pid_t>(pid), 0));
+#else
+    (void)pid;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+} // namespace
+
 TProcess::~TProcess()
 {
     // A program started with EseguiSincrono has ended; one started detached runs on.
@@ -221,6 +239,8 @@ TProcess::~TProcess()
         m_process->kill();
         m_process->waitForFinished(5000);
     }
+    if (m_pidfd >= 0)
+        ::close(m_pidfd);
 }
 
 bool TProcess::comando(QString* program, QStringList* args) const
@@ -274,11 +294,18 @@ bool TProcess::EseguiAsincrono()
     if (!comando(&program, &args))
         return false;
     m_process.reset();
+    if (m_pidfd >= 0) {
+        ::close(m_pidfd);
+        m_pidfd = -1;
+    }
     qint64 pid = 0;
     m_started = QProcess::startDetached(program, args, CartellaLavoro, &pid);
     m_pid = m_started ? pid : 0;
-    if (m_started)
+    if (m_started) {
+        m_pidfd = apriPidfd(m_pid);
+        m_pidfdMancante = m_pidfd < 0 && errno == ENOSYS;
         impostaPriorita(m_pid, Priorita, program);
+    }
     return m_started;
 }
 
@@ -291,7 +318,19 @@ bool TProcess::Chiudi(int)
         m_process->waitForFinished(5000);
         return true;
     }
-    return ::kill(static_cast<pid_t>(m_pid), SIGKILL) == 0;
+    // A program that has already ended needs no ending: the call has done its part. It is
+    // ended through its own handle: by number, a program long ended would leave the kill to
+    // whatever process the system has given that number since.
+#ifdef SYS_pidfd_send_signal
+    if (m_pidfd >= 0) {
+        ::syscall(SYS_pidfd_send_signal, m_pidfd, SIGKILL, nullptr, 0);
+        return true;
+    }
+#endif
+    // Without process handles (an old kernel) the number is all there is.
+    if (m_pidfdMancante)
+        ::kill(static_cast<pid_t>(m_pid), SIGKILL);
+    return true;
 }
 
 bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wait, bool show)

@@ -62,7 +62,9 @@ public:
     // state read from /proc ("sleeping") is also that of a program still loading or of a
     // script waiting for its child, so waiting on it would promise what it cannot keep.
     bool EseguiAsincrono();
-    // Ends a started program that still runs (kill); false when none was started.
+    // Ends the started program (kill) and returns true; false when none was started. The
+    // exit code is not passed on: on this platform a process ended by another has no exit
+    // code of its own, only the signal that ended it.
     bool Chiudi(int exitCode);
     // The started program's process id; 0 before a start.
     qint64 Handle() const { return m_pid; }
@@ -72,6 +74,10 @@ private:
     bool comando(QString* program, QStringList* args) const;
     std::unique_ptr<QProcess> m_process;
     qint64 m_pid = 0;
+    // The detached program itself, not its number: once it has ended, the system may give
+    // the number to another process, which a kill by number would end instead.
+    int m_pidfd = -1;
+    bool m_pidfdMancante = false;   // the system has no process handles
     bool m_started = false;
 };
 

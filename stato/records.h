@@ -60,6 +60,8 @@ struct TgrafPoint {
 // Curve records of the braking steps, as the roller tests record them and the reports
 // chart them. A block holds 9 channels of 2001 points; a curve's points are stored from
 // index 1 to its count (index 0 holds a marker point where a chart uses one).
+// Thirty blocks, not twenty: a plan of ten steps with three blocks a step (3(k-1)+kind)
+// needs thirty, and twenty would let steps 7 to 10 write past the store.
 constexpr int CANALIGRAFICO = 9;
 constexpr int PUNTIGRAFICO = 2001;
 constexpr int BLOCCHIGRAFICO = 3 * 10;   // three per step of a test plan of ten steps

@@ -58,6 +58,8 @@ QString columnSql(const ColumnDef& column);
 // table without a row gets one with empty values, protocol version "200" and language
 // 1040, so the program starts on an empty data folder. A models or limits table without
 // rows gets the reference data of datiriferimento.h. The whole upgrade is one
-// transaction: on an error nothing is changed, the result is false and *error says why.
+// transaction: on an error nothing is changed, the result is false and *error says why
+// (stopped halfway, it would leave a table restructured in part, its columns half added,
+// for every later start to trip on).
 // The data module's CONFIGURAZIONE is left open on its first row.
 bool AGGIORNA_STRUTTURA_DATABASE(TDM& dm, QString* error = nullptr);

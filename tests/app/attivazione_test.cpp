@@ -4,7 +4,9 @@
 #include "app/keypad.h"
 #include "formdb.h"
 #include "modali.h"
+#include "engine/pstrfrenikvr.h"
 #include "instruments/connectped.h"
+#include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/inifile.h"
@@ -266,6 +268,30 @@ TEST(Attivazione, CommandLineVehicleWithBooking)
     EXPECT_FALSE(f.form.PROVATERMINATA);
 }
 
+// The booking files of the command-line identifier are the network program's: each of the
+// three is found whatever the case of its name, and the test is prepared without the list.
+TEST(Attivazione, CommandLineBookingFoundWhateverItsCase)
+{
+    for (const char* file : {"in/ab123cd.acc", "moto/Ab123Cd.Acc", "in/aB123cD.Ac2"}) {
+        SCOPED_TRACE(file);
+        FormConDb f;
+        f.datiCompleti();
+        f.form.MCTC_DIR_IN_PFR = testutil::freshDir("in");
+        f.form.MOTO_DIR_IN_PFR = testutil::freshDir("moto");
+        f.config({{"INPUTMOTO", f.form.MOTO_DIR_IN_PFR}});
+        const QString nome = QString::fromLatin1(file);
+        testutil::writeFile((nome.startsWith("in/") ? f.form.MCTC_DIR_IN_PFR : f.form.MOTO_DIR_IN_PFR) + "/"
+                                + nome.section('/', 1),
+                            "");
+        f.form.argomentiProgramma = {"tarvisk", "AB123CD"};
+        ChiudiModali modali;
+        f.form.FormActivate();
+        EXPECT_TRUE(modali.classi.isEmpty()) << modali.classi.join(" ").toStdString();
+        EXPECT_EQ(f.form.PROTOCOLLO, "AB123CD");
+        EXPECT_TRUE(f.form.TimerINSERIMENTO->isActive());
+    }
+}
+
 // An identifier without a booking file opens the pending bookings: the booking number is
 // what the list leaves however it closed, and only a confirmed booking prepares the test.
 TEST(Attivazione, CommandLineVehicleWithoutBookingOpensThePendingList)
@@ -333,6 +359,21 @@ TEST(Attivazione, CommandLineVehicleOfAlternateSourceEndsTheProgram)
     f.form.TITOLO->setText("x");
     f.form.FormActivate();
     EXPECT_EQ(f.form.TITOLO->text(), "x");
+}
+
+// USCITA ends the program with the plate library's engine released, when a plate test left
+// one.
+TEST(Attivazione, ClosingReleasesThePlateLibraryEngine)
+{
+    FormConDb f;
+    f.form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&f.form));
+    ASSERT_TRUE(f.form.ConnectPiatsre);
+    VuvivedDll*& motore = f.form.ConnectPiatsre->vuvived.handleVuvived;
+    ASSERT_TRUE(_Allocate_PstrFreniKvr(&motore));
+    f.form.USCITA->click();
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(motore, nullptr);
 }
 
 TEST(Attivazione, KeypadReadingsOverTheLocalSocket)

@@ -480,6 +480,12 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     EXPECT_FALSE(modello.trimmed().isEmpty());
     EXPECT_EQ(valoreIni(pfr, "Tipo"), modello.trimmed());
 
+    // A finished test leaves the main form as any command does: its next activation (the
+    // one after ARCHIVIO) refreshes the title and the model's board set-up again.
+    form->TITOLO->setText(QString());
+    const QString modelloConfigurato = dm->CONFIGURAZIONE.fieldByName("TIPOPFR").asString();
+    ASSERT_FALSE(modelloConfigurato.isEmpty());
+
     // ARCHIVIO lists the test.
     bool elencato = false;
     allApertura<TFORMARCHIVIOVEICOLI>([&](TFORMARCHIVIOVEICOLI* a) {
@@ -491,6 +497,7 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     });
     form->BTNARCHIVIOClick();
     EXPECT_TRUE(elencato);
+    EXPECT_EQ(form->TITOLO->text(), modelloConfigurato);
 }
 
 // The keys of the summaries tried as a new user would on the demonstration bench: F1 on the

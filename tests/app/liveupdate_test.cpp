@@ -337,6 +337,16 @@ TEST_F(LiveUpdate, UpdaterMancanteLasciaIlProgrammaApertoSenzaMarcatore)
     EXPECT_EQ(verifica(dati("2.1.0.6"), false), EsitoVerifica::Errore);
     EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
     ASSERT_EQ(dialoghi.calls().size(), 1);
+
+    // An updater that is there but cannot be run: the same, and the error names it.
+    const QString updater = exe + "/LiveUpdate.exe";
+    ASSERT_TRUE(QFile::copy(fakeUpdater(), updater));
+    ASSERT_TRUE(QFile::setPermissions(updater, QFile::ReadOwner | QFile::WriteOwner));
+    EXPECT_EQ(verifica(dati("2.1.0.6"), false), EsitoVerifica::Errore);
+    EXPECT_FALSE(QFile::exists(exe + "/NEWVERSIONESOFTWARE.CFG"));
+    ASSERT_EQ(dialoghi.calls().size(), 2);
+    EXPECT_TRUE(dialoghi.calls()[1].text.contains("LiveUpdate.exe")) << dialoghi.calls()[1].text.toStdString();
+    EXPECT_FALSE(QFile::exists(exe + "/updater-call.txt"));
 }
 
 TEST_F(LiveUpdate, RisposteSenzaAggiornamento)

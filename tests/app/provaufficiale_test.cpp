@@ -255,3 +255,27 @@ TEST(ProvaUfficiale, TheVehicleIsTheConfirmedRowsFile)
         EXPECT_EQ(nelRecord, targa);
     }
 }
+
+// The booking is read again, into a fresh record, once the list has closed: a booking gone
+// meanwhile leaves no vehicle under test, not the one the list had read.
+TEST(ProvaUfficiale, ABookingGoneAfterTheListLeavesNoVehicle)
+{
+    Ufficiale u(200);
+    TFORMINIZIALE& p = u.f.form;
+    QString targaNellaForm = "-";
+    Operatore modali([&](QWidget* w) {
+        if (auto* elenco = qobject_cast<TFORMDIRVEICOLI*>(w)) {
+            elenco->OKBTN->click();
+            QFile::remove(u.prenotazione);
+        } else if (auto* form = qobject_cast<TFORMINSERIMENTO*>(w)) {
+            targaNellaForm = p.VEICOLOINESAME.TARGA;
+            form->reject();
+        } else if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->reject();
+        }
+    });
+    p.TESTUFFICIALE->click();
+    ASSERT_EQ(modali.classi.mid(0, 2), QStringList({"TFORMDIRVEICOLI", "TFORMINSERIMENTO"}));
+    EXPECT_EQ(targaNellaForm, "");
+    EXPECT_EQ(p.VEICOLOINESAME.TARGA, "");
+}

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileSystemWatcher>
+#include <QThread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -159,11 +160,31 @@ TEST(TProcess, StartsWaitsAndRefusesEmpty)
     EXPECT_TRUE(p.EseguiSincrono());
     EXPECT_EQ(testutil::readFile(out), (folder + "\ndue parole\n").toUtf8());
 
+    // Ended: gone, or a zombie its parent has not collected yet; waited for up to 5 s.
+    const auto finisce = [](qint64 pid) {
+        const auto finito = [pid] {
+            const QList<QByteArray> campi = testutil::readFile(QString("/proc/%1/stat").arg(pid)).split(' ');
+            return campi.size() < 3 || campi[2] == "Z";
+        };
+        for (int i = 0; i < 500 && !finito(); ++i)
+            QThread::msleep(10);
+        return finito();
+    };
+
+    // A detached program that runs is ended.
     TProcess sleeper;
     sleeper.LineadiComando = "/bin/sleep 30";
     ASSERT_TRUE(sleeper.EseguiAsincrono());
     EXPECT_GT(sleeper.Handle(), 0);
     EXPECT_TRUE(sleeper.Chiudi(1));
+    EXPECT_TRUE(finisce(sleeper.Handle()));
+
+    // A started program that has already ended: ending it still succeeds.
+    TProcess breve;
+    breve.LineadiComando = "/bin/true";
+    ASSERT_TRUE(breve.EseguiAsincrono());
+    ASSERT_TRUE(finisce(breve.Handle()));
+    EXPECT_TRUE(breve.Chiudi(0));
 }
 
 // The nice value of a process, from its /proc entry (the field after the command, which
