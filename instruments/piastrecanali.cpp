@@ -54,9 +54,12 @@ std::vector<int> canaliPiastre(int numPiastre)
     return out;
 }
 
+// A decimal in a trace: up to 15 significant digits, the shortest text that gives the
+// value back (60.0407747196738, 100, 0.5), so a reading in the log is the one that was
+// compared with the threshold.
 QString num(double v)
 {
-    return QString::number(v);
+    return QString::number(v, 'g', 15);
 }
 
 int arrotonda(double v)
@@ -83,6 +86,15 @@ void scriviDump(const QString& folder, const QString& base, const QString& ext, 
     }
     for (const QString& r : righe)
         f.write((r + QStringLiteral("\r\n")).toLatin1());
+}
+
+// A value written as "#0": the nearest whole number, halves away from zero (2.5 -> 3,
+// -2.5 -> -3), as that text format rounds, unlike the halves-to-even rounding of the curves.
+long long interoTesto(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return std::llround(std::clamp(v, -9.0e18, 9.0e18));
 }
 
 int primoLibero(const QString& folder, const QString& base, const QString& ext)
@@ -747,7 +759,7 @@ void TconnectScheda::dumpMultipiastre(int n, int campioni)
     for (int w = 1; w <= campioni; ++w) {
         QString riga;
         for (int r = 1; r <= 2 * n; ++r)
-            riga += QLatin1Char(';') + QString::number(arrotonda(valoriFrenataMultivuvived[r][w]));
+            riga += QLatin1Char(';') + QString::number(interoTesto(valoriFrenataMultivuvived[r][w]));
         valori << riga;
     }
     scrivi(QStringLiteral("valorizero.txt"), zeriR);
