@@ -120,6 +120,10 @@ QByteArray TConnectPIASTRE::CREA_DOMANDA(quint8 CANALE, const QByteArray& COMAND
     return piastrecodec::creaDomanda(CANALE, COMANDO);
 }
 
+// The port is not polled every millisecond: the platform's serial port hands each chunk of
+// received bytes to this slot on the GUI thread as it arrives, and the exchange's wait wakes
+// on it, so the chunks reach the parser in the same order and the silence time restarts
+// with each, without a polling loop.
 void TConnectPIASTRE::ricevuti(const QByteArray& data)
 {
     ++m_pezzi;
@@ -128,6 +132,9 @@ void TConnectPIASTRE::ricevuti(const QByteArray& data)
 
 void TConnectPIASTRE::ANALIZZA_DATO(const QByteArray& DATO)
 {
+    // The received bytes are logged as their decimal codes, like the request: written as
+    // they came, their STX and ETX and any CR or LF byte of a value would cut or forge the
+    // lines of the text log.
     if (FLAGLOG)
         logTraffico(QStringLiteral("RISPOSTA:") + QString::fromLatin1(piastrecodec::codiciDecimali(DATO)));
     dim = static_cast<int>(DATO.size());

@@ -27,15 +27,20 @@ namespace {
 
 const QString kUtilityLog = QStringLiteral("utility.log");
 const QString kErrorLog = QStringLiteral("error.log");
-// The pace of the polling loops over the plate channels.
+// The pace of the polling loops over the plate channels. A pass still follows the previous
+// one at once when that pass took longer (its polls wait on the boards); the pace only keeps
+// a line whose boards answer "no data" at once from being polled in a tight loop, since
+// every wait of the program is idle.
 constexpr int kPeriodoPassoMs = 10;
 // Positions of a row of datiInterpolati.
 constexpr int kPosizioniInterpolate = 7000;
 // Most blocks one car acquisition takes.
 constexpr int kMaxBlocchiAuto = 8;
 // The multi-plate bench accepts a run with one channel missing; once all but one have
-// delivered, the last one is still awaited this long (the plates of the last row are
-// reached together and their blocks complete within one polling round of each other).
+// delivered, the last one is still awaited this long. Ending the polling at once would
+// throw away the last channel's block, which completes within one polling round of the
+// others (the plates of the last row are reached together): a run with all its data would
+// be analysed with one channel missing.
 constexpr qint64 kAttesaUltimoCanaleMs = 1500;
 
 // Channels of the plates by the wiring rule: a two-plate bench has plates 1 and 3.
@@ -49,9 +54,12 @@ std::vector<int> canaliPiastre(int numPiastre)
     return out;
 }
 
+// A decimal in a trace: up to 15 significant digits, the shortest text that gives the
+// value back (60.0407747196738, 100, 0.5), so a reading in the log is the one that was
+// compared with the threshold.
 QString num(double v)
 {
-    return QString::number(v);
+    return QString::number(v, 'g', 15);
 }
 
 int arrotonda(double v)
@@ -70,10 +78,23 @@ void scriviDump(const QString& folder, const QString& base, const QString& ext, 
             ++n;
     }
     QFile f(folder + QLatin1Char('/') + base + QString::number(n) + ext);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // A dump that cannot be written is skipped and logged: the dumps are diagnostics, and a
+    // failure raised to the plate test would end the braking run whose data is sound.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        ScriviLog(folder, kErrorLog, QStringLiteral("Scrittura non riuscita: ") + f.fileName());
         return;
+    }
     for (const QString& r : righe)
         f.write((r + QStringLiteral("\r\n")).toLatin1());
+}
+
+// A value written as "#0": the nearest whole number, halves away from zero (2.5 -> 3,
+// -2.5 -> -3), as that text format rounds, unlike the halves-to-even rounding of the curves.
+long long interoTesto(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    return std::llround(std::clamp(v, -9.0e18, 9.0e18));
 }
 
 int primoLibero(const QString& folder, const QString& base, const QString& ext)
@@ -150,6 +171,7 @@ bool TconnectScheda::azzeramentoPiastre(int numPiastre)
         }
         if (azzerati == static_cast<int>(canaliZero.size()))
             return true;
+        // Esc ends the zeroing at once: every further round would only fail on the stop.
         if (falliti >= 5 || stopFlag)
             return false;
     }
@@ -295,6 +317,9 @@ bool TconnectScheda::acquisisciDatiPiastre(const QString& /*indirizzo*/)
     for (int c = 1; c <= 12; ++c)
         if (canaliHARDWARE[c] > 0)
             lista.push_back(c);
+    // No block expected: the count of received blocks (0) would match it once the time
+    // limit passed, and a run without one sample would be reported as a complete reading.
+    // It is refused at once instead.
     if (maxCanali <= 0) {
         messaggioErrore = QStringLiteral("LETTURA DATI NON COMPLETA");
         log(kUtilityLog, QStringLiteral("LETTURA DATI NON COMPLETA - NESSUN CANALE ATTESO"));
@@ -421,6 +446,9 @@ bool TconnectScheda::acquisisciDatiMultipiastreAutocarro()
     for (int p = 1; p <= 2 * piastre; ++p)
         if (canali[p])
             traccia(QStringLiteral("Canali ") + QString::number(p));
+    // No plate in use (or no plate count): with 0 blocks expected, "one missing block
+    // accepted" would report a run after a single poll as complete, with no data at all.
+    // It is refused instead.
     if (maxCanali <= 0) {
         messaggioErrore = QStringLiteral("LETTURA DATI NON COMPLETA");
         log(kUtilityLog, QStringLiteral("LETTURA DATI NON COMPLETA - NESSUNA PIASTRA IN FUNZIONE"));
@@ -527,7 +555,10 @@ bool TconnectScheda::elaborazione_dati()
         traccia(kUtilityLog, QStringLiteral("DELAY_ped1 = ") + QString::number(ConnectPed->delayPedalometro1));
         traccia(kUtilityLog, QStringLiteral("DELAY_ped2 = ") + QString::number(ConnectPed->delayPedalometro2));
     }
-    // A block counts when it arrived and ends after it starts.
+    // A block counts when it arrived and ends after it starts. A block whose end comes
+    // before its start would make the common time base (earliest end minus earliest start)
+    // negative, and every channel of the run, the sound ones too, would come out empty: it
+    // is left out, and the log says so.
     const auto consegnato = [&](int c) {
         if (delays[c] <= 0)
             return false;
@@ -698,12 +729,18 @@ void TconnectScheda::dumpMultipiastre(int n, int campioni)
     while (QFileInfo::exists(logFolder + QStringLiteral("/Prova_") + QString::number(k)))
         ++k;
     const QString cartella = logFolder + QStringLiteral("/Prova_") + QString::number(k);
-    if (!QDir().mkpath(cartella))
+    // As for the other dumps: one that cannot be written is skipped and logged, never raised
+    // to the plate test.
+    if (!QDir().mkpath(cartella)) {
+        log(kErrorLog, QStringLiteral("Scrittura non riuscita: ") + cartella);
         return;
+    }
     const auto scrivi = [&](const QString& nome, const QStringList& righe) {
         QFile f(cartella + QLatin1Char('/') + nome);
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            log(kErrorLog, QStringLiteral("Scrittura non riuscita: ") + f.fileName());
             return;
+        }
         for (const QString& r : righe)
             f.write((r + QStringLiteral("\r\n")).toLatin1());
     };
@@ -722,7 +759,7 @@ void TconnectScheda::dumpMultipiastre(int n, int campioni)
     for (int w = 1; w <= campioni; ++w) {
         QString riga;
         for (int r = 1; r <= 2 * n; ++r)
-            riga += QLatin1Char(';') + QString::number(arrotonda(valoriFrenataMultivuvived[r][w]));
+            riga += QLatin1Char(';') + QString::number(interoTesto(valoriFrenataMultivuvived[r][w]));
         valori << riga;
     }
     scrivi(QStringLiteral("valorizero.txt"), zeriR);
@@ -917,6 +954,8 @@ double TconnectScheda::calcoloPesoStaticoTotale(const QString& /*indirizzo*/, in
     return totale;
 }
 
+// The leave threshold (100 kg) and the limit (240 s) are fixed: the AttesaPeso key of
+// Tarvisk.ini governs none of the rules, so the wait does not read it.
 bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPiastre, int numPiastreAttive)
 {
     auto& clk = platform::clock();

@@ -54,14 +54,19 @@ bool numeroSerieUsabile(const QString& numero)
 SerieAccessorie serieAccessorie(const QString& risposta)
 {
     SerieAccessorie s;
-    const qsizetype chiocciola = risposta.indexOf(QLatin1Char('@'));
-    if (!risposta.contains(QLatin1Char('#')) || chiocciola < 0)
+    const qsizetype cancelletto = risposta.indexOf(QLatin1Char('#'));
+    if (cancelletto < 0)
         return s;
-    const QString coda = risposta.mid(chiocciola + 1);
+    // The "S" and "D" that open the two serial numbers are looked for after the "@" (after
+    // the "#" when the reply has no "@"), never in the whole reply: a version text such as
+    // "SCHEDA 2.1" before the "#" holds both letters, and searching it would store a piece
+    // of the version as the suspension tester's and the side-slip plate's serial numbers.
+    const qsizetype chiocciola = risposta.indexOf(QLatin1Char('@'), cancelletto + 1);
+    const QString coda = risposta.mid((chiocciola >= 0 ? chiocciola : cancelletto) + 1);
     const qsizetype S = coda.indexOf(QLatin1Char('S'));
     const qsizetype D = coda.indexOf(QLatin1Char('D'));
     if (S >= 0)
-        s.sospensioni = D > S ? coda.mid(S + 1, D - S - 1) : coda.mid(S + 1);
+        s.sospensioni = D < 0 ? coda.mid(S + 1) : D > S ? coda.mid(S + 1, D - S - 1) : QString();
     if (D >= 0)
         s.deriva = coda.mid(D + 1);
     return s;
@@ -197,6 +202,7 @@ void TestConnessione::apri()
         QStringList voci{r1 == kErrore ? kErrore : (primaIntera ? r1 : parteVersione(r1))};
         for (int j = 2; j <= quante; ++j) {
             righe[2] = "VERIFICA SCHEDA " + QString::number(j) + "...";
+            notifica();   // shown while the board is asked, not after it answered
             const QString r = chiedi(addizione(a, j - 1));
             voci << (r == kErrore ? kErrore : parteVersione(r));
         }

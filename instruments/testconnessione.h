@@ -68,8 +68,8 @@ QString numeroSerie(const QString& risposta);
 // Not empty, no "X" or "x", not ending in "000".
 bool numeroSerieUsabile(const QString& numero);
 // The suspension ("S...") and side-slip ("D...") serial numbers of a single-board roller
-// bench, searched after the reply's "@" only: the version text before it may hold those
-// letters.
+// bench in a reply with a "#": "S" up to "D" (to the end without a "D"; empty when the "D"
+// comes first) and "D" to the end, searched after the "@" (after the "#" without one).
 struct SerieAccessorie {
     std::optional<QString> sospensioni;   // set when an "S" follows the "@"
     std::optional<QString> deriva;        // set when a "D" follows the "@"

@@ -518,6 +518,18 @@ TEST_F(PlateProcessing, MultiPlateSpikesAreFilteredAndEveryPositionCleared)
     EXPECT_EQ(c->datiInterpolati[1][700], 0);
 }
 
+TEST_F(PlateProcessing, MultiPlateDumpWritesWholeNewtonsWithHalvesAwayFromZero)
+{
+    // Half a newton per count: the counts 1, 3, 5, -3 are 0.5, 1.5, 2.5 and -1.5 N.
+    c->portataCellaPeso = 0.5 / 9.81;
+    c->numpiastre = 1;
+    c->numeroCampioni = 4;
+    canale(1, 100, 2100, [](int w) { return w == 1 ? 1 : w == 2 ? 3 : w == 3 ? 5 : -3; });
+    c->logFlag = true;
+    ASSERT_TRUE(c->elaborazione_dati_multipiastre());
+    EXPECT_EQ(testutil::readFile(cartella + "/Prova_1/valoriRilevati_1.txt"), ";1;0\r\n;2;0\r\n;3;0\r\n;-2;0\r\n");
+}
+
 // ---- static weight and vehicle leave ----
 
 TEST_F(PlateChannels, StaticWeightSumsTheGroupsOfThePlatesInUse)
@@ -554,6 +566,24 @@ TEST_F(PlateChannels, VehicleLeaveWaitsForThePlatesInUseOrTheLimit)
     EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
     EXPECT_GE(clk.nowMs() - t1, 240000);
     EXPECT_LT(clk.nowMs() - t1, 240100);
+}
+
+TEST_F(PlateChannels, VehicleLeaveTracesEachReadingInFull)
+{
+    auto& s = line.scenario();
+    s.set(benchsim::quantity::canalePiastra(1), 60);
+    s.set(benchsim::quantity::canalePiastra(3), 40);
+    c->PiastreInFunzione = {1, 2};
+    c->logFlag = true;
+    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
+    const QString l = log("error.log");
+    EXPECT_TRUE(l.contains("Attesa discesa dalle piattaforme: VuvivedAttiva: 2")) << l.toStdString();
+    // 60 kg is 589 counts of one newton: the reading goes into the log with all its digits.
+    EXPECT_TRUE(l.contains("Attesa discesa dalle piattaforme: Vuvived: 1 - Canale: 1 - Valore:60.0407747196738 - k:0"))
+        << l.toStdString();
+    EXPECT_TRUE(l.contains("Attesa discesa dalle piattaforme: Vuvived: 1 - Canale: 3 - ValoreConvertito:"))
+        << l.toStdString();
+    EXPECT_TRUE(l.contains(" - k:2")) << l.toStdString();
 }
 
 // ---- over a pseudo-terminal, on the real clock ----

@@ -120,17 +120,29 @@ TEST(TestConnessioneTesti, RepliesAndSerialNumbers)
     EXPECT_TRUE(numeroSerieUsabile("12345"));
     EXPECT_TRUE(numeroSerieUsabile("1000A"));
 
-    // The accessory serials are searched after the at sign only: the "S" and "D" of the
-    // version text before it never count.
-    SerieAccessorie a = serieAccessorie("SD-V1#123@S456D789");
-    EXPECT_EQ(a.sospensioni.value_or("-"), "456");
-    EXPECT_EQ(a.deriva.value_or("-"), "789");
-    a = serieAccessorie("SD-V1#123@S456");
-    EXPECT_EQ(a.sospensioni.value_or("-"), "456");
-    EXPECT_FALSE(a.deriva);
-    a = serieAccessorie("SD-V1#123");
-    EXPECT_FALSE(a.sospensioni);
-    EXPECT_FALSE(a.deriva);
+    // The accessory serials of a reply with a "#": after the at sign, or after the "#"
+    // without one; the "S" and "D" of the version text before them never count. "-" is
+    // a serial that is not set.
+    struct Accessori {
+        const char* risposta;
+        const char* sospensioni;
+        const char* deriva;
+    } accessori[] = {
+        {"SD-V1#123@S456D789", "456", "789"},
+        {"SD-V1#123@S456", "456", "-"},
+        {"SD-V1#123@D789", "-", "789"},
+        {"SD-V1#123", "-", "-"},
+        {"V1#123S456D789", "456", "789"},     // no at sign: the text after the "#"
+        {"SCHEDA 2.1#77S1D2", "1", "2"},
+        {"V1#123@D789S456", "", "789S456"},   // the "D" first: no suspension serial
+        {"SD-V1 S4D5", "-", "-"},             // no "#": nothing
+    };
+    for (const auto& c : accessori) {
+        SCOPED_TRACE(c.risposta);
+        const SerieAccessorie a = serieAccessorie(c.risposta);
+        EXPECT_EQ(a.sospensioni.value_or("-"), QString(c.sospensioni));
+        EXPECT_EQ(a.deriva.value_or("-"), QString(c.deriva));
+    }
 
     EXPECT_EQ(indirizzoSuccessivo("2"), "71");
     EXPECT_EQ(indirizzoSuccessivo("71"), "72");
@@ -169,7 +181,9 @@ TEST_F(Connessione, ReplyWithoutAtSignAsksForTheSerialNumber)
     auto t = test("K2358 XX");
     t->apri();
     EXPECT_EQ(t->numSerie, "");
-    EXPECT_TRUE(t->NUMSERIESOS.isEmpty());
+    // The accessories' serials still follow the "#".
+    EXPECT_EQ(t->NUMSERIESOS, "456");
+    EXPECT_EQ(t->NUMSERIEDER, "789");
     EXPECT_TRUE(t->pannelloNumeroSerie);
     EXPECT_TRUE(t->memorizzaDB);
     EXPECT_EQ(dialoghi.texts(), QStringList{"Inserire il numero di serie dello strumento"});
@@ -301,6 +315,31 @@ TEST_F(Connessione, SearchOnTheChosenPortStoresThePlateAddresses)
     EXPECT_EQ(store->readEntryValue("Indirizzi", "IndirizzopiastreDX", "?"), "8");
     EXPECT_EQ(t->righe[1], "SCHEDA MASTER VERSIONE: P9");
     EXPECT_EQ(conf("VERFIRMWARE"), "P9");
+}
+
+TEST_F(Connessione, MultiPlateBenchListsItsTenBoards)
+{
+    setConf("NUMSERIE", "12345");
+    linee.scheda("COM1", 2, "P1#1@");
+    linee.scheda("COM1", 3, "P2#2@");   // boards 3 to 10 are missing
+    auto t = test("K3258 XX");
+    // Line 2 names each board while it is asked: shown before its request goes out.
+    QStringList richiesteAllaVista;
+    t->aggiornato = [&] {
+        if (t->righe[2].startsWith("VERIFICA SCHEDA"))
+            richiesteAllaVista << t->righe[2] + " " + QString::number(indirizziV(linee.linea("COM1")).size());
+    };
+    t->apri();
+    EXPECT_TRUE(programma.impiantoMultivuvived);
+    ASSERT_FALSE(richiesteAllaVista.isEmpty());
+    // Board 1 was asked (its request and the client's own resends) before board 2's line
+    // showed, and nothing for board 2 had gone out yet.
+    EXPECT_EQ(richiesteAllaVista.first(), "VERIFICA SCHEDA 2... 1");
+    EXPECT_EQ(t->righe[1], "SCHEDA PIATTAFORMA 1 VERSIONE: P1");
+    EXPECT_EQ(t->righe[2], "P1: P1#1@ ||  P2: P2");
+    EXPECT_EQ(t->righe[3], "P3: ERRORE ||  P4: ERRORE");
+    EXPECT_EQ(t->righe[6], "P9: ERRORE ||  P10: ERRORE");
+    EXPECT_EQ(conf("VERFIRMWARE"), "P1");
 }
 
 TEST_F(Connessione, PlateModelWithNoBoardToAsk)
