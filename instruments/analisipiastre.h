@@ -49,7 +49,7 @@ int percentualeDissimmetria(double a, double b);
 // Axles of a vehicle the truck analysis takes.
 inline constexpr int kMaxAssiAutocarro = 10;
 
-// The multi-plate truck analysis. False, touching nothing, for an axle count outside
-// 1..10.
+// The multi-plate truck analysis. False for an axle count outside 1..10: above 10
+// touching nothing, with 0 after clearing the entries (no axle analysed).
 bool ElaborazioneCurvaAutocarro(tMultiPiattaforme& piastre, bool LEGGERO, TRISULTATIASSETOTALE& RISULTATIVEICOLO,
                                 quint8 ASSIMOTRICE, quint8 ASSIVEICOLO);
