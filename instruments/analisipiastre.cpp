@@ -310,7 +310,7 @@ void RilevaPiccoFrenata(Tdatafrenata& curva, Tdatafrenata& prova, int n, const P
     ris.DissAntPicco = dissPicchi(0);
     ris.DissPosPicco = dissPicchi(2);
 
-    if (traccia) {
+    if (traccia && par.FLAGLOG) {
         const auto riga4 = [&](const char* label, const std::array<int32_t, 4>& v) {
             for (int k = 0; k < 4; ++k)
                 trace(traccia, kErrorLog, QString::fromLatin1(label).arg(k) + QString::number(v[static_cast<std::size_t>(k)]));

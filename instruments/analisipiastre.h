@@ -34,6 +34,9 @@ struct ParametriPicco {
     bool ASSEDOPPIO = false;       // left/right imbalance of each axle
     double lunghezzaVuvived = 0;   // m
     bool USAVELOCITAPIASTRE = false;
+    // The list of the results in error.log; the trace of the start, the cut and the peaks
+    // goes to the trace whenever one is given.
+    bool FLAGLOG = true;
 };
 
 // The brake-peak analysis of a run of `n` rows (at most 800) of `curva`. Fills

@@ -265,6 +265,8 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
+    // A line on which no watched plate answers a whole round ends the wait (lineaMuta):
+    // without a time limit the test would otherwise wait for ever on a dead line.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {
@@ -640,9 +642,11 @@ void TConnectPIASTRE::RilevaPiccoFrenata(const QString& categoria, const tdatiVe
     par.ASSEDOPPIO = ASSEDOPPIO;
     par.lunghezzaVuvived = ImpostazioniFrenata.lunghezzaVuvived;
     par.USAVELOCITAPIASTRE = USAVELOCITAPIASTRE;
-    TracciaPiastre traccia;
-    if (FLAGLOG)
-        traccia = [this](const QString& file, const QString& text) { ScriviLog(logFolder, file, text); };
+    par.FLAGLOG = FLAGLOG;
+    // The start, cut and peak lines are always written; FLAGLOG adds the list of the results.
+    const TracciaPiastre traccia = [this](const QString& file, const QString& text) {
+        ScriviLog(logFolder, file, text);
+    };
     ::RilevaPiccoFrenata(DATAFRENATA, DATAFRENATAPROVA, NUMLETTURAFRENATA, par, risultatifrenata,
                          vuvived.risultatiAnalisiFrenata, FrenoAmmissibile, FrenoAmmissibile2, traccia);
 }

@@ -363,6 +363,20 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     EXPECT_EQ(r.DissAntPicco, 0);
     EXPECT_GT(r.pesodin[0], 4000);
     EXPECT_EQ(c->vuvived.risultatiAnalisiFrenata.forzaFreno[0], r.ForzaMax[0]);
+    // Without FLAGLOG the start and the cut of each wheel are still traced; the list of
+    // the results is not.
+    ASSERT_FALSE(c->FLAGLOG);
+    const QString dati = log("datifrenata.log");
+    for (const char* riga : {"RILEVATO pesi > 200: ", "0: Inizio Taglio: ", "3: Inizio Analisi ", "Peso Dinamico Minimo: 1 - "})
+        EXPECT_TRUE(dati.contains(QLatin1String(riga))) << riga;
+    EXPECT_TRUE(log("error.log").contains("RILEVATO SALITA VUVIVED 2 TEMPO: "));
+    EXPECT_FALSE(log("error.log").contains("Funzione RilevaPiccoFrenata"));
+    c->FLAGLOG = true;
+    c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
+    for (const char* riga : {"///////////////////////Funzione RilevaPiccoFrenata//////////////////////",
+                             "PESODIN 3        :", "DissDinPos       :", "TEMPO 0          :"})
+        EXPECT_TRUE(log("error.log").contains(QLatin1String(riga))) << riga;
+    EXPECT_TRUE(log("error.log").contains(QString::fromUtf8("Velocit\u00e0 Piastre rilevata:")));
 }
 
 TEST_F(PlateClock, AParkingRunIsRecordedUntilTheBrakedWheelsRelease)
