@@ -245,7 +245,9 @@ bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int rig
 bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, const QString& porta,
                              const QString& fileImmagine, TBootloaderVista& vista)
 {
-    // The image first: a bad one never reaches the board.
+    // The image first: a bad one never reaches the board. Found at a bad line halfway
+    // through the programming, it would leave the board with part of its new firmware and
+    // no valid application.
     bootcodec::Immagine im;
     qint64 dimensione = 0;
     {
