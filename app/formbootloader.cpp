@@ -3,6 +3,7 @@
 #include "common/helpers.h"
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
+#include "platform/serialport.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -66,6 +67,10 @@ TformBootloader::TformBootloader(ImpostazioniBootloader imp, QWidget* parent) : 
     parziale2 = barra(pagina2, l2, 8);
     portaCombo = new QComboBox(pagina2);
     l2->addWidget(portaCombo);
+    baudCombo = new QComboBox(pagina2);
+    l2->addWidget(baudCombo);
+    indirizzoEdit = new QLineEdit(pagina2);
+    l2->addWidget(indirizzoEdit);
     percorsoEdit = new QLineEdit(pagina2);
     l2->addWidget(percorsoEdit);
     sfogliaBtn = new QPushButton(QStringLiteral("..."), pagina2);
@@ -74,6 +79,10 @@ TformBootloader::TformBootloader(ImpostazioniBootloader imp, QWidget* parent) : 
     pagina3 = new QWidget(pagine);
     auto* l3 = new QVBoxLayout(pagina3);
     finaleLbl = etichetta(pagina3, l3);
+    marca3Lbl = etichetta(pagina3, l3);
+    modello3Lbl = etichetta(pagina3, l3);
+    firmware3Lbl = etichetta(pagina3, l3);
+    numSerie3Lbl = etichetta(pagina3, l3);
 
     for (QWidget* p : {pagina0, pagina1, pagina2, pagina3})
         pagine->addWidget(p);
@@ -145,6 +154,13 @@ void TformBootloader::FormActivate()
     cypress->logFlag = true;
     cypress->settaCom(baudRateBoot, portaBoot);
     cypress->connettiSeriale();
+    boot.portaSeriale->setPort(portaBoot);
+    boot.portaSeriale->setBaudRate(static_cast<qint32>(baudRateBoot));
+    baudCombo->clear();
+    for (const quint32 b : {9600u, 19200u, 38400u, 57600u, 115200u, 230400u, 460800u})
+        baudCombo->addItem(QString::number(b));
+    baudCombo->setCurrentText(QString::number(baudRateBoot));
+    indirizzoEdit->setText(indirizzoScheda);
     const QString r = cypress->leggiVersione(indirizzoScheda);
     if (r != QLatin1String("ERRORE")) {
         impiantoLbl->setText(T(m_imp.piastre ? QStringLiteral("IMPIANTO PROVA FRENI A PIATTAFORME")
@@ -179,8 +195,14 @@ void TformBootloader::aggiorna(bool paginaPiastre)
     pagine->setCurrentWidget(pagina3);
     avantiBtn->setEnabled(true);
     finaleLbl->setText(T(QStringLiteral("Aggiornamento completato.")));
-    if (paginaPiastre)
+    if (paginaPiastre) {
         portaCombo->setVisible(false);
+        baudCombo->setVisible(false);
+    }
+    // The link is taken up again at the configured rate, not at the bootloader's 57600: the
+    // board's application answers at its own rate, and at 57600 a board just updated would
+    // be reported as silent ("Strumento non risponde").
+    boot.portaSeriale->setBaudRate(static_cast<qint32>(baudRateBoot));
     cypress->stopFlag = false;
     Attendi(1000);
     cypress->settaCom(baudRateBoot, portaBoot);
@@ -190,11 +212,10 @@ void TformBootloader::aggiorna(bool paginaPiastre)
     const QString r = cypress->leggiVersione(indirizzoScheda);
     if (r != QLatin1String("ERRORE")) {
         stato(T(QStringLiteral("Verifica dati strumento...OK")));
-        marcaLbl->setText(QStringLiteral("Orvane s.r.l."));
-        modelloLbl->setText(m_imp.modello);
-        firmwareLbl->setText(versioneFirmware(r));
-        numSerieLbl->setText(r.size() >= 13 ? r.mid(r.size() - 13, 5) : m_imp.numeroSerie);
-        finaleLbl->setText(finaleLbl->text() + "\n" + firmwareLbl->text());
+        marca3Lbl->setText(QStringLiteral("Orvane s.r.l."));
+        modello3Lbl->setText(m_imp.modello);
+        firmware3Lbl->setText(versioneFirmware(r));
+        numSerie3Lbl->setText(r.size() >= 13 ? r.mid(r.size() - 13, 5) : m_imp.numeroSerie);
     } else {
         platform::messageBox(T(QStringLiteral("Strumento non risponde")));
     }
@@ -207,6 +228,7 @@ void TformBootloader::avantiBtnClick()
         avantiBtn->setText(T(QStringLiteral("AVANTI")));
         pagine->setCurrentWidget(m_imp.piastre ? pagina2 : pagina1);
         portaCombo->setVisible(m_imp.piastre);
+        baudCombo->setVisible(m_imp.piastre);
     } else if (p == pagina1) {
         aggiorna(false);
     } else if (p == pagina2) {

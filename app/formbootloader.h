@@ -52,9 +52,16 @@ public:
     QProgressBar* totale2 = nullptr;
     QProgressBar* parziale2 = nullptr;
     QComboBox* portaCombo = nullptr;
+    QComboBox* baudCombo = nullptr;    // shown, not used by the update
+    QLineEdit* indirizzoEdit = nullptr;   // shown, not used by the update
     QLineEdit* percorsoEdit = nullptr;
     QPushButton* sfogliaBtn = nullptr;
     QLabel* finaleLbl = nullptr;
+    // The final page: the instrument as it answers after the update.
+    QLabel* marca3Lbl = nullptr;
+    QLabel* modello3Lbl = nullptr;
+    QLabel* firmware3Lbl = nullptr;
+    QLabel* numSerie3Lbl = nullptr;
     QPushButton* annullaBtn = nullptr;
     QPushButton* avantiBtn = nullptr;
 

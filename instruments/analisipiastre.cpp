@@ -167,14 +167,11 @@ void RilevaPiccoFrenata(Tdatafrenata& curva, Tdatafrenata& prova, int n, const P
     // analysed one, always inside the table.
     const int N = std::clamp(n, 0, kMaxLettureFrenata);
     ris = trisultatifrenata{};
-    double velPiastre = 0;
-    const int S = par.categoria == QLatin1String("MOTO")
-                      ? elimina_curva_moto(curva, N, traccia)
-                      : elimina_curva_salita_piastre_ant(curva, N, par.lunghezzaVuvived, velPiastre, traccia);
+    // The arrivals on the plates are always looked for (they give the speed measured by the
+    // plates, a motorcycle's too); a motorcycle's braking part starts where its own variant says.
+    int S = elimina_curva_salita_piastre_ant(curva, N, par.lunghezzaVuvived, ris.VELPIASTRE, traccia);
     if (par.categoria == QLatin1String("MOTO"))
-        ris.VELPIASTRE = 0;
-    else
-        ris.VELPIASTRE = velPiastre;
+        S = elimina_curva_moto(curva, N, traccia);
     const int ultima = N - 20;
     FrenoAmmissibile = 100;
     FrenoAmmissibile2 = 100;
@@ -313,7 +310,7 @@ void RilevaPiccoFrenata(Tdatafrenata& curva, Tdatafrenata& prova, int n, const P
     ris.DissAntPicco = dissPicchi(0);
     ris.DissPosPicco = dissPicchi(2);
 
-    if (traccia) {
+    if (traccia && par.FLAGLOG) {
         const auto riga4 = [&](const char* label, const std::array<int32_t, 4>& v) {
             for (int k = 0; k < 4; ++k)
                 trace(traccia, kErrorLog, QString::fromLatin1(label).arg(k) + QString::number(v[static_cast<std::size_t>(k)]));
@@ -360,9 +357,10 @@ int percentualeDissimmetria(double a, double b)
 bool ElaborazioneCurvaAutocarro(tMultiPiattaforme& piastre, bool LEGGERO, TRISULTATIASSETOTALE& R, quint8 ASSIMOTRICE,
                                 quint8 ASSIVEICOLO)
 {
-    if (ASSIVEICOLO < 1 || ASSIVEICOLO > kMaxAssiAutocarro)
+    // More axles than the ten entries would write past the results: refused, untouched.
+    if (ASSIVEICOLO > kMaxAssiAutocarro)
         return false;
-    const int assi = std::clamp<int>(ASSIVEICOLO, 1, kMaxAssiAutocarro);
+    const int assi = ASSIVEICOLO;
     const int motrice = ASSIMOTRICE;
     const int W = LEGGERO ? 100 : 500;
 
@@ -381,6 +379,9 @@ bool ElaborazioneCurvaAutocarro(tMultiPiattaforme& piastre, bool LEGGERO, TRISUL
                 piastre[i].velocitaMedia = 1.1 / (d / 1000.0) * 3.6;
         }
     }
+    // No axle to analyse: the entries stay cleared, so no earlier run's results remain.
+    if (assi == 0)
+        return false;
     const int O = std::min(piastre[9].Delay, piastre[10].Delay);
 
     for (int i = 10; i >= 1; --i) {

@@ -34,6 +34,9 @@ struct ParametriPicco {
     bool ASSEDOPPIO = false;       // left/right imbalance of each axle
     double lunghezzaVuvived = 0;   // m
     bool USAVELOCITAPIASTRE = false;
+    // The list of the results in error.log; the trace of the start, the cut and the peaks
+    // goes to the trace whenever one is given.
+    bool FLAGLOG = true;
 };
 
 // The brake-peak analysis of a run of `n` rows (at most 800) of `curva`. Fills
@@ -49,7 +52,7 @@ int percentualeDissimmetria(double a, double b);
 // Axles of a vehicle the truck analysis takes.
 inline constexpr int kMaxAssiAutocarro = 10;
 
-// The multi-plate truck analysis. False, touching nothing, for an axle count outside
-// 1..10.
+// The multi-plate truck analysis. False for an axle count outside 1..10: above 10
+// touching nothing, with 0 after clearing the entries (no axle analysed).
 bool ElaborazioneCurvaAutocarro(tMultiPiattaforme& piastre, bool LEGGERO, TRISULTATIASSETOTALE& RISULTATIVEICOLO,
                                 quint8 ASSIMOTRICE, quint8 ASSIVEICOLO);

@@ -88,8 +88,8 @@ void TBootloader::portaSerialeReceiveData(const QByteArray& data)
         if (esito == E::ErroreChecksum) {
             const auto& r = m_ricevitore.risposta();
             log(kLogBoot, QStringLiteral("RISPOSTA: ERRORE CHECKSUM CKS CALCOLATO:[%1] - CKS RICEVUTO [%2]")
-                              .arg(r.checksumAtteso)
-                              .arg(r.checksumRicevuto));
+                              .arg(r.checksumAtteso & 0xFF)
+                              .arg(r.checksumRicevuto & 0xFF));
             continue;
         }
         if (esito != E::Completo) {
@@ -103,7 +103,7 @@ void TBootloader::portaSerialeReceiveData(const QByteArray& data)
         DataLength = static_cast<int>(r.dati.size());
         if (Status != 0) {
             codErrore = bootcodec::testoStato(Status);
-            log(kLogBoot, QStringLiteral("RISPOSTA: ") + codErrore);
+            log(kLogBoot, codErrore);
             continue;
         }
         const QByteArray& d = r.dati;
@@ -144,6 +144,8 @@ bool TBootloader::richiesta(Comando comando, const QByteArray& dati, bool azzera
     m_ricevitore.reset();
     if (comando == Comando::VerifyChecksum)
         checkSumRicevuta = false;
+    // A Verify Row whose reply carries no checksum byte leaves none to compare: the row's
+    // check does not pass on the previous row's checksum.
     if (comando == Comando::VerifyRow) {
         rowCheckSum = -1;
         checkSumRicevuta = false;
@@ -243,7 +245,9 @@ bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int rig
 bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, const QString& porta,
                              const QString& fileImmagine, TBootloaderVista& vista)
 {
-    // The image first: a bad one never reaches the board.
+    // The image first: a bad one never reaches the board. Found at a bad line halfway
+    // through the programming, it would leave the board with part of its new firmware and
+    // no valid application.
     bootcodec::Immagine im;
     qint64 dimensione = 0;
     {
@@ -317,8 +321,11 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     const bool flash0 = GetFlashSizeCommand(0);
     Attendi(50);
     const std::pair<int, int> righeFlash0{startFlash, endFlash};
-    if (!flash0 || stimate >= endFlash - startFlash)
-        return rifiuta(QStringLiteral("Spazio non sufficiente"));
+    if (!flash0 || stimate >= endFlash - startFlash) {
+        vista.stato(QStringLiteral("Spazio non sufficiente"));
+        disconnetti();
+        return false;
+    }
     // A safety check of our own beyond the estimate, which counts rows but not where they
     // go (nor rows of another length): every row the image names lies in the flash its
     // array reports, so no write aims outside it.

@@ -216,10 +216,13 @@ int righeStimate(qint64 dimensione)
 
 QByteArray parte(const QByteArray& dati, int parte)
 {
-    const qsizetype lung = dati.size() / kPartiRiga;
+    const auto lung = static_cast<qsizetype>(std::nearbyint(static_cast<double>(dati.size()) / kPartiRiga));
+    const qsizetype da = parte * lung;
+    if (da >= dati.size())
+        return {};
     if (parte < kPartiRiga - 1)
-        return dati.mid(parte * lung, lung);
-    return dati.mid((kPartiRiga - 1) * lung);
+        return dati.mid(da, lung);
+    return dati.mid(da);
 }
 
 quint8 checksumRiga(const QByteArray& dati)

@@ -71,7 +71,11 @@ QByteArray arrayRiga(quint8 array, quint16 riga);
 QString testoStato(int status);
 
 // Assembles one reply from received bytes: waits for the start byte, reads status and
-// length, then exactly that many data bytes, the checksum and the end byte.
+// length, then exactly that many data bytes, the checksum and the end byte. The packet is
+// framed by its length, not by an end byte that closes the received chunk: a data or
+// checksum byte 0x17 that happens to end a chunk would otherwise cut a good reply and
+// lose it. Both checksum bytes are compared: a reply whose high byte is damaged is not
+// taken for good.
 class Ricevitore {
 public:
     enum class Esito { Incompleto, Completo, ErroreChecksum, ErroreFine, TroppoLungo };
@@ -119,8 +123,8 @@ bool leggiImmagine(const QByteArray& testo, Immagine& immagine, QString* errore)
 // to even; 0 for a smaller file.
 int righeStimate(qint64 dimensione);
 
-// Chunk `parte` (0..7) of a row: seven equal parts of length / 8 bytes, the last one
-// carries the remainder.
+// Chunk `parte` (0..7) of a row: seven equal parts of round(length / 8) bytes (halves to
+// even), the last one carries the rest; a part past the row's end is empty.
 QByteArray parte(const QByteArray& dati, int parte);
 // The checksum Verify Row reports for a row holding these bytes: (0 - sum) mod 256.
 quint8 checksumRiga(const QByteArray& dati);

@@ -272,6 +272,8 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
+    // A line on which no watched plate answers a whole round ends the wait (lineaMuta):
+    // without a time limit the test would otherwise wait for ever on a dead line.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {
@@ -328,7 +330,9 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
     lineaMuta = false;
     while (!STOPLETTURA && !lineaMuta && j <= MAXLETTURE && !stop) {
         CellInfo_PstrFreniKvr& row = DATAFRENATA[static_cast<std::size_t>(j)];
-        // A plate that does not answer carries the previous cycle's value.
+        // A plate that does not answer carries the previous cycle's value. Keeping what the
+        // row held would put the same row of an earlier run (another vehicle's forces) into
+        // this run's curve.
         const CellInfo_PstrFreniKvr prima = j > 1 ? DATAFRENATA[static_cast<std::size_t>(j - 1)] : CellInfo_PstrFreniKvr{};
         row = CellInfo_PstrFreniKvr{};
         GiroPiastre giro;
@@ -348,7 +352,8 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 }
             }
         }
-        // No plate answered in the whole cycle: the run cannot go on.
+        // No plate answered in the whole cycle: the run cannot go on. Going on would record
+        // a curve of stale values and, with no braking ever seen, report it as a good run.
         if (fineGiro(giro))
             break;
         // The row's pedal forces are the pedal meter's readings of the cycle, whichever plates
@@ -405,7 +410,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
         if (!frenataFinita) {
             // Still braking, or not yet.
         } else if (stabilita) {
-            if (row.t >= static_cast<uint32_t>(std::max(TEMPOSTABILITA, 0))) {
+            if (clk.nowMs() - T0 >= TEMPOSTABILITA) {
                 for (std::size_t i = 0; i < 4; ++i)
                     DATIPESOSTABILE[i][static_cast<std::size_t>(s)] = row.p[i];
                 ++s;
@@ -416,7 +421,7 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                         for (int k = 1; k <= 20; ++k) {
                             const int w = DATIPESOSTABILE[i][static_cast<std::size_t>(k)];
                             somma += w;
-                            log(kErrorLog, QStringLiteral("Vuvived") + QString::number(i) + QStringLiteral(" - Valore")
+                            log(kErrorLog, QStringLiteral("Vuvived") + QString::number(i + 1) + QStringLiteral(" - Valore")
                                                + QString::number(k) + QStringLiteral(": ") + QString::number(w));
                         }
                         const long long media = somma / 20;
@@ -427,9 +432,9 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                         }
                         const int sd = arrotonda(std::sqrt(varianza / 20.0));
                         const double dsr = media != 0 ? sd / static_cast<double>(media) * 100.0 : 0.0;
-                        log(kErrorLog, QStringLiteral("DSR") + QString::number(i) + QStringLiteral(": ")
+                        log(kErrorLog, QStringLiteral("DSR") + QString::number(i + 1) + QStringLiteral(": ")
                                            + QString::number(arrotonda(dsr)));
-                        log(kErrorLog, QStringLiteral("MEDIA") + QString::number(i) + QStringLiteral(": ")
+                        log(kErrorLog, QStringLiteral("MEDIA") + QString::number(i + 1) + QStringLiteral(": ")
                                            + QString::number(media));
                         if (media == 0 || dsr < DEVSTANDARD)
                             ++stabili;
@@ -458,8 +463,13 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
 
     const qint64 diff = tempo2 - tempo1;
     velocitaIngresso = diff > 0 ? ImpostazioniFrenata.lunghezzaVuvived / (diff / 1000.0) * 3.6 : -1.0;
-    log(kErrorLog, QStringLiteral("tempo1: ") + QString::number(tempo1) + QStringLiteral(" - tempo2: ")
-                       + QString::number(tempo2) + QStringLiteral(" (*) diff1: ") + QString::number(diff)
+    // The two moments as times of day (ms kept: they give the speed); one never noted is 0.
+    const auto ora = [&clk](qint64 ms) {
+        const QTime t = ms == 0 ? QTime(0, 0) : clk.nowStamp().addMSecs(ms - clk.nowMs()).time();
+        return t.toString(QStringLiteral("hh:mm:ss.zzz"));
+    };
+    log(kErrorLog, QStringLiteral("tempo1: ") + ora(tempo1) + QStringLiteral(" - tempo2: ")
+                       + ora(tempo2) + QStringLiteral(" (*) diff1: ") + QString::number(diff)
                        + QStringLiteral(" (*) diff2: ") + QString::number(-diff));
     if (ok)
         ricampiona();
@@ -512,6 +522,9 @@ void TConnectPIASTRE::ricampiona()
     }
 }
 
+// A read in which a plate of the axle did not answer fails: its stale value would
+// otherwise count as a weight read now (a static weight summed from an earlier vehicle,
+// an empty bench taken for a loaded one).
 bool TConnectPIASTRE::AVVIO_LETTURA_PIASTRE()
 {
     bool tutte = true;
@@ -569,7 +582,9 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
     while (cadenza.ciclo([this] { return STOPLETTURA; })) {
         bool libere = false;
         if (AVVIO_LETTURA_PIASTRE() && !LETTURAASSE.empty()) {
-            // Only the plates read in this wait count.
+            // Only the plates read in this wait count: a plate outside the read set holds
+            // whatever it last read (another vehicle on a single-axle run), and counting it
+            // would keep the wait going for ever.
             libere = std::all_of(LETTURAASSE.begin(), LETTURAASSE.end(), [&](int c) {
                 return c >= 1 && c <= 4 && LETTURAPIASTRE.p[static_cast<std::size_t>(c - 1)] < PESO_;
             });
@@ -585,6 +600,7 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
             break;
         if (inCorso && clk.nowMs() - inizio > ATTESA)
             break;
+        // The wait is bounded: a vehicle left standing on the plates does not hang the test.
         if (limite.expired()) {
             ScriviLog(logFolder, kErrorLog, QStringLiteral("ATTESA DISCESA PIASTRE OLTRE IL LIMITE DI ")
                                                 + QString::number(ATTESAMASSIMADISCESA) + QStringLiteral(" ms"));
@@ -633,9 +649,11 @@ void TConnectPIASTRE::RilevaPiccoFrenata(const QString& categoria, const tdatiVe
     par.ASSEDOPPIO = ASSEDOPPIO;
     par.lunghezzaVuvived = ImpostazioniFrenata.lunghezzaVuvived;
     par.USAVELOCITAPIASTRE = USAVELOCITAPIASTRE;
-    TracciaPiastre traccia;
-    if (FLAGLOG)
-        traccia = [this](const QString& file, const QString& text) { ScriviLog(logFolder, file, text); };
+    par.FLAGLOG = FLAGLOG;
+    // The start, cut and peak lines are always written; FLAGLOG adds the list of the results.
+    const TracciaPiastre traccia = [this](const QString& file, const QString& text) {
+        ScriviLog(logFolder, file, text);
+    };
     ::RilevaPiccoFrenata(DATAFRENATA, DATAFRENATAPROVA, NUMLETTURAFRENATA, par, risultatifrenata,
                          vuvived.risultatiAnalisiFrenata, FrenoAmmissibile, FrenoAmmissibile2, traccia);
 }

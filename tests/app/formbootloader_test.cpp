@@ -9,7 +9,9 @@
 
 #include "testutil.h"
 
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
 
@@ -75,5 +77,40 @@ TEST(FormBootloader, AggiornaUnBancoARulli)
     EXPECT_EQ(dev.programs(), 1);
     EXPECT_EQ(f.avantiBtn->text(), "CHIUDI");
     EXPECT_EQ(f.stato1Lbl->text(), "Verifica dati strumento...OK");
+    // The final page shows the instrument as it answered after the update.
+    EXPECT_EQ(f.finaleLbl->text(), "Aggiornamento completato.");
+    EXPECT_EQ(f.marca3Lbl->text(), "Orvane s.r.l.");
+    EXPECT_EQ(f.modello3Lbl->text(), "K2340 RM");
+    EXPECT_EQ(f.firmware3Lbl->text(), "VER 1.00 K2");
+    EXPECT_EQ(f.numSerie3Lbl->text().size(), 5);
     EXPECT_TRUE(dialoghi.calls().isEmpty());
+}
+
+// A plate bench goes to page 2, which shows the port and baud-rate lists and the board's
+// address beside the image path.
+TEST(FormBootloader, PaginaDelBancoAPiastre)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock(clk);
+    platform::DialogScript dialoghi;
+    benchsim::BootloaderDevice dev;
+    benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+    const QString cartella = testutil::freshDir(QStringLiteral("formbootpiastre"));
+
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("J76");
+    imp.piastre = true;
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = cartella;
+    TformBootloader f(imp);
+    f.show();
+    EXPECT_EQ(f.percorsoFile, cartella + "/update/upd1.cyacd");
+    f.avantiBtn->click();
+    EXPECT_EQ(f.pagine->currentWidget(), f.pagina2);
+    EXPECT_TRUE(f.portaCombo->isVisible());
+    EXPECT_TRUE(f.baudCombo->isVisible());
+    EXPECT_EQ(f.baudCombo->currentText(), "115200");
+    EXPECT_EQ(f.indirizzoEdit->text(), "4");
+    EXPECT_EQ(f.percorsoEdit->text(), f.percorsoFile);
 }

@@ -146,6 +146,28 @@ TEST(AnalisiPicco, TrimmedCurveStartsAfterTheArrivalOnTheFrontPlates)
     EXPECT_EQ((*c)[2].p[0], 4000);
 }
 
+// The speed the plates measure, from the arrival on the rear plates (row 10) to the front
+// ones (row 30): 1 m in 100 ms, 36 km/h, for a car and for a motorcycle alike; the
+// motorcycle's curve is trimmed from its own start, the first row with a front weight.
+TEST(AnalisiPicco, PlateSpeedForEveryCategoryAndTheMotorcycleStart)
+{
+    for (const char* categoria : {"AUTO", "MOTO"}) {
+        SCOPED_TRACE(categoria);
+        auto c = corsa(400);
+        for (int f = 10; f < 30; ++f)
+            (*c)[static_cast<std::size_t>(f)].p[0] = (*c)[static_cast<std::size_t>(f)].p[1] = 0;
+        ParametriPicco par;
+        par.categoria = QString::fromLatin1(categoria);
+        par.lunghezzaVuvived = 1.0;
+        par.USAVELOCITAPIASTRE = true;
+        const auto a = analizza(*c, 400, par);
+        EXPECT_NEAR(a.r.VELPIASTRE, 36.0, 1e-9);
+        EXPECT_NEAR(a.condivisi.velocita, 36.0f, 1e-4);
+        EXPECT_EQ((*c)[2].t, 5u);
+        EXPECT_EQ((*c)[2].p[0], 4000);
+    }
+}
+
 namespace {
 
 // One axle passing every plate: weight `peso` from row 10 to 200, and a brake bump on the
@@ -206,16 +228,24 @@ TEST(AnalisiAutocarro, LightVehiclesAreSeenFromAHundredNewton)
     EXPECT_EQ((*R)[1].FRENOSX, 0);
 }
 
-TEST(AnalisiAutocarro, AnAxleCountOutsideOneToTenIsRefusedUntouched)
+// Above ten axles nothing is touched; with none, the entries are cleared and no axle is
+// analysed, so an earlier run's forces do not stay as this run's.
+TEST(AnalisiAutocarro, AnAxleCountOutsideOneToTenAnalysesNothing)
 {
     auto m = camion(40000, 1000, 800);
     auto R = std::make_unique<TRISULTATIASSETOTALE>();
-    for (int e = 1; e <= 10; ++e)
+    for (int e = 1; e <= 10; ++e) {
         (*R)[e].FRENOSX = 4242;
+        (*R)[e].EFFSX = 42;
+    }
     const TRISULTATIASSETOTALE prima = *R;
     EXPECT_FALSE(ElaborazioneCurvaAutocarro(*m, false, *R, 0, 12));
-    EXPECT_FALSE(ElaborazioneCurvaAutocarro(*m, false, *R, 0, 0));
     EXPECT_TRUE(*R == prima);
+    EXPECT_FALSE(ElaborazioneCurvaAutocarro(*m, false, *R, 0, 0));
+    for (int e = 1; e <= 10; ++e) {
+        EXPECT_EQ((*R)[e].FRENOSX, 0) << e;
+        EXPECT_EQ((*R)[e].EFFSX, 42) << e;   // not a field the analysis clears
+    }
 }
 
 // ---- the plate library's wrappers ----

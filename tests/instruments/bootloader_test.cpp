@@ -93,12 +93,14 @@ TEST(BootCodec, Pacchetti)
               testutil::hex("01 3A 03 00 00 23 01 9E FF 17"));
     EXPECT_EQ(bootcodec::testoStato(8), "CYRET_ERR_CHECKSUM : The checksum does not match the expected value");
 
-    // Eight chunks; the remainder travels in the last.
+    // Eight chunks of round(length / 8) bytes (halves to even); the rest travels in the
+    // last, and a chunk past the row's end is empty.
     const struct {
         int len;
         int parte;
         int lunghezza;
-    } casi[] = {{288, 0, 36}, {288, 7, 36}, {300, 6, 37}, {300, 7, 41}, {5, 0, 0}, {5, 7, 5}};
+    } casi[] = {{288, 0, 36}, {288, 7, 36}, {300, 6, 38}, {300, 7, 34}, {101, 0, 13}, {101, 7, 10},
+                {100, 0, 12}, {100, 7, 16}, {5, 0, 1}, {5, 5, 0}, {5, 7, 0}};
     for (const auto& c : casi)
         EXPECT_EQ(bootcodec::parte(datiRiga(1, c.len), c.parte).size(), c.lunghezza) << c.len << "/" << c.parte;
     QByteArray unito;
@@ -271,7 +273,9 @@ TEST_F(Boot, GuastiRecuperati)
         EXPECT_EQ(d.count(0x35), c.sincronizzazioni) << c.caso;
         EXPECT_TRUE(vista.testi.contains(QString::fromLatin1(c.testo))) << c.caso;
     }
-    EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOM.log").contains("RISPOSTA: ERRORE CHECKSUM CKS CALCOLATO:["));
+    // The log names the low checksum bytes, computed and received.
+    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(cartella + "/BOOTCOM.log"))
+                    .contains(QRegularExpression("RISPOSTA: ERRORE CHECKSUM CKS CALCOLATO:\\[(\\d{1,3})\\] - CKS RICEVUTO \\[(\\d{1,3})\\]\r?\n")));
 }
 
 TEST_F(Boot, SeiTentativiFallitiChiudonoLAggiornamento)
@@ -284,7 +288,8 @@ TEST_F(Boot, SeiTentativiFallitiChiudonoLAggiornamento)
     EXPECT_EQ(dev.count(0x39), 6);
     EXPECT_EQ(dev.count(0x3B), 1);
     EXPECT_TRUE(dev.flash().isEmpty());
-    EXPECT_TRUE(testutil::readFile(cartella + "/BOOTCOM.log").contains("CYRET_ERR_ROW : The flash row is not valid"));
+    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(cartella + "/BOOTCOM.log"))
+                    .contains(QRegularExpression("; CYRET_ERR_ROW : The flash row is not valid\r?\n")));
 }
 
 TEST_F(Boot, ImmaginiCattiveNonToccanoLaScheda)
@@ -345,6 +350,12 @@ TEST_F(Boot, SpazioDalleRigheStimate)
         EXPECT_TRUE(vista.testi.contains(QStringLiteral("Numero di righe: %1").arg(c.righe)));
         EXPECT_EQ(vista.testi.contains("Spazio non sufficiente"), !c.programmata);
         EXPECT_EQ(dev.flash().size(), c.programmata ? c.righe : 0);
+        if (!c.programmata) {
+            // Refused on the space alone: the port is closed, the board stays in its bootloader.
+            EXPECT_EQ(dev.count(0x3B), 0);
+            EXPECT_TRUE(dev.inBootloader());
+            EXPECT_FALSE(boot.portaSeriale->isOpen());
+        }
         scheda.connettiSeriale();
     }
 }

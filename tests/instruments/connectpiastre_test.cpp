@@ -7,6 +7,8 @@
 #include "platform/serialport.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTime>
 
 using benchsim::GuastoPiastra;
 using Tipo = GuastoPiastra::Tipo;
@@ -181,6 +183,32 @@ TEST_F(PlateClock, StableWeightsAfterTheBrakingEndTheRunAndEmptyPlatesCountAsSta
     EXPECT_EQ(c->LETTUREPROVA, 21);
 }
 
+// The stability samples begin once TEMPOSTABILITA ms have passed since the start, counted
+// after the cycle's pause: with a pause of 200 ms and 300 ms the braking ends in cycle 2
+// (row time about 200 ms, 400 ms after the pause), so cycle 2 is already the first sample.
+// The trace names the plates 1 to 4.
+TEST_F(PlateClock, StabilitySamplesStartAfterTheCyclePauseAndTheTraceNamesPlatesOneToFour)
+{
+    c->FLAGLOG = true;
+    c->LETTURAASSE = {1, 2, 3, 4};
+    c->MAXLETTURE = 1500;
+    c->TRIGGERFRENO = 10;
+    c->stabilita = true;
+    c->DEVSTANDARD = 5;
+    c->TEMPOSTABILITA = 300;
+    c->dt = 200;
+    boards.setValues(1, 1000, 500);
+    boards.setValues(4, 800, 0);
+    clk.schedule(clk.nowMs() + 100, [this] { boards.setValues(1, 1000, 0); });
+    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+    EXPECT_EQ(c->LETTUREPROVA, 21);
+    const QString traccia = log("error.log");
+    for (const char* riga : {"Vuvived1 - Valore1: 1000", "Vuvived4 - Valore20: 800", "MEDIA1: 1000", "MEDIA4: 800",
+                             "DSR3: 0", "K:4"})
+        EXPECT_TRUE(traccia.contains(QLatin1String(riga))) << riga;
+    EXPECT_FALSE(traccia.contains(QLatin1String("Vuvived0 - "))) << traccia.right(1500).toStdString();
+}
+
 TEST_F(PlateClock, MaxReadingsAboveTheTableAreClamped)
 {
     c->LETTURAASSE = {1};
@@ -335,6 +363,20 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     EXPECT_EQ(r.DissAntPicco, 0);
     EXPECT_GT(r.pesodin[0], 4000);
     EXPECT_EQ(c->vuvived.risultatiAnalisiFrenata.forzaFreno[0], r.ForzaMax[0]);
+    // Without FLAGLOG the start and the cut of each wheel are still traced; the list of
+    // the results is not.
+    ASSERT_FALSE(c->FLAGLOG);
+    const QString dati = log("datifrenata.log");
+    for (const char* riga : {"RILEVATO pesi > 200: ", "0: Inizio Taglio: ", "3: Inizio Analisi ", "Peso Dinamico Minimo: 1 - "})
+        EXPECT_TRUE(dati.contains(QLatin1String(riga))) << riga;
+    EXPECT_TRUE(log("error.log").contains("RILEVATO SALITA VUVIVED 2 TEMPO: "));
+    EXPECT_FALSE(log("error.log").contains("Funzione RilevaPiccoFrenata"));
+    c->FLAGLOG = true;
+    c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
+    for (const char* riga : {"///////////////////////Funzione RilevaPiccoFrenata//////////////////////",
+                             "PESODIN 3        :", "DissDinPos       :", "TEMPO 0          :"})
+        EXPECT_TRUE(log("error.log").contains(QLatin1String(riga))) << riga;
+    EXPECT_TRUE(log("error.log").contains(QString::fromUtf8("Velocit\u00e0 Piastre rilevata:")));
 }
 
 TEST_F(PlateClock, AParkingRunIsRecordedUntilTheBrakedWheelsRelease)
@@ -369,6 +411,7 @@ TEST_F(PlateClock, AParkingRunIsRecordedUntilTheBrakedWheelsRelease)
 
 TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)
 {
+    c->FLAGLOG = true;
     c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
     c->LETTURAASSE = {1};
     c->MAXLETTURE = 3;
@@ -378,6 +421,12 @@ TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)
     ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
     EXPECT_EQ(c->tempo2 - c->tempo1, 300);
     EXPECT_NEAR(c->velocitaIngresso, 25.2, 1e-4);
+    // The trace gives both moments as times of day.
+    const QRegularExpression riga(QStringLiteral(
+        "tempo1: (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) - tempo2: (\\d\\d:\\d\\d:\\d\\d\\.\\d{3}) \\(\\*\\) diff1: 300 \\(\\*\\) diff2: -300"));
+    const auto m = riga.match(log("error.log"));
+    ASSERT_TRUE(m.hasMatch()) << log("error.log").toStdString();
+    EXPECT_EQ(QTime::fromString(m.captured(1), "hh:mm:ss.zzz").msecsTo(QTime::fromString(m.captured(2), "hh:mm:ss.zzz")), 300);
 }
 
 TEST_F(PlateClock, EntrySpeedOfEqualTimesIsMinusOne)
