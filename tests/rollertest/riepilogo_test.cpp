@@ -133,7 +133,7 @@ TEST(RiepilogoFinale, TruckTotalsAndLinePressures)
         Dati d;
         VEICOLO& v = d.programma.VEICOLOINESAME;
         v.CATEGORIA = "AUTOCARRO";
-        v.FRENOSTAZ = "2";
+        v.FRENOSTAZ = "1";
         v.FRENOSOCCORSO = "NESSUNO";
         v.IMPIANTOFRENOSERVIZIO = "ARIA";
         d.programma.FLAG_FORZE_ESTRAPOLATE = true;
@@ -146,7 +146,7 @@ TEST(RiepilogoFinale, TruckTotalsAndLinePressures)
         ASSERT_EQ(r.righe.size(), 2u);
         EXPECT_EQ(r.righe[0].press.testo, c.attese[0]);
         EXPECT_EQ(r.righe[0].ped.testo, "-");
-        // Without parking steps the second axle is step 2; with them, step 3.
+        // The first axle's parking step lies before the second axle's only when it was tested.
         EXPECT_EQ(r.righe[1].passo, c.stazionamento ? 3 : 2);
         EXPECT_EQ(r.righe[1].press.testo, c.attese[1]);
         EXPECT_EQ(r.massaTotaleN.testo, "1400");
