@@ -10,7 +10,11 @@ using namespace formatireferto;
 
 namespace {
 const QString kPF = "ProvaFreni";
-const QString kStaz = "STAZIONAMENTO";   // compared untranslated, whatever the operator's language
+// The secondary-brake layout is stored untranslated, so it is compared untranslated. Mends a
+// fault: compared with its translation, a parking brake that is also the secondary brake was
+// not recognised in any language but Italian, and the file judged its imbalance against the
+// parking threshold instead of the secondary one.
+const QString kStaz = "STAZIONAMENTO";
 const QString kNonPresente = "NON PRESENTE";
 }
 

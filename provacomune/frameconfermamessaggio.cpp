@@ -88,6 +88,9 @@ int TFRAMECONFERMAMESSAGGIO::ShowMessageConferma(bool&, const QString& MSG1, con
         return RISPCONFERMA != 0 || QCoreApplication::closingDown() || (interrotto && interrotto());
     };
     // Idle between events: each wait ends on the answer, a stop or a long pause, whichever first.
+    // The wait also ends, answering 0 (no answer), when the program closes or the test stops.
+    // Mends a fault: waiting only for an answer, a question left open by Esc or by closing the
+    // program kept its loop running with nobody left to answer it.
     while (!fine())
         platform::clock().wait(60000, fine);
     return RISPCONFERMA;

@@ -330,7 +330,8 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
         riga.rrSX = cellaRR(rs.FORZAPARASSITAPERCSX);
         riga.rrDX = cellaRR(rs.FORZAPARASSITAPERCDX);
         if (estrapolate) {
-            riga.press.testo = QString::number(std::nearbyint(rs.PRESSIONEMASSIMA), 'f', 0);
+            // "#0": the whole kPa with halves away from zero, as every formatted value.
+            riga.press.testo = n(std::llround(rs.PRESSIONEMASSIMA));
             riga.ped.testo = QStringLiteral("-");
         } else {
             riga.press.testo = QStringLiteral("-");
@@ -354,6 +355,10 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
         }
         ++s;
     }
+    // The totals are filled whatever step the walk stopped at. Mends a fault: filled only
+    // once the walk reached step len(FRENOSTAZ) + NUMASSI, a truck whose parking brake was
+    // not tested (no parking steps) never got there, and its summary showed no mass and no
+    // efficiency while still judging them.
     r.massaTotaleN.testo = n(totale / 10);
     r.massaTotaleKg.testo = n(std::llround(double(totale) / 9.81));
 

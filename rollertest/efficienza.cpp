@@ -201,8 +201,9 @@ void CALCOLO_PEDOMETRO(TRISULTATIASSETOTALE& R, int TOTPROVEDAFARE, const TPROGR
             r.PED2 = std::min(r.PED2, T);
             continue;
         }
-        // Lever and pedal: the lever brakes the first axle, the pedal every other one (a
-        // parking step in between does not lend its threshold to the next axle).
+        // Lever and pedal: the lever brakes the first axle, the pedal every other one. Mends
+        // a fault: keeping the previous step's threshold from step 3 on, an axle that
+        // followed a parking step was limited to the parking threshold.
         if (comando == QLatin1String("PEDALE"))
             T = pr.SOGLIAFORZAPEDALE;
         else if (comando == QLatin1String("LEVA1_PEDALE1"))

@@ -1047,7 +1047,10 @@ int TFORMPROVARULLIBASE::consenso_proseguire(const QString& msg1, const QString&
 {
     PANELMESSAGGICONFERMA->show();
     PANELMESSAGGICONFERMA->raise();
-    // Only one confirmation at a time: a second one asks nothing and answers 0.
+    // Only one confirmation at a time: a second one asks nothing and answers 0, and leaves
+    // the panel and the open frame to the call that shows them. Mends a fault: hiding the
+    // panel and freeing the frame on the way out, the second call freed the frame the first
+    // one was still waiting in.
     int risposta = 0;
     TFRAMECONFERMAMESSAGGIO* mio = nullptr;
     if (!frameConferma) {

@@ -381,6 +381,9 @@ void TPROVARULLIBASE::salva_log_frenata(const QStringList& righe)
     QByteArray testo;
     for (const QString& r : righe)
         testo += (ora + r + QStringLiteral("\r\n")).toLatin1();
+    // A log that cannot be opened or written is reported in the error log and the run goes
+    // on. Mends a fault: the error raised to the caller ended the braking phase that wrote
+    // the trace, in the middle of a test whose measurements were sound.
     if (!f.open(QIODevice::Append) || f.write(testo) != testo.size())
         tracciaSempre(QStringLiteral("Scrittura letturafrenata.log non riuscita: ") + f.errorString());
 }

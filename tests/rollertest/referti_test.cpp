@@ -226,6 +226,42 @@ TEST_F(Referti, OutcomesComeFromTheNumbers)
     EXPECT_EQ(valore(pfr, "DettagliFreniAsse_2", "EsitoDissimmetria%Dinamica"), "R");
 }
 
+// A parking brake that is also the secondary brake is judged on the rollers against the
+// secondary threshold of the limits table; the head section's parking threshold is reloaded
+// from that table. The layout text is the stored one, whatever the operator's language.
+TEST_F(Referti, ParkingAsSecondaryBrakeTakesTheSecondaryThresholds)
+{
+    struct Caso {
+        const char* soccorso;
+        const char* sogliaTesta, *esitoStaz, *frenoSoccorsoStaz, *sogliaDissSoccorso;
+        int sogliaDopo;
+    };
+    // Program thresholds 25 (parking) and 30 (secondary); limits table 28 and 8; the
+    // parking step's imbalance is 10.
+    const Caso casi[] = {
+        {"STAZIONAMENTO", "28", "I", "S", "30", 8},
+        {"SERVIZIO", "25", "R", "N", "", 28},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.soccorso);
+        Prova p;
+        p.programma->VEICOLOINESAME.FRENOSOCCORSO = c.soccorso;
+        p.programma->SOGLIADISSFRENOSTAZ = 25;
+        p.dati.LIMITI_SOGLIADISSFRENOSTAZ = 28;
+        p.dati.LIMITI_SOGLIADISSSOCCORSO = 8;
+        auto s = p.scrittore();
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200(dir));
+        const QString pfr = dir + "/REFERTO.PFR";
+        EXPECT_EQ(valore(pfr, "ProvaFreni", "Soglia%DissFrenoStaz"), c.sogliaTesta);
+        EXPECT_EQ(valore(pfr, "ProvaFreni", "Soglia%DissSoccorso"), c.sogliaDissSoccorso);
+        EXPECT_EQ(valore(pfr, "DettagliFrenoStazionamentoAsse_2", "Dissimmetria%Dinamica"), "10");
+        EXPECT_EQ(valore(pfr, "DettagliFrenoStazionamentoAsse_2", "EsitoDissimmetria%Dinamica"), c.esitoStaz);
+        EXPECT_EQ(valore(pfr, "DettagliFrenoStazionamentoAsse_2", "FrenoSoccorso"), c.frenoSoccorsoStaz);
+        // The last parking section's threshold stays for the next writing.
+        EXPECT_EQ(p.programma->SOGLIADISSFRENOSTAZ, c.sogliaDopo);
+    }
+}
+
 TEST_F(Referti, MotorcycleUsesTheLoadedWheel)
 {
     VEICOLO& v = prova.programma->VEICOLOINESAME;

@@ -113,3 +113,47 @@ TEST(RiepilogoFinale, TruckRowsAndParkingAxles)
     EXPECT_EQ(r.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
     EXPECT_FALSE(r.EFFTOTALESOCCORSOAUTOCARRO.visibile);
 }
+
+TEST(RiepilogoFinale, TruckTotalsAndLinePressures)
+{
+    struct Caso {
+        const char* nome;
+        bool stazionamento;
+        double pressioni[2];
+        const char* attese[2];
+    };
+    // The line pressure shows whole kPa, halves away from zero; the totals are there
+    // whether or not the parking brake was tested.
+    const Caso casi[] = {
+        {"parking tested", true, {650.5, 651.5}, {"651", "652"}},
+        {"parking not tested", false, {700.49, 2.5}, {"700", "3"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Dati d;
+        VEICOLO& v = d.programma.VEICOLOINESAME;
+        v.CATEGORIA = "AUTOCARRO";
+        v.FRENOSTAZ = "1";
+        v.FRENOSOCCORSO = "NESSUNO";
+        v.IMPIANTOFRENOSERVIZIO = "ARIA";
+        d.programma.FLAG_FORZE_ESTRAPOLATE = true;
+        d.programma.STAZIONAMENTO = c.stazionamento;
+        d.programma.EFFTOTSERVIZIO = 47;
+        d.programma.EFFTOTSERVIZIOESTRAPOLATE = 52;
+        (*d.R)[1].PRESSIONEMASSIMA = c.pressioni[0];
+        (*d.R)[c.stazionamento ? 3 : 2].PRESSIONEMASSIMA = c.pressioni[1];
+        const TRIEPILOGOFINALE r = riepilogoFinaleAutocarro(*d.R, d.programma);
+        ASSERT_EQ(r.righe.size(), 2u);
+        EXPECT_EQ(r.righe[0].press.testo, c.attese[0]);
+        EXPECT_EQ(r.righe[0].ped.testo, "-");
+        // The first axle's parking step lies before the second axle's only when it was tested.
+        EXPECT_EQ(r.righe[1].passo, c.stazionamento ? 3 : 2);
+        EXPECT_EQ(r.righe[1].press.testo, c.attese[1]);
+        EXPECT_EQ(r.massaTotaleN.testo, "1400");
+        EXPECT_EQ(r.EFFTOTALESERVIZIOAUTOCARRO.testo, "47");
+        EXPECT_EQ(r.EFFTOTALESERVIZIOAUTOCARRO.giudizio, TGIUDIZIO::NonSuperato);
+        EXPECT_TRUE(r.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
+        EXPECT_EQ(r.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "52");
+        EXPECT_EQ(r.EFFTOTALESTAZAUTOCARRO.visibile, c.stazionamento);
+    }
+}
