@@ -192,7 +192,10 @@ bool TCONSEGNA::scritto(bool salvato, const QString& messaggio) const
 
 bool TCONSEGNA::firmaECopia(const QString& referto, const QString& uscita, const QString& nome) const
 {
-    // Every reason a file is not delivered is shown; the files stay for the next attempt.
+    // Every reason a file is not delivered is shown, a missing output folder and a failed
+    // signature included; the files stay for the next attempt. Mends a failure passed as
+    // success: skipped in silence, a delivery that never reached the network's folder let
+    // the operator close the test believing the file delivered.
     QString motivo;
     if (uscita.isEmpty() || !QDir(uscita).exists())
         motivo = "Cartella di uscita non trovata: " + uscita;
@@ -230,7 +233,9 @@ bool TCONSEGNA::consegnaFirmata()
     if (!firmaECopia(referto, uscita, nome))
         return false;
     // This delivery's copy is in place: the booking (a free test has none) is consumed and
-    // the work copy goes.
+    // the work copy goes. Mends lost data: judged by a delivered file being in the output
+    // folder, a copy left there by an earlier F2 or F4 would consume the booking and delete
+    // the work file after this delivery failed.
     if (imp.MODALITAMCTC.toUpper() == "DIR" && !libera)
         cancella(platform::findFileNoCase(ingresso, programma.PROTOCOLLO + ".AC2"));
     cancella(referto);
@@ -255,6 +260,8 @@ void TCONSEGNA::archivia()
             return;
         const QString t = v.TARGA.toUpper();
         const QString nome = t == "EST" || t == "ESTERA" || t == "ESTERO" ? v.TELAIO : v.TARGA;
+        // The vehicle file in either form (<N>.ACC, or the entry form's <N>.AC2): the
+        // archive browser lists both, and the archive keeps the vehicle in every protocol.
         archiviaVeicolo(nome, kNonArchiviatoPfr);
         const struct {
             const char* file;
@@ -287,6 +294,8 @@ void TCONSEGNA::archivia()
         aggiornaCopiaVeicolo();
         referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
     }
+    // The vehicle file in whichever form the work folder holds it (<TARGA>.AC2 of the entry
+    // form, or an acceptance copy <TARGA>.ACC): the archive browser lists both.
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloInArchiviazione());
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
@@ -336,6 +345,8 @@ void TCONSEGNA::fileFacoltativo()
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
     const QString referto = lavoro("REFERTO.PFR");
+    // The work file goes only once delivered. Mends lost data: deleted after a refused
+    // signature or a failed copy, the only file of the test was gone with the form.
     if (esiste(referto) && firmaECopia(referto, programma.MCTC_DIR_OUT_PFR, programma.PROTOCOLLO))
         cancella(referto);
 }
@@ -345,10 +356,11 @@ void TCONSEGNA::protocollo100()
     const VEICOLO& v = programma.VEICOLOINESAME;
     if (!nomiValidi(true))
         return;
-    ScriviLog(programma.EXE_DIR, "error.log", "Prova Terminata: creazione file PFR-PES");
     if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
         || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
         return;
+    // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
+    // test failed.
     if (archivioCreatoInUscita())
         QDir().mkpath(cartellaArchivio());
     // The archive of a protocol-100 test holds its vehicle file (the entry form's copy,
@@ -418,8 +430,13 @@ void TCONSEGNA::protocollo200()
         || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200(w), kNonSalvatoDer)))
         return;
     Attendi(500);
+    // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
+    // test failed.
     if (archivioCreatoInUscita())
         QDir().mkpath(cartellaArchivio());
+    // The vehicle file is archived in whichever form the work folder holds it (the entry
+    // form keeps <TARGA>.AC2, an acceptance copy may be <TARGA>.ACC): the archive browser
+    // lists both, and a test is never archived without its vehicle.
     archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloArchiviatoInUscita(200));
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))

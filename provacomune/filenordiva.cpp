@@ -45,8 +45,13 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA(const QString& DIR)
     const TPROGRAMMA& p = programma;
     TMISURENORDIVA m;
     const int r = slotServizio(2);
-    // The parking test of axle 1, else of axle 2; without one the parking values are 0.
-    const int ps = slotStazionamento(1) ? slotStazionamento(1) : slotStazionamento(2);
+    // The parking test of the first axle that has one (axle 1: slot 2, axle 2: slot 3);
+    // without one the parking values are 0. Mends a wrong result: read as slot 3 whatever
+    // the plan, a car tested for parking on its third axle only reported that axle's
+    // service forces as its parking forces.
+    int ps = 0;
+    for (int a = 1; a <= v.NUMASSI && ps == 0; ++a)
+        ps = slotStazionamento(a);
     const TRISULTATIASSE& s1 = slot(1);
     const TRISULTATIASSE& sr = slot(r);
     const TRISULTATIASSE& sp = slot(ps);

@@ -46,6 +46,8 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PES(const QString& DIR)
         if (moto())
             w(s, "PesoDinamicoAsse", n(r.PESODINSX + r.PESODINDX));
     }
+    // The vehicle's static weight over the axles' service steps, as the axle sections: by
+    // slot n it would count a parking step's weights in place of the next axle's.
     w(pv, "PesoStatico", n(pesoStatico()));
     return salva(ini, DIR + "/REFERTO.PES");
 }

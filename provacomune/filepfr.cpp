@@ -175,17 +175,26 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
         w(kPF, "SogliaForzaLevaServizio", n(p.SOGLIAFORZALEVA));
     w(kPF, "SogliaForzaStaz", n(p.SOGLIAFORZASTAZ));
     w(kPF, "EffFrenoServizio", n(p.EFFTOTSERVIZIO));
-    // Verdicts from the numbers; with extrapolated forces a truck must pass both ways.
+    // Verdicts from the numbers against the thresholds the summary judges by; with
+    // extrapolated forces a truck must pass both ways. Mends a wrong result: taken as the
+    // first letter of the summary's verdict as shown, the letter followed the operator's
+    // language: a translated "Regolare" / "Irregolare" gives letters other than R and I.
     const bool estrapolate = estrapolateNelGiudizio100();
     w(kPF, "EsitoEffFrenoServizio",
       esito(p.EFFTOTSERVIZIO >= p.SOGLIAEFFSERVIZIO && (!estrapolate || p.EFFTOTSERVIZIOESTRAPOLATE >= p.SOGLIAEFFSERVIZIO)));
     if (carro || !moto()) {
+        // The secondary brake's total as the summary keeps it (the efficiency, one decimal),
+        // and nothing for a vehicle without one: its verdict would judge a brake that is not
+        // there.
         w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
         w(kPF, "EsitoEffFrenoSoccorso",
           secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO
                                        && (!estrapolate || p.EFFTOTSOCCORSOESTRAPOLATE >= p.SOGLIAEFFSOCCORSO))
                                : QString());
     }
+    // A parking brake not tested has no efficiency and no verdict, a truck's neither. Mends
+    // a wrong result: judged from an efficiency never measured (0), a truck's untested
+    // parking brake and combination were reported as failed ("I").
     w(kPF, "EffFrenoStazionamento", p.STAZIONAMENTO ? n(p.EFFTOTSTAZIONAMENTO) : QString());
     w(kPF, "EsitoEffFrenoStazionamento", p.STAZIONAMENTO ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
     if (carro || !moto()) {

@@ -36,6 +36,18 @@ int div0(qint64 a, qint64 b)
     return b == 0 ? 0 : static_cast<int>(a / b);
 }
 
+// A number as the pattern "###.0" writes it: one decimal, rounded half away from zero, and
+// no integer digit when the integer part is 0 (0.3 gives ".3", -0.3 gives "-.3").
+QString unDecimaleSenzaZero(double v)
+{
+    const qint64 decimi = static_cast<qint64>(std::round(v * 10.0));
+    const qint64 a = decimi < 0 ? -decimi : decimi;
+    QString testo = decimi < 0 ? QStringLiteral("-") : QString();
+    if (a / 10 != 0)
+        testo += QString::number(a / 10);
+    return testo + QLatin1Char('.') + QString::number(a % 10);
+}
+
 } // namespace
 
 TGrafico::TGrafico(QWidget* parent)
@@ -429,9 +441,11 @@ void TGrafico::mouseMoveEvent(QMouseEvent* event)
                 continue;
             const int X0 = m_origine;
             const int Y0 = height() - m_origine;
+            // The scales as the painting takes them (0 drawn as 1): read with a scale of 0,
+            // every point under the pointer would show the same value and time.
             const qint64 valore = qint64(Y0 - pos.y()) * std::max(m_divisione, 1) + Offset;
             const double ms = (double(pos.x() - X0) * 10 * std::max(m_tempo, 1) + double(m_inizio) * 10) / 1000;
-            m_lettura = c.Testo + " N: " + QString::number(valore) + " ms:" + QString::number(ms, 'f', 1);
+            m_lettura = c.Testo + " N: " + QString::number(valore) + " ms:" + unDecimaleSenzaZero(ms);
             const int larghezza = fontMetrics().horizontalAdvance(m_lettura) + 10;
             m_riquadro = QRect(pos.x(), pos.y() - 30, larghezza, 20);
             break;

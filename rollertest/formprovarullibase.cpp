@@ -411,6 +411,16 @@ void TFORMPROVARULLIBASE::eseguiDiNuovo(const std::function<void()>& corsa)
     eseguiProva(corsa);
 }
 
+void TFORMPROVARULLIBASE::abilitaTastoStampa(bool abilitato)
+{
+    if (!abilitato) {
+        m_stampaAbilitata = PULSANTE[2]->isEnabled();
+        PULSANTE[2]->setEnabled(false);
+    } else {
+        PULSANTE[2]->setEnabled(m_stampaAbilitata);
+    }
+}
+
 bool TFORMPROVARULLIBASE::immagineTargaVisibile() const
 {
     return !PANELIMMAGINETARGA->isHidden();

@@ -116,6 +116,7 @@ public:
     void mostraFotoTarga(const QString& inserita, const QString& riconosciuta, const QColor& fondo, const QColor& testo,
                          const QByteArray& foto) override;
     void nascondiTitolo() override;
+    void abilitaTastoStampa(bool abilitato) override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
     bool riepilogoSosDerVisibile() const override;
     void nascondiRiepilogoSosDer() override;
@@ -301,6 +302,7 @@ private:
     bool m_mostrata = false;
     bool m_inCorso = false;
     bool m_chiusuraRichiesta = false;
+    bool m_stampaAbilitata = true;   // the print key as it was before a report
     int m_corse = 0;
     int m_opacitaQuadrante = 255;
     const QKeyEvent* m_ultimoTasto = nullptr;

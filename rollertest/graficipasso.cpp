@@ -241,6 +241,9 @@ void TCREAGRAFICO::CREA_GRAFICO(TCURVEGRAFICO& grafico, int tipoGrafico, int nas
     QStringList righe;
     logIniziale(righe);
 
+    // Titles and legends go on the chart being drawn. Mends a wrong chart: set on the step
+    // charts whatever chart was drawn, a final chart kept its design texts while a step
+    // chart it does not show was retitled.
     switch (tipoGrafico) {
     case 1:
         if (VEICOLO4WD)

@@ -10,6 +10,19 @@ namespace {
 const std::array<QString, 4> kTastiRiepilogo{QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - ARCHIVIA"),
                                              QStringLiteral("F3 - STAMPA"), QStringLiteral("F4 - USCITA")};
 
+// The print key is off while a report is made and comes back whatever happens, so F3
+// cannot start a second report over the one under way.
+class TREFERTOINCORSO {
+public:
+    explicit TREFERTOINCORSO(IVISTATASTI& v) : vista(v) { vista.abilitaTastoStampa(false); }
+    ~TREFERTOINCORSO() { vista.abilitaTastoStampa(true); }
+    TREFERTOINCORSO(const TREFERTOINCORSO&) = delete;
+    TREFERTOINCORSO& operator=(const TREFERTOINCORSO&) = delete;
+
+private:
+    IVISTATASTI& vista;
+};
+
 } // namespace
 
 int IPROVATASTI::asseDopoAvanzamento(const TPIANOPROVE& piano, int /*passoFinito*/) const
@@ -97,6 +110,7 @@ void TTASTIFINEPROVA::PULSANTE2Click()
         vista.graficiPasso();
         return;
     }
+    const TREFERTOINCORSO referto(vista);
     consegna.archivia();
 }
 
@@ -173,6 +187,7 @@ void TTASTIFINEPROVA::PULSANTE3Click()
     }
     if (s.FLAG_STAMPA && s.PROVATERMINATA && !s.RIEPILOGOGRAFICO) {
         prova.tracciaTasto(QStringLiteral("PROVA TERMINATA: Stampa referto"));
+        const TREFERTOINCORSO referto(vista);
         consegna.stampa();
         return;
     }
@@ -221,7 +236,10 @@ void TTASTIFINEPROVA::PULSANTE4Click()
     if (programma.FLAG_ESPULSORE
         && (v.NRUOTE == 4 || (v.NRUOTE == 3 && piano.PROVATOTINCORSO != v.ASSERUOTASINGOLA)))
         prova.abbassaEspulsore();
-    consegna.fileUscita(provaCompleta());
+    const bool completa = provaCompleta();
+    if (completa && programma.VERSIONE_FIRMWARE == 100)
+        prova.tracciaTasto(QStringLiteral("Prova Terminata: creazione file PFR-PES"));
+    consegna.fileUscita(completa);
     prova.chiudiProva();
 }
 

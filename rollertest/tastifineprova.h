@@ -48,6 +48,8 @@ public:
     virtual bool riepilogoSosDerVisibile() const { return false; }
     virtual void nascondiRiepilogoSosDer() {}
     virtual void nascondiTitolo() {}
+    // The print key (F3's button) off while a report is made; on: back as it was.
+    virtual void abilitaTastoStampa(bool /*abilitato*/) {}
 };
 
 // What the keys need of the running test.

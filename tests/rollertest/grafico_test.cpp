@@ -159,28 +159,37 @@ TEST(Grafico, DragPansAndStopsAtTheStart)
 
 TEST(Grafico, ReadOutOfTheCurveUnderThePointer)
 {
-    auto g = grafico(630, 291);
-    g->Offset = 0;
-    g->setDivisione(1);
-    g->setTempo(100);
-    for (TCANALE& c : g->Canali)
-        c.Visible = false;
-    g->Canali[4].Visible = true;
-    g->Canali[4].Penna = 5;
-    ttabvalori x{};
-    TGrafico::TVALORI t{};
-    for (int i = 0; i <= 5000; ++i) {
-        x[4][i] = 100;
-        t[i] = i;
+    // The time is written "###.0": below one unit without its integer 0.
+    struct Caso {
+        int tempo, x;
+        const char* lettura;
+    };
+    const Caso casi[] = {{100, 130, "Freno Ant Sx: N: 100 ms:100.0"}, {1, 60, "Freno Ant Sx: N: 100 ms:.3"}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.tempo);
+        auto g = grafico(630, 291);
+        g->Offset = 0;
+        g->setDivisione(1);
+        g->setTempo(c.tempo);
+        for (TCANALE& canale : g->Canali)
+            canale.Visible = false;
+        g->Canali[4].Visible = true;
+        g->Canali[4].Penna = 5;
+        auto x = std::make_unique<ttabvalori>();
+        TGrafico::TVALORI t{};
+        for (int i = 0; i <= 5000; ++i) {
+            (*x)[4][i] = 100;
+            t[i] = i;
+        }
+        g->setValoriXOrig(*x);
+        g->setValoriYOrig(t);
+        g->show();
+        g->repaint();
+        QTest::mouseMove(g.get(), QPoint(c.x, 291 - 30 - 100));
+        EXPECT_EQ(g->lettura(), c.lettura);
+        QTest::mouseMove(g.get(), QPoint(c.x, 20));
+        EXPECT_EQ(g->lettura(), "");
     }
-    g->setValoriXOrig(x);
-    g->setValoriYOrig(t);
-    g->show();
-    g->repaint();
-    QTest::mouseMove(g.get(), QPoint(130, 291 - 30 - 100));
-    EXPECT_EQ(g->lettura(), "Freno Ant Sx: N: 100 ms:100.0");
-    QTest::mouseMove(g.get(), QPoint(130, 20));
-    EXPECT_EQ(g->lettura(), "");
 }
 
 TEST(NumDisplay, StatesColourTheValue)

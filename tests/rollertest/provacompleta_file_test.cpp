@@ -208,6 +208,26 @@ TEST_F(ProvaCompletaFile, SaveKeyInProtocol100ArchivesTheBrakeAndWeighingFiles)
     EXPECT_TRUE(QFile::exists(prenotazione));
 }
 
+// F4 on a finished test in protocol 100 traces the making of its files once, into
+// error.log, and only while debugging (the parameter).
+class TracciaFile100 : public ProvaCompletaFile, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(TracciaFile100, ExitInProtocol100TracesTheFilesOnlyWhileDebugging)
+{
+    const bool debug = GetParam();
+    programma.VERSIONE_FIRMWARE = 100;
+    provaAuto();
+    QFile::remove(cartella + "/error.log");
+    programma.FLAGDEBUG = debug;
+    operatore.premi(4);
+    EXPECT_EQ(operatore.chiusure, 1);
+    EXPECT_TRUE(QFile::exists(uscita + "/PR000123.PFR"));
+    const QString log = QString::fromLatin1(testutil::readFile(cartella + "/error.log"));
+    EXPECT_EQ(log.count("Prova Terminata: creazione file PFR-PES"), debug ? 1 : 0) << log.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(ProvaCompletaFile, TracciaFile100, ::testing::Bool());
+
 TEST_F(ProvaCompletaFile, RefusedNamesAndAFailedSignatureDeliverNothing)
 {
     provaAuto();
@@ -280,6 +300,44 @@ TEST_F(FormFineProva, F4ReturnsFromThePanelsOverTheSummaryThenCloses)
     QCoreApplication::processEvents();
     EXPECT_EQ(form.result(), QDialog::Rejected);
     EXPECT_FALSE(QFile::exists(cartella + "/REFERTO.PFR"));
+}
+
+// While a report is made (F3's print, F2's PDF) the form's print key is off; afterwards it
+// is as it was.
+TEST_F(FormFineProva, ThePrintKeyIsOffWhileAReportIsMade)
+{
+    struct Referto : referti::RefertoFinto {
+        QPushButton* f3 = nullptr;
+        QList<bool> abilitato;
+        bool stampa(const TPROVAREFERTO& prova) override
+        {
+            abilitato << f3->isEnabled();
+            return RefertoFinto::stampa(prova);
+        }
+        bool esportaPdf(const TPROVAREFERTO& prova, const QString& pdf) override
+        {
+            abilitato << f3->isEnabled();
+            return RefertoFinto::esportaPdf(prova, pdf);
+        }
+    } referto;
+    platform::DialogScript dialoghi;
+    servizi.REFERTO = &referto;
+    programma.VEICOLOINESAME.TARGA = "AB123CD";
+    programma.PROVAUFFICIALE = true;
+    TFORMPROVARULLIBASE form(programma, servizi);
+    referto.f3 = form.PULSANTE[2];
+    TPROVARULLIBASE& p = form.prova();
+    p.PROVATERMINATA = true;
+    p.Flag_PartenzaMotori = true;
+    p.FLAG_STAMPA = true;
+    p.VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
+    ASSERT_TRUE(form.PULSANTE[2]->isEnabled());
+    p.BTNPULSANT3Execute();
+    EXPECT_EQ(referto.stampe, 1);
+    p.PULSANTE2Click();
+    EXPECT_EQ(referto.pdfs.size(), 1);
+    EXPECT_EQ(referto.abilitato, (QList<bool>{false, false}));
+    EXPECT_TRUE(form.PULSANTE[2]->isEnabled());
 }
 
 // The photo button of the final summary, on the form of each edition: shown when the webcam

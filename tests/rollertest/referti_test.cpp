@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <functional>
 
 using referti::Prova;
 
@@ -140,6 +141,95 @@ TEST_F(Referti, ParkingStepsFollowThePlan)
         EXPECT_EQ(valore(pes, "PesoAsse_2", "PesoStaticoSx"), QString::number(r2.PESOSX)) << c.frenostaz;
         const int w = (*prova.risultati)[1].PESOSX + (*prova.risultati)[1].PESODX + r2.PESOSX + r2.PESODX;
         EXPECT_EQ(valore(pes, "PesaVeicolo", "PesoStatico"), QString::number(w)) << c.frenostaz;
+    }
+}
+
+// Layout 100 and the weighing file, read with Python's configparser, on the vehicles that
+// decide their keys: the marker file's empty keys, a motorcycle's single wheel, a truck
+// judged also by its extrapolated efficiency, a truck whose parking brake was not tested.
+TEST_F(Referti, Layout100AndWeighingFileByVehicle)
+{
+    ASSERT_TRUE(testutil::haveProgram("python3"));
+    const QStringList marcatore = {"ProvaFreni/Soglia%ResistenzaRotolamento=", "ProvaFreni/PressioneRiferimento=",
+                                   "ProvaFreni/EsitoResistenzaRotolamento=", "DettagliFreniAsse_1/ForzaSxEstrapolata=",
+                                   "DettagliFreniAsse_1/P1Linea=", "DettagliFrenoStazionamentoAsse_2/P2Cilindri="};
+    const auto chiavi = [](const QStringList& righe) {
+        QStringList k;
+        for (const QString& r : righe)
+            k << r.section('=', 0, 0);
+        return k;
+    };
+    struct Caso {
+        const char* nome;
+        std::function<void(Prova&)> prepara;
+        QStringList righe;      // "Section/Key=value" lines the files hold
+        QStringList assenti;    // "Section/Key" they do not
+    };
+    const Caso casi[] = {
+        {"a car without the marker file", [](Prova&) {},
+         {"ProvaFreni/EsitoEffFrenoServizio=R", "ProvaFreni/EffFrenoSoccorso=34.3", "ProvaFreni/EsitoEffFrenoSoccorso=R",
+          "ProvaFreni/EffFrenoStazionamento=21", "ProvaFreni/EsitoEffFrenoStazionamento=R",
+          "DettagliFreniAsse_1/ForzaParrSx=0", "DettagliFreniAsse_1/ForzaFrenanteSx=2600",
+          "DettagliFreniAsse_1/SforzoPedale=350", "DettagliFreniAsse_1/FrenoSoccorso=S",
+          "DettagliFrenoStazionamentoAsse_2/SforzoStaz=260", "DettagliFrenoStazionamentoAsse_2/FrenoSoccorso=N",
+          "PesoAsse_2/PesoStaticoAsse=5900", "PesaVeicolo/PesoStatico=14000"},
+         chiavi(marcatore) + QStringList{"PesoAsse_1/PesoDinamicoSx"}},
+        {"a car with the marker file", [](Prova& p) { p.dati.MAREVOLT = true; },
+         marcatore + QStringList{"PesoAsse_1/PesoDinamicoSx=", "PesoAsse_2/PesoDinamicoAsse="},
+         {}},
+        {"a motorcycle on the right rollers",
+         [](Prova& p) {
+             VEICOLO& v = p.programma->VEICOLOINESAME;
+             v.CATEGORIA = "MOTO";
+             v.NRUOTE = 2;
+             v.FRENOSTAZ = "";
+             p.programma->STAZIONAMENTO = false;
+             p.dati.MAREVOLT = true;   // never for a motorcycle
+             TRISULTATIASSE& r1 = (*p.risultati)[1];
+             r1.PESODINSX = 80;
+             r1.PESODINDX = 1500;
+         },
+         {"DettagliFreniAsse_1/ForzaParRuotaSingola=0", "DettagliFreniAsse_1/ForzaFrenanteRuotaSingola=2500",
+          "DettagliFreniAsse_1/Irreg%MaxRuotaSingola=0", "DettagliFreniAsse_1/EsitoDissimetria%Dinamica=R",
+          "PesoAsse_1/PesoDinamicoAsse=1580", "ProvaFreni/SogliaForzaLevaServizio=200"},
+         {"DettagliFreniAsse_1/ForzaFrenanteSx", "DettagliFreniAsse_1/Dissimetria%Dinamica",
+          "DettagliFreniAsse_1/FrenoSoccorso", "ProvaFreni/ImpFrenanteSocc", "ProvaFreni/Soglia%DissFrenoStaz",
+          "ProvaFreni/EffFrenoSoccorso", "ProvaFreni/Soglia%ResistenzaRotolamento", "PesoAsse_1/PesoDinamicoSx",
+          "DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx"}},
+        {"a truck judged also by its extrapolated efficiency",
+         [](Prova& p) {
+             p.programma->VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+             p.programma->FLAG_FORZE_ESTRAPOLATE = true;
+             p.programma->EFFTOTSERVIZIOESTRAPOLATE = 49;
+         },
+         marcatore + QStringList{"ProvaFreni/EffFrenoServizio=68", "ProvaFreni/EsitoEffFrenoServizio=I",
+                                 "DettagliFreniAsse_1/ForzaParrSx=101", "DettagliFreniAsse_2/ForzaParrDx=112",
+                                 "PesoAsse_1/PesoDinamicoAsse=7900", "PesoAsse_2/PesoDinamicoSx=2800"},
+         {}},
+        {"a truck whose parking brake was not tested",
+         [](Prova& p) {
+             p.programma->VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
+             p.programma->STAZIONAMENTO = false;
+         },
+         {"ProvaFreni/EffFrenoStazionamento=", "ProvaFreni/EsitoEffFrenoStazionamento=",
+          "ProvaFreni/EffFrenoStazionamentoComb=", "ProvaFreni/EsitoEffFrenoStazionamentoComb=",
+          "ProvaFreni/EsitoEffFrenoServizio=R"},
+         {"DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Prova p;
+        c.prepara(p);
+        const QString cartella = testutil::freshDir("referti100");
+        auto s = p.scrittore();
+        ASSERT_TRUE(s.SALVA_FILE_PFR(cartella));
+        ASSERT_TRUE(s.SALVA_FILE_PES(cartella));
+        const QStringList letto = referti::comePython(cartella + "/REFERTO.PFR") + referti::comePython(cartella + "/REFERTO.PES");
+        for (const QString& r : c.righe)
+            EXPECT_TRUE(letto.contains(r)) << r.toStdString();
+        const QStringList presenti = chiavi(letto);
+        for (const QString& k : c.assenti)
+            EXPECT_FALSE(presenti.contains(k)) << k.toStdString();
     }
 }
 
@@ -352,6 +442,41 @@ TEST_F(Referti, AlternateSourceCarLayout)
         EXPECT_EQ(valore(f, "MESURES", k), "<assente>") << k;
     for (const char* k : {"0435", "0443", "0466"})
         EXPECT_EQ(valore(f, "MESURES", k), "1") << k;
+}
+
+// The car layout's second-axle and parking keys follow the plan: r the second axle's
+// service step, p the parking step of the first axle that has one; no parking test, 0.
+TEST_F(Referti, AlternateSourceCarLayoutReadsTheStepsOfThePlan)
+{
+    struct Caso {
+        const char* frenostaz;
+        int assi;
+        bool stazionamento;
+        int r, p;   // slots; 0: none
+    };
+    const Caso casi[] = {
+        {"2", 2, true, 2, 3},
+        {"1", 2, true, 3, 2},
+        {"3", 3, true, 2, 4},
+        {"2", 2, false, 2, 0},
+    };
+    for (int k = 1; k <= 4; ++k) {
+        (*prova.risultati)[k].FRENOSX = 1000 * k + 10;
+        (*prova.risultati)[k].FRENODX = 1000 * k + 20;
+    }
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.frenostaz) + " of " + std::to_string(c.assi) + (c.stazionamento ? "" : ", untested"));
+        prova.programma->VEICOLOINESAME.FRENOSTAZ = c.frenostaz;
+        prova.programma->VEICOLOINESAME.NUMASSI = c.assi;
+        prova.programma->STAZIONAMENTO = c.stazionamento;
+        auto s = prova.scrittore();
+        ASSERT_TRUE(s.SALVA_FILE_PFR_200_NORD_IVA(dir));
+        const QString f = dir + "/REFERTO.PFR";
+        EXPECT_EQ(valore(f, "MESURES", "0438"), QString::number(100 * c.r + 1));
+        EXPECT_EQ(valore(f, "MESURES", "0460"), QString::number(c.p ? 100 * c.p + 1 : 0));
+        EXPECT_EQ(valore(f, "MESURES", "0464"), QString::number(c.p ? 100 * c.p + 2 : 0));
+        verificaCrc(f);
+    }
 }
 
 TEST_F(Referti, AlternateSourceTruckLayout)
