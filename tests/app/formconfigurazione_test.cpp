@@ -463,6 +463,9 @@ TEST(PromptUtente, ReactivationEmptiesTheTypedCode)
         QCoreApplication::sendEvent(d, &via);
         QCoreApplication::sendEvent(d, &ritorno);
         dopoRiattivazione = e->text();
+        // Whatever was left, the code of the day is what gets confirmed (a wrong one would
+        // open a message box no one closes).
+        e->clear();
         QTest::keyClicks(e, "abcdef1412");
         QTest::keyClick(e, Qt::Key_Return);
     });
