@@ -102,13 +102,16 @@ bool passwordQuery(const QString& caption, const QString& prompt, QString& value
         return DialogAccess::text(value);
     }
     // The code typed is emptied at every activation of the prompt: what was half typed
-    // before the operator switched away is never confirmed by whoever comes back.
+    // before the operator switched away is never confirmed by whoever comes back. Not once
+    // the prompt is confirmed: an activation the window system delivers late, while the
+    // confirmed prompt closes, would empty the code just confirmed.
     class SvuotaAllAttivazione : public QObject {
     protected:
         bool eventFilter(QObject* o, QEvent* e) override
         {
-            if (e->type() == QEvent::WindowActivate)
-                if (auto* edit = o->findChild<QLineEdit*>())
+            auto* d = qobject_cast<QDialog*>(o);
+            if (e->type() == QEvent::WindowActivate && d && d->isVisible() && d->result() != QDialog::Accepted)
+                if (auto* edit = d->findChild<QLineEdit*>())
                     edit->clear();
             return QObject::eventFilter(o, e);
         }

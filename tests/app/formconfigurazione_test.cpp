@@ -114,7 +114,8 @@ protected:
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         f->activateWindow();
-        QApplication::processEvents();
+        // On an X server the activation arrives later: the focus only lands in an active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         f->MODELLO->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), f->MODELLO);
