@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QFrame>
@@ -473,8 +474,11 @@ void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
     OMOLOGAZIONE2R->setText(s("OMOLOGAZIONE2R"));
     OMOLOGAZIONE34R->setText(s("OMOLOGAZIONE34R"));
     testo(slittamento, QString::number(conf.fieldByName("SLITTAMENTO").asInteger()));
+    // A date of zero (30/12/1899 at midnight, the date type's zero) is no expiry: the edit
+    // stays empty, as for a date never stored.
     const QDateTime scadenza = conf.fieldByName("DATASCADENZA").asDateTime();
-    DATASCADENZA->setText(scadenza.isValid() ? QLocale().toString(scadenza.date(), formatoData()) : QString());
+    const bool zero = scadenza == QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    DATASCADENZA->setText(scadenza.isValid() && !zero ? QLocale().toString(scadenza.date(), formatoData()) : QString());
 
     testo(MODALITAMCTC, s("MODALITAMCTC"));
     testo(VERSIONEMCTC, s("VERSIONEMCTC"));
@@ -579,6 +583,8 @@ bool TFORMCONFIGURAZIONE::SALVA_CONFIGURAZIONE()
     set("PORTAPRESSSX", PORTASENSORESX->currentText());
     set("PORTAPRESSDX", PORTASENSOREDX->currentText());
     set("TIPOPFR", MODELLO->currentText());
+    // No item selected (a stored kind outside the list) is saved as "Non installato": a kind
+    // of -1 would reach the pedal-meter set-up as a meter that does not exist.
     set("TIPOPEDOMETRO", std::max(PEDOMETRO->currentIndex(), 0));
     set("NUMSERIE", NUMSERIE->text());
     set("NUMSERIE2R", NUMSERIE2R->text());
@@ -936,7 +942,12 @@ void TFORMCONFIGURAZIONE::LbButton5Click() { pannelli->setCurrentWidget(PANELCON
 
 void TFORMCONFIGURAZIONE::cartellaClick(QLineEdit* e)
 {
-    const QString scelta = platform::selectFolder(tr("Selezionare la cartella  di lavoro"), e->text(), this);
+    // The platform's folder picker stands in for the shell folder tree: network shares are
+    // folders mounted into the one tree here, so there is no "Locale"/"Rete" root to choose.
+    // It opens on the edit's folder when that exists, otherwise on the root of the file
+    // system (the first drive's root on a machine with drives).
+    const QString inizio = !e->text().isEmpty() && QFileInfo(e->text()).isDir() ? e->text() : QDir::rootPath();
+    const QString scelta = platform::selectFolder(tr("Selezionare la cartella  di lavoro"), inizio, this);
     if (!scelta.isEmpty())
         e->setText(QDir::toNativeSeparators(scelta));
 }
@@ -979,6 +990,10 @@ void TFORMCONFIGURAZIONE::logEccezione(const QString& messaggio) const
     ScriviLog(QDir::currentPath(), QCoreApplication::applicationName().toUpper() + ".LOG", messaggio);
 }
 
+// The form's layouts stand in for scaling each control's position, size and font height by
+// the change of the window's size: they spread the controls over the whole (maximised)
+// window at the system's font, which keeps every caption whole (the columns themselves are
+// placed by posizionaPannelli).
 void TFORMCONFIGURAZIONE::resizeEvent(QResizeEvent* event)
 {
     QDialog::resizeEvent(event);

@@ -16,6 +16,9 @@ using configurazione::kDateAttrezzature;
 TFORM_INFORMAZIONI_APPARECCHIATURE::TFORM_INFORMAZIONI_APPARECCHIATURE(QWidget* owner) : QDialog(owner)
 {
     setObjectName("FORM_INFORMAZIONI_APPARECCHIATURE");
+    // Its layout stands in for scaling each control's position, size and font height when the
+    // window is resized: the controls follow the window at the system's font. Opened from the
+    // full-screen configuration form, it shows centred over it, so centred on the screen.
     setWindowTitle("Informazioni apparecchiature");
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel("Informazioni apparecchiature", this));

@@ -113,6 +113,9 @@ std::optional<bool> VERSIONE_SUPERIORE(const TARRAYVERSIONE& ATTUALE, const TARR
 
 QString VERSIONE_FILE(const QString& FILE)
 {
+    // Stands in for the file's version resource, which executables here do not carry: the
+    // running program's version is the build's, an installed sub-module's the one recorded
+    // (with its fingerprint) when the download installed it.
     if (QCoreApplication::instance() && stessoFile(FILE, QCoreApplication::applicationFilePath()))
         return QStringLiteral(TARVISK_FILE_VERSION);
     if (!QFileInfo::exists(FILE))
@@ -242,6 +245,8 @@ bool TMODULOUPDATE::DOWNLOAD_FILE(const QString& DOWNLOADURL, const QString& LOC
     const QUrl url(DOWNLOADURL);
     if (!urlConsentito(url) || !hostConsentito(url))
         return fallisci(QStringLiteral("download da un indirizzo non consentito: ") + url.host());
+    // The download goes through no cache of the system's, so there is no cached entry of
+    // the URL to remove afterwards.
     constexpr qint64 kMaxPacchetto = qint64(256) << 20;
     const RispostaHttp r = httpGet(url, impostazioni.timeoutDownloadMs, dimensione >= 0 ? dimensione : kMaxPacchetto,
                                    impostazioni.fileCA);
@@ -260,11 +265,15 @@ bool TMODULOUPDATE::DOWNLOAD_SOTTOMODULO(const QString& SOTTOMODULO, bool FORZAD
 {
     m_errore.clear();
     m_grave = false;
+    // Without the module's folder (no registry key) the package would land in a "TEMP"
+    // at the root of the file system and be installed there: nothing is downloaded.
     if (CURRENT_DIRMODULO.isEmpty())
         return fallisci(QStringLiteral("cartella del modulo sconosciuta"));
     const QString temp = CURRENT_DIRMODULO + "/TEMP";
     QDir().mkpath(temp);
     const QString modulo = SOTTOMODULO.isEmpty() ? m_nomeModulo : SOTTOMODULO;
+    // The module name becomes part of a URL and of file names: a separator or ".." in it
+    // is refused before anything is asked.
     if (!platform::isSafeOutsideName(modulo))
         return fallisci(QStringLiteral("nome del modulo non valido"));
     const QString exe = platform::findFileNoCase(CURRENT_DIRMODULO, SOTTOMODULO + ".EXE");
@@ -293,6 +302,9 @@ bool TMODULOUPDATE::DOWNLOAD_SOTTOMODULO(const QString& SOTTOMODULO, bool FORZAD
     const tfileupdate& f = esito.TabellaUpdate.first();
     const QString nomeFile = f.nomefile;
     const QString estensione = QFileInfo(nomeFile).suffix().toUpper();
+    // The file name comes from the service's reply and becomes a path in the TEMP folder: a
+    // separator, ".." or a kind of file other than a package is refused, and the size the
+    // service offers bounds the download (a reply cannot fill the disk or write elsewhere).
     if (!platform::isSafeOutsideName(nomeFile) || (estensione != QLatin1String("UPD") && estensione != QLatin1String("ZIP")))
         return fallisci(QStringLiteral("nome del pacchetto non ammesso"));
     bool okDim = false;
@@ -344,13 +356,16 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     } elimina{FILEZIP};
     const QString radice = CURRENT_DIRMODULO.isEmpty() ? PATH : CURRENT_DIRMODULO;
 
+    // No pause before opening: the download wrote the package whole under another name and
+    // renamed it into place, so no writer still holds it when it is opened.
     PacchettoZip zip;
     QString errore;
     if (!zip.apri(FILEZIP, &errore))
         return fallisci(errore);
     progresso(0, 0, 3, QStringLiteral("Estrazione in corso..."));
 
-    // The self-extract settings, read in memory.
+    // The self-extract settings, read in memory (no "SFX.INI" is written beside the package
+    // and deleted again).
     const int sfx = zip.trova(QStringLiteral("SFX.INI"));
     QByteArray sfxIni;
     if (sfx < 0 || !zip.leggi(sfx, &sfxIni, 64 * 1024, &errore))
@@ -366,6 +381,8 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
         destinazione = PATH + "/" + directory;
         break;
     case 2:
+        // A folder anywhere on the machine, named by the package: refused, so a package can
+        // only install into the module's own folder.
         return fallisci(QStringLiteral("cartella di destinazione assoluta non ammessa"));
     case 3:
         destinazione = radice + "/" + directory;
@@ -380,7 +397,9 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
         return fallisci(QStringLiteral("cartella di destinazione fuori dalla cartella del programma"));
     destinazione = QDir::cleanPath(QFileInfo(destinazione).absoluteFilePath());
 
-    // Every entry into a staging folder beside the package, CRC checked.
+    // Every entry into a staging folder beside the package, CRC checked, then all moved into
+    // place; a failure puts back what was moved, so a broken package never leaves a half
+    // installed module (an entry failing part-way would otherwise leave the files before it).
     QTemporaryDir staging(QFileInfo(FILEZIP).absolutePath() + "/staging-XXXXXX");
     if (!staging.isValid())
         return fallisci(QStringLiteral("impossibile creare la cartella di lavoro"));

@@ -67,6 +67,9 @@ QString TFORMINIZIALE::ControllaPIVA(const QString& pi)
 bool TFORMINIZIALE::CREA_FOTO_DAFILE(const QString& NOMEFILE, const QString& NOMEFOTO)
 {
     // The same decoding as every camera answer of the tests: strict Base64 under a size cap.
+    // An older NOMEFOTO is removed first and a damaged text gives no picture: reporting a
+    // photo left by an earlier vehicle as rebuilt would put another vehicle's plate on the
+    // report.
     return scriviFotoDaRisposta(NOMEFILE, NOMEFOTO);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/dialogs.h"
 
+#include <QEvent>
 #include <QFileDialog>
 #include <QInputDialog>
 
@@ -100,11 +101,32 @@ bool passwordQuery(const QString& caption, const QString& prompt, QString& value
         DialogAccess::record("password", caption, prompt);
         return DialogAccess::text(value);
     }
-    bool ok = false;
-    const QString v = QInputDialog::getText(parent, caption, prompt, QLineEdit::Password, QString(), &ok);
-    if (ok)
-        value = v;
-    return ok;
+    // The code typed is emptied at every activation of the prompt: what was half typed
+    // before the operator switched away is never confirmed by whoever comes back. Not once
+    // the prompt is confirmed: an activation the window system delivers late, while the
+    // confirmed prompt closes, would empty the code just confirmed.
+    class SvuotaAllAttivazione : public QObject {
+    protected:
+        bool eventFilter(QObject* o, QEvent* e) override
+        {
+            auto* d = qobject_cast<QDialog*>(o);
+            if (e->type() == QEvent::WindowActivate && d && d->isVisible() && d->result() != QDialog::Accepted)
+                if (auto* edit = d->findChild<QLineEdit*>())
+                    edit->clear();
+            return QObject::eventFilter(o, e);
+        }
+    } svuota;
+    QInputDialog d(parent);
+    d.setWindowTitle(caption);
+    d.setLabelText(prompt);
+    d.setTextEchoMode(QLineEdit::Password);
+    // A "*" for every character typed, whatever the style's own mask character.
+    d.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    d.installEventFilter(&svuota);
+    if (d.exec() != QDialog::Accepted)
+        return false;
+    value = d.textValue();
+    return true;
 }
 
 QString inputBox(const QString& caption, const QString& prompt, const QString& defaultValue, QWidget* parent)

@@ -9,6 +9,7 @@
 #include "app/formconfigurazione.h"
 #include "app/formdatiaziendali.h"
 #include "app/formdateattrezzature.h"
+#include "app/formpwd.h"
 #include "app/formtestconnessione.h"
 #include "benchsim/lineeschede.h"
 #include "instruments/connectscheda.h"
@@ -22,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLayout>
 #include <QStackedWidget>
@@ -112,7 +114,8 @@ protected:
         f->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f.get()));
         f->activateWindow();
-        QApplication::processEvents();
+        // On an X server the activation arrives later: the focus only lands in an active window.
+        EXPECT_TRUE(QTest::qWaitForWindowActive(f.get()));
         f->MODELLO->setFocus(Qt::MouseFocusReason);
         QApplication::processEvents();
         EXPECT_EQ(QApplication::focusWidget(), f->MODELLO);
@@ -399,6 +402,78 @@ TEST_F(Configurazione, FolderButtonsThroughThePicker)
     dialoghi.answerText({}, false);
     c.LbButton2->click();
     EXPECT_EQ(c.INPUTMCTC->text(), home + "/IN");
+
+    // The picker opens on the edit's folder when it exists, otherwise on the root; each
+    // button serves its own edit.
+    struct Caso {
+        const char* nome;
+        QLineEdit* edit;
+        QPushButton* bottone;
+        QString testo, inizio;
+    } casi[] = {
+        {"existing folder", c.OUTPUTCLK, c.LbButton8, home, home},
+        {"missing folder", c.INPUTMETEO, c.LbButton4, home + "/non/esiste", QDir::rootPath()},
+        {"empty edit", c.OUTPUTMOTO, c.LbButton7, QString(), QDir::rootPath()},
+        {"a file, not a folder", c.INPUTMOTO, c.LbButton6, home + "/file.txt", QDir::rootPath()},
+    };
+    testutil::writeFile(home + "/file.txt", "x");
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        k.edit->setText(k.testo);
+        dialoghi.answerText(home + "/SCELTA");
+        const qsizetype prima = dialoghi.calls().size();
+        k.bottone->click();
+        ASSERT_EQ(dialoghi.calls().size(), prima + 1);
+        EXPECT_EQ(dialoghi.calls().last().caption, "Selezionare la cartella  di lavoro");
+        EXPECT_EQ(dialoghi.calls().last().text, k.inizio);
+        EXPECT_EQ(k.edit->text(), home + "/SCELTA");
+    }
+}
+
+// A stored expiry date of zero (the date type's zero, 30/12/1899) is no date: the edit
+// stays empty and saving leaves the column as it was.
+TEST_F(Configurazione, AnExpiryOfZeroShowsNoDate)
+{
+    const std::pair<const char*, QVariant> zeri[] = {
+        {"days 0", QVariant(0)},
+        {"date and time", QVariant(QDateTime(QDate(1899, 12, 30), QTime(0, 0)))},
+    };
+    for (const auto& [nome, zero] : zeri) {
+        SCOPED_TRACE(nome);
+        config({{"DATASCADENZA", zero}});
+        TFORMCONFIGURAZIONE& c = apri();
+        EXPECT_EQ(c.DATASCADENZA->text(), "");
+        ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+        EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATASCADENZA").asDateTime(),
+                  QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    }
+}
+
+// The user-check prompt as the operator sees it (no scripted answers): every character
+// typed shows as "*", and switching away and back empties what was typed.
+TEST(PromptUtente, ReactivationEmptiesTheTypedCode)
+{
+    TpwdForm p;
+    p.passwordTARATURA = "abcdef1412";
+    QString mostrato, dopoRiattivazione;
+    quandoModale<QInputDialog>([&](QInputDialog* d) {
+        auto* e = d->findChild<QLineEdit*>();
+        QTest::keyClicks(e, "abc");
+        mostrato = e->displayText();
+        QEvent via(QEvent::WindowDeactivate), ritorno(QEvent::WindowActivate);
+        QCoreApplication::sendEvent(d, &via);
+        QCoreApplication::sendEvent(d, &ritorno);
+        dopoRiattivazione = e->text();
+        // Whatever was left, the code of the day is what gets confirmed (a wrong one would
+        // open a message box no one closes).
+        e->clear();
+        QTest::keyClicks(e, "abcdef1412");
+        QTest::keyClick(e, Qt::Key_Return);
+    });
+    EXPECT_TRUE(p.esegui());
+    EXPECT_EQ(mostrato, "***");
+    EXPECT_EQ(dopoRiattivazione, "");
+    EXPECT_EQ(p.lblPassword, "abcdef1412");
 }
 
 TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
