@@ -173,6 +173,9 @@ void TTASTIFINEPROVA::PULSANTE3Click()
     }
     if (s.FLAG_STAMPA && s.PROVATERMINATA && !s.RIEPILOGOGRAFICO) {
         prova.tracciaTasto(QStringLiteral("PROVA TERMINATA: Stampa referto"));
+        // The key is not disabled around the print: the reports are drawn onto the printer on
+        // this thread without pumping events (a failure's message box is modal), so no second
+        // F3 reaches this handler while a report prints; the wait cursor is the report's own.
         consegna.stampa();
         return;
     }
