@@ -482,6 +482,12 @@ void TPROVARULLIBASE::calcoliFineProva()
         d.pesoDX = cypress->pesoDX;
         d.pesoTOT = cypress->pesoTOT;
     }
+    // Each step keeps its dynamic loads in its own result element, in every edition. Mends a
+    // fault of the UK edition, whose second axle's parking vector would store them in the
+    // service vector (element 3): a parking step braked after the service step replaced the
+    // loads the service braking was judged on, after its summary, so the final totals, the
+    // truck summary's service row and the result file's service section carried the loads of
+    // another braking than the one they report.
     calcolaPesiDinamici(d, R);
 
     // The left wheel's values of a four-wheel-drive axle, kept across its two runs.
