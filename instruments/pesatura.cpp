@@ -45,6 +45,8 @@ bool TconnectScheda::azzeramentoRulliPerCanale(const QString& indirizzo, const Q
     int fallite = 0;
     while (static_cast<int>(letture.size()) < n && !stopFlag) {
         platform::clock().wait(0);
+        // A stop during the pause ends the zeroing before another reading is asked for
+        // (the reading would only send one frame and fail on the stop).
         platform::clock().wait(50, [this] { return stopFlag; });
         if (stopFlag)
             break;
