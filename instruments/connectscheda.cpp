@@ -247,6 +247,9 @@ void TconnectScheda::analizzaRisposta(const char* data, qsizetype count)
         switch (ricezione.push(static_cast<quint8>(data[i]))) {
         case schedacodec::FrameAssembler::Event::None:
             break;
+        case schedacodec::FrameAssembler::Event::Dropped:
+            log(kComLog, QStringLiteral("RISPOSTA SCARTATA: TRAMA OLTRE %1 BYTE SENZA FINE").arg(schedacodec::kMaxPacketBytes));
+            break;
         case schedacodec::FrameAssembler::Event::Started:
             m_tramaIniziata = true;
             comandocontinuoricevuto = false;

@@ -66,7 +66,9 @@ bool TconnectScheda::presenzaMotoDXRulli(const QString& indirizzo)
 bool TconnectScheda::presenzaAutocarroRulli(const QString& indirizzo1, const QString& indirizzo2)
 {
     // One board per side. Presence gates the motors: a board that does not answer says
-    // nothing about the vehicle, so it counts as absent.
+    // nothing about the vehicle, so it counts as absent. Mends an unsafe reading: a silent
+    // second board used to leave the result True, and the rollers could start under a
+    // truck that only stood on one side.
     if (!leggiStatoInput(indirizzo1) || (statoInput & kPresenzaDX) == 0)
         return false;
     return leggiStatoInput(indirizzo2) && (statoInput & kPresenzaSX) != 0;
@@ -138,7 +140,8 @@ bool TconnectScheda::partenzaMotori(const QString& indirizzo, int cancella, int 
     // second later. A stop during that second (the stop flag of a stop that waits for this
     // start to return, or a stop sent from a key handler meanwhile) ends the wait at once
     // and the motor bits never go out; so does a board that did not answer the brake frame
-    // at all.
+    // at all. Mends an unsafe start: sending the motor bits after a brake frame the board
+    // never took would start the motors against a brake that may still be applied.
     const quint64 fermate = m_fermate;
     const auto fermata = [this, fermate] { return stopFlag || m_fermate != fermate; };
     IMPOSTA_DOPPIA_VELOCITA = 16;

@@ -2,6 +2,7 @@
 
 #include "common/numeritesto.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace pedcodec {
@@ -29,9 +30,12 @@ std::optional<int> decodeText(QByteArrayView message)
 {
     if (!message.contains(kTextPedal1Tag))
         return std::nullopt;
-    if (message.size() < kTextValueFrom - 1 + kTextValueLength)
+    // Characters 4 to 7 as far as the message reaches: a short message such as "F1 12"
+    // still carries its value in the characters it has.
+    if (message.size() < kTextValueFrom)
         return std::nullopt;
-    return leggiIntero(message.sliced(kTextValueFrom - 1, kTextValueLength));
+    return leggiIntero(message.sliced(kTextValueFrom - 1).first(
+        std::min<qsizetype>(kTextValueLength, message.size() - (kTextValueFrom - 1))));
 }
 
 // ---- binary frames ----

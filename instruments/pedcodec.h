@@ -61,7 +61,7 @@ struct PedalValues {
 std::optional<PedalValues> decodeBinary(QByteArrayView frame);
 
 // Pedal 1 from the message of a text frame (without STX and ETX): nothing when the
-// message has no "F1", is shorter than its layout, or characters 4 to 7 are no number.
+// message has no "F1" or characters 4 to 7 (those of them it has) are no number.
 std::optional<int> decodeText(QByteArrayView message);
 
 // Reassembles binary frames from the received chunks; a frame may span chunks.

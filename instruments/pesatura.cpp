@@ -19,6 +19,8 @@ namespace {
 const QString kUtilityLog = QStringLiteral("utility.log");
 // Room of the zeroing's list of readings.
 constexpr int kMaxLettureZero = 50;
+// Failed cell readings in a row after which a roller zeroing gives up on a silent board.
+constexpr int kMaxLettureFalliteZero = 3;
 
 } // namespace
 
@@ -40,19 +42,36 @@ bool TconnectScheda::azzeramentoRulliPerCanale(const QString& indirizzo, const Q
 
     std::vector<int> letture;
     letture.reserve(static_cast<std::size_t>(n));
+    int fallite = 0;
     while (static_cast<int>(letture.size()) < n && !stopFlag) {
         platform::clock().wait(0);
+        // A stop during the pause ends the zeroing before another reading is asked for
+        // (the reading would only send one frame and fail on the stop).
         platform::clock().wait(50, [this] { return stopFlag; });
         if (stopFlag)
             break;
         int raw = 0;
         if (leggiValoreCella(indirizzo, canale, raw)) {
             letture.push_back(letturaConSegno(raw));
-        } else if (logFlag) {
+            fallite = 0;
+            continue;
+        }
+        if (logFlag)
             ScriviLog(logFolder, kUtilityLog, QStringLiteral("Errore lettura zeri"));
+        // Mends a hang: retrying without a limit kept a form waiting for ever on a board
+        // that never answers (a cut cable, a board off) unless the operator found the stop.
+        // A few failed readings in a row end the zeroing as failed; a single lost reply is
+        // still retried.
+        if (++fallite >= kMaxLettureFalliteZero) {
+            ScriviLog(logFolder, kUtilityLog,
+                      QStringLiteral("AZZERAMENTO CANALE %1 INTERROTTO: LA SCHEDA NON RISPONDE").arg(c));
+            break;
         }
     }
-    // Stopped before all readings were in: the zero taken before stays.
+    // Stopped, or the board fell silent, before all readings were in: the zero taken before
+    // stays and the zeroing reports failure. Mends a failure reported as success: a zero
+    // formed from fewer readings than asked for (or from none) would be stored as if the
+    // zeroing had been done.
     if (static_cast<int>(letture.size()) < n)
         return false;
 

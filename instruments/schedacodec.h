@@ -66,6 +66,9 @@ inline constexpr int kSamplesN = 798;
 inline constexpr int kMaxSamples = 5000;
 // An M block whose delay is at least this is not a recording.
 inline constexpr qint32 kMaxDelayM = 600000;
+// The longest reply packet a board sends: a block header, a full sample block and the
+// checksum. A frame that grows past it without closing is line noise.
+inline constexpr int kMaxPacketBytes = 8 + 2 * kMaxSamples + 1;
 
 enum class Letter : char {
     Versione = 'V', Velo = 'v', Slittamento = 'S', SospensioneStart = 's', Trigger = 'T',
@@ -118,7 +121,7 @@ QByteArray buildFrame(quint8 address, quint8 letter, const QStringList& items, F
 // frame is data (the STX without its DLE).
 class FrameAssembler {
 public:
-    enum class Event { None, Started, Closed };
+    enum class Event { None, Started, Closed, Dropped };
 
     bool INIZIO = false;       // inside a frame
     bool RICEVUTODLE = false;  // the previous byte was an unpaired DLE
@@ -141,15 +144,32 @@ public:
         }
         if (c == DLE) {
             if (RICEVUTODLE) {
-                risposta.append(char(DLE));
                 RICEVUTODLE = false;
+                if (INIZIO) {
+                    risposta.append(char(DLE));
+                    if (risposta.size() > kMaxPacketBytes) {
+                        risposta.clear();
+                        INIZIO = false;
+                        return Event::Dropped;
+                    }
+                }
             } else {
                 RICEVUTODLE = true;
             }
             return Event::None;
         }
-        if (INIZIO)
+        if (INIZIO) {
             risposta.append(char(c));
+            // Mends an unbounded buffer: a start pair followed by noise that never closes
+            // (a board streaming X records sends no new request that would reset it) grew
+            // the frame without limit. Past the longest real reply the frame is dropped.
+            if (risposta.size() > kMaxPacketBytes) {
+                risposta.clear();
+                INIZIO = false;
+                RICEVUTODLE = false;
+                return Event::Dropped;
+            }
+        }
         // A DLE pairs with the byte after it, inside a frame or not: the "DLE ETX" tail of
         // a reply cut by a new send must not swallow the DLE of the next reply's start.
         RICEVUTODLE = false;

@@ -228,6 +228,10 @@ TEST_F(PedMeterInProcess, TextFramesWhenTheClientIsSetSo)
     meter.send(frame.mid(4));
     clock.advance(1);
     EXPECT_EQ(ped->ped1, 125);
+    // A message shorter than seven characters carries its value in those it has.
+    meter.send(meter.textFrame("F1 42"));
+    clock.advance(1);
+    EXPECT_EQ(ped->ped1, 42);
 }
 
 TEST_F(PedMeterInProcess, PeaksOverTheBoardsBlockLengthThenACleanNextRun)

@@ -115,17 +115,40 @@ TEST_F(Pesatura, RollerZeroingStoppedKeepsTheOldZero)
     EXPECT_EQ(line.count('R'), 2);
     EXPECT_EQ(c->zeri[1], 77);
     EXPECT_EQ(c->zeriCorretti[1], 77);
+}
 
-    // A silent board: the zeroing retries until the stop, then keeps the old zero.
-    c->stopFlag = false;
+TEST_F(Pesatura, RollerZeroingGivesUpOnASilentBoard)
+{
+    // A failed cell reading costs 6050 ms (the 50 ms pause, three rounds of three sends);
+    // a good one 55 ms. Lost replies are retried; a board silent for three readings in a row
+    // ends the zeroing as failed, with no stop from the operator.
+    struct Row {
+        const char* caso;
+        int fallite;       // failed readings before the board answers (-1: never answers)
+        bool ok;
+        qint64 ms;
+        int zero;
+    };
+    const Row rows[] = {
+        {"two lost readings", 2, true, 2 * 6050 + 5 * 55, 100},
+        {"silent board", -1, false, 3 * 6050, 77},
+    };
     c->logFlag = true;
-    board1.setFault('R', BoardFault::silence());
-    clk.scheduleIn(20000, [&] { c->stopFlag = true; });
-    EXPECT_EQ(timed([&] { ok = c->azzeramentoRulliPerCanale("1", "P", "1"); }), 20000);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(c->zeriCorretti[1], 77);
-    // Three failed readings of 6050 ms, and the fourth that the stop cut.
-    EXPECT_EQ(log("utility.log").count("Errore lettura zeri"), 4);
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.caso);
+        lettureGrezze({100, 100, 100, 100, 100});
+        c->zeri[1] = c->zeriCorretti[1] = 77;
+        board1.setFault('R', r.fallite < 0 ? BoardFault::silence() : letturaFallita(r.fallite));
+        const qsizetype erroriPrima = log("utility.log").count("Errore lettura zeri");
+        bool ok = !r.ok;
+        EXPECT_EQ(timed([&] { ok = c->azzeramentoRulliPerCanale("1", "P", "1"); }), r.ms);
+        EXPECT_EQ(ok, r.ok);
+        EXPECT_EQ(c->zeri[1], r.zero);
+        EXPECT_EQ(c->zeriCorretti[1], r.zero);
+        EXPECT_EQ(log("utility.log").count("Errore lettura zeri") - erroriPrima, r.fallite < 0 ? 3 : r.fallite);
+        EXPECT_EQ(log("utility.log").contains("AZZERAMENTO CANALE 1 INTERROTTO: LA SCHEDA NON RISPONDE"), !r.ok);
+    }
+    EXPECT_FALSE(c->stopFlag);
 }
 
 TEST_F(Pesatura, SingleChannelZeroingGivesUpAtTheThirdFailure)

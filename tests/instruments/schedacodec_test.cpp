@@ -123,6 +123,34 @@ TEST(SchedaCodec, NewSendDropsAHalfReceivedFrame)
     EXPECT_EQ(a.packet(), hex("05 05"));
 }
 
+TEST(SchedaCodec, AFrameThatNeverClosesIsDroppedPastTheLongestReply)
+{
+    using Event = schedacodec::FrameAssembler::Event;
+    // Plain noise and doubled DLEs both fill the frame; a full K block still fits.
+    for (const QByteArray& fill : {QByteArray(1, 'A'), hex("10 10")}) {
+        schedacodec::FrameAssembler a;
+        a.push(0x10);
+        a.push(0x02);
+        int dropped = 0;
+        for (int i = 0; i < schedacodec::kMaxPacketBytes; ++i)
+            for (const char c : fill)
+                dropped += a.push(static_cast<quint8>(c)) == Event::Dropped;
+        EXPECT_EQ(dropped, 0);
+        EXPECT_EQ(a.openBytes(), schedacodec::kMaxPacketBytes);
+        for (const char c : fill)
+            dropped += a.push(static_cast<quint8>(c)) == Event::Dropped;
+        EXPECT_EQ(dropped, 1);
+        EXPECT_FALSE(a.inFrame());
+        EXPECT_EQ(a.openBytes(), 0);
+        // The next reply is found whole.
+        int closed = 0;
+        for (const char c : hex("10 02 01 10 10 11 10 03"))
+            closed += a.push(static_cast<quint8>(c)) == Event::Closed;
+        EXPECT_EQ(closed, 1);
+        EXPECT_EQ(a.packet(), hex("01 10 11"));
+    }
+}
+
 TEST(SchedaCodec, PacketChecks)
 {
     using schedacodec::PacketCheck;
