@@ -255,7 +255,7 @@ void TCONSEGNA::archivia()
             return;
         const QString t = v.TARGA.toUpper();
         const QString nome = t == "EST" || t == "ESTERA" || t == "ESTERO" ? v.TELAIO : v.TARGA;
-        archiviaVeicolo(nome, kNonArchiviatoPfr);
+        archiviaVeicolo(nome, kNonArchiviatoPfr, false, veicoloInArchiviazione100());
         const struct {
             const char* file;
             const char* est;
