@@ -261,8 +261,9 @@ void TCONSEGNA::archivia()
         const QString t = v.TARGA.toUpper();
         const QString nome = t == "EST" || t == "ESTERA" || t == "ESTERO" ? v.TELAIO : v.TARGA;
         // The vehicle file in either form (<N>.ACC, or the entry form's <N>.AC2): the
-        // archive browser lists both, and the archive keeps the vehicle in every protocol.
-        archiviaVeicolo(nome, kNonArchiviatoPfr);
+        // archive browser lists both, and the archive keeps the vehicle in every protocol
+        // (an edition may keep only the form of its protocol).
+        archiviaVeicolo(nome, kNonArchiviatoPfr, false, veicoloInArchiviazione100());
         const struct {
             const char* file;
             const char* est;

@@ -142,6 +142,8 @@ protected:
     // The work copies of the vehicle file (<TARGA> with these extensions) that protocol
     // 200's F2 moves into the archive.
     virtual QStringList veicoloInArchiviazione() const { return {".AC2", ".ACC"}; }
+    // The same for protocol 100's F2 (named after the chassis for a foreign plate).
+    virtual QStringList veicoloInArchiviazione100() const { return {".AC2", ".ACC"}; }
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
     TPROVAREFERTO provaReferto() const;

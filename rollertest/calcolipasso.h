@@ -75,6 +75,7 @@ struct TPASSO {
     // run): the copy and the run's values hold the cut curves.
     bool unione4wdFatta = false;
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
+    QString prefissoErrore4wd = QStringLiteral("Primo ciclo:");   // its failure's words in errori.log
     TTRACCIA traccia;
     // An edition's own results of the step, written once the common ones are (before they
     // are logged); none: nothing more.

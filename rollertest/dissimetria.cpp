@@ -71,7 +71,13 @@ void interpolazione_freno(const TTABELLAPUNTI& tabsx, const TTABELLAPUNTI& tabdx
         if (d.comando > 0)
             rDX = d.forza / d.comando;
     };
-    while (j < itabdx && i < itabsx && static_cast<int>(inttabsx.size()) < capacita) {
+    // The walk makes one pass whatever the tables' lengths, then goes on while both have a
+    // point after the current one: two one-point tables are compared at their one point.
+    if (itabsx == 0 || itabdx == 0)
+        return;
+    bool primo = true;
+    while ((primo || (j < itabdx && i < itabsx)) && static_cast<int>(inttabsx.size()) < capacita) {
+        primo = false;
         const TPUNTOFRENO s = punto(tabsx, i);
         const TPUNTOFRENO d = punto(tabdx, j);
         if (s.comando == 0 || d.comando == 0) {
@@ -130,10 +136,11 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
 }
 
 int calcolo_dissimetria_4wd(const TLETTUREFRENO& letture, int curva, int i4wdsx, int i4wddx, double maxFrenoSX,
-                            double maxFrenoDX, int PROVAINCORSO, const TTRACCIA& traccia, int capacita)
+                            double maxFrenoDX, int PROVAINCORSO, const TTRACCIA& traccia, int capacita,
+                            const QString& prefissoErrore)
 {
     if (!letture.curvaValida(curva)) {
-        traccia.sempre(QStringLiteral("errori.log"), QStringLiteral("Primo ciclo:curva %1 fuori dall'archivio").arg(curva));
+        traccia.sempre(QStringLiteral("errori.log"), prefissoErrore + QStringLiteral("curva %1 fuori dall'archivio").arg(curva));
         return 0;
     }
     const TTABELLAPUNTI a = ordina_letturafreno(letture, curva, true, i4wdsx, letture.indiceLettureSX(curva), capacita);

@@ -33,7 +33,8 @@ TTABELLAPUNTI ordina_letturafreno(const TLETTUREFRENO& letture, int curva, bool 
 
 // Both curves on common command-force points; a point one side lacks is estimated through
 // the origin with that side's current force-to-command ratio. The two outputs always have
-// the same length (at most `capacita`).
+// the same length (at most `capacita`). One pass at least: two one-point tables give their
+// point; an empty table gives none.
 void interpolazione_freno(const TTABELLAPUNTI& tabsx, const TTABELLAPUNTI& tabdx, TTABELLAPUNTI& inttabsx,
                           TTABELLAPUNTI& inttabdx, int capacita = PUNTIMAXTABELLA);
 
@@ -49,7 +50,9 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
                                              const TTRACCIA& traccia = {});
 
 // The four-wheel-drive imbalance of curve `curva` of the store (the corrected copy of the
-// step): the three routines above in a row. Lines go to CALOCLODISS.log.
+// step): the three routines above in a row. Lines go to CALOCLODISS.log; a failure goes to
+// errori.log after `prefissoErrore` ("Primo ciclo:" in the base and UK editions,
+// "CALCOLO_DISSIMETRIA_4WD:" in the Serbian one).
 int calcolo_dissimetria_4wd(const TLETTUREFRENO& letture, int curva, int i4wdsx, int i4wddx, double maxFrenoSX,
                             double maxFrenoDX, int PROVAINCORSO, const TTRACCIA& traccia = {},
-                            int capacita = PUNTIMAXTABELLA);
+                            int capacita = PUNTIMAXTABELLA, const QString& prefissoErrore = QStringLiteral("Primo ciclo:"));

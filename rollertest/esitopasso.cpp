@@ -302,6 +302,7 @@ TPASSO TPROVARULLIBASE::passoCalcoli()
     p.PRESSSXATTIVO = PRESSSXATTIVO;
     p.pedometroConfigurato = servizi.CONFIGURAZIONE.TIPOPEDOMETRO != 0;
     p.capacita4wd = capacitaTabella4wd();
+    p.prefissoErrore4wd = prefissoErroreDissimetria4wd();
     p.curvaOrdinaria = curvaOrdinaria();
     p.pedaleAlPiccoDestro4wd = pedale4wdAlPiccoDestro();
     p.risultatiEdizione = [this] { risultatiEdizionePasso(); };

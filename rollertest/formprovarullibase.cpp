@@ -644,7 +644,9 @@ void TFORMPROVARULLIBASE::VISUALIZZA_TITOLO(const QString& MESSAGGIO)
 void TFORMPROVARULLIBASE::coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla)
 {
     const int P = barra->value();
-    QColor sfondo, testo, riempimento;
+    // The bar's fill runs from its start colour to its end colour (yellow to red in the
+    // yellow band, one colour in the others).
+    QColor sfondo, testo, riempimento, fineRiempimento;
     if (forzaGrigiaConMassaDichiarata() && programma.VEICOLOINESAME.PORTCOMP != 0) {
         sfondo = QColor(192, 192, 192);
         testo = Qt::black;
@@ -657,13 +659,24 @@ void TFORMPROVARULLIBASE::coloraForza(QLabel* label, QProgressBar* barra, int ro
         sfondo = QColor(255, 255, 0);
         testo = Qt::black;
         riempimento = sfondo;
+        fineRiempimento = QColor(255, 0, 0);
     } else {
         sfondo = QColor(0, 128, 0);
         testo = Qt::white;
         riempimento = sfondo;
     }
     label->setStyleSheet(stileEtichetta(sfondo, testo));
-    barra->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(riempimento.name()));
+    if (!fineRiempimento.isValid()) {
+        barra->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: %1; }").arg(riempimento.name()));
+        return;
+    }
+    // From the bar's empty end to its full end.
+    const bool verticale = barra->orientation() == Qt::Vertical;
+    barra->setStyleSheet(QStringLiteral("QProgressBar::chunk { background-color: qlineargradient(x1:0, y1:%1, x2:%2, "
+                                        "y2:0, stop:0 %3, stop:1 %4); }")
+                             .arg(verticale ? 1 : 0)
+                             .arg(verticale ? 0 : 1)
+                             .arg(riempimento.name(), fineRiempimento.name()));
 }
 
 void TFORMPROVARULLIBASE::LabelFrenoSXChange()

@@ -128,7 +128,8 @@ public:
     void mostraValoreDeriva(const QString& testo) override;
     void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
     void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
-    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx) override;
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
+                                  int fattoreTempo) override;
     void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
     void mostraGrafico(const TCURVEGRAFICO& grafico) override;
     void mostraPannelloGrafici(bool visibile, bool veicolo4wd) override;

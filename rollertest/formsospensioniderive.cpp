@@ -38,7 +38,7 @@ void dipingi(QLabel* l, const TVALORESOSPENSIONE& v)
 }
 
 // One trace in one channel of a graph: values, then their times (8 ms per sample).
-void caricaTraccia(TGrafico* g, int canale, const QColor& c, const std::vector<int32_t>& traccia)
+void caricaTraccia(TGrafico* g, int canale, const QColor& c, const std::vector<int32_t>& traccia, int fattoreTempo)
 {
     for (int i = 0; i < 10; ++i)
         g->Canali[static_cast<std::size_t>(i)].Visible = i == canale;
@@ -46,18 +46,23 @@ void caricaTraccia(TGrafico* g, int canale, const QColor& c, const std::vector<i
     auto valori = std::make_unique<ttabvalori>();
     auto tempi = std::make_unique<TGrafico::TVALORI>();
     const int n = std::min<int>(static_cast<int>(traccia.size()), TGrafico::kCampioni);
-    qint32 massimo = 0;
     for (int i = 0; i < n; ++i) {
         (*valori)[canale][i] = traccia[static_cast<std::size_t>(i)];
         (*tempi)[i] = 8 * i;
-        massimo = std::max(massimo, (*tempi)[i]);
+    }
+    // The time span: from sample 1199 down, the running maximum up to the first time below it.
+    qint32 massimo = 0;
+    for (int i = std::min(1199, TGrafico::kCampioni - 1); i >= 0; --i) {
+        if ((*tempi)[i] < massimo)
+            break;
+        massimo = (*tempi)[i];
     }
     g->setValoriXOrig(*valori);
     g->setValoriYOrig(*tempi);
     g->setValoriX(*valori);
     g->setValoriY(*tempi);
     const int larghezza = std::max(g->width() - 30, 1);
-    g->setTempo(std::max(massimo * 100 / larghezza, 1));
+    g->setTempo(std::max(massimo * fattoreTempo / larghezza, 1));
 }
 
 } // namespace
@@ -142,10 +147,11 @@ void TFORMPROVARULLIBASE::mostraEusama(const TPANNELLOEUSAMA& p)
     labelSbilanciamento->setVisible(p.sbilanciamento.visibile);
 }
 
-void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx)
+void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
+                                                   int fattoreTempo)
 {
-    caricaTraccia(Grafico1, 1, QColor(255, 0, 0), sx);
-    caricaTraccia(Grafico2, 2, QColor(255, 255, 0), dx);
+    caricaTraccia(Grafico1, 1, QColor(255, 0, 0), sx, fattoreTempo);
+    caricaTraccia(Grafico2, 2, QColor(255, 255, 0), dx, fattoreTempo);
 }
 
 void TFORMPROVARULLIBASE::mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& r)

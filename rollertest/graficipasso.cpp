@@ -364,6 +364,9 @@ void TCREAGRAFICO::tipo1QuattroRuote(TCURVEGRAFICO& g)
         pf.emplace_back(secondi(sTempo, m), m_copia.valore(k, sForza, m));
     chiudiSerie(1, serieForza, pf, w, QPointF(secondi(sTempo, w), risultato));
 
+    // A parking run draws no command-force curve, not even its closing point. Mends a fault:
+    // a curve of that one point, counted over the whole run, would have the printed report
+    // draw the run's command force as a line along zero up to the step's command force.
     if (!passoStazionamento) {
         auto& pc = serie(g, serieComando).punti;
         for (int m = 1; m <= w; ++m)

@@ -144,6 +144,8 @@ public:
     virtual void nuovoTentativoConnessione();
     // Points of the four-wheel-drive comparison tables.
     virtual int capacitaTabella4wd() const;
+    // The words before the reason of a failed four-wheel-drive imbalance in errori.log.
+    virtual QString prefissoErroreDissimetria4wd() const { return QStringLiteral("Primo ciclo:"); }
     // The rules of the braking run that an edition sets otherwise.
     struct TREGOLEFRENATA {
         int tempoMaxProvaMs = 60000;           // the countdown's start

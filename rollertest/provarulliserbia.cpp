@@ -189,7 +189,9 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
         return;
     }
 
-    // The plate at rest, read until it answers.
+    // The plate at rest, read until it answers (or the test stops). Mends a fault: a single
+    // read that failed would leave no rest value, and every reading of the axle would be
+    // measured from 0 instead of the plate's rest, a side slip the vehicle does not have.
     int riposo = 0;
     const auto leggiRiposo = [&] {
         while (ciclo()) {
@@ -653,7 +655,8 @@ bool TPROVARULLISERBIA::acquisizioneSospensioni(const QString& lato, int canaleS
 
 void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
 {
-    vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {});
+    // One wheel's smoothed trace; its time span is wider than the base edition's (x 130).
+    vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {}, 130);
 }
 
 TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const

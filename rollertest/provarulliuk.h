@@ -118,6 +118,7 @@ public:
     int dissimetriaFineProva(const TRISULTATIASSE& R) const override;
     // The four-wheel-drive comparison tables hold the base edition's points.
     int capacitaTabella4wd() const override { return TPROVARULLIBASE::capacitaTabella4wd(); }
+    QString prefissoErroreDissimetria4wd() const override { return TPROVARULLIBASE::prefissoErroreDissimetria4wd(); }
 
     // ---- the UK computations ----
     void calcoloDissimmetriaUK();

@@ -292,7 +292,7 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
                                                            .arg(campione(sx, i))
                                                            .arg(campione(dx, i)));
     }
-    vista.mostraGraficiSospensioni(sx, dx);
+    vista.mostraGraficiSospensioni(sx, dx, 100);
 }
 
 void TPROVARULLIBASE::sosLinkClick()

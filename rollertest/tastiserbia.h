@@ -30,6 +30,10 @@ protected:
         return {protocollo == 100 ? QStringLiteral(".AC2") : QStringLiteral(".ACC")};
     }
     void dopoConsegna() override;
+    // F2 archives the vehicle file of its protocol alone (<name>.ACC in 100, <TARGA>.AC2 in
+    // 200); in 200 the work copy <TARGA>.ACC goes once the brake-test file is delivered.
+    QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
+    QStringList veicoloInArchiviazione100() const override { return {QStringLiteral(".ACC")}; }
     void primaDelFileFacoltativo() override { omologazioneEChiave(); }
     void primaDeiFile200() override;
 };

@@ -123,8 +123,12 @@ public:
     // The suspension result labels of the axle under test.
     virtual void mostraEusama(const TPANNELLOEUSAMA& /*pannello*/) {}
     // The suspension graphs: the load traces of the axle's left and right wheel, one value
-    // per 8 ms.
-    virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/) {}
+    // per 8 ms. The time scale is the last time among the first 1200 samples, times
+    // `fattoreTempo`, over the graph's width less 30.
+    virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/,
+                                          int /*fattoreTempo*/)
+    {
+    }
     // The suspension summary.
     virtual void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& /*riepilogo*/) {}
     // A result chart as the run filled it (the view draws it into its chart of that name).

@@ -408,27 +408,52 @@ TEST_F(Consegna, SerbianExemptParkingBrakeAsksTheNoteBeforeTheFile)
                     .contains("\r\nNote=Freno di stazionamento elettrico bloccato\r\n"));
 }
 
+// The Serbian F2 archives the vehicle file of its protocol alone: <name>.ACC in 100,
+// <TARGA>.AC2 in 200, where the work copy <TARGA>.ACC goes once the brake-test file is
+// delivered (and stays when it is not).
 TEST_F(Consegna, SerbianArchiveKeyByProtocol)
 {
     struct Caso {
         const char* nome;
         int protocollo;
         const char* targa;
+        const char* veicolo;     // <name> of the vehicle files W/<name>.AC2 and W/<name>.ACC
+        bool consegna;           // the output folder is there
         QStringList archivio;
+        QStringList lavoro;      // the vehicle files left in the work folder
     };
     const Caso casi[] = {
-        {"foreign plate in mixed case, protocol 100", 100, "Estero",
-         {"ZFA12300000123456.PES", "ZFA12300000123456.PFR"}},
-        {"protocol 200: the report and the files under the plate", 200, "AB123CD",
-         {"AB123CD.ACC", "AB123CD.PDF", "AB123CD.PFR"}},
+        {"foreign plate in mixed case, protocol 100", 100, "Estero", "ZFA12300000123456", true,
+         {"ZFA12300000123456.ACC", "ZFA12300000123456.PES", "ZFA12300000123456.PFR"}, {"ZFA12300000123456.AC2"}},
+        {"protocol 200: the report and the files under the plate", 200, "AB123CD", "AB123CD", true,
+         {"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}, {}},
+        {"protocol 200 not delivered", 200, "AB123CD", "AB123CD", false,
+         {"AB123CD.AC2", "AB123CD.PDF", "AB123CD.PFR"}, {"AB123CD.ACC"}},
     };
     TSCRITTOREREFERTISERBIA serbo(*prova.programma, *prova.risultati, prova.dati);
+    const auto chiave = [](const QString&, const QString&, QString& id, QString& data) {
+        id = "11111";
+        data = "15032021";
+        return true;
+    };
+    const QString uscita = prova.programma->MCTC_DIR_OUT_PFR;
     for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
         QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        QDir(uscita).removeRecursively();
+        if (c.consegna)
+            QDir().mkpath(uscita);
+        for (const QString& f : QDir(imp.CARTELLALAVORO).entryList({"*.AC2", "*.ACC"}, QDir::Files))
+            QFile::remove(imp.CARTELLALAVORO + "/" + f);
+        for (const char* est : {".AC2", ".ACC"})
+            testutil::writeFile(imp.CARTELLALAVORO + "/" + c.veicolo + est, "[DatiVeicolo]\r\n");
         prova.programma->VERSIONE_FIRMWARE = c.protocollo;
         prova.programma->VEICOLOINESAME.TARGA = QLatin1String(c.targa);
-        TCONSEGNASERBIA(*prova.programma, serbo, imp, referto, {}).archivia();
-        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio) << c.nome;
+        TCONSEGNASERBIA(*prova.programma, serbo, imp, referto, chiave).archivia();
+        EXPECT_EQ(file(imp.CARTELLALAVORO + "/ARCHIVIO"), c.archivio);
+        EXPECT_EQ(QDir(imp.CARTELLALAVORO).entryList({"*.AC2", "*.ACC"}, QDir::Files, QDir::Name), c.lavoro);
+        // Protocol 100's F2 archives only; 200's delivers where the output folder is there.
+        EXPECT_EQ(QFile::exists(uscita + "/PR000123.PFR"), c.consegna && c.protocollo == 200);
     }
 }
 

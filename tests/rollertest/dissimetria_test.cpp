@@ -111,7 +111,11 @@ TEST(Dissimetria, Interpolazione)
          "(10,90) (15,135)"},
         {"zero command forces form no point", {{0, 50}, {10, 100}, {20, 200}}, {{10, 90}, {20, 180}, {30, 270}}, "(10,100)",
          "(10,90)"},
-        {"too few points", {{10, 100}}, {{10, 100}}, "", ""},
+        // One pass at least: two one-point tables are compared at their point, a one-point
+        // table beside a longer one still gives its pair.
+        {"one point each", {{10, 100}}, {{10, 100}}, "(10,100)", "(10,100)"},
+        {"one point on the left", {{10, 100}}, {{10, 90}, {20, 180}}, "(10,100)", "(10,90)"},
+        {"an empty table", {}, {{10, 90}, {20, 180}}, "", ""},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.descrizione);
@@ -170,4 +174,8 @@ TEST(Dissimetria, Curve4wd)
     righe.clear();
     EXPECT_EQ(calcolo_dissimetria_4wd(s, 11, 0, 0, 600, 480, 11, t), 0);
     EXPECT_TRUE(righe.first().startsWith(QStringLiteral("errori.log|Primo ciclo:")));
+    // The Serbian edition says which computation failed.
+    righe.clear();
+    EXPECT_EQ(calcolo_dissimetria_4wd(s, 11, 0, 0, 600, 480, 11, t, 2000, QStringLiteral("CALCOLO_DISSIMETRIA_4WD:")), 0);
+    EXPECT_TRUE(righe.first().startsWith(QStringLiteral("errori.log|CALCOLO_DISSIMETRIA_4WD:curva 11")));
 }

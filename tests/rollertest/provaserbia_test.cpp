@@ -3,6 +3,7 @@
 // periodic checks, drift of both axles, suspension repeat, keys and form.
 
 #include "rollertest/formprovarulliserbia.h"
+#include "provacomune/grafico.h"
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
 #include "rollertest/quadranteovalizzazione.h"
@@ -615,6 +616,29 @@ TEST_F(FormSerbia, TheDriftSummaryIsNotBroughtToTheFront)
     EXPECT_GT(figliBase.indexOf(base.RIEPILOGO_FINALE_DERIVA), figliBase.indexOf(base.RIEPILOGO_FINALE_SOS));
 }
 
+// A wheel's suspension graph spans the last time among the first 1200 samples, x 130 over
+// the graph's width less 30 in this edition, x 100 in the base one.
+TEST_F(FormSerbia, SuspensionGraphTimeSpan)
+{
+    TFORMPROVARULLISERBIA form(programma, registro);
+    TFORMPROVARULLIBASE base(programma, registro);
+    const struct {
+        TFORMPROVARULLIBASE* form;
+        std::size_t campioni;
+        int fattore;
+    } casi[] = {{&form, 1500, 130}, {&form, 600, 130}, {&base, 1500, 100}, {&base, 600, 100}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(std::to_string(c.campioni) + " x" + std::to_string(c.fattore));
+        TPROVARULLIBASE& p = c.form->prova();
+        p.sospensioni.dimensiona(1);
+        ASSERT_TRUE(p.sospensioni.registraTraccia(1, std::vector<int32_t>(c.campioni, 3000)));
+        p.sospensioni.registraTraccia(2, std::vector<int32_t>(c.campioni, 3000));
+        p.VISUALIZZA_GRAFICO_SOS(1);
+        const int ultimo = 8 * std::min<int>(static_cast<int>(c.campioni) - 1, 1199);
+        EXPECT_EQ(c.form->Grafico1->Tempo(), std::max(ultimo * c.fattore / std::max(c.form->Grafico1->width() - 30, 1), 1));
+    }
+}
+
 TEST_F(FormSerbia, ButtonsAndForceLabels)
 {
     TFORMPROVARULLISERBIA form(programma, registro);
@@ -637,6 +661,23 @@ TEST_F(FormSerbia, ButtonsAndForceLabels)
     form.PROGRESSFRENOSX->setValue(200);
     form.LabelFrenoSXChange();
     EXPECT_TRUE(form.LabelFrenoSX->styleSheet().contains("#008000")) << qPrintable(form.LabelFrenoSX->styleSheet());
+    // The bar's fill by band: red, yellow running to red, green (a threshold belongs to the
+    // band above it).
+    const struct {
+        int forza;
+        const char* etichetta;
+        const char* barra;
+    } bande[] = {{99, "#ff0000", "background-color: #ff0000;"},
+                 {100, "#ffff00", "stop:0 #ffff00, stop:1 #ff0000"},
+                 {199, "#ffff00", "stop:0 #ffff00, stop:1 #ff0000"},
+                 {200, "#008000", "background-color: #008000;"}};
+    for (const auto& b : bande) {
+        form.PROGRESSFRENOSX->setValue(b.forza);
+        form.LabelFrenoSXChange();
+        EXPECT_TRUE(form.LabelFrenoSX->styleSheet().contains(b.etichetta)) << b.forza;
+        EXPECT_TRUE(form.PROGRESSFRENOSX->styleSheet().contains(b.barra))
+            << b.forza << " " << qPrintable(form.PROGRESSFRENOSX->styleSheet());
+    }
     // The Serbian form runs the Serbian test, also for the free single-axle test.
     TFORMPROVARULLISERBIA libero(programma, registro, true);
     EXPECT_TRUE(libero.provaSerbia().FLAG_TEST_LIBERO_ASSE);

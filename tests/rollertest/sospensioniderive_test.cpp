@@ -686,7 +686,7 @@ TEST_F(SospensioniDerive, FormPaintsTheSuspensionAndDriftPanels)
 
     std::vector<int32_t> sx(1199, 3924), dx(1199, 3434);
     sx[300] = 981;
-    form.mostraGraficiSospensioni(sx, dx);
+    form.mostraGraficiSospensioni(sx, dx, 100);
     EXPECT_EQ(form.Grafico1->ValoriXOrig()[1][300], 981);
     EXPECT_EQ(form.Grafico1->ValoriYOrig()[1198], 8 * 1198);
     EXPECT_TRUE(form.Grafico1->Canali[1].Visible);
