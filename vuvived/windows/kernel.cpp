@@ -2385,7 +2385,9 @@ int KVR::MessageLoop()
 
 int KVR::AcceleratorLoop(CWin*, const char* acceleratorName)
 {
-    // The library carries no accelerator tables.
+    // Accelerator tables would be resources of the kernel's module; the modules of this
+    // platform carry none, so the table is never found: its box, then the loop without
+    // accelerators.
     CObj::ShowError(CString("Risorsa Accellerator: <%s> non trovata!", acceleratorName ? acceleratorName : ""));
     return MessageLoop();
 }
