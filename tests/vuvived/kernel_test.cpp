@@ -67,6 +67,56 @@ TEST(Kernel, WindowBeforeTheStartIsRefused)
     EXPECT_TRUE(win.IsDestroyed());
 }
 
+
+// What a window's class information says: a class registered without a brush, cursor or
+// icon gets the window colour, the arrow and the application icon; given ones are kept.
+TEST(Kernel, ClassInformationTakesTheDefaultsForWhatIsNotGiven)
+{
+    kvr::kernel().Reset();
+    const auto instance = reinterpret_cast<HINSTANCE>(0x78);
+    ASSERT_EQ(kvr::kernel().StartDefaultKernel(instance), 3);
+    HBRUSH grey = kvr::createSolidBrush(RGB(192, 192, 192));
+    HCURSOR pan = kvr::loadCursor("kvrCurPan");
+    auto* icon = reinterpret_cast<HICON>(grey);  // any handle of the caller's stands for its icon
+    ASSERT_NE(kvr::kernel().RegisterNewClass(instance, "MENU", "GIVENCLS", grey, 0, pan, icon), 0);
+    ASSERT_NE(kvr::kernel().RegisterNewClass(instance, nullptr, "BARECLS", nullptr, 0, nullptr, nullptr), 0);
+    const struct {
+        const char* className;
+        HBRUSH background;
+        COLORREF colour;
+        HCURSOR cursor;
+        HICON icon;
+        const char* menu;
+        const char* registeredName;
+    } cases[] = {
+        {"KVRBASECLS", kvr::sysColorBrush(COLOR_WINDOW), RGB(255, 255, 255), kvr::loadCursor("arrow"),
+         kvr::applicationIcon(), "", "KVRBASECLS"},
+        {"BARECLS", kvr::sysColorBrush(COLOR_WINDOW), RGB(255, 255, 255), kvr::loadCursor("arrow"),
+         kvr::applicationIcon(), "", "BARECLS"},
+        {"GIVENCLS", grey, RGB(192, 192, 192), pan, icon, "MENU", "GIVENCLS"},
+        {"NOSUCHCLS", nullptr, RGB(255, 255, 255), nullptr, nullptr, "", ""},  // not registered
+    };
+    for (const auto& c : cases) {
+        CWin win;
+        win.SetInstance(instance);
+        win.SetClassName(c.className);
+        EXPECT_EQ(win.GetClassBackground(), c.background) << c.className;
+        EXPECT_EQ(kvr::brushColour(win.GetClassBackground()), c.colour) << c.className;
+        EXPECT_EQ(win.GetClassCursor(), c.cursor) << c.className;
+        EXPECT_EQ(kvr::cursorShape(win.GetClassCursor()), kvr::cursorShape(c.cursor)) << c.className;
+        EXPECT_EQ(win.GetClassIcon(), c.icon) << c.className;
+        EXPECT_STREQ(win.GetClassMenuName().c_str(), c.menu) << c.className;
+        EXPECT_STREQ(win.GetClassName().c_str(), c.registeredName) << c.className;
+    }
+    EXPECT_NE(kvr::applicationIcon(), nullptr);
+    EXPECT_NE(kvr::loadCursor("arrow"), nullptr);
+    // The system colour brushes outlive a delete.
+    kvr::deleteBrush(kvr::sysColorBrush(COLOR_WINDOW));
+    EXPECT_EQ(kvr::brushColour(kvr::sysColorBrush(COLOR_WINDOW)), RGB(255, 255, 255));
+    kvr::kernel().Reset();
+    kvr::deleteBrush(grey);
+}
+
 class KernelWindows : public WindowsTest {};
 
 TEST_F(KernelWindows, WindowOnAnotherThreadIsRefused)

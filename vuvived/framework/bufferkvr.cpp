@@ -114,6 +114,8 @@ void CBufferkvr::Insert(const CBufferkvr& other, int pos)
     length_ += k;
 }
 
+// Offsets come from stored records and documents: one past the bytes in use would write
+// or read outside the buffer, so such a value moves nothing and the answer is 0 bytes.
 bool CBufferkvr::Fits(int offset, int size) const
 {
     return offset >= 0 && offset <= length_ - size;
@@ -185,6 +187,10 @@ int CBufferkvr::Release()
 
 int CBufferkvr::Load(CDevice* dev)
 {
+    // The stored length and every read are checked (loadCounted): reading them unchecked
+    // let a damaged file's length allocate without limit and leave stale bytes standing as
+    // content after a short read. The bytes move through the typed operations, which on a
+    // file move exactly the raw bytes and also say whether all of them moved.
     length_ = 0;
     return kvr::loadCounted(dev, [this](int chunk) {
         AllocSpace(chunk);
@@ -194,5 +200,6 @@ int CBufferkvr::Load(CDevice* dev)
 
 int CBufferkvr::Save(CDevice* dev)
 {
+    // A failed write gives 0: always answering 1 reported a file left short as saved.
     return kvr::saveCounted(dev, data_, length_) ? 1 : 0;
 }

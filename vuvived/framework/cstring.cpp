@@ -287,6 +287,10 @@ int CString::Release()
 
 int CString::Load(CDevice* dev)
 {
+    // The stored length and every read are checked (loadCounted): reading them unchecked
+    // let a damaged file's length allocate without limit and leave stale bytes standing as
+    // content after a short read. The bytes move through the typed operations, which on a
+    // file move exactly the raw bytes and also say whether all of them moved.
     length_ = 0;
     return kvr::loadCounted(dev, [this](int chunk) {
         AllocSpace(chunk);
@@ -296,6 +300,7 @@ int CString::Load(CDevice* dev)
 
 int CString::Save(CDevice* dev)
 {
+    // A failed write gives 0: always answering 1 reported a file left short as saved.
     return kvr::saveCounted(dev, data_, length_) ? 1 : 0;
 }
 

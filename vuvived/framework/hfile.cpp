@@ -348,6 +348,9 @@ int ChFile::Transfer(bool write, void* data, int bytes)
     return done;
 }
 
+// The count grows by the bytes really moved: adding the system call's result as it came
+// lowered the count by one at each failed call, so that a caller comparing the count with
+// what it expected could not tell a failure from a short transfer.
 int ChFile::Write(const void* data, int bytes)
 {
     if (bytes == 0)
@@ -383,6 +386,11 @@ void ChFile::Printf(const char* format, ...)
     va_end(args);
 }
 
+// The typed operations are true only when every byte of the values moved. Answering true
+// whenever the running count was not 0 reported a failed write or a read past the end of
+// the file as success once anything had moved before; a read that the file cannot hold is
+// refused before anything is read, so a damaged stored count never fills values with
+// stale bytes.
 template <class T> bool ChFile::WriteItems(const T* items, int n)
 {
     constexpr int size = kvr::storedSize<T>;

@@ -102,7 +102,10 @@ private:
     std::atomic<unsigned> exitCode_{0};
     void* securityAttributes_ = nullptr;  // kept for the caller; the system has no use for it here
     unsigned stackSize_ = 0;
-    unsigned creationFlags_ = 0;          // kept for the caller: threads start at once
+    // Kept for the caller: POSIX threads have no suspended start, so a thread always starts
+    // at once (a caller that wants it held calls Sospendi, which holds it at its first safe
+    // point).
+    unsigned creationFlags_ = 0;
     unsigned threadId_ = 0;
     std::string nome_;
 

@@ -425,6 +425,12 @@ int CWin::GetClientSize()
     return ((r.right - r.left) & 0xFFFF) | (((r.bottom - r.top) & 0xFFFF) << 16);
 }
 
+CString CWin::GetClassName() const
+{
+    KVR::ClassInfo info;
+    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? CString(info.name.c_str()) : CString();
+}
+
 CString CWin::GetClassMenuName() const
 {
     KVR::ClassInfo info;

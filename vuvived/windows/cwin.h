@@ -15,7 +15,8 @@
 // | 20     | 4    | width                        |
 // | 24     | 1    | colour set (0 or 1)          |
 //
-// Texts handed to the setters (class name, title) are copied.
+// Texts handed to the setters (class name, title) are copied: keeping only the caller's
+// pointer left the window naming a text that was gone once a temporary text was handed in.
 
 #include "framework/cstring.h"
 #include "framework/device.h"
@@ -81,7 +82,7 @@ public:
     bool HasNoHook() const { return hook_ == nullptr; }
 
     // Class information of the registered class (empty or 0 when not registered).
-    CString GetClassName() const { return className_; }
+    CString GetClassName() const;
     void SetClassName(const char* name) { className_ = name; }
     CString GetClassMenuName() const;
     HBRUSH GetClassBackground() const;

@@ -827,6 +827,11 @@ HWND createWindow(const CreateSpec& spec)
 
 // ---- the procedures ----
 
+// The four window procedures (the registered classes', the dialogs' and the dialog
+// class's, the subclassed controls') stand here as the routes of one dispatch: this
+// platform has no system that calls a procedure by its address, so the library exports
+// none (its only exports are its C functions) and every message of its windows comes in
+// through this function, which keeps each procedure's steps for its route.
 LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
 {
     kernel().WaitWhilePaused();
@@ -1996,6 +2001,17 @@ HBRUSH stockLightGrayBrush()
     return reinterpret_cast<HBRUSH>(&grey);
 }
 
+HBRUSH sysColorBrush(int colorIndex)
+{
+    static Brush window{RGB(255, 255, 255)};
+    static Brush buttonFace{RGB(240, 240, 240)};
+    switch (colorIndex) {
+    case COLOR_WINDOW: return reinterpret_cast<HBRUSH>(&window);
+    case COLOR_BTNFACE: return reinterpret_cast<HBRUSH>(&buttonFace);
+    default: return nullptr;
+    }
+}
+
 COLORREF brushColour(HBRUSH brush)
 {
     return brush ? reinterpret_cast<Brush*>(brush)->colour : RGB(255, 255, 255);
@@ -2003,7 +2019,8 @@ COLORREF brushColour(HBRUSH brush)
 
 void deleteBrush(HBRUSH brush)
 {
-    if (brush && brush != stockLightGrayBrush())
+    if (brush && brush != stockLightGrayBrush() && brush != sysColorBrush(COLOR_WINDOW) &&
+        brush != sysColorBrush(COLOR_BTNFACE))
         delete reinterpret_cast<Brush*>(brush);
 }
 
@@ -2190,6 +2207,12 @@ HCURSOR loadCursor(const char* name)
     return nullptr;
 }
 
+HICON applicationIcon()
+{
+    static const char anchor = 0;
+    return reinterpret_cast<HICON>(const_cast<char*>(&anchor));
+}
+
 int cursorShape(HCURSOR cursor)
 {
     const int i = cursorIndex(cursor);
@@ -2281,6 +2304,9 @@ int KVR::Start(HINSTANCE instance, const char* iconName)
     instance_ = instance;
     resourceInstance_ = instance;
     kvr::setKernelModule(instance, kvr::fromQt(QDir::currentPath()));
+    // The icon of that name would come from the caller's module resources, which this
+    // platform does not carry: the base class gets the application icon, as it does for a
+    // name the resources lack. The bitmaps and cursors are the library's built-in ones.
     (void)iconName;
     return RegisterDefaultClasses(instance, nullptr);
 }
@@ -2307,10 +2333,12 @@ ATOM KVR::RegisterNewClass(HINSTANCE instance, const char* menuName, const char*
     ClassInfo info;
     info.name = className ? className : "";
     info.menuName = menuName ? menuName : "";
-    info.background = background;
+    // A class given no brush, cursor or icon gets the window colour, the arrow and the
+    // application icon.
+    info.background = background ? background : kvr::sysColorBrush(COLOR_WINDOW);
     info.style = style;
-    info.cursor = cursor;
-    info.icon = icon;
+    info.cursor = cursor ? cursor : kvr::loadCursor("arrow");
+    info.icon = icon ? icon : kvr::applicationIcon();
     return Register(instance, info, "KVR::RegisterNewClass() - Tentativo di registrare una classe senza nome");
 }
 
@@ -2357,7 +2385,9 @@ int KVR::MessageLoop()
 
 int KVR::AcceleratorLoop(CWin*, const char* acceleratorName)
 {
-    // The library carries no accelerator tables.
+    // Accelerator tables would be resources of the kernel's module; the modules of this
+    // platform carry none, so the table is never found: its box, then the loop without
+    // accelerators.
     CObj::ShowError(CString("Risorsa Accellerator: <%s> non trovata!", acceleratorName ? acceleratorName : ""));
     return MessageLoop();
 }

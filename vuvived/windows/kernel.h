@@ -196,6 +196,9 @@ void processPending();
 HBRUSH createSolidBrush(COLORREF colour);
 // The stock light grey brush (never deleted).
 HBRUSH stockLightGrayBrush();
+// The brush of a system colour (COLOR_WINDOW, COLOR_BTNFACE), as a class background
+// names one; never deleted. Null for another index.
+HBRUSH sysColorBrush(int colorIndex);
 COLORREF brushColour(HBRUSH brush);
 void deleteBrush(HBRUSH brush);
 
@@ -236,6 +239,8 @@ bool imageListDestroy(HIMAGELIST list);
 // "kvrCurPan" the four-way arrows, "kvrCurBox" a hand for picking; "arrow" the arrow.
 // Null for another name. Handles are never deleted.
 HCURSOR loadCursor(const char* name);
+// The application icon: what a class registered without an icon of its own shows.
+HICON applicationIcon();
 // The Qt cursor shape (Qt::CursorShape) of a handle; -1 for null or not a cursor.
 int cursorShape(HCURSOR cursor);
 // The cursor shown over the window (null: the arrow).

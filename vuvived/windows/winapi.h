@@ -211,6 +211,9 @@ constexpr unsigned long LBS_EXTENDEDSEL = 0x0800;
 // Class styles.
 constexpr unsigned CS_VREDRAW = 0x0001;
 constexpr unsigned CS_HREDRAW = 0x0002;
+// System colour indexes (sysColorBrush).
+constexpr int COLOR_WINDOW = 5;
+constexpr int COLOR_BTNFACE = 15;
 constexpr unsigned CS_SAVEBITS = 0x0800;
 
 // ---- control messages and notifications ----
