@@ -325,6 +325,76 @@ TEST_F(DialogTest, FramedOwnerDrawnPanels)
     EXPECT_EQ(dialog.DrawCtrlFrame(item, memory.GetHDC(), 10003), 0);
 }
 
+// WM_DRAWITEM of control id on a fresh white memory picture of w x h pixels; the picture.
+struct DrawnItem {
+    CDc memory;
+    LRESULT handled = 0;
+};
+void drawItem(CDialog& dialog, int id, int w, int h, unsigned state, DrawnItem& out)
+{
+    ASSERT_TRUE(out.memory.CreateCompatible(out.memory, w, h));
+    DRAWITEMSTRUCT dis{};
+    dis.CtlID = static_cast<unsigned>(id);
+    dis.itemState = state;
+    dis.hwndItem = dialog.GetItem(id);
+    dis.hDC = out.memory.GetHDC();
+    dis.rcItem = RECT{0, 0, w, h};
+    out.handled = kvr::sendMessage(dialog.GetHWND(), WM_DRAWITEM, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(&dis));
+}
+
+TEST_F(DialogTest, PictureButtonsAreScaledDownToTheItemNeverUp)
+{
+    const COLORREF red = RGB(255, 0, 0);
+    const struct {
+        int bitmapW, bitmapH, itemW, itemH;
+        int drawnW, drawnH;  // the red area at the top-left
+    } cases[] = {
+        {200, 100, 50, 50, 50, 25},  // wider than the item: scaled by the width
+        {100, 200, 50, 50, 25, 50},  // taller: scaled by the height
+        {20, 10, 50, 50, 20, 10},    // smaller: natural size
+    };
+    for (const auto& c : cases) {
+        Recording dialog;
+        ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+        ASSERT_EQ(dialog.OwnerDrawButtons().AddButton(30, nullptr, kvr::createBitmap(c.bitmapW, c.bitmapH, red)), 1);
+        DrawnItem drawn;
+        drawItem(dialog, 30, c.itemW, c.itemH, 0, drawn);
+        EXPECT_EQ(drawn.handled, 1);
+        EXPECT_EQ(drawn.memory.GetPixel(0, 0), red) << c.bitmapW << "x" << c.bitmapH;
+        EXPECT_EQ(drawn.memory.GetPixel(c.drawnW - 1, c.drawnH - 1), red) << c.bitmapW << "x" << c.bitmapH;
+        if (c.drawnW < c.itemW) {
+            EXPECT_NE(drawn.memory.GetPixel(c.drawnW, 0), red) << c.bitmapW << "x" << c.bitmapH;
+        }
+        if (c.drawnH < c.itemH) {
+            EXPECT_NE(drawn.memory.GetPixel(0, c.drawnH), red) << c.bitmapW << "x" << c.bitmapH;
+        }
+        kvr::deleteBitmap(dialog.OwnerDrawButtons().GetAt(0)->normal);  // given by handle: not owned
+    }
+}
+
+TEST_F(DialogTest, StaticBitmapsAreDrawnAndReplaced)
+{
+    Recording dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    // No drawing flag: natural size.
+    ASSERT_TRUE(dialog.AddStaticBitmapHandle(11, kvr::createBitmap(4, 4, RGB(0, 0, 255)), 0, 0));
+    DrawnItem first;
+    drawItem(dialog, 11, 10, 10, 0, first);
+    EXPECT_EQ(first.handled, 1);
+    EXPECT_EQ(first.memory.GetPixel(8, 8), RGB(0, 0, 255));  // at the item's lower right
+    EXPECT_NE(first.memory.GetPixel(1, 1), RGB(0, 0, 255));
+    // A replacement takes the bitmap's place; one with the same handle must not delete
+    // the bitmap it keeps.
+    HBITMAP green = kvr::createBitmap(4, 4, RGB(0, 255, 0));
+    EXPECT_TRUE(dialog.ReplaceStaticBitmapHandle(11, green, true));
+    EXPECT_TRUE(dialog.ReplaceStaticBitmapHandle(11, green, true));
+    DrawnItem second;
+    drawItem(dialog, 11, 10, 10, 0, second);
+    EXPECT_EQ(second.memory.GetPixel(8, 8), RGB(0, 255, 0));
+    EXPECT_FALSE(dialog.ReplaceStaticBitmapHandle(12, green, false));
+    EXPECT_FALSE(dialog.AddStaticBitmap(12, "NoSuchBitmap", 1, 0));
+}
+
 TEST_F(DialogTest, ForwardedMessagesReachTheTarget)
 {
     struct Target : CObj {

@@ -131,7 +131,8 @@ TEST_F(WindowsToolBarTest, ButtonsReachTheParentAndCheckButtonsKeepTheirState)
     const QImage icon = qt[0]->icon().pixmap(16, 15).toImage();
     EXPECT_EQ(kvr::fromQColor(icon.pixelColor(0, 0)), RGB(255, 255, 255));
     EXPECT_EQ(kvr::fromQColor(icon.pixelColor(15, 14)), RGB(0, 0, 0));
-    EXPECT_EQ(qt[0]->text(), "Apri");
+    // A button shows its image only; its text is its description for the parent.
+    EXPECT_EQ(qt[0]->text(), "");
 
     // Clicks: the push button, a check button twice, then the group.
     for (int i : {0, 1, 1, 2, 3, 3})

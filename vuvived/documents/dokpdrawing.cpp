@@ -152,6 +152,8 @@ bool Dokpkvr::DrawText(int x, int y, const char* format, ...)
 
 bool Dokpkvr::EndDrawing()
 {
+    // Without an open drawing there is no placeholder of this drawing to fill: writing at
+    // the stale position of an earlier one would overwrite the bytes of the text there.
     if (!m_bInDrawing || m_nDrawingLenPos + 20 > m_pTarget->GetLength())
         return false;
     m_pTarget->SetIntAt(m_nDrawingLenPos, m_pTarget->GetLength() - m_nDrawingLenPos);
@@ -294,6 +296,8 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
     int pos = position + lenOff + DrawingHeaderAfterLength;
     int penWidth = 1;
     uint32_t pen = 0;
+    // A text of a drawing may itself hold a drawing: beyond four levels the rest of the
+    // block is skipped, so a text that nests drawings without end cannot exhaust the stack.
     ++m_nDrawingDepth;
     auto drawText = [&](int from) {
         // Lines up to the text's byte 3 (or the block's end).

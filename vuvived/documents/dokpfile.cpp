@@ -184,6 +184,8 @@ bool Dokpkvr::Save(CDevice* device)
     for (int i = 0; i < m_aIndexPages.GetCount(); ++i)
         writeRecord(w, m_aIndexPages[i]);
     w(static_cast<bool>(m_bFooterLogos));
+    // A write that failed (a full disk, a device gone) is reported, not answered true: the
+    // caller would take a cut file for a saved document.
     return w.ok;
 }
 
@@ -204,6 +206,7 @@ bool Dokpkvr::Load(CDevice* device)
                                 static_cast<int>(version)));
         return false;
     }
+    // Version 0 was never written: such a file is no document of this kind.
     if (!r.ok || version < 1) {
         CObj::ShowError(CString("Il file indicato NON è un documento di tipo Dokpkvr!"));
         return false;
@@ -325,6 +328,9 @@ bool Dokpkvr::Load(CDevice* device)
     return true;
 }
 
+// Whole or not at all: the content goes to a temporary file that replaces the named one
+// only when every byte was written, so a full disk or a failed write leaves the file that
+// was there instead of a truncated one.
 bool dokp::writeWhole(const CString& fileName, const std::function<bool(ChFile&)>& write)
 {
     CString path;
@@ -358,6 +364,8 @@ bool Dokpkvr::LoadFile(CString fileName)
     if (fileName.GetLength() == 0 || m_bBusy)
         return false;
     ChFile file;
+    // Opened for reading only: loading writes nothing, and a read-only document file (a
+    // copy from a read-only medium) would be refused when opened for writing too.
     if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
         return false;
     const bool ok = Load(&file);

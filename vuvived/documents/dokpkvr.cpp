@@ -182,6 +182,8 @@ void Dokpkvr::Clear()
     m_bufIndex.Release();
     m_bufHeader.Release();
     m_bufFooter.Release();
+    // A header or footer being defined is gone with its definition flag: appends go to
+    // the main text again rather than into the emptied band.
     m_pTarget = &m_bufText;
     m_aPages.SetSize(0);
     m_aIndexPages.SetSize(0);
@@ -434,11 +436,11 @@ void Dokpkvr::AppendCompiled(const char* t, int n)
         }
         if (found) {
             i = q + 1;
-        } else if (q >= n) {
-            i = n;
-        } else {
+        } else if (q - start >= 11) {
             ShowTerminatorBox(t + start, 10);
             i = start + 11;
+        } else {
+            i = n;  // the end of the text ends the check silently
         }
     }
 }
@@ -472,7 +474,9 @@ void Dokpkvr::AppendRaw(const CString& text)
 void Dokpkvr::AppendText(const Dokpkvr& other)
 {
     // The other's images join this document's (a name already here is shared), and the
-    // image commands are renumbered; an index that names no image becomes -1.
+    // image commands are renumbered; an index that names no image becomes -1. Copied as
+    // they are, the other's image commands would show this document's image of the same
+    // index, or none.
     std::vector<int> map(static_cast<size_t>(other.m_aImages.GetCount()), -1);
     for (int i = 0; i < other.m_aImages.GetCount(); ++i) {
         const CString name = other.GetImageName(i);

@@ -334,7 +334,8 @@ private:
     int LY(int y) const;
     int LL(int l) const;
     void ClearImages();
-    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer);
+    // The pages on the printer; the progress dialog only for a print job, not for one page.
+    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer, bool withProgress);
 
     int32_t m_nLayoutBreaks = 0;
     int32_t m_nPages = 0;

@@ -427,6 +427,9 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
     if (brokeInTable && m_nRowHeight == 0) {
         // The table ended before the page's first line: the page repeats no header rows.
         m_y -= headerRows;
+        // Only pagination of the main text writes its page record: drawing a page must not
+        // change the page table, and while the index is paginated the last main-text record
+        // is not the page being laid out.
         if (m_bBusy && m_aPages.GetCount() > 0 && m_pTarget == &m_bufText)
             m_aPages[m_aPages.GetCount() - 1].nTablePos = -1;
     }
@@ -481,6 +484,9 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         runH = lineH;
         MeasureRun(word, dc, st, runW, runH);
         word.Truncate(0);
+        // A wrap goes back to the last break; with none since the line start (the words
+        // were ended by commands only) the same line would be laid out again without end:
+        // the word stays on the line.
         return !(m_page.nTextLeft + runW > m_page.nTextRight && words >= 1 && brk > start);
     };
     // A wrap before the word just measured.
@@ -549,6 +555,10 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
                 lineEnd = 0;
                 return false;
             }
+            // A line whose words were all followed by a separator (text ending in one space)
+            // has no pending word but is still a line: returning at once would leave its
+            // words undrawn and its height off the page. Only a line with nothing on it ends
+            // the text without a line.
             if (word.GetLength() == 0 && words == 0 && !inWord)
                 return false;
             if (word.GetLength() > 0) {
@@ -604,6 +614,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             }
             // No command: the byte is a character.
         }
+        // Byte 2 ends a cell's text only inside a table: outside one there is no cell to end,
+        // and ending the line there without moving y would print the next line over it.
         if (c == CH_CELLEND && inTable()) {
             lineEnd = 10;
             m_nReadPos = pos + 1;

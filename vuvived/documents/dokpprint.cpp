@@ -19,6 +19,8 @@ bool passes(int page, int flags)
     return (page % 2 == 1 && (flags & 2)) || (page % 2 == 0 && (flags & 1));
 }
 
+// A copy count beyond this is taken as this: a mistyped count must not send the printer
+// thousands of sheets.
 constexpr int MaxCopies = 999;
 
 } // namespace
@@ -78,8 +80,10 @@ std::vector<int> dokp::printOrder(const DokpPrintJob& job, int n)
     } else {
         selected = rangePages(job.range.c_str(), job.flags, n);
     }
-    const int copies = std::clamp(job.copies, 1, MaxCopies);
+    const int copies = std::min(job.copies, MaxCopies);  // none when below 1
     std::vector<int> out;
+    if (copies < 1)
+        return out;
     if (job.flags & 0x40) {
         for (int c = 0; c < copies; ++c)
             out.insert(out.end(), selected.begin(), selected.end());
@@ -101,18 +105,21 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
         printer.setPrinterName(QString::fromLocal8Bit(printerName));
     if (printer.isValid() && !printer.printerName().isEmpty())
         return true;
-    printer.setPrinterName(QPrinterInfo::defaultPrinterName());  // the default printer
+    // The system's default printer stands in for the "device" value of the profile.
+    const QString defaultName = QPrinterInfo::defaultPrinterName();
+    printer.setPrinterName(defaultName);
     if (printer.isValid() && !printer.printerName().isEmpty())
         return true;
+    // The box names the default printer, the last one tried.
     kvr::showMessage(kvr::MessageError,
                      (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
-                      (printerName ? printerName : "") + "  ''")
+                      defaultName.toLocal8Bit().constData() + "  ''")
                          .c_str(),
                      "");
     return false;
 }
 
-bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName)
+bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName, bool withProgress)
 {
     QPrinter printer(QPrinter::HighResolution);
     if (!OpenPrinterDC(printer, printerName))
@@ -130,7 +137,7 @@ bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* pr
         return false;
     m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
     std::unique_ptr<DokpProgress> ownProgress;
-    DokpProgress* progress = RunProgress(ownProgress);
+    DokpProgress* progress = withProgress ? RunProgress(ownProgress) : nullptr;
     const bool shown = progress != nullptr;
     if (shown)
         progress->Open("Invio dati al Driver di Stampa in corso...");
@@ -172,18 +179,21 @@ bool Dokpkvr::PrintPage(int page, bool index)
 {
     if (m_bBusy)
         return false;
+    // A document never paginated has no page records: it would print a blank sheet and
+    // report success. It is paginated first.
     EnsurePaginated();
-    return RunPrint({page}, index, nullptr);
+    return RunPrint({page}, index, nullptr, false);
 }
 
 bool Dokpkvr::Print(DokpPrintJob job)
 {
     if (m_bBusy || (job.range.GetLength() == 0 && !(job.flags & 0x20)))
         return false;
+    // As for one page: an unpaginated document has no pages to count or print.
     EnsurePaginated();
     const int n = job.index ? m_nIndexPages : m_nPages;
     const std::vector<int> pages = dokp::printOrder(job, n);
     if (pages.empty())
         return false;  // no job is started: a print job without pages still feeds one blank sheet
-    return RunPrint(pages, job.index, job.printer);
+    return RunPrint(pages, job.index, job.printer, true);
 }

@@ -431,8 +431,12 @@ void Dokpkvr::DrawBand(DokpCanvas& dc, const CBufferkvr& text, bool header, int 
     band.m_xOrigin = m_xOrigin;
     band.m_yOrigin = m_yOrigin;
     band.SetZoom(m_dZoom);
-    band.m_bPrinting = m_bPrinting;
     band.m_nCurPage = m_nCurPage;
+    // Besides what the band takes over by rule: the printing flag, so that on paper its
+    // runs advance by the widths measured for the page as the page's own text does, and
+    // the links, without which a link's page field in a header or footer would show
+    // nothing.
+    band.m_bPrinting = m_bPrinting;
     band.m_nExtraRunWidth = m_nExtraRunWidth;
     band.m_aLinks = m_aLinks;
     pagegeometry& g = band.m_page;

@@ -1226,6 +1226,8 @@ bool CDialog::ReplaceStaticBitmapHandle(int id, HBITMAP bitmap, bool owned)
         staticctrlbitmap& entry = staticBitmaps_[i];
         if (entry.id != id)
             continue;
+        // Giving back the bitmap the entry already holds must not delete it: the entry
+        // would keep, draw and at the end delete a freed bitmap.
         if (entry.owned && entry.bitmap != bitmap)
             kvr::deleteBitmap(entry.bitmap);
         entry.bitmap = bitmap;

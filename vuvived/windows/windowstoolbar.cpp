@@ -33,8 +33,8 @@ int CWindowsToolBar::AddButton(int command, int bitmapId, const CString& tip, co
         b.idCommand = command;
         b.fsState = TBSTATE_ENABLED;
         b.fsStyle = style;
-        if (text.GetLength())
-            b.iString = reinterpret_cast<intptr_t>(text.c_str());  // copied by the bar
+        // The button carries its image only: its text is the description the bar asks of
+        // its parent when it is customised or restored (TBN_GETBUTTONINFOA).
         kvr::sendMessage(hwnd_, TB_ADDBUTTONSA, 1, reinterpret_cast<LPARAM>(&b));
         kvr::sendMessage(hwnd_, TB_AUTOSIZE, 0, 0);
     }
@@ -68,6 +68,9 @@ int CWindowsToolBar::HandleNotify(unsigned msg, WPARAM, LPARAM lParam)
         return 0;
     }
     auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+    // Only this bar's own notifications are answered: a parent holding other bars or
+    // controls passes every WM_NOTIFY here, and answering another bar's TBN_GETBUTTONINFOA
+    // or tool tip with this bar's buttons would describe the wrong buttons.
     if (msg != WM_NOTIFY || !hdr || !hwnd_ || hdr->hwndFrom != hwnd_)
         return 0;
     switch (hdr->code) {

@@ -89,6 +89,20 @@ TEST(DokpLayout, AnOverWideWordStaysAloneOnItsLine)
     EXPECT_EQ(linesOf(dc), (std::vector<std::string>{"short", " " + wide, " next"}));
 }
 
+TEST(DokpLayout, ALastLineEndingInASpaceIsStillDrawn)
+{
+    for (const char* text : {"first\nlast words ", "first\nlast words", "first\nlast words  "}) {
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        d->Append(text);
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(d->DrawPage(dc, 1));
+        const auto lines = linesOf(dc);
+        ASSERT_EQ(lines.size(), 2u) << text;
+        EXPECT_EQ(lines[1].rfind("last words", 0), 0u) << text;
+    }
+}
+
 TEST(DokpLayout, HugeTripleSpacedLinesPaginateInBoundedTime)
 {
     auto d = fixedDocument();

@@ -55,13 +55,28 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(DokpMarkup, MissingTerminatorShowsTheTextAroundIt)
 {
-    MessageCapture capture;
-    const Bytes compiled = compile("$babcdefghijklmno");
-    EXPECT_EQ(compiled, (Bytes{0, 1, 1, 'l', 'm', 'n', 'o'}));
-    const auto messages = capture.messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "ATTENZIONE, PROBABILE ASSENZA DEL TERMINATORE ';' dopo un carattere di comando");
-    EXPECT_EQ(messages[0].text, "abcdefghij");
+    const struct {
+        const char* markup;
+        Bytes compiled;
+        const char* box;  // null: no box
+    } cases[] = {
+        {"$babcdefghijklmno", {0, 1, 1, 'l', 'm', 'n', 'o'}, "abcdefghij"},
+        {"$babcdefghijk", {0, 1, 1}, "abcdefghij"},  // the eleven looked at are all there
+        {"$babcdefghij", {0, 1, 1}, nullptr},        // the end of the text comes first
+        {"$bab;cd", {0, 1, 1, 'c', 'd'}, nullptr},
+    };
+    for (const auto& c : cases) {
+        MessageCapture capture;
+        EXPECT_EQ(compile(c.markup), c.compiled) << c.markup;
+        const auto messages = capture.messages();
+        if (!c.box) {
+            EXPECT_TRUE(messages.empty()) << c.markup;
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u) << c.markup;
+        EXPECT_EQ(messages[0].caption, "ATTENZIONE, PROBABILE ASSENZA DEL TERMINATORE ';' dopo un carattere di comando");
+        EXPECT_EQ(messages[0].text, c.box) << c.markup;
+    }
 }
 
 TEST(DokpMarkup, TheCompilerKeepsTheStateOfTheEnd)

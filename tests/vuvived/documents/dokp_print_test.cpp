@@ -51,7 +51,9 @@ INSTANTIATE_TEST_SUITE_P(
                       OrderCase{"12", 0x10 | 3, 1, 10, {}}, OrderCase{"1-3", 0x10 | 3, 1, 10, {1, 2, 3}},
                       OrderCase{"1-3", 0x10 | 1, 1, 10, {2}}, OrderCase{"-3", 0x10 | 3, 1, 10, {2, 3}},
                       OrderCase{"2 x4", 0x10 | 3, 2, 10, {2, 2, 4, 4}},
-                      OrderCase{"9-99999999999", 0x10 | 3, 1, 10, {9, 10}}));
+                      OrderCase{"9-99999999999", 0x10 | 3, 1, 10, {9, 10}},
+                      OrderCase{"", 0x20 | 3, 0, 3, {}},  // no copies: nothing
+                      OrderCase{"2", 0x10 | 3, -1, 3, {}}));
 
 QString run(const QString& program, const QStringList& args)
 {
@@ -312,7 +314,8 @@ TEST(DokpPrint, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
     EXPECT_FALSE(d->Print(job));
     const auto messages = capture.messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].caption, "ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL a =   ''NoSuchPrinter  ''");
+    // The name is the default printer's, the last one tried: here there is none.
+    EXPECT_EQ(messages[0].caption, "ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL a =   ''  ''");
     EXPECT_EQ(d->GetZoom(), 1.0);
 }
 

@@ -110,6 +110,20 @@ TEST_F(DokpProgressDialog, TheRtfExportShowsIt)
     EXPECT_TRUE(quiet.seen("Esportazione in corso, Attendere..."));
 }
 
+TEST_F(DokpProgressDialog, APrintJobShowsItAndOnePageDoesNot)
+{
+    constexpr const char* PrintTitle = "Invio dati al Driver di Stampa in corso...";
+    auto d = pages(3, false);
+    d->SetPrintOutputFile(CString(home("stampa.pdf").c_str()));
+    DialogTitles job;
+    DokpPrintJob all;
+    ASSERT_TRUE(d->Print(all));
+    EXPECT_TRUE(job.seen(PrintTitle));
+    DialogTitles one;
+    ASSERT_TRUE(d->PrintPage(2, false));
+    EXPECT_FALSE(one.seen(PrintTitle));
+}
+
 TEST_F(DokpProgressDialog, WithoutAStartedKernelNoDialogIsTried)
 {
     kvr::kernel().Reset();
