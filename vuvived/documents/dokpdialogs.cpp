@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+// Centimetres typed in an edit, as 0.1 mm. Two guards mend wrong results of reading the
+// text with strtod: a decimal comma, as an Italian operator writes it, would stop the
+// number there ("2,5" silently read as 2 cm), so it is read as a point; a value beyond
+// 10^9 tenths (or not a number) would overflow the int page fields, so it reads as 0 like
+// an edit without a number.
 int dokp::cmToTenths(const char* text)
 {
     std::string s = text ? text : "";
