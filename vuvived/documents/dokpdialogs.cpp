@@ -376,6 +376,13 @@ std::vector<std::string> listPrinters()
     return names;
 }
 
+void DokpStampaDocDialog::ListPrinters(CArray<CString>& list) const
+{
+    list.SetSize(0);
+    for (const std::string& name : printerSource ? printerSource() : listPrinters())
+        list.Add(CString(name.c_str()));
+}
+
 void DokpStampaDocDialog::OnInitDialog(std::vector<std::string> printers)
 {
     m_printers = std::move(printers);
