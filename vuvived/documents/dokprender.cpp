@@ -158,6 +158,10 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
             if (length > 0) {
                 if (!(length == 26 && t[pos + 1] == CMD_IMAGE)) {
                     drawPending();
+                    // Only the commands of the text state, the indents and the tab stops are
+                    // applied again here. The line scan has already executed every command
+                    // once; executing the others a second time for the same line would move
+                    // m_y twice (SETY, MOVEY), push the stacks twice or step past table cells.
                     ApplyStateCommand(pos, work);
                     m_state = run = work;
                 }
