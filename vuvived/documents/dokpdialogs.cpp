@@ -11,6 +11,11 @@
 #include <cstdlib>
 #include <string>
 
+// Centimetres typed in an edit, as 0.1 mm. Two guards mend wrong results of reading the
+// text with strtod: a decimal comma, as an Italian operator writes it, would stop the
+// number there ("2,5" silently read as 2 cm), so it is read as a point; a value beyond
+// 10^9 tenths (or not a number) would overflow the int page fields, so it reads as 0 like
+// an edit without a number.
 int dokp::cmToTenths(const char* text)
 {
     std::string s = text ? text : "";
@@ -369,6 +374,13 @@ std::vector<std::string> listPrinters()
         if (n != def)
             names.push_back(n.toStdString());
     return names;
+}
+
+void DokpStampaDocDialog::ListPrinters(CArray<CString>& list) const
+{
+    list.SetSize(0);
+    for (const std::string& name : printerSource ? printerSource() : listPrinters())
+        list.Add(CString(name.c_str()));
 }
 
 void DokpStampaDocDialog::OnInitDialog(std::vector<std::string> printers)

@@ -92,6 +92,9 @@ public:
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
     bool OnSelChange(HWND control, int id, int selection) override;
 
+    // The names of the machine's printers (of printerSource when set), the default printer
+    // first, into the list, which is emptied first.
+    void ListPrinters(CArray<CString>& list) const;
     // Dialog start over the printer list (the default printer first).
     void OnInitDialog(std::vector<std::string> printers);
     void OnSelChangePrinter(int index);

@@ -203,7 +203,10 @@ void Dokpkvr::ExecTableStart(DokpCanvas& dc, int pos, bool header)
     m_nSavedTextRight = g.nTextRight;
     m_nTableCmdPos = pos;
     m_bInHeader = header ? 1 : 0;
-    m_bRowOpen = 1;  // the first row of every table gets its top rule
+    // The first row of every table gets its top rule, also of a table started without
+    // header rows: with flag bit 3 (no rules between rows) such a table would otherwise be
+    // drawn open at the top, the row-open flag still cleared by the previous table's end.
+    m_bRowOpen = 1;
 }
 
 void Dokpkvr::ExecCell(bool drawing, DokpCanvas& dc, int pos)
@@ -335,7 +338,10 @@ int Dokpkvr::ExecCommand(bool drawing, DokpCanvas& dc, int pos, finfo& state)
         break;
     case CMD_TABLE:
     case CMD_TABLEHDR:
-        if (t[4] > 0 && t[2] > 0)  // a table without columns or rows is no table
+        // A start with no columns or a row height of 0 is no table: executed, it would
+        // open a table whose first cell reads a column width that is not there, or leave
+        // half a table state (saved text edges, placement) behind with no table open.
+        if (t[4] > 0 && t[2] > 0)
             ExecTableStart(dc, pos, code == CMD_TABLEHDR);
         break;
     case CMD_ENDTABLE: ExecEndTable(drawing, dc); break;
@@ -346,6 +352,10 @@ int Dokpkvr::ExecCommand(bool drawing, DokpCanvas& dc, int pos, finfo& state)
         break;
     case CMD_ROW:
     case CMD_ENDHDR:
+        // Only inside a table, and only with columns and a row height: outside one, a row
+        // layout would open a table that was never started (no placement, no saved text
+        // edges for its end to restore); without columns its cells would read widths that
+        // are not there.
         if (t[3] > 0 && t[2] > 0 && m_nRowHeight) {
             m_nRowHeight = t[2];
             m_aColWidths.SetSize(0);

@@ -47,6 +47,12 @@ void Dokpkvr::ApplyStateCommand(int pos, finfo& state)
         execStateCommand(Bytes() + pos, length, state, m_page);
 }
 
+// Printing uses these same line, line-rendering and run operations with m_bPrinting set;
+// there are no separate printing variants. The printer here is a Qt painter surface in
+// 0.1 mm page units standing in for the Windows printer device context: runs advance by
+// the width measured on the measuring surface at zoom 1, so printed lines break, align and
+// justify exactly where the layout put them, and no second (printer) measure with its own
+// justification is taken.
 void Dokpkvr::DrawRun(const CString& text, DokpCanvas& dc, const finfo& state, int height)
 {
     int layoutW = 0;
@@ -121,6 +127,10 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
             return;
         const int y = m_y;
         if (m_nRowHeight) {
+            // Centred by the run's own height, not the line height passed in: inside a
+            // table the layout measures no words (separators are stepped over), so that
+            // height is 0 and would put the bottom of the cell text at the middle of the
+            // row instead of centring it.
             int w = 0, h = 0;
             MeasureRun(pending, dc, run, w, h);
             if (m_nCellTextOffset)
@@ -148,6 +158,10 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
             if (length > 0) {
                 if (!(length == 26 && t[pos + 1] == CMD_IMAGE)) {
                     drawPending();
+                    // Only the commands of the text state, the indents and the tab stops are
+                    // applied again here. The line scan has already executed every command
+                    // once; executing the others a second time for the same line would move
+                    // m_y twice (SETY, MOVEY), push the stacks twice or step past table cells.
                     ApplyStateCommand(pos, work);
                     m_state = run = work;
                 }
@@ -276,7 +290,7 @@ bool Dokpkvr::DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print)
     m_stateSaved = m_state;
     m_pTarget = &m_bufText;
     if (m_aPages.GetCount() == 0)
-        EnsurePaginated();
+        Paginate(dc);
     if (index) {
         m_pTarget = &m_bufIndex;
         ResetLayoutState();
@@ -290,7 +304,7 @@ bool Dokpkvr::DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print)
     page = std::clamp(page, 1, count);
     const cmpctfinfo record = records[page - 1];
     const pagegeometry kept = m_page;
-    const bool mirrored = !index && m_bMirrorMargins && page % 2 == 0 && kept.nGutter > 0;
+    const bool mirrored = m_bMirrorMargins && page % 2 == 0 && kept.nGutter > 0;
     auto mirror = [&]() {
         m_page.nGutter = 0;
         m_page.nLeftMargin = kept.nRightMargin;

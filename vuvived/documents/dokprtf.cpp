@@ -304,6 +304,8 @@ bool Dokpkvr::ShowInRichEdit(CDialog* dialog, int controlId)
 
 bool Dokpkvr::ImportRtf(RTFFilekvr& rtf)
 {
+    // While the document is busy its appends refuse: nothing would be imported, and
+    // reporting that as done would be a failure reported as success.
     if (m_bBusy)
         return false;
     rtf.ReadInto(*this);

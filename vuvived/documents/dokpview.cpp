@@ -125,6 +125,8 @@ int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
+    if (m_listener && m_listener->Notify(static_cast<int>(msg), wParam, lParam))
+        return 1;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
     case WM_CREATE: {
@@ -171,8 +173,15 @@ DokpWinkvr::DokpWinkvr() : m_view(dokp::screenDpi())
     style_ = WS_CHILD | WS_VISIBLE;
     SetBkColor(RGB(192, 192, 192));
     m_view.SetAnchors(0, 0, 0, 30);
-    m_view.typedText = [this](const CString& typed) { SetStatusText(typed); };
-    m_view.painted = [this] { UpdateStatus(); };
+}
+
+int DokpWinkvr::Notify(int msg, uintptr_t, intptr_t lParam)
+{
+    if (msg == WM_PAINT)
+        UpdateStatus();
+    else if (msg == InternalDokpWin::TypedNumberMessage && lParam)
+        SetStatusText(CString(reinterpret_cast<const char*>(lParam)));
+    return 0;
 }
 
 DokpWinkvr::~DokpWinkvr()
@@ -221,6 +230,7 @@ int DokpWinkvr::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     case WM_CREATE:
         m_view.SetParent(this);
         m_view.Create();
+        m_view.m_listener = this;
         m_status.SetParent(this);
         m_status.SetStyle(WS_CHILD | WS_VISIBLE);
         m_status.SetChildId(StatusBarId);
@@ -439,7 +449,7 @@ void InternalDokpWin::OnKey(Key key, bool ctrl, bool shift)
     case KeyBack:
         if (m_typed.GetLength()) {
             m_typed.Truncate(m_typed.GetLength() - 1);
-            typedText(m_typed);
+            TellTyped();
         }
         break;
     case KeyReturn:
@@ -455,6 +465,13 @@ void InternalDokpWin::OnKey(Key key, bool ctrl, bool shift)
     }
 }
 
+void InternalDokpWin::TellTyped()
+{
+    typedText(m_typed);
+    if (m_listener)
+        m_listener->Notify(TypedNumberMessage, 0, reinterpret_cast<intptr_t>(m_typed.c_str()));
+}
+
 void InternalDokpWin::OnChar(char c)
 {
     if (c == '+') {
@@ -462,8 +479,10 @@ void InternalDokpWin::OnChar(char c)
     } else if (c == '-') {
         MultiplyZoom(0.9090909090909091);
     } else if (c >= '0' && c <= '9' && m_typed.GetLength() < 9) {
+        // At most nine digits: a longer number is beyond every page count, and a held key
+        // would otherwise grow the typed text without end; the digits after it are dropped.
         m_typed += c;
-        typedText(m_typed);
+        TellTyped();
     }
 }
 

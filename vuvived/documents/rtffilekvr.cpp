@@ -115,6 +115,9 @@ void RTFFilekvr::BuildHeader()
 
 // ---- file ----
 
+// The file is written under a temporary name and put in place by Close only when every
+// write went through: with unchecked writes, a full disk would leave a cut RTF file in
+// place of the old one and Close would report it written.
 bool RTFFilekvr::Open(CString fileName)
 {
     Close();
@@ -174,13 +177,33 @@ int RTFFilekvr::SaveAs(CString fileName)
 {
     return dokp::writeWhole(fileName, [this](ChFile& file) {
                const int n = m_header.GetLength() + m_body.GetLength() + m_trailer.GetLength();
-               file.Write(m_header.Ptr(), m_header.GetLength());
-               file.Write(m_body.Ptr(), m_body.GetLength());
-               file.Write(m_trailer.Ptr(), m_trailer.GetLength());
+               WriteHeader(file);
+               WriteBody(file);
+               WriteTrailer(file);
                return file.GetCount() == n;
            })
                ? 1
                : 0;
+}
+
+bool RTFFilekvr::WriteHeader(ChFile& file) const
+{
+    file.Write(m_header.Ptr(), m_header.GetLength());
+    return true;
+}
+
+bool RTFFilekvr::WriteBody(ChFile& file) const
+{
+    if (m_body.GetLength() == 0)
+        return false;
+    file.Write(m_body.Ptr(), m_body.GetLength());
+    return true;
+}
+
+bool RTFFilekvr::WriteTrailer(ChFile& file) const
+{
+    file.Write(m_trailer.Ptr(), m_trailer.GetLength());
+    return true;
 }
 
 bool RTFFilekvr::GetText(CString& out) const
@@ -553,6 +576,8 @@ bool RTFFilekvr::LoadText(const char* data, int size, bool append)
 
 bool RTFFilekvr::TakeFile(CString fileName, bool append, bool readWrite)
 {
+    if (!append)
+        m_body = CString();  // a load starts empty, also when the file gives no body
     ChFile file;
     const int ok = readWrite ? file.OpenReadWrite(kvr::libraryModule(), fileName.c_str())
                              : file.OpenRead(kvr::libraryModule(), fileName.c_str());
@@ -590,6 +615,20 @@ bool RTFFilekvr::ReadAsMarkup(CString& markup)
     Sink sink(nullptr, &markup);
     Read(sink);
     return true;
+}
+
+void RTFFilekvr::ControlWord(const CString& word, Dokpkvr& document, CStack<fformatstatus>& stack)
+{
+    Sink sink(&document, nullptr);
+    ControlWord(word, sink, stack);
+    sink.Flush();
+}
+
+void RTFFilekvr::ControlWordMarkup(const CString& word, CString& markup, CStack<fformatstatus>& stack)
+{
+    Sink sink(nullptr, &markup);
+    ControlWord(word, sink, stack);
+    sink.Flush();
 }
 
 namespace {
@@ -681,7 +720,10 @@ void RTFFilekvr::Read(Sink& sink)
                 ++i;
             ControlWord(word, sink, stack);
         } else if (static_cast<unsigned char>(c) < 32) {
-            ++i;  // other control bytes are no text
+            // Other control bytes are no text of an RTF body (RTF escapes them): passed to
+            // the markup they would reach the compiled text as page breaks, cell or block
+            // ends and fields, corrupting the document; they are dropped.
+            ++i;
         } else {
             sink.Char(c);
             ++i;
@@ -750,6 +792,9 @@ void RTFFilekvr::ControlWord(const CString& word, Sink& sink, CStack<fformatstat
     }
     if (w[0] == '\'') {
         if (len == 3 && hexDigit(w[1]) >= 0 && hexDigit(w[2]) >= 0) {
+            // The character goes with the text, so that a "$" is doubled for the document
+            // too: given to it alone it would start a command and swallow the text after
+            // it. A control byte is dropped, as in the text (above).
             const char ch = static_cast<char>(hexDigit(w[1]) * 16 + hexDigit(w[2]));
             if (static_cast<unsigned char>(ch) >= 32 || ch == '\t') {
                 sink.Char(ch);

@@ -68,6 +68,11 @@ public:
     // could not be written whole (it is then removed).
     int Close();
     int SaveAs(CString fileName);
+    // The header, the body and the trailer written to a file; the body's is false (nothing
+    // written) when the body is empty.
+    bool WriteHeader(ChFile& file) const;
+    bool WriteBody(ChFile& file) const;
+    bool WriteTrailer(ChFile& file) const;
     bool GetText(CString& out) const;
     bool IsOpen() const { return m_bFileOpen != 0; }
 
@@ -102,6 +107,10 @@ public:
     bool LoadText(const char* data, int size, bool append = false);
     bool ReadInto(Dokpkvr& document);
     bool ReadAsMarkup(CString& markup);
+    // One control word (without its backslash; "}" for a group end) read into a document
+    // or a markup text, against the reader state and the given group stack.
+    void ControlWord(const CString& word, Dokpkvr& document, CStack<fformatstatus>& stack);
+    void ControlWordMarkup(const CString& word, CString& markup, CStack<fformatstatus>& stack);
 
     // ---- fields callers set or read ----
     runformat m_current, m_written, m_previous, m_spare, m_plain, m_tableStart;

@@ -156,6 +156,13 @@ TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
     EXPECT_EQ(dialog.m_nCopies, 2);
     EXPECT_STREQ(dialog.m_range.c_str(), "1-3");
     EXPECT_STREQ(dialog.m_printerName, "Ink");
+    // The printer list in the dialog's order, into a list emptied first.
+    CArray<CString> list;
+    list.Add(CString("stale"));
+    dialog.ListPrinters(list);
+    ASSERT_EQ(list.GetCount(), 2);
+    EXPECT_STREQ(list[0].c_str(), "Laser");
+    EXPECT_STREQ(list[1].c_str(), "Ink");
 
     // Without printers the button does nothing and the printer is the default one.
     DokpStampaDocDialog none;

@@ -360,6 +360,53 @@ TEST(DokpLayout, MirroredMarginsKeepTheLineBreaks)
     EXPECT_EQ(even.texts.front().x, 100 + 10);
 }
 
+// Mirrored margins apply to every even page drawn, of the text and of the index alike.
+TEST(DokpLayout, MirroredMarginsApplyToIndexPagesToo)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    d->m_bMirrorMargins = 1;
+    for (int i = 0; i < 200; ++i) {
+        d->VoceIndice(0, "Entry %d\n", i);
+        d->Append("Some text of the chapter, long enough to fill pages.\n");
+    }
+    d->EnsurePaginated();
+    ASSERT_GE(d->GetPages(), 2);
+    ASSERT_GE(d->GetIndexPages(), 2);
+    struct Case {
+        bool index;
+        int page, x;
+    };
+    for (const Case c : {Case{false, 1, 150 + 10}, Case{false, 2, 100 + 10}, Case{true, 1, 150 + 10},
+                         Case{true, 2, 100 + 10}}) {
+        SCOPED_TRACE(testing::Message() << "index " << c.index << " page " << c.page);
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(c.index ? d->DrawIndexPage(dc, c.page) : d->DrawPage(dc, c.page));
+        ASSERT_FALSE(dc.texts.empty());
+        EXPECT_EQ(dc.texts.front().x, c.x);
+    }
+}
+
+// The first drawing of an unpaginated document paginates it on the surface it draws on.
+TEST(DokpLayout, TheFirstDrawingPaginatesOnItsOwnSurface)
+{
+    auto d = fixedDocument();
+    d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+    std::string text;
+    for (int i = 0; i < 3000; ++i)
+        text += "word ";
+    d->Append(text.c_str());
+    auto wide = fixedDocument();
+    wide->SetMeasureDc(std::make_unique<WidePrinter>());
+    wide->m_nHeaderHeight = wide->m_nFooterHeight = 0;
+    wide->Append(text.c_str());
+    wide->EnsurePaginated();
+    WidePrinter dc;
+    ASSERT_TRUE(d->DrawPage(dc, 1));
+    EXPECT_EQ(d->GetPages(), wide->GetPages());
+    EXPECT_EQ(d->GetPageRecords()[1].nStartPos, wide->GetPageRecords()[1].nStartPos);
+}
+
 TEST(DokpLayout, HeaderAndFooterBands)
 {
     auto d = fixedDocument();

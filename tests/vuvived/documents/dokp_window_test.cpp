@@ -79,6 +79,40 @@ TEST_F(DokpWindow, TypedPageNumberScrollBarAndZoom)
     EXPECT_EQ(win->m_view.CurrentPage(), 1);
 }
 
+// The document window listens to its page view: it sees the view's messages before the
+// view, answers none of them, and takes a status text given as message 1072.
+TEST_F(DokpWindow, TheWindowListensToItsPageView)
+{
+    auto d = pages(20);
+    ASSERT_TRUE(win->SetDocument(d.get()));
+    ASSERT_EQ(win->m_view.m_listener, win.get());
+    EXPECT_EQ(win->Notify(1072, 0, reinterpret_cast<intptr_t>("Vai a pagina")), 0);
+    EXPECT_STREQ(win->GetStatusText().c_str(), "Vai a pagina");
+    EXPECT_EQ(win->Notify(WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(std::string(win->GetStatusText().c_str()).rfind("Pagina 1/20", 0), 0u) << win->GetStatusText().c_str();
+
+    // A listener that answers a message ends it before the view sees it.
+    class KeyTaker : public CObj {
+    public:
+        KeyTaker() : CObj(16060002) {}
+        int Notify(int msg, uintptr_t, intptr_t) override
+        {
+            if (msg != WM_KEYDOWN)
+                return 0;
+            ++keys;
+            return 1;
+        }
+        int keys = 0;
+    } taker;
+    win->m_view.m_listener = &taker;
+    kvr::sendMessage(win->m_view.GetHWND(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(taker.keys, 1);
+    EXPECT_EQ(win->m_view.CurrentPage(), 1);
+    win->m_view.m_listener = win.get();
+    kvr::sendMessage(win->m_view.GetHWND(), WM_KEYDOWN, VK_END, 0);
+    EXPECT_EQ(win->m_view.CurrentPage(), 20);
+}
+
 TEST_F(DokpWindow, ThumbOfAScrollBarOverManyPages)
 {
     auto d = pages(250);

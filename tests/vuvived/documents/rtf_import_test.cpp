@@ -52,6 +52,56 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"a\\'00b\\'02c\\'09d", "ab" "c\td"}, WordCase{"x\\'4", "x"}, WordCase{"x\\'", "x"},
         WordCase{"x\\'zz", "x"}));
 
+// One control word at a time, into a markup text and into a document, against the
+// reader's state and a group stack the caller holds.
+TEST(RtfImport, ControlWordsOneByOne)
+{
+    RTFFilekvr r;
+    CStack<RTFFilekvr::fformatstatus> stack;
+    struct Case {
+        const char* word;
+        const char* markup;
+    };
+    for (const Case c : {Case{"b", "$bs;"}, Case{"b", ""}, Case{"fs24", "$d12;"}, Case{"'24", "$$"},
+                         Case{"'0c", ""}, Case{"}", "$b;$d10;"}}) {
+        SCOPED_TRACE(c.word);
+        CString m;
+        r.ControlWordMarkup(CString(c.word), m, stack);
+        EXPECT_STREQ(m.c_str(), c.markup);
+    }
+    // A group saved on the stack is restored by its end.
+    stack.Push(r.m_reader);
+    CString m;
+    r.ControlWordMarkup(CString("i"), m, stack);
+    r.ControlWordMarkup(CString("}"), m, stack);
+    EXPECT_STREQ(m.c_str(), "$is;$i;");
+    EXPECT_EQ(stack.GetCount(), 0);
+
+    // Into a document an escaped dollar stays a dollar of the text.
+    auto d = fixedDocument();
+    r.ControlWord(CString("'24"), *d, stack);
+    d->Append("5");
+    const std::string text(d->GetText().GetData(), static_cast<size_t>(d->GetText().GetLength()));
+    EXPECT_NE(text.find("$5"), std::string::npos);
+}
+
+// A load starts from an empty body: a file that gives none leaves nothing of an earlier one.
+TEST(RtfImport, ALoadThatFindsNoBodyLeavesItEmpty)
+{
+    const QString path = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("first.rtf");
+    RTFFilekvr w;
+    w.Write("earlier text");
+    ASSERT_EQ(w.SaveAs(CString(path.toLocal8Bit().constData())), 1);
+    RTFFilekvr r;
+    ASSERT_TRUE(r.Load(CString(path.toLocal8Bit().constData())));
+    EXPECT_GT(r.m_body.GetLength(), 0);
+    EXPECT_FALSE(r.Load(CString("missing-file.rtf")));
+    EXPECT_EQ(r.m_body.GetLength(), 0);
+    CString m;
+    r.ReadAsMarkup(m);
+    EXPECT_STREQ(m.c_str(), Reset);
+}
+
 TEST(RtfImport, GroupsRestoreAndResets)
 {
     EXPECT_EQ(markupOf("{\\i x}y"), "$is;x$i;y");

@@ -163,6 +163,30 @@ TEST(RtfWriter, StreamsToAFileAndCloses)
     EXPECT_EQ(all.count("{\\rtf1"), 1);
 }
 
+// Header, body and trailer written one by one to a file the caller holds make the text
+// GetText gives; an empty body writes nothing and says so.
+TEST(RtfWriter, WritesItsPartsToAGivenFile)
+{
+    for (const char* text : {"", "|bs;bold{x}\n"}) {
+        SCOPED_TRACE(text);
+        RTFFilekvr r;
+        r.Write(text);
+        const std::string path = homePath("parts.rtf");
+        {
+            ChFile file;
+            ASSERT_TRUE(file.Create(nullptr, path.c_str()));
+            EXPECT_TRUE(r.WriteHeader(file));
+            EXPECT_EQ(r.WriteBody(file), *text != 0);
+            EXPECT_TRUE(r.WriteTrailer(file));
+        }
+        QFile f(QString::fromStdString(path));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        CString whole;
+        r.GetText(whole);
+        EXPECT_EQ(f.readAll().toStdString(), std::string(whole.Ptr(), static_cast<size_t>(whole.GetLength())));
+    }
+}
+
 TEST(RtfWriter, AFileThatCannotBeWrittenWholeIsNoSuccess)
 {
     // A file size limit below the header's length makes the writes fail as a full disk does.
