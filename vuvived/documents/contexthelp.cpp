@@ -340,8 +340,9 @@ bool CContextHelpManager::SaveHelpFile()
     std::vector<dokp::HelpSection> sections;
     std::string old;
     if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
-        // A file that is not a sequence of sections is not overwritten: its contents would
-        // be lost.
+        // A file that is not a sequence of sections is not written into: a block written
+        // over a section of another length would damage the bytes behind it. The editor
+        // reports the failure.
         if (!dokp::splitHelpFile(old, sections))
             return false;
         bool replaced = false;
