@@ -51,7 +51,7 @@ int Dokpkvr::ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFile
     if (length < 0)
         return len - pos - 1;  // cut off by the end: the walk ends
     if (length == 0)
-        return 0;
+        return 0;  // a byte 0 before an unknown code (damaged text): the walk drops it alone
     if (t[pos + 1] == 0)
         return 1;
     const unsigned char* c = t + pos;
