@@ -125,6 +125,8 @@ ContextHelpManagerDialog::ContextHelpManagerDialog(CContextHelpManager& manager,
     : m_manager(&manager), m_nCurrent(id)
 {
     addTemplate();
+    m_texts.SetGrowthStep(5);
+    m_ids.SetGrowthStep(5);
     ResourceName("KvrContextHlpManagerDlg");
     SetCtrlColors(IdList, 0x0000FF, 0xFFFFFF);
     SetCtrlColors(IdBody, 0xFF0000, 0xFFFFFF);
