@@ -215,6 +215,8 @@ namespace {
 class WindowPopups : public ContextHelpView {
 public:
     explicit WindowPopups(CContextHelpManager& m) : m_(m) {}
+    // One popup at a time: the manager answers for and closes only the current one, so
+    // the other, left up, would keep the mouse capture with nothing to close it.
     void ShowText(int x, int y, const CString& text) override
     {
         m_.GetDokpPopup().ClosePopup();
