@@ -25,6 +25,9 @@ bool startsWithNoCase(const char* s, int len, const char* word)
     return true;
 }
 
+// The popup size behind a document prefix. A help file's digits are capped at 100000
+// (10 m): a longer run of digits would overflow the int and give a negative or wrapped
+// popup size.
 int readNumber(const char* s, int len, int& p)
 {
     long long v = 0;
@@ -261,6 +264,10 @@ int CContextHelpManager::Load(CDevice* device)
     const long long left = device->BytesLeft();
     if (left >= 0 && static_cast<long long>(count) * 8 > left)
         return 0;
+    // A count or a text length beyond what the device still holds is refused before
+    // anything is allocated for it (a damaged or misplaced block would otherwise ask for
+    // gigabytes); a block cut short keeps the entries read so far and returns their number,
+    // not the count it promised, so a caller can see that it was not read whole.
     for (int i = 0; i < count; ++i) {
         int32_t id = 0, n = 0;
         if (!device->ReadValue(&id) || !device->ReadValue(&n) || n < 0)
@@ -333,8 +340,9 @@ bool CContextHelpManager::SaveHelpFile()
     std::vector<dokp::HelpSection> sections;
     std::string old;
     if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
-        // A file that is not a sequence of sections is not overwritten: its contents would
-        // be lost.
+        // A file that is not a sequence of sections is not written into: a block written
+        // over a section of another length would damage the bytes behind it. The editor
+        // reports the failure.
         if (!dokp::splitHelpFile(old, sections))
             return false;
         bool replaced = false;
@@ -365,6 +373,11 @@ void CContextHelpManager::EnableAudioHelp(const CString& programDir, const char*
     m_audioDir = audioDir;
 }
 
+// Stands in for starting the command line audio command + audio directory + name with
+// the system's program start: the program and the file are passed as separate arguments,
+// so blanks in the name stay in the file name. A name that is not a plain file name
+// ("/", "\\", "..", a control character) is refused: it comes from a help file and would
+// otherwise make the audio program open or record a file outside the audio directory.
 bool CContextHelpManager::PlayAudio(const CString& name) const
 {
     if (!dokp::safeAudioName(name) || m_audioProgram.GetLength() == 0)

@@ -27,6 +27,36 @@ CString audioLine(int id)
     return CString("&QAF,%d.qaf\r\n", id);
 }
 
+// Where the audio line of a text ends (0 without one): the editor sees an audio line only
+// in a text of 5 characters or more.
+int audioLineEnd(const CString& s)
+{
+    if (!startsAudio(s))
+        return 0;
+    const int lf = s.Find('\n');
+    return lf < 0 ? s.GetLength() : lf + 1;
+}
+
+// The parts of an entry's text as the editor sees them: an audio line only in a text of 5
+// characters or more, a document prefix only when at least one character follows its
+// keyword.
+dokp::HelpText editorParts(const CString& s)
+{
+    dokp::HelpText h = dokp::parseHelpText(s);
+    const int p = audioLineEnd(s);
+    h.audio = p > 0;
+    if (!h.audio)
+        h.audioName = CString();
+    if (h.document && s.GetLength() - p < 6) {
+        h.document = false;
+        h.width = h.height = 0;
+        h.bodyStart = p;
+    } else if (!h.document) {
+        h.bodyStart = p;
+    }
+    return h;
+}
+
 } // namespace
 
 CString& ContextHelpManagerDialog::RtfPath()
@@ -95,6 +125,8 @@ ContextHelpManagerDialog::ContextHelpManagerDialog(CContextHelpManager& manager,
     : m_manager(&manager), m_nCurrent(id)
 {
     addTemplate();
+    m_texts.SetGrowthStep(5);
+    m_ids.SetGrowthStep(5);
     ResourceName("KvrContextHlpManagerDlg");
     SetCtrlColors(IdList, 0x0000FF, 0xFFFFFF);
     SetCtrlColors(IdBody, 0xFF0000, 0xFFFFFF);
@@ -143,6 +175,8 @@ bool ContextHelpManagerDialog::OnSelChange(HWND, int id, int selection)
 
 void ContextHelpManagerDialog::EditManually()
 {
+    // The body typed into the editor so far goes into the manual text: the list is filled
+    // anew from the entries afterwards, which would otherwise drop what was typed.
     ReadControls();
     StoreEntry(m_nCurrent);
     const CString file = GetModuleDir() + "tmp.obj";
@@ -150,12 +184,16 @@ void ContextHelpManagerDialog::EditManually()
     const bool written = dokp::writeWhole(file, [&text](ChFile& f) {
         return f.Write(text.Ptr(), text.GetLength()) == text.GetLength();
     });
+    // A scratch file that cannot be written is reported: the text editor would otherwise
+    // open an old or missing file and its result replace every entry.
     if (!written) {
         CObj::ShowError(CString("Impossibile scrivere il file ") + file, CString("ERRORE"));
         return;
     }
     if (!EditTextDialog(this, "Modifica stringa associata", file.c_str(), 0))
         return;
+    // A scratch file that cannot be read back leaves the entries as they were instead of
+    // emptying them.
     ChFile in;
     if (!in.OpenRead(kvr::libraryModule(), file.c_str()))
         return;
@@ -173,6 +211,8 @@ int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t l
     if (msg == WM_INITDIALOG) {
         Init();
         m_bInitialising = true;
+        int tabStop = 40;  // the list's id column
+        SendItemMessage(IdList, LB_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&tabStop));
         SetItemText(CString(m_manager->IsAudioEnabled() ? "SI" : "NO"), IdAudioOn);
         SetItemText(CString(CContextHelpManager::m_bGlobalAudioEnabled ? "SI" : "NO"), IdGlobalAudio);
         SetItemText(m_manager->GetAudioCommand(), IdCommand);
@@ -209,7 +249,7 @@ int ContextHelpManagerDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t l
     case IdRec: Record(); break;
     case IdDeleteAudio:
         if (valid && kvr::askQuestion(hwnd_, "l'audio file sarà ELIMINATO dal disco!\r\n\r\nCONFERMI ?",
-                                      "Richiesta conferma", MB_YESNO) == IDYES)
+                                      "Richiesta conferma", MB_YESNO | MB_TOPMOST) == IDYES)
             DeleteAudio();
         break;
     case IdTest:
@@ -271,8 +311,8 @@ void ContextHelpManagerDialog::ShowEntry(int i)
     if (!IsValid(i))
         return;
     const CString& s = m_texts[i];
-    const dokp::HelpText h = dokp::parseHelpText(s);
-    m_bAudioUsed = h.audio && s.GetLength() >= 5;
+    const dokp::HelpText h = editorParts(s);
+    m_bAudioUsed = h.audio;
     m_bDokpUsed = h.document;
     m_ctl.body = CString(s.Ptr(h.bodyStart));
     m_ctl.document = m_bDokpUsed;
@@ -324,10 +364,12 @@ void ContextHelpManagerDialog::AddDokpPrefix(int i)
         return;
     m_bDokpUsed = true;
     const CString& s = m_texts[i];
-    const dokp::HelpText h = dokp::parseHelpText(s);
+    const dokp::HelpText h = editorParts(s);
     if (h.document)
         return;
-    // The prefix goes behind the audio line, where it is looked for.
+    // The prefix goes behind the audio line, where the help looks for it: put in front of
+    // the whole text it would hide the audio line, which would then be neither played nor
+    // seen by the editor, and show up as text in the popup.
     const CString prefix("&Dokp,%d,%d;", std::atoi(m_ctl.width.c_str()), std::atoi(m_ctl.height.c_str()));
     if (h.audio)
         m_texts[i] = audioLine(m_ids[i]) + prefix + CString(s.Ptr(h.bodyStart));
@@ -343,9 +385,12 @@ void ContextHelpManagerDialog::RemoveDokpPrefix(int i)
     const CString& s = m_texts[i];
     if (s.GetLength() < 5)
         return;
-    const dokp::HelpText h = dokp::parseHelpText(s);
+    const dokp::HelpText h = editorParts(s);
     if (!h.document)
         return;
+    // The body starts where the help itself starts it (one character behind the numbers),
+    // not behind the first ';' after the keyword: a prefix without its ';' would otherwise
+    // take the body's first part, or all of it, away with it.
     CString text;
     if (h.audio)
         text = audioLine(m_ids[i]);
@@ -420,6 +465,9 @@ bool ContextHelpManagerDialog::Record() const
 {
     if (!m_bAudioUsed || !IsValid(m_nCurrent))
         return false;
+    // Stands in for starting the command line module directory + "VaskoServer.exe " + audio
+    // directory + file + ", 1, 22050, 10" with the system's program start: the same words,
+    // split at the blanks, as separate arguments.
     const CString program = GetModuleDir() + "VaskoServer.exe";
     const CString file = m_manager->GetAudioDir() + AudioFileName(m_nCurrent) + ",";
     return QProcess::startDetached(QString::fromLocal8Bit(program.c_str()),
@@ -480,6 +528,7 @@ int readId(const char* t, int n, int& p)
         ++p;
     }
     long long v = 0;
+    // A typed id too long for an int is capped instead of overflowing.
     while (p < n && t[p] >= '0' && t[p] <= '9') {
         v = std::min(v * 10 + (t[p] - '0'), 2147483647LL);
         ++p;

@@ -150,7 +150,7 @@ void CContextHelpManager::CContextHelpDokpWin::Popup(int x, int y, int width, in
     const dokp::PopupPlace p = dokp::placeDocumentPopup(x, y, dokp::tenthsToPixels(width, dpi),
                                                         dokp::tenthsToPixels(height, dpi), desktop.right,
                                                         desktop.bottom);
-    CWin::SetBkColor(m_owner.GetPopupBkColor());
+    CWin::SetBkColor(0xE6FFFF);  // pale yellow; the manager's popup colours are the text popup's
     SetStyle(PopupStyle);
     SetExStyle(PopupExStyle);
     SetParent(&kvr::kernel().Desktop());
@@ -215,6 +215,8 @@ namespace {
 class WindowPopups : public ContextHelpView {
 public:
     explicit WindowPopups(CContextHelpManager& m) : m_(m) {}
+    // One popup at a time: the manager answers for and closes only the current one, so
+    // the other, left up, would keep the mouse capture with nothing to close it.
     void ShowText(int x, int y, const CString& text) override
     {
         m_.GetDokpPopup().ClosePopup();

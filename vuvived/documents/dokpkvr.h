@@ -327,6 +327,7 @@ private:
     DokpProgress* RunProgress(std::unique_ptr<DokpProgress>& own);
     void PaginateImpl(DokpCanvas& dc, bool withIndex);
     void ExecTableStart(DokpCanvas& dc, int pos, bool header);
+    int TablePlacementX(int flags, int offset, int total) const;
     void ExecCell(bool drawing, DokpCanvas& dc, int pos);
     void ExecEndTable(bool drawing, DokpCanvas& dc);
     void ExecIndex(int pos, bool anchor);

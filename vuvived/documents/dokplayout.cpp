@@ -167,6 +167,21 @@ int Dokpkvr::ReadImageBlock(int pos, int& x, int& y, int& width, int& height, in
     return 25;
 }
 
+int Dokpkvr::TablePlacementX(int flags, int offset, int total) const
+{
+    const pagegeometry& g = m_page;
+    switch (flags & 7) {
+    case 0: return g.nTypeLeft;
+    case 1: return g.nTextLeft + (g.nTextRight - g.nTextLeft - total) / 2;
+    case 2: return g.nTypeLeft + offset;
+    case 3: return g.nTypeRight - total - offset;
+    case 4: return g.nTextLeft + offset;
+    case 5: return g.nTextRight - total - offset;
+    case 6: return offset;
+    default: return g.nWidth - offset;
+    }
+}
+
 void Dokpkvr::ExecTableStart(DokpCanvas& dc, int pos, bool header)
 {
     const unsigned char* t = Bytes() + pos;
@@ -189,16 +204,7 @@ void Dokpkvr::ExecTableStart(DokpCanvas& dc, int pos, bool header)
     m_nHeaderRowsHeight = 0;
     m_nRowY = m_y;
     const pagegeometry& g = m_page;
-    switch (m_nTableFlags & 7) {
-    case 0: m_nTableX = g.nTypeLeft; break;
-    case 1: m_nTableX = g.nTextLeft + (g.nTextRight - g.nTextLeft - total) / 2; break;
-    case 2: m_nTableX = g.nTypeLeft + p; break;
-    case 3: m_nTableX = g.nTypeRight - total - p; break;
-    case 4: m_nTableX = g.nTextLeft + p; break;
-    case 5: m_nTableX = g.nTextRight - total - p; break;
-    case 6: m_nTableX = p; break;
-    default: m_nTableX = g.nWidth - p; break;
-    }
+    m_nTableX = TablePlacementX(m_nTableFlags, p, total);
     m_nSavedTextLeft = g.nTextLeft;
     m_nSavedTextRight = g.nTextRight;
     m_nTableCmdPos = pos;

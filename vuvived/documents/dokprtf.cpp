@@ -51,7 +51,7 @@ int Dokpkvr::ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFile
     if (length < 0)
         return len - pos - 1;  // cut off by the end: the walk ends
     if (length == 0)
-        return 0;
+        return 0;  // a byte 0 before an unknown code (damaged text): the walk drops it alone
     if (t[pos + 1] == 0)
         return 1;
     const unsigned char* c = t + pos;
@@ -143,8 +143,12 @@ int Dokpkvr::ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFile
         m_nRuleColour = c[5] == 8 ? 0 : c[5];
         m_nRuleWidth = c[6];
         m_aColWidths.SetSize(0);
-        for (int i = 0; i < n; ++i)
+        int total = 0;
+        for (int i = 0; i < n; ++i) {
             m_aColWidths.Add(get16(c + 9 + 2 * i));
+            total += get16(c + 9 + 2 * i);
+        }
+        m_nTableX = TablePlacementX(m_nTableFlags, get16(c + 7), total);
         m_nRowY = m_y;
         m_nSavedTextLeft = m_page.nTextLeft;
         m_nTableCmdPos = pos;
@@ -199,6 +203,10 @@ int Dokpkvr::ExportCommandToRtf(int pos, CString& pending, finfo& state, RTFFile
     case CMD_CELLOFFSET:
         m_nCellTextOffset = get16(c + 2);
         break;
+    case CMD_DRAWING:
+        // Nothing of a drawing goes into RTF, but its box moves the text below it.
+        RenderDrawing(false, MeasureDc(), pos);
+        break;
     default:
         // Third style, right indent, spacing, images, rectangles, position and state
         // stacks, index entries, anchors and drawings carry nothing into RTF.
@@ -225,8 +233,9 @@ bool Dokpkvr::WriteRtf(RTFFilekvr& rtf, bool progress)
         bar->Open("Esportazione in corso, Attendere...");
     const int len = m_bufText.GetLength();
     rtf.m_body = CString();
-    // The body streams to the file in blocks of about the text's length (4 KB to 64 KB).
-    rtf.m_body.SetGrowthStep(std::clamp(len, 4096, 65536));
+    // The body streams to the file about once per document length (its low 16 bits; a
+    // zero step counts as 1).
+    rtf.m_body.SetGrowthStep(len & 0xFFFF);
     rtf.m_nPaperWidth = rtf::toTwips(m_page.nWidth);
     rtf.m_nPaperHeight = rtf::toTwips(m_page.nHeight);
     rtf.m_nLeftMargin = rtf::toTwips(m_page.nLeftMargin);
@@ -275,6 +284,8 @@ bool Dokpkvr::WriteRtf(RTFFilekvr& rtf, bool progress)
 
 bool Dokpkvr::ExportRtfFile(CString fileName)
 {
+    // A busy document exports nothing and says so: opening the file first and returning
+    // true for an RTF without body would report a failure as a success.
     if (m_bBusy)
         return false;
     RTFFilekvr rtf;
@@ -282,6 +293,7 @@ bool Dokpkvr::ExportRtfFile(CString fileName)
         return false;
     // The export always shows its progress, whatever the document asks of its pagination.
     WriteRtf(rtf, true);
+    // A write that fails on close (a full disk) is reported, not taken as a success.
     return rtf.Close() != 0;
 }
 

@@ -35,7 +35,9 @@ bool CPlane::Set(const Punto& a, const Punto& b, const Punto& c)
 bool CPlane::Set(const Punto& p, const CSys3D& s)
 {
     // The system keeps s's orientation but is moved onto p, so that the plane it spans
-    // is the plane through p that n and d describe.
+    // is the plane through p that n and d describe. Kept at s's own origin, Contains and
+    // the coincidence test of Intersect would answer for the plane through s's origin
+    // while n and d describe the one through p: p would not even lie in its own plane.
     *sys = s;
     sys->origin.X = p.X;
     sys->origin.Y = p.Y;

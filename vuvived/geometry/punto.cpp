@@ -99,6 +99,11 @@ char* Punto::Format2D(char* buffer) const
     return buffer;
 }
 
+// The 32 bytes go through the device's typed writes rather than raw copies of memory:
+// the same bytes on a little-endian machine, and still the stored little-endian layout on
+// any other. A byte that does not move is reported (0), and Load then leaves the point as
+// it was: answering 1 regardless would report a short or failed write or read as success
+// and hand half-read coordinates to the caller.
 int Punto::Save(CDevice& dev) const
 {
     bool ok = dev.WriteValue(&x);
@@ -175,6 +180,8 @@ Punto& Punto::MirrorPoint(const Punto& centre)
 
 namespace {
 
+// Three raw items of 8 (or 4) bytes, through the typed writes for the reasons given at
+// Punto::Save; a failed move is reported and a failed read changes nothing.
 template <class V>
 bool saveTriple(CDevice& dev, const V& v)
 {

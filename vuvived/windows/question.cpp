@@ -92,6 +92,8 @@ int askQuestion(HWND owner, const char* text, const char* caption, unsigned type
     box.setStandardButtons(yesNo      ? QMessageBox::Yes | QMessageBox::No
                            : okCancel ? QMessageBox::Ok | QMessageBox::Cancel
                                       : QMessageBox::Ok);
+    if (type & MB_TOPMOST)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     const int r = box.exec();
     if (yesNo)
         return r == QMessageBox::Yes ? IDYES : IDNO;

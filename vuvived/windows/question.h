@@ -19,6 +19,7 @@ constexpr unsigned MB_YESNO = 0x4;
 constexpr unsigned MB_ICONERROR = 0x10;
 constexpr unsigned MB_ICONQUESTION = 0x20;
 constexpr unsigned MB_ICONWARNING = 0x30;
+constexpr unsigned MB_TOPMOST = 0x40000;  // the box stays above every other window
 
 namespace kvr {
 

@@ -401,6 +401,39 @@ TEST(HelpEditor, AudioLineAndDocumentPrefix)
     EXPECT_STREQ(e.m_texts[0].c_str(), "&QAF,7.qaf\r\n&Dokp,800,300;resto");
 }
 
+TEST(HelpEditor, ShortTextsKeepTheirKeywordsAsBody)
+{
+    // The editor takes an audio line only from a text of 5 characters or more, and a
+    // document prefix only when a character follows its keyword; otherwise the keyword is
+    // body text and survives a store.
+    struct Case {
+        const char* text;
+        const char* body;
+        bool audio, document;
+    };
+    const Case cases[] = {
+        {"&QAF", "&QAF", false, false},
+        {"&Dokp", "&Dokp", false, false},
+        {"&QAF,1.qaf\n&dokp", "&dokp", true, false},
+        {"&Dokp;", "", false, true},
+        {"&qaf\nx", "x", true, false},
+    };
+    for (const Case& c : cases) {
+        CContextHelpManager m;
+        ContextHelpManagerDialog e(m, 1);
+        e.m_ids.Add(1);
+        e.m_texts.Add(CString(c.text));
+        e.Init();
+        EXPECT_STREQ(e.m_ctl.body.c_str(), c.body) << c.text;
+        EXPECT_EQ(e.m_ctl.audio, c.audio) << c.text;
+        EXPECT_EQ(e.m_ctl.document, c.document) << c.text;
+        if (!c.audio && !c.document) {
+            e.OnOk();
+            EXPECT_STREQ(e.m_texts[0].c_str(), c.text);
+        }
+    }
+}
+
 TEST(HelpEditor, ManualTextRoundTrip)
 {
     CContextHelpManager m;

@@ -143,6 +143,7 @@ TEST_F(DialogHelp, DocumentHelpIsAPopupOfItsSizeInMillimetres)
     HelpDialog d;
     d.SetContextHelp(101, CString("&dokp,800,300;$bs;Titolo$b;\nTesto"));
     CContextHelpManager& m = d.ContextHelp();
+    m.SetPopupBkColor(0x123456);  // the text popup's colour; the document popup keeps its own
     RECT r{};
     int shown = -1;
     bound(d);
@@ -163,6 +164,7 @@ TEST_F(DialogHelp, DocumentHelpIsAPopupOfItsSizeInMillimetres)
     EXPECT_EQ(d.ModalRun(nullptr), 1);
     EXPECT_EQ(shown, 1);
     EXPECT_TRUE(m.IsDocumentPopup());
+    EXPECT_EQ(m.GetDokpPopup().GetBkColor(), 0xE6FFFFu);
     const double dpi = dokp::screenDpi();
     EXPECT_EQ(r.right - r.left, dokp::tenthsToPixels(800, dpi));
     EXPECT_EQ(r.bottom - r.top, dokp::tenthsToPixels(300, dpi));

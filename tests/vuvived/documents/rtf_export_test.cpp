@@ -106,6 +106,27 @@ TEST(RtfExport, FileRoundTripThroughTheImport)
     EXPECT_FALSE(d->ExportRtfFile(CString("/nonexistent-folder/x.rtf")));
 }
 
+TEST(RtfExport, BodyStreamsToTheFileOncePerDocumentLength)
+{
+    // A short document's body goes to the file as soon as it outgrows the document's own
+    // length, not only when it is closed.
+    const QString path = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("streamed.rtf");
+    auto d = fixedDocument();
+    d->Append(std::string(300, 'x').c_str());
+    RTFFilekvr rtf;
+    ASSERT_TRUE(rtf.Open(CString(path.toLocal8Bit().constData())));
+    ASSERT_TRUE(d->WriteRtf(rtf, false));
+    QFile partial(path + ".tmp~");
+    ASSERT_TRUE(partial.exists());
+    EXPECT_GT(partial.size(), 300);
+    EXPECT_EQ(rtf.Close(), 1);
+    QFile done(path);
+    ASSERT_TRUE(done.open(QIODevice::ReadOnly));
+    const std::string all = done.readAll().toStdString();
+    EXPECT_NE(all.find(std::string(100, 'x')), std::string::npos);
+    EXPECT_EQ(all.rfind("\\par }}"), all.size() - 7);
+}
+
 } // namespace
 
 #include "../windows_fixture.h"
