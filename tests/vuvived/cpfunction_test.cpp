@@ -51,6 +51,7 @@ TEST(Formula, Values)
         {"2+som(1,3,1)j", 0, 12},
         {"som(-2,2,1)j", 0, 0},
         {"som(1,3,1)x", 2, 6},
+        {"som(\n2,3,1)j", 0, 5},  // a blank of any kind before an argument is skipped
         {"", 0, 0},
         {"(1+2", 0, 3},       // a '(' without its ')' is closed at the end of the text
         {"2*(1+(3", 0, 8},

@@ -29,7 +29,7 @@ bool numberChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 float parseNumber(const std::string& text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
