@@ -51,10 +51,13 @@ TEST(Formula, Values)
         {"2+som(1,3,1)j", 0, 12},
         {"som(-2,2,1)j", 0, 0},
         {"som(1,3,1)x", 2, 6},
+        {"som(\n2,3,1)j", 0, 5},  // a blank of any kind before an argument is skipped
         {"", 0, 0},
         {"(1+2", 0, 3},       // a '(' without its ')' is closed at the end of the text
         {"2*(1+(3", 0, 8},
         {"2+3)", 0, 5},       // a ')' in a text without '(' is skipped
+        {"1)+(2", 0, 3},      // a ')' before every '(' is skipped, the '(' closed at the end
+        {"(1))*(2", 0, 2},
         {"sen(rad(90", 0, 1},
     };
     for (const Case& c : cases)
@@ -72,7 +75,6 @@ TEST(Formula, OutsideTheModelEndsAtOnce)
 {
     const auto start = std::chrono::steady_clock::now();
     const std::string cases[] = {
-        "1)+(2",
         std::string(10000, '('),
         "som(1,3,0)j",
         "som(1,3,0.5)j",
@@ -91,6 +93,9 @@ TEST(Formula, OutsideTheModelEndsAtOnce)
     // Within the limits.
     EXPECT_EQ(evaluate(std::string(23, '(') + "1" + std::string(23, ')')), 1);
     EXPECT_EQ(evaluate("som(1,100000,1)1"), 100000);
+    // The cap counts terms, not the width of the range: a long step makes few terms.
+    EXPECT_EQ(evaluate("som(1,1000000,100)1"), 10000);
+    EXPECT_TRUE(std::isnan(evaluate("som(1,1000000,9)1")));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 

@@ -84,6 +84,13 @@ TEST(Measures, Centroid)
     c = QuadCentroid(tri[0], tri[1], tri[2], tri[3]);
     EXPECT_EQ(c.X, double(static_cast<float>(c.X)));  // single precision
     EXPECT_NEAR(c.X, 1.0 / 3, 1e-7);
+    // A small quadrilateral (area 1e-10) far from the origin: its centroid is where it lies.
+    const double e = 1e-5;
+    const Punto small[4] = {sp(10, 20, 5), sp(10 + e, 20, 5), sp(10 + e, 20 + e, 5), sp(10, 20 + e, 5)};
+    c = QuadCentroid(small);
+    EXPECT_NEAR(c.X, 10, 1e-4);
+    EXPECT_NEAR(c.Y, 20, 1e-4);
+    EXPECT_NEAR(c.Z, 5, 1e-4);
     const Punto none[4] = {sp(2, 2, 2), sp(2, 2, 2), sp(2, 2, 2), sp(2, 2, 2)};
     c = QuadCentroid(none);
     EXPECT_FALSE(std::isnan(c.X));

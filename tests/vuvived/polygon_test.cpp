@@ -213,6 +213,20 @@ TEST(OffsetPolygon, SquareBothWaysAndBothSigns)
         }
     }
 
+    // What the caller had in out stays as it was, and does not hide an offset vertex
+    // that happens to share its plane pair.
+    CArray<Punto> filled;
+    Punto mine = sp(100, 200, 300);
+    mine.x = 9;
+    mine.y = 1;
+    filled.Add(mine);
+    ASSERT_TRUE(OffsetPolygon(ccw, 4, &filled, 1));
+    ASSERT_EQ(filled.GetCount(), 5);
+    EXPECT_EQ(filled[0].X, 100);
+    EXPECT_EQ(filled[0].Z, 300);
+    EXPECT_NEAR(filled[2].X, 9, 1e-5);
+    EXPECT_NEAR(filled[2].Y, 1, 1e-5);
+
     const Punto cw[] = {sp(0, 0, 0), sp(0, 10, 0), sp(10, 10, 0), sp(10, 0, 0)};
     CArray<Punto> out;
     ASSERT_TRUE(OffsetPolygon(cw, 4, &out, 1));

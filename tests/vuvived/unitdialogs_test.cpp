@@ -135,6 +135,12 @@ TEST_F(SysRifTest, ButtonsApplyAndTheFieldsAreEmptiedAgain)
     EXPECT_STREQ(dialog.GetItemText(2202).c_str(), "0");
     EXPECT_STREQ(dialog.GetItemText(2203).c_str(), "1");
     EXPECT_STREQ(dialog.GetItemText(1301).c_str(), "");
+    // A notification beside a button's id (here a double click) is not a press.
+    dialog.SetItemText(CString("3"), 1001);
+    kvr::sendMessage(h, WM_COMMAND, MAKEWPARAM(501, 5), 0);
+    EXPECT_EQ(system.origin.X, 0);
+    EXPECT_STREQ(dialog.GetItemText(1001).c_str(), "3");
+    dialog.SetItemText(CString(""), 1001);
     // Origin from empty fields: (0, 0, 0), the angles kept.
     system.origin.X = 5;
     kvr::sendMessage(h, WM_COMMAND, 501, 0);

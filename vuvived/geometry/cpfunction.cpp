@@ -29,7 +29,7 @@ bool numberChar(char c) { return (c >= '0' && c <= '9') || c == '.'; }
 float parseNumber(const std::string& text)
 {
     size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
@@ -191,11 +191,18 @@ float CPFunction::Evaluate(float x)
     if (!valid || !(sumStep >= 1))
         return nan();
     double j = std::trunc(static_cast<double>(sumFrom));
-    // Every term is a whole evaluation: past MaxTerms terms the caller would wait for minutes.
-    if (static_cast<double>(sumTo) - j + 1 > MaxTerms)
+    // Every term is a whole evaluation: past MaxTerms terms the caller would wait for
+    // minutes. The terms are counted as the index moves, so a long range with a long step
+    // (som(1,1000000,100) has 10000 terms) is summed; a range that even the longest move
+    // of the index (the step rounded up) cannot cover in MaxTerms terms ends at once. The
+    // index runs in double, so a large index still moves where a float one would stick.
+    if ((static_cast<double>(sumTo) - j) / std::ceil(static_cast<double>(sumStep)) + 1 > MaxTerms)
         return nan();
     float sum = 0;
+    int terms = 0;
     while (j <= sumTo) {
+        if (++terms > MaxTerms)
+            return nan();
         if (sumIndexSlot >= 0)
             constants[sumIndexSlot] = static_cast<float>(j);
         partialCount = 0;
@@ -211,10 +218,13 @@ float CPFunction::EvalParens(const std::string& text, float x)
     for (;;) {
         if (t.find('(') == std::string::npos)
             return EvalFlat(t, x);  // a ')' left here is skipped like any other sign
-        const size_t close = t.find(')');
+        // The innermost group ends at the first ')' after the first '('. A ')' that comes
+        // before every '(' (as in 1)+(2) has no group to close: it is skipped like any other
+        // sign, and the '(' after it, having no ')', is closed at the end of the text.
+        // Searching for the first ')' of the whole text instead would find no '(' before
+        // it and read outside the text.
+        const size_t close = t.find(')', t.find('('));
         const size_t open = t.rfind('(', close);
-        if (open == std::string::npos)
-            return nan();  // the first ')' comes before every '(': no group to reduce
         if (partialCount >= MaxGroups)
             return nan();
         const size_t end = close == std::string::npos ? t.size() : close;

@@ -12,13 +12,12 @@
 // right without precedence: 2+3*4 is 20.
 //
 // Unbalanced parentheses are evaluated, not refused: a '(' without its ')' is closed at the
-// end of the text, and a ')' once no '(' is left is skipped like any other sign. Only a
-// ')' that comes before every '(' still in the text (as in 1)+(2) leaves no group to reduce
-// and gives NaN.
+// end of the text, and a ')' with no '(' before it is skipped like any other sign, so
+// 2+3) is 5 and 1)+(2 is 3.
 //
-// Other formulas outside the model evaluate to NaN as well: more than 32 constant letters
-// or 23 groups, a token text over 79 characters, a number over 79 characters, an
-// incomplete som(), a summation step below 1 or more than MaxTerms terms.
+// Formulas outside the model evaluate to NaN: more than 32 constant letters or 23 groups,
+// a token text over 79 characters, a number over 79 characters, an incomplete som(), a
+// summation step below 1 or more than MaxTerms terms.
 //
 // Why som() is capped: its index is truncated to a whole number after every step, so a
 // step below 1 (or not positive) never moves it and the sum would never end; and each

@@ -30,6 +30,8 @@ void CSys3D::Refresh()
     sinX = std::sin(rotX);
 }
 
+// A write that did not complete answers false rather than true: a caller told that a cut
+// record was stored would lose the system without knowing.
 bool CSys3D::Save(CDevice* dev) const
 {
     if (!dev)
@@ -40,6 +42,9 @@ bool CSys3D::Save(CDevice* dev) const
     return dev->WriteValue(&rotX) && ok;
 }
 
+// A short or failed read answers false and leaves the system as it was, rather than
+// answering true over a system made of the bytes that came and whatever the others held:
+// a truncated file would otherwise give a corrupted system reported as loaded.
 bool CSys3D::Load(CDevice* dev)
 {
     if (!dev)

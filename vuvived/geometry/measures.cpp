@@ -51,6 +51,8 @@ bool QuadCornerShares(double total, const Punto q[4], double out[4])
     if (!quadCentre(q, M, X))
         return false;
     const double S = AreaTriangolo(q[0], q[1], q[2]) + AreaTriangolo(q[2], q[3], q[0]);
+    // Written so that a NaN area (a NaN corner) is refused as well: out keeps its values
+    // instead of receiving NaN shares.
     if (!(S >= 1e-8))
         return false;
     out[0] = total * (AreaTriangolo(q[0], M[0], X) + AreaTriangolo(X, M[3], q[0])) / S;
@@ -92,10 +94,11 @@ namespace {
 Punto weightedCentroid(double t1, double t2, const Punto& q0, const Punto& q1, const Punto& q2,
                        const Punto& q3)
 {
-    // A quadrilateral without area (below the bound the corner shares use) gives its
-    // triangles no share in the result.
+    // A quadrilateral without area would divide by zero: its triangles get no share and
+    // the result is the zero point. Any area at all weights the triangles, however small:
+    // a small quadrilateral far from the origin has its centroid where it lies.
     const double total = t1 + t2;
-    const bool hasArea = total >= 1e-8;
+    const bool hasArea = total > 0;
     double result[3] = {0, 0, 0};
     const double Punto::*const fields[3] = {&Punto::X, &Punto::Y, &Punto::Z};
     for (int k = 0; k < 3 && hasArea; ++k) {

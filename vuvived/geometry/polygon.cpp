@@ -231,6 +231,8 @@ void RemoveLoopsClosed(CArray<Punto>& polygon)
 
 bool OffsetPolygon(const Punto* pts, int n, CArray<Punto>* out, double d)
 {
+    // A missing array or a distance that is not a number would only read through a null
+    // pointer or fill out with NaN vertices: such a call is refused like a degenerate one.
     if (n < 3 || !pts || !out || !std::isfinite(d))
         return false;
     CSys3D frame;
@@ -246,6 +248,8 @@ bool OffsetPolygon(const Punto* pts, int n, CArray<Punto>* out, double d)
     };
     for (int i = 3; i < n; ++i) {
         const Punto l = local(i);
+        // Written so that a NaN coordinate counts as off the plane: it has no place in
+        // the polygon's frame, and offsetting it would only spread NaN over the result.
         if (!(std::fabs(l.Z) <= 1e-5))
             return false;
         v[i] = Vettore2D(l.X, l.Y);
@@ -270,9 +274,14 @@ bool OffsetPolygon(const Punto* pts, int n, CArray<Punto>* out, double d)
         e.Normalize();
         const double wx = -e.y * move;
         const double wy = e.x * move;
+        // The moved edge from A to B; its direction is taken from the moved ends.
+        const double ax = v[i - 1].x + wx;
+        const double ay = v[i - 1].y + wy;
+        const double bx = v[i].x + wx;
+        const double by = v[i].y + wy;
         Linea2D line;
-        line.P = planePoint(v[i - 1].x + wx, v[i - 1].y + wy);
-        line.dir = Vettore2D(v[i].x - v[i - 1].x, v[i].y - v[i - 1].y);
+        line.P = planePoint(ax, ay);
+        line.dir = Vettore2D(bx - ax, by - ay);
         line.dir.Normalize();
         line.UpdateEquation();
         lines.Add(line);
@@ -299,7 +308,10 @@ bool OffsetPolygon(const Punto* pts, int n, CArray<Punto>* out, double d)
         return false;
 
     // The offset vertices are appended once each: the closing repeat and any vertex that
-    // repeats an earlier one are dropped. Elements the caller had in out stay untouched.
+    // repeats an earlier one are dropped. Elements the caller had in out stay untouched:
+    // they are neither compared with (a caller's point would silently swallow an offset
+    // vertex), counted (a single new vertex is a collapsed offset however full out was),
+    // nor carried through the frame a second time (which would move the caller's points).
     const int start = out->GetCount();
     out->Add(w[0]);
     for (int i = 1; i < w.GetCount(); ++i) {

@@ -29,13 +29,14 @@ int EditSysRifDlg::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         view_.Create();
         Refresh();
     } else if (msg == WM_COMMAND) {
-        const int id = static_cast<int>(LOWORD(wParam));
-        if (id == IDOK)
+        // The whole wParam is compared: a notification code beside the id (a focus change
+        // or a double click on a button) is not a press.
+        if (wParam == static_cast<uintptr_t>(IDOK))
             End(1);
-        else if (id == IDCANCEL)
+        else if (wParam == static_cast<uintptr_t>(IDCANCEL))
             End(0);
-        else if (id >= 501 && id <= 504) {
-            Apply(id);
+        else if (wParam >= 501 && wParam <= 504) {
+            Apply(static_cast<int>(wParam));
             Refresh();
         }
     }
