@@ -190,6 +190,8 @@ bool NewCBitmapkvr::Adopt(std::unique_ptr<uint8_t[]> block, long long size)
 
 int NewCBitmapkvr::StoredType(int compressionType, int pixelBytes)
 {
+    // The coders of 16-bit values drop the last byte of an odd block; such a block is
+    // stored with LZSS alone, and the stored type says so, so that no pixel byte is lost.
     return CmprsBtmpkvr::CodesWords(compressionType) && pixelBytes % 2 != 0 ? 17 : compressionType;
 }
 
