@@ -220,6 +220,9 @@ TEST(Bitmap, HeadersGiveTheDrawingValues)
     copy = topDown;
     EXPECT_EQ(blockOf(copy), blockOf(topDown));
     EXPECT_NE(copy.GetImage(), topDown.GetImage());
+    const NewCBitmapkvr& same = copy;
+    copy = same;  // assigned to itself, the bitmap keeps its image
+    EXPECT_EQ(blockOf(copy), blockOf(topDown));
     copy = NewCBitmapkvr();
     EXPECT_TRUE(copy.IsEmpty());
 }

@@ -120,6 +120,8 @@ NewCBitmapkvr::NewCBitmapkvr(const NewCBitmapkvr& other) { Copy(other); }
 
 NewCBitmapkvr& NewCBitmapkvr::operator=(const NewCBitmapkvr& other)
 {
+    // Assigning a bitmap to itself keeps it: Copy frees the own block first and would
+    // otherwise copy from freed memory.
     if (this != &other)
         Copy(other);
     return *this;
