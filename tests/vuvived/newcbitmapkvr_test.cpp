@@ -220,6 +220,9 @@ TEST(Bitmap, HeadersGiveTheDrawingValues)
     copy = topDown;
     EXPECT_EQ(blockOf(copy), blockOf(topDown));
     EXPECT_NE(copy.GetImage(), topDown.GetImage());
+    const NewCBitmapkvr& same = copy;
+    copy = same;  // assigned to itself, the bitmap keeps its image
+    EXPECT_EQ(blockOf(copy), blockOf(topDown));
     copy = NewCBitmapkvr();
     EXPECT_TRUE(copy.IsEmpty());
 }
@@ -451,6 +454,14 @@ TEST(Bitmap, ColorHistogram)
     EXPECT_EQ(redClipped, 0);
     EXPECT_EQ(blueClipped, 0);
     EXPECT_EQ(blockOf(bitmap), image);
+
+    // A bitmap without pixels gives cleared histograms, and the call still succeeds.
+    redClipped = greenClipped = blueClipped = -1;
+    ASSERT_TRUE(NewCBitmapkvr().ColorHistogram(100, 100, 100, 200, 100, red, green, blue, redClipped, greenClipped,
+                                               blueClipped));
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(red[i] + green[i] + blue[i], 0) << i;
+    EXPECT_EQ(redClipped + greenClipped + blueClipped, 0);
 }
 
 TEST(Bitmap, PackedData)

@@ -105,6 +105,8 @@ int CFileScan::ScanDir(CString dir, int level)
             current = nullptr;
             if (r == 0)
                 return 0;
+            // A link to a directory is reported but not entered: a link loop would make
+            // the walk endless.
             if (recursive && level < maxDepth && !data.link && ScanDir(path + "/", level + 1) == 0)
                 return 0;
         }

@@ -134,6 +134,8 @@ bool CmprsBtmpkvr::SetCompressionType(int encd, int len)
     if (!IsKnownType(encd))
         return false;
     const bool needsLength = (encd >= 5 && encd <= 9) || encd == 18;
+    // A negative length is refused like a missing one: it would size the frame and the
+    // work buffer below zero.
     if (needsLength && len <= 0) {
         const int named = encd >= 6 && encd <= 8 ? 6 : encd;
         CObj::ShowError(CString("COMPRESSIONE TIPO %d NECESSITA LUNGHEZZA BYTES!!!", named),
@@ -525,7 +527,9 @@ int CmprsBtmpkvr::EncodeFrameB(const uint8_t* src, int srcBytes, uint8_t* dst, i
         return rest < 0 ? -1 : 2 + rest;
     }
     out.word(HeaderDifference);
-    // The open code word: its position, the repeat count and the literal count.
+    // The open code word: its position, the repeat count and the literal count. They live
+    // in this call only (not in storage shared by every coder of the type), so that two
+    // encoders running on two threads cannot corrupt each other's frames.
     int open = -1;
     int repeat = 0;
     int literal = 0;

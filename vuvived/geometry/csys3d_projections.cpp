@@ -75,6 +75,7 @@ bool CSys3D::TestSugaAngolo(CString* report, double precision)
         const double diff = rad - alfa;
         const double diffDeg = diff * 180 / Pi;
         report->AppendFormat("|%6.1f | %12.8f | %12.8f | %12.8f | %12.8f |\r\n", deg, rad, alfa, diff, diffDeg);
+        // A difference that is not a number fails the test too: it must not pass as exact.
         if (!(std::fabs(diffDeg) <= precision)) {
             *report += "\r\n\r\n\t\t------ TEST FALLITO! -------\r\n\r\n\t\tfabs(a-alfa) =";
             *report += diffDeg;

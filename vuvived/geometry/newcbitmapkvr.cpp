@@ -97,6 +97,8 @@ bool plausiblePixels(int type, long long c, long long p)
 }
 
 // Writes the whole buffer to the named file through a temporary file in the same folder.
+// The file is replaced only once every byte is written: a failed or short write leaves
+// no partial file under the name (nor truncates a good file that was there before).
 bool writeWhole(const char* fileName, const uint8_t* data, long long n)
 {
     CString path;
@@ -118,6 +120,8 @@ NewCBitmapkvr::NewCBitmapkvr(const NewCBitmapkvr& other) { Copy(other); }
 
 NewCBitmapkvr& NewCBitmapkvr::operator=(const NewCBitmapkvr& other)
 {
+    // Assigning a bitmap to itself keeps it: Copy frees the own block first and would
+    // otherwise copy from freed memory.
     if (this != &other)
         Copy(other);
     return *this;
@@ -188,6 +192,8 @@ bool NewCBitmapkvr::Adopt(std::unique_ptr<uint8_t[]> block, long long size)
 
 int NewCBitmapkvr::StoredType(int compressionType, int pixelBytes)
 {
+    // The coders of 16-bit values drop the last byte of an odd block; such a block is
+    // stored with LZSS alone, and the stored type says so, so that no pixel byte is lost.
     return CmprsBtmpkvr::CodesWords(compressionType) && pixelBytes % 2 != 0 ? 17 : compressionType;
 }
 
@@ -238,6 +244,8 @@ bool NewCBitmapkvr::Load(CDevice* dev)
     int type = 0;
     if (!header || !dev->ReadValue(&c) || !dev->ReadValue(&p) || !dev->ReadValue(&type))
         return false;
+    // Pixels that would not fill the block to its stored total are refused as well as too
+    // many: the tail of the block would show memory that no stored byte gave.
     if (static_cast<long long>(h) + p != total || !plausiblePixels(type, c, p))
         return false;
     const auto encoded = readBytes(dev, c);
@@ -255,6 +263,8 @@ bool NewCBitmapkvr::LoadFromFile(const char* fileName)
     ChFile file;
     if (!fileName || !file.OpenRead(kvr::libraryModule(), fileName))
         return false;
+    // A block is addressed with int sizes: a file too big for one is refused before the
+    // current image is freed, as a file of 4 GiB or more is.
     const long long size = file.BytesLeft();
     if (size < 0 || size >= INT_MAX)
         return false;
@@ -337,6 +347,8 @@ bool NewCBitmapkvr::CreateByPackedData(const void* data, int n)
 
 bool NewCBitmapkvr::CreateFromClipboard(void*)
 {
+    // The desktop clipboard's image, written as a .bmp, stands in for the system's packed
+    // bitmap (CF_DIB); its owner window is not needed to read it.
     Release();
     if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
         return false;
@@ -360,6 +372,8 @@ bool NewCBitmapkvr::CreateFromClipboard(void*)
 
 bool NewCBitmapkvr::Save(CDevice* dev) const
 {
+    // A write the device refuses gives false rather than true, so that a caller never
+    // takes a lost bitmap for a stored one.
     if (!dev || IsEmpty())
         return false;
     return dev->WriteValue(&imageSize_) &&
@@ -368,6 +382,7 @@ bool NewCBitmapkvr::Save(CDevice* dev) const
 
 bool NewCBitmapkvr::SaveCompressed(CDevice* dev, int compressionType) const
 {
+    // As Save: a refused write gives false instead of a success the device does not hold.
     if (!dev || IsEmpty() || !CmprsBtmpkvr::IsKnownType(compressionType))
         return false;
     const int type = StoredType(compressionType, pixelDataSize_);
@@ -448,7 +463,8 @@ bool NewCBitmapkvr::ColorHistogram(int redGain, int greenGain, int blueGain, int
             (*arrays[k])[i] = 0;
         *clipped[k] = 0;
     }
-    if (IsEmpty() || (bitCount_ != 24 && bitCount_ != 32))
+    // An empty bitmap has no pixels: cleared histograms and true, as for any bitmap.
+    if (!IsEmpty() && bitCount_ != 24 && bitCount_ != 32)
         return false;
     const int offset = (brightness - 100) * 255 / 100;
     const int gains[3] = {blueGain, greenGain, redGain};

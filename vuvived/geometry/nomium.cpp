@@ -185,6 +185,14 @@ const NomiUM& NomiUM::Instance()
     return names;
 }
 
+namespace {
+
+// The name table is built while the library loads, before any export runs; Instance()
+// also serves a static initialiser of another file that asks for it first.
+[[maybe_unused]] const NomiUM& namesAtLoad = NomiUM::Instance();
+
+} // namespace
+
 int UMCount(int code)
 {
     const CArray<CString>* names = NomiUM::Instance().ForCode(code);

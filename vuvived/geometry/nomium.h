@@ -23,7 +23,7 @@
 #include "framework/cstring.h"
 
 // The names of the units of every quantity, one array per quantity; element k - 1 is the
-// name of unit number k. One instance, built on first use and never changed.
+// name of unit number k. One instance, built while the library loads and never changed.
 class NomiUM {
 public:
     NomiUM();

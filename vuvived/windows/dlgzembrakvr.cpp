@@ -1,7 +1,5 @@
 #include "windows/dlgzembrakvr.h"
 
-#include "geometry/nomium.h"
-
 DlgZembrakvr::DlgZembrakvr()
 {
     statics_.SetGrowthStep(5);
@@ -165,7 +163,7 @@ void fillSelector(DlgZembrakvr& dialog, const SelectorMessages& m, int id, const
 
 bool setSelector(DlgZembrakvr& dialog, const SelectorMessages& m, int id, int unit)
 {
-    const CArray<CString>* names = NomiUM::Instance().ForCode(unit);
+    const CArray<CString>* names = DlgZembrakvr::NomiUM::Instance().ForCode(unit);
     if (!names)
         return false;
     fillSelector(dialog, m, id, *names, unit & 0xFF);

@@ -7,10 +7,14 @@
 
 #include "framework/carray.h"
 #include "framework/cstring.h"
+#include "geometry/nomium.h"
 #include "windows/cdialog.h"
 
 class DlgZembrakvr : public CDialog {
 public:
+    // The unit-name table the selectors are filled from (one instance for the library).
+    using NomiUM = ::NomiUM;
+
     struct staticwintextinfo {
         int unit = 0;
         int textControl = 0;
