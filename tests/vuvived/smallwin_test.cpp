@@ -100,14 +100,18 @@ TEST_F(SmallWinTest, DragOnlyOnceMoveIsEnabled)
     kvr::sendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
     kvr::sendMessage(h, WM_MOUSEMOVE, 1, MAKELPARAM(25, 15));
     EXPECT_EQ(movable.GetX(), 10);
+    EXPECT_EQ(kvr::getCapture(), nullptr);
     movable.EnableMove();
     kvr::sendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
     EXPECT_TRUE(movable.IsDragging());
+    // The window holds the mouse for the whole drag.
+    EXPECT_EQ(kvr::getCapture(), h);
     kvr::sendMessage(h, WM_MOUSEMOVE, 1, MAKELPARAM(25, 15));
     EXPECT_EQ(movable.GetX(), 30);
     EXPECT_EQ(movable.GetY(), 20);
     kvr::sendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(25, 15));
     EXPECT_FALSE(movable.IsDragging());
+    EXPECT_EQ(kvr::getCapture(), nullptr);
 }
 
 } // namespace

@@ -441,9 +441,11 @@ TEST_F(ToolWinTest, ClicksOfRadioToggleAndPushButtonsReachTheListener)
     listener.got.clear();
     press(p);
     EXPECT_EQ(p->pressed, 1);
+    EXPECT_EQ(kvr::getCapture(), p->GetHWND());  // it holds the mouse until the release
     EXPECT_TRUE(listener.got.empty());
     release(p, 250, 35);
     EXPECT_EQ(p->pressed, 0);
+    EXPECT_EQ(kvr::getCapture(), nullptr);
     EXPECT_EQ(listener.got, (std::vector<Sent>{{WM_COMMAND, 9, p}}));
 
     // The right button: 2989 with the command and the button, the button left as it was.

@@ -43,6 +43,8 @@ int CMovableWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             corner = kvr::screenToClient(parent_->GetHWND(), corner);
         dragOffsetX_ = corner.x - cursor.x;
         dragOffsetY_ = corner.y - cursor.y;
+        // Held until the release, so a fast drag that leaves the window keeps moving it.
+        kvr::setCapture(hwnd_);
         break;
     }
     case WM_MOUSEMOVE:
@@ -54,7 +56,10 @@ int CMovableWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         }
         break;
     case WM_LBUTTONUP:
-        dragging_ = false;
+        if (dragging_) {
+            kvr::releaseCapture();
+            dragging_ = false;
+        }
         break;
     default:
         break;
