@@ -109,6 +109,8 @@ LittleLayout layoutLittleText(const std::string& text, int popupWidth, const Tex
             lineHeight = sh;
         if (!segment.empty())
             out.ops.push_back({LittleTextOp::Text, x, y, 0, 0, segment});
+        // Every segment drawn counts for the width, also one ended by a TAB: a segment wider
+        // than its column would otherwise be cut off by the popup's right edge.
         out.width = std::max(out.width, x + sw);
         return sw;
     };
@@ -205,6 +207,8 @@ CLittleWin::CLittleWin()
         littleClassTried = true;
         if (!kvr::kernel().RegisterNewClass(nullptr, nullptr, "Kvr32LittleToolWin", nullptr, CS_SAVEBITS, nullptr,
                                             nullptr)) {
+            // A class the kernel already holds (registered before a restart of the library)
+            // is no failure: the box would report a fault that is not there.
             KVR::ClassInfo info;
             if (!kvr::kernel().GetClassInfo(nullptr, "Kvr32LittleToolWin", info))
                 CObj::ShowError(CString("IMPOSSIBILE REGISTRARE CLASSE"), CString("CLittleWin::CLittleWin()"));
