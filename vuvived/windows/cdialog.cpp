@@ -824,6 +824,11 @@ void CDialog::EnableAudioHelp(CString programDir, const char* programName, CStri
     helpManager_->EnableAudioHelp(programDir, programName, audioDir);
 }
 
+void CDialog::SetContextHelpAudio(CString program, const char* name, CString prefix)
+{
+    helpManager_->SetAudio(program, name, prefix);
+}
+
 bool CDialog::IsHelpPopupShown() const
 {
     return helpManager_->IsPopupShown() != 0;
