@@ -87,6 +87,29 @@ TEST_F(SmallWinTest, PopupSizesToItsTextAndHides)
     EXPECT_FALSE(kvr::isVisible(popup.GetHWND()));
 }
 
+// A popup that counts its paints.
+class CountedPopup : public CLittleWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_PAINT)
+            ++paints;
+        return CLittleWin::WndProc(msg, wParam, lParam);
+    }
+    int paints = 0;
+};
+
+TEST_F(SmallWinTest, MovingAShownPopupRedrawsItsTextAtOnce)
+{
+    CountedPopup popup;
+    popup.ShowAt("uno", 10, 10);
+    kvr::processPending();
+    const int before = popup.paints;
+    popup.SetText("due");
+    popup.MoveTo(40, 40);  // no pass of the loop in between
+    EXPECT_GT(popup.paints, before);
+}
+
 TEST_F(SmallWinTest, DragOnlyOnceMoveIsEnabled)
 {
     CWin parent;

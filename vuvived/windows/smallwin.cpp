@@ -288,7 +288,8 @@ void CLittleWin::MoveTo(int x, int y)
     kvr::setWindowPos(hwnd_, 0, 0, 0, 0, kvr::SWP_NOSIZE | kvr::SWP_NOMOVE | kvr::SWP_TOPMOST);
     shown_ = true;
     if (wasShown)
-        Invalidate();
+        if (kvr::WinWidget* w = kvr::WinWidget::from(hwnd_))
+            w->repaint();  // the text at once, not at the next pass of the loop
 }
 
 void CLittleWin::ShowAt(const char* text, int x, int y)
