@@ -51,10 +51,11 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
     ButtonsMenu menu;
     menu.AddItem("kvrBtmpPanOn", 301, "Sposta");
     menu.AddItem("kvrBtmpZoomPlusOn", 302, nullptr, 1);
-    bool toggle = false, startsPressed = false, tipStarted = false;
+    menu.AddItem("kvrBtmpPanOn", 303, "Sposta", 0);
+    bool toggle = false, startsPressed = false, tipStarted = false, uncheckedIsPush = false;
     RECT inner{};
     whenModal(menu, [&] {
-        EXPECT_EQ(kvr::getClientRect(menu.GetHWND()).bottom, 48);
+        EXPECT_EQ(kvr::getClientRect(menu.GetHWND()).bottom, 72);
         // The buttons are the inner tool window's: a push button and, for the checked
         // item, a toggle button that starts pressed, one button size apart.
         CToolWin& bar = menu.ToolWindow();
@@ -63,6 +64,10 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
         ASSERT_NE(checked, nullptr);
         toggle = checked->GetMode() == 1;
         startsPressed = checked->pressed;
+        // An item given the checked byte 0 is a push button, like one of the first form.
+        CButton* unchecked = bar.FindButton(303);
+        ASSERT_NE(unchecked, nullptr);
+        uncheckedIsPush = unchecked->GetMode() == 0 && unchecked->pressed == 0;
         EXPECT_EQ(checked->GetX(), 0);
         EXPECT_EQ(checked->GetY(), 24);
         ASSERT_NE(bar.FindButton(301), nullptr);
@@ -78,9 +83,10 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
     EXPECT_EQ(chosen, 302);
     EXPECT_TRUE(toggle);
     EXPECT_TRUE(startsPressed);
+    EXPECT_TRUE(uncheckedIsPush);
     EXPECT_TRUE(tipStarted);
     EXPECT_EQ(inner.right, 24);
-    EXPECT_EQ(inner.bottom, 48);
+    EXPECT_EQ(inner.bottom, 72);
     flush();
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(302, 0));  // a checked item: 0

@@ -165,6 +165,57 @@ TEST_F(DialogTest, ClickOnTheOwnerBeepsAndIsDropped)
     EXPECT_EQ(kvr::beepCount(), before + 1);
 }
 
+// A dialog whose first look at the loop's key presses records them and consumes C.
+class Looking : public Recording {
+public:
+    int PreTranslate(const MSG& msg) override
+    {
+        if (msg.message == WM_KEYDOWN && (seen.empty() || seen.back() != std::make_pair(msg.hwnd, msg.wParam)))
+            seen.emplace_back(msg.hwnd, msg.wParam);
+        return msg.wParam == 'C' ? 1 : 0;
+    }
+    std::vector<std::pair<HWND, WPARAM>> seen;
+};
+
+// A window that counts the keys reaching it.
+class Keyed : public CWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_KEYDOWN)
+            ++keys;
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+    int keys = 0;
+};
+
+TEST_F(DialogTest, PreTranslateLooksAtTheKeysOfEveryWindowBeforeTheOwnerIsRefusedThem)
+{
+    Keyed owner, other;
+    owner.SetSize(300, 300);
+    other.SetSize(300, 300);
+    ASSERT_EQ(owner.Create(), 1);
+    ASSERT_EQ(other.Create(), 1);
+    Looking dialog;
+    whenModal(dialog, [&] {
+        const struct {
+            HWND target;
+            Qt::Key key;
+        } keys[] = {{owner.GetHWND(), Qt::Key_A}, {other.GetHWND(), Qt::Key_B}, {other.GetHWND(), Qt::Key_C}};
+        for (const auto& k : keys) {
+            QKeyEvent press(QEvent::KeyPress, k.key, Qt::NoModifier);
+            QCoreApplication::sendEvent(kvr::WinWidget::from(k.target), &press);
+        }
+        dialog.End(1);
+    });
+    EXPECT_EQ(dialog.ModalRun(&owner), 1);
+    const std::vector<std::pair<HWND, WPARAM>> expected{
+        {owner.GetHWND(), 'A'}, {other.GetHWND(), 'B'}, {other.GetHWND(), 'C'}};
+    EXPECT_EQ(dialog.seen, expected);
+    EXPECT_EQ(owner.keys, 0);  // looked at, then refused
+    EXPECT_EQ(other.keys, 1);  // B reached it; C was consumed
+}
+
 TEST_F(DialogTest, ModelessDialog)
 {
     Recording dialog;

@@ -119,7 +119,14 @@ TEST_F(ColourDialogTest, AClickedPaletteCellIsTheChosenColour)
 TEST_F(ColourDialogTest, EscOnThePaletteReturnsTheInitialColour)
 {
     FastColor d;
-    whenModal(d, [&] { kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0); });
+    whenModal(d, [&] {
+        // Commands that are not a click on a cell choose nothing: the WM_COMMAND (0, 0) that
+        // closes a help popup, a double-click notification of a cell.
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 0, 0);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, MAKEWPARAM(607, 1 /* STN_DBLCLK */),
+                         reinterpret_cast<LPARAM>(kvr::getDlgItem(d.GetHWND(), 607)));
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
     d.SetColor(RGB(7, 8, 9));
     EXPECT_EQ(d.ModalRun(nullptr), 0);
     EXPECT_EQ(d.GetColor(), RGB(7, 8, 9));

@@ -95,6 +95,8 @@ TEST_F(EditWinTest, FileEditorCreatesAMissingFileAndSavesUnlessReadOnly)
     CFileEditWin again;
     ASSERT_EQ(again.Open(&owner, "aiuto.txt", nullptr), 1);
     EXPECT_STREQ(again.edit.GetText().c_str(), "riga 1\nriga 2");
+    // A file that cannot be created is not reported saved.
+    EXPECT_EQ(again.SaveFile("aiuto.txt", "/nonexistent-folder-r6b/"), 0);
     again.readOnly = 1;
     EXPECT_EQ(again.SaveFile("aiuto.txt"), 0);
 }

@@ -794,3 +794,27 @@ TEST_F(GraphWinTest, TheCursorFollowsTheTool)
     EXPECT_EQ(kvr::kernel().GetCursor(4), nullptr);
     EXPECT_EQ(kvr::cursorShape(nullptr), -1);
 }
+
+TEST(GraphWinCoordinates, WorldPixelAndScaleLabels)
+{
+    CCGraphWin g;  // no window needed: the plot's scales and origin
+    g.View().SetScaleX(10);
+    g.View().SetScaleY(20);
+    g.View().SetOrigin(200, -100);
+    const struct {
+        double world;
+        int px, py;
+    } cases[] = {{0, 200, 100}, {1.55, 215, 69}, {-2.5, 175, 150}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.WorldToPixelX(c.world), c.px) << c.world;
+        EXPECT_EQ(g.WorldToPixelY(c.world), c.py) << c.world;
+    }
+    EXPECT_DOUBLE_EQ(g.PixelToWorldX(215), 1.5);
+    EXPECT_DOUBLE_EQ(g.PixelToWorldY(70), 1.5);
+    CString label;
+    EXPECT_EQ(g.FormatScaleX(2.5, &label), &label);
+    EXPECT_STREQ(label.c_str(), "  2.500000");
+    EXPECT_EQ(g.FormatScaleY(-1e-12, &label), &label);
+    EXPECT_STREQ(label.c_str(), "  0.000000");
+    EXPECT_EQ(g.FormatScaleY(1.0, nullptr), nullptr);
+}

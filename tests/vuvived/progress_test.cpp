@@ -86,6 +86,11 @@ TEST_F(ProgressTest, TimesOfTheDialog)
     fakeNow = 1000 + 6000 * 1000;
     EXPECT_TRUE(dialog.SetProgress(50, 100));
     EXPECT_STREQ(dialog.GetItemText(101).c_str(), "100:00 ");
+    // Done beyond the total: the estimate falls below the elapsed time and nothing remains
+    // (not a wrapped unsigned time).
+    EXPECT_TRUE(dialog.SetProgress(200, 100));
+    EXPECT_STREQ(dialog.GetItemText(102).c_str(), "50:00 ");
+    EXPECT_STREQ(dialog.GetItemText(103).c_str(), "00:00 ");
     dialog.Close();
     EXPECT_TRUE(dialog.IsDestroyed());
 }

@@ -87,6 +87,29 @@ TEST_F(SmallWinTest, PopupSizesToItsTextAndHides)
     EXPECT_FALSE(kvr::isVisible(popup.GetHWND()));
 }
 
+// A popup that counts its paints.
+class CountedPopup : public CLittleWin {
+public:
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg == WM_PAINT)
+            ++paints;
+        return CLittleWin::WndProc(msg, wParam, lParam);
+    }
+    int paints = 0;
+};
+
+TEST_F(SmallWinTest, MovingAShownPopupRedrawsItsTextAtOnce)
+{
+    CountedPopup popup;
+    popup.ShowAt("uno", 10, 10);
+    kvr::processPending();
+    const int before = popup.paints;
+    popup.SetText("due");
+    popup.MoveTo(40, 40);  // no pass of the loop in between
+    EXPECT_GT(popup.paints, before);
+}
+
 TEST_F(SmallWinTest, DragOnlyOnceMoveIsEnabled)
 {
     CWin parent;
@@ -100,14 +123,18 @@ TEST_F(SmallWinTest, DragOnlyOnceMoveIsEnabled)
     kvr::sendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
     kvr::sendMessage(h, WM_MOUSEMOVE, 1, MAKELPARAM(25, 15));
     EXPECT_EQ(movable.GetX(), 10);
+    EXPECT_EQ(kvr::getCapture(), nullptr);
     movable.EnableMove();
     kvr::sendMessage(h, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
     EXPECT_TRUE(movable.IsDragging());
+    // The window holds the mouse for the whole drag.
+    EXPECT_EQ(kvr::getCapture(), h);
     kvr::sendMessage(h, WM_MOUSEMOVE, 1, MAKELPARAM(25, 15));
     EXPECT_EQ(movable.GetX(), 30);
     EXPECT_EQ(movable.GetY(), 20);
     kvr::sendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(25, 15));
     EXPECT_FALSE(movable.IsDragging());
+    EXPECT_EQ(kvr::getCapture(), nullptr);
 }
 
 } // namespace

@@ -441,9 +441,11 @@ TEST_F(ToolWinTest, ClicksOfRadioToggleAndPushButtonsReachTheListener)
     listener.got.clear();
     press(p);
     EXPECT_EQ(p->pressed, 1);
+    EXPECT_EQ(kvr::getCapture(), p->GetHWND());  // it holds the mouse until the release
     EXPECT_TRUE(listener.got.empty());
     release(p, 250, 35);
     EXPECT_EQ(p->pressed, 0);
+    EXPECT_EQ(kvr::getCapture(), nullptr);
     EXPECT_EQ(listener.got, (std::vector<Sent>{{WM_COMMAND, 9, p}}));
 
     // The right button: 2989 with the command and the button, the button left as it was.
@@ -767,7 +769,13 @@ TEST_F(ToolWinTest, GroupsAreSwappedInAndOutByName)
     MessageCapture capture;
     ASSERT_TRUE(bar.tool.DefineGroupButton("Zoom", "ZoomPiuBtmp", 360, 0, 0, "Incrementa Zoom", 0, 0));
     ASSERT_TRUE(bar.tool.DefineGroupButton("zoom", "ZoomMenoBtmp", 370, 30, 0, "Decrementa Zoom", 1, 2));
-    ASSERT_TRUE(bar.tool.DefineGroupButton("Pan", "PanBtmp", 300, 0, 0, "Sposta foglio", 0, 0));
+    {
+        // The caller's texts may go before the group is shown: the group keeps its own.
+        std::string bitmap = "PanBtmp", tip = "Sposta foglio";
+        ASSERT_TRUE(bar.tool.DefineGroupButton("Pan", bitmap.c_str(), 300, 0, 0, tip.c_str(), 0, 0));
+        bitmap.assign(bitmap.size(), 'x');
+        tip.assign(tip.size(), 'x');
+    }
     EXPECT_FALSE(bar.tool.DefineGroupButton(nullptr, "PanBtmp", 1, 0, 0, "", 0, 0));
     GestToolButtonsGroups& groups = bar.tool.Groups();
     EXPECT_EQ(groups.GetCount(), 2);
@@ -796,6 +804,8 @@ TEST_F(ToolWinTest, GroupsAreSwappedInAndOutByName)
     // A button of no group stays through the swaps.
     ASSERT_EQ(bar.tool.AddButton("EditBtmp", 181, 200, 0, "Impostazioni", 0, 0), 3);
     ASSERT_TRUE(bar.tool.ShowGroup("PAN"));
+    ASSERT_NE(bar.tool.FindButton(300), nullptr);
+    EXPECT_STREQ(bar.tool.FindButton(300)->GetTip().c_str(), "Sposta foglio");
     EXPECT_EQ(bar.tool.ButtonCount(), 2);
     EXPECT_EQ(bar.tool.FindButton(360), nullptr);
     EXPECT_EQ(bar.tool.FindButton(370), nullptr);

@@ -195,6 +195,12 @@ public:
 
     // Audio.
     void EnableAudioHelp(const CString& programDir, const char* programName, const CString& audioDir);
+    // The same switch under the name the dialogs' callers use: audio on, the command
+    // program + name + " ", the file-name prefix.
+    void SetAudio(const CString& program, const char* name, const CString& prefix)
+    {
+        EnableAudioHelp(program, name, prefix);
+    }
     bool IsAudioEnabled() const { return m_bAudio; }
     const CString& GetAudioCommand() const { return m_audioCommand; }
     const CString& GetAudioProgram() const { return m_audioProgram; }

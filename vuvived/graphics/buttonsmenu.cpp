@@ -9,7 +9,6 @@
 
 namespace {
 
-bool menuClassTried = false;
 bool menuClassRegistered = false;
 
 std::string bounded(const char* text)
@@ -38,13 +37,13 @@ ButtonsMenu::~ButtonsMenu()
 
 bool ButtonsMenu::AddItem(const char* bitmapName, int commandId, const char* tip)
 {
-    items_.push_back({bounded(bitmapName), commandId, bounded(tip), 0, 0});
+    items_.push_back({bounded(bitmapName), commandId, bounded(tip), 0});
     return true;
 }
 
 bool ButtonsMenu::AddItem(const char* bitmapName, int commandId, const char* tip, unsigned char checked)
 {
-    items_.push_back({bounded(bitmapName), commandId, bounded(tip), 1, static_cast<unsigned char>(checked ? 1 : 0)});
+    items_.push_back({bounded(bitmapName), commandId, bounded(tip), static_cast<unsigned char>(checked ? 1 : 0)});
     return true;
 }
 
@@ -106,8 +105,8 @@ int ButtonsMenu::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             const btninfo& item = items_[static_cast<size_t>(i)];
             const int at = i * buttonSize_;
             toolWin_.AddButton(item.bitmapName.c_str(), item.commandId, column_ ? 0 : at, column_ ? at : 0,
-                               item.tip.empty() ? nullptr : item.tip.c_str(), item.checkable ? 1 : 0, 0);
-            if (item.checkable && item.checked)
+                               item.tip.empty() ? nullptr : item.tip.c_str(), item.checked ? 1 : 0, 0);
+            if (item.checked)
                 if (CButton* b = toolWin_.FindButton(item.commandId))
                     b->pressed = 1;
         }
@@ -263,8 +262,7 @@ int ButtonsMenu::newModalRun(CWin* parent, CButton* owner, bool hover)
         kvr::processPending();
         if (!instance_)
             instance_ = kvr::kernel().GetInstance();
-        if (!menuClassTried) {
-            menuClassTried = true;
+        if (!menuClassRegistered) {
             KVR::ClassInfo info;
             menuClassRegistered = kvr::kernel().RegisterNewClass(nullptr, nullptr, "Kvr32BtnmnuToolWin", nullptr,
                                                                  CS_SAVEBITS, nullptr, nullptr) != 0 ||

@@ -2,7 +2,7 @@
 // The button menu: a row or column of command buttons that pops up next to the button
 // that opens it and runs modally until a command is chosen or the user presses elsewhere.
 // Its buttons are those of an inner tool window (CToolWin: push buttons, and toggle
-// buttons for the checkable items, each with its tool tip); the hover run also shows, in
+// buttons for the checked items, each with its tool tip); the hover run also shows, in
 // the menu's own pop-up, the tool tip of the owner (the button that opens the menu) after
 // the mouse has rested on it for 800 ms (timer 1965).
 
@@ -19,7 +19,6 @@ public:
         std::string bitmapName;  // at most 255 characters
         int commandId = 0;
         std::string tip;         // at most 255 characters
-        unsigned char checkable = 0;
         unsigned char checked = 0;
     };
     static constexpr uintptr_t TipTimer = 1965;
@@ -30,7 +29,8 @@ public:
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override;
 
     bool AddItem(const char* bitmapName, int commandId, const char* tip);
-    // A checkable item: a toggle button, pressed at the start when checked.
+    // An item with its checked byte: a checked item (1) is a toggle button pressed at the
+    // start, an unchecked one (0) a push button like those of the first form.
     bool AddItem(const char* bitmapName, int commandId, const char* tip, unsigned char checked);
     const std::vector<btninfo>& Items() const { return items_; }
 

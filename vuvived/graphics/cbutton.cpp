@@ -124,7 +124,8 @@ int CButton::Paint()
 int CButton::OnLButtonDown(uintptr_t, intptr_t)
 {
     if (mode_ != 1) {
-        pressed = 1;  // the button holds the mouse until the release
+        pressed = 1;
+        kvr::setCapture(hwnd_);  // the button holds the mouse until the release
     } else {
         pressed = pressed ? 0 : 1;
         if (parent_)
@@ -141,6 +142,7 @@ int CButton::OnLButtonUp(uintptr_t, intptr_t)
         return 1;
     // Reported wherever the cursor is now: the button held the mouse since the press.
     pressed = 0;
+    kvr::releaseCapture();
     Invalidate();
     if (parent_)
         kvr::postMessage(parent_->GetHWND(), KVR_MSG_BUTTON_CLICK, static_cast<WPARAM>(command_),

@@ -181,6 +181,9 @@ int FastColor::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             Store(ChooseRgbColor(this, colour_));
             End(1);
         } else if (HIWORD(wParam) == STN_CLICKED && isFastColorCell(id)) {
+            // Only a click on a cell chooses: any other command (a double-click notification,
+            // the WM_COMMAND (0, 0) that closes a help popup) would otherwise end the dialog
+            // with black as if the user had picked it.
             Store(FastColorOfCell(id));
             End(1);
         }

@@ -467,6 +467,18 @@ std::string CCGraphWin::FormatValue(double v)
     return QString::asprintf("%10f", RoundValue(v)).toStdString();
 }
 
+CString* CCGraphWin::FormatScaleX(double v, CString* out) const
+{
+    if (out)
+        *out = CString(FormatValue(v).c_str());
+    return out;
+}
+
+CString* CCGraphWin::FormatScaleY(double v, CString* out) const
+{
+    return FormatScaleX(v, out);
+}
+
 void CCGraphWin::PaintContent(CDc& dc, int width, int height)
 {
     // A repaint follows a change of the view (zoom, pan, scroll): the hover text no longer

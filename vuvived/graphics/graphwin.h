@@ -91,6 +91,15 @@ public:
     // Paints the whole client area (width x height) into a context.
     void PaintContent(CDc& dc, int width, int height);
     static std::string FormatValue(double v);
+    // World and pixel coordinates of the plot: x * sx + ox and -y * sy - oy truncated toward
+    // zero, and back.
+    int WorldToPixelX(double x) const { return view_.ToScreenX(x); }
+    int WorldToPixelY(double y) const { return view_.ToScreenY(y); }
+    double PixelToWorldX(int px) const { return view_.ToWorldX(px); }
+    double PixelToWorldY(int py) const { return view_.ToWorldY(py); }
+    // The scale labels: out receives "%10f" of the rounded value; returns out.
+    CString* FormatScaleX(double v, CString* out) const;
+    CString* FormatScaleY(double v, CString* out) const;
 
     // Colour state files; false (and the state unchanged) when not read or not sound. The
     // window keeps its place and size (a graph inside another window follows its anchors).

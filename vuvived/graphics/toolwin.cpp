@@ -138,6 +138,8 @@ bool GestToolButtonsGroups::Define(const char* groupName, const char* bitmapName
     }
     buttonsgroup& d = groups_[g];
     const int before = d.GetCount();
+    // The bitmap name and the tip are copied: a group keeping the caller's pointers would
+    // read freed text when the caller's strings go before the group is shown.
     const bool stored = d.bitmapNames.Add(CString(bitmapName ? bitmapName : "")) && d.tips.Add(CString(tip ? tip : "")) &&
                         d.xs.Add(x) && d.ys.Add(y) && d.modes.Add(mode) && d.groups.Add(group) && d.commands.Add(command);
     if (!stored) {

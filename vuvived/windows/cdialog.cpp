@@ -168,7 +168,8 @@ const char* DoubleToText(double value)
         text.append(static_cast<size_t>(-dec), '0');
         text += digits;
     }
-    // Cut to 15 characters, but never into the integer digits.
+    // Cut to 15 characters, but never into the integer digits: a value of 1e15 or more cut
+    // to 15 characters would show a number a power of ten smaller than it is.
     const int cut = std::max(15, integerEnd);
     if (static_cast<int>(text.size()) > cut)
         text.resize(static_cast<size_t>(cut));
@@ -821,6 +822,11 @@ CString CDialog::SetDefaultHelpText(CString text)
 void CDialog::EnableAudioHelp(CString programDir, const char* programName, CString audioDir)
 {
     helpManager_->EnableAudioHelp(programDir, programName, audioDir);
+}
+
+void CDialog::SetContextHelpAudio(CString program, const char* name, CString prefix)
+{
+    helpManager_->SetAudio(program, name, prefix);
 }
 
 bool CDialog::IsHelpPopupShown() const

@@ -228,6 +228,8 @@ public:
     // set); returns a copy of it.
     CString SetDefaultHelpText(CString text);
     void EnableAudioHelp(CString programDir, const char* programName, CString audioDir);
+    // CContextHelpManager::SetAudio of the dialog's manager.
+    void SetContextHelpAudio(CString program, const char* name, CString prefix);
     CContextHelpManager& ContextHelp() { return *helpManager_; }
     bool IsHelpPopupShown() const;
 

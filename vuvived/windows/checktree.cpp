@@ -136,6 +136,8 @@ void TreeViewListkvr::Refill(int id)
         dialog_->OnTreeEmpty(dialog_->GetItem(id), id);
         return;
     }
+    // No item is selected until the control reports one: taking item 0 as selected would let
+    // a toggle before any selection flip the first item, which the user never chose.
     e->items->Select(-1);
     const auto& items = e->items->Items();
     for (size_t i = 0; i < items.size(); ++i)

@@ -309,6 +309,7 @@ int CFileEditWin::SaveFile(const char* name, const char* folder)
         return 0;
     const CString text = edit.GetText();
     ChFile file;
+    // A file that cannot be created is reported as not saved, not as saved.
     if (!file.Create(kvr::kernelModule(), name, folder))
         return 0;
     file.Write(text.Ptr(), text.GetLength());

@@ -1499,13 +1499,17 @@ public:
         WinWidget* w = windowOf(o);
         if (!w)
             return false;  // not a window of the library
-        if (inFamily(spec_.own, w)) {
-            if (t == QEvent::KeyPress && spec_.preTranslate) {
-                const MSG msg{w->handle(), WM_KEYDOWN, virtualKey(static_cast<QKeyEvent*>(e)), 0};
-                return spec_.preTranslate(msg);
-            }
-            return false;
+        // The run's first look at a key press, whichever window of the library it is for,
+        // before the owner's family is refused it. Only the innermost run looks: its loop is
+        // the one taking the thread's messages.
+        if (t == QEvent::KeyPress && spec_.preTranslate && !activeRuns.empty() &&
+            activeRuns.back()->own == spec_.own) {
+            const MSG msg{w->handle(), WM_KEYDOWN, virtualKey(static_cast<QKeyEvent*>(e)), 0};
+            if (spec_.preTranslate(msg))
+                return true;
         }
+        if (inFamily(spec_.own, w))
+            return false;
         if (!spec_.owner)
             return false;
         bool blocked = inFamily(spec_.owner, w);

@@ -273,8 +273,12 @@ bool ProgressBarDlgkvr::SetProgress(int done, int total)
         const uint32_t elapsed = now - t.start;
         SetItemText(minutesSeconds(elapsed), 101);
         const double estimate = static_cast<double>(total) / done * elapsed;
+        // An estimate out of the millisecond range (a total or done below 0, a done far
+        // below the total) would be converted with an undefined result: it shows 00:00.
         const uint32_t total_ms = estimate > 0 && estimate < 4.0e9 ? static_cast<uint32_t>(estimate) : 0;
         SetItemText(minutesSeconds(total_ms), 102);
+        // An estimate below the elapsed time (done beyond total) would wrap the unsigned
+        // remaining time to some 71 582 minutes: nothing remains instead.
         SetItemText(minutesSeconds(total_ms >= elapsed ? total_ms - elapsed : 0), 103);
     }
     bar.SetPos(done, total, -1, -1);

@@ -43,6 +43,8 @@ int CMovableWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
             corner = kvr::screenToClient(parent_->GetHWND(), corner);
         dragOffsetX_ = corner.x - cursor.x;
         dragOffsetY_ = corner.y - cursor.y;
+        // Held until the release, so a fast drag that leaves the window keeps moving it.
+        kvr::setCapture(hwnd_);
         break;
     }
     case WM_MOUSEMOVE:
@@ -54,7 +56,10 @@ int CMovableWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         }
         break;
     case WM_LBUTTONUP:
-        dragging_ = false;
+        if (dragging_) {
+            kvr::releaseCapture();
+            dragging_ = false;
+        }
         break;
     default:
         break;
@@ -104,6 +109,8 @@ LittleLayout layoutLittleText(const std::string& text, int popupWidth, const Tex
             lineHeight = sh;
         if (!segment.empty())
             out.ops.push_back({LittleTextOp::Text, x, y, 0, 0, segment});
+        // Every segment drawn counts for the width, also one ended by a TAB: a segment wider
+        // than its column would otherwise be cut off by the popup's right edge.
         out.width = std::max(out.width, x + sw);
         return sw;
     };
@@ -200,6 +207,8 @@ CLittleWin::CLittleWin()
         littleClassTried = true;
         if (!kvr::kernel().RegisterNewClass(nullptr, nullptr, "Kvr32LittleToolWin", nullptr, CS_SAVEBITS, nullptr,
                                             nullptr)) {
+            // A class the kernel already holds (registered before a restart of the library)
+            // is no failure: the box would report a fault that is not there.
             KVR::ClassInfo info;
             if (!kvr::kernel().GetClassInfo(nullptr, "Kvr32LittleToolWin", info))
                 CObj::ShowError(CString("IMPOSSIBILE REGISTRARE CLASSE"), CString("CLittleWin::CLittleWin()"));
@@ -279,7 +288,8 @@ void CLittleWin::MoveTo(int x, int y)
     kvr::setWindowPos(hwnd_, 0, 0, 0, 0, kvr::SWP_NOSIZE | kvr::SWP_NOMOVE | kvr::SWP_TOPMOST);
     shown_ = true;
     if (wasShown)
-        Invalidate();
+        if (kvr::WinWidget* w = kvr::WinWidget::from(hwnd_))
+            w->repaint();  // the text at once, not at the next pass of the loop
 }
 
 void CLittleWin::ShowAt(const char* text, int x, int y)

@@ -148,7 +148,9 @@ struct ModalSpec {
     bool blockedChildren = true;
     bool holdOwnerPaint = false;   // owner's paint held back during the run
     std::function<bool()> holdPaint;  // owner's paint held back while it answers true
-    // A first look at each key press for the own family; true consumes it.
+    // A first look at each key press for a window of the library while this run is the
+    // innermost; true consumes it. The Qt event loop stands in for the thread's message
+    // queue, and of its events the key presses are those the hook is given as messages.
     std::function<bool(const MSG&)> preTranslate;
 };
 // Runs until the own window receives its end message (the result: its lParam) or is

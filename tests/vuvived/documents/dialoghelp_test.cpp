@@ -311,6 +311,16 @@ TEST_F(DialogHelp, HelpFileSectionLoadedByTheDialog)
     EXPECT_TRUE(missing.IsContextHelpEnabled());
 }
 
+TEST_F(DialogHelp, TheDialogSwitchesItsManagersAudioOn)
+{
+    HelpDialog d;
+    EXPECT_FALSE(d.ContextHelp().IsAudioEnabled());
+    d.SetContextHelpAudio(CString("/opt/suoni/"), "lettore", CString("/audio/"));
+    EXPECT_TRUE(d.ContextHelp().IsAudioEnabled());
+    EXPECT_STREQ(d.ContextHelp().GetAudioCommand().c_str(), "/opt/suoni/lettore ");
+    EXPECT_STREQ(d.ContextHelp().GetAudioDir().c_str(), "/audio/");
+}
+
 TEST_F(DialogHelp, TheDialogsDefaultTextIsShownForAControlWithoutHelp)
 {
     HelpDialog d;
