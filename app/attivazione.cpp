@@ -246,6 +246,9 @@ void TFORMINIZIALE::FormActivate()
             ScriviLog(EXE_DIR, kLogProgramma, "SLITTAMENTO non impostato: " + conf->lastError());
         }
     }
+    // The update error goes to the program log: the executable's name with ".log" is that
+    // same file where names ignore case, and a second log differing only by case would
+    // split the program's history in two.
     if (aggiornamentoDovuto(dataLavoro, adesso)) {
         try {
             VERIFICA_AGGIORNAMENTO_MODULO(false);
@@ -403,7 +406,9 @@ void TFORMINIZIALE::WndProc(int msg, qint64 wParam, qint64 lParam)
 void TFORMINIZIALE::TimerVerificaPedTimer()
 {
     const QTime adesso = platform::clock().now().time();
-    if (qAbs(oraValida(timepedalometro).secsTo(adesso)) >= 2 && tipoPedometro() == 2) {
+    // Whole seconds elapsed, milliseconds counted: a reading at .900 is not two seconds old
+    // at 2.100 of the second after next.
+    if (qAbs(oraValida(timepedalometro).msecsTo(adesso)) / 1000 >= 2 && tipoPedometro() == 2) {
         VALPED1 = 0;
         VALPED2 = 0;
         if (ConnectPed) {

@@ -415,8 +415,20 @@ TEST(Attivazione, KeypadReadingsOverTheLocalSocket)
     EXPECT_EQ(f.form.VALPED2, 0);
     EXPECT_EQ(f.form.ConnectPed->pedalometro1(), 0);
 
+    // Two whole seconds counted with their milliseconds: a reading at 8:00:02.900 still
+    // stands at 8:00:04.100 (the seconds' digits differ by two) and goes at 8:00:04.900.
+    clock.advance(900);
+    send(s1, 1, 360);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.VALPED1 == 360; }, 5000));
+    clock.advance(1200);
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED1, 360);
+    clock.advance(800);
+    f.form.TimerVerificaPedTimer();
+    EXPECT_EQ(f.form.VALPED1, 0);
+
     // wParam 3 only refreshes the silence time.
-    clock.advance(5000);
+    clock.advance(2100);
     send(s1, 3, 77);
     ASSERT_TRUE(QTest::qWaitFor([&] { return f.form.timepedalometro == QTime(8, 0, 7); }, 5000));
     EXPECT_EQ(f.form.VALPED1, 0);
