@@ -163,6 +163,14 @@ PassaggioAuto AutoSulleVecchiePiastre::passaggio(qint64 arrivoMs, bool monoasse,
     PassaggioAuto p;
     p.arrivoMs = arrivoMs;
     p.fermoMs = 3000;
+    // These boards are read plate by plate, a round trip on the line each: on a loaded
+    // machine a cycle of reads can take longer than a short braking, and a braking that falls
+    // between two cycles is read as no braking at all. The driver presses the pedal down over
+    // more than a second and holds the peak a little, so that a slow cycle still reads the
+    // force rising to its peak (the analysis looks for the rise in the later part of the
+    // braking: a long flat hold alone would give it none).
+    p.salitaMs = 1200;
+    p.tenutaMs = 600;
     if (monoasse) {
         // One axle onto the front plates: axle 1, then axle 2 (service, then parking).
         if (n >= 2)
