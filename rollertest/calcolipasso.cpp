@@ -197,6 +197,10 @@ int taglioEDissimetriaCorrente(TPASSO& p)
     };
     const int kSX = ultimoAlPicco(1, piccoSX);
     const int kDX = ultimoAlPicco(2, piccoDX);
+    // A side whose maximum is not among the samples takes no part in the cut. Mends a fault:
+    // taken as sample 0 and the earlier of the two, it set every sample of both sides to its
+    // maximum and cut the curve to no samples at all, so the step's chart, its running
+    // imbalance and its ovality were lost whenever the peak fell between two stored samples.
     const int k = kSX > 0 && kDX > 0 ? std::min(kSX, kDX) : std::max(kSX, kDX);
     if (k > 0) {
         for (int j = k; j <= n; ++j) {

@@ -277,6 +277,47 @@ TEST_F(ProvaRulli, BrakeZeroingSwitchIsRetriedUntilItAnswersOrEsc)
     EXPECT_EQ(prova->commutazione, "FRENO");
 }
 
+// The end-of-test zero check: weight readings that keep failing end after 10 s with no
+// switch back; a brake-channel switch that fails is tried again 20 ms after the board's
+// answer, for 10 s.
+TEST_F(ProvaRulli, ZeroCheckEndsFailedWeighingsAndPacesItsBrakeSwitches)
+{
+    collega();
+    programma.FLAGDEBUG = true;
+    // Every weight reading comes back cut short.
+    board1.setFault('R', BoardFault::shortPacket(1));
+    prova->commutazione = QStringLiteral("PESO");
+    line.clearRequests();
+    const qint64 inizio = clk.nowMs();
+    prova->verificaTaraturaZero();
+    EXPECT_GE(clk.nowMs() - inizio, 10000);
+    EXPECT_EQ(righe("error.log", "Lettura canali PESO errata"), 1);
+    EXPECT_EQ(line.count('C', 1), 0);
+
+    // The weights read; the brake channel never switches.
+    board1.clearFaults();
+    board1.setFault('C', BoardFault::outcome(1));
+    prova->commutazione = QStringLiteral("PESO");
+    line.clearRequests();
+    QFile::remove(cartella + "/error.log");
+    prova->verificaTaraturaZero();
+    EXPECT_EQ(righe("error.log", "Tentativo lettura canali peso"), 1);
+    qint64 ultima = -1;
+    int commutazioni = 0;
+    for (const benchsim::ReceivedRequest& r : line.requests()) {
+        if (r.letter != 'C' || !r.data.startsWith("B"))
+            continue;
+        if (ultima >= 0) {
+            EXPECT_GE(r.atMs - ultima, 20) << r.atMs;
+        }
+        ultima = r.atMs;
+        ++commutazioni;
+    }
+    EXPECT_GT(commutazioni, 20);
+    EXPECT_EQ(righe("error.log", "Tentativo commutazione canale FRENO"), commutazioni);
+    EXPECT_EQ(prova->commutazione, "PESO");
+}
+
 // ---- vehicle wait and weighing ----
 
 TEST_F(ProvaRulli, WeighingStableAtTheEarliestAfterFivePlusEightSeconds)
