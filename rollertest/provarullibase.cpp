@@ -1334,7 +1334,7 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
         const double divisore = autocarro() ? 3 : (v.VEICOLO4WD ? 8 : 6);
         sogliaAcquisizioneFreno = base / divisore;
     }
-    if (stabile && !conMassaDichiarata()) {
+    if (stabile && !conMassaDichiarata() && (positivo || !massaMostrataSoloSeMemorizzata())) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(pesoTOT) + " Kg", QString());
         attendi(3000);
     }

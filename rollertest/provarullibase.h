@@ -218,6 +218,9 @@ public:
     // The weighing's log names the values of its first steady reading and logs a failed
     // confirmation.
     virtual bool tracciaDettagliPesatura() const { return true; }
+    // The axle mass is shown (and held 3 s) only when the weighing stored it; false: after
+    // every steady weighing.
+    virtual bool massaMostrataSoloSeMemorizzata() const { return false; }
     // The imbalance shown at the end of a braking step (car and truck benches).
     virtual int dissimetriaFineProva(const TRISULTATIASSE& R) const;
     // The command icons count the step under the cursor as the first axle's, and put the

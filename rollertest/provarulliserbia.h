@@ -64,6 +64,10 @@ public:
     // After the wait of a two-board truck bench each shape keeps its own board's reading
     // (the board's last inputs are the right board's, whose left bit is not the left wheel).
     bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // A steady weighing that stores nothing (a truck bench with a side at 0, the right side
+    // of a single weighing input among them) shows no mass: the mass on screen would pass
+    // for the axle's, while the step has none to judge its braking against.
+    bool massaMostrataSoloSeMemorizzata() const override { return true; }
     // The drift test ran for both axles before the first step.
     void derivaEPesatura() override {}
     void cicloPasso() override;

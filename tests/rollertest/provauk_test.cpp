@@ -252,6 +252,36 @@ TEST_F(ProvaUK, DeclaredMassIsNotWeighed)
     EXPECT_LT(clk.nowMs() - inizio, 3000);
 }
 
+// A steady weighing shows the axle's mass for 3 s only when it stores it: the single
+// weighing input of a truck bench leaves its right side at 0, so nothing is stored and the
+// last line shown is the weighing's own countdown, not the mass.
+TEST_F(ProvaUK, AxleMassIsShownOnlyWhenTheWeighingStoresIt)
+{
+    struct Caso {
+        const char* banco;
+        bool memorizzato;
+    };
+    for (const Caso& c : {Caso{"AUTO", true}, Caso{"AUTOCARRO", false}}) {
+        SCOPED_TRACE(c.banco);
+        autoUK(QString());
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.banco);
+        nuovaUK();
+        passoPreparato();
+        // 800 kg on the one weighing input.
+        line.scenario().set(benchsim::quantity::pesoAsse, 800);
+        operatore.testi.clear();
+        const auto esc = clk.scheduleIn(60000, [this] { prova->ESC(); });
+        uk->pesaturaVeicolo();
+        clk.cancel(esc);
+        ASSERT_TRUE(prova->PROVAPFRATTIVA);
+        ASSERT_FALSE(operatore.testi.isEmpty());
+        const QString ultimo = operatore.testi.last();
+        EXPECT_TRUE(ultimo.startsWith(QStringLiteral("MASSA ASSE VEICOLO|"))) << ultimo.toStdString();
+        EXPECT_EQ(ultimo.endsWith(QStringLiteral(" Kg|")), c.memorizzato) << ultimo.toStdString();
+        EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX > 0, c.memorizzato);
+    }
+}
+
 TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
 {
     autoUK(QStringLiteral("2"));
