@@ -3,6 +3,7 @@
 #include "provacomune/dissimetriaforze.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -18,13 +19,17 @@ int ultimo(const TLETTUREFRENO& l, int curva)
 
 TRATAFORZAUK pendenza(const TLETTUREFRENO& l, int curva, int da, double forzaSX, double forzaDX, double tempo, int a)
 {
+    // The slope between the two samples, whichever was recorded first: the first sample above
+    // 400 N may be the last recorded one, and a release that ends in the cycle after the
+    // 75 % point has its last but one sample before the 75 % sample. Only one sample, or
+    // none, gives no slope.
     TRATAFORZAUK r;
-    if (a <= da) {
+    if (a < 1 || a == da) {
         r.motivo = "campioni insufficienti";
         return r;
     }
     const double dt = l.valore(curva, kSerieTempo, a) - tempo;
-    if (!(dt > 0)) {
+    if (dt == 0 || !std::isfinite(dt)) {
         r.motivo = "intervallo di tempo nullo";
         return r;
     }

@@ -157,6 +157,23 @@ TEST(RateUK, AumentoEDiminuzione)
     EXPECT_DOUBLE_EQ(dec.dx, -1.5);
 }
 
+TEST(RateUK, LaPendenzaValeAncheConIlPenultimoPrimaDelCampioneDiPartenza)
+{
+    // The first sample with both forces above 400 N is the last recorded one: the slope
+    // runs back to the last but one.
+    TRATAFORZAUK inc = rateOfIncreaseUK(curva({{100, 100, 0}, {300, 350, 100}, {900, 650, 200}}), 3);
+    ASSERT_TRUE(inc.calcolato);
+    EXPECT_DOUBLE_EQ(inc.sx, 6.0);
+    EXPECT_DOUBLE_EQ(inc.dx, 3.0);
+
+    // The release ends in the cycle after the 75 % point: the 75 % sample (4) is the last
+    // recorded, the last but one is sample 3, recorded in the 75 % cycle.
+    TRATAFORZAUK dec = rateOfDecreaseUK(curva({{500, 500, 0}, {800, 800, 100}, {1000, 900, 200}, {0, 100, 300}}), 3, 4);
+    ASSERT_TRUE(dec.calcolato);
+    EXPECT_DOUBLE_EQ(dec.sx, -10.0);
+    EXPECT_DOUBLE_EQ(dec.dx, -8.0);
+}
+
 TEST(RateUK, NonCalcolateSenzaDueCampioniDistintiNeTempoPositivo)
 {
     // No sample above 400 N; fewer than three samples; equal times.
