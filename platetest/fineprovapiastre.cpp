@@ -32,6 +32,9 @@ public:
 
 protected:
     bool consegnaInArchiviazione() const override { return false; }
+    // The plate test lets the written files settle 500 ms before it archives and delivers
+    // them, as it does in layout 200.
+    void dopoFile100() override { Attendi(500); }
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }

@@ -360,6 +360,7 @@ void TCONSEGNA::protocollo100()
     if (!scritto(scrittore.SALVA_FILE_PFR(imp.CARTELLALAVORO))
         || !scritto(scrittore.SALVA_FILE_PES(imp.CARTELLALAVORO), kNonArchiviatoPes))
         return;
+    dopoFile100();
     // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
     // test failed.
     if (archivioCreatoInUscita())

@@ -110,6 +110,8 @@ protected:
     virtual void primaDelFileFacoltativo() {}
     // Before the files of a complete test in protocol 200 are written.
     virtual void primaDeiFile200() {}
+    // After the protocol-100 files are written, before they are archived and delivered.
+    virtual void dopoFile100() {}
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }

@@ -131,7 +131,9 @@ TEST_F(ProvaPiastre, F4AsksTheParkingNoteInLayout200AndTheThreeWheelApprovalOfAn
         auto p = std::make_unique<TPROVAPIASTRE>(programma, sf, vista);
         EXPECT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
         p->PROVATERMINATA = true;
+        const qint64 t0 = clk.nowMs();
         p->tastoCifra(4);
+        EXPECT_GE(clk.nowMs() - t0, 500) << "the written files settle before they are archived";
         EXPECT_EQ(vista.note.size(), protocollo == 100 ? 0 : 1);
         if (protocollo == 200) {
             EXPECT_EQ(programma.NOTAOPERATORE, "nota");
