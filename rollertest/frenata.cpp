@@ -317,7 +317,7 @@ bool TPROVARULLIBASE::condizioniAutocarro(const TPROVEPERASSE& passo) const
            && programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO");
 }
 
-void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2)
+bool TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& impianto = v.IMPIANTOFRENOSERVIZIO;
@@ -338,10 +338,13 @@ void TPROVARULLIBASE::pressioniCiclo(int corsaLato, bool ariaCompressa, double p
             press4wd = maxPressSX;
         } else {
             maxFrenoDX = frenoDX;
-            if (pressione2 >= press4wd)
+            if (pressione2 >= press4wd) {
                 sogliaPressione = true;
+                return true;
+            }
         }
     }
+    return false;
 }
 
 void TPROVARULLIBASE::tracciaSlittamento(bool sinistro, double rullino) const

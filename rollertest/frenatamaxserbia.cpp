@@ -51,9 +51,9 @@ void TPROVARULLISERBIA::letturaLati(int lato, bool ariaCompressa, int divisore, 
         massimo(frenoDX, maxFrenoDX, maxPressDX, pressione2);
         aggiornaLancetta(divisore, frenoDX);
     }
-    const bool sogliaPrima = sogliaPressione;
-    pressioniCiclo(lato, ariaCompressa, pressione, pressione2);
-    if (sogliaPressione && !sogliaPrima)
+    // Every cycle at the left half's pressure is traced, also where the bench does not stop
+    // the run on it.
+    if (pressioniCiclo(lato, ariaCompressa, pressione, pressione2))
         traccia(QStringLiteral("RAGGIUNTA PRESSIONE LATO SX"));
     letturaPedalometro(canale1);
     if (quattro && lato == 2)

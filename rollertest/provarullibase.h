@@ -598,8 +598,8 @@ protected:
     // The line pressures of one braking cycle of run `corsaLato` (1 left or both sides, 2 the
     // right run of a four-wheel-drive axle): the highest reached (with `ariaCompressa`) and,
     // on a four-wheel-drive air-braked axle, the left run's pressure that the right run
-    // reaches (sogliaPressione).
-    void pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2);
+    // reaches (sogliaPressione). True when the right run is at that pressure in this cycle.
+    bool pressioniCiclo(int corsaLato, bool ariaCompressa, double pressione, double pressione2);
     // The pedal comparison of a four-wheel-drive axle braked in two halves: the left run
     // (`corsaLato` 1) leaves its pedal maximum in `riferimento`; the right run stops once
     // its pedal reaches it (`oltre`: passes it). A left run that saw no command force, or a

@@ -1514,11 +1514,21 @@ TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
     }
 }
 
-TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
+// A truck axle on air brakes: the left lock run keeps the line pressure of its lock force,
+// the right run (a weaker right brake) reaches it. A bench of the first result layout
+// (TIPOPFR 1) stops the run there; any other goes on braking. Each cycle at that pressure is
+// traced.
+class ProvaSerbiaTipoPfr : public ProvaSerbia, public ::testing::WithParamInterface<int> {};
+
+INSTANTIATE_TEST_SUITE_P(TipoPfr, ProvaSerbiaTipoPfr, ::testing::Values(1, 0));
+
+TEST_P(ProvaSerbiaTipoPfr, AirBrakedFourWheelDriveLockRunsFollowThePressure)
 {
-    // A truck axle on air brakes: the left lock run keeps the line pressure of its lock
-    // force, the right run (a weaker right brake) stops when the line reaches it.
+    const int tipoPfr = GetParam();
     camion4wdAria(false);
+    programma.TIPOPFR = tipoPfr;
+    programma.FLAGDEBUG = true;
+    QFile::remove(cartella + "/error.log");
     benchsim::PressureSensor sensori;
     sensori.setScenario(&line.scenario());
     sensori.startReadings(20);
@@ -1546,12 +1556,24 @@ TEST_F(ProvaSerbia, AirBrakedFourWheelDriveLockRunsFollowThePressure)
     EXPECT_GT(prova->maxPressSX, 400);
     EXPECT_LT(prova->maxPressSX, 520);
     EXPECT_EQ(prova->press4wd, prova->maxPressSX);
+    EXPECT_EQ(righe("error.log", "RAGGIUNTA PRESSIONE LATO SX"), 0);
     ASSERT_TRUE(prova->partenzaMotori(2));
     operatore.avvisi.clear();
-    EXPECT_TRUE(serbia->frenataMax(2));
-    EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
-    // The right wheel did not lock: half the force at the same pressure.
-    EXPECT_LT(serbia->maxFrenataDX, 0.6 * serbia->maxFrenataSX);
+    const bool fermata = serbia->frenataMax(2);
+    const int tracciate = righe("error.log", "RAGGIUNTA PRESSIONE LATO SX");
+    if (tipoPfr == 1) {
+        EXPECT_TRUE(fermata);
+        EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+        // The cycle that reached it, and the stop.
+        EXPECT_EQ(tracciate, 2);
+        // The right wheel did not lock: half the force at the same pressure.
+        EXPECT_LT(serbia->maxFrenataDX, 0.6 * serbia->maxFrenataSX);
+    } else {
+        // The run goes on past that pressure (here until the left wheel, braked by the
+        // same line, stops its roller).
+        EXPECT_FALSE(operatore.avvisi.contains("RAGGIUNTA PRESSIONE LATO SX"));
+        EXPECT_GT(tracciate, 1) << "every cycle at the left half's pressure";
+    }
     // The threshold served the lock run only: the service runs judge their own.
     EXPECT_FALSE(prova->sogliaPressione);
     EXPECT_EQ(ultimaUscita(), 0);
