@@ -379,6 +379,7 @@ void TPROVARULLIBASE::riepilogoParziale()
     const qint64 t = orologio().nowMs();
     const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
     while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
+        primoPianoInAttesa();
         if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
             PULSANTE3Click();
             break;
@@ -494,6 +495,12 @@ void TPROVARULLIBASE::passoInterrotto()
     }
 }
 
+void TPROVARULLIBASE::primoPianoInAttesa()
+{
+    if (attesaInPrimoPiano())
+        vista.primoPiano();
+}
+
 void TPROVARULLIBASE::uscitaDopoPasso()
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
@@ -520,6 +527,7 @@ void TPROVARULLIBASE::uscitaDopoPasso()
         cypress->espulsoreSU(programma.INDIRIZZOMOTORI);
     // With more tests to come, the ejector is lowered from the 11th second of the wait on.
     const auto attesa = [&](qint64 t) {
+        primoPianoInAttesa();
         if (N < TOTPROVEDAFARE && espulsore && (orologio().nowMs() - t) / 1000 > 10)
             cypress->espulsoreGIU(programma.INDIRIZZOMOTORI);
         return ciclo();
@@ -533,8 +541,8 @@ void TPROVARULLIBASE::uscitaDopoPasso()
             VISUALIZZA_PULSANTI(QString(), QStringLiteral("F2 - INDIETRO"), QStringLiteral("F3 - AVANTI"),
                                 QStringLiteral("F4 - USCITA"));
             const auto uscitaChiesta = [this] { return !FLAG_USCITA_DAI_RULLI; };
-            while (FLAG_USCITA_DAI_RULLI && ruotaPresente() && ciclo(uscitaChiesta)) {
-            }
+            while (FLAG_USCITA_DAI_RULLI && ruotaPresente() && ciclo(uscitaChiesta))
+                primoPianoInAttesa();
             FLAG_USCITA_DAI_RULLI = false;
             const qint64 t = orologio().nowMs();
             while (ruotaPresente() && attesa(t)) {
@@ -544,6 +552,7 @@ void TPROVARULLIBASE::uscitaDopoPasso()
             if (!cypress->presenzaMotoRulli(b1)) {
                 cypress->fermaMotori(programma.INDIRIZZOMOTORI);
                 motoreSinistroInMovimento = motoreDestroInMovimento = false;
+                primoPianoInAttesa();
                 attendi(3000);
             }
             libero = !ruotaPresente();

@@ -490,6 +490,19 @@ void TFORMPROVARULLIBASE::annullaChiusura()
     m_chiusuraRichiesta = false;
 }
 
+void TFORMPROVARULLIBASE::primoPiano()
+{
+    // The focus stays on the form's own control; a drop-down list or a dialog the operator
+    // opened from the form is left open in front of it.
+    if (isActiveWindow() || QApplication::activePopupWidget())
+        return;
+    const QWidget* modale = QApplication::activeModalWidget();
+    if (modale && modale != this)
+        return;
+    raise();
+    activateWindow();
+}
+
 void TFORMPROVARULLIBASE::TimerchiudiTimer()
 {
     Timerchiudi->stop();

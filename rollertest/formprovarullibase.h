@@ -102,6 +102,7 @@ public:
     void messaggio(const QString& testo) override;
     void richiestaChiusura() override;
     void annullaChiusura() override;
+    void primoPiano() override;
     void eseguiDiNuovo(const std::function<void()>& corsa) override;
     // ---- IVISTATASTI (the end-of-test keys) ----
     // F2 during a test: the run fills the step charts and shows or hides their panel.

@@ -187,6 +187,10 @@ public:
     virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
+    // Each pass of the step summary's wait and of the roll-out's waits brings the form to the
+    // front with the focus (a window opened meanwhile would otherwise keep the keys).
+    virtual bool attesaInPrimoPiano() const { return false; }
+    void primoPianoInAttesa();
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
     virtual bool partenzaAutomatica() const { return false; }
     // After a failed motor start the operator may try again (F1) or leave (F4); without

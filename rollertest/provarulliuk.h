@@ -40,6 +40,7 @@ public:
     // The axle (1 or 2) of plan step n.
     int assePasso(int n) const;
     bool restaSuiRulli(int prossimo) const override;
+    bool attesaInPrimoPiano() const override { return true; }
     // After the wait of a two-board truck bench each shape keeps its own board's reading.
     bool ricoloraDopoAttesaDueSchede() const override { return false; }
     // The camera request carries the second axle's service forces, element 3 (element 2 is

@@ -94,6 +94,8 @@ public:
     // The operator went on with the test (F1 on a step that Esc interrupted): the close
     // that Esc asked for no longer stands.
     virtual void annullaChiusura() {}
+    // The form comes to the front and takes the focus.
+    virtual void primoPiano() {}
 
     // The ovality panel: the band the driver holds (display units), which sides are held,
     // the left caption ("FRENO SX" or "FRENO" for a single wheel); the needles at rest.

@@ -211,6 +211,28 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
     }
 }
 
+TEST_F(FormProvaRulli, TheUKFormTakesBackTheFrontAndTheFocus)
+{
+    // A window opened over the test has the focus; a pass of the UK test's waits gives it
+    // back to the form.
+    TFORMPROVARULLIUK form(programma, servizi);
+    form.prova().PROVATERMINATA = true;   // the window alone, no run
+    form.show();
+    QWidget altra;
+    altra.resize(200, 100);
+    altra.show();
+    const auto attivaDopo = [](QWidget& w) {
+        for (int i = 0; i < 100 && !w.isActiveWindow(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        return w.isActiveWindow();
+    };
+    altra.activateWindow();
+    ASSERT_TRUE(attivaDopo(altra));
+    ASSERT_FALSE(form.isActiveWindow());
+    static_cast<TVISTAPROVARULLI&>(form).primoPiano();
+    EXPECT_TRUE(attivaDopo(form));
+}
+
 TEST_F(FormProvaRulli, ConfirmationAnsweredByItsKey)
 {
     TFORMPROVARULLIBASE form(programma, servizi);

@@ -164,6 +164,8 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_EQ(f.FRENO_SXSTAZ.testo.toInt(), prova->RISULTATIVEICOLO[3].FRENOSX);
     EXPECT_EQ(operatore.pulsanti.last(), (std::array<QString, 4>{"F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"}));
     EXPECT_EQ(ultimaUscita(), 0);
+    // This edition's waits leave the windows as they are.
+    EXPECT_TRUE(operatore.primiPiani.isEmpty());
     if (HasFailure())
     {
         for (const auto& e : board1.storiaUscite())

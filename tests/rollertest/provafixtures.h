@@ -251,6 +251,9 @@ public:
         chiusuraChiesta = true;
     }
     void annullaChiusura() override { chiusuraChiesta = false; }
+    // The prompt shown ("t1|t2|t3", "" before any) each time the form is brought to the front.
+    QStringList primiPiani;
+    void primoPiano() override { primiPiani << (testi.isEmpty() ? QString() : testi.last()); }
 };
 
 // The example cells of the board tests, with a brake lever that makes one count one newton.

@@ -49,6 +49,11 @@ TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
     EXPECT_GT(uk->RATEINC_SX, 0);
     EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA")));
     EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("FINE TEST")));
+    // The passes of the step summaries' waits and of the roll-out's waits bring the form to
+    // the front with the focus.
+    const auto rullo = QStringLiteral("USCIRE DAI RULLI||");
+    EXPECT_TRUE(operatore.primiPiani.contains(rullo));
+    EXPECT_GE(operatore.primiPiani.size() - operatore.primiPiani.count(rullo), 3) << "one pass a summary at least";
     // A roller was stopped on its own: the right motor alone ran after a left stop.
     EXPECT_TRUE(uscite().contains(4));
     EXPECT_EQ(ultimaUscita(), 0);
