@@ -128,16 +128,6 @@ QString testoVelocita(double kmh)
     return QString::number(std::isfinite(kmh) ? kmh : 0.0, 'f', 2) + QStringLiteral(" km/h");
 }
 
-QString formatoDecimale(double x)
-{
-    QString s = formatireferto::unDecimale(x);
-    if (s.startsWith(QLatin1String("0.")))
-        s.remove(0, 1);
-    else if (s.startsWith(QLatin1String("-0.")))
-        s.remove(1, 1);
-    return s;
-}
-
 int daN(int newton)
 {
     return newton / 10;
@@ -232,7 +222,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             r.DISSPOS.testo = testoPos ? n(RV[ruoli.secondoAsse].FRENODISS) : QString();
             latiSenzaRuota(v, RV[1], RV[ruoli.secondoAsse]);
             r.EFFSERV.testo = n(p.MONOASSE ? p.EFFTOTSERVIZIOPARZIALE : p.EFFTOTSERVIZIO);
-            r.EFFSOCC.testo = autoCat ? formatoDecimale(p.EFFTOTSOCCORSO) : dal2012(v) ? n(p.EFFASSEPOSTERIORE) : QString();
+            r.EFFSOCC.testo = autoCat ? formatireferto::unDecimaleSenzaZero(p.EFFTOTSOCCORSO) : dal2012(v) ? n(p.EFFASSEPOSTERIORE) : QString();
             r.EFFSERV.giudizio = r.EFFSOCC.giudizio = r.DISSANT.giudizio = r.DISSPOS.giudizio = TGIUDIZIO::NonGiudicato;
             if (bancoCarro) {
                 r.forzaFrenoSXAutocarro.testo = n(RV[entrata].FRENOSX);
@@ -425,8 +415,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                 if (autoCat) {
                     if (!(p.MONOASSE && asse != 2))
                         prova(r.EFFSOCC, p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO,
-                              riga(t, QStringLiteral("Eff. Freno Soccorso: "), formatoDecimale(p.EFFTOTSOCCORSO),
-                                   formatoDecimale(p.SOGLIAEFFSOCCORSO)));
+                              riga(t, QStringLiteral("Eff. Freno Soccorso: "), formatireferto::unDecimaleSenzaZero(p.EFFTOTSOCCORSO),
+                                   formatireferto::unDecimaleSenzaZero(p.SOGLIAEFFSOCCORSO)));
                 } else {
                     const bool ok = p.EFFASSEPOSTERIORE >= p.SOGLIAASSEPOSTERIORE;
                     giudica(r.EFFSOCC, ok);
@@ -469,7 +459,7 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
                                 && (!soccStaz || p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFSOCCORSO);
                 prova(r.EFFSERV, ok,
                       soccStaz ? riga(t, QStringLiteral("Eff. Freno Staz./Soccorso : "), n(p.EFFTOTSTAZIONAMENTO),
-                                      formatoDecimale(p.SOGLIAEFFSOCCORSO))
+                                      formatireferto::unDecimaleSenzaZero(p.SOGLIAEFFSOCCORSO))
                                : riga(t, QStringLiteral("Eff. Freno Stazionamento : "), n(p.EFFTOTSTAZIONAMENTO),
                                       n(p.SOGLIAEFFFRENOSTAZ)));
             } else {
@@ -477,8 +467,8 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             }
             if (autoCat && v.AUTORIZZATOALTRAINO && r.EFFSOCC.visibile)
                 prova(r.EFFSOCC, p.EFFTOTSTAZIONAMENTOCOMB >= p.SOGLIAEFFFRENOSTAZCOMB,
-                      riga(t, QStringLiteral("Eff. Freno Staz.Comb.: "), formatoDecimale(p.EFFTOTSTAZIONAMENTOCOMB),
-                           formatoDecimale(p.SOGLIAEFFFRENOSTAZCOMB)));
+                      riga(t, QStringLiteral("Eff. Freno Staz.Comb.: "), formatireferto::unDecimaleSenzaZero(p.EFFTOTSTAZIONAMENTOCOMB),
+                           formatireferto::unDecimaleSenzaZero(p.SOGLIAEFFFRENOSTAZCOMB)));
             if (!r.DISSANT.testo.isEmpty()) {
                 const int d = p.MONOASSE ? RV[entrata].FRENODISS : RV[ruoli.stazionamento].FRENODISS;
                 prova(r.DISSANT, d <= p.SOGLIADISSFRENOSTAZ,

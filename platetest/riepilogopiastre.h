@@ -63,7 +63,5 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RIS
 
 // The entry speed "###0.00 km/h" ('.' whatever the locale); one that is no number reads 0.00.
 QString testoVelocita(double kmh);
-// "###.0": one decimal, no leading zero before the point.
-QString formatoDecimale(double x);
 // Truck loads and forces in daN: newton / 10, integer division.
 int daN(int newton);

@@ -1,6 +1,7 @@
 #include "provacomune/grafico.h"
 
 #include "platform/fileutil.h"
+#include "provacomune/scrittorereferti.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,18 +35,6 @@ const QColor kAsse(0xFE, 0x00, 0x00);
 int div0(qint64 a, qint64 b)
 {
     return b == 0 ? 0 : static_cast<int>(a / b);
-}
-
-// A number as the pattern "###.0" writes it: one decimal, rounded half away from zero, and
-// no integer digit when the integer part is 0 (0.3 gives ".3", -0.3 gives "-.3").
-QString unDecimaleSenzaZero(double v)
-{
-    const qint64 decimi = static_cast<qint64>(std::round(v * 10.0));
-    const qint64 a = decimi < 0 ? -decimi : decimi;
-    QString testo = decimi < 0 ? QStringLiteral("-") : QString();
-    if (a / 10 != 0)
-        testo += QString::number(a / 10);
-    return testo + QLatin1Char('.') + QString::number(a % 10);
 }
 
 } // namespace
@@ -445,7 +434,7 @@ void TGrafico::mouseMoveEvent(QMouseEvent* event)
             // every point under the pointer would show the same value and time.
             const qint64 valore = qint64(Y0 - pos.y()) * std::max(m_divisione, 1) + Offset;
             const double ms = (double(pos.x() - X0) * 10 * std::max(m_tempo, 1) + double(m_inizio) * 10) / 1000;
-            m_lettura = c.Testo + " N: " + QString::number(valore) + " ms:" + unDecimaleSenzaZero(ms);
+            m_lettura = c.Testo + " N: " + QString::number(valore) + " ms:" + formatireferto::unDecimaleSenzaZero(ms);
             const int larghezza = fontMetrics().horizontalAdvance(m_lettura) + 10;
             m_riquadro = QRect(pos.x(), pos.y() - 30, larghezza, 20);
             break;

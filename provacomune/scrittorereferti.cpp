@@ -26,6 +26,16 @@ QString unDecimale(double v)
     return QString("%1%2.%3").arg(n < 0 ? "-" : "").arg(a / 10).arg(a % 10);
 }
 
+QString unDecimaleSenzaZero(double v)
+{
+    QString s = unDecimale(v);
+    if (s.startsWith(QLatin1String("0.")))
+        s.remove(0, 1);
+    else if (s.startsWith(QLatin1String("-0.")))
+        s.remove(1, 1);
+    return s;
+}
+
 QString cifre(double v, int minimo)
 {
     const qint64 n = static_cast<qint64>(std::round(v));

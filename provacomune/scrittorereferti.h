@@ -177,6 +177,7 @@ protected:
 namespace formatireferto {
 QString intero(double v);                  // "0": half away from zero
 QString unDecimale(double v);              // "#0.0"
+QString unDecimaleSenzaZero(double v);     // "###.0": no integer digit when it is 0 (".3", "-.3")
 QString cifre(double v, int minimo);       // "000", "00000": at least `minimo` digits
 int decimi(int newton);                    // tenths, halves to even
 QString data(const QDate& d);              // "ddmmyyyy"
