@@ -1,14 +1,18 @@
 // The button menu: its placements, a command chosen on its inner tool window (and notified
 // to the parent), a press elsewhere that ends it without a choice, a press on the owner
 // that reaches the owner, and the tool tips: the inner buttons' own, and the owner's
-// after the mouse rests on it for 800 ms in a hover run.
+// after the mouse rests on it for 800 ms in a hover run; during a run the parent's family
+// gets no message at all (a wheel turn, a posted message, a timer tick) while other windows
+// get theirs.
 #include "documents/dokp_fixture.h"
 #include "graphics/buttonsmenu.h"
+#include "graphics/graphwin.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QWheelEvent>
 
 namespace {
 
@@ -349,6 +353,89 @@ TEST_F(ButtonsMenuTest, AHoverRunEndsWhenTheCursorLeavesAboveOrBelowInEveryMode)
         EXPECT_EQ(chosen, -1);
         EXPECT_TRUE(menu.IsDestroyed());
     }
+}
+
+// A graph window that counts the timer ticks, the posted messages and the presses that reach
+// it.
+class CountingGraph : public CCGraphWin {
+public:
+    static constexpr unsigned Posted = WM_USER + 7;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        ticks += msg == WM_TIMER ? 1 : 0;
+        posted += msg == Posted ? 1 : 0;
+        presses += msg == WM_LBUTTONDOWN ? 1 : 0;
+        return CCGraphWin::WndProc(msg, wParam, lParam);
+    }
+    int ticks = 0, posted = 0, presses = 0;
+};
+
+// A wheel turned forward over the middle of the graph window's plot, as the user turns it.
+void wheelOver(CCGraphWin& g)
+{
+    QWidget* w = kvr::WinWidget::from(g.GetHWND());
+    ASSERT_NE(w, nullptr);
+    const QPointF local(100, 100);
+    QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+TEST_F(ButtonsMenuTest, TheParentsFamilyGetsNoMessageDuringARunWhileOtherWindowsGetTheirs)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;
+    // The menu's parent graph window, and another graph window of the program.
+    CountingGraph parent, other;
+    for (CountingGraph* g : {&parent, &other}) {
+        g->SetPosSize(0, 0, 400, 300);
+        g->SetFlags(kvrgraph::DefaultFlags & ~(kvrgraph::FlagHRuler | kvrgraph::FlagVRuler));
+        ASSERT_EQ(g->Create(), 1);
+        ASSERT_TRUE(kvr::setTimer(g->GetHWND(), 1, 5));
+    }
+    const double parentScale = parent.View().Sx(), otherScale = other.View().Sx();
+    ButtonsMenu menu;
+    menu.AddItem("ZoomPiuBtmp", 360, "Incrementa Zoom");
+    menu.AddItem("ZoomMenoBtmp", 370, "Decrementa Zoom");
+    int parentTicks = -1, otherTicks = -1;
+    double parentScaleIn = 0, otherScaleIn = 0;
+    whenModal(menu, [&] {
+        parent.ticks = other.ticks = 0;
+        wheelOver(parent);
+        wheelOver(other);
+        parentScaleIn = parent.View().Sx();
+        otherScaleIn = other.View().Sx();
+        parent.PostMessage(CountingGraph::Posted, 0, 0);
+        other.PostMessage(CountingGraph::Posted, 0, 0);
+        later(
+            [&] {
+                parentTicks = parent.ticks;
+                otherTicks = other.ticks;
+                // A press on the parent ends the run and does not reach it either.
+                leftClick(parent.GetHWND(), 100, 100);
+            },
+            150);
+    });
+    int chosen = -1;
+    EXPECT_FALSE(menu.ModalRun(nullptr, 500, 10, &parent, 1, 24, &chosen));
+    EXPECT_TRUE(menu.IsDestroyed());
+    flush();
+    EXPECT_EQ(parentScaleIn, parentScale);  // the wheel did not zoom the parent
+    EXPECT_GT(otherScaleIn, otherScale);    // nor was it kept from the other window
+    EXPECT_EQ(parentTicks, 0);
+    EXPECT_GT(otherTicks, 0);
+    EXPECT_EQ(parent.posted, 0);  // dropped, not held back until the run is over
+    EXPECT_EQ(other.posted, 1);
+    EXPECT_EQ(parent.presses, 0);
+    // Once the run is over the parent has its messages again.
+    wheelOver(parent);
+    EXPECT_GT(parent.View().Sx(), parentScale);
+    QElapsedTimer clock;
+    clock.start();
+    while (parent.ticks == 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GT(parent.ticks, 0);
+    kvr::killTimer(parent.GetHWND(), 1);
+    kvr::killTimer(other.GetHWND(), 1);
 }
 
 } // namespace

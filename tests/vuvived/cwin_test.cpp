@@ -1,10 +1,12 @@
 // The base window: its persistent form, anchors, stored sizes, the hook and the modal
-// run (its results, its refusal of input to the owner, the quit it drops).
+// run (its results, its refusal of input, posted messages and timer ticks to the owner,
+// the quit it drops).
 #include "messages.h"
 #include "windows/cwin.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <cstring>
 #include <utility>
@@ -160,19 +162,26 @@ TEST_F(CWinTest, QuitDuringAModalRunIsDropped)
     EXPECT_EQ(win.ModalRun(nullptr), 3);
 }
 
-// A window that counts its clicks and paints.
+// A window that counts its clicks, paints, timer ticks and posted messages.
 class Counting : public CWin {
 public:
+    static constexpr unsigned Posted = WM_USER + 7;
     int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
     {
         if (msg == WM_LBUTTONDOWN)
             ++clicks;
         if (msg == WM_PAINT)
             ++paints;
+        if (msg == WM_TIMER)
+            ++ticks;
+        if (msg == Posted)
+            ++posted;
         return CWin::WndProc(msg, wParam, lParam);
     }
     int clicks = 0;
     int paints = 0;
+    int ticks = 0;
+    int posted = 0;
 };
 
 TEST_F(CWinTest, ClickOnTheOwnerDuringAModalRunBeepsWhileItStillRepaints)
@@ -206,6 +215,46 @@ TEST_F(CWinTest, ClickOnTheOwnerDuringAModalRunBeepsWhileItStillRepaints)
     EXPECT_EQ(owner.clicks, 0);   // dropped
     EXPECT_EQ(other.clicks, 1);   // an unrelated window works
     EXPECT_GT(owner.paints, paintsBefore);
+}
+
+TEST_F(CWinTest, TheOwnersTimerTicksAndPostedMessagesAreDroppedDuringAModalRun)
+{
+    Counting owner, other;
+    for (Counting* w : {&owner, &other}) {
+        w->SetSize(100, 100);
+        ASSERT_EQ(w->Create(), 1);
+        ASSERT_TRUE(kvr::setTimer(w->GetHWND(), 1, 5));
+    }
+    CWin dialog;
+    dialog.SetStyle(WS_POPUP | WS_VISIBLE);
+    dialog.SetSize(50, 50);
+    int ownerTicks = -1, otherTicks = -1;
+    whenModal(dialog, [&] {
+        owner.ticks = other.ticks = 0;
+        owner.PostMessage(Counting::Posted, 0, 0);
+        other.PostMessage(Counting::Posted, 0, 0);
+        later(
+            [&] {
+                ownerTicks = owner.ticks;
+                otherTicks = other.ticks;
+                dialog.PostEnd(1);
+            },
+            150);
+    });
+    EXPECT_EQ(dialog.ModalRun(&owner), 1);
+    flush();
+    EXPECT_EQ(ownerTicks, 0);
+    EXPECT_GT(otherTicks, 0);  // an unrelated window's timer goes on
+    EXPECT_EQ(owner.posted, 0);  // dropped, not held back until the run is over
+    EXPECT_EQ(other.posted, 1);
+    // Once the run is over the owner's timer ticks again.
+    QElapsedTimer clock;
+    clock.start();
+    while (owner.ticks == 0 && clock.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    EXPECT_GT(owner.ticks, 0);
+    kvr::killTimer(owner.GetHWND(), 1);
+    kvr::killTimer(other.GetHWND(), 1);
 }
 
 TEST_F(CWinTest, AModalRunWithAParentLeavesTheParentsSiblingsWorking)

@@ -133,6 +133,43 @@ TEST_F(KernelWindows, WindowOnAnotherThreadIsRefused)
     EXPECT_NE(capture.texts()[0].find("thread dell'interfaccia grafica"), std::string::npos);
 }
 
+// A window's instance is 0 until its creation takes the kernel's: till then its class
+// information is empty, also for a class registered without an instance.
+TEST_F(KernelWindows, ClassInformationIsEmptyWhileTheWindowsInstanceIsZero)
+{
+    ASSERT_NE(kvr::kernel().RegisterNewClass(nullptr, "MENU", "SENZAISTANZA", nullptr, CS_SAVEBITS, nullptr, nullptr),
+              0);
+    const struct {
+        const char* className;
+        const char* menu;
+        unsigned style;
+    } cases[] = {{"KVRBASECLS", "", CS_HREDRAW | CS_VREDRAW}, {"SENZAISTANZA", "MENU", CS_SAVEBITS}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.className);
+        CWin win;
+        win.SetClassName(c.className);
+        ASSERT_EQ(win.GetInstance(), nullptr);
+        EXPECT_STREQ(win.GetClassName().c_str(), "");
+        EXPECT_STREQ(win.GetClassMenuName().c_str(), "");
+        EXPECT_EQ(win.GetClassBackground(), nullptr);
+        EXPECT_EQ(win.GetClassCursor(), nullptr);
+        EXPECT_EQ(win.GetClassIcon(), nullptr);
+        EXPECT_EQ(win.GetClassStyle(), 0u);
+        ASSERT_EQ(win.Create(), 1);
+        EXPECT_EQ(win.GetInstance(), instance());
+        EXPECT_STREQ(win.GetClassName().c_str(), c.className);
+        EXPECT_STREQ(win.GetClassMenuName().c_str(), c.menu);
+        EXPECT_EQ(win.GetClassBackground(), kvr::sysColorBrush(COLOR_WINDOW));
+        EXPECT_EQ(win.GetClassCursor(), kvr::loadCursor("arrow"));
+        EXPECT_EQ(win.GetClassIcon(), kvr::applicationIcon());
+        EXPECT_EQ(win.GetClassStyle(), c.style);
+        // Given back 0, it has none again.
+        win.SetInstance(nullptr);
+        EXPECT_STREQ(win.GetClassName().c_str(), "");
+        EXPECT_EQ(win.GetClassStyle(), 0u);
+    }
+}
+
 TEST_F(KernelWindows, UnregisteredClassFailsWithTheCreationBox)
 {
     MessageCapture capture;

@@ -187,7 +187,13 @@ namespace {
 
 // The menu's loop: ends on a press outside the menu (which still reaches its window, unless
 // that is of the parent's family) or, hovering, when the cursor leaves the widened menu
-// above or below; input for the parent's family is dropped.
+// above or below; every message for the parent's family is dropped: its input, the
+// messages posted to it and the ticks of its timers.
+//
+// Paints are no messages of the queue here. A paint the toolkit is refused leaves the
+// window's area blank and is not asked for again, where a dropped paint message keeps its
+// region invalid and comes back once the run is over; so the parent's family keeps its
+// paints, and with everything else held off it paints the state it had when the run began.
 class MenuFilter : public QObject {
 public:
     MenuFilter(ButtonsMenu& menu, HWND owner, HWND parent, RECT band, bool hover, QEventLoop& loop)
@@ -196,17 +202,17 @@ public:
     }
     bool eventFilter(QObject* o, QEvent* e) override
     {
-        const QEvent::Type t = e->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove && t != QEvent::KeyPress)
-            return false;
-        kvr::WinWidget* w = nullptr;
-        for (QObject* p = o; p && !w; p = p->parent())
-            w = dynamic_cast<kvr::WinWidget*>(p);
+        // The window of the library the message is for: null for what is no message, and
+        // for a press or a move over a widget that is no window of the library.
+        kvr::WinWidget* w = kvr::queuedMessageWindow(o, e);
         const HWND h = w ? w->handle() : nullptr;
         const HWND menu = menu_.GetHWND();
         const bool inMenu = h && (h == menu || kvr::isChild(menu, h));
-        const QPoint cursor = t == QEvent::KeyPress ? QCursor::pos()
-                                                    : static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
+        const bool parentFamily = !inMenu && h && parent_ && (h == parent_ || kvr::isChild(parent_, h));
+        const QEvent::Type t = e->type();
+        if (t != QEvent::MouseButtonPress && t != QEvent::MouseMove)
+            return parentFamily;
+        const QPoint cursor = static_cast<QMouseEvent*>(e)->globalPosition().toPoint();
         if (t == QEvent::MouseMove && hover_) {
             if (ButtonsMenu::LeavesHover(band_, POINT{cursor.x(), cursor.y()})) {
                 ended = true;
@@ -214,12 +220,11 @@ public:
                 return false;
             }
             // Over the owner the move is the menu's (its tool tip), not the owner's. Anywhere
-            // else it goes the way of any other input below: the parent's family does not
-            // get it, so no other button of the parent starts its tip under the menu.
+            // else it goes the way of any other message: the parent's family does not get
+            // it, so no other button of the parent starts its tip under the menu.
             if (menu_.HoverMove(POINT{cursor.x(), cursor.y()}))
                 return true;
         }
-        const bool parentFamily = !inMenu && h && parent_ && (h == parent_ || kvr::isChild(parent_, h));
         if (t == QEvent::MouseButtonPress && !inMenu) {
             // A press outside the menu ends the run.
             ended = true;
@@ -234,11 +239,8 @@ public:
                 pressAt = MAKELPARAM(at.x, at.y);
                 return true;
             }
-            // Any other press goes on to its window like every other message of the run,
-            // unless that window belongs to the parent's family.
-            return parentFamily;
         }
-        return parentFamily;  // the parent's family gets no input during the run
+        return parentFamily;
     }
     bool ended = false;
     bool pressOnOwner = false;

@@ -425,39 +425,50 @@ int CWin::GetClientSize()
     return ((r.right - r.left) & 0xFFFF) | (((r.bottom - r.top) & 0xFFFF) << 16);
 }
 
+namespace {
+
+// The registered class a window names, looked up under the window's instance: a window whose
+// instance is still 0 (it takes the kernel's only when it is created) has none to look under,
+// so its class information is empty.
+bool classInfo(HINSTANCE instance, const CString& className, KVR::ClassInfo& info)
+{
+    return instance && kvr::kernel().GetClassInfo(instance, className.c_str(), info);
+}
+
+} // namespace
+
 CString CWin::GetClassName() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? CString(info.name.c_str()) : CString();
+    return classInfo(instance_, className_, info) ? CString(info.name.c_str()) : CString();
 }
 
 CString CWin::GetClassMenuName() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? CString(info.menuName.c_str())
-                                                                           : CString();
+    return classInfo(instance_, className_, info) ? CString(info.menuName.c_str()) : CString();
 }
 
 HBRUSH CWin::GetClassBackground() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? info.background : nullptr;
+    return classInfo(instance_, className_, info) ? info.background : nullptr;
 }
 
 HCURSOR CWin::GetClassCursor() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? info.cursor : nullptr;
+    return classInfo(instance_, className_, info) ? info.cursor : nullptr;
 }
 
 HICON CWin::GetClassIcon() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? info.icon : nullptr;
+    return classInfo(instance_, className_, info) ? info.icon : nullptr;
 }
 
 unsigned CWin::GetClassStyle() const
 {
     KVR::ClassInfo info;
-    return kvr::kernel().GetClassInfo(instance_, className_.c_str(), info) ? info.style : 0;
+    return classInfo(instance_, className_, info) ? info.style : 0;
 }

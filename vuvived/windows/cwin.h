@@ -81,7 +81,8 @@ public:
     void ClearHook() { hook_ = nullptr; }
     bool HasNoHook() const { return hook_ == nullptr; }
 
-    // Class information of the registered class (empty or 0 when not registered).
+    // Class information of the registered class (empty or 0 when not registered, or while
+    // the instance is 0).
     CString GetClassName() const;
     void SetClassName(const char* name) { className_ = name; }
     CString GetClassMenuName() const;

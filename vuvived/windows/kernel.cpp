@@ -1485,6 +1485,34 @@ bool inFamily(HWND root, WinWidget* w)
     return root && w && (w->handle() == root || isChild(root, w->handle()));
 }
 
+// A tick of a timer that setTimer gave a window (the toolkit's own timers are not the
+// window's messages).
+bool isWindowTimer(QObject* o, QEvent::Type t)
+{
+    if (t != QEvent::Timer)
+        return false;
+    auto* timer = qobject_cast<QTimer*>(o);
+    auto* w = timer ? dynamic_cast<WinWidget*>(timer->parent()) : nullptr;
+    if (!w)
+        return false;
+    for (const auto& [id, own] : w->timers)
+        if (own == timer)
+            return true;
+    return false;
+}
+
+} // namespace
+
+WinWidget* queuedMessageWindow(QObject* o, QEvent* e)
+{
+    const QEvent::Type t = e->type();
+    if (t != MessageEvent::type() && !isInput(t) && !isWindowTimer(o, t))
+        return nullptr;
+    return windowOf(o);
+}
+
+namespace {
+
 class ModalFilter : public QObject {
 public:
     explicit ModalFilter(const ModalSpec& spec) : spec_(spec) {}
@@ -1492,13 +1520,10 @@ public:
     bool eventFilter(QObject* o, QEvent* e) override
     {
         const QEvent::Type t = e->type();
-        const bool message = t == MessageEvent::type();
         const bool paint = t == QEvent::Paint || t == QEvent::UpdateRequest;
-        if (!message && !paint && !isInput(t))
-            return false;
-        WinWidget* w = windowOf(o);
+        WinWidget* w = paint ? windowOf(o) : queuedMessageWindow(o, e);
         if (!w)
-            return false;  // not a window of the library
+            return false;  // not a message, or not for a window of the library
         // The run's first look at a key press, whichever window of the library it is for,
         // before the owner's family is refused it. Only the innermost run looks: its loop is
         // the one taking the thread's messages.
@@ -1521,7 +1546,7 @@ public:
             return spec_.holdOwnerPaint || (spec_.holdPaint && spec_.holdPaint());
         if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton)
             beep();
-        return true;  // input and messages for the owner's family are dropped
+        return true;  // input, posted messages and timer ticks for the owner's family are dropped
     }
 
 private:

@@ -138,6 +138,11 @@ LRESULT toolBarProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam);
 // The images of an image list (null or empty: none).
 std::vector<QImage> imageListImages(HIMAGELIST list);
 
+// The window of the library a message of the thread's queue is for: a posted message, the
+// user's input, or a tick of a timer set on the window; null for any other event (paints
+// among them) and for an object that is no window of the library.
+WinWidget* queuedMessageWindow(QObject* o, QEvent* e);
+
 // A modal run: a loop on the thread's events that blocks input to the owner's family.
 struct ModalSpec {
     HWND own = nullptr;
