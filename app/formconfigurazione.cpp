@@ -839,7 +839,7 @@ void TFORMCONFIGURAZIONE::MODELLOExit()
     MODELLOSelect();
 }
 
-bool TFORMCONFIGURAZIONE::lasciaListeModello(Qt::FocusReason motivo) const
+bool TFORMCONFIGURAZIONE::lasciaLista(const QWidget* lista, Qt::FocusReason motivo) const
 {
     // The list of a model box opening takes the focus into its popup: the operator is still
     // choosing there.
@@ -850,10 +850,10 @@ bool TFORMCONFIGURAZIONE::lasciaListeModello(Qt::FocusReason motivo) const
     const QWidget* dove = QApplication::focusWidget();
     if (!dove || dove->window() != this)
         return false;
-    // From one model list to another.
-    for (const QComboBox* c : {MODELLO, cbmodellosos, cbmodello_der})
-        if (dove == c || c->isAncestorOf(dove))
-            return false;
+    // Within the list itself (its own editor).
+    if (dove == lista || lista->isAncestorOf(dove))
+        return false;
+    // Any other control of the form, another model list too.
     return true;
 }
 
@@ -1031,12 +1031,13 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
             return true;
         }
     }
-    // The model-change state ends when the focus really leaves the model lists: the focus-out
-    // that opening a list's popup sends (and the one of the popup's own list taking the
-    // focus) would end it before the model picked in that list arrives.
+    // The model-change state ends when the focus leaves a model list for another control of
+    // the form, another model list included: the focus-out that opening a list's popup
+    // sends (and the one of the popup's own list taking the focus) would end it before the
+    // model picked in that list arrives.
     if (event->type() == QEvent::FocusOut
         && (watched == MODELLO || watched == cbmodellosos || watched == cbmodello_der)
-        && lasciaListeModello(static_cast<QFocusEvent*>(event)->reason()))
+        && lasciaLista(static_cast<QWidget*>(watched), static_cast<QFocusEvent*>(event)->reason()))
         MODELLOExit();
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat())

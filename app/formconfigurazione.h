@@ -215,8 +215,8 @@ private:
     void modelloDigitato(const QString& testo);
     // A model whose code was typed whole: the box shows the list's item and the handler runs.
     void sceltoDigitando(const QString& modello);
-    // Whether a focus-out of a model list leaves the three lists.
-    bool lasciaListeModello(Qt::FocusReason motivo) const;
+    // Whether a focus-out of the model list `lista` leaves it for another control of the form.
+    bool lasciaLista(const QWidget* lista, Qt::FocusReason motivo) const;
     void eseguiTestConnessione(const QString& modello);
     void caricaPorte(QComboBox* combo);
     int paeseConfigurato() const;

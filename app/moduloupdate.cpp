@@ -391,8 +391,12 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
         destinazione = radice;
         break;
     }
-    if (QFileInfo(FILEZIP).fileName().contains(QLatin1String("DATABASX"), Qt::CaseInsensitive))
-        destinazione = DATABASEPATH;
+    // A data package is told by its name, in capitals as the packages are named. Its
+    // entries go to DATABASEPATH; an empty one (the download of a sub-module passes none)
+    // is the current folder, where extracting into an unnamed folder puts them: the
+    // program folder, which the program makes its current folder at start.
+    if (QFileInfo(FILEZIP).fileName().contains(QLatin1String("DATABASX")))
+        destinazione = DATABASEPATH.isEmpty() ? QDir::currentPath() : DATABASEPATH;
     if (destinazione.isEmpty() || directory.contains(':') || !dentro(radice, destinazione))
         return fallisci(QStringLiteral("cartella di destinazione fuori dalla cartella del programma"));
     destinazione = QDir::cleanPath(QFileInfo(destinazione).absoluteFilePath());

@@ -81,7 +81,10 @@ struct Posizione {
 class Documento {
 public:
     QString titolo;          // document title of the PDF
-    QString famigliaFont = QStringLiteral("Arial");
+    // A family the install step puts on every workstation, so a report prints alike on all
+    // of them: a family the machine lacks is replaced by whatever it has nearest, with other
+    // widths (and so other sizes for the texts drawn smaller to fit their boxes).
+    QString famigliaFont = QStringLiteral("DejaVu Sans");
     std::vector<Banda> bande;          // in print order
     Banda intestazionePagina;          // page header
     Banda piedePagina;                 // page footer

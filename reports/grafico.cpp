@@ -290,7 +290,9 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
         p.restore();
         return;
     }
-    QFont f(QStringLiteral("Arial"));
+    // A family the install step puts on every workstation, so a chart prints alike on all of
+    // them; a family the machine lacks would be replaced by whatever it has nearest.
+    QFont f(QStringLiteral("DejaVu Sans"));
     f.setPointSizeF(6);
     p.setFont(f);
     const QFontMetricsF fm(f, p.device());
@@ -314,7 +316,6 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
         p.restore();
         return;
     }
-    p.drawRect(piano);
 
     auto mappa = [&](const TASSEGRAFICO& ay, const QPointF& q) {
         const double bx = g.basso.massimo > g.basso.minimo ? g.basso.massimo - g.basso.minimo : 1;
@@ -378,6 +379,11 @@ void disegnaGrafico(QPainter& p, const QRectF& area, const TGRAFICO& g, double d
     tacche(g.sinistro, 1);
     if (g.destro.visibile)
         tacche(g.destro, 2);
+    // The plot's frame (the axis lines) over the grid: the first and last grid lines of each
+    // axis lie on it, and painted after it they would turn it grey wherever they cover it.
+    p.setPen(cornice);
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(piano);
     p.setPen(Qt::black);
     p.drawText(QRectF(piano.left(), piano.bottom() + riga * 1.2 + 0.3 * k, piano.width(), riga), Qt::AlignHCenter,
                g.basso.titolo);

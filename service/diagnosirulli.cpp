@@ -3,9 +3,9 @@
 #include "common/helpers.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
-#include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "platform/serialport.h"
+#include "service/operazionitaratura.h"
 #include "service/tracciaservizio.h"
 #include "stato/programma.h"
 
@@ -130,18 +130,13 @@ void TDIAGNOSIRULLI::attiva()
         log(QStringLiteral("Scheda centrale ") + t);
         statusLabel2 = m_servizi.TRADUCI(QStringLiteral("Scheda centrale: ")) + t;
         scheda = true;
-        // A bench board of the 16384-count generation sets the resolution and stores it, each
-        // time; other boards leave it as configured. The models whose boards of that
-        // generation count 65536 keep that: storing 16384 for them would scale every later
-        // force reading of the bench by a quarter.
-        const QString generazione = banco.left(8);
-        if (generazione == QLatin1String("TRU rev3") || generazione == QLatin1String("TRU rev4")) {
-            const int bit = numeroBitScheda(banco, m_servizi.CONFIGURAZIONE.TIPOPFR, m_scheda.NUMEROBIT);
-            m_scheda.NUMEROBIT = bit;
-            m_servizi.writeEntryValue(camion() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
-                                               : QStringLiteral("CaratteristicheCelleRulli"),
-                                      QStringLiteral("NUMEROBIT"), QString::number(bit));
-        }
+        // The converter's resolution by the rule the calibration and controls forms follow,
+        // stored whenever the version decided it: a form with a rule of its own would store
+        // another resolution for the same board, and every later value of the bench that
+        // goes through the converter's steps would depend on which form ran last.
+        impostaRisoluzione(m_scheda, banco, m_servizi.CONFIGURAZIONE.TIPOPFR, [this](int bit) {
+            m_servizi.writeEntryValue(sezioneNumeroBit(camion()), QStringLiteral("NUMEROBIT"), QString::number(bit));
+        });
         if (dueSchede()) {
             const QString b2 = m_arresto.richiestaTesto([&] { return m_scheda.leggiVersione(m_programma.INDIRIZZOBANCO2); });
             if (b2 == QLatin1String("ERRORE")) {

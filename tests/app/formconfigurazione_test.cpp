@@ -36,6 +36,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+
 using platform::Registry;
 
 namespace {
@@ -340,24 +342,45 @@ TEST_F(Configurazione, ATypedModelCodeActsWhenWholeAndNoKeyIsLost)
     EXPECT_EQ(testEseguiti.size(), 4);
 }
 
-TEST_F(Configurazione, ModelChangeEndsOnlyWhenTheFocusLeavesTheModelLists)
+TEST_F(Configurazione, ModelChangeEndsWhenTheFocusFirstLeavesAModelList)
 {
-    TFORMCONFIGURAZIONE& c = apriMostrato();
-    c.apriTestConnessione = [this](const QString& m, QString&, QString&) { testEseguiti << m; };
-    // From one model list to another, and a list opened and closed: still choosing.
-    c.cbmodellosos->setFocus(Qt::TabFocusReason);
-    scegliDallaLista(c.cbmodellosos, "TV4186");
-    c.MODELLO->setFocus(Qt::BacktabFocusReason);
-    EXPECT_TRUE(c.cambioModello);
-    // The focus leaves them: choosing a model afterwards refreshes it and runs nothing.
-    QTest::mouseClick(c.INPUTMCTC, Qt::LeftButton);
-    EXPECT_EQ(QApplication::focusWidget(), c.INPUTMCTC);
-    EXPECT_FALSE(c.cambioModello);
-    scegliDallaLista(c.MODELLO, "K2358 CD");
-    EXPECT_EQ(testEseguiti, QStringList{});
-    EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
-    EXPECT_TRUE(c.OKBTN->isEnabled());
-    EXPECT_TRUE(c.testConnessioneBtn->isVisibleTo(&c));
+    // A list opened and closed keeps the focus in it: still choosing. The focus moving on
+    // from it, to another model list too, ends the model change; choosing a model
+    // afterwards refreshes it and runs nothing.
+    struct Uscita {
+        const char* come;
+        std::function<void(TFORMCONFIGURAZIONE&)> esci;
+        std::function<QWidget*(TFORMCONFIGURAZIONE&)> dove;
+    };
+    const Uscita uscite[] = {
+        {"to the suspension model list with the mouse",
+         [](TFORMCONFIGURAZIONE& c) { QTest::mouseClick(c.cbmodellosos, Qt::LeftButton); },
+         [](TFORMCONFIGURAZIONE& c) -> QWidget* { return c.cbmodellosos; }},
+        {"to the drift model list with the keys",
+         [](TFORMCONFIGURAZIONE& c) { c.cbmodello_der->setFocus(Qt::TabFocusReason); },
+         [](TFORMCONFIGURAZIONE& c) -> QWidget* { return c.cbmodello_der; }},
+        {"to a folder box", [](TFORMCONFIGURAZIONE& c) { QTest::mouseClick(c.INPUTMCTC, Qt::LeftButton); },
+         [](TFORMCONFIGURAZIONE& c) -> QWidget* { return c.INPUTMCTC; }},
+    };
+    for (const Uscita& u : uscite) {
+        SCOPED_TRACE(u.come);
+        testEseguiti.clear();
+        TFORMCONFIGURAZIONE& c = apriMostrato();
+        c.apriTestConnessione = [this](const QString& m, QString&, QString&) { testEseguiti << m; };
+        scegliDallaLista(c.MODELLO, "K2340 AB");
+        EXPECT_EQ(QApplication::focusWidget(), c.MODELLO);
+        EXPECT_TRUE(c.cambioModello);
+        u.esci(c);
+        EXPECT_EQ(QApplication::focusWidget(), u.dove(c));
+        EXPECT_FALSE(c.cambioModello);
+        scegliDallaLista(c.MODELLO, "K2358 CD");
+        EXPECT_EQ(c.MODELLO->currentText(), "K2358 CD");
+        EXPECT_EQ(testEseguiti, QStringList{});
+        EXPECT_EQ(c.OMOLOGAZIONE->text(), "OM2");
+        EXPECT_TRUE(c.OKBTN->isEnabled());
+        EXPECT_TRUE(c.testConnessioneBtn->isVisibleTo(&c));
+        f.reset();
+    }
 }
 
 TEST_F(Configurazione, FirmwareVersionsOnConfirmation)

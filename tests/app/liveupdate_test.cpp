@@ -575,6 +575,40 @@ TEST_F(Pacchetti, TipoDirectory3EstraeNellaSottocartella)
     EXPECT_EQ(testutil::readFile(exe + "/LiveUpdate.exe"), vecchio);
 }
 
+// A data package, told by "DATABASX" in its name as written, is installed by the update
+// check into the current folder (the program folder, the program's current folder), with
+// its sub-folders, whatever folder its settings name; another letter case names an
+// ordinary package, installed into the folder of its settings.
+TEST_F(Pacchetti, UnPacchettoDatiSIstallaNellaCartellaCorrente)
+{
+    struct Corrente {
+        QString prima = QDir::currentPath();
+        ~Corrente() { QDir::setCurrent(prima); }
+    } corrente;
+    ASSERT_TRUE(QDir::setCurrent(exe));   // as the program does at start
+    const struct {
+        const char* nome;
+        const char* installato;
+        const char* altrove;
+    } casi[] = {
+        {"LIVEUPDATE_DATABASX.ZIP", "DATABASX/Tabella.dat", "BIN/DATABASX/Tabella.dat"},
+        {"LIVEUPDATE_databasx.ZIP", "BIN/DATABASX/Tabella.dat", "DATABASX/Tabella.dat"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QDir(exe + "/DATABASX").removeRecursively();
+        QDir(exe + "/BIN/DATABASX").removeRecursively();
+        offriPacchetto(QString::fromLatin1(c.nome),
+                       creaZip({{"SFX.INI", sfx(3, "\\BIN")}, {"DATABASX/Tabella.dat", "modelli"}}));
+        offri("2.1", "", "7");
+        EXPECT_EQ(verifica(dati("2.1.0.7"), false), EsitoVerifica::GiaAggiornato);
+        EXPECT_EQ(testutil::readFile(exe + "/" + c.installato), "modelli");
+        EXPECT_FALSE(QFile::exists(exe + "/" + c.altrove));
+        EXPECT_TRUE(QDir(exe + "/TEMP").entryList(QDir::Files).isEmpty());
+    }
+    EXPECT_EQ(testutil::readFile(exe + "/LiveUpdate.exe"), vecchio);
+}
+
 TEST_F(Pacchetti, OgniPacchettoOstileLasciaTuttoComEra)
 {
     QByteArray buono = creaZip({{"SFX.INI", sfx(0)}, {"LiveUpdate.exe", "nuovo"}});

@@ -248,7 +248,10 @@ TEST(GraficoReferto, MinorTicksBetweenTheLabels) {
 
 // A brake curve is drawn smoothed through its samples: between a rise from 0 to 4000 N
 // and the fall after it the curve bulges above the straight chord, yet it still passes
-// through the peak sample. Read from the chart painted at 300 dpi.
+// through the peak sample. Read from the chart painted at 300 dpi, found by its black
+// frame. Where the frame lands depends on the height of the labels' font; the chart is
+// painted at every quarter-pixel offset, so the reading holds whatever font the machine
+// gives the chart (a frame greyed by the grid lines over it was found at one offset only).
 TEST(GraficoReferto, CurvesAreDrawnSmoothedThroughTheirSamples) {
     Blocco b;
     b.metti(0, 1, 0, 0);
@@ -260,55 +263,58 @@ TEST(GraficoReferto, CurvesAreDrawnSmoothedThroughTheirSamples) {
     ASSERT_EQ(g.sinistro.massimo, 4500);
 
     const double dpi = 300, k = dpi / 25.4;
-    QImage img(static_cast<int>(94 * k), static_cast<int>(94 * k), QImage::Format_RGB32);
-    img.fill(Qt::white);
-    {
-        QPainter p(&img);
-        disegnaGrafico(p, QRectF(0, 0, img.width(), img.height()), g, dpi);
+    for (const double scosta : {0.0, 0.25, 0.5, 0.75}) {
+        SCOPED_TRACE(scosta);
+        QImage img(static_cast<int>(94 * k), static_cast<int>(94 * k), QImage::Format_RGB32);
+        img.fill(Qt::white);
+        {
+            QPainter p(&img);
+            disegnaGrafico(p, QRectF(0, scosta, img.width(), img.height() - 1), g, dpi);
+        }
+        auto nero = [&](int x, int y) {
+            const QRgb c = img.pixel(x, y);
+            return std::max({qRed(c), qGreen(c), qBlue(c)}) < 90;
+        };
+        auto rosso = [&](int x, int y) {
+            const QRgb c = img.pixel(x, y);
+            return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
+        };
+        // The plot's frame: the long lines inside the chart's own frame.
+        auto riga = [&](int y) {
+            int n = 0;
+            for (int x = 6; x < img.width() - 6; ++x)
+                n += nero(x, y);
+            return n > img.width() / 4;
+        };
+        // Its sides lie under the grid lines of the first and last time labels: not white.
+        auto colonna = [&](int x) {
+            int n = 0;
+            for (int y = 6; y < img.height() - 6; ++y)
+                n += qGray(img.pixel(x, y)) < 230;
+            return n > img.height() / 4;
+        };
+        int alto = 6, basso = img.height() - 6, sinistra = 6, destra = img.width() - 6;
+        while (alto < basso && !riga(alto))
+            ++alto;
+        while (basso > alto && !riga(basso))
+            --basso;
+        while (sinistra < destra && !colonna(sinistra))
+            ++sinistra;
+        while (destra > sinistra && !colonna(destra))
+            --destra;
+        ASSERT_GT(basso - alto, 200) << alto << " " << basso << " " << sinistra << " " << destra;
+        ASSERT_GT(destra - sinistra, 200);
+        // The highest red pixel over a time, as a force.
+        auto forzaA = [&](double t) {
+            const int x = static_cast<int>(std::lround(sinistra + t / 22 * (destra - sinistra)));
+            for (int y = alto + 3; y < basso - 3; ++y)
+                if (rosso(x, y))
+                    return (basso - y) * 4500.0 / (basso - alto);
+            return -1.0;
+        };
+        // The straight chord gives 2000 N at 5 s; the smoothed curve about 2550 N.
+        EXPECT_GT(forzaA(5), 2300);
+        EXPECT_LT(forzaA(5), 2800);
+        EXPECT_NEAR(forzaA(10), 4000, 120);
     }
-    auto nero = [&](int x, int y) {
-        const QRgb c = img.pixel(x, y);
-        return std::max({qRed(c), qGreen(c), qBlue(c)}) < 90;
-    };
-    auto rosso = [&](int x, int y) {
-        const QRgb c = img.pixel(x, y);
-        return qRed(c) > 180 && qGreen(c) < 90 && qBlue(c) < 90;
-    };
-    // The plot's frame: the long lines inside the chart's own frame.
-    auto riga = [&](int y) {
-        int n = 0;
-        for (int x = 6; x < img.width() - 6; ++x)
-            n += nero(x, y);
-        return n > img.width() / 4;
-    };
-    // Its sides lie under the grid lines of the first and last time labels: not white.
-    auto colonna = [&](int x) {
-        int n = 0;
-        for (int y = 6; y < img.height() - 6; ++y)
-            n += qGray(img.pixel(x, y)) < 230;
-        return n > img.height() / 4;
-    };
-    int alto = 6, basso = img.height() - 6, sinistra = 6, destra = img.width() - 6;
-    while (alto < basso && !riga(alto))
-        ++alto;
-    while (basso > alto && !riga(basso))
-        --basso;
-    while (sinistra < destra && !colonna(sinistra))
-        ++sinistra;
-    while (destra > sinistra && !colonna(destra))
-        --destra;
-    ASSERT_GT(basso - alto, 200) << alto << " " << basso << " " << sinistra << " " << destra;
-    ASSERT_GT(destra - sinistra, 200);
-    // The highest red pixel over a time, as a force.
-    auto forzaA = [&](double t) {
-        const int x = static_cast<int>(std::lround(sinistra + t / 22 * (destra - sinistra)));
-        for (int y = alto + 3; y < basso - 3; ++y)
-            if (rosso(x, y))
-                return (basso - y) * 4500.0 / (basso - alto);
-        return -1.0;
-    };
-    // The straight chord gives 2000 N at 5 s; the smoothed curve about 2550 N.
-    EXPECT_GT(forzaA(5), 2300);
-    EXPECT_LT(forzaA(5), 2800);
-    EXPECT_NEAR(forzaA(10), 4000, 120);
 }

@@ -46,6 +46,13 @@ inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZI
     servizi.CARTELLALAVORO = cartella;
 }
 
+// The services of a service form that record what it stores in the parameter store.
+class ServiziRegistrati : public TSERVIZIPROVA {
+public:
+    QStringList scritture;
+    void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
+};
+
 // The simulated roller bench of the service tests under the manual clock: boards 1 and 2
 // with the example cells on the line "COM5", the board client and the program state set
 // up by `bancoServizi` with their logs in a fresh folder, and a vehicle made by the test.
@@ -62,7 +69,7 @@ protected:
     std::unique_ptr<benchsim::VeicoloSuiRulli> veicolo;
     std::unique_ptr<TconnectScheda> scheda = std::make_unique<TconnectScheda>();
     TPROGRAMMA programma;
-    TSERVIZIPROVA servizi;
+    ServiziRegistrati servizi;
     QString cartella;
 
     void SetUp() override

@@ -632,13 +632,6 @@ TEST_F(ControlliBanco, TestMotoreUnLatoNonLettoNonMostraLaProvaPrecedente)
     EXPECT_EQ(motori(), 0);
 }
 
-// The services of a control that record what it stores in the parameter store.
-class ServiziRegistrati : public TSERVIZIPROVA {
-public:
-    QStringList scritture;
-    void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
-};
-
 // The converter's resolution that a board's version decides is stored at every start of a
 // control, also when the client had it already.
 TEST_F(ControlliBanco, LaRisoluzioneDecisaDallaVersioneEMemorizzata)
