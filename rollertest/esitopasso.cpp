@@ -375,11 +375,13 @@ void TPROVARULLIBASE::riepilogoParziale()
     }
 
     // A regular step advances by itself once 4 whole seconds have passed, unless the
-    // advance is manual; any other waits for a key.
+    // advance is manual; any other waits for a key. Each pass brings the form to the front
+    // with the focus, so a window opened meanwhile does not keep the keys of the summary;
+    // the pump of the wait repaints it.
     const qint64 t = orologio().nowMs();
     const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
     while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
-        primoPianoInAttesa();
+        vista.primoPiano();
         if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
             PULSANTE3Click();
             break;

@@ -187,8 +187,9 @@ public:
     virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
-    // Each pass of the step summary's wait and of the roll-out's waits brings the form to the
-    // front with the focus (a window opened meanwhile would otherwise keep the keys).
+    // Each pass of the roll-out's waits brings the form to the front with the focus (a
+    // window opened meanwhile would otherwise keep the keys); the step summary's wait does
+    // so in every edition.
     virtual bool attesaInPrimoPiano() const { return false; }
     void primoPianoInAttesa();
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).

@@ -109,14 +109,17 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     }
     // Each valid braking leaves the measuring panel before its summary is shown.
     int riepiloghi = 0, misureSulRiepilogo = 0;
+    QList<int> primiPianiAiRiepiloghi;   // the form's comings to the front as each summary opened
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
         if (d[1] == QLatin1String("F2 - GRAFICO")) {
             ++riepiloghi;
             misureSulRiepilogo += operatore.visibile(TVISTAPROVARULLI::Pannello::MISURE) ? 1 : 0;
+            primiPianiAiRiepiloghi << operatore.primiPianiSulRiepilogo;
         }
         return false;
     };
     prova->esegui();
+    primiPianiAiRiepiloghi << operatore.primiPianiSulRiepilogo;
     operatore.suPulsanti = {};
     EXPECT_EQ(riepiloghi, 3);
     EXPECT_EQ(misureSulRiepilogo, 0);
@@ -164,8 +167,12 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_EQ(f.FRENO_SXSTAZ.testo.toInt(), prova->RISULTATIVEICOLO[3].FRENOSX);
     EXPECT_EQ(operatore.pulsanti.last(), (std::array<QString, 4>{"F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"}));
     EXPECT_EQ(ultimaUscita(), 0);
-    // This edition's waits leave the windows as they are.
-    EXPECT_TRUE(operatore.primiPiani.isEmpty());
+    // Each step summary's wait brought the form to the front; this edition's roll-out waits
+    // leave the windows as they are.
+    ASSERT_EQ(primiPianiAiRiepiloghi.size(), 4);
+    for (int i = 1; i < primiPianiAiRiepiloghi.size(); ++i)
+        EXPECT_GT(primiPianiAiRiepiloghi[i], primiPianiAiRiepiloghi[i - 1]) << "summary " << i;
+    EXPECT_EQ(operatore.primiPianiSulRiepilogo, operatore.primiPiani.size());
     if (HasFailure())
     {
         for (const auto& e : board1.storiaUscite())
