@@ -612,9 +612,9 @@ void TPROVARULLIBASE::fineSequenza()
                             QStringLiteral("F4 - USCITA"));
         return;
     }
-    // A test that stopped before its end closes the form (once), leaving no pictures.
+    // A test that stopped before its end closes the form (once). The pictures of its
+    // advanced steps stay in the work folder until the next test's start-up deletes them.
     PROVAPFRATTIVA = false;
-    eliminaImmaginiGrafici();
     if (!m_chiusuraRichiesta) {
         m_chiusuraRichiesta = true;
         vista.richiestaChiusura();

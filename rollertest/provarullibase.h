@@ -466,9 +466,6 @@ public:
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
     // keys put under the cursor: its charts titled with the axle's word and filled.
     virtual void graficoFinale(int quale);
-    // Removes the chart pictures of a test that stopped before its end (the work folder
-    // held none when the test began).
-    void eliminaImmaginiGrafici();
     // The step under the cursor is a parking step.
     bool passoStazionamento() const;
 
