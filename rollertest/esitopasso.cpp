@@ -375,11 +375,13 @@ void TPROVARULLIBASE::riepilogoParziale()
     }
 
     // A regular step advances by itself once 4 whole seconds have passed, unless the
-    // advance is manual; any other waits for a key.
+    // advance is manual; any other waits for a key. Each pass brings the form to the front
+    // with the focus, so a window opened meanwhile does not keep the keys of the summary;
+    // the pump of the wait repaints it.
     const qint64 t = orologio().nowMs();
     const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
     while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
-        primoPianoInAttesa();
+        vista.primoPiano();
         if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
             PULSANTE3Click();
             break;
@@ -610,9 +612,9 @@ void TPROVARULLIBASE::fineSequenza()
                             QStringLiteral("F4 - USCITA"));
         return;
     }
-    // A test that stopped before its end closes the form (once), leaving no pictures.
+    // A test that stopped before its end closes the form (once). The pictures of its
+    // advanced steps stay in the work folder until the next test's start-up deletes them.
     PROVAPFRATTIVA = false;
-    eliminaImmaginiGrafici();
     if (!m_chiusuraRichiesta) {
         m_chiusuraRichiesta = true;
         vista.richiestaChiusura();

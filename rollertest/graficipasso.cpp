@@ -9,9 +9,6 @@
 
 #include <QChart>
 #include <QColor>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QFont>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
@@ -842,13 +839,4 @@ void TPROVARULLIBASE::graficoFinale(int quale)
     disegna(TGRAFICOPASSO::graficoFrenoFinale2, 2, QStringLiteral("Grafico dissimmetria freno servizio - "));
     if (programma.VEICOLOINESAME.VEICOLO4WD)
         disegna(TGRAFICOPASSO::graficoFrenoFinale3, 3, QStringLiteral("Grafico freno/sforzo servizio - "));
-}
-
-void TPROVARULLIBASE::eliminaImmaginiGrafici()
-{
-    // Mends a fault: the pictures of a test that did not finish stayed in the work folder,
-    // named like those of a tested axle, until the next test began.
-    const QDir lavoro = QFileInfo(fileLavoro(QStringLiteral("grafico.bmp"))).dir();
-    for (const QString& nome : lavoro.entryList({QStringLiteral("grafico*_asse*.bmp")}, QDir::Files))
-        QFile::remove(lavoro.filePath(nome));
 }

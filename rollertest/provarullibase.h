@@ -187,8 +187,9 @@ public:
     virtual bool ricoloraDopoAttesaDueSchede() const { return true; }
     // After an accepted step the vehicle stays on the rollers for the step `prossimo`.
     virtual bool restaSuiRulli(int prossimo) const;
-    // Each pass of the step summary's wait and of the roll-out's waits brings the form to the
-    // front with the focus (a window opened meanwhile would otherwise keep the keys).
+    // Each pass of the roll-out's waits brings the form to the front with the focus (a
+    // window opened meanwhile would otherwise keep the keys); the step summary's wait does
+    // so in every edition.
     virtual bool attesaInPrimoPiano() const { return false; }
     void primoPianoInAttesa();
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
@@ -465,9 +466,6 @@ public:
     // The final chart view (1 first axle, 2 second axle, 3 parking axle) of the step the
     // keys put under the cursor: its charts titled with the axle's word and filled.
     virtual void graficoFinale(int quale);
-    // Removes the chart pictures of a test that stopped before its end (the work folder
-    // held none when the test began).
-    void eliminaImmaginiGrafici();
     // The step under the cursor is a parking step.
     bool passoStazionamento() const;
 

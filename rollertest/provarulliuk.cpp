@@ -25,7 +25,7 @@ platform::Clock& orologio()
 void TPROVARULLIUK::SettaggioTESTI()
 {
     avanzamentoAutomatico = !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
-    sospensioniMisurate = {};
+    veicoloDaiPannelli = true;
     const TESITOPIANO esito = SettaggioTESTI_UK(piano, assiPiano, programma,
                                                 [this](const QString& t) { return TRADUCI(t); });
     if (!esito.valido) {
@@ -75,6 +75,12 @@ bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
                                     && programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1'))
                                     && prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
     return primaStazionamento || (NUMASSEINCORSO == 2 && passoStazionamento());
+}
+
+void TPROVARULLIUK::uscitaDopoPasso()
+{
+    veicoloDaiPannelli = true;
+    TPROVARULLISERBIA::uscitaDopoPasso();
 }
 
 bool TPROVARULLIUK::misuraSX() const
@@ -201,16 +207,18 @@ void TPROVARULLIUK::cicloPasso()
         if (pesare && !programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
             pesaturaVeicolo();
         // With the suspension test the vehicle is awaited on the rollers after it, on every
-        // pass. The panels measure an axle's two wheels once a test, at its first entry (its
-        // left run on a four-wheel-drive axle), rather than on every pass: a later entry of
-        // the axle, its right run, a repeat of its entry or a pass that starts the phases
-        // again comes while the axle stands on the rollers, and the panels would measure no
-        // wheel over the axle's results.
+        // pass. The panels measure the axle's two wheels at every entry the vehicle drives
+        // onto the rollers for, over the panels: the first entry of the test and each entry
+        // after a roll-out, so also the second axle's parking entry when the vehicle rolled
+        // out after its service entry and drove back. An entry that follows with the axle
+        // still on the rollers (the first axle's parking entry, the second axle's service
+        // entry after its parking entry, the right run of a four-wheel-drive axle, a repeat,
+        // a pass that starts the phases again) skips them: its wheels stand on the rollers,
+        // not on the panels, and the panels would measure no wheel over the axle's results.
         if (provaSospensioni && PROVAPFRATTIVA) {
-            const std::size_t a = static_cast<std::size_t>(std::clamp(NUMASSEINCORSO, 1, 2));
-            if (primoDellAsse && PROVAPERASSE == 1 && !sospensioniMisurate[a]) {
+            if (veicoloDaiPannelli) {
                 provaSospensioniAsse(NUMASSEINCORSO);
-                sospensioniMisurate[a] = PROVAPFRATTIVA;
+                veicoloDaiPannelli = !PROVAPFRATTIVA;
                 // Mends a fault: the panels leave the advance request set, so an F3 during
                 // the motor start that follows (pressed once more after the automatic
                 // go-ahead) moved the plan to the next entry while this entry was braked,

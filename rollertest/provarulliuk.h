@@ -16,8 +16,6 @@
 #include "rollertest/pianouk.h"
 #include "rollertest/provarulliserbia.h"
 
-#include <array>
-
 class TPROVARULLIUK : public TPROVARULLISERBIA {
 public:
     using TPROVARULLISERBIA::TPROVARULLISERBIA;
@@ -40,6 +38,8 @@ public:
     // The axle (1 or 2) of plan step n.
     int assePasso(int n) const;
     bool restaSuiRulli(int prossimo) const override;
+    // The roll-out between entries: the vehicle comes back over the panels.
+    void uscitaDopoPasso() override;
     bool attesaInPrimoPiano() const override { return true; }
     // After the wait of a two-board truck bench each shape keeps its own board's reading.
     bool ricoloraDopoAttesaDueSchede() const override { return false; }
@@ -131,8 +131,9 @@ public:
     // The motors start without F3 (the configuration's manual advance clear), read at the
     // start of the run.
     bool avanzamentoAutomatico = true;
-    // The suspension panels measured axle 1 or 2 in this test (index 0 unused).
-    std::array<bool, 3> sospensioniMisurate{};
+    // The vehicle drives onto the rollers over the suspension panels for the next entry: at
+    // the start of the test and after each roll-out between entries.
+    bool veicoloDaiPannelli = true;
     // The step's result came from a maximum braking (a parking step).
     bool fineDaFrenataMax = false;
     double maxDiss = 0;

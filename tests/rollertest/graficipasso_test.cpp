@@ -504,8 +504,9 @@ TEST_F(GraficiProva, AnAdvancedStepDrawsAndSavesItsCharts)
     EXPECT_TRUE(QFile::exists(cartella + "/letturafrenata.log"));
 }
 
-TEST_F(GraficiProva, ATestThatStopsBeforeItsEndLeavesNoPictures)
+TEST_F(GraficiProva, ATestThatStopsBeforeItsEndKeepsItsPictures)
 {
+    // The next test's start-up deletes them (ProvaCompleta.StartUpDeletesThePicturesOfAStoppedTest).
     prova->disegnaGraficiPasso();
     QFile altro(cartella + "/logo.bmp");
     ASSERT_TRUE(altro.open(QIODevice::WriteOnly));
@@ -513,7 +514,8 @@ TEST_F(GraficiProva, ATestThatStopsBeforeItsEndLeavesNoPictures)
     ASSERT_TRUE(QFile::exists(cartella + "/grafico1_1_asse.bmp"));
     prova->PROVAPFRATTIVA = false;
     prova->fineSequenza();
-    EXPECT_EQ(QDir(cartella).entryList({"*.bmp"}, QDir::Files), QStringList({"logo.bmp"}));
+    EXPECT_EQ(QDir(cartella).entryList({"*.bmp"}, QDir::Files),
+              QStringList({"grafico1_1_asse.bmp", "grafico2_1_asse.bmp", "logo.bmp"}));
     EXPECT_EQ(vista.chiusure, 1);
 }
 

@@ -109,14 +109,17 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     }
     // Each valid braking leaves the measuring panel before its summary is shown.
     int riepiloghi = 0, misureSulRiepilogo = 0;
+    QList<int> primiPianiAiRiepiloghi;   // the form's comings to the front as each summary opened
     operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
         if (d[1] == QLatin1String("F2 - GRAFICO")) {
             ++riepiloghi;
             misureSulRiepilogo += operatore.visibile(TVISTAPROVARULLI::Pannello::MISURE) ? 1 : 0;
+            primiPianiAiRiepiloghi << operatore.primiPianiSulRiepilogo;
         }
         return false;
     };
     prova->esegui();
+    primiPianiAiRiepiloghi << operatore.primiPianiSulRiepilogo;
     operatore.suPulsanti = {};
     EXPECT_EQ(riepiloghi, 3);
     EXPECT_EQ(misureSulRiepilogo, 0);
@@ -164,8 +167,12 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_EQ(f.FRENO_SXSTAZ.testo.toInt(), prova->RISULTATIVEICOLO[3].FRENOSX);
     EXPECT_EQ(operatore.pulsanti.last(), (std::array<QString, 4>{"F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"}));
     EXPECT_EQ(ultimaUscita(), 0);
-    // This edition's waits leave the windows as they are.
-    EXPECT_TRUE(operatore.primiPiani.isEmpty());
+    // Each step summary's wait brought the form to the front; this edition's roll-out waits
+    // leave the windows as they are.
+    ASSERT_EQ(primiPianiAiRiepiloghi.size(), 4);
+    for (int i = 1; i < primiPianiAiRiepiloghi.size(); ++i)
+        EXPECT_GT(primiPianiAiRiepiloghi[i], primiPianiAiRiepiloghi[i - 1]) << "summary " << i;
+    EXPECT_EQ(operatore.primiPianiSulRiepilogo, operatore.primiPiani.size());
     if (HasFailure())
     {
         for (const auto& e : board1.storiaUscite())
@@ -329,17 +336,21 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
     // Each phase by its prompt (or, for the partial summary, by its key row), and the
     // braking run 4 s after the parasitic forces began. Esc inside a step interrupts it
     // ("PROVA INTERROTTA", F1 repeats, F4 ends), and the operator's Esc there leaves; Esc
-    // in the start-up, on a summary or in a roll-out ends the test at once.
+    // in the start-up, on a summary or in a roll-out ends the test at once. The charts of
+    // the steps advanced before Esc stay in the work folder (the next start-up deletes them).
     struct Fase {
         QString testo;
         qint64 ritardo;
         bool interrotto;
+        QStringList immagini = {};
     };
+    const QStringList asse1 = {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"};
+    const QStringList assi12 = asse1 + QStringList{"grafico1_2_asse.bmp", "grafico2_2_asse.bmp"};
     const Fase fasi[] = {{"AZZERAMENTO SENSORI", 30, false},      {"SALIRE SUI RULLI", 30, true},
                          {"MASSA ASSE VEICOLO", 30, true},        {"PARTENZA MOTORI", 30, true},
                          {"MISURA VELOCITA' A VUOTO", 30, true},  {"MISURA FORZE PARASSITE", 30, true},
                          {"MISURA FORZE PARASSITE", 4000, true},  {"F2 - GRAFICO", 30, false},
-                         {"NON USCIRE DAI RULLI", 30, false},     {"USCIRE DAI RULLI", 30, false}};
+                         {"NON USCIRE DAI RULLI", 30, false, assi12}, {"USCIRE DAI RULLI", 30, false, asse1}};
     for (const Fase& fase : fasi) {
         SCOPED_TRACE(fase.testo.toStdString() + " " + std::to_string(fase.ritardo));
         autoConStazionamento();
@@ -369,14 +380,56 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
         EXPECT_FALSE(prova->PROVATERMINATA);
         EXPECT_FALSE(prova->PROVAPFRATTIVA);
         EXPECT_EQ(operatore.chiusure, 1);
-        // The motors stopped and nothing was written but the logs.
+        // The motors stopped and nothing was written but the logs and the advanced steps'
+        // charts.
         EXPECT_EQ(ultimaUscita(), 0);
-        EXPECT_EQ(fileRisultato(), QStringList());
+        QStringList attesi = fase.immagini;
+        attesi.sort();
+        EXPECT_EQ(fileRisultato(), attesi);
         EXPECT_FALSE(prova->riepilogoFinale.compilato);
         operatore.suTesto = {};
         operatore.suPulsanti = {};
         veicolo.reset();
     }
+}
+
+TEST_F(ProvaCompleta, StartUpDeletesThePicturesOfAStoppedTest)
+{
+    // Esc while the first axle rolls out: the form closes, the charts of that axle stay in
+    // the work folder. The next test's start-up deletes every picture of the folder before
+    // it connects to the bench.
+    autoConStazionamento();
+    bool premuto = false;
+    operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+        esce(a);
+        if (!premuto && a == QLatin1String("USCIRE DAI RULLI")) {
+            premuto = true;
+            clk.scheduleIn(30, [this] { operatore.premi(27); });
+        }
+    };
+    prova->esegui();
+    ASSERT_TRUE(premuto);
+    EXPECT_FALSE(prova->PROVATERMINATA);
+    EXPECT_EQ(operatore.chiusure, 1);
+    const QStringList immagini = {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"};
+    EXPECT_EQ(QDir(cartella).entryList({"*.bmp"}, QDir::Files), immagini);
+    QFile altro(cartella + "/logo.bmp");
+    ASSERT_TRUE(altro.open(QIODevice::WriteOnly));
+    altro.close();
+
+    veicolo.reset();
+    autoConStazionamento();
+    nuovaProva();
+    QStringList alCollegamento = {"-"};
+    operatore.suTesto = [&](const QString& a, const QString&, const QString&) {
+        if (a == QLatin1String("ATTESA COLLEGAMENTO") && alCollegamento == QStringList{"-"}) {
+            alCollegamento = QDir(cartella).entryList({"*.bmp"}, QDir::Files);
+            clk.scheduleIn(30, [this] { operatore.premi(27); });
+        }
+    };
+    prova->esegui();
+    operatore.suTesto = {};
+    EXPECT_EQ(alCollegamento, QStringList());
 }
 
 // Esc inside a step stops the motors and interrupts it: "PROVA INTERROTTA" with F1 (repeat)

@@ -251,9 +251,15 @@ public:
         chiusuraChiesta = true;
     }
     void annullaChiusura() override { chiusuraChiesta = false; }
-    // The prompt shown ("t1|t2|t3", "" before any) each time the form is brought to the front.
+    // The prompt shown ("t1|t2|t3", "" before any) each time the form is brought to the front,
+    // and how many of those times the step summary was on screen.
     QStringList primiPiani;
-    void primoPiano() override { primiPiani << (testi.isEmpty() ? QString() : testi.last()); }
+    int primiPianiSulRiepilogo = 0;
+    void primoPiano() override
+    {
+        primiPiani << (testi.isEmpty() ? QString() : testi.last());
+        primiPianiSulRiepilogo += visibile(Pannello::RIEPILOGO) ? 1 : 0;
+    }
 };
 
 // The example cells of the board tests, with a brake lever that makes one count one newton.

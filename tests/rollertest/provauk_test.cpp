@@ -8,6 +8,8 @@
 
 #include <QRegularExpression>
 
+#include <map>
+
 TEST_F(ProvaUK, WholeCarWithParkingBrakeOnTheFirstAxle)
 {
     autoUK(QStringLiteral("1"));
@@ -356,6 +358,75 @@ TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
         EXPECT_GT(R[3].PESOSX, 2000);
         EXPECT_GT(R[3].FRENOSX, 1000);
         EXPECT_GT(R[3].EFFSX, 0);
+        EXPECT_TRUE(R[4].STAZIONAMENTO);
+        EXPECT_GT(R[4].FRENOSX, 1500);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
+{
+    // The suspension test on, the mass declared, in the plans whose second axle rolls out
+    // after its service step and is driven back over the panels for its parking brake. The
+    // panels measure each time the car comes onto the rollers over them: at the first
+    // entry, after the first axle's roll-out and after the second axle's return; never at
+    // an entry whose axle stays on the rollers (the first axle's parking step, the right
+    // run of a four-wheel-drive axle).
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        const char* frenostaz;
+    };
+    for (const Caso& c : {Caso{"four-wheel drive", true, "2"}, Caso{"both parking brakes", false, "12"}}) {
+        SCOPED_TRACE(c.nome);
+        autoUK(QString::fromLatin1(c.frenostaz));
+        const benchsim::PedaleSim bloccaggio = corseUK(300, false)[0];
+        if (c.quattro) {
+            programma.VEICOLOINESAME.VEICOLO4WD = true;
+            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
+            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
+        }
+        programma.VEICOLOINESAME.PORTCOMP = 1400;
+        servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+        board1.config().periodoCampioniMs = 8;
+        benchsim::ProfiloSospensione buche;
+        buche.minimiKg.assign(12, 250);
+        benchsim::PannelliSospensione pannelli(line, board1);
+        pannelli.profili(1, {buche});
+        pannelli.profili(2, {buche});
+        nuovaUK();
+        operatore.testi.clear();
+        // The panels started, by the number of axles gone from the rollers at the time.
+        std::map<int, int> pannelliPerUsciti;
+        int ritorni = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
+            if (a == QLatin1String("USCIRE DAI PANNELLI"))
+                line.scenario().set(benchsim::quantity::pesoAsse, 0);
+            if (a == QLatin1String("ATTENZIONE") && b == QLatin1String("PANNELLO SINISTRO AVVIATO") && veicolo)
+                ++pannelliPerUsciti[veicolo->assiUsciti()];
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
+            if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
+                && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
+                ++ritorni;
+                veicolo->pedale(2, {bloccaggio, bloccaggio});
+                veicolo->tornaAlle(clk.nowMs() + 2000);
+            }
+        };
+        prova->esegui();
+        operatore.suTesto = {};
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_EQ(ritorni, 1);
+        EXPECT_EQ(pannelliPerUsciti, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
+        EXPECT_EQ(operatore.conta(QStringLiteral("ATTENZIONE|PANNELLO DESTRO AVVIATO|")), 3);
+        const auto& R = prova->RISULTATIVEICOLO;
+        EXPECT_GT(R[3].FRENOSX, 1000);
         EXPECT_TRUE(R[4].STAZIONAMENTO);
         EXPECT_GT(R[4].FRENOSX, 1500);
         EXPECT_EQ(ultimaUscita(), 0);
