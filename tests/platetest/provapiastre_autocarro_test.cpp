@@ -388,11 +388,12 @@ TEST_F(ProvaAutocarroMultipiastra, ParkingOnTheFirstAxleKeepsEveryRunValid)
     }
 }
 
-// An air-braked truck with extrapolated forces: the line pressures the bench reads with the
-// plates carry each axle's peak force to the reference pressure, and the summary shows the
-// extrapolated efficiency and the highest line pressure; the efficiency it judges is the one
-// layout 100 judges.
-TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedForces)
+// An air-braked truck with extrapolated forces on the multi-plate bench, its command inputs
+// wired and pressed: what the board sends there are its converter's counts, which the truck
+// graph draws but nothing takes for a line pressure. The bench measures no line pressure:
+// the extrapolated forces are those of no pressure reached (0), and so are the summary's
+// and the file's line pressure and extrapolated values.
+TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
 {
     collegaComandi();
     programma.STAZIONAMENTO = false;
@@ -400,6 +401,10 @@ TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedFo
     programma.FLAG_FORZE_ESTRAPOLATE = true;
     programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 650;
     programma.VEICOLOINESAME.PORTCOMP = 10000;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
         if (t1 != "ESECUZIONE PROVA")
@@ -409,20 +414,26 @@ TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedFo
     };
     eseguiAvanzando(clk, *p, vista, 900000);
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
-    // The highest pressure of the run is the second line's 700: (650 - 40) / (700 - 40).
-    const double fattore = (650.0 - 40) / (700.0 - 40);
+    // The counts reached the graph (the lines' rows as sent).
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    EXPECT_EQ(*std::max_element(g.valori[13].begin() + 1, g.valori[13].begin() + 1500), 700);
     for (int a = 1; a <= 2; ++a) {
         const TRISULTATIASSE& r = p->RISULTATIVEICOLO[a];
         SCOPED_TRACE(a);
         ASSERT_GT(r.FRENOSX, 0);
-        EXPECT_NEAR(r.FRENOESTRAPOLATOSX, r.FRENOSX * fattore, 1.0);
-        EXPECT_NEAR(r.FRENOESTRAPOLATODX, r.FRENODX * fattore, 1.0);
-        EXPECT_EQ(r.PRESSIONEMASSIMA, 700);
-        EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "700");
+        EXPECT_EQ(r.FRENOESTRAPOLATOSX, 0);
+        EXPECT_EQ(r.FRENOESTRAPOLATODX, 0);
+        EXPECT_EQ(r.PRESSIONEMASSIMA, 0);
+        EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "0");
     }
-    EXPECT_GT(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
+    EXPECT_EQ(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
     EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
-    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, QString::number(programma.EFFTOTSERVIZIOESTRAPOLATE));
+    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "0");
+    // The file carries the same: no extrapolated force, no line pressure.
+    p->tastoCifra(2);
+    const QStringList pfr = referti::comePython(home + "/REFERTO.PFR");
+    for (const char* k : {"ForzaSxEstrapolata", "ForzaDxEstrapolata", "P1Linea", "P2Cilindri"})
+        EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFreniAsse_1/") + k), "0") << k;
 }
 
 // A test stopped as a step starts sends no start of the synchronous acquisition to the
