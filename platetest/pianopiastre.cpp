@@ -85,7 +85,7 @@ bool asseConStaz(const VEICOLO& v, int n)
     return v.FRENOSTAZ.contains(QString::number(n));
 }
 
-void modoAssi(Costruttore& c, const TPROGRAMMA& p)
+void modoAssi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     for (int n = 1; n <= v.NUMASSI && !c.pieno; ++n) {
@@ -109,7 +109,7 @@ void modoAssi(Costruttore& c, const TPROGRAMMA& p)
             r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
         e->ASSERIFERIMENTO = n == 1 ? 1 : 2;
         e->NUMRUOTE = ruoteAsse(v, n);
-        if (p.STAZIONAMENTO && asseConStaz(v, n)) {
+        if (stazionamento && asseConStaz(v, n)) {
             TPROVEDAFARE* s = c.nuovo(1);
             if (!s)
                 return;
@@ -125,10 +125,10 @@ void modoAssi(Costruttore& c, const TPROGRAMMA& p)
     // sits in entry 2, else entry 2. Axle 1's parking run is there only with the parking
     // test: judged by FRENOSTAZ alone, a test without it would take the photo after the
     // third axle's run, or never on a two-axle vehicle.
-    c.fotoModoAssi(p.STAZIONAMENTO && asseConStaz(v, 1));
+    c.fotoModoAssi(stazionamento && asseConStaz(v, 1));
 }
 
-void modoGruppi(Costruttore& c, const TPROGRAMMA& p)
+void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     bool stazPrimo = false;
@@ -142,8 +142,16 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p)
         r.TESTO2 = QStringLiteral("PROVA FRENO DI SERVIZIO ") + gruppo + QStringLiteral(" ESEGUITA");
         r.TESTO3 = QStringLiteral("FRENARE CON IL PEDALE");
         r.DESCRIZIONE = QStringLiteral("SERVIZIO ") + gruppo;
-        const bool staz = g == 1 ? v.FRENOSTAZ.contains(QLatin1Char('1'))
-                                 : v.FRENOSTAZ.contains(QLatin1Char('2')) || v.FRENOSTAZ.contains(QLatin1Char('3'));
+        // A group's parking run, like every other mode's, waits for the parking test.
+        // Judged by FRENOSTAZ alone, a test without the parking test still had the
+        // operator drive a parking run for the group, whose results the final summary
+        // neither shows nor judges and the layout-200 file does not carry: a run for
+        // nothing, and the one mode that made parking runs without the parking test. This
+        // mends that fault: in every mode a parking record exists exactly when the parking
+        // test was run.
+        const bool staz = stazionamento && (g == 1 ? v.FRENOSTAZ.contains(QLatin1Char('1'))
+                                                   : v.FRENOSTAZ.contains(QLatin1Char('2'))
+                                                         || v.FRENOSTAZ.contains(QLatin1Char('3')));
         if (g == 1)
             stazPrimo = staz;
         if (staz) {
@@ -159,7 +167,7 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p)
     c.fotoModoAssi(stazPrimo);
 }
 
-void modoLati(Costruttore& c, const TPROGRAMMA& p)
+void modoLati(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     TPROVEDAFARE* e = c.nuovo(2);
@@ -172,7 +180,7 @@ void modoLati(Costruttore& c, const TPROGRAMMA& p)
         r.DESCRIZIONE = QStringLiteral("SERVIZIO");
         r.ACQUISIZIONETARGA = k == 2;
     }
-    if (!p.STAZIONAMENTO)
+    if (!stazionamento)
         return;
     TPROVEDAFARE* s = c.nuovo(2);
     for (int k = 1; k <= 2; ++k)
@@ -183,7 +191,7 @@ void modoLati(Costruttore& c, const TPROGRAMMA& p)
                                    comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
 }
 
-void modoRuote(Costruttore& c, const TPROGRAMMA& p)
+void modoRuote(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     for (int n = 1; n <= v.NUMASSI && !c.pieno; ++n) {
@@ -217,7 +225,7 @@ void modoRuote(Costruttore& c, const TPROGRAMMA& p)
                 r.ACQUISIZIONETARGA = entrata == 2 && k == 2;
             }
         }
-        if (p.STAZIONAMENTO && asseConStaz(v, n)) {
+        if (stazionamento && asseConStaz(v, n)) {
             TPROVEDAFARE* s = c.nuovo(singola ? 1 : 2);
             if (!s)
                 return;
@@ -234,7 +242,7 @@ void modoRuote(Costruttore& c, const TPROGRAMMA& p)
     }
 }
 
-void modoSemplice(Costruttore& c, const TPROGRAMMA& p)
+void modoSemplice(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     TPROVEDAFARE* e = c.nuovo(1);
@@ -244,7 +252,7 @@ void modoSemplice(Costruttore& c, const TPROGRAMMA& p)
     r.DESCRIZIONE = QStringLiteral("SERVIZIO");
     r.ACQUISIZIONETARGA = true;
     r.TESTO3 = comandoServizio(v.FRENOSERVIZIO, "FRENARE CON LA LEVA SX E LEVA DX", "FRENARE CON LEVA DX E PEDALE");
-    if (!p.STAZIONAMENTO)
+    if (!stazionamento)
         return;
     TPROVEDAFARE* s = c.nuovo(1);
     Costruttore::stazionamento(Costruttore::run(*s, 1), QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO"),
@@ -312,21 +320,33 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
         && (GRUPPOASSI1 < 1 || GRUPPOASSI1 >= v.NUMASSI || GRUPPOASSI1 + GRUPPOASSI2 != v.NUMASSI))
         return {false, QStringLiteral("Gruppi assi non validi")};
 
+    // A vehicle without a parking-brake axle has no parking test. The entry form leaves
+    // FRENOSTAZ empty when no parking axle is ticked (its parking control then reads
+    // "NON PRESENTE"), but its confirmation asks for the parking test of every vehicle; the
+    // plain and side-by-side plans, which ask for no axle, then made a parking run that
+    // records no parking brake, and its 0 % failed the final summary while the files leave
+    // the parking results empty, as for a brake that is not there, and the printed report
+    // passed the parking brake.
+    // This mends that fault: the test's parking flag follows the vehicle, so the plan, the
+    // summaries, the files and the report all read a vehicle without a parking brake.
+    const bool stazionamento = programma.STAZIONAMENTO && !v.FRENOSTAZ.isEmpty();
+
     auto nuovo = std::make_unique<TPIANOPIASTRE>();
     Costruttore c(*nuovo);
     if (programma.MONOASSE)
-        modoAssi(c, programma);
+        modoAssi(c, programma, stazionamento);
     else if (programma.GRUPPOASSI)
-        modoGruppi(c, programma);
+        modoGruppi(c, programma, stazionamento);
     else if (programma.RUOTAPERUOTA)
-        modoRuote(c, programma);
+        modoRuote(c, programma, stazionamento);
     else if (programma.LATOPERLATO)
-        modoLati(c, programma);
+        modoLati(c, programma, stazionamento);
     else
-        modoSemplice(c, programma);
+        modoSemplice(c, programma, stazionamento);
     if (c.pieno || nuovo->TOTPROVEDAFARE > MAXPROVEDAFARE)
         return {false, QStringLiteral("Prova non eseguibile: troppe prove per il veicolo")};
     piano = *nuovo;
+    programma.STAZIONAMENTO = stazionamento;
     // Set in every mode: the result files read it, and a count left by an earlier test of
     // another mode would point them at the wrong run.
     programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;

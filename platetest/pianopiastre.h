@@ -49,7 +49,9 @@ bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI);
 
 // Builds the plan of programma.VEICOLOINESAME with the test-mode flags of programma
 // (MONOASSE, GRUPPOASSI, LATOPERLATO, RUOTAPERUOTA, STAZIONAMENTO) and sets
-// programma.TOTPROVEDAFARE. A refused plan leaves `piano` and `programma` untouched.
+// programma.TOTPROVEDAFARE; a vehicle without a parking-brake axle (FRENOSTAZ empty) gets
+// no parking test, and programma.STAZIONAMENTO is cleared for it. A refused plan leaves
+// `piano` and `programma` untouched.
 TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& programma, int GRUPPOASSI1 = 0,
                                           int GRUPPOASSI2 = 0);
 

@@ -812,37 +812,24 @@ void TPROVAPIASTRE::estrapolateAutocarro()
         || piano.prova(piano.PROVAINCORSO, 1).STAZIONAMENTO || v.IMPIANTOFRENOSERVIZIO == QLatin1String("IDRAULICO")
         || v.NUMASSI <= 0)
         return;
-    // The test's extremes come from the line pressures the bench reads with the plates
-    // (command channels 2 and 3, "Pressione 1" and "Pressione 2", in the unit of the
-    // vehicle's reference pressure): the highest pressure of the run and of each line. The
-    // force at the highest pressure is each axle's peak brake force of the truck analysis:
-    // the extremes are set for one axle at a time, so that every axle is carried to the
-    // reference pressure from its own forces (extremes of the whole test would give every
-    // axle the same extrapolated forces). The plates record no force/pressure pairs
-    // while the pressure rises (the lowest extremes stay unset): a mixed system's slope has
-    // no points, and its value is neither shown nor judged.
+    // The extrapolation's extremes are the line pressures of the run and the forces at them;
+    // no step of the plate test fills them, and this bench gives it no line pressure to
+    // fill them from. Its command channels (the board's channels 31 to 34, read after the
+    // plates into `daticomandi`) carry the converter's counts of whatever the inputs hold:
+    // no input, unit or conversion is given for them (the bench's channel map places its
+    // ten plates on channels 1 to 20 only, the zeroing and the conversion of the plate data
+    // cover the plates' channels only), so a count is no pressure, and taken as kilopascal
+    // it would carry every axle to the reference pressure by a ratio of counts. The extremes
+    // stay unset: an air brake's forces are those of no pressure reached (0), and the line
+    // pressure of the summary and the files stays 0.
     estremi = TVALORICORSA{};
-    const tComandi* comandi = ConnectPiatsre ? &ConnectPiatsre->daticomandi : nullptr;
-    if (comandi)
-        for (int j = 1; j <= kRighePiattaforma; ++j) {
-            const double p1 = (*comandi)[2].Dati[static_cast<std::size_t>(j)];
-            const double p2 = (*comandi)[3].Dati[static_cast<std::size_t>(j)];
-            estremi.maxPressSX = std::max(estremi.maxPressSX, p1);
-            estremi.maxPressDX = std::max(estremi.maxPressDX, p2);
-        }
-    estremi.pressioneMassimaRaggiunta = std::max(estremi.maxPressSX, estremi.maxPressDX);
-    // Without a line pressure measured in the test there is nothing to extrapolate from:
-    // the forces stay 0 rather than take a pressure for a force.
-    const bool misurata = estremi.pressioneMassimaRaggiunta > 0;
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     for (int n = 1; n <= std::min<int>(v.NUMASSI, 10); ++n) {
         TRISULTATIASSE& r = RISULTATIVEICOLO2[n];
-        estremi.maxFrenoSX = r.FRENOSX;
-        estremi.maxFrenoDX = r.FRENODX;
-        r.FRENOESTRAPOLATOSX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("SX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("SX");
-        r.FRENOESTRAPOLATODX = !misurata ? 0.0 : misto ? FORZA_ESTRAPOLATA_MISTO("DX", false) : FORZA_ESTRAPOLATA_PNEUMATICO("DX");
-        // The highest line pressure of the run: the pressure the summary and the files show
-        // for the axle.
+        // A mixed system's extrapolation from no pressure would give the span of the
+        // cylinder pressures, a pressure for a force: it stays 0 as well.
+        r.FRENOESTRAPOLATOSX = misto ? 0.0 : FORZA_ESTRAPOLATA_PNEUMATICO("SX");
+        r.FRENOESTRAPOLATODX = misto ? 0.0 : FORZA_ESTRAPOLATA_PNEUMATICO("DX");
         r.PRESSIONEMASSIMA = estremi.pressioneMassimaRaggiunta;
     }
 }
@@ -1590,7 +1577,11 @@ void TPROVAPIASTRE::leggiComandiMultipiastre()
         return;
     // They record from the synchronisation, without a trigger of their own: once every
     // plate has delivered, their blocks are complete. A channel without an input or
-    // without data stays 0.
+    // without data stays 0. What is stored is what the board sent: the signed counts of
+    // its converter, less the channel's stored zero. No conversion is applied, as none is
+    // given for these channels (they are no plate channels, which alone the zeroing and
+    // the conversion to newtons cover); the truck graph draws them as they are stored, and
+    // nothing takes them for a force or a pressure.
     tComandi& comandi = ConnectPiatsre->daticomandi;
     comandi = tComandi{};
     auto blocco = std::make_unique<Tdati>();

@@ -157,13 +157,15 @@ public:
     void tracciaAnalisi(const TrisultatiAnalisiFrenata& analisi, float velocita) const;
     void tracciaRecord(const TRISULTATIASSE& r) const;
     // The multi-plate truck bench: each axle's forces extrapolated to the reference
-    // pressure (service runs of a truck plant with extrapolated forces, not hydraulic).
+    // pressure (service runs of a truck plant with extrapolated forces, not hydraulic),
+    // from the extremes of a bench that measures no line pressure.
     void estrapolateAutocarro();
     // The truck analysis of the multi-plate bench (samples into the plate-board client).
     virtual void analisiMultipiastre(bool parcheggio);
-    // The multi-plate bench's command channels (the board's channels 31..34: pedal force,
-    // line pressures) into the plate-board client's `daticomandi`, each read once after the
-    // plates have delivered.
+    // The multi-plate bench's command channels (the board's channels 31..34, for the
+    // graph's rows of the pedal force and the line pressures) into the plate-board
+    // client's `daticomandi`, each read once after the plates have delivered, as the
+    // board's counts.
     void leggiComandiMultipiastre();
     // The vehicle record of the truck analysis (limits of the run's kind).
     tdatiVeicolo datiVeicoloAutocarro(bool parcheggio) const;

@@ -315,9 +315,14 @@ void TSCRITTOREREFERTIPIASTRE::sezioniAssi100(platform::IniFile& ini)
     }
 
     const QString& c = v.CATEGORIAINT;
-    // A parking section for each axle whose parking brake was tested: without the parking
-    // test there is no parking record, and the entry after the axle's service record is the
-    // next axle's service run, whose forces a section would give as parking forces.
+    // A parking section for each axle whose parking brake was tested, where this layout
+    // would write one for every axle in FRENOSTAZ. The plan makes no parking run without
+    // the parking test, in any mode (the axle groups included), so there is then no parking
+    // record: on the multi-plate bench the axle's parking place stays empty, elsewhere the
+    // entry after the axle's service record is the next axle's service run. A section would
+    // give those zeros, or that axle's forces, as a parking braking that never ran, and the
+    // file would contradict its own summary, which shows no parking test. This mends that
+    // fault.
     for (int a = 1; a <= v.NUMASSI; ++a) {
         const int k = slotStazionamento(a);
         if (k == 0)

@@ -34,6 +34,11 @@ RefertoFreni::~RefertoFreni() = default;
 
 QString RefertoFreni::tr(const QString& t) const { return m_dati.traduci ? m_dati.traduci(t) : t; }
 
+bool RefertoFreni::stazionamentoNonPresente() const {
+    return m_dati.risultato.provaFreni
+           && m_dati.risultato.prova.AzionamentoFrenoStazionamento == QStringLiteral("NON PRESENTE");
+}
+
 QString RefertoFreni::testoDataOra() const { return QStringLiteral("Date/Time:"); }
 QString RefertoFreni::prefissoVersione() const { return QStringLiteral("SW Ver.: "); }
 void RefertoFreni::impostaLoghi(Documento& doc) const {
@@ -576,14 +581,23 @@ void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
                                                            : QStringLiteral("Leva")));
         doc.imposta(QStringLiteral("EFFSERVLIM"), QStringLiteral(">=") + p.SogliaEffServizio);
         doc.imposta(QStringLiteral("EFFSERVLIM_BIS"), QStringLiteral(">=") + p.SogliaEffServizio);
-        doc.imposta(QStringLiteral("EFFSTAZLIM"), QStringLiteral(">=") + p.SogliaEffFrenoStaz);
-        doc.imposta(QStringLiteral("EFFSTAZLIM_BIS"), QStringLiteral(">=") + p.SogliaEffFrenoStaz);
+        // A vehicle without a parking brake (the file's parking control "NON PRESENTE")
+        // prints its parking column as not present. Its file carries no parking threshold,
+        // value or outcome, from which the column printed ">=", "<=" and the imbalance
+        // threshold (still written), a force limit of 0 and "REGOLARE": a parking brake
+        // passed on paper that the vehicle does not have and that the test's summary does
+        // not show. This mends that fault: the column's limits stay empty and its verdict
+        // reads "NON PRESENTE", uncoloured.
+        const bool stazPresente = !stazionamentoNonPresente();
+        doc.imposta(QStringLiteral("EFFSTAZLIM"), stazPresente ? QStringLiteral(">=") + p.SogliaEffFrenoStaz : QString());
+        doc.imposta(QStringLiteral("EFFSTAZLIM_BIS"),
+                    stazPresente ? QStringLiteral(">=") + p.SogliaEffFrenoStaz : QString());
         static const QStringList kMoto = {QStringLiteral("L1e"), QStringLiteral("L2e"), QStringLiteral("L3e"),
                                           QStringLiteral("L4e"), QStringLiteral("L5e"), QStringLiteral("L6e"),
                                           QStringLiteral("L7e")};
         if (!kMoto.contains(p.CategoriaInternazionale))
             doc.imposta(QStringLiteral("DISSLIM_1"), QStringLiteral("<=") + p.SogliaDissServizio);
-        doc.imposta(QStringLiteral("DISSLIMSTAZ2"), QStringLiteral("<=") + p.SogliaDissFrenoStaz);
+        doc.imposta(QStringLiteral("DISSLIMSTAZ2"), stazPresente ? QStringLiteral("<=") + p.SogliaDissFrenoStaz : QString());
         if (p.FrenoSoccorso == QStringLiteral("TT"))
             doc.imposta(QStringLiteral("titoloSquilibrioServizio"), tr(QStringLiteral("Squil. din. serv.(e socc.)[%]")));
         doc.imposta(QStringLiteral("EFFSERMIS"), p.EffFrenoServizio);
@@ -603,7 +617,10 @@ void RefertoFreni::compilaProvaFreni(Documento& doc, Stato& st) {
             cambia_stato(doc, QString::fromLatin1(giudizio), !irr);
         };
         esitoEff(p.EsitoEffFrenoServizio, "EFFSERMIS", "giudizioEff2");
-        esitoEff(p.EsitoEffFrenoStazionamento, "EFFSTAZMIS", "giudizioEff2Staz");
+        if (stazPresente)
+            esitoEff(p.EsitoEffFrenoStazionamento, "EFFSTAZMIS", "giudizioEff2Staz");
+        else
+            doc.imposta(QStringLiteral("giudizioEff2Staz"), tr(QStringLiteral("NON PRESENTE")));
 
         doc.imposta(QStringLiteral("QRLabel128"), testo::data(testo::dataDaNumero(DATA_DA_STRINGA(p.DataMisura))));
         doc.imposta(QStringLiteral("QRLabel129"), testo::ora(testo::oraDaFrazione(ORA_DA_STRINGA(p.InizioMisura))));
@@ -748,7 +765,8 @@ void RefertoFreni::compilaForzaComando(Documento& doc, Stato& st, int n, const T
         if (!forza || *forza == 0)
             mancante();
         doc.imposta(QStringLiteral("limiteSFORZO"), limiteForza(p.SogliaForzaPedale));
-        doc.imposta(QStringLiteral("limiteSFORZO_STAZ"), limiteForza(p.SogliaForzaStaz));
+        doc.imposta(QStringLiteral("limiteSFORZO_STAZ"),
+                    stazionamentoNonPresente() ? QString() : limiteForza(p.SogliaForzaStaz));
         const auto soglia = testo::numeroOppure(p.SogliaForzaPedale, 400);
         if (forza && soglia && *forza > *soglia) {
             st.giudizioSforzoIrr = true;

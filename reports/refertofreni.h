@@ -65,6 +65,8 @@ private:
     void compilaAsse(Documento& doc, Stato& st, int n);
     void compilaForzaComando(Documento& doc, Stato& st, int n, const TASSEPFR& a);
     void compilaStazionamento(Documento& doc, Stato& st, int n, const TSTAZPFR& z);
+    // The result file gives the vehicle's parking control as "NON PRESENTE".
+    bool stazionamentoNonPresente() const;
     void riempiGrafico(const QString& nome, int vettore, int tipo, int asse, bool staz, bool sx);
     std::shared_ptr<TGRAFICO> aggiungiGrafico(Banda& b, TipoGrafico tipo, const QString& nome,
                                               const QString& titolo, double x, double y, double w, double h);

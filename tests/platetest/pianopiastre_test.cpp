@@ -63,8 +63,9 @@ TEST(PianoPiastre, ModesAndParkingEntries)
         {"axle mode, parking on axle 1", Assi, "1", true, 2,
          {"SERVIZIO 1° ASSE", "STAZIONAMENTO", "SERVIZIO 2° ASSE+"}},
         {"axle mode, parking not requested", Assi, "2", false, 2, {"SERVIZIO 1° ASSE", "SERVIZIO 2° ASSE+"}},
-        {"groups consult FRENOSTAZ alone", Gruppi, "2", false, 3,
+        {"groups, parking in group 2", Gruppi, "2", true, 3,
          {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}},
+        {"groups, parking not requested", Gruppi, "2", false, 3, {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+"}},
         {"side by side with parking", Lati, "2", true, 2,
          {"SERVIZIO", "SERVIZIO+", "STAZIONAMENTO", "STAZIONAMENTO"}},
         {"side by side, parking not requested", Lati, "2", false, 2, {"SERVIZIO", "SERVIZIO+"}},
@@ -72,6 +73,11 @@ TEST(PianoPiastre, ModesAndParkingEntries)
          {"SERVIZIO", "SERVIZIO", "STAZIONAMENTO", "STAZIONAMENTO", "SERVIZIO", "SERVIZIO"}},
         {"plain car with parking", Semplice, "2", true, 2, {"SERVIZIO+", "STAZIONAMENTO"}},
         {"plain car without parking", Semplice, "2", false, 2, {"SERVIZIO+"}},
+        // No parking axle (the parking control "NON PRESENTE"): no parking test, whatever
+        // was requested.
+        {"plain truck without a parking axle", Semplice, "", true, 3, {"SERVIZIO+"}},
+        {"side by side without a parking axle", Lati, "", true, 2, {"SERVIZIO", "SERVIZIO+"}},
+        {"groups without a parking axle", Gruppi, "", true, 3, {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -83,6 +89,8 @@ TEST(PianoPiastre, ModesAndParkingEntries)
         EXPECT_EQ(prove(*piano), attese);
         EXPECT_EQ(piano->TOTPROVEDAFARE, static_cast<int>(attese.size()));
         EXPECT_EQ(p->TOTPROVEDAFARE, piano->TOTPROVEDAFARE);
+        // The summaries and the files read the parking test from the flag.
+        EXPECT_EQ(p->STAZIONAMENTO, c.stazionamento && *c.frenostaz != '\0');
     }
 }
 
@@ -181,6 +189,7 @@ TEST(PianoPiastre, RefusedPlansStoreNothing)
         EXPECT_FALSE(e.messaggio.isEmpty());
         EXPECT_EQ(piano->TOTPROVEDAFARE, 55);
         EXPECT_EQ(p->TOTPROVEDAFARE, 77);
+        EXPECT_TRUE(p->STAZIONAMENTO);
     }
 }
 

@@ -6,6 +6,7 @@
 #include "provapiastrefixture.h"
 
 #include "instruments/connectpiastre.h"
+#include "vehicle/inserimento.h"
 
 
 #include <QDir>
@@ -388,11 +389,130 @@ TEST_F(ProvaAutocarroMultipiastra, ParkingOnTheFirstAxleKeepsEveryRunValid)
     }
 }
 
-// An air-braked truck with extrapolated forces: the line pressures the bench reads with the
-// plates carry each axle's peak force to the reference pressure, and the summary shows the
-// extrapolated efficiency and the highest line pressure; the efficiency it judges is the one
-// layout 100 judges.
-TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedForces)
+// A three-axle truck whose entry form ticks no parking axle (its parking control then
+// reads "NON PRESENTE"), confirmed as the entry form confirms every vehicle, parking test
+// requested: the truck has no parking brake, so it gets no parking run, its final summary
+// neither shows nor judges one, and the signed file of either layout leaves parking empty
+// as the file of a parking brake that is not there.
+TEST_F(ProvaAutocarroMultipiastra, ATruckWithoutParkingBrakeIsJudgedAndFiledWithoutOne)
+{
+    // The entry form's data of the truck.
+    DATIINSERIMENTO d;
+    d.OPERATORE = "Rossi";
+    d.TARGA = "EF456GH";
+    d.DATAPRIMAIMM = "15/03/2015";
+    d.MASSCOMP = "26000";
+    d.TOTASSI = "3";
+    d.TIPOVEICOLO = "PESANTE";
+    d.TIPOVEICOLOINDICE = 1;
+    d.CATEGORIA = "N3";
+    d.DESCRIZIONE = "AUTOCARRO";
+    d.AZFRENOSERVIZIO = "PEDALE";
+    d.AZFRENOSERVIZIOINDICE = 2;
+    d.IMPIANTOSERVIZIO = d.IMPIANTOSOCCORSO = "PNEUMATICO";
+    d.IMPIANTOSERVIZIOINDICE = d.IMPIANTOSOCCORSOINDICE = 1;
+    d.TIPOSOCCORSO = "NESSUNO";
+    d.TIPOSOCCORSOINDICE = 6;
+    d.TIPOSOCCORSOVOCI = 7;
+    d.IMPIANTOSTAZ = "MECCANICO";
+    d.IMPIANTOSTAZINDICE = 2;
+    d.AZSTAZ = "NON PRESENTE";
+    d.AZSTAZINDICE = 3;
+    CONTESTOCONFERMA conferma;
+    conferma.TIPOIMPIANTO = "AUTOCARRO";
+    conferma.PROVAUFFICIALE = true;
+
+    struct Caso {
+        int protocollo;
+        const char* consegnato;   // the file as delivered, or left in the work folder
+    };
+    for (const Caso& c : {Caso{200, "/uscita/200456.PFR"}, Caso{100, "/REFERTO.PFR"}}) {
+        SCOPED_TRACE(c.protocollo);
+        VEICOLO& v = programma.VEICOLOINESAME;
+        ASSERT_TRUE(CONTROLLI_CONFERMA(d, conferma, v).ok());
+        ASSERT_TRUE(COMPILA_VEICOLO(d, conferma, v).ok());
+        ASSERT_EQ(v.FRENOSTAZ, "");
+        ASSERT_EQ(v.NUMASSI, 3);
+        // The confirmation asks for the parking test of every vehicle.
+        programma.STAZIONAMENTO = true;
+        programma.PROVAUFFICIALE = true;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        programma.VERSIONESOFTWARE = "1.0.0.1";
+        programma.PROTOCOLLO = "200456";
+        programma.PRIVATEKEY = firmatest::chiave().xml;
+        const QString uscita = home + "/uscita";
+        QDir(uscita).removeRecursively();
+        QFile::remove(home + "/REFERTO.PFR");
+        QDir().mkpath(uscita);
+        programma.MCTC_DIR_OUT_PFR = c.protocollo == 200 ? uscita : QString();
+        servizi.CARTELLALAVORO = home;
+        testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
+        testutil::writeFile(home + "/azk.dat", "");
+        // The plate photo after the run, from the camera stand-in.
+        const QString cam = home + "/webcam";
+        QDir().mkpath(cam);
+        programma.MCTC_DIR_WEBCAM = cam;
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        CameraAlBanco banco(clk, cam);
+
+        OperatorePiastre op;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, op);
+        int passaggi = 0;
+        op.suTesto = [&](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            ++passaggi;
+            benchsim::PassaggioAutocarro a;
+            a.ingressoMs = clk.nowMs() + 1500;
+            a.assi = {{2500, 1500, 0}, {2000, 1200, 3.0}, {1800, 1000, 4.4}};
+            benchsim::passaggioAutocarro(line.scenario(), a);
+        };
+        eseguiAvanzando(clk, *p, vista, 900000);
+        op.suTesto = nullptr;
+        ASSERT_TRUE(p->PROVATERMINATA) << op.testi.join("\n").toStdString();
+
+        // One run, the service braking of the whole truck: no parking run is asked for.
+        EXPECT_EQ(p->piano.TOTPROVEDAFARE, 1);
+        EXPECT_EQ(passaggi, 1);
+        const QString mostrati = (op.titoli + op.testi).join("\n");
+        EXPECT_FALSE(mostrati.contains("STAZIONAMENTO")) << mostrati.toStdString();
+        EXPECT_FALSE(programma.STAZIONAMENTO) << "the test's parking flag follows the truck";
+
+        // The summary: three axle rows, no parking row or total, a positive test.
+        const TRIEPILOGOFINALE& f = op.finale;
+        ASSERT_EQ(f.righe.size(), 3u);
+        EXPECT_TRUE(f.righeStaz.empty());
+        EXPECT_FALSE(f.EFFTOTALESTAZAUTOCARRO.visibile);
+        EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
+        EXPECT_TRUE(f.esito);
+
+        // F4 writes the file of the protocol: parking left empty, as not present.
+        p->tastoCifra(4);
+        const QString file = home + c.consegnato;
+        ASSERT_TRUE(QFile::exists(file)) << file.toStdString() << "\n" << op.messaggi.join("\n").toStdString();
+        if (c.protocollo == 200) {
+            EXPECT_EQ(firmatest::verificaConOpenssl(testutil::readFile(file)), QString());
+        }
+        const QStringList pfr = referti::comePython(file);
+        EXPECT_EQ(chiave(pfr, "ProvaFreni/EffFrenoStazionamento"), "");
+        EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoStazionamento"), "");
+        EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoServizio"), "R");
+        if (c.protocollo == 200) {
+            EXPECT_EQ(chiave(pfr, "ProvaFreni/AzionamentoFrenoStazionamento"), "NON PRESENTE");
+            EXPECT_EQ(chiave(pfr, "ProvaFreni/Soglia%EffFrenoStaz"), "");
+        }
+        for (const QString& r : pfr)
+            EXPECT_FALSE(r.startsWith("DettagliFrenoStazionamentoAsse_")) << r.toStdString();
+        EXPECT_NE(chiave(pfr, "DettagliFreniAsse_3/ForzaFrenanteSx"), "<assente>");
+    }
+}
+
+// An air-braked truck with extrapolated forces on the multi-plate bench, its command inputs
+// wired and pressed: what the board sends there are its converter's counts, which the truck
+// graph draws but nothing takes for a line pressure. The bench measures no line pressure:
+// the extrapolated forces are those of no pressure reached (0), and so are the summary's
+// and the file's line pressure and extrapolated values.
+TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
 {
     collegaComandi();
     programma.STAZIONAMENTO = false;
@@ -400,6 +520,10 @@ TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedFo
     programma.FLAG_FORZE_ESTRAPOLATE = true;
     programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 650;
     programma.VEICOLOINESAME.PORTCOMP = 10000;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/EF456GH.AC2", "[DatiVeicolo]\r\nTarga=EF456GH\r\n");
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
         if (t1 != "ESECUZIONE PROVA")
@@ -409,20 +533,26 @@ TEST_F(ProvaAutocarroMultipiastra, TheLinePressuresOfTheRunGiveTheExtrapolatedFo
     };
     eseguiAvanzando(clk, *p, vista, 900000);
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
-    // The highest pressure of the run is the second line's 700: (650 - 40) / (700 - 40).
-    const double fattore = (650.0 - 40) / (700.0 - 40);
+    // The counts reached the graph (the lines' rows as sent).
+    const TGRAFICOPIASTRE& g = p->DATIGRAFICIASSE[0];
+    EXPECT_EQ(*std::max_element(g.valori[13].begin() + 1, g.valori[13].begin() + 1500), 700);
     for (int a = 1; a <= 2; ++a) {
         const TRISULTATIASSE& r = p->RISULTATIVEICOLO[a];
         SCOPED_TRACE(a);
         ASSERT_GT(r.FRENOSX, 0);
-        EXPECT_NEAR(r.FRENOESTRAPOLATOSX, r.FRENOSX * fattore, 1.0);
-        EXPECT_NEAR(r.FRENOESTRAPOLATODX, r.FRENODX * fattore, 1.0);
-        EXPECT_EQ(r.PRESSIONEMASSIMA, 700);
-        EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "700");
+        EXPECT_EQ(r.FRENOESTRAPOLATOSX, 0);
+        EXPECT_EQ(r.FRENOESTRAPOLATODX, 0);
+        EXPECT_EQ(r.PRESSIONEMASSIMA, 0);
+        EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "0");
     }
-    EXPECT_GT(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
+    EXPECT_EQ(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
     EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
-    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, QString::number(programma.EFFTOTSERVIZIOESTRAPOLATE));
+    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "0");
+    // The file carries the same: no extrapolated force, no line pressure.
+    p->tastoCifra(2);
+    const QStringList pfr = referti::comePython(home + "/REFERTO.PFR");
+    for (const char* k : {"ForzaSxEstrapolata", "ForzaDxEstrapolata", "P1Linea", "P2Cilindri"})
+        EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFreniAsse_1/") + k), "0") << k;
 }
 
 // A test stopped as a step starts sends no start of the synchronous acquisition to the

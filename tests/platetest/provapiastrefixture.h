@@ -447,13 +447,15 @@ struct BancoAutocarroMultipiastra {
     BancoAutocarroMultipiastra& operator=(const BancoAutocarroMultipiastra&) = delete;
 
     // The command channels: the pedal force and the two line pressures on board 8, inputs
-    // 5..7 (the board's channels 31..33; channel 34 has no input), pressed at these levels.
+    // 5..7 (the program's channels 31..33; channel 34 has no input), wired by the test as
+    // the bench's channel map does not place them. The board sends its converter's counts,
+    // which read these levels while the commands are pressed.
     static constexpr std::array<double, 3> kComandi{40, 600, 700};
     void collegaComandi()
     {
         benchsim::ControllerBoard& scheda = *line.board(8);
         for (int k = 1; k <= 3; ++k) {
-            scheda.config().gruppoA.insert(4 + k, benchsim::BoardInput{benchsim::quantity::canalePiastra(30 + k), 1.0, 0});
+            scheda.config().gruppoA.insert(4 + k, benchsim::ingressoConteggi(benchsim::quantity::comandoAutocarro(k)));
             cypress.canaliINDIRIZZO[30 + k] = 8;
             cypress.canaliHARDWARE[30 + k] = 4 + k;
         }
@@ -463,7 +465,7 @@ struct BancoAutocarroMultipiastra {
     {
         for (int k = 1; k <= 3; ++k) {
             const double l = kComandi[static_cast<std::size_t>(k - 1)];
-            line.scenario().set(benchsim::quantity::canalePiastra(30 + k),
+            line.scenario().set(benchsim::quantity::comandoAutocarro(k),
                                 benchsim::Curve{{t0 + 2999, 0}, {t0 + 3000, l}, {t0 + 12000, l}, {t0 + 12001, 0}});
         }
     }

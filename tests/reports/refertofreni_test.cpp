@@ -160,6 +160,39 @@ TEST(RefertoFreni, VerdictsAtTheirThresholds) {
     }
 }
 
+// A vehicle without a parking brake: its file gives the parking control "NON PRESENTE" and
+// no parking threshold, value, outcome or section. Every edition prints the parking column
+// as not present, with no limit and no pass or fail colour, and the test's verdict is the
+// service brake's.
+TEST(RefertoFreni, AParkingBrakeNotPresentIsPrintedAsNotPresent) {
+    Sezioni pfr = pfrAuto();
+    const QString P = QStringLiteral("ProvaFreni");
+    imposta(pfr, P, QStringLiteral("AzionamentoFrenoStazionamento"), QStringLiteral("NON PRESENTE"));
+    for (const char* k : {"Soglia%EffFrenoStaz", "EffFrenoStazionamento", "EsitoEffFrenoStazionamento", "SogliaForzaStaz"})
+        imposta(pfr, P, QString::fromLatin1(k), QString());
+    togli(pfr, QStringLiteral("DettagliFrenoStazionamentoAsse_2"));
+    for (const Edizione ed : {Edizione::Base, Edizione::UK, Edizione::Serba}) {
+        SCOPED_TRACE(static_cast<int>(ed));
+        bool esito = false;
+        const Documento doc = crea(ed, datiAuto(pfr), &esito);
+        for (const char* c : {"EFFSTAZLIM", "EFFSTAZLIM_BIS", "EFFSTAZMIS", "DISSLIMSTAZ2", "limiteSFORZO_STAZ",
+                              "giudizioDissStaz", "FORZASTAZSX_2"})
+            EXPECT_EQ(cella(doc, c), "") << c;
+        EXPECT_EQ(cella(doc, "giudizioEff2Staz"), "NON PRESENTE");
+        EXPECT_FALSE(sfondo(doc, "giudizioEff2Staz").isValid());
+        EXPECT_TRUE(esito);
+        EXPECT_EQ(cella(doc, "risultatoTestLabel"), "REGOLARE");
+        // The service column keeps its limits and verdict.
+        EXPECT_EQ(cella(doc, "EFFSERVLIM"), ">=58");
+        EXPECT_EQ(cella(doc, "giudizioEff2"), "REGOLARE");
+    }
+    const QString testo = testoPdf(pdfDi(crea(Edizione::Serba, datiAuto(pfr)), QStringLiteral("senza_staz")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("NON PRESENTE"))) << testo.toStdString();
+    EXPECT_EQ(testo.count(QStringLiteral("REGOLARE")) - testo.count(QStringLiteral("IRREGOLARE")), 4)
+        << "the service column's efficiency, imbalance, ovality and pedal force; none for parking\n"
+        << testo.toStdString();
+}
+
 TEST(RefertoFreni, OvalityOverTwentyIsMarkedButSparesTruckBenches) {
     Sezioni pfr = pfrAuto();
     imposta(pfr, QStringLiteral("DettagliFreniAsse_1"), QStringLiteral("Irreg%MaxSx"), QStringLiteral("20"));

@@ -18,7 +18,16 @@ namespace benchsim {
 namespace quantity {
 // Load on plate channel c, kg: channel 2k - 1 the weight of plate k, 2k its brake force.
 inline QString canalePiastra(int c) { return QStringLiteral("canalePiastra%1").arg(c); }
+// Command input k (1..4) of a multi-plate truck bench, read by the program as its channel
+// 30 + k (the pedal force, two line pressures, a spare), in the board's converter counts:
+// the bench gives these inputs no cell, scale or unit, so the simulation sets the count the
+// board records and sends (a signed 16-bit word; below 0 a count under the converter's
+// mid-scale).
+inline QString comandoAutocarro(int k) { return QStringLiteral("comandoAutocarro%1").arg(k); }
 } // namespace quantity
+
+// An input that records quantity `conteggi` as the converter's count itself.
+inline BoardInput ingressoConteggi(const QString& conteggi) { return BoardInput{conteggi, 1.0, 0}; }
 
 // Inputs 1..ingressi of group A of `board` carry the plate channels primoCanale,
 // primoCanale + 1, ...; odd channels with the weight cells, even with the brake cells.

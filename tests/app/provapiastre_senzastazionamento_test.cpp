@@ -1,0 +1,142 @@
+// A truck without a parking brake on the multi-plate truck bench, from the entry form's data
+// to its final summary, the signed brake-test file (read back with Python's configparser)
+// and the printed report (pdftotext): all four give the vehicle no parking brake. The
+// two-axle truck is one the plate-test report holds.
+#include "../platetest/provapiastrefixture.h"
+
+#include "app/refertoprova.h"
+#include "instruments/connectpiastre.h"
+#include "platform/dialogs.h"
+#include "vehicle/inserimento.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace {
+
+QString chiave(const QStringList& righe, const QString& nome)
+{
+    for (const QString& r : righe)
+        if (r.startsWith(nome + "="))
+            return r.mid(nome.size() + 1);
+    return "<assente>";
+}
+
+// The entry form's data of a two-axle air-braked truck with no parking axle ticked: its
+// parking control reads "NON PRESENTE".
+DATIINSERIMENTO camionSenzaStazionamento()
+{
+    DATIINSERIMENTO d;
+    d.OPERATORE = "Rossi";
+    d.TARGA = "EF456GH";
+    d.FABBRICA = "IVECO";
+    d.TIPO = "STRALIS";
+    d.DATAPRIMAIMM = "15/03/2015";
+    d.MASSCOMP = "18000";
+    d.TOTASSI = "2";
+    d.TIPOVEICOLO = "PESANTE";
+    d.TIPOVEICOLOINDICE = 1;
+    d.CATEGORIA = "N3";
+    d.DESCRIZIONE = "AUTOCARRO";
+    d.AZFRENOSERVIZIO = "PEDALE";
+    d.AZFRENOSERVIZIOINDICE = 2;
+    d.IMPIANTOSERVIZIO = d.IMPIANTOSOCCORSO = "PNEUMATICO";
+    d.IMPIANTOSERVIZIOINDICE = d.IMPIANTOSOCCORSOINDICE = 1;
+    d.TIPOSOCCORSO = "NESSUNO";
+    d.TIPOSOCCORSOINDICE = 6;
+    d.TIPOSOCCORSOVOCI = 7;
+    d.IMPIANTOSTAZ = "MECCANICO";
+    d.IMPIANTOSTAZINDICE = 2;
+    d.AZSTAZ = "NON PRESENTE";
+    d.AZSTAZINDICE = 3;
+    return d;
+}
+
+} // namespace
+
+TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutParkingBrake)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    ASSERT_TRUE(testutil::haveProgram("openssl"));
+    BancoAutocarroMultipiastra banco("provapiastre_senzastazionamento");
+    TPROGRAMMA& programma = banco.programma;
+    const QString& home = banco.home;
+
+    // The entry form's confirmation: the vehicle record, and the parking test asked for, as
+    // for every vehicle.
+    const DATIINSERIMENTO d = camionSenzaStazionamento();
+    CONTESTOCONFERMA conferma;
+    conferma.TIPOIMPIANTO = "AUTOCARRO";
+    conferma.PROVAUFFICIALE = true;
+    VEICOLO& v = programma.VEICOLOINESAME;
+    ASSERT_TRUE(CONTROLLI_CONFERMA(d, conferma, v).ok());
+    ASSERT_TRUE(COMPILA_VEICOLO(d, conferma, v).ok());
+    ASSERT_EQ(v.FRENOSTAZ, "");
+    programma.STAZIONAMENTO = true;
+
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    programma.PROVAUFFICIALE = true;
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.VERSIONESOFTWARE = "1.0.0.1";
+    programma.PROTOCOLLO = "200789";
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.PRIVATEKEY = firmatest::chiave().xml;
+    banco.servizi.CARTELLALAVORO = home;
+    banco.servizi.CONFIGURAZIONE.TIPOPFR = "K3258";
+    testutil::writeFile(home + "/EF456GH.AC2",
+                        "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\nTarga=EF456GH\r\n");
+    referto::TCENTRO centro;
+    centro.RAGIONESOCIALE = "OFFICINA VERDI SRL";
+    centro.LINGUA = 1040;
+    TREFERTOPROVARULLI stampa(referto::Edizione::Base, centro);
+    stampa.impostaProvaPiastre();
+    banco.servizi.REFERTO = &stampa;
+    // The operator's F3 may come on the final summary, which prints: a machine with no
+    // printer answers with a message, which the operator takes.
+    platform::DialogScript dialoghi;
+
+    OperatorePiastre vista;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, banco.servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggioAutocarro(banco.line.scenario(), banco.clk.nowMs(), false);
+    };
+    eseguiAvanzando(banco.clk, *p, vista, 900000);
+    vista.suTesto = nullptr;
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+
+    // The summary: the service braking alone, a positive test.
+    EXPECT_EQ(p->piano.TOTPROVEDAFARE, 1);
+    EXPECT_TRUE(vista.finale.righeStaz.empty());
+    EXPECT_FALSE(vista.finale.EFFTOTALESTAZAUTOCARRO.visibile);
+    EXPECT_EQ(vista.finale.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
+
+    // F2: the report, archived as a PDF.
+    p->tastoCifra(2);
+    const QString pdf = home + "/ARCHIVIO/EF456GH.PDF";
+    ASSERT_TRUE(QFile::exists(pdf)) << stampa.errore().toStdString() << vista.messaggi.join("\n").toStdString();
+    QByteArray uscitaPdf;
+    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &uscitaPdf), 0);
+    const QString testo = QString::fromUtf8(uscitaPdf);
+    EXPECT_TRUE(testo.contains("EF456GH")) << testo.toStdString();
+    EXPECT_TRUE(testo.contains("NON PRESENTE")) << testo.toStdString();
+    // Each "REGOLARE" of the page is a verdict of the service column: the efficiency, the
+    // imbalance, the ovality and the pedal force; none for a parking brake the truck does
+    // not have.
+    EXPECT_EQ(testo.count("REGOLARE"), 4) << testo.toStdString();
+    EXPECT_FALSE(testo.contains("IRREGOLARE")) << testo.toStdString();
+
+    // F4: the signed file, delivered.
+    p->tastoCifra(4);
+    const QString file = uscita + "/200789.PFR";
+    ASSERT_TRUE(QFile::exists(file)) << vista.messaggi.join("\n").toStdString();
+    EXPECT_EQ(firmatest::verificaConOpenssl(testutil::readFile(file)), QString());
+    const QStringList pfr = referti::comePython(file);
+    EXPECT_EQ(chiave(pfr, "ProvaFreni/AzionamentoFrenoStazionamento"), "NON PRESENTE");
+    EXPECT_EQ(chiave(pfr, "ProvaFreni/EffFrenoStazionamento"), "");
+    EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoStazionamento"), "");
+    EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoServizio"), "R");
+    for (const QString& r : pfr)
+        EXPECT_FALSE(r.startsWith("DettagliFrenoStazionamentoAsse_")) << r.toStdString();
+}
