@@ -311,8 +311,8 @@ void RefertoCamion::compila(Documento& doc) const {
         set("QRLabel83", c.OMOLOGAZIONE);
     set("QRLabel84", c.NUMSERIE);
     set("QRLabel88", testo::data(c.DATASCADENZA));
-    // The rollers' set slip and adhesion belong to a roller bench: a plate test's report
-    // does not state them as its own.
+    // The rollers' set slip and adhesion belong to a roller bench. Mends a false statement
+    // on a plate test's report: the configuration's roller values read as the test's own.
     const QString nonMisurato = QStringLiteral("-");
     set("SLITTAMENTOIMPOSTATO", d.MISURERULLI ? c.SLITTAMENTO : nonMisurato);
     set("COEFF_ADERENZA_RULLO_SX", d.MISURERULLI ? QString::number(c.COEFF_ADERENZA_RULLO_SX, 'f', 2) : nonMisurato);
@@ -407,7 +407,8 @@ void RefertoCamion::compila(Documento& doc) const {
     if (v.AUTORIZZATOALTRAINO && d.EFFTOTSTAZIONAMENTOCOMB < d.SOGLIAEFFFRENOSTAZCOMB)
         grassettoRosso(doc, QStringLiteral("EF_STAZIONAMENTO_COMB"));
 
-    // Side slip: a plate bench has no side-slip test, whatever the configuration says.
+    // Side slip. Mends a false result on a plate test's report: a plate bench has no
+    // side-slip test, so the band would show "0 m/Km CENTRALE" for a test never made.
     if (c.PROVADERATTIVA && d.MISURERULLI) {
         doc.abilita(QStringLiteral("tab_Deriva"), true);
         const char* valori[] = {"DER_ANT", "DER_POS"};
@@ -475,8 +476,8 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
             set(asse("PR_ASSE", n), QStringLiteral("-"));
         }
         if (!d.MISURERULLI) {
-            // Ovality and rolling resistance are not measured on plates: "-", never a 0
-            // that reads as a measurement.
+            // Ovality and rolling resistance are not measured on plates. Mends a false
+            // result: their empty records would print 0 as measured values.
             for (const auto& [pre, lato] : {std::pair{"RR_ASSE", "_SX"}, {"RR_ASSE", "_DX"}, {"RRP_ASSE", "_SX"},
                                             {"RRP_ASSE", "_DX"}, {"OVA_ASSE", "_SX"}, {"OVA_ASSE", "_DX"}})
                 set(asse(pre, n, lato), QStringLiteral("-"));
