@@ -1,6 +1,6 @@
-// The end of a plate test in the run: F2 (archive and PDF), F3 (print) and F4 (the files,
-// signed and delivered, and the revision archive) through the shared delivery, with the
-// plate test's own result-file writer.
+// The end of a plate test in the run: F2 (archive, revision archive and PDF), F3 (print)
+// and F4 (the files, signed and delivered, and in protocol 100 the revision archive)
+// through the shared delivery, with the plate test's own result-file writer.
 
 #include "platetest/provapiastre.h"
 
@@ -53,6 +53,9 @@ protected:
         return {QStringLiteral(".ACC"), QStringLiteral(".AC2")};
     }
     QString nomeVeicoloArchiviato100() const override { return programmaProva().VEICOLOINESAME.TARGA; }
+    // F2 and F3 refresh the report's vehicle file from the car output folder, for every
+    // vehicle.
+    QString cartellaCopiaVeicolo() const override { return programmaProva().MCTC_DIR_OUT_PFR; }
     // The revision archive goes with the protocol-100 files, before their delivery.
     void dopoArchivio100() override
     {

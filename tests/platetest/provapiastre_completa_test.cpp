@@ -383,6 +383,24 @@ TEST_F(ProvaCompletaPiastre, F2LeavesTheAccCopyForTheExitOfProtocol100)
     EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
 }
 
+// F3 refreshes the report's copy of the vehicle file from the car output folder, for a
+// four-wheeled motorcycle too, whose own output folder is set.
+TEST_F(ProvaCompletaPiastre, F3RefreshesTheVehicleFileFromTheCarFolder)
+{
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "MOTO";
+    v.NOMEFILE = "201999";
+    servizi.CARTELLALAVORO = home;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir("piastre_uscita_auto");
+    programma.MOTO_DIR_OUT_PFR = testutil::freshDir("piastre_uscita_moto");
+    testutil::writeFile(programma.MCTC_DIR_OUT_PFR + "/201999.AC2", "[DatiLibrettoVeicolo]\r\nTipo=AUTO\r\n");
+    testutil::writeFile(programma.MOTO_DIR_OUT_PFR + "/201999.AC2", "[DatiLibrettoVeicolo]\r\nTipo=MOTO\r\n");
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    p->tastoCifra(3);
+    EXPECT_TRUE(testutil::readFile(home + "/AB123CD.AC2").contains("Tipo=AUTO"));
+}
+
 TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
 {
     using G = benchsim::CameraScript::Guasto;
