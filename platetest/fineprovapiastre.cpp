@@ -44,6 +44,8 @@ protected:
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
+    // A missing ".AC2" copy is a failed move, said as such.
+    bool veicoloRichiestoInArchiviazione() const override { return true; }
     // F4 moves the acceptance copy <TARGA>.ACC into the archive with the protocol-100 files
     // (a missing one is a failed copy, said once), and both copies with the layout-200 file.
     QStringList veicoloArchiviatoInUscita(int protocollo) const override

@@ -303,7 +303,7 @@ void TCONSEGNA::archivia()
     }
     // The vehicle file in whichever form the work folder holds it (<TARGA>.AC2 of the entry
     // form, or an acceptance copy <TARGA>.ACC): the archive browser lists both.
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloInArchiviazione());
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, veicoloRichiestoInArchiviazione(), veicoloInArchiviazione());
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);

@@ -162,6 +162,8 @@ protected:
     // The work copies of the vehicle file (<TARGA> with these extensions) that protocol
     // 200's F2 moves into the archive.
     virtual QStringList veicoloInArchiviazione() const { return {".AC2", ".ACC"}; }
+    // Protocol 200's F2 says a vehicle file that is in none of those forms as a failed copy.
+    virtual bool veicoloRichiestoInArchiviazione() const { return false; }
     // The same for protocol 100's F2 (named after the chassis for a foreign plate).
     virtual QStringList veicoloInArchiviazione100() const { return {".AC2", ".ACC"}; }
     TPROGRAMMA& programmaProva() const { return programma; }

@@ -371,16 +371,32 @@ TEST_F(ProvaCompletaPiastre, F2LeavesTheAccCopyForTheExitOfProtocol100)
     programma.MCTC_DIR_OUT_PES = pes;
     servizi.CARTELLALAVORO = home;
     testutil::writeFile(home + "/AB123CD.ACC", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(2);
     EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo.")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.AC2"));
     EXPECT_TRUE(QFile::exists(home + "/AB123CD.ACC")) << "F2 archives the .AC2 copy only";
     p->tastoCifra(4);
     EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 0) << vista.messaggi.join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(home + "/AB123CD.ACC"));
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.ACC"));
     EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
+}
+
+// F2 without the vehicle's ".AC2" copy in the work folder (nor the booking to refresh it
+// from): its move into the archive has failed, and that is said once; the brake-test file
+// is archived all the same.
+TEST_F(ProvaCompletaPiastre, F2SaysAMissingVehicleFile)
+{
+    servizi.CARTELLALAVORO = home;
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(2);
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
+    EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo."));
 }
 
 // F3 refreshes the report's copy of the vehicle file from the car output folder, for a
