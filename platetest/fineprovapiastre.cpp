@@ -54,6 +54,7 @@ protected:
             return {QStringLiteral(".ACC")};
         return {QStringLiteral(".ACC"), QStringLiteral(".AC2")};
     }
+    // Named after the plate, as every archived file of the test.
     QString nomeVeicoloArchiviato100() const override { return programmaProva().VEICOLOINESAME.TARGA; }
     // F2 and F3 refresh the report's vehicle file from the car output folder, for every
     // vehicle.
