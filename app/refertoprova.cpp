@@ -72,11 +72,18 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
     // The texts the report writes are translated in every configured language; which fixed
     // captions follow is the report's own choice.
     const referto::Traduttore& traduci = m_traduci;
-    if (p.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO") && m_edizione != referto::Edizione::Serba) {
+    if (prova.camionPiastre
+        || (p.VEICOLOINESAME.CATEGORIA == QLatin1String("AUTOCARRO") && m_edizione != referto::Edizione::Serba)) {
         referto::TDATIREFERTOCAMION d;
         d.centro = m_centro;
         referto::caricaStato(d, p);
         d.RISULTATIPROVAFRENI = prova.risultati;
+        // A plate test's records, laid out as the truck report walks them.
+        if (prova.camionPiastre) {
+            d.RISULTATIPROVAFRENI = prova.camionPiastre->risultati;
+            d.veicolo.FRENOSTAZ = prova.camionPiastre->FRENOSTAZ;
+            d.MISURERULLI = false;
+        }
         d.TESTPOSITIVO = prova.dati.TESTPOSITIVO;
         d.derivaFinale = prova.dati.derivaFinale;
         d.derivaFinaleMKM = prova.dati.derivaFinaleMKM;

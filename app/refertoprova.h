@@ -2,7 +2,8 @@
 // The report of a roller test for its end-of-test keys, made with the reports library: the
 // truck report for a truck (except in the Serbian edition), the brake-test report of the
 // edition for any other vehicle; and the suspension-test report. The plate test's report is
-// the Serbian edition's brake-test report for every vehicle (impostaProvaPiastre).
+// the Serbian edition's brake-test report (impostaProvaPiastre), or the truck report where
+// the plate test hands its records for it (TPROVAREFERTO::camionPiastre).
 // It reads the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR of the work
 // folder, the program state and the test's results; never the test form.
 
@@ -27,8 +28,9 @@ public:
     bool stampaSospensioni(const TPROVAREFERTO& prova) override;
     // The edition's brake-test report; the Serbian edition prints it for a truck as well.
     void impostaEdizione(referto::Edizione edizione) { m_edizione = edizione; }
-    // The plate test's report: the Serbian edition's form for every vehicle, trucks too,
-    // made from the work folder's files alone. The plate test hands it no curves (its
+    // The plate test's report: the Serbian edition's form, trucks too, made from the work
+    // folder's files alone; the truck report for a vehicle whose records the plate test
+    // hands for it (more axles than that form holds). The plate test hands it no curves (its
     // charts print with empty series) and no step results, and it is read as an official
     // test (a missing command force makes it irregular).
     void impostaProvaPiastre()

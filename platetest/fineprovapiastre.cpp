@@ -1,19 +1,25 @@
-// The end of a plate test in the run: F2 (archive and PDF), F3 (print) and F4 (the files,
-// signed and delivered, and the revision archive) through the shared delivery, with the
-// plate test's own result-file writer.
+// The end of a plate test in the run: F2 (archive, revision archive and PDF), F3 (print)
+// and F4 (the files, signed and delivered, and in protocol 100 the revision archive)
+// through the shared delivery, with the plate test's own result-file writer.
 
 #include "platetest/provapiastre.h"
 
+#include "platetest/riepilogopiastre.h"
 #include "platetest/scrittorepiastre.h"
 #include "provacomune/consegna.h"
 
 #include "common/helpers.h"
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
+#include "platform/fileutil.h"
+#include "stato/programma.h"
 
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -38,9 +44,45 @@ protected:
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
+    // A missing ".AC2" copy is a failed move, said as such.
+    bool veicoloRichiestoInArchiviazione() const override { return true; }
+    // F4 moves the acceptance copy <TARGA>.ACC into the archive with the protocol-100 files
+    // (a missing one is a failed copy, said once), and both copies with the layout-200 file.
+    QStringList veicoloArchiviatoInUscita(int protocollo) const override
+    {
+        if (protocollo == 100)
+            return {QStringLiteral(".ACC")};
+        return {QStringLiteral(".ACC"), QStringLiteral(".AC2")};
+    }
+    // Named after the plate, as every archived file of the test.
+    QString nomeVeicoloArchiviato100() const override { return programmaProva().VEICOLOINESAME.TARGA; }
+    // F2 and F3 refresh the report's vehicle file from the car output folder, for every
+    // vehicle.
+    QString cartellaCopiaVeicolo() const override { return programmaProva().MCTC_DIR_OUT_PFR; }
+    // The revision archive goes with the protocol-100 files, before their delivery.
+    void dopoArchivio100() override
+    {
+        if (archiviaRevisione)
+            archiviaRevisione();
+    }
+    // A delivered test leaves no acceptance copy in the work folder.
+    void dopoConsegna100() override { cancellaAccettazione(); }
+    void dopoConsegna() override { cancellaAccettazione(); }
     // A truck's report is made as any other vehicle's (F3 prints it and keeps its PDF, F2
-    // exports it): a key that asks for the report never ends with nothing made.
+    // exports it). Mends a report key that ends with nothing made: with no report and no
+    // PDF, a truck's test had no printed result at all.
     bool pdfConStampa() const override { return true; }
+    // A vehicle of more than two axles gets the truck report (axles 1 to 6) filled from its
+    // plate results. Mends a wrong result: the plate-test report has two axle columns, so a
+    // three-axle truck's report dropped its third axle and gave the mass of two axles as the
+    // vehicle's.
+    TPROVAREFERTO provaReferto() const override
+    {
+        TPROVAREFERTO prova = TCONSEGNA::provaReferto();
+        if (camion)
+            prova.camionPiastre = camion.get();
+        return prova;
+    }
     // F2 archives the layout-200 file with its PDF whatever the network protocol: the
     // protocol-100 files are made by F4 alone.
     bool archiviazione100() const override { return false; }
@@ -64,7 +106,54 @@ protected:
             return imp.OMOLOGAZIONE34R;
         return imp.OMOLOGAZIONE;
     }
+
+public:
+    // The test's revision archive (F4 in protocol 100).
+    std::function<void()> archiviaRevisione;
+    // The truck report's records of this test; null: the plate-test report.
+    std::unique_ptr<TRISULTATICAMION> camion;
+
+private:
+    void cancellaAccettazione() const
+    {
+        const QString targa = programmaProva().VEICOLOINESAME.TARGA;
+        if (targa.isEmpty())
+            return;
+        const QString acc = platform::findFileNoCase(imp.CARTELLALAVORO, targa + QStringLiteral(".ACC"));
+        if (QFileInfo(acc).isFile())
+            QFile::remove(acc);
+    }
 };
+
+// The truck report's records of a vehicle of more than two axles, in the order of the final
+// truck summary's walk: each axle's service record, then its parking record where the
+// summary shows one (an empty parking place the layout keeps is left out). The end of the
+// measurement is that of the last run, as the layout-200 file gives it. Null for a vehicle
+// the plate-test report holds.
+std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma)
+{
+    if (programma.VEICOLOINESAME.NUMASSI <= 2)
+        return nullptr;
+    auto c = std::make_unique<TRISULTATICAMION>();
+    const TRIEPILOGOFINALE riepilogo = riepilogoFinalePiastreAutocarro(RV, programma);
+    int r = 1;
+    for (const TRIGAAUTOCARRO& asse : riepilogo.righe) {
+        if (r > 10 || asse.passo < 1 || asse.passo > 10)
+            break;
+        c->risultati[r++] = RV[asse.passo];
+        for (const TRIGAAUTOCARRO& staz : riepilogo.righeStaz)
+            if (staz.asse == asse.asse && r <= 10 && staz.passo >= 1 && staz.passo <= 10) {
+                c->risultati[r++] = RV[staz.passo];
+                c->FRENOSTAZ += QString::number(asse.asse);
+            }
+    }
+    if (r > 1) {
+        const double fine = RV[std::clamp(programma.TOTPROVEDAFARE, 1, 10)].FINEMISURA;
+        if (fine != 0)
+            c->risultati[r - 1].FINEMISURA = fine;
+    }
+    return c;
+}
 
 } // namespace
 
@@ -73,7 +162,7 @@ struct TPROVAPIASTRE::TFINEPROVA {
     TIMPOSTAZIONICONSEGNA imp;
     TNESSUNREFERTOPIASTRE nessunReferto;
     std::unique_ptr<TSCRITTOREREFERTIPIASTRE> scrittore;
-    std::unique_ptr<TCONSEGNA> consegna;
+    std::unique_ptr<TCONSEGNAPIASTRE> consegna;
 };
 
 TPROVAPIASTRE::~TPROVAPIASTRE() { scollegaEventiScheda(); }
@@ -90,6 +179,7 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
                 return servizi.GET_IDCHIAVE(omologazione, collegamento, id, data);
             });
         f->consegna->messaggio = [this](const QString& testo) { vista.messaggio(testo); };
+        f->consegna->archiviaRevisione = [this] { archiviaRevisione(); };
         m_fine = std::move(f);
     }
     TFINEPROVA& f = *m_fine;
@@ -103,6 +193,7 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
     f.dati.codiceErrore = codiceErrore;
     f.dati.TESTPOSITIVO = esitoFinale;
     programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
+    f.consegna->camion = risultatiCamion(RISULTATIVEICOLO, programma);
     TIMPOSTAZIONICONSEGNA& i = f.imp;
     i.CARTELLALAVORO = cartellaLavoro();
     i.MODALITAMCTC = f.dati.MODALITAMCTC;
@@ -147,8 +238,9 @@ bool TPROVAPIASTRE::fileUscitaPredefinita()
     if (programma.ESENZIONE_PROVA_STAZIONAMENTO && programma.VERSIONE_FIRMWARE != 100)
         programma.NOTAOPERATORE =
             vista.chiediNota(TRADUCI("Inserire la motivazione per non aver eseguito la prova di stazionamento"), QString());
+    // The revision archive goes with the protocol-100 files only (dopoArchivio100): the
+    // layout-200 exit writes none.
     consegna().fileUscita(true);
-    archiviaRevisione();
     // A result file that could not be written (the reason was shown) keeps the form open,
     // with the results and the booking, for another attempt: closing would lose them.
     // A delivery that failed (the reason was shown) closes: the files, written and

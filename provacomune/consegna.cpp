@@ -150,6 +150,12 @@ void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErr
         mostra(messaggioErrore);
 }
 
+QString TCONSEGNA::nomeVeicoloArchiviato100() const
+{
+    const VEICOLO& v = programma.VEICOLOINESAME;
+    return NOME_VEICOLO(v.TARGA, v.TELAIO);
+}
+
 bool TCONSEGNA::archiviazione100() const
 {
     return programma.VERSIONE_FIRMWARE == 100;
@@ -297,7 +303,7 @@ void TCONSEGNA::archivia()
     }
     // The vehicle file in whichever form the work folder holds it (<TARGA>.AC2 of the entry
     // form, or an acceptance copy <TARGA>.ACC): the archive browser lists both.
-    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, false, veicoloInArchiviazione());
+    archiviaVeicolo(v.TARGA, kNonArchiviatoPfr, veicoloRichiestoInArchiviazione(), veicoloInArchiviazione());
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
@@ -367,12 +373,13 @@ void TCONSEGNA::protocollo100()
         QDir().mkpath(cartellaArchivio());
     // The archive of a protocol-100 test holds its vehicle file (the entry form's copy,
     // named as the entry form names it): a missing one is said, once.
-    archiviaVeicolo(NOME_VEICOLO(v.TARGA, v.TELAIO), kNonArchiviatoPfr, true, veicoloArchiviatoInUscita(100));
+    archiviaVeicolo(nomeVeicoloArchiviato100(), kNonArchiviatoPfr, true, veicoloArchiviatoInUscita(100));
     const QString pfr = lavoro("REFERTO.PFR"), pes = lavoro("REFERTO.PES");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
     if (esiste(pes) && !copiaInArchivio(pes, v.TARGA + ".PES"))
         mostra(kNonArchiviatoPes);
+    dopoArchivio100();
 
     const bool moto = v.CATEGORIA == "MOTO" && !programma.MOTO_DIR_OUT_PFR.isEmpty();
     const QString op = moto ? programma.MOTO_DIR_OUT_PFR : programma.MCTC_DIR_OUT_PFR;
@@ -390,6 +397,7 @@ void TCONSEGNA::protocollo100()
         }
         cancella(pfr);
         cancella(pes);
+        dopoConsegna100();
     }
 }
 

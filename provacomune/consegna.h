@@ -26,6 +26,13 @@
 
 struct TPROGRAMMA;
 
+// The records a test hands the truck report (axles 1 to 6) in the order that report walks
+// them: each axle's service record, then its parking record where the test has one.
+struct TRISULTATICAMION {
+    TRISULTATIASSETOTALE risultati;   // entries 1..10
+    QString FRENOSTAZ;                // the axles (digits) whose parking record follows their service record
+};
+
 // What the report of a test is made from: the program state, the step results, the test's
 // own data (final outcome, suspension and drift values) and the work folder, which holds
 // the vehicle file <TARGA>.AC2 and the brake-test file REFERTO.PFR the report reads.
@@ -38,6 +45,9 @@ struct TPROVAREFERTO {
     // null when the run recorded none.
     const telencodatigrafico* datigraficofreno = nullptr;
     const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
+    // A plate test's vehicle that its own report cannot hold: the truck report, from these
+    // records (no roller measurements). Null: the report the edition chooses.
+    const TRISULTATICAMION* camionPiastre = nullptr;
 };
 
 // The report of the test, as the end-of-test keys use it (the reports library joins it
@@ -112,6 +122,11 @@ protected:
     virtual void primaDeiFile200() {}
     // After the protocol-100 files are written, before they are archived and delivered.
     virtual void dopoFile100() {}
+    // After F4 put the protocol-100 files and the vehicle file into the archive, before
+    // their delivery.
+    virtual void dopoArchivio100() {}
+    // After the protocol-100 delivery put both files in place and cleaned the work folder.
+    virtual void dopoConsegna100() {}
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }
@@ -139,16 +154,22 @@ protected:
     virtual bool archivioCreatoInUscita() const { return true; }
     // The vehicle files (by extension) F4 moves into the archive in protocol 100 or 200.
     virtual QStringList veicoloArchiviatoInUscita(int /*protocollo*/) const { return {".AC2", ".ACC"}; }
+    // The name of the vehicle file F4 moves into the archive in protocol 100: the entry
+    // form's (the chassis for a plate that cannot name a file).
+    virtual QString nomeVeicoloArchiviato100() const;
     // After the brake-test file was delivered (and the work copy deleted).
     virtual void dopoConsegna() {}
     // The work copies of the vehicle file (<TARGA> with these extensions) that protocol
     // 200's F2 moves into the archive.
     virtual QStringList veicoloInArchiviazione() const { return {".AC2", ".ACC"}; }
+    // Protocol 200's F2 says a vehicle file that is in none of those forms as a failed copy.
+    virtual bool veicoloRichiestoInArchiviazione() const { return false; }
     // The same for protocol 100's F2 (named after the chassis for a foreign plate).
     virtual QStringList veicoloInArchiviazione100() const { return {".AC2", ".ACC"}; }
     TPROGRAMMA& programmaProva() const { return programma; }
     void mostra(const QString& testo) const;
-    TPROVAREFERTO provaReferto() const;
+    // What the report is made from (an edition may choose the report's layout here).
+    virtual TPROVAREFERTO provaReferto() const;
     bool nomiValidi(bool conProtocollo) const;
     // `salvato`, with `messaggio` and the writer's reason shown when it is False.
     bool scritto(bool salvato, const QString& messaggio = "Impossibile salvare il referto del provafreni") const;

@@ -71,19 +71,26 @@ TCENTRO leggiCentro(TDBTable& conf, TDBTable* tabella) {
     // table's current row stays where its reader put it.
     bool paeseOk = false;
     const int paese = c.PAESE.trimmed().toInt(&paeseOk);
-    if (tabella && paeseOk)
-        c.MODELLOSTAMPA = modelloStampaPaese(*tabella, paese, c.TIPOPFR);
+    if (tabella && paeseOk) {
+        const std::optional<QString> stampa = rigaModelloStampaPaese(*tabella, paese, c.TIPOPFR);
+        c.MODELLOPRESENTE = stampa.has_value();
+        c.MODELLOSTAMPA = stampa.value_or(QString());
+    }
     return c;
 }
 
-QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
+std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
     TDBTable righe(tabella.connectionName(), tabella.tableName());
     righe.setFilter(QStringLiteral("PAESE = ? AND MODELLO = ?"), {paese, modello});
     righe.setFiltered(true);
     if (!righe.open() || righe.isEmpty())
-        return {};
+        return std::nullopt;
     righe.first();
     return campo(righe, "MODELLOSTAMPA");
+}
+
+QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
+    return rigaModelloStampaPaese(tabella, paese, modello).value_or(QString());
 }
 
 QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello) {

@@ -18,6 +18,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class TDBTable;
 namespace platform {
@@ -39,6 +40,7 @@ struct TCENTRO {
     QString PAESE;
     QString TIPOPFR;           // the tester's model code
     QString MODELLOSTAMPA;     // printed model name of TIPOPFR in the models table (empty: none)
+    bool MODELLOPRESENTE = false;   // the models table has a row of TIPOPFR for PAESE
     QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R, NUMSERIE;
     QDate DATASCADENZA;
     QString SLITTAMENTO;
@@ -54,6 +56,8 @@ TCENTRO leggiCentro(TDBTable& configurazione, TDBTable* tabella);
 // empty when that country has no such row. Read through a table of its own: the filter
 // and position of `tabella` stay as they were.
 QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
+// The same, none when that country has no such row (a row may hold an empty name).
+std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
 // The same read on the shared models table itself, as the brake-test file of the Serbian
 // and UK editions reads it: the table is filtered on country `paese` and the filter stays
 // set and on afterwards, so its later readers see only that country's rows.
@@ -194,6 +198,10 @@ struct TDATIREFERTOCAMION {
     std::array<int, 2> derivaFinaleMKM{};
     bool TESTPOSITIVO = false;
     TRISULTATIASSETOTALE RISULTATIPROVAFRENI;   // entries 1..10 in test-plan order
+    // The records hold a roller bench's own measurements (ovality, rolling resistance, with
+    // the set slip, the rollers' adhesion and the side slip). A plate bench measures none of
+    // them: its report shows "-" there and no side-slip band.
+    bool MISURERULLI = true;
     QDateTime stampato;
     Traduttore traduci;        // captions and texts; identity when empty
 };

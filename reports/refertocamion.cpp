@@ -300,10 +300,9 @@ void RefertoCamion::compila(Documento& doc) const {
     set("TelefonoAutocarro", QStringLiteral("Telefono: ") + c.TELEFONO);
     set("FaxAutocarro", QStringLiteral("Fax: ") + c.FAX);
 
-    // Tester identity. A model row whose print name is empty prints the model code as well
-    // as a country with no row for it: an official report never names the tester's maker
-    // with a blank where its model belongs.
-    set("QRLabel82", QStringLiteral("Orvane s.r.l. ") + (c.MODELLOSTAMPA.isEmpty() ? c.TIPOPFR : c.MODELLOSTAMPA));
+    // Tester identity: the print name of the country's model row, the model code when the
+    // country has no row for it.
+    set("QRLabel82", QStringLiteral("Orvane s.r.l. ") + (c.MODELLOPRESENTE ? c.MODELLOSTAMPA : c.TIPOPFR));
     if (v.NRUOTE == 2)
         set("QRLabel83", c.OMOLOGAZIONE2R);
     else if (v.NRUOTE == 3 || (v.NRUOTE == 4 && v.CATEGORIA == QStringLiteral("MOTO")))
@@ -312,9 +311,12 @@ void RefertoCamion::compila(Documento& doc) const {
         set("QRLabel83", c.OMOLOGAZIONE);
     set("QRLabel84", c.NUMSERIE);
     set("QRLabel88", testo::data(c.DATASCADENZA));
-    set("SLITTAMENTOIMPOSTATO", c.SLITTAMENTO);
-    set("COEFF_ADERENZA_RULLO_SX", QString::number(c.COEFF_ADERENZA_RULLO_SX, 'f', 2));
-    set("COEFF_ADERENZA_RULLO_DX", QString::number(c.COEFF_ADERENZA_RULLO_DX, 'f', 2));
+    // The rollers' set slip and adhesion belong to a roller bench. Mends a false statement
+    // on a plate test's report: the configuration's roller values read as the test's own.
+    const QString nonMisurato = QStringLiteral("-");
+    set("SLITTAMENTOIMPOSTATO", d.MISURERULLI ? c.SLITTAMENTO : nonMisurato);
+    set("COEFF_ADERENZA_RULLO_SX", d.MISURERULLI ? QString::number(c.COEFF_ADERENZA_RULLO_SX, 'f', 2) : nonMisurato);
+    set("COEFF_ADERENZA_RULLO_DX", d.MISURERULLI ? QString::number(c.COEFF_ADERENZA_RULLO_DX, 'f', 2) : nonMisurato);
 
     // Vehicle.
     set("targaClienteAutocarro", v.TARGA);
@@ -351,7 +353,7 @@ void RefertoCamion::compila(Documento& doc) const {
 
     // Limits.
     const bool estrapolate = v.IMPIANTOFRENOSERVIZIO != QStringLiteral("IDRAULICO") && d.FLAG_FORZE_ESTRAPOLATE;
-    set("LIMITE_RRP", QStringLiteral("<=4%"));
+    set("LIMITE_RRP", d.MISURERULLI ? QStringLiteral("<=4%") : nonMisurato);
     set("EF_SERVIZIO_LIM", QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO));
     set("EF_SERVIZIO_LIM_FE", estrapolate ? QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO) : QStringLiteral("-"));
     set("LIMITEPED", estrapolate ? QStringLiteral("-") : QStringLiteral("<=") + sn(d.SOGLIAFORZAPEDALE));
@@ -405,8 +407,9 @@ void RefertoCamion::compila(Documento& doc) const {
     if (v.AUTORIZZATOALTRAINO && d.EFFTOTSTAZIONAMENTOCOMB < d.SOGLIAEFFFRENOSTAZCOMB)
         grassettoRosso(doc, QStringLiteral("EF_STAZIONAMENTO_COMB"));
 
-    // Side slip.
-    if (c.PROVADERATTIVA) {
+    // Side slip. Mends a false result on a plate test's report: a plate bench has no
+    // side-slip test, so the band would show "0 m/Km CENTRALE" for a test never made.
+    if (c.PROVADERATTIVA && d.MISURERULLI) {
         doc.abilita(QStringLiteral("tab_Deriva"), true);
         const char* valori[] = {"DER_ANT", "DER_POS"};
         const char* direzioni[] = {"DER_ANT_DIREZIONE", "DER_POS_DIREZIONE"};
@@ -472,23 +475,33 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
             set(asse("FFC_ASSE", n, "_DX"), QStringLiteral("-"));
             set(asse("PR_ASSE", n), QStringLiteral("-"));
         }
-        set(asse("RR_ASSE", n, "_SX"), sn(x.FORZAPARASSITASX));
-        set(asse("RR_ASSE", n, "_DX"), sn(x.FORZAPARASSITADX));
-        if ((x.FORZAPARASSITASX > 0 && x.FORZAPARASSITAPERCSX == 0) ||
-            (x.FORZAPARASSITADX > 0 && x.FORZAPARASSITAPERCDX == 0)) {
-            auto perc = [](int forza, int peso) {
-                return peso != 0 ? arrotondato(double(forza) / peso * 100) : QStringLiteral("-");
-            };
-            set(asse("RRP_ASSE", n, "_SX"), perc(x.FORZAPARASSITASX, x.PESODINSX));
-            set(asse("RRP_ASSE", n, "_DX"), perc(x.FORZAPARASSITADX, x.PESODINDX));
+        if (!d.MISURERULLI) {
+            // Ovality and rolling resistance are not measured on plates. Mends a false
+            // result: their empty records would print 0 as measured values.
+            for (const auto& [pre, lato] : {std::pair{"RR_ASSE", "_SX"}, {"RR_ASSE", "_DX"}, {"RRP_ASSE", "_SX"},
+                                            {"RRP_ASSE", "_DX"}, {"OVA_ASSE", "_SX"}, {"OVA_ASSE", "_DX"}})
+                set(asse(pre, n, lato), QStringLiteral("-"));
         } else {
-            set(asse("RRP_ASSE", n, "_SX"), sn(x.FORZAPARASSITAPERCSX));
-            set(asse("RRP_ASSE", n, "_DX"), sn(x.FORZAPARASSITAPERCDX));
+            set(asse("RR_ASSE", n, "_SX"), sn(x.FORZAPARASSITASX));
+            set(asse("RR_ASSE", n, "_DX"), sn(x.FORZAPARASSITADX));
+            if ((x.FORZAPARASSITASX > 0 && x.FORZAPARASSITAPERCSX == 0) ||
+                (x.FORZAPARASSITADX > 0 && x.FORZAPARASSITAPERCDX == 0)) {
+                auto perc = [](int forza, int peso) {
+                    return peso != 0 ? arrotondato(double(forza) / peso * 100) : QStringLiteral("-");
+                };
+                set(asse("RRP_ASSE", n, "_SX"), perc(x.FORZAPARASSITASX, x.PESODINSX));
+                set(asse("RRP_ASSE", n, "_DX"), perc(x.FORZAPARASSITADX, x.PESODINDX));
+            } else {
+                set(asse("RRP_ASSE", n, "_SX"), sn(x.FORZAPARASSITAPERCSX));
+                set(asse("RRP_ASSE", n, "_DX"), sn(x.FORZAPARASSITAPERCDX));
+            }
+            if (x.FORZAPARASSITAPERCSX > 4)
+                grassettoRosso(doc, asse("RRP_ASSE", n, "_SX"));
+            if (x.FORZAPARASSITAPERCDX > 4)
+                grassettoRosso(doc, asse("RRP_ASSE", n, "_DX"));
+            set(asse("OVA_ASSE", n, "_SX"), sn(x.OVALIZZAZIONESX));
+            set(asse("OVA_ASSE", n, "_DX"), sn(x.OVALIZZAZIONEDX));
         }
-        if (x.FORZAPARASSITAPERCSX > 4)
-            grassettoRosso(doc, asse("RRP_ASSE", n, "_SX"));
-        if (x.FORZAPARASSITAPERCDX > 4)
-            grassettoRosso(doc, asse("RRP_ASSE", n, "_DX"));
         if (conPedale) {
             set(asse("PED_ASSE", n), sn(x.PED1));
             if (x.PED1 > d.SOGLIAFORZAPEDALE)
@@ -496,8 +509,6 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
         } else {
             set(asse("PED_ASSE", n), QStringLiteral("-"));
         }
-        set(asse("OVA_ASSE", n, "_SX"), sn(x.OVALIZZAZIONESX));
-        set(asse("OVA_ASSE", n, "_DX"), sn(x.OVALIZZAZIONEDX));
         set(asse("SQD_ASSE", n), sn(x.FRENODISS));
         if (x.FRENODISS > d.SOGLIADISSSERVIZIO)
             grassettoRosso(doc, asse("SQD_ASSE", n));

@@ -2,6 +2,8 @@
 // The roller-test report of a truck: one A4 page with the centre, the tester, the vehicle,
 // the weighings and braking results axle by axle (up to six axles and ten test records),
 // totals, limits and verdicts, the side slip when that test is on, and the final verdict.
+// A plate test prints it too, for a vehicle of more axles than the plate-test report holds
+// (without the roller bench's own measurements).
 
 #include "reports/bande.h"
 #include "reports/datireferto.h"

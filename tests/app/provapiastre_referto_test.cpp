@@ -102,3 +102,115 @@ TEST_F(RefertoProvaPiastre, F3PrintsAndKeepsThePdfInTheArchive)
     // F3 archives nothing else: the brake-test file stays in the work folder.
     EXPECT_FALSE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
 }
+
+namespace {
+
+// A three-axle N3 truck (parking brake on axles 2 and 3) on the multi-plate truck bench,
+// with the program's report.
+class RefertoAutocarroPiastre : public ::testing::Test, protected BancoAutocarroMultipiastra {
+protected:
+    RefertoAutocarroPiastre() : BancoAutocarroMultipiastra("referto_autocarro_piastre") {}
+    OperatorePiastre vista;
+    referto::TCENTRO centro;
+    std::unique_ptr<TREFERTOPROVARULLI> referto;
+
+    std::unique_ptr<TPROVAPIASTRE> provaFinita()
+    {
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NUMASSI = 3;
+        v.FRENOSTAZ = "23";
+        v.POSASSISTAZIONAMENTO = "23";
+        programma.STAZIONAMENTO = true;
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.VERSIONESOFTWARE = "1.0.0.1";
+        programma.PROTOCOLLO = "200789";
+        servizi.CARTELLALAVORO = home;
+        centro.RAGIONESOCIALE = "TRASPORTI ROSSI SRL";
+        centro.LINGUA = 1040;
+        referto = std::make_unique<TREFERTOPROVARULLI>(referto::Edizione::Base, centro);
+        referto->impostaProvaPiastre();
+        servizi.REFERTO = referto.get();
+        testutil::writeFile(home + "/EF456GH.AC2", "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTarga=EF456GH\r\n");
+
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        TPROVAPIASTRE* q = p.get();
+        vista.suTesto = [this, q](const QString& t1, const QString&, const QString&) {
+            if (t1 != "ESECUZIONE PROVA")
+                return;
+            // The service run brakes every axle, the parking run axles 2 and 3.
+            const bool parcheggio = q->piano.prova(q->piano.PROVAINCORSO, q->piano.PROVAPERASSE).STAZIONAMENTO;
+            benchsim::PassaggioAutocarro a;
+            a.ingressoMs = clk.nowMs() + 1500;
+            a.assi = {{2500, parcheggio ? 0.0 : 1500.0, 0.0},
+                      {2000, parcheggio ? 800.0 : 1200.0, 3.0},
+                      {1800, parcheggio ? 700.0 : 1000.0, 4.4}};
+            benchsim::passaggioAutocarro(line.scenario(), a);
+        };
+        eseguiAvanzando(clk, *p, vista, 900000);
+        vista.suTesto = nullptr;
+        return p;
+    }
+};
+
+// The line of the PDF text that starts with `inizio` followed by a number; empty when none.
+QString rigaCon(const QString& testo, const QString& inizio)
+{
+    const QRegularExpression re("^\\s*" + QRegularExpression::escape(inizio) + "\\s+\\d");
+    for (const QString& riga : testo.split('\n'))
+        if (re.match(riga).hasMatch())
+            return riga.simplified();
+    return {};
+}
+
+} // namespace
+
+// F2 on a three-axle truck archives the truck report: every axle with its static weights,
+// the parking axles with their forces, and the mass of the whole truck.
+TEST_F(RefertoAutocarroPiastre, F2ArchivesTheReportOfEveryAxle)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    auto p = provaFinita();
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const TRIEPILOGOFINALE& f = vista.finale;
+    ASSERT_EQ(f.righe.size(), 3u);
+    ASSERT_EQ(f.righeStaz.size(), 2u);
+    p->tastoCifra(2);
+
+    const QString pdf = home + "/ARCHIVIO/EF456GH.PDF";
+    ASSERT_TRUE(QFile::exists(pdf)) << referto->errore().toStdString() << vista.messaggi.join("\n").toStdString();
+    const QString testo = eseguiProgramma("pdftotext", {"-layout", pdf, "-"});
+    EXPECT_TRUE(testo.contains("PESATURA")) << testo.toStdString();
+    EXPECT_FALSE(testo.contains("Peso misurato")) << "not the two-axle layout";
+    const TRISULTATIASSETOTALE& r = p->RISULTATIVEICOLO;
+    const std::array<double, 3> carichi{2500, 2000, 1800};
+    long long statico = 0;
+    for (const TRIGAAUTOCARRO& asse : f.righe) {
+        SCOPED_TRACE(asse.asse);
+        const TRISULTATIASSE& x = r[asse.passo];
+        ASSERT_NEAR(x.PESOSX + x.PESODX, 2 * carichi.at(static_cast<std::size_t>(asse.asse - 1)) * 9.81, 1500);
+        // Static weights of the two wheels and of the axle (daN), then the service run's
+        // dynamic ones.
+        const QString atteso = QStringLiteral("%1 %2 %3 %4 %5").arg(x.PESOSX / 10).arg(x.PESODX / 10)
+                                   .arg((x.PESOSX + x.PESODX) / 10).arg(x.PESODINSX / 10).arg(x.PESODINDX / 10);
+        const QString riga = rigaCon(testo, QStringLiteral("%1° Asse").arg(asse.asse));
+        EXPECT_TRUE(riga.contains(atteso)) << riga.toStdString() << " / " << atteso.toStdString();
+        statico += x.PESOSX + x.PESODX;
+    }
+    for (const TRIGAAUTOCARRO& staz : f.righeStaz) {
+        SCOPED_TRACE(staz.asse);
+        const TRISULTATIASSE& x = r[staz.passo];
+        ASSERT_GT(x.FRENOSX, 0);
+        const QString riga = rigaCon(testo, QStringLiteral("%1° Asse Staz.").arg(staz.asse));
+        EXPECT_TRUE(riga.contains(QStringLiteral("%1 %2").arg(x.FRENOSX / 10).arg(x.FRENODX / 10))) << riga.toStdString();
+    }
+    // The mass of the whole truck: about 12.6 t, from the static weights of its three axles.
+    const long long massa = std::llround(statico / 9.81);
+    EXPECT_NEAR(massa, 12600, 300);
+    QString rigaMassa;
+    for (const QString& riga : testo.split('\n'))
+        if (riga.contains("Massa max veicolo isolato"))
+            rigaMassa = riga.simplified();
+    EXPECT_TRUE(rigaMassa.contains(QString::number(massa))) << rigaMassa.toStdString();
+    EXPECT_TRUE(rigaCon(testo, "TOTALE VEICOLO").contains(QString::number(std::llround(statico / 10.0))))
+        << testo.toStdString();
+}

@@ -115,8 +115,10 @@ TEST_F(ProvaAutocarroMultipiastra, ServiceAndParkingRunsToTheSignedFile)
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE")) << bytes.toStdString();
     EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString());
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
-    for (const char* f : {"EF456GH.AC2", "EF456GH.PFR", "EF456GH.bkt"})
+    for (const char* f : {"EF456GH.AC2", "EF456GH.PFR"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    // The layout-200 exit writes no revision archive.
+    EXPECT_FALSE(archivio.contains("EF456GH.bkt")) << archivio.join(",").toStdString();
 }
 
 // The bench's command channels (board 8, inputs 5..7: pedal force and two line pressures,

@@ -296,8 +296,10 @@ TEST_F(ProvaCompletaPiastre, F4DeliversTheSignedFileAndArchivesTheTest)
     EXPECT_TRUE(bytes.contains("TipoProvaFreni=PIASTRE"));
     EXPECT_EQ(firmatest::verificaConOpenssl(bytes), QString()) << "openssl accepts the signature";
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
-    for (const char* f : {"AB123CD.AC2", "AB123CD.PFR", "AB123CD.bkt"})
+    for (const char* f : {"AB123CD.AC2", "AB123CD.PFR"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
+    // The revision archive is written by F2 and by the protocol-100 exit, not by this one.
+    EXPECT_FALSE(archivio.contains("AB123CD.bkt")) << archivio.join(",").toStdString();
     EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << "the delivered work file is removed";
 }
 
@@ -320,8 +322,10 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndClosesTheForm)
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
 }
 
-// F4 in protocol 100 archives the vehicle file with the brake and weighing files: without
-// it the archive copy has failed, and that is said once; the files are delivered.
+// F4 in protocol 100 archives the acceptance copy <TARGA>.ACC with the brake and weighing
+// files and the revision archive: without that copy the archive copy has failed, and that
+// is said once; the entry form's ".AC2" copy is not one of F4's files (F2 archives it). The
+// files are delivered, and the work folder keeps no acceptance copy.
 class Protocollo100Piastre : public ProvaCompletaPiastre, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
@@ -333,16 +337,20 @@ TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
     ufficiale(sf, 100, "100123", uscita);
     programma.MCTC_DIR_OUT_PES = pes;
     servizi.CARTELLALAVORO = home;
+    testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     if (copia)
-        testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+        testutil::writeFile(home + "/AB123CD.acc", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(4);
     EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), copia ? 0 : 1)
         << vista.messaggi.join("\n").toStdString();
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(archivio.contains("AB123CD.AC2"), copia) << archivio.join(",").toStdString();
-    for (const char* f : {"AB123CD.PFR", "AB123CD.PES"})
+    EXPECT_EQ(archivio.contains("AB123CD.ACC"), copia) << archivio.join(",").toStdString();
+    EXPECT_FALSE(archivio.contains("AB123CD.AC2")) << archivio.join(",").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/AB123CD.ac2"));
+    EXPECT_FALSE(QFile::exists(home + "/AB123CD.acc"));
+    for (const char* f : {"AB123CD.PFR", "AB123CD.PES", "AB123CD.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
     EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
     EXPECT_TRUE(QFile::exists(pes + "/100123.PES"));
@@ -363,16 +371,50 @@ TEST_F(ProvaCompletaPiastre, F2LeavesTheAccCopyForTheExitOfProtocol100)
     programma.MCTC_DIR_OUT_PES = pes;
     servizi.CARTELLALAVORO = home;
     testutil::writeFile(home + "/AB123CD.ACC", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    testutil::writeFile(home + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
     p->tastoCifra(2);
     EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo.")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.AC2"));
     EXPECT_TRUE(QFile::exists(home + "/AB123CD.ACC")) << "F2 archives the .AC2 copy only";
     p->tastoCifra(4);
     EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 0) << vista.messaggi.join("\n").toStdString();
     EXPECT_FALSE(QFile::exists(home + "/AB123CD.ACC"));
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.ACC"));
     EXPECT_TRUE(QFile::exists(uscita + "/100123.PFR"));
+}
+
+// F2 without the vehicle's ".AC2" copy in the work folder (nor the booking to refresh it
+// from): its move into the archive has failed, and that is said once; the brake-test file
+// is archived all the same.
+TEST_F(ProvaCompletaPiastre, F2SaysAMissingVehicleFile)
+{
+    servizi.CARTELLALAVORO = home;
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA);
+    p->tastoCifra(2);
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), 1) << vista.messaggi.join("\n").toStdString();
+    EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
+    EXPECT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo."));
+}
+
+// F3 refreshes the report's copy of the vehicle file from the car output folder, for a
+// four-wheeled motorcycle too, whose own output folder is set.
+TEST_F(ProvaCompletaPiastre, F3RefreshesTheVehicleFileFromTheCarFolder)
+{
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "MOTO";
+    v.NOMEFILE = "201999";
+    servizi.CARTELLALAVORO = home;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir("piastre_uscita_auto");
+    programma.MOTO_DIR_OUT_PFR = testutil::freshDir("piastre_uscita_moto");
+    testutil::writeFile(programma.MCTC_DIR_OUT_PFR + "/201999.AC2", "[DatiLibrettoVeicolo]\r\nTipo=AUTO\r\n");
+    testutil::writeFile(programma.MOTO_DIR_OUT_PFR + "/201999.AC2", "[DatiLibrettoVeicolo]\r\nTipo=MOTO\r\n");
+    auto p = eseguiFinoAlRiepilogo(servizi);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    p->tastoCifra(3);
+    EXPECT_TRUE(testutil::readFile(home + "/AB123CD.AC2").contains("Tipo=AUTO"));
 }
 
 TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)

@@ -1,9 +1,12 @@
 // The truck roller-test report: the records read axle by axle, units, limits and the PDF.
 
 #include "pdfutil.h"
+#include "testutil.h"
 
 #include "reports/formati.h"
 #include "reports/refertocamion.h"
+#include "store/database.h"
+#include "store/dm.h"
 
 #include <gtest/gtest.h>
 
@@ -129,6 +132,78 @@ TEST(RefertoCamion, LimitsFollowTheBrakeLayout) {
     EXPECT_EQ(cellaDi(doc, "DER_POS"), "0 m/Km");
     EXPECT_TRUE(doc.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata);
     EXPECT_EQ(infoPdf(pdfDi(doc, QStringLiteral("deriva"))).at(QStringLiteral("Pages")), "1");
+}
+
+// The tester's make and model: the print name of the country's row of the configured model
+// (an empty one included), the model code when the country has no row for it.
+TEST(RefertoCamion, TesterModelFromTheCountrysRow) {
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("camion_modello")) + QStringLiteral("/DATABASX"));
+    QString errore;
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+    ASSERT_TRUE(dm.CONFIGURAZIONE.open());
+    ASSERT_TRUE(dm.TABELLA.open());
+    TDBTable& t = dm.TABELLA;
+    struct Riga {
+        const char* modello;
+        int paese;
+        const char* stampa;
+    };
+    for (const Riga& r : {Riga{"PFR9", 39, "Modello 9000"}, Riga{"PFR8", 39, ""}, Riga{"PFR7", 44, "Solo 44"}}) {
+        ASSERT_TRUE(t.append());
+        t.fieldByName(QStringLiteral("MODELLO")).setValue(QString::fromLatin1(r.modello));
+        t.fieldByName(QStringLiteral("PAESE")).setValue(r.paese);
+        t.fieldByName(QStringLiteral("MODELLOSTAMPA")).setValue(QString::fromLatin1(r.stampa));
+        ASSERT_TRUE(t.post());
+    }
+    struct Caso {
+        const char* tipopfr;
+        const char* atteso;
+    };
+    for (const Caso& c : {Caso{"PFR9", "Orvane s.r.l. Modello 9000"}, Caso{"PFR8", "Orvane s.r.l. "},
+                          Caso{"PFR7", "Orvane s.r.l. PFR7"}}) {
+        SCOPED_TRACE(c.tipopfr);
+        TDBTable& conf = dm.CONFIGURAZIONE;
+        ASSERT_TRUE(conf.edit());
+        conf.fieldByName(QStringLiteral("TIPOPFR")).setValue(QString::fromLatin1(c.tipopfr));
+        conf.fieldByName(QStringLiteral("PAESE")).setValue(39);
+        ASSERT_TRUE(conf.post());
+        conf.first();
+        auto d = camion(2, "");
+        d->centro = leggiCentro(conf, &t);
+        EXPECT_EQ(cellaDi(RefertoCamion(*d).crea(), "QRLabel82"), QString::fromLatin1(c.atteso));
+    }
+}
+
+// A plate bench measures no ovality, rolling resistance or side slip, and has no rollers:
+// the report of its results shows "-" there (never a red 0) and no side-slip band, whatever
+// the configuration says.
+TEST(RefertoCamion, PlateResultsShowNoRollerMeasurement) {
+    for (const bool rulli : {true, false}) {
+        SCOPED_TRACE(rulli);
+        auto d = camion(2, "2");
+        d->MISURERULLI = rulli;
+        d->centro.PROVADERATTIVA = true;
+        d->centro.SLITTAMENTO = QStringLiteral("15");
+        d->centro.COEFF_ADERENZA_RULLO_SX = 0.8;
+        TRISULTATIASSE& x = d->RISULTATIPROVAFRENI[1];
+        x.OVALIZZAZIONESX = 12;
+        x.FORZAPARASSITASX = 400;
+        x.FORZAPARASSITAPERCSX = 9;
+        const Documento doc = RefertoCamion(*d).crea();
+        const auto atteso = [&](const char* misura) { return QString::fromLatin1(rulli ? misura : "-"); };
+        EXPECT_EQ(cellaDi(doc, "OVA_ASSE1_SX"), atteso("12"));
+        EXPECT_EQ(cellaDi(doc, "OVA_ASSE2_DX"), atteso("0"));
+        EXPECT_EQ(cellaDi(doc, "RR_ASSE1_SX"), atteso("400"));
+        EXPECT_EQ(cellaDi(doc, "RRP_ASSE1_SX"), atteso("9"));
+        EXPECT_EQ(doc.elemento(QStringLiteral("RRP_ASSE1_SX"))->colore == kRosso, rulli);
+        EXPECT_EQ(cellaDi(doc, "LIMITE_RRP"), atteso("<=4%"));
+        EXPECT_EQ(cellaDi(doc, "SLITTAMENTOIMPOSTATO"), atteso("15"));
+        EXPECT_EQ(cellaDi(doc, "COEFF_ADERENZA_RULLO_SX"), atteso("0.80"));
+        EXPECT_EQ(doc.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata, rulli);
+        // The plate results themselves are there.
+        EXPECT_EQ(cellaDi(doc, "FF_ASSESTAZ2_SX"), "301");
+    }
 }
 
 TEST(RefertoCamion, StopsAtTenRecordsAndSixAxles) {
