@@ -46,12 +46,16 @@ protected:
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
     // A missing ".AC2" copy is a failed move, said as such.
     bool veicoloRichiestoInArchiviazione() const override { return true; }
-    // F4 moves the acceptance copy <TARGA>.ACC into the archive with the protocol-100 files
-    // (a missing one is a failed copy, said once), and both copies with the layout-200 file.
-    QStringList veicoloArchiviatoInUscita(int protocollo) const override
+    // F4 moves the acceptance copy <TARGA>.ACC into the archive, with the protocol-100 files
+    // as with the layout-200 file, and the entry form's copy <TARGA>.AC2 with it. In protocol
+    // 100 the .AC2 copy mends a lost archive entry: the entry form keeps the vehicle copy as
+    // .ac2 whatever the protocol and nothing makes a <TARGA>.ACC, so with the .ACC alone a
+    // test whose F2 was not pressed had no vehicle file in the archive (the archive browser,
+    // which lists the vehicle files, never showed it) and every exit said that archiving
+    // failed. A vehicle file in neither form, here or already in the archive, is a failed
+    // copy, said once.
+    QStringList veicoloArchiviatoInUscita(int) const override
     {
-        if (protocollo == 100)
-            return {QStringLiteral(".ACC")};
         return {QStringLiteral(".ACC"), QStringLiteral(".AC2")};
     }
     // Named after the plate, as every archived file of the test.

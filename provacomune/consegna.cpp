@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 const QString kNonArchiviatoPfr = "Impossibile archiviare il referto provafreni";
@@ -145,7 +147,13 @@ void TCONSEGNA::archiviaVeicolo(const QString& nome, const QString& messaggioErr
             fallito = true;
         }
     }
-    // A vehicle file the archive must hold and that is not there is a failed copy too.
+    // A vehicle file the archive must hold and that is not there is a failed copy too. One
+    // an earlier key already moved there (F2 before F4) is archived, not missing: saying it
+    // failed would be a false alarm.
+    if (richiesto && !archiviato)
+        archiviato = std::any_of(estensioni.begin(), estensioni.end(), [&](const QString& est) {
+            return QFileInfo::exists(platform::findFileNoCase(cartellaArchivio(), nome + est));
+        });
     if (fallito || (richiesto && !archiviato))
         mostra(messaggioErrore);
 }

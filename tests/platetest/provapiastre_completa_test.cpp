@@ -322,33 +322,47 @@ TEST_F(ProvaCompletaPiastre, AFailedSignatureKeepsTheFilesAndClosesTheForm)
     EXPECT_TRUE(QFile::exists(home + "/ARCHIVIO/AB123CD.PFR"));
 }
 
-// F4 in protocol 100 archives the acceptance copy <TARGA>.ACC with the brake and weighing
-// files and the revision archive: without that copy the archive copy has failed, and that
-// is said once; the entry form's ".AC2" copy is not one of F4's files (F2 archives it). The
-// files are delivered, and the work folder keeps no acceptance copy.
-class Protocollo100Piastre : public ProvaCompletaPiastre, public ::testing::WithParamInterface<bool> {};
+// F4 in protocol 100 archives the vehicle file with the brake and weighing files and the
+// revision archive, in whichever form the work folder holds it: the acceptance copy
+// <TARGA>.ACC, the entry form's <TARGA>.AC2, or both. One already moved by F2 is archived,
+// not missing. Only a vehicle file found neither here nor in the archive is a failed copy,
+// said once. The files are delivered, and the work folder keeps no acceptance copy.
+struct CasoVeicolo100 {
+    const char* nome;
+    bool acc, ac2, f2Prima;
+    int messaggi;
+};
 
-TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
+class Protocollo100Piastre : public ProvaCompletaPiastre, public ::testing::WithParamInterface<CasoVeicolo100> {};
+
+TEST_P(Protocollo100Piastre, ExitArchivesTheVehicleFileInEitherForm)
 {
-    const bool copia = GetParam();
+    const CasoVeicolo100 c = GetParam();
     const QString uscita = home + "/uscita", pes = home + "/uscitapes";
     QDir().mkpath(pes);
     ServiziFilePiastre sf;
     ufficiale(sf, 100, "100123", uscita);
     programma.MCTC_DIR_OUT_PES = pes;
     servizi.CARTELLALAVORO = home;
-    testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
-    if (copia)
+    if (c.ac2)
+        testutil::writeFile(home + "/AB123CD.ac2", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
+    if (c.acc)
         testutil::writeFile(home + "/AB123CD.acc", "[DatiVeicolo]\r\nTarga=AB123CD\r\n");
     auto p = eseguiFinoAlRiepilogo(sf);
     ASSERT_TRUE(p->PROVATERMINATA);
+    if (c.f2Prima) {
+        p->tastoCifra(2);
+        ASSERT_TRUE(vista.messaggi.contains("Referto provafreni archiviato con successo."))
+            << vista.messaggi.join("\n").toStdString();
+        vista.messaggi.clear();
+    }
     p->tastoCifra(4);
-    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), copia ? 0 : 1)
+    EXPECT_EQ(vista.messaggi.count("Impossibile archiviare il referto provafreni"), c.messaggi)
         << vista.messaggi.join("\n").toStdString();
     const QStringList archivio = QDir(home + "/ARCHIVIO").entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(archivio.contains("AB123CD.ACC"), copia) << archivio.join(",").toStdString();
-    EXPECT_FALSE(archivio.contains("AB123CD.AC2")) << archivio.join(",").toStdString();
-    EXPECT_TRUE(QFile::exists(home + "/AB123CD.ac2"));
+    EXPECT_EQ(archivio.contains("AB123CD.ACC"), c.acc) << archivio.join(",").toStdString();
+    EXPECT_EQ(archivio.contains("AB123CD.AC2"), c.ac2) << archivio.join(",").toStdString();
+    EXPECT_FALSE(QFile::exists(home + "/AB123CD.ac2"));
     EXPECT_FALSE(QFile::exists(home + "/AB123CD.acc"));
     for (const char* f : {"AB123CD.PFR", "AB123CD.PES", "AB123CD.bkt"})
         EXPECT_TRUE(archivio.contains(f)) << f << " in " << archivio.join(",").toStdString();
@@ -356,8 +370,13 @@ TEST_P(Protocollo100Piastre, ExitSaysOnceWhenTheVehicleFileIsMissing)
     EXPECT_TRUE(QFile::exists(pes + "/100123.PES"));
 }
 
-INSTANTIATE_TEST_SUITE_P(CopiaVeicolo, Protocollo100Piastre, ::testing::Bool(),
-                         [](const auto& info) { return std::string(info.param ? "Presente" : "Mancante"); });
+INSTANTIATE_TEST_SUITE_P(CopiaVeicolo, Protocollo100Piastre,
+                         ::testing::Values(CasoVeicolo100{"EntrambeLeCopie", true, true, false, 0},
+                                           CasoVeicolo100{"SoloLaCopiaDellInserimento", false, true, false, 0},
+                                           CasoVeicolo100{"SoloLaCopiaDiAccettazione", true, false, false, 0},
+                                           CasoVeicolo100{"NessunaCopia", false, false, false, 1},
+                                           CasoVeicolo100{"F2HaGiaArchiviatoLaCopia", false, true, true, 0}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 // F2 before F4 in protocol 100: F2 archives the layout-200 file with the booking's ".AC2"
 // copy only, so the ".ACC" copy is still in the work folder for F4, which archives it with
