@@ -237,6 +237,20 @@ TEST_P(BancoPiastreRemoto, WholeTestThroughTheEntryFormToItsFinalSummary)
         for (const char* immagine : {"AUTOALTO.BMP", "APEALTO.BMP", "MOTOALTO.BMP", "QUADALTO.BMP"})
             EXPECT_TRUE(QFile::exists(home + "/DATABASX/" + immagine)) << immagine;
     }
+    if (QByteArray(banco.nome) == "K3258") {
+        // F2 archived the truck report: a row for each of the three axles and the mass of
+        // the whole truck (25 t), not the two-axle layout of the car report.
+        QByteArray testo;
+        EXPECT_EQ(testutil::run("pdftotext", {"-layout", home + "/ARCHIVIO/" + kTarga + ".PDF", "-"}, &testo), 0);
+        EXPECT_FALSE(testo.contains("Peso misurato")) << testo.toStdString();
+        for (const char* riga : {"1° Asse", "2° Asse", "3° Asse", "TOTALE VEICOLO"})
+            EXPECT_TRUE(testo.contains(riga)) << riga << "\n" << testo.toStdString();
+        double massa = 0;
+        for (const QByteArray& riga : testo.split('\n'))
+            if (riga.contains("Massa max veicolo isolato"))
+                massa = riga.simplified().split(' ').last().toDouble();
+        EXPECT_TRUE(vicino(massa, 25000, "Massa max veicolo isolato")) << testo.toStdString();
+    }
     // The test start opened each port at a rate the port takes, and the pedal meter only
     // where the bench has one.
     EXPECT_TRUE(erroriPorte().isEmpty()) << erroriPorte().join("\n").toStdString();
