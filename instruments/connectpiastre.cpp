@@ -97,7 +97,10 @@ bool TConnectPIASTRE::OPENCOM(const QString& porta)
     com->setPort(QStringLiteral("\\\\.\\") + porta);
     com->setBaudRate(kBaudRate);
     com->setPollingDelay(1);
+    // DTR off, RTS off, DTR not raised on opening: both lines are low from the open on
+    // (the port lowers them right after the open, which on Linux raises them).
     com->setEnableDTROnOpen(false);
+    com->setEnableRTSOnOpen(false);
     com->setCheckLineStatus(false);
     com->open();
     // The port opens at once or not at all; the wait covers a port that reports late.
