@@ -53,7 +53,7 @@ private:
     QString m_com;
 };
 
-class Vista : public TBootloaderVista {
+class VistaLinee : public TBootloaderVista {
 public:
     void stato(const QString& testo) override { testi << testo; }
     QStringList testi;
@@ -93,7 +93,7 @@ TEST(LineeModem, EachClientLeavesTheLinesItsDeviceWantsAfterOpening)
     std::unique_ptr<TBootloader> boot;
     std::unique_ptr<TConnectPressureSensor> pressione;
     std::unique_ptr<TconnectPed> pedalometro;
-    Vista vista;
+    VistaLinee vista;
     const Cliente clienti[] = {
         {"controller board", [&] {
              scheda = std::make_unique<TconnectScheda>();
