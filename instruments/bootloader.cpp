@@ -270,7 +270,10 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     const QString avvio = scheda.avvioBootloader(indirizzo);
     portaSeriale->setPort(porta);
     portaSeriale->setBaudRate(kBaudBootloader);
+    // DTR is not raised on opening, and RTS neither, as on the board's own link
+    // (TconnectScheda::connettiSeriale): Linux raises both on every open.
     portaSeriale->setEnableDTROnOpen(false);
+    portaSeriale->setEnableRTSOnOpen(false);
     if (avvio != QLatin1String("OK")) {
         vista.stato(QStringLiteral("L'applicazione non risponde. Tentativo accesso al bootload in corso..."));
         scheda.disconnettiSeriale();

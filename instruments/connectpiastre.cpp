@@ -97,7 +97,10 @@ bool TConnectPIASTRE::OPENCOM(const QString& porta)
     com->setPort(QStringLiteral("\\\\.\\") + porta);
     com->setBaudRate(kBaudRate);
     com->setPollingDelay(1);
+    // DTR off, RTS off, DTR not raised on opening: both lines are low from the open on
+    // (the port lowers them right after the open, which on Linux raises them).
     com->setEnableDTROnOpen(false);
+    com->setEnableRTSOnOpen(false);
     com->setCheckLineStatus(false);
     com->open();
     // The port opens at once or not at all; the wait covers a port that reports late.
@@ -316,6 +319,8 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
         MAXLETTURE = kRigheFrenata;
     }
     const qint64 T0 = clk.nowMs();
+    // The run's time limit: the stop decision without the stability test.
+    const qint64 limite = MONOASSE ? 5000 : 3000;
     bool anteriore = false;
     bool frenataIniziata = false;
     bool frenataFinita = false;
@@ -388,8 +393,16 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 return QString::number(row.a[0]) + QLatin1Char(' ') + QString::number(row.a[1]) + QLatin1Char(' ')
                        + QString::number(row.a[2]) + QLatin1Char(' ') + QString::number(row.a[3]);
             };
-            // Only a plate that braked can end the braking: a run that brakes some wheels
-            // only (the parking brake) is not cut off by the plates that never braked.
+            // Only a plate that braked ends the braking, and a braked plate whose force
+            // stays above its threshold ends it once the run's time limit has passed. Mends
+            // a run cut before its braking is over: the plates that never brake (the front
+            // ones of a parking run, an empty plate) are below their thresholds from the
+            // start, so taken as ending the braking they end it in the cycle after it
+            // began; the stop decision then ends the run as soon as the weights have held
+            // steady for 20 cycles, while the braked wheels still brake, and the brake-peak
+            // analysis finds no peak that has fallen (no force for the run). The time limit
+            // keeps a plate whose force never falls (a wheel held braked, a brake channel
+            // off its zero) from holding the run to MAXLETTURE: the stop decision ends it.
             for (std::size_t i = 0; i < 4; ++i)
                 if (row.a[i] > soglia[i])
                     frenante[i] = true;
@@ -403,6 +416,8 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                 for (std::size_t i = 0; i < 4; ++i)
                     if (frenante[i] && row.a[i] < soglia[i])
                         frenataFinita = true;
+                if (clk.nowMs() - T0 >= limite)
+                    frenataFinita = true;
                 if (frenataFinita && FLAGLOG)
                     log(kErrorLog, QStringLiteral("RILEVATA FRENATA IN DISCESA:") + forze());
             }
@@ -446,10 +461,8 @@ bool TConnectPIASTRE::AVVIO_LETTURA_FRENATA()
                         s = 1;
                 }
             }
-        } else {
-            const qint64 limite = MONOASSE ? 5000 : 3000;
-            if (clk.nowMs() - T0 >= limite)
-                stop = true;
+        } else if (clk.nowMs() - T0 >= limite) {
+            stop = true;
         }
         ++j;
     }

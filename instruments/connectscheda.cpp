@@ -105,7 +105,11 @@ void TconnectScheda::settaCom(quint32 baud, const QString& porta)
 void TconnectScheda::connettiSeriale()
 {
     if (!FCommPortDriver->isOpen()) {
+        // DTR is not raised on opening, and RTS neither: the serial component this port
+        // stands in for raises no modem line the client did not ask for, where Linux
+        // raises both on every open; the port lowers them right after it.
         FCommPortDriver->setEnableDTROnOpen(false);
+        FCommPortDriver->setEnableRTSOnOpen(false);
         if (FCommPortDriver->open()) {
             FCommPortDriver->setPollingDelay(20);
             FCommPortDriver->setInBufSize(4096);

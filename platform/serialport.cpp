@@ -66,7 +66,7 @@ QString descrizioneErrore(QSerialPort::SerialPortError e)
 // The real device through QSerialPort (a serial adapter or a pseudo-terminal).
 class DeviceTransport final : public SerialTransport {
 public:
-    DeviceTransport(const QString& path, bool dtrOnOpen) : m_dtrOnOpen(dtrOnOpen)
+    explicit DeviceTransport(const QString& path)
     {
         m_port.setPortName(path);
         QObject::connect(&m_port, &QSerialPort::readyRead, this, [this] {
@@ -77,6 +77,11 @@ public:
         QObject::connect(&m_port, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) {
             if (e == QSerialPort::NoError)
                 return;
+            // A device without modem lines refuses them; the line itself works.
+            if (m_lineeModem) {
+                m_port.clearError();
+                return;
+            }
             const QString what = descrizioneErrore(e) + QStringLiteral(" (") + m_port.errorString() + QLatin1Char(')');
             m_port.clearError();
             // The device is gone (adapter unplugged, peer closed) or cannot be read: the
@@ -97,10 +102,19 @@ public:
         m_port.setParity(QSerialPort::NoParity);
         m_port.setStopBits(QSerialPort::OneStop);
         m_port.setFlowControl(QSerialPort::NoFlowControl);
-        if (m_dtrOnOpen)
-            m_port.setDataTerminalReady(true);
         m_port.clearError();
         return true;
+    }
+    bool setModemLines(bool dtr, bool rts) override
+    {
+        if (!m_port.isOpen())
+            return false;
+        m_lineeModem = true;
+        const bool dtrFatto = m_port.setDataTerminalReady(dtr);
+        const bool rtsFatto = m_port.setRequestToSend(rts);
+        m_port.clearError();
+        m_lineeModem = false;
+        return dtrFatto && rtsFatto;
     }
     void close() override
     {
@@ -144,7 +158,7 @@ public:
 
 private:
     QSerialPort m_port;
-    bool m_dtrOnOpen;
+    bool m_lineeModem = false;   // setting the modem lines: a refusal is no fault of the line
 };
 
 } // namespace
@@ -243,7 +257,7 @@ bool SerialPort::open()
     if (auto factory = PortMap::inProcess(m_port))
         m_transport = factory();
     else
-        m_transport = std::make_unique<DeviceTransport>(PortMap::devicePath(m_port), m_dtrOnOpen);
+        m_transport = std::make_unique<DeviceTransport>(PortMap::devicePath(m_port));
     if (!m_transport)
         return false;
     connect(m_transport.get(), &SerialTransport::received, this, &SerialPort::dataReceived);
@@ -257,6 +271,11 @@ bool SerialPort::open()
         m_transport.reset();
         return false;
     }
+    // The kernel raised DTR and RTS with the open; the lines go to the client's states at
+    // once. A device without modem lines (a pseudo-terminal) keeps working without them.
+    m_dtr = m_dtrOnOpen;
+    m_rts = m_rtsOnOpen;
+    m_lineeImpostate = m_transport->setModemLines(m_dtr, m_rts);
     return true;
 }
 
@@ -297,6 +316,15 @@ qint64 PipeTransport::write(const QByteArray& data)
     if (m_onWrite)
         m_onWrite(data);
     return data.size();
+}
+
+bool PipeTransport::setModemLines(bool dtr, bool rts)
+{
+    if (!m_open)
+        return false;
+    m_dtr = dtr;
+    m_rts = rts;
+    return true;
 }
 
 void PipeTransport::deliver(const QByteArray& data)

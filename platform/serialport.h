@@ -30,6 +30,14 @@ public:
     virtual bool isOpen() const = 0;
     virtual qint64 write(const QByteArray& data) = 0;
     virtual void setBaudRate(qint32) {}
+    // Puts the modem lines DTR and RTS in the given states; false when the device has no
+    // such lines (a pseudo-terminal) or refused them. Never a fault of the line.
+    virtual bool setModemLines(bool dtr, bool rts)
+    {
+        (void)dtr;
+        (void)rts;
+        return false;
+    }
     virtual QString errorString() const { return {}; }
 signals:
     void received(const QByteArray& data);
@@ -69,9 +77,21 @@ public:
     void setPollingDelay(int ms) { m_pollingDelay = ms; }
     void setInBufSize(int bytes) { m_inBufSize = bytes; }
     void setOutBufSize(int bytes) { m_outBufSize = bytes; }
-    void setEnableDTROnOpen(bool on) { m_dtrOnOpen = on; }
     void setCheckLineStatus(bool on) { m_checkLineStatus = on; }
     int pollingDelay() const { return m_pollingDelay; }
+
+    // The modem lines after opening. The kernel raises DTR and RTS whenever it opens a
+    // tty; right after the open the layer puts each line in the state the client asks for
+    // here (both raised unless it says otherwise), so a line the client wants low is low
+    // from the open on, not left raised for the whole session.
+    void setEnableDTROnOpen(bool on) { m_dtrOnOpen = on; }
+    void setEnableRTSOnOpen(bool on) { m_rtsOnOpen = on; }
+    // The states the layer set on the line at the last open (false while closed), and
+    // whether the device took them: a pseudo-terminal has no modem lines, and opens and
+    // carries bytes all the same.
+    bool dataTerminalReady() const { return isOpen() && m_dtr; }
+    bool requestToSend() const { return isOpen() && m_rts; }
+    bool modemLinesSet() const { return isOpen() && m_lineeImpostate; }
 
     bool open();
     void close();
@@ -95,6 +115,10 @@ private:
     int m_inBufSize = 2048;
     int m_outBufSize = 2048;
     bool m_dtrOnOpen = true;
+    bool m_rtsOnOpen = true;
+    bool m_dtr = false;
+    bool m_rts = false;
+    bool m_lineeImpostate = false;
     bool m_checkLineStatus = false;
     QString m_lastError;
     quint64 m_writes = 0;
@@ -102,25 +126,38 @@ private:
 };
 
 // The in-process transport's far end: what a simulator holds. Bytes written by the port
-// arrive at onWrite; deliver() hands bytes to the port as if received from the line.
+// arrive at onWrite; deliver() hands bytes to the port as if received from the line. Its
+// modem lines behave as a tty's: opening raises DTR and RTS, setModemLines changes them.
 class PipeTransport final : public SerialTransport {
     Q_OBJECT
 public:
     using Peer = std::function<void(const QByteArray&)>;
     explicit PipeTransport(Peer onWrite, QObject* parent = nullptr)
         : SerialTransport(parent), m_onWrite(std::move(onWrite)) {}
-    bool open(qint32 baud) override { m_open = true; m_baud = baud; return true; }
-    void close() override { m_open = false; }
+    bool open(qint32 baud) override
+    {
+        m_open = true;
+        m_baud = baud;
+        m_dtr = m_rts = true;
+        return true;
+    }
+    void close() override { m_open = false; m_dtr = m_rts = false; }
     bool isOpen() const override { return m_open; }
     qint64 write(const QByteArray& data) override;
     void setBaudRate(qint32 baud) override { m_baud = baud; }
+    bool setModemLines(bool dtr, bool rts) override;
     qint32 baudRate() const { return m_baud; }
+    // The lines as the far end sees them.
+    bool dataTerminalReady() const { return m_dtr; }
+    bool requestToSend() const { return m_rts; }
     void deliver(const QByteArray& data);
 
 private:
     Peer m_onWrite;
     bool m_open = false;
     qint32 m_baud = 0;
+    bool m_dtr = false;
+    bool m_rts = false;
 };
 
 } // namespace platform

@@ -379,34 +379,89 @@ TEST_F(PlateClock, PassageOverTheBenchIsRecordedAndAnalysed)
     EXPECT_TRUE(log("error.log").contains(QString::fromUtf8("Velocit\u00e0 Piastre rilevata:")));
 }
 
+// A parking run brakes the rear wheels only, on weights that hold steady: the unbraked
+// front plates do not end the braking, so neither the stable weights nor the time limit
+// end the run before the braked wheels have released, and their peak is found.
 TEST_F(PlateClock, AParkingRunIsRecordedUntilTheBrakedWheelsRelease)
 {
-    // Only the rear wheels brake: the unbraked front plates do not end the recording, and
-    // the weights' stability is checked once the rear brake forces have fallen.
-    benchsim::Scenario scenario;
-    boards.setScenario(&scenario);
-    benchsim::PlateBoards::Passaggio p;
-    p.frenoMax = 0;
-    p.frenoMaxPosteriore = 1500;
-    benchsim::PlateBoards::passaggio(scenario, p);
-    c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
-    c->TRIGGERPESO = 150;
-    c->TRIGGERFRENO = 30;
-    c->stabilita = true;
-    c->TEMPOSTABILITA = 25;
-    c->DEVSTANDARD = 10;
-    c->MAXLETTURE = 1500;
-    c->dt = 10;   // the settings file's pause between reading rounds
-    ASSERT_TRUE(c->SALITA_VUVIVED("AUTO"));
-    ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
-    tdatiVeicolo v;
-    v.STAZIONAMENTO = true;
-    v.LIMITESTAZ = 500;
-    c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
-    const auto& r = c->risultatifrenata;
-    EXPECT_EQ(r.ForzaMax[0], 0);
-    EXPECT_NEAR(r.ForzaMax[2], 1500, 100);
-    EXPECT_NEAR(r.ForzaMax[3], 1500, 100);
+    for (const bool stabilita : {true, false}) {
+        SCOPED_TRACE(stabilita ? "stable weights" : "time limit");
+        benchsim::Scenario scenario;
+        boards.setScenario(&scenario);
+        benchsim::PlateBoards::Passaggio p;
+        p.arrivoMs = scenario.elapsedMs() + 1000;
+        p.frenoMax = 0;
+        p.frenoMaxPosteriore = 1500;
+        benchsim::PlateBoards::passaggio(scenario, p);
+        c->ImpostazioniFrenata.lunghezzaVuvived = 2.1f;
+        c->TRIGGERPESO = 150;
+        c->TRIGGERFRENO = 30;
+        c->stabilita = stabilita;
+        c->TEMPOSTABILITA = 25;
+        c->DEVSTANDARD = 10;
+        c->MAXLETTURE = 1500;
+        c->dt = 10;   // the settings file's pause between reading rounds
+        ASSERT_TRUE(c->SALITA_VUVIVED("AUTO"));
+        ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+        EXPECT_LT(c->LETTUREPROVA, c->MAXLETTURE);
+        tdatiVeicolo v;
+        v.STAZIONAMENTO = true;
+        v.LIMITESTAZ = 500;
+        c->RilevaPiccoFrenata("AUTO", v, 3, 1, true);
+        const auto& r = c->risultatifrenata;
+        EXPECT_EQ(r.ForzaMax[0], 0);
+        EXPECT_NEAR(r.ForzaMax[2], 1500, 100);
+        EXPECT_NEAR(r.ForzaMax[3], 1500, 100);
+        boards.setScenario(nullptr);
+    }
+}
+
+// A plate whose brake force never falls below its threshold (a wheel held braked, a brake
+// channel off its zero) ends the braking once the run's time limit has passed: the stop
+// decision then ends the run, at the limit without the stability test (5000 ms for a single
+// axle, 3000 ms otherwise), 20 steady cycles later with it; never after MAXLETTURE cycles.
+TEST_F(PlateClock, ABrakedPlateStayingAboveItsThresholdEndsByTheStopDecision)
+{
+    struct Caso {
+        const char* nome;
+        bool stabilita;
+        bool monoasse;
+        qint64 limite;
+    };
+    const Caso casi[] = {
+        {"time limit", false, false, 3000},
+        {"time limit, single axle", false, true, 5000},
+        {"stable weights", true, false, 3000},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.nome);
+        c->FLAGLOG = true;
+        c->LETTURAASSE = {1, 2, 3, 4};
+        c->MAXLETTURE = 1500;
+        c->TRIGGERFRENO = 10;
+        c->dt = 5;
+        c->stabilita = k.stabilita;
+        c->MONOASSE = k.monoasse;
+        c->TEMPOSTABILITA = 0;
+        c->DEVSTANDARD = 5;
+        boards.setValues(1, 1000, 500);
+        boards.setValues(2, 800, 0);
+        boards.setValues(3, 600, 0);
+        boards.setValues(4, 600, 0);
+        testutil::writeFile(logs + "/error.log", {});
+        const qint64 t0 = clk.nowMs();
+        ASSERT_TRUE(c->AVVIO_LETTURA_FRENATA());
+        const qint64 durata = clk.nowMs() - t0;
+        ASSERT_GT(c->LETTUREPROVA, 0);
+        const double ciclo = static_cast<double>(durata) / c->LETTUREPROVA;
+        EXPECT_LT(c->LETTUREPROVA, c->MAXLETTURE);
+        EXPECT_GE(durata, k.limite);
+        EXPECT_LE(durata, k.limite + (k.stabilita ? 21 : 1) * ciclo + 1);
+        EXPECT_TRUE(log("error.log").contains("RILEVATA FRENATA IN DISCESA:500 0 0 0"));
+        if (k.stabilita) {
+            EXPECT_TRUE(log("error.log").contains("K:4"));
+        }
+    }
 }
 
 TEST_F(PlateClock, EntrySpeedFromTheArrivalOnTheRearAndOnTheFrontPlates)

@@ -51,6 +51,73 @@ TEST(SerialPort, ExchangesBytesWithAPseudoTerminal)
     EXPECT_EQ(port.sendData("x"), -1);
 }
 
+// The kernel raises DTR and RTS whenever it opens a line (the in-process line does the
+// same); right after the open the port puts each in the state its client asked for, at
+// every open, and says which states it set.
+TEST(SerialPort, ModemLinesAfterOpeningAreTheClientsOnes)
+{
+    struct Caso {
+        bool dtr, rts;
+    };
+    const Caso casi[] = {{true, true}, {false, true}, {true, false}, {false, false}};
+    QPointer<platform::PipeTransport> pipe;
+    PortMap::setInProcess("COM3", [&] {
+        auto t = std::make_unique<platform::PipeTransport>(nullptr);
+        pipe = t.get();
+        return t;
+    });
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << "DTR " << c.dtr << " RTS " << c.rts);
+        SerialPort port;
+        port.setPort("\\\\.\\COM3");
+        port.setEnableDTROnOpen(c.dtr);
+        port.setEnableRTSOnOpen(c.rts);
+        for (int apertura = 1; apertura <= 2; ++apertura) {
+            ASSERT_TRUE(port.open());
+            ASSERT_TRUE(pipe);
+            EXPECT_EQ(pipe->dataTerminalReady(), c.dtr);
+            EXPECT_EQ(pipe->requestToSend(), c.rts);
+            EXPECT_EQ(port.dataTerminalReady(), c.dtr);
+            EXPECT_EQ(port.requestToSend(), c.rts);
+            EXPECT_TRUE(port.modemLinesSet());
+            port.close();
+            EXPECT_FALSE(port.dataTerminalReady());
+            EXPECT_FALSE(port.requestToSend());
+        }
+    }
+    PortMap::clearInProcess();
+}
+
+// A pseudo-terminal has no modem lines: a port that wants them low opens all the same,
+// reports the states it set and that the device did not take them, raises no fault of
+// the line, and carries bytes.
+TEST(SerialPort, APseudoTerminalWithoutModemLinesOpensWithoutAFault)
+{
+    benchsim::Pty pty;
+    ASSERT_TRUE(pty.isValid());
+    qputenv("TARVISK_PORTS", QString("COM7=%1").arg(pty.slavePath()).toLocal8Bit());
+    SerialPort port;
+    QStringList guasti;
+    QObject::connect(&port, &SerialPort::errorOccurred, [&](const QString& w) { guasti << w; });
+    port.setPort("COM7");
+    port.setBaudRate(460800);
+    port.setEnableDTROnOpen(false);
+    port.setEnableRTSOnOpen(false);
+    const bool aperta = port.open();
+    qunsetenv("TARVISK_PORTS");
+    ASSERT_TRUE(aperta) << port.lastError().toStdString();
+    EXPECT_FALSE(port.dataTerminalReady());
+    EXPECT_FALSE(port.requestToSend());
+    EXPECT_FALSE(port.modemLinesSet());
+    EXPECT_TRUE(port.lastError().isEmpty()) << port.lastError().toStdString();
+    QByteArray atDevice;
+    QObject::connect(&pty, &benchsim::Pty::received, [&](const QByteArray& d) { atDevice += d; });
+    EXPECT_EQ(port.sendData("P"), 1);
+    EXPECT_TRUE(platform::clock().wait(3000, [&] { return !atDevice.isEmpty(); }));
+    EXPECT_EQ(atDevice, "P");
+    EXPECT_TRUE(guasti.isEmpty()) << guasti.join('\n').toStdString();
+}
+
 TEST(SerialPort, OpenFailsOnAMissingDevice)
 {
     SerialPort port;
