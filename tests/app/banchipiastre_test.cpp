@@ -25,6 +25,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -245,10 +246,9 @@ TEST_P(BancoPiastreRemoto, WholeTestThroughTheEntryFormToItsFinalSummary)
         EXPECT_FALSE(testo.contains("Peso misurato")) << testo.toStdString();
         for (const char* riga : {"1° Asse", "2° Asse", "3° Asse", "TOTALE VEICOLO"})
             EXPECT_TRUE(testo.contains(riga)) << riga << "\n" << testo.toStdString();
-        double massa = 0;
-        for (const QByteArray& riga : testo.split('\n'))
-            if (riga.contains("Massa max veicolo isolato"))
-                massa = riga.simplified().split(' ').last().toDouble();
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("Massa max veicolo isolato \\(Kg\\)\\s+(\\d+)")).match(QString::fromUtf8(testo));
+        const double massa = m.hasMatch() ? m.captured(1).toDouble() : 0;
         EXPECT_TRUE(vicino(massa, 25000, "Massa max veicolo isolato")) << testo.toStdString();
     }
     // The test start opened each port at a rate the port takes, and the pedal meter only
