@@ -290,7 +290,7 @@ bool TPROVARULLISERBIA::ovalizzazione()
         iovasx = iovasx_f = -1;
     if (destro || !quattro)
         iovadx = iovadx_f = -1;
-    TACQUISIZIONEOVALIZZAZIONE tenuta(w, sinistro, destro, orologio().nowMs());
+    TACQUISIZIONEOVALIZZAZIONE tenuta(w, sinistro, destro, orologio().nowMs(), quattro);
     const auto ms = [this] { return static_cast<double>(cadenza.inizioCiclo() - iniziomem); };
 
     while (ciclo()) {
@@ -336,8 +336,10 @@ bool TPROVARULLISERBIA::ovalizzazione()
                 iovasx = tenuta.iovasx;
                 iovasx_f = tenuta.iovasx_f;
             }
-            if (destro) {
+            if (destro)
                 variazioneDX = tenuta.variazioneDX();
+            // An ordinary vehicle's window is one for both sides.
+            if (destro || !quattro) {
                 iovadx = tenuta.iovadx;
                 iovadx_f = tenuta.iovadx_f;
             }

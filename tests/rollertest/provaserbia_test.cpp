@@ -9,6 +9,7 @@
 #include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
+#include "referti_fixture.h"
 
 #include "platform/paths.h"
 
@@ -26,6 +27,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -917,6 +919,70 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         operatore.suTesto = {};
         veicolo.reset();
     }
+}
+
+// The ovality window of an ordinary car is one for both wheels: it starts at the first
+// sample where the left wheel acquires and the right one is settled. A one-axle car whose
+// right wheel carries more (its lock force near 6000 N, the left one's near 3000 N: band
+// [1350, 3240] N) holds 145 kg on the left and 162 kg on the right; 1.3 s into the hold
+// the left wheel's force rises by 10 kg for 0.4 s, and 2 s into it the right wheel's force
+// jumps to 302 kg, inside the band but by more than the 500 N a settled force moves. Both
+// windows start after that jump: the file written by F2 gives the left wheel 0 % (its rise,
+// before the jump, left out) and the right wheel less than its jump would give (23 %; what
+// is left is the smoothing of the curve carrying the jump into the window's first samples).
+TEST_F(ProvaSerbia, OrdinaryCarOvalityWindowStartsWhenBothWheelsAcquire)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    // Protocol 200, with no booking (nor plate photo).
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir("uscitaOvalita");
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NUMASSI = 1;
+    v.TARGA = "AB123CD";
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 1000}};
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    // kg of brake from each motor start (the lock run slips on the left ramp near 26 s).
+    constexpr qint64 kSaltoDestro = kInizioTenuta + 2500;
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1,
+                     benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 133},
+                                     {kInizioTenuta + 1800, 133}, {kInizioTenuta + 2000, 143},
+                                     {kInizioTenuta + 2200, 133}, {kFineTenuta, 133}, {kFineTenuta + 3000, 400}});
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2,
+                     benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 150}, {kSaltoDestro, 150},
+                                     {kSaltoDestro + 20, 290}, {kFineTenuta, 290}, {kFineTenuta + 3000, 800}});
+    nuovaSerbia();
+    esceQuandoChiesto();
+    prova->esegui();
+    operatore.suTesto = {};
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(serbia->maxFrenataDX, 5500);
+    ASSERT_LT(serbia->maxFrenataSX, 3500);
+
+    // One window for both wheels, from a sample where the right wheel holds its new force.
+    EXPECT_EQ(serbia->iovasx, serbia->iovadx);
+    EXPECT_EQ(serbia->iovasx_f, serbia->iovadx_f);
+    ASSERT_GE(serbia->iovasx, 1);
+    EXPECT_GT(prova->lettureFreno.valore(1, 2, serbia->iovadx), 290 * kG);
+    EXPECT_GT(serbia->iovasx_f, serbia->iovasx + 20);
+
+    // F2 on the final summary writes the file, which Python's configparser reads.
+    operatore.premi(2);
+    const QString pfr = cartella + "/ARCHIVIO/AB123CD.PFR";
+    QMap<QString, QString> asse;
+    for (const QString& riga : referti::comePython(pfr))
+        if (riga.startsWith("DettagliFreniAsse_1/"))
+            asse.insert(riga.section('/', 1).section('=', 0, 0), riga.section('=', 1));
+    ASSERT_TRUE(asse.contains("Irreg%MaxSx")) << qPrintable(referti::comePython(pfr).join('\n'));
+    EXPECT_EQ(asse.value("Irreg%MaxSx"), "0");
+    bool numero = false;
+    const int destro = asse.value("Irreg%MaxDx").toInt(&numero);
+    ASSERT_TRUE(numero) << qPrintable(asse.value("Irreg%MaxDx"));
+    EXPECT_LT(destro, 10);
+    EXPECT_EQ(destro, prova->RISULTATIVEICOLO[1].OVALIZZAZIONEDX);
 }
 
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
