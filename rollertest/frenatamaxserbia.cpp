@@ -402,6 +402,7 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // braking measured, as if it had been.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
+    r.contoAllaRovesciaDelLimiteAuto = true;
     // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.
     r.limiteTempo4wdAuto = true;
     r.limiteTempo4wdAutocarro = false;

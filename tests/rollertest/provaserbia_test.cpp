@@ -985,6 +985,54 @@ TEST_F(ProvaSerbia, OrdinaryCarOvalityWindowStartsWhenBothWheelsAcquire)
     EXPECT_EQ(destro, prova->RISULTATIVEICOLO[1].OVALIZZAZIONEDX);
 }
 
+// The braking of a car counts down the 30 s its limit counts from the braking's call, down
+// to 0 s when the limit ends it, on the first plan entry too, however long the parasitic
+// forces and the ovality hold took before it. The driver of a free single-axle test holds
+// the pedal steady after the hold and never locks the wheels.
+TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    benchsim::PedaleSim bloccaggio, tenuta;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, 400}};
+    tenuta.pedaleN = benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 151}};
+    veicolo->pedale(1, {bloccaggio, tenuta});
+    nuovaSerbia();
+    prova->FLAG_TEST_LIBERO_ASSE = true;
+    fineLiberoAlPrimoRiepilogo();
+    prova->esegui();
+    operatore.suPulsanti = {};
+    ASSERT_EQ(riepiloghiLiberi, 1);
+    const qint64 chiamata = operatore.tempoAvviso(QStringLiteral("FRENARE GRADUALMENTE"));
+    const qint64 fine = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO TEMPO MASSIMO"));
+    ASSERT_GT(chiamata, 0);
+    ASSERT_GT(fine, chiamata + 30000);
+    EXPECT_LE(fine, chiamata + 30300);
+    // The measurement began well before the call (the parasitic forces, the ovality hold).
+    EXPECT_GT(chiamata - prova->iniziomem, 7000);
+    // The call clears the countdown ("0 s"); each cycle then shows 30 s less the whole
+    // seconds since the call: 30, 29, ... 0.
+    QList<int> mostrati;
+    for (const auto& [testo, ms] : operatore.secondiNelTempo) {
+        if (ms < chiamata || ms > fine)
+            continue;
+        SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - chiamata << " ms");
+        ASSERT_TRUE(testo.endsWith(" s"));
+        const int s = testo.chopped(2).toInt();
+        EXPECT_GE(s, 0);
+        if (!mostrati.isEmpty()) {
+            EXPECT_EQ(s, std::max<qint64>(30 - (ms - chiamata) / 1000, 0));
+        }
+        mostrati << s;
+    }
+    QList<int> attesi{0};
+    for (int s = 30; s >= 0; --s)
+        attesi << s;
+    EXPECT_EQ(mostrati, attesi);
+    veicolo.reset();
+}
+
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
 {
     // The free single-axle test of a car whose brake pulls to the left while the driver
