@@ -20,6 +20,7 @@
 #include "instruments/connectpressuresensor.h"
 #include "rollertest/fotoserbia.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QDir>
@@ -30,6 +31,7 @@
 #include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -521,6 +523,97 @@ TEST_F(ProvaSerbia, KeyRowsKeepARepeatRequest)
 }
 
 class FormSerbia : public ProvaSerbia {};
+
+// Esc on the Serbian form while the drift of the front axle is read, or while the car is
+// told to leave the rollers at the start: the run ends for good. From the key until the
+// form has closed, and after it, the run is never active again (looked at on every
+// millisecond of the bench's clock), no second run starts, no zeroing, weighing or motor
+// start follows: the board gets the motors' stop and nothing after the form has closed.
+TEST_F(FormSerbia, EscDuringTheDriftReadingOrTheStartUpRollOutEndsTheTestForGood)
+{
+    struct Caso {
+        const char* nome;
+        bool deriva;   // the drift test is enabled (the car comes later)
+        std::function<bool(const TFORMPROVARULLISERBIA&)> momento;   // when Esc is pressed
+        qint64 ritardoMs;
+    };
+    const Caso casi[] = {
+        {"drift reading", true,
+         [](const TFORMPROVARULLISERBIA& f) {
+             return !f.PULSANTI->isHidden() && f.PULSANTE[0]->text() == QLatin1String("F1 - AZZERA");
+         },
+         500},
+        {"start-up roll-out", false,
+         [](const TFORMPROVARULLISERBIA& f) { return f.TESTOCENTRALE1->text() == QLatin1String("VEICOLO SUI RULLI"); },
+         30},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.rapportoMillivoltMillimetri = 2;
+        registro.CONFIGURAZIONE.PROVADERATTIVA = c.deriva;
+        auto2Assi(c.deriva ? 5000 : 0);
+        line.clearRequests();
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.prova().pedalometroClient = nullptr;
+        qint64 esc = -1, chiusa = -1;
+        int attivaDopoEsc = 0;
+        quint64 prossimo = 0;
+        std::function<void()> guarda = [&] {
+            if (!form.isVisible()) {
+                chiusa = clk.nowMs();
+                return;
+            }
+            if (esc >= 0) {
+                attivaDopoEsc += form.prova().PROVAPFRATTIVA ? 1 : 0;
+            } else if (c.momento(form)) {
+                esc = 0;
+                prossimo = clk.scheduleIn(c.ritardoMs, [&] {
+                    esc = clk.nowMs();
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                    guarda();
+                });
+                return;
+            }
+            prossimo = clk.scheduleIn(1, guarda);
+        };
+        prossimo = clk.scheduleIn(1, guarda);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_GT(esc, 0);
+        ASSERT_FALSE(form.isVisible());
+        // Nothing waits on the clock once the form has closed: it stands at the close.
+        if (chiusa < 0)
+            chiusa = clk.nowMs();
+        // The bench's clock goes on after the close: nothing wakes the test again.
+        clk.advance(5000);
+        clk.cancel(prossimo);
+        EXPECT_EQ(attivaDopoEsc, 0);
+        EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+        EXPECT_FALSE(form.PROVATERMINATA());
+        EXPECT_EQ(form.corseAvviate(), 1);
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        // The stop after the key is the last output; no channel switch (zeroing, weighing)
+        // and no request at all once the form has closed.
+        ASSERT_FALSE(board1.storiaUscite().isEmpty());
+        EXPECT_GE(board1.storiaUscite().last().atMs, esc);
+        for (const benchsim::UsciteEvento& u : board1.storiaUscite()) {
+            if (u.atMs >= esc) {
+                EXPECT_EQ(u.byte, 0) << "at " << u.atMs;
+            }
+        }
+        for (const benchsim::ReceivedRequest& q : line.requests()) {
+            EXPECT_NE(q.letter, 'C') << "a channel switch at " << q.atMs;
+            EXPECT_LE(q.atMs, chiusa) << q.letter;
+        }
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        EXPECT_TRUE(fileRisultato().isEmpty()) << qPrintable(fileRisultato().join(' '));
+        veicolo.reset();
+    }
+}
 
 TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
 {
