@@ -100,9 +100,24 @@ bool TPROVARULLIBASE::frenata()
     };
     const auto dueDecimali = [](double x) { return QString::number(x, 'f', 2); };
 
+    // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
+    // slip, on the command force or on the left run's pedal force or line pressure.
+    const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
+    // The countdown. Where an edition's car bench counts its limit from this call, the
+    // countdown shows the same seconds, down to 0 when the limit ends the run. Mends a
+    // fault: counted from the start of the measurement (before the parasitic forces and the
+    // ovality hold) and from the 20 s of a first axle, it started lower than the time the
+    // run is given and went on below 0 while the run still waited for the driver.
+    const bool contoDelLimite = regole.contoAllaRovesciaDelLimiteAuto && !truck && limiteTempo;
+    const auto contoAllaRovescia = [&]() -> qint64 {
+        if (contoDelLimite)
+            return std::max<qint64>(regole.limiteAutoMs / 1000 - (clk.nowMs() - inizio) / 1000, 0);
+        return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
+    };
+
     bool fermata = false;
     while (ciclo()) {
-        aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000) + " s");
+        aggiornaSecondi(QString::number(contoAllaRovescia()) + " s");
         logFile(QStringLiteral("Freno.log"), "Freno SX: " + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
         logFile(QStringLiteral("Freno.log"), "Freno media SX: " + testoIntero(frenoSX) + "- Freno Media DX: " + testoIntero(frenoDX));
 
@@ -228,9 +243,6 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
-        // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
-        // slip, on the command force or on the left run's pedal force or line pressure.
-        const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
         const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs);
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;

@@ -290,7 +290,7 @@ bool TPROVARULLISERBIA::ovalizzazione()
         iovasx = iovasx_f = -1;
     if (destro || !quattro)
         iovadx = iovadx_f = -1;
-    TACQUISIZIONEOVALIZZAZIONE tenuta(w, sinistro, destro, orologio().nowMs());
+    TACQUISIZIONEOVALIZZAZIONE tenuta(w, sinistro, destro, orologio().nowMs(), quattro);
     const auto ms = [this] { return static_cast<double>(cadenza.inizioCiclo() - iniziomem); };
 
     while (ciclo()) {
@@ -336,8 +336,10 @@ bool TPROVARULLISERBIA::ovalizzazione()
                 iovasx = tenuta.iovasx;
                 iovasx_f = tenuta.iovasx_f;
             }
-            if (destro) {
+            if (destro)
                 variazioneDX = tenuta.variazioneDX();
+            // An ordinary vehicle's window is one for both sides.
+            if (destro || !quattro) {
                 iovadx = tenuta.iovadx;
                 iovadx_f = tenuta.iovadx_f;
             }
@@ -400,6 +402,7 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // braking measured, as if it had been.
     r.limiteAutoMs = 30000;
     r.limiteAutoRegistraTempo = true;
+    r.contoAllaRovesciaDelLimiteAuto = true;
     // A four-wheel-drive run has the 30 s of a car bench, and no limit on a truck bench.
     r.limiteTempo4wdAuto = true;
     r.limiteTempo4wdAutocarro = false;

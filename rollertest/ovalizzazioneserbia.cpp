@@ -23,9 +23,17 @@ int tempoMassimoFrenata(int PROVAINCORSO, bool quattroRuoteMotrici, int PROVAPER
 }
 
 TACQUISIZIONEOVALIZZAZIONE::TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro,
-                                                       qint64 adessoMs)
-    : m_finestra(finestra), m_sinistro(sinistro), m_destro(destro), m_time1(adessoMs)
+                                                       qint64 adessoMs, bool quattroRuoteMotrici)
+    : m_finestra(finestra), m_sinistro(sinistro), m_destro(destro), m_quattro(quattroRuoteMotrici), m_time1(adessoMs)
 {
+}
+
+void TACQUISIZIONEOVALIZZAZIONE::marcatoreInizio(bool sinistro, int campione)
+{
+    if (m_quattro)
+        (sinistro ? iovasx : iovadx) = campione;
+    else
+        iovasx = iovadx = campione;
 }
 
 bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, double frenoSchedaDX, int campione)
@@ -59,15 +67,17 @@ bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, do
         if (f < min && f > 0)
             min = f;
     };
+    // An ordinary vehicle's side that does not acquire clears both markers: the right side's
+    // unsettled pass moves the left window's start too (its extremes are its own).
     if (m_sinistro) {
         if (acquisisce) {
             estremi(frenoSchedaSX, m_maxSX, m_minSX);
             if (iovasx == -1)
-                iovasx = campione;
+                marcatoreInizio(true, campione);
         } else {
             m_maxSX = kMassimoIniziale;
             m_minSX = kMinimoIniziale;
-            iovasx = -1;
+            marcatoreInizio(true, -1);
         }
     }
     if (m_destro) {
@@ -77,24 +87,25 @@ bool TACQUISIZIONEOVALIZZAZIONE::passo(qint64 adessoMs, double frenoSchedaSX, do
         if (acquisisce && stabile) {
             estremi(frenoSchedaDX, m_maxDX, m_minDX);
             if (iovadx == -1)
-                iovadx = campione;
+                marcatoreInizio(false, campione);
         } else {
             m_maxDX = kMassimoIniziale;
             m_minDX = kMinimoIniziale;
-            iovadx = -1;
+            marcatoreInizio(false, -1);
         }
         m_destroPrecedente = m_mediaDX.valore();
     }
 
     if (adessoMs - m_time1 >= kDurataMs && m_inFinestra) {
-        if (m_sinistro) {
+        if (m_sinistro)
             m_variazioneSX = m_minSX >= kMinimoIniziale ? 0 : m_maxSX - m_minSX;
-            iovasx_f = campione + 1;
-        }
-        if (m_destro) {
+        if (m_destro)
             m_variazioneDX = m_minDX >= kMinimoIniziale ? 0 : m_maxDX - m_minDX;
-            iovadx_f = campione + 1;
-        }
+        // The end marker is the sample after this pass's (the one the next pass stores).
+        if (!m_quattro)
+            iovasx_f = iovadx_f = campione + 1;
+        else
+            (m_sinistro ? iovasx_f : iovadx_f) = campione + 1;
         m_completa = true;
     }
     return m_completa;

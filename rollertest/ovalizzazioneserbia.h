@@ -33,7 +33,10 @@ int tempoMassimoFrenata(int PROVAINCORSO, bool quattroRuoteMotrici, int PROVAPER
 
 // The hold of one side or both, pass after pass: the board's forces smoothed in blocks of
 // three, the window restarted whenever a smoothed force leaves the band, the extremes of the
-// board's forces taken from 1 s inside the window, done after 4 s inside it.
+// board's forces taken from 1 s inside the window, done after 4 s inside it. The samples of
+// an ordinary vehicle's hold carry both sides: its two markers are one, set at the first
+// sample where the left side acquires and the right one (when it is tested) is settled, and
+// cleared whenever either is not; a four-wheel-drive run keeps the marker of its own side.
 class TACQUISIZIONEOVALIZZAZIONE {
 public:
     static constexpr qint64 kAcquisizioneMs = 1000;
@@ -41,8 +44,10 @@ public:
     static constexpr double kMassimoIniziale = 1;
     static constexpr double kMinimoIniziale = 9000;
 
-    // `sinistro` / `destro`: the sides held (a four-wheel-drive run holds one).
-    TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro, qint64 adessoMs);
+    // `sinistro` / `destro`: the sides held (a four-wheel-drive run holds one);
+    // `quattroRuoteMotrici`: each side keeps its own markers.
+    TACQUISIZIONEOVALIZZAZIONE(TFINESTRAFORZA finestra, bool sinistro, bool destro, qint64 adessoMs,
+                               bool quattroRuoteMotrici = false);
 
     // One pass at `adessoMs` with the board's forces; `campione` is the sample the pass
     // stores (the window starts at it and ends after it). True once the hold is complete.
@@ -64,8 +69,10 @@ public:
     int iovasx = -1, iovasx_f = -1, iovadx = -1, iovadx_f = -1;
 
 private:
+    // The window's start marker of a side: an ordinary vehicle's two markers move together.
+    void marcatoreInizio(bool sinistro, int campione);
     TFINESTRAFORZA m_finestra;
-    bool m_sinistro, m_destro;
+    bool m_sinistro, m_destro, m_quattro;
     qint64 m_time1;
     TMEDIABLOCCHI m_mediaSX{3}, m_mediaDX{3};
     double m_destroPrecedente = 0;

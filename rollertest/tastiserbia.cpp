@@ -22,10 +22,10 @@ void TCONSEGNASERBIA::primaDeiFile200()
 
 QString TCONSEGNASERBIA::cartellaCopiaVeicolo() const
 {
-    // Decision: a car's vehicle file comes from the car output folder, as in the base flows:
-    // a car's booking is there, not in the motorcycle folder, so the report reads its data.
-    const TPROGRAMMA& p = programmaProva();
-    return p.VEICOLOINESAME.CATEGORIA == QLatin1String("MOTO") ? p.MOTO_DIR_OUT_PFR : p.MCTC_DIR_OUT_PFR;
+    // Every vehicle's file, a car's too, is taken from the motorcycle output folder; where
+    // that folder holds none for the vehicle (or is not configured) the copy is not made
+    // and the report reads the work copy the entry form wrote.
+    return programmaProva().MOTO_DIR_OUT_PFR;
 }
 
 QString TCONSEGNASERBIA::cartellaPrenotazione(bool moto, bool pes) const

@@ -5,7 +5,8 @@
 // up for this vehicle (without a current key nothing is signed and the file stays), and a
 // test whose parking brake was exempted asks the operator's note before its files.
 // A motorcycle's bookings are looked for in its output folders (MOTO_DIR_OUT_PFR,
-// MOTO_DIR_OUT_PES), where its vehicle file also comes from. F4 makes no archive folder
+// MOTO_DIR_OUT_PES); the vehicle file the report reads is refreshed from MOTO_DIR_OUT_PFR
+// for every vehicle (a car's as well). F4 makes no archive folder
 // (a missing one fails every archive copy with its message), moves into it only the
 // vehicle file of its protocol (<TARGA>.AC2 in 100, <TARGA>.ACC in 200), and a delivered
 // brake-test file also takes W/<TARGA>.ACC away.

@@ -614,6 +614,60 @@ TEST_F(Consegna, SerbianMotorcycleBookingsAreInItsOutputFolders)
     EXPECT_TRUE(testutil::readFile(imp.CARTELLALAVORO + "/AB123CD.AC2").contains("Targa=INGRESSO"));
 }
 
+// The Serbian F2 (archive) and F3 (print) refresh the vehicle file the report reads,
+// W/<TARGA>.AC2, from the motorcycle output folder for a car and a motorcycle alike, never
+// from the car output folder; where that folder holds no file of the vehicle, the copy the
+// entry form wrote stays, with no message. F2 then moves it into the archive.
+TEST_F(Consegna, SerbianVehicleFileOfEveryVehicleComesFromTheMotorcycleOutputFolder)
+{
+    TPROGRAMMA& p = *prova.programma;
+    p.VERSIONE_FIRMWARE = 200;
+    p.VEICOLOINESAME.NOMEFILE = "PR000123";
+    p.MOTO_DIR_OUT_PFR = testutil::freshDir("motoUscitaVeicolo");
+    QDir().mkpath(p.MCTC_DIR_OUT_PFR);
+    TSCRITTOREREFERTISERBIA serbo(p, *prova.risultati, prova.dati);
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        bool archivio;           // F2 (else F3)
+        bool nellaCartellaMoto;  // the motorcycle output folder holds the vehicle's file
+        const char* letto;       // the vehicle file the report reads
+    };
+    const Caso casi[] = {
+        {"car, F2", "AUTO", true, true, "Targa=MOTO"},
+        {"car, F3", "AUTO", false, true, "Targa=MOTO"},
+        {"motorcycle, F2", "MOTO", true, true, "Targa=MOTO"},
+        {"motorcycle, F3", "MOTO", false, true, "Targa=MOTO"},
+        {"car, none in the motorcycle folder, F2", "AUTO", true, false, "Targa=INGRESSO"},
+        {"car, none in the motorcycle folder, F3", "AUTO", false, false, "Targa=INGRESSO"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        p.VEICOLOINESAME.CATEGORIA = QLatin1String(c.categoria);
+        p.VEICOLOINESAME.NRUOTE = QByteArray(c.categoria) == "MOTO" ? 2 : 4;
+        QDir(imp.CARTELLALAVORO + "/ARCHIVIO").removeRecursively();
+        QFile::remove(p.MOTO_DIR_OUT_PFR + "/PR000123.AC2");
+        if (c.nellaCartellaMoto)
+            testutil::writeFile(p.MOTO_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=MOTO\r\n");
+        testutil::writeFile(p.MCTC_DIR_OUT_PFR + "/PR000123.AC2", "[DatiVeicolo]\r\nTarga=AUTO\r\n");
+        testutil::writeFile(imp.CARTELLALAVORO + "/AB123CD.AC2", "[DatiVeicolo]\r\nTarga=INGRESSO\r\n");
+        TCONSEGNASERBIA consegna(p, serbo, imp, referto, [](const QString&, const QString&, QString& id, QString& data) {
+            id = "11111";
+            data = "15032021";
+            return true;
+        });
+        if (c.archivio) {
+            consegna.archivia();
+            EXPECT_TRUE(testutil::readFile(imp.CARTELLALAVORO + "/ARCHIVIO/AB123CD.AC2").contains(c.letto));
+        } else {
+            consegna.stampa();
+            EXPECT_TRUE(testutil::readFile(imp.CARTELLALAVORO + "/AB123CD.AC2").contains(c.letto));
+        }
+        EXPECT_TRUE(testutil::readFile(p.MCTC_DIR_OUT_PFR + "/PR000123.AC2").contains("Targa=AUTO"));
+        EXPECT_TRUE(dialoghi.texts().isEmpty()) << qPrintable(dialoghi.texts().join('\n'));
+    }
+}
+
 // ---- the keys ----
 
 // The screen and the running test as the keys see them, recording what was asked.

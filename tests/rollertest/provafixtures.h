@@ -160,9 +160,14 @@ public:
     double quadrante = 0;
     void azzeraIndicatori() override { quadrante = 0; }
     void valoreQuadrante(int d, double x) override { quadrante = x / (d == 0 ? 1 : d); }
-    // The countdown of the measuring panel as last shown.
+    // The countdown of the measuring panel as last shown, and each one with when it was.
     QString secondi;
-    void mostraSecondi(const QString& t) override { secondi = t; }
+    QList<std::pair<QString, qint64>> secondiNelTempo;
+    void mostraSecondi(const QString& t) override
+    {
+        secondi = t;
+        secondiNelTempo.append({t, clk.nowMs()});
+    }
     void mostraAvviso(const QString& t) override
     {
         avvisi << t;

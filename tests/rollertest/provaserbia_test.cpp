@@ -9,6 +9,7 @@
 #include "rollertest/quadranteovalizzazione.h"
 
 #include "provafixtures.h"
+#include "referti_fixture.h"
 
 #include "platform/paths.h"
 
@@ -19,6 +20,7 @@
 #include "instruments/connectpressuresensor.h"
 #include "rollertest/fotoserbia.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QRegularExpression>
 #include <QDir>
@@ -26,8 +28,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMap>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 
 #include <map>
 
@@ -520,6 +524,97 @@ TEST_F(ProvaSerbia, KeyRowsKeepARepeatRequest)
 
 class FormSerbia : public ProvaSerbia {};
 
+// Esc on the Serbian form while the drift of the front axle is read, or while the car is
+// told to leave the rollers at the start: the run ends for good. From the key until the
+// form has closed, and after it, the run is never active again (looked at on every
+// millisecond of the bench's clock), no second run starts, no zeroing, weighing or motor
+// start follows: the board gets the motors' stop and nothing after the form has closed.
+TEST_F(FormSerbia, EscDuringTheDriftReadingOrTheStartUpRollOutEndsTheTestForGood)
+{
+    struct Caso {
+        const char* nome;
+        bool deriva;   // the drift test is enabled (the car comes later)
+        std::function<bool(const TFORMPROVARULLISERBIA&)> momento;   // when Esc is pressed
+        qint64 ritardoMs;
+    };
+    const Caso casi[] = {
+        {"drift reading", true,
+         [](const TFORMPROVARULLISERBIA& f) {
+             return !f.PULSANTI->isHidden() && f.PULSANTE[0]->text() == QLatin1String("F1 - AZZERA");
+         },
+         500},
+        {"start-up roll-out", false,
+         [](const TFORMPROVARULLISERBIA& f) { return f.TESTOCENTRALE1->text() == QLatin1String("VEICOLO SUI RULLI"); },
+         30},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        programma.rapportoMillivoltMillimetri = 2;
+        registro.CONFIGURAZIONE.PROVADERATTIVA = c.deriva;
+        auto2Assi(c.deriva ? 5000 : 0);
+        line.clearRequests();
+        TFORMPROVARULLISERBIA form(programma, registro);
+        form.prova().pedalometroClient = nullptr;
+        qint64 esc = -1, chiusa = -1;
+        int attivaDopoEsc = 0;
+        quint64 prossimo = 0;
+        std::function<void()> guarda = [&] {
+            if (!form.isVisible()) {
+                chiusa = clk.nowMs();
+                return;
+            }
+            if (esc >= 0) {
+                attivaDopoEsc += form.prova().PROVAPFRATTIVA ? 1 : 0;
+            } else if (c.momento(form)) {
+                esc = 0;
+                prossimo = clk.scheduleIn(c.ritardoMs, [&] {
+                    esc = clk.nowMs();
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                    guarda();
+                });
+                return;
+            }
+            prossimo = clk.scheduleIn(1, guarda);
+        };
+        prossimo = clk.scheduleIn(1, guarda);
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        ASSERT_GT(esc, 0);
+        ASSERT_FALSE(form.isVisible());
+        // Nothing waits on the clock once the form has closed: it stands at the close.
+        if (chiusa < 0)
+            chiusa = clk.nowMs();
+        // The bench's clock goes on after the close: nothing wakes the test again.
+        clk.advance(5000);
+        clk.cancel(prossimo);
+        EXPECT_EQ(attivaDopoEsc, 0);
+        EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+        EXPECT_FALSE(form.PROVATERMINATA());
+        EXPECT_EQ(form.corseAvviate(), 1);
+        EXPECT_EQ(form.result(), QDialog::Rejected);
+        // The stop after the key is the last output; no channel switch (zeroing, weighing)
+        // and no request at all once the form has closed.
+        ASSERT_FALSE(board1.storiaUscite().isEmpty());
+        EXPECT_GE(board1.storiaUscite().last().atMs, esc);
+        for (const benchsim::UsciteEvento& u : board1.storiaUscite()) {
+            if (u.atMs >= esc) {
+                EXPECT_EQ(u.byte, 0) << "at " << u.atMs;
+            }
+        }
+        for (const benchsim::ReceivedRequest& q : line.requests()) {
+            EXPECT_NE(q.letter, 'C') << "a channel switch at " << q.atMs;
+            EXPECT_LE(q.atMs, chiusa) << q.letter;
+        }
+        EXPECT_FALSE(scheda->FCommPortDriver->isOpen());
+        EXPECT_TRUE(fileRisultato().isEmpty()) << qPrintable(fileRisultato().join(' '));
+        veicolo.reset();
+    }
+}
+
 TEST_F(FormSerbia, ShowingSetsTheDecimalPointAndThePhotoButton)
 {
     struct Caso {
@@ -917,6 +1012,118 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         operatore.suTesto = {};
         veicolo.reset();
     }
+}
+
+// The ovality window of an ordinary car is one for both wheels: it starts at the first
+// sample where the left wheel acquires and the right one is settled. A one-axle car whose
+// right wheel carries more (its lock force near 6000 N, the left one's near 3000 N: band
+// [1350, 3240] N) holds 145 kg on the left and 162 kg on the right; 1.3 s into the hold
+// the left wheel's force rises by 10 kg for 0.4 s, and 2 s into it the right wheel's force
+// jumps to 302 kg, inside the band but by more than the 500 N a settled force moves. Both
+// windows start after that jump: the file written by F2 gives the left wheel 0 % (its rise,
+// before the jump, left out) and the right wheel less than its jump would give (23 %; what
+// is left is the smoothing of the curve carrying the jump into the window's first samples).
+TEST_F(ProvaSerbia, OrdinaryCarOvalityWindowStartsWhenBothWheelsAcquire)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.SOGLIAOVALIZZAZIONE = 20;
+    // Protocol 200, with no booking (nor plate photo).
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir("uscitaOvalita");
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.NUMASSI = 1;
+    v.TARGA = "AB123CD";
+    benchsim::VeicoloConfig config;
+    config.assi = {{400, 1000}};
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, config);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    // kg of brake from each motor start (the lock run slips on the left ramp near 26 s).
+    constexpr qint64 kSaltoDestro = kInizioTenuta + 2500;
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1,
+                     benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 133},
+                                     {kInizioTenuta + 1800, 133}, {kInizioTenuta + 2000, 143},
+                                     {kInizioTenuta + 2200, 133}, {kFineTenuta, 133}, {kFineTenuta + 3000, 400}});
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2,
+                     benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 150}, {kSaltoDestro, 150},
+                                     {kSaltoDestro + 20, 290}, {kFineTenuta, 290}, {kFineTenuta + 3000, 800}});
+    nuovaSerbia();
+    esceQuandoChiesto();
+    prova->esegui();
+    operatore.suTesto = {};
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_GT(serbia->maxFrenataDX, 5500);
+    ASSERT_LT(serbia->maxFrenataSX, 3500);
+
+    // One window for both wheels, from a sample where the right wheel holds its new force.
+    EXPECT_EQ(serbia->iovasx, serbia->iovadx);
+    EXPECT_EQ(serbia->iovasx_f, serbia->iovadx_f);
+    ASSERT_GE(serbia->iovasx, 1);
+    EXPECT_GT(prova->lettureFreno.valore(1, 2, serbia->iovadx), 290 * kG);
+    EXPECT_GT(serbia->iovasx_f, serbia->iovasx + 20);
+
+    // F2 on the final summary writes the file, which Python's configparser reads.
+    operatore.premi(2);
+    const QString pfr = cartella + "/ARCHIVIO/AB123CD.PFR";
+    QMap<QString, QString> asse;
+    for (const QString& riga : referti::comePython(pfr))
+        if (riga.startsWith("DettagliFreniAsse_1/"))
+            asse.insert(riga.section('/', 1).section('=', 0, 0), riga.section('=', 1));
+    ASSERT_TRUE(asse.contains("Irreg%MaxSx")) << qPrintable(referti::comePython(pfr).join('\n'));
+    EXPECT_EQ(asse.value("Irreg%MaxSx"), "0");
+    bool numero = false;
+    const int destro = asse.value("Irreg%MaxDx").toInt(&numero);
+    ASSERT_TRUE(numero) << qPrintable(asse.value("Irreg%MaxDx"));
+    EXPECT_LT(destro, 10);
+    EXPECT_EQ(destro, prova->RISULTATIVEICOLO[1].OVALIZZAZIONEDX);
+}
+
+// The braking of a car counts down the 30 s its limit counts from the braking's call, down
+// to 0 s when the limit ends it, on the first plan entry too, however long the parasitic
+// forces and the ovality hold took before it. The driver of a free single-axle test holds
+// the pedal steady after the hold and never locks the wheels.
+TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    auto2Assi(5000);
+    benchsim::PedaleSim bloccaggio, tenuta;
+    bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, 400}};
+    tenuta.pedaleN = benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 151}};
+    veicolo->pedale(1, {bloccaggio, tenuta});
+    nuovaSerbia();
+    prova->FLAG_TEST_LIBERO_ASSE = true;
+    fineLiberoAlPrimoRiepilogo();
+    prova->esegui();
+    operatore.suPulsanti = {};
+    ASSERT_EQ(riepiloghiLiberi, 1);
+    const qint64 chiamata = operatore.tempoAvviso(QStringLiteral("FRENARE GRADUALMENTE"));
+    const qint64 fine = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO TEMPO MASSIMO"));
+    ASSERT_GT(chiamata, 0);
+    ASSERT_GT(fine, chiamata + 30000);
+    EXPECT_LE(fine, chiamata + 30300);
+    // The measurement began well before the call (the parasitic forces, the ovality hold).
+    EXPECT_GT(chiamata - prova->iniziomem, 7000);
+    // The call clears the countdown ("0 s"); each cycle then shows 30 s less the whole
+    // seconds since the call: 30, 29, ... 0.
+    QList<int> mostrati;
+    for (const auto& [testo, ms] : operatore.secondiNelTempo) {
+        if (ms < chiamata || ms > fine)
+            continue;
+        SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - chiamata << " ms");
+        ASSERT_TRUE(testo.endsWith(" s"));
+        const int s = testo.chopped(2).toInt();
+        EXPECT_GE(s, 0);
+        if (!mostrati.isEmpty()) {
+            EXPECT_EQ(s, std::max<qint64>(30 - (ms - chiamata) / 1000, 0));
+        }
+        mostrati << s;
+    }
+    QList<int> attesi{0};
+    for (int s = 30; s >= 0; --s)
+        attesi << s;
+    EXPECT_EQ(mostrati, attesi);
+    veicolo.reset();
 }
 
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
