@@ -417,7 +417,9 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     for (int i = 0; i < voci.size(); ++i) {
         const VocePacchetto& v = voci[i];
         progresso(i, massimo, 4, "Estrazione file " + v.nome + " in corso...");
-        if (v.nome.contains(QLatin1String("SFX"), Qt::CaseInsensitive) || v.cartella)
+        // The self-extract entries are told by "SFX" as written, like data packages by
+        // "DATABASX": another letter case names an ordinary file of the package.
+        if (v.nome.contains(QLatin1String("SFX")) || v.cartella)
             continue;
         const QString origine = staging.path() + "/" + v.nome;
         const QString arrivo = destinazione + "/" + v.nome;
