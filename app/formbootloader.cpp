@@ -154,6 +154,9 @@ void TformBootloader::FormActivate()
     cypress->logFlag = true;
     cypress->settaCom(baudRateBoot, portaBoot);
     cypress->connettiSeriale();
+    // The form's own port takes the line and its rate but is connected by the update's
+    // first bootloader request: the board client holds the line now, and a serial device
+    // opens once (a second open of it is refused), so opening it here would fail.
     boot.portaSeriale->setPort(portaBoot);
     boot.portaSeriale->setBaudRate(static_cast<qint32>(baudRateBoot));
     baudCombo->clear();
@@ -214,8 +217,10 @@ void TformBootloader::aggiorna(bool paginaPiastre)
         stato(T(QStringLiteral("Verifica dati strumento...OK")));
         marca3Lbl->setText(QStringLiteral("Orvane s.r.l."));
         modello3Lbl->setText(m_imp.modello);
-        firmware3Lbl->setText(versioneFirmware(r));
-        numSerie3Lbl->setText(r.size() >= 13 ? r.mid(r.size() - 13, 5) : m_imp.numeroSerie);
+        // The reply without its last 15 characters, and the serial number among them: the
+        // 5 characters that start 13 from the end (a shorter reply gives what it has).
+        firmware3Lbl->setText(Copy(r, 1, static_cast<int>(r.size()) - 15));
+        numSerie3Lbl->setText(Copy(r, static_cast<int>(r.size()) - 12, 5));
     } else {
         platform::messageBox(T(QStringLiteral("Strumento non risponde")));
     }

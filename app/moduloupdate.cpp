@@ -394,7 +394,10 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     // A data package is told by its name, in capitals as the packages are named. Its
     // entries go to DATABASEPATH; an empty one (the download of a sub-module passes none)
     // is the current folder, where extracting into an unnamed folder puts them: the
-    // program folder, which the program makes its current folder at start.
+    // program folder, which the program makes its current folder at start. The executables
+    // and libraries an entry replaces are kept (renamed with the date) in the folder the
+    // entry goes to: keeping those of the settings' folder instead would take away files
+    // nothing replaces there, and overwrite unkept the ones the entry does replace.
     if (QFileInfo(FILEZIP).fileName().contains(QLatin1String("DATABASX")))
         destinazione = DATABASEPATH.isEmpty() ? QDir::currentPath() : DATABASEPATH;
     if (destinazione.isEmpty() || directory.contains(':') || !dentro(radice, destinazione))
@@ -417,7 +420,9 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     for (int i = 0; i < voci.size(); ++i) {
         const VocePacchetto& v = voci[i];
         progresso(i, massimo, 4, "Estrazione file " + v.nome + " in corso...");
-        if (v.nome.contains(QLatin1String("SFX"), Qt::CaseInsensitive) || v.cartella)
+        // The self-extract entries are told by "SFX" as written, like data packages by
+        // "DATABASX": another letter case names an ordinary file of the package.
+        if (v.nome.contains(QLatin1String("SFX")) || v.cartella)
             continue;
         const QString origine = staging.path() + "/" + v.nome;
         const QString arrivo = destinazione + "/" + v.nome;

@@ -86,6 +86,49 @@ TEST(FormBootloader, AggiornaUnBancoARulli)
     EXPECT_TRUE(dialoghi.calls().isEmpty());
 }
 
+// After the update the final page shows the board's new reply: the version is the reply
+// without its last 15 characters and the serial number the 5 characters that start 13 from
+// its end; a reply shorter than that shows no version and what it has as the number.
+TEST(FormBootloader, LaPaginaFinaleLeggeVersioneENumeroDiSerieDallaRisposta)
+{
+    const struct {
+        const char* risposta;
+        const char* versione;
+        const char* numero;
+    } casi[] = {
+        {"VER 2.01 K2  00345 2024-06", "VER 2.01 K2", "00345"},
+        {"V2", "", "V2"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.risposta);
+        platform::ManualClock clk;
+        platform::ScopedClock useClock(clk);
+        platform::DialogScript dialoghi;
+        benchsim::BootloaderDevice dev;
+        benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+        const QString cartella = testutil::freshDir(QStringLiteral("formbootfinale"));
+        testutil::writeFile(cartella + "/update/upd3.cyacd", unaRiga(dev.siliconId, dev.rowSize));
+        ImpostazioniBootloader imp;
+        imp.porta = QStringLiteral("\\\\.\\COM9");
+        imp.modello = QStringLiteral("K2340 RM");
+        imp.numeroSerie = QStringLiteral("00012");
+        imp.indirizzoScheda = QStringLiteral("4");
+        imp.cartella = cartella;
+        TformBootloader f(imp);
+        f.show();
+        EXPECT_EQ(f.firmwareLbl->text(), "VER 1.00 K2");
+        // The new firmware answers with its own text.
+        dev.board().config().versione = QString::fromLatin1(c.risposta);
+        f.avantiBtn->click();
+        f.avantiBtn->click();
+        ASSERT_EQ(f.pagine->currentWidget(), f.pagina3) << f.stato1Lbl->text().toStdString();
+        EXPECT_EQ(f.stato1Lbl->text(), "Verifica dati strumento...OK");
+        EXPECT_EQ(f.firmware3Lbl->text(), QString::fromLatin1(c.versione));
+        EXPECT_EQ(f.numSerie3Lbl->text(), QString::fromLatin1(c.numero));
+        EXPECT_TRUE(dialoghi.calls().isEmpty());
+    }
+}
+
 // A plate bench goes to page 2, which shows the port and baud-rate lists and the board's
 // address beside the image path.
 TEST(FormBootloader, PaginaDelBancoAPiastre)

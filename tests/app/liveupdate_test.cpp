@@ -565,13 +565,22 @@ TEST_F(Pacchetti, UnUpdDiventaZipEIlVecchioUpdaterPrendeLaDataNelNome)
               get);
 }
 
+// Every entry goes into the folder the settings name, with its sub-folders, except the
+// self-extract ones, told by "SFX" in their names as written.
 TEST_F(Pacchetti, TipoDirectory3EstraeNellaSottocartella)
 {
     offriPacchetto(QStringLiteral("LIVEUPDATE.ZIP"),
-                   creaZip({{"SFX.INI", sfx(3, "\\BIN")}, {"LIVEUPDATE.EXE", "nuovo"}, {"doc/leggimi.txt", "x"}}));
+                   creaZip({{"SFX.INI", sfx(3, "\\BIN")},
+                            {"LIVEUPDATE.EXE", "nuovo"},
+                            {"doc/leggimi.txt", "x"},
+                            {"doc/SFXLOGO.BMP", "s"},
+                            {"doc/sfxnote.txt", "n"}}));
     ASSERT_TRUE(scarica());
     EXPECT_EQ(testutil::readFile(exe + "/BIN/LIVEUPDATE.EXE"), "nuovo");
     EXPECT_EQ(testutil::readFile(exe + "/BIN/doc/leggimi.txt"), "x");
+    EXPECT_EQ(testutil::readFile(exe + "/BIN/doc/sfxnote.txt"), "n");
+    EXPECT_FALSE(QFile::exists(exe + "/BIN/doc/SFXLOGO.BMP"));
+    EXPECT_FALSE(QFile::exists(exe + "/BIN/SFX.INI"));
     EXPECT_EQ(testutil::readFile(exe + "/LiveUpdate.exe"), vecchio);
 }
 
