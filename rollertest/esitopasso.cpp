@@ -683,6 +683,8 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");
+        else if (!letturaFrenoZeroSenzaCommutazione())
+            return;
     }
     pausa(100);
     if (seconda)
