@@ -379,9 +379,9 @@ void TPROVARULLIBASE::riepilogoParziale()
     // with the focus, so a window opened meanwhile does not keep the keys of the summary;
     // the pump of the wait repaints it.
     const qint64 t = orologio().nowMs();
-    const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
     while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
         vista.primoPiano();
+        const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
         if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
             PULSANTE3Click();
             break;
@@ -389,14 +389,7 @@ void TPROVARULLIBASE::riepilogoParziale()
         const qint64 scadenza = automatico ? t + 4000 : orologio().nowMs() + 1000;
         attendi(std::max<qint64>(scadenza - orologio().nowMs(), 1), [this] { return !FLAG_RIEPILOGO_PARZIALE; });
     }
-    // Esc on the summary: the handler returns at once, as every phase must once the test is
-    // stopped (the form closes when it returns). A stopped test draws no step charts, moves
-    // no photo and is not rolled out; the F3 that would end that path moves nothing here
-    // (the summary is still up) but would come only after the 2 s of "NON USCIRE DAI RULLI".
-    if (!PROVAPFRATTIVA)
-        return;
-
-    // Photos move only with an accepted step.
+    // Photos move only with an accepted step (not after Esc on the summary, still up).
     if (!FLAG_RIEPILOGO_PARZIALE && !FLAG_RIPETI_PROVA)
         spostaFotoTarga();
     mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
@@ -418,6 +411,11 @@ void TPROVARULLIBASE::riepilogoParziale()
             lettureFreno = lettureFrenotemp4wd;
         disegnaGraficiPasso();
     }
+    // Esc on the summary: the step's charts are drawn (the next start-up deletes their
+    // pictures), and the handler returns here. Mends a fault: the roll-out that follows
+    // raised the ejector of a bench the operator had just stopped, and left it up.
+    if (!PROVAPFRATTIVA)
+        return;
 
     // Stay on the rollers, or roll out.
     const int N = PROVATOTINCORSO + provaSucc;
@@ -426,7 +424,7 @@ void TPROVARULLIBASE::riepilogoParziale()
         VISUALIZZA_AVVIOPROVA(QStringLiteral("NON USCIRE DAI RULLI"), QString(), QString());
         attendi(2000);
         FLAG_USCITA_DAI_RULLI = false;
-        FLAG_AVANZA_PROVA = provaSucc != 0;
+        FLAG_AVANZA_PROVA = true;
         FLAG_ATTESA_RISPOSTA = false;
         Flag_PartenzaMotori = true;
         // F3 advances, or confirms the repeat (it clears the request and the active step).
@@ -685,6 +683,8 @@ void TPROVARULLIBASE::verificaTaraturaZero()
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");
+        else if (!letturaFrenoZeroSenzaCommutazione())
+            return;
     }
     pausa(100);
     if (seconda)

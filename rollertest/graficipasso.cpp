@@ -757,7 +757,9 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
 
     TCURVEGRAFICO& g = grafici[static_cast<std::size_t>(quale)];
     c.CREA_GRAFICO(g, tipoGrafico, nasse, stampafile, stazionamento);
-    // A picture that cannot be written leaves the report without it; the test goes on.
+    // A picture that cannot be written is logged and leaves the report without it. Mends a
+    // fault: the error raised to the caller ended the test at the advance of a step whose
+    // measurements were sound, or the key that drew the charts.
     if (!g.nomeImmagine.isEmpty() && !salvaImmagineGrafico(g, fileLavoro(g.nomeImmagine), risoluzioneImmaginiGrafico()))
         tracciaSempre(QStringLiteral("Salvataggio grafico non riuscito: ") + g.nomeImmagine);
     vista.mostraGrafico(g);

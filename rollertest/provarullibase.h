@@ -135,6 +135,9 @@ public:
     // second board to its brake cells, as after each one on the first board (false: the
     // second board is asked again at once).
     virtual bool pausaCommutazioneFrenoSecondaScheda() const { return true; }
+    // The zero check reads the brake cells once at its end, also after a switch to them that
+    // the boards never confirmed (false: only once they are switched).
+    virtual bool letturaFrenoZeroSenzaCommutazione() const { return true; }
     // The end of a step merges the two runs of a four-wheel-drive axle before it shows its
     // final values (false: the step computations merge them afterwards).
     virtual bool unione4wdPrimaDelRisultato() const { return false; }

@@ -80,6 +80,8 @@ bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
 void TPROVARULLIUK::uscitaDopoPasso()
 {
     veicoloDaiPannelli = true;
+    // The F3 that ends the roll-out moves the plan on: the motor start's go-ahead is given.
+    Flag_PartenzaMotori = true;
     TPROVARULLISERBIA::uscitaDopoPasso();
 }
 

@@ -40,6 +40,7 @@ public:
     bool restaSuiRulli(int prossimo) const override;
     // The roll-out between entries: the vehicle comes back over the panels.
     void uscitaDopoPasso() override;
+    bool letturaFrenoZeroSenzaCommutazione() const override { return false; }
     bool attesaInPrimoPiano() const override { return true; }
     // After the wait of a two-board truck bench each shape keeps its own board's reading.
     bool ricoloraDopoAttesaDueSchede() const override { return false; }

@@ -504,6 +504,18 @@ TEST_F(GraficiProva, AnAdvancedStepDrawsAndSavesItsCharts)
     EXPECT_TRUE(QFile::exists(cartella + "/letturafrenata.log"));
 }
 
+TEST_F(GraficiProva, APictureThatCannotBeWrittenIsLoggedAndTheOthersAreSaved)
+{
+    // A folder stands where the force/time picture would go.
+    ASSERT_TRUE(QDir(cartella).mkdir("grafico1_1_asse.bmp"));
+    prova->disegnaGraficiPasso();
+    EXPECT_EQ(dimensione("grafico2_1_asse.bmp"), QSize(500, 250));
+    EXPECT_EQ(vista.grafici.size(), 2);
+    QFile errori(cartella + "/error.log");
+    ASSERT_TRUE(errori.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(errori.readAll().contains("Salvataggio grafico non riuscito: grafico1_1_asse.bmp"));
+}
+
 TEST_F(GraficiProva, ATestThatStopsBeforeItsEndKeepsItsPictures)
 {
     // The next test's start-up deletes them (ProvaCompleta.StartUpDeletesThePicturesOfAStoppedTest).

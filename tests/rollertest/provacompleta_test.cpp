@@ -337,30 +337,38 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
     // braking run 4 s after the parasitic forces began. Esc inside a step interrupts it
     // ("PROVA INTERROTTA", F1 repeats, F4 ends), and the operator's Esc there leaves; Esc
     // in the start-up, on a summary or in a roll-out ends the test at once. The charts of
-    // the steps advanced before Esc stay in the work folder (the next start-up deletes them).
+    // the steps advanced before Esc, and of the step whose summary Esc left, stay in the work
+    // folder (the next start-up deletes them). Esc on a summary rolls nothing out: on a
+    // bench with an ejector the ejector is not raised.
     struct Fase {
         QString testo;
         qint64 ritardo;
         bool interrotto;
         QStringList immagini = {};
+        bool espulsore = false;
     };
     const QStringList asse1 = {"grafico1_1_asse.bmp", "grafico2_1_asse.bmp"};
     const QStringList assi12 = asse1 + QStringList{"grafico1_2_asse.bmp", "grafico2_2_asse.bmp"};
     const Fase fasi[] = {{"AZZERAMENTO SENSORI", 30, false},      {"SALIRE SUI RULLI", 30, true},
                          {"MASSA ASSE VEICOLO", 30, true},        {"PARTENZA MOTORI", 30, true},
                          {"MISURA VELOCITA' A VUOTO", 30, true},  {"MISURA FORZE PARASSITE", 30, true},
-                         {"MISURA FORZE PARASSITE", 4000, true},  {"F2 - GRAFICO", 30, false},
+                         {"MISURA FORZE PARASSITE", 4000, true},  {"F2 - GRAFICO", 30, false, asse1, true},
                          {"NON USCIRE DAI RULLI", 30, false, assi12}, {"USCIRE DAI RULLI", 30, false, asse1}};
     for (const Fase& fase : fasi) {
         SCOPED_TRACE(fase.testo.toStdString() + " " + std::to_string(fase.ritardo));
         autoConStazionamento();
+        programma.FLAG_ESPULSORE = fase.espulsore;
         nuovaProva();
         operatore.testi.clear();
         operatore.chiusure = 0;
         bool premuto = false;
+        qint64 esc = -1;
         const auto premi = [&] {
             premuto = true;
-            clk.scheduleIn(fase.ritardo, [&] { operatore.premi(27); });
+            clk.scheduleIn(fase.ritardo, [&] {
+                esc = clk.nowMs();
+                operatore.premi(27);
+            });
         };
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
             esce(a);
@@ -383,12 +391,15 @@ TEST_F(ProvaCompleta, EscInEveryPhaseClosesTheForm)
         // The motors stopped and nothing was written but the logs and the advanced steps'
         // charts.
         EXPECT_EQ(ultimaUscita(), 0);
+        for (const benchsim::UsciteEvento& u : board1.storiaUscite())
+            EXPECT_FALSE(u.atMs >= esc && (u.byte & 128) != 0) << "ejector up at " << u.atMs;
         QStringList attesi = fase.immagini;
         attesi.sort();
         EXPECT_EQ(fileRisultato(), attesi);
         EXPECT_FALSE(prova->riepilogoFinale.compilato);
         operatore.suTesto = {};
         operatore.suPulsanti = {};
+        programma.FLAG_ESPULSORE = false;
         veicolo.reset();
     }
 }

@@ -502,6 +502,54 @@ TEST_F(ProvaUK, SilentRightBoardOfATruckBenchIsMarkedWithDots)
     }
 }
 
+TEST_F(ProvaUK, ZeroCheckReadsTheBrakeCellsOnlyOnceSwitchedBackToThem)
+{
+    // A truck bench with the zero check, at the end of a test stopped while its boards were
+    // on the weights: the weights are read, then the board never confirms the switch back
+    // to the brake cells. The UK check reads no brake cell then; the Serbian one reads them
+    // once all the same.
+    struct Caso {
+        const char* nome;
+        bool uk;
+        int lettureFreno;
+    };
+    for (const Caso& c : {Caso{"UK", true, 0}, Caso{"Serbian", false, 2}}) {
+        SCOPED_TRACE(c.nome);
+        if (c.uk)
+            nuovaUK();
+        else
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        operatore.testi.clear();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        scheda->flagTaraturaZero = true;
+        collega();
+        prova->commutazione = QStringLiteral("PESO");
+        prova->PROVAPFRATTIVA = false;
+        board1.setFault('C', benchsim::BoardFault::silence());
+        line.clearRequests();
+        prova->fineSequenza();
+        board1.clearFaults();
+        EXPECT_TRUE(operatore.mostrato("VERIFICA TARATURA DI ZERO|ATTENDERE PREGO|"));
+        // The cell readings before the first switch attempt (the weights) and after the last.
+        int pesi = 0, dopo = 0, commutazioni = 0;
+        for (const benchsim::ReceivedRequest& q : line.requests()) {
+            if (q.letter == 'C') {
+                ++commutazioni;
+                dopo = 0;
+            } else if (q.letter == 'R') {
+                ++(commutazioni == 0 ? pesi : dopo);
+            }
+        }
+        EXPECT_EQ(pesi, 2);
+        EXPECT_GT(commutazioni, 1);
+        EXPECT_EQ(dopo, c.lettureFreno);
+        EXPECT_EQ(prova->commutazione, QStringLiteral("PESO"));
+        scheda->disconnettiSeriale();
+    }
+}
+
 // ---- motors ----
 
 TEST_F(ProvaUK, MotorStart)
