@@ -19,6 +19,9 @@
 namespace {
 
 constexpr auto kComLog = "COMPIASTRE.log";
+// The read loop's trace shares its file with the brake-peak analysis and the plate test,
+// which write "error.log": "ERROR.log" is that same file where names ignore case, and a
+// second file differing only by case would split one run's trace in two.
 constexpr auto kErrorLog = "error.log";
 // The pace of the waits for the vehicle: short, as the arrival time gives the entry
 // speed, but an empty bench is not polled flat out.

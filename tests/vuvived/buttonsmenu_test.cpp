@@ -12,7 +12,9 @@
 
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWheelEvent>
+#include <QWindow>
 
 namespace {
 
@@ -95,6 +97,38 @@ TEST_F(ButtonsMenuTest, ChosenCommandIsReturnedAndNotified)
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], std::make_pair(302, 0));  // a checked item: 0
     EXPECT_EQ(menu.Items()[1].tip, "");
+}
+
+// The user's click on a button of the menu, as the window system delivers it: the press
+// and, a moment later, the release, each to the menu's top-level window first.
+TEST_F(ButtonsMenuTest, AClickOnAButtonOfTheMenuChoosesItsItem)
+{
+    [[maybe_unused]] NoPaintingUnderTsan noPainting;  // the menu is shown
+    Parent parent;
+    ASSERT_EQ(parent.Create(), 1);
+    ButtonsMenu menu;
+    menu.AddItem("kvrBtmpPanOn", 301, "Sposta");
+    menu.AddItem("kvrBtmpZoomPlusOn", 302, "Ingrandisce");
+    bool modalAfterPress = false;
+    whenModal(menu, [&] {
+        QWindow* window = kvr::WinWidget::from(menu.GetHWND())->windowHandle();
+        ASSERT_NE(window, nullptr);
+        // The second button: the inner tool window starts 1 pixel in, buttons of 24.
+        const QPoint at(12, 1 + 24 + 12);
+        QTest::mousePress(window, Qt::LeftButton, {}, at);
+        later([&, window, at] {
+            modalAfterPress = menu.IsModal();
+            QTest::mouseRelease(window, Qt::LeftButton, {}, at);
+        }, 20);
+        later([&] {
+            if (menu.IsModal())
+                menu.PostEnd(0);  // bound: the click did not choose
+        }, 2000);
+    });
+    int chosen = -1;
+    EXPECT_TRUE(menu.ModalRun(nullptr, 10, 10, &parent, 1, 24, &chosen));
+    EXPECT_TRUE(modalAfterPress);
+    EXPECT_EQ(chosen, 302);
 }
 
 TEST_F(ButtonsMenuTest, PressElsewhereEndsWithoutAChoice)

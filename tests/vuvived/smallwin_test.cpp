@@ -41,6 +41,11 @@ TEST(LittleLayout, TabStopHeaderAndTabs)
     EXPECT_EQ(layout.ops[0].y, 11);  // after the empty first line
     EXPECT_EQ(layout.width, 130);    // 120 + the width of c
     EXPECT_EQ(layout.height, 20);
+    // The header runs on over a TAB without digits: 120 is still the second stop.
+    const auto bare = textsAtX(kvr::layoutLittleText("\t50\t\t120\na\tb\tc", 200, fixed));
+    ASSERT_EQ(bare.size(), 3u);
+    EXPECT_EQ(bare[1], std::make_pair(std::string("b"), 50));
+    EXPECT_EQ(bare[2], std::make_pair(std::string("c"), 120));
 }
 
 TEST(LittleLayout, TabWithoutStopsMovesByTheSegment)
@@ -60,6 +65,11 @@ TEST(LittleLayout, CommandsSeparatorsAndHeights)
     EXPECT_EQ(rule.ops[2].y, rule.ops[1].y);        // no advance
     EXPECT_EQ(rule.height, 20);
     EXPECT_EQ(kvr::layoutLittleText("x\n&V10,0\ny", 100, fixed).ops.size(), 2u);  // no two commas: nothing
+    // Only a line ended by LF is a command: the rest of the text is drawn as it is.
+    const auto last = kvr::layoutLittleText("x\n&V10,0,1", 100, fixed);
+    ASSERT_EQ(textsAtX(last).size(), 2u);
+    EXPECT_EQ(textsAtX(last)[1].first, "&V10,0,1");
+    EXPECT_EQ(last.height, 20);
     const auto bs = kvr::layoutLittleText("a\bb", 100, fixed);
     EXPECT_EQ(bs.height, 30);  // three lines
     ASSERT_EQ(bs.ops[1].kind, kvr::LittleTextOp::HLine);

@@ -202,6 +202,14 @@ public:
     }
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // The toolkit hands the user's input first to the top-level window the system gave
+        // it, then to the widget under the cursor. Of a press only the second is a message
+        // of a window: taken for a press on no window of the library, the first would end
+        // the run on every press, on the menu's own buttons too, and no item could be chosen
+        // by a click. Moves are still looked at there: a window that does not track the
+        // mouse gets no move of its own, and the hover run follows the cursor over it too.
+        if (o->isWindowType() && e->type() != QEvent::MouseMove)
+            return false;
         // The window of the library the message is for: null for what is no message, and
         // for a press or a move over a widget that is no window of the library.
         kvr::WinWidget* w = kvr::queuedMessageWindow(o, e);

@@ -79,9 +79,11 @@ LittleLayout layoutLittleText(const std::string& text, int popupWidth, const Tex
     std::vector<int> stops;
     size_t i = 0;
     if (!text.empty() && text[0] == '\t') {
-        while (i < text.size() && text[i] == '\t' && i + 1 < text.size() &&
-               std::isdigit(static_cast<unsigned char>(text[i + 1]))) {
+        // The header runs over TABs and digits; each TAB followed by digits is a stop.
+        while (i < text.size() && text[i] == '\t') {
             ++i;
+            if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i])))
+                continue;
             long v = 0;
             while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) {
                 v = std::min(v * 10 + (text[i] - '0'), 1000000L);
@@ -168,10 +170,10 @@ LittleLayout layoutLittleText(const std::string& text, int popupWidth, const Tex
         }
         segment += c;
     }
-    if (!(!line.empty() && line[0] == '&')) {
-        drawSegment();
-        out.height += lineHeight;
-    }
+    // The rest of the text after the last line end is drawn as it is: only a line ended by
+    // LF is a command.
+    drawSegment();
+    out.height += lineHeight;
     return out;
 }
 
@@ -232,7 +234,9 @@ int CLittleWin::Create()
     }
     if (!kvr::guiThread("CLittleWin::Create()"))
         return 0;
-    // No box for the pop-up when its window cannot be created.
+    // No box for the pop-up when its window cannot be created. Created top-most, as every
+    // showing makes it: the toolkit hides a window whose stay-on-top flag changes, and the
+    // pop-up's first showing would otherwise hide it and show it again (a flash).
     return CreateFromFields(parent_ ? parent_->GetHWND() : nullptr, WS_EX_TOPMOST) ? 1 : 0;
 }
 
