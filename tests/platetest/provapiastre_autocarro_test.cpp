@@ -550,6 +550,14 @@ TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
     EXPECT_EQ(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
     EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
     EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "0");
+    // The trace of the computation, each axle's left side then its right side: the
+    // reference pressure, the highest pressure of the test, the side's force.
+    QStringList calcoli;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/calcoli.log")).split("\r\n", Qt::SkipEmptyParts))
+        calcoli << r.section("; ", 1);
+    const QStringList lato{"Pressione Max: 650", "Max pressione prova: 0"};
+    const QStringList asse = lato + QStringList{"ForzamaxSX: 0"} + lato + QStringList{"ForzamaxDX: 0"};
+    EXPECT_EQ(calcoli.join('\n').toStdString(), (asse + asse).join('\n').toStdString());
     // The file carries the same: no extrapolated force, no line pressure.
     p->tastoCifra(2);
     const QStringList pfr = referti::comePython(home + "/REFERTO.PFR");
