@@ -565,6 +565,35 @@ TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
         EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFreniAsse_1/") + k), "0") << k;
 }
 
+// A truck with a mixed service brake on the same bench: the mixed extrapolation runs for
+// every axle and side and traces it, with the error of a factor that has no span of
+// pressures; from no line pressure it gives no force, and none is stored or judged.
+TEST_F(ProvaAutocarroMultipiastra, TheMixedExtrapolationRunsButGivesNoForceWithoutALinePressure)
+{
+    programma.STAZIONAMENTO = false;
+    programma.VEICOLOINESAME.FRENOSTAZ.clear();
+    programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "MISTO";
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 650;
+    programma.VEICOLOINESAME.PORTCOMP = 10000;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggioAutocarro(line.scenario(), clk.nowMs(), false);
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    for (int a = 1; a <= 2; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(p->RISULTATIVEICOLO[a].FRENOESTRAPOLATOSX, 0);
+        EXPECT_EQ(p->RISULTATIVEICOLO[a].FRENOESTRAPOLATODX, 0);
+    }
+    EXPECT_FALSE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
+    const QString calcoli = QString::fromLatin1(testutil::readFile(home + "/calcoli.log"));
+    EXPECT_EQ(calcoli.count("Errore durante il calcolo del fattore estrapolazione"), 4) << calcoli.toStdString();
+    EXPECT_EQ(calcoli.count("Forza estr misto: "), 4) << calcoli.toStdString();
+}
+
 // A test stopped as a step starts sends no start of the synchronous acquisition to the
 // boards, and analyses nothing.
 TEST_F(ProvaAutocarroMultipiastra, AStepOfAStoppedTestStartsNoAcquisition)
