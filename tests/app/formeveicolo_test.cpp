@@ -515,6 +515,32 @@ TEST(FormInserimento, ConfirmationSetsThePlateClientsForTheVehicle)
     }
 }
 
+// The plate options on a plate bench only: the plate choice under its caption "Utilizzo
+// Piastre", with the front and rear plates to choose from, the rear ones chosen.
+TEST(FormInserimento, PlateOptionsShowOnAPlateBenchOnly)
+{
+    for (const int tipopfr : {0, 1}) {
+        SCOPED_TRACE(tipopfr);
+        Banco b;
+        b.programma.TIPOPFR = static_cast<quint8>(tipopfr);
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        const bool piastre = tipopfr != 1;
+        QLabel* titolo = nullptr;
+        for (QLabel* l : f.findChildren<QLabel*>())
+            if (l->text() == "Utilizzo Piastre")
+                titolo = l;
+        ASSERT_NE(titolo, nullptr);
+        EXPECT_EQ(titolo->isVisible(), piastre);
+        EXPECT_EQ(f.SELZINEPIASTRE->isVisible(), piastre);
+        EXPECT_EQ(f.UTILIZZOMONOASSE->isVisible(), piastre);
+        ASSERT_EQ(f.SELZINEPIASTRE->count(), 2);
+        EXPECT_EQ(f.SELZINEPIASTRE->itemText(0), "Piastre anteriore");
+        EXPECT_EQ(f.SELZINEPIASTRE->itemText(1), "Piastre posteriore");
+        EXPECT_EQ(f.SELZINEPIASTRE->currentIndex(), 1);
+    }
+}
+
 TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
 {
     Banco b;
