@@ -129,6 +129,7 @@ void TFORMINSERIMENTO::buildUi()
     SELRUOTAXRUOTA = nuovoCheck(Panel3, "SELRUOTAXRUOTA", "Modalità ruota per ruota");
     UTILIZZOMONOASSE = nuovoCheck(Panel3, "UTILIZZOMONOASSE", "Utilizzo Mono Asse");
     SELZINEPIASTRE = nuovoCombo(Panel3, "SELZINEPIASTRE");
+    LBSELZINEPIASTRE = new QLabel("Utilizzo Piastre", Panel3);
     UTILIZZOGRUPPOASSI = nuovoCheck(Panel3, "UTILIZZOGRUPPOASSI", "Utilizzo Gruppo Assi");
     EDGRUPPOASSE1 = nuovoEdit(Panel3, "EDGRUPPOASSE1", "1");
     EDGRUPPOASSE2 = nuovoEdit(Panel3, "EDGRUPPOASSE2", "2");
@@ -142,8 +143,8 @@ void TFORMINSERIMENTO::buildUi()
     int r = 3;
     for (QWidget* w : std::initializer_list<QWidget*>{chkOvalizzazione, CKMODALITAQUAD, AVANZAMENTOMANUALE,
                                                       MODALITALATOPERLATO, SELRUOTAXRUOTA, UTILIZZOMONOASSE,
-                                                      SELZINEPIASTRE, UTILIZZOGRUPPOASSI, ckLATODESTRO, CBPROVASOS,
-                                                      CBPROVADER})
+                                                      LBSELZINEPIASTRE, SELZINEPIASTRE, UTILIZZOGRUPPOASSI,
+                                                      ckLATODESTRO, CBPROVASOS, CBPROVADER})
         g3->addWidget(w, r++, 0, 1, 2);
     g3->addWidget(LBGRUPPOASSE1, r, 0);
     g3->addWidget(EDGRUPPOASSE1, r++, 1);
@@ -555,7 +556,7 @@ void TFORMINSERIMENTO::FormShow()
                                                       LBGRUPPOASSE2})
         w->setVisible(p.impiantoMultivuvived);
     for (QWidget* w : std::initializer_list<QWidget*>{UTILIZZOMONOASSE, MODALITALATOPERLATO, SELRUOTAXRUOTA,
-                                                      ckLATODESTRO, SELZINEPIASTRE})
+                                                      ckLATODESTRO, LBSELZINEPIASTRE, SELZINEPIASTRE})
         w->setVisible(!rulli);
     SELZINEPIASTRE->setItems(tradotte({"Piastre anteriore", "Piastre posteriore"}));
     SELZINEPIASTRE->setItemIndex(1);

@@ -43,6 +43,7 @@ public:
     QCheckBox* SELRUOTAXRUOTA = nullptr;
     QCheckBox* UTILIZZOMONOASSE = nullptr;
     TComboBox* SELZINEPIASTRE = nullptr;
+    QLabel* LBSELZINEPIASTRE = nullptr;   // the plate choice's caption, shown with it
     QCheckBox* UTILIZZOGRUPPOASSI = nullptr;
     QLineEdit* EDGRUPPOASSE1 = nullptr;
     QLineEdit* EDGRUPPOASSE2 = nullptr;

@@ -251,7 +251,17 @@ double TPROVAPIASTRE::FORZA_ESTRAPOLATA_MISTO(const QString& lato, bool asseAnte
 double TPROVAPIASTRE::FORZA_ESTRAPOLATA_PNEUMATICO(const QString& lato) const
 {
     const VEICOLO v = veicoloRiferimento(programma);
-    return ::FORZA_ESTRAPOLATA_PNEUMATICO(v, estremi, v.PRESSIONEDISTRIBUTORE, lato, tracciaCalcoli(programma));
+    // The plate test traces this computation in its own lines: the reference pressure, the
+    // highest pressure of the test, then the force of the side asked for (the right one for
+    // any side but the left). The shared computation's own lines, in another order and
+    // always with the left force, are left out.
+    const TTRACCIA traccia = tracciaCalcoli(programma);
+    const QString calcoli = QStringLiteral("calcoli.log");
+    traccia.seDebug(calcoli, QStringLiteral("Pressione Max: ") + testoIntero(v.PRESSIONEDISTRIBUTORE));
+    traccia.seDebug(calcoli, QStringLiteral("Max pressione prova: ") + testoIntero(estremi.pressioneMassimaRaggiunta));
+    traccia.seDebug(calcoli, lato == QLatin1String("SX") ? QStringLiteral("ForzamaxSX: ") + testoIntero(estremi.maxFrenoSX)
+                                                         : QStringLiteral("ForzamaxDX: ") + testoIntero(estremi.maxFrenoDX));
+    return ::FORZA_ESTRAPOLATA_PNEUMATICO(v, estremi, v.PRESSIONEDISTRIBUTORE, lato, TTRACCIA{});
 }
 
 bool TPROVAPIASTRE::carica_prova()

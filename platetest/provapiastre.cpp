@@ -826,10 +826,18 @@ void TPROVAPIASTRE::estrapolateAutocarro()
     const bool misto = v.IMPIANTOFRENOSERVIZIO == QLatin1String("MISTO");
     for (int n = 1; n <= std::min<int>(v.NUMASSI, 10); ++n) {
         TRISULTATIASSE& r = RISULTATIVEICOLO2[n];
-        // A mixed system's extrapolation from no pressure would give the span of the
-        // cylinder pressures, a pressure for a force: it stays 0 as well.
-        r.FRENOESTRAPOLATOSX = misto ? 0.0 : FORZA_ESTRAPOLATA_PNEUMATICO("SX");
-        r.FRENOESTRAPOLATODX = misto ? 0.0 : FORZA_ESTRAPOLATA_PNEUMATICO("DX");
+        if (misto) {
+            // The mixed system's extrapolation runs, with its trace and the error of a
+            // factor that has no span of pressures; from no pressure its value is the
+            // reference cylinder pressure, a pressure and not a force, so the force it
+            // would give is not stored: it stays 0 as well.
+            FORZA_ESTRAPOLATA_MISTO(QStringLiteral("SX"), false);
+            FORZA_ESTRAPOLATA_MISTO(QStringLiteral("DX"), false);
+            r.FRENOESTRAPOLATOSX = r.FRENOESTRAPOLATODX = 0.0;
+        } else {
+            r.FRENOESTRAPOLATOSX = FORZA_ESTRAPOLATA_PNEUMATICO(QStringLiteral("SX"));
+            r.FRENOESTRAPOLATODX = FORZA_ESTRAPOLATA_PNEUMATICO(QStringLiteral("DX"));
+        }
         r.PRESSIONEMASSIMA = estremi.pressioneMassimaRaggiunta;
     }
 }

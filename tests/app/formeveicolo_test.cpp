@@ -11,6 +11,7 @@
 #include "instruments/connectpiastre.h"
 #include "instruments/connectscheda.h"
 #include "modali.h"
+#include "platetest/pianopiastre.h"
 #include "platform/dialogs.h"
 #include "store/database.h"
 #include "store/dm.h"
@@ -513,6 +514,105 @@ TEST(FormInserimento, ConfirmationSetsThePlateClientsForTheVehicle)
         EXPECT_EQ(accesi, c.accesi);
         EXPECT_EQ(piastre.USAVELOCITAPIASTRE, c.velocitaPiastre);
     }
+}
+
+// The plate options on a plate bench only: the plate choice under its caption "Utilizzo
+// Piastre", with the front and rear plates to choose from, the rear ones chosen.
+TEST(FormInserimento, PlateOptionsShowOnAPlateBenchOnly)
+{
+    for (const int tipopfr : {0, 1}) {
+        SCOPED_TRACE(tipopfr);
+        Banco b;
+        b.programma.TIPOPFR = static_cast<quint8>(tipopfr);
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        const bool piastre = tipopfr != 1;
+        QLabel* titolo = nullptr;
+        for (QLabel* l : f.findChildren<QLabel*>())
+            if (l->text() == "Utilizzo Piastre")
+                titolo = l;
+        ASSERT_NE(titolo, nullptr);
+        EXPECT_EQ(titolo->isVisible(), piastre);
+        EXPECT_EQ(f.SELZINEPIASTRE->isVisible(), piastre);
+        EXPECT_EQ(f.UTILIZZOMONOASSE->isVisible(), piastre);
+        ASSERT_EQ(f.SELZINEPIASTRE->count(), 2);
+        EXPECT_EQ(f.SELZINEPIASTRE->itemText(0), "Piastre anteriore");
+        EXPECT_EQ(f.SELZINEPIASTRE->itemText(1), "Piastre posteriore");
+        EXPECT_EQ(f.SELZINEPIASTRE->currentIndex(), 1);
+    }
+}
+
+// The parking-brake axles follow the parking-brake control: choosing "NON PRESENTE" unticks
+// them, an axle ticked while it reads so is refused with the message, unticking the last
+// one chooses it. A truck confirmed so has no parking axle, and the plate test it starts
+// has no parking test: no parking run, and the parking flag that the summaries and the
+// files read is cleared. A booking with that control leaves no axle ticked whatever it
+// lists.
+TEST(FormInserimento, TheParkingAxlesFollowTheParkingControl)
+{
+    Banco b;
+    b.programma.TIPOPFR = 0;
+    b.programma.TIPOIMPIANTO = "AUTOCARRO";
+    b.programma.NUMPIASTRETOT = 10;
+    b.programma.impiantoMultivuvived = true;
+    b.limite("N3", true, "AUTOCARRO", 40, 0);
+    b.contesto.getLista = [](const QString&) { return QStringLiteral("AUTOCARRO\r\n"); };
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    ASSERT_EQ(CODICE_CATEGORIA(f.CBCATEGORIA->text()), "N3");
+    f.EDTARGA->setText("EF456GH");
+    f.EDDATAPRIMAIMM->setText("15/03/2015");
+    f.EDTOTASSI->setText("3");
+    auto spuntati = [&f] {
+        QString s;
+        for (int i = 0; i < 7; ++i)
+            if (f.ASSE[static_cast<size_t>(i)]->isChecked())
+                s += QString::number(i + 1);
+        return s;
+    };
+    auto scegli = [&f](int indice) {
+        f.CBAZSTAZ->setItemIndex(indice);
+        emit f.CBAZSTAZ->activated(indice);
+    };
+    scegli(1);   // MANO
+    QTest::mouseClick(f.ASSE[2], Qt::LeftButton);
+    ASSERT_EQ(spuntati(), "23");
+    scegli(3);
+    EXPECT_EQ(spuntati(), "");
+    QTest::mouseClick(f.ASSE[2], Qt::LeftButton);
+    EXPECT_EQ(spuntati(), "");
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"ATTENZIONE. Selezionare prima il tipo di azionamento del freno di stazionamento"});
+    scegli(1);
+    QTest::mouseClick(f.ASSE[2], Qt::LeftButton);
+    EXPECT_EQ(spuntati(), "3");
+    QTest::mouseClick(f.ASSE[2], Qt::LeftButton);
+    EXPECT_EQ(spuntati(), "");
+    EXPECT_EQ(f.CBAZSTAZ->text(), "NON PRESENTE");
+
+    b.dialogs.clear();
+    f.OKBTNClick();
+    ASSERT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::Piastre}) << b.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(b.veicoloAllaProva.FRENOSTAZ, "");
+    EXPECT_EQ(b.veicoloAllaProva.AZIONAMENTOFRENOSTAZ, "NON PRESENTE");
+    EXPECT_EQ(b.veicoloAllaProva.NUMASSI, 3);
+    EXPECT_TRUE(b.programma.STAZIONAMENTO) << "the confirmation asks for the parking test of every vehicle";
+    TPIANOPIASTRE piano;
+    ASSERT_TRUE(costruisciPianoPiastre(piano, b.programma).valido);
+    EXPECT_EQ(piano.TOTPROVEDAFARE, 1);
+    EXPECT_FALSE(piano.prova(1, 1).STAZIONAMENTO);
+    EXPECT_FALSE(b.programma.STAZIONAMENTO);
+
+    Banco c;
+    testutil::writeFile(c.programma.MCTC_DIR_IN_PFR + "/B0000009.AC2",
+                        prenotazione("Targa=AB123CD\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"
+                                     "PosAssiStaz=NSSNNNNNN\r\nNumTotaleAssi=3\r\n"
+                                     "AzionamentoFrenoStazionamento=NON PRESENTE\r\n"));
+    TFORMINSERIMENTO g(c.contesto);
+    g.protocollo = "B0000009";
+    g.TIPOVEICOLO = "A";
+    g.show();
+    for (size_t i = 0; i < 7; ++i)
+        EXPECT_FALSE(g.ASSE[i]->isChecked()) << i;
 }
 
 TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)

@@ -550,11 +550,48 @@ TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
     EXPECT_EQ(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
     EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
     EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "0");
+    // The trace of the computation, each axle's left side then its right side: the
+    // reference pressure, the highest pressure of the test, the side's force.
+    QStringList calcoli;
+    for (const QString& r : QString::fromLatin1(testutil::readFile(home + "/calcoli.log")).split("\r\n", Qt::SkipEmptyParts))
+        calcoli << r.section("; ", 1);
+    const QStringList lato{"Pressione Max: 650", "Max pressione prova: 0"};
+    const QStringList asse = lato + QStringList{"ForzamaxSX: 0"} + lato + QStringList{"ForzamaxDX: 0"};
+    EXPECT_EQ(calcoli.join('\n').toStdString(), (asse + asse).join('\n').toStdString());
     // The file carries the same: no extrapolated force, no line pressure.
     p->tastoCifra(2);
     const QStringList pfr = referti::comePython(home + "/REFERTO.PFR");
     for (const char* k : {"ForzaSxEstrapolata", "ForzaDxEstrapolata", "P1Linea", "P2Cilindri"})
         EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFreniAsse_1/") + k), "0") << k;
+}
+
+// A truck with a mixed service brake on the same bench: the mixed extrapolation runs for
+// every axle and side and traces it, with the error of a factor that has no span of
+// pressures; from no line pressure it gives no force, and none is stored or judged.
+TEST_F(ProvaAutocarroMultipiastra, TheMixedExtrapolationRunsButGivesNoForceWithoutALinePressure)
+{
+    programma.STAZIONAMENTO = false;
+    programma.VEICOLOINESAME.FRENOSTAZ.clear();
+    programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = "MISTO";
+    programma.FLAG_FORZE_ESTRAPOLATE = true;
+    programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = 650;
+    programma.VEICOLOINESAME.PORTCOMP = 10000;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA")
+            passaggioAutocarro(line.scenario(), clk.nowMs(), false);
+    };
+    eseguiAvanzando(clk, *p, vista, 900000);
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    for (int a = 1; a <= 2; ++a) {
+        SCOPED_TRACE(a);
+        EXPECT_EQ(p->RISULTATIVEICOLO[a].FRENOESTRAPOLATOSX, 0);
+        EXPECT_EQ(p->RISULTATIVEICOLO[a].FRENOESTRAPOLATODX, 0);
+    }
+    EXPECT_FALSE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
+    const QString calcoli = QString::fromLatin1(testutil::readFile(home + "/calcoli.log"));
+    EXPECT_EQ(calcoli.count("Errore durante il calcolo del fattore estrapolazione"), 4) << calcoli.toStdString();
+    EXPECT_EQ(calcoli.count("Forza estr misto: "), 4) << calcoli.toStdString();
 }
 
 // A test stopped as a step starts sends no start of the synchronous acquisition to the
