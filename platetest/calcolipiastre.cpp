@@ -77,14 +77,23 @@ int decimaliSoccorso(double SOGLIAEFFSOCCORSO)
     return QString::number(SOGLIAEFFSOCCORSO, 'f', 1).endsWith(QLatin1Char('0')) ? 0 : -1;
 }
 
-bool estrapolateDisponibili(const TPROGRAMMA& p)
+bool estrapolateDisponibili(const TPROGRAMMA& p, const TRISULTATIASSETOTALE& R)
 {
     // A mixed system is left out as a hydraulic one is: its extrapolated force needs the
     // force/pressure slope of the rising pressure, and the plates record no such points
     // (only each axle's peak and the highest line pressure), so its value would be judged
     // and written without a measurement behind it.
     const QString& s = p.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO;
-    return s != QLatin1String("IDRAULICO") && s != QLatin1String("MISTO") && p.FLAG_FORZE_ESTRAPOLATE;
+    if (s == QLatin1String("IDRAULICO") || s == QLatin1String("MISTO") || !p.FLAG_FORZE_ESTRAPOLATE)
+        return false;
+    // So is an air brake whose line pressure the test did not measure. Mends a false
+    // verdict: extrapolated from no pressure reached, every force is 0, and the summary,
+    // the files and the report judged an extrapolated efficiency of 0 against the service
+    // limit, failing every air-braked truck however well it braked.
+    for (int k = 1; k <= 10; ++k)
+        if (R[k].PRESSIONEMASSIMA > 0)
+            return true;
+    return false;
 }
 
 int recordSecondoAsse(const TPROGRAMMA& p)
@@ -177,7 +186,7 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
         const double T = std::trunc(ARROTONDA_DECIMALI(0, v.PORTRIMO * G));
         p.EFFTOTSTAZIONAMENTOCOMB = efficienzaPiastre(Fp, T + Ws);
     }
-    const bool estrapolabili = estrapolateDisponibili(p) && v.PORTCOMP > 0;
+    const bool estrapolabili = estrapolateDisponibili(p, R) && v.PORTCOMP > 0;
     // The extrapolated service efficiency of this test: never a value left by another.
     p.EFFTOTSERVIZIOESTRAPOLATE = estrapolabili ? intero(ARROTONDA_DECIMALI(0, Es / (v.PORTCOMP * G) * 100)) : 0;
 
@@ -237,6 +246,6 @@ void piastre::CALCOLO_EFFICIENZA(const TRISULTATIASSETOTALE& R, int TOTPROVEPERA
                           : 0;
     } else if (schema == QLatin1String("STAZIONAMENTO")) {
         p.EFFTOTSOCCORSO = p.EFFTOTSTAZIONAMENTO;
-        p.EFFTOTSOCCORSOESTRAPOLATE = estrapolateDisponibili(p) ? p.EFFTOTSERVIZIOESTRAPOLATE : 0;
+        p.EFFTOTSOCCORSOESTRAPOLATE = estrapolabili ? p.EFFTOTSERVIZIOESTRAPOLATE : 0;
     }
 }

@@ -34,8 +34,9 @@ int efficienzaPiastre(double forza, double peso);
 // first decimal other than 0, else 0.
 int decimaliSoccorso(double SOGLIAEFFSOCCORSO);
 // The extrapolated forces can be used: not hydraulic, not mixed (the plates give no points
-// of its force/pressure slope), and the bench uses extrapolated forces.
-bool estrapolateDisponibili(const TPROGRAMMA& programma);
+// of its force/pressure slope), the bench uses extrapolated forces, and the test measured a
+// line pressure on some axle (PRESSIONEMASSIMA of a record of R above 0).
+bool estrapolateDisponibili(const TPROGRAMMA& programma, const TRISULTATIASSETOTALE& R);
 // Record of the second axle's service run for the efficiencies: 3 when FRENOSTAZ contains
 // "1" and MONOASSE is set, else 2.
 int recordSecondoAsse(const TPROGRAMMA& programma);

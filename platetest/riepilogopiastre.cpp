@@ -729,7 +729,7 @@ TRIEPILOGOFINALE riepilogoFinalePiastreAutocarro(const TRISULTATIASSETOTALE& RV,
     r.compilato = true;
     r.autocarro = true;
     const bool pressioni = v.IMPIANTOFRENOSERVIZIO != QLatin1String("IDRAULICO") && p.FLAG_FORZE_ESTRAPOLATE;
-    const bool estrapolate = estrapolateDisponibili(p);
+    const bool estrapolate = estrapolateDisponibili(p, RV);
     bool esito = true;
     long long totale = 0;
     auto riempi = [&](TRIGAAUTOCARRO& g, const TRISULTATIASSE& x) {

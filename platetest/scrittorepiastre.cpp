@@ -86,7 +86,7 @@ bool TSCRITTOREREFERTIPIASTRE::estrapolateNelGiudizio100() const
     // A hydraulic or mixed system has no extrapolated efficiency on the summary (none is
     // computed, or it is not a force): requiring one would give "I" where the summary
     // says "Regolare".
-    return autocarro() && estrapolateDisponibili(programma);
+    return autocarro() && estrapolateDisponibili(programma, risultatiProva());
 }
 
 const TRISULTATIASSE& TSCRITTOREREFERTIPIASTRE::estrapolateStazionamento(int asse, const TRISULTATIASSE&) const

@@ -218,6 +218,7 @@ TEST(CalcoliPiastre, TruckSecondaryAndExtrapolated)
         for (int k : {1, 2, c.servizioAsse3}) {
             (*f.r)[k].FRENOESTRAPOLATOSX = 20000;
             (*f.r)[k].FRENOESTRAPOLATODX = 20000;
+            (*f.r)[k].PRESSIONEMASSIMA = 650;
         }
         CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
         // Loads of axles 1..3 = 200000 N: circuit 1 = 20000, circuit 2 = 48000.
@@ -225,13 +226,22 @@ TEST(CalcoliPiastre, TruckSecondaryAndExtrapolated)
         EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 61.2);   // 120000 / 196200
         EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 61);
 
-        // Hydraulic, mixed (its value is a pressure) or no extrapolated forces: 0, never the
-        // value of the test before.
+        // Hydraulic, mixed (its value is a pressure), an air brake whose line pressure the
+        // test did not measure, or no extrapolated forces: 0, never the value of the test
+        // before.
         for (const char* impianto : {"IDRAULICO", "MISTO"}) {
             v.IMPIANTOFRENOSERVIZIO = impianto;
             CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
             EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 0) << impianto;
             EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 0) << impianto;
         }
+        v.IMPIANTOFRENOSERVIZIO = "PNEUMATICO";
+        CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
+        ASSERT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 61);
+        for (int k = 1; k <= 10; ++k)
+            (*f.r)[k].PRESSIONEMASSIMA = 0;
+        CALCOLO_EFFICIENZA(*f.r, 4, *f.p);
+        EXPECT_EQ(f.p->EFFTOTSERVIZIOESTRAPOLATE, 0) << "no line pressure measured";
+        EXPECT_DOUBLE_EQ(f.p->EFFTOTSOCCORSOESTRAPOLATE, 0) << "no line pressure measured";
     }
 }

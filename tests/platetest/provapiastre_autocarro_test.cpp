@@ -547,9 +547,11 @@ TEST_F(ProvaAutocarroMultipiastra, TheCommandChannelsCountsAreNoLinePressure)
         EXPECT_EQ(r.PRESSIONEMASSIMA, 0);
         EXPECT_EQ(vista.finale.righe[static_cast<std::size_t>(a - 1)].press.testo, "0");
     }
+    // With no line pressure measured the extrapolated efficiency is neither shown nor
+    // judged: the truck passes on what its plates measured.
     EXPECT_EQ(programma.EFFTOTSERVIZIOESTRAPOLATE, 0);
-    EXPECT_TRUE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
-    EXPECT_EQ(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.testo, "0");
+    EXPECT_FALSE(vista.finale.EFFTOTALESERVIZIOESTRAUTOCARRO.visibile);
+    EXPECT_EQ(vista.finale.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
     // The trace of the computation, each axle's left side then its right side: the
     // reference pressure, the highest pressure of the test, the side's force.
     QStringList calcoli;

@@ -498,19 +498,22 @@ TEST(ScrittorePiastre, SignedCarFilePassesTheFormalCheck)
 }
 
 // A truck's layout 100 judges its service and secondary efficiencies as its summary does:
-// the extrapolated values join the verdict only on air brakes with extrapolated forces (the
-// summary shows no extrapolated line for a hydraulic or mixed system).
+// the extrapolated values join the verdict only on air brakes with extrapolated forces and
+// a measured line pressure (the summary shows no extrapolated line for a hydraulic or mixed
+// system, nor without a line pressure).
 TEST(ScrittorePiastre, Layout100JudgesATruckAsItsSummary)
 {
     struct Caso {
         const char* impianto;
         int estrapolata;
+        double pressione;
         const char* esito;
     };
-    for (const Caso& c : {Caso{"IDRAULICO", 0, "R"}, Caso{"MISTO", 0, "R"}, Caso{"PNEUMATICO", 0, "I"},
-                          Caso{"PNEUMATICO", 55, "R"}}) {
-        SCOPED_TRACE(std::string(c.impianto) + " " + std::to_string(c.estrapolata));
+    for (const Caso& c : {Caso{"IDRAULICO", 0, 650, "R"}, Caso{"MISTO", 0, 650, "R"}, Caso{"PNEUMATICO", 0, 650, "I"},
+                          Caso{"PNEUMATICO", 55, 650, "R"}, Caso{"PNEUMATICO", 0, 0, "R"}}) {
+        SCOPED_TRACE(std::string(c.impianto) + " " + std::to_string(c.estrapolata) + " " + std::to_string(c.pressione));
         Piastre t;
+        (*t.risultati)[1].PRESSIONEMASSIMA = c.pressione;
         TPROGRAMMA& p = *t.programma;
         p.VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
         p.VEICOLOINESAME.TIPOVEICOLO = "PESANTE";
