@@ -131,10 +131,14 @@ private:
 
 // The truck report's records of a vehicle of more than two axles, in the order of the final
 // truck summary's walk: each axle's service record, then its parking record where the
-// summary shows one (an empty parking place the layout keeps is left out). The end of the
-// measurement is that of the last run, as the layout-200 file gives it. Null for a vehicle
-// the plate-test report holds.
-std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma)
+// summary shows one (an empty parking place the layout keeps is left out). The report's end
+// of the measurement (the last record's) is `fine`, the time the final summary was built,
+// as the layout-200 file gives it. Mends a false time: the truck analysis of the
+// multi-plate bench copies whole axle records, which carry no end time, so the report
+// printed 00:00:00, before the measurement's start, or the end of a run other than the
+// last, never the file's. Null for a vehicle the plate-test report holds.
+std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma,
+                                                  const QTime& fine)
 {
     if (programma.VEICOLOINESAME.NUMASSI <= 2)
         return nullptr;
@@ -151,11 +155,8 @@ std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV
                 c->FRENOSTAZ += QString::number(asse.asse);
             }
     }
-    if (r > 1) {
-        const double fine = RV[std::clamp(programma.TOTPROVEDAFARE, 1, 10)].FINEMISURA;
-        if (fine != 0)
-            c->risultati[r - 1].FINEMISURA = fine;
-    }
+    if (r > 1 && fine.isValid())
+        c->risultati[r - 1].FINEMISURA = fine.msecsSinceStartOfDay() / 86400000.0;
     return c;
 }
 
@@ -197,7 +198,7 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
     f.dati.codiceErrore = codiceErrore;
     f.dati.TESTPOSITIVO = esitoFinale;
     programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
-    f.consegna->camion = risultatiCamion(RISULTATIVEICOLO, programma);
+    f.consegna->camion = risultatiCamion(RISULTATIVEICOLO, programma, f.dati.finemisura);
     TIMPOSTAZIONICONSEGNA& i = f.imp;
     i.CARTELLALAVORO = cartellaLavoro();
     i.MODALITAMCTC = f.dati.MODALITAMCTC;
