@@ -41,6 +41,15 @@ protected:
     // The plate test lets the written files settle 500 ms before it archives and delivers
     // them, as it does in layout 200.
     void dopoFile100() override { Attendi(500); }
+    // F2 archives the vehicle file, the brake-test file and the revision archive, then
+    // makes its report, with the vehicle file refreshed from the output folder (which stays
+    // in the work folder for F4).
+    bool refertoDopoArchiviazione() const override { return true; }
+    void dopoArchiviazione200() override
+    {
+        if (archiviaRevisione)
+            archiviaRevisione();
+    }
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
@@ -112,7 +121,7 @@ protected:
     }
 
 public:
-    // The test's revision archive (F4 in protocol 100).
+    // The test's revision archive (F2, and F4 in protocol 100).
     std::function<void()> archiviaRevisione;
     // The truck report's records of this test; null: the plate-test report.
     std::unique_ptr<TRISULTATICAMION> camion;
@@ -222,8 +231,8 @@ void TPROVAPIASTRE::archiviaPredefinito()
 {
     traccia(QStringLiteral("Prova Terminata: Archiviazione revisione"));
     TCONSEGNA& c = consegna();
+    // The revision archive is written within, after the brake-test file is archived.
     c.archivia();
-    archiviaRevisione();
     // Said only when this test's brake-test file reached the archive (a copy from an earlier
     // test of the same plate does not count).
     const QString targa = programma.VEICOLOINESAME.TARGA;

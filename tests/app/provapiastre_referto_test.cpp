@@ -62,19 +62,31 @@ protected:
 
 } // namespace
 
+// F2 archives the vehicle file as the test found it, the brake-test file and the revision
+// archive, then makes the report from the vehicle file refreshed from the output folder,
+// which stays in the work folder.
 TEST_F(RefertoProvaPiastre, F2ArchivesTheCarTestWithItsPdf)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     auto p = provaFinita();
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.VEICOLOINESAME.NOMEFILE = "201123";
+    const QByteArray prenotazione = "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA 4X4\r\nTarga=AB123CD\r\n";
+    testutil::writeFile(uscita + "/201123.AC2", prenotazione);
+    const QByteArray copiaIngresso = testutil::readFile(home + "/AB123CD.AC2");
     p->tastoCifra(2);
+    EXPECT_EQ(testutil::readFile(home + "/ARCHIVIO/AB123CD.AC2"), copiaIngresso);
+    EXPECT_EQ(testutil::readFile(home + "/AB123CD.AC2"), prenotazione);
 
     const QString pdf = home + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(QFile::exists(pdf)) << referto->errore().toStdString() << vista.messaggi.join("\n").toStdString();
     // The results page and the page of its charts.
     EXPECT_TRUE(eseguiProgramma("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\b")));
     const QString testo = eseguiProgramma("pdftotext", {"-layout", pdf, "-"});
-    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "Datum/Vreme:", "Verzija sotftwera:",
+    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA 4X4", "Datum/Vreme:", "Verzija sotftwera:",
                                "freni servizio asse 1"})
         EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
     // The front left brake force of the run, as the exchange file holds it.
