@@ -410,7 +410,10 @@ void TCONSEGNA::protocollo100()
     const QString dp = op + "/" + programma.PROTOCOLLO + ".PFR", ds = os + "/" + programma.PROTOCOLLO + ".PES";
     const bool pfrConsegnato = !op.isEmpty() && QDir(op).exists() && esiste(pfr) && copia(pfr, dp);
     const bool pesConsegnato = !os.isEmpty() && QDir(os).exists() && esiste(pes) && copia(pes, ds);
-    // Clean up only after both of this delivery's copies are in place.
+    // Clean up only after both of this delivery's copies are in place. Mends lost data:
+    // judged by delivered files being in the output folders, copies left there by an
+    // earlier exit would consume the booking and delete the work files after this
+    // delivery failed.
     if (pfrConsegnato && pesConsegnato) {
         if (imp.MODALITAMCTC.toUpper() == "DIR") {
             cancella(platform::findFileNoCase(is, programma.PROTOCOLLO + ".ACC"));
