@@ -1461,7 +1461,7 @@ void TPROVAPIASTRE::PULSANTE4Click()
         RIEPILOGOGRAFICO = false;
         vista.vistaGrafico(false);
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
-        mostraRiepilogoFinaleProva();
+        mostraRiepilogoFinaleProva(false);
         return;
     }
     // The files are being written (their waits let the keys through): a second F4 waits
@@ -1695,10 +1695,10 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
     }
 }
 
-void TPROVAPIASTRE::mostraRiepilogoFinaleProva()
+void TPROVAPIASTRE::mostraRiepilogoFinaleProva(bool fineProva)
 {
     VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
-    if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
+    if (programma.LATOPERLATO || (fineProva && programma.RUOTAPERUOTA))
         CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
     CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
     CALCOLO_EFFICIENZA();
