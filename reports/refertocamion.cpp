@@ -358,9 +358,9 @@ void RefertoCamion::compila(Documento& doc) const {
     set("EF_SERVIZIO_LIM_FE", estrapolate ? QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO) : QStringLiteral("-"));
     set("LIMITEPED", estrapolate ? QStringLiteral("-") : QStringLiteral("<=") + sn(d.SOGLIAFORZAPEDALE));
     set("LIMITE_SFORZO_LEVA", QStringLiteral("<=") + sn(d.SOGLIAFORZASTAZ));
-    // A vehicle without a parking-brake axle (FRENOSTAZ empty) has no parking test and no
-    // parking record: its parking totals, the combined one with them, print "-" with no
-    // limit and are never marked. Mends a false result: the efficiency never measured (0)
+    // Records without a parking test (FRENOSTAZ empty: the vehicle has no parking-brake
+    // axle, or a plate test ran no parking run) have parking totals of nothing: they, the
+    // combined one with them, print "-" with no limit and are never marked. Mends a false result: the efficiency never measured (0)
     // printed in bold red against its limit, a failed parking brake on a report whose
     // verdict, like the test's summary and its file, knows of no parking brake.
     const bool conStaz = !v.FRENOSTAZ.isEmpty();
