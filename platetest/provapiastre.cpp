@@ -1686,7 +1686,12 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
         if (n < 1 || n > 10)
             continue;
         TRISULTATIASSE& r = RISULTATIVEICOLO[n];
+        // An entry's end time is that of the run of its number (the analysis sets it), not
+        // the axle's: it is kept across the copy. Mends a false time: the axle records carry
+        // none, so the layout-100 and weighing files ended the measurement at 000000.
+        const double fine = r.FINEMISURA;
         r = RISULTATIVEICOLO2[asse];
+        r.FINEMISURA = fine;
         r.STAZIONAMENTO = parcheggio;
         r.TEMPOAZIONAMENTO = 0;
         r.PED1 = MAXVALOREPED1;
