@@ -41,6 +41,15 @@ protected:
     // The plate test lets the written files settle 500 ms before it archives and delivers
     // them, as it does in layout 200.
     void dopoFile100() override { Attendi(500); }
+    // F2 archives the vehicle file, the brake-test file and the revision archive, then
+    // makes its report, with the vehicle file refreshed from the output folder (which stays
+    // in the work folder for F4).
+    bool refertoDopoArchiviazione() const override { return true; }
+    void dopoArchiviazione200() override
+    {
+        if (archiviaRevisione)
+            archiviaRevisione();
+    }
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
@@ -112,7 +121,7 @@ protected:
     }
 
 public:
-    // The test's revision archive (F4 in protocol 100).
+    // The test's revision archive (F2, and F4 in protocol 100).
     std::function<void()> archiviaRevisione;
     // The truck report's records of this test; null: the plate-test report.
     std::unique_ptr<TRISULTATICAMION> camion;
@@ -131,10 +140,14 @@ private:
 
 // The truck report's records of a vehicle of more than two axles, in the order of the final
 // truck summary's walk: each axle's service record, then its parking record where the
-// summary shows one (an empty parking place the layout keeps is left out). The end of the
-// measurement is that of the last run, as the layout-200 file gives it. Null for a vehicle
-// the plate-test report holds.
-std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma)
+// summary shows one (an empty parking place the layout keeps is left out). The report's end
+// of the measurement (the last record's) is `fine`, the time the final summary was built,
+// as the layout-200 file gives it. Mends a false time: the truck analysis of the
+// multi-plate bench copies whole axle records, which carry no end time, so the report
+// printed 00:00:00, before the measurement's start, or the end of a run other than the
+// last, never the file's. Null for a vehicle the plate-test report holds.
+std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV, const TPROGRAMMA& programma,
+                                                  const QTime& fine)
 {
     if (programma.VEICOLOINESAME.NUMASSI <= 2)
         return nullptr;
@@ -151,11 +164,8 @@ std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV
                 c->FRENOSTAZ += QString::number(asse.asse);
             }
     }
-    if (r > 1) {
-        const double fine = RV[std::clamp(programma.TOTPROVEDAFARE, 1, 10)].FINEMISURA;
-        if (fine != 0)
-            c->risultati[r - 1].FINEMISURA = fine;
-    }
+    if (r > 1 && fine.isValid())
+        c->risultati[r - 1].FINEMISURA = fine.msecsSinceStartOfDay() / 86400000.0;
     return c;
 }
 
@@ -197,7 +207,7 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
     f.dati.codiceErrore = codiceErrore;
     f.dati.TESTPOSITIVO = esitoFinale;
     programma.TOTPROVEDAFARE = piano.TOTPROVEDAFARE;
-    f.consegna->camion = risultatiCamion(RISULTATIVEICOLO, programma);
+    f.consegna->camion = risultatiCamion(RISULTATIVEICOLO, programma, f.dati.finemisura);
     TIMPOSTAZIONICONSEGNA& i = f.imp;
     i.CARTELLALAVORO = cartellaLavoro();
     i.MODALITAMCTC = f.dati.MODALITAMCTC;
@@ -221,8 +231,8 @@ void TPROVAPIASTRE::archiviaPredefinito()
 {
     traccia(QStringLiteral("Prova Terminata: Archiviazione revisione"));
     TCONSEGNA& c = consegna();
+    // The revision archive is written within, after the brake-test file is archived.
     c.archivia();
-    archiviaRevisione();
     // Said only when this test's brake-test file reached the archive (a copy from an earlier
     // test of the same plate does not count).
     const QString targa = programma.VEICOLOINESAME.TARGA;

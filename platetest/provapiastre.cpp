@@ -1469,7 +1469,7 @@ void TPROVAPIASTRE::PULSANTE4Click()
         RIEPILOGOGRAFICO = false;
         vista.vistaGrafico(false);
         vista.mostraRiepilogoPasso(riepilogoPasso, false);
-        mostraRiepilogoFinaleProva();
+        mostraRiepilogoFinaleProva(false);
         return;
     }
     // The files are being written (their waits let the keys through): a second F4 waits
@@ -1694,7 +1694,12 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
         if (n < 1 || n > 10)
             continue;
         TRISULTATIASSE& r = RISULTATIVEICOLO[n];
+        // An entry's end time is that of the run of its number (the analysis sets it), not
+        // the axle's: it is kept across the copy. Mends a false time: the axle records carry
+        // none, so the layout-100 and weighing files ended the measurement at 000000.
+        const double fine = r.FINEMISURA;
         r = RISULTATIVEICOLO2[asse];
+        r.FINEMISURA = fine;
         r.STAZIONAMENTO = parcheggio;
         r.TEMPOAZIONAMENTO = 0;
         r.PED1 = MAXVALOREPED1;
@@ -1703,10 +1708,10 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
     }
 }
 
-void TPROVAPIASTRE::mostraRiepilogoFinaleProva()
+void TPROVAPIASTRE::mostraRiepilogoFinaleProva(bool fineProva)
 {
     VISUALIZZA_PULSANTI("F1 - RIPETI", "F2 - ARCHIVIA", "F3 - STAMPA", "F4 - USCITA");
-    if (programma.LATOPERLATO || programma.RUOTAPERUOTA)
+    if (programma.LATOPERLATO || (fineProva && programma.RUOTAPERUOTA))
         CALCOLO_DISSIMMETRIA(RISULTATIVEICOLO, programma);
     CALCOLA_PEDOMETRO(RISULTATIVEICOLO, programma, servizi.CONFIGURAZIONE.TIPOPEDOMETRO);
     CALCOLO_EFFICIENZA();

@@ -231,8 +231,10 @@ public:
     void PANTSXClick(int canale);
     // "Salva Grafico": the curves last shown into "PROVAGRAFICO.PRV" of the program folder.
     bool SalvaGrafico1Click();
-    // The final summary with its computations (end of the test, leaving the graph view).
-    void mostraRiepilogoFinaleProva();
+    // The final summary with its computations (end of the test, leaving the graph view):
+    // the imbalance is computed again in the side-by-side mode, and at the end of the test
+    // also wheel by wheel (`fineProva`).
+    void mostraRiepilogoFinaleProva(bool fineProva = true);
     // The vehicle's efficiencies (the secondary-brake dialog calls it after a new layout).
     void CALCOLO_EFFICIENZA();
     // The final summary of a car, motorcycle or light vehicle, and of a truck, as the

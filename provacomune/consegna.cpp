@@ -301,13 +301,17 @@ void TCONSEGNA::archivia()
     omologazioneEChiave();
     if (!scritto(scrittore.SALVA_FILE_PFR_200(imp.CARTELLALAVORO)))
         return;
-    Attendi(500);
-    // The report reads the work copy of the vehicle file: it is made before that copy moves
-    // into the archive, so it never lacks the vehicle's data when the booking is no longer
-    // in the output folder to be copied again.
-    if (pdfInArchivio()) {
+    const bool refertoDopo = refertoDopoArchiviazione();
+    const auto esportaReferto = [&] {
         aggiornaCopiaVeicolo();
         referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
+    };
+    if (!refertoDopo) {
+        Attendi(500);
+        // The report reads the work copy of the vehicle file, refreshed from the output
+        // folder before that copy moves into the archive.
+        if (pdfInArchivio())
+            esportaReferto();
     }
     // The vehicle file in whichever form the work folder holds it (<TARGA>.AC2 of the entry
     // form, or an acceptance copy <TARGA>.ACC): the archive browser lists both.
@@ -315,6 +319,15 @@ void TCONSEGNA::archivia()
     const QString pfr = lavoro("REFERTO.PFR");
     if (esiste(pfr) && !copiaInArchivio(pfr, v.TARGA + ".PFR"))
         mostra(kNonArchiviatoPfr);
+    // The report made last reads the brake-test file written above, still in the work
+    // folder, not one written again: a second write takes the parking imbalance threshold
+    // its parking sections set on the first, so the report and the archive could hold two
+    // different files of one test.
+    if (refertoDopo) {
+        dopoArchiviazione200();
+        if (pdfInArchivio())
+            esportaReferto();
+    }
     if (consegnaInArchiviazione())
         consegnaFirmata();
 }
@@ -397,7 +410,10 @@ void TCONSEGNA::protocollo100()
     const QString dp = op + "/" + programma.PROTOCOLLO + ".PFR", ds = os + "/" + programma.PROTOCOLLO + ".PES";
     const bool pfrConsegnato = !op.isEmpty() && QDir(op).exists() && esiste(pfr) && copia(pfr, dp);
     const bool pesConsegnato = !os.isEmpty() && QDir(os).exists() && esiste(pes) && copia(pes, ds);
-    // Clean up only after both of this delivery's copies are in place.
+    // Clean up only after both of this delivery's copies are in place. Mends lost data:
+    // judged by delivered files being in the output folders, copies left there by an
+    // earlier exit would consume the booking and delete the work files after this
+    // delivery failed.
     if (pfrConsegnato && pesConsegnato) {
         if (imp.MODALITAMCTC.toUpper() == "DIR") {
             cancella(platform::findFileNoCase(is, programma.PROTOCOLLO + ".ACC"));

@@ -130,6 +130,13 @@ protected:
     // Protocol 200's F2 exports the PDF report into the archive (with the vehicle file
     // refreshed for it first).
     virtual bool pdfInArchivio() const { return true; }
+    // Protocol 200's F2 makes its report last: it archives the vehicle file and the
+    // brake-test file, then (dopoArchiviazione200) refreshes the vehicle file and exports
+    // the report (the plate test). Otherwise the report comes first, after a 500 ms pause
+    // once the file is written (the roller test).
+    virtual bool refertoDopoArchiviazione() const { return false; }
+    // Protocol 200's F2, once the vehicle file and the brake-test file are in the archive.
+    virtual void dopoArchiviazione200() {}
     // F3 also exports the printed report into the archive as <TARGA>.PDF (the plate test).
     virtual bool pdfConStampa() const { return false; }
     // F2 archives the protocol-100 files (layout 100 and the weighing file) when the network

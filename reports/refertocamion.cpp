@@ -358,9 +358,16 @@ void RefertoCamion::compila(Documento& doc) const {
     set("EF_SERVIZIO_LIM_FE", estrapolate ? QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO) : QStringLiteral("-"));
     set("LIMITEPED", estrapolate ? QStringLiteral("-") : QStringLiteral("<=") + sn(d.SOGLIAFORZAPEDALE));
     set("LIMITE_SFORZO_LEVA", QStringLiteral("<=") + sn(d.SOGLIAFORZASTAZ));
-    set("EF_STAZIONAMENTO_LIM", QStringLiteral(">=") + sn(d.SOGLIAEFFFRENOSTAZ));
+    // Records without a parking test (FRENOSTAZ empty: the vehicle has no parking-brake
+    // axle, or a plate test ran no parking run) have parking totals of nothing: they, the
+    // combined one with them, print "-" with no limit and are never marked. Mends a false result: the efficiency never measured (0)
+    // printed in bold red against its limit, a failed parking brake on a report whose
+    // verdict, like the test's summary and its file, knows of no parking brake.
+    const bool conStaz = !v.FRENOSTAZ.isEmpty();
+    const bool combinato = conStaz && v.AUTORIZZATOALTRAINO;
+    set("EF_STAZIONAMENTO_LIM", conStaz ? QStringLiteral(">=") + sn(d.SOGLIAEFFFRENOSTAZ) : QStringLiteral("-"));
     set("EF_STAZIONAMENTO_LIM_COMB",
-        v.AUTORIZZATOALTRAINO ? QStringLiteral(">=") + sn(d.SOGLIAEFFFRENOSTAZCOMB) : QStringLiteral("-"));
+        combinato ? QStringLiteral(">=") + sn(d.SOGLIAEFFFRENOSTAZCOMB) : QStringLiteral("-"));
     const QString& soccorso = v.FRENOSOCCORSO;
     const bool nessuno = soccorso == QStringLiteral("NESSUNO");
     const bool socStaz = soccorso == QStringLiteral("STAZIONAMENTO");
@@ -371,7 +378,8 @@ void RefertoCamion::compila(Documento& doc) const {
     set("SQD_ASSE_LIM", QStringLiteral("<=") + sn(d.SOGLIADISSSERVIZIO));
     set("DISSIMMETRIA_SERVIZIO_LIMITE", QStringLiteral("<=") + sn(d.SOGLIADISSSERVIZIO));
     set("SQD_STAZ_LIM", QStringLiteral("<=") + sn(d.SOGLIADISSFRENOSTAZ));
-    set("DISSIMMETRIA_STAZIONAMENTO_LIMITE", QStringLiteral("<=") + sn(d.SOGLIADISSFRENOSTAZ));
+    set("DISSIMMETRIA_STAZIONAMENTO_LIMITE",
+        conStaz ? QStringLiteral("<=") + sn(d.SOGLIADISSFRENOSTAZ) : QStringLiteral("-"));
     const int limiteSoccorso = socStaz ? d.SOGLIADISSFRENOSTAZ : d.SOGLIADISSSERVIZIO;
     set("DISSIMMETRIA_SOCCORSO_LIMITE", nessuno ? QStringLiteral("-") : QStringLiteral("<=") + sn(limiteSoccorso));
 
@@ -380,8 +388,8 @@ void RefertoCamion::compila(Documento& doc) const {
     set("EF_SERVIZIO_FE", estrapolate ? sn(d.EFFTOTSERVIZIOESTRAPOLATE) : QStringLiteral("-"));
     if (!nessuno)
         set("EF_SOCCORSO", reale1(d.EFFTOTSOCCORSO));
-    set("EF_STAZIONAMENTO", sn(d.EFFTOTSTAZIONAMENTO));
-    set("EF_STAZIONAMENTO_COMB", v.AUTORIZZATOALTRAINO ? sn(d.EFFTOTSTAZIONAMENTOCOMB) : QStringLiteral("-"));
+    set("EF_STAZIONAMENTO", conStaz ? sn(d.EFFTOTSTAZIONAMENTO) : QStringLiteral("-"));
+    set("EF_STAZIONAMENTO_COMB", combinato ? sn(d.EFFTOTSTAZIONAMENTOCOMB) : QStringLiteral("-"));
 
     // Summary times: the first record's start, the last record's end (or the first's).
     const TRISULTATIASSE& primo = d.RISULTATIPROVAFRENI[1];
@@ -402,9 +410,9 @@ void RefertoCamion::compila(Documento& doc) const {
         grassettoRosso(doc, QStringLiteral("EF_SERVIZIO_FE"));
     if (d.EFFTOTSOCCORSO < d.SOGLIAEFFSOCCORSO)
         grassettoRosso(doc, QStringLiteral("EF_SOCCORSO"));
-    if (d.EFFTOTSTAZIONAMENTO < d.SOGLIAEFFFRENOSTAZ)
+    if (conStaz && d.EFFTOTSTAZIONAMENTO < d.SOGLIAEFFFRENOSTAZ)
         grassettoRosso(doc, QStringLiteral("EF_STAZIONAMENTO"));
-    if (v.AUTORIZZATOALTRAINO && d.EFFTOTSTAZIONAMENTOCOMB < d.SOGLIAEFFFRENOSTAZCOMB)
+    if (combinato && d.EFFTOTSTAZIONAMENTOCOMB < d.SOGLIAEFFFRENOSTAZCOMB)
         grassettoRosso(doc, QStringLiteral("EF_STAZIONAMENTO_COMB"));
 
     // Side slip. Mends a false result on a plate test's report: a plate bench has no
@@ -557,7 +565,8 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
     doc.imposta(QStringLiteral("DISSIMMETRIA_SERVIZIO"), sn(maxServ));
     if (maxServ > d.SOGLIADISSSERVIZIO)
         grassettoRosso(doc, QStringLiteral("DISSIMMETRIA_SERVIZIO"));
-    doc.imposta(QStringLiteral("DISSIMMETRIA_STAZIONAMENTO"), sn(maxStaz));
+    // No parking record, no parking imbalance (see the parking totals in compila).
+    doc.imposta(QStringLiteral("DISSIMMETRIA_STAZIONAMENTO"), numStaz > 0 ? sn(maxStaz) : QStringLiteral("-"));
     if (maxStaz > d.SOGLIADISSFRENOSTAZ)
         grassettoRosso(doc, QStringLiteral("DISSIMMETRIA_STAZIONAMENTO"));
     const QString& soccorso = v.FRENOSOCCORSO;

@@ -62,19 +62,31 @@ protected:
 
 } // namespace
 
+// F2 archives the vehicle file as the test found it, the brake-test file and the revision
+// archive, then makes the report from the vehicle file refreshed from the output folder,
+// which stays in the work folder.
 TEST_F(RefertoProvaPiastre, F2ArchivesTheCarTestWithItsPdf)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));
     auto p = provaFinita();
     ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const QString uscita = home + "/uscita";
+    QDir().mkpath(uscita);
+    programma.MCTC_DIR_OUT_PFR = uscita;
+    programma.VEICOLOINESAME.NOMEFILE = "201123";
+    const QByteArray prenotazione = "[DatiLibrettoVeicolo]\r\nFabbrica=FIAT\r\nTipo=PANDA 4X4\r\nTarga=AB123CD\r\n";
+    testutil::writeFile(uscita + "/201123.AC2", prenotazione);
+    const QByteArray copiaIngresso = testutil::readFile(home + "/AB123CD.AC2");
     p->tastoCifra(2);
+    EXPECT_EQ(testutil::readFile(home + "/ARCHIVIO/AB123CD.AC2"), copiaIngresso);
+    EXPECT_EQ(testutil::readFile(home + "/AB123CD.AC2"), prenotazione);
 
     const QString pdf = home + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(QFile::exists(pdf)) << referto->errore().toStdString() << vista.messaggi.join("\n").toStdString();
     // The results page and the page of its charts.
     EXPECT_TRUE(eseguiProgramma("pdfinfo", {pdf}).contains(QRegularExpression("Pages:\\s+2\\b")));
     const QString testo = eseguiProgramma("pdftotext", {"-layout", pdf, "-"});
-    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "Datum/Vreme:", "Verzija sotftwera:",
+    for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA 4X4", "Datum/Vreme:", "Verzija sotftwera:",
                                "freni servizio asse 1"})
         EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
     // The front left brake force of the run, as the exchange file holds it.
@@ -105,8 +117,8 @@ TEST_F(RefertoProvaPiastre, F3PrintsAndKeepsThePdfInTheArchive)
 
 namespace {
 
-// A three-axle N3 truck (parking brake on axles 2 and 3) on the multi-plate truck bench,
-// with the program's report.
+// A three-axle N3 truck on the multi-plate truck bench (parking brake on axles 2 and 3, or
+// none), with the program's report.
 class RefertoAutocarroPiastre : public ::testing::Test, protected BancoAutocarroMultipiastra {
 protected:
     RefertoAutocarroPiastre() : BancoAutocarroMultipiastra("referto_autocarro_piastre") {}
@@ -114,12 +126,14 @@ protected:
     referto::TCENTRO centro;
     std::unique_ptr<TREFERTOPROVARULLI> referto;
 
-    std::unique_ptr<TPROVAPIASTRE> provaFinita()
+    std::unique_ptr<TPROVAPIASTRE> provaFinita(const QString& frenoStaz = "23")
     {
         VEICOLO& v = programma.VEICOLOINESAME;
         v.NUMASSI = 3;
-        v.FRENOSTAZ = "23";
-        v.POSASSISTAZIONAMENTO = "23";
+        v.FRENOSTAZ = frenoStaz;
+        v.POSASSISTAZIONAMENTO = frenoStaz;
+        if (frenoStaz.isEmpty())
+            v.AZIONAMENTOFRENOSTAZ = "NON PRESENTE";
         programma.STAZIONAMENTO = true;
         programma.VERSIONE_FIRMWARE = 200;
         programma.VERSIONESOFTWARE = "1.0.0.1";
@@ -213,4 +227,49 @@ TEST_F(RefertoAutocarroPiastre, F2ArchivesTheReportOfEveryAxle)
     EXPECT_TRUE(rigaMassa.contains(QString::number(massa))) << rigaMassa.toStdString();
     EXPECT_TRUE(rigaCon(testo, "TOTALE VEICOLO").contains(QString::number(std::llround(statico / 10.0))))
         << testo.toStdString();
+    // The end of the measurement is the archived brake-test file's (hhmmss), after its start.
+    QString inizio, fine;
+    for (const QString& riga : referti::comePython(home + "/ARCHIVIO/EF456GH.PFR")) {
+        if (riga.startsWith("ProvaFreni/InizioMisura="))
+            inizio = riga.section('=', 1);
+        if (riga.startsWith("ProvaFreni/FineMisura="))
+            fine = riga.section('=', 1);
+    }
+    ASSERT_EQ(fine.size(), 6);
+    EXPECT_GT(fine, inizio);
+    const QString ora = fine.left(2) + ":" + fine.mid(2, 2) + ":" + fine.right(2);
+    EXPECT_TRUE(testo.contains(QRegularExpression("Ora Fine Misura:\\s+" + ora))) << ora.toStdString() << "\n"
+                                                                                 << testo.toStdString();
+}
+
+// A three-axle truck without a parking brake: no parking test ran, its summary shows none
+// and passes; the truck report prints no parking efficiency, limit or imbalance (no failed
+// parking brake), and its verdict is the summary's.
+TEST_F(RefertoAutocarroPiastre, F2ReportOfATruckWithoutParkingBrakeShowsNoParkingResult)
+{
+    ASSERT_TRUE(testutil::haveProgram("pdftotext"));
+    // The operator's F3 may come on the final summary, which prints: a machine with no
+    // printer answers with a message, which the operator takes.
+    platform::DialogScript dialoghi;
+    auto p = provaFinita("");
+    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+    const TRIEPILOGOFINALE& f = vista.finale;
+    ASSERT_EQ(f.righe.size(), 3u);
+    EXPECT_TRUE(f.righeStaz.empty());
+    EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
+    p->tastoCifra(2);
+
+    const QString pdf = home + "/ARCHIVIO/EF456GH.PDF";
+    ASSERT_TRUE(QFile::exists(pdf)) << referto->errore().toStdString() << vista.messaggi.join("\n").toStdString();
+    const QString testo = eseguiProgramma("pdftotext", {"-layout", pdf, "-"});
+    // The totals table: measure and limit of the efficiency and of the imbalance.
+    const QRegularExpression staz("\\bStazionamento\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s+(\\S+)\\s*$",
+                                  QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch m = staz.match(testo);
+    ASSERT_TRUE(m.hasMatch()) << testo.toStdString();
+    for (int c = 1; c <= 4; ++c)
+        EXPECT_EQ(m.captured(c), "-") << m.captured(0).toStdString();
+    EXPECT_TRUE(testo.contains(QRegularExpression("Stazionamento combinato\\s+-\\s+-"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QRegularExpression("Risultato test freni:\\s+REGOLARE"))) << testo.toStdString();
+    EXPECT_FALSE(testo.contains("IRREGOLARE")) << testo.toStdString();
 }

@@ -317,6 +317,14 @@ TEST_F(ProvaAutocarroMultipiastra, WithoutTheParkingTestTheFilesShowTheAxlesOfTh
     p->tastoCifra(4);
     const QStringList pfr100 = referti::comePython(home + "/REFERTO.PFR");
     const QStringList pes = referti::comePython(home + "/REFERTO.PES");
+    // The measurement ends after it starts: the end of the last run (layout 100) and of the
+    // first (the weighing), not the empty end time of the copied axle records.
+    for (const auto& [file, sezione] : {std::pair{&pfr100, "ProvaFreni/"}, {&pes, "PesaVeicolo/"}}) {
+        const QString inizio = chiave(*file, QString(sezione) + "InizioMisura");
+        const QString fine = chiave(*file, QString(sezione) + "FineMisura");
+        EXPECT_EQ(fine.size(), 6) << sezione;
+        EXPECT_GT(fine, inizio) << sezione;
+    }
     // F2: layout 200 into the work folder and the archive.
     p->tastoCifra(2);
     const QStringList pfr200 = referti::comePython(home + "/REFERTO.PFR");

@@ -206,6 +206,31 @@ TEST(RefertoCamion, PlateResultsShowNoRollerMeasurement) {
     }
 }
 
+// A vehicle without a parking-brake axle has no parking record: its parking totals (the
+// combined one too) and their limits print "-", never a red 0; one with a parking axle gets
+// them.
+TEST(RefertoCamion, ParkingTotalsOnlyWithAParkingAxle) {
+    for (const char* frenostaz : {"", "2"}) {
+        SCOPED_TRACE(frenostaz);
+        const bool staz = *frenostaz != '\0';
+        auto d = camion(2, frenostaz);
+        d->veicolo.AUTORIZZATOALTRAINO = true;
+        d->SOGLIAEFFFRENOSTAZ = 16;
+        d->SOGLIAEFFFRENOSTAZCOMB = 12;
+        d->SOGLIADISSFRENOSTAZ = 2;
+        const Documento doc = RefertoCamion(*d).crea();
+        const auto atteso = [&](const char* valore) { return QString::fromLatin1(staz ? valore : "-"); };
+        EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO"), atteso("0"));
+        EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO_LIM"), atteso(">=16"));
+        EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO_COMB"), atteso("0"));
+        EXPECT_EQ(cellaDi(doc, "EF_STAZIONAMENTO_LIM_COMB"), atteso(">=12"));
+        EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_STAZIONAMENTO"), atteso("3"));
+        EXPECT_EQ(cellaDi(doc, "DISSIMMETRIA_STAZIONAMENTO_LIMITE"), atteso("<=2"));
+        for (const char* nome : {"EF_STAZIONAMENTO", "EF_STAZIONAMENTO_COMB", "DISSIMMETRIA_STAZIONAMENTO"})
+            EXPECT_EQ(doc.elemento(QString::fromLatin1(nome))->colore == kRosso, staz) << nome;
+    }
+}
+
 TEST(RefertoCamion, StopsAtTenRecordsAndSixAxles) {
     auto d = camion(9, "123456789");
     d->TESTPOSITIVO = true;
