@@ -83,6 +83,7 @@ referto::Documento TREFERTOPROVARULLI::documento(const TPROVAREFERTO& prova) con
             d.RISULTATIPROVAFRENI = prova.camionPiastre->risultati;
             d.veicolo.FRENOSTAZ = prova.camionPiastre->FRENOSTAZ;
             d.MISURERULLI = false;
+            d.ESTRAPOLATEMISURATE = prova.camionPiastre->estrapolate;
         }
         d.TESTPOSITIVO = prova.dati.TESTPOSITIVO;
         d.derivaFinale = prova.dati.derivaFinale;

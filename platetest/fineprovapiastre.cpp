@@ -2,6 +2,7 @@
 // and F4 (the files, signed and delivered, and in protocol 100 the revision archive)
 // through the shared delivery, with the plate test's own result-file writer.
 
+#include "platetest/calcolipiastre.h"
 #include "platetest/provapiastre.h"
 
 #include "platetest/riepilogopiastre.h"
@@ -152,6 +153,7 @@ std::unique_ptr<TRISULTATICAMION> risultatiCamion(const TRISULTATIASSETOTALE& RV
     if (programma.VEICOLOINESAME.NUMASSI <= 2)
         return nullptr;
     auto c = std::make_unique<TRISULTATICAMION>();
+    c->estrapolate = estrapolateDisponibili(programma, RV);
     const TRIEPILOGOFINALE riepilogo = riepilogoFinalePiastreAutocarro(RV, programma);
     int r = 1;
     for (const TRIGAAUTOCARRO& asse : riepilogo.righe) {

@@ -31,6 +31,7 @@ struct TPROGRAMMA;
 struct TRISULTATICAMION {
     TRISULTATIASSETOTALE risultati;   // entries 1..10
     QString FRENOSTAZ;                // the axles (digits) whose parking record follows their service record
+    bool estrapolate = true;          // the extrapolated forces stand on a measured line pressure
 };
 
 // What the report of a test is made from: the program state, the step results, the test's

@@ -202,6 +202,9 @@ struct TDATIREFERTOCAMION {
     // the set slip, the rollers' adhesion and the side slip). A plate bench measures none of
     // them: its report shows "-" there and no side-slip band.
     bool MISURERULLI = true;
+    // The extrapolated forces stand on a measured line pressure. A plate test that measured
+    // none has no extrapolated forces or efficiency to print or judge.
+    bool ESTRAPOLATEMISURATE = true;
     QDateTime stampato;
     Traduttore traduci;        // captions and texts; identity when empty
 };

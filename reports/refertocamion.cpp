@@ -353,9 +353,10 @@ void RefertoCamion::compila(Documento& doc) const {
 
     // Limits.
     const bool estrapolate = v.IMPIANTOFRENOSERVIZIO != QStringLiteral("IDRAULICO") && d.FLAG_FORZE_ESTRAPOLATE;
+    const bool forzeEstrapolate = estrapolate && d.ESTRAPOLATEMISURATE;
     set("LIMITE_RRP", d.MISURERULLI ? QStringLiteral("<=4%") : nonMisurato);
     set("EF_SERVIZIO_LIM", QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO));
-    set("EF_SERVIZIO_LIM_FE", estrapolate ? QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO) : QStringLiteral("-"));
+    set("EF_SERVIZIO_LIM_FE", forzeEstrapolate ? QStringLiteral(">=") + sn(d.SOGLIAEFFSERVIZIO) : QStringLiteral("-"));
     set("LIMITEPED", estrapolate ? QStringLiteral("-") : QStringLiteral("<=") + sn(d.SOGLIAFORZAPEDALE));
     set("LIMITE_SFORZO_LEVA", QStringLiteral("<=") + sn(d.SOGLIAFORZASTAZ));
     // Records without a parking test (FRENOSTAZ empty: the vehicle has no parking-brake
@@ -385,7 +386,7 @@ void RefertoCamion::compila(Documento& doc) const {
 
     // Totals.
     set("EF_SERVIZIO", sn(d.EFFTOTSERVIZIO));
-    set("EF_SERVIZIO_FE", estrapolate ? sn(d.EFFTOTSERVIZIOESTRAPOLATE) : QStringLiteral("-"));
+    set("EF_SERVIZIO_FE", forzeEstrapolate ? sn(d.EFFTOTSERVIZIOESTRAPOLATE) : QStringLiteral("-"));
     if (!nessuno)
         set("EF_SOCCORSO", reale1(d.EFFTOTSOCCORSO));
     set("EF_STAZIONAMENTO", conStaz ? sn(d.EFFTOTSTAZIONAMENTO) : QStringLiteral("-"));
@@ -406,7 +407,7 @@ void RefertoCamion::compila(Documento& doc) const {
     // Efficiency highlights.
     if (d.EFFTOTSERVIZIO < d.SOGLIAEFFSERVIZIO)
         grassettoRosso(doc, QStringLiteral("EF_SERVIZIO"));
-    if (estrapolate && d.EFFTOTSERVIZIOESTRAPOLATE < d.SOGLIAEFFSERVIZIO)
+    if (forzeEstrapolate && d.EFFTOTSERVIZIOESTRAPOLATE < d.SOGLIAEFFSERVIZIO)
         grassettoRosso(doc, QStringLiteral("EF_SERVIZIO_FE"));
     if (d.EFFTOTSOCCORSO < d.SOGLIAEFFSOCCORSO)
         grassettoRosso(doc, QStringLiteral("EF_SOCCORSO"));
@@ -475,8 +476,8 @@ void RefertoCamion::compilaAssi(Documento& doc) const {
         set(asse("EFF_SERV_ASSE", n),
             ps != 0 ? arrotondato(double(qint64(x.FRENOSX) + x.FRENODX) / double(ps) * 100) : QStringLiteral("-"));
         if (estrapolate) {
-            set(asse("FFC_ASSE", n, "_SX"), arrotondato(x.FRENOESTRAPOLATOSX / 10));
-            set(asse("FFC_ASSE", n, "_DX"), arrotondato(x.FRENOESTRAPOLATODX / 10));
+            set(asse("FFC_ASSE", n, "_SX"), d.ESTRAPOLATEMISURATE ? arrotondato(x.FRENOESTRAPOLATOSX / 10) : QStringLiteral("-"));
+            set(asse("FFC_ASSE", n, "_DX"), d.ESTRAPOLATEMISURATE ? arrotondato(x.FRENOESTRAPOLATODX / 10) : QStringLiteral("-"));
             set(asse("PR_ASSE", n), testo::intero(x.PRESSIONEMASSIMA));
         } else {
             set(asse("FFC_ASSE", n, "_SX"), QStringLiteral("-"));

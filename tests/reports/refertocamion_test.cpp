@@ -132,6 +132,19 @@ TEST(RefertoCamion, LimitsFollowTheBrakeLayout) {
     EXPECT_EQ(cellaDi(doc, "DER_POS"), "0 m/Km");
     EXPECT_TRUE(doc.trovaBanda(QStringLiteral("tab_Deriva"))->abilitata);
     EXPECT_EQ(infoPdf(pdfDi(doc, QStringLiteral("deriva"))).at(QStringLiteral("Pages")), "1");
+
+    // A plate test that measured no line pressure: no extrapolated force or efficiency is
+    // printed or judged, the line pressure is the one measured (0).
+    d->EFFTOTSERVIZIO = 60;
+    d->SOGLIAEFFSERVIZIO = 50;
+    d->EFFTOTSERVIZIOESTRAPOLATE = 0;
+    d->ESTRAPOLATEMISURATE = false;
+    doc = RefertoCamion(*d).crea();
+    EXPECT_EQ(cellaDi(doc, "FFC_ASSE1_SX"), "-");
+    EXPECT_EQ(cellaDi(doc, "EF_SERVIZIO_FE"), "-");
+    EXPECT_EQ(cellaDi(doc, "EF_SERVIZIO_LIM_FE"), "-");
+    EXPECT_FALSE(doc.elemento(QStringLiteral("EF_SERVIZIO_FE"))->grassetto);
+    EXPECT_EQ(cellaDi(doc, "PR_ASSE1"), "0");
 }
 
 // The tester's make and model: the print name of the country's row of the configured model
