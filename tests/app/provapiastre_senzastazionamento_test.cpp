@@ -22,36 +22,6 @@ QString chiave(const QStringList& righe, const QString& nome)
     return "<assente>";
 }
 
-// The entry form's data of a two-axle air-braked truck with no parking axle ticked: its
-// parking control reads "NON PRESENTE".
-DATIINSERIMENTO camionSenzaStazionamento()
-{
-    DATIINSERIMENTO d;
-    d.OPERATORE = "Rossi";
-    d.TARGA = "EF456GH";
-    d.FABBRICA = "IVECO";
-    d.TIPO = "STRALIS";
-    d.DATAPRIMAIMM = "15/03/2015";
-    d.MASSCOMP = "18000";
-    d.TOTASSI = "2";
-    d.TIPOVEICOLO = "PESANTE";
-    d.TIPOVEICOLOINDICE = 1;
-    d.CATEGORIA = "N3";
-    d.DESCRIZIONE = "AUTOCARRO";
-    d.AZFRENOSERVIZIO = "PEDALE";
-    d.AZFRENOSERVIZIOINDICE = 2;
-    d.IMPIANTOSERVIZIO = d.IMPIANTOSOCCORSO = "PNEUMATICO";
-    d.IMPIANTOSERVIZIOINDICE = d.IMPIANTOSOCCORSOINDICE = 1;
-    d.TIPOSOCCORSO = "NESSUNO";
-    d.TIPOSOCCORSOINDICE = 6;
-    d.TIPOSOCCORSOVOCI = 7;
-    d.IMPIANTOSTAZ = "MECCANICO";
-    d.IMPIANTOSTAZINDICE = 2;
-    d.AZSTAZ = "NON PRESENTE";
-    d.AZSTAZINDICE = 3;
-    return d;
-}
-
 } // namespace
 
 TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutParkingBrake)
@@ -64,7 +34,9 @@ TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutPar
 
     // The entry form's confirmation: the vehicle record, and the parking test asked for, as
     // for every vehicle.
-    const DATIINSERIMENTO d = camionSenzaStazionamento();
+    DATIINSERIMENTO d = camionSenzaStazionamento("2", "18000");
+    d.FABBRICA = "IVECO";
+    d.TIPO = "STRALIS";
     CONTESTOCONFERMA conferma;
     conferma.TIPOIMPIANTO = "AUTOCARRO";
     conferma.PROVAUFFICIALE = true;

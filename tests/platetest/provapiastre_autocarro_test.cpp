@@ -407,27 +407,7 @@ TEST_F(ProvaAutocarroMultipiastra, ParkingOnTheFirstAxleKeepsEveryRunValid)
 TEST_F(ProvaAutocarroMultipiastra, ATruckWithoutParkingBrakeIsJudgedAndFiledWithoutOne)
 {
     // The entry form's data of the truck.
-    DATIINSERIMENTO d;
-    d.OPERATORE = "Rossi";
-    d.TARGA = "EF456GH";
-    d.DATAPRIMAIMM = "15/03/2015";
-    d.MASSCOMP = "26000";
-    d.TOTASSI = "3";
-    d.TIPOVEICOLO = "PESANTE";
-    d.TIPOVEICOLOINDICE = 1;
-    d.CATEGORIA = "N3";
-    d.DESCRIZIONE = "AUTOCARRO";
-    d.AZFRENOSERVIZIO = "PEDALE";
-    d.AZFRENOSERVIZIOINDICE = 2;
-    d.IMPIANTOSERVIZIO = d.IMPIANTOSOCCORSO = "PNEUMATICO";
-    d.IMPIANTOSERVIZIOINDICE = d.IMPIANTOSOCCORSOINDICE = 1;
-    d.TIPOSOCCORSO = "NESSUNO";
-    d.TIPOSOCCORSOINDICE = 6;
-    d.TIPOSOCCORSOVOCI = 7;
-    d.IMPIANTOSTAZ = "MECCANICO";
-    d.IMPIANTOSTAZINDICE = 2;
-    d.AZSTAZ = "NON PRESENTE";
-    d.AZSTAZINDICE = 3;
+    DATIINSERIMENTO d = camionSenzaStazionamento("3", "26000");
     CONTESTOCONFERMA conferma;
     conferma.TIPOIMPIANTO = "AUTOCARRO";
     conferma.PROVAUFFICIALE = true;

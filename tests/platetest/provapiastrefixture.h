@@ -23,6 +23,7 @@
 #include "firmachiave.h"
 #include "../rollertest/referti_fixture.h"
 #include "vehicle/firmafile.h"
+#include "vehicle/inserimento.h"
 #include "testutil.h"
 
 #include <QMap>
@@ -250,6 +251,34 @@ struct PedalometroAlBanco {
 
 // A four-plate car bench with the car thresholds, and a two-axle car with a hydraulic pedal
 // brake, no secondary brake and a hand lever for parking.
+// The entry form's data of an air-braked truck with no parking axle ticked: its parking
+// control reads "NON PRESENTE".
+inline DATIINSERIMENTO camionSenzaStazionamento(const QString& assi, const QString& massa)
+{
+    DATIINSERIMENTO d;
+    d.OPERATORE = "Rossi";
+    d.TARGA = "EF456GH";
+    d.DATAPRIMAIMM = "15/03/2015";
+    d.MASSCOMP = massa;
+    d.TOTASSI = assi;
+    d.TIPOVEICOLO = "PESANTE";
+    d.TIPOVEICOLOINDICE = 1;
+    d.CATEGORIA = "N3";
+    d.DESCRIZIONE = "AUTOCARRO";
+    d.AZFRENOSERVIZIO = "PEDALE";
+    d.AZFRENOSERVIZIOINDICE = 2;
+    d.IMPIANTOSERVIZIO = d.IMPIANTOSOCCORSO = "PNEUMATICO";
+    d.IMPIANTOSERVIZIOINDICE = d.IMPIANTOSOCCORSOINDICE = 1;
+    d.TIPOSOCCORSO = "NESSUNO";
+    d.TIPOSOCCORSOINDICE = 6;
+    d.TIPOSOCCORSOVOCI = 7;
+    d.IMPIANTOSTAZ = "MECCANICO";
+    d.IMPIANTOSTAZINDICE = 2;
+    d.AZSTAZ = "NON PRESENTE";
+    d.AZSTAZINDICE = 3;
+    return d;
+}
+
 inline void autoSuQuattroPiastre(TPROGRAMMA& programma)
 {
     programma.NUMPIASTRETOT = 4;

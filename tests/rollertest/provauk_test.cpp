@@ -322,31 +322,12 @@ TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
     };
     for (const Caso& c : {Caso{"four-wheel drive", true, "2", 3}, Caso{"both parking brakes", false, "12", 1}}) {
         SCOPED_TRACE(c.nome);
-        autoUK(QString::fromLatin1(c.frenostaz));
-        const benchsim::PedaleSim bloccaggio = corseUK(300, false)[0];
-        if (c.quattro) {
-            programma.VEICOLOINESAME.VEICOLO4WD = true;
-            // Each half: its lock run, then its gradual braking.
-            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
-            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
-        }
+        const benchsim::PedaleSim bloccaggio = autoUKCheTorna(QString::fromLatin1(c.frenostaz), c.quattro);
         nuovaUK();
         operatore.testi.clear();
         int ritorni = 0;
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-            // Both axles gone and the car awaited: the second axle is driven back on, its
-            // parking brake braked to the lock (each half of a four-wheel-drive axle).
-            if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
-                && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
-                ++ritorni;
-                veicolo->pedale(2, {bloccaggio, bloccaggio});
-                veicolo->tornaAlle(clk.nowMs() + 2000);
-            }
+            esceETornaColSecondoAsse(a, b, bloccaggio, ritorni);
         };
         prova->esegui();
         operatore.suTesto = {};
@@ -382,13 +363,7 @@ TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
     };
     for (const Caso& c : {Caso{"four-wheel drive", true, "2"}, Caso{"both parking brakes", false, "12"}}) {
         SCOPED_TRACE(c.nome);
-        autoUK(QString::fromLatin1(c.frenostaz));
-        const benchsim::PedaleSim bloccaggio = corseUK(300, false)[0];
-        if (c.quattro) {
-            programma.VEICOLOINESAME.VEICOLO4WD = true;
-            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
-            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
-        }
+        const benchsim::PedaleSim bloccaggio = autoUKCheTorna(QString::fromLatin1(c.frenostaz), c.quattro);
         programma.VEICOLOINESAME.PORTCOMP = 1400;
         servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
         board1.config().periodoCampioniMs = 8;
@@ -407,17 +382,7 @@ TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
                 line.scenario().set(benchsim::quantity::pesoAsse, 0);
             if (a == QLatin1String("ATTENZIONE") && b == QLatin1String("PANNELLO SINISTRO AVVIATO") && veicolo)
                 ++pannelliPerUsciti[veicolo->assiUsciti()];
-            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-                clk.scheduleIn(500, [this] {
-                    if (veicolo)
-                        veicolo->lascia();
-                });
-            if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
-                && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
-                ++ritorni;
-                veicolo->pedale(2, {bloccaggio, bloccaggio});
-                veicolo->tornaAlle(clk.nowMs() + 2000);
-            }
+            esceETornaColSecondoAsse(a, b, bloccaggio, ritorni);
         };
         prova->esegui();
         operatore.suTesto = {};

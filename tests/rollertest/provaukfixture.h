@@ -81,6 +81,38 @@ protected:
         veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
         veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
     }
+    // The car of autoUK in a plan whose second axle rolls out after its service step and
+    // comes back for its parking brake: a four-wheel-drive car braking each half of an axle
+    // with a lock run then a gradual braking, or a plain car. Returns the lock run the
+    // second axle brakes with when it is driven back.
+    benchsim::PedaleSim autoUKCheTorna(const QString& frenostaz, bool quattro)
+    {
+        autoUK(frenostaz);
+        if (quattro) {
+            programma.VEICOLOINESAME.VEICOLO4WD = true;
+            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
+            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
+        }
+        return corseUK(300, false)[0];
+    }
+    // What the car's driver does at a prompt of such a plan: it leaves the rollers when
+    // asked; once both axles are gone and the car is awaited, its second axle is driven back
+    // on, its parking brake braked with `bloccaggio` (each half of a four-wheel-drive axle).
+    // `ritorni` counts the returns.
+    void esceETornaColSecondoAsse(const QString& a, const QString& b, const benchsim::PedaleSim& bloccaggio, int& ritorni)
+    {
+        if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+            clk.scheduleIn(500, [this] {
+                if (veicolo)
+                    veicolo->lascia();
+            });
+        if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
+            && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
+            ++ritorni;
+            veicolo->pedale(2, {bloccaggio, bloccaggio});
+            veicolo->tornaAlle(clk.nowMs() + 2000);
+        }
+    }
     // A motorcycle (200 kg and 250 kg on its left wheels, on a motorcycle bench), a
     // four-wheel-drive car or a car (400 kg and 300 kg a wheel) with a hydraulic pedal brake
     // and no parking test, whose tyres slip from `inizioSlittamento` of their grip; the slip
