@@ -195,6 +195,9 @@ public:
     // so in every edition.
     virtual bool attesaInPrimoPiano() const { return false; }
     void primoPianoInAttesa();
+    // The first wait of that roll-out, while the keys may drive the rollers, brings the form
+    // to the front with the focus on each pass.
+    virtual bool uscitaAzionataInPrimoPiano() const { return attesaInPrimoPiano(); }
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
     virtual bool partenzaAutomatica() const { return false; }
     // After a failed motor start the operator may try again (F1) or leave (F4); without

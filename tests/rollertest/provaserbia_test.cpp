@@ -876,6 +876,34 @@ TEST_F(ProvaSerbia, WholeCarTest)
     }
 }
 
+// The roll-out between the two axles of a car on a bench whose rollers may be driven: while
+// the run waits for F2 or F3 to drive the rollers, the form comes to the front with the
+// focus on each pass; once the rollers turn it waits for the axle to go without doing so.
+TEST_F(ProvaSerbia, RollOutBetweenStepsBringsTheFormToTheFrontWhileTheKeysDriveTheRollers)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.FLAG_RULLI_NO_BLOCK = true;
+    // The rear axle comes 8 s after the front one left: the rollers are clear meanwhile.
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.arrivoMs = 8000;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+    nuovaSerbia();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    const QString rulli = QStringLiteral("USCIRE DAI RULLI|AZIONAMENTO RULLI|");
+    EXPECT_TRUE(operatore.mostrato(rulli));
+    EXPECT_GT(operatore.primiPianiUscitaAzionata, 0);
+    EXPECT_EQ(operatore.primiPiani.count(rulli), operatore.primiPianiUscitaAzionata);
+    EXPECT_EQ(ultimaUscita(), 0);
+    operatore.suTesto = {};
+}
+
 // The free single-axle test: one pedal step, unofficial, tested once for each axle that
 // drives on. F3 after an axle's summary (and its roll-out) never ends the test: the next
 // axle is weighed and braked in the same step, its results in the same place, until the
