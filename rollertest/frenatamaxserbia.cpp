@@ -412,6 +412,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // A wheel's slip is its slip or its sensing roll below the least speed: the board's
     // stop report alone ends nothing.
     r.arrestoDellaScheda = false;
+    // Each cycle's Freno.log line holds the board's forces alone.
+    r.tracciaForzeMedie = false;
     return r;
 }
 

@@ -171,6 +171,8 @@ public:
         bool tracceMisuratorePedale = false;
         // The board's stop report (RICEVUTOSTOP) counts as a wheel's slip.
         bool arrestoDellaScheda = true;
+        // Freno.log also gets the forces the run last took, beside the board's, each cycle.
+        bool tracciaForzeMedie = true;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The idle-speed reading also ends when the step stops being active (F3).

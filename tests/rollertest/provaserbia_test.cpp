@@ -1948,7 +1948,7 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         {"four-wheel drive, debug option", true, true},
         {"four-wheel drive, no debug option", true, false},
     };
-    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log"};
+    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log", "Freno.log"};
     // The lines of a trace without their time stamps.
     const auto righeTraccia = [this](const QString& nome) {
         QStringList r;
@@ -1988,6 +1988,12 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         const QStringList max4wd = righeTraccia(QStringLiteral("pedalometro_l.log"));
         const QStringList verifica = righeTraccia(QStringLiteral("PEDALOMETRO.log"));
         const QRegularExpression rigaMax(QStringLiteral("^(SX|DX|dX) maxped: (\\d+)$"));
+        // One line a braking cycle with the board's two forces, with the debug option only.
+        const QStringList freno = righeTraccia(QStringLiteral("Freno.log"));
+        EXPECT_EQ(freno.isEmpty(), !c.debug);
+        const QRegularExpression rigaFreno(QStringLiteral("^Freno SX: -?\\d+- Freno DX: -?\\d+$"));
+        for (const QString& r : freno)
+            EXPECT_TRUE(rigaFreno.match(r).hasMatch()) << r.toStdString();
         // Each trace line of a rise names the new maximum; the last one the run's.
         const auto ultimoMassimo = [&](const QStringList& righe, const QString& lato) {
             double v = -1;
