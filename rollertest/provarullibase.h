@@ -197,6 +197,8 @@ public:
     // so in every edition.
     virtual bool attesaInPrimoPiano() const { return false; }
     void primoPianoInAttesa();
+    // The weighing brings the prompt panel forward as it starts.
+    virtual bool pannelloTestiInPesatura() const { return true; }
     // The first wait of that roll-out, while the keys may drive the rollers, brings the form
     // to the front with the focus on each pass.
     virtual bool uscitaAzionataInPrimoPiano() const { return attesaInPrimoPiano(); }

@@ -64,6 +64,8 @@ public:
     // After the wait of a two-board truck bench each shape keeps its own board's reading
     // (the board's last inputs are the right board's, whose left bit is not the left wheel).
     bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // The weighing leaves the panels as they are.
+    bool pannelloTestiInPesatura() const override { return false; }
     // The roll-out between steps keeps the form in front while the keys may drive the
     // rollers (its other waits leave it where it is).
     bool uscitaAzionataInPrimoPiano() const override { return true; }

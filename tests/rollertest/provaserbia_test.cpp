@@ -231,7 +231,10 @@ TEST_F(ProvaSerbia, CarAxleStandingStillIsConfirmedAfterFiveSeconds)
     asse(500);   // 1000 kg: 9810 N on the one weighing input
     clk.advance(3000);
     const qint64 t0 = clk.nowMs();
+    // The weighing shows no panel of its own: the one on screen stays.
+    operatore.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
     prova->pesaturaVeicolo();
+    EXPECT_FALSE(operatore.visibile(TVISTAPROVARULLI::Pannello::TESTI));
     ASSERT_EQ(righe("error.log", "PESATURA COMPLETATA"), 1);
     // The mass stays on the screen 3 s after the confirmation.
     EXPECT_TRUE(operatore.testi.last().startsWith("MASSA ASSE VEICOLO|"));
