@@ -542,7 +542,8 @@ void TPROVARULLIBASE::uscitaDopoPasso()
                                 QStringLiteral("F4 - USCITA"));
             const auto uscitaChiesta = [this] { return !FLAG_USCITA_DAI_RULLI; };
             while (FLAG_USCITA_DAI_RULLI && ruotaPresente() && ciclo(uscitaChiesta))
-                primoPianoInAttesa();
+                if (uscitaAzionataInPrimoPiano())
+                    vista.primoPiano();
             FLAG_USCITA_DAI_RULLI = false;
             const qint64 t = orologio().nowMs();
             while (ruotaPresente() && attesa(t)) {

@@ -119,7 +119,9 @@ bool TPROVARULLIBASE::frenata()
     while (ciclo()) {
         aggiornaSecondi(QString::number(contoAllaRovescia()) + " s");
         logFile(QStringLiteral("Freno.log"), "Freno SX: " + testoIntero(cypress->frenoSX) + "- Freno DX: " + testoIntero(cypress->frenoDX));
-        logFile(QStringLiteral("Freno.log"), "Freno media SX: " + testoIntero(frenoSX) + "- Freno Media DX: " + testoIntero(frenoDX));
+        if (regole.tracciaForzeMedie)
+            logFile(QStringLiteral("Freno.log"),
+                    "Freno media SX: " + testoIntero(frenoSX) + "- Freno Media DX: " + testoIntero(frenoDX));
 
         // Display forces: means over blocks of three cycles.
         mostraSX = regole.mediaVisualizzazione ? mediaSX.aggiungi(cypress->frenoSX) : cypress->frenoSX;

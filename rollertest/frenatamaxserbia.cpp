@@ -276,6 +276,11 @@ bool TPROVARULLISERBIA::ovalizzazione()
     pedalometro = pedalometro2 = 0;
     frenoSX = frenoDX = 0;
     const bool sinistro = !quattro || PROVAPERASSE == 1;
+    // An axle without a right wheel holds its left side alone: the empty right roller is
+    // not checked against the band. Mends a hold that may never end: a single wheel's band
+    // starts at 0 (0.45 of the empty roller's lock force, 0), and the empty roller's cell
+    // reads its zero drift, a few newton either side of 0; each smoothed reading below 0
+    // would fall out of the band and start the 4 s again, whatever the left wheel held.
     const bool destro = quattro ? PROVAPERASSE == 2 : latoDX;
     const TFINESTRAFORZA w = finestraOvalizzazione(maxFrenataSX, maxFrenataDX, quattro);
     logFile(QStringLiteral("STEP.log"), "Ovalizzazione: maxFrenataSX:" + QString::number(maxFrenataSX)
@@ -412,6 +417,8 @@ TPROVARULLIBASE::TREGOLEFRENATA TPROVARULLISERBIA::regoleFrenata() const
     // A wheel's slip is its slip or its sensing roll below the least speed: the board's
     // stop report alone ends nothing.
     r.arrestoDellaScheda = false;
+    // Each cycle's Freno.log line holds the board's forces alone.
+    r.tracciaForzeMedie = false;
     return r;
 }
 

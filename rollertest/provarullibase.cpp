@@ -1212,7 +1212,8 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
     const QString& b1 = programma.INDIRIZZOBANCO1;
     PROVAATTIVA = true;
     COMMUTA_CANALE_PESO();
-    mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
+    if (pannelloTestiInPesatura())
+        mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, true);
     bool stabile = false;
     const TREGOLEPESATURA regole = regolePesatura();
     const double tol = regole.tolleranza;

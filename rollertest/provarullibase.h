@@ -174,6 +174,8 @@ public:
         bool tracceMisuratorePedale = false;
         // The board's stop report (RICEVUTOSTOP) counts as a wheel's slip.
         bool arrestoDellaScheda = true;
+        // Freno.log also gets the forces the run last took, beside the board's, each cycle.
+        bool tracciaForzeMedie = true;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
     // The idle-speed reading also ends when the step stops being active (F3).
@@ -198,6 +200,11 @@ public:
     // so in every edition.
     virtual bool attesaInPrimoPiano() const { return false; }
     void primoPianoInAttesa();
+    // The weighing brings the prompt panel forward as it starts.
+    virtual bool pannelloTestiInPesatura() const { return true; }
+    // The first wait of that roll-out, while the keys may drive the rollers, brings the form
+    // to the front with the focus on each pass.
+    virtual bool uscitaAzionataInPrimoPiano() const { return attesaInPrimoPiano(); }
     // The motor start goes ahead without the operator's F3 (not with a manual axle mass).
     virtual bool partenzaAutomatica() const { return false; }
     // After a failed motor start the operator may try again (F1) or leave (F4); without

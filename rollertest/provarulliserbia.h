@@ -64,6 +64,11 @@ public:
     // After the wait of a two-board truck bench each shape keeps its own board's reading
     // (the board's last inputs are the right board's, whose left bit is not the left wheel).
     bool ricoloraDopoAttesaDueSchede() const override { return false; }
+    // The weighing leaves the panels as they are.
+    bool pannelloTestiInPesatura() const override { return false; }
+    // The roll-out between steps keeps the form in front while the keys may drive the
+    // rollers (its other waits leave it where it is).
+    bool uscitaAzionataInPrimoPiano() const override { return true; }
     // A steady weighing that stores nothing (a truck bench with a side at 0, the right side
     // of a single weighing input among them) shows no mass: the mass on screen would pass
     // for the axle's, while the step has none to judge its braking against.

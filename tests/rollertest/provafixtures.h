@@ -260,10 +260,13 @@ public:
     // and how many of those times the step summary was on screen.
     QStringList primiPiani;
     int primiPianiSulRiepilogo = 0;
+    // How many of them came while the run waited for the keys that drive the rollers out.
+    int primiPianiUscitaAzionata = 0;
     void primoPiano() override
     {
         primiPiani << (testi.isEmpty() ? QString() : testi.last());
         primiPianiSulRiepilogo += visibile(Pannello::RIEPILOGO) ? 1 : 0;
+        primiPianiUscitaAzionata += prova && prova->FLAG_USCITA_DAI_RULLI ? 1 : 0;
     }
 };
 

@@ -231,7 +231,10 @@ TEST_F(ProvaSerbia, CarAxleStandingStillIsConfirmedAfterFiveSeconds)
     asse(500);   // 1000 kg: 9810 N on the one weighing input
     clk.advance(3000);
     const qint64 t0 = clk.nowMs();
+    // The weighing shows no panel of its own: the one on screen stays.
+    operatore.mostraPannello(TVISTAPROVARULLI::Pannello::TESTI, false);
     prova->pesaturaVeicolo();
+    EXPECT_FALSE(operatore.visibile(TVISTAPROVARULLI::Pannello::TESTI));
     ASSERT_EQ(righe("error.log", "PESATURA COMPLETATA"), 1);
     // The mass stays on the screen 3 s after the confirmation.
     EXPECT_TRUE(operatore.testi.last().startsWith("MASSA ASSE VEICOLO|"));
@@ -874,6 +877,34 @@ TEST_F(ProvaSerbia, WholeCarTest)
         veicolo.reset();
         QFile::remove(cartella + "/azk.dat");
     }
+}
+
+// The roll-out between the two axles of a car on a bench whose rollers may be driven: while
+// the run waits for F2 or F3 to drive the rollers, the form comes to the front with the
+// focus on each pass; once the rollers turn it waits for the axle to go without doing so.
+TEST_F(ProvaSerbia, RollOutBetweenStepsBringsTheFormToTheFrontWhileTheKeysDriveTheRollers)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    programma.FLAG_RULLI_NO_BLOCK = true;
+    // The rear axle comes 8 s after the front one left: the rollers are clear meanwhile.
+    benchsim::VeicoloConfig c;
+    c.assi = {{400, 400}, {300, 300}};
+    c.arrivoMs = 8000;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, c);
+    veicolo->arrivaAlle(clk.nowMs() + 5000);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+    nuovaSerbia();
+    esceQuandoChiesto();
+    prova->esegui();
+    EXPECT_TRUE(prova->PROVATERMINATA);
+    const QString rulli = QStringLiteral("USCIRE DAI RULLI|AZIONAMENTO RULLI|");
+    EXPECT_TRUE(operatore.mostrato(rulli));
+    EXPECT_GT(operatore.primiPianiUscitaAzionata, 0);
+    EXPECT_EQ(operatore.primiPiani.count(rulli), operatore.primiPianiUscitaAzionata);
+    EXPECT_EQ(ultimaUscita(), 0);
+    operatore.suTesto = {};
 }
 
 // The free single-axle test: one pedal step, unofficial, tested once for each axle that
@@ -1920,7 +1951,7 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         {"four-wheel drive, debug option", true, true},
         {"four-wheel drive, no debug option", true, false},
     };
-    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log"};
+    const QStringList tracce{"pedalometro.log", "pedalometro_l.log", "PEDALOMETRO.log", "Freno.log"};
     // The lines of a trace without their time stamps.
     const auto righeTraccia = [this](const QString& nome) {
         QStringList r;
@@ -1960,6 +1991,12 @@ TEST_F(ProvaSerbia, PedalMeterTracesOfTheBraking)
         const QStringList max4wd = righeTraccia(QStringLiteral("pedalometro_l.log"));
         const QStringList verifica = righeTraccia(QStringLiteral("PEDALOMETRO.log"));
         const QRegularExpression rigaMax(QStringLiteral("^(SX|DX|dX) maxped: (\\d+)$"));
+        // One line a braking cycle with the board's two forces, with the debug option only.
+        const QStringList freno = righeTraccia(QStringLiteral("Freno.log"));
+        EXPECT_EQ(freno.isEmpty(), !c.debug);
+        const QRegularExpression rigaFreno(QStringLiteral("^Freno SX: -?\\d+- Freno DX: -?\\d+$"));
+        for (const QString& r : freno)
+            EXPECT_TRUE(rigaFreno.match(r).hasMatch()) << r.toStdString();
         // Each trace line of a rise names the new maximum; the last one the run's.
         const auto ultimoMassimo = [&](const QStringList& righe, const QString& lato) {
             double v = -1;
