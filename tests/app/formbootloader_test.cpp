@@ -37,6 +37,18 @@ QByteArray unaRiga(quint32 silicon, int size)
     return QByteArray::number(silicon, 16).rightJustified(8, '0') + "0000\r\n:" + b.toHex() + "\r\n";
 }
 
+// The settings of a K2340 RM roller board on COM9 whose images are under `cartella`.
+ImpostazioniBootloader rulliK2340(const QString& cartella)
+{
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("K2340 RM");
+    imp.numeroSerie = QStringLiteral("00012");
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = cartella;
+    return imp;
+}
+
 } // namespace
 
 TEST(FormBootloader, ImmaginePerBancoEModello)
@@ -59,12 +71,7 @@ TEST(FormBootloader, AggiornaUnBancoARulli)
     const QString cartella = testutil::freshDir(QStringLiteral("formboot"));
     testutil::writeFile(cartella + "/update/upd3.cyacd", unaRiga(dev.siliconId, dev.rowSize));
 
-    ImpostazioniBootloader imp;
-    imp.porta = QStringLiteral("\\\\.\\COM9");
-    imp.modello = QStringLiteral("K2340 RM");
-    imp.numeroSerie = QStringLiteral("00012");
-    imp.indirizzoScheda = QStringLiteral("4");
-    imp.cartella = cartella;
+    const ImpostazioniBootloader imp = rulliK2340(cartella);
     TformBootloader f(imp);
     f.show();
     EXPECT_EQ(f.pagine->currentWidget(), f.pagina0);
@@ -108,12 +115,7 @@ TEST(FormBootloader, LaPaginaFinaleLeggeVersioneENumeroDiSerieDallaRisposta)
         benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
         const QString cartella = testutil::freshDir(QStringLiteral("formbootfinale"));
         testutil::writeFile(cartella + "/update/upd3.cyacd", unaRiga(dev.siliconId, dev.rowSize));
-        ImpostazioniBootloader imp;
-        imp.porta = QStringLiteral("\\\\.\\COM9");
-        imp.modello = QStringLiteral("K2340 RM");
-        imp.numeroSerie = QStringLiteral("00012");
-        imp.indirizzoScheda = QStringLiteral("4");
-        imp.cartella = cartella;
+        const ImpostazioniBootloader imp = rulliK2340(cartella);
         TformBootloader f(imp);
         f.show();
         EXPECT_EQ(f.firmwareLbl->text(), "VER 1.00 K2");

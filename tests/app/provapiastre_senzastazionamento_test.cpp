@@ -12,18 +12,6 @@
 #include <QDir>
 #include <QFile>
 
-namespace {
-
-QString chiave(const QStringList& righe, const QString& nome)
-{
-    for (const QString& r : righe)
-        if (r.startsWith(nome + "="))
-            return r.mid(nome.size() + 1);
-    return "<assente>";
-}
-
-} // namespace
-
 TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutParkingBrake)
 {
     ASSERT_TRUE(testutil::haveProgram("pdftotext"));

@@ -265,19 +265,6 @@ TEST_F(AutocarroAssePerAsse, WithoutTheParkingTestTheSummaryShowsAndJudgesTheLas
     EXPECT_EQ(f.ESITOFINALEAUTOCARRO.testo, "TEST NEGATIVO");
 }
 
-namespace {
-
-// Section/Key=value lines of an exchange file as Python's configparser reads it.
-QString chiave(const QStringList& righe, const QString& nome)
-{
-    for (const QString& r : righe)
-        if (r.startsWith(nome + "="))
-            return r.mid(nome.size() + 1);
-    return "<assente>";
-}
-
-} // namespace
-
 // A three-axle truck with the parking brake on axle 2, tested without the parking test: the
 // records of the multi-plate bench keep axle 2's parking place (empty), and the summary
 // shows axle 3 from the record after it. Every result file does the same: each axle's forces
@@ -298,10 +285,7 @@ TEST_F(ProvaAutocarroMultipiastra, WithoutTheParkingTestTheFilesShowTheAxlesOfTh
     vista.suTesto = [this](const QString& t1, const QString&, const QString&) {
         if (t1 != "ESECUZIONE PROVA")
             return;
-        benchsim::PassaggioAutocarro a;
-        a.ingressoMs = clk.nowMs() + 1500;
-        a.assi = {{2500, 1500, 0}, {2000, 1200, 3.0}, {1800, 1000, 4.4}};
-        benchsim::passaggioAutocarro(line.scenario(), a);
+        passaggioTreAssi(line.scenario(), clk.nowMs());
     };
     eseguiAvanzando(clk, *p, vista, 900000);
     vista.suTesto = nullptr;
@@ -452,10 +436,7 @@ TEST_F(ProvaAutocarroMultipiastra, ATruckWithoutParkingBrakeIsJudgedAndFiledWith
             if (t1 != "ESECUZIONE PROVA")
                 return;
             ++passaggi;
-            benchsim::PassaggioAutocarro a;
-            a.ingressoMs = clk.nowMs() + 1500;
-            a.assi = {{2500, 1500, 0}, {2000, 1200, 3.0}, {1800, 1000, 4.4}};
-            benchsim::passaggioAutocarro(line.scenario(), a);
+            passaggioTreAssi(line.scenario(), clk.nowMs());
         };
         eseguiAvanzando(clk, *p, vista, 900000);
         op.suTesto = nullptr;

@@ -400,6 +400,25 @@ inline void passaggioAutocarro(benchsim::Scenario& s, qint64 adessoMs, bool parc
     benchsim::passaggioAutocarro(s, p);
 }
 
+// A three-axle truck over the rows from `adessoMs` (scenario time), braking every axle in
+// its service run.
+inline void passaggioTreAssi(benchsim::Scenario& s, qint64 adessoMs)
+{
+    benchsim::PassaggioAutocarro a;
+    a.ingressoMs = adessoMs + 1500;
+    a.assi = {{2500, 1500, 0}, {2000, 1200, 3.0}, {1800, 1000, 4.4}};
+    benchsim::passaggioAutocarro(s, a);
+}
+
+// The value of `nome` among Key=value lines of an exchange file, "<assente>" without one.
+inline QString chiave(const QStringList& righe, const QString& nome)
+{
+    for (const QString& r : righe)
+        if (r.startsWith(nome + "="))
+            return r.mid(nome.size() + 1);
+    return "<assente>";
+}
+
 // One newton per count on both sides of the wire, with the plate test's block length and
 // weight trigger.
 inline void celleUnitarie(TconnectScheda& c)

@@ -4,7 +4,6 @@
 
 #include "provaukfixture.h"
 
-#include "benchsim/sospensioni.h"
 
 #include <QRegularExpression>
 
@@ -119,14 +118,7 @@ TEST_F(ProvaUK, SuspensionPanelsMeasureEachAxleOnceAndTheVehicleIsAwaitedAtEvery
     // the automatic advance has already taken: that F3 does not move the plan on.
     autoUK(QStringLiteral("1"));
     veicolo->pedale(1, corseUK(400, false) + corseUK(400, true));
-    programma.VEICOLOINESAME.PORTCOMP = 1400;
-    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
-    board1.config().periodoCampioniMs = 8;
-    benchsim::ProfiloSospensione buche;
-    buche.minimiKg.assign(12, 250);
-    benchsim::PannelliSospensione pannelli(line, board1);
-    pannelli.profili(1, {buche});
-    pannelli.profili(2, {buche});
+    const auto pannelli = pannelliUK();
     nuovaUK();
     operatore.suTesto = [this](const QString& a, const QString&, const QString&) {
         if (a == QLatin1String("USCIRE DAI PANNELLI"))
@@ -364,14 +356,7 @@ TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
     for (const Caso& c : {Caso{"four-wheel drive", true, "2"}, Caso{"both parking brakes", false, "12"}}) {
         SCOPED_TRACE(c.nome);
         const benchsim::PedaleSim bloccaggio = autoUKCheTorna(QString::fromLatin1(c.frenostaz), c.quattro);
-        programma.VEICOLOINESAME.PORTCOMP = 1400;
-        servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
-        board1.config().periodoCampioniMs = 8;
-        benchsim::ProfiloSospensione buche;
-        buche.minimiKg.assign(12, 250);
-        benchsim::PannelliSospensione pannelli(line, board1);
-        pannelli.profili(1, {buche});
-        pannelli.profili(2, {buche});
+        const auto pannelli = pannelliUK();
         nuovaUK();
         operatore.testi.clear();
         // The panels started, by the number of axles gone from the rollers at the time.

@@ -6,6 +6,7 @@
 
 #include "provafixtures.h"
 #include "provacomune/scrittorereferti.h"
+#include "benchsim/sospensioni.h"
 
 #include <QDate>
 
@@ -112,6 +113,20 @@ protected:
             veicolo->pedale(2, {bloccaggio, bloccaggio});
             veicolo->tornaAlle(clk.nowMs() + 2000);
         }
+    }
+    // The suspension test on, with panels under both sides of the first board whose
+    // wheels dip to 250 kg at every run; the vehicle's compression 1400.
+    std::unique_ptr<benchsim::PannelliSospensione> pannelliUK()
+    {
+        programma.VEICOLOINESAME.PORTCOMP = 1400;
+        servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+        board1.config().periodoCampioniMs = 8;
+        benchsim::ProfiloSospensione buche;
+        buche.minimiKg.assign(12, 250);
+        auto pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+        pannelli->profili(1, {buche});
+        pannelli->profili(2, {buche});
+        return pannelli;
     }
     // A motorcycle (200 kg and 250 kg on its left wheels, on a motorcycle bench), a
     // four-wheel-drive car or a car (400 kg and 300 kg a wheel) with a hydraulic pedal brake
