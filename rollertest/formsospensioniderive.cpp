@@ -38,9 +38,9 @@ void dipingi(QLabel* l, const TVALORESOSPENSIONE& v)
 }
 
 // One trace in one channel of a graph: values, then their times, 8 ms per sample. The
-// samples are the board connection's processed trace, which the suspension processing
-// resamples onto one value every 8 ms (elaborazione_dati_sospensioni): each sample is
-// labelled with the time it stands for. Labelled 5 ms apart, the time axis and the span
+// samples are the board connection's processed trace (elaborazione_dati_sospensioni), which
+// holds one value for every 8 ms of the panel's run, in order: each sample is labelled with
+// the time it stands for. Labelled 5 ms apart, the time axis and the span
 // taken from the time slots would read 1.6 times short of the panel's real run (6 s shown
 // for the 9.6 s of a trace's 1199 samples).
 void caricaTraccia(TGrafico* g, int canale, const QColor& c, const std::vector<int32_t>& traccia, int fattoreTempo)

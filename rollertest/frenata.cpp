@@ -103,15 +103,20 @@ bool TPROVARULLIBASE::frenata()
     // A four-wheel-drive run has no time limit unless the edition gives it one: it ends on
     // slip, on the command force or on the left run's pedal force or line pressure.
     const bool limiteTempo = !quattro || (truck ? regole.limiteTempo4wdAutocarro : regole.limiteTempo4wdAuto);
-    // The countdown. Where an edition's car bench counts its limit from this call, the
-    // countdown shows the same seconds, down to 0 when the limit ends the run. Mends a
-    // fault: counted from the start of the measurement (before the parasitic forces and the
-    // ovality hold) and from the 20 s of a first axle, it started lower than the time the
-    // run is given and went on below 0 while the run still waited for the driver.
-    const bool contoDelLimite = regole.contoAllaRovesciaDelLimiteAuto && !truck && limiteTempo;
+    // The countdown. Where an edition counts its limit from this call (the car bench's, and
+    // the truck bench's 30 s), the countdown shows the same seconds, down to 0 when the
+    // limit ends the run; a run without a limit counts down from the measurement's start and
+    // stops at 0. Mends a fault: counted from the start of the measurement (before the
+    // parasitic forces and the ovality hold) and from the 20 s of a first axle, it started
+    // lower than the time the run is given and went on below 0 while the run still waited
+    // for the driver.
+    const bool contoDelLimite = regole.contoAllaRovesciaDelLimiteAuto && limiteTempo;
+    const qint64 limiteMs = truck ? 30000 : regole.limiteAutoMs;
     const auto contoAllaRovescia = [&]() -> qint64 {
         if (contoDelLimite)
-            return std::max<qint64>(regole.limiteAutoMs / 1000 - (clk.nowMs() - inizio) / 1000, 0);
+            return std::max<qint64>(limiteMs / 1000 - (clk.nowMs() - inizio) / 1000, 0);
+        if (regole.contoAllaRovesciaDelLimiteAuto)
+            return std::max<qint64>(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000, 0);
         return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
     };
 
@@ -245,7 +250,7 @@ bool TPROVARULLIBASE::frenata()
 
         // Stop rules, in order.
         const qint64 adesso = msDaInizio();
-        const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > (truck ? 30000 : regole.limiteAutoMs);
+        const bool fuoriTempo = limiteTempo && clk.nowMs() - inizio > limiteMs;
         const bool soglia4wd = quattro && (sogliaPedalometro || (truck && programma.TIPOPFR == 1 && sogliaPressione));
         const bool arrestoScheda = regole.arrestoDellaScheda && cypress->RICEVUTOSTOP;
         const auto ferma = [&] {

@@ -468,6 +468,11 @@ void TPROVARULLIBASE::BTNPULSANT3Execute()
 
 void TPROVARULLIBASE::ESC()
 {
+    // The run stops before the motors' stop is sent. Mends a fault: the stop waits for the
+    // board's reply (some tens of milliseconds on a real line) while the window messages
+    // are pumped, and a run still marked active through that wait let the timers and keys
+    // handled in it act on a test the operator had already stopped.
+    PROVAPFRATTIVA = false;
     if (cypress) {
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
         if (m_escFermaScheda)
@@ -475,6 +480,7 @@ void TPROVARULLIBASE::ESC()
     }
     motoreSinistroInMovimento = false;
     motoreDestroInMovimento = false;
+    // Whatever ran in that wait, the run stays stopped.
     PROVAPFRATTIVA = false;
     // The form is asked once: a second Esc (on the interrupted step's keys) asks nothing new.
     if (!m_chiusuraRichiesta) {
@@ -1634,6 +1640,9 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         // Outcome.
         const bool avviati = (motoreSinistroInMovimento && motoreDestroInMovimento)
                              || (motoreSinistroInMovimento && !latoDX);
+        // A start the operator stopped (Esc, F4) is not made active again to ask F1 or F4.
+        // Mends a fault: the run would wait, active, on the keys of a form whose closing Esc
+        // has asked for, and any key but F4 would start the motors again.
         if (avviati || !PROVAPFRATTIVA)
             break;
         risultato = false;

@@ -158,8 +158,9 @@ public:
         bool pedale4wdOltre = false;           // the right run stops above (not at) the left's pedal force
         qint64 limiteAutoMs = 60000;           // time limit of a car bench, from the call
         bool limiteAutoRegistraTempo = false;  // that limit records the braking time ("RAGGIUNTO TEMPO MASSIMO")
-        // On a car bench whose run has that limit, the countdown shows the limit's seconds
-        // left from the call, never below 0 (false: tempoMaxProvaMs from iniziomem).
+        // A run with a time limit (car or truck bench) counts down the limit's seconds left
+        // from the call, one without counts tempoMaxProvaMs from iniziomem; never below 0
+        // (false: tempoMaxProvaMs from iniziomem, below 0 once it has passed).
         bool contoAllaRovesciaDelLimiteAuto = false;
         bool limiteTempo4wdAuto = false;       // a four-wheel-drive run on a car bench has the time limit
         bool limiteTempo4wdAutocarro = false;  // a four-wheel-drive run on a truck bench has the time limit

@@ -1603,7 +1603,9 @@ TEST_F(FormSerbia, FinalSummaryShowsTheOvalityColumn)
 TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
 {
     // Nobody brakes: the run ends on its time limit, counted from the call, or, for the
-    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s).
+    // left run of a four-wheel-drive axle on a truck bench, never (Esc after 45 s). The
+    // countdown on screen counts the limit's 30 s from the call down to 0 on either bench;
+    // the run without a limit counts from the measurement's start. None goes below 0.
     struct Caso {
         const char* nome;
         bool autocarro, quattro;
@@ -1628,11 +1630,27 @@ TEST_F(ProvaSerbia, BrakingTimeLimitsByBenchAndDrive)
         ASSERT_TRUE(prova->letturaVelocitaVuoto());
         prova->iniziomem = clk.nowMs() - c.misuraPrimaMs;
         operatore.avvisi.clear();
+        operatore.secondiNelTempo.clear();
         const qint64 t0 = clk.nowMs();
         const auto esc = clk.scheduleIn(45000, [this] { prova->ESC(); });
         const bool fermata = prova->frenata();
         clk.cancel(esc);
         EXPECT_EQ(fermata, c.fermata);
+        // With no braking each cycle also clears the countdown to "0 s"; every other text
+        // is the seconds left.
+        QStringList contati;
+        for (const auto& [testo, ms] : operatore.secondiNelTempo) {
+            if (testo == QLatin1String("0 s"))
+                continue;
+            SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - t0 << " ms");
+            const qint64 attesi = c.fermata ? 30 - (ms - t0) / 1000 : 20 - (ms - prova->iniziomem) / 1000;
+            EXPECT_EQ(testo, QString::number(std::max<qint64>(attesi, 0)) + " s");
+            if (contati.isEmpty() || contati.last() != testo)
+                contati << testo;
+        }
+        ASSERT_FALSE(contati.isEmpty());
+        EXPECT_EQ(contati.first(), c.fermata ? QStringLiteral("30 s") : QStringLiteral("20 s"));
+        EXPECT_EQ(contati.last(), QStringLiteral("1 s"));
         EXPECT_NEAR(double(clk.nowMs() - t0), double(c.durata), 300);
         if (*c.avviso) {
             EXPECT_EQ(operatore.avvisi.value(operatore.avvisi.size() - 1), QString::fromLatin1(c.avviso));

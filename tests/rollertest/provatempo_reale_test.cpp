@@ -6,11 +6,17 @@
 
 #include "../instruments/uscitesulfilo.h"
 
+#include "rollertest/formprovarulliserbia.h"
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
 
 #include "benchsim/sospensioni.h"
 
+#include <QApplication>
+#include <QEventLoop>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
 #include <algorithm>
@@ -420,3 +426,82 @@ TEST_P(RilascioTempoReale, EscNelRilascioNessunBitMotoreSulFilo)
 
 INSTANTIATE_TEST_SUITE_P(Tempi, RilascioTempoReale, ::testing::Values(100, 500, 900),
                          [](const auto& info) { return std::to_string(info.param) + "ms"; });
+
+// Esc on the Serbian form on the real clock, through the program's serial code on a
+// pseudo-terminal, while the front axle's drift is read or while the car is told to leave
+// the rollers at the start: from the key until the form has closed the run is never active
+// again (looked at every millisecond, also inside the waits the key's own motor stop
+// makes), the run is made once, and no channel switch (zeroing, weighing) reaches the
+// board.
+TEST(ProvaTempoReale, SerbianEscDuringTheDriftReadingOrTheStartUpRollOutNeverSetsTheRunGoingAgain)
+{
+    for (const bool deriva : {true, false}) {
+        SCOPED_TRACE(deriva ? "drift reading" : "start-up roll-out");
+        CorsaReale c("provatempoesc");
+        ASSERT_TRUE(c.banco.pty.isValid());
+        c.servizi.CONFIGURAZIONE.PROVADERATTIVA = deriva;
+        c.programma.rapportoMillivoltMillimetri = 2;
+        c.programma.VEICOLOINESAME.PORTCOMP = 0;
+        c.line.scenario().set(benchsim::quantity::potenziometro, 2000);
+        benchsim::VeicoloConfig config;
+        config.assi = {{400, 400}, {300, 300}};
+        benchsim::VeicoloSuiRulli veicolo(c.line, c.board1, config);
+        if (!deriva)
+            veicolo.arriva();
+        TFORMPROVARULLISERBIA form(c.programma, c.servizi);
+        form.prova().pedalometroClient = nullptr;
+        const auto momento = [&] {
+            return deriva ? !form.PULSANTI->isHidden() && form.PULSANTE[0]->text() == QLatin1String("F1 - AZZERA")
+                          : form.TESTOCENTRALE1->text() == QLatin1String("VEICOLO SUI RULLI");
+        };
+        enum { Prima, InAttesa, Premuto } fase = Prima;
+        qint64 esc = -1;
+        int attivaDopoEsc = 0;
+        QTimer guarda;
+        guarda.setInterval(1);
+        QObject::connect(&guarda, &QTimer::timeout, [&] {
+            if (!form.isVisible())
+                return;
+            if (fase == Premuto) {
+                attivaDopoEsc += form.prova().PROVAPFRATTIVA ? 1 : 0;
+            } else if (fase == Prima && momento()) {
+                fase = InAttesa;
+                QTimer::singleShot(deriva ? 500 : 30, [&] {
+                    esc = platform::clock().nowMs();
+                    fase = Premuto;
+                    QTest::keyClick(&form, Qt::Key_Escape);
+                });
+            }
+        });
+        guarda.start();
+        form.show();
+        QApplication::setActiveWindow(&form);
+        QEventLoop attesa;
+        QTimer limite;
+        limite.setSingleShot(true);
+        QObject::connect(&limite, &QTimer::timeout, &attesa, &QEventLoop::quit);
+        QTimer chiusa;
+        chiusa.setInterval(5);
+        QObject::connect(&chiusa, &QTimer::timeout, [&] {
+            if (fase == Premuto && !form.isVisible())
+                attesa.quit();
+        });
+        chiusa.start();
+        limite.start(30000);
+        attesa.exec();
+        const qint64 fine = platform::clock().nowMs();
+        // A while more on the real clock: nothing wakes the run again.
+        QTest::qWait(300);
+        guarda.stop();
+        ASSERT_EQ(fase, Premuto);
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_EQ(attivaDopoEsc, 0);
+        EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
+        EXPECT_EQ(form.corseAvviate(), 1);
+        for (const benchsim::ReceivedRequest& q : c.line.requests()) {
+            EXPECT_NE(q.letter, 'C') << "a channel switch at " << q.atMs - esc << " ms after Esc";
+            EXPECT_LE(q.atMs, fine) << q.letter;
+        }
+        EXPECT_EQ(c.board1.uscite(), 0);
+    }
+}
