@@ -171,6 +171,18 @@ private:
             QTest::keyClick(finestra, k.key(), k.keyboardModifiers());
     }
 
+    // A keyboard reaches only the window the display has activated, and a window's
+    // shortcuts answer only once it is active: a window just shown, or active again after a
+    // closed pop-up, is awaited (bounded) as the display's activation comes in on its own
+    // time. Still not active then, the keys go all the same and what they did not press is
+    // reported. Only for a request answered after its keys: the client sends nothing while
+    // it waits, so the wait's events start no other request.
+    static void attendiAttiva(QWidget* finestra)
+    {
+        if (QWindow* h = finestra->windowHandle(); h && !h->isActive())
+            static_cast<void>(QTest::qWaitForWindowActive(h, 3000));
+    }
+
     // The screen as it shows (the window alone where the platform has no screen to grab).
     static void salvaSchermo(QWidget* w, const QString& file)
     {
@@ -221,6 +233,7 @@ private:
                 const bool spuntabile = b->isCheckable(), spuntato = b->isChecked();
                 b->setCheckable(true);
                 const bool bloccato = b->blockSignals(true);
+                attendiAttiva(w);
                 premi(w, QKeyCombination(Qt::NoModifier, static_cast<Qt::Key>(tasto)));
                 ++prove;
                 if (!w || !guardia) {
