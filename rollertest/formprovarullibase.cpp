@@ -574,12 +574,18 @@ void TFORMPROVARULLIBASE::resizeEvent(QResizeEvent* event)
 
 void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
 {
+    resized = true;
     const QSize vecchia = m_dimensione;
     if (NewWidth == vecchia.width() && NewHeight == vecchia.height())
         return;
     m_dimensione = QSize(NewWidth, NewHeight);
     const int ph = arrotonda(double(NewHeight - vecchia.height()) / vecchia.height() * 100);
     const int pw = arrotonda(double(NewWidth - vecchia.width()) / vecchia.width() * 100);
+    // The confirmation frame lays itself out.
+    const auto diConferma = [this](const QWidget* w) {
+        return w->parentWidget() == PANELMESSAGGICONFERMA
+               || qobject_cast<TFRAMECONFERMAMESSAGGIO*>(w->parentWidget()) != nullptr;
+    };
     if (ph != 0 && pw != 0) {
         const auto scala = [&](QWidget* w, bool condizionato) {
             const QRect g = w->geometry();
@@ -590,7 +596,7 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
             w->setGeometry(x, y, larg, h);
         };
         for (QWidget* w : findChildren<QWidget*>()) {
-            if (w->parentWidget() == PANELMESSAGGICONFERMA || qobject_cast<TFRAMECONFERMAMESSAGGIO*>(w->parentWidget()))
+            if (diConferma(w))
                 continue;
             scala(w, true);
             auto* l = qobject_cast<QLabel*>(w);
@@ -608,18 +614,18 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
             QFont f = l->font();
             f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * s)));
             l->setFont(f);
-            const int g = l->property("gruppo").toInt();
-            if (g >= 1 && g <= 30 && s < TEXTPERMIN[static_cast<std::size_t>(g)])
-                TEXTPERMIN[static_cast<std::size_t>(g)] = s;
+            const int k = scalaComune(l->property("gruppo").toInt());
+            if (k >= 0 && s < TEXTPERMIN[static_cast<std::size_t>(k)])
+                TEXTPERMIN[static_cast<std::size_t>(k)] = s;
         }
         for (const auto& [w, sopra] : controlliCentrati())
             w->move(sopra->x() + sopra->width() / 2 - w->width() / 2, w->y());
     }
     for (QLabel* l : findChildren<QLabel*>()) {
-        const int g = l->property("gruppo").toInt();
-        if (g >= 1 && g <= 30 && TEXTPERMIN[static_cast<std::size_t>(g)] < 255) {
+        const int k = diConferma(l) ? -1 : scalaComune(l->property("gruppo").toInt());
+        if (k >= 0 && TEXTPERMIN[static_cast<std::size_t>(k)] < 255) {
             QFont f = l->font();
-            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * TEXTPERMIN[static_cast<std::size_t>(g)])));
+            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * TEXTPERMIN[static_cast<std::size_t>(k)])));
             l->setFont(f);
         }
     }

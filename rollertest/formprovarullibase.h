@@ -253,7 +253,8 @@ public:
 
     // Colour thresholds of the force bars (no phase assigns them).
     int sogliaRossaGraficoSX = 0, sogliaRossaGraficoDX = 0, sogliaGiallaGraficoSX = 0, sogliaGiallaGraficoDX = 0;
-    std::array<int, 31> TEXTPERMIN{};   // per label group, the smallest font scale (1..30)
+    std::array<int, 31> TEXTPERMIN{};   // per shared scale (scalaComune), the smallest font scale
+    bool resized = false;               // a layout pass has run
 
     // Runs of the test started by this form (one in normal use).
     int corseAvviate() const { return m_corse; }
@@ -269,6 +270,10 @@ protected:
     // bars under their labels, the dial under the imbalance, the side captions on their
     // bars, the command bars under their labels).
     virtual std::vector<std::pair<QWidget*, const QWidget*>> controlliCentrati() const;
+    // The slot of TEXTPERMIN whose common font scale a static text of group `gruppo` shares
+    // after a scaling pass; -1: it keeps the scale it fits at. Here each group 1..30 shares
+    // one scale.
+    virtual int scalaComune(int gruppo) const { return gruppo >= 1 && gruppo <= 30 ? gruppo : -1; }
     void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -40,6 +40,9 @@ protected:
     // on the imbalance label, the command bars and the command icons on the command-force
     // captions.
     std::vector<std::pair<QWidget*, const QWidget*>> controlliCentrati() const override;
+    // Every untagged static text (group 0) shares one font scale, slot 0 of TEXTPERMIN, so
+    // the values read in one proportion; a tagged one keeps the scale it fits at.
+    int scalaComune(int gruppo) const override { return gruppo == 0 ? 0 : -1; }
 
 private:
     bool m_testLiberoAsse = false;

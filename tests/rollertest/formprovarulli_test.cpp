@@ -31,6 +31,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 class FormProvaRulli : public ProvaRulli {};
 
 TEST_F(FormProvaRulli, ADialogClosingMidTestStartsNoSecondRun)
@@ -590,6 +592,43 @@ TEST_F(FormProvaRulli, ResizeRules)
     EXPECT_LT(scala, 255);
     EXPECT_EQ(form.TITOLO->font().pixelSize(), qRound(form.TITOLO->height() / 100.0 * scala));
     EXPECT_EQ(form.Label4->font().pixelSize(), qRound(form.Label4->height() / 100.0 * scala));
+}
+
+// The Serbian and UK forms: every untagged static text takes the smallest scale any of them
+// fits at, the tagged ones keep their own; a pass that scales nothing still gives the
+// untagged texts the common scale.
+TEST_F(FormProvaRulli, TheSerbianFormsUntaggedTextsShareOneScale)
+{
+    for (const bool uk : {false, true}) {
+        SCOPED_TRACE(uk ? "uk" : "serbia");
+        std::unique_ptr<TFORMPROVARULLISERBIA> form = uk ? std::make_unique<TFORMPROVARULLIUK>(programma, servizi)
+                                                         : std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
+        form->FormShow();
+        EXPECT_FALSE(form->resized);
+        form->FormCanResize(1024, 720);
+        form->FormCanResize(1280, 900);
+        EXPECT_TRUE(form->resized);
+        const int comune = form->TEXTPERMIN[0];
+        ASSERT_LT(comune, 255);
+        EXPECT_EQ(form->TEXTPERMIN[1], 255);   // the tagged texts share nothing
+        const auto scala = [](const QLabel* l, int s) {
+            return std::max(1, static_cast<int>(std::nearbyint(l->height() / 100.0 * s)));
+        };
+        for (const QLabel* l : {form->LabelFrenoSX, form->LabelFrenoDX, form->lblDissimetria})
+            EXPECT_EQ(l->font().pixelSize(), scala(l, comune)) << l->objectName().toStdString();
+        // A tagged text keeps the scale it fits at: the step title's line fits "PROVA FRENI A
+        // RULLI" larger than the common scale of the values.
+        EXPECT_NE(form->TITOLO->font().pixelSize(), scala(form->TITOLO, comune));
+        // A pass whose width change rounds to 0 % moves nothing, and the force value, given a
+        // font of its own meanwhile, takes the common scale again.
+        QFont f = form->LabelFrenoSX->font();
+        f.setPixelSize(3);
+        form->LabelFrenoSX->setFont(f);
+        const QRect prima = form->LabelFrenoSX->geometry();
+        form->FormCanResize(1282, 1000);
+        EXPECT_EQ(form->LabelFrenoSX->geometry(), prima);
+        EXPECT_EQ(form->LabelFrenoSX->font().pixelSize(), scala(form->LabelFrenoSX, comune));
+    }
 }
 
 TEST_F(FormProvaRulli, EscAndF5ThroughTheApplicationFilter)
