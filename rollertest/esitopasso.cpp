@@ -459,7 +459,13 @@ void TPROVARULLIBASE::frenataNonValida(int V)
                         QStringLiteral("F4 - USCITA"));
     const QString avviso = frenataTroppoVeloce ? QStringLiteral("DURATA FRENATA INSUFFICIENTE") : messaggioValidita(V);
     aggiornaAvviso(TRADUCI(avviso));
-    attendiFinche([this] { return FLAG_RIPETI_PROVA; });
+    const auto ripeti = [this] { return FLAG_RIPETI_PROVA; };
+    if (nonValidaInPrimoPiano()) {
+        while (!FLAG_RIPETI_PROVA && ciclo(ripeti))
+            vista.primoPiano();
+    } else {
+        attendiFinche(ripeti);
+    }
     if (!PROVAPFRATTIVA)
         return;
     VISUALIZZA_AVVIOPROVA(QStringLiteral("RIPETIZIONE PROVA"), QString(), QString());
@@ -678,9 +684,13 @@ void TPROVARULLIBASE::verificaTaraturaZero()
             return r;
         };
         QString r = commuta(b1, QString(), true);
-        if (r == QLatin1String("OK") && seconda) {
+        if (seconda && (r == QLatin1String("OK") || !frenoSecondaSchedaDopoLaPrima())) {
             pausa(100);
-            r = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
+            const QString destra = commuta(b2, QStringLiteral(" DESTRO"), pausaCommutazioneFrenoSecondaScheda());
+            // Both boards are on their brake cells only when both said so: a first board that
+            // never switched is not taken as switched because the second one did.
+            if (r == QLatin1String("OK"))
+                r = destra;
         }
         if (r == QLatin1String("OK"))
             commutazione = QStringLiteral("FRENO");

@@ -138,6 +138,12 @@ public:
     // The zero check reads the brake cells once at its end, also after a switch to them that
     // the boards never confirmed (false: only once they are switched).
     virtual bool letturaFrenoZeroSenzaCommutazione() const { return true; }
+    // The zero check switches the second board back to its brake cells only once the first
+    // board has answered its own switch (false: whatever the first one answered).
+    virtual bool frenoSecondaSchedaDopoLaPrima() const { return true; }
+    // The wait on an invalid braking's F1 or F4 brings the form to the front with the focus
+    // on each pass.
+    virtual bool nonValidaInPrimoPiano() const { return false; }
     // The end of a step merges the two runs of a four-wheel-drive axle before it shows its
     // final values (false: the step computations merge them afterwards).
     virtual bool unione4wdPrimaDelRisultato() const { return false; }

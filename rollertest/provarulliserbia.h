@@ -134,6 +134,8 @@ public:
     bool versioniAPortaChiusa() const override { return true; }
     bool unione4wdPrimaDelRisultato() const override { return true; }
     bool pausaCommutazioneFrenoSecondaScheda() const override { return false; }
+    bool frenoSecondaSchedaDopoLaPrima() const override { return false; }
+    bool nonValidaInPrimoPiano() const override { return true; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.
     void frenataNonValida(int V) override;
     // F4 on a drift result: the test ends.

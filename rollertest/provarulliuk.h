@@ -41,6 +41,8 @@ public:
     // The roll-out between entries: the vehicle comes back over the panels.
     void uscitaDopoPasso() override;
     bool letturaFrenoZeroSenzaCommutazione() const override { return false; }
+    bool frenoSecondaSchedaDopoLaPrima() const override { return true; }
+    bool nonValidaInPrimoPiano() const override { return false; }
     bool attesaInPrimoPiano() const override { return true; }
     // After the wait of a two-board truck bench each shape keeps its own board's reading.
     bool ricoloraDopoAttesaDueSchede() const override { return false; }

@@ -516,18 +516,25 @@ TEST_F(PassiEdizioni, InvalidBrakingIsRepeatedAsAStepOfItsOwnInTheEditions)
 {
     // F1 on an invalid braking repeats the step as the step it was, prepared anew: the step
     // counter is left as the braking found it in every edition (the step loop skips the
-    // weighing of a repeat by its request flag).
+    // weighing of a repeat by its request flag). The Serbian form is kept in front while it
+    // waits for the key.
     struct Caso {
         Edizione edizione;
         int provaSucc;
+        bool inPrimoPiano;
     };
-    for (const Caso& c : {Caso{Edizione::Base, 1}, Caso{Edizione::Serbia, 1}, Caso{Edizione::UK, 1}}) {
+    for (const Caso& c : {Caso{Edizione::Base, 1, false}, Caso{Edizione::Serbia, 1, true}, Caso{Edizione::UK, 1, false}}) {
         SCOPED_TRACE(nome(c.edizione));
         nuova(c.edizione);
         collega();
         prova->provaSucc = 1;
         operatore.tasti = {1};
+        operatore.primiPiani.clear();
+        operatore.testi.clear();
         prova->frenataNonValida(0);
+        // Brought to the front before "RIPETIZIONE PROVA": in the wait for the key.
+        EXPECT_EQ(operatore.primiPiani.contains(QString()), c.inPrimoPiano)
+            << operatore.primiPiani.join(", ").toStdString();
         EXPECT_TRUE(prova->FLAG_RIPETI_PROVA);
         EXPECT_TRUE(operatore.avvisi.contains(QStringLiteral("30% PRESSIONE MASSIMA NON RAGGIUNTA")));
         EXPECT_TRUE(operatore.mostrato(QStringLiteral("RIPETIZIONE PROVA||")));

@@ -2472,3 +2472,26 @@ TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
         EXPECT_TRUE(q.asseRuotaSingolaInFondo) << c.nome;
     }
 }
+
+// The zero check at the end of a two-board truck test switches each board back to its
+// brake cells: the right board is switched also when the left one never answers "OK", and
+// the switch only counts as done when both boards answered it.
+TEST_F(ProvaSerbia, ZeroCheckSwitchesTheRightBoardWhateverTheLeftAnswered)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    programma.TIPOSCHEDA = 1;
+    collega();
+    board1.setFault('C', BoardFault::outcome(1));
+    prova->commutazione = QStringLiteral("PESO");
+    line.clearRequests();
+    prova->verificaTaraturaZero();
+    const auto frenoA = [this](int indirizzo) {
+        int n = 0;
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            n += r.letter == 'C' && r.address == indirizzo && r.data.startsWith("B") ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(frenoA(1), 1) << "the left board is asked again for 10 s";
+    EXPECT_EQ(frenoA(2), 1) << "the right board answers at once";
+    EXPECT_EQ(prova->commutazione, "PESO") << "the left board is not on its brake cells";
+}
