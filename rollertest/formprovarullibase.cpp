@@ -602,7 +602,9 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
             auto* l = qobject_cast<QLabel*>(w);
             if (!l || l->wordWrap())
                 continue;
-            // The largest font scale, in steps of 2 %, at which the caption fits.
+            // The largest font scale, in steps of 2 %, at which the caption fits. It stops at
+            // 2 %: a caption that fits at no size (a label squeezed to a few pixels) would
+            // otherwise bring the font to nothing or below.
             int s = 100;
             for (; s > 2; s -= 2) {
                 QFont f = l->font();
