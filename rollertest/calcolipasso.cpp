@@ -298,7 +298,10 @@ TESITOPASSO calcoliPasso(TPASSO& p)
     }
 
     // Air-brake linearity and lines. The front axle is the first step of the plan, with or
-    // without four-wheel drive (each axle has one step, its two runs inside it).
+    // without four-wheel drive: a four-wheel-drive axle has one step, its two runs inside it.
+    // Mends a wrong force: taken as the front axle too, the second step would be, on a
+    // four-wheel-drive truck whose front axle has no parking brake, the rear axle's service
+    // step, its mixed-system force extrapolated with the front axle's air-over-oil ratio.
     const bool asseAnteriore = autocarro && piano.PROVAINCORSO == 1;
     if (ariaPasso) {
         const bool pneumatico = v.IMPIANTOFRENOSERVIZIO == QLatin1String("PNEUMATICO");

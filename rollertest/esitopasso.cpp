@@ -112,7 +112,8 @@ void TPROVARULLIBASE::sequenzaProva()
         if (PROVAPFRATTIVA && !inChiusura())
             cicloPasso();
 
-        logProva(QStringLiteral("Fine prova asse"));
+        if (logInizioFinePasso())
+            logProva(QStringLiteral("Fine prova asse"));
         if (pedalometroClient)
             pedalometroClient->provaIniziata = false;
         cypress->fermaMotori(programma.INDIRIZZOMOTORI);
@@ -215,7 +216,8 @@ void TPROVARULLIBASE::preparazionePasso()
         derivaEPesatura();
 
     vista.mostraPresenza(true, latoDX);
-    logProva(QStringLiteral("Inizio prova asse"));
+    if (logInizioFinePasso())
+        logProva(QStringLiteral("Inizio prova asse"));
 }
 
 void TPROVARULLIBASE::commutaCanalePesoPasso(bool soloSinistra)

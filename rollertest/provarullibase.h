@@ -192,6 +192,9 @@ public:
     // The idle speed, the parasitic forces and the braking write their start and end in
     // tarvisk.log.
     virtual bool logFasiMisura() const { return true; }
+    // Each step writes its start ("Inizio prova asse") and its end ("Fine prova asse") in
+    // tarvisk.log.
+    virtual bool logInizioFinePasso() const { return true; }
     // How long the end of a step shows its results (ms).
     virtual qint64 attesaFineProvaMs() const { return 3000; }
     // The curve and result element of the current entry: its rows, fill indexes, time row,

@@ -433,11 +433,9 @@ void TPROVARULLISERBIA::cicloPasso()
             }
         }
         if (ok && letturaVelocitaVuoto() && PROVAPFRATTIVA) {
+            // The start of the measurement; the test's start time stays the one taken before
+            // its first step.
             iniziomem = orologio().nowMs();
-            if (const int slot = std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE); slot != 1) {
-                const QTime t = orologio().now().time();
-                RISULTATIVEICOLO[static_cast<std::size_t>(slot)].INIZIOMISURA = t.msecsSinceStartOfDay() / 86400000.0;
-            }
             if (servizio) {
                 if (rilevaForzeParassite() && PROVAPFRATTIVA && ovalizzazione() && PROVAPFRATTIVA && frenata())
                     calcoliFineProva();

@@ -158,6 +158,8 @@ public:
     bool vuotoFinisceSenzaProvaAttiva() const override { return true; }
     bool mediaParassiteComandoContinuo() const override { return false; }
     bool logFasiMisura() const override { return false; }
+    // Nor does a step write its start and end there.
+    bool logInizioFinePasso() const override { return false; }
     // The charts keep the braking log to the four-wheel-drive samples (their comparison
     // tables hold 2000 points a side, as the step's imbalance).
     bool tracceGraficoDueRuote() const override { return false; }

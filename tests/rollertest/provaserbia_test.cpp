@@ -850,6 +850,9 @@ TEST_F(ProvaSerbia, WholeCarTest)
         // lock run) with 500 N above.
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, tenutaERampa(133, 380));
+        programma.FLAGDEBUG = true;
+        for (const char* f : {"/error.log", "/tarvisk.log"})
+            QFile::remove(cartella + f);
         nuovaSerbia();
         prova->FLAG_TEST_LIBERO_ASSE = c.libero;
         esceQuandoChiesto();
@@ -857,6 +860,25 @@ TEST_F(ProvaSerbia, WholeCarTest)
         EXPECT_TRUE(prova->PROVATERMINATA);
         EXPECT_TRUE(prova->riepilogoFinale.compilato);
         EXPECT_EQ(prova->TOTPROVEDAFARE, c.passi);
+        // Each step ends measured, with its end time and its results in error.log; the
+        // start time is the test's, taken once before its first step; no step writes its
+        // start or end in tarvisk.log.
+        EXPECT_EQ(righe("error.log", "; PROVA FINITA"), c.passi);
+        EXPECT_EQ(righe("error.log", "; PROVA INTERROTTA"), 0);
+        EXPECT_EQ(righe("error.log", "; " + QString(52, QLatin1Char('*'))), 2 * c.passi);
+        EXPECT_EQ(righe("error.log", "; FrenoSX " + QString::number(prova->RISULTATIVEICOLO[1].FRENOSX)), 1);
+        EXPECT_GE(righe("error.log", "; Diss " + QString::number(prova->RISULTATIVEICOLO[1].FRENODISS)), 1);
+        for (int k = 1; k <= c.passi; ++k) {
+            EXPECT_EQ(righe("error.log", "; ASSE " + QString::number(k)), 1) << k;
+            EXPECT_GT(prova->RISULTATIVEICOLO[k].FINEMISURA, 0) << k;
+            if (k > 1) {
+                EXPECT_EQ(prova->RISULTATIVEICOLO[k].INIZIOMISURA, 0) << k;
+            }
+        }
+        EXPECT_GT(prova->RISULTATIVEICOLO[1].INIZIOMISURA, 0);
+        EXPECT_LT(prova->RISULTATIVEICOLO[1].INIZIOMISURA, prova->RISULTATIVEICOLO[1].FINEMISURA);
+        EXPECT_EQ(righe("tarvisk.log", "prova asse"), 0);
+        programma.FLAGDEBUG = false;
         EXPECT_GT(prova->RISULTATIVEICOLO[1].FRENOSX, 2900);
         EXPECT_GT(prova->RISULTATIVEICOLO[1].PESOSX, 0);
         // A steady hold: no ovality.
