@@ -280,10 +280,9 @@ void TPROVARULLIBASE::cicloPasso()
             COMMUTA_CANALE_FRENO();
         const bool started = PROVAPFRATTIVA && partenzaMotori(PROVAPERASSE);
         if (started && letturaVelocitaVuoto() && PROVAPFRATTIVA) {
+            // The start of the step's measurement; the test's start time stays the one taken
+            // at its start-up, which the result files carry.
             iniziomem = orologio().nowMs();
-            // Slot 1 keeps the start-up time of the test, which the result files carry.
-            if (const int slot = std::clamp(PROVATOTINCORSO, 1, MAXPROVEDAFARE); slot != 1)
-                RISULTATIVEICOLO[slot].INIZIOMISURA = oraDelGiorno();
             if (servizio) {
                 if (PROVAPFRATTIVA && rilevaForzeParassite() && PROVAPFRATTIVA && frenata())
                     calcoliFineProva();

@@ -127,6 +127,10 @@ TEST_F(ProvaCompleta, CarWithParkingBrakeOnTheRearAxle)
     EXPECT_TRUE(prova->PROVATERMINATA);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(prova->TOTPROVEDAFARE, 3);
+    // The test's start time is the start-up's, in the first slot alone.
+    EXPECT_GT(prova->RISULTATIVEICOLO[1].INIZIOMISURA, 0);
+    for (int k = 2; k <= 3; ++k)
+        EXPECT_EQ(prova->RISULTATIVEICOLO[k].INIZIOMISURA, 0) << k;
     // Service 1, roll-out, service 2, stay on the rollers, parking 2, roll-out.
     QStringList ordine;
     for (const QString& t : operatore.testi)
