@@ -157,6 +157,15 @@ protected:
             return true;
         };
     }
+    // A new free single-axle test, run until its first summary is left.
+    void provaLiberaAlPrimoRiepilogo()
+    {
+        nuovaSerbia();
+        prova->FLAG_TEST_LIBERO_ASSE = true;
+        fineLiberoAlPrimoRiepilogo();
+        prova->esegui();
+        operatore.suPulsanti = {};
+    }
     QStringList fileRisultato() const
     {
         return QDir(cartella).entryList({"REFERTO*", "*.PFR", "*.PES", "*.SOS", "*.DER", "*.pdf"}, QDir::Files);
@@ -1035,11 +1044,7 @@ TEST_F(ProvaSerbia, OvalityOfTheSimulatedRippleInTheFreeAxleTest)
         auto2Assi(5000);
         const auto [bloccaggio, tenuta] = pedaleServizio(151, 400, c.ovalita);
         veicolo->pedale(1, {bloccaggio, tenuta});
-        nuovaSerbia();
-        prova->FLAG_TEST_LIBERO_ASSE = true;
-        fineLiberoAlPrimoRiepilogo();
-        prova->esegui();
-        operatore.suPulsanti = {};
+        provaLiberaAlPrimoRiepilogo();
         ASSERT_EQ(riepiloghiLiberi, 1);
         const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];
         ASSERT_GT(r.FRENOSX, 2500);
@@ -1144,11 +1149,7 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
     bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {8000, 400}};
     tenuta.pedaleN = benchsim::Curve{{0, 0}, {kInizioTenuta, 0}, {kInizioTenuta + 500, 151}};
     veicolo->pedale(1, {bloccaggio, tenuta});
-    nuovaSerbia();
-    prova->FLAG_TEST_LIBERO_ASSE = true;
-    fineLiberoAlPrimoRiepilogo();
-    prova->esegui();
-    operatore.suPulsanti = {};
+    provaLiberaAlPrimoRiepilogo();
     ASSERT_EQ(riepiloghiLiberi, 1);
     const qint64 chiamata = operatore.tempoAvviso(QStringLiteral("FRENARE GRADUALMENTE"));
     const qint64 fine = operatore.tempoAvviso(QStringLiteral("RAGGIUNTO TEMPO MASSIMO"));
@@ -1206,11 +1207,7 @@ TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
     auto2Assi(5000);
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, pedale(1000));
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, pedale(800));
-    nuovaSerbia();
-    prova->FLAG_TEST_LIBERO_ASSE = true;
-    fineLiberoAlPrimoRiepilogo();
-    prova->esegui();
-    operatore.suPulsanti = {};
+    provaLiberaAlPrimoRiepilogo();
     ASSERT_EQ(riepiloghiLiberi, 1);
     ASSERT_GT(operatore.passiOvalizzazione, 0);
     const TRISULTATIASSE& r = prova->RISULTATIVEICOLO[1];

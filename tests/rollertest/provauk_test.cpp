@@ -432,14 +432,7 @@ TEST_F(ProvaUK, SilentRightBoardOfATruckBenchIsMarkedWithDots)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         QFile::remove(cartella + "/error.log");
-        if (c.uk)
-            nuovaUK();
-        else
-            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
-        operatore.testi.clear();
-        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        nuovaSuBancoAutocarro(c.uk);
         programma.TIPOSCHEDA = 1;
         programma.INDIRIZZOBANCO2 = QStringLiteral("3");
         EXPECT_FALSE(prova->avvioProva());
@@ -465,14 +458,7 @@ TEST_F(ProvaUK, ZeroCheckReadsTheBrakeCellsOnlyOnceSwitchedBackToThem)
     };
     for (const Caso& c : {Caso{"UK", true, 0}, Caso{"Serbian", false, 2}}) {
         SCOPED_TRACE(c.nome);
-        if (c.uk)
-            nuovaUK();
-        else
-            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
-        prova->pedalometroClient = nullptr;
-        operatore.prova = prova.get();
-        operatore.testi.clear();
-        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+        nuovaSuBancoAutocarro(c.uk);
         scheda->flagTaraturaZero = true;
         collega();
         prova->commutazione = QStringLiteral("PESO");

@@ -114,6 +114,19 @@ protected:
             veicolo->tornaAlle(clk.nowMs() + 2000);
         }
     }
+    // A new UK run, or a Serbian one, on a truck bench, with no pedal meter and no prompt
+    // shown yet.
+    void nuovaSuBancoAutocarro(bool uk)
+    {
+        if (uk)
+            nuovaUK();
+        else
+            prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore);
+        prova->pedalometroClient = nullptr;
+        operatore.prova = prova.get();
+        operatore.testi.clear();
+        programma.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
+    }
     // The suspension test on, with panels under both sides of the first board whose
     // wheels dip to 250 kg at every run; the vehicle's compression 1400.
     std::unique_ptr<benchsim::PannelliSospensione> pannelliUK()
