@@ -241,9 +241,9 @@ TEST_F(ButtonsMenuTest, TheHoverRunShowsTheOwnersToolTipAfterTheMouseRestsOnIt)
         shownAtOnce = menu.ToolTipPopup().IsShown();
         auto clock = std::make_shared<QElapsedTimer>();
         clock->start();
-        auto* poll = new QTimer(qApp);
+        auto* poll = new QTimer(scope());
         poll->setInterval(20);
-        QObject::connect(poll, &QTimer::timeout, qApp, [&, clock, poll] {
+        QObject::connect(poll, &QTimer::timeout, scope(), [&, clock, poll] {
             if (!menu.ToolTipPopup().IsShown() && clock->elapsed() < 3000)
                 return;
             poll->stop();

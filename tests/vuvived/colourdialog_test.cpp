@@ -138,9 +138,9 @@ TEST_F(ColourDialogTest, EnterOnThePaletteOpensTheRgbDialogOnTheCurrentColour)
     d.SetColor(RGB(10, 20, 30));
     int red = -1;
     // The RGB dialog opened over the grid: its red is read, then changed and confirmed.
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(scope());
     timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, qApp, [timer, &red] {
+    QObject::connect(timer, &QTimer::timeout, scope(), [timer, &red] {
         for (QWidget* top : QApplication::topLevelWidgets()) {
             auto* w = dynamic_cast<kvr::WinWidget*>(top);
             auto* rgb = w && !w->destroyed && w->isVisible() ? dynamic_cast<RgbColorDialog*>(w->object) : nullptr;

@@ -553,9 +553,9 @@ TEST_F(GraphWinTest, HoverTextAndRightButtonMenus)
     // "Colori..." opens the colour menu; "Assi" then asks for the axes colour (cancelled).
     const COLORREF axes = g.GetColour(512);
     bool cancelled = false;
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(scope());
     timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+    QObject::connect(timer, &QTimer::timeout, scope(), [&, timer] {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (w->isVisible() && w->windowTitle() == "Impostazione colori RGB") {
                 timer->stop();
@@ -631,9 +631,9 @@ TEST_F(GraphWinTest, ClickingAColourFieldChoosesItsColour)
     EditSettingsDlg d(&g, 0, nullptr);
     COLORREF shown = 0;
     bool rgbSeen = false;
-    auto* timer = new QTimer(qApp);
+    auto* timer = new QTimer(scope());
     timer->setInterval(1);
-    QObject::connect(timer, &QTimer::timeout, qApp, [&, timer] {
+    QObject::connect(timer, &QTimer::timeout, scope(), [&, timer] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* ww = dynamic_cast<kvr::WinWidget*>(w);
             if (!ww || !w->isVisible() || w->windowTitle() != "Impostazione colori RGB")

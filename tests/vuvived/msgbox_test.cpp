@@ -25,9 +25,9 @@ protected:
     // Runs f once a box is open.
     static void whenOpen(std::function<void()> f)
     {
-        auto* timer = new QTimer(qApp);
+        auto* timer = new QTimer(scope());
         timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, f] {
+        QObject::connect(timer, &QTimer::timeout, scope(), [timer, f] {
             bool open = false;
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* win = dynamic_cast<kvr::WinWidget*>(w);

@@ -162,9 +162,9 @@ TEST_F(SysRifTest, EditRunsTheDialogModally)
     CSys3D system;
     // Once the dialog is the open top-level window of the library (the modal run first
     // dispatches what waits, so a timer may fire before the dialog exists).
-    auto* poll = new QTimer(qApp);
+    auto* poll = new QTimer(scope());
     poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, qApp, [poll] {
+    QObject::connect(poll, &QTimer::timeout, scope(), [poll] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* win = dynamic_cast<kvr::WinWidget*>(w);
             if (win && !win->destroyed && win->isVisible() && kvr::getDlgItem(win->handle(), 1001)) {

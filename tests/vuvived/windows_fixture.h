@@ -24,10 +24,26 @@ protected:
     }
     void TearDown() override
     {
+        // A test's pending timers go with it: a bound set for a run that ended early must
+        // not fire in the next test, on windows and objects that are gone.
+        delete scopeSlot();
+        scopeSlot() = nullptr;
         flush();
         kvr::kernel().Reset();
     }
+    // The owner of this test's timers, deleted (and its timers with it) when the test ends.
+    static QObject* scope()
+    {
+        if (!scopeSlot())
+            scopeSlot() = new QObject;
+        return scopeSlot();
+    }
     static HINSTANCE instance() { return reinterpret_cast<HINSTANCE>(0x5A5A); }
+    static QObject*& scopeSlot()
+    {
+        static QObject* slot = nullptr;
+        return slot;
+    }
     // Deletes the windows whose deletion was deferred.
     static void flush()
     {
@@ -77,10 +93,10 @@ protected:
     // Runs f once the dialog with that caption is up; ends every modal run after a bound.
     static void whenShown(const char* title, std::function<void(HWND)> f)
     {
-        auto* timer = new QTimer(qApp);
+        auto* timer = new QTimer(scope());
         timer->setInterval(1);
         auto started = std::make_shared<int>(0);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, title, f, started] {
+        QObject::connect(timer, &QTimer::timeout, scope(), [timer, title, f, started] {
             if (++*started > 5000) {  // about 5 s: end whatever is running
                 timer->stop();
                 timer->deleteLater();
@@ -98,14 +114,14 @@ protected:
     }
 
     // Runs f from the event loop after ms milliseconds.
-    static void later(std::function<void()> f, int ms = 0) { QTimer::singleShot(ms, qApp, std::move(f)); }
+    static void later(std::function<void()> f, int ms = 0) { QTimer::singleShot(ms, scope(), std::move(f)); }
     // Runs f once the window's modal run has its window.
     template <class Win>
     static void whenModal(const Win& win, std::function<void()> f)
     {
-        auto* timer = new QTimer(qApp);
+        auto* timer = new QTimer(scope());
         timer->setInterval(1);
-        QObject::connect(timer, &QTimer::timeout, qApp, [timer, &win, f] {
+        QObject::connect(timer, &QTimer::timeout, scope(), [timer, &win, f] {
             if (!win.IsModal() || !kvr::isWindow(win.GetHWND()))
                 return;
             timer->stop();
