@@ -361,9 +361,10 @@ void RefertoCamion::compila(Documento& doc) const {
     set("LIMITE_SFORZO_LEVA", QStringLiteral("<=") + sn(d.SOGLIAFORZASTAZ));
     // Records without a parking test (FRENOSTAZ empty: the vehicle has no parking-brake
     // axle, or a plate test ran no parking run) have parking totals of nothing: they, the
-    // combined one with them, print "-" with no limit and are never marked. Mends a false result: the efficiency never measured (0)
-    // printed in bold red against its limit, a failed parking brake on a report whose
-    // verdict, like the test's summary and its file, knows of no parking brake.
+    // combined one with them, print "-" with no limit and are never marked. Mends a false
+    // result: the efficiency never measured (0) printed in bold red against its limit, a
+    // failed parking brake on a report whose verdict, like the test's summary and its file,
+    // knows of no parking brake.
     const bool conStaz = !v.FRENOSTAZ.isEmpty();
     const bool combinato = conStaz && v.AUTORIZZATOALTRAINO;
     set("EF_STAZIONAMENTO_LIM", conStaz ? QStringLiteral(">=") + sn(d.SOGLIAEFFFRENOSTAZ) : QStringLiteral("-"));
