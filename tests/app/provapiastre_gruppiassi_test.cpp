@@ -4,31 +4,15 @@
 // (pdftotext): the parking brake, on axle 2 or on axle 4 alone, is tested by the run of the
 // group that holds its axle, and the summary, the file and the report carry the same
 // parking forces and a positive test.
-#include "../platetest/provapiastrefixture.h"
+#include "consegnapiastre.h"
 
-#include "app/refertoprova.h"
 #include "instruments/connectpiastre.h"
 #include "platetest/pianopiastre.h"
 #include "platform/dialogs.h"
-#include "vehicle/inserimento.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-
-namespace {
-
-// The line of the PDF text that starts with `inizio` followed by a number; empty when none.
-QString rigaPdfGruppi(const QString& testo, const QString& inizio)
-{
-    const QRegularExpression re("^\\s*" + QRegularExpression::escape(inizio) + "\\s+\\d");
-    for (const QString& riga : testo.split('\n'))
-        if (re.match(riga).hasMatch())
-            return riga.simplified();
-    return {};
-}
-
-} // namespace
 
 TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputCarriesIt)
 {
@@ -49,7 +33,6 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         SCOPED_TRACE(c.nome);
         BancoAutocarroMultipiastra banco(c.asseStaz == 2 ? "provapiastre_gruppi_asse2" : "provapiastre_gruppi_asse4");
         TPROGRAMMA& programma = banco.programma;
-        const QString& home = banco.home;
 
         // The entry form's confirmation: four axles, a hand parking brake on the ticked
         // axle, the axle groups 2 and 2.
@@ -60,12 +43,8 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         d.AZSTAZINDICE = 1;
         d.ASSI[static_cast<std::size_t>(c.asseStaz - 1)] = true;
         d.GRUPPOASSI = true;
-        CONTESTOCONFERMA conferma;
-        conferma.TIPOIMPIANTO = "AUTOCARRO";
-        conferma.PROVAUFFICIALE = true;
         VEICOLO& v = programma.VEICOLOINESAME;
-        ASSERT_TRUE(CONTROLLI_CONFERMA(d, conferma, v).ok());
-        ASSERT_TRUE(COMPILA_VEICOLO(d, conferma, v).ok());
+        ASSERT_TRUE(confermaAutocarro(d, v).ok());
         ASSERT_EQ(v.FRENOSTAZ, QString::number(c.asseStaz));
         ASSERT_EQ(v.NUMASSI, 4);
         IMPIANTO impianto;
@@ -78,24 +57,7 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         ASSERT_TRUE(programma.GRUPPOASSI);
         programma.STAZIONAMENTO = true;
 
-        const QString uscita = home + "/uscita";
-        QDir().mkpath(uscita);
-        programma.PROVAUFFICIALE = true;
-        programma.VERSIONE_FIRMWARE = 200;
-        programma.VERSIONESOFTWARE = "1.0.0.1";
-        programma.PROTOCOLLO = "200789";
-        programma.MCTC_DIR_OUT_PFR = uscita;
-        programma.PRIVATEKEY = firmatest::chiave().xml;
-        banco.servizi.CARTELLALAVORO = home;
-        banco.servizi.CONFIGURAZIONE.TIPOPFR = "K3258";
-        testutil::writeFile(home + "/EF456GH.AC2",
-                            "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\nTarga=EF456GH\r\n");
-        referto::TCENTRO centro;
-        centro.RAGIONESOCIALE = "OFFICINA VERDI SRL";
-        centro.LINGUA = 1040;
-        TREFERTOPROVARULLI stampa(referto::Edizione::Base, centro);
-        stampa.impostaProvaPiastre();
-        banco.servizi.REFERTO = &stampa;
+        ConsegnaAutocarro consegna(banco);
         // The operator's F3 may come on the final summary, which prints: a machine with no
         // printer answers with a message, which the operator takes.
         platform::DialogScript dialoghi;
@@ -158,22 +120,18 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
 
         // F2: the report, archived as a PDF: the parking row of the axle with its forces.
         p->tastoCifra(2);
-        const QString pdf = home + "/ARCHIVIO/EF456GH.PDF";
-        ASSERT_TRUE(QFile::exists(pdf)) << stampa.errore().toStdString() << vista.messaggi.join("\n").toStdString();
-        QByteArray uscitaPdf;
-        ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &uscitaPdf), 0);
-        const QString testo = QString::fromUtf8(uscitaPdf);
-        const QString riga = rigaPdfGruppi(testo, QStringLiteral("%1° Asse Staz.").arg(c.asseStaz));
+        const QString testo = consegna.testoReferto();
+        ASSERT_FALSE(testo.isEmpty()) << consegna.stampa->errore().toStdString() << vista.messaggi.join("\n").toStdString();
+        const QString riga = rigaPdf(testo, QStringLiteral("%1° Asse Staz.").arg(c.asseStaz));
         EXPECT_TRUE(riga.contains(QStringLiteral("%1 %2").arg(r[staz].FRENOSX / 10).arg(r[staz].FRENODX / 10)))
             << riga.toStdString() << "\n" << testo.toStdString();
         EXPECT_TRUE(testo.contains(QRegularExpression("Risultato test freni:\\s+REGOLARE"))) << testo.toStdString();
 
         // F4: the signed file, delivered, with the axle's parking section.
         p->tastoCifra(4);
-        const QString file = uscita + "/200789.PFR";
-        ASSERT_TRUE(QFile::exists(file)) << vista.messaggi.join("\n").toStdString();
-        EXPECT_EQ(firmatest::verificaConOpenssl(testutil::readFile(file)), QString());
-        const QStringList pfr = referti::comePython(file);
+        ASSERT_TRUE(QFile::exists(consegna.file())) << vista.messaggi.join("\n").toStdString();
+        EXPECT_EQ(consegna.firma(), QString());
+        const QStringList pfr = referti::comePython(consegna.file());
         const QString sezione = QStringLiteral("DettagliFrenoStazionamentoAsse_%1/").arg(c.asseStaz);
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteSx"), QString::number(r[staz].FRENOSX));
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteDx"), QString::number(r[staz].FRENODX));
