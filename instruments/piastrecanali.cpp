@@ -744,11 +744,13 @@ void TconnectScheda::dumpMultipiastre(int n, int campioni)
         for (const QString& r : righe)
             f.write((r + QStringLiteral("\r\n")).toLatin1());
     };
+    // Each channel's own block as the board sent it (the acquisition clears every block
+    // first), also a brake block whose plate's weight channel delivered nothing: the
+    // conversion takes such a plate as zeros, the dump shows what arrived.
     for (int r = 1; r <= 2 * n; ++r) {
-        const bool ok = delays[r % 2 == 1 ? r : r - 1] > 0;
         QStringList righe;
         for (int w = 1; w <= campioni; ++w)
-            righe << QString::number(ok ? datiAcquisiti[r][w] : 0);
+            righe << QString::number(datiAcquisiti[r][w]);
         scrivi(QStringLiteral("dati_canali_") + QString::number(r) + QStringLiteral(".txt"), righe);
     }
     QStringList zeriR, delayR, valori;

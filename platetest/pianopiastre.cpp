@@ -128,7 +128,7 @@ void modoAssi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
     c.fotoModoAssi(stazionamento && asseConStaz(v, 1));
 }
 
-void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
+void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento, int GRUPPOASSI1)
 {
     const VEICOLO& v = p.VEICOLOINESAME;
     bool stazPrimo = false;
@@ -136,6 +136,7 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
         TPROVEDAFARE* e = c.nuovo(1);
         if (!e)
             return;
+        c.piano.gruppo.at(static_cast<std::size_t>(c.piano.numeroPassi)) = g;
         TPROVEPERASSE& r = Costruttore::run(*e, 1);
         const QString gruppo = QString::number(g) + QStringLiteral("° GRUPPO ASSI");
         r.TESTO1 = QStringLiteral("ESECUZIONE FRENO DI SERVIZIO ") + gruppo;
@@ -149,21 +150,32 @@ void modoGruppi(Costruttore& c, const TPROGRAMMA& p, bool stazionamento)
         // nothing, and the one mode that made parking runs without the parking test. This
         // mends that fault: in every mode a parking record exists exactly when the parking
         // test was run.
-        const bool staz = stazionamento && (g == 1 ? v.FRENOSTAZ.contains(QLatin1Char('1'))
-                                                   : v.FRENOSTAZ.contains(QLatin1Char('2'))
-                                                         || v.FRENOSTAZ.contains(QLatin1Char('3')));
+        //
+        // The group that holds a parking axle makes its parking run: group 1 holds axles 1
+        // to GRUPPOASSI1, group 2 the others. Judged by the digits "1" (group 1) and "2" or
+        // "3" (group 2) whatever the groups, the parking brake of a 2+2 truck on axle 2 was
+        // given to group 2's run, which records axles 3 and 4 only, and one on axle 4 alone
+        // got no parking run at all: either way the parking record stayed empty and the
+        // test ended negative on a brake no run measured. This mends that fault.
+        const int primo = g == 1 ? 1 : GRUPPOASSI1 + 1;
+        const int ultimo = g == 1 ? GRUPPOASSI1 : v.NUMASSI;
+        bool staz = false;
+        for (int a = primo; a <= ultimo; ++a)
+            staz = staz || (stazionamento && asseConStaz(v, a));
         if (g == 1)
             stazPrimo = staz;
         if (staz) {
             TPROVEDAFARE* s = c.nuovo(1);
             if (!s)
                 return;
+            c.piano.gruppo.at(static_cast<std::size_t>(c.piano.numeroPassi)) = g;
             Costruttore::stazionamento(Costruttore::run(*s, 1),
                                        QStringLiteral("ESECUZIONE FRENO DI STAZIONAMENTO ") + gruppo,
                                        QStringLiteral("PROVA FRENO DI STAZIONAMENTO ") + gruppo + QStringLiteral(" ESEGUITA"),
                                        comandoStazionamento(v.AZIONAMENTOFRENOSTAZ, false));
         }
     }
+    // The photo follows group 2's service run (entry 3 after a parking run of group 1).
     c.fotoModoAssi(stazPrimo);
 }
 
@@ -314,6 +326,16 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     // The summary of a vehicle other than a truck has rows for two axles and two parking axles.
     if (v.CATEGORIA != QLatin1String("AUTOCARRO") && (v.NUMASSI > 2 || v.FRENOSTAZ.size() > 2))
         return {false, QStringLiteral("Numero assi del veicolo non gestito")};
+    // Every axle and every parking axle keeps a result record of its own (axle by axle, the
+    // parking record after the service one), and the results hold ten records: the summary,
+    // the files and the report read an axle past them from no record, and dropped it
+    // without a word (seven axles with the parking brake on four need eleven). The printed
+    // report of a vehicle of more than two axles has rows for six axles. Holding more would
+    // need larger records and a larger report, which every test form and report share: a
+    // vehicle past either is refused here, as the plan's other refusals, before anything
+    // runs. This mends that fault.
+    if (v.NUMASSI + v.FRENOSTAZ.size() > MAXRECORDRISULTATI || v.NUMASSI > MAXASSIREFERTO)
+        return {false, QStringLiteral("Numero assi del veicolo non gestito")};
     // Axle groups that do not make up the vehicle's axles: the truck analysis of each group
     // would take no axle, or axles the vehicle does not have.
     if (programma.GRUPPOASSI && !programma.MONOASSE
@@ -336,7 +358,7 @@ TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& prog
     if (programma.MONOASSE)
         modoAssi(c, programma, stazionamento);
     else if (programma.GRUPPOASSI)
-        modoGruppi(c, programma, stazionamento);
+        modoGruppi(c, programma, stazionamento, GRUPPOASSI1);
     else if (programma.RUOTAPERUOTA)
         modoRuote(c, programma, stazionamento);
     else if (programma.LATOPERLATO)

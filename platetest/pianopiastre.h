@@ -24,6 +24,8 @@ struct TPIANOPIASTRE {
     int PROVAPERASSE = 1;      // run within the entry
     int PROVATOTINCORSO = 1;   // run over the whole plan
     int NUMASSEINCORSO = 1;    // axle in progress
+    // Axle groups only: the group (1 or 2) whose axles each entry tests; 0 in other modes.
+    std::array<int, MAXPROVEDAFARE + 1> gruppo{};
 
     // Entry n (1..10); throws std::out_of_range outside.
     TPROVEDAFARE& passo(int n) { return provedafare.at(static_cast<std::size_t>(n)); }
@@ -33,6 +35,9 @@ struct TPIANOPIASTRE {
 
     // After a valid run: the next run; True when the plan is finished.
     bool avanza();
+
+    // The axle group of entry n (1..10), 0 outside the axle-group mode or the plan.
+    int gruppoAssi(int n) const { return n >= 1 && n <= MAXPROVEDAFARE ? gruppo.at(static_cast<std::size_t>(n)) : 0; }
 };
 
 struct TESITOPIANOPIASTRE {
@@ -50,11 +55,19 @@ bool frenoStazValido(const QString& FRENOSTAZ, int NUMASSI);
 // Builds the plan of programma.VEICOLOINESAME with the test-mode flags of programma
 // (MONOASSE, GRUPPOASSI, LATOPERLATO, RUOTAPERUOTA, STAZIONAMENTO) and sets
 // programma.TOTPROVEDAFARE; a vehicle without a parking-brake axle (FRENOSTAZ empty) gets
-// no parking test, and programma.STAZIONAMENTO is cleared for it. A refused plan leaves
-// `piano` and `programma` untouched.
+// no parking test, and programma.STAZIONAMENTO is cleared for it. A vehicle whose axles and
+// parking axles the records, the summaries or the report cannot hold is refused with the
+// reason. A refused plan leaves `piano` and `programma` untouched. In the axle-group mode
+// group 1 holds axles 1..GRUPPOASSI1, group 2 the rest; each group's parking run follows
+// its service run when the group holds a parking axle.
 TESITOPIANOPIASTRE costruisciPianoPiastre(TPIANOPIASTRE& piano, TPROGRAMMA& programma, int GRUPPOASSI1 = 0,
                                           int GRUPPOASSI2 = 0);
 
 // The summaries have rows for this many axles and parking axles.
 constexpr int MAXASSIRIEPILOGO = 9;
 constexpr int MAXASSISTAZRIEPILOGO = 5;
+// The result records of a test (TRISULTATIASSETOTALE), one per axle and per parking axle.
+constexpr int MAXRECORDRISULTATI = 10;
+// The printed report of a vehicle of more than two axles (the truck report) has rows for
+// this many axles.
+constexpr int MAXASSIREFERTO = 6;

@@ -1572,8 +1572,12 @@ void TPROVAPIASTRE::analisiMultipiastre(bool parcheggio)
     }
     pulisciMultipiastre(DATIGRAFICIASSE, piano.PROVAINCORSO);
     const bool leggero = v.TIPOVEICOLO == QLatin1String("LEGGERO");
+    // Axle groups: the runs of group 1 (its service run and its parking run) analyse its
+    // GRUPPOASSI1 axles, those of group 2 the whole vehicle, of which the copy takes the
+    // axles after group 1. By the group of the entry, not its number: after a parking run
+    // of group 1 (entry 2) group 2's run is entry 3.
     int assi = v.NUMASSI;
-    if (programma.GRUPPOASSI && piano.PROVAINCORSO == 1)
+    if (programma.GRUPPOASSI && piano.gruppoAssi(piano.PROVAINCORSO) == 1)
         assi = GRUPPOASSI1;
     ConnectPiatsre->ElaborazioneCurvaAutocarro(leggero, RISULTATIVEICOLO2, static_cast<quint8>(ASSIMOTRICE),
                                                static_cast<quint8>(std::clamp(assi, 0, 10)));
@@ -1664,9 +1668,13 @@ void TPROVAPIASTRE::copiaRisultatiAutocarro()
     if (programma.MONOASSE)
         return;
     const VEICOLO& v = programma.VEICOLOINESAME;
+    // Axle groups: the axles of the entry's group, 1 to GRUPPOASSI1 or the rest, for its
+    // service run and for its parking run alike. Taken by the entry's number (entry 1 group
+    // 1, any later entry group 2), a parking run of group 1 filled group 2's axles, where
+    // it recorded no parking axle, and left group 1's parking record empty.
     int primo = 1, ultimo = v.NUMASSI;
     if (programma.GRUPPOASSI) {
-        if (piano.PROVAINCORSO == 1)
+        if (piano.gruppoAssi(piano.PROVAINCORSO) == 1)
             ultimo = GRUPPOASSI1;
         else
             primo = GRUPPOASSI1 + 1;

@@ -1,9 +1,8 @@
 // The plate test's F2 with the program's report, the plate-test report: a two-axle car
 // crosses the simulated plates under the manual clock, and the archived PDF is read back
 // with pdfinfo and pdftotext.
-#include "../platetest/provapiastrefixture.h"
+#include "consegnapiastre.h"
 
-#include "app/refertoprova.h"
 #include "instruments/connectpiastre.h"
 #include "platform/dialogs.h"
 
@@ -166,16 +165,6 @@ protected:
     }
 };
 
-// The line of the PDF text that starts with `inizio` followed by a number; empty when none.
-QString rigaCon(const QString& testo, const QString& inizio)
-{
-    const QRegularExpression re("^\\s*" + QRegularExpression::escape(inizio) + "\\s+\\d");
-    for (const QString& riga : testo.split('\n'))
-        if (re.match(riga).hasMatch())
-            return riga.simplified();
-    return {};
-}
-
 } // namespace
 
 // F2 on a three-axle truck archives the truck report: every axle with its static weights,
@@ -206,7 +195,7 @@ TEST_F(RefertoAutocarroPiastre, F2ArchivesTheReportOfEveryAxle)
         // dynamic ones.
         const QString atteso = QStringLiteral("%1 %2 %3 %4 %5").arg(x.PESOSX / 10).arg(x.PESODX / 10)
                                    .arg((x.PESOSX + x.PESODX) / 10).arg(x.PESODINSX / 10).arg(x.PESODINDX / 10);
-        const QString riga = rigaCon(testo, QStringLiteral("%1° Asse").arg(asse.asse));
+        const QString riga = rigaPdf(testo, QStringLiteral("%1° Asse").arg(asse.asse));
         EXPECT_TRUE(riga.contains(atteso)) << riga.toStdString() << " / " << atteso.toStdString();
         statico += x.PESOSX + x.PESODX;
     }
@@ -214,7 +203,7 @@ TEST_F(RefertoAutocarroPiastre, F2ArchivesTheReportOfEveryAxle)
         SCOPED_TRACE(staz.asse);
         const TRISULTATIASSE& x = r[staz.passo];
         ASSERT_GT(x.FRENOSX, 0);
-        const QString riga = rigaCon(testo, QStringLiteral("%1° Asse Staz.").arg(staz.asse));
+        const QString riga = rigaPdf(testo, QStringLiteral("%1° Asse Staz.").arg(staz.asse));
         EXPECT_TRUE(riga.contains(QStringLiteral("%1 %2").arg(x.FRENOSX / 10).arg(x.FRENODX / 10))) << riga.toStdString();
     }
     // The mass of the whole truck: about 12.6 t, from the static weights of its three axles.
@@ -225,7 +214,7 @@ TEST_F(RefertoAutocarroPiastre, F2ArchivesTheReportOfEveryAxle)
         if (riga.contains("Massa max veicolo isolato"))
             rigaMassa = riga.simplified();
     EXPECT_TRUE(rigaMassa.contains(QString::number(massa))) << rigaMassa.toStdString();
-    EXPECT_TRUE(rigaCon(testo, "TOTALE VEICOLO").contains(QString::number(std::llround(statico / 10.0))))
+    EXPECT_TRUE(rigaPdf(testo, "TOTALE VEICOLO").contains(QString::number(std::llround(statico / 10.0))))
         << testo.toStdString();
     // The end of the measurement is the archived brake-test file's (hhmmss), after its start.
     QString inizio, fine;

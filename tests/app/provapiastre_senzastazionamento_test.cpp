@@ -2,12 +2,10 @@
 // to its final summary, the signed brake-test file (read back with Python's configparser)
 // and the printed report (pdftotext): all four give the vehicle no parking brake. The
 // two-axle truck is one the plate-test report holds.
-#include "../platetest/provapiastrefixture.h"
+#include "consegnapiastre.h"
 
-#include "app/refertoprova.h"
 #include "instruments/connectpiastre.h"
 #include "platform/dialogs.h"
-#include "vehicle/inserimento.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,40 +16,18 @@ TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutPar
     ASSERT_TRUE(testutil::haveProgram("openssl"));
     BancoAutocarroMultipiastra banco("provapiastre_senzastazionamento");
     TPROGRAMMA& programma = banco.programma;
-    const QString& home = banco.home;
 
     // The entry form's confirmation: the vehicle record, and the parking test asked for, as
     // for every vehicle.
     DATIINSERIMENTO d = camionSenzaStazionamento("2", "18000");
     d.FABBRICA = "IVECO";
     d.TIPO = "STRALIS";
-    CONTESTOCONFERMA conferma;
-    conferma.TIPOIMPIANTO = "AUTOCARRO";
-    conferma.PROVAUFFICIALE = true;
     VEICOLO& v = programma.VEICOLOINESAME;
-    ASSERT_TRUE(CONTROLLI_CONFERMA(d, conferma, v).ok());
-    ASSERT_TRUE(COMPILA_VEICOLO(d, conferma, v).ok());
+    ASSERT_TRUE(confermaAutocarro(d, v).ok());
     ASSERT_EQ(v.FRENOSTAZ, "");
     programma.STAZIONAMENTO = true;
 
-    const QString uscita = home + "/uscita";
-    QDir().mkpath(uscita);
-    programma.PROVAUFFICIALE = true;
-    programma.VERSIONE_FIRMWARE = 200;
-    programma.VERSIONESOFTWARE = "1.0.0.1";
-    programma.PROTOCOLLO = "200789";
-    programma.MCTC_DIR_OUT_PFR = uscita;
-    programma.PRIVATEKEY = firmatest::chiave().xml;
-    banco.servizi.CARTELLALAVORO = home;
-    banco.servizi.CONFIGURAZIONE.TIPOPFR = "K3258";
-    testutil::writeFile(home + "/EF456GH.AC2",
-                        "[DatiLibrettoVeicolo]\r\nFabbrica=IVECO\r\nTipo=STRALIS\r\nTarga=EF456GH\r\n");
-    referto::TCENTRO centro;
-    centro.RAGIONESOCIALE = "OFFICINA VERDI SRL";
-    centro.LINGUA = 1040;
-    TREFERTOPROVARULLI stampa(referto::Edizione::Base, centro);
-    stampa.impostaProvaPiastre();
-    banco.servizi.REFERTO = &stampa;
+    ConsegnaAutocarro consegna(banco);
     // The operator's F3 may come on the final summary, which prints: a machine with no
     // printer answers with a message, which the operator takes.
     platform::DialogScript dialoghi;
@@ -74,11 +50,8 @@ TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutPar
 
     // F2: the report, archived as a PDF.
     p->tastoCifra(2);
-    const QString pdf = home + "/ARCHIVIO/EF456GH.PDF";
-    ASSERT_TRUE(QFile::exists(pdf)) << stampa.errore().toStdString() << vista.messaggi.join("\n").toStdString();
-    QByteArray uscitaPdf;
-    ASSERT_EQ(testutil::run("pdftotext", {"-layout", pdf, "-"}, &uscitaPdf), 0);
-    const QString testo = QString::fromUtf8(uscitaPdf);
+    const QString testo = consegna.testoReferto();
+    ASSERT_FALSE(testo.isEmpty()) << consegna.stampa->errore().toStdString() << vista.messaggi.join("\n").toStdString();
     EXPECT_TRUE(testo.contains("EF456GH")) << testo.toStdString();
     EXPECT_TRUE(testo.contains("NON PRESENTE")) << testo.toStdString();
     // Each "REGOLARE" of the page is a verdict of the service column: the efficiency, the
@@ -89,10 +62,9 @@ TEST(ProvaPiastreSenzaStazionamento, SummaryFileAndReportAgreeOnATruckWithoutPar
 
     // F4: the signed file, delivered.
     p->tastoCifra(4);
-    const QString file = uscita + "/200789.PFR";
-    ASSERT_TRUE(QFile::exists(file)) << vista.messaggi.join("\n").toStdString();
-    EXPECT_EQ(firmatest::verificaConOpenssl(testutil::readFile(file)), QString());
-    const QStringList pfr = referti::comePython(file);
+    ASSERT_TRUE(QFile::exists(consegna.file())) << vista.messaggi.join("\n").toStdString();
+    EXPECT_EQ(consegna.firma(), QString());
+    const QStringList pfr = referti::comePython(consegna.file());
     EXPECT_EQ(chiave(pfr, "ProvaFreni/AzionamentoFrenoStazionamento"), "NON PRESENTE");
     EXPECT_EQ(chiave(pfr, "ProvaFreni/EffFrenoStazionamento"), "");
     EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoStazionamento"), "");

@@ -196,6 +196,39 @@ TEST_F(PlateChannels, OneMissingBlockEndsAfterEightSecondsAndTheTruckAcceptsIt)
     EXPECT_TRUE(c->canaleOk[4]);
 }
 
+// A truck run in which plate 1's weight channel never triggered while its brake channel
+// sent a block: the processing takes plate 1 as zeros, and the diagnostic folder still
+// holds every channel's own block as it arrived, the brake block too.
+TEST_F(PlateChannels, MultiPlateDumpHoldsEveryChannelsOwnBlock)
+{
+    canaliAttivi(4);
+    c->numpiastre = 2;
+    c->PiastreInFunzione = {1, 2};
+    maiPronto(1);
+    blocco(2, 100, 4090, 77);
+    blocco(3, 100, 4090, 900);
+    blocco(4, 100, 4090, 55);
+    c->synchro();
+    ASSERT_TRUE(c->acquisisciDatiMultipiastreAutocarro());
+    ASSERT_FALSE(c->canaleOk[1]);
+    ASSERT_TRUE(c->canaleOk[2]);
+    c->logFlag = true;
+    ASSERT_TRUE(c->elaborazione_dati_multipiastre());
+    const auto righe = [this](const char* file) {
+        return QString::fromLatin1(testutil::readFile(logs + "/Prova_1/" + file)).split("\r\n", Qt::SkipEmptyParts);
+    };
+    const QStringList freno = righe("dati_canali_2.txt");
+    ASSERT_EQ(freno.size(), c->numeroCampioni);
+    EXPECT_EQ(freno.first(), "77");
+    EXPECT_EQ(freno.count("77"), 798) << "the block's samples, then the position the board did not fill";
+    EXPECT_EQ(righe("dati_canali_1.txt").count("0"), c->numeroCampioni);
+    EXPECT_EQ(righe("dati_canali_3.txt").first(), "900");
+    EXPECT_EQ(righe("dati_canali_4.txt").first(), "55");
+    // Plate 1 converted from zeros, plate 2 from its blocks.
+    EXPECT_EQ(righe("valoriRilevati_1.txt").first(), ";0;0;900;55");
+    EXPECT_EQ(c->datiInterpolati[2][10], 0);
+}
+
 TEST_F(PlateChannels, NoBlockWaitsToTheOverallLimit)
 {
     canaliAttivi(4);

@@ -22,6 +22,8 @@ struct Caso {
     int numassi;
     // DESCRIZIONE of each run in plan order, "+" marking the run followed by the photo.
     std::vector<const char*> prove;
+    // Axle groups: the axles of the first group (the second holds the rest).
+    int gruppo1 = 1;
 };
 
 std::unique_ptr<TPROGRAMMA> programma(const Caso& c)
@@ -78,12 +80,23 @@ TEST(PianoPiastre, ModesAndParkingEntries)
         {"plain truck without a parking axle", Semplice, "", true, 3, {"SERVIZIO+"}},
         {"side by side without a parking axle", Lati, "", true, 2, {"SERVIZIO", "SERVIZIO+"}},
         {"groups without a parking axle", Gruppi, "", true, 3, {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+"}},
+        // The group that holds the parking axle makes the parking run.
+        {"groups 2+2, parking on axle 2", Gruppi, "2", true, 4,
+         {"SERVIZIO 1° GRUPPO ASSI", "STAZIONAMENTO", "SERVIZIO 2° GRUPPO ASSI+"}, 2},
+        {"groups 2+2, parking on axle 4 alone", Gruppi, "4", true, 4,
+         {"SERVIZIO 1° GRUPPO ASSI", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}, 2},
+        {"groups 2+2, parking on axles 2 and 3", Gruppi, "23", true, 4,
+         {"SERVIZIO 1° GRUPPO ASSI", "STAZIONAMENTO", "SERVIZIO 2° GRUPPO ASSI+", "STAZIONAMENTO"}, 2},
+        {"groups 1+3, parking on axle 1", Gruppi, "1", true, 4,
+         {"SERVIZIO 1° GRUPPO ASSI", "STAZIONAMENTO", "SERVIZIO 2° GRUPPO ASSI+"}, 1},
+        // Six axles and four parking axles fill the ten result records.
+        {"six axles, four parking axles", Semplice, "1234", true, 6, {"SERVIZIO+", "STAZIONAMENTO"}},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         auto p = programma(c);
         auto piano = std::make_unique<TPIANOPIASTRE>();
-        const TESITOPIANOPIASTRE e = costruisciPianoPiastre(*piano, *p, 1, c.numassi - 1);
+        const TESITOPIANOPIASTRE e = costruisciPianoPiastre(*piano, *p, c.gruppo1, c.numassi - c.gruppo1);
         ASSERT_TRUE(e.valido) << e.messaggio.toStdString();
         std::vector<std::string> attese(c.prove.begin(), c.prove.end());
         EXPECT_EQ(prove(*piano), attese);
@@ -171,6 +184,12 @@ TEST(PianoPiastre, RefusedPlansStoreNothing)
         {"parking text not digits", Assi, "2a", 2, 0, 0},
         {"no axle", Semplice, "", 0, 0, 0},
         {"more axles than the summary's rows", Semplice, "", 10, 0, 0},
+        // The ten result records: seven axles with four parking axles need eleven, six
+        // with five as many; the truck report has rows for six axles.
+        {"seven axles, parking on four", Semplice, "1234", 7, 0, 0},
+        {"seven axles, parking on four, axle groups", Gruppi, "1234", 7, 3, 4},
+        {"six axles, parking on five", Semplice, "12345", 6, 0, 0},
+        {"seven axles, past the report's rows", Semplice, "", 7, 0, 0},
         {"a car with a third axle", Semplice, "", -3, 0, 0},
         {"groups not adding up", Gruppi, "", 3, 1, 1},
         {"first group empty", Gruppi, "", 3, 0, 3},
@@ -191,6 +210,41 @@ TEST(PianoPiastre, RefusedPlansStoreNothing)
         EXPECT_EQ(p->TOTPROVEDAFARE, 77);
         EXPECT_TRUE(p->STAZIONAMENTO);
     }
+}
+
+// Each entry of the axle-group mode carries its group, which the analysis and the copy of
+// the truck results read: a parking entry the group of the service entry before it.
+TEST(PianoPiastre, EachGroupEntryKnowsItsGroup)
+{
+    struct CasoGruppi {
+        const char* frenostaz;
+        int gruppo1;
+        std::vector<int> gruppi;   // of entries 1, 2, ...
+    } casi[] = {
+        {"2", 2, {1, 1, 2}},
+        {"4", 2, {1, 2, 2}},
+        {"13", 2, {1, 1, 2, 2}},
+        {"", 3, {1, 2}},
+    };
+    for (const CasoGruppi& g : casi) {
+        SCOPED_TRACE(g.frenostaz);
+        Caso c{"", Gruppi, g.frenostaz, true, 4, {}, g.gruppo1};
+        auto p = programma(c);
+        auto piano = std::make_unique<TPIANOPIASTRE>();
+        ASSERT_TRUE(costruisciPianoPiastre(*piano, *p, g.gruppo1, 4 - g.gruppo1).valido);
+        std::vector<int> visti;
+        for (int e = 1; e <= piano->numeroPassi; ++e)
+            visti.push_back(piano->gruppoAssi(e));
+        EXPECT_EQ(visti, g.gruppi);
+        EXPECT_EQ(piano->gruppoAssi(piano->numeroPassi + 1), 0);
+    }
+    // Other modes have no groups.
+    Caso a{"", Assi, "2", true, 2, {}};
+    auto p = programma(a);
+    auto piano = std::make_unique<TPIANOPIASTRE>();
+    ASSERT_TRUE(costruisciPianoPiastre(*piano, *p).valido);
+    for (int e = 1; e <= piano->numeroPassi; ++e)
+        EXPECT_EQ(piano->gruppoAssi(e), 0);
 }
 
 TEST(PianoPiastre, AxleGroupsTypedAtEntry)

@@ -585,3 +585,29 @@ TEST_F(ProvaAutocarroMultipiastra, AStepOfAStoppedTestStartsNoAcquisition)
     EXPECT_FALSE(log.contains(QRegularExpression("; synchro\\s*$", QRegularExpression::MultilineOption))) << log.toStdString();
     EXPECT_FALSE(log.contains("RilevaPiccoFrenata"));
 }
+
+// A seven-axle truck with the parking brake on four axles needs eleven result records, one
+// more than the results hold (and the printed report has rows for six axles): the test
+// refuses it with the reason before any run, and nothing is recorded or written.
+TEST_F(ProvaAutocarroMultipiastra, AVehiclePastTheRecordsIsRefusedBeforeTheTest)
+{
+    programma.VEICOLOINESAME.NUMASSI = 7;
+    programma.VEICOLOINESAME.FRENOSTAZ = "1234";
+    programma.PROVAUFFICIALE = true;
+    servizi.CARTELLALAVORO = home;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    const quint64 guardia = clk.scheduleIn(60000, [&p] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    EXPECT_TRUE(vista.mostrato("Numero assi del veicolo non gestito| | ")) << vista.testi.join("\n").toStdString();
+    EXPECT_FALSE(vista.mostrato("ESECUZIONE PROVA|SALIRE SULLE PIATTAFORME|FRENARE CON IL PEDALE"))
+        << vista.testi.join("\n").toStdString();
+    EXPECT_FALSE(p->PROVAPFRATTIVA);
+    EXPECT_FALSE(p->PROVATERMINATA);
+    EXPECT_EQ(line.count('S', 255), 0) << "no synchro";
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_EQ(p->RISULTATIVEICOLO[k].PESOSX + p->RISULTATIVEICOLO[k].FRENOSX, 0) << k;
+    // F4 of the refused test closes with no file.
+    p->tastoCifra(4);
+    EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
+}
