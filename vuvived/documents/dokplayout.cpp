@@ -665,8 +665,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         if (c == CH_FIELD) {
             const int sub = pos + 1 < len ? t[pos + 1] : 0;
-            const int wide = sub == 2 || sub == 3 ? 4 : sub == 1 ? 2 : 1;
-            if (pos + wide > len) {
+            const int wide = fieldLength(t, len, pos);
+            if (wide < 0) {
                 len = pos;
                 continue;
             }
