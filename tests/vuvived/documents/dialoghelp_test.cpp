@@ -56,6 +56,15 @@ protected:
     // Ends the dialog after a bounded time whatever happened: the test then fails on its
     // expectations instead of waiting for ever.
     static void bound(CDialog& d) { later([&d] { d.End(-1); }, 5000); }
+    // A right click with Shift or Ctrl held on the shown text popup: it opens the editor.
+    static void rightClickPopup(CContextHelpManager& m, Qt::KeyboardModifier held)
+    {
+        QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+        ASSERT_NE(w, nullptr);
+        const QPointF p(3, 3);
+        QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, held);
+        QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);
+    }
 };
 
 TEST_F(DialogHelp, F1ShowsTheControlsHelpAndTheNextKeyClosesIt)
@@ -187,12 +196,7 @@ TEST_F(DialogHelp, AShiftRightClickOnThePopupOpensTheEditor)
     whenModal(d, [&] {
         CContextHelpManager::HelpInfo info{101, 10, 10};
         kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
-        ASSERT_NE(w, nullptr);
-        QWidget* inner = static_cast<kvr::WinWidget*>(w)->inner;
-        const QPointF p(3, 3);
-        QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(inner, &click);
+        rightClickPopup(m, Qt::ShiftModifier);
         shownAfter = m.IsPopupShown();
         d.End(1);
     });
@@ -225,11 +229,7 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     whenModal(d, [&] {
         press(d, 102, Qt::Key_F1);
         later([&] {
-            QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
-            ASSERT_NE(w, nullptr);
-            const QPointF p(3, 3);
-            QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ControlModifier);
-            QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);  // runs the editor
+            rightClickPopup(m, Qt::ControlModifier);  // runs the editor
             d.End(1);
         }, 20);
     });
@@ -285,11 +285,7 @@ TEST_F(DialogHelp, TheEditorsOkWithNothingEditedKeepsWindows1252EntriesAndTheFil
     whenModal(d, [&] {
         press(d, 101, Qt::Key_F1);
         later([&] {
-            QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
-            ASSERT_NE(w, nullptr);
-            const QPointF p(3, 3);
-            QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
-            QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);  // runs the editor
+            rightClickPopup(m, Qt::ShiftModifier);  // runs the editor
             d.End(1);
         }, 20);
     });
