@@ -8,7 +8,9 @@
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <thread>
 #include <vector>
 
@@ -297,6 +299,64 @@ TEST_F(KernelWindows, OnlyANotifyStaticReportsItsClick)
     leftClick(notify);
     ASSERT_EQ(parent.commands.size(), 1u);
     EXPECT_EQ(parent.commands[0], MAKEWPARAM(8, STN_CLICKED));
+}
+
+TEST_F(KernelWindows, ControlsGiveTheirTextBackInTheEncodingItCameIn)
+{
+    // A text of Windows-1252 bytes comes back as it was given while nobody changes it, and
+    // in Windows-1252 once the user types into it (with CR LF line ends when it had them);
+    // a UTF-8 text stays UTF-8. List and combo items come back as they were added.
+    NotifiedWin parent;
+    parent.SetSize(200, 100);
+    ASSERT_EQ(parent.Create(), 1);
+    struct Case {
+        const char* given;
+        bool multiLine;
+        const char* typed;  // appended by the user; null: nothing typed
+        const char* back;
+    };
+    const Case cases[] = {
+        {"perch\xE9 \x80", false, nullptr, "perch\xE9 \x80"},
+        {"perch\xE9", false, "\xE8", "perch\xE9\xE8"},
+        {"perch\xC3\xA9", false, "\xE8", "perch\xC3\xA9\xC3\xA8"},
+        {"uno\r\ndue \xE9", true, nullptr, "uno\r\ndue \xE9"},
+        {"uno\r\ndue \xE9", true, "\ntr\xE9", "uno\r\ndue \xE9\r\ntr\xE9"},
+        {"uno\ndue", true, "\ntre", "uno\ndue\ntre"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        HWND edit = control(parent.GetHWND(), kvr::Ctl::Edit, 9, c.multiLine ? ES_MULTILINE : 0);
+        ASSERT_NE(edit, nullptr);
+        kvr::setWindowText(edit, c.given);
+        if (c.typed) {
+            QWidget* inner = kvr::WinWidget::from(edit)->inner;
+            const QString typed = kvr::toQt(c.typed);
+            if (auto* line = qobject_cast<QLineEdit*>(inner)) {
+                line->end(false);
+                line->insert(typed);
+            } else if (auto* plain = qobject_cast<QPlainTextEdit*>(inner)) {
+                plain->moveCursor(QTextCursor::End);
+                plain->insertPlainText(typed);
+            }
+        }
+        EXPECT_EQ(std::string(kvr::getWindowText(edit).c_str()), c.back);
+        kvr::destroyWindow(edit);
+    }
+
+    HWND list = control(parent.GetHWND(), kvr::Ctl::ListBox, 10, 0);
+    HWND combo = control(parent.GetHWND(), kvr::Ctl::ComboBox, 11, 0);
+    ASSERT_TRUE(list && combo);
+    const char* item = "pi\xF9 \x80";
+    kvr::sendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    kvr::sendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    kvr::sendMessage(combo, CB_SETCURSEL, 0, 0);
+    char buffer[32] = {};
+    ASSERT_EQ(kvr::sendMessage(list, LB_GETTEXTLEN, 0, 0), 5);
+    kvr::sendMessage(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_STREQ(buffer, item);
+    kvr::sendMessage(combo, CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(buffer));
+    EXPECT_STREQ(buffer, item);
+    EXPECT_STREQ(kvr::getWindowText(combo).c_str(), item);
 }
 
 TEST_F(KernelWindows, TrackBarKeepsItsRangeAndReportsOnlyTheUsersMoves)

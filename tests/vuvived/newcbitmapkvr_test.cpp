@@ -227,6 +227,72 @@ TEST(Bitmap, HeadersGiveTheDrawingValues)
     EXPECT_TRUE(copy.IsEmpty());
 }
 
+TEST(Bitmap, RunLengthCodedFilesLoadAsQtReadsThem)
+{
+    // 16 x 4 pixels, two colours (red 0, blue 1), rows coded bottom row first: red; blue;
+    // 8 red then 8 blue; blue. The runs are far shorter than the rows they stand for.
+    struct Case {
+        const char* what;
+        int bitCount, compression;
+        Bytes runs;
+    };
+    const Case cases[] = {
+        {"RLE8", 8, 1, {16, 0, 0, 0, 16, 1, 0, 0, 8, 0, 8, 1, 0, 0, 16, 1, 0, 0, 0, 1}},
+        {"RLE4", 4, 2, {16, 0x00, 0, 0, 16, 0x11, 0, 0, 8, 0x00, 8, 0x11, 0, 0, 16, 0x11, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int h = 14 + 40 + 2 * 4;
+        Bytes file(static_cast<size_t>(h), 0);
+        file.insert(file.end(), c.runs.begin(), c.runs.end());
+        file[0] = 'B';
+        file[1] = 'M';
+        put32(file, 2, static_cast<uint32_t>(file.size()));
+        put32(file, 10, static_cast<uint32_t>(h));
+        put32(file, 14, 40);
+        put32(file, 18, 16);
+        put32(file, 22, 4);
+        put16(file, 26, 1);
+        put16(file, 28, static_cast<uint16_t>(c.bitCount));
+        put32(file, 30, static_cast<uint32_t>(c.compression));
+        put32(file, 34, static_cast<uint32_t>(c.runs.size()));
+        put32(file, 46, 2);
+        const uint8_t palette[8] = {0, 0, 255, 0, 255, 0, 0, 0};  // blue, green, red, 0 each
+        std::memcpy(file.data() + 54, palette, sizeof palette);
+        ASSERT_LT(c.runs.size(), static_cast<size_t>((c.bitCount * 16 + 31) / 32 * 4 * 4));  // shorter than the rows
+        writeBytes(path("runs.bmp"), file);
+
+        const QImage qt(QString::fromLocal8Bit(path("runs.bmp").c_str()), "BMP");
+        ASSERT_FALSE(qt.isNull());
+        NewCBitmapkvr bitmap;
+        ASSERT_TRUE(bitmap.LoadFromFile(path("runs.bmp").c_str()));
+        EXPECT_EQ(bitmap.GetWidth(), 16);
+        EXPECT_EQ(bitmap.GetHeight(), 4);
+        EXPECT_EQ(bitmap.GetPixelDataSize(), static_cast<int>(c.runs.size()));
+        QImage drawn;
+        ASSERT_TRUE(drawn.loadFromData(bitmap.GetImage(), bitmap.GetImageSize(), "BMP"));
+        EXPECT_EQ(drawn.convertToFormat(QImage::Format_RGB32), qt.convertToFormat(QImage::Format_RGB32));
+        EXPECT_EQ(QColor(drawn.pixel(0, 3)), QColor(Qt::red));
+        EXPECT_EQ(QColor(drawn.pixel(0, 0)), QColor(Qt::blue));
+        EXPECT_EQ(QColor(drawn.pixel(7, 1)), QColor(Qt::red));
+        EXPECT_EQ(QColor(drawn.pixel(8, 1)), QColor(Qt::blue));
+
+        // Stored in a document's way and read back: the same block.
+        EXPECT_EQ(blockOf(throughDevice([&](ChFile& out) { return bitmap.Save(&out); })), file);
+        EXPECT_EQ(blockOf(throughDevice([&](ChFile& out) { return bitmap.SaveCompressed(&out, 8); })), file);
+
+        // The colour operations take 24- and 32-bit bitmaps only: coded pixels stay.
+        bitmap.AdjustColors(100, 100, 100, 200, 100);
+        EXPECT_EQ(blockOf(bitmap), file);
+
+        // A 24-bit bitmap that claims run-length coding must still fill its rows.
+        Bytes wrong = file;
+        put16(wrong, 28, 24);
+        writeBytes(path("wrong.bmp"), wrong);
+        EXPECT_FALSE(bitmap.LoadFromFile(path("wrong.bmp").c_str()));
+    }
+}
+
 TEST(Bitmap, FilesWhoseSizesDoNotAddUpAreRefused)
 {
     const Bytes good = bmpImage(4, 4, 24);

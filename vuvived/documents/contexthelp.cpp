@@ -340,11 +340,28 @@ bool CContextHelpManager::SaveHelpFile()
     std::vector<dokp::HelpSection> sections;
     std::string old;
     if (!name.empty() && readWhole(m_helpFile, old) && !old.empty()) {
-        // A file that is not a sequence of sections is not written into: a block written
-        // over a section of another length would damage the bytes behind it. The editor
-        // reports the failure.
-        if (!dokp::splitHelpFile(old, sections))
-            return false;
+        if (!dokp::splitHelpFile(old, sections)) {
+            // A file that does not split into sections (a damaged block, bytes of another
+            // kind) keeps all its bytes. Without the name in it, the section goes at its
+            // end, where the help reads it back from. With the name followed by a whole
+            // block, that block is replaced and the bytes after it stay. With the name
+            // anywhere else (inside a text, or before a damaged block) the new block would
+            // have to go over bytes whose end nothing tells: the file is not written, and
+            // the editor reports it.
+            const size_t at = old.find(name);
+            if (at == std::string::npos) {
+                out = old + name + block;
+            } else {
+                const size_t from = at + name.size();
+                const size_t length = dokp::blockLength(old, from);
+                if (length == 0)
+                    return false;
+                out = old.substr(0, from) + block + old.substr(from + length);
+            }
+            return dokp::writeWhole(m_helpFile, [&out](ChFile& file) {
+                return file.Write(out.data(), static_cast<int>(out.size())) == static_cast<int>(out.size());
+            });
+        }
         bool replaced = false;
         for (auto& s : sections) {
             if (!replaced && s.name == name) {

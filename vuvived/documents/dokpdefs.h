@@ -92,6 +92,19 @@ enum : unsigned char {
 // version 3 or less carry one-byte flags).
 int commandLength(const unsigned char* text, int len, int pos, int version);
 
+// The length of the field at pos (byte 4 and what belongs to it): 2 for the page number
+// (sub-code 1), 4 for a conditional page break and a link's page number (sub-codes 2 and
+// 3, with their two operand bytes; the 12 after a conditional break is a byte of its own);
+// 1 for a 4 with any other sub-code, which is then an ordinary byte; -1 when the operands
+// are cut off by the end of the text. Like a command's operands, a field's operands may
+// hold any byte value, 0 and 13 among them, and are never read as text bytes.
+inline int fieldLength(const unsigned char* text, int len, int pos)
+{
+    const int sub = pos + 1 < len ? text[pos + 1] : 0;
+    const int n = sub == 2 || sub == 3 ? 4 : sub == 1 ? 2 : 1;
+    return pos + n <= len ? n : -1;
+}
+
 // Position of a drawing block's length field relative to its byte 0.
 inline int drawingLengthOffset(int version) { return version <= 3 ? 5 : 8; }
 // Bytes from the length field to the first primitive.

@@ -56,6 +56,8 @@ const char* const DokpEditPageSettingsDlgkvr::Formats[7] = {
     "A6 Verticale (10.5 x 14.8 cm)",
     "A6 Orizzontale (14.8 x 10.5 cm)",
 };
+const char* const DokpEditPageSettingsDlgkvr::NoTextArea =
+    "Le dimensioni e i margini indicati non lasciano spazio al testo della pagina!";
 const char* const DokpEditPageSettingsDlgkvr::LogoKinds[3] = {"Img piè pagina a colori", "Stilizzato toni di grigio",
                                                              "Stilizzato B/N"};
 
@@ -237,8 +239,8 @@ int DokpEditPageSettingsDlgkvr::WndProc(unsigned msg, uintptr_t wParam, intptr_t
         }
     } else if (code == BN_CLICKED && id == IDOK) {
         ReadEdits();
-        OnOk();
-        End(1);
+        if (OnOk())
+            End(1);
     } else if (code == BN_CLICKED && id == IDCANCEL) {
         OnCancel();
         End(0);
@@ -341,7 +343,7 @@ void DokpEditPageSettingsDlgkvr::OnSelChange(int id, int s)
     }
 }
 
-void DokpEditPageSettingsDlgkvr::OnOk()
+bool DokpEditPageSettingsDlgkvr::OnOk()
 {
     m_bChanged = 0;
     const pagegeometry before = m_doc->GetPage();
@@ -351,12 +353,21 @@ void DokpEditPageSettingsDlgkvr::OnOk()
     for (int i = 0; i < 7; ++i)
         *fields[i] = dokp::cmToTenths(m_edits[i].c_str());
     g.Update();
-    // A geometry that leaves no text area is not taken: the document keeps its page.
+    // A page whose margins leave no text area (or no page at all) is refused with a
+    // message, and the dialog stays open with the values as typed, to be mended or
+    // cancelled. The document never holds such a page (drawing, printing and the page
+    // view divide by its sizes); taking OK without taking the values would report a
+    // confirmation that changed nothing.
+    if (!g.HasBody()) {
+        CObj::ShowError(CString(NoTextArea));
+        return false;
+    }
     if (!(g == before) && m_doc->SetPageGeometry(g))
         m_bChanged = 1;
     m_doc->m_nHeaderHeight = dokp::cmToTenths(m_edits[7].c_str());
     m_doc->m_nFooterHeight = dokp::cmToTenths(m_edits[8].c_str());
     m_doc->m_bMirrorMargins = m_bMirror ? 1 : 0;
+    return true;
 }
 
 // ---- print ----

@@ -51,6 +51,7 @@ public:
 
     static const char* const Formats[7];
     static const char* const LogoKinds[3];
+    static const char* const NoTextArea;
 
     // Dialog start: the edits from the document, the lists, the preview.
     void FillControls();
@@ -59,7 +60,8 @@ public:
     // A list selection: 210 paper format, 122 footer logo kind (applied at once).
     void OnSelChange(int id, int index);
     // OK: the document takes the values; changed tells whether size, margins or gutter moved.
-    void OnOk();
+    // False, with the error box NoTextArea and nothing taken, when they leave no text area.
+    bool OnOk();
     void OnCancel() { m_bChanged = 0; }
 
     CString& Edit(int id) { return m_edits[id - IdWidth]; }

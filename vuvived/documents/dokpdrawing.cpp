@@ -307,10 +307,13 @@ int Dokpkvr::RenderDrawing(bool drawing, DokpCanvas& dc, int position)
         int lineEnd = 0;
         while (m_nReadPos < end && DrawTextLine(dc, lineEnd, true) && lineEnd != CH_BLOCKEND) {
         }
-        int q = from;
-        while (q < end && Bytes()[q] != CH_BLOCKEND)
-            ++q;
-        return std::min(q + 1, end);
+        // The text ends where its line layout ended, behind the byte 3 that ended its last
+        // line. The first raw byte 3 from its start is not that end when the text holds a
+        // command or a field whose operand is 3 (colour 3, centred, subscript, link 3...):
+        // the primitives after the text would be read from the middle of it.
+        if (lineEnd == CH_BLOCKEND && m_nReadPos > from && m_nReadPos <= end)
+            return m_nReadPos;
+        return end;  // a text without its byte 3 runs to the block's end
     };
     while (pos < end) {
         const unsigned char* q = Bytes() + pos;

@@ -497,13 +497,17 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
     CBufferkvr& out = m_bufText;
     int pos = 0;
     while (pos < len) {
-        const int n = commandLength(t, len, pos, other.m_nVersion);
-        if (n < 0) {  // a cut-off command ends the text
+        // The walk steps over commands and fields whole: the operands of a field (a link id
+        // or a conditional break's height of 13, say) may hold the bytes 0, 13, which read
+        // one by one would pass for an image command and have an index written over the
+        // bytes that follow them.
+        const int n = t[pos] == CH_FIELD ? fieldLength(t, len, pos) : commandLength(t, len, pos, other.m_nVersion);
+        if (n < 0) {  // a cut-off command or field ends the text
             for (; pos < len; ++pos)
                 out += static_cast<char>(t[pos]);
             break;
         }
-        if (n == 26 && t[pos + 1] == CMD_IMAGE) {
+        if (n == 26 && t[pos] == 0 && t[pos + 1] == CMD_IMAGE) {
             const int index = get32(t + pos + 22);
             const int mapped = index >= 0 && index < static_cast<int>(map.size()) ? map[static_cast<size_t>(index)] : -1;
             for (int k = 0; k < 22; ++k)

@@ -391,6 +391,8 @@ private:
     int32_t m_nPolylineLeft = 0;
     int32_t m_nDrawingDepth = 0;  // drawings nested in drawing texts being drawn
     int32_t m_nPrintLimit = -1;  // drawing of a printed page stops here; -1 = end of text
+    unsigned char m_bMeasuringLine = 0;  // RenderLine places its runs without drawing them
+    int32_t m_nLineRight = 0;  // where the runs of the last line rendered ended
     DokpProgress* m_progress = nullptr;
     CString m_printOutputFile;
 };

@@ -484,6 +484,21 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         m_state = L;
         const int readPos = m_nReadPos;
         m_nReadPos = start;
+        if (inTable() && (justify == 2 || justify == 3)) {
+            // The layout measures no cell text (rows have a fixed height), so its line
+            // width is 0 there and would put centred text half its width right of the
+            // middle, and right-aligned text past the cell's edge. The line is placed by
+            // the width of its runs, as the rendering measures them, and its runs then
+            // drawn from there; the vertical centring in the row is measured the same way.
+            m_x = m_page.nTextLeft;
+            m_bMeasuringLine = 1;
+            RenderLine(dc, end, width, height, lineEnd, words);
+            m_bMeasuringLine = 0;
+            width = m_nLineRight - m_page.nTextLeft;
+            m_page = pageAtStart;
+            m_state = L;
+            m_nReadPos = start;
+        }
         if (lineEnd == 32 || lineEnd == 0 || justify < 2 || justify > 3)
             m_x = m_page.nTextLeft;
         else if (justify == 2)
@@ -665,8 +680,8 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
         }
         if (c == CH_FIELD) {
             const int sub = pos + 1 < len ? t[pos + 1] : 0;
-            const int wide = sub == 2 || sub == 3 ? 4 : sub == 1 ? 2 : 1;
-            if (pos + wide > len) {
+            const int wide = fieldLength(t, len, pos);
+            if (wide < 0) {
                 len = pos;
                 continue;
             }

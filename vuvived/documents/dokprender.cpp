@@ -72,10 +72,13 @@ void Dokpkvr::DrawRun(const CString& text, DokpCanvas& dc, const finfo& state, i
     if (!dc.TextExtent(text.Ptr(), text.GetLength(), w, eh))
         w = eh = 0;
     const int deviceW = w + m_nExtraRunWidth;
-    if (state.nScript == 2)
+    if (m_bMeasuringLine) {
+        // the line is only measured: the run is placed, not drawn
+    } else if (state.nScript == 2) {
         dc.TextOut(LX(m_x), LY(m_y) - eh, text.Ptr(), text.GetLength());
-    else
+    } else {
         dc.TextOut(LX(m_x), LY(m_y + h), text.Ptr(), text.GetLength());
+    }
     m_x = toCoord(static_cast<long double>(m_x) + ((m_bPrinting || m_bZoomed) ? layoutW : deviceW));
 }
 
@@ -95,7 +98,7 @@ void Dokpkvr::DrawRunAt(const CString& text, DokpCanvas& dc, const finfo& state,
     const int before = m_x;
     m_x = stop - width;
     DrawRun(text, dc, state, height);
-    if (m_bDrawingIndex) {
+    if (m_bDrawingIndex && !m_bMeasuringLine) {
         const uint32_t colour = paletteColour(state.nColour);
         const int y = LY(m_y + (m_nRowHeight ? m_nRowHeight : height));
         const int last = LX(m_page.nTextRight - 2 - width) - 10;
@@ -222,6 +225,7 @@ void Dokpkvr::RenderLine(DokpCanvas& dc, int end, int width, int height, int lin
         ++pos;
     }
     drawPending();
+    m_nLineRight = m_x;
     m_x = m_page.nTextLeft;
 }
 

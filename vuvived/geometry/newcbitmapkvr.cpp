@@ -27,6 +27,8 @@ constexpr int CoreHeaderSize = 12;
 constexpr int InfoHeaderSize = 40;
 constexpr int SmallestImage = FileHeaderSize + CoreHeaderSize;
 constexpr int BitFields = 3;
+constexpr uint32_t Rle8 = 1;
+constexpr uint32_t Rle4 = 2;
 
 uint32_t u32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
 int32_t i32(const uint8_t* p) { return static_cast<int32_t>(u32(p)); }
@@ -162,6 +164,7 @@ bool NewCBitmapkvr::Adopt(std::unique_ptr<uint8_t[]> block, long long size)
     long long width;
     long long height;
     int bitCount;
+    uint32_t compression = 0;
     if (headerSize == CoreHeaderSize) {
         width = u16(b + 18);
         height = u16(b + 20);
@@ -171,12 +174,18 @@ bool NewCBitmapkvr::Adopt(std::unique_ptr<uint8_t[]> block, long long size)
         height = i32(b + 22);
         height = height < 0 ? -height : height;  // top-down rows
         bitCount = u16(b + 28);
+        compression = u32(b + 30);
     }
     if (width <= 0 || height <= 0 || bitCount <= 0 || bitCount > 32)
         return false;
     const long long stride = strideOf(bitCount, width);
     const long long pixels = size - h;
-    if (rowsSize(bitCount, width, height) > pixels)
+    // Run-length coded pixels (RLE8 of 8-bit, RLE4 of 4-bit bitmaps) are as long as their
+    // runs, usually far shorter than the rows they stand for: only plain rows must fill
+    // the rows' size. Nothing here reads coded pixels row by row (the colour operations
+    // take 24- and 32-bit bitmaps only; drawing hands the whole block to the image reader).
+    const bool runLength = (compression == Rle8 && bitCount == 8) || (compression == Rle4 && bitCount == 4);
+    if (runLength ? pixels <= 0 : rowsSize(bitCount, width, height) > pixels)
         return false;
     image_ = std::move(block);
     imageSize_ = static_cast<int>(size);

@@ -27,6 +27,7 @@
 #include <QScrollBar>
 #include <QScreen>
 #include <QSlider>
+#include <QStringDecoder>
 #include <QStyledItemDelegate>
 #include <QTextEdit>
 #include <QThread>
@@ -41,20 +42,89 @@ namespace kvr {
 
 // ---- texts ----
 
-QString toQt(const char* text)
+namespace {
+
+// Windows-1252 bytes 0x80 to 0x9F; the others are those of Latin-1. The five bytes the
+// code page leaves undefined keep their Latin-1 control characters, so that every byte
+// reads back as itself.
+constexpr char16_t High1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+} // namespace
+
+QChar fromWindows1252(unsigned char c)
 {
+    return c >= 0x80 && c < 0xA0 ? QChar(High1252[c - 0x80]) : QChar(static_cast<char16_t>(c));
+}
+
+int toWindows1252(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return u;
+    for (int i = 0; i < 32; ++i)
+        if (High1252[i] == u)
+            return 0x80 + i;
+    return -1;
+}
+
+QString toQt(const char* text, bool* singleByte)
+{
+    if (singleByte)
+        *singleByte = false;
     if (!text)
         return QString();
     const QByteArray bytes(text);
-    QString s = QString::fromUtf8(bytes);
-    if (s.contains(QChar::ReplacementCharacter))
-        return QString::fromLatin1(bytes);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString s = utf8(bytes);
+    if (!utf8.hasError())
+        return s;
+    if (singleByte)
+        *singleByte = true;
+    s.clear();
+    s.reserve(bytes.size());
+    for (const char c : bytes)
+        s += fromWindows1252(static_cast<unsigned char>(c));
     return s;
 }
 
-CString fromQt(const QString& text)
+QByteArray libraryBytes(const QString& text, bool singleByte)
 {
-    return CString(text.toUtf8().constData());
+    if (!singleByte)
+        return text.toUtf8();
+    QByteArray out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const int b = toWindows1252(c);
+        out += b > 0 ? static_cast<char>(b) : '?';
+    }
+    return out;
+}
+
+CString fromQt(const QString& text, bool singleByte)
+{
+    return CString(libraryBytes(text, singleByte).constData());
+}
+
+void GivenText::Take(const char* text)
+{
+    bytes = QByteArray(text ? text : "");
+    crlf = bytes.contains("\r\n");
+    toQt(bytes.constData(), &singleByte);
+}
+
+QByteArray GivenText::Back(const QString& now) const
+{
+    if (now == shown)
+        return bytes;
+    QString t = now;
+    if (crlf) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    }
+    return libraryBytes(t, singleByte);
 }
 
 QFont toQFont(const FontSpec& spec, QFont f)
@@ -681,6 +751,8 @@ HWND createWindow(const CreateSpec& spec)
         spec.object->AttachHandle(w->handle());
 
     const QString title = toQt(spec.title.c_str());
+    w->given.Take(spec.title.c_str());
+    w->given.shown = title;
     QWidget* inner = nullptr;
     switch (ctl) {
     case Ctl::Static: {
@@ -874,12 +946,14 @@ LRESULT defWindowProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         return controlProc(w, msg, wParam, lParam);
     switch (msg) {
     case WM_SETTEXT:
-        w->setWindowTitle(toQt(reinterpret_cast<const char*>(lParam)));
+        w->given.Take(reinterpret_cast<const char*>(lParam));
+        w->setWindowTitle(toQt(w->given.bytes.constData()));
+        w->given.shown = w->windowTitle();
         return 1;
     case WM_GETTEXTLENGTH:
-        return w->windowTitle().toUtf8().size();
+        return w->given.Back(w->windowTitle()).size();
     case WM_GETTEXT: {
-        const QByteArray text = w->windowTitle().toUtf8();
+        const QByteArray text = w->given.Back(w->windowTitle());
         auto* buffer = reinterpret_cast<char*>(lParam);
         if (!buffer || wParam == 0)
             return 0;
@@ -911,9 +985,25 @@ QString itemText(LPARAM lParam)
     return toQt(reinterpret_cast<const char*>(lParam));
 }
 
-LRESULT copyOut(const QString& text, WPARAM capacity, LPARAM buffer)
+// The library's bytes of a list or combo item: as they were given, while the item shows
+// what they gave.
+constexpr int GivenBytesRole = Qt::UserRole + 16;
+QVariant givenBytes(LPARAM lParam)
 {
-    const QByteArray bytes = text.toUtf8();
+    const auto* text = reinterpret_cast<const char*>(lParam);
+    return QVariant(QByteArray(text ? text : ""));
+}
+QByteArray itemBytes(const QString& shown, const QVariant& given)
+{
+    if (!given.isValid())
+        return shown.toUtf8();
+    const QByteArray bytes = given.toByteArray();
+    bool singleByte = false;
+    return toQt(bytes.constData(), &singleByte) == shown ? bytes : libraryBytes(shown, singleByte);
+}
+
+LRESULT copyOut(const QByteArray& bytes, WPARAM capacity, LPARAM buffer)
+{
     auto* out = reinterpret_cast<char*>(buffer);
     if (!out)
         return 0;
@@ -1133,7 +1223,7 @@ LRESULT treeProc(WinWidget* w, QTreeWidget* tree, unsigned msg, WPARAM wParam, L
         tv->pszText = text;
         tv->cchTextMax = capacity;
         if ((mask & TVIF_TEXT) && text && capacity > 0)
-            copyOut(item->text(0), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
+            copyOut(item->text(0).toUtf8(), static_cast<WPARAM>(capacity), reinterpret_cast<LPARAM>(text));
         return 1;
     }
     case TVM_SETITEMA: {
@@ -1234,9 +1324,18 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         if (combo) return combo->currentText();
         return w->windowTitle();
     };
+    // The text in the library's bytes: a combo's chosen item as it was given; any other
+    // control's text as it was set, or in the encoding it was set in once changed.
+    auto libraryText = [&]() -> QByteArray {
+        const QString now = text();
+        if (combo && combo->currentIndex() >= 0 && combo->itemText(combo->currentIndex()) == now)
+            return itemBytes(now, combo->itemData(combo->currentIndex(), GivenBytesRole));
+        return w->given.Back(now);
+    };
     switch (msg) {
     case WM_SETTEXT: {
-        const QString t = itemText(lParam);
+        w->given.Take(reinterpret_cast<const char*>(lParam));
+        const QString t = toQt(w->given.bytes.constData());
         if (label) label->setText(t);
         else if (line) line->setText(t);
         else if (plain) plain->setPlainText(t);
@@ -1245,12 +1344,13 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         else if (group) group->setTitle(t);
         else if (combo && combo->isEditable()) combo->setEditText(t);
         else w->setWindowTitle(t);
+        w->given.shown = text();
         return 1;
     }
     case WM_GETTEXTLENGTH:
-        return text().toUtf8().size();
+        return libraryText().size();
     case WM_GETTEXT:
-        return copyOut(text(), wParam, lParam);
+        return copyOut(libraryText(), wParam, lParam);
     case WM_CHAR: {
         const QString c = QString(QChar(static_cast<char16_t>(wParam & 0xFF)));
         if (line) line->insert(c);
@@ -1302,10 +1402,14 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
                 break;
             bytes.append(reinterpret_cast<const char*>(chunk), static_cast<size_t>(std::min<int>(got, sizeof chunk)));
         }
-        if (wParam & SF_RTF)
+        w->given = GivenText();
+        if (wParam & SF_RTF) {
             readRichText(bytes, *rich->document());
-        else
+        } else {
+            w->given.Take(bytes.c_str());
             rich->setPlainText(toQt(bytes.c_str()));
+            w->given.shown = text();
+        }
         return static_cast<LRESULT>(bytes.size());
     }
     case EM_LIMITTEXT:
@@ -1326,11 +1430,15 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
     }
     if (combo) {
         switch (msg) {
-        case CB_ADDSTRING: combo->addItem(itemText(lParam)); return combo->count() - 1;
+        case CB_ADDSTRING:
+            combo->addItem(itemText(lParam));
+            combo->setItemData(combo->count() - 1, givenBytes(lParam), GivenBytesRole);
+            return combo->count() - 1;
         case CB_INSERTSTRING: {
             const int at = static_cast<int>(wParam) < 0 || static_cast<int>(wParam) > combo->count()
                                ? combo->count() : static_cast<int>(wParam);
             combo->insertItem(at, itemText(lParam));
+            combo->setItemData(at, givenBytes(lParam), GivenBytesRole);
             return at;
         }
         case CB_DELETESTRING:
@@ -1348,13 +1456,14 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         }
         case CB_GETLBTEXTLEN: {
             const int i = static_cast<int>(wParam);
-            return i >= 0 && i < combo->count() ? combo->itemText(i).toUtf8().size() : CB_ERR;
+            return i >= 0 && i < combo->count() ? itemBytes(combo->itemText(i), combo->itemData(i, GivenBytesRole)).size()
+                                                : CB_ERR;
         }
         case CB_GETLBTEXT: {
             const int i = static_cast<int>(wParam);
             if (i < 0 || i >= combo->count())
                 return CB_ERR;
-            return copyOut(combo->itemText(i), 0, lParam);
+            return copyOut(itemBytes(combo->itemText(i), combo->itemData(i, GivenBytesRole)), 0, lParam);
         }
         default: break;
         }
@@ -1379,10 +1488,14 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         const int i = static_cast<int>(wParam);
         const bool valid = i >= 0 && i < list->count();
         switch (msg) {
-        case LB_ADDSTRING: list->addItem(itemText(lParam)); return list->count() - 1;
+        case LB_ADDSTRING:
+            list->addItem(itemText(lParam));
+            list->item(list->count() - 1)->setData(GivenBytesRole, givenBytes(lParam));
+            return list->count() - 1;
         case LB_INSERTSTRING: {
             const int at = i < 0 || i > list->count() ? list->count() : i;
             list->insertItem(at, itemText(lParam));
+            list->item(at)->setData(GivenBytesRole, givenBytes(lParam));
             return at;
         }
         case LB_DELETESTRING:
@@ -1437,8 +1550,11 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             setListTabStops(list, pixels);
             return 1;
         }
-        case LB_GETTEXTLEN: return valid ? list->item(i)->text().toUtf8().size() : LB_ERR;
-        case LB_GETTEXT: return valid ? copyOut(list->item(i)->text(), 0, lParam) : LB_ERR;
+        case LB_GETTEXTLEN:
+            return valid ? itemBytes(list->item(i)->text(), list->item(i)->data(GivenBytesRole)).size() : LB_ERR;
+        case LB_GETTEXT:
+            return valid ? copyOut(itemBytes(list->item(i)->text(), list->item(i)->data(GivenBytesRole)), 0, lParam)
+                         : LB_ERR;
         default: break;
         }
     }

@@ -16,17 +16,6 @@ namespace kvr {
 
 namespace {
 
-// Windows-1252 bytes 0x80 to 0x9F; the others are those of Latin-1.
-constexpr char16_t High1252[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                   0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                   0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                   0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-QChar fromWindows1252(unsigned char c)
-{
-    return c >= 0x80 && c < 0xA0 ? QChar(High1252[c - 0x80]) : QChar(static_cast<char16_t>(c));
-}
-
 // Groups deeper than this share the state of the deepest: a text of braces alone cannot
 // make the reader hold a state per byte.
 constexpr size_t MaxDepth = 256;

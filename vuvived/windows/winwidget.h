@@ -5,6 +5,7 @@
 
 #include "windows/kernel.h"
 
+#include <QByteArray>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -21,9 +22,31 @@ class QTimer;
 
 namespace kvr {
 
-// Library text (UTF-8, or Windows-1252 bytes when it is not valid UTF-8) for Qt, and back.
-QString toQt(const char* text);
-CString fromQt(const QString& text);
+// Library text for Qt: UTF-8, or Windows-1252 bytes when it is not valid UTF-8 (then
+// *singleByte is set).
+QString toQt(const char* text, bool* singleByte = nullptr);
+// Qt text as the library's bytes: UTF-8, or Windows-1252 when singleByte (a character the
+// code page lacks becomes '?').
+QByteArray libraryBytes(const QString& text, bool singleByte);
+CString fromQt(const QString& text, bool singleByte = false);
+// One Windows-1252 byte as a character, and back (-1: the code page lacks it).
+QChar fromWindows1252(unsigned char c);
+int toWindows1252(QChar c);
+
+// The text last given to a window or control, kept so that its text is given back in the
+// library's bytes as they came: unchanged, byte for byte; changed by the user, in the
+// encoding it came in (a Windows-1252 text stays single-byte) and with CR LF line ends
+// when it had them. A Windows edit control hands back the bytes it was given; Qt's
+// controls hold characters, and reading them back as UTF-8 would turn an accented
+// Windows-1252 text that nobody touched into another one.
+struct GivenText {
+    QByteArray bytes;
+    QString shown;  // what the control showed once it had the text
+    bool singleByte = false;
+    bool crlf = false;
+    void Take(const char* text);
+    QByteArray Back(const QString& now) const;
+};
 inline QColor toQColor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 inline COLORREF fromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
 // The font a font record stands for, on the base of another.
@@ -95,6 +118,7 @@ public:
     std::map<uintptr_t, QTimer*> timers;  // setTimer's, children of this widget
     HIMAGELIST imageList = nullptr;  // a tree view's list as given (its images copied below)
     std::vector<QPixmap> images;
+    GivenText given;              // the text of the window or control, as last set
 
     // Sends WM_COMMAND with the notification code to the parent window.
     void notifyParent(unsigned code);

@@ -312,14 +312,37 @@ TEST(HelpFile, SavingASectionKeepsTheOthersByteForByte)
     EXPECT_FALSE(QFile::exists(home("help.dat.tmp~")));
 }
 
-TEST(HelpFile, ADamagedFileIsNotOverwritten)
+TEST(HelpFile, AFileThatDoesNotSplitIntoSectionsKeepsItsBytes)
 {
-    writeBytes("damaged.dat", "Alpha" + block({{1, "a"}}) + "Beta" + block({{2, "b"}}).substr(0, 10));
-    CContextHelpManager m;
-    EXPECT_EQ(m.Load(path("damaged.dat"), "Gamma"), 0);
-    m.SetHelp(3, CString("c"));
-    EXPECT_FALSE(m.SaveHelpFile());
-    EXPECT_EQ(readBytes("damaged.dat"), "Alpha" + block({{1, "a"}}) + "Beta" + block({{2, "b"}}).substr(0, 10));
+    // A file whose last block is cut off does not split into sections. A section it lacks
+    // is appended; a section followed by a whole block gets its block replaced, the bytes
+    // around it kept; a name with no whole block behind it is not written over.
+    const std::string damaged = "Beta" + block({{2, "b"}}).substr(0, 10);
+    const std::string alpha = "Alpha" + block({{1, "a"}});
+    struct Case {
+        const char* section;
+        bool saved;
+        std::string after;
+    };
+    const Case cases[] = {
+        {"Gamma", true, alpha + damaged + "Gamma" + block({{3, "c"}})},
+        {"Alpha", true, "Alpha" + block({{1, "a"}, {3, "c"}}) + damaged},
+        {"Beta", false, alpha + damaged},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        writeBytes("damaged.dat", alpha + damaged);
+        CContextHelpManager m;
+        m.Load(path("damaged.dat"), c.section);
+        m.SetHelp(3, CString("c"));
+        EXPECT_EQ(m.SaveHelpFile(), c.saved);
+        EXPECT_EQ(readBytes("damaged.dat"), c.after);
+        if (!c.saved)
+            continue;
+        CContextHelpManager back;  // the help reads the section back from where it went
+        ASSERT_EQ(back.Load(path("damaged.dat"), c.section), 1);
+        EXPECT_STREQ(back.GetHelp(3).c_str(), "c");
+    }
 }
 
 TEST(HelpFile, WithoutSectionTheFileIsOneBlock)

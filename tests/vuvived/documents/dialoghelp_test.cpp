@@ -56,6 +56,15 @@ protected:
     // Ends the dialog after a bounded time whatever happened: the test then fails on its
     // expectations instead of waiting for ever.
     static void bound(CDialog& d) { later([&d] { d.End(-1); }, 5000); }
+    // A right click with Shift or Ctrl held on the shown text popup: it opens the editor.
+    static void rightClickPopup(CContextHelpManager& m, Qt::KeyboardModifier held)
+    {
+        QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
+        ASSERT_NE(w, nullptr);
+        const QPointF p(3, 3);
+        QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, held);
+        QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);
+    }
 };
 
 TEST_F(DialogHelp, F1ShowsTheControlsHelpAndTheNextKeyClosesIt)
@@ -187,12 +196,7 @@ TEST_F(DialogHelp, AShiftRightClickOnThePopupOpensTheEditor)
     whenModal(d, [&] {
         CContextHelpManager::HelpInfo info{101, 10, 10};
         kvr::sendMessage(d.GetHWND(), WM_HELP, 0, reinterpret_cast<LPARAM>(&info));
-        QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
-        ASSERT_NE(w, nullptr);
-        QWidget* inner = static_cast<kvr::WinWidget*>(w)->inner;
-        const QPointF p(3, 3);
-        QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ShiftModifier);
-        QCoreApplication::sendEvent(inner, &click);
+        rightClickPopup(m, Qt::ShiftModifier);
         shownAfter = m.IsPopupShown();
         d.End(1);
     });
@@ -225,11 +229,7 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     whenModal(d, [&] {
         press(d, 102, Qt::Key_F1);
         later([&] {
-            QWidget* w = kvr::WinWidget::from(m.GetTextPopup().edit.GetHWND());
-            ASSERT_NE(w, nullptr);
-            const QPointF p(3, 3);
-            QMouseEvent click(QEvent::MouseButtonPress, p, p, Qt::RightButton, Qt::RightButton, Qt::ControlModifier);
-            QCoreApplication::sendEvent(static_cast<kvr::WinWidget*>(w)->inner, &click);  // runs the editor
+            rightClickPopup(m, Qt::ControlModifier);  // runs the editor
             d.End(1);
         }, 20);
     });
@@ -243,6 +243,60 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     const QByteArray bytes = f.readAll();
     EXPECT_TRUE(bytes.startsWith("HelpTestDlg")) << bytes.left(20).toStdString();
     EXPECT_TRUE(bytes.contains("&QAF,102.qaf\r\ntesto dell'help"));
+}
+
+TEST_F(DialogHelp, TheEditorsOkWithNothingEditedKeepsWindows1252EntriesAndTheFile)
+{
+    // Entries in Windows-1252 (accents, the euro sign, CR LF), one of them a document text
+    // as the RTF import writes it: shown in the editor and confirmed with nothing edited,
+    // they come back byte for byte, and so does the help file written on OK.
+    const std::string plain = "Perch\xE9 no?\r\nPerch\xE9 s\xEC, 5 \x80";
+    const std::string document = "&Dokp,500,500;$s;$b;$Z;$jg;$i;$d10;$c1;$fa;$L0;$R0;perch\xE9\n";
+    std::string bytes;
+    auto put = [&bytes](int32_t v) {
+        for (int k = 0; k < 4; ++k)
+            bytes += static_cast<char>((static_cast<uint32_t>(v) >> (8 * k)) & 255);
+    };
+    bytes += "HelpTestDlg";
+    put(16061965);
+    put(2);
+    for (const auto& [id, text] : {std::pair<int, const std::string&>{101, plain}, {102, document}}) {
+        put(id);
+        put(static_cast<int32_t>(text.size()));
+        bytes += text;
+    }
+    const QString file = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("Accenti32hlp.dat");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes.data(), static_cast<qint64>(bytes.size()));
+    }
+    HelpDialog d;
+    ASSERT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 1);
+    CContextHelpManager& m = d.ContextHelp();
+    std::vector<std::string> shownBodies;
+    bound(d);
+    whenShown("About", [&](HWND e) {
+        shownBodies.push_back(qtControl<QPlainTextEdit>(e, 102)->toPlainText().toStdString());
+        qtControl<QListWidget>(e, 101)->setCurrentRow(1);  // the other entry, as the user picks it
+        shownBodies.push_back(qtControl<QPlainTextEdit>(e, 102)->toPlainText().toStdString());
+        click(e, 11);  // OK, nothing edited
+    });
+    whenModal(d, [&] {
+        press(d, 101, Qt::Key_F1);
+        later([&] {
+            rightClickPopup(m, Qt::ShiftModifier);  // runs the editor
+            d.End(1);
+        }, 20);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 1);
+    EXPECT_EQ(shownBodies, (std::vector<std::string>{"Perché no?\nPerché sì, 5 €",
+                                                      "$s;$b;$Z;$jg;$i;$d10;$c1;$fa;$L0;$R0;perché\n"}));
+    EXPECT_EQ(std::string(m.GetHelp(101).c_str()), plain);
+    EXPECT_EQ(std::string(m.GetHelp(102).c_str()), document);
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().toStdString(), bytes);
 }
 
 TEST_F(DialogHelp, TheEditorsManualTextReadsBackEveryEntry)

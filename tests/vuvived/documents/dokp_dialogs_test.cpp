@@ -4,6 +4,7 @@
 #include "../windows_fixture.h"
 #include "dokp_fixture.h"
 #include "documents/dokpdialogs.h"
+#include "../messages.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -101,6 +102,39 @@ TEST_F(DokpDialogs, AHeaderChangeOnlyIsNoLayoutChange)
     EXPECT_TRUE(d->EditPageSettings(nullptr, true));
     EXPECT_EQ(d->m_nFooterHeight, 200);
     EXPECT_EQ(progress.opened, 0);
+}
+
+TEST_F(DokpDialogs, MarginsThatLeaveNoTextAreaAreRefusedAndTheDialogStaysOpen)
+{
+    // 15 cm left and 10 cm right on a page 21 cm wide: OK says why it takes nothing, and
+    // the dialog stays with the values as typed until they are mended.
+    MessageCapture capture;
+    auto d = fixedDocument();
+    const pagegeometry before = d->GetPage();
+    std::vector<std::string> messages;
+    std::string leftAfterRefusal;
+    bool openAfterRefusal = false;
+    whenShown("Impostazione Pagina", [&](HWND h) {
+        qtControl<QLineEdit>(h, 203)->setText("15");
+        qtControl<QLineEdit>(h, 204)->setText("10");
+        qtControl<QLineEdit>(h, 208)->setText("3");
+        click(h, IDOK);
+        messages = capture.texts();
+        openAfterRefusal = kvr::isWindow(h) && kvr::isVisible(h);
+        leftAfterRefusal = qtControl<QLineEdit>(h, 203)->text().toStdString();
+        EXPECT_TRUE(d->GetPage() == before);
+        EXPECT_EQ(d->m_nHeaderHeight, 80);
+        qtControl<QLineEdit>(h, 203)->setText("1");
+        click(h, IDOK);
+    });
+    EXPECT_TRUE(d->EditPageSettings(nullptr, true));
+    EXPECT_EQ(messages, std::vector<std::string>{DokpEditPageSettingsDlgkvr::NoTextArea});
+    EXPECT_TRUE(openAfterRefusal);
+    EXPECT_EQ(leftAfterRefusal, "15");
+    EXPECT_EQ(d->GetPage().nLeftMargin, 100);
+    EXPECT_EQ(d->GetPage().nRightMargin, 1000);
+    EXPECT_EQ(d->m_nHeaderHeight, 300);
+    EXPECT_EQ(capture.texts().size(), 1u);
 }
 
 TEST_F(DokpDialogs, LogoKindAppliesAtOnceAndThePreviewIsPainted)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 namespace {
@@ -159,6 +160,44 @@ TEST(DokpMarkup, AnImageFileIsStoredOnceAndAppendedDocumentsAreRenumbered)
     EXPECT_EQ(index, 1);
     ASSERT_EQ(d.ReadImageBlock(78, x, y, w, h, v, index), 25);
     EXPECT_EQ(index, 0);
+}
+
+TEST(DokpMarkup, AppendingKeepsTheOperandsOfFieldsThatLookLikeAnImage)
+{
+    // Fields whose two operand bytes are 0, 13 (the bytes of an image command): a link to
+    // id 13, the conditional break of a table head 13 high, that of a drawing 13 high.
+    // Appended, they stay as they are; only the real image gets its new index.
+    const QString dir = qEnvironmentVariable("TARVISK_HOME");
+    QImage image(4, 4, QImage::Format_RGB888);
+    image.fill(Qt::green);
+    ASSERT_TRUE(image.save(dir + "/fields.bmp"));
+    ASSERT_TRUE(image.save(dir + "/first.bmp"));
+
+    Dokpkvr source;
+    source.Printf("pagina $!K13;\n");
+    ASSERT_TRUE(source.StartIntestazioneTabella(0, 0, 12, 1, 1, 1, 400));
+    source.Cella("testa");
+    ASSERT_TRUE(source.EndIntestazioneStartTabella(1, 1, 400));
+    source.Cella("corpo");
+    source.EndTabella();
+    source.BeginDrawing(0, 0, 1000, 13, 1.f, 0, 0);
+    source.DrawLine(0, 0, 1, 1);
+    source.EndDrawing();
+    const int imageAt = source.GetText().GetLength();
+    ASSERT_TRUE(source.AddImage(0, 0, 10, 10, 0, (dir + "/fields.bmp").toLocal8Bit().constData()));
+    const Bytes sourceBytes = bytesOf(source.GetText());
+    for (const Bytes& field : {Bytes{4, 3, 0, 13}, Bytes{4, 2, 0, 13, 12, 0, 28}, Bytes{4, 2, 0, 13, 12, 0, 36}})
+        ASSERT_NE(std::search(sourceBytes.begin(), sourceBytes.end(), field.begin(), field.end()), sourceBytes.end());
+
+    Dokpkvr d;
+    ASSERT_TRUE(d.AddImage(0, 0, 10, 10, 0, (dir + "/first.bmp").toLocal8Bit().constData()));
+    const int own = d.GetText().GetLength();
+    d.AppendText(source);
+    ASSERT_EQ(d.GetImageCount(), 2);
+    Bytes expected = sourceBytes;
+    expected[static_cast<size_t>(imageAt) + 22] = 1;  // the appended image is the second here
+    const Bytes all = bytesOf(d.GetText());
+    EXPECT_EQ(Bytes(all.begin() + own, all.end()), expected);
 }
 
 TEST(DokpMarkup, LinksGiveTheFirstPage)

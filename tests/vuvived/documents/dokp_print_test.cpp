@@ -251,6 +251,30 @@ TEST(DokpDrawing, AGivenFactorIsKeptWithFlag0x80WhenTheFigureFitsAtIt)
     }
 }
 
+TEST(DokpDrawing, PrimitivesAfterATextHoldingAThreeAreReadWhereTheTextEnds)
+{
+    // Texts whose commands or fields carry the byte 3 as an operand (colour 3, centred,
+    // subscript, link 3), followed by a red line: the line is drawn, red, and nothing is
+    // read from the middle of the text.
+    for (const char* text : {"$c3;verde", "$jc;centro", "$Zp;basso", "link $!K3;"}) {
+        SCOPED_TRACE(text);
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        d->BeginDrawing(0, 150, 1000, 800, 1.f, 0, 0);
+        d->Printf("%s", text);
+        d->SetDrawColour(dokp::rgb(255, 0, 0));
+        d->DrawLine(0, 0, 1, 1);
+        d->EndDrawing();
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(d->DrawPage(dc, 1));
+        ASSERT_EQ(dc.lines.size(), 1u);  // no frame: the figure's line alone
+        EXPECT_EQ(dc.lines[0].colour, dokp::rgb(255, 0, 0));
+        EXPECT_NE(dc.lines[0].x1, dc.lines[0].x2);
+        EXPECT_EQ(dc.circles + dc.polylines, 0);
+        ASSERT_FALSE(dc.texts.empty());
+    }
+}
+
 TEST(DokpDrawing, PlacementInTheTextFlow)
 {
     // Flag 0x10: the text after the drawing starts at the drawing's top line.

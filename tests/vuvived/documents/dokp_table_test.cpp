@@ -85,6 +85,37 @@ TEST(DokpTables, PlacementAndCellsInTheLayout)
     EXPECT_EQ(dc.texts[2].x, d->GetPage().nTextLeft + 10);
 }
 
+TEST(DokpTables, CellTextIsAlignedByItsMeasuredWidth)
+{
+    // A cell 400 wide holds its text between its edges + 4 and - 4: left, centred and
+    // right-aligned text of two runs ("ab", then " cd") is placed by the width of both.
+    struct Case {
+        const char* cell;
+        int justify;
+    };
+    for (const Case& c : {Case{"ab cd", 1}, Case{"$jc;ab cd", 3}, Case{"$jd;ab cd", 2}}) {
+        SCOPED_TRACE(c.cell);
+        auto d = fixedDocument();
+        d->m_nHeaderHeight = d->m_nFooterHeight = 0;
+        ASSERT_TRUE(d->StartTabella(0, 0, 50, 0, 1, 1, 400));
+        d->Cella("%s", c.cell);
+        d->EndTabella();
+        FixedMetricCanvas dc;
+        ASSERT_TRUE(d->DrawPage(dc, 1));
+        ASSERT_EQ(dc.texts.size(), 2u);
+        EXPECT_EQ(dc.texts[0].text, "ab");
+        EXPECT_EQ(dc.texts[1].text, " cd");
+        const int charWidth = std::abs(dc.texts[0].font.height) / 2;
+        const int width = 5 * charWidth;
+        const int left = d->GetPage().nTypeLeft + 10 + 4;  // origin 10
+        const int right = d->GetPage().nTypeLeft + 10 + 400 - 4;
+        const int expected = c.justify == 1 ? left : c.justify == 3 ? left + (right - left - width) / 2 : right - width;
+        EXPECT_EQ(dc.texts[0].x, expected);
+        EXPECT_EQ(dc.texts[1].x, expected + 2 * charWidth);
+        EXPECT_LE(dc.texts[1].x + 3 * charWidth, right);
+    }
+}
+
 TEST(DokpTables, ATableEndingAtAPageBreakLeavesTheNextPageWithoutItsHeader)
 {
     auto d = fixedDocument();

@@ -210,13 +210,15 @@ TEST(DokpPageSettings, FormatOkAndChangedFlag)
     logo.OnCancel();
     EXPECT_EQ(d->m_nLogoKind, 3);
 
-    // A page without room is not taken.
+    // A page without room is refused, and nothing of the dialog is taken.
     DokpEditPageSettingsDlgkvr empty(*d);
     empty.FillControls();
     empty.Edit(201) = "x";
-    empty.OnOk();
+    empty.Edit(208) = "2";
+    EXPECT_FALSE(empty.OnOk());
     EXPECT_EQ(empty.m_bChanged, 0);
     EXPECT_EQ(d->GetPage().nWidth, 2100);
+    EXPECT_EQ(d->m_nHeaderHeight, 150);
 }
 
 TEST(DokpPageSettings, PreviewValues)

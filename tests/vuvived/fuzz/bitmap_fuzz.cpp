@@ -81,8 +81,19 @@ void checkBitmap(const NewCBitmapkvr& bitmap, bool loaded)
     if (!loaded)
         return;
     check(bitmap.GetWidth() > 0 && bitmap.GetHeight() > 0);
-    check(static_cast<long long>(bitmap.GetStride()) * bitmap.GetHeight() <= bitmap.GetPixelDataSize());
+    // Plain rows fill the pixel data; run-length coded pixels (RLE8 of 8-bit, RLE4 of
+    // 4-bit bitmaps) only have to be there.
+    const uint8_t* info = bitmap.GetInfoHeader();
+    const bool core = info[0] == 12 && info[1] == 0 && info[2] == 0 && info[3] == 0;
+    const int bits = core ? info[10] | info[11] << 8 : info[14] | info[15] << 8;
+    const uint32_t compression = core ? 0 : info[16] | info[17] << 8 | info[18] << 16 | static_cast<uint32_t>(info[19]) << 24;
+    const bool runLength = (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+    check(runLength ? bitmap.GetPixelDataSize() > 0
+                    : static_cast<long long>(bitmap.GetStride()) * bitmap.GetHeight() <= bitmap.GetPixelDataSize());
     check(bitmap.GetPixelData() + bitmap.GetPixelDataSize() == bitmap.GetImage() + bitmap.GetImageSize());
+    // The colour operations read the pixels row by row: they must stay inside them.
+    NewCBitmapkvr adjusted(bitmap);
+    adjusted.AdjustColors(90, 110, 100, 120, 100);
 }
 
 // A heap copy of exactly n bytes, so that a read beyond it is caught.

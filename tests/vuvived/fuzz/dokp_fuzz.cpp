@@ -5,7 +5,8 @@
 // | byte 0 % 3 | fed to                                                                  |
 // |------------|-------------------------------------------------------------------------|
 // | 0          | Dokpkvr::LoadFile, the rest as a .dkp file; a loaded document is drawn  |
-// | 1          | the rest as the compiled main text, paginated and drawn page by page    |
+// | 1          | the rest as the compiled main text, paginated and drawn page by page,   |
+// |            | then appended to another document                                       |
 // | 2          | the rest as markup, compiled, paginated and drawn                       |
 //
 // No reader may step outside a text or a file (AddressSanitizer watches), and pagination
@@ -68,6 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (size_t i = 1; i < size; ++i)
             t += static_cast<char>(data[i]);
         drawAll(*d);
+        // Appended to another document, the text keeps its length: commands and fields
+        // are stepped over whole, and only image indices are written.
+        auto other = fixedDocument();
+        other->AppendText(*d);
+        if (other->GetText().GetLength() != d->GetText().GetLength())
+            __builtin_trap();
         break;
     }
     default: {

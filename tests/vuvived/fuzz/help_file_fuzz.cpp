@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the context help's file loading: as a help file with and
-// without a section, and as a block read from a device. Counts and lengths that the file
-// cannot hold must be refused without allocating for them (AddressSanitizer and the
-// fuzzer's memory limit watch); every loaded text must be shown without harm.
+// without a section, and as a block read from a device; then writes the section back into
+// the file and reads it again. Counts and lengths that the file cannot hold must be
+// refused without allocating for them (AddressSanitizer and the fuzzer's memory limit
+// watch); every loaded text must be shown without harm.
 //
 //   help_file_fuzz -runs=200000 tests/vuvived/fuzz/corpus/help_file
 //
@@ -55,5 +56,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (int i = 0; i < m.GetEntryCount() && i < 4; ++i)
         m.ShowHelp(0, 0, m.GetEntry(i).m_text);
+    // Written back into the same file, as the help editor's OK does, and read again.
+    m.SetHelp(7, CString("sette"));
+    if (m.SaveHelpFile()) {
+        CContextHelpManager back;
+        back.SetView(&view);
+        back.Load(file, "DokpSetPageDlg");
+    }
     return 0;
 }
