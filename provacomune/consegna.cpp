@@ -33,6 +33,18 @@ bool cancella(const QString& path)
     return !esiste(path) || QFile::remove(path);
 }
 
+// A delivery under way, from its start to its end whatever way it ends.
+class TCONSEGNAINCORSO {
+public:
+    explicit TCONSEGNAINCORSO(bool& f) : flag(f) { flag = true; }
+    ~TCONSEGNAINCORSO() { flag = false; }
+    TCONSEGNAINCORSO(const TCONSEGNAINCORSO&) = delete;
+    TCONSEGNAINCORSO& operator=(const TCONSEGNAINCORSO&) = delete;
+
+private:
+    bool& flag;
+};
+
 } // namespace
 
 TCONSEGNA::TCONSEGNA(TPROGRAMMA& p, TSCRITTOREREFERTI& s, const TIMPOSTAZIONICONSEGNA& i, IREFERTOPROVA& r,
@@ -259,6 +271,14 @@ bool TCONSEGNA::consegnaFirmata()
 
 void TCONSEGNA::archivia()
 {
+    // The 500 ms pause after the file is written waits with the window's messages running,
+    // so the form stays live (a sleep that held them would freeze it). Mends a fault: a
+    // second F2 or F4 pressed in that pause (or in the report's export) ran nested in this
+    // one, writing, archiving, reporting and delivering the test a second time over the
+    // files this one was still handling. Pressed while a delivery runs, they do nothing.
+    if (m_inCorso)
+        return;
+    const TCONSEGNAINCORSO inCorso(m_inCorso);
     const VEICOLO& v = programma.VEICOLOINESAME;
     if (v.TARGA.isEmpty()) {
         QDir().mkpath(cartellaArchivio());
@@ -307,6 +327,7 @@ void TCONSEGNA::archivia()
         referto.esportaPdf(provaReferto(), cartellaArchivio() + "/" + v.TARGA + ".PDF");
     };
     if (!refertoDopo) {
+        // Idle, with the keys guarded (above).
         Attendi(500);
         // The report reads the work copy of the vehicle file, refreshed from the output
         // folder before that copy moves into the archive.
@@ -348,6 +369,11 @@ bool TCONSEGNA::stampa()
 
 void TCONSEGNA::fileUscita(bool completa)
 {
+    // As F2's archive (above): a second F4 or an F2 pressed in the pause of the files of
+    // protocol 200 would run nested in this one; they do nothing while it runs.
+    if (m_inCorso)
+        return;
+    const TCONSEGNAINCORSO inCorso(m_inCorso);
     if (!completa)
         fileFacoltativo();
     else if (programma.VERSIONE_FIRMWARE == 100)
@@ -463,6 +489,7 @@ void TCONSEGNA::protocollo200()
         || (imp.PROVASOSATTIVA && !scritto(scrittore.SALVA_FILE_SOS_200(w), kNonSalvatoSos))
         || (imp.PROVADERATTIVA && !scritto(scrittore.SALVA_FILE_DER_200(w), kNonSalvatoDer)))
         return;
+    // Idle, with the keys guarded (fileUscita).
     Attendi(500);
     // Mends a lost archive: without the folder (F2 never pressed) every archive copy of the
     // test failed.

@@ -95,6 +95,10 @@ public:
     // F4: the files of a test that ends. `completa`: an official, finished test (or any
     // finished test on a truck plant); otherwise only the optional brake file is made.
     void fileUscita(bool completa);
+    // F2's archive or F4's files are being made. Their waits let the window's messages run,
+    // so the keys stay live: a call made meanwhile (a second F2 or F4) does nothing, and
+    // the keys that end the test or archive it check this first.
+    bool inCorso() const { return m_inCorso; }
 
     // The approval number and the signing key of this vehicle and link mode; without a
     // current key the identity is emptied, so nothing is signed.
@@ -207,6 +211,7 @@ private:
     void protocollo200();
 
     TCERCACHIAVE cercaChiave;
+    bool m_inCorso = false;
     const telencodatigrafico* datigraficofreno = nullptr;
     const tindicielencodatigrafico* indicielencodatigrafico = nullptr;
 };

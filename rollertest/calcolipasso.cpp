@@ -16,7 +16,6 @@ static_assert(CURVEPERPROVA == MAXPROVEDAFARE, "the sample store holds one curve
 
 namespace {
 
-const QString LETTURAFRENATA = QStringLiteral("letturafrenata.log");
 const QString LETTUREFRENO = QStringLiteral("LettureFreno.log");
 const QString LETTUREFRENOPRIMA = QStringLiteral("LettureFrenoPrima.log");
 const QString ERRORLOG = QStringLiteral("error.log");
@@ -39,8 +38,8 @@ QString riga(const char* etichetta, double a, const char* etichetta2, double b)
 }
 
 // Cuts one run's curve of the copy at its first sample whose command force exceeds
-// `limite`; returns the largest kept force.
-double taglia(TPASSO& p, int curva, bool sinistro, double limite)
+// `limite`; returns the largest kept force. The cut's line goes to `righe`.
+double taglia(TPASSO& p, int curva, bool sinistro, double limite, QStringList& righe)
 {
     TLETTUREFRENO& copia = p.lettureFrenotemp4wd;
     const int sForza = sinistro ? 1 : 3;
@@ -58,8 +57,7 @@ double taglia(TPASSO& p, int curva, bool sinistro, double limite)
         copia.impostaIndiceLettureDX(curva, i);
         p.lettureFreno.impostaIndiceLettureDX(curva, i);
     }
-    p.traccia.sempre(LETTURAFRENATA, QLatin1String(sinistro ? "indiceLettureSX dopo:" : "indiceLettureDX dopo:")
-                                         + QString::number(i));
+    righe << QLatin1String(sinistro ? "indiceLettureSX dopo:" : "indiceLettureDX dopo:") + QString::number(i);
     copia.azzeraSerie(curva, sForza, i, n - 1);
     copia.azzeraSerie(curva, sForza + 1, i, n - 1);
     double massimo = 0;
@@ -88,34 +86,42 @@ void taglioCurve4wd(TPASSO& p)
 {
     const int curva = curvaDi(p);
     TVALORICORSA& c = p.corsa;
-    const TTRACCIA& t = p.traccia;
     p.lettureFrenotemp4wd = p.lettureFreno;
-    if (t.scrivi) {
-        t.sempre(LETTURAFRENATA, QStringLiteral("ped4wd_dx:") + testoBreve(c.ped4wd_DX) + QStringLiteral(" - ")
-                                     + QStringLiteral("ped4wd:") + testoBreve(c.ped4wd));
+    // The lines go to the braking log of the work folder as salva_log_frenata writes it,
+    // whatever the debug option says, in one write at the end.
+    QStringList righe;
+    if (p.logFrenata) {
+        righe << QStringLiteral("ped4wd_dx:") + testoBreve(c.ped4wd_DX) + QStringLiteral(" - ") + QStringLiteral("ped4wd:")
+                     + testoBreve(c.ped4wd);
         const int nSX = p.lettureFreno.indiceLettureSX(curva);
         const int nDX = p.lettureFreno.indiceLettureDX(curva);
-        t.sempre(LETTURAFRENATA, QStringLiteral("indiceLettureSX:") + QString::number(nSX));
-        t.sempre(LETTURAFRENATA, QStringLiteral("indiceLettureDX:") + QString::number(nDX));
-        t.sempre(LETTURAFRENATA, QStringLiteral("***************frenata Sx************************"));
+        righe << QStringLiteral("indiceLettureSX:") + QString::number(nSX);
+        righe << QStringLiteral("indiceLettureDX:") + QString::number(nDX);
+        righe << QStringLiteral("***************frenata Sx************************");
         for (int i = 1; i <= nSX - 1; ++i) {
-            t.sempre(LETTURAFRENATA, QStringLiteral("frenosx:") + testoBreve(p.lettureFreno.valore(curva, 1, i)));
-            t.sempre(LETTURAFRENATA, QStringLiteral("Pedsx:") + testoBreve(p.lettureFreno.valore(curva, 2, i)));
+            righe << QStringLiteral("frenosx:") + testoBreve(p.lettureFreno.valore(curva, 1, i));
+            righe << QStringLiteral("Pedsx:") + testoBreve(p.lettureFreno.valore(curva, 2, i));
         }
-        t.sempre(LETTURAFRENATA, QStringLiteral("***************frenata dx************************"));
+        righe << QStringLiteral("***************frenata dx************************");
         for (int i = 1; i <= nDX - 1; ++i) {
-            t.sempre(LETTURAFRENATA, QStringLiteral("frenoDx:") + testoBreve(p.lettureFreno.valore(curva, 3, i)));
-            t.sempre(LETTURAFRENATA, QStringLiteral("PedDx:") + testoBreve(p.lettureFreno.valore(curva, 4, i)));
+            righe << QStringLiteral("frenoDx:") + testoBreve(p.lettureFreno.valore(curva, 3, i));
+            righe << QStringLiteral("PedDx:") + testoBreve(p.lettureFreno.valore(curva, 4, i));
         }
     }
+    const auto scrivi = [&] {
+        if (p.logFrenata && !righe.isEmpty())
+            p.logFrenata(righe);
+    };
     // Without a command-force meter both runs read 0 and there is nothing to cut at.
-    if (!p.pedometroConfigurato || !(c.ped4wd_DX < c.ped4wd))
+    if (!p.pedometroConfigurato || !(c.ped4wd_DX < c.ped4wd)) {
+        scrivi();
         return;
-    c.maxFrenoSX = taglia(p, curva, true, c.ped4wd_DX);
+    }
+    c.maxFrenoSX = taglia(p, curva, true, c.ped4wd_DX, righe);
     p.R.FRENOSX = troncaInt(c.maxFrenoSX);
     if (p.R.PESODINSX > 0)
         p.R.EFFSX = arrotondaInt(c.maxFrenoSX / p.R.PESODINSX * 100);
-    c.maxFrenoDX = taglia(p, curva, false, c.ped4wd_DX);
+    c.maxFrenoDX = taglia(p, curva, false, c.ped4wd_DX, righe);
     if (p.pedaleAlPiccoDestro4wd) {
         // The command force at the right curve's peak: the last kept sample that reaches it.
         const TLETTUREFRENO& copia = p.lettureFrenotemp4wd;
@@ -127,6 +133,7 @@ void taglioCurve4wd(TPASSO& p)
             }
     }
     c.maxPed = c.ped4wd_DX;
+    scrivi();
 }
 
 void codaEDifferenza(TPASSO& p)

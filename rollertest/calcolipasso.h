@@ -77,6 +77,9 @@ struct TPASSO {
     int capacita4wd = PUNTIMAXTABELLA;  // points of the four-wheel-drive comparison tables
     QString prefissoErrore4wd = QStringLiteral("Primo ciclo:");   // its failure's words in errori.log
     TTRACCIA traccia;
+    // The braking log of the work folder (salva_log_frenata): the four-wheel-drive cut's
+    // lines, always; none: they are not written.
+    std::function<void(const QStringList& righe)> logFrenata;
     // An edition's own results of the step, written once the common ones are (before they
     // are logged); none: nothing more.
     std::function<void()> risultatiEdizione;

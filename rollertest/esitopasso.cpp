@@ -310,6 +310,7 @@ TPASSO TPROVARULLIBASE::passoCalcoli()
     p.traccia.debug = programma.FLAGDEBUG;
     const QString cartella = programma.EXE_DIR;
     p.traccia.scrivi = [cartella](const QString& file, const QString& riga) { ScriviLog(cartella, file, riga); };
+    p.logFrenata = [this](const QStringList& righe) { salva_log_frenata(righe); };
     return p;
 }
 

@@ -80,6 +80,11 @@ void TPROVARULLIBASE::datiReferto(TDATIREFERTO& d)
     d.MAREVOLT = QFileInfo::exists(platform::findFileNoCase(programma.EXE_DIR, QStringLiteral("MAREVOLT.TXT")));
 }
 
+bool TPROVARULLIBASE::consegnaInCorso() const
+{
+    return m_fine && m_fine->consegna && m_fine->consegna->inCorso();
+}
+
 void TPROVARULLIBASE::aggiornaDatiFineProva()
 {
     tastiFineProva();

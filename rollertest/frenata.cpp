@@ -75,7 +75,6 @@ bool TPROVARULLIBASE::frenata()
     cypress->RICEVUTOSTOP = false;
     startFrenata = false;
     DATIFRENATA.riavvia();
-    aggiornaSecondi(QStringLiteral("0 s"));
     const qint64 inizio = clk.nowMs();
     // The display forces: a block's mean alone for the first block of the run, then the
     // mean of each block with the one before it, whatever that one's sign.
@@ -119,6 +118,11 @@ bool TPROVARULLIBASE::frenata()
             return std::max<qint64>(TEMPOMAXPROVA / 1000 - msDaInizio() / 1000, 0);
         return TEMPOMAXPROVA / 1000 - msDaInizio() / 1000;
     };
+    // The countdown shows the seconds left from the call on, also while the driver has not
+    // braked yet. Mends a fault: reading "0 s" at the call and in every cycle without
+    // braking, it showed the run as out of time while its limit ran, then jumped to the
+    // seconds left (55 s after a driver who took 5 s to brake).
+    aggiornaSecondi(secondiAZeroSenzaFrenata() ? QStringLiteral("0 s") : QString::number(contoAllaRovescia()) + " s");
 
     bool fermata = false;
     while (ciclo()) {
@@ -451,7 +455,8 @@ void TPROVARULLIBASE::cicloInizioFrenata(bool frenando, bool ariaCompressa, bool
     if (!frenando) {
         startFrenata = false;
         DATIFRENATA.riavvia();
-        aggiornaSecondi(QStringLiteral("0 s"));
+        if (secondiAZeroSenzaFrenata())
+            aggiornaSecondi(QStringLiteral("0 s"));
         if (!mantieniMassimiComando)
             corsa.maxPed = corsa.maxPed2 = 0;
         return;

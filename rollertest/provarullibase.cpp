@@ -431,6 +431,11 @@ void TPROVARULLIBASE::PULSANTE1Click()
 
 void TPROVARULLIBASE::PULSANTE2Click()
 {
+    // Mends a fault: an F2 or F4 pressed while the one before it archives or delivers the
+    // test (its waits let the keys through) ran nested in it, over the same files and data;
+    // it now does nothing (TCONSEGNA::inCorso).
+    if (consegnaInCorso())
+        return;
     TTASTIFINEPROVA& t = tastiFineProva();
     if (PROVATERMINATA)
         aggiornaDatiFineProva();
@@ -447,6 +452,9 @@ void TPROVARULLIBASE::PULSANTE3Click()
 
 void TPROVARULLIBASE::PULSANTE4Click()
 {
+    // As F2 (above): F4 would end the test and close the form under the running delivery.
+    if (consegnaInCorso())
+        return;
     TTASTIFINEPROVA& t = tastiFineProva();
     aggiornaDatiFineProva();
     t.PULSANTE4Click();
@@ -1396,7 +1404,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     const QString& mot = programma.INDIRIZZOMOTORI;
-    logProva(QStringLiteral("Esecuzione Partenza Motori"));
+    logFase(QStringLiteral("Esecuzione Partenza Motori"));
     const auto prepara = [this] {
         cypress->TIMEOUT = 250;
         limiteFault = 5;
@@ -1635,6 +1643,14 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             }
         } else if (!simultaneo && !fallito && fatto && !latoDX) {
             risultato = motoreSinistroInMovimento;
+            // The slip limit of an axle without a right wheel ("M": the left roller alone),
+            // with the continuous reading, once its left motor is confirmed: the right
+            // motor's confirmation that sends it elsewhere is not made for such an axle (see
+            // above). Mends a fault: a two-wheeler or a three-wheeler's single-wheel axle
+            // never got it, so its board had no slip limit and the periodic checks asked the
+            // board for every reading instead of taking the continuous ones.
+            if (risultato && esisteFileLavoro(QStringLiteral("COMANDOCONTINUO.TXT")))
+                inviaSlittamento(QStringLiteral("%1").arg(static_cast<int>(slittamento), 2, 10, QLatin1Char('0')));
         }
 
         // Outcome.
@@ -1669,7 +1685,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
         NASCONDI_PULSANTI();
         VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTENZIONE"), P, QString());
     }
-    logProva(QStringLiteral("Fine Esecuzione Partenza Motori"));
+    logFase(QStringLiteral("Fine Esecuzione Partenza Motori"));
     return risultato && PROVAPFRATTIVA;
 }
 

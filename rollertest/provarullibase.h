@@ -185,12 +185,15 @@ public:
         bool tracciaForzeMedie = true;
     };
     virtual TREGOLEFRENATA regoleFrenata() const { return {}; }
+    // The braking run's countdown reads "0 s" at its call and in every cycle without
+    // braking (false: it shows the seconds left from the call on, braking or not).
+    virtual bool secondiAZeroSenzaFrenata() const { return false; }
     // The idle-speed reading also ends when the step stops being active (F3).
     virtual bool vuotoFinisceSenzaProvaAttiva() const { return false; }
     // The parasitic forces of a continuous-command board are means of two readings.
     virtual bool mediaParassiteComandoContinuo() const { return true; }
-    // The idle speed, the parasitic forces and the braking write their start and end in
-    // tarvisk.log.
+    // The motor start, the idle speed, the parasitic forces and the braking write their
+    // start and end in tarvisk.log.
     virtual bool logFasiMisura() const { return true; }
     // Each step writes its start ("Inizio prova asse") and its end ("Fine prova asse") in
     // tarvisk.log.
@@ -613,6 +616,8 @@ protected:
     void ripristinaDopoRipetizione();
     // Refreshes what the end-of-test files read (before a key that may write them).
     void aggiornaDatiFineProva();
+    // F2's archive or F4's files are under way (their waits let the keys through).
+    bool consegnaInCorso() const;
     // The command forces of the pedal meter into valPed1/2, pedalometro/2, usoPedalometro1
     // (with `usaCanale1` a car's second channel reads 0).
     void letturaPedalometro(bool usaCanale1);
@@ -634,7 +639,8 @@ protected:
     // The debug lines of a wheel that reached the slip limit: its follower speed as the
     // slip rule compared it (`rullino`), its idle speed, its roller speed, its slip, the limit.
     void tracciaSlittamento(bool sinistro, double rullino) const;
-    // One braking cycle's start rule: out of braking the start values restart; in braking
+    // One braking cycle's start rule: out of braking the start values restart (and the
+    // countdown reads "0 s" where secondiAZeroSenzaFrenata says so); in braking
     // its start time is taken once and, with air brakes, the first pressures and the
     // pressure and force pairs.
     // With `mantieniMassimiComando` a cycle below the start keeps the command-force maxima

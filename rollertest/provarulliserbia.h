@@ -98,6 +98,7 @@ public:
     // larger of the peaks' imbalance and the running imbalance of the smoothed curves.
     TCURVAORDINARIA curvaOrdinaria() const override { return TCURVAORDINARIA::TaglioAlPicco; }
     TREGOLEFRENATA regoleFrenata() const override;
+    bool secondiAZeroSenzaFrenata() const override { return true; }
     qint64 attesaFineProvaMs() const override { return 5000; }
     TRIEPILOGOPASSO esitoPassoCorrente(const TAVANZAMENTO& avanzamento) override;
     // The weighing on the external scales of a new service step; true when an axle was
@@ -154,7 +155,7 @@ public:
     // the right bar.
     TPRIMOASSEICONE primoAsseIcone() const override { return {PROVAINCORSO == 1, TLATOPRIMOASSE::Destro}; }
     // The idle speed ends on F3 too; the parasitic forces take the board's readings as they
-    // come; the measuring phases write no start and end lines.
+    // come; the motor start and the measuring phases write no start and end lines.
     bool vuotoFinisceSenzaProvaAttiva() const override { return true; }
     bool mediaParassiteComandoContinuo() const override { return false; }
     bool logFasiMisura() const override { return false; }

@@ -63,18 +63,19 @@ int TPROVARULLIUK::elementoPesi() const
 
 bool TPROVARULLIUK::restaSuiRulli(int prossimo) const
 {
-    // The vehicle stays on the rollers when the first axle's parking step follows its service
-    // step, or after the second axle's parking step (its service step follows). After the
-    // second axle's service step it rolls out, also where the plan puts that axle's parking
-    // step next (a four-wheel-drive vehicle's plan, or both parking brakes tested): the
-    // vehicle then drives the axle back onto the rollers for its parking brake.
-    // Mends a fault: the first axle is kept on only when its parking step is next; without
-    // the parking test the second axle's service step would follow, measured on the first
-    // axle still on the rollers.
-    const bool primaStazionamento = NUMASSEINCORSO == 1 && PROVAINCORSO == 1
-                                    && programma.VEICOLOINESAME.FRENOSTAZ.contains(QLatin1Char('1'))
-                                    && prossimo >= 1 && prossimo <= MAXPROVEDAFARE && piano.passoStazionamento(prossimo);
-    return primaStazionamento || (NUMASSEINCORSO == 2 && passoStazionamento());
+    // The vehicle stays on the rollers whenever the next step tests the axle standing on
+    // them: the first axle's parking step after its service step, the second axle's service
+    // step after its parking step, and the second axle's parking step after its service step
+    // where the plan puts it there (both parking brakes tested, a four-wheel-drive vehicle).
+    // Any other next step is another axle's: the vehicle rolls out.
+    // Mends two faults of a rule that names only the plan order with the second axle's
+    // parking step first: the first axle was kept on whenever its parking brake is listed,
+    // also without the parking test, so the second axle's service step was measured on the
+    // first axle still on the rollers; and after the second axle's service step the vehicle
+    // was sent off the rollers and made to drive that same axle back over the panels for its
+    // parking brake.
+    const int asse = assePasso(PROVAINCORSO);
+    return asse > 0 && prossimo >= 1 && prossimo <= MAXPROVEDAFARE && assePasso(prossimo) == asse;
 }
 
 void TPROVARULLIUK::uscitaDopoPasso()
@@ -211,12 +212,11 @@ void TPROVARULLIUK::cicloPasso()
         // With the suspension test the vehicle is awaited on the rollers after it, on every
         // pass. The panels measure the axle's two wheels at every entry the vehicle drives
         // onto the rollers for, over the panels: the first entry of the test and each entry
-        // after a roll-out, so also the second axle's parking entry when the vehicle rolled
-        // out after its service entry and drove back. An entry that follows with the axle
-        // still on the rollers (the first axle's parking entry, the second axle's service
-        // entry after its parking entry, the right run of a four-wheel-drive axle, a repeat,
-        // a pass that starts the phases again) skips them: its wheels stand on the rollers,
-        // not on the panels, and the panels would measure no wheel over the axle's results.
+        // after a roll-out. An entry that follows with the axle still on the rollers (an
+        // axle's parking entry after its service entry or the other way round, the right run
+        // of a four-wheel-drive axle, a repeat, a pass that starts the phases again) skips
+        // them: its wheels stand on the rollers, not on the panels, and the panels would
+        // measure no wheel over the axle's results.
         if (provaSospensioni && PROVAPFRATTIVA) {
             if (veicoloDaiPannelli) {
                 provaSospensioniAsse(NUMASSEINCORSO);

@@ -427,23 +427,30 @@ TEST(CalcoliPasso, Tracce)
                                   "OvalizzazioneSX 0", "ForzeParassiteSX 0", "Pedalometro1 300", "Pedalometro2 300",
                                   stelle, "FRENATA VALIDA"}));
 
-    // Without FLAGDEBUG only the four-wheel-drive lines are written, and always.
+    // Without FLAGDEBUG the four-wheel-drive cut's lines are written all the same, all to the
+    // braking log in one write, none to the program folder's trace files.
     auto qPtr = std::make_unique<Banco>(true);
     Banco& q = *qPtr;
     q.piano.PROVAPERASSE = 2;
     q.letture.aggiungi4wd(1, true, 1000, 150.5, 0);
     q.corsa.ped4wd = 150.5;
     q.corsa.ped4wd_DX = 120.25;
-    QStringList tutte;
+    QStringList tracce;
+    QList<QStringList> scritture;
     TPASSO pq = q.passo();
-    pq.traccia = TTRACCIA{[&](const QString& f, const QString& r) { tutte << f + QLatin1Char('|') + r; }, false};
+    pq.traccia = TTRACCIA{[&](const QString& f, const QString& r) { tracce << f + QLatin1Char('|') + r; }, false};
+    pq.logFrenata = [&](const QStringList& r) { scritture << r; };
     calcoliPasso(pq);
+    EXPECT_EQ(tracce.filter(QStringLiteral("letturafrenata.log"), Qt::CaseInsensitive), QStringList{});
+    ASSERT_EQ(scritture.size(), 1);
+    const QStringList& tutte = scritture[0];
     ASSERT_GE(tutte.size(), 6);
-    EXPECT_EQ(tutte[0], QStringLiteral("letturafrenata.log|ped4wd_dx:120.25 - ped4wd:150.5"));
-    EXPECT_EQ(tutte[1], QStringLiteral("letturafrenata.log|indiceLettureSX:2"));
-    EXPECT_EQ(tutte[4], QStringLiteral("letturafrenata.log|frenosx:1000"));
-    EXPECT_EQ(tutte[5], QStringLiteral("letturafrenata.log|Pedsx:150"));
-    EXPECT_TRUE(tutte.contains(QStringLiteral("letturafrenata.log|indiceLettureSX dopo:1")));
+    EXPECT_EQ(tutte[0], QStringLiteral("ped4wd_dx:120.25 - ped4wd:150.5"));
+    EXPECT_EQ(tutte[1], QStringLiteral("indiceLettureSX:2"));
+    EXPECT_EQ(tutte[4], QStringLiteral("frenosx:1000"));
+    EXPECT_EQ(tutte[5], QStringLiteral("Pedsx:150"));
+    EXPECT_EQ(tutte.last(), QStringLiteral("indiceLettureDX dopo:1"));
+    EXPECT_TRUE(tutte.contains(QStringLiteral("indiceLettureSX dopo:1")));
 }
 
 TEST(CalcoliPasso, CorsaRegistrata)

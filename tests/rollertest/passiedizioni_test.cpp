@@ -11,6 +11,8 @@
 #include "provafixtures.h"
 #include "provaukfixture.h"
 
+#include "firmachiave.h"
+
 #include "benchsim/pedalmeter.h"
 #include "instruments/connectped.h"
 
@@ -56,13 +58,14 @@ std::pair<qint64, qint64> pixelPerMetro(const QString& percorso)
 
 class PassiEdizioni : public ProvaRulli {
 protected:
-    // A new run of the edition in place of the fixture's.
-    void nuova(Edizione e)
+    // A new run of the edition in place of the fixture's (with other services when given).
+    void nuova(Edizione e, TSERVIZIPROVA* altri = nullptr)
     {
+        TSERVIZIPROVA& s = altri ? *altri : servizi;
         switch (e) {
-        case Edizione::Base: prova = std::make_unique<TPROVARULLIBASE>(programma, servizi, operatore); break;
-        case Edizione::Serbia: prova = std::make_unique<TPROVARULLISERBIA>(programma, servizi, operatore); break;
-        case Edizione::UK: prova = std::make_unique<TPROVARULLIUK>(programma, servizi, operatore); break;
+        case Edizione::Base: prova = std::make_unique<TPROVARULLIBASE>(programma, s, operatore); break;
+        case Edizione::Serbia: prova = std::make_unique<TPROVARULLISERBIA>(programma, s, operatore); break;
+        case Edizione::UK: prova = std::make_unique<TPROVARULLIUK>(programma, s, operatore); break;
         }
         prova->pedalometroClient = nullptr;
         operatore.prova = prova.get();
@@ -737,4 +740,127 @@ TEST_F(ProvaUK, GradualBrakingThatSlipsTwiceKeepsThePedalPeakOfItsLastRun)
     EXPECT_EQ(R.PED2, R.PED1);
     EXPECT_EQ(ultimaUscita(), 0);
     prova->pedalometroClient = nullptr;
+}
+
+// ---- the slip limit of an axle without a right wheel ----
+
+TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
+{
+    // A motorcycle on the left rollers with COMANDOCONTINUO.TXT: once its left motor is
+    // confirmed every edition sends the slip limit for the left roller alone ("M"), and its
+    // braking takes the board's continuous readings instead of asking for them (Esc 700 ms
+    // into its first braking, before the wheel locks and the board ends its stream). Only
+    // the base test writes the motor start's lines in tarvisk.log.
+    for (const Edizione e : {Edizione::Base, Edizione::Serbia, Edizione::UK}) {
+        SCOPED_TRACE(nome(e));
+        autoIdraulicaConSoglie();
+        servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+        VEICOLO& v = programma.VEICOLOINESAME;
+        v.NRUOTE = 2;
+        v.TIPOVEICOLO = QStringLiteral("MOTOVEICOLO");
+        motoSuiRulli();
+        testutil::writeFile(cartella + "/COMANDOCONTINUO.TXT", "");
+        QFile::remove(cartella + "/tarvisk.log");
+        nuova(e);
+        line.clearRequests();
+        qint64 chiamata = -1, esc = -1;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t != QLatin1String("FRENARE GRADUALMENTE") || chiamata >= 0)
+                return;
+            chiamata = clk.nowMs();
+            clk.scheduleIn(700, [&] {
+                esc = clk.nowMs();
+                operatore.premi(27);
+            });
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        ASSERT_GE(esc, 0);
+        EXPECT_FALSE(prova->latoDX);
+        QList<QByteArray> slittamenti;
+        int richiesteInFrenata = 0;
+        for (const benchsim::ReceivedRequest& q : line.requests()) {
+            if (q.letter == 'S' && q.address == 1 && !q.data.isEmpty())
+                slittamenti << q.data;
+            if (q.letter == 'X' && q.address == 1 && q.atMs > chiamata + 200 && q.atMs < esc)
+                ++richiesteInFrenata;
+        }
+        ASSERT_FALSE(slittamenti.isEmpty());
+        for (const QByteArray& d : slittamenti) {
+            EXPECT_TRUE(d.startsWith("30")) << d.toStdString();
+            EXPECT_TRUE(d.endsWith("M")) << d.toStdString();
+        }
+        EXPECT_TRUE(prova->impostaPercentualeSlittamento);
+        EXPECT_EQ(richiesteInFrenata, 0);
+        EXPECT_EQ(righe("tarvisk.log", "Esecuzione Partenza Motori") > 0, e == Edizione::Base);
+        EXPECT_EQ(righe("tarvisk.log", "Fine Esecuzione Partenza Motori") > 0, e == Edizione::Base);
+        EXPECT_EQ(ultimaUscita(), 0);
+        QFile::remove(cartella + "/COMANDOCONTINUO.TXT");
+        veicolo.reset();
+        v = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+// ---- a second key while the test is delivered ----
+
+TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
+{
+    // The final summary of an official test in protocol 200, in each edition: F2 and F4
+    // pause 500 ms once the brake-test file is written, the keys live. A second F2 or F4
+    // pressed 100 ms into the first does nothing: no key line in the trace, one report (the
+    // UK archive makes none), one delivery, and the form is asked to close by F4 alone.
+    struct Referto : IREFERTOPROVA {
+        int pdf = 0;
+        bool esportaPdf(const TPROVAREFERTO&, const QString& percorso) override
+        {
+            ++pdf;
+            testutil::writeFile(percorso, "%PDF-1.4\n");
+            return true;
+        }
+        bool stampa(const TPROVAREFERTO&) override { return true; }
+    };
+    for (const Edizione e : {Edizione::Base, Edizione::Serbia, Edizione::UK}) {
+        for (const auto& tasti : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 4}, std::pair{4, 2}}) {
+            const int primo = tasti.first, secondo = tasti.second;
+            SCOPED_TRACE(testing::Message() << nome(e) << " F" << secondo << " during F" << primo);
+            Referto referto;
+            ServiziConChiave conChiave;
+            conChiave.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
+            conChiave.CARTELLALAVORO = cartella;
+            conChiave.REFERTO = &referto;
+            VEICOLO& v = programma.VEICOLOINESAME;
+            v.TARGA = QStringLiteral("AB123CD");
+            v.NOMEFILE = QStringLiteral("PR000123");
+            programma.PROTOCOLLO = QStringLiteral("PR000123");
+            programma.VERSIONE_FIRMWARE = 200;
+            programma.PROVAUFFICIALE = true;
+            programma.PRIVATEKEY = firmatest::chiave().xml;
+            programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+            programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+            QDir(cartella + "/ARCHIVIO").removeRecursively();
+            QDir().mkpath(cartella + "/ARCHIVIO");
+            nuova(e, &conChiave);
+            prova->PROVATERMINATA = true;
+            prova->FLAG_STAMPA = true;
+            operatore.chiusure = 0;
+            QFile::remove(cartella + "/error.log");
+            int secondi = 0;
+            clk.scheduleIn(100, [&] {
+                ++secondi;
+                operatore.premi(secondo);
+            });
+            operatore.premi(primo);
+            EXPECT_EQ(secondi, 1) << "the second key came while the test was delivered";
+            const QString tasto = QStringLiteral("PREMUTO TASTO F");
+            EXPECT_EQ(righe("error.log", tasto + QString::number(primo)), 1);
+            EXPECT_EQ(righe("error.log", tasto + QString::number(secondo)), primo == secondo ? 1 : 0);
+            EXPECT_EQ(referto.pdf, primo == 2 && e != Edizione::UK ? 1 : 0);
+            EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList{"PR000123.PFR"})
+                << operatore.messaggi.join("|").toStdString();
+            EXPECT_EQ(operatore.chiusure, primo == 4 ? 1 : 0);
+            prova.reset();
+            operatore.prova = nullptr;
+        }
+    }
 }

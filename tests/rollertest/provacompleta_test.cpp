@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <numbers>
@@ -257,21 +258,25 @@ TEST_F(ProvaCompleta, FourWheelDriveRunHasNoTimeLimit)
 
 // In each run of a four-wheel-drive axle the wheel the run does not read turns backwards with
 // its rolling resistance: that is no braking. The run waits for the driver with its countdown
-// at "0 s", and each wheel's parasitic force is its rolling resistance, from its own run.
-// The right run keeps the left wheel's maximum on the dial.
+// running (the 60 s from the step's measurement), and each wheel's parasitic force is its
+// rolling resistance, from its own run. The right run keeps the left wheel's maximum on the
+// dial.
 TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
 {
     auto4wdAPedale();
     // A second after each run's prompt, before the driver brakes (10 s after the motors
     // started): whether braking is present, the countdown and the dial.
     QList<bool> frenando;
-    QStringList secondi;
+    QStringList secondi, secondiAttesi;
     QList<double> quadrante;
     operatore.suAvviso = [&](const QString& t) {
         if (t == QLatin1String("FRENARE GRADUALMENTE"))
             clk.scheduleIn(1000, [&] {
                 frenando << prova->startFrenata;
                 secondi << operatore.secondi;
+                // The seconds left when the countdown last changed.
+                const qint64 mostrato = operatore.secondiNelTempo.last().second;
+                secondiAttesi << QString::number(60 - (mostrato - prova->iniziomem) / 1000) + " s";
                 quadrante << operatore.quadrante;
             });
     };
@@ -282,7 +287,8 @@ TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
     for (qsizetype i = 0; i < frenando.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_FALSE(frenando[i]);
-        EXPECT_EQ(secondi[i].toStdString(), "0 s");
+        EXPECT_EQ(secondi[i], secondiAttesi[i]);
+        EXPECT_NE(secondi[i], QStringLiteral("0 s"));
     }
     for (int passo = 1; passo <= 2; ++passo) {
         SCOPED_TRACE(passo);
@@ -293,6 +299,47 @@ TEST_F(ProvaCompleta, FourWheelDriveRunWaitsForTheDriver)
         EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITASX, 12 * 9.81, 3);
         EXPECT_NEAR(prova->RISULTATIVEICOLO[passo].FORZAPARASSITADX, 12 * 9.81, 3);
     }
+    // The merge of each axle's two runs wrote its curves into the braking log of the work
+    // folder, every line as that log writes its lines ("ddmmyyyy hhnnss : " and the text).
+    const QStringList righeLog = log("letturafrenata.log").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    static const QRegularExpression formato(QStringLiteral("^\\d{8} \\d{6} : \\S"));
+    for (const QString& r : righeLog)
+        EXPECT_TRUE(formato.match(r).hasMatch()) << r.toStdString();
+    EXPECT_EQ(righeLog.filter(QStringLiteral(" : ped4wd_dx:")).size(), 2);
+    EXPECT_GT(righeLog.filter(QStringLiteral(" : frenosx:")).size(), 10);
+    EXPECT_GT(righeLog.filter(QStringLiteral(" : PedDx:")).size(), 10);
+}
+
+// The parking step's braking run (the last step, right after the idle speed) while the driver
+// has not braked yet: its countdown runs from the whole limit at the call, the seconds left
+// of the 60 s, and never reads "0 s".
+TEST_F(ProvaCompleta, ParkingCountdownRunsFromTheCallBeforeTheDriverBrakes)
+{
+    autoConStazionamento();
+    QList<qint64> chiamate;
+    operatore.suAvviso = [&](const QString& t) {
+        if (t == QLatin1String("FRENARE GRADUALMENTE"))
+            chiamate << clk.nowMs();
+    };
+    prova->esegui();
+    operatore.suAvviso = {};
+    ASSERT_TRUE(prova->PROVATERMINATA);
+    ASSERT_EQ(chiamate.size(), 3);
+    const qint64 chiamata = chiamate.last();
+    // The driver brakes seconds after the call.
+    ASSERT_GT(prova->time1, chiamata + 2000);
+    QStringList mostrati;
+    for (const auto& [testo, ms] : operatore.secondiNelTempo) {
+        if (ms < chiamata || ms >= prova->time1)
+            continue;
+        SCOPED_TRACE(testing::Message() << testo.toStdString() << " at " << ms - chiamata << " ms");
+        EXPECT_NE(testo, QStringLiteral("0 s"));
+        EXPECT_EQ(testo, QString::number(60 - (ms - prova->iniziomem) / 1000) + " s");
+        mostrati << testo;
+    }
+    ASSERT_FALSE(mostrati.isEmpty());
+    EXPECT_EQ(mostrati.first(), QStringLiteral("60 s"));
+    EXPECT_GT(mostrati.size(), 1);
 }
 
 // The live force of a side: the first block of three readings of a run shows its own mean,

@@ -299,40 +299,49 @@ TEST_F(ProvaUK, ParkingOfTheSecondAxleIsWeighedIntoItsServiceElement)
     EXPECT_EQ(veicolo->assiUsciti(), 2);
 }
 
-TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
+TEST_F(ProvaUK, EachAxleStaysOnTheRollersFromItsServiceToItsParkingStep)
 {
     // Plans whose second axle's parking step follows its service step: the base plan of a
     // four-wheel-drive car (parking brake on axle 2) and a car with both parking brakes. The
-    // car stays on the rollers only for the first axle's parking step; after the second
-    // axle's service step it rolls out and is driven back onto the rollers for its parking
-    // brake, the axle's weights those of its service step.
+    // car stays on the rollers whenever the next step tests the axle on them, so also from
+    // the second axle's service step to its parking step; it rolls out only between the
+    // axles and at the end. The second axle's weights are those of its service step.
+    const QString non = QStringLiteral("NON USCIRE DAI RULLI");
+    const QString esci = QStringLiteral("USCIRE DAI RULLI");
     struct Caso {
         const char* nome;
         bool quattro;
         const char* frenostaz;
-        int nonUscire;   // "NON USCIRE DAI RULLI": the first half of each 4WD entry, axle 1's parking
+        QStringList ordine;   // the prompts between the steps
     };
-    for (const Caso& c : {Caso{"four-wheel drive", true, "2", 3}, Caso{"both parking brakes", false, "12", 1}}) {
+    const Caso casi[] = {
+        // Left half of axle 1, (roll-out), left half of axle 2, its service step, the left
+        // half of its parking step, (the end).
+        {"four-wheel drive", true, "2", {non, esci, non, non, non, esci}},
+        // Axle 1's service step, its parking step, axle 2's service step, its parking step.
+        {"both parking brakes", false, "12", {non, esci, non, esci}},
+    };
+    for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        const benchsim::PedaleSim bloccaggio = autoUKCheTorna(QString::fromLatin1(c.frenostaz), c.quattro);
+        autoUKStazionamentoDopoServizio(QString::fromLatin1(c.frenostaz), c.quattro);
         nuovaUK();
         operatore.testi.clear();
-        int ritorni = 0;
-        operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
-            esceETornaColSecondoAsse(a, b, bloccaggio, ritorni);
-        };
+        esceQuandoChiesto();
         prova->esegui();
         operatore.suTesto = {};
         EXPECT_TRUE(prova->PROVATERMINATA);
-        EXPECT_EQ(ritorni, 1);
-        EXPECT_EQ(veicolo->assiUsciti(), 3);
-        EXPECT_EQ(operatore.conta(QStringLiteral("NON USCIRE DAI RULLI")), c.nonUscire);
+        EXPECT_EQ(restaOEsce(), c.ordine);
+        EXPECT_EQ(veicolo->assiUsciti(), 2);
         const auto& R = prova->RISULTATIVEICOLO;
         EXPECT_GT(R[3].PESOSX, 2000);
         EXPECT_GT(R[3].FRENOSX, 1000);
         EXPECT_GT(R[3].EFFSX, 0);
         EXPECT_TRUE(R[4].STAZIONAMENTO);
         EXPECT_GT(R[4].FRENOSX, 1500);
+        if (!c.quattro) {
+            EXPECT_TRUE(R[2].STAZIONAMENTO);
+            EXPECT_GT(R[2].FRENOSX, 2500);
+        }
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
         programma.VEICOLOINESAME = VEICOLO{};
@@ -340,14 +349,13 @@ TEST_F(ProvaUK, SecondAxleRollsOutAfterItsServiceStepBeforeItsParkingStep)
     }
 }
 
-TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
+TEST_F(ProvaUK, SuspensionPanelsMeasureOnlyWhenAnAxleComesOverThem)
 {
-    // The suspension test on, the mass declared, in the plans whose second axle rolls out
-    // after its service step and is driven back over the panels for its parking brake. The
-    // panels measure each time the car comes onto the rollers over them: at the first
-    // entry, after the first axle's roll-out and after the second axle's return; never at
-    // an entry whose axle stays on the rollers (the first axle's parking step, the right
-    // run of a four-wheel-drive axle).
+    // The suspension test on, the mass declared, in the plans whose second axle's parking
+    // step follows its service step. The panels measure each time the car comes onto the
+    // rollers over them: at the first entry and after the first axle's roll-out; never at
+    // an entry whose axle stays on the rollers (an axle's parking step after its service
+    // step, the right run of a four-wheel-drive axle).
     struct Caso {
         const char* nome;
         bool quattro;
@@ -355,26 +363,28 @@ TEST_F(ProvaUK, SuspensionPanelsMeasureAgainWhenTheCarComesBackOverThem)
     };
     for (const Caso& c : {Caso{"four-wheel drive", true, "2"}, Caso{"both parking brakes", false, "12"}}) {
         SCOPED_TRACE(c.nome);
-        const benchsim::PedaleSim bloccaggio = autoUKCheTorna(QString::fromLatin1(c.frenostaz), c.quattro);
+        autoUKStazionamentoDopoServizio(QString::fromLatin1(c.frenostaz), c.quattro);
         const auto pannelli = pannelliUK();
         nuovaUK();
         operatore.testi.clear();
         // The panels started, by the number of axles gone from the rollers at the time.
         std::map<int, int> pannelliPerUsciti;
-        int ritorni = 0;
         operatore.suTesto = [&](const QString& a, const QString& b, const QString&) {
             if (a == QLatin1String("USCIRE DAI PANNELLI"))
                 line.scenario().set(benchsim::quantity::pesoAsse, 0);
             if (a == QLatin1String("ATTENZIONE") && b == QLatin1String("PANNELLO SINISTRO AVVIATO") && veicolo)
                 ++pannelliPerUsciti[veicolo->assiUsciti()];
-            esceETornaColSecondoAsse(a, b, bloccaggio, ritorni);
+            if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
+                clk.scheduleIn(500, [this] {
+                    if (veicolo)
+                        veicolo->lascia();
+                });
         };
         prova->esegui();
         operatore.suTesto = {};
         EXPECT_TRUE(prova->PROVATERMINATA);
-        EXPECT_EQ(ritorni, 1);
-        EXPECT_EQ(pannelliPerUsciti, (std::map<int, int>{{0, 1}, {1, 1}, {2, 1}}));
-        EXPECT_EQ(operatore.conta(QStringLiteral("ATTENZIONE|PANNELLO DESTRO AVVIATO|")), 3);
+        EXPECT_EQ(pannelliPerUsciti, (std::map<int, int>{{0, 1}, {1, 1}}));
+        EXPECT_EQ(operatore.conta(QStringLiteral("ATTENZIONE|PANNELLO DESTRO AVVIATO|")), 2);
         const auto& R = prova->RISULTATIVEICOLO;
         EXPECT_GT(R[3].FRENOSX, 1000);
         EXPECT_TRUE(R[4].STAZIONAMENTO);

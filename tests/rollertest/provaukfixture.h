@@ -82,37 +82,34 @@ protected:
         veicolo->pedale(1, corseUK(400, frenostaz.contains('1')));
         veicolo->pedale(2, corseUK(300, frenostaz.contains('2')));
     }
-    // The car of autoUK in a plan whose second axle rolls out after its service step and
-    // comes back for its parking brake: a four-wheel-drive car braking each half of an axle
-    // with a lock run then a gradual braking, or a plain car. Returns the lock run the
-    // second axle brakes with when it is driven back.
-    benchsim::PedaleSim autoUKCheTorna(const QString& frenostaz, bool quattro)
+    // The car of autoUK in a plan whose second axle's parking step follows its service step
+    // with the axle still on the rollers: a plain car, or a four-wheel-drive car braking each
+    // half of a service step with a lock run then a gradual braking and each half of a
+    // parking step with a lock run.
+    void autoUKStazionamentoDopoServizio(const QString& frenostaz, bool quattro)
     {
         autoUK(frenostaz);
-        if (quattro) {
-            programma.VEICOLOINESAME.VEICOLO4WD = true;
-            veicolo->pedale(1, corseUK(400, false) + corseUK(400, false));
-            veicolo->pedale(2, corseUK(300, false) + corseUK(300, false));
-        }
-        return corseUK(300, false)[0];
+        if (!quattro)
+            return;
+        programma.VEICOLOINESAME.VEICOLO4WD = true;
+        const auto corse = [](double kg, bool parcheggio) {
+            QList<benchsim::PedaleSim> c = corseUK(kg, false) + corseUK(kg, false);
+            if (parcheggio)
+                c << corseUK(kg, false)[0] << corseUK(kg, false)[0];
+            return c;
+        };
+        veicolo->pedale(1, corse(400, frenostaz.contains('1')));
+        veicolo->pedale(2, corse(300, frenostaz.contains('2')));
     }
-    // What the car's driver does at a prompt of such a plan: it leaves the rollers when
-    // asked; once both axles are gone and the car is awaited, its second axle is driven back
-    // on, its parking brake braked with `bloccaggio` (each half of a four-wheel-drive axle).
-    // `ritorni` counts the returns.
-    void esceETornaColSecondoAsse(const QString& a, const QString& b, const benchsim::PedaleSim& bloccaggio, int& ritorni)
+    // The first lines of the prompts that keep the vehicle on the rollers or send it off
+    // between entries, in order.
+    QStringList restaOEsce() const
     {
-        if (a == QLatin1String("USCIRE DAI RULLI") && veicolo)
-            clk.scheduleIn(500, [this] {
-                if (veicolo)
-                    veicolo->lascia();
-            });
-        if (a == QLatin1String("AVVIO PROVA") && b == QLatin1String("SALIRE SUI RULLI") && veicolo
-            && veicolo->assiUsciti() == 2 && veicolo->asseSuiRulli() == 0 && ritorni == 0) {
-            ++ritorni;
-            veicolo->pedale(2, {bloccaggio, bloccaggio});
-            veicolo->tornaAlle(clk.nowMs() + 2000);
-        }
+        QStringList r;
+        for (const QString& t : operatore.testi)
+            if (t.startsWith(QLatin1String("USCIRE DAI RULLI|")) || t.startsWith(QLatin1String("NON USCIRE DAI RULLI|")))
+                r << t.section(QLatin1Char('|'), 0, 0);
+        return r;
     }
     // A new UK run, or a Serbian one, on a truck bench, with no pedal meter and no prompt
     // shown yet.

@@ -130,17 +130,6 @@ void VeicoloSuiRulli::lascia()
         m_prossimoArrivoMs = now() + m_config.arrivoMs;
 }
 
-void VeicoloSuiRulli::tornaAlle(qint64 clockMs)
-{
-    aggiorna(now());
-    if (m_arrivoMs || m_indice < 0)
-        return;
-    // The arrival moves to the next axle: one back, it is the same one again.
-    --m_indice;
-    m_prossimoArrivoMs = clockMs;
-    aggiorna(now());
-}
-
 void VeicoloSuiRulli::inUscita()
 {
     m_uscitaRichiesta = true;

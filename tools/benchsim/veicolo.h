@@ -118,9 +118,6 @@ public:
     void inUscita();
     // The axle leaves the rollers now, by itself.
     void lascia();
-    // The axle that left last is driven back onto the rollers at a time of the program clock
-    // (in place of the next axle); nothing while an axle is on them or before the first.
-    void tornaAlle(qint64 clockMs);
     // Axle on the rollers (1 from the first), 0 when none.
     int asseSuiRulli() const;
     // Axles that have left the rollers.
