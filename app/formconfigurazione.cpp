@@ -1,5 +1,6 @@
 #include "app/formconfigurazione.h"
 
+#include "app/attivazione.h"
 #include "app/formdatiaziendali.h"
 #include "app/formdateattrezzature.h"
 #include "app/formpwd.h"
@@ -458,7 +459,11 @@ void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
     auto s = [&conf](const char* c) { return conf.fieldByName(c).asString(); };
     testo(CBPORTA1, s("PORTA"));
     testo(CBPORTA2, s("PORTAPED"));
-    testo(CBBaudrate, QString::number(conf.fieldByName("BAUDRATE").asInteger()));
+    // The rate the board runs at: a new installation stores none (0), which the program
+    // runs as 115200. Shown as the number stored, it would have the connection test open
+    // the board at no rate and refuse the untouched form's confirmation; confirmed, the
+    // 115200 shown is stored, the rate the program already ran.
+    testo(CBBaudrate, QString::number(baudDaConfigurazione(conf.fieldByName("BAUDRATE").asInteger())));
     testo(PORTASENSORESX, s("PORTAPRESSSX"));
     testo(PORTASENSOREDX, s("PORTAPRESSDX"));
     testo(MODELLO, s("TIPOPFR"));

@@ -850,3 +850,31 @@ TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
     EXPECT_EQ(mostrati, (QStringList{"2", "2", "2", "2", "2", "4", "8"}));
     EXPECT_FALSE(c.OKBTN->isEnabled());
 }
+
+// A new installation, its database as the structure upgrade leaves it: no baud rate
+// stored. The configuration form as SETUP opens it shows the 115200 the program runs the
+// board at, and confirming it untouched is accepted and stores that rate.
+class ConfigurazioneNuova : public configtest::Fixture {
+protected:
+    platform::DialogScript dialoghi;
+};
+
+TEST_F(ConfigurazioneNuova, UntouchedConfirmationStoresTheRateTheBoardRunsAt)
+{
+    ASSERT_EQ(dm->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 0);
+    QString mostrato;
+    int risultato = -1;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        mostrato = c->CBBaudrate->currentText();
+        c->OKBTN->click();
+        risultato = c->result();
+        if (c->isVisible())   // refused: left
+            c->ANNULLABTN->click();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(mostrato, "115200");
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_EQ(dialoghi.texts(), QStringList{});
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 115200);
+    EXPECT_EQ(form->BAUDRATE, 115200u);
+}
