@@ -105,6 +105,11 @@ void applicaInversioneAutocarro(TconnectScheda& scheda, const QString& modello, 
         scheda.FLAG_INVERSIONE_AUTOCARRO_FRENO_SINISTRO = k3340;
 }
 
+quint32 baudDaConfigurazione(int memorizzato)
+{
+    return memorizzato > 0 ? static_cast<quint32>(memorizzato) : 115200u;
+}
+
 QString parametriScheda(int tipoPfr, const QString& tipoImpianto)
 {
     if (tipoPfr == 1)
@@ -304,8 +309,7 @@ void TFORMINIZIALE::FormActivate()
                 ScriviLog(EXE_DIR, kLogProgramma, "RAPPORTOVOLTMM non salvati: " + conf->lastError());
             }
         }
-        const int baud = conf->fieldByName("BAUDRATE").asInteger();
-        BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
+        BAUDRATE = baudDaConfigurazione(conf->fieldByName("BAUDRATE").asInteger());
     }
 
     // Command-line vehicle.

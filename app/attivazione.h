@@ -43,6 +43,10 @@ void applicaFlagScheda(TconnectScheda& scheda, const FlagModello& f);
 // the both-brakes swap; the other flag keeps its value.
 void applicaInversioneAutocarro(TconnectScheda& scheda, const QString& modello, bool flagInvertiFreni);
 
+// The controller board's baud rate a stored BAUDRATE runs at: the stored rate, or 115200
+// when none is set (0, as a new installation stores it).
+quint32 baudDaConfigurazione(int memorizzato);
+
 // The board parameters to load for the plant: "RULLIAUTOCARRO", "RULLI", "PIASTRE", or
 // empty for a tester kind other than 1 (rollers) and 0 (plates).
 QString parametriScheda(int tipoPfr, const QString& tipoImpianto);

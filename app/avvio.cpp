@@ -1,5 +1,6 @@
 // The start-up of the main form: folders, clients, database, configuration, model,
 // identification files, channel map, plate library, language and update report.
+#include "app/attivazione.h"
 #include "app/forminiziale.h"
 #include "app/moduloupdate.h"
 
@@ -128,8 +129,7 @@ bool TFORMINIZIALE::FormShow()
     // The board's rate from the start: a window system that never activates the main form
     // (no window manager) must not leave a test to open the board at no rate. Each
     // activation reads it again.
-    const int baud = conf.fieldByName("BAUDRATE").asInteger();
-    BAUDRATE = baud > 0 ? static_cast<quint32>(baud) : 115200u;
+    BAUDRATE = baudDaConfigurazione(conf.fieldByName("BAUDRATE").asInteger());
 
     // Board addresses.
     INDIRIZZOBANCO1 = readEntryValue("Indirizzi", "Indirizzobanco1", "2");

@@ -135,6 +135,16 @@ bool Istantanea::cattura(TDM& dm, const TPROGRAMMA& programma)
     return true;
 }
 
+void Istantanea::conserva(const TDM& dm, const QStringList& colonne)
+{
+    if (!m_valida)
+        return;
+    for (auto& [campo, valore] : m_riga)
+        for (const QString& c : colonne)
+            if (campo.compare(c, Qt::CaseInsensitive) == 0)
+                valore = dm.CONFIGURAZIONE.fieldByName(campo).value();
+}
+
 bool Istantanea::ripristina(TDM& dm, TPROGRAMMA& programma) const
 {
     if (!m_valida)

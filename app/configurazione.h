@@ -53,6 +53,9 @@ class Istantanea {
 public:
     bool cattura(TDM& dm, const TPROGRAMMA& programma);
     bool ripristina(TDM& dm, TPROGRAMMA& programma) const;
+    // Takes the row's present values of `colonne` as those to put back: what was stored
+    // at once and must outlive a cancel.
+    void conserva(const TDM& dm, const QStringList& colonne);
     bool valida() const { return m_valida; }
 
 private:

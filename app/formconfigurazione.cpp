@@ -1,5 +1,6 @@
 #include "app/formconfigurazione.h"
 
+#include "app/attivazione.h"
 #include "app/formdatiaziendali.h"
 #include "app/formdateattrezzature.h"
 #include "app/formpwd.h"
@@ -458,7 +459,11 @@ void TFORMCONFIGURAZIONE::CARICA_CONFIGURAZIONE()
     auto s = [&conf](const char* c) { return conf.fieldByName(c).asString(); };
     testo(CBPORTA1, s("PORTA"));
     testo(CBPORTA2, s("PORTAPED"));
-    testo(CBBaudrate, QString::number(conf.fieldByName("BAUDRATE").asInteger()));
+    // The rate the board runs at: a new installation stores none (0), which the program
+    // runs as 115200. Shown as the number stored, it would have the connection test open
+    // the board at no rate and refuse the untouched form's confirmation; confirmed, the
+    // 115200 shown is stored, the rate the program already ran.
+    testo(CBBaudrate, QString::number(baudDaConfigurazione(conf.fieldByName("BAUDRATE").asInteger())));
     testo(PORTASENSORESX, s("PORTAPRESSSX"));
     testo(PORTASENSOREDX, s("PORTAPRESSDX"));
     testo(MODELLO, s("TIPOPFR"));
@@ -805,6 +810,21 @@ void TFORMCONFIGURAZIONE::sceltoDigitando(const QString& modello)
     MODELLOSelect();
 }
 
+class TFORMCONFIGURAZIONE::Scritture {
+public:
+    explicit Scritture(TFORMCONFIGURAZIONE& f) : m_f(f) { ++m_f.m_scrittureInCorso; }
+    ~Scritture()
+    {
+        if (--m_f.m_scrittureInCorso == 0 && std::exchange(m_f.m_ripristinoInAttesa, false))
+            m_f.ripristina();
+    }
+    Scritture(const Scritture&) = delete;
+    Scritture& operator=(const Scritture&) = delete;
+
+private:
+    TFORMCONFIGURAZIONE& m_f;
+};
+
 void TFORMCONFIGURAZIONE::MODELLOSelect()
 {
     const QString m = MODELLO->currentText();
@@ -814,6 +834,7 @@ void TFORMCONFIGURAZIONE::MODELLOSelect()
         return;
     if (!cambioModello || m == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString())
         return;
+    const Scritture scritture(*this);
     OKBTN->setEnabled(false);
     if (tipoScheda == 0 && !m.contains("3340")) {
         m_impianto->caricaValoriDefault(m);
@@ -873,7 +894,22 @@ void TFORMCONFIGURAZIONE::eseguiTestConnessione(const QString& modello)
 
 void TFORMCONFIGURAZIONE::testConnessioneBtnClick()
 {
-    eseguiTestConnessione(MODELLO->currentText());
+    const Scritture scritture(*this);
+    const QString modello = MODELLO->currentText();
+    // The serial number and firmware version a test of the stored model reads are the
+    // bench's own and stay when the form is cancelled: putting them back would leave a
+    // serial number the test found empty again, and the official test and the verification
+    // refuse to start without one. A test of another model belongs to the model change a
+    // cancel undoes.
+    QStringList lette;
+    if (modello == m_dm.CONFIGURAZIONE.fieldByName("TIPOPFR").asString())
+        m_impianto->colonnaScritta = [&lette](const QString& colonna) {
+            if (!lette.contains(colonna))
+                lette << colonna;
+        };
+    eseguiTestConnessione(modello);
+    m_impianto->colonnaScritta = {};
+    m_istantanea.conserva(m_dm, lette);
     NUMSERIE->setText(m_dm.CONFIGURAZIONE.fieldByName("NUMSERIE").asString());
     // A search that found the boards stored the address it found them at.
     caricaIndirizzi(true);
@@ -967,6 +1003,7 @@ void TFORMCONFIGURAZIONE::parametriButtonClick()
 
 void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
 {
+    const Scritture scritture(*this);
     {
         TpwdForm pwd;
         pwd.traduci = m_servizi.traduci;
@@ -979,8 +1016,18 @@ void TFORMCONFIGURAZIONE::BTNDATIRISERVATIClick()
     if (m_servizi.traduciForm)
         m_servizi.traduciForm(&date);
     date.carica(m_dm.CONFIGURAZIONE, platform::clock().now().date());
-    if (date.exec() == QDialog::Accepted && !date.salva(m_dm.CONFIGURAZIONE))
+    if (date.exec() != QDialog::Accepted)
+        return;
+    if (!date.salva(m_dm.CONFIGURAZIONE)) {
         logEccezione("Date apparecchiature non salvate: " + m_dm.CONFIGURAZIONE.lastError());
+        return;
+    }
+    // The dates live only in the configuration row: confirmed here, they stay when the
+    // configuration form is cancelled.
+    QStringList colonne;
+    for (const DataAttrezzatura& d : kDateAttrezzature)
+        colonne << QString::fromLatin1(d.colonna);
+    m_istantanea.conserva(m_dm, colonne);
 }
 
 void TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute() { OKBTN->setEnabled(true); }
@@ -1048,9 +1095,20 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
 void TFORMCONFIGURAZIONE::done(int r)
 {
     // Cancelled: the model, the row, the parameter store and the program state go back to
-    // how they were when the form was shown.
-    if (r != QDialog::Accepted && m_istantanea.valida())
-        m_istantanea.ripristina(m_dm, m_programma);
+    // how they were when the form was shown (but what was kept: the equipment dates, and
+    // what a connection test of the stored model read).
+    if (r != QDialog::Accepted) {
+        if (m_scrittureInCorso > 0)
+            m_ripristinoInAttesa = true;
+        else
+            ripristina();
+    }
     parametriButton->hide();
     QDialog::done(r);
+}
+
+void TFORMCONFIGURAZIONE::ripristina()
+{
+    if (m_istantanea.valida())
+        m_istantanea.ripristina(m_dm, m_programma);
 }

@@ -221,6 +221,16 @@ private:
     void caricaPorte(QComboBox* combo);
     int paeseConfigurato() const;
 
+    // Puts back what the form was shown with (the cancel).
+    void ripristina();
+    // Held by a handler that writes the stores while a dialog of its own may be open (a
+    // connection test, the model change, the equipment dates): a cancel that comes from
+    // inside it (Esc in that dialog) puts the stores back once the handler is done, not
+    // under the writes still to come.
+    class Scritture;
+    int m_scrittureInCorso = 0;
+    bool m_ripristinoInAttesa = false;
+
     TPROGRAMMA& m_programma;
     TDM& m_dm;
     ParameterStore& m_store;

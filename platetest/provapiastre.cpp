@@ -4,6 +4,7 @@
 #include "platetest/graficopiastre.h"
 #include "platetest/impostazionifrenata.h"
 #include "platetest/risultatipasso.h"
+#include "provacomune/pedometro.h"
 #include "provacomune/timerchiudi.h"
 
 #include "common/helpers.h"
@@ -413,14 +414,10 @@ void TPROVAPIASTRE::azzeramentoETrigger()
 void TPROVAPIASTRE::apriPedalometro()
 {
     // The serial meter's port; none with the keypad programs (2, 3), and none without a
-    // pedal-force device (0): that configuration has no meter on the line it names, which
-    // may be another instrument's (opened here, that instrument would lose its line).
+    // pedal-force device (0).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
-    if (!pedalometro || tipoPedometro == 0 || tipoPedometro == 2 || tipoPedometro == 3)
-        return;
-    pedalometro->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM%1").arg(servizi.CONFIGURAZIONE.NUMPORTAPED));
-    pedalometro->pedometroBinario = true;
-    pedalometro->connettiSerialePedalometro();
+    if (tipoPedometro != 3)
+        connettiPedometro(pedalometro, tipoPedometro, servizi.CONFIGURAZIONE.NUMPORTAPED);
 }
 
 void TPROVAPIASTRE::verificaPedometro()

@@ -1,5 +1,7 @@
 #include "provacomune/numerobit.h"
 
+#include "instruments/connectscheda.h"
+
 #include <QStringList>
 
 int numeroBitScheda(const QString& versione, const QString& modello, int attuale)
@@ -17,4 +19,27 @@ int numeroBitScheda(const QString& versione, const QString& modello, int attuale
     if (rev34)
         return 16384;
     return attuale;
+}
+
+void impostaRisoluzione(TconnectScheda& s, const QString& versione, const QString& modello,
+                        const std::function<void(int)>& salva)
+{
+    // One rule for every form and run that reads a board's version (numeroBitScheda): one
+    // that stored 16384 for a K2369, K2358, K3369 or K3358 board, whose converter has 65536
+    // steps, would leave every later value of that bench that goes through the converter's
+    // steps off by a factor of four, and each would overwrite what the other stored. A
+    // "TRU rev5" board of another model keeps the resolution its parameters gave it.
+    if (versione == QLatin1String("ERRORE"))
+        return;
+    s.NUMEROBIT = numeroBitScheda(versione, modello, s.NUMEROBIT);
+    const QString inizio = versione.left(8);
+    const bool decisa = inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4")
+                        || (inizio == QLatin1String("TRU rev5") && s.NUMEROBIT == 65536);
+    if (salva && decisa)
+        salva(s.NUMEROBIT);
+}
+
+QString sezioneNumeroBit(bool autocarro)
+{
+    return autocarro ? QStringLiteral("CaratteristicheCelleRulliAutocarro") : QStringLiteral("CaratteristicheCelleRulli");
 }

@@ -3,6 +3,7 @@
 
 #include "rollertest/dissimetria.h"
 #include "rollertest/kernelcorsa.h"
+#include "provacomune/pedometro.h"
 
 #include "common/helpers.h"
 #include "instruments/connectped.h"
@@ -647,15 +648,9 @@ bool TPROVARULLIBASE::avvioProva()
     // test.
     if (!PROVAPFRATTIVA)
         return false;
-    // The serial meter's port; none with the keypad program (2). Mends a fault: with no
-    // pedal-force device installed (0) the configured pedal port is a number left over from
-    // an earlier set-up, possibly the line of another device of the bench, which opening it
-    // would take from that device.
-    if (conf.TIPOPEDOMETRO != 0 && conf.TIPOPEDOMETRO != 2 && pedalometroClient) {
-        pedalometroClient->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(conf.NUMPORTAPED));
-        pedalometroClient->pedometroBinario = true;
-        pedalometroClient->connettiSerialePedalometro();
-    }
+    // The serial meter's port; none with the keypad program (2), none without a pedal-force
+    // device (0).
+    connettiPedometro(pedalometroClient, conf.TIPOPEDOMETRO, conf.NUMPORTAPED);
 
     if (autocarro() && v.CATEGORIA == QLatin1String("AUTOCARRO") && programma.FLAG_FORZE_ESTRAPOLATE)
         PressSX = std::make_unique<TConnectPressureSensor>();

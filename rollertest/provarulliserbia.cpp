@@ -1,6 +1,7 @@
 #include "rollertest/provarulliserbia.h"
 
 #include "instruments/connectscheda.h"
+#include "provacomune/numerobit.h"
 #include "platform/clock.h"
 
 #include <QDateTime>
@@ -31,12 +32,6 @@ constexpr qint64 kPesataPeseMinimaMs = 15000;
 constexpr double kPesoMinimoPese = 200;
 
 } // namespace
-
-int numeroBitDaVersioneBanco(const QString& versione)
-{
-    const QString inizio = versione.left(8);
-    return inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4") ? 16384 : 0;
-}
 
 bool gestioneFrenoElettricoDaVersione(const QString& versioneMotori)
 {
@@ -119,12 +114,14 @@ QString TPROVARULLISERBIA::leggiVersioniSchede()
     if (ultima != QLatin1String("ERRORE")) {
         traccia(QStringLiteral("Scheda centrale ") + ultima);
         versioneBanco = ultima;
-        if (const int bit = numeroBitDaVersioneBanco(ultima); bit != 0) {
-            cypress->NUMEROBIT = bit;
-            servizi.writeEntryValue(autocarro() ? QStringLiteral("CaratteristicheCelleRulliAutocarro")
-                                                : QStringLiteral("CaratteristicheCelleRulli"),
-                                    QStringLiteral("NUMEROBIT"), QString::number(bit));
-        }
+        // The converter's resolution by the rule of the calibration, controls and
+        // diagnostics forms, stored whenever the version decided it. Mends a fault: 16384
+        // for every "TRU rev3" or "TRU rev4" board stored a quarter of the steps of the
+        // K2369, K2358, K3369 and K3358 boards, and each run overwrote what the service
+        // forms had stored for the same board (and they what the run had).
+        impostaRisoluzione(*cypress, ultima, servizi.CONFIGURAZIONE.TIPOPFR, [this](int bit) {
+            servizi.writeEntryValue(sezioneNumeroBit(autocarro()), QStringLiteral("NUMEROBIT"), QString::number(bit));
+        });
     }
     orologio().wait(200);
 

@@ -19,9 +19,6 @@
 
 #include <optional>
 
-// Converter resolution of a bench board by its version reply: boards "TRU rev3" and
-// "TRU rev4" (the first 8 characters) convert on 16384 steps; 0 when the reply says nothing.
-int numeroBitDaVersioneBanco(const QString& versione);
 // A truck bench's motor board of these revisions manages the electric brake: "QM rev3",
 // "QM rev4", "QM rev5", "QM rev5.3" and "TRU rev5c2". The UK test's list has no "TRU rev5c2".
 bool gestioneFrenoElettricoDaVersione(const QString& versioneMotori);

@@ -5,6 +5,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/serialport.h"
+#include "provacomune/numerobit.h"
 #include "provacomune/serviziprova.h"
 #include "provacomune/traccia.h"
 #include "service/operazionitaratura.h"

@@ -3,6 +3,8 @@
 #include "common/helpers.h"
 #include "instruments/connectped.h"
 #include "instruments/connectpressuresensor.h"
+#include "provacomune/numerobit.h"
+#include "provacomune/pedometro.h"
 #include "provacomune/serviziprova.h"
 #include "platform/serialport.h"
 #include "service/operazionitaratura.h"
@@ -90,15 +92,14 @@ void TDIAGNOSIRULLI::attiva()
             m_pressSX->OpenPort(m_servizi.CONFIGURAZIONE.PORTAPRESSSX, 57600);
     }
 
+    // The meter on its own line, by the rule of every form: none without a pedal-force
+    // device (0), whose pedal meter then counts as not connected.
     bool ped = false;
     if (m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO == 2)
         ped = m_programma.distaloFlag;
-    else if (TconnectPed* p = m_programma.ConnectPed) {
-        p->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(m_servizi.CONFIGURAZIONE.NUMPORTAPED));
-        p->pedometroBinario = true;
-        p->connettiSerialePedalometro();
+    else if (TconnectPed* p = m_programma.ConnectPed;
+             connettiPedometro(p, m_servizi.CONFIGURAZIONE.TIPOPEDOMETRO, m_servizi.CONFIGURAZIONE.NUMPORTAPED))
         ped = p->FCommPortDriverPed->isOpen();
-    }
 
     statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Connessione in corso..."));
     m_scheda.settaCom(m_programma.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_servizi.CONFIGURAZIONE.NUMPORTA));

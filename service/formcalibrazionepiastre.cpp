@@ -4,6 +4,7 @@
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
 #include "provacomune/aperturaform.h"
+#include "provacomune/pedometro.h"
 #include "service/servizitaratura.h"
 
 #include "instruments/connectped.h"
@@ -355,12 +356,10 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
-    // The pedal meter on its own line; a line that does not open is not noticed here.
-    if (m_s.CONFIGURAZIONE.TIPOPEDOMETRO != 2 && m_p.ConnectPed && (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)) {
-        m_p.ConnectPed->settaComPedalometro(9600, QStringLiteral("\\\\.\\COM") + QString::number(m_s.CONFIGURAZIONE.NUMPORTAPED));
-        m_p.ConnectPed->pedometroBinario = true;
-        m_p.ConnectPed->connettiSerialePedalometro();
-    }
+    // The pedal meter on its own line, by the rule of every form (none without a pedal-force
+    // device, 0); a line that does not open is not noticed here.
+    if (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)
+        connettiPedometro(m_p.ConnectPed, m_s.CONFIGURAZIONE.TIPOPEDOMETRO, m_s.CONFIGURAZIONE.NUMPORTAPED);
     if (m_p.TIPOSCHEDA == 0) {
         // The older plate boards on their own line.
         TConnectPIASTRE* c = m_p.ConnectPiatsre;

@@ -1,6 +1,7 @@
 #include "service/formtaratura.h"
 
 #include "provacomune/aperturaform.h"
+#include "provacomune/numerobit.h"
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"

@@ -449,24 +449,6 @@ std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& s, const QString& indi
 
 // ---- the board's version ----
 
-void impostaRisoluzione(TconnectScheda& s, const QString& versione, const QString& modello,
-                        const std::function<void(int)>& salva)
-{
-    // One rule for every form that reads a board's version (numeroBitScheda): a form that
-    // stored 16384 for a K2369, K2358, K3369 or K3358 board, whose converter has 65536
-    // steps, would leave every later value of that bench that goes through the converter's
-    // steps off by a factor of four. A "TRU rev5" board of another model keeps the
-    // resolution its parameters gave it.
-    if (versione == QLatin1String("ERRORE"))
-        return;
-    s.NUMEROBIT = numeroBitScheda(versione, modello, s.NUMEROBIT);
-    const QString inizio = versione.left(8);
-    const bool decisa = inizio == QLatin1String("TRU rev3") || inizio == QLatin1String("TRU rev4")
-                        || (inizio == QLatin1String("TRU rev5") && s.NUMEROBIT == 65536);
-    if (salva && decisa)
-        salva(s.NUMEROBIT);
-}
-
 QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const QString& modello,
                              const std::function<void(int)>& salva)
 {
@@ -475,7 +457,3 @@ QString versioneERisoluzione(TconnectScheda& s, const QString& indirizzo, const 
     return versione;
 }
 
-QString sezioneNumeroBit(bool autocarro)
-{
-    return autocarro ? QStringLiteral("CaratteristicheCelleRulliAutocarro") : QStringLiteral("CaratteristicheCelleRulli");
-}

@@ -6,6 +6,8 @@
 
 #include "service/taratura.h"
 
+#include "provacomune/numerobit.h"
+
 #include <QString>
 
 #include <array>
@@ -155,15 +157,8 @@ std::optional<TLETTURADERIVA> leggiDeriva(TconnectScheda& scheda, const QString&
 
 // ---- the board's version ----
 
-// Decides the client's NUMEROBIT from a board's version text (numeroBitScheda); `salva`
-// hears the number whenever the version decided it ("TRU rev3", "TRU rev4", or "TRU rev5"
-// of a model with 65536 steps), to be stored. "ERRORE" changes nothing.
-void impostaRisoluzione(TconnectScheda& scheda, const QString& versione, const QString& modello,
-                        const std::function<void(int)>& salva);
 // Reads the version of the board at `indirizzo` ("ERRORE" when it did not answer) and
 // decides the client's NUMEROBIT from it (numeroBitScheda); `salva` hears the number when
 // the version decided it.
 QString versioneERisoluzione(TconnectScheda& scheda, const QString& indirizzo, const QString& modello,
                              const std::function<void(int)>& salva);
-// The parameter-store section of NUMEROBIT.
-QString sezioneNumeroBit(bool autocarro);

@@ -48,7 +48,10 @@ void ImpiantoProgramma::scriviColonna(const char* colonna, const QString& testo)
     if (!(m_conf.edit() && m_conf.fieldByName(colonna).setAsString(testo) && m_conf.post())) {
         logErrore(QString("%1 non salvato: %2").arg(QLatin1String(colonna), m_conf.lastError()));
         m_conf.cancel();
+        return;
     }
+    if (colonnaScritta)
+        colonnaScritta(QLatin1String(colonna));
 }
 
 void ImpiantoProgramma::writeEntryValue(const QString& sezione, const QString& entry, const QString& valore)

@@ -4,6 +4,8 @@
 
 #include "instruments/testconnessione.h"
 
+#include <functional>
+
 class ParameterStore;
 class TDBTable;
 struct TPROGRAMMA;
@@ -27,6 +29,9 @@ public:
     void setNumeroSerie(const QString& testo) override;
     void writeEntryValue(const QString& sezione, const QString& entry, const QString& valore) override;
     void caricaValoriDefault(const QString& modello) override;
+
+    // Hears each configuration column written (once it is posted), by its name.
+    std::function<void(const QString& colonna)> colonnaScritta;
 
 private:
     QString& campo(Indirizzo quale) const;

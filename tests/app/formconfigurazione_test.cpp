@@ -579,6 +579,130 @@ TEST_F(Configurazione, SetupAppliesTheConfirmedModel)
     EXPECT_EQ(conf("PORTA"), "COM4");
 }
 
+// The configuration form as SETUP opens it, left without confirming after a "Prova
+// connessione" of the stored model against the simulated board: by Annulla, by Esc, or by
+// Esc while the connection test is still open (which cancels the form from inside the
+// test). The serial number and the firmware version the test read and stored stay in the
+// row; the form's own edits go back.
+TEST_F(Configurazione, CancelKeepsWhatATestOfTheStoredModelRead)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    linee->scheda("COM1", 1, "U4#777@S12D34");
+    const QStringList primaStore = storeEntries();
+    const struct {
+        const char* come;
+        bool escNelTest;
+        std::function<void(TFORMCONFIGURAZIONE*)> esci;
+    } casi[] = {
+        {"Annulla", false, [](TFORMCONFIGURAZIONE* c) { c->ANNULLABTN->click(); }},
+        {"Esc", false, [](TFORMCONFIGURAZIONE* c) { QTest::keyClick(c->CBPORTA2, Qt::Key_Escape); }},
+        {"Esc in the connection test", true, [](TFORMCONFIGURAZIONE*) {}},
+    };
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.come);
+        form->TIPOSCHEDA = 1;   // the stored model's board answers the connection test
+        config({{"NUMSERIE", ""}, {"VERFIRMWARE", "VECCHIA"}, {"PORTAPED", "COM2"}});
+        QString mostrato;
+        int risultato = -1;
+        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+            quandoModale<TtestConnessioneForm>(
+                [&](TtestConnessioneForm* t) {
+                    if (k.escNelTest)
+                        QTest::keyClick(t, Qt::Key_Escape);
+                    else
+                        t->okButton->click();
+                },
+                [](TtestConnessioneForm* t) { return t->eseguito(); });
+            EXPECT_TRUE(c->testConnessioneBtn->isVisibleTo(c));
+            c->testConnessioneBtn->click();
+            mostrato = c->NUMSERIE->text();
+            c->CBPORTA2->setEditText("COM8");
+            k.esci(c);
+            risultato = c->result();
+        });
+        form->SETUPClick();
+        EXPECT_EQ(risultato, QDialog::Rejected);
+        EXPECT_EQ(mostrato, "777");
+        EXPECT_EQ(conf("NUMSERIE"), "777");
+        EXPECT_EQ(conf("VERFIRMWARE"), "U4");
+        EXPECT_EQ(conf("PORTAPED"), "COM2");
+        EXPECT_EQ(conf("TIPOPFR"), "K2340 AB");
+        EXPECT_EQ(storeEntries(), primaStore);
+    }
+}
+
+// A model change is still undone by a cancel, also one that comes as Esc in the connection
+// test the change opened: the row, the model's factory values in the parameter store and
+// the program state go back once the change is done, not under its later writes.
+TEST_F(Configurazione, CancelUndoesAModelChangeAlsoFromItsConnectionTest)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    linee->scheda("COM1", 1, "U4#777@S12D34");
+    parametri->writeEntryValue("Indirizzi", "Indirizzomotori", "1");
+    const QStringList primaStore = storeEntries();
+    for (const bool escNelTest : {false, true}) {
+        SCOPED_TRACE(escNelTest);
+        QString versioneLetta;
+        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+            quandoModale<TtestConnessioneForm>(
+                [&](TtestConnessioneForm* t) {
+                    versioneLetta = conf("VERFIRMWARE");
+                    if (escNelTest)
+                        QTest::keyClick(t, Qt::Key_Escape);
+                    else
+                        t->okButton->click();
+                },
+                [](TtestConnessioneForm* t) { return t->eseguito(); });
+            c->MODELLO->setEditText("K2358 CD");
+            c->MODELLOSelect();
+            if (!escNelTest)
+                c->ANNULLABTN->click();
+        });
+        form->SETUPClick();
+        EXPECT_EQ(versioneLetta, "U4") << "the change's test stored what it read";
+        EXPECT_EQ(conf("VERFIRMWARE"), "");
+        EXPECT_EQ(conf("NUMSERIE"), "");
+        EXPECT_EQ(conf("TIPOPFR"), "K2340 AB");
+        EXPECT_EQ(storeEntries(), primaStore);
+        EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+    }
+}
+
+// The equipment dates live only in the configuration row: confirmed in the dates form,
+// they stay when the configuration form is then left by Annulla or Esc; the form's own
+// edits go back.
+TEST_F(Configurazione, CancelKeepsTheConfirmedEquipmentDates)
+{
+    config({{"PAESE", 3}});   // the reserved data are offered
+    clk.setWallTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const std::pair<const char*, std::function<void(TFORMCONFIGURAZIONE*)>> uscite[] = {
+        {"Annulla", [](TFORMCONFIGURAZIONE* c) { c->ANNULLABTN->click(); }},
+        {"Esc", [](TFORMCONFIGURAZIONE* c) { QTest::keyClick(c->CBPORTA1, Qt::Key_Escape); }},
+    };
+    int giorno = 1;
+    for (const auto& [come, esci] : uscite) {
+        SCOPED_TRACE(come);
+        const QDate verifica(2026, 11, giorno++);
+        dialoghi.answerText(configurazione::codiceAccesso(QDate(2026, 12, 14)));
+        quandoModale<TFORMCONFIGURAZIONE>([&, esci = esci](TFORMCONFIGURAZIONE* c) {
+            quandoModale<TFORM_INFORMAZIONI_APPARECCHIATURE>([&](TFORM_INFORMAZIONI_APPARECCHIATURE* d) {
+                d->EDDATAULTVERIFICA->setText(verifica.toString("dd/MM/yyyy"));
+                d->OKBTN->click();
+            });
+            EXPECT_TRUE(c->BTNDATIRISERVATI->isVisibleTo(c));
+            c->BTNDATIRISERVATI->click();
+            c->CBPORTA1->setEditText("COM9");
+            esci(c);
+        });
+        form->SETUPClick();
+        EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAULTVERIFICA").asDateTime().date(), verifica);
+        EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
+        EXPECT_EQ(conf("PORTA"), "COM1");
+    }
+}
+
 TEST_F(Configurazione, EscapeAnywhereCancels)
 {
     TFORMCONFIGURAZIONE& c = apri();
@@ -849,4 +973,32 @@ TEST_F(Configurazione, ModelDefaultsShowTheirBoardAddresses)
         mostrati << e->text();
     EXPECT_EQ(mostrati, (QStringList{"2", "2", "2", "2", "2", "4", "8"}));
     EXPECT_FALSE(c.OKBTN->isEnabled());
+}
+
+// A new installation, its database as the structure upgrade leaves it: no baud rate
+// stored. The configuration form as SETUP opens it shows the 115200 the program runs the
+// board at, and confirming it untouched is accepted and stores that rate.
+class ConfigurazioneNuova : public configtest::Fixture {
+protected:
+    platform::DialogScript dialoghi;
+};
+
+TEST_F(ConfigurazioneNuova, UntouchedConfirmationStoresTheRateTheBoardRunsAt)
+{
+    ASSERT_EQ(dm->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 0);
+    QString mostrato;
+    int risultato = -1;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        mostrato = c->CBBaudrate->currentText();
+        c->OKBTN->click();
+        risultato = c->result();
+        if (c->isVisible())   // refused: left
+            c->ANNULLABTN->click();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(mostrato, "115200");
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_EQ(dialoghi.texts(), QStringList{});
+    EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("BAUDRATE").asInteger(), 115200);
+    EXPECT_EQ(form->BAUDRATE, 115200u);
 }

@@ -13,6 +13,7 @@
 
 #include "platform/paths.h"
 
+#include "casinumerobit.h"
 #include "fotocamerafixture.h"
 #include "benchsim/pedalmeter.h"
 #include "benchsim/pressuresensor.h"
@@ -218,12 +219,40 @@ TEST_F(ProvaSerbia, BoardsAreTriedThreeTimesAndTheBenchRevisionSetsTheResolution
     EXPECT_EQ(righe("error.log", "ERRORE COMUNICAZIONE SCHEDA (indirizzo 1 )"), 3);
 }
 
+// The Serbian and UK runs decide and store the converter resolution of the bench board
+// by the one rule of the calibration, controls and diagnostics forms (the table they are
+// tested with too), on a car and a truck bench.
+TEST_F(ProvaSerbia, TheBenchBoardSetsTheResolutionAsEveryServiceFormDoes)
+{
+    const struct {
+        const char* nome;
+        std::function<std::unique_ptr<TPROVARULLIBASE>()> crea;
+    } edizioni[] = {
+        {"serbia", [this] { return std::make_unique<TPROVARULLISERBIA>(programma, registro, operatore); }},
+        {"uk", [this] { return std::make_unique<TPROVARULLIUK>(programma, registro, operatore); }},
+    };
+    for (const auto& e : edizioni) {
+        for (const CasoNumeroBit& c : kCasiNumeroBit) {
+            SCOPED_TRACE(std::string(e.nome) + " " + c.versione + " " + c.modello);
+            board1.config().versione = QString::fromLatin1(c.versione);
+            programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+            registro.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(c.modello);
+            registro.scritture.clear();
+            scheda->NUMEROBIT = c.prima;
+            prova = e.crea();
+            prova->pedalometroClient = nullptr;
+            operatore.prova = prova.get();
+            prova->avvioProva();
+            EXPECT_EQ(scheda->NUMEROBIT, c.atteso);
+            EXPECT_EQ(registro.scritture.filter(QStringLiteral("NUMEROBIT")),
+                      c.scritta ? QStringList{QString::fromLatin1(c.scritta)} : QStringList{});
+            scheda->disconnettiSeriale();
+        }
+    }
+}
+
 TEST_F(ProvaSerbia, VersionRules)
 {
-    EXPECT_EQ(numeroBitDaVersioneBanco("TRU rev3"), 16384);
-    EXPECT_EQ(numeroBitDaVersioneBanco("TRU rev41"), 16384);
-    EXPECT_EQ(numeroBitDaVersioneBanco("TRU rev"), 0);
-    EXPECT_EQ(numeroBitDaVersioneBanco("tru rev3"), 0);
     EXPECT_TRUE(gestioneFrenoElettricoDaVersione("QM rev5.3"));
     EXPECT_TRUE(gestioneFrenoElettricoDaVersione("TRU rev5c2"));
     EXPECT_FALSE(gestioneFrenoElettricoDaVersione("QM rev6"));

@@ -3,6 +3,8 @@
 
 #include "controllifixture.h"
 
+#include "casinumerobit.h"
+
 #include "service/controllicalcoli.h"
 
 #include "benchsim/pressuresensor.h"
@@ -633,26 +635,15 @@ TEST_F(ControlliBanco, TestMotoreUnLatoNonLettoNonMostraLaProvaPrecedente)
 }
 
 // The converter's resolution that a board's version decides is stored at every start of a
-// control, also when the client had it already.
+// control, also when the client had it already, by the one rule of every form and run that
+// reads the version (the table of cases they share).
 TEST_F(ControlliBanco, LaRisoluzioneDecisaDallaVersioneEMemorizzata)
 {
-    struct Caso {
-        const char* versione;
-        const char* modello;
-        int prima;
-        QStringList scritture;
-        int dopo;
-    };
-    const Caso casi[] = {
-        {"TRU rev4 1.0", "K2340", 16384, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=16384"}, 16384},
-        {"TRU rev3 1.0", "K2369", 16384, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=65536"}, 65536},
-        {"TRU rev5 1.0", "K3358", 65536, {"CaratteristicheCelleRulliAutocarro/NUMEROBIT=65536"}, 65536},
-        {"TRU rev2 1.0", "K2340", 4096, {}, 4096},
-    };
-    for (const Caso& k : casi) {
-        SCOPED_TRACE(k.versione);
+    for (const CasoNumeroBit& k : kCasiNumeroBit) {
+        SCOPED_TRACE(std::string(k.versione) + " " + k.modello);
         board1.config().versione = QString::fromLatin1(k.versione);
         scheda->NUMEROBIT = k.prima;
+        programma.TIPOIMPIANTO = QString::fromLatin1(k.impianto);
         ServiziRegistrati s;
         s.CONFIGURAZIONE = servizi.CONFIGURAZIONE;
         s.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(k.modello);
@@ -660,8 +651,9 @@ TEST_F(ControlliBanco, LaRisoluzioneDecisaDallaVersioneEMemorizzata)
         c.TIPOTEST = TCONTROLLI::Attrito;
         clk.scheduleIn(1000, [&c] { c.F2(); });
         c.F3();
-        EXPECT_EQ(s.scritture, k.scritture);
-        EXPECT_EQ(scheda->NUMEROBIT, k.dopo);
+        EXPECT_EQ(s.scritture.filter(QStringLiteral("NUMEROBIT")),
+                  k.scritta ? QStringList{QString::fromLatin1(k.scritta)} : QStringList{});
+        EXPECT_EQ(scheda->NUMEROBIT, k.atteso);
     }
 }
 

@@ -139,7 +139,7 @@ protected:
     void SetUp() override
     {
         DiagnosiBanco::SetUp();
-        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 0;
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = 1;   // "GLT 57VX", on its serial line
         servizi.CONFIGURAZIONE.NUMPORTAPED = 6;
         ped.logFolder = cartella;
         programma.ConnectPed = &ped;
@@ -166,6 +166,29 @@ TEST_F(PedalometroDiagnosi, IPedaliDelMisuratoreSullaPaginaSegnaliEChiusuraDella
     EXPECT_EQ(diag->dati[10], 15);
     diag->esci();
     EXPECT_FALSE(ped.FCommPortDriverPed->isOpen());
+}
+
+// The meter's line by the configured kind of pedal-force device, as every form opens it:
+// the serial meters (1, 3) are connected on their port; without a device (0) no port is
+// opened, and the pedal meter counts as not connected; the keypad program (2) opens none
+// and counts by its readings.
+TEST_F(PedalometroDiagnosi, LaLineaDelMisuratoreSecondoIlTipoConfigurato)
+{
+    const struct {
+        int tipo;
+        bool aperta;
+        int risp;
+    } casi[] = {{0, false, 1}, {1, true, 3}, {3, true, 3}, {2, false, 1}};
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.tipo);
+        servizi.CONFIGURAZIONE.TIPOPEDOMETRO = k.tipo;
+        crea();
+        diag->attiva();
+        EXPECT_EQ(ped.FCommPortDriverPed->isOpen(), k.aperta);
+        EXPECT_EQ(diag->RISP, k.risp);
+        diag->esci();
+        EXPECT_FALSE(ped.FCommPortDriverPed->isOpen());
+    }
 }
 
 TEST_F(PedalometroDiagnosi, SenzaProvafreniIlMisuratoreBasta)

@@ -3,6 +3,8 @@
 
 #include "diagnosifixture.h"
 
+#include "casinumerobit.h"
+
 namespace {
 
 TEST(GiriAlMinuto, DaVelocitaEDiametro)
@@ -187,30 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Versioni, VersioniScheda,
                                            Versione{"QM rev5.3", "AUTO", false},
                                            Versione{"QM rev2.9", "AUTOCARRO", false}));
 
-// The bench board's version sets the converter resolution by the rule of the calibration
-// and controls forms, and activation stores it whenever the version decided it: "TRU rev3"
-// and "TRU rev4" count 16384, and "TRU rev3" to "TRU rev5" count 65536 on the models
-// whose boards count that; any other board leaves the resolution as configured.
+// The bench board's version sets the converter resolution by the one rule of every form
+// and run that reads it (the table of cases they share), and activation stores it whenever
+// the version decided it.
 TEST_F(DiagnosiBanco, RisoluzioneDallaVersioneDellaSchedaBanco)
 {
-    const struct {
-        const char* versione;
-        const char* modello;
-        const char* impianto;
-        int prima;
-        int atteso;
-        const char* scritta;   // the entry stored, or nullptr
-    } casi[] = {
-        {"TRU rev4 2.1", "K2340 LD", "AUTO", 4096, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
-        {"TRU rev3", "K2340 LD", "AUTO", 4096, 16384, "CaratteristicheCelleRulli/NUMEROBIT=16384"},
-        {"TRU rev5 1.0", "K2340 LD", "AUTO", 4096, 4096, nullptr},
-        {"TRU rev5 1.0", "K2358", "AUTO", 4096, 65536, "CaratteristicheCelleRulli/NUMEROBIT=65536"},
-        {"TRU rev4 2.1", "K2358", "AUTO", 16384, 65536, "CaratteristicheCelleRulli/NUMEROBIT=65536"},
-        {"TRU rev5 1.0", "K3358 JU", "AUTOCARRO", 65536, 65536, "CaratteristicheCelleRulliAutocarro/NUMEROBIT=65536"},
-        {"TRU rev4 2.1", "K3340 JU", "AUTOCARRO", 4096, 16384, "CaratteristicheCelleRulliAutocarro/NUMEROBIT=16384"},
-        {"SCHEDA 1.0", "K2340 LD", "AUTO", 4096, 4096, nullptr},
-    };
-    for (const auto& c : casi) {
+    for (const CasoNumeroBit& c : kCasiNumeroBit) {
         SCOPED_TRACE(std::string(c.versione) + " " + c.modello);
         board1.config().versione = QString::fromLatin1(c.versione);
         servizi.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(c.modello);

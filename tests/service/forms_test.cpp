@@ -9,6 +9,7 @@
 
 #include "../instruments/boardfixtures.h"
 #include "../instruments/platefixtures.h"
+#include "casinumerobit.h"
 
 #include "platform/dialogs.h"
 #include "engine/pstrnotify.h"
@@ -240,6 +241,27 @@ TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
     EXPECT_EQ(form.valorePesoScrittoRulli->text(), "510");
     form.edkgvassoio->clear();
     EXPECT_EQ(form.valorePesoScrittoRulli->text(), "");
+}
+
+// The calibration form decides and stores the resolution by the one rule of every form
+// and run that reads the bench board's version (the table of cases they share).
+TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
+{
+    for (const CasoNumeroBit& k : kCasiNumeroBit) {
+        SCOPED_TRACE(std::string(k.versione) + " " + k.modello);
+        TPROGRAMMA p = programmaRulli(*c, logs);
+        p.TIPOIMPIANTO = QString::fromLatin1(k.impianto);
+        ServiziProva s;
+        s.CONFIGURAZIONE.NUMPORTA = 5;
+        s.CONFIGURAZIONE.TIPOPFR = QString::fromLatin1(k.modello);
+        board1.config().versione = QString::fromLatin1(k.versione);
+        c->NUMEROBIT = k.prima;
+        TFORMTARATURAPIASTRE form(p, s);
+        form.FormActivate();
+        EXPECT_EQ(c->NUMEROBIT, k.atteso);
+        EXPECT_EQ(s.scritture.filter(QStringLiteral("NUMEROBIT")),
+                  k.scritta ? QStringList{QString::fromLatin1(k.scritta)} : QStringList{});
+    }
 }
 
 // A plate line that closes while the view reads: the plates show no reply from then on,

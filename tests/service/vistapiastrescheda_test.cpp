@@ -8,9 +8,11 @@
 
 #include "../instruments/boardfixtures.h"
 
+#include "benchsim/pedalmeter.h"
 #include "benchsim/piastrecanali.h"
 #include "celleunitarie.h"
 #include "engine/pstrnotify.h"
+#include "instruments/connectped.h"
 #include "stato/programma.h"
 
 #include <QCoreApplication>
@@ -226,6 +228,48 @@ TEST_F(VistaPiastreScheda, TenPlatesSelectorsNavyUntilTheirBoardAnswers)
     dopo += colore(form.LbStaticText37);
     EXPECT_EQ(dopo, "rggggggggg" "g");
     form.reject();
+}
+
+// The pedal meter's line by the configured kind of pedal-force device, as every form opens
+// it: the serial meters (1, 3) are connected on their port and read into the pedal values;
+// without a device (0), and with the keypad program (2), no port is opened. Closing the view
+// releases the line.
+TEST_F(VistaPiastreScheda, PedalMeterLineByTheConfiguredKind)
+{
+    benchsim::PedalMeter meter;
+    benchsim::InProcessLine lineaPedali{QStringLiteral("COM6"), meter};
+    meter.setPedals(350, 420);
+    meter.startReadings(50);
+    TconnectPed ped;
+    ped.logFolder = logs;
+    p.ConnectPed = &ped;
+    s.CONFIGURAZIONE.NUMPORTAPED = 6;
+    piastre(3, QStringLiteral("VK rev5 3.1"), 1, 4);
+    p.NUMPIASTRETOT = 4;
+    const struct {
+        int tipo;
+        bool aperta;
+        const char* pedale1;
+    } casi[] = {{0, false, "0"}, {1, true, "350"}, {3, true, "350"}, {2, false, "0"}};
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.tipo);
+        s.CONFIGURAZIONE.TIPOPEDOMETRO = k.tipo;
+        ped.ped1 = ped.ped2 = 0;
+        bool apertaLeggendo = false;
+        {
+            TFORMCALIBRAZIONEPIASTRE form(p, s);
+            clk.scheduleIn(2000, [&] {
+                apertaLeggendo = ped.FCommPortDriverPed->isOpen();
+                form.AVVIACALIBRAZIONE = false;
+            });
+            form.FormActivate();
+            EXPECT_EQ(form.PEDVAL1->text(), k.pedale1);
+            form.reject();
+        }
+        EXPECT_EQ(apertaLeggendo, k.aperta);
+        EXPECT_FALSE(ped.FCommPortDriverPed->isOpen());
+    }
+    p.ConnectPed = nullptr;
 }
 
 TEST_F(VistaPiastreScheda, ClosingTheViewWhileItReadsReleasesTheBoardLine)
