@@ -60,8 +60,9 @@ QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& mo
 std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
 // The same read on the shared models table itself, as the brake-test file of the Serbian
 // and UK editions reads it: the table is filtered on country `paese` and the filter stays
-// set and on afterwards, so its later readers see only that country's rows.
-QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello);
+// set and on afterwards, so its later readers see only that country's rows. None when that
+// country has no such row (a row may hold an empty name).
+std::optional<QString> modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello);
 
 // The booking copy of the vehicle (".AC2"/".ACC"): the keys the brake report prints.
 struct TACCETTAZIONE {
