@@ -89,10 +89,6 @@ std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese
     return campo(righe, "MODELLOSTAMPA");
 }
 
-QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
-    return rigaModelloStampaPaese(tabella, paese, modello).value_or(QString());
-}
-
 std::optional<QString> modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello) {
     tabella.setFilter(QStringLiteral("PAESE = ?"), {paese});
     tabella.setFiltered(true);

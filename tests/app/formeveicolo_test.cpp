@@ -685,6 +685,16 @@ TEST(FormInserimento, SerbianLimitsByRegistrationAndACategoryWithoutLimits)
         b.avviate.clear();
         b.programma.SOGLIAEFFSERVIZIO = 0;
         f.EDDATAPRIMAIMM->setText(c.data);
+        // The limits dialog shows them before the test.
+        QStringList letti;
+        {
+            ChiudiModali modali([&](QWidget* w) {
+                if (auto* l = qobject_cast<TLimiti*>(w))
+                    letti << l->EDEFFSERVIZIO->text() << l->EDEFFSOCCORSO->text();
+            });
+            f.limitiBtnClick();
+        }
+        EXPECT_EQ(letti, QStringList({QString(">=%1%").arg(c.servizio), QString(">=%1%").arg(c.soccorso, 0, 'f', 1)}));
         f.OKBTNClick();
         EXPECT_TRUE(b.dialogs.texts().isEmpty()) << b.dialogs.texts().join("|").toStdString();
         EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliSerbia});

@@ -58,9 +58,9 @@ TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
     // The country look-up leaves the shared table's filter and row alone.
     t.setFilter(QStringLiteral("PAESE = ?"), {44});
     t.setFiltered(true);
-    EXPECT_EQ(modelloStampaPaese(t, 39, QStringLiteral("PFR9")), "Modello 9000");
-    EXPECT_EQ(modelloStampaPaese(t, 44, QStringLiteral("PFR9")), "Other country");
-    EXPECT_EQ(modelloStampaPaese(t, 2, QStringLiteral("PFR9")), "");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 39, QStringLiteral("PFR9")), "Modello 9000");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 44, QStringLiteral("PFR9")), "Other country");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 2, QStringLiteral("PFR9")), std::nullopt);
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.fieldByName(QStringLiteral("PAESE")).asInteger(), 44);
     EXPECT_TRUE(linguaDelReferto(centro.LINGUA));
