@@ -815,10 +815,15 @@ void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool con
         limiti.setFiltered(true);
         if (limiti.active() ? limiti.refresh() : limiti.open()) {
             const bool moto = m_contesto.programma->TIPOIMPIANTO == "MOTO";
+            // Each category once: the Serbian edition keeps two rows of a category (vehicles
+            // first registered before 2017 and from 2017 on), and a list of both would offer
+            // every heavy category twice.
+            QStringList visti;
             for (limiti.first(); !limiti.eof(); limiti.next()) {
                 const QString cat = limiti.fieldByName("CATEGORIA").asString();
-                if (!pesante && moto && !cat.startsWith('L'))
+                if ((!pesante && moto && !cat.startsWith('L')) || visti.contains(cat))
                     continue;
+                visti << cat;
                 if (conDettaglio) {
                     const QString dett = limiti.fieldByName("DETTAGLIO").asString();
                     it << cat + " - " + (pesante ? dett : tr(dett));
@@ -1400,6 +1405,13 @@ void TFORMINSERIMENTO::OKBTNClick()
     std::optional<RIGALIMITI> riga;
     if (m_contesto.dm)
         riga = CERCA_LIMITI(m_contesto.dm->LIMITI, c.PAESE, DATA_DA_NUMERO(v.DATAPRIMAIMM), codice);
+    // A category without its limits row is refused here. Mends a fault: the test would
+    // start with the thresholds left from before (0 on a fresh start), and every
+    // efficiency would pass against a limit of 0 on screen, in the signed file and on paper.
+    if (!riga) {
+        rifiuta({"Limiti di riferimento non presenti per la categoria selezionata", "CBCATEGORIA"});
+        return;
+    }
     SOGLIEPROVA s{p.SOGLIAEFFSERVIZIO, p.SOGLIAASSEPOSTERIORE, p.SOGLIAOVALIZZAZIONE, p.SOGLIAEFFFRENOSTAZ,
                   p.SOGLIADISSSERVIZIO, p.SOGLIADISSFRENOSTAZ, p.SOGLIADISSSOCCORSO, p.SOGLIAEFFFRENOSTAZCOMB,
                   p.SOGLIAFORZAPEDALE, p.SOGLIAFORZASTAZ, p.SOGLIAFORZALEVA, p.SOGLIADERIVA, p.SOGLIAEFFSOCCORSO};

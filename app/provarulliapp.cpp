@@ -69,12 +69,14 @@ public:
             return;
         const referto::TCENTRO c = referto::leggiCentro(DM->CONFIGURAZIONE, &DM->TABELLA);
         d.TIPOPFR = c.TIPOPFR;
-        d.MODELLOSTAMPA = c.MODELLOSTAMPA;
+        if (c.MODELLOPRESENTE)
+            d.MODELLOSTAMPA = c.MODELLOSTAMPA;
         // The Serbian and UK brake-test files look the model up on the shared models table
         // filtered on the configured country, and leave that filter on for later readers.
-        d.MODELLOSTAMPAPAESE = m_edizione == referto::Edizione::Base
-                                   ? referto::modelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR)
-                                   : referto::modelloStampaPaeseFiltrando(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
+        d.MODELLOSTAMPAPAESE =
+            m_edizione == referto::Edizione::Base
+                ? referto::rigaModelloStampaPaese(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR)
+                : referto::modelloStampaPaeseFiltrando(DM->TABELLA, CONFIGURAZIONE.PAESE, c.TIPOPFR);
         d.OMOLOGAZIONE = c.OMOLOGAZIONE;
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
@@ -112,24 +114,31 @@ private:
 
 } // namespace
 
+std::unique_ptr<TSERVIZIPROVA> serviziProvaRulli(TFORMINIZIALE& f, bool testLiberoAsse)
+{
+    auto servizi = std::make_unique<ServiziFormIniziale>(f);
+    // The Serbian form prints the Serbian brake report, for a truck as well; the UK form
+    // the UK brake report.
+    const int paese = servizi->CONFIGURAZIONE.PAESE;
+    if (testLiberoAsse || paese == 2)
+        servizi->edizioneReferto(referto::Edizione::Serba);
+    else if (paese == 1)
+        servizi->edizioneReferto(referto::Edizione::UK);
+    return servizi;
+}
+
 bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
 {
-    ServiziFormIniziale servizi(*this);
+    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(*this, testLiberoAsse);
     // The Serbian edition (2) and the free single-axle test run the Serbian form; the UK
     // edition (1) runs the UK form; the free test makes its own one-axle plan.
-    const int paese = servizi.CONFIGURAZIONE.PAESE;
+    const int paese = servizi->CONFIGURAZIONE.PAESE;
     if (TIPOPFR != 1 || (!testLiberoAsse && VEICOLOINESAME.NUMASSI == 0) || !cypress)
         return false;
     if (terminata)
         *terminata = false;
     try {
-        // The Serbian form prints the Serbian brake report, for a truck as well; the UK form
-        // the UK brake report.
-        if (testLiberoAsse || paese == 2)
-            servizi.edizioneReferto(referto::Edizione::Serba);
-        else if (paese == 1)
-            servizi.edizioneReferto(referto::Edizione::UK);
-        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, servizi, paese, testLiberoAsse);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(*this, *servizi, paese, testLiberoAsse);
         // The form opens maximised by itself, never below its design size.
         form->exec();
         if (terminata)

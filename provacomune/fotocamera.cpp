@@ -213,13 +213,8 @@ TRISULTATOFOTO TPROCEDURAFOTO::esegui(const TRICHIESTAFOTO& richiesta)
 
     // Requests and answers of earlier tests would be taken for this one's.
     const QDir dir(cartellaCamera);
-    const QStringList propri{protocollo + ".CLK", protocollo + ".FOT", protocollo + ".IMM"};
-    for (const QString& f : dir.entryList({"*.CLK", "*.FOT", "*.IMM"}, QDir::Files)) {
-        const bool proprio = std::any_of(propri.begin(), propri.end(),
-                                         [&](const QString& n) { return n.compare(f, Qt::CaseInsensitive) == 0; });
-        if (proprio || !pulisciSoloProtocollo)
-            QFile::remove(dir.filePath(f));
-    }
+    for (const QString& f : dir.entryList({"*.CLK", "*.FOT", "*.IMM"}, QDir::Files))
+        QFile::remove(dir.filePath(f));
     if (!cartellaUscita.isEmpty()) {
         for (const QString& f : {rispostaPresente(cartellaUscita, protocollo), immaginePresente(cartellaUscita, protocollo)})
             if (!f.isEmpty())

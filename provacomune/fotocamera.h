@@ -105,9 +105,6 @@ struct TPROCEDURAFOTO {
     QString cartellaUscita;            // where answers of earlier attempts are cleared too
     QString protocollo;
     qint64 attesaMs = 15000;
-    // The clean-up before the request removes only this identifier's files (any case);
-    // otherwise every request, answer and image of the camera folder.
-    bool pulisciSoloProtocollo = false;
     // The request's own traces besides its start and its hand-over: its writing done, and
     // the wait for the camera to take it begun.
     bool tracceRichiesta = false;

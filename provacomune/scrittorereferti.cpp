@@ -158,7 +158,9 @@ QString TSCRITTOREREFERTI::marcaPfr200() const
 
 QString TSCRITTOREREFERTI::tipoPfr200() const
 {
-    return dati.MODELLOSTAMPA.isEmpty() ? dati.TIPOPFR : dati.MODELLOSTAMPA;
+    // The model row's print name, an empty one too; the model code only when the table has
+    // no row of it.
+    return dati.MODELLOSTAMPA.value_or(dati.TIPOPFR);
 }
 
 QString TSCRITTOREREFERTI::numOmologa200() const

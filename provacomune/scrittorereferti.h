@@ -24,6 +24,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 #include <vector>
 
 struct TPROGRAMMA;
@@ -37,8 +38,11 @@ class IniFile;
 struct TDATIREFERTO {
     // configuration
     QString TIPOPFR;          // configured model code of the brake tester
-    QString MODELLOSTAMPA;    // its print name in the model table; empty when the table has none
-    QString MODELLOSTAMPAPAESE;   // its print name among the rows of the configured country; empty: none
+    // Its print name in the model table, empty when its row has none; no value when the
+    // table has no row of the model.
+    std::optional<QString> MODELLOSTAMPA;
+    // The same among the rows of the configured country.
+    std::optional<QString> MODELLOSTAMPAPAESE;
     QString OMOLOGAZIONE, OMOLOGAZIONE2R, OMOLOGAZIONE34R;
     QString NUMSERIE, NUMSERIE2R;
     QDate DATASCADENZA;

@@ -89,15 +89,11 @@ std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese
     return campo(righe, "MODELLOSTAMPA");
 }
 
-QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello) {
-    return rigaModelloStampaPaese(tabella, paese, modello).value_or(QString());
-}
-
-QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello) {
+std::optional<QString> modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello) {
     tabella.setFilter(QStringLiteral("PAESE = ?"), {paese});
     tabella.setFiltered(true);
     if ((!tabella.active() && !tabella.open()) || !tabella.locate(QStringLiteral("MODELLO"), modello))
-        return {};
+        return std::nullopt;
     return campo(tabella, "MODELLOSTAMPA");
 }
 

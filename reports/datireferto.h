@@ -53,15 +53,14 @@ struct TCENTRO {
 // and position are left as they were).
 TCENTRO leggiCentro(TDBTable& configurazione, TDBTable* tabella);
 // The printed model name of `modello` among the models table's rows of country `paese`;
-// empty when that country has no such row. Read through a table of its own: the filter
-// and position of `tabella` stay as they were.
-QString modelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
-// The same, none when that country has no such row (a row may hold an empty name).
+// none when that country has no such row (a row may hold an empty name). Read through a
+// table of its own: the filter and position of `tabella` stay as they were.
 std::optional<QString> rigaModelloStampaPaese(const TDBTable& tabella, int paese, const QString& modello);
 // The same read on the shared models table itself, as the brake-test file of the Serbian
 // and UK editions reads it: the table is filtered on country `paese` and the filter stays
-// set and on afterwards, so its later readers see only that country's rows.
-QString modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello);
+// set and on afterwards, so its later readers see only that country's rows. None when that
+// country has no such row (a row may hold an empty name).
+std::optional<QString> modelloStampaPaeseFiltrando(TDBTable& tabella, int paese, const QString& modello);
 
 // The booking copy of the vehicle (".AC2"/".ACC"): the keys the brake report prints.
 struct TACCETTAZIONE {

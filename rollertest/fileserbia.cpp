@@ -7,5 +7,7 @@ QString TSCRITTOREREFERTISERBIA::marcaPfr200() const
 
 QString TSCRITTOREREFERTISERBIA::tipoPfr200() const
 {
-    return dati.MODELLOSTAMPAPAESE.isEmpty() ? dati.TIPOPFR : dati.MODELLOSTAMPAPAESE;
+    // The print name of the country's row, an empty one too; the model code only when the
+    // country has no row of it.
+    return dati.MODELLOSTAMPAPAESE.value_or(dati.TIPOPFR);
 }

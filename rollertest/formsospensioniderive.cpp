@@ -157,6 +157,13 @@ void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& s
 {
     caricaTraccia(Grafico1, 1, QColor(255, 0, 0), sx, fattoreTempo);
     caricaTraccia(Grafico2, 2, QColor(255, 255, 0), dx, fattoreTempo);
+    Grafico2->show();
+}
+
+void TFORMPROVARULLIBASE::mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo)
+{
+    caricaTraccia(Grafico1, 1, QColor(255, 0, 0), traccia, fattoreTempo);
+    Grafico2->hide();
 }
 
 void TFORMPROVARULLIBASE::mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& r)

@@ -125,9 +125,6 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
     proc.cartellaUscita = programma.MCTC_DIR_OUT_PFR;
     proc.protocollo = prot;
     proc.attesaMs = attesa;
-    // Only this test's camera files are cleared before the request: the camera folder may
-    // be shared with other lanes, whose pending requests and answers must survive.
-    proc.pulisciSoloProtocollo = true;
     proc.attiva = [this] { return PROVAPFRATTIVA && !inChiusura(); };
     // Once the request is with the camera, the left bench board goes to the weight channels
     // (as before a weighing), where the vehicle's presence is read during the wait.
@@ -186,8 +183,14 @@ bool TPROVARULLISERBIA::riconoscimentoTarga()
         vista.mostraFotoTarga(v.TARGA, r.targaRiconosciuta, fondo, testo, fotoRisposta());
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, true);
         // The photo stays until F3 hides it or the time has passed (more than 5 whole
-        // seconds for an accepted reading, 3 for an irregular one).
-        attendi(accettata ? 6000 : 4000, [this] { return !vista.immagineTargaVisibile(); });
+        // seconds for an accepted reading, 3 for an irregular one), the form in front with
+        // the focus on every pass: the camera program's window never covers the photo, nor
+        // the question that follows an irregular reading.
+        const qint64 scadenza = orologio.nowMs() + (accettata ? 6000 : 4000);
+        const auto finita = [&] { return !vista.immagineTargaVisibile() || orologio.nowMs() >= scadenza; };
+        while (!finita() && ciclo(finita))
+            vista.primoPiano();
+        vista.primoPiano();
         mostraPannello(TVISTAPROVARULLI::Pannello::IMMAGINETARGA, false);
         // Mends a fault: a test stopped while its photo was shown (Esc, or F4 on the photo)
         // is delivered nowhere, so its camera files are not moved to the network's folder,

@@ -503,6 +503,10 @@ public:
     virtual int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P);
     // The EUSAMA and imbalance values are painted by their value bands.
     virtual bool coloriEusama() const { return true; }
+    // Each wheel's trace is shown alone in the upper graph, its value in the label beside
+    // it, the lower graph and its label hidden (false: the axle's left trace above with its
+    // value, the right one below with its own).
+    virtual bool graficoSospensioniPerRuota() const { return false; }
     // The two load traces of the axle in the graphs.
     virtual void VISUALIZZA_GRAFICO_SOS(int asse);
     // The suspension summary (the "SOS" link of the final summary).

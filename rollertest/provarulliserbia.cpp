@@ -650,8 +650,9 @@ bool TPROVARULLISERBIA::acquisizioneSospensioni(const QString& lato, int canaleS
 
 void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
 {
-    // One wheel's smoothed trace; its time span is wider than the base edition's (x 130).
-    vista.mostraGraficiSospensioni(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), {}, 130);
+    // One wheel's smoothed trace, alone in the upper graph; its time span is wider than the
+    // base edition's (x 130).
+    vista.mostraGraficoSospensioniRuota(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), 130);
 }
 
 TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const

@@ -189,6 +189,7 @@ public:
     // The simple EUSAMA: the lowest load over the static load, without a colour verdict.
     int valoreEusamaRuota(int canale, const std::vector<int32_t>& campioni, int32_t P) override;
     bool coloriEusama() const override { return false; }
+    bool graficoSospensioniPerRuota() const override { return true; }
     // The drift summary is shown where it lies.
     bool riepilogoDerivaDavanti() const override { return false; }
     // The suspension summary keeps the labels' colours (no value bands).

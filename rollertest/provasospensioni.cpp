@@ -248,11 +248,14 @@ void TPROVARULLIBASE::calcoloEUSAMA(int canale)
         if (colori && classe != TCLASSECOLORE::Invariato)
             label.classe = classe;
     };
+    // The value stands beside the wheel's own trace.
+    const bool perRuota = graficoSospensioniPerRuota();
+    mostra(sinistro || perRuota ? pannelloEusama.sx : pannelloEusama.dx, valore, assegna_esito_eusama(valore));
+    if (perRuota)
+        pannelloEusama.dx.visibile = false;
     if (sinistro) {
-        mostra(pannelloEusama.sx, valore, assegna_esito_eusama(valore));
         pannelloEusama.sbilanciamento.visibile = false;
     } else {
-        mostra(pannelloEusama.dx, valore, assegna_esito_eusama(valore));
         const int asse = canale / 2;
         if (const auto s = sbilanciamentoEusama(sospensioni.eusama(canale - 1), valore)) {
             mostra(pannelloEusama.sbilanciamento, *s, assegna_esito_sbilanciamento_eusama(*s));

@@ -33,12 +33,18 @@ const std::vector<Modello>& modelli()
 const std::vector<Limite>& limiti()
 {
     // Efficiencies and imbalances in percent, forces in newton; 0 where a category has no
-    // such limit.
+    // such limit. The light and motorcycle categories first, then the heavy ones (the bus
+    // categories for the older buses' 48 % and the lorries and trailers for their own older
+    // values are refined from the vehicle's data at the entry).
     static const std::vector<Limite> l{
         {"M1", "AUTOVETTURA", "CAR", "Autovetture", "Passenger cars", 50, 30, 25.0, 16, 50, 0, 500, 0, 400},
         {"M2", "AUTOBUS", "BUS", "Autobus fino a 5 t", "Buses up to 5 t", 50, 30, 25.0, 16, 50, 0, 700, 0, 600},
         {"N1", "AUTOCARRO", "LORRY", "Autocarri fino a 3,5 t", "Goods vehicles up to 3.5 t", 45, 30, 22.5, 16, 50, 12,
          700, 0, 600},
+        {"O1", "RIMORCHIO", "TRAILER", "Rimorchi fino a 0,75 t", "Trailers up to 0.75 t", 40, 30, 20.0, 16, 50, 0, 700,
+         0, 600},
+        {"O2", "RIMORCHIO", "TRAILER", "Rimorchi fino a 3,5 t", "Trailers up to 3.5 t", 40, 30, 20.0, 16, 50, 0, 700, 0,
+         600},
         {"L1e", "CICLOMOTORE", "MOPED", "Ciclomotori a due ruote", "Two-wheel mopeds", 40, 0, 0, 0, 0, 0, 350, 200, 0},
         {"L2e", "CICLOMOTORE", "MOPED", "Ciclomotori a tre ruote", "Three-wheel mopeds", 40, 0, 0, 16, 50, 0, 350, 200,
          400},
@@ -49,7 +55,47 @@ const std::vector<Limite>& limiti()
         {"L6e", "QUADRICICLO", "QUADRICYCLE", "Quadricicli leggeri", "Light quadricycles", 40, 0, 0, 16, 50, 0, 350,
          200, 400},
         {"L7e", "QUADRICICLO", "QUADRICYCLE", "Quadricicli", "Quadricycles", 50, 0, 0, 16, 50, 0, 350, 200, 400},
+        {"M2", "AUTOBUS", "BUS", "Autobus fino a 5 t", "Buses up to 5 t", 50, 30, 25.0, 16, 50, 0, 700, 0, 600, true},
+        {"M3", "AUTOBUS", "BUS", "Autobus oltre 5 t", "Buses over 5 t", 50, 30, 25.0, 16, 50, 0, 700, 0, 600, true},
+        {"N2", "AUTOCARRO", "LORRY", "Autocarri da 3,5 a 12 t", "Goods vehicles from 3.5 to 12 t", 45, 30, 22.5, 16,
+         50, 12, 700, 0, 600, true},
+        {"N3", "AUTOCARRO", "LORRY", "Autocarri oltre 12 t", "Goods vehicles over 12 t", 45, 30, 22.5, 16, 50, 12, 700,
+         0, 600, true},
+        {"O3", "RIMORCHIO", "TRAILER", "Rimorchi fino a 10 t", "Trailers up to 10 t", 43, 30, 21.5, 16, 50, 0, 700, 0,
+         600, true},
+        {"O4", "RIMORCHIO", "TRAILER", "Rimorchi oltre 10 t", "Trailers over 10 t", 43, 30, 21.5, 16, 50, 0, 700, 0,
+         600, true},
     };
+    return l;
+}
+
+const std::vector<Limite>& limitiDopo2012()
+{
+    // The categories whose limits are stricter for a vehicle first registered from 2012 on;
+    // every other keeps its values.
+    struct Nuovo {
+        const char* categoria;
+        int effServizio;
+        double effSoccorso;
+        int dissServizio;
+        int effAssePosteriore;
+    };
+    static const Nuovo nuovi[] = {
+        {"M1", 58, 29.0, 30, 0},  {"N1", 50, 25.0, 30, 0}, {"L1e", 42, 0, 0, 0},
+        {"L4e", 46, 0, 30, 25},   {"L5e", 44, 0, 0, 0},    {"L7e", 44, 0, 0, 0},
+    };
+    static const std::vector<Limite> l = [] {
+        std::vector<Limite> v = limiti();
+        for (Limite& x : v)
+            for (const Nuovo& n : nuovi)
+                if (qstrcmp(x.categoria, n.categoria) == 0 && !x.pesante) {
+                    x.effServizio = n.effServizio;
+                    x.effSoccorso = n.effSoccorso;
+                    x.dissServizio = n.dissServizio;
+                    x.effAssePosteriore = n.effAssePosteriore;
+                }
+        return v;
+    }();
     return l;
 }
 
@@ -135,20 +181,30 @@ bool riempiTabelle(QSqlDatabase db, QString* error)
             "\"SOGLIADISSSOCCORSO\", \"SOGLIAEFFFRENOSTAZCOMB\", \"SOGLIAFORZAPEDALE\", \"SOGLIAFORZASTAZ\", "
             "\"SOGLIAFORZALEVA\", \"SOGLIAEFFSOCCORSO\") "
             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        const auto riga = [&](const Limite& l, int paese, bool dopo2012) {
+            return inserisci(db, sql,
+                             {QString::fromLatin1(l.categoria), QString::fromLatin1(l.dettaglio),
+                              QString::fromLatin1(l.dettaglioEng), QString::fromLatin1(l.descrizione),
+                              QString::fromLatin1(l.descrizioneEng), dopo2012, l.pesante, paese, l.effServizio,
+                              l.effStazionamento, l.effAssePosteriore, l.dissServizio, l.dissStazionamento, 0,
+                              l.effStazionamentoComb, l.forzaPedale, l.forzaStazionamento, l.forzaLeva,
+                              l.effSoccorso},
+                             error);
+        };
         // Every edition starts from the same limits, as it does from the same models: the
-        // vehicle entry looks the category up by the plant's country, and a country without
-        // rows could not start a test. A centre adapts the rows of its own country.
-        for (int paese = 0; paese < kEdizioni; ++paese)
+        // vehicle entry lists the heavy categories of the plant's country, and a country
+        // without rows could not start a test. A centre adapts the rows of its own country.
+        // The Serbian edition looks a vehicle up among the rows of its registration: before
+        // 2017 or from 2017 on; it gets both, or a car of 2017 would find no limits.
+        for (int paese = 0; paese < kEdizioni; ++paese) {
             for (const Limite& l : limiti())
-                if (!inserisci(db, sql,
-                               {QString::fromLatin1(l.categoria), QString::fromLatin1(l.dettaglio),
-                                QString::fromLatin1(l.dettaglioEng), QString::fromLatin1(l.descrizione),
-                                QString::fromLatin1(l.descrizioneEng), false, false, paese, l.effServizio,
-                                l.effStazionamento, 0, l.dissServizio, l.dissStazionamento, 0,
-                                l.effStazionamentoComb, l.forzaPedale, l.forzaStazionamento, l.forzaLeva,
-                                l.effSoccorso},
-                               error))
+                if (!riga(l, paese, false))
                     return false;
+            if (paese == kPaeseSerbia)
+                for (const Limite& l : limitiDopo2012())
+                    if (!riga(l, paese, true))
+                        return false;
+        }
     }
     return true;
 }

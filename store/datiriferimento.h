@@ -7,10 +7,12 @@
 //   family), the board layout, the bench class and the name printed on reports. The
 //   homologation numbers are the instrument's own and are left empty: the centre enters
 //   its instrument's numbers (they come with the instrument's approval).
-// - the brake limits of the light vehicle and motorcycle categories (table LIMITI) for
-//   the base edition, one row per category, with the values that apply to a vehicle first
+// - the brake limits of every international category (table LIMITI), light and heavy, one
+//   row per category and country edition, with the values that apply to a vehicle first
 //   registered before 2012 (the older-vehicle and newer-vehicle refinements are made from
-//   the vehicle's own data by the booking's rules).
+//   the vehicle's own data by the booking's rules). The Serbian edition looks a vehicle
+//   first registered from 2017 up among rows of its own: it gets a second row per
+//   category with the values of the vehicles registered from 2012 on.
 // - the constant lists of MCTC.INI the forms fill their drop-down lists from (categories
 //   and vehicle descriptions).
 //
@@ -48,6 +50,8 @@ struct Limite {
     int forzaPedale;
     int forzaLeva;
     int forzaStazionamento;
+    bool pesante = false;         // listed under the heavy vehicle type
+    int effAssePosteriore = 0;    // rear-axle efficiency of a motorcycle; 0: none
 };
 
 struct Lista {
@@ -56,11 +60,17 @@ struct Lista {
 };
 
 const std::vector<Modello>& modelli();
+// Every category's limits for a vehicle first registered before 2012.
 const std::vector<Limite>& limiti();
+// The same categories, in the same order, with the limits of a vehicle first registered
+// from 2012 on: the Serbian edition's rows for vehicles first registered from 2017.
+const std::vector<Limite>& limitiDopo2012();
 const std::vector<Lista>& liste();
 
 // The editions the models and limits are listed for (PAESE 0 to 4).
 inline constexpr int kEdizioni = 5;
+// The Serbian edition, whose limits differ by the vehicle's first registration.
+inline constexpr int kPaeseSerbia = 2;
 
 // Fills the models and limits tables of the database when they have no rows. False with
 // *error when a write failed (the caller's transaction then undoes the rest).

@@ -28,6 +28,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+#include <QSqlQuery>
 
 #include <memory>
 #include <numeric>
@@ -39,14 +40,17 @@
 namespace {
 
 struct Banco {
-    Banco()
+    // `datiRiferimento`: the models and limits a new installation gets stay; otherwise the
+    // test adds rows of its own.
+    explicit Banco(bool datiRiferimento = false)
     {
         QApplication::setQuitOnLastWindowClosed(false);
         home = testutil::freshDir("banco");
         dm.setDatabaseFolder(home + "/DATABASX");
         QString errore;
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
-        senzaDatiRiferimento(dm);
+        if (!datiRiferimento)
+            senzaDatiRiferimento(dm);
         EXPECT_TRUE(dm.CONFIGURAZIONE.open());
         programma.EXE_DIR = home;
         programma.MCTC_DIR_IN_PFR = testutil::freshDir("banco_in");
@@ -653,6 +657,83 @@ TEST(FormInserimento, RefusalsShowTheirMessageAndFocus)
     EXPECT_TRUE(b.avviate.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(b.home + "/AB123CD.ac2"));
     EXPECT_DOUBLE_EQ(b.programma.VEICOLOINESAME.PORTRIMO, 1200);
+}
+
+// A Serbian bench on the limits of a new installation: a car first registered from 2017 is
+// judged by the rows of the newer vehicles, an older one by the others; the heavy type lists
+// each category once although the edition keeps two rows of each. A category whose row the
+// table lacks is refused at the entry with a message, and no test starts on thresholds left
+// from before.
+TEST(FormInserimento, SerbianLimitsByRegistrationAndACategoryWithoutLimits)
+{
+    Banco b(true);
+    b.config({{"PAESE", 2}});
+    TFORMINSERIMENTO f(b.contesto);
+    f.show();
+    f.CBCATEGORIA->setItemIndex(f.CBCATEGORIA->findText("M1"));
+    f.CBCATEGORIAChange();
+    f.EDTARGA->setText("BG123AA");
+    f.CBAZSTAZ->setItemIndex(1);   // a hand lever
+    f.ASSE[1]->setChecked(true);
+    const struct {
+        const char* data;
+        int servizio;
+        double soccorso;
+    } casi[] = {{"15/03/2018", 58, 29.0}, {"01/01/2017", 58, 29.0}, {"31/12/2016", 50, 25.0}};
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.data);
+        b.avviate.clear();
+        b.programma.SOGLIAEFFSERVIZIO = 0;
+        f.EDDATAPRIMAIMM->setText(c.data);
+        // The limits dialog shows them before the test.
+        QStringList letti;
+        {
+            ChiudiModali modali([&](QWidget* w) {
+                if (auto* l = qobject_cast<TLimiti*>(w))
+                    letti << l->EDEFFSERVIZIO->text() << l->EDEFFSOCCORSO->text();
+            });
+            f.limitiBtnClick();
+        }
+        EXPECT_EQ(letti, QStringList({QString(">=%1%").arg(c.servizio), QString(">=%1%").arg(c.soccorso, 0, 'f', 1)}));
+        f.OKBTNClick();
+        EXPECT_TRUE(b.dialogs.texts().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+        EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliSerbia});
+        EXPECT_EQ(b.programma.SOGLIAEFFSERVIZIO, c.servizio);
+        EXPECT_DOUBLE_EQ(b.programma.SOGLIAEFFSOCCORSO, c.soccorso);
+        EXPECT_EQ(b.programma.SOGLIAEFFFRENOSTAZ, 16);
+        EXPECT_EQ(b.programma.SOGLIADISSSERVIZIO, 30);
+    }
+
+    // The centre's table lacks the newer cars' row: told, and nothing starts.
+    ASSERT_TRUE(QSqlQuery(b.dm.database())
+                    .exec("DELETE FROM LIMITI WHERE CATEGORIA = 'M1' AND PAESE = 2 AND IMMDOPO2012 = 1"));
+    b.avviate.clear();
+    b.programma.SOGLIAEFFSERVIZIO = 0;
+    f.EDDATAPRIMAIMM->setText("15/03/2018");
+    f.OKBTNClick();
+    EXPECT_EQ(b.dialogs.texts(), QStringList{"Limiti di riferimento non presenti per la categoria selezionata"});
+    EXPECT_EQ(f.focusWidget(), f.CBCATEGORIA);
+    EXPECT_TRUE(b.avviate.isEmpty());
+    EXPECT_EQ(b.programma.SOGLIAEFFSERVIZIO, 0);
+    EXPECT_TRUE(f.isVisible());
+    b.dialogs.clear();
+    f.EDDATAPRIMAIMM->setText("15/03/2016");
+    f.OKBTNClick();
+    EXPECT_TRUE(b.dialogs.texts().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+    EXPECT_EQ(b.avviate, QList<FORMPROVA>{FORMPROVA::RulliSerbia});
+
+    // A truck bench: the heavy categories, once each.
+    Banco camion(true);
+    camion.config({{"PAESE", 2}});
+    camion.programma.TIPOIMPIANTO = "AUTOCARRO";
+    TFORMINSERIMENTO g(camion.contesto);
+    g.show();
+    ASSERT_EQ(g.CBTIPOVEICOLO->text(), "PESANTE");
+    QStringList voci;
+    for (int i = 0; i < g.CBCATEGORIA->count(); ++i)
+        voci << g.CBCATEGORIA->itemText(i);
+    EXPECT_EQ(voci, QStringList({"M2", "M3", "N2", "N3", "O3", "O4"}));
+    EXPECT_EQ(g.CBCATEGORIAENG->count(), g.CBCATEGORIA->count());
 }
 
 // A copy of the same vehicle already in the program folder, named ".AC2" by another

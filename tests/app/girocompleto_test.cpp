@@ -64,6 +64,10 @@ struct Edizione {
     const char* marca;                          // "Marca" of the brake-test file; empty: not checked
     bool piastre = false;                       // the four-plate car bench (--piastre)
     const char* dataOra = "";                   // the report's date line ("Date/Time:", "Datum/Vreme:")
+    // The car's first registration, and the service-brake efficiency limit it is judged by
+    // (the limits of the installation's own table).
+    const char* dataPrimaImm = "15/03/2014";
+    int sogliaServizio = 50;
 };
 
 // The edition's name in the test's messages.
@@ -80,7 +84,9 @@ bool soloForm(const QWidget* w)
 
 const Edizione kEdizioni[] = {
     {"Base", 0, soloForm<TFORMPROVARULLIBASE, TFORMPROVARULLISERBIA>, true, "", false, "Date/Time:"},
-    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", false, "Datum/Vreme:"},
+    // A car first registered from 2017: the Serbian limits of the newer cars.
+    {"Serbia", 2, soloForm<TFORMPROVARULLISERBIA, TFORMPROVARULLIUK>, true, "Brenvik s.r.l.", false, "Datum/Vreme:",
+     "15/03/2018", 58},
     // The UK F2 archives and delivers without a report.
     {"UK", 1, soloForm<TFORMPROVARULLIUK>, false, "Brenvik s.r.l."},
     // The plate test's F2 archives the test with its report, the plate-test report (the
@@ -148,6 +154,8 @@ protected:
     QStringList allarmi;
     bool formGiusta = false;
     QString formVista;
+    // The service efficiency of the step summary as last shown, with its limit ("77(58)").
+    QString efficienzaServizio;
     // The final summary as the operator saw it: the vehicle's picture shown, and, on the
     // plate form, what its window showed wrong (opening, cut or hidden texts).
     bool riepilogoVisto = false, immagineVeicolo = false;
@@ -268,6 +276,8 @@ protected:
         };
         {
             auto* rulli = dynamic_cast<TFORMPROVARULLIBASE*>(f);
+            if (rulli && rulli->EFFICIENZA_SERV->isVisibleTo(f) && !rulli->EFFICIENZA_SERV->text().isEmpty())
+                efficienzaServizio = rulli->EFFICIENZA_SERV->text();
             // A step's summary: F1 repeats the step, once.
             if (ripetiPasso && riga == "F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA") {
                 ripetiPasso = false;
@@ -352,7 +362,7 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
         for (int i = 0; i < e->CBCATEGORIA->count(); ++i)
             categorie << e->CBCATEGORIA->itemText(i);
         e->EDTARGA->setText(kTarga);
-        e->EDDATAPRIMAIMM->setText("15/03/2014");
+        e->EDDATAPRIMAIMM->setText(QString::fromLatin1(ed.dataPrimaImm));
         e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));
         e->CBAZSTAZ->setCurrentIndex(0);
         avviaOperatore();
@@ -361,6 +371,11 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     form->TESTFRENIClick();
     operatoreReale.stop();
     EXPECT_GE(tendine.size(), 5) << tendine.join(", ").toStdString();
+    // The car was judged against its category's limit on screen.
+    const QString soglia = QString::number(ed.sogliaServizio);
+    if (automobile) {
+        EXPECT_TRUE(efficienzaServizio.endsWith("(" + soglia + ")")) << efficienzaServizio.toStdString();
+    }
     EXPECT_FALSE(tendine.join(",").contains("not shown")) << tendine.join(", ").toStdString();
     EXPECT_TRUE(categorie.contains("M1")) << categorie.join(", ").toStdString();
 
@@ -419,6 +434,8 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
         EXPECT_TRUE(testo.contains(kTarga)) << testo.left(400).toStdString();
         // The edition's report (the plate test's is the plate-test report).
         EXPECT_TRUE(testo.contains(ed.dataOra)) << ed.dataOra << "\n" << testo.left(600).toStdString();
+        // The service efficiency judged against its limit.
+        EXPECT_TRUE(testo.contains(">=" + soglia.toLatin1())) << testo.toStdString();
         QByteArray info;
         ASSERT_EQ(testutil::run("pdfinfo", {pdf}, &info), 0) << info.toStdString();
         EXPECT_TRUE(info.contains("Pages:")) << info.toStdString();
@@ -429,9 +446,11 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     // free test writes nothing more: its file is read from the archive.
     const QStringList consegnati = QDir(home + "/OUT/DIR_PFR").entryList({"*.PFR"}, QDir::Files);
     QByteArray pfr;
+    QString filePfr;
     if (ed.piastre) {
         EXPECT_TRUE(consegnati.isEmpty()) << consegnati.join(" ").toStdString();
-        pfr = testutil::readFile(archivio + "/" + kTarga + ".PFR");
+        filePfr = archivio + "/" + kTarga + ".PFR";
+        pfr = testutil::readFile(filePfr);
         EXPECT_TRUE(dialoghi.texts().contains("Referto provafreni archiviato con successo."))
             << dialoghi.texts().join("\n").toStdString();
     } else {
@@ -439,7 +458,8 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
                                         << dialoghi.texts().join("\n").toStdString();
         // Once delivered, the work folder keeps no brake-test file of its own.
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR"));
-        pfr = testutil::readFile(home + "/OUT/DIR_PFR/" + consegnati[0]);
+        filePfr = home + "/OUT/DIR_PFR/" + consegnati[0];
+        pfr = testutil::readFile(filePfr);
         const qsizetype riga = pfr.lastIndexOf("Checksum=");
         ASSERT_GE(riga, 0);
         const QByteArray firmato = pfr.left(riga);
@@ -457,6 +477,19 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
             << esito.toStdString();
     }
     EXPECT_EQ(valoreIni(pfr, "Targa"), kTarga) << pfr.left(600).toStdString();
+    // The file's limit, read with Python's configparser.
+    QByteArray letto;
+    ASSERT_EQ(testutil::run("python3",
+                            {"-c",
+                             "import configparser,sys\n"
+                             "c=configparser.RawConfigParser()\nc.optionxform=str\n"
+                             "c.read(sys.argv[1],encoding='cp1252')\n"
+                             "print(c['ProvaFreni']['Soglia%EffServizio'])\n",
+                             filePfr},
+                            &letto),
+              0)
+        << letto.toStdString();
+    EXPECT_EQ(letto.trimmed(), soglia.toLatin1());
     if (ed.piastre) {
         EXPECT_EQ(valoreIni(pfr, "TipoProvaFreni"), "PIASTRE");
     }

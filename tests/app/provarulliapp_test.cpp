@@ -4,6 +4,7 @@
 #include "app/provarulliapp.h"
 
 #include "rollertest/formprovarulliuk.h"
+#include "provacomune/scrittorereferti.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 #include "formdb.h"
@@ -56,4 +57,72 @@ TEST(ProvaRulliApp, ThePlatePhotoComesFromTheMainForm)
                                       + codice.mid(24) + "\r\n");
     EXPECT_FALSE(servizi->CREA_FOTO_DAFILE(risposta, foto));
     EXPECT_FALSE(QFile::exists(foto));
+}
+
+// "Tipo" of the brake-test file each roller edition writes, as the program fills it from the
+// models table of the configured country: the print name of the model's row, an empty one
+// too; the model code only where the country has no row of it (a row of another country
+// does not count). Read back with Python's configparser.
+TEST(ProvaRulliApp, TheFilesTipoIsThePrintNameOfTheModelsRow)
+{
+    const QString cartella = testutil::freshDir("tipo_pfr");
+    QStringList files, attesi;
+    for (const int paese : {0, 1, 2}) {
+        SCOPED_TRACE(paese);
+        FormConDb f;
+        f.config({{"PAESE", paese}, {"TIPOPFR", "K2353 RM"}});
+        TDBTable& t = f.dm.TABELLA;
+        // The print name of the model's row of `p`; a row is added when there is none.
+        const auto nomeStampa = [&](int p, const QString& nome) {
+            t.setFiltered(false);
+            t.first();
+            while (!t.eof()
+                   && !(t.fieldByName("PAESE").asInteger() == p && t.fieldByName("MODELLO").asString() == "K2353 RM"))
+                t.next();
+            if (t.eof())
+                f.db.modello("K2353 RM", p, 0, 1);
+            ASSERT_TRUE(t.edit());
+            t.fieldByName("MODELLOSTAMPA").setValue(nome);
+            ASSERT_TRUE(t.post()) << t.lastError().toStdString();
+        };
+        nomeStampa(paese + 1, "Altro paese");
+        VEICOLO& v = f.form.VEICOLOINESAME;
+        v.TARGA = QStringLiteral("AB123CD");
+        v.NUMASSI = 2;
+        v.NRUOTE = 4;
+        v.CATEGORIA = QStringLiteral("AUTO");
+        v.CATEGORIAINT = QStringLiteral("M1");
+        v.TIPOVEICOLO = QStringLiteral("LEGGERO");
+        // The file the edition's test writes, kept for the reading below.
+        const auto scrivi = [&](const char* caso, const char* tipo) {
+            const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaRulli(f.form, false);
+            const std::unique_ptr<TFORMPROVARULLIBASE> form = creaFormProvaRulli(f.form, *servizi, paese, false);
+            TDATIREFERTO d;
+            form->prova().datiReferto(d);
+            const std::unique_ptr<TSCRITTOREREFERTI> scrittore = form->prova().creaScrittore(d);
+            ASSERT_TRUE(scrittore->SALVA_FILE_PFR_200(f.home)) << scrittore->errore().toStdString();
+            files << QString("%1/%2_%3.PFR").arg(cartella).arg(paese).arg(caso);
+            ASSERT_TRUE(QFile::copy(f.home + "/REFERTO.PFR", files.last()));
+            attesi << QString("%1 %2: [%3]").arg(paese).arg(caso, tipo);
+        };
+        scrivi("senzariga", "K2353 RM");
+        nomeStampa(paese, "RB 4000 P");
+        scrivi("nome", "RB 4000 P");
+        nomeStampa(paese, "");
+        scrivi("nomevuoto", "");
+    }
+    QByteArray letto;
+    ASSERT_EQ(testutil::run("python3",
+                            QStringList{"-c",
+                                        "import configparser,os,sys\n"
+                                        "for f in sys.argv[1:]:\n"
+                                        "  c=configparser.RawConfigParser()\n  c.optionxform=str\n"
+                                        "  c.read(f,encoding='cp1252')\n"
+                                        "  n=os.path.basename(f)[:-4].split('_')\n"
+                                        "  print(n[0]+' '+n[1]+': ['+c['ProvaFreni']['Tipo']+']')\n"}
+                                + files,
+                            &letto),
+              0)
+        << letto.toStdString();
+    EXPECT_EQ(QString::fromUtf8(letto).trimmed().split('\n'), attesi);
 }

@@ -289,7 +289,7 @@ TEST(ScrittorePiastre, InstrumentIdentity)
         SCOPED_TRACE(std::string(c.tipopfr) + " " + c.categoria);
         Piastre t;
         t.dati.TIPOPFR = c.tipopfr;
-        t.dati.MODELLOSTAMPA = "";
+        t.dati.MODELLOSTAMPA = std::nullopt;
         t.dati.NUMSERIE = c.serie;
         t.dati.OMOLOGAZIONE2R = "OM2R";
         t.dati.OMOLOGAZIONE34R = "OM34";

@@ -260,25 +260,34 @@ TEST(CameraFiles, PhotoOfAnAnswer)
     EXPECT_TRUE(fotoDaRisposta(grande).isEmpty());
 }
 
-TEST_F(Camera, FilesOfTheCameraAreFoundWhateverTheirCaseAndOnlyThisBookingsAreCleared)
+TEST_F(Camera, FilesOfTheCameraAreFoundWhateverTheirCaseAndEveryCameraFileIsCleared)
 {
     camera.script.nomiMinuscoli = true;
-    testutil::writeFile(cam + "/200999.FOT", "another bench's answer");
+    testutil::writeFile(cam + "/200999.FOT", "an earlier test's answer");
+    testutil::writeFile(cam + "/200998.clk", "an earlier test's request");
     testutil::writeFile(cam + "/200123.Imm", "stale image");
+    testutil::writeFile(cam + "/leggimi.txt", "not a camera file");
     testutil::writeFile(out + "/200123.fot", "stale answer");
+    testutil::writeFile(out + "/200999.FOT", "delivered answer");
     TPROCEDURAFOTO p = procedura();
-    p.pulisciSoloProtocollo = true;
     const TRISULTATOFOTO r = p.esegui(richiestaAuto());
     EXPECT_EQ(r.esito, TESITOFOTO::Acquisita);
-    EXPECT_TRUE(QFile::exists(cam + "/200999.FOT"));
+    // Every request, answer and image of the camera folder, whatever its identifier; of the
+    // output folder only this identifier's.
+    EXPECT_FALSE(QFile::exists(cam + "/200999.FOT"));
+    EXPECT_FALSE(QFile::exists(cam + "/200998.clk"));
+    EXPECT_TRUE(QFile::exists(cam + "/leggimi.txt"));
     EXPECT_FALSE(QFile::exists(out + "/200123.fot"));
+    EXPECT_TRUE(QFile::exists(out + "/200999.FOT"));
     EXPECT_EQ(rispostaPresente(cam, "200123"), cam + "/200123.fot");
     EXPECT_EQ(immaginePresente(cam, "200123"), cam + "/200123.imm");
+    // The move takes this identifier's files alone.
+    testutil::writeFile(cam + "/200997.FOT", "a later answer");
     spostaFileFoto(cam, "200123", out);
     EXPECT_TRUE(QFile::exists(out + "/200123.fot"));
     EXPECT_TRUE(QFile::exists(out + "/200123.imm"));
     EXPECT_TRUE(rispostaPresente(cam, "200123").isEmpty());
-    EXPECT_TRUE(QFile::exists(cam + "/200999.FOT"));
+    EXPECT_TRUE(QFile::exists(cam + "/200997.FOT"));
 }
 
 TEST_F(Camera, RequestTakenAfterFortySecondsNeedsTheLongerWait)

@@ -58,9 +58,9 @@ TEST(DatiReferto, CentreFromTheConfigurationAndTheModelsTable) {
     // The country look-up leaves the shared table's filter and row alone.
     t.setFilter(QStringLiteral("PAESE = ?"), {44});
     t.setFiltered(true);
-    EXPECT_EQ(modelloStampaPaese(t, 39, QStringLiteral("PFR9")), "Modello 9000");
-    EXPECT_EQ(modelloStampaPaese(t, 44, QStringLiteral("PFR9")), "Other country");
-    EXPECT_EQ(modelloStampaPaese(t, 2, QStringLiteral("PFR9")), "");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 39, QStringLiteral("PFR9")), "Modello 9000");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 44, QStringLiteral("PFR9")), "Other country");
+    EXPECT_EQ(rigaModelloStampaPaese(t, 2, QStringLiteral("PFR9")), std::nullopt);
     EXPECT_EQ(t.recordCount(), 1);
     EXPECT_EQ(t.fieldByName(QStringLiteral("PAESE")).asInteger(), 44);
     EXPECT_TRUE(linguaDelReferto(centro.LINGUA));
@@ -83,7 +83,7 @@ TEST(DatiReferto, CountryLookUpLeavesTheModelsTableFiltered) {
         const char* stampa;
     };
     for (const Riga& r : {Riga{"PFR9", 44, "Other country"}, Riga{"PFR9", 2, "Modello Srbija"}, Riga{"PFR7", 44, "Solo 44"},
-                          Riga{"PFR5", 2, "Altro"}, Riga{"PFR9", 3, "Paese 3"}}) {
+                          Riga{"PFR5", 2, "Altro"}, Riga{"PFR9", 3, "Paese 3"}, Riga{"PFR6", 2, ""}}) {
         ASSERT_TRUE(t.append());
         t.fieldByName(QStringLiteral("MODELLO")).setValue(QString::fromLatin1(r.modello));
         t.fieldByName(QStringLiteral("PAESE")).setValue(r.paese);
@@ -98,14 +98,18 @@ TEST(DatiReferto, CountryLookUpLeavesTheModelsTableFiltered) {
     struct Caso {
         int paese;
         const char* modello;
-        const char* stampa;
+        const char* stampa;   // null: no row
     };
-    for (const Caso& c : {Caso{2, "PFR9", "Modello Srbija"}, Caso{2, "PFR7", ""}, Caso{3, "PFR9", "Paese 3"},
-                          Caso{44, "PFR7", "Solo 44"}}) {
+    for (const Caso& c : {Caso{2, "PFR9", "Modello Srbija"}, Caso{2, "PFR7", nullptr}, Caso{3, "PFR9", "Paese 3"},
+                          Caso{44, "PFR7", "Solo 44"}, Caso{2, "PFR6", ""}}) {
         SCOPED_TRACE(c.paese);
         SCOPED_TRACE(c.modello);
         t.setFiltered(false);
-        EXPECT_EQ(modelloStampaPaeseFiltrando(t, c.paese, QString::fromLatin1(c.modello)).toStdString(), c.stampa);
+        const std::optional<QString> stampa = modelloStampaPaeseFiltrando(t, c.paese, QString::fromLatin1(c.modello));
+        ASSERT_EQ(stampa.has_value(), c.stampa != nullptr);
+        if (c.stampa) {
+            EXPECT_EQ(stampa->toStdString(), c.stampa);
+        }
         EXPECT_TRUE(t.filtered());
         EXPECT_EQ(t.recordCount(), righe.value(c.paese));
         for (t.first(); !t.eof(); t.next())

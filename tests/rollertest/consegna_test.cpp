@@ -325,11 +325,12 @@ TEST_F(Consegna, SerbianFileNamesItsBrandAndTheModelOfItsCountryAndIsDeliveredSi
     ASSERT_TRUE(testutil::haveProgram("openssl"));
     struct Caso {
         const char* nome;
-        QString modelloPaese;
+        std::optional<QString> modelloPaese;   // none: the country has no row of the model
         const char* tipo;
     };
     const Caso casi[] = {{"the country's row", "RB 4000 Srbija", "Tipo=RB 4000 Srbija"},
-                         {"a model listed only for another country", "", "Tipo=RB4000"}};
+                         {"the country's row without a print name", "", "Tipo="},
+                         {"a model listed only for another country", std::nullopt, "Tipo=RB4000"}};
     prova.programma->PROGRAMMABRENVIK = false;
     // Configured for the alternate vehicle source: this edition delivers the network's file.
     imp.PAESE = 3;

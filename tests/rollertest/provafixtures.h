@@ -262,11 +262,16 @@ public:
     int primiPianiSulRiepilogo = 0;
     // How many of them came while the run waited for the keys that drive the rollers out.
     int primiPianiUscitaAzionata = 0;
+    // How many of them came while the plate photo was on show, and when the last one came.
+    int primiPianiSullaFoto = 0;
+    qint64 ultimoPrimoPianoMs = -1;
     void primoPiano() override
     {
         primiPiani << (testi.isEmpty() ? QString() : testi.last());
         primiPianiSulRiepilogo += visibile(Pannello::RIEPILOGO) ? 1 : 0;
         primiPianiUscitaAzionata += prova && prova->FLAG_USCITA_DAI_RULLI ? 1 : 0;
+        primiPianiSullaFoto += immagineTarga ? 1 : 0;
+        ultimoPrimoPianoMs = clk.nowMs();
     }
 };
 

@@ -2478,6 +2478,53 @@ TEST_F(FotoSerbia, TheWeightChannelsFollowTheRequestAndAnAnswerReadIsSaid)
     veicolo.reset();
 }
 
+// While the plate photo shows, the form is brought to the front with the focus on every
+// pass (the camera program's window must not cover it), for an accepted reading and for an
+// irregular one, whose question then opens on the form just brought to the front. Before the
+// request, every request, answer and image of the camera folder is deleted, whatever test
+// left it.
+TEST_F(FotoSerbia, ThePhotoKeepsTheFormInFrontAndTheCameraFolderIsClearedFirst)
+{
+    using G = benchsim::CameraScript::Guasto;
+    struct Caso {
+        const char* nome;
+        G guasto;
+        qint64 tenutaMs;   // how long the photo shows at most
+    };
+    const Caso casi[] = {{"accepted", G::Nessuno, 6000}, {"irregular, answered no", G::EsitoX, 4000}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ascolto.nuova();
+        ascolto.camera->script.guasto = c.guasto;
+        const QStringList altri{"200999.FOT", "200998.CLK", "200997.imm", "200996.clk"};
+        for (const QString& f : altri)
+            testutil::writeFile(cam + "/" + f, "left by an earlier test");
+        testutil::writeFile(cam + "/leggimi.txt", "not a camera file");
+        operatore.primiPianiSullaFoto = 0;
+        operatore.consensi.clear();
+        qint64 daUltimoPrimoPiano = -1;
+        operatore.suConsenso = [&](const QString&, const QString&) {
+            daUltimoPrimoPiano = clk.nowMs() - operatore.ultimoPrimoPianoMs;
+            return 2;
+        };
+        esegui();
+        ASSERT_FALSE(operatore.fotoTarga.isEmpty());
+        EXPECT_GE(operatore.primiPianiSullaFoto, c.tenutaMs / prova->cadenza.periodo() / 2);
+        if (c.guasto == G::EsitoX) {
+            ASSERT_EQ(operatore.consensi, QStringList{"Esito riconoscimento irregolare|Si vuole ripetere il test?"});
+            EXPECT_GE(daUltimoPrimoPiano, 0);
+            EXPECT_LE(daUltimoPrimoPiano, prova->cadenza.periodo());
+        }
+        for (const QString& f : altri)
+            EXPECT_FALSE(QFile::exists(cam + "/" + f)) << qPrintable(f);
+        EXPECT_TRUE(QFile::exists(cam + "/leggimi.txt"));
+        EXPECT_TRUE(prova->PROVATERMINATA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        operatore.suTesto = {};
+        veicolo.reset();
+    }
+}
+
 TEST(RichiestaFotoRulli, ForcesSlotRightForceAndSingleWheelAxle)
 {
     TRISULTATIASSETOTALE r{};

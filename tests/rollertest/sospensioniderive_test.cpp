@@ -8,6 +8,8 @@
 #include "rollertest/provarulliuk.h"
 
 #include "rollertest/formprovarullibase.h"
+#include "rollertest/formprovarulliserbia.h"
+#include "rollertest/ovalizzazioneserbia.h"
 #include "provacomune/grafico.h"
 #include "rollertest/numdisplay.h"
 #include "provacomune/scrittorereferti.h"
@@ -1001,5 +1003,99 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
     EXPECT_EQ(operatore.conta("USCIRE DAI PANNELLI"), 1);
     EXPECT_EQ(prova->provaSucc, 1);
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// The Serbian form as its run fills it against the simulated panels, front axle and rear
+// axle: each wheel's trace alone in the upper graph and its EUSAMA value in the label beside
+// it; the lower graph and its label hidden, so no wheel's value stands beside an empty graph
+// and the rear axle shows nothing of the front right wheel; the imbalance with the right
+// wheel only.
+TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
+{
+    TFORMPROVARULLISERBIA form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    p.pedalometroClient = nullptr;
+    collega();
+    p.PROVAPFRATTIVA = true;
+    for (const int passo : {1, 2}) {
+        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
+        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
+    }
+    line.scenario().set(pesoAsse, 400);
+    line.scenario().set(pesoDX, 350);
+    pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+    // Front left 100 kg, front right 120 kg, rear left 200 kg, rear right 280 kg at the
+    // deepest.
+    pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
+    pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
+
+    // What the operator sees on each wheel's result, before F3.
+    struct Ruota {
+        QString valore;
+        bool valoreVisibile = false, valoreSottoVisibile = true, graficoSottoVisibile = true;
+        std::vector<int32_t> punti;   // the upper graph's shown channel
+        bool sbilanciamentoVisibile = false;
+        QString sbilanciamento;
+    };
+    QList<Ruota> ruote;
+    bool finito = false;
+    int uscite = 0;
+    std::function<void()> guarda = [&] {
+        if (finito)
+            return;
+        if (p.FLAG_ATTESA_RISPOSTA && form.PanelGraficoSOS->isVisibleTo(&form)) {
+            Ruota r;
+            r.valore = form.valoreEUSAMASX->text();
+            r.valoreVisibile = form.valoreEUSAMASX->isVisibleTo(&form);
+            r.valoreSottoVisibile = form.ValoreeusamaDX->isVisibleTo(&form);
+            r.graficoSottoVisibile = form.Grafico2->isVisibleTo(&form);
+            for (int c = 0; c < 10; ++c)
+                if (form.Grafico1->Canali[static_cast<std::size_t>(c)].Visible)
+                    for (int i = 0; i < 1199; ++i)
+                        r.punti.push_back(form.Grafico1->ValoriX()[c][i]);
+            r.sbilanciamentoVisibile = form.valoreSbilanciamento->isVisibleTo(&form);
+            r.sbilanciamento = form.valoreSbilanciamento->text();
+            ruote << r;
+            p.BTNPULSANT3Execute();
+        }
+        // The axle leaves the panels when told to, after its right wheel.
+        if (uscite < ruote.size() / 2 && form.TESTOCENTRALE1->text() == QLatin1String("USCIRE DAI PANNELLI")) {
+            ++uscite;
+            line.scenario().set(pesoAsse, 0);
+        }
+        clk.scheduleIn(50, guarda);
+    };
+    clk.scheduleIn(50, guarda);
+    p.provaSospensioniAsse(1);
+    // The rear axle drives on.
+    line.scenario().set(pesoAsse, 400);
+    p.PROVAINCORSO = 2;
+    p.provaSospensioniAsse(2);
+    finito = true;
+
+    ASSERT_EQ(ruote.size(), 4);
+    for (int w = 1; w <= 4; ++w) {
+        SCOPED_TRACE(w);
+        const Ruota& r = ruote[w - 1];
+        EXPECT_EQ(r.valore, QString::number(p.sospensioni.eusama(w)));
+        EXPECT_TRUE(r.valoreVisibile);
+        EXPECT_FALSE(r.valoreSottoVisibile);
+        EXPECT_FALSE(r.graficoSottoVisibile);
+        // The upper graph shows this wheel's own trace, as the edition smooths it.
+        std::vector<int32_t> attesa = tracciaSospensioneSerbia(p.sospensioni.traccia(w));
+        attesa.resize(1199, 0);
+        EXPECT_EQ(r.punti, attesa);
+        EXPECT_EQ(r.sbilanciamentoVisibile, w % 2 == 0);
+        if (w % 2 == 0) {
+            EXPECT_EQ(r.sbilanciamento, QString::number(p.sospensioni.sbilanciamento(w / 2)));
+        }
+    }
+    // Four different wheels: the lowest load over the static load, 100 of 400 kg, 120 of
+    // 350 kg, 200 of 400 kg, 280 of 350 kg.
+    EXPECT_NEAR(p.sospensioni.eusama(1), 25, 1);
+    EXPECT_NEAR(p.sospensioni.eusama(2), 34, 1);
+    EXPECT_NEAR(p.sospensioni.eusama(3), 50, 1);
+    EXPECT_NEAR(p.sospensioni.eusama(4), 80, 1);
     EXPECT_EQ(ultimaUscita(), 0);
 }

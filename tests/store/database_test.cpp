@@ -170,8 +170,9 @@ TEST(Upgrade, EmptyFolderGetsEveryTableAndOneConfigurationRow)
     // The reference data of a new installation.
     EXPECT_EQ(dm.TABELLA.recordCount(),
               static_cast<int>(datiriferimento::modelli().size()) * datiriferimento::kEdizioni);
-    EXPECT_EQ(dm.LIMITI.recordCount(),
-              static_cast<int>(datiriferimento::limiti().size()) * datiriferimento::kEdizioni);
+    // Every edition's limits, and the Serbian edition's of the vehicles registered from 2017.
+    EXPECT_EQ(dm.LIMITI.recordCount(), static_cast<int>(datiriferimento::limiti().size()) * datiriferimento::kEdizioni
+                                           + static_cast<int>(datiriferimento::limitiDopo2012().size()));
 
     const QString file = dm.databaseFile();
     const QString before = dump(file);

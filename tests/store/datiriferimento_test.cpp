@@ -79,13 +79,39 @@ TEST(DatiRiferimento, FreshDatabaseGetsModelsOfEveryEditionAndTheCategoryLimits)
                   l.riga)
             << l.categoria;
     // Every edition gets the same rows under its own country, so a bench of any country finds
-    // its categories at the vehicle entry.
-    EXPECT_EQ(sqlite(file, "SELECT COUNT(DISTINCT PAESE) || '|' || COUNT(*) FROM LIMITI WHERE CATEGORIA = 'M1'"),
-              QString("%1|%1").arg(datiriferimento::kEdizioni));
-    // Every category's description is an entry of the description lists the entry form offers.
+    // its categories at the vehicle entry; the Serbian edition also the rows of the vehicles
+    // first registered from 2017, one more per category.
+    const int righe = static_cast<int>(datiriferimento::limiti().size());
+    for (int paese = 0; paese < datiriferimento::kEdizioni; ++paese)
+        EXPECT_EQ(sqlite(file, QString("SELECT SUM(IMMDOPO2012 = 0) || '|' || SUM(IMMDOPO2012 = 1) FROM LIMITI"
+                                       " WHERE PAESE = %1").arg(paese)),
+                  QString("%1|%2").arg(righe).arg(paese == 2 ? righe : 0))
+            << paese;
+    // The light and heavy categories, listed by the entry's type boxes.
+    EXPECT_EQ(sqlite(file, "SELECT group_concat(CATEGORIA, ' ') FROM LIMITI WHERE PAESE = 0 AND PESANTE = 1"),
+              "M2 M3 N2 N3 O3 O4");
+    EXPECT_EQ(sqlite(file, "SELECT group_concat(CATEGORIA, ' ') FROM LIMITI WHERE PAESE = 0 AND PESANTE = 0"),
+              "M1 M2 N1 O1 O2 L1e L2e L3e L4e L5e L6e L7e");
+    // The Serbian rows from 2017: the newer values where they are stricter, the others kept.
+    const struct {
+        const char* categoria;
+        const char* riga;   // service eff|imbalance|secondary|rear axle
+    } nuovi[] = {{"M1", "58|30|29.0|0"}, {"N1", "50|30|25.0|0"}, {"L1e", "42|0|0.0|0"}, {"L3e", "50|0|0.0|0"},
+                 {"L4e", "46|30|0.0|25"}, {"L5e", "44|0|0.0|0"},  {"L7e", "44|0|0.0|0"},  {"N3", "45|30|22.5|0"}};
+    for (const auto& n : nuovi)
+        EXPECT_EQ(sqlite(file, QString("SELECT SOGLIAEFFSERVIZIO, SOGLIADISSSERVIZIO, printf('%.1f', SOGLIAEFFSOCCORSO),"
+                                       " SOGLIAASSEPOSTERIORE FROM LIMITI WHERE CATEGORIA = '%1' AND PAESE = 2"
+                                       " AND IMMDOPO2012 = 1").arg(n.categoria)),
+                  n.riga)
+            << n.categoria;
+    // Every category's description is an entry of the description lists the entry form
+    // offers (trailers: the trailer list, to which the form adds "RIMORCHIO" and
+    // "SEMIRIMORCHIO").
     for (const datiriferimento::Limite& l : datiriferimento::limiti()) {
-        const QString lista = QString(l.categoria).startsWith('L') ? "DescrizioneVeicolo_L" : "DescrizioneVeicolo_MN";
-        bool trovata = false;
+        const QChar primo = QLatin1Char(l.categoria[0]);
+        const QString lista = primo == 'L' ? "DescrizioneVeicolo_L" : primo == 'O' ? "DescrizioneVeicolo_O"
+                                                                                    : "DescrizioneVeicolo_MN";
+        bool trovata = primo == 'O' && QStringList{"RIMORCHIO", "SEMIRIMORCHIO"}.contains(l.descrizione);
         for (const datiriferimento::Lista& x : datiriferimento::liste())
             trovata = trovata || (lista == x.nome && x.voci.contains(l.descrizione));
         EXPECT_TRUE(trovata) << l.categoria;

@@ -5,6 +5,7 @@
 #include "vehicle/inserimento.h"
 
 #include "store/database.h"
+#include "store/datiriferimento.h"
 #include "store/dm.h"
 #include "testutil.h"
 #include "vehicle/conversioni.h"
@@ -298,6 +299,70 @@ TEST(Inserimento, ThresholdsOfTheCategory)
     EXPECT_EQ(prima.SOGLIAFORZASTAZ, 500);
     EXPECT_EQ(prima.SOGLIAEFFSERVIZIO, 50);
     EXPECT_EQ(prima.SOGLIADERIVA, 10);
+}
+
+// A fresh installation's limits table answers every look-up the vehicle entry makes, in
+// every edition: each category of the network's list and of the type boxes' lists, for a
+// vehicle first registered on any date (none, before 2017, from 2017 on), is found with
+// limits to judge by. The Serbian edition's two rows of a category give the older and the
+// newer values by the registration.
+TEST(Inserimento, EveryLookUpOfEveryEditionFindsTheSeededLimits)
+{
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir("limiti_seme"));
+    QString errore;
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm, &errore)) << errore.toStdString();
+    TDBTable& t = dm.LIMITI;
+    ASSERT_TRUE(t.open()) << t.lastError().toStdString();
+    QStringList categorie;
+    for (const datiriferimento::Lista& l : datiriferimento::liste())
+        if (QLatin1String(l.nome) == QLatin1String("CategorieInternazionali"))
+            categorie = l.voci;
+    ASSERT_FALSE(categorie.isEmpty());
+    for (int paese = 0; paese < datiriferimento::kEdizioni; ++paese) {
+        SCOPED_TRACE(paese);
+        // The categories the type boxes offer in this edition (light and heavy).
+        QStringList offerte;
+        for (const FILTROLIMITI& f : {FILTRO_LIMITI_TIPO(false, paese == 3 ? 3 : 0), FILTRO_LIMITI_TIPO(true, paese)}) {
+            t.setFilter(f.where, f.binds);
+            t.setFiltered(true);
+            ASSERT_TRUE(t.refresh());
+            for (t.first(); !t.eof(); t.next())
+                offerte << t.fieldByName("CATEGORIA").asString();
+        }
+        EXPECT_TRUE(offerte.contains("N3")) << offerte.join(' ').toStdString();
+        for (const QString& c : categorie + offerte)
+            for (const QDate& d : {QDate(), QDate(2016, 12, 31), QDate(2017, 1, 1), QDate(2018, 3, 15)}) {
+                const std::optional<RIGALIMITI> r = CERCA_LIMITI(t, paese, d, c);
+                ASSERT_TRUE(r) << c.toStdString() << " " << d.toString().toStdString();
+                EXPECT_GT(r->SOGLIAEFFSERVIZIO, 0) << c.toStdString();
+            }
+    }
+    struct Caso {
+        int paese;
+        QDate data;
+        const char* categoria;
+        int servizio;
+        double soccorso;
+        int dissimetria, assePosteriore;
+    };
+    const Caso casi[] = {
+        {2, QDate(2018, 3, 15), "M1", 58, 29.0, 30, 0}, {2, QDate(2017, 1, 1), "M1", 58, 29.0, 30, 0},
+        {2, QDate(2016, 12, 31), "M1", 50, 25.0, 30, 0}, {2, QDate(), "M1", 50, 25.0, 30, 0},
+        {2, QDate(2018, 3, 15), "N1", 50, 25.0, 30, 0}, {2, QDate(2018, 3, 15), "L4e", 46, 0.0, 30, 25},
+        {2, QDate(2016, 1, 1), "L4e", 50, 0.0, 0, 0},   {2, QDate(2018, 3, 15), "N3", 45, 22.5, 30, 0},
+        {0, QDate(2018, 3, 15), "M1", 50, 25.0, 30, 0}, {1, QDate(2018, 3, 15), "M1", 50, 25.0, 30, 0},
+        {3, QDate(2018, 3, 15), "O4", 43, 21.5, 30, 0}, {4, QDate(2018, 3, 15), "L7e", 50, 0.0, 0, 0},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::to_string(c.paese) + " " + c.categoria + " " + c.data.toString().toStdString());
+        const std::optional<RIGALIMITI> r = CERCA_LIMITI(t, c.paese, c.data, c.categoria);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->SOGLIAEFFSERVIZIO, c.servizio);
+        EXPECT_DOUBLE_EQ(r->SOGLIAEFFSOCCORSO, c.soccorso);
+        EXPECT_EQ(r->SOGLIADISSSERVIZIO, c.dissimetria);
+        EXPECT_EQ(r->SOGLIAASSEPOSTERIORE, c.assePosteriore);
+    }
 }
 
 TEST(Inserimento, LimitsDialogTexts)

@@ -78,7 +78,6 @@ int main(int argc, char** argv)
     p.cartellaProgramma = prog;
     p.protocollo = QStringLiteral("200123");
     p.attesaMs = secondi * 1000;
-    p.pulisciSoloProtocollo = true;
     TRICHIESTAFOTO q;
     q.forza1 = 3120;
     q.forza2 = 3050;
