@@ -37,18 +37,6 @@ public:
                     [&f](const QString& t) { return f.TRADUCI(t); })
     {
         REFERTO = &m_referto;
-        const TDBTable* c = rigaConfigurazione();
-        if (!c)
-            return;
-        CONFIGURAZIONE.SLITTAMENTO = c->fieldByName("SLITTAMENTO").asInteger();
-        CONFIGURAZIONE.PROVASOSATTIVA = c->fieldByName("PROVASOSATTIVA").asBoolean();
-        CONFIGURAZIONE.PROVADERATTIVA = c->fieldByName("PROVADERATTIVA").asBoolean();
-        CONFIGURAZIONE.PORTAPRESSSX = c->fieldByName("PORTAPRESSSX").asString();
-        CONFIGURAZIONE.PAESE = c->fieldByName("PAESE").asInteger();
-        CONFIGURAZIONE.LINGUA = c->fieldByName("LINGUA").asInteger();
-        CONFIGURAZIONE.ABILITAWEBCAM = c->fieldByName("ABILITAWEBCAM").asBoolean();
-        CONFIGURAZIONE.CHIUDIFINEPROVA = c->fieldByName("CHIUDIFINEPROVA").asBoolean();
-        CONFIGURAZIONE.VERFIRMWARE = c->fieldByName("VERFIRMWARE").asString();
     }
 
     void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
