@@ -67,6 +67,7 @@ public:
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
         d.NUMSERIE = c.NUMSERIE;
+        d.NUMSERIE2R = DM->CONFIGURAZIONE.fieldByName("NUMSERIE2R").asString();
         d.DATASCADENZA = c.DATASCADENZA;
         d.MODALITAMCTC = DM->CONFIGURAZIONE.fieldByName("MODALITAMCTC").asString();
         // The limits row of the vehicle's category; without one, the thresholds the vehicle
