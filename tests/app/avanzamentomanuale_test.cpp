@@ -88,7 +88,7 @@ protected:
         const QString errore = banco.prepara(QStringLiteral("avanzamentomanuale"));
         ASSERT_TRUE(errore.isEmpty()) << errore.toStdString();
         pedaliera.setPedals(300, 300);
-        pedaliera.startReadings(20);
+        pedaliera.startReadings(100);
         dm = std::make_unique<TDM>();
         form = std::make_unique<TFORMINIZIALE>();
         form->show();
