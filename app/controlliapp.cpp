@@ -22,14 +22,7 @@ namespace {
 
 class ServiziControlli final : public ServiziMaschera<TSERVIZIPROVA> {
 public:
-    explicit ServiziControlli(TFORMINIZIALE& f) : ServiziMaschera(f)
-    {
-        const TDBTable* c = rigaConfigurazione();
-        if (!c)
-            return;
-        CONFIGURAZIONE.SLITTAMENTO = c->fieldByName("SLITTAMENTO").asInteger();
-        CONFIGURAZIONE.PORTAPRESSSX = c->fieldByName("PORTAPRESSSX").asString();
-    }
+    explicit ServiziControlli(TFORMINIZIALE& f) : ServiziMaschera(f) {}
 
     // Writes columns of the configuration row; logs and cancels when the row is not saved.
     void salva(const std::vector<std::pair<const char*, double>>& colonne)

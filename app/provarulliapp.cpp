@@ -37,18 +37,6 @@ public:
                     [&f](const QString& t) { return f.TRADUCI(t); })
     {
         REFERTO = &m_referto;
-        const TDBTable* c = rigaConfigurazione();
-        if (!c)
-            return;
-        CONFIGURAZIONE.SLITTAMENTO = c->fieldByName("SLITTAMENTO").asInteger();
-        CONFIGURAZIONE.PROVASOSATTIVA = c->fieldByName("PROVASOSATTIVA").asBoolean();
-        CONFIGURAZIONE.PROVADERATTIVA = c->fieldByName("PROVADERATTIVA").asBoolean();
-        CONFIGURAZIONE.PORTAPRESSSX = c->fieldByName("PORTAPRESSSX").asString();
-        CONFIGURAZIONE.PAESE = c->fieldByName("PAESE").asInteger();
-        CONFIGURAZIONE.LINGUA = c->fieldByName("LINGUA").asInteger();
-        CONFIGURAZIONE.ABILITAWEBCAM = c->fieldByName("ABILITAWEBCAM").asBoolean();
-        CONFIGURAZIONE.CHIUDIFINEPROVA = c->fieldByName("CHIUDIFINEPROVA").asBoolean();
-        CONFIGURAZIONE.VERFIRMWARE = c->fieldByName("VERFIRMWARE").asString();
     }
 
     void APPLICA_CONFIGURAZIONE() override { m_f.APPLICA_CONFIGURAZIONE(); }
@@ -81,6 +69,7 @@ public:
         d.OMOLOGAZIONE2R = c.OMOLOGAZIONE2R;
         d.OMOLOGAZIONE34R = c.OMOLOGAZIONE34R;
         d.NUMSERIE = c.NUMSERIE;
+        d.NUMSERIE2R = DM->CONFIGURAZIONE.fieldByName("NUMSERIE2R").asString();
         d.DATASCADENZA = c.DATASCADENZA;
         d.MODALITAMCTC = DM->CONFIGURAZIONE.fieldByName("MODALITAMCTC").asString();
         // The limits row of the vehicle's category; without one, the thresholds the vehicle

@@ -1,8 +1,8 @@
 #pragma once
 
-// What every service set opened from the main form shares: the working folder, the
-// configuration columns all of them read, and translation, parameter store, bench
-// parameters, calibration copy and language passed on to the main form.
+// What every service set opened from the main form shares: the working folder, the whole
+// configuration record read from the configuration row, and translation, parameter store,
+// bench parameters, calibration copy and language passed on to the main form.
 
 #include "app/forminiziale.h"
 
@@ -12,8 +12,6 @@ class TDBTable;
 
 // The configuration row when the database holds an open one, otherwise null.
 const TDBTable* rigaConfigurazione();
-// Reads the columns every service set needs (board and pedometer lines, kind of bench).
-void leggiColonneComuni(TCONFIGPROVA& configurazione);
 
 template <class Base>
 class ServiziMaschera : public Base {
@@ -21,7 +19,8 @@ public:
     explicit ServiziMaschera(TFORMINIZIALE& f) : m_f(f)
     {
         this->CARTELLALAVORO = f.EXE_DIR;
-        leggiColonneComuni(this->CONFIGURAZIONE);
+        if (const TDBTable* riga = rigaConfigurazione())
+            leggiConfigurazioneProva(*riga, this->CONFIGURAZIONE);
     }
 
     QString TRADUCI(const QString& testo) override { return m_f.TRADUCI(testo); }

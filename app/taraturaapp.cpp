@@ -17,16 +17,7 @@ namespace {
 
 class ServiziTaratura final : public ServiziMaschera<TSERVIZITARATURA> {
 public:
-    explicit ServiziTaratura(TFORMINIZIALE& f) : ServiziMaschera(f)
-    {
-        const TDBTable* c = rigaConfigurazione();
-        if (!c)
-            return;
-        CONFIGURAZIONE.VERFIRMWARE = c->fieldByName("VERFIRMWARE").asString();
-        PORTA = c->fieldByName("PORTA").asString();
-        RAPPORTOVOLTMM = c->fieldByName("RAPPORTOVOLTMM").asFloat();
-        RAPPORTOVOLTMM2 = c->fieldByName("RAPPORTOVOLTMM2").asFloat();
-    }
+    explicit ServiziTaratura(TFORMINIZIALE& f) : ServiziMaschera(f) {}
 
     TDBTable* tabellaTaratura() override { return DM ? &DM->TARATURA : nullptr; }
     void carica_valori_default(const QString& modello) override { m_f.carica_valori_default(modello, false); }
@@ -42,8 +33,8 @@ public:
                       QStringLiteral("Rapporto deriva non salvato: ") + DM->CONFIGURAZIONE.lastError());
             return false;
         }
-        RAPPORTOVOLTMM = sx;
-        RAPPORTOVOLTMM2 = dx;
+        CONFIGURAZIONE.RAPPORTOVOLTMM = sx;
+        CONFIGURAZIONE.RAPPORTOVOLTMM2 = dx;
         return true;
     }
 };

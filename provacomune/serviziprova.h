@@ -11,9 +11,10 @@
 
 class QWidget;
 class IREFERTOPROVA;
+class TDBTable;
 struct TDATIREFERTO;
 
-// The configuration columns the roller test reads.
+// The configuration columns the tests and the service tools read.
 struct TCONFIGPROVA {
     int SLITTAMENTO = 15;
     bool PROVASOSATTIVA = false;
@@ -29,7 +30,14 @@ struct TCONFIGPROVA {
     bool CHIUDIFINEPROVA = false;
     bool AVANZAMENTOMANUALE = false;   // a regular step waits for F3 too
     QString VERFIRMWARE;        // written: the motor board's version text
+    QString PORTA;              // the plate-board line, "COM<n>"
+    double RAPPORTOVOLTMM = 0;  // drift ratios SX and DX, mm per mV
+    double RAPPORTOVOLTMM2 = 0;
 };
+
+// Fills the record from the configuration row (the table's current row), every column of
+// it; a column the table does not have leaves its field as it was.
+void leggiConfigurazioneProva(const TDBTable& riga, TCONFIGPROVA& configurazione);
 
 class TSERVIZIPROVA {
 public:

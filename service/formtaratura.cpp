@@ -537,8 +537,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
         LETTURAPESO = false;
         cicloContinuo = false;
-        rapportoVoltMM->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM, 'f', 3));
-        rapportoVoltMM2->setText(QLocale::system().toString(m_s.RAPPORTOVOLTMM2, 'f', 3));
+        rapportoVoltMM->setText(QLocale::system().toString(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM, 'f', 3));
+        rapportoVoltMM2->setText(QLocale::system().toString(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 'f', 3));
     } else {
         dettaglioBtn->setVisible(m_p.flagNuovaSchedaPiastre);
         calibraPiattaforma->setEnabled(tecnicoAbilitatoOrvane);
@@ -640,8 +640,8 @@ void TFORMTARATURAPIASTRE::connettiSchedePiastre()
     }
     // The platform's port tells a failed opening by its result, never by an exception:
     // the message once.
-    if (!c || !c->OPENCOM(m_s.PORTA)) {
-        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
+    if (!c || !c->OPENCOM(m_s.CONFIGURAZIONE.PORTA)) {
+        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.CONFIGURAZIONE.PORTA);
         return;
     }
     rileva();
@@ -651,7 +651,7 @@ void TFORMTARATURAPIASTRE::rileva()
 {
     TConnectPIASTRE* c = m_p.ConnectPiatsre;
     if (!c || !c->com || !c->com->isOpen() || !m_piastre) {
-        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.PORTA);
+        messaggio(QStringLiteral("Errore durante la connessione alla porta: ") + m_s.CONFIGURAZIONE.PORTA);
         return;
     }
     INIZIOLETTURA = true;
@@ -1037,7 +1037,7 @@ void TFORMTARATURAPIASTRE::startDerivaClick()
     }
     startDeriva->setText(QStringLiteral("STOP"));
     letturaContinuaDeriva = true;
-    double sx = m_s.RAPPORTOVOLTMM, dx = m_s.RAPPORTOVOLTMM2;
+    double sx = m_s.CONFIGURAZIONE.RAPPORTOVOLTMM, dx = m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2;
     // The rounds pump the application's events in the idle wait of the bench's cycle.
     TCADENZA cadenza(periodo());
     cicloLettura(cadenza, [this] { return letturaContinuaDeriva; }, [&] {
@@ -1065,8 +1065,8 @@ void TFORMTARATURAPIASTRE::setRapporto(bool sx)
         messaggio(T(r.messaggio));
         return;
     }
-    const double nuovoSX = sx ? *r.rapporto : m_s.RAPPORTOVOLTMM;
-    const double nuovoDX = sx ? m_s.RAPPORTOVOLTMM2 : *r.rapporto;
+    const double nuovoSX = sx ? *r.rapporto : m_s.CONFIGURAZIONE.RAPPORTOVOLTMM;
+    const double nuovoDX = sx ? m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2 : *r.rapporto;
     if (!m_s.salvaRapportiDeriva(nuovoSX, nuovoDX)) {
         messaggio(QStringLiteral("Errore durante il salvataggio del rapporto"));
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // What the calibration tools need of the main window beyond the services of a test: the
-// configuration columns they read, the calibration table, the model's default bench
-// parameters and the storing of the drift ratios. The main window provides them; the
-// neutral defaults below keep a tool usable without a database (nothing stored).
+// calibration table, the model's default bench parameters and the storing of the drift
+// ratios. The main window provides them; the neutral defaults below keep a tool usable
+// without a database (nothing stored).
 
 #include "provacomune/serviziprova.h"
 
@@ -10,11 +10,6 @@ class TDBTable;
 
 class TSERVIZITARATURA : public TSERVIZIPROVA {
 public:
-    // Configuration columns read by the service tools.
-    QString PORTA;                 // the plate-board line, "COM<n>"
-    double RAPPORTOVOLTMM = 0;     // drift ratios SX and DX, mm per mV
-    double RAPPORTOVOLTMM2 = 0;
-
     // The calibration table; none: points cannot be stored.
     virtual TDBTable* tabellaTaratura() { return nullptr; }
     // The model's default bench parameters back (the channel reset before a calibration).
@@ -22,8 +17,8 @@ public:
     // Stores the drift ratios in the configuration row; false when it could not.
     virtual bool salvaRapportiDeriva(double sx, double dx)
     {
-        RAPPORTOVOLTMM = sx;
-        RAPPORTOVOLTMM2 = dx;
+        CONFIGURAZIONE.RAPPORTOVOLTMM = sx;
+        CONFIGURAZIONE.RAPPORTOVOLTMM2 = dx;
         return true;
     }
 };

@@ -5,10 +5,13 @@
 
 #include "rollertest/formprovarulliuk.h"
 #include "provacomune/scrittorereferti.h"
+#include "platetest/scrittorepiastre.h"
 #include "provacomune/serviziprova.h"
 #include "stato/programma.h"
 #include "formdb.h"
 #include "testutil.h"
+
+#include "../rollertest/referti_fixture.h"
 
 #include <QFile>
 
@@ -125,4 +128,37 @@ TEST(ProvaRulliApp, TheFilesTipoIsThePrintNameOfTheModelsRow)
               0)
         << letto.toStdString();
     EXPECT_EQ(QString::fromUtf8(letto).trimmed().split('\n'), attesi);
+}
+
+// The six-plate bench of two-wheelers and cars writes its older result files under the
+// identity of the bench the vehicle used: a motorcycle's weighing file names the
+// two-wheeler bench with its own serial number, the second one of the configuration row,
+// and a car's the car bench with the first. What the plate test's files read of the row
+// comes through the main form's services.
+TEST(ProvaRulliApp, ThePlateFilesTakeBothSerialNumbersFromTheRow)
+{
+    FormConDb f;
+    f.config({{"TIPOPFR", "K2261 RM"}, {"NUMSERIE", "55501"}, {"NUMSERIE2R", "55502"}, {"MODALITAMCTC", "DIR"}});
+    const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(f.form);
+    struct Caso {
+        const char* categoria;
+        int ruote;
+        const char* tipo;
+        const char* serie;
+    };
+    const QString d = testutil::freshDir("pes_serie");
+    for (const Caso& c : {Caso{"MOTO", 2, "K1253 RM", "55502"}, Caso{"AUTO", 4, "K2253 RM", "55501"}}) {
+        SCOPED_TRACE(c.categoria);
+        referti::Prova t;
+        t.dati = TDATIREFERTO{};
+        servizi->datiReferto(t.dati);
+        VEICOLO& v = t.programma->VEICOLOINESAME;
+        v.CATEGORIA = c.categoria;
+        v.NRUOTE = static_cast<quint8>(c.ruote);
+        TSCRITTOREREFERTIPIASTRE s(*t.programma, *t.risultati, t.dati);
+        ASSERT_TRUE(s.SALVA_FILE_PES(d)) << s.errore().toStdString();
+        const QStringList pes = referti::comeLoader(d + "/REFERTO.PES");
+        EXPECT_TRUE(pes.contains(QString("PesaVeicolo/Tipo=") + c.tipo)) << pes.join("\n").toStdString();
+        EXPECT_TRUE(pes.contains(QString("PesaVeicolo/NumSerie=") + c.serie)) << pes.join("\n").toStdString();
+    }
 }

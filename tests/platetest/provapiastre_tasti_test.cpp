@@ -1,6 +1,7 @@
 // The keys of the plate test over the run's flags: F3 on an invalid run, the digits as
 // F1..F4, the advance through the plan, F4 on an unofficial test, Esc.
 #include "provapiastrefixture.h"
+#include "rigaconfigurazione.h"
 
 #include <QDir>
 #include <QFile>
@@ -359,11 +360,19 @@ TEST_F(ProvaPiastre, TimerchiudiEndsAFinishedTestByItself)
         {"neither", "", false, false, false},
         {"started again", "", true, true, false},
     };
+    // The close at the end as the configuration row holds it.
+    std::array<TCONFIGPROVA, 2> righe;
+    {
+        ProgrammaDb db(QStringLiteral("rigaconfigurazione"));
+        for (const bool chiude : {false, true})
+            righe[chiude] = configurazioneDallaRiga(db.dm, {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 2}, {"SLITTAMENTO", 15},
+                                                            {"TIPOPFR", "K2240 RMZ"}, {"CHIUDIFINEPROVA", chiude}});
+    }
     for (const Caso& c : casi) {
         OperatorePiastre v;
         programma.PROVAUFFICIALE = true;
         programma.PROTOCOLLO = "200123";
-        servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = c.CHIUDIFINEPROVA;
+        servizi.CONFIGURAZIONE = righe[c.CHIUDIFINEPROVA];
         auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, v);
         ASSERT_TRUE(costruisciPianoPiastre(p->piano, programma).valido);
         int consegne = 0;

@@ -12,6 +12,7 @@
 #include "firmachiave.h"
 #include "formedizioni.h"
 #include "provafixtures.h"
+#include "rigaconfigurazione.h"
 #include "referti_fixture.h"
 
 #include "provacomune/consegna.h"
@@ -353,10 +354,18 @@ TEST_F(FormFineProva, PhotoButtonShowsThePlatePhotoUntilF4)
         int protocollo;
         bool foto;
     } configurazioni[] = {{false, 100, false}, {true, 100, true}, {false, 200, true}};
+    // The webcam switch as the configuration row holds it.
+    std::array<TCONFIGPROVA, 2> righe;
+    {
+        ProgrammaDb db(QStringLiteral("rigaconfigurazione"));
+        for (const bool webcam : {false, true})
+            righe[webcam] = configurazioneDallaRiga(
+                db.dm, {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 2}, {"SLITTAMENTO", 15}, {"ABILITAWEBCAM", webcam}});
+    }
     for (const auto& edizione : edizioni) {
         for (const auto& c : configurazioni) {
             SCOPED_TRACE(testing::Message() << edizione.nome << " webcam " << c.webcam << " protocol " << c.protocollo);
-            servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+            servizi.CONFIGURAZIONE = righe[c.webcam];
             programma.VERSIONE_FIRMWARE = c.protocollo;
             const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
             TPROVARULLIBASE& p = form->prova();

@@ -2,6 +2,7 @@
 // the step flow with its summaries and roll-outs, and the final summary with its verdict.
 
 #include "provafixtures.h"
+#include "rigaconfigurazione.h"
 
 #include "rollertest/provarulliuk.h"
 
@@ -768,6 +769,8 @@ TEST_F(ProvaCompleta, SlipEqualToTheLimitStopsTheRun)
     // driver brakes; with the limit at 50 % a roll at half speed stops the run on its
     // slip, one at 50.5 % of the speed leaves the run to its time limit of 60 s. The
     // rollers turn at a speed whose sensing-roll frequency halves exactly.
+    // The limit as the configuration row holds it.
+    const TCONFIGPROVA riga = configurazioneDallaRiga({{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 0}, {"SLITTAMENTO", 50}});
     struct Caso {
         double fattore;
         bool ferma;
@@ -776,7 +779,7 @@ TEST_F(ProvaCompleta, SlipEqualToTheLimitStopsTheRun)
         SCOPED_TRACE(c.fattore);
         nuovaProva();
         QFile::remove(cartella + "/tarvisk.log");
-        servizi.CONFIGURAZIONE.SLITTAMENTO = 50;
+        servizi.CONFIGURAZIONE = riga;
         board1.config().velocitaRulliKmh = 80.0 / 4.0 * std::numbers::pi * 0.05 * 3.6;   // 80.0 Hz on the sensing roll
         programma.STAZIONAMENTO = false;
         auto2Assi(5000);
@@ -885,7 +888,9 @@ protected:
         sensori.setScenario(&line.scenario());
         sensori.startReadings(20);
         lineaSensori = std::make_unique<benchsim::InProcessLine>(QStringLiteral("COM7"), sensori);
-        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        // The sensor's line as the configuration row names it.
+        servizi.CONFIGURAZIONE = configurazioneDallaRiga(
+            {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 0}, {"SLITTAMENTO", 15}, {"PORTAPRESSSX", "COM7"}});
     }
     void TearDown() override
     {

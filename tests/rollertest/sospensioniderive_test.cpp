@@ -3,6 +3,7 @@
 // potentiometer, the weighing plates, and the operator's keys.
 
 #include "provafixtures.h"
+#include "rigaconfigurazione.h"
 
 #include "rollertest/provarulliserbia.h"
 #include "rollertest/provarulliuk.h"
@@ -440,7 +441,9 @@ TEST_F(SospensioniDerive, SuspensionSummaryAndResultRule)
 
 TEST_F(SospensioniDerive, EscDuringTheSuspensionTestStopsTheMotorsAndCloses)
 {
-    servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+    // The suspension test part of the test as the configuration row says.
+    servizi.CONFIGURAZIONE = configurazioneDallaRiga(
+        {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 0}, {"SLITTAMENTO", 15}, {"PROVASOSATTIVA", true}});
     const QString fasi[] = {QStringLiteral("PANNELLO SINISTRO ATTIVO"), QStringLiteral("ELABORAZIONE DATI IN CORSO"),
                             QStringLiteral("NON SCENDERE DAI PANNELLI"), QStringLiteral("PANNELLO DESTRO ATTIVO"),
                             QStringLiteral("USCIRE DAI PANNELLI")};
@@ -620,7 +623,9 @@ TEST_F(SospensioniDerive, DriftSummary)
 
 TEST_F(SospensioniDerive, DriftRunsOnlyBeforeTheFirstServiceStepAndNeverOnARepetition)
 {
-    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    // The drift test part of the test as the configuration row says.
+    servizi.CONFIGURAZIONE = configurazioneDallaRiga(
+        {{"NUMPORTA", 5}, {"TIPOPEDOMETRO", 0}, {"SLITTAMENTO", 15}, {"PROVADERATTIVA", true}});
     autoCompleta();
     // The plate reads 4 mm to the right while the vehicle crosses it.
     line.scenario().set(benchsim::quantity::potenziometro, 2000);

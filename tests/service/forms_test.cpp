@@ -17,6 +17,7 @@
 #include "stato/programma.h"
 #include "store/database.h"
 #include "store/dm.h"
+#include "rigaconfigurazione.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -60,7 +61,8 @@ TPROGRAMMA programmaRulli(TconnectScheda& c, const QString& logs)
     return p;
 }
 
-// The K2358 roller bench's services with a fresh calibration table in folder `nome`.
+// The K2358 roller bench's services with a fresh calibration table in folder `nome`, the
+// model and the board's line as its configuration row holds them.
 struct TabellaRulli {
     TDM dm;
     ConTabella s;
@@ -69,9 +71,10 @@ struct TabellaRulli {
         dm.setDatabaseFolder(testutil::freshDir(nome));
         EXPECT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
         s.t = &dm.TARATURA;
-        s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K2358");
-        s.CONFIGURAZIONE.NUMPORTA = 5;
+        riga({{"TIPOPFR", "K2358"}, {"NUMPORTA", 5}});
     }
+    // More columns stored in the row, the services' configuration read from it again.
+    void riga(const QList<QPair<QString, QVariant>>& colonne) { s.CONFIGURAZIONE = configurazioneDallaRiga(dm, colonne); }
 };
 
 // A four-plate bench whose plates are read through the plate-board client.
@@ -174,7 +177,8 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
     ServiziProva s;
-    s.PORTA = QStringLiteral("COM7");
+    // The plate boards' line as the configuration row names it.
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
     boards.setAddress(2, 0);
     boards.setAddress(4, 0);
     // An engine of the plate library left open would share the plate line: deleted first.
@@ -301,7 +305,7 @@ TEST_F(PlateClock, PlateBoardPanelListsAndClearsThePlateRows)
 
     ConTabella s;
     s.t = &dm.TARATURA;
-    s.PORTA = QStringLiteral("COM7");
+    s.CONFIGURAZIONE.PORTA = QStringLiteral("COM7");
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTO");
     TFORMTARATURAPIASTRE form(p, s);
@@ -410,7 +414,7 @@ TEST_F(PlateClock, PlateBoardZoomShowsTheChosenPairWhileReading)
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     p.TIPOIMPIANTO = QStringLiteral("AUTOCARRO");
     ServiziProva s;
-    s.PORTA = QStringLiteral("COM7");
+    s.CONFIGURAZIONE.PORTA = QStringLiteral("COM7");
     boards.setValues(2, 6000, 100);
     TFORMTARATURAPIASTRE form(p, s);
     form.FormActivate();
@@ -713,8 +717,7 @@ TEST_F(RollerBench, PlatformKeysAndTheDetailView)
         c->canaliHARDWARE[ch] = ch;
     }
     TabellaRulli tabella(QStringLiteral("formpiattaformatasti"));
-    tabella.s.CONFIGURAZIONE.TIPOPFR = QStringLiteral("K3240");
-    tabella.s.CONFIGURAZIONE.VERFIRMWARE = QStringLiteral("NP 2.0");
+    tabella.riga({{"TIPOPFR", "K3240"}, {"VERFIRMWARE", "NP 2.0"}});
     line.scenario().set(benchsim::quantity::pesoSX, 100);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     form.tecnicoAbilitatoOrvane = true;
@@ -916,8 +919,7 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     TabellaRulli tabella(QStringLiteral("formderiva"));
     TPROGRAMMA p = programmaRulli(*c, logs);
     p.INDIRIZZOMOTORI = QStringLiteral("1");
-    tabella.s.RAPPORTOVOLTMM = 0.02;
-    tabella.s.RAPPORTOVOLTMM2 = 0.03;
+    tabella.riga({{"RAPPORTOVOLTMM", 0.02}, {"RAPPORTOVOLTMM2", 0.03}});
     line.scenario().set(benchsim::quantity::potenziometro, 2000);
     TFORMTARATURAPIASTRE form(p, tabella.s);
     form.FormActivate();
@@ -941,10 +943,10 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
 
     form.edMMCalibSX->setText(QStringLiteral("10"));
     form.setRapportoSX->click();
-    EXPECT_DOUBLE_EQ(tabella.s.RAPPORTOVOLTMM, 10.0 / diff);
+    EXPECT_DOUBLE_EQ(tabella.s.CONFIGURAZIONE.RAPPORTOVOLTMM, 10.0 / diff);
     EXPECT_DOUBLE_EQ(p.rapportoMillivoltMillimetri, 10.0 / diff);
     EXPECT_EQ(form.rapportoVoltMM->text(), testoRapporto(10.0 / diff));
-    EXPECT_DOUBLE_EQ(tabella.s.RAPPORTOVOLTMM2, 0.03);
+    EXPECT_DOUBLE_EQ(tabella.s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 0.03);
 }
 
 } // namespace

@@ -33,6 +33,17 @@ inline void senzaDatiRiferimento(TDM& dm)
         EXPECT_TRUE(QSqlQuery(dm.database()).exec(QString("DELETE FROM \"%1\"").arg(t))) << t;
 }
 
+// Sets columns of the configuration row of `dm` (open).
+inline void scriviConfigurazione(TDM& dm, const QList<QPair<QString, QVariant>>& values)
+{
+    TDBTable& c = dm.CONFIGURAZIONE;
+    c.first();
+    ASSERT_TRUE(c.edit()) << c.lastError().toStdString();
+    for (const auto& [col, value] : values)
+        ASSERT_TRUE(c.fieldByName(col).setValue(value)) << col.toStdString();
+    ASSERT_TRUE(c.post()) << c.lastError().toStdString();
+}
+
 class ProgrammaDb {
 public:
     // `nome`: the folder right under the process's temporary folder (the configuration's
@@ -55,15 +66,7 @@ public:
     ProgrammaDb& operator=(const ProgrammaDb&) = delete;
 
     // Sets columns of the configuration row.
-    void config(const QList<QPair<QString, QVariant>>& values)
-    {
-        TDBTable& c = dm.CONFIGURAZIONE;
-        c.first();
-        ASSERT_TRUE(c.edit()) << c.lastError().toStdString();
-        for (const auto& [col, value] : values)
-            ASSERT_TRUE(c.fieldByName(col).setValue(value)) << col.toStdString();
-        ASSERT_TRUE(c.post()) << c.lastError().toStdString();
-    }
+    void config(const QList<QPair<QString, QVariant>>& values) { scriviConfigurazione(dm, values); }
     QString conf(const char* column) { return dm.CONFIGURAZIONE.fieldByName(column).asString(); }
 
     // Adds a row to the model table.
