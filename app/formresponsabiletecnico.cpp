@@ -85,6 +85,8 @@ void TFORMRESPONSABILETECNICO::showEvent(QShowEvent* event)
 {
     if (m_contesto.traduciForm)
         m_contesto.traduciForm(this);
+    // The column's title is no control of its own that the language table could name.
+    DBGrid1->setHorizontalHeaderLabels({m_contesto.tr("Nome Tecnico")});
     QDialog::showEvent(event);
 }
 

@@ -30,6 +30,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QTableWidget>
 
 #include <gtest/gtest.h>
 
@@ -71,10 +72,14 @@ struct FormInInglese : FormConDb {
         for (const VoceLingua& v : voci) {
             esegui("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) VALUES (?, ?, ?)",
                    {QString::fromLatin1(v.form), QString::fromLatin1(v.oggetto), QString::fromLatin1(v.proprieta)});
-            const QString italiano = QString::fromUtf8(v.italiano).trimmed();
-            esegui("DELETE FROM MESSAGETEXT WHERE ITA = ?", {italiano});
-            esegui("INSERT INTO MESSAGETEXT (ITA, ENG) VALUES (?, ?)", {italiano, segnato(italiano)});
+            segna(QString::fromUtf8(v.italiano));
         }
+    }
+    // The message table's one row for `italiano`, with its marked text as the English one.
+    void segna(const QString& italiano)
+    {
+        esegui("DELETE FROM MESSAGETEXT WHERE ITA = ?", {italiano.trimmed()});
+        esegui("INSERT INTO MESSAGETEXT (ITA, ENG) VALUES (?, ?)", {italiano.trimmed(), segnato(italiano)});
     }
     void esegui(const QString& sql, const QVariantList& valori = {})
     {
@@ -200,6 +205,7 @@ TEST(FormeTradotte, TheVehicleFormsReachEveryNamedControl)
         {"FORMRESPONSABILETECNICO", "BTNDATIVEICOLO", "Caption", "Chiudi"},
         {"FORMRESPONSABILETECNICO", "edresponsabiletecnico", "Caption", "Nome e Cognome del responsabile tecnico",
          "LBRESPONSABILETECNICO"},
+        {"FORMRESPONSABILETECNICO", "DBGrid1", "Caption", "Lista responsabili tecnici", "LBLISTARESPONSABILI"},
         {"LIMITI", "GBEFFICIENZE", "Caption", "Limiti efficienze"},
         {"LIMITI", "EDEFFSERVIZIO", "Caption", "Efficienza freno di SERVIZIO", "LBEFFSERVIZIO"},
         {"LIMITI", "EDDISSIMETRIASTAZIONAMENTO", "Caption", "Dissimetria freno di STAZIONAMENTO",
@@ -208,6 +214,7 @@ TEST(FormeTradotte, TheVehicleFormsReachEveryNamedControl)
          "LBSOGLIALEVASTAZIONAMENTO"},
     };
     FormInInglese f(voci);
+    f.segna("Nome Tecnico");
     QStringList difetti, viste;
     const auto esamina = [&](QWidget* w) {
         viste << w->objectName();
@@ -219,6 +226,7 @@ TEST(FormeTradotte, TheVehicleFormsReachEveryNamedControl)
         esamina(e);
         quandoTradotta<TFORMRESPONSABILETECNICO>(voci, [&](TFORMRESPONSABILETECNICO* t) {
             esamina(t);
+            EXPECT_EQ(t->DBGrid1->horizontalHeaderItem(0)->text(), segnato("Nome Tecnico"));
             t->BTNDATIVEICOLO->click();
         });
         e->Image2Click();
