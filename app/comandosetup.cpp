@@ -43,6 +43,7 @@ void TFORMINIZIALE::SETUPClick()
             imp.cartella = QDir::currentPath();
             imp.linkPrincipale = cypress;
             imp.traduci = [this](const QString& s) { return TRADUCI(s); };
+            imp.traduciForm = [this](QWidget* w) { Imposta_lingua_programma(w); };
             TformBootloader f(imp, parent);
             f.exec();
         };

@@ -16,15 +16,22 @@
 #include <QVBoxLayout>
 
 namespace {
-QLabel* etichetta(QWidget* pagina, QVBoxLayout* l)
+// Every control carries its name, so that the form translation finds it.
+template <typename W>
+W* nominato(W* w, const char* nome)
 {
-    auto* e = new QLabel(pagina);
+    w->setObjectName(QString::fromLatin1(nome));
+    return w;
+}
+QLabel* etichetta(QWidget* pagina, QVBoxLayout* l, const char* nome)
+{
+    auto* e = nominato(new QLabel(pagina), nome);
     l->addWidget(e);
     return e;
 }
-QProgressBar* barra(QWidget* pagina, QVBoxLayout* l, int massimo)
+QProgressBar* barra(QWidget* pagina, QVBoxLayout* l, int massimo, const char* nome)
 {
-    auto* b = new QProgressBar(pagina);
+    auto* b = nominato(new QProgressBar(pagina), nome);
     b->setRange(0, massimo);
     l->addWidget(b);
     return b;
@@ -41,60 +48,61 @@ TformBootloader::TformBootloader(ImpostazioniBootloader imp, QWidget* parent) : 
     setObjectName(QStringLiteral("formBootloader"));
     setWindowTitle(QStringLiteral("Bootloader"));
     auto* layout = new QVBoxLayout(this);
-    auto* titolo = new QLabel(QStringLiteral("Aggiornamento firmware"), this);
-    layout->addWidget(titolo);
-    pagine = new QStackedWidget(this);
+    intestazioneLbl = nominato(new QLabel(QStringLiteral("Aggiornamento firmware"), this), "intestazioneLbl");
+    layout->addWidget(intestazioneLbl);
+    pagine = nominato(new QStackedWidget(this), "pagine");
     layout->addWidget(pagine);
 
-    pagina0 = new QWidget(pagine);
+    pagina0 = nominato(new QWidget(pagine), "pagina0");
     auto* l0 = new QVBoxLayout(pagina0);
-    impiantoLbl = etichetta(pagina0, l0);
-    marcaLbl = etichetta(pagina0, l0);
-    modelloLbl = etichetta(pagina0, l0);
-    numSerieLbl = etichetta(pagina0, l0);
-    firmwareLbl = etichetta(pagina0, l0);
+    impiantoLbl = etichetta(pagina0, l0, "impiantoLbl");
+    marcaLbl = etichetta(pagina0, l0, "marcaLbl");
+    modelloLbl = etichetta(pagina0, l0, "modelloLbl");
+    numSerieLbl = etichetta(pagina0, l0, "numSerieLbl");
+    firmwareLbl = etichetta(pagina0, l0, "firmwareLbl");
 
-    pagina1 = new QWidget(pagine);
+    pagina1 = nominato(new QWidget(pagine), "pagina1");
     auto* l1 = new QVBoxLayout(pagina1);
-    stato1Lbl = etichetta(pagina1, l1);
-    totale1 = barra(pagina1, l1, 100);
-    parziale1 = barra(pagina1, l1, 8);
+    stato1Lbl = etichetta(pagina1, l1, "stato1Lbl");
+    totale1 = barra(pagina1, l1, 100, "totale1");
+    parziale1 = barra(pagina1, l1, 8, "parziale1");
 
-    pagina2 = new QWidget(pagine);
+    pagina2 = nominato(new QWidget(pagine), "pagina2");
     auto* l2 = new QVBoxLayout(pagina2);
-    stato2Lbl = etichetta(pagina2, l2);
-    totale2 = barra(pagina2, l2, 100);
-    parziale2 = barra(pagina2, l2, 8);
-    portaCombo = new QComboBox(pagina2);
+    stato2Lbl = etichetta(pagina2, l2, "stato2Lbl");
+    totale2 = barra(pagina2, l2, 100, "totale2");
+    parziale2 = barra(pagina2, l2, 8, "parziale2");
+    portaCombo = nominato(new QComboBox(pagina2), "portaCombo");
     l2->addWidget(portaCombo);
-    baudCombo = new QComboBox(pagina2);
+    baudCombo = nominato(new QComboBox(pagina2), "baudCombo");
     l2->addWidget(baudCombo);
-    indirizzoEdit = new QLineEdit(pagina2);
+    indirizzoEdit = nominato(new QLineEdit(pagina2), "indirizzoEdit");
     l2->addWidget(indirizzoEdit);
-    percorsoEdit = new QLineEdit(pagina2);
+    percorsoEdit = nominato(new QLineEdit(pagina2), "percorsoEdit");
     l2->addWidget(percorsoEdit);
-    sfogliaBtn = new QPushButton(QStringLiteral("..."), pagina2);
+    sfogliaBtn = nominato(new QPushButton(QStringLiteral("..."), pagina2), "sfogliaBtn");
     l2->addWidget(sfogliaBtn);
 
-    pagina3 = new QWidget(pagine);
+    pagina3 = nominato(new QWidget(pagine), "pagina3");
     auto* l3 = new QVBoxLayout(pagina3);
-    finaleLbl = etichetta(pagina3, l3);
-    marca3Lbl = etichetta(pagina3, l3);
-    modello3Lbl = etichetta(pagina3, l3);
-    firmware3Lbl = etichetta(pagina3, l3);
-    numSerie3Lbl = etichetta(pagina3, l3);
+    finaleLbl = etichetta(pagina3, l3, "finaleLbl");
+    marca3Lbl = etichetta(pagina3, l3, "marca3Lbl");
+    modello3Lbl = etichetta(pagina3, l3, "modello3Lbl");
+    firmware3Lbl = etichetta(pagina3, l3, "firmware3Lbl");
+    numSerie3Lbl = etichetta(pagina3, l3, "numSerie3Lbl");
 
     for (QWidget* p : {pagina0, pagina1, pagina2, pagina3})
         pagine->addWidget(p);
 
-    annullaBtn = new QPushButton(QStringLiteral("ANNULLA"), this);
-    avantiBtn = new QPushButton(QStringLiteral("AVANTI"), this);
+    annullaBtn = nominato(new QPushButton(QStringLiteral("ANNULLA"), this), "annullaBtn");
+    avantiBtn = nominato(new QPushButton(QStringLiteral("AVANTI"), this), "avantiBtn");
     layout->addWidget(annullaBtn);
     layout->addWidget(avantiBtn);
     connect(annullaBtn, &QPushButton::clicked, this, &QDialog::reject);
     connect(avantiBtn, &QPushButton::clicked, this, &TformBootloader::avantiBtnClick);
     connect(sfogliaBtn, &QPushButton::clicked, this, &TformBootloader::sfogliaBtnClick);
     boot.logFolder = m_imp.cartella;
+    boot.traduci = m_imp.traduci;
 }
 
 TformBootloader::~TformBootloader() = default;
@@ -142,6 +150,14 @@ void TformBootloader::FormActivate()
     pagine->setCurrentWidget(pagina0);
     portaCombo->clear();
     portaCombo->addItems(ElencoPorteSeriali().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts));
+    // The form in the configured language: its design texts, then the rows the language
+    // table holds for it.
+    intestazioneLbl->setText(T(QStringLiteral("Aggiornamento firmware")));
+    annullaBtn->setText(T(QStringLiteral("ANNULLA")));
+    if (m_imp.traduciForm)
+        m_imp.traduciForm(this);
+    else
+        setWindowTitle(T(QStringLiteral("Bootloader")));
     indirizzoScheda = m_imp.indirizzoScheda;
     stato(T(QStringLiteral("Connessione in corso...")));
     if (m_imp.linkPrincipale)

@@ -30,6 +30,7 @@ struct ImpostazioniBootloader {
     QString cartella;          // the current folder: images under "update/", BOOTCOM logs
     TconnectScheda* linkPrincipale = nullptr;   // closed while the wizard runs
     std::function<QString(const QString&)> traduci;
+    std::function<void(QWidget*)> traduciForm;   // the form in the configured language
 };
 
 class TformBootloader : public QDialog, private TBootloaderVista {
@@ -38,6 +39,7 @@ public:
     explicit TformBootloader(ImpostazioniBootloader imp, QWidget* parent = nullptr);
     ~TformBootloader() override;
 
+    QLabel* intestazioneLbl = nullptr;   // "Aggiornamento firmware"
     QStackedWidget* pagine = nullptr;
     QWidget *pagina0 = nullptr, *pagina1 = nullptr, *pagina2 = nullptr, *pagina3 = nullptr;
     QLabel* marcaLbl = nullptr;

@@ -238,7 +238,10 @@ void TFORMCONFIGURAZIONE::buildUi()
     for (auto [pannello, combo, didascalia] : {std::tuple{panelSensoreSX, PORTASENSORESX, "Porta Seriale Sensore SX"},
                                                std::tuple{panelSensoreDX, PORTASENSOREDX, "Porta Seriale Sensore DX"}}) {
         auto* l = new QHBoxLayout(pannello);
-        l->addWidget(new QLabel(didascalia, pannello));
+        // The caption is the label of its list, as in the rows of the form layout.
+        auto* e = new QLabel(didascalia, pannello);
+        e->setBuddy(combo);
+        l->addWidget(e);
         l->addWidget(combo);
         pannello->hide();
         fh->addRow(pannello);
@@ -253,7 +256,9 @@ void TFORMCONFIGURAZIONE::buildUi()
     for (int i = 15; i <= 30; ++i)
         percentuali << QString::number(i);
     slittamento = lista(panelSlittamento, "slittamento", percentuali, true);
-    ls->addWidget(new QLabel("Slittamento", panelSlittamento));
+    auto* lbSlittamento = new QLabel("Slittamento", panelSlittamento);
+    lbSlittamento->setBuddy(slittamento);
+    ls->addWidget(lbSlittamento);
     ls->addWidget(slittamento);
     fh->addRow(panelSlittamento);
     lblAttesaRefresh = edit(hw, "lblAttesaRefresh", true);
@@ -269,11 +274,15 @@ void TFORMCONFIGURAZIONE::buildUi()
         e->setMaxLength(3);
         indirizzi.append({kIndirizzi[i].entry, e});
         const int r = static_cast<int>(i / 2), c = static_cast<int>(i % 2) * 2;
-        griglia->addWidget(new QLabel(kIndirizzi[i].didascalia, hw), r, c);
+        auto* l = new QLabel(kIndirizzi[i].didascalia, hw);
+        l->setBuddy(e);
+        griglia->addWidget(l, r, c);
         griglia->addWidget(e, r, c + 1);
     }
     LATOLETTURA = lista(hw, "LATOLETTURA", {"SX", "DX"}, false);
-    griglia->addWidget(new QLabel("Lato lettura", hw), 3, 2);
+    auto* lbLato = new QLabel("Lato lettura", hw);
+    lbLato->setBuddy(LATOLETTURA);
+    griglia->addWidget(lbLato, 3, 2);
     griglia->addWidget(LATOLETTURA, 3, 3);
     fh->addRow(griglia);
     testConnessioneBtn = bottone(hw, "testConnessioneBtn", "Prova connessione");
@@ -288,9 +297,12 @@ void TFORMCONFIGURAZIONE::buildUi()
     NUMSERIE = edit(app, "NUMSERIE", true);
     fa->addRow("N° Serie", NUMSERIE);
     PANELNUMSERIE2R = new QFrame(app);
+    PANELNUMSERIE2R->setObjectName("PANELNUMSERIE2R");
     NUMSERIE2R = edit(PANELNUMSERIE2R, "NUMSERIE2R");
     auto* l2r = new QHBoxLayout(PANELNUMSERIE2R);
-    l2r->addWidget(new QLabel("N° Serie 2R", PANELNUMSERIE2R));
+    auto* lb2r = new QLabel("N° Serie 2R", PANELNUMSERIE2R);
+    lb2r->setBuddy(NUMSERIE2R);
+    l2r->addWidget(lb2r);
     l2r->addWidget(NUMSERIE2R);
     PANELNUMSERIE2R->hide();
     fa->addRow(PANELNUMSERIE2R);
@@ -554,7 +566,7 @@ QString TFORMCONFIGURAZIONE::erroreIndirizzi() const
     for (std::size_t i = 0; i < kIndirizzi.size(); ++i) {
         const std::optional<int> n = intero(indirizzi[static_cast<qsizetype>(i)].second->text());
         if (!n || *n < 0 || *n > 255)
-            return tr("Indirizzo scheda non valido:") + " " + tr(kIndirizzi[i].didascalia);
+            return T("Indirizzo scheda non valido:") + " " + T(kIndirizzi[i].didascalia);
     }
     return {};
 }
@@ -931,7 +943,7 @@ void TFORMCONFIGURAZIONE::OKBTNClick()
     const QString errore = erroreNumeri(CBBaudrate->currentText(), slittamento->currentText(),
                                         CBPORTA1->currentText(), CBPORTA2->currentText());
     if (!errore.isEmpty()) {
-        platform::showMessage(tr(errore), this);
+        platform::showMessage(T(errore), this);
         return;
     }
     if (const QString e = erroreIndirizzi(); !e.isEmpty()) {
@@ -983,7 +995,7 @@ void TFORMCONFIGURAZIONE::cartellaClick(QLineEdit* e)
     // It opens on the edit's folder when that exists, otherwise on the root of the file
     // system (the first drive's root on a machine with drives).
     const QString inizio = !e->text().isEmpty() && QFileInfo(e->text()).isDir() ? e->text() : QDir::rootPath();
-    const QString scelta = platform::selectFolder(tr("Selezionare la cartella  di lavoro"), inizio, this);
+    const QString scelta = platform::selectFolder(T("Selezionare la cartella  di lavoro"), inizio, this);
     if (!scelta.isEmpty())
         e->setText(QDir::toNativeSeparators(scelta));
 }
@@ -991,7 +1003,7 @@ void TFORMCONFIGURAZIONE::cartellaClick(QLineEdit* e)
 void TFORMCONFIGURAZIONE::parametriButtonClick()
 {
     if (!m_servizi.aggiornamentoFirmware) {
-        platform::showMessage(tr("Funzione non disponibile in questa versione."), this);
+        platform::showMessage(T("Funzione non disponibile in questa versione."), this);
         return;
     }
     try {

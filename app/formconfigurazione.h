@@ -201,7 +201,9 @@ private:
     // The message for the first address that is not a bus address (0 to 255); empty when all are.
     QString erroreIndirizzi() const;
     void salvaIndirizzi();
-    QString tr(const QString& s) const { return m_servizi.traduci ? m_servizi.traduci(s) : s; }
+    // The program's translation. Not named tr: Qt's own tr(const char*) of every QObject
+    // class would take the calls with a literal and leave them untranslated.
+    QString T(const QString& s) const { return m_servizi.traduci ? m_servizi.traduci(s) : s; }
     void logEccezione(const QString& messaggio) const;
     // Model table row of a model text in the configured country: its board kind, or
     // nullopt when the model is not there. Refreshes the homologation numbers.

@@ -84,6 +84,17 @@ QRadioButton* nuovoRadio(QWidget* parent, const char* nome, const QString& testo
     return r;
 }
 
+// The caption label of `controllo`: named, so that the form translation finds it by its
+// own name, and the label of its control, so that a row for the control's caption finds it
+// as well.
+QLabel* nuovaEtichetta(QWidget* parent, const char* nome, const QString& testo, QWidget* controllo)
+{
+    auto* l = new QLabel(testo, parent);
+    l->setObjectName(nome);
+    l->setBuddy(controllo);
+    return l;
+}
+
 } // namespace
 
 TFORMINSERIMENTO::TFORMINSERIMENTO(const TCONTESTOFORM& contesto, QWidget* parent)
@@ -111,11 +122,12 @@ void TFORMINSERIMENTO::buildUi()
     Panel3 = new QFrame(this);
     Panel3->setObjectName("Panel3");
     auto* g3 = new QGridLayout(Panel3);
-    g3->addWidget(new QLabel("Impostazioni Provafreni", Panel3), 0, 0, 1, 2);
-    // The operator's caption above its box: the column stays narrow.
-    g3->addWidget(new QLabel("Operatore", Panel3), 1, 0, 1, 2);
-    auto* operatore = new QHBoxLayout;
+    // The panel's title.
+    g3->addWidget(nuovaEtichetta(Panel3, "LBIMPOSTAZIONIPROVAFRENI", "Impostazioni Provafreni", Panel3), 0, 0, 1, 2);
     CBRESPONSABILETECNICO = nuovoCombo(Panel3, "CBRESPONSABILETECNICO");
+    // The operator's caption above its box: the column stays narrow.
+    g3->addWidget(nuovaEtichetta(Panel3, "LBOPERATORE", "Operatore", CBRESPONSABILETECNICO), 1, 0, 1, 2);
+    auto* operatore = new QHBoxLayout;
     operatore->addWidget(CBRESPONSABILETECNICO, 1);
     Image2 = new QLabel("...", Panel3);
     Image2->setObjectName("Image2");
@@ -128,15 +140,16 @@ void TFORMINSERIMENTO::buildUi()
     MODALITALATOPERLATO = nuovoCheck(Panel3, "MODALITALATOPERLATO", "Modalità lato per lato");
     SELRUOTAXRUOTA = nuovoCheck(Panel3, "SELRUOTAXRUOTA", "Modalità ruota per ruota");
     UTILIZZOMONOASSE = nuovoCheck(Panel3, "UTILIZZOMONOASSE", "Utilizzo Mono Asse");
+    // The front/rear plate choice, with its title above the box.
     SELZINEPIASTRE = nuovoCombo(Panel3, "SELZINEPIASTRE");
-    LBSELZINEPIASTRE = new QLabel("Utilizzo Piastre", Panel3);
+    LBSELZINEPIASTRE = nuovaEtichetta(Panel3, "LBSELZINEPIASTRE", "Utilizzo Piastre", SELZINEPIASTRE);
     UTILIZZOGRUPPOASSI = nuovoCheck(Panel3, "UTILIZZOGRUPPOASSI", "Utilizzo Gruppo Assi");
     EDGRUPPOASSE1 = nuovoEdit(Panel3, "EDGRUPPOASSE1", "1");
     EDGRUPPOASSE2 = nuovoEdit(Panel3, "EDGRUPPOASSE2", "2");
     EDGRUPPOASSE1->setEnabled(false);
     EDGRUPPOASSE2->setEnabled(false);
-    LBGRUPPOASSE1 = new QLabel("1°", Panel3);
-    LBGRUPPOASSE2 = new QLabel("2°", Panel3);
+    LBGRUPPOASSE1 = nuovaEtichetta(Panel3, "LBGRUPPOASSE1", "1°", EDGRUPPOASSE1);
+    LBGRUPPOASSE2 = nuovaEtichetta(Panel3, "LBGRUPPOASSE2", "2°", EDGRUPPOASSE2);
     ckLATODESTRO = nuovoCheck(Panel3, "ckLATODESTRO", "Lato destro");
     CBPROVASOS = nuovoCheck(Panel3, "CBPROVASOS", "PROVA SOS");
     CBPROVADER = nuovoCheck(Panel3, "CBPROVADER", "PROVA DER");
@@ -158,8 +171,8 @@ void TFORMINSERIMENTO::buildUi()
     auto* g1 = new QGridLayout(Panel1);
     int riga = 0;
     int colonna = 0;
-    auto aggiungi = [&](const QString& etichetta, QWidget* w) {
-        auto* l = new QLabel(etichetta, Panel1);
+    auto aggiungi = [&](const QString& etichetta, const char* nome, QWidget* w) {
+        auto* l = nuovaEtichetta(Panel1, nome, etichetta, w);
         g1->addWidget(l, riga, colonna);
         g1->addWidget(w, riga, colonna + 1);
         // Two columns of at most 18 rows, whatever the bench shows: the form fits a
@@ -171,10 +184,10 @@ void TFORMINSERIMENTO::buildUi()
         return l;
     };
     // A row that takes the place of the row added last (one of the two is hidden).
-    auto alternativa = [&](const QString& etichetta, QWidget* w) {
+    auto alternativa = [&](const QString& etichetta, const char* nome, QWidget* w) {
         const int r = riga > 0 ? riga - 1 : 17;
         const int c = riga > 0 ? colonna : colonna - 2;
-        auto* l = new QLabel(etichetta, Panel1);
+        auto* l = nuovaEtichetta(Panel1, nome, etichetta, w);
         g1->addWidget(l, r, c);
         g1->addWidget(w, r, c + 1);
         return l;
@@ -198,27 +211,28 @@ void TFORMINSERIMENTO::buildUi()
     EDTOTASSI = nuovoEdit(Panel1, "EDTOTASSI");
     EDTOTASSI->setValidator(nullptr);
     EDTOTASSI->installEventFilter(this);
-    aggiungi("Cognome\\Denominazione", EDDENOMINAZIONE);
-    aggiungi("Nome", EDNOME);
-    aggiungi("Indirizzo", EDINDIRIZZO);
-    aggiungi("CAP", EDCAP);
-    aggiungi("Città", EDCITTA);
-    aggiungi("Provincia", EDPROVINCIA);
-    aggiungi("Targa", EDTARGA);
-    aggiungi("Telaio", EDTELAIO);
-    aggiungi("Fabbrica", EDFABBRICA);
-    aggiungi("Tipo", EDTIPO);
-    aggiungi("Km", EDKM);
-    aggiungi("Data PRIMA Imm. (gg/mm/aaaa)", EDDATAPRIMAIMM);
-    aggiungi("Numero totale posti", EDNUMTOTPOSTI);
-    aggiungi("Tara [Kg]", EDMASSAVEICOLO);
-    aggiungi("Massa Complessiva [Kg]", EDMASSCOMP);
-    aggiungi("Massa Rimorchiabile [Kg]", EDMASSARIMO);
-    aggiungi("Totale Assi", EDTOTASSI);
+    aggiungi("Cognome\\Denominazione", "LBDENOMINAZIONE", EDDENOMINAZIONE);
+    aggiungi("Nome", "LBNOME", EDNOME);
+    aggiungi("Indirizzo", "LBINDIRIZZO", EDINDIRIZZO);
+    aggiungi("CAP", "LBCAP", EDCAP);
+    aggiungi("Città", "LBCITTA", EDCITTA);
+    aggiungi("Provincia", "LBPROVINCIA", EDPROVINCIA);
+    aggiungi("Targa", "LBTARGA", EDTARGA);
+    aggiungi("Telaio", "LBTELAIO", EDTELAIO);
+    aggiungi("Fabbrica", "LBFABBRICA", EDFABBRICA);
+    aggiungi("Tipo", "LBTIPO", EDTIPO);
+    aggiungi("Km", "LBKM", EDKM);
+    aggiungi("Data PRIMA Imm. (gg/mm/aaaa)", "LBDATAPRIMAIMM", EDDATAPRIMAIMM);
+    aggiungi("Numero totale posti", "LBNUMTOTPOSTI", EDNUMTOTPOSTI);
+    aggiungi("Tara [Kg]", "LBMASSAVEICOLO", EDMASSAVEICOLO);
+    aggiungi("Massa Complessiva [Kg]", "LBMASSCOMP", EDMASSCOMP);
+    aggiungi("Massa Rimorchiabile [Kg]", "LBMASSARIMO", EDMASSARIMO);
+    aggiungi("Totale Assi", "LBTOTASSI", EDTOTASSI);
 
-    auto coppia = [&](const QString& etichetta, QRadioButton*& si, const char* nomeSi, QRadioButton*& no,
-                      const char* nomeNo) {
+    auto coppia = [&](const QString& etichetta, const char* nome, QRadioButton*& si, const char* nomeSi,
+                      QRadioButton*& no, const char* nomeNo) {
         auto* box = new QGroupBox(Panel1);
+        box->setObjectName(QString::fromLatin1(nome).replace(0, 2, "GB"));
         box->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);   // a row like the others
         auto* h = new QHBoxLayout(box);
         h->setContentsMargins(6, 0, 6, 0);
@@ -227,11 +241,11 @@ void TFORMINSERIMENTO::buildUi()
         h->addWidget(si);
         h->addWidget(no);
         no->setChecked(true);
-        aggiungi(etichetta, box);
+        aggiungi(etichetta, nome, box);
     };
-    coppia("Autorizzato al traino", TRAINOSI, "TRAINOSI", TRAINONO, "TRAINONO");
-    coppia("Veicolo 4WD", IMPIANTO4WDSI, "IMPIANTO4WDSI", IMPIANTO4WDNO, "IMPIANTO4WDNO");
-    coppia("Impianto ABS", ABSSI, "ABSSI", ABSNO, "ABSNO");
+    coppia("Autorizzato al traino", "LBTRAINO", TRAINOSI, "TRAINOSI", TRAINONO, "TRAINONO");
+    coppia("Veicolo 4WD", "LBIMPIANTO4WD", IMPIANTO4WDSI, "IMPIANTO4WDSI", IMPIANTO4WDNO, "IMPIANTO4WDNO");
+    coppia("Impianto ABS", "LBABS", ABSSI, "ABSSI", ABSNO, "ABSNO");
 
     CBTIPOVEICOLO = nuovoCombo(Panel1, "CBTIPOVEICOLO");
     CBTIPOVEICOLO->setItems({"LEGGERO", "PESANTE"});
@@ -248,36 +262,36 @@ void TFORMINSERIMENTO::buildUi()
                                        "Sidecar", "Three-wheeler", "Light Quadricycle", "Heavy Quadricycle", "Quad"});
     CBDESCRIZIONEVEICOLOENG->setItemIndex(0);
     // The English twins lie on the Italian boxes: one of each pair is visible.
-    auto gemelli = [&](const QString& etichetta, TComboBox* it, TComboBox* en) {
+    auto gemelli = [&](const QString& etichetta, const char* nome, TComboBox* it, TComboBox* en) {
         auto* w = new QWidget(Panel1);
         auto* h = new QHBoxLayout(w);
         h->setContentsMargins(0, 0, 0, 0);
         h->addWidget(it);
         h->addWidget(en);
         en->hide();
-        aggiungi(etichetta, w);
+        aggiungi(etichetta, nome, w)->setBuddy(it);
     };
-    gemelli("Tipo Veicolo", CBTIPOVEICOLO, CBTIPOVEICOLOENG);
-    gemelli("Categoria Internazionale", CBCATEGORIA, CBCATEGORIAENG);
-    gemelli("Descrizione Veicolo", CBDESCRIZIONEVEICOLO, CBDESCRIZIONEVEICOLOENG);
+    gemelli("Tipo Veicolo", "LBTIPOVEICOLO", CBTIPOVEICOLO, CBTIPOVEICOLOENG);
+    gemelli("Categoria Internazionale", "LBCATEGORIA", CBCATEGORIA, CBCATEGORIAENG);
+    gemelli("Descrizione Veicolo", "LBDESCRIZIONEVEICOLO", CBDESCRIZIONEVEICOLO, CBDESCRIZIONEVEICOLOENG);
 
     CBAZFRENOSERVIZIO = nuovoCombo(Panel1, "CBAZFRENOSERVIZIO");
     CBAZFRENOSERVIZIO->setItems({"LEVA1_LEVA2", "LEVA1_PEDALE1", "PEDALE"});
-    aggiungi("Azionamento Freno Servizio", CBAZFRENOSERVIZIO);
+    aggiungi("Azionamento Freno Servizio", "LBAZFRENOSERVIZIO", CBAZFRENOSERVIZIO);
     const QStringList impianti = {"IDRAULICO", "PNEUMATICO", "MECCANICO", "MISTO"};
     CBIMPIANTOSERVIZO = nuovoCombo(Panel1, "CBIMPIANTOSERVIZO");
     CBIMPIANTOSERVIZO->setItems(impianti);
-    aggiungi("Impianto Freno Servizio", CBIMPIANTOSERVIZO);
+    aggiungi("Impianto Freno Servizio", "LBIMPIANTOSERVIZO", CBIMPIANTOSERVIZO);
     CBIMPIANTOSOCCORSO = nuovoCombo(Panel1, "CBIMPIANTOSOCCORSO");
     CBIMPIANTOSOCCORSO->setItems(impianti);
-    aggiungi("Impianto Freno Soccorso", CBIMPIANTOSOCCORSO);
+    aggiungi("Impianto Freno Soccorso", "LBIMPIANTOSOCCORSO", CBIMPIANTOSOCCORSO);
     CBTIPOSOCCORSO = nuovoCombo(Panel1, "CBTIPOSOCCORSO");
     CBTIPOSOCCORSO->setItems({"XX", "TT", "LL", "HH", "HT", "STAZIONAMENTO", "NESSUNO"});
-    LBTIPOSOCCORSO = aggiungi("Schema Freno Soccorso", CBTIPOSOCCORSO);
+    LBTIPOSOCCORSO = aggiungi("Schema Freno Soccorso", "LBTIPOSOCCORSO", CBTIPOSOCCORSO);
     // An L-category vehicle shows its service-brake layout in place of the secondary one.
     CBSCHEMAFRENOSEERVIZIO = nuovoCombo(Panel1, "CBSCHEMAFRENOSEERVIZIO");
     CBSCHEMAFRENOSEERVIZIO->setItems({"II", "IC", "CC", "XX", "TT"});
-    LBSCHEMAFRENOSERVIZIO = alternativa("Schema Freno Servizio", CBSCHEMAFRENOSEERVIZIO);
+    LBSCHEMAFRENOSERVIZIO = alternativa("Schema Freno Servizio", "LBSCHEMAFRENOSERVIZIO", CBSCHEMAFRENOSEERVIZIO);
     CBSCHEMAFRENOSEERVIZIO->hide();
     LBSCHEMAFRENOSERVIZIO->hide();
     auto* fs = new QWidget(Panel1);
@@ -291,14 +305,14 @@ void TFORMINSERIMENTO::buildUi()
         connect(FSASSE[static_cast<size_t>(i)], &QCheckBox::clicked, this, [this, i] { FSASSEClick(i); });
     }
     FSASSE[0]->setChecked(true);
-    aggiungi("Assi Freno Soccorso", fs);
+    aggiungi("Assi Freno Soccorso", "LBFSASSE", fs);
     CBIMPIANTOSTAZ = nuovoCombo(Panel1, "CBIMPIANTOSTAZ");
     CBIMPIANTOSTAZ->setItems(impianti);
     CBIMPIANTOSTAZ->setText("MECCANICO");
-    aggiungi("Impianto Freno Stazionamento", CBIMPIANTOSTAZ);
+    aggiungi("Impianto Freno Stazionamento", "LBIMPIANTOSTAZ", CBIMPIANTOSTAZ);
     CBAZSTAZ = nuovoCombo(Panel1, "CBAZSTAZ");
     CBAZSTAZ->setItems({"PEDALE", "MANO", "ELETTRICO", "NON PRESENTE"});
-    aggiungi("Azionamento Freno Stazionamento", CBAZSTAZ);
+    aggiungi("Azionamento Freno Stazionamento", "LBAZSTAZ", CBAZSTAZ);
     auto* as = new QWidget(Panel1);
     auto* has = new QHBoxLayout(as);
     has->setContentsMargins(0, 0, 0, 0);
@@ -310,12 +324,12 @@ void TFORMINSERIMENTO::buildUi()
         connect(ASSE[static_cast<size_t>(i)], &QCheckBox::clicked, this, [this, i] { ASSEClick(i); });
     }
     ASSE[1]->setChecked(true);
-    aggiungi("Posizione Asse Stazionamento", as);
+    aggiungi("Posizione Asse Stazionamento", "LBASSE", as);
     CBPOSRUOTASINGOLA = nuovoCombo(Panel1, "CBPOSRUOTASINGOLA");
     CBPOSRUOTASINGOLA->setItems({"Anteriore", "Posteriore"});
-    LbStaticText42 = aggiungi("Posizione Ruota Singola", CBPOSRUOTASINGOLA);
+    LbStaticText42 = aggiungi("Posizione Ruota Singola", "LbStaticText42", CBPOSRUOTASINGOLA);
     EDPRESSIONEDISTRIBUTORE = nuovoEdit(Panel1, "EDPRESSIONEDISTRIBUTORE", "650");
-    LBPRESSIONE = aggiungi("Pressione Distibutore[kPa]", EDPRESSIONEDISTRIBUTORE);
+    LBPRESSIONE = aggiungi("Pressione Distibutore[kPa]", "LBPRESSIONE", EDPRESSIONEDISTRIBUTORE);
     auto* conv = new QWidget(Panel1);
     auto* hconv = new QHBoxLayout(conv);
     hconv->setContentsMargins(0, 0, 0, 0);
@@ -323,7 +337,7 @@ void TFORMINSERIMENTO::buildUi()
     EDPNEUMOIDRAULICAPOST = nuovoEdit(conv, "EDPNEUMOIDRAULICAPOST", "20");
     hconv->addWidget(EDPNEUMOIDRAULICAANT);
     hconv->addWidget(EDPNEUMOIDRAULICAPOST);
-    LBCONVERTITORE = aggiungi("Fatt. Convers. Aria/Olio (ANT./POST.)", conv);
+    LBCONVERTITORE = aggiungi("Fatt. Convers. Aria/Olio (ANT./POST.)", "LBCONVERTITORE", conv);
     auto* reg = new QWidget(Panel1);
     auto* hreg = new QHBoxLayout(reg);
     hreg->setContentsMargins(0, 0, 0, 0);
@@ -332,7 +346,7 @@ void TFORMINSERIMENTO::buildUi()
     REGOLATOREVUOTOCARICOANT->setChecked(true);
     hreg->addWidget(EDREGOLATOREVUOTOCARICO);
     hreg->addWidget(REGOLATOREVUOTOCARICOANT);
-    LBREGOLATORE = aggiungi("Regolatore vuoto/carico", reg);
+    LBREGOLATORE = aggiungi("Regolatore vuoto/carico", "LBREGOLATORE", reg);
 
     // The boxes take the room the captions leave.
     g1->setColumnStretch(1, 1);
@@ -347,12 +361,14 @@ void TFORMINSERIMENTO::buildUi()
     Panel4->hide();
 
     auto* panel5 = new QFrame(this);
+    panel5->setObjectName("Panel5");
     auto* h5 = new QHBoxLayout(panel5);
-    h5->addWidget(new QLabel("Configurazione Stampante", panel5));
     STAMPANTE = nuovoCombo(panel5, "STAMPANTE");
+    h5->addWidget(nuovaEtichetta(panel5, "LBSTAMPANTE", "Configurazione Stampante", STAMPANTE));
     h5->addWidget(STAMPANTE);
 
     auto* panel2 = new QFrame(this);
+    panel2->setObjectName("Panel2");
     auto* h2 = new QHBoxLayout(panel2);
     OKBTN = new QPushButton("Conferma (F3)", panel2);
     OKBTN->setObjectName("OKBTN");
@@ -536,7 +552,7 @@ void TFORMINSERIMENTO::FormShow()
     auto tradotte = [this](const QStringList& parole) {
         QStringList out;
         for (const QString& w : parole)
-            out << tr(w);
+            out << T(w);
         return out;
     };
     CBAZFRENOSERVIZIO->setItems(tradotte({"LEVA1_LEVA2", "LEVA1_PEDALE1", "PEDALE"}));
@@ -631,13 +647,13 @@ void TFORMINSERIMENTO::FormShow()
 
     // Vehicle types.
     if (!camion) {
-        CBTIPOVEICOLO->setItems({tr("LEGGERO"), tr("MOTOVEICOLO")});
-        CBTIPOVEICOLOENG->setItems({tr("LEGGERO"), tr("MOTOVEICOLO")});
+        CBTIPOVEICOLO->setItems({T("LEGGERO"), T("MOTOVEICOLO")});
+        CBTIPOVEICOLOENG->setItems({T("LEGGERO"), T("MOTOVEICOLO")});
         CBTIPOVEICOLO->setItemIndex(0);
         CBTIPOVEICOLOENG->setItemIndex(0);
     } else {
-        CBTIPOVEICOLO->setItems({tr("LEGGERO"), tr("PESANTE")});
-        CBTIPOVEICOLOENG->setItems({tr("LEGGERO"), tr("PESANTE")});
+        CBTIPOVEICOLO->setItems({T("LEGGERO"), T("PESANTE")});
+        CBTIPOVEICOLOENG->setItems({T("LEGGERO"), T("PESANTE")});
         CBTIPOVEICOLO->setItemIndex(1);
         CBTIPOVEICOLOENG->setItemIndex(1);
     }
@@ -649,10 +665,10 @@ void TFORMINSERIMENTO::FormShow()
     STAMPANTE->setItemIndex(STAMPANTE->findText(stampante));
 
     // Description and category lists by type, in the configured edition.
-    const bool pesante = CBTIPOVEICOLO->text() != tr("LEGGERO") && CBTIPOVEICOLO->text() != tr("MOTOVEICOLO");
+    const bool pesante = CBTIPOVEICOLO->text() != T("LEGGERO") && CBTIPOVEICOLO->text() != T("MOTOVEICOLO");
     if (pesante) {
         listaDescrizioni("DescrizioneVeicolo_Pes", {}, false);
-        LbStaticText42->setText(tr("Pos. PRIMO impianto Freno Soccorso"));
+        LbStaticText42->setText(T("Pos. PRIMO impianto Freno Soccorso"));
         CBPOSRUOTASINGOLA->hide();
         // The first-registration date is not read here: it would only be compared with
         // 1 January 2012, and the rows are the same either way (see CBTIPOVEICOLOChange).
@@ -662,7 +678,7 @@ void TFORMINSERIMENTO::FormShow()
         CBTIPOSOCCORSO->setItemIndex(1);
     } else {
         listaDescrizioni("DescrizioneVeicolo_Leg", {"QUAD"}, true);
-        LbStaticText42->setText(tr("Posizione Ruota Singola"));
+        LbStaticText42->setText(T("Posizione Ruota Singola"));
         CBPOSRUOTASINGOLA->show();
         categorieDaLimiti(false, paese(), false);
     }
@@ -791,7 +807,7 @@ void TFORMINSERIMENTO::listaDescrizioni(const QString& lista, const QStringList&
     if (m_contesto.getLista)
         voci = m_contesto.getLista(lista).split("\r\n", Qt::SkipEmptyParts);
     for (const QString& a : aggiunta)
-        voci << (traduciAggiunta ? tr(a) : a);
+        voci << (traduciAggiunta ? T(a) : a);
     if (m_contesto.programma->TIPOIMPIANTO == "MOTO" && lista == "DescrizioneVeicolo_Leg")
         voci.erase(std::remove_if(voci.begin(), voci.end(), [](const QString& v) { return !v.startsWith('L'); }),
                    voci.end());
@@ -826,7 +842,7 @@ void TFORMINSERIMENTO::categorieDaLimiti(bool pesante, int paeseFiltro, bool con
                 visti << cat;
                 if (conDettaglio) {
                     const QString dett = limiti.fieldByName("DETTAGLIO").asString();
-                    it << cat + " - " + (pesante ? dett : tr(dett));
+                    it << cat + " - " + (pesante ? dett : T(dett));
                     en << cat + " - " + limiti.fieldByName("DETTAGLIOENG").asString();
                 } else {
                     it << cat;
@@ -848,7 +864,7 @@ void TFORMINSERIMENTO::applicaCasella(TComboBox* box, const CASELLA& c, bool tra
     if (c.lista) {
         QStringList voci;
         for (const QString& v : *c.lista)
-            voci << (traduci ? tr(v) : v);
+            voci << (traduci ? T(v) : v);
         box->setItems(voci);
     }
     if (c.svuota)
@@ -861,7 +877,7 @@ void TFORMINSERIMENTO::applicaCasella(TComboBox* box, const CASELLA& c, bool tra
 
 void TFORMINSERIMENTO::nonPresenteStaccaAssi()
 {
-    if (CBAZSTAZ->text() == tr("NON PRESENTE"))
+    if (CBAZSTAZ->text() == T("NON PRESENTE"))
         for (QCheckBox* a : ASSE)
             a->setChecked(false);
 }
@@ -874,7 +890,7 @@ void TFORMINSERIMENTO::CBCATEGORIAChange()
         const std::optional<RIGALIMITI> riga =
             CERCA_LIMITI(m_contesto.dm->LIMITI, paese(), DATA_DA_NUMERO(p.VEICOLOINESAME.DATAPRIMAIMM), codice);
         if (riga) {
-            CBDESCRIZIONEVEICOLO->setText(tr(riga->DESCRIZIONE));
+            CBDESCRIZIONEVEICOLO->setText(T(riga->DESCRIZIONE));
             CBDESCRIZIONEVEICOLOENG->setText(riga->DESCRIZIONEENG);
         }
     }
@@ -882,12 +898,12 @@ void TFORMINSERIMENTO::CBCATEGORIAChange()
     LBSCHEMAFRENOSERVIZIO->hide();
     CBTIPOSOCCORSO->show();
     LBTIPOSOCCORSO->show();
-    LBTIPOSOCCORSO->setText(tr("Schema Freno Soccorso"));
+    LBTIPOSOCCORSO->setText(T("Schema Freno Soccorso"));
 
     // A booking's own brake data are never overwritten by the defaults.
     if (codice.isEmpty() || !protocollo.isEmpty())
         return;
-    const bool pesante = CBTIPOVEICOLO->text() == tr("PESANTE");
+    const bool pesante = CBTIPOVEICOLO->text() == T("PESANTE");
     const std::optional<DEFAULTFRENI> f = DEFAULT_FRENI(codice, pesante);
     if (!f)
         return;
@@ -897,7 +913,7 @@ void TFORMINSERIMENTO::CBCATEGORIAChange()
     }
     if (f->ruoteL) {
         mostraSchemaServizio();
-        LBSCHEMAFRENOSERVIZIO->setText(tr("Schema Freno Servizio"));
+        LBSCHEMAFRENOSERVIZIO->setText(T("Schema Freno Servizio"));
     }
     applicaCasella(CBAZFRENOSERVIZIO, f->AZFRENOSERVIZIO, true);
     applicaCasella(CBSCHEMAFRENOSEERVIZIO, f->SCHEMAFRENOSERVIZIO, false);
@@ -912,10 +928,10 @@ void TFORMINSERIMENTO::CBCATEGORIAChange()
 void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
 {
     const QString tipo = CBTIPOVEICOLO->text();
-    const bool pesante = tipo != tr("LEGGERO") && tipo != tr("MOTOVEICOLO");
+    const bool pesante = tipo != T("LEGGERO") && tipo != T("MOTOVEICOLO");
     if (pesante) {
         listaDescrizioni("DescrizioneVeicolo_Pes", {}, false);
-        LbStaticText42->setText(tr("Pos. PRIMO impianto Freno Soccorso"));
+        LbStaticText42->setText(T("Pos. PRIMO impianto Freno Soccorso"));
         CBPOSRUOTASINGOLA->hide();
         CBIMPIANTOSERVIZO->setItemIndex(1);
         CBIMPIANTOSOCCORSO->setItemIndex(1);
@@ -928,7 +944,7 @@ void TFORMINSERIMENTO::CBTIPOVEICOLOChange()
         CBTIPOSOCCORSO->setItemIndex(1);
     } else {
         listaDescrizioni("DescrizioneVeicolo_Leg", {"QUAD"}, false);
-        LbStaticText42->setText(tr("Posizione Ruota Singola"));
+        LbStaticText42->setText(T("Posizione Ruota Singola"));
         CBPOSRUOTASINGOLA->show();
         categorieDaLimiti(false, paese() == 3 ? 3 : 0, true);
         CBCATEGORIA->setItemIndex(0);
@@ -995,7 +1011,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO(const QString& file, bool sbloccato)
     (leggi(lb, "Veicolo4WD") == "S" ? IMPIANTO4WDSI : IMPIANTO4WDNO)->setChecked(true);
     (leggi(lb, "ImpiantoABS") == "S" ? ABSSI : ABSNO)->setChecked(true);
 
-    const bool pesante = CBTIPOVEICOLO->text().toUpper() == tr("PESANTE");
+    const bool pesante = CBTIPOVEICOLO->text().toUpper() == T("PESANTE");
     if (p.VERSIONE_FIRMWARE != 100) {
         CBCATEGORIA->setText(leggi(lb, "CategoriaInternazionale"));
         CBCATEGORIAChange();
@@ -1044,7 +1060,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO(const QString& file, bool sbloccato)
             }
         } else {
             const QString tipo = CBTIPOVEICOLO->text().toUpper();
-            CBAZFRENOSERVIZIO->setText(tipo == tr("LEGGERO") || tipo == tr("PESANTE") ? "PEDALE" : QString());
+            CBAZFRENOSERVIZIO->setText(tipo == T("LEGGERO") || tipo == T("PESANTE") ? "PEDALE" : QString());
             CBAZFRENOSERVIZIO->setEnabled(true);
         }
     }
@@ -1102,7 +1118,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
         }
         CBIMPIANTOSOCCORSO->setText(v.IMPIANTOFRENOSOCCORSO);
         CBIMPIANTOSTAZ->setText(v.IMPIANTOFRENOSTAZIONAMENTO);
-        if (CBTIPOVEICOLO->text() == tr("PESANTE")) {
+        if (CBTIPOVEICOLO->text() == T("PESANTE")) {
             EDPRESSIONEDISTRIBUTORE->setText(QString::number(v.PRESSIONEDISTRIBUTORE, 'f', 2));
             EDPNEUMOIDRAULICAANT->clear();
             EDPNEUMOIDRAULICAPOST->clear();
@@ -1111,7 +1127,7 @@ void TFORMINSERIMENTO::CARICA_VEICOLO_NORDIVA(const VEICOLO& veicolo, bool sbloc
     } else {
         if (!v.ANNOPRIMAIMM.isEmpty())
             EDDATAPRIMAIMM->setText("01/01/" + v.ANNOPRIMAIMM);
-        const QString descrizione = tr(v.DESCRIZIONEVEICOLO);
+        const QString descrizione = T(v.DESCRIZIONEVEICOLO);
         CBDESCRIZIONEVEICOLO->setText(descrizione);
         categoriaDaDescrizione(descrizione);
     }
@@ -1178,8 +1194,8 @@ void TFORMINSERIMENTO::EDTOTASSIChange()
 void TFORMINSERIMENTO::ASSEClick(int indice)
 {
     const bool qualcuno = std::any_of(ASSE.begin(), ASSE.end(), [](QCheckBox* c) { return c->isChecked(); });
-    if (qualcuno && CBAZSTAZ->text() == tr("NON PRESENTE")) {
-        platform::showMessage(tr("ATTENZIONE. Selezionare prima il tipo di azionamento del freno di stazionamento"),
+    if (qualcuno && CBAZSTAZ->text() == T("NON PRESENTE")) {
+        platform::showMessage(T("ATTENZIONE. Selezionare prima il tipo di azionamento del freno di stazionamento"),
                               this);
         ASSE[static_cast<size_t>(indice)]->setChecked(false);
     } else if (!qualcuno) {
@@ -1195,7 +1211,7 @@ void TFORMINSERIMENTO::FSASSEClick(int indice)
     bool ok = false;
     const int assi = EDTOTASSI->text().toInt(&ok);
     if (ok && spuntati >= assi) {
-        platform::showMessage(tr("Attenzione, un singolo impianto di soccorso non può interessare TUTTI gli assi"),
+        platform::showMessage(T("Attenzione, un singolo impianto di soccorso non può interessare TUTTI gli assi"),
                               this);
         FSASSE[static_cast<size_t>(indice)]->setChecked(false);
     }
@@ -1238,25 +1254,25 @@ void TFORMINSERIMENTO::limitiBtnClick()
             return;
     }
     if (EDDATAPRIMAIMM->text().isEmpty()) {
-        platform::showMessage(tr("Immettere la data di prima immatricolazione"), this);
+        platform::showMessage(T("Immettere la data di prima immatricolazione"), this);
         return;
     }
     const std::optional<QDate> data = LEGGI_DATA_INSERIMENTO(EDDATAPRIMAIMM->text());
     if (!data) {
-        platform::showMessage(tr("Immettere la data di prima immatricolazione nel formato corretto"), this);
+        platform::showMessage(T("Immettere la data di prima immatricolazione nel formato corretto"), this);
         return;
     }
     INGRESSOLIMITI in;
     in.codice = CODICE_CATEGORIA(CBCATEGORIA->text());
     in.abs = ABSSI->isChecked();
     in.traino = TRAINOSI->isChecked();
-    in.leggeroOMoto = CBTIPOVEICOLO->text() == tr("LEGGERO") || CBTIPOVEICOLO->text() == tr("MOTOVEICOLO");
-    in.soccorsoStazionamento = CBTIPOSOCCORSO->text() == tr("STAZIONAMENTO");
+    in.leggeroOMoto = CBTIPOVEICOLO->text() == T("LEGGERO") || CBTIPOVEICOLO->text() == T("MOTOVEICOLO");
+    in.soccorsoStazionamento = CBTIPOSOCCORSO->text() == T("STAZIONAMENTO");
     const QString servizio = CBAZFRENOSERVIZIO->text();
-    in.servizioPedale = servizio == tr("PEDALE") || servizio == tr("LEVA1_PEDALE1");
-    in.servizioLeva = servizio == tr("LEVA1_LEVA2") || servizio == tr("LEVA1_PEDALE1");
+    in.servizioPedale = servizio == T("PEDALE") || servizio == T("LEVA1_PEDALE1");
+    in.servizioLeva = servizio == T("LEVA1_LEVA2") || servizio == T("LEVA1_PEDALE1");
     const QString staz = CBAZSTAZ->text();
-    in.azionamentoStaz = staz == tr("MANO") ? "MANO" : staz == tr("PEDALE") ? "PEDALE" : QString();
+    in.azionamentoStaz = staz == T("MANO") ? "MANO" : staz == T("PEDALE") ? "PEDALE" : QString();
     in.descrizione = CBDESCRIZIONEVEICOLO->text();
     in.posti = posti;
     in.data = *data;
@@ -1335,7 +1351,7 @@ bool TFORMINSERIMENTO::rifiuta(const ESITOCONFERMA& esito)
 {
     if (esito.ok())
         return false;
-    platform::showMessage(tr(esito.messaggio), this);
+    platform::showMessage(T(esito.messaggio), this);
     if (QWidget* w = findChild<QWidget*>(esito.controllo))
         w->setFocus();
     return true;
@@ -1391,7 +1407,7 @@ void TFORMINSERIMENTO::OKBTNClick()
     // A first-registration date that cannot be read is refused here, where the copy reads
     // it: the message says what to type, in place of the platform's conversion error.
     if (copia.isEmpty() || !SALVA_VEICOLO(copia, d, v.TIPOVEICOLO, m_contesto.traduci, &errore)) {
-        platform::messageBox(tr(errore), {}, QMessageBox::Ok, QMessageBox::Warning, this);
+        platform::messageBox(T(errore), {}, QMessageBox::Ok, QMessageBox::Warning, this);
         const bool data = !copia.isEmpty() && !d.DATAPRIMAIMM.isEmpty() && !LEGGI_DATA_INSERIMENTO(d.DATAPRIMAIMM);
         (data ? EDDATAPRIMAIMM : EDTARGA)->setFocus();
         return;

@@ -124,7 +124,9 @@ protected:
 private:
     void buildUi();
     void restringi(const QSize& schermo);
-    QString tr(const QString& testo) const { return m_contesto.tr(testo); }
+    // The program's translation. Not named tr: Qt's own tr(const char*) of every QObject
+    // class would take the calls with a literal and leave them untranslated.
+    QString T(const QString& testo) const { return m_contesto.tr(testo); }
     int paese() const;
     int lingua() const;
     int tipoPedometro() const;

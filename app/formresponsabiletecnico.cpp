@@ -15,7 +15,9 @@ TFORMRESPONSABILETECNICO::TFORMRESPONSABILETECNICO(const TCONTESTOFORM& contesto
     setObjectName("FORMRESPONSABILETECNICO");
     setWindowTitle("Responsabili Tecnici");
     auto* v = new QVBoxLayout(this);
-    v->addWidget(new QLabel("Lista responsabili tecnici", this));
+    auto* lista = new QLabel("Lista responsabili tecnici", this);
+    lista->setObjectName("LBLISTARESPONSABILI");
+    v->addWidget(lista);
     DBGrid1 = new QTableWidget(0, 1, this);
     DBGrid1->setObjectName("DBGrid1");
     DBGrid1->setHorizontalHeaderLabels({"Nome Tecnico"});
@@ -23,14 +25,21 @@ TFORMRESPONSABILETECNICO::TFORMRESPONSABILETECNICO(const TCONTESTOFORM& contesto
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    lista->setBuddy(DBGrid1);
     v->addWidget(DBGrid1);
-    v->addWidget(new QLabel("Nome e Cognome del responsabile tecnico", this));
+    auto* nome = new QLabel("Nome e Cognome del responsabile tecnico", this);
+    nome->setObjectName("LBRESPONSABILETECNICO");
+    v->addWidget(nome);
     edresponsabiletecnico = new QLineEdit(this);
     edresponsabiletecnico->setObjectName("edresponsabiletecnico");
+    nome->setBuddy(edresponsabiletecnico);
     v->addWidget(edresponsabiletecnico);
     W7SpeedButton2 = new QPushButton("Aggiungi", this);
+    W7SpeedButton2->setObjectName("W7SpeedButton2");
     W7SpeedButton1 = new QPushButton("Elimina", this);
+    W7SpeedButton1->setObjectName("W7SpeedButton1");
     BTNDATIVEICOLO = new QPushButton("Chiudi", this);
+    BTNDATIVEICOLO->setObjectName("BTNDATIVEICOLO");
     for (QPushButton* b : {W7SpeedButton2, W7SpeedButton1, BTNDATIVEICOLO}) {
         b->setAutoDefault(false);
         v->addWidget(b);
@@ -76,6 +85,8 @@ void TFORMRESPONSABILETECNICO::showEvent(QShowEvent* event)
 {
     if (m_contesto.traduciForm)
         m_contesto.traduciForm(this);
+    // The column's title is no control of its own that the language table could name.
+    DBGrid1->setHorizontalHeaderLabels({m_contesto.tr("Nome Tecnico")});
     QDialog::showEvent(event);
 }
 

@@ -62,6 +62,11 @@ void TBootloader::log(const QString& file, const QString& testo) const
     ScriviLog(logFolder, file, testo);
 }
 
+QString TBootloader::T(const QString& testo) const
+{
+    return traduci ? traduci(testo) : testo;
+}
+
 void TBootloader::disconnetti()
 {
     if (portaSeriale->isOpen())
@@ -151,13 +156,13 @@ bool TBootloader::richiesta(Comando comando, const QByteArray& dati, bool azzera
         checkSumRicevuta = false;
     }
     if (!portaSeriale->isOpen() && !portaSeriale->open()) {
-        platform::messageBox(QStringLiteral("Porta chiusa"));
+        platform::messageBox(T(QStringLiteral("Porta chiusa")));
         return false;
     }
     bootCommand = static_cast<quint8>(comando);
     const QByteArray p = bootcodec::pacchetto(comando, dati);
     if (portaSeriale->sendData(p) != p.size()) {
-        platform::messageBox(QStringLiteral("errore"));
+        platform::messageBox(T(QStringLiteral("errore")));
         return false;
     }
     platform::clock().wait(kTimeoutRichiestaMs, [this] { return elaborazioneDati || m_rispostaFinita || stopBoot; });
@@ -180,7 +185,8 @@ bool TBootloader::ExitBootloaderCommand() { return richiesta(Comando::ExitBootlo
 bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int righe, TBootloaderVista& vista)
 {
     const quint8 attesa = bootcodec::checksumRiga(r.dati);
-    const QString riga = QStringLiteral("Riga ") + QString::number(n);
+    const QString riga = T(QStringLiteral("Riga")) + ' ' + QString::number(n) + ' ';
+    const QString tentativoN = T(QStringLiteral("Tentativo #"));
     for (int tentativo = 1; tentativo <= kTentativiRiga; ++tentativo) {
         vista.progressoParziale(0);
         int falliti = 0;
@@ -191,17 +197,18 @@ bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int rig
             while (falliti < kInviiFallitiMax) {
                 const bool ok = SendDataCommand(pezzo);
                 if (ok) {
-                    vista.stato(riga + QStringLiteral(" - scrittura parte %1 di 8 completata").arg(m));
+                    vista.stato(riga + T(QStringLiteral("- scrittura parte")) + ' ' + QString::number(m) + ' '
+                                + T(QStringLiteral("di 8 completata")));
                     vista.progressoParziale(m);
                     const int percento = static_cast<int>(
                         std::nearbyint(double((n - 1) * 8 + m + 1) / double(righe * 8) * 100.0));
                     vista.progressoTotale(percento);
-                    vista.stato(QStringLiteral("Programmazione %1% completata").arg(percento));
+                    vista.stato(T(QStringLiteral("Programmazione")) + ' ' + QString::number(percento)
+                                + T(QStringLiteral("% completata")));
                 } else {
                     ++falliti;
-                    vista.stato(riga + QStringLiteral(" - scrittura parte %1 di 8 non riuscita - Tentativo #%2")
-                                           .arg(m)
-                                           .arg(falliti));
+                    vista.stato(riga + T(QStringLiteral("- scrittura parte")) + ' ' + QString::number(m) + ' '
+                                + T(QStringLiteral("di 8 non riuscita - Tentativo #")) + QString::number(falliti));
                     Attendi(500);
                 }
                 Attendi(15);
@@ -214,14 +221,15 @@ bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int rig
             continue;
         }
         if (!ProgramRowCommand(r.array, r.riga, bootcodec::parte(r.dati, bootcodec::kPartiRiga - 1))) {
-            vista.stato(QStringLiteral("Errore durante la scrittura della riga %1 - Tentativo #%2").arg(n).arg(tentativo));
+            vista.stato(T(QStringLiteral("Errore durante la scrittura della riga")) + ' ' + QString::number(n) + " - "
+                        + tentativoN + QString::number(tentativo));
             Attendi(500);
             continue;
         }
-        vista.stato(riga + QStringLiteral(" - parte 8 di 8 completata"));
+        vista.stato(riga + T(QStringLiteral("- parte")) + QStringLiteral(" 8 ") + T(QStringLiteral("di 8 completata")));
         vista.progressoParziale(8);
         Attendi(15);
-        vista.stato(riga + QStringLiteral(" completata...verifica in corso..."));
+        vista.stato(riga + T(QStringLiteral("completata...verifica in corso...")));
         bool risposto = false;
         for (int v = 0; v < kVerificheRiga && !risposto; ++v) {
             Attendi(25);
@@ -229,12 +237,13 @@ bool TBootloader::programmaRiga(const bootcodec::RigaImmagine& r, int n, int rig
         }
         if (risposto) {
             if (rowCheckSum == attesa) {
-                vista.stato(riga + QStringLiteral(" completata...verifica OK!"));
+                vista.stato(riga + T(QStringLiteral("completata...verifica OK!")));
                 return true;
             }
             continue;
         }
-        vista.stato(QStringLiteral("Errore durante la verifica della riga %1 - Tentativo #%2").arg(n).arg(tentativo));
+        vista.stato(T(QStringLiteral("Errore durante la verifica della riga")) + ' ' + QString::number(n) + " - "
+                    + tentativoN + QString::number(tentativo));
         Attendi(150);
         EraseRowCommand(r.array, r.riga);
         Attendi(150);
@@ -252,20 +261,22 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     qint64 dimensione = 0;
     {
         QFile f(fileImmagine);
-        QString errore;
+        bootcodec::ErroreImmagine errore;
         dimensione = f.size();
         if (!f.open(QIODevice::ReadOnly) || f.size() > kMaxFileImmagine) {
-            vista.stato(QStringLiteral("File di aggiornamento non leggibile: ") + fileImmagine);
+            vista.stato(T(QStringLiteral("File di aggiornamento non leggibile:")) + ' ' + fileImmagine);
             return false;
         }
         if (!bootcodec::leggiImmagine(f.readAll(), im, &errore)) {
-            vista.stato(QStringLiteral("File di aggiornamento non valido: ") + errore);
-            log(kLogBoot, QStringLiteral("IMMAGINE RIFIUTATA: ") + errore);
+            const QString dove = errore.linea > 0 ? T(QStringLiteral("riga")) + ' ' + QString::number(errore.linea) + ": "
+                                                  : QString();
+            vista.stato(T(QStringLiteral("File di aggiornamento non valido:")) + ' ' + dove + T(errore.motivo));
+            log(kLogBoot, QStringLiteral("IMMAGINE RIFIUTATA: ") + errore.testo());
             return false;
         }
     }
 
-    vista.stato(QStringLiteral("Attivazione bootloader in corso..."));
+    vista.stato(T(QStringLiteral("Attivazione bootloader in corso...")));
     Attendi(500);
     const QString avvio = scheda.avvioBootloader(indirizzo);
     portaSeriale->setPort(porta);
@@ -275,39 +286,39 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     portaSeriale->setEnableDTROnOpen(false);
     portaSeriale->setEnableRTSOnOpen(false);
     if (avvio != QLatin1String("OK")) {
-        vista.stato(QStringLiteral("L'applicazione non risponde. Tentativo accesso al bootload in corso..."));
+        vista.stato(T(QStringLiteral("L'applicazione non risponde. Tentativo accesso al bootload in corso...")));
         scheda.disconnettiSeriale();
         Attendi(500);
     } else {
         scheda.disconnettiSeriale();
         Attendi(2500);
-        vista.stato(QStringLiteral("Bootloader attivato..."));
+        vista.stato(T(QStringLiteral("Bootloader attivato...")));
         Attendi(1000);
         if (!portaSeriale->isOpen() && !portaSeriale->open()) {
-            vista.stato(QStringLiteral("Porta seriale non connessa"));
+            vista.stato(T(QStringLiteral("Porta seriale non connessa")));
             return false;
         }
-        vista.stato(QStringLiteral("Connessione seriale bootloader attivata"));
+        vista.stato(T(QStringLiteral("Connessione seriale bootloader attivata")));
     }
 
-    vista.stato(QStringLiteral("Analisi file..."));
+    vista.stato(T(QStringLiteral("Analisi file...")));
     Attendi(500);
     // The rows the file size gives, as shown and as the space check counts them; the
     // progress counts the rows read, so that it ends at 100 whatever the rows' length.
     const int stimate = bootcodec::righeStimate(dimensione);
     const int righe = static_cast<int>(im.righe.size());
-    vista.stato(QStringLiteral("Numero di righe: ") + QString::number(stimate));
+    vista.stato(T(QStringLiteral("Numero di righe:")) + ' ' + QString::number(stimate));
     Attendi(500);
 
     if (!EnterBootloaderCommand()) {
         disconnetti();
-        vista.stato(QStringLiteral("Porta seriale non connessa."));
+        vista.stato(T(QStringLiteral("Porta seriale non connessa.")));
         return false;
     }
     const auto rifiuta = [&](const QString& testo) {
         ExitBootloaderCommand();
         disconnetti();
-        vista.stato(testo);
+        vista.stato(T(testo));
         log(kLogBoot, QStringLiteral("IMMAGINE RIFIUTATA: ") + testo);
         return false;
     };
@@ -325,7 +336,7 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
     Attendi(50);
     const std::pair<int, int> righeFlash0{startFlash, endFlash};
     if (!flash0 || stimate >= endFlash - startFlash) {
-        vista.stato(QStringLiteral("Spazio non sufficiente"));
+        vista.stato(T(QStringLiteral("Spazio non sufficiente")));
         disconnetti();
         return false;
     }
@@ -353,14 +364,14 @@ bool TBootloader::bootloader(TconnectScheda& scheda, const QString& indirizzo, c
         if (!programmaRiga(im.righe[n - 1], n, righe, vista)) {
             ExitBootloaderCommand();
             disconnetti();
-            vista.stato(QStringLiteral("Errore durante la procedura di aggiornamento"));
+            vista.stato(T(QStringLiteral("Errore durante la procedura di aggiornamento")));
             return false;
         }
     }
 
     // The final verification waits at most one request time-out; silence counts as invalid.
     const bool valido = VerifyChecksumCommand() && checkSumRicevuta && applicationCheckSum != 0;
-    vista.stato(valido ? QStringLiteral("Bootloader completato!") : QStringLiteral("Bootloader non valido!"));
+    vista.stato(T(valido ? QStringLiteral("Bootloader completato!") : QStringLiteral("Bootloader non valido!")));
     ExitBootloaderCommand();
     disconnetti();
     return valido;

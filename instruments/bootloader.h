@@ -14,6 +14,7 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace platform {
@@ -48,6 +49,11 @@ public:
 
     std::unique_ptr<platform::SerialPort> portaSeriale;
     QString logFolder;   // where BOOTCOM.log and BOOTCOMDEC.log go
+    // The program's translation of the texts the update shows (status lines, message
+    // boxes); none leaves them as written. A line with a row number or a count is made of
+    // translated pieces joined around the numbers, so that the numbers never reach the
+    // message table.
+    std::function<QString(const QString&)> traduci;
 
     bool stopBoot = false;
     quint8 bootCommand = 0;
@@ -88,6 +94,7 @@ private:
     bool richiesta(bootcodec::Comando comando, const QByteArray& dati, bool azzeraStop);
     bool programmaRiga(const bootcodec::RigaImmagine& r, int n, int righe, TBootloaderVista& vista);
     void log(const QString& file, const QString& testo) const;
+    QString T(const QString& testo) const;
 
     bootcodec::Ricevitore m_ricevitore;
     bool m_rispostaFinita = false;   // a complete reply (of any status) arrived

@@ -152,11 +152,16 @@ bool esadecimale(const QByteArray& t, QByteArray* out)
 
 } // namespace
 
-bool leggiImmagine(const QByteArray& testo, Immagine& immagine, QString* errore)
+QString ErroreImmagine::testo() const
+{
+    return linea > 0 ? QStringLiteral("riga %1: %2").arg(linea).arg(motivo) : motivo;
+}
+
+bool leggiImmagine(const QByteArray& testo, Immagine& immagine, ErroreImmagine* errore)
 {
     const auto rifiuta = [&](int linea, const QString& perche) {
         if (errore)
-            *errore = linea > 0 ? QStringLiteral("riga %1: %2").arg(linea).arg(perche) : perche;
+            *errore = {linea, perche};
         return false;
     };
     Immagine im;

@@ -114,9 +114,16 @@ struct Immagine {
     QList<RigaImmagine> righe;
 };
 
+// Why an image was refused: the line of the file (0: the file as a whole) and the reason.
+struct ErroreImmagine {
+    int linea = 0;
+    QString motivo;
+    QString testo() const;   // "riga <n>: <reason>", or the reason alone
+};
+
 // Reads and checks a whole image: header, hex digits, line lengths, each row's checksum,
 // no row twice, at least one row. False with the reason (and the line) otherwise.
-bool leggiImmagine(const QByteArray& testo, Immagine& immagine, QString* errore);
+bool leggiImmagine(const QByteArray& testo, Immagine& immagine, ErroreImmagine* errore);
 
 // The number of rows an image file of `dimensione` bytes holds, estimated as a file of
 // 288-byte rows (590 characters a line) after its header: round((size - 6) / 590), halves

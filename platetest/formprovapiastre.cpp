@@ -71,7 +71,9 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     }
     auto* ped = new QHBoxLayout;
     PEDSX = new QLabel(AVVIOPROVA);
+    PEDSX->setObjectName("PEDSX");
     PEDDX = new QLabel(AVVIOPROVA);
+    PEDDX->setObjectName("PEDDX");
     ped->addWidget(PEDSX);
     ped->addWidget(PEDDX);
     avvio->addLayout(ped);
@@ -110,16 +112,21 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     RIEPILOGOFINALE->hide();
     l->addWidget(RIEPILOGOFINALE, 1);
     PANELIMMAGINETARGA = new QFrame(this);
+    PANELIMMAGINETARGA->setObjectName("PANELIMMAGINETARGA");
     auto* foto = new QVBoxLayout(PANELIMMAGINETARGA);
     IMMAGINETARGA = new QLabel(PANELIMMAGINETARGA);
+    IMMAGINETARGA->setObjectName("IMMAGINETARGA");
     TARGAINSERITA = new QLabel(PANELIMMAGINETARGA);
+    TARGAINSERITA->setObjectName("TARGAINSERITA");
     TARGARICONOSCIUTA = new QLabel(PANELIMMAGINETARGA);
+    TARGARICONOSCIUTA->setObjectName("TARGARICONOSCIUTA");
     foto->addWidget(IMMAGINETARGA);
     foto->addWidget(TARGAINSERITA);
     foto->addWidget(TARGARICONOSCIUTA);
     PANELIMMAGINETARGA->hide();
     l->addWidget(PANELIMMAGINETARGA);
     PANELMESSAGGICONFERMA = new QFrame(this);
+    PANELMESSAGGICONFERMA->setObjectName("PANELMESSAGGICONFERMA");
     PANELMESSAGGICONFERMA->setLayout(new QVBoxLayout);
     PANELMESSAGGICONFERMA->hide();
     l->addWidget(PANELMESSAGGICONFERMA);

@@ -15,8 +15,12 @@ TSoccorso::TSoccorso(VEICOLO& veicolo, TPROVACONRIEPILOGO& prova, QWidget* owner
     setWindowTitle(QStringLiteral("Impostazioni"));
     auto* g = new QGridLayout(this);
     LbStaticText2 = new QLabel(QStringLiteral("Impianto freno di soccorso"), this);
+    LbStaticText2->setObjectName(QStringLiteral("LbStaticText2"));
     CBTIPOSOCCORSO = new QComboBox(this);
+    CBTIPOSOCCORSO->setObjectName(QStringLiteral("CBTIPOSOCCORSO"));
+    LbStaticText2->setBuddy(CBTIPOSOCCORSO);
     labelSchemaTT = new QLabel(QStringLiteral("Posizione primo impianto freno di soccorso"), this);
+    labelSchemaTT->setObjectName(QStringLiteral("labelSchemaTT"));
     g->addWidget(LbStaticText2, 0, 0, 1, 7);
     g->addWidget(CBTIPOSOCCORSO, 1, 0, 1, 7);
     g->addWidget(labelSchemaTT, 2, 0, 1, 7);
@@ -28,6 +32,7 @@ TSoccorso::TSoccorso(VEICOLO& veicolo, TPROVACONRIEPILOGO& prova, QWidget* owner
         connect(box, &QCheckBox::clicked, this, [this, box] { FSASSE1Click(box); });
     }
     OKBTN = new QPushButton(QStringLiteral("SET"), this);
+    OKBTN->setObjectName(QStringLiteral("OKBTN"));
     g->addWidget(OKBTN, 4, 0, 1, 7);
     connect(CBTIPOSOCCORSO, &QComboBox::currentTextChanged, this, [this] { CBTIPOSOCCORSOChange(); });
     connect(OKBTN, &QPushButton::clicked, this, &TSoccorso::OKBTNClick);

@@ -69,7 +69,7 @@ int arrotondaIntero(double v)
 TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVIZITARATURA& servizi, QWidget* parent)
     : QDialog(parent), m_p(programma), m_s(servizi), m_caratteri(*this, RegoleCaratteri::Vista)
 {
-    setObjectName(QStringLiteral("TFORMCALIBRAZIONEPIASTRE"));
+    setObjectName(QStringLiteral("FORMCALIBRAZIONEPIASTRE"));   // as the language table names the form
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
     if (m_p.ConnectPiatsre)
         m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
@@ -97,16 +97,23 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     LABPPM[1] = etichetta(g, "LABPPMFRENO", 0, 4, QStringLiteral("PPM"));
     static const char* nomi[] = {"", "Ant. SX", "Ant. SX", "Ant. DX", "Ant. DX", "Pos. SX", "Pos. SX",
                                  "Pos. DX", "Pos. DX", "Ant. CN", "Ant. CN", "Pos. CN", "Pos. CN"};
-    static const char* posti[] = {"ANTSX", "ANTDX", "POSSX", "POSDX", "ANTCN", "POSCN"};
+    // The plates' places as the controls' names spell them; the centre plates are those of
+    // the six-plate plant (suffix 6).
+    static const char* posti[] = {"ANT_SX", "ANT_DX", "POS_SX", "POS_DX", "ANT_CN", "POS_CN"};
+    const auto posto = [](int piastra) { return QString::fromLatin1(posti[piastra - 1]); };
+    const auto suffisso = [](int piastra) { return piastra > 4 ? QStringLiteral("6") : QString(); };
     for (int c = 1; c <= 12; ++c) {
         const auto i = static_cast<std::size_t>(c);
         const int piastra = (c + 1) / 2;
         const int colonna = c % 2 ? 1 : 3;
+        // Weight (P...) on the odd channel, brake force (F...) on the even one.
+        const QString nome = (c % 2 ? QStringLiteral("P") : QStringLiteral("F")) + posto(piastra);
         if (c % 2)
             didascaliePiastre[static_cast<std::size_t>(piastra)] =
-                etichetta(g, QStringLiteral("LAB%1").arg(posti[piastra - 1]), piastra, 0, QString::fromLatin1(nomi[c]));
-        valore[i] = etichetta(g, QStringLiteral("valore%1").arg(c), piastra, colonna, QStringLiteral("0"));
-        grezzo[i] = etichetta(g, QStringLiteral("grezzo%1").arg(c), piastra, colonna + 1);
+                etichetta(g, QStringLiteral("LABP") + QString(posto(piastra)).remove('_') + suffisso(piastra), piastra, 0,
+                          QString::fromLatin1(nomi[c]));
+        valore[i] = etichetta(g, nome + QStringLiteral("_VA") + suffisso(piastra), piastra, colonna, QStringLiteral("0"));
+        grezzo[i] = etichetta(g, nome + QStringLiteral("_PPM") + suffisso(piastra), piastra, colonna + 1);
     }
     etichetta(g, "LABKG", 7, 1, QStringLiteral("Kg"));
     LbStaticText32 = etichetta(g, "LbStaticText32", 7, 3, QStringLiteral("N"));
@@ -139,7 +146,9 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         if (c % 2)
             etichetta(vp, QStringLiteral("LABVERIFICA%1").arg(piastra), piastra, 0, QString::fromLatin1(nomi[c]));
         valoreVerifica[static_cast<std::size_t>(c)] =
-            etichetta(vp, QStringLiteral("verifica%1").arg(c), piastra, c % 2 ? 1 : 2, QStringLiteral("0"));
+            etichetta(vp, (c % 2 ? QStringLiteral("PESO_") : QStringLiteral("FRENO_")) + QString(posto(piastra)).remove('_')
+                              + QStringLiteral("_VP"),
+                      piastra, c % 2 ? 1 : 2, QStringLiteral("0"));
     }
     for (int c = 0; c < 3; ++c)
         vp->setColumnStretch(c, 1);

@@ -58,6 +58,7 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
         auto* g = new QGridLayout(w);
         auto* t = etichetta(nome + QStringLiteral("Titolo"), titolo);
         t->setProperty("testoMassimo", QVariant());
+        t->setBuddy(w);   // the panel's title
         g->addWidget(t, 0, 0, 1, 2);
         int riga = 1;
         for (const auto& [n, didascalia] : valori) {
@@ -94,23 +95,28 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
               {QStringLiteral("RPMRULLOSX"), QStringLiteral("rpm rullo max SX")}, {QStringLiteral("RPMRULLODX"), QStringLiteral("rpm rullo max DX")}},
              QStringLiteral("ShapeP_SX"), QStringLiteral("ShapeP_DX"), QStringLiteral("MESSAGGIOOPERATORETEST"));
     m_chkSX = new QCheckBox(QStringLiteral("SX"));
+    m_chkSX->setObjectName(QStringLiteral("ChkBoxSX"));
     m_chkDX = new QCheckBox(QStringLiteral("DX"));
+    m_chkDX->setObjectName(QStringLiteral("ChkBoxDX"));
     m_chkSX->setChecked(true);
     m_chkDX->setChecked(true);
     m_tipoVerifica = new QComboBox;
+    m_tipoVerifica->setObjectName(QStringLiteral("tipoVerificaRadioGroup"));
     m_tipoVerifica->addItems({QStringLiteral("INIZIALE"), QStringLiteral("PERIODICA")});
     g3->addWidget(m_chkSX, 8, 0);
     g3->addWidget(m_chkDX, 8, 1);
-    g3->addWidget(didascaliaScalata(QStringLiteral("TIPO VERIFICA ")), 9, 0);
+    g3->addWidget(didascaliaScalata(QStringLiteral("TIPO VERIFICA "), m_tipoVerifica), 9, 0);
     g3->addWidget(m_tipoVerifica, 9, 1);
     QGridLayout* g4 = pannello(QStringLiteral("Panel4"), QStringLiteral("CONTROLLO COEFFICIENTE R2"),
              {{QStringLiteral("forzaR2"), QStringLiteral("Forza Frenante")}, {QStringLiteral("pressioneR2"), QStringLiteral("Pressione")}},
              {}, {}, QStringLiteral("messaggioR2"));
     m_latoMotore = new QComboBox;
+    m_latoMotore->setObjectName(QStringLiteral("latoMotore"));
     m_latoMotore->addItems({QStringLiteral("Sinistro"), QStringLiteral("Destro")});
     m_memo = new QPlainTextEdit;
+    m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setReadOnly(true);
-    g4->addWidget(didascaliaScalata(QStringLiteral("LATO ")), 5, 0);
+    g4->addWidget(didascaliaScalata(QStringLiteral("LATO "), m_latoMotore), 5, 0);
     g4->addWidget(m_latoMotore, 5, 1);
     g4->addWidget(m_memo, 6, 0, 4, 2);
     // The choices share the rows like the labels do.
@@ -157,10 +163,15 @@ QLabel* TFORMCONTROLLI::etichetta(const QString& nome, const QString& testo)
     return l;
 }
 
-QLabel* TFORMCONTROLLI::didascaliaScalata(const QString& testo)
+QLabel* TFORMCONTROLLI::didascaliaScalata(const QString& testo, QWidget* controllo)
 {
-    // A caption: all of them share one scale (Tag 0).
+    // A caption: all of them share one scale (Tag 0). The caption of a choice is the label
+    // of its box, so that the form translation finds it through the box's name.
     auto* l = new QLabel(testo);
+    if (controllo) {
+        l->setObjectName(QStringLiteral("LB") + controllo->objectName());
+        l->setBuddy(controllo);
+    }
     l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     return l;
 }

@@ -107,6 +107,8 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     auto* motori = new QGridLayout(m_pannelloMotori);
     motori->setContentsMargins(0, 0, 0, 0);
     auto* titoloMotori = new QLabel(QStringLiteral("COMANDO MOTORI"));
+    titoloMotori->setObjectName(QStringLiteral("LBPanelMotori"));
+    titoloMotori->setBuddy(m_pannelloMotori);   // the panel's title
     titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     motori->addWidget(titoloMotori, 0, 0, 1, 6);
     motori->setRowStretch(0, 1);

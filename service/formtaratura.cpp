@@ -90,7 +90,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     : QDialog(parent), m_p(programma), m_s(servizi), m_modo(modoTaratura(programma.TIPOPFR, programma.TIPOSCHEDA)),
       m_caratteri(*this, RegoleCaratteri::Taratura)
 {
-    setObjectName(QStringLiteral("TFORMTARATURAPIASTRE"));
+    setObjectName(QStringLiteral("FORMTARATURAPIASTRE"));   // as the language table names the form
     setWindowFlag(Qt::FramelessWindowHint);
     if (TDBTable* t = m_s.tabellaTaratura())
         m_tabella = std::make_unique<TTABELLATARATURA>(*t);

@@ -53,7 +53,7 @@ enum class Accesso {
     Righe,         // a Qt property holding lines, translated line by line
     VociCombo,     // the items of a combo box
     VociLista,     // the items of a list widget
-    Didascalia,    // a tab page's tab text, else the widget's window title
+    Didascalia,    // a tab page's tab text, a window's title, else the caption label of the widget
 };
 
 struct MappaProprieta {
@@ -100,13 +100,39 @@ QMetaProperty proprietaQt(const QObject* obj, const QString& nome)
     return {};
 }
 
-bool trovaProprieta(const QObject* obj, const QString& nome, ProprietaTesto* out)
+QTabWidget* schedaDi(const QWidget* w);
+
+// The label that shows the caption of `w` beside it (the label whose buddy `w` is): a panel's
+// title, the title of a choice drawn as a drop-down box.
+QLabel* etichettaDi(const QWidget* w)
+{
+    for (QLabel* l : w->window()->findChildren<QLabel*>())
+        if (l->buddy() == w)
+            return l;
+    return nullptr;
+}
+
+// The text property `nome` of `obj`, and the object that holds it: the caption of a control
+// that shows no caption of its own is the text of its caption label. False when there is
+// none: a window title of a widget inside the form is shown nowhere.
+bool trovaProprieta(QObject*& obj, const QString& nome, ProprietaTesto* out)
 {
     for (const MappaProprieta& m : kMappa) {
         if (nome.compare(QLatin1String(m.nome), Qt::CaseInsensitive) != 0 || !obj->inherits(m.classe))
             continue;
         out->accesso = m.accesso;
         out->nome = m.proprieta ? QByteArray(m.proprieta) : QByteArray();
+        if (m.accesso == Accesso::Didascalia) {
+            auto* w = static_cast<QWidget*>(obj);
+            if (w->isWindow() || schedaDi(w))
+                return true;
+            QLabel* l = etichettaDi(w);
+            if (!l)
+                return false;
+            obj = l;
+            out->accesso = Accesso::Proprieta;
+            out->nome = QByteArrayLiteral("text");
+        }
         return true;
     }
     const QMetaProperty p = proprietaQt(obj, nome);

@@ -17,6 +17,7 @@
 #include "platform/dialogs.h"
 #include "platform/registry.h"
 #include "apertura.h"
+#include "modali.h"
 #include "verificafinestra.h"
 
 #include <QApplication>
@@ -41,23 +42,6 @@
 using platform::Registry;
 
 namespace {
-
-// Runs `azione` on the modal widget of type W once it is up (and `pronto` holds).
-template <typename W>
-void quandoModale(std::function<void(W*)> azione, std::function<bool(W*)> pronto = {})
-{
-    auto* t = new QTimer;
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, azione, pronto] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w || (pronto && !pronto(w)))
-            return;
-        t->stop();
-        t->deleteLater();
-        azione(w);
-    });
-    t->start();
-}
 
 class Configurazione : public configtest::Fixture {
 protected:

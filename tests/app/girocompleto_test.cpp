@@ -26,6 +26,7 @@
 #include "store/dm.h"
 #include "testutil.h"
 #include "apertura.h"
+#include "modali.h"
 #include "testitagliati.h"
 
 #include <QAbstractItemView>
@@ -101,23 +102,6 @@ QByteArray valoreIni(const QByteArray& testo, const QByteArray& chiave)
         if (riga.startsWith(chiave + "="))
             return riga.mid(chiave.size() + 1).trimmed();
     return {};
-}
-
-// Runs `azione` once on the modal widget of type W as soon as it is up.
-template <typename W>
-void allApertura(std::function<void(W*)> azione)
-{
-    auto* t = new QTimer;
-    t->setInterval(5);
-    QObject::connect(t, &QTimer::timeout, [t, azione] {
-        auto* w = qobject_cast<W*>(QApplication::activeModalWidget());
-        if (!w || !w->isVisible())
-            return;
-        t->stop();
-        t->deleteLater();
-        azione(w);
-    });
-    t->start();
 }
 
 class GiroCompleto : public ::testing::TestWithParam<Edizione> {
@@ -350,7 +334,7 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
     // Vehicle entry: every drop-down opened and closed, the car typed, confirmed.
     QStringList tendine;
     QStringList categorie;
-    allApertura<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
+    quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
         for (QComboBox* c : e->findChildren<QComboBox*>()) {
             if (!c->isVisibleTo(e) || !c->isEnabled() || c->count() == 0)
                 continue;
@@ -521,7 +505,7 @@ TEST_P(GiroCompleto, VehicleEntryTestArchiveAndSignedFiles)
 
     // ARCHIVIO lists the test.
     bool elencato = false;
-    allApertura<TFORMARCHIVIOVEICOLI>([&](TFORMARCHIVIOVEICOLI* a) {
+    quandoModale<TFORMARCHIVIOVEICOLI>([&](TFORMARCHIVIOVEICOLI* a) {
         for (QTableWidget* t : a->findChildren<QTableWidget*>())
             for (int r = 0; r < t->rowCount(); ++r)
                 for (int c = 0; c < t->columnCount(); ++c)
@@ -550,7 +534,7 @@ TEST_P(GiroCompleto, F1RepeatsAStepAndTheWholeTest)
     form = std::make_unique<TFORMINIZIALE>();
     form->show();
     ASSERT_TRUE(form->startupDone());
-    allApertura<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
+    quandoModale<TFORMINSERIMENTO>([&](TFORMINSERIMENTO* e) {
         e->EDTARGA->setText(kTarga);
         e->EDDATAPRIMAIMM->setText("15/03/2014");
         e->CBCATEGORIA->setCurrentIndex(e->CBCATEGORIA->findText("M1"));

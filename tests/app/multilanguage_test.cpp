@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QFile>
+#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -101,6 +102,10 @@ struct FormProva {
     QLineEdit* edit;
     QTabWidget* schede;
     QWidget* pagina;
+    QFrame* pannello;     // a panel with its title above it
+    QLabel* titolo;
+    QComboBox* scelta;    // a choice with its caption beside it
+    QLabel* didascalia;
 
     FormProva()
     {
@@ -124,7 +129,17 @@ struct FormProva {
         pagina = new QWidget;
         pagina->setObjectName("TabSheet1");
         schede->addTab(pagina, "Conferma");
-        for (QWidget* w : std::initializer_list<QWidget*>{label, numero, ok, lista, edit, schede})
+        pannello = new QFrame(&dialog);
+        pannello->setObjectName("Panel3");
+        titolo = new QLabel("Peso", &dialog);
+        titolo->setBuddy(pannello);
+        scelta = new QComboBox(&dialog);
+        scelta->setObjectName("SELZINE");
+        scelta->addItems({"Annulla"});
+        didascalia = new QLabel("Conferma", &dialog);
+        didascalia->setBuddy(scelta);
+        for (QWidget* w : std::initializer_list<QWidget*>{label, numero, ok, lista, edit, schede, titolo, pannello,
+                                                          didascalia, scelta})
             l->addWidget(w);
     }
 };
@@ -258,6 +273,8 @@ TEST_F(Traduzione, WholeFormThroughItsLanguageRows)
              {"CBLISTA", "Items"},
              {"EDPESO", "Hint"},
              {"TabSheet1", "Caption"},
+             {"Panel3", "Caption"},        // the panel's title label
+             {"SELZINE", "Caption"},       // the choice's caption label, not its window title
              {"NONESISTE", "Caption"},     // skipped
              {"Label1", "Pippo"},          // no such property: skipped
              {"Label1", "Font.Name"},      // path that cannot be followed: skipped
@@ -277,6 +294,11 @@ TEST_F(Traduzione, WholeFormThroughItsLanguageRows)
     EXPECT_EQ(f.edit->toolTip(), "Weight");
     EXPECT_EQ(f.edit->text(), "Peso");          // listed only for another form
     EXPECT_EQ(f.schede->tabText(0), "Confirm");
+    EXPECT_EQ(f.titolo->text(), "Weight");
+    EXPECT_EQ(f.didascalia->text(), "Confirm");
+    EXPECT_EQ(f.scelta->itemText(0), "Annulla");
+    for (QWidget* w : std::initializer_list<QWidget*>{f.pannello, f.scelta})
+        EXPECT_EQ(w->windowTitle(), "") << w->objectName().toStdString();
 
     // Spanish: Imposta_lingua_programma passes "ENG" for it, but the target is the
     // configured language.

@@ -155,9 +155,9 @@ TEST(BootCodec, ImmaginiRifiutate)
     };
     for (const auto& c : casi) {
         bootcodec::Immagine im;
-        QString err;
+        bootcodec::ErroreImmagine err;
         EXPECT_FALSE(bootcodec::leggiImmagine(c.testo, im, &err)) << c.caso;
-        EXPECT_FALSE(err.isEmpty()) << c.caso;
+        EXPECT_FALSE(err.motivo.isEmpty()) << c.caso;
     }
     bootcodec::Immagine im;
     ASSERT_TRUE(bootcodec::leggiImmagine(immagine(0x1E9602A9, righe(3)), im, nullptr));
@@ -407,6 +407,69 @@ TEST_F(Boot, EscFermaLaRichiestaInAttesa)
     // The requests that do not clear the flag fail at once.
     EXPECT_FALSE(boot.SendDataCommand("x"));
     EXPECT_EQ(clk.nowMs() - t0, 100);
+}
+
+// Every text the update shows goes through the program's translation: with a translator
+// that marks what it is given, no letter of a status line or a message box lies outside
+// the marks; numbers (rows, parts, attempts, percentages) are joined outside them.
+TEST_F(Boot, OgniTestoPassaDallaTraduzione)
+{
+    boot.traduci = [](const QString& t) { return QStringLiteral("\u00AB") + t + QStringLiteral("\u00BB"); };
+    const auto nonTradotto = [](const QString& riga) {
+        QString resto = riga;
+        resto.remove(QRegularExpression(QStringLiteral("\u00AB[^\u00BB]*\u00BB")));
+        return resto.contains(QRegularExpression(QStringLiteral("\\p{L}")));
+    };
+    QByteArray hexCattivo = immagine(dev.siliconId, righe(1));
+    hexCattivo[30] = 'Z';
+    const struct {
+        const char* caso;
+        quint8 comando;   // 0: no fault
+        benchsim::BootFault guasto;
+        QByteArray testo;
+        const char* attesa;   // a line the run shows, marks removed
+    } casi[] = {
+        {"programmata", 0, {}, immagine(dev.siliconId, righe(2)), "Riga 2 - scrittura parte 3 di 8 completata"},
+        {"invii falliti", 0x37, [] { benchsim::BootFault f; f.badChecksum = true; f.times = 5; return f; }(),
+         immagine(dev.siliconId, righe(1)), "Riga 1 - scrittura parte 1 di 8 non riuscita - Tentativo #5"},
+        {"verifica muta", 0x3A, [] { benchsim::BootFault f; f.silent = true; f.times = 4; return f; }(),
+         immagine(dev.siliconId, righe(1)), "Errore durante la verifica della riga 1 - Tentativo #1"},
+        {"scrittura rifiutata", 0x39, [] { benchsim::BootFault f; f.status = 10; return f; }(),
+         immagine(dev.siliconId, righe(1)), "Errore durante la scrittura della riga 1 - Tentativo #6"},
+        {"immagine non valida", 0, {}, hexCattivo, "File di aggiornamento non valido: riga 2: cifre esadecimali non valide"},
+        {"altro dispositivo", 0, {}, immagine(0x11111111, righe(1)), "Il file di aggiornamento non corrisponde al dispositivo"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.caso);
+        benchsim::BootloaderDevice d;
+        benchsim::InProcessLine l(QStringLiteral("COM6"), d);
+        if (c.comando)
+            d.setFault(c.comando, c.guasto);
+        scheda.settaCom(115200, QStringLiteral("\\\\.\\COM6"));
+        scheda.connettiSeriale();
+        vista.testi.clear();
+        const QString file = cartella + "/upd.cyacd";
+        testutil::writeFile(file, c.testo);
+        boot.bootloader(scheda, "4", "\\\\.\\COM6", file, vista);
+        ASSERT_FALSE(vista.testi.isEmpty());
+        for (const QString& riga : std::as_const(vista.testi))
+            EXPECT_FALSE(nonTradotto(riga)) << riga.toStdString();
+        EXPECT_TRUE(vista.testi.replaceInStrings(QRegularExpression(QStringLiteral("[\u00AB\u00BB]")), QString())
+                        .contains(QString::fromLatin1(c.attesa)))
+            << vista.testi.join('\n').toStdString();
+    }
+
+    // A board that does not answer and a bootloader port that cannot be opened: the
+    // request's message box is translated too.
+    TconnectScheda muta;
+    muta.logFolder = cartella;
+    vista.testi.clear();
+    const QString file = cartella + "/upd.cyacd";
+    testutil::writeFile(file, immagine(dev.siliconId, righe(1)));
+    EXPECT_FALSE(boot.bootloader(muta, "4", "\\\\.\\COM55", file, vista));
+    EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("\u00ABPorta chiusa\u00BB")});
+    for (const QString& riga : std::as_const(vista.testi))
+        EXPECT_FALSE(nonTradotto(riga)) << riga.toStdString();
 }
 
 TEST(BootPty, ProgrammaSuUnoPseudoTerminale)

@@ -1,0 +1,371 @@
+// The forms in another language, opened as the program opens them, with a language table
+// that marks every text it translates ("«text»"): each row of LANGUAGE that names a
+// control of a form by the name the form gives it reaches that control's text (a caption
+// shown beside its control through the control's name too, never a window title that
+// nothing shows), and the firmware update shows no text that did not pass through the
+// translation.
+#include "app/formbootloader.h"
+#include "app/formconfigurazione.h"
+#include "app/forminserimento.h"
+#include "app/formlimiti.h"
+#include "app/formresponsabiletecnico.h"
+#include "benchsim/bootloaderdevice.h"
+#include "benchsim/serialdevice.h"
+#include "formdb.h"
+#include "instruments/connectscheda.h"
+#include "modali.h"
+#include "platform/clock.h"
+#include "service/formcalibrazionepiastre.h"
+#include "service/formcontrolli.h"
+#include "service/formdiagnosirulli.h"
+#include "testutil.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+QString segnato(const QString& italiano)
+{
+    return QStringLiteral("\u00AB") + italiano.trimmed() + QStringLiteral("\u00BB");
+}
+
+// A text with a letter outside the marks: shown without passing through the translation.
+bool nonSegnato(const QString& testo)
+{
+    QString resto = testo;
+    resto.remove(QRegularExpression(QStringLiteral("\u00AB[^\u00BB]*\u00BB")));
+    return resto.contains(QRegularExpression(QStringLiteral("\\p{L}")));
+}
+
+// One row of LANGUAGE: the form, the control and its property; the Italian text the form
+// shows there, and the control that shows it when that is another one (a caption label).
+struct VoceLingua {
+    const char* form;
+    const char* oggetto;
+    const char* proprieta;
+    const char* italiano;
+    const char* mostra = nullptr;
+};
+
+// The main form over a fresh database, in English, with the language table of `voci` and a
+// message table that marks their texts.
+struct FormInInglese : FormConDb {
+    explicit FormInInglese(const std::vector<VoceLingua>& voci = {})
+    {
+        datiCompleti();
+        config({{"LINGUA", 2057}});
+        for (const VoceLingua& v : voci) {
+            esegui("INSERT INTO Language (FORMNAME, OBJECTNAME, PROPERTYNAME) VALUES (?, ?, ?)",
+                   {QString::fromLatin1(v.form), QString::fromLatin1(v.oggetto), QString::fromLatin1(v.proprieta)});
+            segna(QString::fromUtf8(v.italiano));
+        }
+    }
+    // The message table's one row for `italiano`, with its marked text as the English one.
+    void segna(const QString& italiano)
+    {
+        esegui("DELETE FROM MESSAGETEXT WHERE ITA = ?", {italiano.trimmed()});
+        esegui("INSERT INTO MESSAGETEXT (ITA, ENG) VALUES (?, ?)", {italiano.trimmed(), segnato(italiano)});
+    }
+    void esegui(const QString& sql, const QVariantList& valori = {})
+    {
+        QSqlQuery q(dm.database());
+        ASSERT_TRUE(q.prepare(sql)) << sql.toStdString();
+        for (const QVariant& v : valori)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << sql.toStdString();
+    }
+};
+
+QString testoMostrato(QObject* o, const char* proprieta)
+{
+    if (auto* c = qobject_cast<QComboBox*>(o))   // a drop-down has items and no caption
+        return QByteArray(proprieta) == "Items" && c->count() > 0 ? c->itemText(0) : QString();
+    if (auto* l = qobject_cast<QLabel*>(o))
+        return l->text();
+    if (auto* b = qobject_cast<QAbstractButton*>(o))
+        return b->text();
+    if (auto* g = qobject_cast<QGroupBox*>(o))
+        return g->title();
+    return {};
+}
+
+// What the rows of `voci` for the form `w` did not reach.
+QStringList nonRaggiunte(QWidget* w, const std::vector<VoceLingua>& voci)
+{
+    QStringList difetti;
+    const QString nomeForm = w->objectName().toUpper();
+    for (const VoceLingua& v : voci) {
+        if (nomeForm != QLatin1String(v.form))
+            continue;
+        const QString dove = nomeForm + "." + v.oggetto + "." + v.proprieta + ": ";
+        auto* o = w->findChild<QWidget*>(QString::fromLatin1(v.oggetto));
+        QWidget* vista = v.mostra ? w->findChild<QWidget*>(QString::fromLatin1(v.mostra)) : o;
+        // The caption of a control that shows none of its own: its caption label.
+        if (!v.mostra && o && testoMostrato(o, "Caption").isEmpty() && QByteArray(v.proprieta) == "Caption")
+            for (QLabel* l : w->findChildren<QLabel*>())
+                if (l->buddy() == o)
+                    vista = l;
+        if (!o || !vista) {
+            difetti << dove + "no such control";
+            continue;
+        }
+        const QString testo = testoMostrato(vista, v.proprieta);
+        if (testo != segnato(QString::fromUtf8(v.italiano)))
+            difetti << dove + "shows \"" + testo + "\"";
+        if (!o->isWindow() && !o->windowTitle().isEmpty())
+            difetti << dove + "landed on the window title \"" + o->windowTitle() + "\"";
+    }
+    return difetti;
+}
+
+// The labels, buttons and group boxes of `w` that show a text and have no name: no row of
+// LANGUAGE can reach them.
+QStringList senzaNome(QWidget* w)
+{
+    QStringList senza;
+    for (QWidget* c : w->findChildren<QWidget*>()) {
+        const QString testo = testoMostrato(c, "Caption");
+        if (!testo.isEmpty() && c->objectName().isEmpty())
+            senza << QString::fromLatin1(c->metaObject()->className()) + " \"" + testo + "\"";
+    }
+    return senza;
+}
+
+// Runs `azione` on the next modal form of type W once the rows of `voci` reached its controls
+// (a form may translate itself in its activation, letting events run between the rows), or
+// after five seconds, when the check then tells what they did not reach.
+template <typename W>
+void quandoTradotta(const std::vector<VoceLingua>& voci, std::function<void(W*)> azione)
+{
+    auto inizio = std::make_shared<QElapsedTimer>();
+    quandoModale<W>(std::move(azione), [&voci, inizio](W* w) {
+        if (!inizio->isValid())
+            inizio->start();
+        return nonRaggiunte(w, voci).isEmpty() || inizio->elapsed() > 5000;
+    });
+}
+
+} // namespace
+
+// TEST FRENI: the entry form, the technicians list behind its icon and the limits dialog
+// behind its button.
+TEST(FormeTradotte, TheVehicleFormsReachEveryNamedControl)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMINSERIMENTO", "Panel3", "Caption", "Impostazioni Provafreni", "LBIMPOSTAZIONIPROVAFRENI"},
+        {"FORMINSERIMENTO", "CBRESPONSABILETECNICO", "Caption", "Operatore", "LBOPERATORE"},
+        {"FORMINSERIMENTO", "chkOvalizzazione", "Caption", "Calcolo Ovalizzazione"},
+        {"FORMINSERIMENTO", "CKMODALITAQUAD", "Caption", "Modalità QUAD"},
+        {"FORMINSERIMENTO", "AVANZAMENTOMANUALE", "Caption", "Avanzamento Manuale"},
+        {"FORMINSERIMENTO", "MODALITALATOPERLATO", "Caption", "Modalità lato per lato"},
+        {"FORMINSERIMENTO", "SELRUOTAXRUOTA", "Caption", "Modalità ruota per ruota"},
+        {"FORMINSERIMENTO", "UTILIZZOMONOASSE", "Caption", "Utilizzo Mono Asse"},
+        // The front/rear plate choice: its title, not the drop-down's window title.
+        {"FORMINSERIMENTO", "SELZINEPIASTRE", "Caption", "Utilizzo Piastre", "LBSELZINEPIASTRE"},
+        {"FORMINSERIMENTO", "UTILIZZOGRUPPOASSI", "Caption", "Utilizzo Gruppo Assi"},
+        {"FORMINSERIMENTO", "LBGRUPPOASSE1", "Caption", "1°"},
+        {"FORMINSERIMENTO", "LBGRUPPOASSE2", "Caption", "2°"},
+        {"FORMINSERIMENTO", "ckLATODESTRO", "Caption", "Lato destro"},
+        {"FORMINSERIMENTO", "CBPROVASOS", "Caption", "PROVA SOS"},
+        {"FORMINSERIMENTO", "CBPROVADER", "Caption", "PROVA DER"},
+        {"FORMINSERIMENTO", "EDDENOMINAZIONE", "Caption", "Cognome\\Denominazione", "LBDENOMINAZIONE"},
+        {"FORMINSERIMENTO", "EDTARGA", "Caption", "Targa", "LBTARGA"},
+        {"FORMINSERIMENTO", "EDMASSCOMP", "Caption", "Massa Complessiva [Kg]", "LBMASSCOMP"},
+        {"FORMINSERIMENTO", "TRAINOSI", "Caption", "SI"},
+        {"FORMINSERIMENTO", "ABSNO", "Caption", "NO"},
+        {"FORMINSERIMENTO", "CBTIPOVEICOLO", "Caption", "Tipo Veicolo", "LBTIPOVEICOLO"},
+        {"FORMINSERIMENTO", "CBAZFRENOSERVIZIO", "Caption", "Azionamento Freno Servizio", "LBAZFRENOSERVIZIO"},
+        {"FORMINSERIMENTO", "CBTIPOSOCCORSO", "Caption", "Schema Freno Soccorso", "LBTIPOSOCCORSO"},
+        {"FORMINSERIMENTO", "CBSCHEMAFRENOSEERVIZIO", "Caption", "Schema Freno Servizio", "LBSCHEMAFRENOSERVIZIO"},
+        {"FORMINSERIMENTO", "LbStaticText42", "Caption", "Posizione Ruota Singola"},
+        {"FORMINSERIMENTO", "LBPRESSIONE", "Caption", "Pressione Distibutore[kPa]"},
+        {"FORMINSERIMENTO", "LBCONVERTITORE", "Caption", "Fatt. Convers. Aria/Olio (ANT./POST.)"},
+        {"FORMINSERIMENTO", "REGOLATOREVUOTOCARICOANT", "Caption", "ANT."},
+        {"FORMINSERIMENTO", "STAMPANTE", "Caption", "Configurazione Stampante", "LBSTAMPANTE"},
+        {"FORMINSERIMENTO", "OKBTN", "Caption", "Conferma (F3)"},
+        {"FORMINSERIMENTO", "ANNULLABTN", "Caption", "Annulla (F4)"},
+        {"FORMINSERIMENTO", "limitiBtn", "Caption", "Limiti di riferimento"},
+        {"FORMRESPONSABILETECNICO", "W7SpeedButton2", "Caption", "Aggiungi"},
+        {"FORMRESPONSABILETECNICO", "W7SpeedButton1", "Caption", "Elimina"},
+        {"FORMRESPONSABILETECNICO", "BTNDATIVEICOLO", "Caption", "Chiudi"},
+        {"FORMRESPONSABILETECNICO", "edresponsabiletecnico", "Caption", "Nome e Cognome del responsabile tecnico",
+         "LBRESPONSABILETECNICO"},
+        {"FORMRESPONSABILETECNICO", "DBGrid1", "Caption", "Lista responsabili tecnici", "LBLISTARESPONSABILI"},
+        {"LIMITI", "GBEFFICIENZE", "Caption", "Limiti efficienze"},
+        {"LIMITI", "EDEFFSERVIZIO", "Caption", "Efficienza freno di SERVIZIO", "LBEFFSERVIZIO"},
+        {"LIMITI", "EDDISSIMETRIASTAZIONAMENTO", "Caption", "Dissimetria freno di STAZIONAMENTO",
+         "LBDISSIMETRIASTAZIONAMENTO"},
+        {"LIMITI", "EDSOGLIALEVASTAZIONAMENTO", "Caption", "Sforzo LEVA freno di stazionamento",
+         "LBSOGLIALEVASTAZIONAMENTO"},
+    };
+    FormInInglese f(voci);
+    f.segna("Nome Tecnico");
+    QStringList difetti, viste;
+    const auto esamina = [&](QWidget* w) {
+        viste << w->objectName();
+        difetti << nonRaggiunte(w, voci);
+        for (const QString& s : senzaNome(w))
+            difetti << w->objectName() + ": unnamed " + s;
+    };
+    quandoTradotta<TFORMINSERIMENTO>(voci, [&](TFORMINSERIMENTO* e) {
+        esamina(e);
+        quandoTradotta<TFORMRESPONSABILETECNICO>(voci, [&](TFORMRESPONSABILETECNICO* t) {
+            esamina(t);
+            EXPECT_EQ(t->DBGrid1->horizontalHeaderItem(0)->text(), segnato("Nome Tecnico"));
+            t->BTNDATIVEICOLO->click();
+        });
+        e->Image2Click();
+        quandoTradotta<TLimiti>(voci, [&](TLimiti* l) {
+            esamina(l);
+            l->reject();
+        });
+        e->EDDATAPRIMAIMM->setText("01/01/2015");
+        e->limitiBtn->click();
+        e->ANNULLABTN->click();
+    });
+    f.form.TESTFRENI->click();
+    EXPECT_EQ(viste, QStringList({"FORMINSERIMENTO", "FORMRESPONSABILETECNICO", "Limiti"}));
+    EXPECT_EQ(difetti.join('\n').toStdString(), "");
+}
+
+// The service forms of a truck roller bench and the live plate view of a plate bench.
+TEST(FormeTradotte, TheServiceFormsReachEveryNamedControl)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMCONTROLLI", "Panel3", "Caption", "Test mantenimento Motore/riduttore", "Panel3Titolo"},
+        {"FORMCONTROLLI", "ChkBoxSX", "Caption", "SX"},
+        {"FORMCONTROLLI", "tipoVerificaRadioGroup", "Caption", "TIPO VERIFICA ", "LBtipoVerificaRadioGroup"},
+        {"FORMCONTROLLI", "tipoVerificaRadioGroup", "Items", "INIZIALE"},
+        {"FORMCONTROLLI", "Panel4", "Caption", "CONTROLLO COEFFICIENTE R2", "Panel4Titolo"},
+        {"FORMCONTROLLI", "latoMotore", "Caption", "LATO ", "LBlatoMotore"},
+        {"FORMCONTROLLI", "latoMotore", "Items", "Sinistro"},
+        {"FORMDIAGNOSIRULLI", "PanelMotori", "Caption", "COMANDO MOTORI", "LBPanelMotori"},
+        {"FORMDIAGNOSIRULLI", "diagnosiPesoBtn", "Caption", "PESO (F8)"},
+        {"FORMCALIBRAZIONEPIASTRE", "LABPANTSX", "Caption", "Ant. SX"},
+        {"FORMCALIBRAZIONEPIASTRE", "LABPPOSDX", "Caption", "Pos. DX"},
+        {"FORMCALIBRAZIONEPIASTRE", "ZEROSENSORI", "Caption", "Zero Sensori (F1)"},
+    };
+    QStringList difetti, viste;
+    const auto apri = [&](QPushButton* comando) {
+        quandoTradotta<QDialog>(voci, [&](QDialog* w) {
+            viste << w->objectName();
+            difetti << nonRaggiunte(w, voci);
+            w->reject();
+        });
+        comando->click();
+    };
+    for (const int tipoPfr : {1, 0}) {
+        FormInInglese f(voci);
+        f.form.TIPOIMPIANTO = "AUTOCARRO";
+        f.form.TIPOPFR = tipoPfr;
+        TconnectScheda scheda;
+        if (!f.form.cypress)
+            f.form.cypress = &scheda;
+        if (tipoPfr == 1) {
+            apri(f.form.LbButton4);   // MOTORE/RIDUTTORE
+            apri(f.form.LbButton5);   // COEFFICIENTE R2
+        }
+        apri(f.form.CALIBRAZIONE);    // DIAGNOSI
+        if (f.form.cypress == &scheda)
+            f.form.cypress = nullptr;
+    }
+    EXPECT_EQ(viste, QStringList({"FORMCONTROLLI", "FORMCONTROLLI", "FORMDIAGNOSIRULLI", "FORMCALIBRAZIONEPIASTRE"}));
+    EXPECT_EQ(difetti.join('\n').toStdString(), "");
+}
+
+// SETUP, then "Upgrade FW": the configuration form's captions, and every text the firmware
+// update shows on a roller bench whose board refuses to program a row. The texts are those
+// a first run added to the message table, marked for the second one.
+TEST(FormeTradotte, TheFirmwareUpdateShowsOnlyTranslatedTexts)
+{
+    const std::vector<VoceLingua> voci = {
+        {"FORMCONFIGURAZIONE", "CBPORTA1", "Caption", "Porta Seriale"},
+        {"FORMCONFIGURAZIONE", "slittamento", "Caption", "Slittamento"},
+        {"FORMCONFIGURAZIONE", "NUMSERIE2R", "Caption", "N° Serie 2R"},
+        {"FORMCONFIGURAZIONE", "parametriButton", "Caption", "Upgrade FW"},
+        {"FORMBOOTLOADER", "intestazioneLbl", "Caption", "Aggiornamento firmware"},
+        {"FORMBOOTLOADER", "annullaBtn", "Caption", "ANNULLA"},
+    };
+    platform::ManualClock clk;
+    platform::ScopedClock orologio{clk};
+    FormInInglese f(voci);
+    f.config({{"PORTA", "COM9"}, {"BAUDRATE", 115200}, {"TIPOPFR", "K2340 RM"}, {"PAESE", 0}});
+    f.db.modello("K2340 RM", 0, 1, 1, "Rulli");
+    f.form.TIPOPFR = 1;
+    f.form.INDIRIZZOMOTORI = "4";
+    // The images are looked for under the current folder, the program folder at start.
+    const QString prima = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(f.home));
+    struct Ripristina {
+        QString cartella;
+        ~Ripristina() { QDir::setCurrent(cartella); }
+    } ripristina{prima};
+
+    // The texts the data show as they are: the instrument's identity.
+    const QStringList dati = {"marcaLbl", "modelloLbl", "numSerieLbl", "firmwareLbl",
+                              "marca3Lbl", "modello3Lbl", "firmware3Lbl", "numSerie3Lbl"};
+    const auto mostrati = [&](QWidget* w) {
+        QStringList testi{w->windowTitle()};
+        for (QWidget* c : w->findChildren<QWidget*>())
+            if (c->isVisible() && !dati.contains(c->objectName()))
+                testi << testoMostrato(c, "Caption");
+        return testi;
+    };
+    const auto aggiorna = [&](QStringList& testi, QStringList& nonRaggiunti) {
+        benchsim::BootloaderDevice dev;
+        benchsim::InProcessLine linea(QStringLiteral("COM9"), dev);
+        benchsim::BootFault rifiuto;
+        rifiuto.status = 10;
+        dev.setFault(0x39, rifiuto);
+        // One row: array 0, row 20, 288 bytes, and the byte that makes the line sum to 0.
+        QByteArray riga = QByteArray::fromHex("0000140120") + QByteArray(288, char(1));
+        quint8 somma = 0;
+        for (const char c : riga)
+            somma = quint8(somma + quint8(c));
+        riga += char(quint8(0 - somma));
+        testutil::writeFile(f.home + "/update/upd3.cyacd",
+                            QByteArray::number(dev.siliconId, 16).rightJustified(8, '0') + "0000\r\n:" + riga.toHex()
+                                + "\r\n");
+        f.dialogs.clear();
+        quandoTradotta<TFORMCONFIGURAZIONE>(voci, [&](TFORMCONFIGURAZIONE* c) {
+            nonRaggiunti = nonRaggiunte(c, voci);
+            quandoModale<TformBootloader>([&](TformBootloader* b) {
+                nonRaggiunti << nonRaggiunte(b, voci);
+                testi << mostrati(b);   // the instrument page
+                b->avantiBtn->click();
+                b->avantiBtn->click();  // the update, refused at its first row
+                testi << mostrati(b);
+                b->reject();
+            });
+            c->parametriButton->click();
+            c->ANNULLABTN->click();
+        });
+        f.form.SETUPClick();
+        testi << f.dialogs.texts();
+    };
+    QStringList testi, nonRaggiunti;
+    aggiorna(testi, nonRaggiunti);
+    f.esegui("UPDATE MESSAGETEXT SET ENG = '\u00AB' || ITA || '\u00BB'");
+    testi.clear();
+    aggiorna(testi, nonRaggiunti);
+    EXPECT_EQ(nonRaggiunti.join('\n').toStdString(), "");
+    EXPECT_TRUE(testi.contains(segnato("Errore durante la procedura di aggiornamento"))) << testi.join('\n').toStdString();
+    EXPECT_TRUE(testi.contains(segnato("Errore durante l'avvio del bootloader."))) << testi.join('\n').toStdString();
+    for (const QString& t : std::as_const(testi))
+        EXPECT_FALSE(nonSegnato(t)) << t.toStdString();
+}
