@@ -88,7 +88,8 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200_NORD_IVA(const QString& DIR)
     m.scrivi("0462", somma(sp.FRENODX, sp.FRENOSX));
     m.scrivi("0463", decimi(sp.FRENOSX));
     m.scrivi("0464", decimi(sp.FRENODX));
-    m.scrivi("0465", p.STAZIONAMENTO ? QString::number(p.EFFTOTSTAZIONAMENTO) : QString());
+    // The summary's parking total: none without the parking test.
+    m.scrivi("0465", p.provaStazionamento() ? QString::number(p.EFFTOTSTAZIONAMENTO) : QString());
     m.scrivi("0466", qm ? "1" : "0");
     m.scrivi("0467", "1");
     m.scrivi("0468", adesso());

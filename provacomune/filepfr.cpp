@@ -92,7 +92,7 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR_200(const QString& DIR)
         w(kPF, "EffFrenoSoccorso", secondarioPresente() ? unDecimale(p.EFFTOTSOCCORSO) : QString());
         w(kPF, "EsitoEffFrenoSoccorso", secondarioPresente() ? esito(p.EFFTOTSOCCORSO >= p.SOGLIAEFFSOCCORSO) : QString());
     }
-    const bool stazProvato = stazPresente && !v.FRENOSTAZ.isEmpty() && p.STAZIONAMENTO;
+    const bool stazProvato = stazPresente && p.provaStazionamento();
     w(kPF, "EffFrenoStazionamento", stazProvato ? n(p.EFFTOTSTAZIONAMENTO) : QString());
     w(kPF, "EsitoEffFrenoStazionamento", stazProvato ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
     if (nonMotoNonCarro) {
@@ -192,13 +192,15 @@ bool TSCRITTOREREFERTI::SALVA_FILE_PFR(const QString& DIR)
                                        && (!estrapolate || p.EFFTOTSOCCORSOESTRAPOLATE >= p.SOGLIAEFFSOCCORSO))
                                : QString());
     }
-    // A parking brake not tested has no efficiency and no verdict, a truck's neither. Mends
-    // a wrong result: judged from an efficiency never measured (0), a truck's untested
-    // parking brake and combination were reported as failed ("I").
-    w(kPF, "EffFrenoStazionamento", p.STAZIONAMENTO ? n(p.EFFTOTSTAZIONAMENTO) : QString());
-    w(kPF, "EsitoEffFrenoStazionamento", p.STAZIONAMENTO ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
+    // A parking brake not tested has no efficiency and no verdict, a truck's neither, nor
+    // has a vehicle without a parking-brake axle, which has no parking test (as its summary
+    // shows). Mends a wrong result: judged from an efficiency never measured (0), such a
+    // parking brake and its combination were reported as failed ("I").
+    const bool stazProvato = p.provaStazionamento();
+    w(kPF, "EffFrenoStazionamento", stazProvato ? n(p.EFFTOTSTAZIONAMENTO) : QString());
+    w(kPF, "EsitoEffFrenoStazionamento", stazProvato ? esito(p.EFFTOTSTAZIONAMENTO >= p.SOGLIAEFFFRENOSTAZ) : QString());
     if (carro || !moto()) {
-        const bool comb = v.AUTORIZZATOALTRAINO && p.STAZIONAMENTO;
+        const bool comb = v.AUTORIZZATOALTRAINO && stazProvato;
         w(kPF, "EffFrenoStazionamentoComb", comb ? n(p.EFFTOTSTAZIONAMENTOCOMB) : QString());
         w(kPF, "EsitoEffFrenoStazionamentoComb",
           comb ? esito(p.EFFTOTSTAZIONAMENTOCOMB >= p.SOGLIAEFFFRENOSTAZCOMB) : QString());
@@ -239,7 +241,7 @@ QString TSCRITTOREREFERTI::nota200() const
     // A parking brake present but not tested on the rollers (an electric one, or a
     // four-wheel drive) needs its reason in the note, or the network refuses the file.
     const bool stazPresente = v.AZIONAMENTOFRENOSTAZ != kNonPresente;
-    const bool stazProvato = stazPresente && !v.FRENOSTAZ.isEmpty() && p.STAZIONAMENTO;
+    const bool stazProvato = stazPresente && p.provaStazionamento();
     const bool stazNonEseguito = stazPresente && !stazProvato && (v.AZIONAMENTOFRENOSTAZ == "ELETTRICO" || v.VEICOLO4WD);
     return p.NOTAOPERATORE.isEmpty() && stazNonEseguito ? QString("Freno Stazionamento non eseguito") : p.NOTAOPERATORE;
 }
@@ -294,7 +296,7 @@ void TSCRITTOREREFERTI::sezioniStazionamento200(platform::IniFile& ini, bool& se
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
     TPROGRAMMA& p = programma;
-    if (!p.STAZIONAMENTO)
+    if (!p.provaStazionamento())
         return;
     const bool nonMotoNonCarro = !moto() && !autocarro();
     const bool pesante = v.TIPOVEICOLO.toUpper() == "PESANTE";

@@ -81,14 +81,17 @@ TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& 
                                      const TTRADUCI& traduci)
 {
     return riepilogoFinaleAuto(R, programma, celleComando,
-                               passiRiepilogoAuto(programma.VEICOLOINESAME.FRENOSTAZ, programma.STAZIONAMENTO), traduci);
+                               passiRiepilogoAuto(programma.VEICOLOINESAME.FRENOSTAZ, programma.provaStazionamento()),
+                               traduci);
 }
 
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& programma, bool celleComando,
                                      const TPASSIRIEPILOGO& ps, const TTRADUCI& traduci)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
-    const bool staz = programma.STAZIONAMENTO;
+    // No parking-brake axle, no parking test: no parking rows, total or verdict (see
+    // TPROGRAMMA::provaStazionamento).
+    const bool staz = programma.provaStazionamento();
     TRIEPILOGOFINALE r;
     r.compilato = true;
     const int q = ps.q, p = ps.p, t = ps.t;
@@ -290,6 +293,9 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
                                           const TTRADUCI& traduci, const TELEMENTIAUTOCARRO& elementi)
 {
     const VEICOLO& v = programma.VEICOLOINESAME;
+    // No parking-brake axle, no parking test: no parking rows, total or verdict (see
+    // TPROGRAMMA::provaStazionamento).
+    const bool conStaz = programma.provaStazionamento();
     TRIEPILOGOFINALE r;
     r.compilato = true;
     r.autocarro = true;
@@ -338,7 +344,7 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
         }
         totale += rs.PESOSX + rs.PESODX;
         r.righe.push_back(riga);
-        if (programma.STAZIONAMENTO && v.FRENOSTAZ.contains(QString::number(l))
+        if (conStaz && v.FRENOSTAZ.contains(QString::number(l))
             && (elementi.stazionamento || s < ultimo)) {
             const int sp = elementi.stazionamento ? elementi.stazionamento(l) : s + 1;
             if (!elementi.servizio)
@@ -380,7 +386,7 @@ TRIEPILOGOFINALE riepilogoFinaleAutocarro(const TRISULTATIASSETOTALE& R, const T
             r.EFFTOTALESOCCORSOESTRAUTOCARRO.testo = QString::number(programma.EFFTOTSOCCORSOESTRAPOLATE, 'f', 1);
         }
     }
-    if (programma.STAZIONAMENTO) {
+    if (conStaz) {
         r.EFFTOTALESTAZAUTOCARRO.visibile = true;
         r.EFFTOTALESTAZAUTOCARRO.testo = n(programma.EFFTOTSTAZIONAMENTO);
         if (v.AUTORIZZATOALTRAINO) {

@@ -94,7 +94,8 @@ TPASSIRIEPILOGO passiRiepilogoAuto(const QString& FRENOSTAZ, bool STAZIONAMENTO)
 
 // The car and motorcycle summary. Without `celleComando` (no pedal meter configured) the
 // command-force cells are hidden. The empty side of a two- or three-wheeler is zeroed in
-// RISULTATIVEICOLO.
+// RISULTATIVEICOLO. Both summaries show and judge the parking brake only where the test has
+// a parking test (TPROGRAMMA::provaStazionamento).
 TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& RISULTATIVEICOLO, const TPROGRAMMA& programma,
                                      bool celleComando, const TTRADUCI& traduci = {});
 // The same reading the rear row from passi.q and the first parking row from passi.p (an

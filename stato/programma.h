@@ -71,6 +71,15 @@ struct TPROGRAMMA {
     VEICOLO VEICOLOINESAME;
     bool MONOASSE = false, ASSEANTERIORE = false, GRUPPOASSI = false, LATOPERLATO = false;
     bool RUOTAPERUOTA = false, LATODESTRO = false, STAZIONAMENTO = false, ESENZIONE_PROVA_STAZIONAMENTO = false;
+    // The test has a parking test: asked for (STAZIONAMENTO) and the vehicle has a
+    // parking-brake axle. The vehicle entry asks for the parking test of every vehicle, also
+    // of one with no parking axle ticked (parking control "NON PRESENTE", FRENOSTAZ empty),
+    // for which no plan makes a parking step: read by STAZIONAMENTO alone, the final
+    // summaries showed and judged a parking brake never braked (0 %, "Irregolare", "TEST
+    // NEGATIVO") that the brake-test file and the report, reading the vehicle, do not have.
+    // The summaries, the verdict and the files read this instead, so all of them know a
+    // vehicle without a parking brake and judge it by its other brakes.
+    bool provaStazionamento() const { return STAZIONAMENTO && !VEICOLOINESAME.FRENOSTAZ.isEmpty(); }
     bool PROVAUFFICIALE = false;
     bool PROVATERMINATA = false;
     QString NOTAOPERATORE;

@@ -146,7 +146,8 @@ TEST_F(Referti, ParkingStepsFollowThePlan)
 
 // Layout 100 and the weighing file, read with Python's configparser, on the vehicles that
 // decide their keys: the marker file's empty keys, a motorcycle's single wheel, a truck
-// judged also by its extrapolated efficiency, a truck whose parking brake was not tested.
+// judged also by its extrapolated efficiency, a truck whose parking brake was not tested, a
+// car without a parking-brake axle (no parking test, whatever the test asked for).
 TEST_F(Referti, Layout100AndWeighingFileByVehicle)
 {
     ASSERT_TRUE(testutil::haveProgram("python3"));
@@ -210,6 +211,16 @@ TEST_F(Referti, Layout100AndWeighingFileByVehicle)
          [](Prova& p) {
              p.programma->VEICOLOINESAME.CATEGORIA = "AUTOCARRO";
              p.programma->STAZIONAMENTO = false;
+         },
+         {"ProvaFreni/EffFrenoStazionamento=", "ProvaFreni/EsitoEffFrenoStazionamento=",
+          "ProvaFreni/EffFrenoStazionamentoComb=", "ProvaFreni/EsitoEffFrenoStazionamentoComb=",
+          "ProvaFreni/EsitoEffFrenoServizio=R"},
+         {"DettagliFrenoStazionamentoAsse_2/ForzaFrenanteSx"}},
+        {"a car without a parking-brake axle, the parking test asked for all the same",
+         [](Prova& p) {
+             p.programma->VEICOLOINESAME.FRENOSTAZ = "";
+             p.programma->VEICOLOINESAME.AZIONAMENTOFRENOSTAZ = "NON PRESENTE";
+             p.programma->STAZIONAMENTO = true;
          },
          {"ProvaFreni/EffFrenoStazionamento=", "ProvaFreni/EsitoEffFrenoStazionamento=",
           "ProvaFreni/EffFrenoStazionamentoComb=", "ProvaFreni/EsitoEffFrenoStazionamentoComb=",

@@ -157,3 +157,41 @@ TEST(RiepilogoFinale, TruckTotalsAndLinePressures)
         EXPECT_EQ(r.EFFTOTALESTAZAUTOCARRO.visibile, c.stazionamento);
     }
 }
+
+// A vehicle with no parking-brake axle has no parking test, though the test asked for one:
+// the car and the truck summary show no parking row and no parking total, judge none, and
+// pass on the other brakes (its parking efficiency, never measured, is 0).
+TEST(RiepilogoFinale, NoParkingAxleNoParkingTest)
+{
+    for (const bool autocarro : {false, true}) {
+        SCOPED_TRACE(autocarro ? "truck" : "car");
+        Dati d;
+        VEICOLO& v = d.programma.VEICOLOINESAME;
+        v.FRENOSTAZ.clear();
+        v.AUTORIZZATOALTRAINO = true;
+        v.FRENOSOCCORSO = "NESSUNO";
+        d.programma.STAZIONAMENTO = true;
+        d.programma.EFFTOTSTAZIONAMENTO = 0;
+        d.programma.EFFTOTSTAZIONAMENTOCOMB = 0;
+        if (autocarro) {
+            v.CATEGORIA = "AUTOCARRO";
+            const TRIEPILOGOFINALE r = riepilogoFinaleAutocarro(*d.R, d.programma);
+            EXPECT_EQ(r.righe.size(), 2u);
+            EXPECT_TRUE(r.righeStaz.empty());
+            EXPECT_FALSE(r.EFFTOTALESTAZAUTOCARRO.visibile);
+            EXPECT_FALSE(r.EFFTOTALESTAZCOMBAUTOCARRO.visibile);
+            EXPECT_TRUE(r.esito);
+            EXPECT_EQ(r.ESITOFINALEAUTOCARRO.testo, "TEST POSITIVO");
+        } else {
+            const TRIEPILOGOFINALE r = riepilogoFinaleAuto(*d.R, d.programma, 2);
+            EXPECT_FALSE(r.PANELSTAZ);
+            EXPECT_FALSE(r.LABSTAZ.visibile);
+            EXPECT_TRUE(r.FRENO_SXSTAZ.vuota());
+            EXPECT_FALSE(r.EFFTOTALESTAZ.visibile);
+            EXPECT_FALSE(r.ESITOEFFSTAZ.visibile);
+            EXPECT_FALSE(r.EFFTOTALESTAZCOMB.visibile);
+            EXPECT_TRUE(r.esito);
+            EXPECT_EQ(r.ESITOFINALE.testo, "TEST POSITIVO");
+        }
+    }
+}
