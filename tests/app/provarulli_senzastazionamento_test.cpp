@@ -68,14 +68,6 @@ private:
     QString m_stampato;
 };
 
-QString testoPdf(const QString& pdf)
-{
-    QByteArray out;
-    if (testutil::run("pdftotext", {"-layout", pdf, "-"}, &out) != 0)
-        return {};
-    return QString::fromUtf8(out);
-}
-
 class ProvaRulliSenzaStazionamento : public ProvaUK, public ::testing::WithParamInterface<Caso> {
 protected:
     std::unique_ptr<ProgrammaDb> db;
@@ -294,7 +286,7 @@ TEST_P(ProvaRulliSenzaStazionamento, SummaryFileAndReportAgreeOnAVehicleWithoutP
     // The report: saved into the archive by F2, printed by the UK's F3.
     const QString pdf = c.edizione == referto::Edizione::UK ? stampato : cartella + "/ARCHIVIO/" + targa + ".PDF";
     ASSERT_TRUE(QFile::exists(pdf)) << QDir(cartella + "/ARCHIVIO").entryList().join(" ").toStdString();
-    const QString testo = testoPdf(pdf);
+    const QString testo = testutil::testoPdf(pdf);
     EXPECT_TRUE(testo.contains(targa)) << testo.toStdString();
     EXPECT_TRUE(testo.contains("REGOLARE")) << testo.toStdString();
     EXPECT_FALSE(testo.contains("IRREGOLARE")) << testo.toStdString();

@@ -20,14 +20,6 @@
 
 namespace {
 
-QString testoPdf(const QString& path)
-{
-    QByteArray out;
-    if (testutil::run("pdftotext", {"-layout", path, "-"}, &out) != 0)
-        return {};
-    return QString::fromUtf8(out);
-}
-
 QString pagine(const QString& path)
 {
     QByteArray out;
@@ -108,7 +100,7 @@ TEST_F(RefertoProva, CarReportReadsTheWorkFolderFiles)
     const QString pdf = lavoro + "/ARCHIVIO/AB123CD.PDF";
     ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
     EXPECT_EQ(pagine(pdf), "1");
-    const QString testo = testoPdf(pdf);
+    const QString testo = testutil::testoPdf(pdf);
     for (const char* atteso : {"OFFICINA VERDI SRL", "AB123CD", "FIAT PANDA", "ZFA12300000123456"})
         EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
     // The forces of the result file: front axle 2600 / 2500 N.
@@ -126,7 +118,7 @@ TEST_F(RefertoProva, TruckReportTakesTheStepResultsAndTheOutcome)
         prova.dati.TESTPOSITIVO = positivo;
         const QString pdf = lavoro + (positivo ? "/si.PDF" : "/no.PDF");
         ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
-        const QString testo = testoPdf(pdf);
+        const QString testo = testutil::testoPdf(pdf);
         EXPECT_TRUE(testo.contains("OFFICINA VERDI SRL")) << testo.toStdString();
         EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
         EXPECT_EQ(testo.contains("IRREGOLARE"), !positivo) << testo.toStdString();
@@ -151,7 +143,7 @@ TEST_F(RefertoProva, SerbianEditionPrintsItsBrakeReportForATruckToo)
         ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
         // The truck report takes one page, this brake report two (its curves).
         EXPECT_EQ(pagine(pdf), QString(c.libretto ? "2" : "1"));
-        const QString testo = testoPdf(pdf);
+        const QString testo = testutil::testoPdf(pdf);
         EXPECT_EQ(testo.contains("IVECO STRALIS"), c.libretto) << testo.toStdString();
     }
 }
@@ -174,7 +166,7 @@ TEST_F(RefertoProva, PlateTestPrintsThePlateTestReportForACarAndATruck)
         const QString pdf = lavoro + (autocarro ? "/camion.PDF" : "/auto.PDF");
         ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
         EXPECT_EQ(pagine(pdf), "2");
-        const QString testo = testoPdf(pdf);
+        const QString testo = testutil::testoPdf(pdf);
         for (const char* atteso : {"REFERTO PROVA DEI FRENI", "Datum/Vreme:", "Verzija sotftwera: 1.0.0.1",
                                    "freni servizio asse 1", "dissimmetria freno servizio asse 2"})
             EXPECT_TRUE(testo.contains(atteso)) << atteso << "\n" << testo.toStdString();
@@ -251,7 +243,7 @@ TEST_F(RefertoProva, CarReportWithCurvesIsWrittenByEveryEdition)
         const QString pdf = lavoro + QString("/curve%1.PDF").arg(static_cast<int>(edizione));
         ASSERT_TRUE(referto.esportaPdf(p, pdf)) << referto.errore().toStdString();
         EXPECT_FALSE(pagine(pdf).isEmpty());
-        const QString testo = testoPdf(pdf);
+        const QString testo = testutil::testoPdf(pdf);
         EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
         EXPECT_TRUE(testo.contains("2600")) << testo.toStdString();
     }
@@ -286,7 +278,7 @@ TEST_F(RefertoProva, SuspensionReportOfTheTest)
     const QString pdf = lavoro + "/sos.pdf";
     ASSERT_TRUE(referto::scriviPdf(referto.documentoSospensioni(provaReferto()), pdf).isEmpty());
     EXPECT_EQ(pagine(pdf), "1");
-    const QString testo = testoPdf(pdf);
+    const QString testo = testutil::testoPdf(pdf);
     EXPECT_TRUE(testo.contains("AB123CD")) << testo.toStdString();
     EXPECT_TRUE(testo.contains("OFFICINA VERDI SRL"));
     for (const char* valore : {"71", "69", "58", "61"})
@@ -365,7 +357,7 @@ TEST_F(RefertoProva, EndTimesOfTheReports)
     TREFERTOPROVARULLI sospensioni(referto::Edizione::UK, centro);
     const QString sos = lavoro + "/sos_ora.pdf";
     ASSERT_TRUE(referto::scriviPdf(sospensioni.documentoSospensioni(provaReferto()), sos).isEmpty());
-    const QString testoSos = testoPdf(sos);
+    const QString testoSos = testutil::testoPdf(sos);
     EXPECT_TRUE(testoSos.contains("11:22:33")) << testoSos.toStdString();
     EXPECT_TRUE(testoSos.contains("14/12/2026")) << testoSos.toStdString();
     EXPECT_TRUE(testoSos.contains("09:30:10")) << testoSos.toStdString();   // the first step's start
@@ -375,7 +367,7 @@ TEST_F(RefertoProva, EndTimesOfTheReports)
     TREFERTOPROVARULLI refertoCamion(referto::Edizione::Base, centro);
     const QString pdf = lavoro + "/camion_ora.PDF";
     ASSERT_TRUE(refertoCamion.esportaPdf(provaReferto(), pdf)) << refertoCamion.errore().toStdString();
-    const QString testo = testoPdf(pdf);
+    const QString testo = testutil::testoPdf(pdf);
     // Steps: axle 1, axle 2, axle 2's parking brake, which ended at 09:31:30.
     EXPECT_TRUE(testo.contains("09:31:30")) << testo.toStdString();
     EXPECT_TRUE(testo.contains("09:30:10")) << testo.toStdString();
@@ -399,7 +391,7 @@ TEST_F(RefertoProva, VerdictsAreTranslatedInEveryLanguage)
         TREFERTOPROVARULLI referto(referto::Edizione::Base, centro, spagnolo);
         const QString pdf = lavoro + (suCamion ? "/camion.PDF" : "/auto.PDF");
         ASSERT_TRUE(referto.esportaPdf(provaReferto(), pdf)) << referto.errore().toStdString();
-        const QString testo = testoPdf(pdf);
+        const QString testo = testutil::testoPdf(pdf);
         EXPECT_TRUE(testo.contains("CORRECTO")) << testo.toStdString();
     }
 }

@@ -76,4 +76,12 @@ bool haveProgram(const QString& name)
     return !QStandardPaths::findExecutable(name).isEmpty();
 }
 
+QString testoPdf(const QString& pdf)
+{
+    QByteArray out;
+    if (run("pdftotext", {"-layout", pdf, "-"}, &out) != 0)
+        return {};
+    return QString::fromUtf8(out);
+}
+
 } // namespace testutil

@@ -28,4 +28,7 @@ int run(const QString& program, const QStringList& args, QByteArray* out = nullp
 // True when a program is found on PATH.
 bool haveProgram(const QString& name);
 
+// A PDF's text as `pdftotext -layout` reads it; empty when it cannot be read.
+QString testoPdf(const QString& pdf);
+
 } // namespace testutil
