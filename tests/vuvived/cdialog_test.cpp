@@ -229,6 +229,41 @@ TEST_F(DialogTest, ModelessDialog)
     EXPECT_FALSE(kvr::isWindow(hwnd));
 }
 
+// A dialog whose class-procedure hook takes WM_USER + 1 (with a result of its own) and
+// WM_COMMAND of the button 30, and records the order in which the two procedures see them.
+class Hooked : public Recording {
+public:
+    int ClassProc(unsigned msg, WPARAM wParam, LPARAM) override
+    {
+        if (msg >= WM_USER)
+            order.push_back("class " + std::to_string(msg - WM_USER));
+        if (msg == WM_USER + 1) {
+            SetHandlerResult(7);
+            return 1;
+        }
+        return msg == WM_COMMAND && LOWORD(wParam) == 30 ? 1 : 0;
+    }
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        if (msg >= WM_USER)
+            order.push_back("dialog " + std::to_string(msg - WM_USER));
+        return Recording::WndProc(msg, wParam, lParam);
+    }
+    std::vector<std::string> order;
+};
+
+TEST_F(DialogTest, ClassProcedureHookSeesEachMessageBeforeTheDialog)
+{
+    Hooked dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_USER + 1, 0, 0), 7);  // taken, with its result
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_USER + 2, 0, 0), 0);  // passed on
+    EXPECT_EQ(dialog.order, (std::vector<std::string>{"class 1", "class 2", "dialog 2"}));
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(30, BN_CLICKED), 0);
+    EXPECT_EQ(dialog.clicks, 0);  // the hook kept the click from the dialog
+    dialog.End(0);
+}
+
 TEST_F(DialogTest, NotificationsBecomeVirtualCalls)
 {
     Recording dialog;

@@ -172,6 +172,14 @@ TEST(CString, NumbersAndFormatting)
         {CString("%d", 42), "42"},
         {CString('a'), "a"},
         {CString("x") + 5 + "-" + CString("y") + 'z', "x5-yz"},
+        // A character of either signedness is a character, also when assigned, appended
+        // or concatenated, never its number.
+        {CString(static_cast<signed char>('s')), "s"},
+        {CString(static_cast<unsigned char>('u')), "u"},
+        {CString("x") + static_cast<signed char>('s') + static_cast<unsigned char>('u'), "xsu"},
+        {[] { CString s("x"); s = static_cast<signed char>('s'); return s; }(), "s"},
+        {[] { CString s("x"); s += static_cast<signed char>('s'); s += static_cast<unsigned char>('u'); return s; }(),
+         "xsu"},
     };
     for (const Row& row : table)
         EXPECT_STREQ(row.value.c_str(), row.text);

@@ -6,7 +6,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QTemporaryDir>
+#include <memory>
 
 namespace {
 
@@ -14,7 +16,61 @@ class FileDialogTest : public WindowsTest {
 protected:
     QTemporaryDir dir;
     std::string path(const char* name) const { return (dir.path() + "/" + name).toStdString(); }
+
+    // What the Qt picker was shown with, when no host hook or script answers for it.
+    struct Shown {
+        bool seen = false;
+        bool stuck = false;  // a window stayed up after the name was confirmed
+        QFileDialog::AcceptMode accept = QFileDialog::AcceptOpen;
+        QFileDialog::FileMode mode = QFileDialog::ExistingFile;
+        bool confirmsOverwrite = true;
+        QString filter;
+    };
+    // The user types the name into the picker about to be shown and confirms it. A window
+    // still up after that (the picker refusing the name, a question of its own) is noted
+    // and closed, so that the test fails rather than waits.
+    static void typeName(const std::string& name, Shown& shown)
+    {
+        auto ticks = std::make_shared<int>(0);
+        auto* timer = new QTimer(scope());
+        QObject::connect(timer, &QTimer::timeout, timer, [timer, ticks, name, &shown] {
+            QWidget* modal = QApplication::activeModalWidget();
+            ++*ticks;
+            if (!shown.seen) {
+                auto* picker = qobject_cast<QFileDialog*>(modal);
+                if (!picker) {
+                    if (*ticks > 200)
+                        timer->stop();
+                    return;
+                }
+                shown.seen = true;
+                *ticks = 0;
+                shown.accept = picker->acceptMode();
+                shown.mode = picker->fileMode();
+                shown.confirmsOverwrite = !picker->testOption(QFileDialog::DontConfirmOverwrite);
+                shown.filter = picker->selectedNameFilter();
+                picker->selectFile(QString::fromStdString(name));
+                QMetaObject::invokeMethod(picker, "accept", Qt::QueuedConnection);
+                return;
+            }
+            if (modal && *ticks > 20) {
+                shown.stuck = true;
+                QMetaObject::invokeMethod(modal, "reject", Qt::QueuedConnection);
+            } else if (*ticks > 60) {
+                timer->stop();
+            }
+        });
+        timer->start(10);
+    }
+    static int questionsAsked;
+    static int answerYes(const char*, const char*, unsigned)
+    {
+        ++questionsAsked;
+        return IDYES;
+    }
 };
+
+int FileDialogTest::questionsAsked = 0;
 
 TEST_F(FileDialogTest, PickersGetTheAllFilesEntryAndTheModuleFolder)
 {
@@ -74,6 +130,41 @@ TEST_F(FileDialogTest, CreateWithDialogForcesTheExtensionAndAsksBeforeOverwritin
     EXPECT_EQ(asked[0].caption, "Nome file già presente!");
     EXPECT_EQ(asked[0].text, "Sovrascrivere il file:\r\n\r\n[dati.gfi]\r\n\r\nattualmente presente ?");
     EXPECT_EQ(asked[0].type, MB_ICONWARNING | MB_YESNO);
+}
+
+TEST_F(FileDialogTest, QtPickersTakeANewNameAndLeaveTheOverwriteQuestionToTheLibrary)
+{
+    // Open: a name typed for a file that is not there is taken, and the file created.
+    Shown shown;
+    typeName(path("nuovo.cfp"), shown);
+    ChFile file;
+    EXPECT_EQ(file.OpenWithDialog(nullptr, "Porta", "cfp", "Apri", dir.path().toUtf8().constData()), 1);
+    ASSERT_TRUE(shown.seen);
+    EXPECT_FALSE(shown.stuck);
+    EXPECT_EQ(shown.accept, QFileDialog::AcceptOpen);
+    EXPECT_EQ(shown.mode, QFileDialog::AnyFile);
+    EXPECT_EQ(shown.filter, "Porta (*.cfp)");  // the first entry, before "Tutti i file"
+    EXPECT_TRUE(QFile::exists(QString::fromStdString(path("nuovo.cfp"))));
+    file.Close();
+
+    // Save over an existing file: the picker asks nothing; the library's one question does.
+    {
+        QFile existing(QString::fromStdString(path("dati.gfi")));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+        existing.write("old");
+    }
+    const kvr::QuestionHook before = kvr::setQuestionHook(&answerYes);
+    questionsAsked = 0;
+    Shown saved;
+    typeName(path("dati.gfi"), saved);
+    EXPECT_EQ(file.CreateWithDialog(nullptr, "Grafici", "gfi", "Salva", dir.path().toUtf8().constData()), 1);
+    kvr::setQuestionHook(before);
+    ASSERT_TRUE(saved.seen);
+    EXPECT_FALSE(saved.stuck);
+    EXPECT_EQ(saved.accept, QFileDialog::AcceptSave);
+    EXPECT_FALSE(saved.confirmsOverwrite);
+    EXPECT_EQ(questionsAsked, 1);
+    EXPECT_EQ(QFile(QString::fromStdString(path("dati.gfi"))).size(), 0);
 }
 
 } // namespace

@@ -111,6 +111,7 @@ CString& CString::operator=(const char* text)
 }
 
 CString& CString::operator=(char c) { Assign(&c, 1); return *this; }
+CString& CString::operator=(signed char c) { return *this = static_cast<char>(c); }
 CString& CString::operator=(unsigned char c) { return *this = static_cast<char>(c); }
 CString& CString::operator=(short v) { return *this = CString(v); }
 CString& CString::operator=(unsigned short v) { return *this = CString(v); }
@@ -128,6 +129,7 @@ CString& CString::operator+=(const char* text)
     return *this;
 }
 CString& CString::operator+=(char c) { Append(&c, 1); return *this; }
+CString& CString::operator+=(signed char c) { return *this += static_cast<char>(c); }
 CString& CString::operator+=(unsigned char c) { return *this += static_cast<char>(c); }
 CString& CString::operator+=(short v) { return *this += CString(v); }
 CString& CString::operator+=(unsigned short v) { return *this += CString(v); }
@@ -307,6 +309,8 @@ int CString::Save(CDevice* dev)
 CString operator+(const CString& a, const CString& b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, const char* b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, signed char b) { CString r(a); r += b; return r; }
+CString operator+(const CString& a, unsigned char b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, int b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, long b) { CString r(a); r += b; return r; }
 CString operator+(const CString& a, unsigned long b) { CString r(a); r += b; return r; }

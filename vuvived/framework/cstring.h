@@ -34,7 +34,9 @@ public:
 
     CString& operator=(const CString& other);
     CString& operator=(const char* text);
+    // A character of either signedness is one character, never its number.
     CString& operator=(char c);
+    CString& operator=(signed char c);
     CString& operator=(unsigned char c);
     CString& operator=(short v);
     CString& operator=(unsigned short v);
@@ -47,6 +49,7 @@ public:
     CString& operator+=(const CString& other);
     CString& operator+=(const char* text);  // null appends nothing
     CString& operator+=(char c);
+    CString& operator+=(signed char c);
     CString& operator+=(unsigned char c);
     CString& operator+=(short v);
     CString& operator+=(unsigned short v);
@@ -103,6 +106,8 @@ private:
 CString operator+(const CString& a, const CString& b);
 CString operator+(const CString& a, const char* b);
 CString operator+(const CString& a, char b);
+CString operator+(const CString& a, signed char b);
+CString operator+(const CString& a, unsigned char b);
 CString operator+(const CString& a, int b);
 CString operator+(const CString& a, long b);
 CString operator+(const CString& a, unsigned long b);

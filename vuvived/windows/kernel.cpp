@@ -920,6 +920,16 @@ LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             }
             return defWindowProc(w, msg, wParam, lParam);
         case Route::Dialog:
+            // The procedure of the class "KVRDIALOG" comes first: a dialog's class-procedure
+            // hook sees each message before the dialog procedure, and a non-zero answer
+            // ends the message with the handler result.
+            if (auto* dialog = dynamic_cast<CDialog*>(obj); dialog && lower(w->className.c_str()) == "kvrdialog") {
+                dialog->SetHandlerResult(1);
+                if (dialog->ClassProc(msg, wParam, lParam))
+                    return dialog->GetHandlerResult();
+                if (w->destroyed)
+                    return 0;
+            }
             // The dialog procedure: FALSE when not handled, then the default processing.
             if (obj) {
                 obj->SetHandlerResult(1);

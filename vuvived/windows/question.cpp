@@ -131,8 +131,18 @@ bool pickFile(bool save, HWND owner, const char* filter, const char* title, cons
     if (!guiThread())
         return false;
     WinWidget* parent = WinWidget::from(owner);
-    const QString path = save ? QFileDialog::getSaveFileName(parent, toQt(title), toQt(dir), qtFilter(filter))
-                              : QFileDialog::getOpenFileName(parent, toQt(title), toQt(dir), qtFilter(filter));
+    QFileDialog dialog(parent, toQt(title), toQt(dir), qtFilter(filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    // The pickers take a name typed for a file that is not there (the file device's open
+    // creates it), and the save picker asks nothing about an existing file: the library
+    // asks its own question about the name it really writes, with the extension it forces.
+    // Qt's own pickers refused a new name to open and asked first about the name typed, so
+    // that saving over a file brought two questions, the first about another name.
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())
         return false;
     chosen = fromQt(path);
