@@ -465,6 +465,32 @@ TEST_F(DialogTest, ForwardedMessagesReachTheTarget)
     dialog.ClearMessageTarget();
 }
 
+TEST_F(DialogTest, TheClassProcedureHookSeesEachMessageBeforeTheDialog)
+{
+    // A dialog whose class hook takes the clicks of button 30 and answers 7 for them.
+    struct Hooked : Recording {
+        int ClassProc(unsigned msg, WPARAM wParam, LPARAM) override
+        {
+            ++seen;
+            if (msg == WM_COMMAND && LOWORD(wParam) == 30) {
+                SetHandlerResult(7);
+                return 1;
+            }
+            return 0;
+        }
+        int seen = 0;
+    } dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    EXPECT_GT(dialog.seen, 0);
+    EXPECT_EQ(dialog.inits, 1);  // what the hook leaves reaches the dialog
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(30, BN_CLICKED), 0), 7);
+    auto* button = kvr::WinWidget::from(dialog.GetItem(30));
+    static_cast<QAbstractButton*>(button->inner)->click();
+    EXPECT_EQ(dialog.clicks, 0);
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(dialog.IsDestroyed());
+}
+
 TEST_F(DialogTest, RichTextSourcesAreStreamedAndFreed)
 {
     kvr::addDialogTemplate({"RtfDlg", "", 8, 100, 100, {{50, kvr::DlgCtl::RichEdit, "", 0, 0, 100, 100, 0}}});

@@ -920,6 +920,13 @@ LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             }
             return defWindowProc(w, msg, wParam, lParam);
         case Route::Dialog:
+            // The procedure of the dialog class first: a dialog's class-procedure hook sees
+            // the message before the dialog procedure, and a non-zero answer ends it there.
+            if (auto* dialog = dynamic_cast<CDialog*>(obj)) {
+                dialog->SetHandlerResult(1);
+                if (dialog->ClassProc(msg, wParam, lParam))
+                    return dialog->GetHandlerResult();
+            }
             // The dialog procedure: FALSE when not handled, then the default processing.
             if (obj) {
                 obj->SetHandlerResult(1);
