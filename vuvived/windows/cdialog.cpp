@@ -644,6 +644,8 @@ CArray<int> CDialog::GetListSelection(int id) const
     return result;
 }
 
+// The line is formatted whole, however long: a fixed buffer of 1024 bytes would be
+// overrun by a longer line.
 void CDialog::AddListLine(int id, const char* format, ...)
 {
     va_list args;
