@@ -8,12 +8,16 @@
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QMouseEvent>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
@@ -355,6 +359,55 @@ TEST_F(DialogTest, ListSelectionAndReplacedItems)
     EXPECT_STREQ(text, "D");
 }
 
+TEST_F(DialogTest, TheFilesOfAFolderFillAComboAndAreReportedToTheDialog)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    for (const char* name : {"b.cfp", "a.cfp", "note.txt", "sub/c.cfp"}) {
+        QFile f(dir.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // A dialog that records the reports and stops the scan at a chosen one.
+    struct Reporting : Recording {
+        int Notify(int msg, uintptr_t wParam, intptr_t lParam) override
+        {
+            if (msg != 13546)
+                return 0;
+            const std::string path = reinterpret_cast<const char*>(wParam);
+            reports.insert(path.substr(path.rfind('/') + 1) + " " + std::to_string(lParam));
+            return static_cast<int>(reports.size()) != stopAt;
+        }
+        std::set<std::string> reports;
+        int stopAt = -1;
+    } dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    // The folder without its final separator: the names without folder and extension, the
+    // first one selected.
+    const CString folder(dir.path().toUtf8().constData());
+    EXPECT_EQ(dialog.FillComboWithFiles(22, CString("*.cfp"), folder), 1);
+    ASSERT_EQ(dialog.SendItemMessage(22, CB_GETCOUNT, 0, 0), 2);
+    std::set<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        char text[16] = {};
+        dialog.SendItemMessage(22, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        names.insert(text);
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"a", "b"}));
+    EXPECT_EQ(dialog.SendItemMessage(22, CB_GETCURSEL, 0, 0), 0);
+    // Every folder and matching file, with the sub-folders' files when asked.
+    EXPECT_EQ(dialog.ReportFiles(CString("*.cfp"), folder, false), 1);
+    EXPECT_EQ(dialog.reports, (std::set<std::string>{"sub 2", "a.cfp 1", "b.cfp 1"}));
+    dialog.reports.clear();
+    EXPECT_EQ(dialog.ReportFiles(CString("*.cfp"), folder + "/", true), 1);
+    EXPECT_EQ(dialog.reports, (std::set<std::string>{"sub 2", "c.cfp 1", "a.cfp 1", "b.cfp 1"}));
+    // A report answered 0 ends the scan.
+    dialog.reports.clear();
+    dialog.stopAt = 2;
+    EXPECT_EQ(dialog.ReportFiles(CString("*.cfp"), folder, true), 0);
+    EXPECT_EQ(dialog.reports.size(), 2u);
+}
+
 TEST_F(DialogTest, ControlColoursAnswerTheColourMessages)
 {
     Recording dialog;
@@ -498,6 +551,32 @@ TEST_F(DialogTest, ForwardedMessagesReachTheTarget)
     ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
     EXPECT_NE(std::find(target.seen.begin(), target.seen.end(), WM_INITDIALOG), target.seen.end());
     dialog.ClearMessageTarget();
+}
+
+TEST_F(DialogTest, TheClassProcedureHookSeesEachMessageBeforeTheDialog)
+{
+    // A dialog whose class hook takes the clicks of button 30 and answers 7 for them.
+    struct Hooked : Recording {
+        int ClassProc(unsigned msg, WPARAM wParam, LPARAM) override
+        {
+            ++seen;
+            if (msg == WM_COMMAND && LOWORD(wParam) == 30) {
+                SetHandlerResult(7);
+                return 1;
+            }
+            return 0;
+        }
+        int seen = 0;
+    } dialog;
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    EXPECT_GT(dialog.seen, 0);
+    EXPECT_EQ(dialog.inits, 1);  // what the hook leaves reaches the dialog
+    EXPECT_EQ(kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(30, BN_CLICKED), 0), 7);
+    auto* button = kvr::WinWidget::from(dialog.GetItem(30));
+    static_cast<QAbstractButton*>(button->inner)->click();
+    EXPECT_EQ(dialog.clicks, 0);
+    kvr::sendMessage(dialog.GetHWND(), WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_TRUE(dialog.IsDestroyed());
 }
 
 TEST_F(DialogTest, RichTextSourcesAreStreamedAndFreed)

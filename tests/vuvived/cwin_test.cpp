@@ -7,6 +7,7 @@
 #include "windows_fixture.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QMouseEvent>
 #include <cstring>
 #include <utility>
@@ -107,6 +108,32 @@ TEST_F(CWinTest, SizeMessageLeavesAnAnchoredWindowsSizeAlone)
     kvr::sendMessage(win.GetHWND(), WM_SIZE, 0, MAKELPARAM(20, 10));
     EXPECT_EQ(win.GetWidth(), 70);
     EXPECT_EQ(win.GetHeight(), 30);
+}
+
+TEST_F(CWinTest, AMovedChildKeepsItsPlaceInItsParentAndAColouredWindowPaintsItsBackground)
+{
+    CWin parent;
+    parent.SetPosSize(100, 80, 300, 200);
+    ASSERT_EQ(parent.Create(), 1);
+    CWin child;
+    child.SetStyle(WS_CHILD | WS_VISIBLE);
+    child.SetParent(&parent);
+    child.SetPosSize(10, 20, 50, 40);
+    child.SetBkColor(RGB(0, 0, 255));
+    ASSERT_EQ(child.Create(), 1);
+    // Moved by the system, not by a setter: the place is stored in the parent's client
+    // coordinates, whatever the parent's own place on the screen.
+    QWidget* w = kvr::WinWidget::from(child.GetHWND());
+    ASSERT_NE(w, nullptr);
+    w->move(30, 45);
+    EXPECT_EQ(child.GetX(), 30);
+    EXPECT_EQ(child.GetY(), 45);
+    // The background in the colour set, over the whole client area.
+    const QImage shown = w->grab().toImage();
+    EXPECT_EQ(shown.pixelColor(1, 1), QColor(0, 0, 255));
+    EXPECT_EQ(shown.pixelColor(48, 38), QColor(0, 0, 255));
+    child.SetBkColor(RGB(255, 0, 0));
+    EXPECT_EQ(w->grab().toImage().pixelColor(20, 20), QColor(255, 0, 0));
 }
 
 // A hook that records the forwarded messages and takes one of them.

@@ -795,6 +795,55 @@ TEST_F(GraphWinTest, TheCursorFollowsTheTool)
     EXPECT_EQ(kvr::cursorShape(nullptr), -1);
 }
 
+TEST_F(GraphWinTest, AClickWithoutToolGoesToTheGraphicsUntilOneTakesIt)
+{
+    // Graphics that record the clicks they are asked and take them as told.
+    struct Clickable : CGraphic {
+        Clickable(std::vector<std::string>& log, std::string name, bool own, bool inWin)
+            : log_(log), name_(std::move(name)), own_(own), inWin_(inWin)
+        {
+        }
+        bool OnClick(const WorldRect& r, int width, int height) override
+        {
+            log_.push_back(name_ + " click " + std::to_string(width) + "x" + std::to_string(height));
+            box = r;
+            return own_;
+        }
+        bool OnClickInWin(CWin* win, const WorldRect&, int, int) override
+        {
+            log_.push_back(name_ + (win == window ? " in its window" : " in another window"));
+            return inWin_;
+        }
+        std::vector<std::string>& log_;
+        std::string name_;
+        bool own_, inWin_;
+        WorldRect box{};
+        CWin* window = nullptr;
+    };
+    CCGraphWin g;
+    openPlain(g);
+    std::vector<std::string> log;
+    auto* first = new Clickable(log, "first", false, false);
+    auto* second = new Clickable(log, "second", false, true);
+    auto* third = new Clickable(log, "third", true, true);
+    for (Clickable* c : {first, second, third}) {
+        c->window = &g;
+        g.AddGraphic(c);
+    }
+    g.OnCommand(10001);  // no tool
+    kvr::sendMessage(g.GetHWND(), WM_LBUTTONDOWN, MK_LBUTTON, at(200, 100));
+    EXPECT_EQ(log, (std::vector<std::string>{"first click 400x300", "first in its window", "second click 400x300",
+                                             "second in its window"}));
+    // The box of 3 pixels on each side of the point, in world coordinates.
+    const WorldRect expected = g.View().PixelRectToWorld(197, 97, 203, 103);
+    EXPECT_DOUBLE_EQ(first->box.xmin, expected.xmin);
+    EXPECT_DOUBLE_EQ(first->box.ymax, expected.ymax);
+    // A graphic that takes the click itself is not asked as a graphic of the window.
+    log.clear();
+    EXPECT_TRUE(g.HitGraphic(third, expected));
+    EXPECT_EQ(log, (std::vector<std::string>{"third click 400x300"}));
+}
+
 TEST(GraphWinCoordinates, WorldPixelAndScaleLabels)
 {
     CCGraphWin g;  // no window needed: the plot's scales and origin

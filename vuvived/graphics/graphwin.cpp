@@ -596,6 +596,12 @@ void CCGraphWin::DrawVRuler(CDc& dc)
     }
 }
 
+bool CCGraphWin::HitGraphic(CGraphic* g, const WorldRect& box)
+{
+    return g->OnClick(box, view_.PlotWidth(), view_.PlotHeight()) ||
+           g->OnClickInWin(this, box, view_.PlotWidth(), view_.PlotHeight());
+}
+
 void CCGraphWin::OnMouse(unsigned msg, int x, int y)
 {
     const int f = view_.Flags();
@@ -632,8 +638,7 @@ void CCGraphWin::OnMouse(unsigned msg, int x, int y)
         } else if (tool_ == ToolNone) {
             const WorldRect box = view_.PixelRectToWorld(x - 3, y - 3, x + 3, y + 3);
             for (CGraphic* g : graphics_)
-                if (g->OnClick(box, view_.PlotWidth(), view_.PlotHeight()) ||
-                    g->OnClickInWin(this, box, view_.PlotWidth(), view_.PlotHeight()))
+                if (HitGraphic(g, box))
                     break;
         }
     } else if (msg == WM_MOUSEMOVE) {

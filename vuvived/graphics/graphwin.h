@@ -100,6 +100,9 @@ public:
     // The scale labels: out receives "%10f" of the rounded value; returns out.
     CString* FormatScaleX(double v, CString* out) const;
     CString* FormatScaleY(double v, CString* out) const;
+    // A click on a graphic: its own click answer for the box around the point, else its
+    // answer as a graphic of this window; true when it took the click.
+    bool HitGraphic(CGraphic* g, const kvrgraph::WorldRect& box);
 
     // Colour state files; false (and the state unchanged) when not read or not sound. The
     // window keeps its place and size (a graph inside another window follows its anchors).

@@ -242,6 +242,9 @@ CDialog::~CDialog()
     kvr::deleteBrush(dialogBrush_);
     kvr::deleteBrush(ctrlsBrush_);
     dialogBrush_ = ctrlsBrush_ = nullptr;
+    // On another thread than the window's this destroys nothing; the window part then has
+    // the window destroyed on its own thread and waits for it a bounded time, since a
+    // dialog window left alive would hand its next message to a freed object.
     if (!destroyed_ && kvr::WinWidget::from(hwnd_))
         kvr::destroyWindow(hwnd_);
 }
@@ -644,6 +647,8 @@ CArray<int> CDialog::GetListSelection(int id) const
     return result;
 }
 
+// The line is formatted whole, however long: a fixed buffer of 1024 bytes would be
+// overrun by a longer line.
 void CDialog::AddListLine(int id, const char* format, ...)
 {
     va_list args;
