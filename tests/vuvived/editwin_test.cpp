@@ -77,6 +77,12 @@ TEST_F(EditWinTest, FrameSeesTheEditsMessagesFirstAndKeepsItsColours)
     // The edit follows the frame's size.
     frame.SetPosSize(0, 0, 300, 150);
     EXPECT_EQ(kvr::getClientRect(frame.edit.GetHWND()).right, 300);
+    // The window's anchors are the edit's: resized, the frame keeps its edit 10 pixels
+    // inside it all round.
+    EXPECT_EQ(frame.SetAnchors(10, 10, 10, 10), 1);
+    frame.SetPosSize(5, 5, 200, 100);
+    const QRect client = kvr::WinWidget::from(frame.GetHWND())->rect();
+    EXPECT_EQ(kvr::WinWidget::from(frame.edit.GetHWND())->geometry(), client.adjusted(10, 10, -10, -10));
 }
 
 TEST_F(EditWinTest, FileEditorCreatesAMissingFileAndSavesUnlessReadOnly)

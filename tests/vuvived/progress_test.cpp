@@ -1,12 +1,16 @@
-// Progress windows: the bar's drawing arithmetic, the three times of the dialog, and
-// "Interrompi".
+// Progress windows: the bar's drawing arithmetic, the three times of the dialog,
+// "Interrompi", and the parent's messages held off while the bar takes the waiting ones.
 #include "windows/progress.h"
 #include "windows/question.h"
 #include "windows/winwidget.h"
 #include "windows_fixture.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QThread>
+#include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -135,6 +139,71 @@ TEST_F(ProgressTest, ClickOnTheParentAsksBeforeInterrupting)
     ASSERT_EQ(script.questions().size(), 2u);
     EXPECT_EQ(script.questions()[0].text, "Si desidera interrompere il processo in corso ?");
     EXPECT_EQ(script.questions()[0].caption, "PROCESSO IN CORSO");
+}
+
+// A window that records the messages that reach it.
+class RecordingWin : public CWin {
+public:
+    static constexpr unsigned Posted = WM_USER + 7;
+    int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam) override
+    {
+        seen.push_back(msg);
+        return CWin::WndProc(msg, wParam, lParam);
+    }
+    long count(std::initializer_list<unsigned> messages) const
+    {
+        return std::count_if(seen.begin(), seen.end(), [&](unsigned m) {
+            return std::find(messages.begin(), messages.end(), m) != messages.end();
+        });
+    }
+    std::vector<unsigned> seen;
+};
+
+TEST_F(ProgressTest, TheParentsFamilyGetsNoOtherMessageWhileOtherWindowsGetTheirs)
+{
+    RecordingWin parent, other;
+    for (RecordingWin* w : {&parent, &other}) {
+        w->SetPosSize(0, 0, 200, 100);
+        ASSERT_EQ(w->Create(), 1);
+    }
+    CProgressBar bar;
+    bar.SetStyle(WS_CHILD | WS_VISIBLE);
+    bar.SetParent(&parent);
+    bar.SetPosSize(0, 0, 100, 10);
+    ASSERT_EQ(bar.Create(), 1);
+    flush();
+    kvr::QuestionScript script;  // no question may come
+    for (RecordingWin* w : {&parent, &other}) {
+        w->seen.clear();
+        ASSERT_TRUE(kvr::setTimer(w->GetHWND(), 1, 1));
+        w->PostMessage(RecordingWin::Posted, 0, 0);
+        QWidget* widget = kvr::WinWidget::from(w->GetHWND());
+        QCoreApplication::postEvent(widget, new QWheelEvent(QPointF(150, 50), QPointF(150, 50), QPoint(),
+                                                            QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                                                            Qt::NoScrollPhase, false));
+        QCoreApplication::postEvent(widget, new QMouseEvent(QEvent::MouseButtonPress, QPointF(150, 50),
+                                                            QPointF(150, 50), Qt::RightButton, Qt::RightButton,
+                                                            Qt::NoModifier));
+        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    }
+    QThread::msleep(20);  // both timers due
+    EXPECT_EQ(bar.SetPosInteractive(30, 100, -1, -1), 1);
+    EXPECT_EQ(bar.Data().position, 30);
+    EXPECT_TRUE(script.questions().empty());
+    EXPECT_EQ(parent.count({RecordingWin::Posted}), 0);  // dropped, not held back until the call is over
+    EXPECT_EQ(parent.count({WM_MOUSEWHEEL, WM_RBUTTONDOWN, WM_KEYDOWN}), 0);
+    EXPECT_EQ(parent.count({WM_TIMER}), 0);
+    EXPECT_EQ(other.count({RecordingWin::Posted}), 1);
+    EXPECT_EQ(other.count({WM_MOUSEWHEEL, WM_RBUTTONDOWN, WM_KEYDOWN}), 3);
+    EXPECT_GT(other.count({WM_TIMER}), 0);
+    // Once the call is over the parent has its messages again.
+    parent.PostMessage(RecordingWin::Posted, 0, 0);
+    QThread::msleep(20);
+    flush();
+    EXPECT_EQ(parent.count({RecordingWin::Posted}), 1);
+    EXPECT_GT(parent.count({WM_TIMER}), 0);
+    kvr::killTimer(parent.GetHWND(), 1);
+    kvr::killTimer(other.GetHWND(), 1);
 }
 
 } // namespace

@@ -51,7 +51,8 @@ public:
     void Resize(int width, int height);
     void SetPosSize(int x, int y, int width, int height);
     void SetBkColor(COLORREF colour);
-    void SetEditAnchors(int left, int right, int top, int bottom) { edit.SetAnchors(left, right, top, bottom); }
+    // Anchors the edit (not the frame) to the frame's client area.
+    int SetAnchors(int left, int right, int top, int bottom) { return edit.SetAnchors(left, right, top, bottom); }
     void SetFont(HFONT font);
     HFONT GetFont() const { return font_; }
     void PostFont(HFONT font);

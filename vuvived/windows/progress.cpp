@@ -124,23 +124,25 @@ void CProgressBar::SetPos(int position, int maximum, int rangeStart, int rangeEn
 
 namespace {
 
-// During SetPosInteractive: a left click on the bar's parent asks whether to interrupt;
-// other input for the parent's family is dropped.
+// During SetPosInteractive every waiting message is looked at: those for the bar and its
+// children, for windows outside the parent's family, and every paint go their way; of the
+// messages for the parent and its children (input, posted messages, timer ticks) a left
+// press asks whether to interrupt and the others are dropped.
 class InterruptFilter : public QObject {
 public:
     InterruptFilter(HWND bar, HWND parent) : bar_(bar), parent_(parent) {}
     bool eventFilter(QObject* o, QEvent* e) override
     {
+        // Once interrupted the call is over: what is still waiting goes its normal way.
         if (interrupted || !parent_)
-            return interrupted && e->type() == QEvent::MouseButtonPress;
-        const QEvent::Type t = e->type();
-        if (t != QEvent::MouseButtonPress && t != QEvent::MouseButtonRelease && t != QEvent::KeyPress &&
-            t != QEvent::KeyRelease && t != QEvent::MouseButtonDblClick)
             return false;
-        auto* w = qobject_cast<QWidget*>(o);
-        kvr::WinWidget* win = nullptr;
-        for (QWidget* p = w; p && !win; p = p->parentWidget())
-            win = dynamic_cast<kvr::WinWidget*>(p);
+        // The toolkit hands input first to the top-level window the system gave it, then to
+        // the widget of the library it is for; only the second is a message of a window.
+        if (o->isWindowType())
+            return false;
+        // Null for what is no message (paints among them) and for a widget that is no
+        // window of the library.
+        kvr::WinWidget* win = kvr::queuedMessageWindow(o, e);
         if (!win)
             return false;
         const HWND h = win->handle();
@@ -148,7 +150,7 @@ public:
             return false;
         if (h != parent_ && !kvr::isChild(parent_, h))
             return false;
-        if (t == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+        if (e->type() == QEvent::MouseButtonPress && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
             if (kvr::askQuestion(parent_, "Si desidera interrompere il processo in corso ?", "PROCESSO IN CORSO",
                                  MB_ICONQUESTION | MB_YESNO) == IDYES)
                 interrupted = true;
