@@ -490,9 +490,17 @@ void VuvivedDll::PostElabora(const ImpostazioniFrenata_PstrFreniKvr& s, Asse ass
     vuvived::analizzaFrenata(datiRegistrati, p, risultati);
 }
 
-void VuvivedDll::Concludi(Asse asse, bool parcheggio)
+void VuvivedDll::Concludi(const ImpostazioniFrenata_PstrFreniKvr& avvio, Asse asse, bool parcheggio)
 {
-    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    // The settings the thread took when it started, except the four it reads when it
+    // reaches the analysis: those come from the engine's copy now, which a start export
+    // called while the test ran may have replaced.
+    ImpostazioniFrenata_PstrFreniKvr s = avvio;
+    const ImpostazioniFrenata_PstrFreniKvr ora = Impostazioni();
+    s.MassaVeicolo = ora.MassaVeicolo;
+    s.bScriviFrenataTXT = ora.bScriviFrenataTXT;
+    s.gammaCorrezDSSPost = ora.gammaCorrezDSSPost;
+    s.CicliCorrezDSSPost = ora.CicliCorrezDSSPost;
     PostElabora(s, asse, parcheggio, false, true);
     if (s.blglog == 1)
         piastre.SalvaLog("RecLog.blg");
@@ -502,7 +510,7 @@ void VuvivedDll::Concludi(Asse asse, bool parcheggio)
 
 void VuvivedDll::CicloProva()
 {
-    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
     periodo = s.dt;
     bool parcheggio = false;
     {
@@ -526,7 +534,6 @@ void VuvivedDll::CicloProva()
     if ((s.bWaitSalitaCompleta == 1 || parcheggio) && !AttendiCelle(3, 4, peso))
         return Termina(PSTRMSG_INTERROTTA);
     Notifica(PSTRMSG_INIZIO_ANALISI);
-    s = Impostazioni();
     vuvived::azzeraRisultati(risultati);
     const uint32_t dtTrigger = t2 - t1;
     risultati.tTrigger = static_cast<float>(dtTrigger);
@@ -549,12 +556,12 @@ void VuvivedDll::CicloProva()
         if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
             break;
     }
-    Concludi(Asse::Tutti, parcheggio);
+    Concludi(s, Asse::Tutti, parcheggio);
 }
 
 void VuvivedDll::CicloMonoAsse()
 {
-    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
     periodo = s.dt;
     bool anteriore = false;
     {
@@ -604,7 +611,7 @@ void VuvivedDll::CicloMonoAsse()
         if (!abbandonata && accettata)
             break;
     }
-    Concludi(anteriore ? Asse::Anteriore : Asse::Posteriore, false);
+    Concludi(s, anteriore ? Asse::Anteriore : Asse::Posteriore, false);
 }
 
 int VuvivedDll::Azzeramento(int tentativi, int pausa)
