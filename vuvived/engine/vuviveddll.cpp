@@ -308,6 +308,9 @@ void VuvivedDll::CicloRegistrazione()
         uint32_t e = Tick() - t0;
         const auto g = static_cast<uint32_t>(datiRegistrati.Count()) * static_cast<uint32_t>(periodo.load());
         while (e < g && !Fermo()) {
+            // Half the difference, truncated; a half of 0 ms sleeps 1 ms in place of the
+            // zero-length sleep that gives up the time slice, which a wait of 0 here
+            // would turn into a spin.
             Dormi(static_cast<int>(std::max<uint32_t>((g - e) / 2, 1)));
             e = Tick() - t0;
         }
@@ -368,6 +371,7 @@ VuvivedDll::Attesa VuvivedDll::AttendiCampione(uint32_t t0, int k, int dt, int m
             return Attesa::Ritardo;
         if (e >= g)
             return Attesa::Pronto;
+        // Half the difference, truncated, and at least 1 ms (as in the recording loop).
         Dormi(static_cast<int>(std::max<int64_t>((g - e) / 2, 1)));
     }
 }
