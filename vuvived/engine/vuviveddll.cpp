@@ -383,6 +383,8 @@ int16_t conCoefficiente(int16_t a, const ImpostazioniFrenata_PstrFreniKvr& s)
     if (std::fabs(s.CoeffForzaFreno - 1.0f) <= 0.001f)
         return a;
     const double v = std::trunc(a * static_cast<double>(s.CoeffForzaFreno));
+    // Held at the 16-bit limits: a scaled force beyond them, kept to its low 16 bits,
+    // would come back small or negative and be analysed as a real reading.
     return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
 }
 
