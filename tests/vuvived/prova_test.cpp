@@ -287,18 +287,31 @@ TEST_F(Prove, AParkingTestComputesNoFrontImbalanceInTheThread)
     EXPECT_EQ(f.readAll().count('\n'), n);
 }
 
+// A start while the test runs starts no second thread and replaces the engine's settings
+// copy: the running test took its settings when it started, and reads only the vehicle
+// mass, Frenata.txt and the rear-imbalance correction's factor and passes again when it
+// reaches the analysis.
 TEST_F(Prove, AStartWhileRunningReplacesTheSettingsAndStartsNoSecondThread)
 {
     auto s = veloci();
+    s.bAutoMassa = 0;
     _StartProva_PstrFreniKvr(e, &finestra, &s);
-    s.dlmetri = 4.2f;
-    _StartProva_PstrFreniKvr(e, &finestra, &s);
-    ASSERT_TRUE(entraDopoAttesa(auto_));
+    sim.plates().setProfile([](int, qint64) { return std::pair<int, int>{0, 0}; });
+    ASSERT_TRUE(finestra.waitFor({1008, 1005, 1006, 1007}, 15000));
+    ASSERT_EQ(finestra.codes().back(), 1008);
+    auto t = s;
+    t.dlmetri = 4.2f;         // read at the start: the running test keeps 2.1
+    t.MassaVeicolo = 2000.0f; // read at the analysis: the second call's
+    t.bScriviFrenataTXT = 1;
+    _StartProva_PstrFreniKvr(e, &finestra, &t);
+    sim.plates().setProfile(auto_);
     ASSERT_TRUE(finestra.waitFor({1004, 1005, 1006, 1007}, 15000));
     finestra.pump(50);
     ASSERT_EQ(finestra.codes(), (std::vector<int>{1002, 1008, 1003, 1004}));
     const FrenataRes& r = finestra.last(1004)->risultati;
-    EXPECT_NEAR(r.velocita, 4.2f * 3600.0f / r.tTrigger, 0.01f);  // the second call's dlmetri
+    EXPECT_NEAR(r.velocita, 2.1f * 3600.0f / r.tTrigger, 0.01f);
+    EXPECT_EQ(r.massa, 2000.0f);
+    EXPECT_TRUE(QFileInfo::exists(cartella.file("Frenata.txt")));
 }
 
 // One axle on the front plates from the start of the wait for the vehicle: a braking of

@@ -308,6 +308,9 @@ void VuvivedDll::CicloRegistrazione()
         uint32_t e = Tick() - t0;
         const auto g = static_cast<uint32_t>(datiRegistrati.Count()) * static_cast<uint32_t>(periodo.load());
         while (e < g && !Fermo()) {
+            // Half the difference, truncated; a half of 0 ms sleeps 1 ms in place of the
+            // zero-length sleep that gives up the time slice, which a wait of 0 here
+            // would turn into a spin.
             Dormi(static_cast<int>(std::max<uint32_t>((g - e) / 2, 1)));
             e = Tick() - t0;
         }
@@ -368,6 +371,7 @@ VuvivedDll::Attesa VuvivedDll::AttendiCampione(uint32_t t0, int k, int dt, int m
             return Attesa::Ritardo;
         if (e >= g)
             return Attesa::Pronto;
+        // Half the difference, truncated, and at least 1 ms (as in the recording loop).
         Dormi(static_cast<int>(std::max<int64_t>((g - e) / 2, 1)));
     }
 }
@@ -379,6 +383,8 @@ int16_t conCoefficiente(int16_t a, const ImpostazioniFrenata_PstrFreniKvr& s)
     if (std::fabs(s.CoeffForzaFreno - 1.0f) <= 0.001f)
         return a;
     const double v = std::trunc(a * static_cast<double>(s.CoeffForzaFreno));
+    // Held at the 16-bit limits: a scaled force beyond them, kept to its low 16 bits,
+    // would come back small or negative and be analysed as a real reading.
     return static_cast<int16_t>(std::clamp(v, -32768.0, 32767.0));
 }
 
@@ -490,9 +496,17 @@ void VuvivedDll::PostElabora(const ImpostazioniFrenata_PstrFreniKvr& s, Asse ass
     vuvived::analizzaFrenata(datiRegistrati, p, risultati);
 }
 
-void VuvivedDll::Concludi(Asse asse, bool parcheggio)
+void VuvivedDll::Concludi(const ImpostazioniFrenata_PstrFreniKvr& avvio, Asse asse, bool parcheggio)
 {
-    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    // The settings the thread took when it started, except the four it reads when it
+    // reaches the analysis: those come from the engine's copy now, which a start export
+    // called while the test ran may have replaced.
+    ImpostazioniFrenata_PstrFreniKvr s = avvio;
+    const ImpostazioniFrenata_PstrFreniKvr ora = Impostazioni();
+    s.MassaVeicolo = ora.MassaVeicolo;
+    s.bScriviFrenataTXT = ora.bScriviFrenataTXT;
+    s.gammaCorrezDSSPost = ora.gammaCorrezDSSPost;
+    s.CicliCorrezDSSPost = ora.CicliCorrezDSSPost;
     PostElabora(s, asse, parcheggio, false, true);
     if (s.blglog == 1)
         piastre.SalvaLog("RecLog.blg");
@@ -502,7 +516,7 @@ void VuvivedDll::Concludi(Asse asse, bool parcheggio)
 
 void VuvivedDll::CicloProva()
 {
-    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
     periodo = s.dt;
     bool parcheggio = false;
     {
@@ -526,7 +540,6 @@ void VuvivedDll::CicloProva()
     if ((s.bWaitSalitaCompleta == 1 || parcheggio) && !AttendiCelle(3, 4, peso))
         return Termina(PSTRMSG_INTERROTTA);
     Notifica(PSTRMSG_INIZIO_ANALISI);
-    s = Impostazioni();
     vuvived::azzeraRisultati(risultati);
     const uint32_t dtTrigger = t2 - t1;
     risultati.tTrigger = static_cast<float>(dtTrigger);
@@ -549,12 +562,12 @@ void VuvivedDll::CicloProva()
         if ((a1 < s.frenominimo && n > s.nLetturemin) || n > s.nLetturemax)
             break;
     }
-    Concludi(Asse::Tutti, parcheggio);
+    Concludi(s, Asse::Tutti, parcheggio);
 }
 
 void VuvivedDll::CicloMonoAsse()
 {
-    ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
+    const ImpostazioniFrenata_PstrFreniKvr s = Impostazioni();
     periodo = s.dt;
     bool anteriore = false;
     {
@@ -604,7 +617,7 @@ void VuvivedDll::CicloMonoAsse()
         if (!abbandonata && accettata)
             break;
     }
-    Concludi(anteriore ? Asse::Anteriore : Asse::Posteriore, false);
+    Concludi(s, anteriore ? Asse::Anteriore : Asse::Posteriore, false);
 }
 
 int VuvivedDll::Azzeramento(int tentativi, int pausa)

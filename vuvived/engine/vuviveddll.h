@@ -138,8 +138,8 @@ private:
     // The twins' entry: the settings copied (s), the given samples or the in-data.
     bool IngressoGemello(const ImpostazioniFrenata_PstrFreniKvr* sp, const CellInfo* data, int count,
                          ImpostazioniFrenata_PstrFreniKvr& s);
-    // PostElabora, RecLog.blg, 1004.
-    void Concludi(vuvived::Asse asse, bool parcheggio);
+    // PostElabora, RecLog.blg, 1004; avvio the settings the thread took at its start.
+    void Concludi(const ImpostazioniFrenata_PstrFreniKvr& avvio, vuvived::Asse asse, bool parcheggio);
 
     bool impostazioniPiastre_ = false;  // the plate port's block came from an open
     std::mutex mutex_;  // hwnd_, the settings copy and the flags a start replaces
