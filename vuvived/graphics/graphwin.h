@@ -97,9 +97,10 @@ public:
     int WorldToPixelY(double y) const { return view_.ToScreenY(y); }
     double PixelToWorldX(int px) const { return view_.ToWorldX(px); }
     double PixelToWorldY(int py) const { return view_.ToWorldY(py); }
-    // The scale labels: out receives "%10f" of the rounded value; returns out.
-    CString* FormatScaleX(double v, CString* out) const;
-    CString* FormatScaleY(double v, CString* out) const;
+    // The scale labels of the horizontal and the vertical ruler: out receives "%10f" of the
+    // rounded value; returns out.
+    virtual CString* FormatScaleX(double v, CString* out) const;
+    virtual CString* FormatScaleY(double v, CString* out) const;
 
     // Colour state files; false (and the state unchanged) when not read or not sound. The
     // window keeps its place and size (a graph inside another window follows its anchors).
