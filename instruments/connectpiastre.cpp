@@ -686,4 +686,9 @@ bool TConnectPIASTRE::ElaborazioneCurvaAutocarro(bool LEGGERO, TRISULTATIASSETOT
 void iniziaLibreriaPiastre()
 {
     _SetMessageSink_PstrFreniKvr(&messaggioLibreria);
+    // The library opens its plate and pedal ports by COM number and reads the environment's
+    // port map itself; the devices the installation settings give, it is told here. Without
+    // them a port mapped in the settings would be a different device for the library than
+    // for the program's own clients.
+    _SetPortMap_PstrFreniKvr(platform::PortMap::settingsText().toLocal8Bit().constData());
 }

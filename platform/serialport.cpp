@@ -203,6 +203,22 @@ QStringList PortMap::configuredNames()
     return names;
 }
 
+QString PortMap::settingsText()
+{
+    const auto env = environmentMap();
+    const auto set = settingsMap();
+    QStringList pairs;
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        // A device path holding a separator of the map text cannot be handed on in it.
+        if (!it.key().startsWith("COM") || env.contains(it.key()) || it.value().isEmpty() ||
+            it.value().contains(QRegularExpression("[,;]")))
+            continue;
+        pairs << it.key() + '=' + it.value();
+    }
+    pairs.sort();
+    return pairs.join(',');
+}
+
 void PortMap::setInProcess(const QString& name, Factory factory)
 {
     if (factory)

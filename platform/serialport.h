@@ -54,6 +54,10 @@ public:
     static QString devicePath(const QString& portName);
     // COM names the map knows (environment and settings), unsorted.
     static QStringList configuredNames();
+    // "COM3=/dev/ttyUSB0,COM4=..." for the COM names the installation settings give a
+    // device and the environment does not: what a reader of the environment of its own
+    // (the plate library) needs besides it to name every COM number as this map does.
+    static QString settingsText();
 
     // Tests: opening `comName` creates the transport from `factory` instead of a device;
     // an empty factory gives the name back to its device.

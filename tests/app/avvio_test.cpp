@@ -18,6 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 namespace {
 
 // True when the label shows a picture of more than one colour.
@@ -295,6 +300,72 @@ TEST_F(Avvio, PlateLibraryKeepsItsFilesInTheProgramFolder)
     EXPECT_EQ(scritto, 1);
     EXPECT_EQ(QDir(home + "/Logs").entryList({"*.pnf"}, QDir::Files).size(), 1);
     EXPECT_EQ(QDir(altrove + "/Logs").entryList({"*.pnf"}, QDir::Files), QStringList{});
+}
+
+namespace {
+
+// A pseudo-terminal's slave path; the master stays open with the object.
+struct Terminale {
+    Terminale()
+    {
+        master = posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0)
+            path = ptsname(master);
+    }
+    ~Terminale()
+    {
+        if (master >= 0)
+            ::close(master);
+    }
+    // True while someone holds the device as the serial ports do (an exclusive lock).
+    bool occupato() const
+    {
+        const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        const bool libero = flock(fd, LOCK_EX | LOCK_NB) == 0;
+        ::close(fd);
+        return !libero;
+    }
+    int master = -1;
+    std::string path;
+};
+
+int annullaDialogo(const char*, unsigned char*) { return PSTR_DIALOGO_ANNULLATO; }
+
+} // namespace
+
+// The plate library opens its ports by COM number: after the start-up a number names the
+// same device for it as for the program's own clients, whether the installation settings
+// map the port or the environment maps it over the settings.
+TEST_F(Avvio, PlateLibraryOpensTheDeviceTheProgramNamesForAPort)
+{
+    Terminale daImpostazioni, daAmbiente;
+    ASSERT_FALSE(daImpostazioni.path.empty());
+    ASSERT_FALSE(daAmbiente.path.empty());
+    const QString home = testutil::freshDir("porte");
+    qputenv("TARVISK_HOME", home.toLocal8Bit());
+    {
+        QFile f(home + "/settings.ini");
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("[Ports]\nCOM9=" + daImpostazioni.path + "\nCOM5=/dev/nessuna-porta\n").c_str());
+    }
+    const QByteArray porte = qgetenv("TARVISK_PORTS");
+    qputenv("TARVISK_PORTS", ("COM5=" + daAmbiente.path).c_str());
+    const PstrSerialDialogHook prima = _SetSerialDialogHook_PstrFreniKvr(&annullaDialogo);  // no settings files yet
+    start();
+    for (const auto& [numero, terminale] : {std::pair{9, &daImpostazioni}, std::pair{5, &daAmbiente}}) {
+        VuvivedDll* motore = nullptr;
+        _Allocate_PstrFreniKvr(&motore);
+        int aperte = 0;
+        _Open_PstrFreniKvr(motore, numero, 0, 1, &aperte);
+        EXPECT_EQ(aperte & 1, 1) << numero;
+        EXPECT_TRUE(terminale->occupato()) << numero;
+        _Delete_PstrFreniKvr(&motore);
+    }
+    _SetSerialDialogHook_PstrFreniKvr(prima);
+    qputenv("TARVISK_PORTS", porte);
+    _SetPortMap_PstrFreniKvr(nullptr);
 }
 
 TEST(MappaCanali, StartUpTable)

@@ -71,6 +71,33 @@ TEST_F(GraphWinTest, PaintsGridAxesAndCurvesIntoTheMemoryPicture)
     EXPECT_EQ(mem.GetPixel(470, 390), g.GetRulerBkColour(3));
 }
 
+// The rulers take their labels from the window's scale formatters, which a derived window
+// may replace: the horizontal ruler asks for the world x of each major tick, the vertical
+// one for the world y of its major and (with room for them) middle ticks.
+TEST_F(GraphWinTest, TheRulersLabelTheirTicksThroughTheScaleFormatters)
+{
+    struct Etichette : CCGraphWin {
+        CString* FormatScaleX(double v, CString* out) const override
+        {
+            x.push_back(v);
+            return CCGraphWin::FormatScaleX(v, out);
+        }
+        CString* FormatScaleY(double v, CString* out) const override
+        {
+            y.push_back(v);
+            return CCGraphWin::FormatScaleY(v, out);
+        }
+        mutable std::vector<double> x, y;
+    } g;
+    g.SetPosSize(0, 0, 500, 400);  // plot 448 x 372, ticks every 100 pixels, origin (200, 100)
+    ASSERT_EQ(g.Create(), 1);
+    CDc screen, mem;
+    ASSERT_TRUE(mem.CreateCompatible(screen, 500, 400));
+    g.PaintContent(mem, 500, 400);
+    EXPECT_EQ(g.x, (std::vector<double>{-20, -10, 0, 10, 20}));
+    EXPECT_EQ(g.y, (std::vector<double>{10, 5, 0, -5, -10, -15, -20, -25}));
+}
+
 TEST_F(GraphWinTest, MouseZoomWindowAndPan)
 {
     CCGraphWin g;

@@ -7,6 +7,7 @@
 #include "windows_fixture.h"
 
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -112,13 +113,24 @@ TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThro
 
     SerialCom altro;
     altro.state.BaudRate = 1200;
+    // A file shorter than one block (the first 20 bytes of a saved one, which name
+    // 460800 baud) is one that cannot be opened, like a missing one.
+    {
+        QFile intero(QString::fromStdString(file("porta.cfp")));
+        QFile corto(QString::fromStdString(file("corto.cfp")));
+        ASSERT_TRUE(intero.open(QIODevice::ReadOnly) && corto.open(QIODevice::WriteOnly));
+        corto.write(intero.read(20));
+    }
     script.choosePath(file("manca.cfp"));
+    script.choosePath(file("corto.cfp"));
     script.choosePath(file("porta.cfp"));
-    QString dopoMancante, dopoLetto;
+    QString dopoMancante, dopoCorto, dopoLetto;
     uint32_t oggettoDopoLetto = 0;
     whenShown(kTitolo, [&](HWND d) {
         kvr::sendMessage(d, WM_COMMAND, 23, 0);
         dopoMancante = testo(d, 113);
+        kvr::sendMessage(d, WM_COMMAND, 23, 0);
+        dopoCorto = testo(d, 113);
         kvr::sendMessage(d, WM_COMMAND, 23, 0);
         dopoLetto = testo(d, 113);
         oggettoDopoLetto = altro.state.BaudRate;
@@ -126,11 +138,12 @@ TEST_F(SerialComDialogTest, SalvaKeepsWhatItReadAndLeggiReachesTheObjectOnlyThro
     });
     EXPECT_TRUE(altro.Edit());
     EXPECT_EQ(dopoMancante, "1200");
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Impossibile aprire il file"});
+    EXPECT_EQ(dopoCorto, "1200");
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Impossibile aprire il file", "Impossibile aprire il file"}));
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(file("manca.cfp"))));  // not made empty
-    ASSERT_EQ(script.pickers().size(), 3u);
-    EXPECT_FALSE(script.pickers()[2].save);
-    EXPECT_EQ(script.pickers()[2].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
+    ASSERT_EQ(script.pickers().size(), 4u);
+    EXPECT_FALSE(script.pickers()[3].save);
+    EXPECT_EQ(script.pickers()[3].filter, "File configurazione porta *.cfp|*.cfp|Tutti i file (*.*)|*.*|");
     EXPECT_EQ(dopoLetto, "460800");
     EXPECT_EQ(oggettoDopoLetto, 1200u);  // only OK takes it
     EXPECT_EQ(altro.state.BaudRate, 460800u);

@@ -7,6 +7,7 @@
 #include "framework/obj.h"
 #include "windows/kernel.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace vuvived {
@@ -28,6 +29,18 @@ const char* const kCaselle[11] = {
 };
 
 const char* const kFiltro = "File configurazione porta *.cfp|*.cfp|";
+
+// The settings block of a .cfp file: false when the file cannot be read or holds less
+// than one whole block.
+bool leggiBlocco(const char* percorso, SettingsBlock& blocco)
+{
+    FILE* f = std::fopen(percorso, "rb");
+    if (!f)
+        return false;
+    const size_t letti = std::fread(blocco.data(), 1, blocco.size(), f);
+    std::fclose(f);
+    return letti == blocco.size();
+}
 
 void aggiungiModello()
 {
@@ -152,11 +165,13 @@ void SerialCom::EditDlg::Leggi()
     const CString scelto = OpenFileDialog(this, kFiltro, "", nullptr);
     if (scelto.GetLength() == 0)
         return;
-    SerialCom letto;
-    if (!letto.LoadFromFile(scelto.c_str())) {
+    SettingsBlock blocco{};
+    if (!leggiBlocco(scelto.c_str(), blocco)) {
         CObj::ShowError(CString("Impossibile aprire il file"));
         return;
     }
+    SerialCom letto;
+    letto.Load(blocco);
     // The file reaches the lists only; the object takes it through OK.
     SerialComDialogModel m;
     m.Fill(letto);

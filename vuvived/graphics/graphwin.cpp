@@ -476,7 +476,9 @@ CString* CCGraphWin::FormatScaleX(double v, CString* out) const
 
 CString* CCGraphWin::FormatScaleY(double v, CString* out) const
 {
-    return FormatScaleX(v, out);
+    if (out)
+        *out = CString(FormatValue(v).c_str());
+    return out;
 }
 
 void CCGraphWin::PaintContent(CDc& dc, int width, int height)
@@ -566,7 +568,9 @@ void CCGraphWin::DrawHRuler(CDc& dc)
         const bool label = t.kind == 2 || (t.kind == 1 && style_.fontSize * digits * 3 / 2 < M);
         if (label && p) {
             p->setPen(QColor(GetRValue(style_.rulerText), GetGValue(style_.rulerText), GetBValue(style_.rulerText)));
-            const std::string s = FormatValue(view_.ToWorldX(t.pos)).substr(0, size_t(digits));
+            CString label;
+            FormatScaleX(view_.ToWorldX(t.pos), &label);
+            const std::string s = std::string(label.c_str()).substr(0, size_t(digits));
             p->drawText(t.pos - style_.fontSize * digits / 5, top + 3 * n + style_.fontSize, QString::fromStdString(s));
         }
     }
@@ -590,7 +594,9 @@ void CCGraphWin::DrawVRuler(CDc& dc)
                            (t.kind == 0 && 2 * style_.fontSize < step);
         if (label && p) {
             p->setPen(QColor(GetRValue(style_.rulerText), GetGValue(style_.rulerText), GetBValue(style_.rulerText)));
-            const std::string s = FormatValue(view_.ToWorldY(t.pos)).substr(0, size_t(digits));
+            CString label;
+            FormatScaleY(view_.ToWorldY(t.pos), &label);
+            const std::string s = std::string(label.c_str()).substr(0, size_t(digits));
             p->drawText(W + 17, t.pos + style_.fontSize / 2, QString::fromStdString(s));
         }
     }

@@ -97,9 +97,10 @@ public:
     int WorldToPixelY(double y) const { return view_.ToScreenY(y); }
     double PixelToWorldX(int px) const { return view_.ToWorldX(px); }
     double PixelToWorldY(int py) const { return view_.ToWorldY(py); }
-    // The scale labels: out receives "%10f" of the rounded value; returns out.
-    CString* FormatScaleX(double v, CString* out) const;
-    CString* FormatScaleY(double v, CString* out) const;
+    // The scale labels of the horizontal and the vertical ruler: out receives "%10f" of the
+    // rounded value; returns out.
+    virtual CString* FormatScaleX(double v, CString* out) const;
+    virtual CString* FormatScaleY(double v, CString* out) const;
     // A click on a graphic: its own click answer for the box around the point, else its
     // answer as a graphic of this window; true when it took the click.
     bool HitGraphic(CGraphic* g, const kvrgraph::WorldRect& box);

@@ -2,6 +2,7 @@
 
 #include "framework/hfile.h"
 #include "graphics/graphsettings.h"
+#include "windows/kernel.h"
 
 #include <algorithm>
 
@@ -184,7 +185,7 @@ int GraficiCelleWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         vbar_.SetPosSize(10, 10, 30, 30);
         vbar_.SetAnchors(10, -1, 10, 10);
         for (CToolWin* bar : {&hbar_, &vbar_}) {
-            bar->SetBkColor(RGB(240, 240, 240));  // the button face
+            bar->SetBkColor(kvr::brushColour(kvr::sysColorBrush(COLOR_BTNFACE)));
             bar->Create();
             bar->ApplyAnchors();
         }
