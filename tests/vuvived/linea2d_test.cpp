@@ -1,6 +1,8 @@
 // Plane vectors, lines and the clipping rectangle that the force-curve graphs draw and
 // pick through.
+#include "framework/hfile.h"
 #include "geometry/linea2d.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +49,32 @@ TEST(Vettore2D, DefaultsAndNormalize)
         EXPECT_NEAR(v.x, c.ex, 1e-12) << c.x << "," << c.y;
         EXPECT_NEAR(v.y, c.ey, 1e-12) << c.x << "," << c.y;
     }
+}
+
+TEST(Vettore2D, StoredAsTwoDoublesAndAHalfRecordChangesNothing)
+{
+    const QString path = testutil::testDir("vettore2d") + "/v.bin";
+    {
+        ChFile f;
+        ASSERT_TRUE(f.Create(nullptr, path.toLocal8Bit().constData()));
+        EXPECT_TRUE(Vettore2D(0.5, -2).Save(f));
+        EXPECT_TRUE(Vettore2D(3, 4).Save(f));
+    }
+    QByteArray bytes = testutil::readFile(path);
+    ASSERT_EQ(bytes.size(), 32);
+    EXPECT_EQ(bytes.left(16), testutil::hex("00 00 00 00 00 00 E0 3F 00 00 00 00 00 00 00 C0"));
+
+    // The second vector cut after its x: the read fails and the vector stays as it was.
+    testutil::writeFile(path, bytes.left(24));
+    ChFile f;
+    ASSERT_TRUE(f.OpenRead(nullptr, path.toLocal8Bit().constData()));
+    Vettore2D v(9, 9);
+    ASSERT_TRUE(v.Load(f));
+    EXPECT_EQ(v.x, 0.5);
+    EXPECT_EQ(v.y, -2);
+    EXPECT_FALSE(v.Load(f));
+    EXPECT_EQ(v.x, 0.5);
+    EXPECT_EQ(v.y, -2);
 }
 
 TEST(Linea2D, NewLineIsTheXAxis)

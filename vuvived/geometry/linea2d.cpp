@@ -14,6 +14,8 @@ bool Vettore2D::Save(CDevice& dev) const
     return dev.WriteValue(&y) && ok;
 }
 
+// As at Punto::Load: a read that fails is reported, and a vector half read (x taken, y
+// missing) is not handed back to the caller.
 bool Vettore2D::Load(CDevice& dev)
 {
     double vx = 0;

@@ -42,7 +42,10 @@ bool IsClockwise(const Vettore2D* v, int n)
         const Vettore2D& a = v[i];
         const Vettore2D& b = v[(i + 1) % n];
         const Vettore2D& c = v[(i + 2) % n];
-        sum += AngleBetween(a.x - b.x, a.y - b.y, c.x - b.x, c.y - b.y);
+        const double pa[2] = {a.x, a.y};
+        const double pb[2] = {b.x, b.y};
+        const double pc[2] = {c.x, c.y};
+        sum += AngleAtVertex(pa, pb, pc);
     }
     return clockwiseSum(sum, n);
 }
