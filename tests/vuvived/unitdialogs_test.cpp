@@ -1,6 +1,7 @@
 // The unit-aware dialog base and the reference-system dialog, driven by messages.
 #include "geometry/nomium.h"
 #include "messages.h"
+#include "testitagliati.h"
 #include "windows/dlgzembrakvr.h"
 #include "windows/editsysrifdlg.h"
 #include "windows/winwidget.h"
@@ -154,6 +155,36 @@ TEST_F(SysRifTest, ButtonsApplyAndTheFieldsAreEmptiedAgain)
     EXPECT_STREQ(dialog.GetItemText(2202).c_str(), "1");
     EXPECT_STREQ(dialog.GetItemText(2303).c_str(), "1");
     EXPECT_STREQ(dialog.GetItemText(2401).c_str(), "0");
+    dialog.End(0);
+}
+
+TEST_F(SysRifTest, EveryTextShowsWholeBesideThePictureOfTheSystem)
+{
+    // Values as long as five significant digits make them, in every output field.
+    CSys3D system;
+    system.Set(spacePoint(-1234567.8, -0.00012345, 98765.4), 0.3, -2.5, 4.1);
+    EditSysRifDlg dialog(&system);
+    ASSERT_EQ(dialog.CreateModeless(nullptr), 1);
+    QWidget* window = kvr::WinWidget::from(dialog.GetHWND());
+    ASSERT_NE(window, nullptr);
+    window->show();
+    QCoreApplication::processEvents();
+    ASSERT_STREQ(dialog.GetItemText(2001).c_str(), "-1.2346e+06");
+    ASSERT_STREQ(dialog.GetItemText(2002).c_str(), "-0.00012345");
+    const QStringList faults = testutil::testiTagliati(window) + testutil::testiSovrapposti(window);
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
+    // The picture of the system (10, 10, 100 x 100) lies on no caption, field or button.
+    const QRect picture(10, 10, 100, 100);
+    int controls = 0;
+    for (QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->parentWidget() != window || w->geometry() == picture)
+            continue;
+        ++controls;
+        EXPECT_FALSE(w->geometry().intersects(picture))
+            << testutil::nomeWidget(w).toStdString() << " at " << w->x() << ", " << w->y();
+    }
+    EXPECT_GT(controls, 0);
+    testutil::salvaSchermata(window, QStringLiteral("EditCSys3DDlg"));
     dialog.End(0);
 }
 
