@@ -358,6 +358,9 @@ void TFORMPROVARULLIBASE::FormCreate()
 void TFORMPROVARULLIBASE::FormShow()
 {
     servizi.Imposta_lingua_programma(this);
+    // No process-wide decimal separator is set here: the form, its run and its files write
+    // numbers with QString::number and QLocale::c(), which give "." whatever the system's
+    // locale, and the default locale stays the one the other forms show their dates in.
     TEXTPERMIN.fill(255);
     // The force dial shows its scale.
     NewCompass->setNotchesVisible(true);
@@ -817,10 +820,11 @@ void TFORMPROVARULLIBASE::creaGraficiPasso()
     auto* righe1 = new QHBoxLayout(pagina1);
     righe1->addWidget(graficoFreno1);
     righe1->addWidget(graficofreno1_dx);
-    AdvPageControlAsseRiepilogo->addTab(pagina1, QStringLiteral("1"));
-    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, QStringLiteral("2"));
+    // The pages are made after the form was translated: their captions are translated here.
+    AdvPageControlAsseRiepilogo->addTab(pagina1, servizi.TRADUCI(QStringLiteral("GRAFICO 1")));
+    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, servizi.TRADUCI(QStringLiteral("GRAFICO 2")));
     AdvTabSheet3 = graficoFreno3;
-    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, QStringLiteral("3"));
+    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, servizi.TRADUCI(QStringLiteral("GRAFICO 3")));
 }
 
 void TFORMPROVARULLIBASE::mostraGrafico(const TCURVEGRAFICO& grafico)

@@ -1133,13 +1133,11 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
             passata(b1, 250);
             ++passate;
             const bool ancora = risultato != QLatin1String("OK") || (!moto && differenza() >= 1500);
-            if (!ancora)
+            if (!ancora || passate >= 5 || !PROVAPFRATTIVA)
                 break;
-            if (passate >= 5 || !PROVAPFRATTIVA) {
-                esauriti = passate >= 5;
-                break;
-            }
         }
+        // The passes are used up once the fifth is made, also when that one succeeded.
+        esauriti = passate >= 5;
     } else {
         passata(programma.INDIRIZZOBANCO2, 200);
         esauriti = true;

@@ -576,6 +576,8 @@ TEST_F(GraficiProva, TheFormShowsTheStepChartsOnF2)
     EXPECT_EQ(form.AdvPageControlAsseRiepilogo->currentIndex(), 0);
     EXPECT_TRUE(form.graficofreno1_dx->isHidden());
     EXPECT_FALSE(form.AdvPageControlAsseRiepilogo->isTabVisible(2));
+    for (int pagina = 0; pagina < 3; ++pagina)
+        EXPECT_EQ(form.AdvPageControlAsseRiepilogo->tabText(pagina), QStringLiteral("GRAFICO %1").arg(pagina + 1));
     QChart* c = form.graficoFreno1->chart();
     EXPECT_EQ(c->title(), "Grafico freni servizio asse 1");
     ASSERT_EQ(c->series().size(), 3);   // left, right, command force

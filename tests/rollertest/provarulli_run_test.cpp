@@ -215,25 +215,52 @@ TEST_F(ProvaRulli, BrakeChannelAttempts)
     EXPECT_EQ(prova->commutazione, "NESSUNA");
 }
 
+// Passes of the brake zeroing and the closing trace: the passes are used up once the fifth
+// is made, whether it succeeded or not (a left cell whose readings fail for four passes).
 TEST_F(ProvaRulli, BrakeZeroingPasses)
 {
+    const QString superato = QStringLiteral("Azzeramento celle FRENO - SUPERATO NUMERO MAX TENTATIVI");
+    const QString eccessiva = QStringLiteral(
+        "Azzeramento celle FRENO - ECCESSIVA DIFFERENZA TRA VALORI A ZERO DEI FRENI SINISTRO E DESTRO");
+    const QString successo = QStringLiteral("Azzeramento celle FRENO ESEGUITO CON SUCCESSO");
     struct Caso {
         int zeroDX;
         QString impianto;
+        int richiesteMute;   // cell readings the board leaves unanswered before it answers again
         int passate;
+        int sinistroErrato;
+        QStringList chiusura;
     };
-    const Caso casi[] = {{1500, "AUTO", 5}, {1499, "AUTO", 1}, {1500, "MOTO", 1}};
+    const Caso casi[] = {
+        {1500, "AUTO", 0, 5, 0, {superato, eccessiva}},
+        {1499, "AUTO", 0, 1, 0, {successo}},
+        {1500, "MOTO", 0, 1, 0, {successo}},
+        // A pass fails after 27 unanswered requests (three readings, each asked three times
+        // three times): four failed passes, then the fifth succeeds; three, then the fourth.
+        {0, "AUTO", 4 * 27, 1, 4, {superato}},
+        {0, "AUTO", 3 * 27, 1, 3, {successo}},
+    };
     for (const Caso& c : casi) {
-        SCOPED_TRACE(c.zeroDX);
+        SCOPED_TRACE(QStringLiteral("%1 %2 %3").arg(c.zeroDX).arg(c.impianto).arg(c.richiesteMute).toStdString());
         QFile::remove(cartella + "/error.log");
         programma.TIPOIMPIANTO = c.impianto;
+        board1.clearFaults();
         board1.config().gruppoB[1].zero = 100;
         board1.config().gruppoB[2].zero = 100 + c.zeroDX;
+        if (c.richiesteMute > 0) {
+            BoardFault muta = BoardFault::silence();
+            muta.times = c.richiesteMute;
+            board1.setFault('R', muta);
+        }
         collega();
         prova->AZZERAMENTO_FRENO();
         EXPECT_EQ(righe("error.log", "Azzeramento celle FRENO SINISTRO eseguito"), c.passate);
+        EXPECT_EQ(righe("error.log", "Azzeramento cella FRENO SINISTRO ERRATO"), c.sinistroErrato);
+        for (const QString& riga : {superato, eccessiva, successo})
+            EXPECT_EQ(righe("error.log", riga), c.chiusura.contains(riga) ? 1 : 0) << riga.toStdString();
         EXPECT_EQ(prova->commutazione, "FRENO");
     }
+    board1.clearFaults();
 }
 
 // The brake channel of the zeroing is switched again until the board answers "OK", with
