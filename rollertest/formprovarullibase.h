@@ -129,7 +129,7 @@ public:
     void mostraValoreDeriva(const QString& testo) override;
     void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
     void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
-    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx, int asse,
                                   int fattoreTempo) override;
     void mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo) override;
     void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;

@@ -125,10 +125,11 @@ public:
     // The suspension result labels of the axle under test.
     virtual void mostraEusama(const TPANNELLOEUSAMA& /*pannello*/) {}
     // The suspension graphs: the load traces of the axle's left and right wheel, one value
-    // per 8 ms. The time scale is the last time among the first 1200 samples, times
-    // `fattoreTempo`, over the graph's width less 30.
+    // per 8 ms, in the axle's channels (front 1 and 2, rear 3 and 4). The time scale is the
+    // last time among the first 1200 samples, times `fattoreTempo`, over the graph's width
+    // less 30.
     virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/,
-                                          int /*fattoreTempo*/)
+                                          int /*asse*/, int /*fattoreTempo*/)
     {
     }
     // The load trace of one wheel alone, in the upper graph (the lower one hidden), with the
