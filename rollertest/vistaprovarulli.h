@@ -112,8 +112,11 @@ public:
     {
     }
     // The imbalance label of the measuring panel and the look of the dial's section
-    // between the two forces (green within the limit, red beyond).
-    virtual void mostraDissimetria(const QString& /*testo*/, bool /*entroLimite*/) {}
+    // between the two forces (shown, green within the limit, red beyond; no judgement: the
+    // section is left as it is).
+    virtual void mostraDissimetria(const QString& /*testo*/, std::optional<bool> /*entroLimite*/) {}
+    // The bounds of the dial's section, in the dial's unit (the left and the right force).
+    virtual void sezioneQuadrante(double /*inizio*/, double /*fine*/) {}
     // The partial summary of a step.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
 
