@@ -80,6 +80,21 @@ protected:
             });
     }
 
+    // The four-wheel-drive car braked wheel by wheel, or a two-wheel-drive car of two axles
+    // without a parking step whose sides brake up to 400 and 380 kg.
+    void autoDueOQuattroRuote(bool quattro)
+    {
+        if (quattro) {
+            auto4wdAPedale();
+            return;
+        }
+        programma.VEICOLOINESAME.VEICOLO4WD = false;
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    }
+
     // A car of two axles with the parking brake on axle 2; both sides brake up to
     // `piccoSX` / `piccoDX` kg, enough to lock the wheels.
     void autoConStazionamento(double piccoSX = 400, double piccoDX = 380)
@@ -647,15 +662,7 @@ TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
         SCOPED_TRACE(quattro ? "4wd" : "2wd");
         nuovaProva();
         operatore.storiaForze.clear();
-        if (quattro) {
-            auto4wdAPedale();
-        } else {
-            programma.VEICOLOINESAME.VEICOLO4WD = false;
-            programma.STAZIONAMENTO = false;
-            auto2Assi(5000);
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
-        }
+        autoDueOQuattroRuote(quattro);
         // The labels as the prompt of each run comes.
         QList<std::pair<QString, QString>> inizi;
         operatore.suAvviso = [&](const QString& t) {
@@ -727,15 +734,7 @@ TEST_F(ProvaCompleta, DialSectionSpansTheTwoForces)
     for (const bool quattro : {false, true}) {
         SCOPED_TRACE(quattro ? "4wd" : "2wd");
         nuovaProva();
-        if (quattro) {
-            auto4wdAPedale();
-        } else {
-            programma.VEICOLOINESAME.VEICOLO4WD = false;
-            programma.STAZIONAMENTO = false;
-            auto2Assi(5000);
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
-        }
+        autoDueOQuattroRuote(quattro);
         operatore.giudiziDissimetria.clear();
         operatore.sezione = {0, 0};
         // The section when each run stops, and when its closing clears the message line; the

@@ -49,6 +49,15 @@ benchsim::Curve frenata(double picco)
     return benchsim::Curve{{0, 0}, {10000, 0}, {13000, picco}};
 }
 
+// Dips of a wheel in its panel's run-down, after the stop: the editions fetch the trace
+// recorded from their measurement start, late in the run-up.
+benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profondo)
+{
+    benchsim::ProfiloSospensione p = buche(stabile, profondo);
+    p.primaBucaMs = 4500;
+    return p;
+}
+
 } // namespace
 
 class SospensioniDerive : public ProvaRulli {
@@ -102,6 +111,24 @@ protected:
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, frenata(400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, frenata(380));
         operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+    }
+    // A two-axle vehicle on the panels for the run of a form `p`: 400 kg left and 350 kg
+    // right on each axle; at the deepest front left 100 kg, front right 120 kg, rear left
+    // 200 kg, rear right 280 kg.
+    void dueAssiSuiPannelli(TPROVARULLIBASE& p)
+    {
+        p.pedalometroClient = nullptr;
+        collega();
+        p.PROVAPFRATTIVA = true;
+        for (const int passo : {1, 2}) {
+            p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
+            p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
+        }
+        line.scenario().set(pesoAsse, 400);
+        line.scenario().set(pesoDX, 350);
+        pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+        pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
+        pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
     }
     void esce(const QString& testo)
     {
@@ -770,15 +797,6 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
 
 namespace {
 
-// Dips of a wheel in its panel's run-down, after the stop: the editions fetch the trace
-// recorded from their measurement start, late in the run-up.
-benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profondo)
-{
-    benchsim::ProfiloSospensione p = buche(stabile, profondo);
-    p.primaBucaMs = 4500;
-    return p;
-}
-
 struct CasoEdizione {
     const char* nome;
     bool uk;
@@ -1039,20 +1057,7 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
 {
     TFORMPROVARULLISERBIA form(programma, servizi);
     TPROVARULLIBASE& p = form.prova();
-    p.pedalometroClient = nullptr;
-    collega();
-    p.PROVAPFRATTIVA = true;
-    for (const int passo : {1, 2}) {
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
-    }
-    line.scenario().set(pesoAsse, 400);
-    line.scenario().set(pesoDX, 350);
-    pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-    // Front left 100 kg, front right 120 kg, rear left 200 kg, rear right 280 kg at the
-    // deepest.
-    pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
-    pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
+    dueAssiSuiPannelli(p);
 
     // What the operator sees on each wheel's result, before F3.
     struct Ruota {
@@ -1132,18 +1137,7 @@ TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
 {
     TFORMPROVARULLIBASE form(programma, servizi);
     TPROVARULLIBASE& p = form.prova();
-    p.pedalometroClient = nullptr;
-    collega();
-    p.PROVAPFRATTIVA = true;
-    for (const int passo : {1, 2}) {
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
-    }
-    line.scenario().set(pesoAsse, 400);
-    line.scenario().set(pesoDX, 350);
-    pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-    pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
-    pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
+    dueAssiSuiPannelli(p);
 
     // The channels each graph shows at the axle's result, and their colours.
     struct Visto {
