@@ -197,7 +197,7 @@ void TFORMPROVARULLIBASE::costruisci()
     PROGRESSFRENOSX = barra(PanelMISURE, "PROGRESSFRENOSX", {120, 170, 80, 300}, Qt::Vertical);
     PROGRESSFRENODX = barra(PanelMISURE, "PROGRESSFRENODX", {824, 170, 80, 300}, Qt::Vertical);
     lblDissimetria = etichetta(PanelMISURE, "lblDissimetria", QStringLiteral("0 %"), {392, 40, 240, 60}, 0);
-    NewCompass = new QDial(PanelMISURE);
+    NewCompass = new TQUADRANTEFORZA(PanelMISURE);
     NewCompass->setObjectName(QStringLiteral("NewCompass"));
     NewCompass->setGeometry(362, 110, 300, 300);
     NewCompass->setEnabled(false);
@@ -715,9 +715,9 @@ void TFORMPROVARULLIBASE::LabelFrenoDXChange()
 
 void TFORMPROVARULLIBASE::lblDissimetriaChange()
 {
-    if (m_opacitaQuadrante <= 0)
+    if (NewCompass->opacitaSezione() <= 0)
         return;
-    const bool rossa = NewCompass->property("coloreSezione").value<QColor>() == QColor(255, 0, 0);
+    const bool rossa = NewCompass->coloreSezione() == QColor(255, 0, 0);
     lblDissimetria->setStyleSheet(rossa ? stileEtichetta(QColor(255, 0, 0), QColor(255, 255, 0))
                                         : stileEtichetta(QColor(0, 128, 0), Qt::white));
 }
@@ -1005,6 +1005,7 @@ void TFORMPROVARULLIBASE::impostaFondoScala(int massimo)
 void TFORMPROVARULLIBASE::azzeraIndicatori()
 {
     NewCompass->setValue(0);
+    NewCompass->impostaSezione(0, 0);
     NewCompassAgo->setValue(0);
     PROGRESSFRENOSX->setValue(0);
     PROGRESSFRENODX->setValue(0);

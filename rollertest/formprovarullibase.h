@@ -7,6 +7,7 @@
 #include "rollertest/provarullibase.h"
 #include "provacomune/pannelliriepilogo.h"
 #include "provacomune/soccorso.h"
+#include "rollertest/quadranteforza.h"
 #include "rollertest/vistaprovarulli.h"
 
 #include <QDialog>
@@ -88,7 +89,7 @@ public:
     void azzeraIndicatori() override;
     void mostraSecondi(const QString& testo) override;
     void mostraAvviso(const QString& testo) override;
-    void trasparenzaQuadrante() override { m_opacitaQuadrante = 0; }
+    void trasparenzaQuadrante() override;
     void AGGIORNA_BARRA_1(double x) override;
     void AGGIORNA_BARRA_2(double x) override;
     void azzeraSforzoComando() override;
@@ -122,14 +123,15 @@ public:
     bool riepilogoSosDerVisibile() const override;
     void nascondiRiepilogoSosDer() override;
     void chiusuraAutomatica() override;
-    void mostraDissimetria(const QString& testo, bool entroLimite) override;
+    void mostraDissimetria(const QString& testo, std::optional<bool> entroLimite) override;
+    void sezioneQuadrante(double inizio, double fine) override;
     void mostraRiepilogoPasso(const TRIEPILOGOPASSO& riepilogo) override;
     void mostraRiepilogoFinale(const TRIEPILOGOFINALE& riepilogo, const QString& cartellaDati) override;
     void mostraBarraDeriva(int mm) override;
     void mostraValoreDeriva(const QString& testo) override;
     void mostraRiepilogoDeriva(const TRIEPILOGODERIVA& riepilogo) override;
     void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
-    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
+    void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx, int asse,
                                   int fattoreTempo) override;
     void mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo) override;
     void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
@@ -154,7 +156,7 @@ public:
     QProgressBar* PROGRESSFRENOSX = nullptr;
     QProgressBar* PROGRESSFRENODX = nullptr;
     QLabel* lblDissimetria = nullptr;
-    QDial* NewCompass = nullptr;       // value: the left force
+    TQUADRANTEFORZA* NewCompass = nullptr;   // value: the left force; section: left to right
     QDial* NewCompassAgo = nullptr;    // needle 0: the right force
     QLabel* lblUnita = nullptr;
     QLabel* sforzoComandoSX = nullptr;
@@ -312,7 +314,6 @@ private:
     bool m_chiusuraRichiesta = false;
     bool m_stampaAbilitata = true;   // the print key as it was before a report
     int m_corse = 0;
-    int m_opacitaQuadrante = 255;
     const QKeyEvent* m_ultimoTasto = nullptr;
     ulong m_ultimoTempoTasto = 0;
     int m_ultimoCodice = 0;

@@ -133,16 +133,28 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
 
 // ---- live imbalance ----
 
-void TFORMPROVARULLIBASE::mostraDissimetria(const QString& testo, bool entroLimite)
+void TFORMPROVARULLIBASE::mostraDissimetria(const QString& testo, std::optional<bool> entroLimite)
 {
     // The dial's section between the two forces shows again, green within the limit.
-    m_opacitaQuadrante = 200;
-    NewCompass->setProperty("coloreSezione", entroLimite ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    if (entroLimite) {
+        NewCompass->impostaOpacitaSezione(200);
+        NewCompass->impostaColoreSezione(*entroLimite ? QColor(0, 128, 0) : QColor(255, 0, 0));
+    }
     // The label takes the section's colour when its text changes.
     if (lblDissimetria->text() == testo)
         return;
     lblDissimetria->setText(testo);
     lblDissimetriaChange();
+}
+
+void TFORMPROVARULLIBASE::sezioneQuadrante(double inizio, double fine)
+{
+    NewCompass->impostaSezione(inizio, fine);
+}
+
+void TFORMPROVARULLIBASE::trasparenzaQuadrante()
+{
+    NewCompass->impostaOpacitaSezione(0);
 }
 
 // ---- partial summary ----

@@ -10,6 +10,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -43,11 +44,17 @@ void dipingi(QLabel* l, const TVALORESOSPENSIONE& v)
 // the time it stands for. Labelled 5 ms apart, the time axis and the span
 // taken from the time slots would read 1.6 times short of the panel's real run (6 s shown
 // for the 9.6 s of a trace's 1199 samples).
-void caricaTraccia(TGrafico* g, int canale, const QColor& c, const std::vector<int32_t>& traccia, int fattoreTempo)
+// The suspension channels of a graph: 1 front left, 2 front right, 3 rear left, 4 rear
+// right, each in its own colour (channel 0 grey).
+const QColor kColoriCanali[] = {QColor(128, 128, 128), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0),
+                                QColor(128, 128, 0)};
+
+void caricaTraccia(TGrafico* g, int canale, const std::vector<int32_t>& traccia, int fattoreTempo)
 {
     for (int i = 0; i < 10; ++i)
         g->Canali[static_cast<std::size_t>(i)].Visible = i == canale;
-    g->Canali[static_cast<std::size_t>(canale)].Color = c;
+    for (std::size_t i = 0; i < std::size(kColoriCanali); ++i)
+        g->Canali[i].Color = kColoriCanali[i];
     auto valori = std::make_unique<ttabvalori>();
     auto tempi = std::make_unique<TGrafico::TVALORI>();
     const int n = std::min<int>(static_cast<int>(traccia.size()), TGrafico::kCampioni);
@@ -153,16 +160,19 @@ void TFORMPROVARULLIBASE::mostraEusama(const TPANNELLOEUSAMA& p)
 }
 
 void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
-                                                   int fattoreTempo)
+                                                   int asse, int fattoreTempo)
 {
-    caricaTraccia(Grafico1, 1, QColor(255, 0, 0), sx, fattoreTempo);
-    caricaTraccia(Grafico2, 2, QColor(255, 255, 0), dx, fattoreTempo);
+    // The axle's own channels: the front axle in channels 1 and 2, the rear one in 3 and 4
+    // (a further axle takes the channels of the axle two places before it, as its trace).
+    const int canaleSX = (2 * std::max(asse, 1) - 2) % 4 + 1;
+    caricaTraccia(Grafico1, canaleSX, sx, fattoreTempo);
+    caricaTraccia(Grafico2, canaleSX + 1, dx, fattoreTempo);
     Grafico2->show();
 }
 
 void TFORMPROVARULLIBASE::mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo)
 {
-    caricaTraccia(Grafico1, 1, QColor(255, 0, 0), traccia, fattoreTempo);
+    caricaTraccia(Grafico1, 1, traccia, fattoreTempo);
     Grafico2->hide();
 }
 

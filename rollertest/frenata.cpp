@@ -238,6 +238,7 @@ bool TPROVARULLIBASE::frenata()
                                             ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, mostraSX, mostraDX)
                                             : 99;
             }
+            aggiornaSezione(divisore, mostraSX, mostraDX);
             aggiornaDissimetria(mostraSX > 200 && mostraDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),
                                     dissimetriaIstantanea < sogliaDiss);
@@ -246,7 +247,8 @@ bool TPROVARULLIBASE::frenata()
             dissimetriaIstantanea = M != 0 && corsa.deltaFrenoMAX > 0 && M > corsa.deltaFrenoMAX
                                         ? dissimetriaDaDifferenza(corsa.deltaFrenoMAX, M, 0)
                                         : 100;
-            aggiornaDissimetria(QStringLiteral("-"), true);
+            // The label only: the dial's section keeps what the left run left on it.
+            aggiornaDissimetria(QStringLiteral("-"), std::nullopt);
         }
 
         double rullinoSx = 0, rullinoDx = 0;
@@ -561,6 +563,7 @@ void TPROVARULLIBASE::calcoliFineProva()
     }
     if (latoDX && !quattro) {
         dissimetriaIstantanea = dissimetriaFineProva(R);
+        aggiornaSezione(divisore, maxFrenoSX, maxFrenoDX);
         const double soglia = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
         aggiornaDissimetria(maxFrenoSX > 200 && maxFrenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                       : QStringLiteral("-"),

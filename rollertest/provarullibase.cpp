@@ -240,6 +240,7 @@ void TPROVARULLIBASE::azzeraIndicatori()
     m_vista.lancetta.reset();
     m_vista.dissimetria.reset();
     m_vista.dissimetriaEntro.reset();
+    m_vista.sezione.reset();
     m_vista.pressioni.reset();
     vista.azzeraIndicatori();
 }
@@ -346,13 +347,24 @@ void TPROVARULLIBASE::testiForza(const QString& testo)
     vista.testiForza(testo);
 }
 
-void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, bool entroLimite)
+void TPROVARULLIBASE::aggiornaDissimetria(const QString& testo, std::optional<bool> entroLimite)
 {
-    if (m_vista.dissimetria == testo && m_vista.dissimetriaEntro == entroLimite)
+    if (m_vista.dissimetria == testo && (!entroLimite || m_vista.dissimetriaEntro == entroLimite))
         return;
     m_vista.dissimetria = testo;
-    m_vista.dissimetriaEntro = entroLimite;
+    if (entroLimite)
+        m_vista.dissimetriaEntro = entroLimite;
     vista.mostraDissimetria(testo, entroLimite);
+}
+
+void TPROVARULLIBASE::aggiornaSezione(int divisore, double sx, double dx)
+{
+    const double d = divisore == 0 ? 1 : divisore;
+    const std::pair sezione{sx / d, dx / d};
+    if (m_vista.sezione == sezione)
+        return;
+    m_vista.sezione = sezione;
+    vista.sezioneQuadrante(sezione.first, sezione.second);
 }
 
 void TPROVARULLIBASE::VISUALIZZA_PULSANTI(const QString& P1, const QString& P2, const QString& P3, const QString& P4)

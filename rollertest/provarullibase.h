@@ -600,7 +600,11 @@ protected:
     void mostraForzaSinistra(int divisore, double x);
     // Both force labels' text, the dial and bars left as they are.
     void testiForza(const QString& testo);
-    void aggiornaDissimetria(const QString& testo, bool entroLimite);
+    // The imbalance label, and the colour of the dial's section by the judgement (none: the
+    // section is left as it is).
+    void aggiornaDissimetria(const QString& testo, std::optional<bool> entroLimite);
+    // The dial's section between the left and the right force, in the display unit.
+    void aggiornaSezione(int divisore, double sx, double dx);
 
     // ---- helpers of the phases ----
     bool autocarro() const;
@@ -692,6 +696,7 @@ private:
         std::optional<std::array<QString, 3>> testi;
         std::optional<QString> secondi, avviso, dissimetria;
         std::optional<bool> dissimetriaEntro;
+        std::optional<std::pair<double, double>> sezione;
         std::optional<std::pair<bool, bool>> presenza;
         std::optional<std::pair<int, int>> pedometri;
         std::optional<int> barraSX, barraDX;

@@ -295,7 +295,7 @@ void TPROVARULLIBASE::VISUALIZZA_GRAFICO_SOS(int asse)
                                                            .arg(campione(sx, i))
                                                            .arg(campione(dx, i)));
     }
-    vista.mostraGraficiSospensioni(sx, dx, 100);
+    vista.mostraGraficiSospensioni(sx, dx, asse, 100);
 }
 
 void TPROVARULLIBASE::sosLinkClick()

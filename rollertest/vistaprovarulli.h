@@ -112,8 +112,11 @@ public:
     {
     }
     // The imbalance label of the measuring panel and the look of the dial's section
-    // between the two forces (green within the limit, red beyond).
-    virtual void mostraDissimetria(const QString& /*testo*/, bool /*entroLimite*/) {}
+    // between the two forces (shown, green within the limit, red beyond; no judgement: the
+    // section is left as it is).
+    virtual void mostraDissimetria(const QString& /*testo*/, std::optional<bool> /*entroLimite*/) {}
+    // The bounds of the dial's section, in the dial's unit (the left and the right force).
+    virtual void sezioneQuadrante(double /*inizio*/, double /*fine*/) {}
     // The partial summary of a step.
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSO& /*riepilogo*/) {}
 
@@ -125,10 +128,11 @@ public:
     // The suspension result labels of the axle under test.
     virtual void mostraEusama(const TPANNELLOEUSAMA& /*pannello*/) {}
     // The suspension graphs: the load traces of the axle's left and right wheel, one value
-    // per 8 ms. The time scale is the last time among the first 1200 samples, times
-    // `fattoreTempo`, over the graph's width less 30.
+    // per 8 ms, in the axle's channels (front 1 and 2, rear 3 and 4). The time scale is the
+    // last time among the first 1200 samples, times `fattoreTempo`, over the graph's width
+    // less 30.
     virtual void mostraGraficiSospensioni(const std::vector<int32_t>& /*sx*/, const std::vector<int32_t>& /*dx*/,
-                                          int /*fattoreTempo*/)
+                                          int /*asse*/, int /*fattoreTempo*/)
     {
     }
     // The load trace of one wheel alone, in the upper graph (the lower one hidden), with the

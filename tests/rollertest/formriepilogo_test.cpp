@@ -318,6 +318,56 @@ TEST_F(FormRiepilogo, LiveImbalanceLabel)
     EXPECT_LOOK(form.lblDissimetria, kVerde, kBianco);
 }
 
+// The force dial paints its section between the two forces in the colour of the
+// imbalance judgement, and nothing of it outside the two forces, at 0 .. 0 (a new run) or
+// made transparent (the parasitic-force phase).
+TEST_F(FormRiepilogo, ForceDialPaintsTheSectionBetweenTheForces)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    form.impostaFondoScala(1000);
+    TQUADRANTEFORZA* q = form.NewCompass;
+    enum class Tinta { Nessuna, Verde, Rossa };
+    const auto tinta = [q](double valore) {
+        const QColor c = q->grab().toImage().pixelColor(q->puntoSezione(valore).toPoint());
+        if (c.green() > c.red() + 40 && c.green() > c.blue() + 40)
+            return Tinta::Verde;
+        if (c.red() > c.green() + 80 && c.red() > c.blue() + 80)
+            return Tinta::Rossa;
+        return Tinta::Nessuna;
+    };
+    struct Caso {
+        const char* passo;
+        std::function<void()> esegui;
+        Tinta a100, a400, a800;
+    };
+    const Caso casi[] = {
+        {"new run", [&] { form.azzeraIndicatori(); }, Tinta::Nessuna, Tinta::Nessuna, Tinta::Nessuna},
+        {"within the limit",
+         [&] {
+             form.sezioneQuadrante(600, 200);
+             form.mostraDissimetria("12%", true);
+         },
+         Tinta::Nessuna, Tinta::Verde, Tinta::Nessuna},
+        {"beyond the limit", [&] { form.mostraDissimetria("25%", false); }, Tinta::Nessuna, Tinta::Rossa,
+         Tinta::Nessuna},
+        {"label only", [&] { form.mostraDissimetria("-", std::nullopt); }, Tinta::Nessuna, Tinta::Rossa,
+         Tinta::Nessuna},
+        {"transparent", [&] { form.trasparenzaQuadrante(); }, Tinta::Nessuna, Tinta::Nessuna, Tinta::Nessuna},
+        {"new run after", [&] {
+             form.mostraDissimetria("12%", true);
+             form.azzeraIndicatori();
+         },
+         Tinta::Nessuna, Tinta::Nessuna, Tinta::Nessuna},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.passo);
+        c.esegui();
+        EXPECT_EQ(tinta(100), c.a100);
+        EXPECT_EQ(tinta(400), c.a400);
+        EXPECT_EQ(tinta(800), c.a800);
+    }
+}
+
 TEST_F(FormRiepilogo, CloseAtTheEndGoesThroughTheExitKey)
 {
     servizi.CONFIGURAZIONE.CHIUDIFINEPROVA = true;

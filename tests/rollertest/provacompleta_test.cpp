@@ -80,6 +80,21 @@ protected:
             });
     }
 
+    // The four-wheel-drive car braked wheel by wheel, or a two-wheel-drive car of two axles
+    // without a parking step whose sides brake up to 400 and 380 kg.
+    void autoDueOQuattroRuote(bool quattro)
+    {
+        if (quattro) {
+            auto4wdAPedale();
+            return;
+        }
+        programma.VEICOLOINESAME.VEICOLO4WD = false;
+        programma.STAZIONAMENTO = false;
+        auto2Assi(5000);
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
+    }
+
     // A car of two axles with the parking brake on axle 2; both sides brake up to
     // `piccoSX` / `piccoDX` kg, enough to lock the wheels.
     void autoConStazionamento(double piccoSX = 400, double piccoDX = 380)
@@ -647,15 +662,7 @@ TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
         SCOPED_TRACE(quattro ? "4wd" : "2wd");
         nuovaProva();
         operatore.storiaForze.clear();
-        if (quattro) {
-            auto4wdAPedale();
-        } else {
-            programma.VEICOLOINESAME.VEICOLO4WD = false;
-            programma.STAZIONAMENTO = false;
-            auto2Assi(5000);
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400));
-            veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, rampa(kInizioFrenata, 380));
-        }
+        autoDueOQuattroRuote(quattro);
         // The labels as the prompt of each run comes.
         QList<std::pair<QString, QString>> inizi;
         operatore.suAvviso = [&](const QString& t) {
@@ -712,6 +719,70 @@ TEST_F(ProvaCompleta, ForceLabelsThroughTheBrakingRuns)
             }
             if (destra) {
                 EXPECT_GT(c.dxFine.toInt(), 1500);
+            }
+        }
+        veicolo.reset();
+    }
+}
+
+// The force dial's section spans the two forces, judged by the step's imbalance limit: while
+// a two-wheel run brakes between the two display forces, and as the run closes between the
+// two maxima (in newton on a car bench). A four-wheel-drive axle's runs judge no section:
+// its right run shows "-" and leaves the section as it was.
+TEST_F(ProvaCompleta, DialSectionSpansTheTwoForces)
+{
+    for (const bool quattro : {false, true}) {
+        SCOPED_TRACE(quattro ? "4wd" : "2wd");
+        nuovaProva();
+        autoDueOQuattroRuote(quattro);
+        operatore.giudiziDissimetria.clear();
+        operatore.sezione = {0, 0};
+        // The section when each run stops, and when its closing clears the message line; the
+        // judgements made while the runs braked.
+        QList<std::pair<double, double>> fermate;
+        QList<std::pair<std::pair<double, double>, std::pair<double, double>>> chiusure;   // section, maxima
+        QList<std::pair<QString, std::optional<bool>>> giudiziInCorsa;
+        qsizetype inizioCorsa = -1;
+        bool fermata = false;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t == QLatin1String("FRENARE GRADUALMENTE")) {
+                fermata = false;
+                inizioCorsa = operatore.giudiziDissimetria.size();
+            } else if (t.startsWith(QLatin1String("RAGGIUNTO"))) {
+                fermata = true;
+                fermate << operatore.sezione;
+                if (inizioCorsa >= 0)
+                    giudiziInCorsa << operatore.giudiziDissimetria.mid(inizioCorsa);
+                inizioCorsa = -1;
+            } else if (t.isEmpty() && fermata) {
+                fermata = false;
+                chiusure.append({operatore.sezione, {prova->maxFrenoSX, prova->maxFrenoDX}});
+            }
+        };
+        prova->esegui();
+        operatore.suAvviso = {};
+        ASSERT_TRUE(prova->PROVATERMINATA);
+        if (!quattro) {
+            ASSERT_EQ(fermate.size(), 2);
+            ASSERT_EQ(chiusure.size(), 2);
+            for (qsizetype i = 0; i < 2; ++i) {
+                SCOPED_TRACE(i);
+                // Live: both display forces well into the braking, neither above its maximum.
+                EXPECT_GT(fermate[i].first, 1500);
+                EXPECT_GT(fermate[i].second, 1500);
+                EXPECT_LE(fermate[i].first, chiusure[i].second.first);
+                EXPECT_LE(fermate[i].second, chiusure[i].second.second);
+                EXPECT_EQ(chiusure[i].first, chiusure[i].second);
+            }
+            ASSERT_FALSE(giudiziInCorsa.isEmpty());
+            for (const auto& [testo, entro] : giudiziInCorsa)
+                EXPECT_TRUE(entro.has_value()) << testo.toStdString();
+        } else {
+            EXPECT_EQ(operatore.sezione, (std::pair<double, double>{0, 0}));
+            ASSERT_FALSE(giudiziInCorsa.isEmpty());
+            for (const auto& [testo, entro] : giudiziInCorsa) {
+                EXPECT_EQ(testo, "-");
+                EXPECT_FALSE(entro.has_value());
             }
         }
         veicolo.reset();

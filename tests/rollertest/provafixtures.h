@@ -158,7 +158,11 @@ public:
     void impostaFondoScala(int) override {}
     // The dial's value (the left force, in the display unit) as last shown.
     double quadrante = 0;
-    void azzeraIndicatori() override { quadrante = 0; }
+    void azzeraIndicatori() override
+    {
+        quadrante = 0;
+        sezione = {0, 0};
+    }
     void valoreQuadrante(int d, double x) override { quadrante = x / (d == 0 ? 1 : d); }
     // The countdown of the measuring panel as last shown, and each one with when it was.
     QString secondi;
@@ -199,7 +203,17 @@ public:
         ++passiOvalizzazione;
     }
     QStringList dissimetrie;                 // every imbalance caption
-    void mostraDissimetria(const QString& t, bool) override { dissimetrie << t; }
+    // Every judgement of the dial's section with its caption (none: the section untouched).
+    QList<std::pair<QString, std::optional<bool>>> giudiziDissimetria;
+    void mostraDissimetria(const QString& t, std::optional<bool> entro) override
+    {
+        dissimetrie << t;
+        giudiziDissimetria.append({t, entro});
+    }
+    // The bounds of the dial's section as last set (the left and the right force, in the
+    // display unit); reset to 0 with the indicators.
+    std::pair<double, double> sezione{0, 0};
+    void sezioneQuadrante(double a, double b) override { sezione = {a, b}; }
     // The command-force bars under the forces: AGGIORNA_BARRA_2 the left, _1 the right.
     QList<double> barraComandoSX, barraComandoDX;
     void AGGIORNA_BARRA_1(double x) override { barraComandoDX << x; }

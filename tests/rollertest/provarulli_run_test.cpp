@@ -571,6 +571,44 @@ TEST_F(ProvaRulli, BlockedRollAtStartAndRepeat)
     EXPECT_EQ(ultimaUscita(), 0);
 }
 
+// A wheel whose sensing roll does not turn at its run-up check fails the start: the right
+// wheel of a sequential start (its roller turns: the wheel is blocked), and either wheel of a
+// simultaneous start. Both motors get their stop on the wire, and F4 ends the test.
+TEST_F(ProvaRulli, FailedRunUpCheckStopsBothMotors)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        int rullinoFermo;
+        const char* avviso;
+    };
+    const Caso casi[] = {
+        {"sequential, right", false, 2, "ATTENZIONE|RUOTA DX BLOCCATA|"},
+        {"simultaneous, left", true, 1, "ATTENZIONE|MOTORI NON AVVIATI|"},
+        {"simultaneous, right", true, 2, "ATTENZIONE|MOTORI NON AVVIATI|"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        nuovaProva();
+        collega();
+        auto2Assi();
+        programma.VEICOLOINESAME.VEICOLO4WD = c.quattro;
+        clk.advance(2000);
+        prova->ritardoMotoreDestro = 1300;
+        veicolo->bloccaRullino(c.rullinoFermo, 0);
+        operatore.testi.clear();
+        operatore.tasti = {3, 4};   // F3 to start, then F4 after the failed start
+        EXPECT_FALSE(prova->partenzaMotori(1));
+        EXPECT_TRUE(operatore.mostrato(c.avviso));
+        EXPECT_FALSE(prova->motoreSinistroInMovimento);
+        EXPECT_FALSE(prova->motoreDestroInMovimento);
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(ultimaUscita(), 0);
+        programma.VEICOLOINESAME.VEICOLO4WD = false;
+        veicolo.reset();
+    }
+}
+
 // ---- periodic checks ----
 
 TEST_F(ProvaRulli, StaleStreamRecordReadsWithX)

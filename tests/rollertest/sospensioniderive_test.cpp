@@ -49,6 +49,15 @@ benchsim::Curve frenata(double picco)
     return benchsim::Curve{{0, 0}, {10000, 0}, {13000, picco}};
 }
 
+// Dips of a wheel in its panel's run-down, after the stop: the editions fetch the trace
+// recorded from their measurement start, late in the run-up.
+benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profondo)
+{
+    benchsim::ProfiloSospensione p = buche(stabile, profondo);
+    p.primaBucaMs = 4500;
+    return p;
+}
+
 } // namespace
 
 class SospensioniDerive : public ProvaRulli {
@@ -102,6 +111,24 @@ protected:
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, frenata(400));
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, frenata(380));
         operatore.suTesto = [this](const QString& a, const QString&, const QString&) { esce(a); };
+    }
+    // A two-axle vehicle on the panels for the run of a form `p`: 400 kg left and 350 kg
+    // right on each axle; at the deepest front left 100 kg, front right 120 kg, rear left
+    // 200 kg, rear right 280 kg.
+    void dueAssiSuiPannelli(TPROVARULLIBASE& p)
+    {
+        p.pedalometroClient = nullptr;
+        collega();
+        p.PROVAPFRATTIVA = true;
+        for (const int passo : {1, 2}) {
+            p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
+            p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
+        }
+        line.scenario().set(pesoAsse, 400);
+        line.scenario().set(pesoDX, 350);
+        pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+        pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
+        pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
     }
     void esce(const QString& testo)
     {
@@ -693,12 +720,31 @@ TEST_F(SospensioniDerive, FormPaintsTheSuspensionAndDriftPanels)
 
     std::vector<int32_t> sx(1199, 3924), dx(1199, 3434);
     sx[300] = 981;
-    form.mostraGraficiSospensioni(sx, dx, 100);
+    form.mostraGraficiSospensioni(sx, dx, 1, 100);
     EXPECT_EQ(form.Grafico1->ValoriXOrig()[1][300], 981);
     EXPECT_EQ(form.Grafico1->ValoriYOrig()[1198], 8 * 1198);
     EXPECT_TRUE(form.Grafico1->Canali[1].Visible);
     EXPECT_FALSE(form.Grafico1->Canali[2].Visible);
     EXPECT_TRUE(form.Grafico2->Canali[2].Visible);
+    // Each axle in its own channels and colours: front left red, front right yellow, rear
+    // left lime, rear right olive.
+    struct CasoAsse {
+        int asse, canaleSX, canaleDX;
+        QColor coloreSX, coloreDX;
+    };
+    for (const CasoAsse& c : {CasoAsse{1, 1, 2, QColor(255, 0, 0), QColor(255, 255, 0)},
+                              CasoAsse{2, 3, 4, QColor(0, 255, 0), QColor(128, 128, 0)}}) {
+        SCOPED_TRACE(c.asse);
+        form.mostraGraficiSospensioni(sx, dx, c.asse, 100);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(form.Grafico1->Canali[static_cast<std::size_t>(i)].Visible, i == c.canaleSX) << i;
+            EXPECT_EQ(form.Grafico2->Canali[static_cast<std::size_t>(i)].Visible, i == c.canaleDX) << i;
+        }
+        EXPECT_EQ(form.Grafico1->Canali[static_cast<std::size_t>(c.canaleSX)].Color, c.coloreSX);
+        EXPECT_EQ(form.Grafico2->Canali[static_cast<std::size_t>(c.canaleDX)].Color, c.coloreDX);
+        EXPECT_EQ(form.Grafico1->ValoriXOrig()[c.canaleSX][300], 981);
+        EXPECT_EQ(form.Grafico2->ValoriXOrig()[c.canaleDX][300], 3434);
+    }
 
     form.mostraBarraDeriva(-7);
     form.mostraValoreDeriva(QStringLiteral("-7"));
@@ -750,15 +796,6 @@ TEST_F(SospensioniDerive, DriftSummaryGoesOnByItselfUnlessTheAdvanceIsManual)
 // ---- the Serbian and UK panels ----
 
 namespace {
-
-// Dips of a wheel in its panel's run-down, after the stop: the editions fetch the trace
-// recorded from their measurement start, late in the run-up.
-benchsim::ProfiloSospensione bucheNelRallentamento(double stabile, double profondo)
-{
-    benchsim::ProfiloSospensione p = buche(stabile, profondo);
-    p.primaBucaMs = 4500;
-    return p;
-}
 
 struct CasoEdizione {
     const char* nome;
@@ -1020,20 +1057,7 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
 {
     TFORMPROVARULLISERBIA form(programma, servizi);
     TPROVARULLIBASE& p = form.prova();
-    p.pedalometroClient = nullptr;
-    collega();
-    p.PROVAPFRATTIVA = true;
-    for (const int passo : {1, 2}) {
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESOSX = newton(400);
-        p.RISULTATIVEICOLO[static_cast<std::size_t>(passo)].PESODX = newton(350);
-    }
-    line.scenario().set(pesoAsse, 400);
-    line.scenario().set(pesoDX, 350);
-    pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
-    // Front left 100 kg, front right 120 kg, rear left 200 kg, rear right 280 kg at the
-    // deepest.
-    pannelli->profili(1, {bucheNelRallentamento(250, 100), bucheNelRallentamento(250, 200)});
-    pannelli->profili(2, {bucheNelRallentamento(300, 120), bucheNelRallentamento(300, 280)});
+    dueAssiSuiPannelli(p);
 
     // What the operator sees on each wheel's result, before F3.
     struct Ruota {
@@ -1102,5 +1126,70 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
     EXPECT_NEAR(p.sospensioni.eusama(2), 34, 1);
     EXPECT_NEAR(p.sospensioni.eusama(3), 50, 1);
     EXPECT_NEAR(p.sospensioni.eusama(4), 80, 1);
+    EXPECT_EQ(ultimaUscita(), 0);
+}
+
+// The base form as its run fills it against the simulated panels, front axle and rear axle:
+// each axle's two traces in the axle's own channels of the two graphs, in their colours
+// (front left red, front right yellow, rear left lime, rear right olive), so the rear axle
+// does not look like the front one.
+TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
+{
+    TFORMPROVARULLIBASE form(programma, servizi);
+    TPROVARULLIBASE& p = form.prova();
+    dueAssiSuiPannelli(p);
+
+    // The channels each graph shows at the axle's result, and their colours.
+    struct Visto {
+        QList<int> canaliSX, canaliDX;
+        QColor coloreSX, coloreDX;
+    };
+    QList<Visto> visti;
+    bool finito = false;
+    int uscite = 0;
+    std::function<void()> guarda = [&] {
+        if (finito)
+            return;
+        if (p.FLAG_ATTESA_RISPOSTA && form.PanelGraficoSOS->isVisibleTo(&form)) {
+            Visto v;
+            for (int c = 0; c < 10; ++c) {
+                const auto i = static_cast<std::size_t>(c);
+                if (form.Grafico1->Canali[i].Visible) {
+                    v.canaliSX << c;
+                    v.coloreSX = form.Grafico1->Canali[i].Color;
+                }
+                if (form.Grafico2->Canali[i].Visible) {
+                    v.canaliDX << c;
+                    v.coloreDX = form.Grafico2->Canali[i].Color;
+                }
+            }
+            visti << v;
+            p.BTNPULSANT3Execute();
+        }
+        if (uscite < visti.size() && form.TESTOCENTRALE1->text() == QLatin1String("USCIRE DAI PANNELLI")) {
+            ++uscite;
+            line.scenario().set(pesoAsse, 0);
+        }
+        clk.scheduleIn(50, guarda);
+    };
+    clk.scheduleIn(50, guarda);
+    p.provaSospensioniAsse(1);
+    line.scenario().set(pesoAsse, 400);
+    p.PROVAINCORSO = 2;
+    p.provaSospensioniAsse(2);
+    finito = true;
+
+    ASSERT_EQ(visti.size(), 2);
+    EXPECT_EQ(visti[0].canaliSX, QList<int>{1});
+    EXPECT_EQ(visti[0].canaliDX, QList<int>{2});
+    EXPECT_EQ(visti[0].coloreSX, QColor(255, 0, 0));
+    EXPECT_EQ(visti[0].coloreDX, QColor(255, 255, 0));
+    EXPECT_EQ(visti[1].canaliSX, QList<int>{3});
+    EXPECT_EQ(visti[1].canaliDX, QList<int>{4});
+    EXPECT_EQ(visti[1].coloreSX, QColor(0, 255, 0));
+    EXPECT_EQ(visti[1].coloreDX, QColor(128, 128, 0));
+    // The rear axle's traces are its own.
+    EXPECT_EQ(form.Grafico1->ValoriXOrig()[3][300], p.sospensioni.traccia(3)[300]);
+    EXPECT_EQ(form.Grafico2->ValoriXOrig()[4][300], p.sospensioni.traccia(4)[300]);
     EXPECT_EQ(ultimaUscita(), 0);
 }
