@@ -1,13 +1,18 @@
 #include "provacomune/frameconfermamessaggio.h"
 
 #include "platform/clock.h"
+#include "provacomune/fontadattato.h"
 
 #include <QAction>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <cmath>
+#include <utility>
 
 TFRAMECONFERMAMESSAGGIO::TFRAMECONFERMAMESSAGGIO(QWidget* parent) : QFrame(parent)
 {
@@ -21,9 +26,12 @@ TFRAMECONFERMAMESSAGGIO::TFRAMECONFERMAMESSAGGIO(QWidget* parent) : QFrame(paren
     LbStaticText1 = new QLabel(QStringLiteral("Attenzione "), PANELMESSAGGICONFERMA);
     MESSAGGIO1 = new QLabel(QStringLiteral("Chiusura morse"), PANELMESSAGGICONFERMA);
     MESSAGGIO2 = new QLabel(QStringLiteral("Confermare"), PANELMESSAGGICONFERMA);
-    for (QLabel* l : {LbStaticText1, MESSAGGIO1, MESSAGGIO2}) {
+    // The title band above two message lines and the row of buttons, in proportion.
+    for (auto [l, quota] : {std::pair{LbStaticText1, 1}, std::pair{MESSAGGIO1, 2}, std::pair{MESSAGGIO2, 2}}) {
         l->setAlignment(Qt::AlignCenter);
-        v->addWidget(l);
+        l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        l->installEventFilter(this);
+        v->addWidget(l, quota);
     }
     auto* riga = new QHBoxLayout;
     BTNSI = new QPushButton(QStringLiteral("SI [F1]"), PANELMESSAGGICONFERMA);
@@ -31,9 +39,11 @@ TFRAMECONFERMAMESSAGGIO::TFRAMECONFERMAMESSAGGIO(QWidget* parent) : QFrame(paren
     BTNNO = new QPushButton(QStringLiteral("NO [F2]"), PANELMESSAGGICONFERMA);
     for (QPushButton* b : {BTNSI, BTNOK, BTNNO}) {
         b->setFocusPolicy(Qt::NoFocus);
-        riga->addWidget(b);
+        b->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        b->installEventFilter(this);
+        riga->addWidget(b, 1);
     }
-    v->addLayout(riga);
+    v->addLayout(riga, 2);
     connect(BTNSI, &QPushButton::clicked, this, [this] { BTNSIClick(); });
     connect(BTNNO, &QPushButton::clicked, this, [this] { BTNNOClick(); });
     connect(BTNOK, &QPushButton::clicked, this, [this] { BTNOKClick(); });
@@ -82,6 +92,9 @@ int TFRAMECONFERMAMESSAGGIO::ShowMessageConferma(bool&, const QString& MSG1, con
     BTNSI->setVisible(sibtn);
     BTNNO->setVisible(nobtn);
     BTNOK->setVisible(okbtn);
+    // The new texts take the lettering their room allows.
+    for (QWidget* w : std::initializer_list<QWidget*>{LbStaticText1, MESSAGGIO1, MESSAGGIO2, BTNSI, BTNOK, BTNNO})
+        adattaCaratteri(w, w->size());
     RISPCONFERMA = 0;
     raise();
     const auto fine = [this] {
@@ -94,4 +107,29 @@ int TFRAMECONFERMAMESSAGGIO::ShowMessageConferma(bool&, const QString& MSG1, con
     while (!fine())
         platform::clock().wait(60000, fine);
     return RISPCONFERMA;
+}
+
+void TFRAMECONFERMAMESSAGGIO::adattaCaratteri(QWidget* w, QSize prima) const
+{
+    const QSize nuova = w->size();
+    if (nuova.isEmpty())
+        return;
+    // Each lettering is smaller where its text would not fit across: a cut "YES [F1]" would
+    // hide the key that answers.
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+        const double altezza = prima.height() < prima.width() ? 0.4 * nuova.height() : 0.3 * nuova.width();
+        fontAdattato(b, b->text(), static_cast<int>(std::nearbyint(altezza)), 4);
+    } else if (auto* l = qobject_cast<QLabel*>(w)) {
+        // The title and the two lines are read from a distance: half their height.
+        fontAdattato(l, l->text(), static_cast<int>(std::nearbyint(0.5 * nuova.height())), 4);
+    }
+}
+
+bool TFRAMECONFERMAMESSAGGIO::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize && watched->isWidgetType()) {
+        const auto* e = static_cast<QResizeEvent*>(event);
+        adattaCaratteri(static_cast<QWidget*>(watched), e->oldSize().isValid() ? e->oldSize() : e->size());
+    }
+    return QFrame::eventFilter(watched, event);
 }

@@ -252,7 +252,8 @@ TRIEPILOGOFINALE riepilogoFinaleAuto(TRISULTATIASSETOTALE& R, const TPROGRAMMA& 
     r.EFFTOTALESOCCORSO.visibile = r.ESITOEFFSOCCORSO.visibile = false;
     r.EFFTOTALESTAZ.visibile = r.ESITOEFFSTAZ.visibile = false;
     r.EFFTOTALESTAZCOMB.visibile = r.ESITOEFFSTAZCOMB.visibile = false;
-    r.LABEFFTOTALESOCCORSO.testo = tr(traduci, QStringLiteral("Eff. Freno Soccorso"));
+    // This caption and the rear-axle one below are set as they are, untranslated.
+    r.LABEFFTOTALESOCCORSO.testo = QStringLiteral("Eff. Freno Soccorso");
     const double dal2012 = QDate(1899, 12, 30).daysTo(QDate(2012, 1, 1));
     const bool assePosteriore = v.CATEGORIA == QLatin1String("MOTO") && v.DATAPRIMAIMM >= dal2012;
     if (assePosteriore) {

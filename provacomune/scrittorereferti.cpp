@@ -215,6 +215,10 @@ bool TSCRITTOREREFERTI::salva(const platform::IniFile& ini, const QString& path)
 // own signature. Before the keys have chosen a link, the configured mode stands.
 QString TSCRITTOREREFERTI::tipoCollegamento() const
 {
+    // Once the end-of-test keys have chosen the key the file is signed with, the file names
+    // that key's link. Mends a contradiction: in "RETE" mode without a current network key
+    // the file is signed with the direct link's key ("3") and its signature line says so,
+    // while a file naming the configured "RETE" claimed a link it was not signed for.
     if (programma.TIPOCOLLEGAMENTO == "3")
         return "DIR";
     if (programma.TIPOCOLLEGAMENTO == "4")

@@ -3,6 +3,7 @@
 #include "rollertest/forminserimentopeso.h"
 #include "provacomune/aperturaform.h"
 #include "provacomune/formnota.h"
+#include "provacomune/fontadattato.h"
 #include "provacomune/frameconfermamessaggio.h"
 #include "provacomune/grafico.h"
 #include "provacomune/timerchiudi.h"
@@ -48,22 +49,6 @@ int arrotonda(double v)
 QString stileEtichetta(const QColor& sfondo, const QColor& testo)
 {
     return QStringLiteral("background-color: %1; color: %2;").arg(sfondo.name(), testo.name());
-}
-
-// The caption's font at `pixel` pixels, smaller when its text would be wider than the
-// room the widget leaves (`margine` on each side): a long caption is never cut.
-void fontAdattato(QWidget* w, const QString& testo, int pixel, int margine)
-{
-    QFont f = w->font();
-    int px = std::max(1, pixel);
-    const int spazio = w->width() - 2 * margine;
-    for (; px > 1; --px) {
-        f.setPixelSize(px);
-        if (QFontMetrics(f).horizontalAdvance(testo) <= spazio)
-            break;
-    }
-    f.setPixelSize(px);
-    w->setFont(f);
 }
 
 // The pictures of the command icons: white strokes on the panel's background.

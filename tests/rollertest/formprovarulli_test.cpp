@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDial>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -402,6 +403,49 @@ TEST(FrameConferma, CaptionsByLanguage)
         EXPECT_EQ(frame.BTNSI->text(), c.si);
         EXPECT_EQ(frame.MESSAGGIO2->text(), "due");
         EXPECT_TRUE(frame.BTNNO->isHidden());
+    }
+}
+
+TEST(FrameConferma, LetteringFollowsTheSizeOfItsParts)
+{
+    // A button takes 40 % of its height when wider than high, else 30 % of its width,
+    // smaller only where its caption would not fit; every line fits across its frame.
+    struct Caso {
+        const char* nome;
+        QSize dimensione;
+    };
+    for (const Caso& c : {Caso{"full panel", {1024, 700}}, Caso{"small panel", {500, 300}},
+                          Caso{"tall narrow panel", {240, 900}}}) {
+        SCOPED_TRACE(c.nome);
+        TFRAMECONFERMAMESSAGGIO frame;
+        frame.resize(c.dimensione);
+        frame.show();
+        QTimer::singleShot(0, &frame, [&] { frame.BTNSI->click(); });
+        bool flag = false;
+        ASSERT_EQ(frame.ShowMessageConferma(flag, "ATTENZIONE VEICOLO SUI RULLI", "PROSEGUIRE CON LA PROVA?", true,
+                                            true, true),
+                  1);
+        frame.resize(c.dimensione + QSize(0, 20));
+        QCoreApplication::processEvents();
+        for (QPushButton* b : {frame.BTNSI, frame.BTNOK, frame.BTNNO}) {
+            SCOPED_TRACE(b->text().toStdString());
+            const QSize d = b->size();
+            const int atteso = static_cast<int>(std::nearbyint(d.height() < d.width() ? 0.4 * d.height() : 0.3 * d.width()));
+            const int px = b->font().pixelSize();
+            EXPECT_LE(px, atteso);
+            EXPECT_GT(px, atteso / 4);
+            EXPECT_LE(QFontMetrics(b->font()).horizontalAdvance(b->text()), d.width() - 8);
+            if (px < atteso) {
+                QFont f = b->font();
+                f.setPixelSize(px + 1);
+                EXPECT_GT(QFontMetrics(f).horizontalAdvance(b->text()), d.width() - 8);
+            }
+        }
+        for (QLabel* l : {frame.LbStaticText1, frame.MESSAGGIO1, frame.MESSAGGIO2}) {
+            SCOPED_TRACE(l->text().toStdString());
+            EXPECT_LE(l->font().pixelSize(), std::lround(0.5 * l->height()));
+            EXPECT_LE(QFontMetrics(l->font()).horizontalAdvance(l->text()), l->width() - 8);
+        }
     }
 }
 

@@ -54,6 +54,38 @@ TEST(RiepilogoFinale, CarTableAndVerdict)
     EXPECT_TRUE(r.FRECCIASX);
 }
 
+TEST(RiepilogoFinale, TranslatedAndUntranslatedCaptions)
+{
+    // The verdicts and the parking row's label go through the translation table; the two
+    // captions of the secondary line are set as they are.
+    const TTRADUCI traduci = [](const QString& t) { return QStringLiteral("<") + t + QStringLiteral(">"); };
+    struct Caso {
+        const char* nome;
+        const char* categoria;
+        int nruote;
+        double primaImm;   // date number of the first registration
+        const char* soccorso;
+    };
+    const Caso casi[] = {
+        {"car", "AUTO", 4, 45000, "Eff. Freno Soccorso"},
+        {"motorcycle of 2012", "MOTO", 2, 40909, "Eff.Asse Posteriore"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        Dati d;
+        VEICOLO& v = d.programma.VEICOLOINESAME;
+        v.CATEGORIA = c.categoria;
+        v.NRUOTE = c.nruote;
+        v.DATAPRIMAIMM = c.primaImm;
+        (*d.R)[1].PESODINSX = (*d.R)[1].PESODINDX = 2000;
+        const TRIEPILOGOFINALE r = riepilogoFinaleAuto(*d.R, d.programma, false, traduci);
+        EXPECT_EQ(r.LABEFFTOTALESOCCORSO.testo, c.soccorso);
+        EXPECT_EQ(r.ESITOEFFSERVIZIO.testo, "<Regolare>");
+        EXPECT_EQ(r.ESITOFINALE.testo, "<TEST POSITIVO>");
+        EXPECT_EQ(r.LABSTAZ.testo, "<ASSE STAZ >2");
+    }
+}
+
 TEST(RiepilogoFinale, MotorcycleOnTheRightRollersEmptiesTheLeftColumn)
 {
     Dati d;
