@@ -356,19 +356,23 @@ TEST_F(PassiEdizioni, ChartPicturesCarryTheirEditionsResolution)
 // one smooths both curves twice (the result forces kept) and marks the first pair of the
 // largest imbalance in percent. The base force chart's time axis spans every curve drawn
 // (the right curve peaks at 8 s), the Serbian one's the left curve alone (peak at 6 s).
+// The base test also stores the imbalance chart's diagonal and limit lines (500 points
+// each); the Serbian one draws them only.
 TEST_F(PassiEdizioni, StepChartsOfTheBaseAndTheSerbianTestOnTheSameRecording)
 {
     struct Caso {
         Edizione edizione;
         QPointF spike, ultimo, marcatore;
-        double finoA;   // the time axis' end
+        double finoA;        // the time axis' end
+        int puntiLinee;      // stored points of each reference line
     };
     const Caso casi[] = {
         // Raw pairs; the largest difference is 400 N, first at the spike.
-        {Edizione::Base, {2000, 2400}, {2650, 3000}, {2000, 2400}, 10},
+        {Edizione::Base, {2000, 2400}, {2650, 3000}, {2000, 2400}, 10, 500},
         // The spike after two passes: (1200 + 1600) / 2, (1500 + 1950) / 2; 2650 becomes
         // (2600 + 2625) / 2; the plateau's 20 % is the largest imbalance.
-        {Edizione::Serbia, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8},
+        {Edizione::Serbia, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8, 0},
+        {Edizione::UK, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8, 0},
     };
     const double sx[] = {1500, 1500, 1500, 1500, 2400, 3000, 3000, 3000};
     const double dx[] = {1200, 1200, 1200, 1200, 2000, 2600, 2600, 2650};
@@ -406,6 +410,11 @@ TEST_F(PassiEdizioni, StepChartsOfTheBaseAndTheSerbianTestOnTheSameRecording)
         EXPECT_EQ(n2[4], 1);
         EXPECT_EQ(punto(4, 0), c.marcatore);
         EXPECT_EQ(grafico2.serie[4].punti, std::vector<QPointF>{c.marcatore});
+        // The reference lines: drawn in every edition, stored where the edition says.
+        for (int linea = 1; linea <= 3; ++linea) {
+            EXPECT_EQ(grafico2.serie[static_cast<std::size_t>(linea)].punti.size(), 500u);
+            EXPECT_EQ(n2[static_cast<std::size_t>(linea)], c.puntiLinee) << "line " << linea;
+        }
 
         // Force against time: each curve to its peak (left 6 s, right 8 s).
         prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, true, false);
