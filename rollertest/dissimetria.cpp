@@ -115,6 +115,10 @@ TDISSIMETRIAMAX estrai_valoremax_dissimetria(const TTABELLAPUNTI& tabsx, const T
     const double T = arrotonda(std::max(maxFrenoSX, maxFrenoDX) / 3.0);
     const int itabsx = static_cast<int>(tabsx.size());
     const int itabdx = static_cast<int>(tabdx.size());
+    // The search does not let the window's messages run between points: over at most 2000
+    // points it takes well under a millisecond, and a key handled in its middle (F1, F3,
+    // F4 change the plan and the run's flags) would act on a step whose results are being
+    // stored. Mends that fault; the keys are handled in the run's next wait.
     for (int p = 1; p == 1 || (p < itabsx && p < itabdx); ++p) {
         const TPUNTOFRENO s = punto(tabsx, p);
         const TPUNTOFRENO d = punto(tabdx, p);

@@ -488,7 +488,7 @@ void TCREAGRAFICO::tipo2(TCURVEGRAFICO& g)
         serie(g, 3).punti.emplace_back(x, x * f);
     }
     for (int s = 1; s <= 3; ++s)
-        memorizza(2, s, serie(g, s).punti);
+        memorizza(2, s, lineeRiferimentoMemorizzate ? serie(g, s).punti : std::vector<QPointF>{});
 }
 
 void TCREAGRAFICO::tipo3(TCURVEGRAFICO& g)
@@ -749,6 +749,7 @@ void TPROVARULLIBASE::CREA_GRAFICO(TGRAFICOPASSO quale, int tipoGrafico, int nas
     c.tracceDueRuote = tracceGraficoDueRuote();
     c.dissimmetriaSmorzata = dissimmetriaGraficoSmorzata();
     c.tempoCurvaSinistra = asseTempoCurvaSinistra();
+    c.lineeRiferimentoMemorizzate = lineeRiferimentoGraficoMemorizzate();
     c.traduci = [this](const QString& t) { return TRADUCI(t); };
     c.logFrenata = [this](const QStringList& righe) { salva_log_frenata(righe); };
     c.traccia.debug = programma.FLAGDEBUG;

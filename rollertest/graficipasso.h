@@ -133,6 +133,10 @@ public:
     // The time axis of a two-sided force chart follows the left curve alone (false: it
     // spans every curve drawn, the right and the command force's too).
     bool tempoCurvaSinistra = false;
+    // The imbalance chart's diagonal and limit lines go to the graph store as well (false:
+    // they are drawn only, and their channels of the store stay empty; the printed report
+    // draws its own).
+    bool lineeRiferimentoMemorizzate = true;
 
     // ---- sinks ----
     std::function<QString(const QString&)> traduci;   // none: texts as given

@@ -439,6 +439,12 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
 
 void TPROVARULLIBASE::PULSANTE1Click()
 {
+    // Mends a fault: F1 pressed while F2 or F4 archives or delivers the finished test (their
+    // 500 ms pause lets the keys through) started the whole test again nested in that
+    // delivery, which then went on with the new run's results and plan. Every key waits
+    // for the delivery, as F2 and F4 do (below).
+    if (consegnaInCorso())
+        return;
     tastiFineProva().PULSANTE1Click();
 }
 
@@ -457,6 +463,10 @@ void TPROVARULLIBASE::PULSANTE2Click()
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
+    // As F1 (above): F3 would print the report nested in the delivery, writing anew the
+    // brake-test file the delivery is archiving and signing.
+    if (consegnaInCorso())
+        return;
     TTASTIFINEPROVA& t = tastiFineProva();
     if (PROVATERMINATA)
         aggiornaDatiFineProva();
@@ -475,6 +485,10 @@ void TPROVARULLIBASE::PULSANTE4Click()
 
 void TPROVARULLIBASE::pulsanteGraficoFinaleClick()
 {
+    // As F1: the final charts move the plan's cursor and redraw the graph store the
+    // delivery's report is being made from.
+    if (consegnaInCorso())
+        return;
     tastiFineProva().pulsanteGraficoFinaleClick();
 }
 

@@ -484,6 +484,8 @@ public:
     // The imbalance chart of a two-sided step smooths its curves and marks the largest
     // imbalance in percent (false: the recorded pairs and the largest difference in newton).
     virtual bool dissimmetriaGraficoSmorzata() const { return false; }
+    // The imbalance chart's diagonal and limit lines are also written to the graph store.
+    virtual bool lineeRiferimentoGraficoMemorizzate() const { return true; }
     // The time axis of a two-sided force chart follows the left curve alone (false: every
     // curve drawn).
     virtual bool asseTempoCurvaSinistra() const { return false; }

@@ -243,6 +243,10 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
                 step1 = step2 = false;
                 break;
             } else {
+                // F1 zeroes the extremes; F2, which means nothing here, only asks again.
+                // Mends a fault: left unanswered after F2, the question was gone, and the
+                // next F1, F3 or F4 acted as on a summary (F1 a repeat, F4 the end of the
+                // test) while the reading went on.
                 if (valoreRisposta == 1) {
                     estremiDeriva.azzera();
                     vista.mostraValoreDeriva(QStringLiteral("0"));

@@ -165,6 +165,8 @@ public:
     // largest imbalance in percent; the time axis of its force chart follows the left curve.
     bool dissimmetriaGraficoSmorzata() const override { return true; }
     bool asseTempoCurvaSinistra() const override { return true; }
+    // The imbalance chart's reference lines are drawn, not stored.
+    bool lineeRiferimentoGraficoMemorizzate() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
     void provaSospensioniAsse(int asse) override;
     // A wheel's panel: a 3 s countdown before it starts, then its run-up, whose phase

@@ -356,19 +356,23 @@ TEST_F(PassiEdizioni, ChartPicturesCarryTheirEditionsResolution)
 // one smooths both curves twice (the result forces kept) and marks the first pair of the
 // largest imbalance in percent. The base force chart's time axis spans every curve drawn
 // (the right curve peaks at 8 s), the Serbian one's the left curve alone (peak at 6 s).
+// The base test also stores the imbalance chart's diagonal and limit lines (500 points
+// each); the Serbian one draws them only.
 TEST_F(PassiEdizioni, StepChartsOfTheBaseAndTheSerbianTestOnTheSameRecording)
 {
     struct Caso {
         Edizione edizione;
         QPointF spike, ultimo, marcatore;
-        double finoA;   // the time axis' end
+        double finoA;        // the time axis' end
+        int puntiLinee;      // stored points of each reference line
     };
     const Caso casi[] = {
         // Raw pairs; the largest difference is 400 N, first at the spike.
-        {Edizione::Base, {2000, 2400}, {2650, 3000}, {2000, 2400}, 10},
+        {Edizione::Base, {2000, 2400}, {2650, 3000}, {2000, 2400}, 10, 500},
         // The spike after two passes: (1200 + 1600) / 2, (1500 + 1950) / 2; 2650 becomes
         // (2600 + 2625) / 2; the plateau's 20 % is the largest imbalance.
-        {Edizione::Serbia, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8},
+        {Edizione::Serbia, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8, 0},
+        {Edizione::UK, {1400, 1725}, {2612, 3000}, {1200, 1500}, 8, 0},
     };
     const double sx[] = {1500, 1500, 1500, 1500, 2400, 3000, 3000, 3000};
     const double dx[] = {1200, 1200, 1200, 1200, 2000, 2600, 2600, 2650};
@@ -406,6 +410,11 @@ TEST_F(PassiEdizioni, StepChartsOfTheBaseAndTheSerbianTestOnTheSameRecording)
         EXPECT_EQ(n2[4], 1);
         EXPECT_EQ(punto(4, 0), c.marcatore);
         EXPECT_EQ(grafico2.serie[4].punti, std::vector<QPointF>{c.marcatore});
+        // The reference lines: drawn in every edition, stored where the edition says.
+        for (int linea = 1; linea <= 3; ++linea) {
+            EXPECT_EQ(grafico2.serie[static_cast<std::size_t>(linea)].punti.size(), 500u);
+            EXPECT_EQ(n2[static_cast<std::size_t>(linea)], c.puntiLinee) << "line " << linea;
+        }
 
         // Force against time: each curve to its peak (left 6 s, right 8 s).
         prova->CREA_GRAFICO(TGRAFICOPASSO::graficoFreno1, 1, 1, true, false);
@@ -807,9 +816,10 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
 TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
 {
     // The final summary of an official test in protocol 200, in each edition: F2 and F4
-    // pause 500 ms once the brake-test file is written, the keys live. A second F2 or F4
-    // pressed 100 ms into the first does nothing: no key line in the trace, one report (the
-    // UK archive makes none), one delivery, and the form is asked to close by F4 alone.
+    // pause 500 ms once the brake-test file is written, the keys live. A second key pressed
+    // 100 ms into the first does nothing: no key line in the trace, one report (the UK
+    // archive makes none), nothing printed, one delivery, the test still finished (F1 does
+    // not start it again), and the form is asked to close by F4 alone.
     struct Referto : IREFERTOPROVA {
         int pdf = 0;
         bool esportaPdf(const TPROVAREFERTO&, const QString& percorso) override
@@ -818,10 +828,16 @@ TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
             testutil::writeFile(percorso, "%PDF-1.4\n");
             return true;
         }
-        bool stampa(const TPROVAREFERTO&) override { return true; }
+        int stampe = 0;
+        bool stampa(const TPROVAREFERTO&) override
+        {
+            ++stampe;
+            return true;
+        }
     };
     for (const Edizione e : {Edizione::Base, Edizione::Serbia, Edizione::UK}) {
-        for (const auto& tasti : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 4}, std::pair{4, 2}}) {
+        for (const auto& tasti : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 4}, std::pair{4, 2}, std::pair{2, 1},
+                                  std::pair{4, 1}, std::pair{2, 3}, std::pair{4, 3}}) {
             const int primo = tasti.first, secondo = tasti.second;
             SCOPED_TRACE(testing::Message() << nome(e) << " F" << secondo << " during F" << primo);
             Referto referto;
@@ -856,6 +872,8 @@ TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
             EXPECT_EQ(righe("error.log", tasto + QString::number(primo)), 1);
             EXPECT_EQ(righe("error.log", tasto + QString::number(secondo)), primo == secondo ? 1 : 0);
             EXPECT_EQ(referto.pdf, primo == 2 && e != Edizione::UK ? 1 : 0);
+            EXPECT_EQ(referto.stampe, 0);
+            EXPECT_TRUE(prova->PROVATERMINATA);
             EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList{"PR000123.PFR"})
                 << operatore.messaggi.join("|").toStdString();
             EXPECT_EQ(operatore.chiusure, primo == 4 ? 1 : 0);

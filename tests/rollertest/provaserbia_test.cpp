@@ -517,6 +517,33 @@ TEST_F(ProvaSerbia, DriftOfBothAxlesWithARepeat)
     EXPECT_TRUE(prova->PROVAPFRATTIVA);
 }
 
+// F2 during a drift reading means nothing and leaves the question open: the F3 after it
+// still stops the reading, and both axles are confirmed and summarised.
+TEST_F(ProvaSerbia, F2DuringTheDriftReadingLeavesItsQuestionOpen)
+{
+    collega();
+    programma.rapportoMillivoltMillimetri = 2;
+    int letture = 0;
+    operatore.suPulsanti = [&](const std::array<QString, 4>& d) {
+        if (d[0] == QLatin1String("F1 - AZZERA")) {
+            if (++letture == 1)
+                operatore.premiTra(100, 2);
+            operatore.premiTra(300, 3);
+            return true;
+        }
+        // The drift summary's own key row (only F4) is not a question.
+        return d[0].isEmpty() && d[2].isEmpty() && d[3] == QLatin1String("F4 - USCITA");
+    };
+    // A reading that no key stops ends here, not in an endless wait.
+    clk.scheduleIn(20000, [&] { operatore.premi(27); });
+    serbia->PROVA_DERIVA_ASSI();
+    EXPECT_EQ(letture, 2);
+    EXPECT_EQ(operatore.conta("CONFERMI RISULTATO?"), 2);
+    EXPECT_TRUE(prova->derivaPosteriore);
+    EXPECT_TRUE(prova->PROVAPFRATTIVA);
+    EXPECT_FALSE(prova->Flag_PartenzaMotori);
+}
+
 TEST_F(ProvaSerbia, DriftRules)
 {
     EXPECT_EQ(derivaMillimetriSerbia(2000, 1954, 2), 23);
