@@ -967,3 +967,39 @@ TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
     EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
     EXPECT_GE(vista.chiusure, 1);
 }
+
+// The pedal meter's delay of a run: the bench's RitardoLettura (250 ms when the entry is
+// missing) for a service run, none for a parking run.
+TEST_F(ProvaCompletaPiastre, ThePedalDelayHoldsForServiceRunsAndNotForParking)
+{
+    PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
+    line.scenario().set(benchsim::quantity::pedale1, 420.0);
+    struct Caso {
+        const char* nome;
+        const char* voce;   // nullptr: no entry in the parameter store
+        QList<int> ritardi;
+    };
+    const Caso casi[] = {
+        {"the bench's delay", "120", {120, 0}},
+        {"no entry", nullptr, {250, 0}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.voce)
+            servizi.parametri["CaratteristicheImpianto/RitardoLettura"] = c.voce;
+        else
+            servizi.parametri.remove("CaratteristicheImpianto/RitardoLettura");
+        pedalometro.ped.RitardoLettura = -1;
+        QList<int> ritardi;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+            if (t1 == "FRENATA RILEVATA")
+                ritardi << pedalometro.ped.RitardoLettura;
+        };
+        eseguiAvanzando(clk, *p, vista);
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(ritardi, c.ritardi);
+    }
+}
