@@ -1003,3 +1003,40 @@ TEST_F(ProvaCompletaPiastre, ThePedalDelayHoldsForServiceRunsAndNotForParking)
         EXPECT_EQ(ritardi, c.ritardi);
     }
 }
+
+// When a valid run that asks for the photo gets it: a camera enabled in the set-up takes it
+// for every test identifier; protocol 200 without it only for identifiers whose third
+// character is "0"; no identifier, no photo.
+TEST_F(ProvaCompletaPiastre, ThePhotoIsTakenByTheSetUpAndTheTestIdentifier)
+{
+    struct Caso {
+        const char* nome;
+        bool webcam;
+        int protocollo;
+        const char* identificativo;
+        bool foto;
+    };
+    const Caso casi[] = {
+        {"protocol 200, third character 0", false, 200, "200123", true},
+        {"protocol 200, another third character", false, 200, "201123", false},
+        {"camera enabled, any identifier", true, 100, "201123", true},
+        {"protocol 100 without the camera", false, 100, "200123", false},
+        {"no identifier", true, 200, "", false},
+    };
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        programma.PROTOCOLLO = c.identificativo;
+        vista.testi.clear();
+        CameraAlBanco banco(clk, cam);
+        ASSERT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(vista.mostrato("Attendere|Acquisizione Targa in corso...| "), c.foto) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(banco.camera.richiestePrese() > 0, c.foto);
+    }
+}
