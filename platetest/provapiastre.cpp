@@ -572,9 +572,11 @@ bool TPROVAPIASTRE::acquisizione()
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
             return acquisizioneFallita();
-        leggiComandiMultipiastre();
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+        // The command channels' blocks are read once the screen says the braking was
+        // detected (before the processing, whose trace lists their delays).
+        leggiComandiMultipiastre();
         cypress->elaborazione_dati_multipiastre();
         const int n = std::clamp(cypress->numElementiGrafico, 0, 6999);
         if (ingresso.numeroCampioni)
