@@ -1053,11 +1053,14 @@ void TPROVAPIASTRE::fotoTarga()
     // would pass for a vehicle that left and turn the Esc into an early end of the test
     // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
     proc.veicoloUscito = [&] { return PROVAPFRATTIVA && misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
-    proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
+    proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
+    // The answer is there: said before it is judged.
+    if (ris.rispostaLetta && PROVAPFRATTIVA)
+        VISUALIZZA_PRIMA_RIGA("Targa acquisita");
     auto chiediRipetere = [this](const char* m1) {
         PROVAREGOLARE = false;
         if (consenso(QLatin1String(m1), "Si vuole ripetere il test?") == 1)

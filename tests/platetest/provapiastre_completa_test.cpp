@@ -258,6 +258,19 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
     }
 }
 
+// The camera's answer is said taken on the first centre line, the wait's lines kept below
+// it, before it is judged.
+TEST_F(ProvaCompletaPiastre, TheAnswerIsSaidTakenBeforeItIsJudged)
+{
+    fotoMostrate({});
+    qsizetype presa = -1;
+    for (qsizetype i = 0; i < vista.testi.size() && presa < 0; ++i)
+        if (vista.testi[i].startsWith("Targa acquisita|Acquisizione Targa in corso...|"))
+            presa = i;
+    ASSERT_GE(presa, 0) << vista.testi.join("\n").toStdString();
+    EXPECT_GT(vista.testi.indexOf("Targa acquisita|Targa riconosciuta| ", presa), presa);
+}
+
 TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
 {
     benchsim::CameraScript script;
