@@ -1052,7 +1052,12 @@ void TPROVAPIASTRE::fotoTarga()
     // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
     // would pass for a vehicle that left and turn the Esc into an early end of the test
     // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
-    proc.veicoloUscito = [&] { return PROVAPFRATTIVA && misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
+    // The plates are weighed again while the camera's answer is not there yet.
+    proc.veicoloUscito = [&] {
+        return PROVAPFRATTIVA && misuraPeso && !pesoMuto
+               && rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty()
+               && std::abs(pesoStatico() - w0) > 300;
+    };
     proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;

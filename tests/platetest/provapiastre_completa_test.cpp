@@ -514,6 +514,49 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
     }
 }
 
+// While the camera's answer lies beside a request it has not taken, the plates are not
+// weighed: a vehicle leaving then is not seen, and the request left after the wait is the
+// camera's time-out.
+TEST_F(ProvaCompletaPiastre, AnAnswerBesideTheRequestStopsTheWeighing)
+{
+    const QString cam = testutil::freshDir("webcam_risposta"), out = testutil::freshDir("out_risposta");
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    programma.PROTOCOLLO = "200123";
+    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int passaggi = 0;
+    bool scritta = false;
+    vista.suTesto = [&](const QString& t1, const QString& t2, const QString& t3) {
+        if (t1 == "ESECUZIONE PROVA") {
+            if (++passaggi == 2) {
+                p->ESC();
+                return;
+            }
+            // The car leaves the plates 9 s after the run starts, while the camera is awaited.
+            const qint64 t0 = clk.nowMs();
+            for (int k = 1; k <= 4; ++k)
+                benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 9000,
+                                                           k <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+        }
+        // An answer beside the request, once the request is in the camera folder.
+        if (t2 == "Acquisizione Targa in corso..." && t3.startsWith('.') && !scritta) {
+            scritta = true;
+            testutil::writeFile(cam + "/200123.FOT", "[FotoTarga]\nEsitoRiconoscimento=R\n");
+        }
+    };
+    vista.risposte = {1};
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    banco.reset();
+    ASSERT_TRUE(scritta) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.messaggi.contains("ERRORE DI TIMEOUT|Si vuole ripetere il test?")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(vista.messaggi.contains("Veicolo uscito dalle piattaforma|Ripetere la prova?"));
+}
+
 // A six-plate bench waiting for eight blocks: a run in which the front centre plate
 // delivers and the rear left plate does not (the wheel ran beside it) has its eight
 // blocks but no weight of the rear left wheel. The step says so and is repeated.
