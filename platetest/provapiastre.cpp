@@ -360,6 +360,9 @@ void TPROVAPIASTRE::azzeramentoETrigger()
             tentativo = 1;
             while (true) {
                 attendi(50);
+                // Esc during the pause ends the zeroing before its next attempt: a stopped
+                // test sends the boards no further command and takes no zero meanwhile (the
+                // vehicle may already be driving on).
                 if (!PROVAPFRATTIVA)
                     break;
                 if (cypress->azzeramentoSingoloCanale(indirizzo, hw, canale)) {
@@ -394,6 +397,7 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[2 * k - 1]);
         VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("IMPOSTAZIONE TRIGGER VUVIVED %1").arg(k));
         attendi(350);
+        // As for the zeroing: Esc during the pause sends no further trigger.
         if (!PROVAPFRATTIVA)
             break;
         if (cypress->ImpostazioneTriggerPesoVuvived(indirizzo, static_cast<quint8>(k))) {
