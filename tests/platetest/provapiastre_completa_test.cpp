@@ -68,6 +68,21 @@ protected:
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
     QList<QByteArray> fotoMostrate(const benchsim::CameraScript& script);
+    // The camera of an official test with the camera enabled (identifier "200123"), its
+    // folder and the output folder in the program folder, with the fault `guasto`.
+    std::unique_ptr<CameraAlBanco> cameraConGuasto(benchsim::CameraScript::Guasto guasto)
+    {
+        const QString cam = home + "/webcam", out = home + "/out";
+        QDir().mkpath(cam);
+        QDir().mkpath(out);
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = out;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+        banco->camera.script.guasto = guasto;
+        return banco;
+    }
     void passaggio(qint64 t0)
     {
         auto& s = line.scenario();
@@ -217,20 +232,14 @@ TEST_F(ProvaCompletaPiastre, AResultFileThatCannotBeWrittenKeepsTheForm)
 // earlier answer lies in the program folder. The photos shown.
 QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScript& script)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    const auto banco = cameraConGuasto(script.guasto);
+    banco->camera.script = script;
+    const QString out = programma.MCTC_DIR_OUT_PFR;
     testutil::writeFile(home + "/referto.jpg", "an earlier photo");
-    CameraAlBanco banco(clk, cam);
-    banco.camera.script = script;
     EXPECT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
-    EXPECT_GE(banco.camera.richiestePrese(), 1);
-    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_GE(banco->camera.richiestePrese(), 1);
+    EXPECT_TRUE(banco->camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT")) << "the answer moves to the output folder";
     EXPECT_FALSE(QFile::exists(home + "/200123.FOT")) << "the working copy is removed";
     EXPECT_EQ(vista.fileFoto.size(), vista.foto.size());
@@ -519,13 +528,8 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
 // camera's time-out.
 TEST_F(ProvaCompletaPiastre, AnAnswerBesideTheRequestStopsTheWeighing)
 {
-    const QString cam = testutil::freshDir("webcam_risposta"), out = testutil::freshDir("out_risposta");
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
-    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+    const QString cam = programma.MCTC_DIR_WEBCAM;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     int passaggi = 0;
     bool scritta = false;
@@ -925,19 +929,12 @@ TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
 // limit.
 TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
+    const auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::Nessuno);
     programma.SOGLIAEFFSERVIZIO = 95;
     programma.CALCOLOVELPIASTRE = true;   // the plate-board client measured no speed: 0 km/h
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
     // The driver presses the pedal: only the efficiency is out of its limit.
     PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
     line.scenario().set(benchsim::quantity::pedale1, 420.0);
-    CameraAlBanco banco(clk, cam);
     platform::DialogScript dialoghi;
     TFORMPROVAPIASTRE form(programma, servizi);
     OperatoreForm operatore(clk, form);
@@ -986,15 +983,8 @@ TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway
 // next), nothing is asked, and the test closes as any stopped test does.
 TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
-    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+    const QString cam = programma.MCTC_DIR_WEBCAM;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     TPROVAPIASTRE* q = p.get();
     bool richiesta = false;
