@@ -360,6 +360,9 @@ void TPROVAPIASTRE::azzeramentoETrigger()
             tentativo = 1;
             while (true) {
                 attendi(50);
+                // Esc during the pause ends the zeroing before its next attempt: a stopped
+                // test sends the boards no further command and takes no zero meanwhile (the
+                // vehicle may already be driving on).
                 if (!PROVAPFRATTIVA)
                     break;
                 if (cypress->azzeramentoSingoloCanale(indirizzo, hw, canale)) {
@@ -394,6 +397,7 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[2 * k - 1]);
         VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("IMPOSTAZIONE TRIGGER VUVIVED %1").arg(k));
         attendi(350);
+        // As for the zeroing: Esc during the pause sends no further trigger.
         if (!PROVAPFRATTIVA)
             break;
         if (cypress->ImpostazioneTriggerPesoVuvived(indirizzo, static_cast<quint8>(k))) {
@@ -572,9 +576,11 @@ bool TPROVAPIASTRE::acquisizione()
         logSempre(QStringLiteral("synchro"));
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
             return acquisizioneFallita();
-        leggiComandiMultipiastre();
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
+        // The command channels' blocks are read once the screen says the braking was
+        // detected (before the processing, whose trace lists their delays).
+        leggiComandiMultipiastre();
         cypress->elaborazione_dati_multipiastre();
         const int n = std::clamp(cypress->numElementiGrafico, 0, 6999);
         if (ingresso.numeroCampioni)
@@ -1050,12 +1056,20 @@ void TPROVAPIASTRE::fotoTarga()
     // A stopped test weighs nothing: the board client stopped by Esc reads no weight, which
     // would pass for a vehicle that left and turn the Esc into an early end of the test
     // ("Errata conduzione della prova freni"), a finished test for the vehicle entry.
-    proc.veicoloUscito = [&] { return PROVAPFRATTIVA && misuraPeso && !pesoMuto && std::abs(pesoStatico() - w0) > 300; };
-    proc.avanzamento = [this](const QString& t3) { vista.mostraTesti(TRADUCI("Attendere"), TRADUCI("Acquisizione Targa in corso..."), t3); };
+    // The plates are weighed again while the camera's answer is not there yet.
+    proc.veicoloUscito = [&] {
+        return PROVAPFRATTIVA && misuraPeso && !pesoMuto
+               && rispostaPresente(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).isEmpty()
+               && std::abs(pesoStatico() - w0) > 300;
+    };
+    proc.avanzamento = [this](const QString& t3) { VISUALIZZA_AVVIOPROVA("Attendere", "Acquisizione Targa in corso...", t3); };
     proc.traccia = [this](const QString& t) { traccia(t); };
     proc.tracceRichiesta = true;
     const TRISULTATOFOTO ris = proc.esegui(r);
     FLAG_RICONOSCIMENTO_TARGA = false;
+    // The answer is there: said before it is judged.
+    if (ris.rispostaLetta && PROVAPFRATTIVA)
+        VISUALIZZA_PRIMA_RIGA("Targa acquisita");
     auto chiediRipetere = [this](const char* m1) {
         PROVAREGOLARE = false;
         if (consenso(QLatin1String(m1), "Si vuole ripetere il test?") == 1)

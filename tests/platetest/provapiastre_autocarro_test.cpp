@@ -170,6 +170,37 @@ TEST_F(ProvaAutocarroMultipiastra, CommandChannelsReachTheTruckGraph)
     EXPECT_EQ(primaColonna(12), primaColonna(13));
 }
 
+// As soon as the plates have delivered, the screen says the braking was detected; the
+// command channels' blocks (board 8, inputs 5 to 7) are read after that, before the
+// processing.
+TEST_F(ProvaAutocarroMultipiastra, TheBrakingIsShownDetectedBeforeTheCommandChannelsAreRead)
+{
+    collegaComandi();
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    TPROVAPIASTRE* q = p.get();
+    int rilevata = -1, elaborata = -1;
+    vista.suTesto = [&, q](const QString& t1, const QString&, const QString&) {
+        if (t1 == "ESECUZIONE PROVA") {
+            const qint64 t0 = clk.nowMs();
+            passaggioAutocarro(line.scenario(), t0, false);
+            premiComandi(t0);
+        }
+        if (t1 == "FRENATA RILEVATA" && rilevata < 0)
+            rilevata = line.count('M', 8);
+        if (t1 == "ELABORAZIONE DATI ESEGUITA" && elaborata < 0) {
+            elaborata = line.count('M', 8);
+            q->ESC();
+        }
+    };
+    const quint64 guardia = clk.scheduleIn(900000, [q] { q->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    ASSERT_GE(rilevata, 0) << vista.testi.join("\n").toStdString();
+    ASSERT_GE(elaborata, 0) << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(elaborata - rilevata, 3) << "the three connected command channels, each read once";
+    EXPECT_GT(piastre.daticomandi[1].Delay, 0);
+}
+
 // F4 on a truck's final summary writes, signs and delivers the files, with a pause in which
 // the keys get through: a second F4 meanwhile does nothing, the files go out once and the
 // form is asked to close once.

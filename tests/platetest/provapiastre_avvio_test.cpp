@@ -178,3 +178,67 @@ TEST_F(ProvaPiastre, ASecondActivationDuringTheTestIsIgnored)
     prova.esegui();
     EXPECT_EQ(avvii, 1);
 }
+
+// The further boards of a six-plate bench (centre at 4, right at 8) and of a left/right
+// model: each is read only after a good reply, and a silent one ends the start-up with its
+// own log line.
+TEST_F(ProvaPiastre, ASilentFurtherBoardIsLoggedByItsPlaceAndEndsTheStartUp)
+{
+    struct Caso {
+        const char* nome;
+        int piastre;
+        const char* modello;
+        int muta;                // the silent board's address
+        const char* riga;        // logged always
+        bool destraLetta;        // the right board's version was asked for
+    };
+    const Caso casi[] = {
+        {"six plates, centre board silent", 6, "K2240 LD6", 4, "ERRORE COMUNICAZIONE SECONDA SCHEDA (#4)", false},
+        {"six plates, right board silent", 6, "K2240 LD6", 8, "ERRORE COMUNICAZIONE TERZA SCHEDA (#8)", true},
+        {"left and right boards, right silent", 4, "K2240 RMZ", 8, "ERRORE COMUNICAZIONE SECONDA SCHEDA (#8)", true},
+    };
+    benchsim::ControllerBoard& centrale = line.addBoard(4);
+    centrale.config().versione = QStringLiteral("VK rev3 1.0#C");
+    centrale.config().replyDelayMs = 2;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        line.clearRequests();
+        board.clearFaults();
+        boardDx.clearFaults();
+        centrale.clearFaults();
+        line.board(c.muta)->setFault(0, benchsim::BoardFault::silence());
+        QFile::remove(home + "/error.log");
+        vista.testi.clear();
+        programma.NUMPIASTRETOT = c.piastre;
+        programma.INDIRIZZOPIASTRECX = "4";
+        servizi.CONFIGURAZIONE.TIPOPFR = c.modello;
+        auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        prova->esegui();
+        EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| "))
+            << vista.testi.join("\n").toStdString();
+        EXPECT_FALSE(prova->PROVAPFRATTIVA);
+        EXPECT_TRUE(testutil::readFile(home + "/error.log").contains(c.riga));
+        EXPECT_EQ(richieste('V', 8) > 0, c.destraLetta);
+        EXPECT_EQ(richieste('R'), 0) << "no zeroing";
+    }
+}
+
+// A six-plate bench moves its centre "VK rev4" board from 4 to 74 as the others.
+TEST_F(ProvaPiastre, SixPlatesMoveTheCentreBoardToo)
+{
+    benchsim::ControllerBoard& centrale = line.addBoard(4);
+    centrale.config().versione = QStringLiteral("VK rev4 2.1#C");
+    centrale.config().replyDelayMs = 2;
+    programma.NUMPIASTRETOT = 6;
+    programma.INDIRIZZOPIASTRECX = "4";
+    servizi.CONFIGURAZIONE.TIPOPFR = "K2240 LD6";
+    auto prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    connetti();
+    ASSERT_EQ(prova->versioniEIndirizzi(), QStringLiteral("VK rev4 2.1#B"));
+    EXPECT_EQ(centrale.address(), 74);
+    EXPECT_EQ(programma.INDIRIZZOPIASTRECX, QStringLiteral("74"));
+    EXPECT_EQ(servizi.parametri.value("Indirizzi/IndirizzopiastreCX"), QStringLiteral("74"));
+    EXPECT_EQ(board.address(), 72);
+    EXPECT_EQ(boardDx.address(), 78);
+    EXPECT_EQ(richieste('V', 8), 1) << "a six-plate model that is no left/right model reads the right board once";
+}

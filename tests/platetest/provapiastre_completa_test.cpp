@@ -68,6 +68,21 @@ protected:
     // The car's wheels over the four plates from `t0` (scenario time): front axle on plates
     // 1, 2, rear axle on plates 3, 4.
     QList<QByteArray> fotoMostrate(const benchsim::CameraScript& script);
+    // The camera of an official test with the camera enabled (identifier "200123"), its
+    // folder and the output folder in the program folder, with the fault `guasto`.
+    std::unique_ptr<CameraAlBanco> cameraConGuasto(benchsim::CameraScript::Guasto guasto)
+    {
+        const QString cam = home + "/webcam", out = home + "/out";
+        QDir().mkpath(cam);
+        QDir().mkpath(out);
+        programma.MCTC_DIR_WEBCAM = cam;
+        programma.MCTC_DIR_OUT_PFR = out;
+        programma.PROTOCOLLO = "200123";
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+        auto banco = std::make_unique<CameraAlBanco>(clk, cam);
+        banco->camera.script.guasto = guasto;
+        return banco;
+    }
     void passaggio(qint64 t0)
     {
         auto& s = line.scenario();
@@ -217,20 +232,14 @@ TEST_F(ProvaCompletaPiastre, AResultFileThatCannotBeWrittenKeepsTheForm)
 // earlier answer lies in the program folder. The photos shown.
 QList<QByteArray> ProvaCompletaPiastre::fotoMostrate(const benchsim::CameraScript& script)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
+    const auto banco = cameraConGuasto(script.guasto);
+    banco->camera.script = script;
+    const QString out = programma.MCTC_DIR_OUT_PFR;
     testutil::writeFile(home + "/referto.jpg", "an earlier photo");
-    CameraAlBanco banco(clk, cam);
-    banco.camera.script = script;
     EXPECT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA);
     EXPECT_TRUE(vista.mostrato("Targa acquisita|Targa riconosciuta| ")) << vista.testi.join("\n").toStdString();
-    EXPECT_GE(banco.camera.richiestePrese(), 1);
-    EXPECT_TRUE(banco.camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
+    EXPECT_GE(banco->camera.richiestePrese(), 1);
+    EXPECT_TRUE(banco->camera.ultimaRichiesta().contains("TargaNominale=AB123CD"));
     EXPECT_TRUE(QFile::exists(out + "/200123.FOT")) << "the answer moves to the output folder";
     EXPECT_FALSE(QFile::exists(home + "/200123.FOT")) << "the working copy is removed";
     EXPECT_EQ(vista.fileFoto.size(), vista.foto.size());
@@ -256,6 +265,19 @@ TEST_F(ProvaCompletaPiastre, OfficialTestWithThePlatePhotoAndTheCamera)
         EXPECT_GE(i, da) << riga.toStdString();
         da = std::max(da, i);
     }
+}
+
+// The camera's answer is said taken on the first centre line, the wait's lines kept below
+// it, before it is judged.
+TEST_F(ProvaCompletaPiastre, TheAnswerIsSaidTakenBeforeItIsJudged)
+{
+    fotoMostrate({});
+    qsizetype presa = -1;
+    for (qsizetype i = 0; i < vista.testi.size() && presa < 0; ++i)
+        if (vista.testi[i].startsWith("Targa acquisita|Acquisizione Targa in corso...|"))
+            presa = i;
+    ASSERT_GE(presa, 0) << vista.testi.join("\n").toStdString();
+    EXPECT_GT(vista.testi.indexOf("Targa acquisita|Targa riconosciuta| ", presa), presa);
 }
 
 TEST_F(ProvaCompletaPiastre, ACorruptPhotoGivesNoPhoto)
@@ -499,6 +521,44 @@ TEST_F(ProvaCompletaPiastre, CameraFaultsInTheRun)
         EXPECT_GE(clk.nowMs() - richiesta, c.attesaMinimaMs) << c.nome;
         EXPECT_FALSE(QFile::exists(home + "/REFERTO.PFR")) << c.nome << ": Esc writes nothing";
     }
+}
+
+// While the camera's answer lies beside a request it has not taken, the plates are not
+// weighed: a vehicle leaving then is not seen, and the request left after the wait is the
+// camera's time-out.
+TEST_F(ProvaCompletaPiastre, AnAnswerBesideTheRequestStopsTheWeighing)
+{
+    auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+    const QString cam = programma.MCTC_DIR_WEBCAM;
+    auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+    int passaggi = 0;
+    bool scritta = false;
+    vista.suTesto = [&](const QString& t1, const QString& t2, const QString& t3) {
+        if (t1 == "ESECUZIONE PROVA") {
+            if (++passaggi == 2) {
+                p->ESC();
+                return;
+            }
+            // The car leaves the plates 9 s after the run starts, while the camera is awaited.
+            const qint64 t0 = clk.nowMs();
+            for (int k = 1; k <= 4; ++k)
+                benchsim::ruotaSuPiastra(line.scenario(), {k, k <= 2 ? 450.0 : 350.0, t0 + 1000, t0 + 9000,
+                                                           k <= 2 ? 300.0 : 200.0, t0 + 3000, 2000});
+        }
+        // An answer beside the request, once the request is in the camera folder.
+        if (t2 == "Acquisizione Targa in corso..." && t3.startsWith('.') && !scritta) {
+            scritta = true;
+            testutil::writeFile(cam + "/200123.FOT", "[FotoTarga]\nEsitoRiconoscimento=R\n");
+        }
+    };
+    vista.risposte = {1};
+    const quint64 guardia = clk.scheduleIn(600000, [&] { p->ESC(); });
+    p->esegui();
+    clk.cancel(guardia);
+    banco.reset();
+    ASSERT_TRUE(scritta) << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.messaggi.contains("ERRORE DI TIMEOUT|Si vuole ripetere il test?")) << vista.messaggi.join("\n").toStdString();
+    EXPECT_FALSE(vista.messaggi.contains("Veicolo uscito dalle piattaforma|Ripetere la prova?"));
 }
 
 // A six-plate bench waiting for eight blocks: a run in which the front centre plate
@@ -869,19 +929,12 @@ TEST_F(ProvaCompletaPiastre, TheRawCurvesAreOnScreenWhenAttesaIsAsked)
 // limit.
 TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
+    const auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::Nessuno);
     programma.SOGLIAEFFSERVIZIO = 95;
     programma.CALCOLOVELPIASTRE = true;   // the plate-board client measured no speed: 0 km/h
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
     // The driver presses the pedal: only the efficiency is out of its limit.
     PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
     line.scenario().set(benchsim::quantity::pedale1, 420.0);
-    CameraAlBanco banco(clk, cam);
     platform::DialogScript dialoghi;
     TFORMPROVAPIASTRE form(programma, servizi);
     OperatoreForm operatore(clk, form);
@@ -930,15 +983,8 @@ TEST_F(ProvaCompletaPiastre, ThePhotoAndTheWayOffThePlatesLeaveTheStartPanelAway
 // next), nothing is asked, and the test closes as any stopped test does.
 TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
 {
-    const QString cam = home + "/webcam", out = home + "/out";
-    QDir().mkpath(cam);
-    QDir().mkpath(out);
-    programma.MCTC_DIR_WEBCAM = cam;
-    programma.MCTC_DIR_OUT_PFR = out;
-    programma.PROTOCOLLO = "200123";
-    servizi.CONFIGURAZIONE.ABILITAWEBCAM = true;
-    auto banco = std::make_unique<CameraAlBanco>(clk, cam);
-    banco->camera.script.guasto = benchsim::CameraScript::Guasto::MaiPrende;
+    auto banco = cameraConGuasto(benchsim::CameraScript::Guasto::MaiPrende);
+    const QString cam = programma.MCTC_DIR_WEBCAM;
     auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
     TPROVAPIASTRE* q = p.get();
     bool richiesta = false;
@@ -966,4 +1012,77 @@ TEST_F(ProvaCompletaPiastre, EscBeforeTheCameraTookTheRequestWithdrawsIt)
     EXPECT_TRUE(p->codiceErrore.isEmpty());
     EXPECT_FALSE(vista.eventi.contains("finale mostrato"));
     EXPECT_GE(vista.chiusure, 1);
+}
+
+// The pedal meter's delay of a run: the bench's RitardoLettura (250 ms when the entry is
+// missing) for a service run, none for a parking run.
+TEST_F(ProvaCompletaPiastre, ThePedalDelayHoldsForServiceRunsAndNotForParking)
+{
+    PedalometroAlBanco pedalometro(line.scenario(), programma, servizi, home, 6);
+    line.scenario().set(benchsim::quantity::pedale1, 420.0);
+    struct Caso {
+        const char* nome;
+        const char* voce;   // nullptr: no entry in the parameter store
+        QList<int> ritardi;
+    };
+    const Caso casi[] = {
+        {"the bench's delay", "120", {120, 0}},
+        {"no entry", nullptr, {250, 0}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        if (c.voce)
+            servizi.parametri["CaratteristicheImpianto/RitardoLettura"] = c.voce;
+        else
+            servizi.parametri.remove("CaratteristicheImpianto/RitardoLettura");
+        pedalometro.ped.RitardoLettura = -1;
+        QList<int> ritardi;
+        auto p = std::make_unique<TPROVAPIASTRE>(programma, servizi, vista);
+        vista.suTesto = [&](const QString& t1, const QString&, const QString&) {
+            if (t1 == "ESECUZIONE PROVA")
+                passaggio(clk.nowMs());
+            if (t1 == "FRENATA RILEVATA")
+                ritardi << pedalometro.ped.RitardoLettura;
+        };
+        eseguiAvanzando(clk, *p, vista);
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(ritardi, c.ritardi);
+    }
+}
+
+// When a valid run that asks for the photo gets it: a camera enabled in the set-up takes it
+// for every test identifier; protocol 200 without it only for identifiers whose third
+// character is "0"; no identifier, no photo.
+TEST_F(ProvaCompletaPiastre, ThePhotoIsTakenByTheSetUpAndTheTestIdentifier)
+{
+    struct Caso {
+        const char* nome;
+        bool webcam;
+        int protocollo;
+        const char* identificativo;
+        bool foto;
+    };
+    const Caso casi[] = {
+        {"protocol 200, third character 0", false, 200, "200123", true},
+        {"protocol 200, another third character", false, 200, "201123", false},
+        {"camera enabled, any identifier", true, 100, "201123", true},
+        {"protocol 100 without the camera", false, 100, "200123", false},
+        {"no identifier", true, 200, "", false},
+    };
+    const QString cam = home + "/webcam", out = home + "/out";
+    QDir().mkpath(cam);
+    QDir().mkpath(out);
+    programma.MCTC_DIR_WEBCAM = cam;
+    programma.MCTC_DIR_OUT_PFR = out;
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        servizi.CONFIGURAZIONE.ABILITAWEBCAM = c.webcam;
+        programma.VERSIONE_FIRMWARE = c.protocollo;
+        programma.PROTOCOLLO = c.identificativo;
+        vista.testi.clear();
+        CameraAlBanco banco(clk, cam);
+        ASSERT_TRUE(eseguiFinoAlRiepilogo(servizi)->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(vista.mostrato("Attendere|Acquisizione Targa in corso...| "), c.foto) << vista.testi.join("\n").toStdString();
+        EXPECT_EQ(banco.camera.richiestePrese() > 0, c.foto);
+    }
 }

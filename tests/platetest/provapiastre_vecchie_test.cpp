@@ -173,3 +173,23 @@ TEST_F(ProvaPiastreVecchieSchede, ASingleAxleTestWaitsForAndReadsTheFrontPlates)
     EXPECT_NEAR(prova->RISULTATIVEICOLO[1].FRENOSX, 300 * 9.81, 300 * 9.81 * 0.02);
     EXPECT_NEAR(prova->RISULTATIVEICOLO[1].PESOSX, 450 * 9.81, 450 * 9.81 * 0.02);
 }
+
+// A plate switched off by its marker file in the program folder ("VUVIVED3DIS.TXT") is
+// left out of the braking readings: its weight and force are 0 in every sample handed on,
+// while the plate beside it is read.
+TEST_F(ProvaPiastreVecchieSchede, APlateSwitchedOffByItsMarkerIsLeftOutOfTheReadings)
+{
+    testutil::writeFile(home + "/VUVIVED3DIS.TXT", "");
+    auto prova = esegui(20000);
+    ASSERT_GT(passaggi, 0);
+    EXPECT_TRUE(piastre.VUVIVED3DISABILITATA);
+    EXPECT_FALSE(piastre.VUVIVED1DISABILITATA || piastre.VUVIVED2DISABILITATA || piastre.VUVIVED4DISABILITATA);
+    ASSERT_GT(consegnati.size(), 100u);
+    int pesoDestro = 0;
+    for (const CellInfo_PstrFreniKvr& c : consegnati) {
+        ASSERT_EQ(c.p[2], 0);
+        ASSERT_EQ(c.a[2], 0);
+        pesoDestro = std::max(pesoDestro, c.p[3]);
+    }
+    EXPECT_GT(pesoDestro, 1000);
+}
