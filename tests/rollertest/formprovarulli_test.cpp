@@ -13,9 +13,11 @@
 
 #include "formedizioni.h"
 #include "provafixtures.h"
+#include "riepilogofixture.h"
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "altezzacifre.h"
 #include "apertura.h"
 #include "graficivuoti.h"
 #include "verificafinestra.h"
@@ -23,6 +25,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QImage>
 #include <QDial>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +36,8 @@
 #include <QTimer>
 
 #include <cmath>
+#include <iostream>
+#include <tuple>
 
 class FormProvaRulli : public ProvaRulli {};
 
@@ -102,7 +108,7 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
         const auto difetti = [&](const QString& nome) {
             QCoreApplication::processEvents();
             testutil::salvaSchermata(form.get(), prefisso + nome);
-            return (testutil::difettiApertura(*form, QSize(1024, 720)) + testutil::testiTagliati(form.get()))
+            return (testutil::difettiApertura(*form, TFORMPROVARULLIBASE::kProgetto) + testutil::testiTagliati(form.get()))
                 .join("\n")
                 .toStdString();
         };
@@ -211,6 +217,105 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         form->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The values an operator reads from the driver's seat, on the screen each edition's form
+// opens over: the braking screen's live forces and the seconds left, the Serbian ovality
+// hold's forces and count-down, a step summary's figures and the final summary's numbers.
+// Measured in a picture of the screen, their digits stand at least 40 % of their boxes'
+// height (the final summary's, in rows drawn 40 pixels high, at least a third: the fitting
+// keeps 15 pixels of a box free), every text whole; the braking screen
+// spans the whole width. The figures are printed ("digits: ...") for the record of each
+// screen size. The screens are the benches' (the rollertest.schermo and rollertest.xvfb tests
+// of tests/CMakeLists.txt); a smaller one is none of them.
+TEST_F(FormProvaRulli, ValuesReadFromTheDriversSeat)
+{
+    DatiRiepilogo dati;   // a two-axle car, the parking brake on axle 2
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() < TFORMPROVARULLIBASE::kFoglio.width() || area.height() < TFORMPROVARULLIBASE::kFoglio.height())
+        GTEST_SKIP() << "a screen smaller than a bench's";
+    const QString schermo = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
+    QStringList difetti;
+    for (const FORMEDIZIONE& edizione : formEdizioni(dati.programma, servizi)) {
+        SCOPED_TRACE(edizione.nome);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // showing the form starts no run
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const auto guarda = [&](const QString& fase, std::initializer_list<const QLabel*> valori, double minimo = 0.4) {
+            QCoreApplication::processEvents();
+            const QString dove = QString::fromLatin1(edizione.nome) + QLatin1Char(' ') + schermo + QLatin1Char(' ') + fase;
+            testutil::salvaSchermata(form.get(), QStringLiteral("valori_") + QString(dove).replace(' ', '_'));
+            const QImage img = testutil::schermata(*form);
+            for (const QLabel* l : valori) {
+                const testutil::AltezzaCifre a = testutil::altezzaCifre(img, *form, *l);
+                const QString misura = QStringLiteral("%1 %2 \"%3\": %4 of %5 px (%6 %)")
+                                           .arg(dove, l->objectName(), l->text())
+                                           .arg(a.inchiostro)
+                                           .arg(a.casella)
+                                           .arg(qRound(100 * a.frazione()));
+                std::cout << "digits: " << misura.toStdString() << std::endl;
+                if (a.frazione() < minimo)
+                    difetti << misura;
+            }
+            for (const QString& t : testutil::testiTagliati(form.get()))
+                difetti << dove + ": " + t;
+        };
+
+        // The braking screen as the run fills it.
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
+        form->AGGIORNA_INDICATORE(1, 3456);
+        form->AGGIORNA_LANCETTA(1, 3398);
+        form->AGGIORNA_BARRA_1(312);
+        form->AGGIORNA_BARRA_2(345);
+        form->mostraDissimetria(QStringLiteral("2 %"), true);
+        form->mostraSecondi(QStringLiteral("12 s"));
+        guarda(QStringLiteral("braking"), {form->LabelFrenoSX, form->LabelFrenoDX, form->lblSecondi});
+        // Both sides' forces as far apart as the screen is wide: no side of it left empty.
+        const QRect sx(form->LabelFrenoSX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoSX->size());
+        const QRect dx(form->LabelFrenoDX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoDX->size());
+        EXPECT_GE(dx.right(), form->width() * 9 / 10) << testutil::testoRettangolo(dx).toStdString();
+        EXPECT_NEAR(sx.left(), form->width() - 1 - dx.right(), 3) << testutil::testoRettangolo(sx).toStdString();
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+
+        // A service step's summary.
+        TRIEPILOGOPASSO passo;
+        passo.aggiornato = true;
+        for (auto [didascalia, valore, testo, cifra] :
+             {std::tuple{&passo.RIEPILOGO_EFFICIENZA, &passo.EFFICIENZA_SERV, "EFFICIENZA SERVIZIO:", "61"},
+              std::tuple{&passo.RIEPILOGO_DISSIMMETRIA, &passo.DISSIMMETRIA_ASSE, "DISSIMMETRIA:", "4(20)"},
+              std::tuple{&passo.SFORZO1LABEL, &passo.SFORZO1, "PEDALE", "250"}}) {
+            didascalia->visibile = valore->visibile = true;
+            didascalia->testo = QString::fromLatin1(testo);
+            valore->testo = QString::fromLatin1(cifra);
+            valore->aspetto = TASPETTO::Superato;
+        }
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
+        form->mostraRiepilogoPasso(passo);
+        guarda(QStringLiteral("step_summary"), {form->EFFICIENZA_SERV, form->DISSIMMETRIA_ASSE, form->SFORZO1});
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+
+        if (QLatin1String(edizione.nome) == QLatin1String("serbia")) {
+            auto& serbia = static_cast<TFORMPROVARULLISERBIA&>(*form);
+            serbia.impostaOvalizzazione(2000, 2600, true, true, QStringLiteral("FRENO SX"));
+            serbia.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, true);
+            serbia.mostraOvalizzazione(2345.0, 2298.0, 300, 0, QStringLiteral("12 s"), 3);
+            guarda(QStringLiteral("ovality"), {serbia.valoreOvaFrenoSX, serbia.valoreOvaFrenoDX, serbia.cronometro});
+            serbia.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+        }
+
+        // The final summary as the run paints it.
+        p.RISULTATIVEICOLO = *dati.R;
+        form->VISUALIZZA_RIEPILOGO_FINALE();
+        ASSERT_TRUE(form->RIEPILOGOAUTO->isVisibleTo(form.get()));
+        guarda(QStringLiteral("final_summary"),
+               {form->PESO_SX1, form->FRENO_SX1, form->FRENO_DX1, form->FRENO_DISS1, form->PESOTOTALEN, form->EFFTOTALESERVIZIO},
+               1 / 3.0);
+        form->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(difetti.join("\n").toStdString(), "");
 }
 
 TEST_F(FormProvaRulli, TheUKFormTakesBackTheFrontAndTheFocus)
@@ -579,13 +684,14 @@ TEST_F(FormProvaRulli, ForceLabelTexts)
 TEST_F(FormProvaRulli, ResizeRules)
 {
     TFORMPROVARULLIBASE form(programma, servizi);
+    const QSize progetto = TFORMPROVARULLIBASE::kProgetto;
     const QRect prima = form.TESTOCENTRALE1->geometry();
-    form.FormCanResize(1024, 720);
+    form.FormCanResize(progetto.width(), progetto.height());
     EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
-    form.FormCanResize(2048, 720);   // height unchanged: nothing scaled
+    form.FormCanResize(2 * progetto.width(), progetto.height());   // height unchanged: nothing scaled
     EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
-    form.FormCanResize(1024, 720);
-    form.FormCanResize(2048, 1440);
+    form.FormCanResize(progetto.width(), progetto.height());
+    form.FormCanResize(2 * progetto.width(), 2 * progetto.height());
     EXPECT_EQ(form.TESTOCENTRALE1->width(), prima.width() * 2);
     // The labels of group 1 share one font scale.
     const int scala = form.TEXTPERMIN[1];
@@ -605,7 +711,7 @@ TEST_F(FormProvaRulli, TheSerbianFormsUntaggedTextsShareOneScale)
                                                          : std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
         form->FormShow();
         EXPECT_FALSE(form->resized);
-        form->FormCanResize(1024, 720);
+        form->FormCanResize(TFORMPROVARULLIBASE::kProgetto.width(), TFORMPROVARULLIBASE::kProgetto.height());
         form->FormCanResize(1280, 900);
         EXPECT_TRUE(form->resized);
         const int comune = form->TEXTPERMIN[0];
@@ -616,9 +722,9 @@ TEST_F(FormProvaRulli, TheSerbianFormsUntaggedTextsShareOneScale)
         };
         for (const QLabel* l : {form->LabelFrenoSX, form->LabelFrenoDX, form->lblDissimetria})
             EXPECT_EQ(l->font().pixelSize(), scala(l, comune)) << l->objectName().toStdString();
-        // A tagged text keeps the scale it fits at: the step title's line fits "PROVA FRENI A
-        // RULLI" larger than the common scale of the values.
-        EXPECT_NE(form->TITOLO->font().pixelSize(), scala(form->TITOLO, comune));
+        // A tagged text keeps the scale it fits at: the warning line, a low box, fits "NON
+        // FRENARE" smaller than the common scale of the values.
+        EXPECT_LT(form->Label4->font().pixelSize(), scala(form->Label4, comune));
         // A pass whose width change rounds to 0 % moves nothing, and the force value, given a
         // font of its own meanwhile, takes the common scale again.
         QFont f = form->LabelFrenoSX->font();
