@@ -30,8 +30,6 @@
 #include <QApplication>
 
 #include <algorithm>
-#include <iostream>
-#include <QImage>
 #include <QLabel>
 #include <QTest>
 
@@ -53,24 +51,11 @@ QStringList difetti(TFORMPROVAPIASTRE& form, const QString& fase)
 
 // The values of `valori` whose digits stand less than `minimo` of their boxes' height in
 // the picture of the screen; every figure printed ("digits: ...") for the record.
-QStringList cifrePiccole(TFORMPROVAPIASTRE& form, const QString& fase, std::initializer_list<const QLabel*> valori,
+QStringList cifrePiccole(TFORMPROVAPIASTRE& form, const QString& fase, const std::vector<const QLabel*>& valori,
                          double minimo = 0.4)
 {
     QApplication::processEvents();
-    const QImage img = testutil::schermata(form);
-    QStringList piccole;
-    for (const QLabel* l : valori) {
-        const testutil::AltezzaCifre a = testutil::altezzaCifre(img, form, *l);
-        const QString misura = QStringLiteral("plate %1 %2 \"%3\": %4 of %5 px (%6 %)")
-                                   .arg(fase, l->objectName(), l->text())
-                                   .arg(a.inchiostro)
-                                   .arg(a.casella)
-                                   .arg(qRound(100 * a.frazione()));
-        std::cout << "digits: " << misura.toStdString() << std::endl;
-        if (a.frazione() < minimo)
-            piccole << misura;
-    }
-    return piccole;
+    return testutil::cifrePiccole(testutil::schermata(form), form, QStringLiteral("plate ") + fase, valori, minimo);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "formedizioni.h"
 #include "provafixtures.h"
 #include "riepilogofixture.h"
+#include "valoridaleggere.h"
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -26,7 +27,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QImage>
 #include <QDial>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,8 +36,6 @@
 #include <QTimer>
 
 #include <cmath>
-#include <iostream>
-#include <tuple>
 
 class FormProvaRulli : public ProvaRulli {};
 
@@ -220,8 +218,9 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
 }
 
 // The values an operator reads from the driver's seat, on the screen each edition's form
-// opens over: the braking screen's live forces and the seconds left, the Serbian ovality
-// hold's forces and count-down, a step summary's figures and the final summary's numbers.
+// opens over: the braking screen's live forces and the seconds left, the ovality hold's
+// forces and count-down (the Serbian form and the UK form built on it), a step summary's
+// figures and the final summary's numbers.
 // Measured in a picture of the screen, their digits stand at least 40 % of their boxes'
 // height (the final summary's, in rows drawn 40 pixels high, at least a third: the fitting
 // keeps 15 pixels of a box free), every text whole; the braking screen
@@ -243,35 +242,17 @@ TEST_F(FormProvaRulli, ValuesReadFromTheDriversSeat)
         p.PROVATERMINATA = true;   // showing the form starts no run
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        const auto guarda = [&](const QString& fase, std::initializer_list<const QLabel*> valori, double minimo = 0.4) {
+        const auto guarda = [&](const QString& fase, const std::vector<const QLabel*>& valori, double minimo = 0.4) {
             QCoreApplication::processEvents();
             const QString dove = QString::fromLatin1(edizione.nome) + QLatin1Char(' ') + schermo + QLatin1Char(' ') + fase;
             testutil::salvaSchermata(form.get(), QStringLiteral("valori_") + QString(dove).replace(' ', '_'));
-            const QImage img = testutil::schermata(*form);
-            for (const QLabel* l : valori) {
-                const testutil::AltezzaCifre a = testutil::altezzaCifre(img, *form, *l);
-                const QString misura = QStringLiteral("%1 %2 \"%3\": %4 of %5 px (%6 %)")
-                                           .arg(dove, l->objectName(), l->text())
-                                           .arg(a.inchiostro)
-                                           .arg(a.casella)
-                                           .arg(qRound(100 * a.frazione()));
-                std::cout << "digits: " << misura.toStdString() << std::endl;
-                if (a.frazione() < minimo)
-                    difetti << misura;
-            }
+            difetti << testutil::cifrePiccole(testutil::schermata(*form), *form, dove, valori, minimo);
             for (const QString& t : testutil::testiTagliati(form.get()))
                 difetti << dove + ": " + t;
         };
 
         // The braking screen as the run fills it.
-        form->mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, true);
-        form->AGGIORNA_INDICATORE(1, 3456);
-        form->AGGIORNA_LANCETTA(1, 3398);
-        form->AGGIORNA_BARRA_1(312);
-        form->AGGIORNA_BARRA_2(345);
-        form->mostraDissimetria(QStringLiteral("2 %"), true);
-        form->mostraSecondi(QStringLiteral("12 s"));
-        guarda(QStringLiteral("braking"), {form->LabelFrenoSX, form->LabelFrenoDX, form->lblSecondi});
+        guarda(QStringLiteral("braking"), mostraFrenataDaLeggere(*form));
         // Both sides' forces as far apart as the screen is wide: no side of it left empty.
         const QRect sx(form->LabelFrenoSX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoSX->size());
         const QRect dx(form->LabelFrenoDX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoDX->size());
@@ -280,29 +261,12 @@ TEST_F(FormProvaRulli, ValuesReadFromTheDriversSeat)
         form->mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
 
         // A service step's summary.
-        TRIEPILOGOPASSO passo;
-        passo.aggiornato = true;
-        for (auto [didascalia, valore, testo, cifra] :
-             {std::tuple{&passo.RIEPILOGO_EFFICIENZA, &passo.EFFICIENZA_SERV, "EFFICIENZA SERVIZIO:", "61"},
-              std::tuple{&passo.RIEPILOGO_DISSIMMETRIA, &passo.DISSIMMETRIA_ASSE, "DISSIMMETRIA:", "4(20)"},
-              std::tuple{&passo.SFORZO1LABEL, &passo.SFORZO1, "PEDALE", "250"}}) {
-            didascalia->visibile = valore->visibile = true;
-            didascalia->testo = QString::fromLatin1(testo);
-            valore->testo = QString::fromLatin1(cifra);
-            valore->aspetto = TASPETTO::Superato;
-        }
-        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, true);
-        form->mostraRiepilogoPasso(passo);
-        guarda(QStringLiteral("step_summary"), {form->EFFICIENZA_SERV, form->DISSIMMETRIA_ASSE, form->SFORZO1});
+        guarda(QStringLiteral("step_summary"), mostraRiepilogoPassoDaLeggere(*form));
         form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
 
-        if (QLatin1String(edizione.nome) == QLatin1String("serbia")) {
-            auto& serbia = static_cast<TFORMPROVARULLISERBIA&>(*form);
-            serbia.impostaOvalizzazione(2000, 2600, true, true, QStringLiteral("FRENO SX"));
-            serbia.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, true);
-            serbia.mostraOvalizzazione(2345.0, 2298.0, 300, 0, QStringLiteral("12 s"), 3);
-            guarda(QStringLiteral("ovality"), {serbia.valoreOvaFrenoSX, serbia.valoreOvaFrenoDX, serbia.cronometro});
-            serbia.mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+        if (auto* serbia = dynamic_cast<TFORMPROVARULLISERBIA*>(form.get())) {
+            guarda(QStringLiteral("ovality"), mostraOvalizzazioneDaLeggere(*serbia));
+            serbia->mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
         }
 
         // The final summary as the run paints it.

@@ -10,14 +10,18 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QPixmap>
 #include <QRect>
 #include <QScreen>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
+#include <vector>
 
 namespace testutil {
 
@@ -82,6 +86,27 @@ inline AltezzaCifre altezzaCifre(const QImage& img, const QWidget& finestra, con
     AltezzaCifre a = altezzaCifre(img, QRect(w.mapTo(&finestra, dentro.topLeft()), dentro.size()));
     a.casella = w.height();
     return a;
+}
+
+// Measures each value of `valori` in `img`, the picture of `finestra`, and prints its
+// figures, "digits: <dove> <name> "<text>": <ink> of <box> px (<share> %)", for the record;
+// the lines of the values whose digits stand less than `minimo` of their boxes' height.
+inline QStringList cifrePiccole(const QImage& img, const QWidget& finestra, const QString& dove,
+                                const std::vector<const QLabel*>& valori, double minimo)
+{
+    QStringList piccole;
+    for (const QLabel* l : valori) {
+        const AltezzaCifre a = altezzaCifre(img, finestra, *l);
+        const QString misura = QStringLiteral("%1 %2 \"%3\": %4 of %5 px (%6 %)")
+                                   .arg(dove, l->objectName(), l->text())
+                                   .arg(a.inchiostro)
+                                   .arg(a.casella)
+                                   .arg(qRound(100 * a.frazione()));
+        std::cout << "digits: " << misura.toStdString() << std::endl;
+        if (a.frazione() < minimo)
+            piccole << misura;
+    }
+    return piccole;
 }
 
 } // namespace testutil
