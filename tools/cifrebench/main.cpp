@@ -4,7 +4,8 @@
 // summary) and for the plate test form (the pedal meters): one line a value,
 //   digits: <form> <screen> <phase> <label> "<text>": <ink> of <box> px (<share> %)
 // The forms are opened as the program opens them, maximised over the screen; the values
-// are filled in through the forms' own display calls.
+// are filled in through the forms' own display calls. Given a folder, each picture measured
+// is saved there as <form>_<screen>_<phase>.png.
 
 #include "platetest/formprovapiastre.h"
 #include "provacomune/riepilogo.h"
@@ -20,6 +21,8 @@
 #include "valoridaleggere.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QScreen>
 #include <QTest>
@@ -37,11 +40,17 @@ QString schermo()
     return QStringLiteral("%1x%2").arg(a.width()).arg(a.height());
 }
 
+// The folder the pictures are saved in ("" none).
+QString g_cartella;
+
 void misura(QWidget& form, const char* nome, const char* fase, const std::vector<const QLabel*>& valori)
 {
     QApplication::processEvents();
     const QString dove = QStringLiteral("%1 %2 %3").arg(QLatin1String(nome), schermo(), QLatin1String(fase));
-    (void)testutil::cifrePiccole(testutil::schermata(form), form, dove, valori, 0);
+    const QImage img = testutil::schermata(form);
+    if (!g_cartella.isEmpty())
+        img.save(QDir(g_cartella).filePath(QString(dove).replace(QLatin1Char(' '), QLatin1Char('_')) + ".png"));
+    (void)testutil::cifrePiccole(img, form, dove, valori, 0);
 }
 
 void apri(QWidget& form)
@@ -84,6 +93,8 @@ void rulli(const char* nome, TFORMPROVARULLIBASE& form)
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    if (argc > 1)
+        g_cartella = QString::fromLocal8Bit(argv[1]);
     TPROGRAMMA programma;
     TSERVIZIPROVA servizi;
     const std::vector<std::pair<const char*, std::function<std::unique_ptr<TFORMPROVARULLIBASE>()>>> edizioni = {
