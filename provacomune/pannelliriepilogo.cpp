@@ -153,12 +153,19 @@ QRect rettangoloDisegno(const QWidget* w)
     return d.isValid() ? d.toRect() : w->geometry();
 }
 
-void scalaDisegno(QWidget* tela, double fattoreX, double fattoreY)
+void impostaFattoriDisegno(QWidget* tela, double fattoreX, double fattoreY)
 {
     if (!(fattoreX > 0) || !(fattoreY > 0))
         return;
     tela->setProperty(kFattoreX, fattoreX);
     tela->setProperty(kFattoreY, fattoreY);
+}
+
+void scalaDisegno(QWidget* tela, double fattoreX, double fattoreY)
+{
+    if (!(fattoreX > 0) || !(fattoreY > 0))
+        return;
+    impostaFattoriDisegno(tela, fattoreX, fattoreY);
     for (QWidget* w : tela->findChildren<QWidget*>()) {
         const QVariant d = w->property(kDisegno);
         if (d.isValid())
@@ -305,8 +312,10 @@ void TPANNELLIRIEPILOGOFINALE::costruisciRiepilogoFinale(QWidget* RIEPILOGOFINAL
     PANEL_VEICOLO = riquadroRiepilogo(RIEPILOGOFINALE, "PANEL_VEICOLO", {650, 20, 364, 530});
     AUTOALTO = etichettaRiepilogo(PANEL_VEICOLO, "AUTOALTO", QString(), {44, 20, 276, 440}, 0);
     AUTOALTO->setScaledContents(true);
-    FRECCIASX = etichettaRiepilogo(PANEL_VEICOLO, "FRECCIASX", QStringLiteral("\u25C0"), {0, 200, 40, 80}, 0);
-    FRECCIADX = etichettaRiepilogo(PANEL_VEICOLO, "FRECCIADX", QStringLiteral("\u25B6"), {324, 200, 40, 80}, 0);
+    // The side arrows share one size of their own (a narrow box: fitted with the values, they
+    // would take the values' size down to theirs).
+    FRECCIASX = etichettaRiepilogo(PANEL_VEICOLO, "FRECCIASX", QStringLiteral("\u25C0"), {0, 200, 40, 80}, 30);
+    FRECCIADX = etichettaRiepilogo(PANEL_VEICOLO, "FRECCIADX", QStringLiteral("\u25B6"), {324, 200, 40, 80}, 30);
     for (QLabel* f : {FRECCIASX, FRECCIADX}) {
         applicaAspetto(f, {QColor(0, 30, 60), QColor(255, 0, 0)});
         QFont freccia = f->font();

@@ -71,6 +71,9 @@ void disegna(QWidget* w, QRect disegno);
 QRect rettangoloDisegno(const QWidget* w);
 // Lays every widget inside `tela` out at its design rectangle scaled by the factors.
 void scalaDisegno(QWidget* tela, double fattoreX, double fattoreY);
+// The factors by which a design rectangle of a widget inside `tela` is placed from now on
+// (disegna); what is already placed stays where it is.
+void impostaFattoriDisegno(QWidget* tela, double fattoreX, double fattoreY);
 
 // A label that acts on a left click (the label owns it).
 void azioneClic(QLabel* etichetta, std::function<void()> azione);

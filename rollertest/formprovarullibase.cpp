@@ -22,6 +22,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDial>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -37,8 +38,25 @@
 
 namespace {
 
-constexpr int kLarghezza = 1024;
-constexpr int kAltezza = 720;
+// The controls are drawn on a sheet of 1024 x 720 pixels (the rectangles of this form's
+// sources) and the form is built at its design size of 800 x 600, each rectangle taken down
+// in proportion. The screens of the benches, 1024 x 768, 1024 x 720 and 1280 x 720, are
+// each a whole percentage larger than 800 x 600 in both directions (28 and 28, 28 and 20,
+// 60 and 20): the layout pass, which scales by whole percentages and scales nothing where
+// either change rounds to 0 %, runs on every one of them, fits each text to its grown box
+// and lands each control where an exact proportional layout puts it. Built at the sheet's
+// own size, the form changed its width by 0 % on a 1024 x 768 screen and its height by 0 %
+// on a 1280 x 720 one: the pass never ran, the values kept the small fonts they were made
+// with, and the wider screen kept a 1024-pixel layout with its right quarter empty.
+constexpr QSize kProgetto = TFORMPROVARULLIBASE::kProgetto;
+constexpr QSize kFoglio = TFORMPROVARULLIBASE::kFoglio;
+
+// The key row: a quarter of the width wide, 19 % of that high.
+int altezzaTasti(int larghezza)
+{
+    return static_cast<int>(std::nearbyint(larghezza / 4 * 0.19));
+}
+
 const char* const kSfondo = "background-color: rgb(0, 30, 60); color: white;";
 
 int arrotonda(double v)
@@ -103,9 +121,10 @@ TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidge
     setModal(true);
     setStyleSheet(QString::fromLatin1(kSfondo));
     costruisci();
+    caratteriDiProgetto();
     FormCreate();
     // Maximised over the screen's free area, never smaller than its design.
-    preparaApertura(*this, QSize(kLarghezza, kAltezza));
+    preparaApertura(*this, kProgetto);
 }
 
 TFORMPROVARULLIBASE::~TFORMPROVARULLIBASE()
@@ -136,37 +155,39 @@ QFrame* TFORMPROVARULLIBASE::gruppo(const char* nome)
 {
     auto* f = new QFrame(this);
     f->setObjectName(QString::fromLatin1(nome));
-    f->setGeometry(0, 0, kLarghezza, kAltezza - 49);
+    f->setGeometry(0, 0, kProgetto.width(), kProgetto.height() - altezzaTasti(kProgetto.width()));
     f->hide();
     return f;
 }
 
 void TFORMPROVARULLIBASE::costruisci()
 {
-    resize(kLarghezza, kAltezza);
+    resize(kProgetto);
+    // Every rectangle drawn on the sheet lands at its place at the design size.
+    impostaFattoriDisegno(this, m_fattoreFoglio.width(), m_fattoreFoglio.height());
     const auto barra = [](QWidget* padre, const char* nome, QRect r, Qt::Orientation o = Qt::Horizontal) {
         auto* b = new QProgressBar(padre);
         b->setObjectName(QString::fromLatin1(nome));
         b->setOrientation(o);
         b->setTextVisible(false);
-        b->setGeometry(r);
+        disegna(b, r);
         return b;
     };
 
     PanelTESTI = gruppo("PanelTESTI");
     PANELTESTO3D = new QFrame(PanelTESTI);
     PANELTESTO3D->setObjectName(QStringLiteral("PANELTESTO3D"));
-    PANELTESTO3D->setGeometry(12, 120, 1000, 420);
+    disegna(PANELTESTO3D, {12, 120, 1000, 420});
     TESTOCENTRALE1 = etichetta(PANELTESTO3D, "TESTOCENTRALE1", QStringLiteral("AVVIO PROVA"), {5, 60, 990, 90}, 1);
     TESTOCENTRALE2 = etichetta(PANELTESTO3D, "TESTOCENTRALE2", QStringLiteral("-"), {5, 150, 990, 90}, 1);
     TESTOCENTRALE3 = etichetta(PANELTESTO3D, "TESTOCENTRALE3", QStringLiteral("-"), {5, 255, 990, 90}, 1);
     TITOLO = etichetta(PanelTESTI, "TITOLO", QStringLiteral("PROVA FRENI A RULLI"), {12, 10, 1000, 50}, 1);
     ShapePresenzaSX = new QFrame(PanelTESTI);
     ShapePresenzaSX->setObjectName(QStringLiteral("ShapePresenzaSX"));
-    ShapePresenzaSX->setGeometry(40, 560, 80, 80);
+    disegna(ShapePresenzaSX, {40, 560, 80, 80});
     ShapePresenzaDX = new QFrame(PanelTESTI);
     ShapePresenzaDX->setObjectName(QStringLiteral("ShapePresenzaDX"));
-    ShapePresenzaDX->setGeometry(904, 560, 80, 80);
+    disegna(ShapePresenzaDX, {904, 560, 80, 80});
     PEDSX = barra(PanelTESTI, "PEDSX", {160, 580, 300, 30});
     PEDDX = barra(PanelTESTI, "PEDDX", {564, 580, 300, 30});
     for (QProgressBar* b : {PEDSX, PEDDX}) {
@@ -184,13 +205,13 @@ void TFORMPROVARULLIBASE::costruisci()
     lblDissimetria = etichetta(PanelMISURE, "lblDissimetria", QStringLiteral("0 %"), {392, 40, 240, 60}, 0);
     NewCompass = new TQUADRANTEFORZA(PanelMISURE);
     NewCompass->setObjectName(QStringLiteral("NewCompass"));
-    NewCompass->setGeometry(362, 110, 300, 300);
+    disegna(NewCompass, {362, 110, 300, 300});
     NewCompass->setEnabled(false);
     NewCompassAgo = new QDial(PanelMISURE);
     NewCompassAgo->setObjectName(QStringLiteral("NewCompassAgo"));
-    NewCompassAgo->setGeometry(437, 185, 150, 150);
+    disegna(NewCompassAgo, {437, 185, 150, 150});
     NewCompassAgo->setEnabled(false);
-    lblUnita = etichetta(PanelMISURE, "lblUnita", QStringLiteral("N"), {462, 415, 100, 30}, 0);
+    lblUnita = etichetta(PanelMISURE, "lblUnita", QStringLiteral("N"), {462, 415, 100, 30}, 3);
     sforzoComandoSX = etichetta(PanelMISURE, "sforzoComandoSX", QStringLiteral("000"), {240, 480, 160, 50}, 0);
     sforzoComandoDX = etichetta(PanelMISURE, "sforzoComandoDX", QStringLiteral("000"), {624, 480, 160, 50}, 0);
     SFORZOCOMANDO_BAR_SX = barra(PanelMISURE, "SFORZOCOMANDO_BAR_SX", {240, 540, 160, 25});
@@ -205,7 +226,9 @@ void TFORMPROVARULLIBASE::costruisci()
         l->setObjectName(QString::fromLatin1(nome));
         l->setPixmap(disegnoComando(comando));
         l->setScaledContents(true);
-        l->setGeometry(sotto->x() + sotto->width() / 2 - lato / 2, sotto->y() - 80, lato, lato);
+        const QRect d = rettangoloDisegno(sotto);
+        disegna(l, {d.x() + d.width() / 2 - lato / 2, d.y() - 80, lato, lato});
+        l->move(sotto->x() + sotto->width() / 2 - l->width() / 2, l->y());
         l->hide();
         return l;
     };
@@ -223,14 +246,15 @@ void TFORMPROVARULLIBASE::costruisci()
         b->setRange(0, 1000);
         b->hide();
     }
-    lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
+    // The seconds left, read from the driver's seat: a box as tall as the values'.
+    lblSecondi = etichetta(PanelMISURE, "lblSecondi", QStringLiteral("0 s"), {412, 580, 200, 70}, 0);
     Label4 = etichetta(PanelMISURE, "Label4", QStringLiteral("NON FRENARE"), {312, 450, 400, 30}, 1);
 
     PanelOVALIZZAZIONE = gruppo("PanelOVALIZZAZIONE");
     panelDeriva = gruppo("panelDeriva");
     panelValoreDeriva = new TNUMDISPLAY(panelDeriva);
     panelValoreDeriva->setObjectName(QStringLiteral("panelValoreDeriva"));
-    panelValoreDeriva->setGeometry(362, 250, 300, 150);
+    disegna(panelValoreDeriva, {362, 250, 300, 150});
     panelValoreDeriva->LbTesto->setText(QStringLiteral("Deriva [mm]"));
     RIEPILOGO_FINALE_DERIVA = gruppo("RIEPILOGO_FINALE_DERIVA");
     PanelGraficoSOS = gruppo("PanelGraficoSOS");
@@ -238,7 +262,7 @@ void TFORMPROVARULLIBASE::costruisci()
     Grafico2 = new TGrafico(PanelGraficoSOS);
     for (auto [g, nome, x] : {std::tuple{Grafico1, "Grafico1", 10}, std::tuple{Grafico2, "Grafico2", 384}}) {
         g->setObjectName(QString::fromLatin1(nome));
-        g->setGeometry(x, 40, 630, 291);
+        disegna(g, {x, 40, 630, 291});
         g->setAutoAdattaX(true);
         g->setAutoAdattaY(true);
         g->setLivelloSmorzamento(1);
@@ -248,13 +272,13 @@ void TFORMPROVARULLIBASE::costruisci()
         g->setTempo(1);
         g->setDivisione(1);
     }
-    Grafico2->move(10, 340);
+    disegna(Grafico2, {10, 340, 630, 291});
     RIEPILOGO_FINALE_SOS = gruppo("RIEPILOGO_FINALE_SOS");
     costruisciSospensioniDeriva();
     RIEPILOGO = gruppo("RIEPILOGO");
     RIEPILOGOFINALE = gruppo("RIEPILOGOFINALE");
     lblImpostaFrenoSoccorso = etichetta(RIEPILOGOFINALE, "lblImpostaFrenoSoccorso", QStringLiteral("SOCCORSO"),
-                                        {12, 600, 200, 30}, 0);
+                                        {12, 600, 200, 30}, 4);
     costruisciRiepiloghi();
     PANELIMMAGINETARGA = gruppo("PANELIMMAGINETARGA");
     IMMAGINETARGA = etichetta(PANELIMMAGINETARGA, "IMMAGINETARGA", QString(), {20, 20, 960, 460});
@@ -275,13 +299,14 @@ void TFORMPROVARULLIBASE::costruisci()
 
     PULSANTI = new QFrame(this);
     PULSANTI->setObjectName(QStringLiteral("PULSANTI"));
-    PULSANTI->setGeometry(0, kAltezza - 49, kLarghezza, 49);
+    const int altezzaPulsanti = altezzaTasti(kProgetto.width());
+    PULSANTI->setGeometry(0, kProgetto.height() - altezzaPulsanti, kProgetto.width(), altezzaPulsanti);
     const char* const didascalie[] = {"F1 - ", "F2 - ", "F3 - ", "F4 - USCITA"};
     for (int i = 0; i < 4; ++i) {
         auto* b = new QPushButton(QString::fromLatin1(didascalie[i]), PULSANTI);
         b->setObjectName(QStringLiteral("PULSANTE%1").arg(i + 1));
         b->setFocusPolicy(Qt::NoFocus);
-        b->setGeometry(i * (kLarghezza / 4), 0, kLarghezza / 4, 49);
+        b->setGeometry(i * (kProgetto.width() / 4), 0, kProgetto.width() / 4, altezzaPulsanti);
         PULSANTE[static_cast<std::size_t>(i)] = b;
     }
     connect(PULSANTE[0], &QPushButton::clicked, this, [this] { prova().PULSANTE1Click(); });
@@ -351,6 +376,8 @@ void TFORMPROVARULLIBASE::FormShow()
     NewCompass->setNotchesVisible(true);
     fotoButton->setVisible(servizi.CONFIGURAZIONE.ABILITAWEBCAM || programma.VERSIONE_FIRMWARE == 200);
     FormShowEdizione();
+    // The captions as translated.
+    adattaTesti(this);
 }
 
 void TFORMPROVARULLIBASE::mostraPannelloSenzaPortareAvanti(Pannello pannello)
@@ -429,6 +456,7 @@ void TFORMPROVARULLIBASE::mostraFotoTarga(const QString& inserita, const QString
     if (!foto.isEmpty() && immagine.loadFromData(foto))
         immagine = immagine.scaled(IMMAGINETARGA->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
     IMMAGINETARGA->setPixmap(immagine);
+    adattaTesti(PANELIMMAGINETARGA);
 }
 
 QString TFORMPROVARULLIBASE::chiediNota(const QString& motivo, const QString& nota)
@@ -588,45 +616,123 @@ void TFORMPROVARULLIBASE::FormCanResize(int NewWidth, int NewHeight)
                 continue;
             scala(w, true);
             auto* l = qobject_cast<QLabel*>(w);
-            if (!l || l->wordWrap())
+            if (!l || !testoStatico(l))
                 continue;
-            // The largest font scale, in steps of 2 %, at which the caption fits. It stops at
-            // 2 %: a caption that fits at no size (a label squeezed to a few pixels) would
-            // otherwise bring the font to nothing or below.
-            int s = 100;
-            for (; s > 2; s -= 2) {
-                QFont f = l->font();
-                f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * s)));
-                const QFontMetrics m(f);
-                if (l->height() - 15 >= m.height() && l->width() - 15 >= m.horizontalAdvance(l->text()))
-                    break;
-            }
-            QFont f = l->font();
-            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * s)));
-            l->setFont(f);
+            const int s = adattaCarattere(l);
             const int k = scalaComune(l->property("gruppo").toInt());
             if (k >= 0 && s < TEXTPERMIN[static_cast<std::size_t>(k)])
                 TEXTPERMIN[static_cast<std::size_t>(k)] = s;
         }
         for (const auto& [w, sopra] : controlliCentrati())
             w->move(sopra->x() + sopra->width() / 2 - w->width() / 2, w->y());
+        // What is drawn on the sheet from now on lands where the pass put what was drawn.
+        m_fattoreFoglio = QSizeF(m_fattoreFoglio.width() * (1 + pw / 100.0), m_fattoreFoglio.height() * (1 + ph / 100.0));
+        impostaFattoriDisegno(this, m_fattoreFoglio.width(), m_fattoreFoglio.height());
     }
+    applicaScaleComuni(TEXTPERMIN);
+    // The groups and the chart panels fill the window above the key row.
+    const int altezzaPulsanti = altezzaTasti(NewWidth);
+    PULSANTI->setGeometry(0, NewHeight - altezzaPulsanti, NewWidth, altezzaPulsanti);
+    for (QFrame* p : m_pannelli)
+        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaPulsanti);
+    for (QFrame* p : {panelGrafico, panelGraficiFinale})
+        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaPulsanti);
+    PANELMESSAGGICONFERMA->setGeometry(0, 0, NewWidth, NewHeight - altezzaPulsanti);
+    // A text shown with the run's values may be longer than the one its font was fitted to.
+    adattaTesti(this);
+}
+
+bool TFORMPROVARULLIBASE::testoStatico(const QLabel* l) const
+{
+    return l->property("gruppo").isValid() && !l->wordWrap() && l->parentWidget() != PANELMESSAGGICONFERMA
+           && qobject_cast<const TFRAMECONFERMAMESSAGGIO*>(l->parentWidget()) == nullptr;
+}
+
+int TFORMPROVARULLIBASE::adattaCarattere(QLabel* l)
+{
+    // The largest scale from 100 % down in steps of 2 % at which the caption fits; it stops
+    // at 2 %: a caption that fits at no size (a label squeezed to a few pixels) would
+    // otherwise bring the font to nothing or below. A larger scale never fits where a
+    // smaller one does not, so the steps are searched by halves: the form builds and lays
+    // out some hundred texts at a time.
+    QFont f = l->font();
+    const auto pixel = [l](int s) { return std::max(1, arrotonda(l->height() / 100.0 * s)); };
+    const auto entra = [&](int s) {
+        f.setPixelSize(pixel(s));
+        const QFontMetrics m(f);
+        return l->height() - 15 >= m.height() && l->width() - 15 >= m.horizontalAdvance(l->text());
+    };
+    // Steps k = 0 .. 48 are the scales 100 - 2k, from 100 % to 4 %.
+    int primo = 0, ultimo = 49;   // the first step that fits lies in [primo, ultimo]; 49: none
+    while (primo < ultimo) {
+        const int k = (primo + ultimo) / 2;
+        if (entra(100 - 2 * k))
+            ultimo = k;
+        else
+            primo = k + 1;
+    }
+    const int s = 100 - 2 * primo;
+    f.setPixelSize(pixel(s));
+    l->setFont(f);
+    l->setProperty("carattereLayout", f.pixelSize());
+    return s;
+}
+
+void TFORMPROVARULLIBASE::applicaScaleComuni(const std::array<int, 31>& minimi)
+{
     for (QLabel* l : findChildren<QLabel*>()) {
-        const int k = diConferma(l) ? -1 : scalaComune(l->property("gruppo").toInt());
-        if (k >= 0 && TEXTPERMIN[static_cast<std::size_t>(k)] < 255) {
+        if (!testoStatico(l))
+            continue;
+        const int k = scalaComune(l->property("gruppo").toInt());
+        if (k >= 0 && minimi[static_cast<std::size_t>(k)] < 255) {
             QFont f = l->font();
-            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * TEXTPERMIN[static_cast<std::size_t>(k)])));
+            f.setPixelSize(std::max(1, arrotonda(l->height() / 100.0 * minimi[static_cast<std::size_t>(k)])));
             l->setFont(f);
+            l->setProperty("carattereLayout", f.pixelSize());
         }
     }
-    const int altezzaBarra = arrotonda(NewWidth / 4 * 0.19);
-    PULSANTI->setGeometry(0, NewHeight - altezzaBarra, NewWidth, altezzaBarra);
-    // The groups and the chart panels fill the window above the key row.
-    for (QFrame* p : m_pannelli)
-        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
-    for (QFrame* p : {panelGrafico, panelGraficiFinale})
-        p->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
-    PANELMESSAGGICONFERMA->setGeometry(0, 0, NewWidth, NewHeight - altezzaBarra);
+}
+
+void TFORMPROVARULLIBASE::caratteriDiProgetto()
+{
+    std::array<int, 31> minimi{};
+    minimi.fill(255);
+    for (QLabel* l : findChildren<QLabel*>()) {
+        if (!testoStatico(l))
+            continue;
+        const int s = adattaCarattere(l);
+        const int k = scalaComune(l->property("gruppo").toInt());
+        if (k >= 0 && s < minimi[static_cast<std::size_t>(k)])
+            minimi[static_cast<std::size_t>(k)] = s;
+    }
+    applicaScaleComuni(minimi);
+}
+
+void TFORMPROVARULLIBASE::adattaTesti(QWidget* dentro)
+{
+    // Mends a fault of fitting the captions alone: the layout fits a text's font to the
+    // caption the text has when the form takes its size, and a value or a translated caption
+    // shown later, longer than that, ran out of its box.
+    QList<QLabel*> etichette = dentro->findChildren<QLabel*>();
+    if (auto* l = qobject_cast<QLabel*>(dentro))
+        etichette << l;
+    for (QLabel* l : etichette) {
+        if (!testoStatico(l) || l->text().isEmpty())
+            continue;
+        QFont f = l->font();
+        const QVariant layout = l->property("carattereLayout");
+        int px = std::max(1, layout.isValid() ? layout.toInt() : QFontInfo(f).pixelSize());
+        const QRect spazio = l->contentsRect();
+        for (; px > 1; --px) {
+            f.setPixelSize(px);
+            const QFontMetrics m(f);
+            if (m.horizontalAdvance(l->text()) <= spazio.width() && m.height() <= spazio.height())
+                break;
+        }
+        f.setPixelSize(px);
+        if (l->font().pixelSize() != px)
+            l->setFont(f);
+    }
 }
 
 std::vector<std::pair<QWidget*, const QWidget*>> TFORMPROVARULLIBASE::controlliCentrati() const
@@ -977,6 +1083,7 @@ void TFORMPROVARULLIBASE::valoriPedometri(int ped1, int ped2)
 void TFORMPROVARULLIBASE::impostaUnita(const QString& unita)
 {
     lblUnita->setText(unita);
+    adattaTesti(lblUnita);
 }
 
 void TFORMPROVARULLIBASE::impostaFondoScala(int massimo)
@@ -1009,11 +1116,13 @@ void TFORMPROVARULLIBASE::azzeraIndicatori()
 void TFORMPROVARULLIBASE::mostraSecondi(const QString& testo)
 {
     lblSecondi->setText(testo);
+    adattaTesti(lblSecondi);
 }
 
 void TFORMPROVARULLIBASE::mostraAvviso(const QString& testo)
 {
     Label4->setText(testo);
+    adattaTesti(Label4);
 }
 
 void TFORMPROVARULLIBASE::AGGIORNA_BARRA_1(double x)

@@ -13,6 +13,8 @@
 #include <QDialog>
 #include <QHash>
 #include <QPointer>
+#include <QSize>
+#include <QSizeF>
 
 #include <array>
 #include <memory>
@@ -41,6 +43,11 @@ class TFORMPROVARULLIBASE : public QDialog,
 public:
     TFORMPROVARULLIBASE(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, QWidget* parent = nullptr);
     ~TFORMPROVARULLIBASE() override;
+
+    // The size the form is built at, and the sheet its controls are drawn on; the form's
+    // source says why the two differ.
+    static constexpr QSize kProgetto{800, 600};
+    static constexpr QSize kFoglio{1024, 720};
 
     // The run; made on first use by creaProva (the editions make theirs).
     TPROVARULLIBASE& prova();
@@ -287,8 +294,17 @@ protected:
     TSERVIZIPROVA& servizi;
 
 protected:
-    // A centred label; `gruppo` (1..30) is the group whose captions share one font scale.
+    // A centred static text drawn at `r` on the sheet; `gruppo` (1..30) is the group whose
+    // captions share one font scale.
     static QLabel* etichetta(QWidget* padre, const char* nome, const QString& testo, QRect r, int gruppo = 0);
+    // The design fonts: each static text's font fitted to its box as the layout pass fits
+    // it, the texts that share a scale at the smallest of theirs. A constructor calls it once
+    // its texts are built.
+    void caratteriDiProgetto();
+    // Every static text inside `dentro` (itself included) whose text is wider or taller than
+    // its box takes the largest font, up to the one the layout gave it, at which it shows
+    // whole.
+    void adattaTesti(QWidget* dentro);
 
 private:
     void costruisci();
@@ -299,6 +315,14 @@ private:
     void adattaDidascalieRiepilogo();
     void costruisciSospensioniDeriva();
     QFrame* gruppo(const char* nome);
+    // A label whose font the layout fits: made as a static text, not a picture's, not one
+    // that wraps its words, not the confirmation frame's (it lays itself out).
+    bool testoStatico(const QLabel* l) const;
+    // Fits the font of a static text to its box: the largest scale of its height, in steps
+    // of 2 %, at which its caption fits with 15 pixels to spare both ways. The scale.
+    int adattaCarattere(QLabel* l);
+    // Each static text of a shared scale whose smallest, `minimi`, was found takes it.
+    void applicaScaleComuni(const std::array<int, 31>& minimi);
     void coloraForza(QLabel* label, QProgressBar* barra, int rossa, int gialla);
     void chiudiSeRichiesto();
     // The step charts and their pages, made once, when the panel or a chart is first shown.
@@ -308,7 +332,9 @@ private:
 
     std::unique_ptr<TPROVARULLIBASE> m_prova;
     std::array<QFrame*, 10> m_pannelli{};
-    QSize m_dimensione{1024, 720};
+    QSize m_dimensione = kProgetto;
+    // From the sheet to the form's size: the design's, then as the layout passes scaled it.
+    QSizeF m_fattoreFoglio{double(kProgetto.width()) / kFoglio.width(), double(kProgetto.height()) / kFoglio.height()};
     bool m_mostrata = false;
     bool m_inCorso = false;
     bool m_chiusuraRichiesta = false;

@@ -18,7 +18,7 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
     QWidget* ova = PanelOVALIZZAZIONE;
     quadranteOVAL = new TQUADRANTEOVALIZZAZIONE(ova);
     quadranteOVAL->setObjectName(QStringLiteral("quadranteOVAL"));
-    quadranteOVAL->setGeometry(312, 90, 400, 400);
+    disegna(quadranteOVAL, {312, 90, 400, 400});
     labelOvaFrenoSX = etichetta(ova, "labelOvaFrenoSX", QStringLiteral("FRENO SX"), {40, 20, 240, 40}, 1);
     labelOvaFrenoDX = etichetta(ova, "labelOvaFrenoDX", QStringLiteral("FRENO DX"), {744, 20, 240, 40}, 1);
     valoreOvaFrenoSX = etichetta(ova, "valoreOvaFrenoSX", QStringLiteral("0"), {40, 70, 240, 90}, 0);
@@ -30,10 +30,12 @@ TFORMPROVARULLISERBIA::TFORMPROVARULLISERBIA(TPROGRAMMA& p, TSERVIZIPROVA& s, bo
         (*barra)->setOrientation(Qt::Vertical);
         (*barra)->setTextVisible(false);
         (*barra)->setRange(0, 1000);
-        (*barra)->setGeometry(x, 170, 80, 300);
+        disegna(*barra, {x, 170, 80, 300});
     }
-    lbsecondiovalizzazione = etichetta(ova, "lbsecondiovalizzazione", QStringLiteral("0 s"), {412, 600, 200, 40}, 0);
+    // The seconds left, read from the driver's seat like the count-down: a box as tall.
+    lbsecondiovalizzazione = etichetta(ova, "lbsecondiovalizzazione", QStringLiteral("0 s"), {412, 585, 200, 70}, 0);
     cronometro = etichetta(ova, "cronometro", QStringLiteral("4"), {412, 500, 200, 80}, 0);
+    caratteriDiProgetto();
 }
 
 void TFORMPROVARULLISERBIA::impostaFondoScala(int massimo)

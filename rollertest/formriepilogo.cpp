@@ -103,8 +103,8 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     // Final summary of a car or truck: the shared panels, then this form's links and keys.
     costruisciRiepilogoFinale(RIEPILOGOFINALE, [this](const QString& t) { return servizi.TRADUCI(t); });
     // The suspension and drift summaries open from the vehicle picture.
-    sosLink = etichetta(PANEL_VEICOLO, "sosLink", QStringLiteral("SOS"), {44, 475, 130, 40}, 0);
-    derLink = etichetta(PANEL_VEICOLO, "derLink", QStringLiteral("DER"), {190, 475, 130, 40}, 0);
+    sosLink = etichetta(PANEL_VEICOLO, "sosLink", QStringLiteral("SOS"), {44, 475, 130, 40}, 5);
+    derLink = etichetta(PANEL_VEICOLO, "derLink", QStringLiteral("DER"), {190, 475, 130, 40}, 5);
     sosLink->hide();
     derLink->hide();
     // The links open the suspension and drift summaries of the test.
@@ -113,20 +113,20 @@ void TFORMPROVARULLIBASE::costruisciRiepiloghi()
     // The final charts' button beside the vehicle picture.
     pulsanteGraficoFinale = new QPushButton(QStringLiteral("Grafici"), RIEPILOGOFINALE);
     pulsanteGraficoFinale->setObjectName(QStringLiteral("pulsanteGraficoFinale"));
-    pulsanteGraficoFinale->setGeometry(650, 560, 140, 40);
+    disegna(pulsanteGraficoFinale, {650, 560, 140, 40});
     pulsanteGraficoFinale->setFocusPolicy(Qt::NoFocus);
     connect(pulsanteGraficoFinale, &QPushButton::clicked, this, [this] { prova().pulsanteGraficoFinaleClick(); });
     // The plate photo's button in the summary's bottom right corner, under the totals of a
     // truck too.
     fotoButton = new QPushButton(QStringLiteral("FOTO"), RIEPILOGOFINALE);
     fotoButton->setObjectName(QStringLiteral("fotoButton"));
-    fotoButton->setGeometry(874, 615, 140, 40);
+    disegna(fotoButton, {874, 615, 140, 40});
     fotoButton->setFocusPolicy(Qt::NoFocus);
     fotoButton->hide();
     connect(fotoButton, &QPushButton::clicked, this, &TFORMPROVARULLIBASE::fotoButtonClick);
 
     // The secondary-brake layout opens from the truck summary.
-    lblImpostaFrenoSoccorso->setGeometry(590, 465, 424, 40);
+    disegna(lblImpostaFrenoSoccorso, {590, 465, 424, 40});
     azioneClic(lblImpostaFrenoSoccorso, [this] { lblImpostaFrenoSoccorsoClick(); });
     lblImpostaFrenoSoccorso->hide();
 }
@@ -188,6 +188,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoPasso(const TRIEPILOGOPASSO& r)
     for (auto [l, e] : coppie)
         dipingi(l, *e);
     adattaDidascalieRiepilogo();
+    adattaTesti(RIEPILOGO);
 }
 
 void TFORMPROVARULLIBASE::adattaDidascalieRiepilogo()
@@ -226,6 +227,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const
         // The secondary-brake layout opens from the truck summary.
         lblImpostaFrenoSoccorso->show();
         lblImpostaFrenoSoccorso->raise();
+        adattaTesti(RIEPILOGOFINALE);
         return;
     }
     PANEL_AUTOCARRO->hide();
@@ -234,6 +236,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoFinale(const TRIEPILOGOFINALE& r, const
     dipingiRiepilogoAuto(r, cartellaDati);
     sosLink->setVisible(servizi.CONFIGURAZIONE.PROVASOSATTIVA);
     derLink->setVisible(servizi.CONFIGURAZIONE.PROVADERATTIVA);
+    adattaTesti(RIEPILOGOFINALE);
 }
 
 void TFORMPROVARULLIBASE::fotoButtonClick()

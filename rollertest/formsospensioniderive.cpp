@@ -81,9 +81,10 @@ void caricaTraccia(TGrafico* g, int canale, const std::vector<int32_t>& traccia,
 
 void TFORMPROVARULLIBASE::costruisciSospensioniDeriva()
 {
-    titoloProva = etichetta(panelDeriva, "titoloProva", QStringLiteral("PROVA DERIVA"), {12, 10, 1000, 50});
-    labelSuperiore = etichetta(panelDeriva, "labelSuperiore", QStringLiteral("AVVIO PROVA"), {12, 70, 1000, 50});
-    labelCentrale = etichetta(panelDeriva, "labelCentrale", QStringLiteral("-"), {12, 130, 1000, 50});
+    // The captions share a scale of their own group; the values (untagged) read in theirs.
+    titoloProva = etichetta(panelDeriva, "titoloProva", QStringLiteral("PROVA DERIVA"), {12, 10, 1000, 50}, 6);
+    labelSuperiore = etichetta(panelDeriva, "labelSuperiore", QStringLiteral("AVVIO PROVA"), {12, 70, 1000, 50}, 6);
+    labelCentrale = etichetta(panelDeriva, "labelCentrale", QStringLiteral("-"), {12, 130, 1000, 50}, 6);
     derivaTrackBar = new QSlider(Qt::Horizontal, panelDeriva);
     derivaTrackBar->setObjectName(QStringLiteral("derivaTrackBar"));
     derivaTrackBar->setRange(-40, 40);
@@ -92,17 +93,17 @@ void TFORMPROVARULLIBASE::costruisciSospensioniDeriva()
     derivaTrackBar->setTickInterval(5);
     derivaTrackBar->setTickPosition(QSlider::TicksBelow);
     derivaTrackBar->setEnabled(false);
-    derivaTrackBar->setGeometry(112, 190, 800, 50);
+    disegna(derivaTrackBar, {112, 190, 800, 50});
     panelValoreDeriva->LbValore->setText(QStringLiteral("0"));
 
     TitoloSuperiore = etichetta(RIEPILOGO_FINALE_DERIVA, "TitoloSuperiore", QStringLiteral("REPORT FINALE PROVA DERIVA"),
-                                {12, 10, 1000, 60});
+                                {12, 10, 1000, 60}, 7);
     titoloLabelDerivaANT = etichetta(RIEPILOGO_FINALE_DERIVA, "titoloLabelDerivaANT",
-                                     QStringLiteral("Valore DERIVA ANTERIORE"), {12, 120, 400, 60});
+                                     QStringLiteral("Valore DERIVA ANTERIORE"), {12, 120, 400, 60}, 8);
     labelDerivaFinaleANT = etichetta(RIEPILOGO_FINALE_DERIVA, "labelDerivaFinaleANT", QString(), {420, 120, 280, 60});
     labelDirezioneANT = etichetta(RIEPILOGO_FINALE_DERIVA, "labelDirezioneANT", QString(), {710, 120, 300, 60});
     titoloLabelDerivaPOS = etichetta(RIEPILOGO_FINALE_DERIVA, "titoloLabelDerivaPOS",
-                                     QStringLiteral("Valore DERIVA POSTERIORE"), {12, 220, 400, 60});
+                                     QStringLiteral("Valore DERIVA POSTERIORE"), {12, 220, 400, 60}, 8);
     labelDerivaFinalePOS = etichetta(RIEPILOGO_FINALE_DERIVA, "labelDerivaFinalePOS", QString(), {420, 220, 280, 60});
     labelDirezionePOS = etichetta(RIEPILOGO_FINALE_DERIVA, "labelDirezionePOS", QString(), {710, 220, 300, 60});
     for (QLabel* l : {titoloLabelDerivaPOS, labelDerivaFinalePOS, labelDirezionePOS})
@@ -111,7 +112,7 @@ void TFORMPROVARULLIBASE::costruisciSospensioniDeriva()
     valoreEUSAMASX = etichetta(PanelGraficoSOS, "valoreEUSAMASX", QStringLiteral("-"), {650, 100, 180, 80});
     ValoreeusamaDX = etichetta(PanelGraficoSOS, "ValoreeusamaDX", QStringLiteral("-"), {650, 400, 180, 80});
     labelSbilanciamento = etichetta(PanelGraficoSOS, "labelSbilanciamento", QStringLiteral("SBILANCIAMENTO"),
-                                    {840, 230, 180, 40});
+                                    {840, 230, 180, 40}, 9);
     valoreSbilanciamento = etichetta(PanelGraficoSOS, "valoreSbilanciamento", QStringLiteral("-"), {840, 280, 180, 80});
 
     const auto cella = [this](const char* nome, int x, int y) {
@@ -149,6 +150,7 @@ void TFORMPROVARULLIBASE::mostraRiepilogoDeriva(const TRIEPILOGODERIVA& r)
     labelDirezionePOS->setText(r.direzionePosteriore);
     for (QLabel* l : {titoloLabelDerivaPOS, labelDerivaFinalePOS, labelDirezionePOS})
         l->setVisible(r.posterioreVisibile);
+    adattaTesti(RIEPILOGO_FINALE_DERIVA);
 }
 
 void TFORMPROVARULLIBASE::mostraEusama(const TPANNELLOEUSAMA& p)
@@ -157,6 +159,7 @@ void TFORMPROVARULLIBASE::mostraEusama(const TPANNELLOEUSAMA& p)
     dipingi(ValoreeusamaDX, p.dx);
     dipingi(valoreSbilanciamento, p.sbilanciamento);
     labelSbilanciamento->setVisible(p.sbilanciamento.visibile);
+    adattaTesti(PanelGraficoSOS);
 }
 
 void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx,
@@ -189,4 +192,5 @@ void TFORMPROVARULLIBASE::mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI
     pesoRuotaPosSX->setText(r.pesoRuotaPosSX);
     pesoRuotaPosDX->setText(r.pesoRuotaPosDX);
     pesoTotaleVeicolo->setText(r.pesoTotaleVeicolo);
+    adattaTesti(RIEPILOGO_FINALE_SOS);
 }

@@ -3,9 +3,12 @@
 // designed for, with every text whole and none hidden behind another, in each phase of a
 // car's and a truck's test: the start panel, the step summary with its graph, the final
 // summary (the car's with both wheels of each axle, the parking row and the vehicle's
-// picture; the truck's with every total) and the graph view. Run offscreen and, on screens
-// of 1024 x 720, 1024 x 768 and 1280 x 720, under Xvfb and offscreen (the
-// platetest.schermo tests of tests/CMakeLists.txt).
+// picture; the truck's with every total) and the graph view; the values a driver reads from
+// the seat with digits, in a picture of the screen, at least 40 % of their boxes' height
+// (the pedal meters, the step summary's figures) or a third of it (the car's final
+// summary's numbers, whose narrow columns and low rows keep their font smaller). Run
+// offscreen and, on screens of 1024 x 720, 1024 x 768 and 1280 x 720, under Xvfb and
+// offscreen (the platetest.schermo tests of tests/CMakeLists.txt).
 
 #include "platetest/formprovapiastre.h"
 
@@ -20,6 +23,7 @@
 #include "curvegrafico.h"
 #include "operatoreform.h"
 #include "riepilogopiastrefixture.h"
+#include "altezzacifre.h"
 #include "apertura.h"
 #include "testitagliati.h"
 
@@ -43,6 +47,15 @@ QStringList difetti(TFORMPROVAPIASTRE& form, const QString& fase)
         d << fase + ": " + t;
     testutil::salvaSchermata(&form, QStringLiteral("apertura_piastre_") + fase);
     return d;
+}
+
+// The values of `valori` whose digits stand less than `minimo` of their boxes' height in
+// the picture of the screen; every figure printed ("digits: ...") for the record.
+QStringList cifrePiccole(TFORMPROVAPIASTRE& form, const QString& fase, const std::vector<const QLabel*>& valori,
+                         double minimo = 0.4)
+{
+    QApplication::processEvents();
+    return testutil::cifrePiccole(testutil::schermata(form), form, QStringLiteral("plate ") + fase, valori, minimo);
 }
 
 } // namespace
@@ -88,6 +101,8 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         form.valoriPedometri(123, 456);
         prova.VISUALIZZA_PULSANTI(" ", " ", "F3 - SALTA VERIFICA", "F4 - USCITA");
         trovati << difetti(form, nome + "_avvio");
+        if (!autocarro)
+            trovati << cifrePiccole(form, nome + "_avvio", {form.PEDSX, form.PEDDX});
         prova.VISUALIZZA_AVVIOPROVA("AVVIO PROVA", "FRENARE SULLE PIATTAFORME", "PASSARE CON ENTRAMBI GLI ASSI");
         trovati << difetti(form, nome + "_frenata");
 
@@ -99,6 +114,8 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         prova.VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
         EXPECT_FALSE(form.RIEPILOGO->isHidden());
         trovati << difetti(form, nome + "_passo");
+        if (!autocarro)
+            trovati << cifrePiccole(form, nome + "_passo", {form.EFFSERV, form.DISSANT, form.PED1PARZIALE});
 
         // The final summary, then the graph view and back.
         prova.VISUALIZZA_TITOLO("RIEPILOGO FINALE");
@@ -115,6 +132,11 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         }
         EXPECT_TRUE(form.lblImpostaFrenoSoccorso->isVisibleTo(&form));
         trovati << difetti(form, nome + "_finale");
+        if (!autocarro)
+            trovati << cifrePiccole(form, nome + "_finale",
+                                    {form.PESO_SX1, form.FRENO_SX1, form.FRENO_DX1, form.FRENO_DISS1, form.PESOTOTALEN,
+                                     form.EFFTOTALESERVIZIO},
+                                    1 / 3.0);
         prova.Image1Click();
         EXPECT_TRUE(form.RIEPILOGOFINALE->isHidden());
         trovati << difetti(form, nome + "_grafico");

@@ -221,7 +221,7 @@ TEST_F(FineProvaUK, ScalingCentresOnlyTheForceBarsAndTheDial)
         for (QWidget* w : std::initializer_list<QWidget*>{form->PROGRESSFRENOSX, form->NewCompass, form->labelSinistra,
                                                           form->SFORZOCOMANDO_BAR_DX})
             w->move(w->x() + 37, w->y());
-        form->FormCanResize(1024, 720);
+        form->FormCanResize(TFORMPROVARULLIBASE::kProgetto.width(), TFORMPROVARULLIBASE::kProgetto.height());
         form->FormCanResize(1280, 900);
         EXPECT_TRUE(centrato(form->PROGRESSFRENOSX, form->LabelFrenoSX));
         EXPECT_TRUE(centrato(form->PROGRESSFRENODX, form->LabelFrenoDX));

@@ -13,9 +13,12 @@
 
 #include "formedizioni.h"
 #include "provafixtures.h"
+#include "riepilogofixture.h"
+#include "valoridaleggere.h"
 
 #include "platform/dialogs.h"
 #include "platform/paths.h"
+#include "altezzacifre.h"
 #include "apertura.h"
 #include "graficivuoti.h"
 #include "verificafinestra.h"
@@ -23,6 +26,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QDial>
 #include <QFontMetrics>
 #include <QLabel>
@@ -103,7 +107,7 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
         const auto difetti = [&](const QString& nome) {
             QCoreApplication::processEvents();
             testutil::salvaSchermata(form.get(), prefisso + nome);
-            return (testutil::difettiApertura(*form, QSize(1024, 720)) + testutil::testiTagliati(form.get()))
+            return (testutil::difettiApertura(*form, TFORMPROVARULLIBASE::kProgetto) + testutil::testiTagliati(form.get()))
                 .join("\n")
                 .toStdString();
         };
@@ -212,6 +216,71 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         form->close();
         QCoreApplication::processEvents();
     }
+}
+
+// The values an operator reads from the driver's seat, on the screen each edition's form
+// opens over: the braking screen's live forces and the seconds left, the ovality hold's
+// forces and count-down (the Serbian form and the UK form built on it), a step summary's
+// figures and the final summary's numbers.
+// Measured in a picture of the screen, their digits stand at least 40 % of their boxes'
+// height (the final summary's, in rows drawn 40 pixels high, at least a third: the fitting
+// keeps 15 pixels of a box free), every text whole; the braking screen
+// spans the whole width. The figures are printed ("digits: ...") for the record of each
+// screen size. The screens are the benches' (the rollertest.schermo and rollertest.xvfb tests
+// of tests/CMakeLists.txt); a smaller one is none of them.
+TEST_F(FormProvaRulli, ValuesReadFromTheDriversSeat)
+{
+    DatiRiepilogo dati;   // a two-axle car, the parking brake on axle 2
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    if (area.width() < TFORMPROVARULLIBASE::kFoglio.width() || area.height() < TFORMPROVARULLIBASE::kFoglio.height())
+        GTEST_SKIP() << "a screen smaller than a bench's";
+    const QString schermo = QStringLiteral("%1x%2").arg(area.width()).arg(area.height());
+    QStringList difetti;
+    for (const FORMEDIZIONE& edizione : formEdizioni(dati.programma, servizi)) {
+        SCOPED_TRACE(edizione.nome);
+        const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
+        TPROVARULLIBASE& p = form->prova();
+        p.PROVATERMINATA = true;   // showing the form starts no run
+        form->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        const auto guarda = [&](const QString& fase, const std::vector<const QLabel*>& valori, double minimo = 0.4) {
+            QCoreApplication::processEvents();
+            const QString dove = QString::fromLatin1(edizione.nome) + QLatin1Char(' ') + schermo + QLatin1Char(' ') + fase;
+            testutil::salvaSchermata(form.get(), QStringLiteral("valori_") + QString(dove).replace(' ', '_'));
+            difetti << testutil::cifrePiccole(testutil::schermata(*form), *form, dove, valori, minimo);
+            for (const QString& t : testutil::testiTagliati(form.get()))
+                difetti << dove + ": " + t;
+        };
+
+        // The braking screen as the run fills it.
+        guarda(QStringLiteral("braking"), mostraFrenataDaLeggere(*form));
+        // Both sides' forces as far apart as the screen is wide: no side of it left empty.
+        const QRect sx(form->LabelFrenoSX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoSX->size());
+        const QRect dx(form->LabelFrenoDX->mapTo(form.get(), QPoint(0, 0)), form->LabelFrenoDX->size());
+        EXPECT_GE(dx.right(), form->width() * 9 / 10) << testutil::testoRettangolo(dx).toStdString();
+        EXPECT_NEAR(sx.left(), form->width() - 1 - dx.right(), 3) << testutil::testoRettangolo(sx).toStdString();
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::MISURE, false);
+
+        // A service step's summary.
+        guarda(QStringLiteral("step_summary"), mostraRiepilogoPassoDaLeggere(*form));
+        form->mostraPannello(TVISTAPROVARULLI::Pannello::RIEPILOGO, false);
+
+        if (auto* serbia = dynamic_cast<TFORMPROVARULLISERBIA*>(form.get())) {
+            guarda(QStringLiteral("ovality"), mostraOvalizzazioneDaLeggere(*serbia));
+            serbia->mostraPannello(TVISTAPROVARULLI::Pannello::OVALIZZAZIONE, false);
+        }
+
+        // The final summary as the run paints it.
+        p.RISULTATIVEICOLO = *dati.R;
+        form->VISUALIZZA_RIEPILOGO_FINALE();
+        ASSERT_TRUE(form->RIEPILOGOAUTO->isVisibleTo(form.get()));
+        guarda(QStringLiteral("final_summary"),
+               {form->PESO_SX1, form->FRENO_SX1, form->FRENO_DX1, form->FRENO_DISS1, form->PESOTOTALEN, form->EFFTOTALESERVIZIO},
+               1 / 3.0);
+        form->close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(difetti.join("\n").toStdString(), "");
 }
 
 TEST_F(FormProvaRulli, TheUKFormTakesBackTheFrontAndTheFocus)
@@ -623,13 +692,14 @@ TEST_F(FormProvaRulli, ForceLabelTexts)
 TEST_F(FormProvaRulli, ResizeRules)
 {
     TFORMPROVARULLIBASE form(programma, servizi);
+    const QSize progetto = TFORMPROVARULLIBASE::kProgetto;
     const QRect prima = form.TESTOCENTRALE1->geometry();
-    form.FormCanResize(1024, 720);
+    form.FormCanResize(progetto.width(), progetto.height());
     EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
-    form.FormCanResize(2048, 720);   // height unchanged: nothing scaled
+    form.FormCanResize(2 * progetto.width(), progetto.height());   // height unchanged: nothing scaled
     EXPECT_EQ(form.TESTOCENTRALE1->geometry(), prima);
-    form.FormCanResize(1024, 720);
-    form.FormCanResize(2048, 1440);
+    form.FormCanResize(progetto.width(), progetto.height());
+    form.FormCanResize(2 * progetto.width(), 2 * progetto.height());
     EXPECT_EQ(form.TESTOCENTRALE1->width(), prima.width() * 2);
     // The labels of group 1 share one font scale.
     const int scala = form.TEXTPERMIN[1];
@@ -649,7 +719,7 @@ TEST_F(FormProvaRulli, TheSerbianFormsUntaggedTextsShareOneScale)
                                                          : std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
         form->FormShow();
         EXPECT_FALSE(form->resized);
-        form->FormCanResize(1024, 720);
+        form->FormCanResize(TFORMPROVARULLIBASE::kProgetto.width(), TFORMPROVARULLIBASE::kProgetto.height());
         form->FormCanResize(1280, 900);
         EXPECT_TRUE(form->resized);
         const int comune = form->TEXTPERMIN[0];
@@ -660,9 +730,9 @@ TEST_F(FormProvaRulli, TheSerbianFormsUntaggedTextsShareOneScale)
         };
         for (const QLabel* l : {form->LabelFrenoSX, form->LabelFrenoDX, form->lblDissimetria})
             EXPECT_EQ(l->font().pixelSize(), scala(l, comune)) << l->objectName().toStdString();
-        // A tagged text keeps the scale it fits at: the step title's line fits "PROVA FRENI A
-        // RULLI" larger than the common scale of the values.
-        EXPECT_NE(form->TITOLO->font().pixelSize(), scala(form->TITOLO, comune));
+        // A tagged text keeps the scale it fits at: the warning line, a low box, fits "NON
+        // FRENARE" smaller than the common scale of the values.
+        EXPECT_LT(form->Label4->font().pixelSize(), scala(form->Label4, comune));
         // A pass whose width change rounds to 0 % moves nothing, and the force value, given a
         // font of its own meanwhile, takes the common scale again.
         QFont f = form->LabelFrenoSX->font();

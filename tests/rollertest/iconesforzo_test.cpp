@@ -309,14 +309,15 @@ TEST_F(IconeProva, BaseFormLeftLeverForTheFirstAxle)
     EXPECT_EQ(form.frenate, (QStringList{"1.1: forzaSX forzaDX dissimetria comandoSX/300",
                                          "2.1: forzaSX forzaDX dissimetria comandoDX/300",
                                          "3.1: forzaSX forzaDX dissimetria comandoSX/450"}));
-    // Each icon stands above its side's command-force caption, centred on it.
+    // Each icon stands above its side's command-force caption, centred on it (its left at
+    // the caption's left, plus half the caption's width, less half its own).
     for (const auto& [icone, didascalia] :
          {std::pair{std::array{form.iconaSforzoLevaSX, form.iconaSforzoPedaleSX, form.iconaSforzoLevaStazSX},
                     form.sforzoComandoSX},
           std::pair{std::array{form.iconaSforzoLevaDX, form.iconaSforzoPedaleDX, form.iconaSforzoLevaStazDX},
                     form.sforzoComandoDX}})
         for (const QLabel* l : icone) {
-            EXPECT_EQ(l->geometry().center().x(), didascalia->geometry().center().x()) << l->objectName().toStdString();
+            EXPECT_EQ(l->x(), didascalia->x() + didascalia->width() / 2 - l->width() / 2) << l->objectName().toStdString();
             EXPECT_LT(l->geometry().bottom(), didascalia->y()) << l->objectName().toStdString();
             EXPECT_FALSE(l->pixmap().isNull());
         }

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
         tempi.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(tempi.begin(), tempi.end());
-    std::printf("resize of the Serbian roller form 1024x720 -> 1920x1080, %d forms: median %.2f ms, slowest %.2f ms\n",
+    std::printf("resize of the Serbian roller form 800x600 -> 1920x1080, %d forms: median %.2f ms, slowest %.2f ms\n",
                 forme, tempi[tempi.size() / 2], tempi.back());
     return 0;
 }
