@@ -130,14 +130,14 @@ TFORMPROVAPIASTRE::TFORMPROVAPIASTRE(TPROGRAMMA& programma, TSERVIZIPROVA& servi
     PANELMESSAGGICONFERMA->setLayout(new QVBoxLayout);
     PANELMESSAGGICONFERMA->hide();
     l->addWidget(PANELMESSAGGICONFERMA);
-    auto* tasti = new QHBoxLayout;
+    PULSANTI = new QFrame(this);
+    PULSANTI->setObjectName("PULSANTI");
     for (std::size_t i = 0; i < 4; ++i) {
-        PULSANTE[i] = new QPushButton(this);
+        PULSANTE[i] = new QPushButton(PULSANTI);
         PULSANTE[i]->setObjectName(QStringLiteral("PULSANTE%1").arg(i + 1));
         PULSANTE[i]->setFocusPolicy(Qt::NoFocus);
-        tasti->addWidget(PULSANTE[i]);
     }
-    l->addLayout(tasti);
+    l->addWidget(PULSANTI);
     m_prova = std::make_unique<TPROVAPIASTRE>(programma, servizi, *this);
     Timerchiudi = creaTimerchiudi(this, [this] { TimerchiudiTimer(); });
     connect(PULSANTE[0], &QPushButton::clicked, this, [this] { m_prova->PULSANTE1Click(); });
@@ -497,6 +497,7 @@ void TFORMPROVAPIASTRE::adattaTitolo()
 void TFORMPROVAPIASTRE::adattaFont()
 {
     adattaTitolo();
+    dimensionaPulsanti();
     adattaCaratteri({{TESTOCENTRALE[0], TESTOCENTRALE[1], TESTOCENTRALE[2]},
                      {PEDSX, PEDDX},
                      {TARGAINSERITA, TARGARICONOSCIUTA}});
@@ -660,9 +661,30 @@ void TFORMPROVAPIASTRE::mostraTesti(const QString& t1, const QString& t2, const 
 
 void TFORMPROVAPIASTRE::mostraPulsanti(const std::array<QString, 4>& d)
 {
+    PULSANTI->show();
+    dimensionaPulsanti();
     for (std::size_t i = 0; i < 4; ++i) {
         PULSANTE[i]->setText(d[i]);
         PULSANTE[i]->setEnabled(!d[i].trimmed().isEmpty());
+    }
+}
+
+void TFORMPROVAPIASTRE::nascondiPulsanti() { PULSANTI->hide(); }
+
+void TFORMPROVAPIASTRE::dimensionaPulsanti()
+{
+    // Each key a quarter of the width the form gives its rows, 19 % of that high, its text
+    // half the key's height.
+    const QMargins m = layout()->contentsMargins();
+    const int larghezza = std::max(4, width() - m.left() - m.right()) / 4;
+    const int altezza = std::max(1, static_cast<int>(std::nearbyint(larghezza * 0.19)));
+    PULSANTI->setFixedHeight(altezza);
+    for (std::size_t i = 0; i < PULSANTE.size(); ++i) {
+        QPushButton* b = PULSANTE[i];
+        b->setGeometry(static_cast<int>(i) * larghezza, 0, larghezza, altezza);
+        QFont f = b->font();
+        f.setPixelSize(std::max(kCarattereMinimoPx, static_cast<int>(std::nearbyint(altezza * 0.5))));
+        b->setFont(f);
     }
 }
 

@@ -66,6 +66,7 @@ public:
     // ---- TVISTAPROVAPIASTRE ----
     void mostraTesti(const QString& t1, const QString& t2, const QString& t3) override;
     void mostraPulsanti(const std::array<QString, 4>& didascalie) override;
+    void nascondiPulsanti() override;
     void mostraTitolo(const QString& testo) override;
     void coloreTitolo(TCOLORETITOLO colore) override;
     void mostraPedometri(bool visibili) override;
@@ -147,6 +148,8 @@ public:
     QLabel* TARGAINSERITA = nullptr;
     QLabel* TARGARICONOSCIUTA = nullptr;
     QFrame* PANELMESSAGGICONFERMA = nullptr;
+    // The button bar of the four function keys.
+    QFrame* PULSANTI = nullptr;
     std::array<QPushButton*, 4> PULSANTE{};
 
 protected:
@@ -168,6 +171,7 @@ private:
     void posizionaPiattaforma();
     TDISPOSIZIONEPIATTAFORMA m_piattaforma;
     void adattaFont();
+    void dimensionaPulsanti();
     void adattaTitolo();
     // The summary panels laid out at the form's size, their fonts fitted to their labels.
     void scalaRiepiloghi();

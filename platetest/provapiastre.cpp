@@ -77,7 +77,7 @@ void TPROVAPIASTRE::VISUALIZZA_PULSANTI(const QString& p1, const QString& p2, co
     vista.mostraPulsanti({TRADUCI(p1), TRADUCI(p2), TRADUCI(p3), TRADUCI(p4)});
 }
 
-void TPROVAPIASTRE::NASCONDI_PULSANTI() { vista.mostraPulsanti({QString(" "), QString(" "), QString(" "), QString(" ")}); }
+void TPROVAPIASTRE::NASCONDI_PULSANTI() { vista.nascondiPulsanti(); }
 
 void TPROVAPIASTRE::VISUALIZZA_TITOLO(const QString& t)
 {

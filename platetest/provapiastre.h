@@ -57,6 +57,10 @@ public:
     virtual void mostraRiepilogoPasso(const TRIEPILOGOPASSOPIASTRE& /*r*/, bool /*visibile*/) {}
     // The step summary's panel in front (the graph is drawn on it).
     virtual void riepilogoInPrimoPiano() {}
+    // The button bar taken off the screen until the next row of keys shows it again; the
+    // function and digit keys stay live. A view without a bar of its own shows the four
+    // keys blank.
+    virtual void nascondiPulsanti() { mostraPulsanti({QString(" "), QString(" "), QString(" "), QString(" ")}); }
     // The final summary shown again as it was built (after the plate photo of the photo
     // button), with the start panel and the photo away.
     virtual void riportaRiepilogoFinale() {}

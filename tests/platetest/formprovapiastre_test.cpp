@@ -57,6 +57,41 @@ TEST(FormProvaPiastre, DigitsActAsFunctionKeysAndTheButtonsFollowTheRow)
     EXPECT_FALSE(form.prova().PROVAPFRATTIVA);
 }
 
+// The key bar: a decision step's keys in four quarters of the form, 19 % of a quarter high
+// with their text half as high; the repeat takes the bar away and the keys stay live, and the
+// next row of keys brings it back.
+TEST(FormProvaPiastre, TheKeyBarHidesWhileTheRunGoesOnAndReturnsInQuarters)
+{
+    struct Caso {
+        int larghezza, altezza;
+        int tasto, altezzaTasto, carattere;
+    } casi[] = {{1024, 768, 254, 48, 24}, {1280, 720, 318, 60, 30}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.larghezza);
+        TPROGRAMMA programma;
+        ServiziPiastre servizi;
+        TFORMPROVAPIASTRE form(programma, servizi);
+        form.setFixedSize(c.larghezza, c.altezza);
+        form.prova().VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+        EXPECT_FALSE(form.PULSANTI->isHidden());
+        for (QPushButton* b : form.PULSANTE) {
+            EXPECT_EQ(b->width(), c.tasto);
+            EXPECT_EQ(b->height(), c.altezzaTasto);
+            EXPECT_EQ(b->font().pixelSize(), c.carattere);
+        }
+        form.prova().PROVAPFRATTIVA = true;
+        form.prova().PROVAATTIVA = true;
+        QTest::keyClick(&form, Qt::Key_F1);
+        EXPECT_FALSE(form.prova().PROVAATTIVA) << "the step is repeated";
+        EXPECT_TRUE(form.PULSANTI->isHidden()) << "the bar goes while the step runs again";
+        QTest::keyClick(&form, Qt::Key_F4);
+        EXPECT_EQ(form.prova().TASTOPREMUTO, 4) << "a hidden bar's key still reaches the run";
+        form.prova().VISUALIZZA_PULSANTI("F1 - RIPETI", " ", "F3 - AVANTI", "F4 - USCITA");
+        EXPECT_FALSE(form.PULSANTI->isHidden());
+        EXPECT_EQ(form.PULSANTE[2]->text(), "F3 - AVANTI");
+    }
+}
+
 // The title keeps the colour the run gave it through the texts that follow.
 TEST(FormProvaPiastre, TheTitleKeepsItsColourAcrossTexts)
 {

@@ -2,8 +2,8 @@
 // An operator at the plate test form itself, under the manual clock: every 100 ms, while
 // the operator is there, they look at the screen (`guarda`); when a step asks them to drive
 // onto the plates (its title turns to "ESECUZIONE FRENO ...") the vehicle goes over the
-// plates (`passaggio`, with the clock's time); and they press F3 wherever the key row offers
-// "F3 - AVANTI".
+// plates (`passaggio`, with the clock's time); and they press F3 wherever the key row on
+// show offers "F3 - AVANTI".
 
 #include "platetest/formprovapiastre.h"
 #include "platform/clock.h"
@@ -50,7 +50,7 @@ private:
         }
         m_salire = salire;
         QPushButton* f3 = m_form.PULSANTE[2];
-        if (f3->isEnabled() && f3->text() == QLatin1String("F3 - AVANTI"))
+        if (f3->isVisibleTo(&m_form) && f3->isEnabled() && f3->text() == QLatin1String("F3 - AVANTI"))
             QTest::keyClick(&m_form, Qt::Key_F3);
     }
     platform::ManualClock& m_clk;
