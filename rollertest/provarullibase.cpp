@@ -427,6 +427,12 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
 
 void TPROVARULLIBASE::PULSANTE1Click()
 {
+    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // (their waits let the keys through) ran the whole test again nested in that delivery,
+    // clearing the results and the plan it was still writing, signing and delivering (and
+    // under F4, inside a form about to close). It now does nothing until the delivery ends.
+    if (consegnaInCorso())
+        return;
     tastiFineProva().PULSANTE1Click();
 }
 
@@ -445,6 +451,10 @@ void TPROVARULLIBASE::PULSANTE2Click()
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
+    // As F1 (above): F3 pressed during a delivery (its key reaches here even while the print
+    // button is off) rewrote the brake-test file under it and printed nested in it.
+    if (consegnaInCorso())
+        return;
     TTASTIFINEPROVA& t = tastiFineProva();
     if (PROVATERMINATA)
         aggiornaDatiFineProva();

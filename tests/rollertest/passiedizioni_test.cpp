@@ -804,24 +804,30 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
 
 // ---- a second key while the test is delivered ----
 
-TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
+TEST_F(PassiEdizioni, ASecondKeyWhileTheTestIsDeliveredDoesNothing)
 {
     // The final summary of an official test in protocol 200, in each edition: F2 and F4
-    // pause 500 ms once the brake-test file is written, the keys live. A second F2 or F4
-    // pressed 100 ms into the first does nothing: no key line in the trace, one report (the
-    // UK archive makes none), one delivery, and the form is asked to close by F4 alone.
+    // pause 500 ms once the brake-test file is written, the keys live. Any key pressed 100 ms
+    // into them does nothing: no key line in the trace, one report (the UK archive makes
+    // none), one delivery, no print, no new run (the test stays finished), and the form is
+    // asked to close by F4 alone.
     struct Referto : IREFERTOPROVA {
-        int pdf = 0;
+        int pdf = 0, stampe = 0;
         bool esportaPdf(const TPROVAREFERTO&, const QString& percorso) override
         {
             ++pdf;
             testutil::writeFile(percorso, "%PDF-1.4\n");
             return true;
         }
-        bool stampa(const TPROVAREFERTO&) override { return true; }
+        bool stampa(const TPROVAREFERTO&) override
+        {
+            ++stampe;
+            return true;
+        }
     };
     for (const Edizione e : {Edizione::Base, Edizione::Serbia, Edizione::UK}) {
-        for (const auto& tasti : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 4}, std::pair{4, 2}}) {
+        for (const auto& tasti : {std::pair{2, 2}, std::pair{2, 4}, std::pair{4, 4}, std::pair{4, 2}, std::pair{2, 1},
+                                  std::pair{4, 1}, std::pair{2, 3}, std::pair{4, 3}}) {
             const int primo = tasti.first, secondo = tasti.second;
             SCOPED_TRACE(testing::Message() << nome(e) << " F" << secondo << " during F" << primo);
             Referto referto;
@@ -859,6 +865,8 @@ TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
             EXPECT_EQ(QDir(programma.MCTC_DIR_OUT_PFR).entryList(QDir::Files), QStringList{"PR000123.PFR"})
                 << operatore.messaggi.join("|").toStdString();
             EXPECT_EQ(operatore.chiusure, primo == 4 ? 1 : 0);
+            EXPECT_EQ(referto.stampe, 0);
+            EXPECT_TRUE(prova->PROVATERMINATA);
             prova.reset();
             operatore.prova = nullptr;
         }
