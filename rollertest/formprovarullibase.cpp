@@ -817,10 +817,12 @@ void TFORMPROVARULLIBASE::creaGraficiPasso()
     auto* righe1 = new QHBoxLayout(pagina1);
     righe1->addWidget(graficoFreno1);
     righe1->addWidget(graficofreno1_dx);
-    AdvPageControlAsseRiepilogo->addTab(pagina1, QStringLiteral("1"));
-    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, QStringLiteral("2"));
+    // The pages are made after the form was translated: their captions go through the
+    // translation table here.
+    AdvPageControlAsseRiepilogo->addTab(pagina1, servizi.TRADUCI(QStringLiteral("GRAFICO 1")));
+    AdvPageControlAsseRiepilogo->addTab(graficoFreno2, servizi.TRADUCI(QStringLiteral("GRAFICO 2")));
     AdvTabSheet3 = graficoFreno3;
-    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, QStringLiteral("3"));
+    AdvPageControlAsseRiepilogo->addTab(AdvTabSheet3, servizi.TRADUCI(QStringLiteral("GRAFICO 3")));
 }
 
 void TFORMPROVARULLIBASE::mostraGrafico(const TCURVEGRAFICO& grafico)

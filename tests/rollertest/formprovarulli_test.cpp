@@ -200,6 +200,11 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         EXPECT_GT(testutil::graficiVisibili(form.get()), 0);
         // Over the whole room of the groups, above the key row, whatever the window's size.
         EXPECT_EQ(form->panelGrafico->geometry(), form->RIEPILOGO->geometry());
+        // The pages: force/time, left against right, force against command force.
+        QStringList didascalie;
+        for (int i = 0; i < form->AdvPageControlAsseRiepilogo->count(); ++i)
+            didascalie << form->AdvPageControlAsseRiepilogo->tabText(i);
+        EXPECT_EQ(didascalie, QStringList({"GRAFICO 1", "GRAFICO 2", "GRAFICO 3"}));
         const QRect pagine = form->AdvPageControlAsseRiepilogo->geometry();
         EXPECT_TRUE(form->panelGrafico->rect().contains(pagine));
         EXPECT_GT(pagine.width(), form->panelGrafico->width() - 30);
