@@ -875,10 +875,11 @@ void TFORMPROVARULLIBASE::creaGraficiFinali()
     graficoFrenoFinale1 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale1);
     graficoFrenoFinale2 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale2);
     graficoFrenoFinale3 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale3);
-    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, QStringLiteral("1"));
-    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, QStringLiteral("2"));
+    // The same three kinds as the step pages, captioned alike.
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, servizi.TRADUCI(QStringLiteral("GRAFICO 1")));
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, servizi.TRADUCI(QStringLiteral("GRAFICO 2")));
     AdvTabSheet6 = graficoFrenoFinale3;
-    AdvPageControlRiepilogoFinale->addTab(AdvTabSheet6, QStringLiteral("3"));
+    AdvPageControlRiepilogoFinale->addTab(AdvTabSheet6, servizi.TRADUCI(QStringLiteral("GRAFICO 3")));
 }
 
 void TFORMPROVARULLIBASE::apriGraficoFinale()
