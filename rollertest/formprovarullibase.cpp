@@ -911,7 +911,8 @@ void TFORMPROVARULLIBASE::creaGraficiPasso()
     auto* righe1 = new QHBoxLayout(pagina1);
     righe1->addWidget(graficoFreno1);
     righe1->addWidget(graficofreno1_dx);
-    // The pages are made after the form was translated: their captions are translated here.
+    // The pages are made after the form was translated: their captions go through the
+    // translation table here.
     AdvPageControlAsseRiepilogo->addTab(pagina1, servizi.TRADUCI(QStringLiteral("GRAFICO 1")));
     AdvPageControlAsseRiepilogo->addTab(graficoFreno2, servizi.TRADUCI(QStringLiteral("GRAFICO 2")));
     AdvTabSheet3 = graficoFreno3;
@@ -968,10 +969,11 @@ void TFORMPROVARULLIBASE::creaGraficiFinali()
     graficoFrenoFinale1 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale1);
     graficoFrenoFinale2 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale2);
     graficoFrenoFinale3 = vistaGrafico(TGRAFICOPASSO::graficoFrenoFinale3);
-    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, QStringLiteral("1"));
-    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, QStringLiteral("2"));
+    // The same three kinds as the step pages, captioned alike.
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale1, servizi.TRADUCI(QStringLiteral("GRAFICO 1")));
+    AdvPageControlRiepilogoFinale->addTab(graficoFrenoFinale2, servizi.TRADUCI(QStringLiteral("GRAFICO 2")));
     AdvTabSheet6 = graficoFrenoFinale3;
-    AdvPageControlRiepilogoFinale->addTab(AdvTabSheet6, QStringLiteral("3"));
+    AdvPageControlRiepilogoFinale->addTab(AdvTabSheet6, servizi.TRADUCI(QStringLiteral("GRAFICO 3")));
 }
 
 void TFORMPROVARULLIBASE::apriGraficoFinale()

@@ -439,10 +439,10 @@ void TPROVARULLIBASE::rulliPerUscita(bool avanti)
 
 void TPROVARULLIBASE::PULSANTE1Click()
 {
-    // Mends a fault: F1 pressed while F2 or F4 archives or delivers the finished test (their
-    // 500 ms pause lets the keys through) started the whole test again nested in that
-    // delivery, which then went on with the new run's results and plan. Every key waits
-    // for the delivery, as F2 and F4 do (below).
+    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // (their waits let the keys through) ran the whole test again nested in that delivery,
+    // clearing the results and the plan it was still writing, signing and delivering (and
+    // under F4, inside a form about to close). It now does nothing until the delivery ends.
     if (consegnaInCorso())
         return;
     tastiFineProva().PULSANTE1Click();
@@ -463,8 +463,8 @@ void TPROVARULLIBASE::PULSANTE2Click()
 
 void TPROVARULLIBASE::PULSANTE3Click()
 {
-    // As F1 (above): F3 would print the report nested in the delivery, writing anew the
-    // brake-test file the delivery is archiving and signing.
+    // As F1 (above): F3 pressed during a delivery (its key reaches here even while the print
+    // button is off) rewrote the brake-test file under it and printed nested in it.
     if (consegnaInCorso())
         return;
     TTASTIFINEPROVA& t = tastiFineProva();

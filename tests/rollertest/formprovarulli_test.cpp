@@ -205,6 +205,14 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         EXPECT_GT(testutil::graficiVisibili(form.get()), 0);
         // Over the whole room of the groups, above the key row, whatever the window's size.
         EXPECT_EQ(form->panelGrafico->geometry(), form->RIEPILOGO->geometry());
+        // The pages: force/time, left against right, force against command force.
+        const auto didascalie = [](const QTabWidget* pagine) {
+            QStringList testi;
+            for (int i = 0; i < pagine->count(); ++i)
+                testi << pagine->tabText(i);
+            return testi;
+        };
+        EXPECT_EQ(didascalie(form->AdvPageControlAsseRiepilogo), QStringList({"GRAFICO 1", "GRAFICO 2", "GRAFICO 3"}));
         const QRect pagine = form->AdvPageControlAsseRiepilogo->geometry();
         EXPECT_TRUE(form->panelGrafico->rect().contains(pagine));
         EXPECT_GT(pagine.width(), form->panelGrafico->width() - 30);
@@ -213,6 +221,9 @@ TEST_F(FormProvaRulli, StepSummaryAndItsChartsShowWhole)
         // another test's).
         const QString geometria = testutil::difettiGeometria(*form).join("\n");
         EXPECT_FALSE(geometria.contains("panelGrafico")) << geometria.toStdString();
+        // The final chart view's pages, captioned as the step's.
+        form->apriGraficoFinale();
+        EXPECT_EQ(didascalie(form->AdvPageControlRiepilogoFinale), QStringList({"GRAFICO 1", "GRAFICO 2", "GRAFICO 3"}));
         form->close();
         QCoreApplication::processEvents();
     }

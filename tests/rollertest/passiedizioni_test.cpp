@@ -813,22 +813,21 @@ TEST_F(PassiEdizioni, SingleTrackAxleGetsTheSlipLimitAndTheContinuousReading)
 
 // ---- a second key while the test is delivered ----
 
-TEST_F(PassiEdizioni, ASecondF2OrF4WhileTheTestIsDeliveredDoesNothing)
+TEST_F(PassiEdizioni, ASecondKeyWhileTheTestIsDeliveredDoesNothing)
 {
     // The final summary of an official test in protocol 200, in each edition: F2 and F4
-    // pause 500 ms once the brake-test file is written, the keys live. A second key pressed
-    // 100 ms into the first does nothing: no key line in the trace, one report (the UK
-    // archive makes none), nothing printed, one delivery, the test still finished (F1 does
-    // not start it again), and the form is asked to close by F4 alone.
+    // pause 500 ms once the brake-test file is written, the keys live. Any key pressed 100 ms
+    // into them does nothing: no key line in the trace, one report (the UK archive makes
+    // none), one delivery, no print, no new run (the test stays finished), and the form is
+    // asked to close by F4 alone.
     struct Referto : IREFERTOPROVA {
-        int pdf = 0;
+        int pdf = 0, stampe = 0;
         bool esportaPdf(const TPROVAREFERTO&, const QString& percorso) override
         {
             ++pdf;
             testutil::writeFile(percorso, "%PDF-1.4\n");
             return true;
         }
-        int stampe = 0;
         bool stampa(const TPROVAREFERTO&) override
         {
             ++stampe;
