@@ -183,6 +183,11 @@ struct TPROVAPIASTRE::TFINEPROVA {
 
 TPROVAPIASTRE::~TPROVAPIASTRE() { scollegaEventiScheda(); }
 
+bool TPROVAPIASTRE::consegnaInCorso() const
+{
+    return uscitaInCorso || (m_fine && m_fine->consegna && m_fine->consegna->inCorso());
+}
+
 TCONSEGNA& TPROVAPIASTRE::consegna()
 {
     if (!m_fine) {

@@ -1382,7 +1382,11 @@ void TPROVAPIASTRE::avanza()
 void TPROVAPIASTRE::PULSANTE1Click()
 {
     TASTOPREMUTO = 1;
-    if (ATTESARISPOSTA)
+    // Mends a fault: F1 on the finished test pressed while F2 or F4 archives or delivers it
+    // (their pauses let the keys through) ran the whole test again nested in that delivery,
+    // over the results and the plan it was still writing. It does nothing until the
+    // delivery ends; so do F3 and a second F2 or F4.
+    if (ATTESARISPOSTA || consegnaInCorso())
         return;
     if (vista.fotoTargaVisibile())
         vista.nascondiFotoTarga();
@@ -1412,7 +1416,7 @@ void TPROVAPIASTRE::PULSANTE1Click()
 void TPROVAPIASTRE::PULSANTE2Click()
 {
     TASTOPREMUTO = 2;
-    if (ATTESARISPOSTA)
+    if (ATTESARISPOSTA || consegnaInCorso())
         return;
     if (RIEPILOGOGRAFICO) {
         if (TOTPROVEPERASSE >= 2)
@@ -1428,7 +1432,8 @@ void TPROVAPIASTRE::PULSANTE2Click()
 void TPROVAPIASTRE::PULSANTE3Click()
 {
     TASTOPREMUTO = 3;
-    if (ATTESARISPOSTA || VERIFICAPEDOMETRO)
+    // As F1: F3 would print nested in a delivery, rewriting the brake-test file under it.
+    if (ATTESARISPOSTA || VERIFICAPEDOMETRO || consegnaInCorso())
         return;
     if (vista.fotoTargaVisibile()) {
         vista.nascondiFotoTarga();
@@ -1459,7 +1464,9 @@ void TPROVAPIASTRE::PULSANTE3Click()
 void TPROVAPIASTRE::PULSANTE4Click()
 {
     TASTOPREMUTO = 4;
-    if (ATTESARISPOSTA)
+    // As F1: F4 pressed while F2 archives, or while F4's own files are written (their waits
+    // let the keys through), waits for them.
+    if (ATTESARISPOSTA || consegnaInCorso())
         return;
     if (vista.fotoTargaVisibile()) {
         if (FLAG_RICONOSCIMENTO_TARGA) {
@@ -1483,10 +1490,6 @@ void TPROVAPIASTRE::PULSANTE4Click()
         mostraRiepilogoFinaleProva(false);
         return;
     }
-    // The files are being written (their waits let the keys through): a second F4 waits
-    // for the first.
-    if (uscitaInCorso)
-        return;
     PROVAPFRATTIVA = PROVAATTIVA = false;
     const bool completa = PROVATERMINATA && (programma.PROVAUFFICIALE || programma.TIPOIMPIANTO == "AUTOCARRO");
     if (completa && fileUscita) {

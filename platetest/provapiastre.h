@@ -373,6 +373,8 @@ private:
     struct TFINEPROVA;
     std::shared_ptr<TFINEPROVA> m_fine;
     TCONSEGNA& consegna();
+    // F2 or F4 is archiving or delivering the finished test.
+    bool consegnaInCorso() const;
     bool fermata() const { return !PROVAPFRATTIVA; }
     QString cartellaLavoro() const;
     int consenso(const QString& m1, const QString& m2);

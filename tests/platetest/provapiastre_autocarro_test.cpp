@@ -202,29 +202,41 @@ TEST_F(ProvaAutocarroMultipiastra, TheBrakingIsShownDetectedBeforeTheCommandChan
 }
 
 // F4 on a truck's final summary writes, signs and delivers the files, with a pause in which
-// the keys get through: a second F4 meanwhile does nothing, the files go out once and the
-// form is asked to close once.
-TEST_F(ProvaAutocarroMultipiastra, ASecondF4WhileTheFilesGoOutDoesNothing)
+// the keys get through: any key pressed meanwhile does nothing. The test is not started
+// again (F1), nothing is printed (F3) or archived (F2), the files go out once and the form
+// is asked to close once.
+TEST_F(ProvaAutocarroMultipiastra, AKeyWhileTheFilesGoOutDoesNothing)
 {
     const QString uscita = home + "/uscita";
-    QDir().mkpath(uscita);
     programma.VERSIONE_FIRMWARE = 200;
     programma.VERSIONESOFTWARE = "1.0.0.1";
     programma.MCTC_DIR_OUT_PFR = uscita;
     programma.PRIVATEKEY = firmatest::chiave().xml;
     servizi.CARTELLALAVORO = home;
-    auto p = eseguiFinoAlRiepilogo();
-    ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
-    int secondi = 0;
-    clk.scheduleIn(100, [&] {
-        ++secondi;
+    programma.VEICOLOINESAME.TARGA = "AB123CD";
+    for (const int secondo : {4, 1, 3, 2}) {
+        SCOPED_TRACE(testing::Message() << "F" << secondo << " during F4");
+        QDir(uscita).removeRecursively();
+        QDir().mkpath(uscita);
+        vista.chiusure = 0;
+        vista.messaggi.clear();
+        auto p = eseguiFinoAlRiepilogo();
+        ASSERT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
+        int stampe = 0;
+        p->stampa = [&stampe] { ++stampe; };
+        int secondi = 0;
+        clk.scheduleIn(100, [&, q = p.get(), k = secondo] {
+            ++secondi;
+            q->tastoCifra(k);
+        });
         p->tastoCifra(4);
-    });
-    p->tastoCifra(4);
-    EXPECT_EQ(secondi, 1) << "the second key came while the files went out";
-    EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
-    EXPECT_EQ(QDir(uscita).entryList({"*.PFR"}, QDir::Files).size(), 1);
-    EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+        EXPECT_EQ(secondi, 1) << "the second key came while the files went out";
+        EXPECT_TRUE(p->PROVATERMINATA) << "the test was started again";
+        EXPECT_EQ(stampe, 0);
+        EXPECT_EQ(vista.chiusure, 1) << vista.messaggi.join("\n").toStdString();
+        EXPECT_EQ(QDir(uscita).entryList({"*.PFR"}, QDir::Files).size(), 1);
+        EXPECT_TRUE(vista.messaggi.isEmpty()) << vista.messaggi.join("\n").toStdString();
+    }
 }
 
 namespace {
