@@ -385,15 +385,19 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
         QString descrizione;
         int ritardo;
         qint64 giudizio;   // from the accepted start command
+        bool autocarro = false;
     };
     const Caso casi[] = {
         {"car", "", 1300, 1300},
         {"quad", "QUAD", 10, 2500},
         // A delay of 10 ms or less is judged after the default delay, never waited on forever.
         {"car with a 5 ms delay", "", 5, 1300},
+        // The truck bench's speed selection before the right start makes no pause of its own.
+        {"truck", "", 1300, 1300, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
         nuovaSerbia();
         collega();
         auto2Assi();
@@ -429,6 +433,7 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
                 EXPECT_GE(sx - sinistro, c.giudizio);
                 EXPECT_LT(sx - sinistro, c.giudizio + 200);
                 EXPECT_GE(destro - sx, 150);
+                EXPECT_LT(destro - sx, 200);
             }
             EXPECT_GE(avvio - destro, c.giudizio);
             EXPECT_LT(avvio - destro, c.giudizio + 200);
