@@ -1791,6 +1791,46 @@ TEST_F(ProvaSerbia, MixedBrakeReadsBothCircuitsOfItsOneSensor)
     }
 }
 
+TEST_F(ProvaSerbia, ALinePressureBelowTheReferenceAsksForTheBrakeAgain)
+{
+    // The reference is the distributor's pressure, at most 650 kPa; a largest pressure
+    // below it asks for the brake again (the driver then reaches 700 kPa).
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    struct Caso {
+        double distributore;
+        int misurata;
+        bool richiesta;
+    };
+    const Caso casi[] = {{700, 640, true}, {700, 650, false}, {600, 600, false}, {600, 590, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(QStringLiteral("%1 kPa, %2 measured").arg(c.distributore).arg(c.misurata).toStdString());
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+        programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = c.distributore;
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        nuovaSerbia();
+        prova->PROVAPFRATTIVA = true;
+        prova->PressSX = std::make_unique<TConnectPressureSensor>();
+        int richieste = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString& t) {
+            if (a == QLatin1String("ATTENZIONE") && b == QLatin1String("PRESSIONE MAX < PRESSIONE DI RIFERIMENTO")
+                && t == QLatin1String("AZIONARE IL FRENO")) {
+                ++richieste;
+                sensori.play({{"92", 700}}, 100);
+            }
+        };
+        sensori.play({{"92", c.misurata}, {"92", c.misurata}}, 100);
+        prova->verificaPressioneMassima();
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(richieste, c.richiesta ? 1 : 0);
+        const double massimo = c.richiesta ? 700 : c.misurata;
+        EXPECT_EQ(programma.pressioneMaxCircuito, massimo);
+        EXPECT_EQ(programma.maxPressione, std::min(massimo, c.distributore));
+        operatore.suTesto = {};
+        prova->PressSX.reset();
+    }
+}
+
 TEST_F(FormSerbia, OvalityPanelShowsTheBandAndTheHeldSides)
 {
     TFORMPROVARULLISERBIA form(programma, registro);
