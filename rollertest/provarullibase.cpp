@@ -1395,7 +1395,7 @@ void TPROVARULLIBASE::inserimentoPesoManuale()
 
 // ---- motor start ----
 
-void TPROVARULLIBASE::selezioneVelocita()
+void TPROVARULLIBASE::selezioneVelocita(bool pausa)
 {
     if (!autocarro())
         return;
@@ -1403,7 +1403,8 @@ void TPROVARULLIBASE::selezioneVelocita()
         cypress->impostaDoppiaVelocita(programma.INDIRIZZOMOTORI);
     else
         cypress->impostaVelocitaNormale(programma.INDIRIZZOMOTORI);
-    clk().wait(50);
+    if (pausa)
+        clk().wait(50);
 }
 
 void TPROVARULLIBASE::inviaSlittamento(const QString& percentuale)
@@ -1617,7 +1618,7 @@ bool TPROVARULLIBASE::partenzaMotori(int latomisura)
             bool accettatoDX = false;
             while (!accettatoDX && ciclo()) {
                 if (clk().nowMs() - t3 >= 150 && PresenzaRulli) {
-                    selezioneVelocita();
+                    selezioneVelocita(pausaVelocitaMotoreDestro());
                     accettatoDX = cypress->partenzaMotoreDestroAvanti(mot);
                     if (accettatoDX) {
                         traccia(QStringLiteral("Tentativo partenza motore destro"));

@@ -138,6 +138,9 @@ public:
     // The zero check reads the brake cells once at its end, also after a switch to them that
     // the boards never confirmed (false: only once they are switched).
     virtual bool letturaFrenoZeroSenzaCommutazione() const { return true; }
+    // A truck bench's speed selection before the right motor's start of a sequential start
+    // is followed by the 50 ms pause of every other start (false: the start goes out at once).
+    virtual bool pausaVelocitaMotoreDestro() const { return true; }
     // The zero check switches the second board back to its brake cells only once the first
     // board has answered its own switch (false: whatever the first one answered).
     virtual bool frenoSecondaSchedaDopoLaPrima() const { return true; }
@@ -659,8 +662,9 @@ protected:
                             bool mantieniMassimiComando = false);
     // The slip of each side from the roller speeds (the follower speeds it compared).
     void calcoloSlittamenti(double& rullinoSx, double& rullinoDx);
-    // Speed selection of a truck bench before every start command.
-    void selezioneVelocita();
+    // Speed selection of a truck bench before every start command, then a 50 ms pause
+    // unless `pausa` is false.
+    void selezioneVelocita(bool pausa = true);
     // The board's slip limit and continuous reading after a motor start.
     void inviaSlittamento(const QString& percentuale);
     // The current step and test of the plan (clamped into the plan's range).

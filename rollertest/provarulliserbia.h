@@ -132,6 +132,7 @@ public:
     bool versioniAPortaChiusa() const override { return true; }
     bool unione4wdPrimaDelRisultato() const override { return true; }
     bool pausaCommutazioneFrenoSecondaScheda() const override { return false; }
+    bool pausaVelocitaMotoreDestro() const override { return false; }
     bool frenoSecondaSchedaDopoLaPrima() const override { return false; }
     bool nonValidaInPrimoPiano() const override { return true; }
     // The repeat of an invalid braking prepares its step anew: the step counter is kept.

@@ -385,15 +385,19 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
         QString descrizione;
         int ritardo;
         qint64 giudizio;   // from the accepted start command
+        bool autocarro = false;
     };
     const Caso casi[] = {
         {"car", "", 1300, 1300},
         {"quad", "QUAD", 10, 2500},
         // A delay of 10 ms or less is judged after the default delay, never waited on forever.
         {"car with a 5 ms delay", "", 5, 1300},
+        // The truck bench's speed selection before the right start makes no pause of its own.
+        {"truck", "", 1300, 1300, true},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        programma.TIPOIMPIANTO = c.autocarro ? QStringLiteral("AUTOCARRO") : QStringLiteral("AUTO");
         nuovaSerbia();
         collega();
         auto2Assi();
@@ -429,6 +433,7 @@ TEST_F(ProvaSerbia, MotorsAreJudgedAfterTheirDelay)
                 EXPECT_GE(sx - sinistro, c.giudizio);
                 EXPECT_LT(sx - sinistro, c.giudizio + 200);
                 EXPECT_GE(destro - sx, 150);
+                EXPECT_LT(destro - sx, 200);
             }
             EXPECT_GE(avvio - destro, c.giudizio);
             EXPECT_LT(avvio - destro, c.giudizio + 200);
@@ -1809,6 +1814,46 @@ TEST_F(ProvaSerbia, MixedBrakeReadsBothCircuitsOfItsOneSensor)
         EXPECT_EQ(programma.pressioneMaxCircuito, c.massimo);
         EXPECT_EQ(programma.maxPressione, 250);   // capped at the reference
         EXPECT_TRUE(operatore.mostrato(QString::fromLatin1(c.riga)));
+        prova->PressSX.reset();
+    }
+}
+
+TEST_F(ProvaSerbia, ALinePressureBelowTheReferenceAsksForTheBrakeAgain)
+{
+    // The reference is the distributor's pressure, at most 650 kPa; a largest pressure
+    // below it asks for the brake again (the driver then reaches 700 kPa).
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine lineaSensori(QStringLiteral("COM7"), sensori);
+    struct Caso {
+        double distributore;
+        int misurata;
+        bool richiesta;
+    };
+    const Caso casi[] = {{700, 640, true}, {700, 650, false}, {600, 600, false}, {600, 590, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(QStringLiteral("%1 kPa, %2 measured").arg(c.distributore).arg(c.misurata).toStdString());
+        programma.VEICOLOINESAME.IMPIANTOFRENOSERVIZIO = QStringLiteral("PNEUMATICO");
+        programma.VEICOLOINESAME.PRESSIONEDISTRIBUTORE = c.distributore;
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        nuovaSerbia();
+        prova->PROVAPFRATTIVA = true;
+        prova->PressSX = std::make_unique<TConnectPressureSensor>();
+        int richieste = 0;
+        operatore.suTesto = [&](const QString& a, const QString& b, const QString& t) {
+            if (a == QLatin1String("ATTENZIONE") && b == QLatin1String("PRESSIONE MAX < PRESSIONE DI RIFERIMENTO")
+                && t == QLatin1String("AZIONARE IL FRENO")) {
+                ++richieste;
+                sensori.play({{"92", 700}}, 100);
+            }
+        };
+        sensori.play({{"92", c.misurata}, {"92", c.misurata}}, 100);
+        prova->verificaPressioneMassima();
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+        EXPECT_EQ(richieste, c.richiesta ? 1 : 0);
+        const double massimo = c.richiesta ? 700 : c.misurata;
+        EXPECT_EQ(programma.pressioneMaxCircuito, massimo);
+        EXPECT_EQ(programma.maxPressione, std::min(massimo, c.distributore));
+        operatore.suTesto = {};
         prova->PressSX.reset();
     }
 }
