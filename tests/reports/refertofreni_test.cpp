@@ -85,6 +85,64 @@ TEST(RefertoFreni, CellValuesOfACar) {
         EXPECT_TRUE(f.contains(QStringLiteral(" yes "))) << f.toStdString();   // embedded
 }
 
+// Title-band and caption cells taken from the booking copy and the result file.
+TEST(RefertoFreni, HeaderCellsFromTheBookingAndTheResultFile) {
+    struct CasoPrenotazione {
+        const char* data;        // "DataPrimaImm"
+        const char* cognome;     // "CognomeDenominazione"
+        const char* provincia;
+        const char* annoAtteso;
+        const char* indirizzoAtteso;
+        bool riquadro;           // the customer box prints
+    };
+    const CasoPrenotazione prenotazioni[] = {
+        {"15032015", "Bianchi", "TO", "15/03/2015", "Via Roma 1 Torino(TO)", true},
+        {"31022015", "Bianchi", "", "", "Via Roma 1 Torino", true},   // no such day
+        {"xx032015", "", "TO", "", "Via Roma 1 Torino(TO)", false},   // not a number; no surname
+    };
+    for (const CasoPrenotazione& c : prenotazioni) {
+        SCOPED_TRACE(c.data);
+        const QString dir = testutil::freshDir(QStringLiteral("prenotazione"));
+        testutil::writeFile(QDir(dir).filePath(QStringLiteral("REFERTO.PFR")), ini(pfrAuto()));
+        testutil::writeFile(QDir(dir).filePath(QStringLiteral("AB123CD.ACC")),
+                            ini({{QStringLiteral("DatiLibrettoVeicolo"), {{"DataPrimaImm", c.data}}},
+                                 {QStringLiteral("Prenotazione"),
+                                  {{"Nome", "Mario"}, {"CognomeDenominazione", c.cognome}, {"Indirizzo", "Via Roma 1"},
+                                   {"Citta", "Torino"}, {"Provincia", c.provincia}}}}));
+        TDATIREFERTOFRENI d = datiAuto(pfrAuto(), false);
+        caricaFileVeicolo(d, dir, QStringLiteral("AB123CD"), QString());
+        const Documento doc = crea(Edizione::Base, d);
+        EXPECT_EQ(cella(doc, "annoPrimaImmatricolazione"), QString::fromLatin1(c.annoAtteso));
+        EXPECT_EQ(cella(doc, "indirizzoCliente"), QString::fromLatin1(c.indirizzoAtteso));
+        EXPECT_EQ(cella(doc, "nomeCliente"), QStringLiteral("Mario ") + QString::fromLatin1(c.cognome));
+        for (const char* n : {"riquadroIntestazione", "titoloClienteIntestazione", "nomeCliente", "indirizzoCliente"})
+            EXPECT_EQ(doc.elemento(QString::fromLatin1(n))->abilitato, c.riquadro) << n;
+    }
+
+    struct CasoRisultato {
+        const char* categoria;   // "CategoriaInternazionale"
+        const char* soccorso;    // "FrenoSoccorso"
+        const char* limiteDiss;
+        const char* didascalia;
+    };
+    const CasoRisultato risultati[] = {
+        {"M1", "STAZIONAMENTO", "<=20", "Squilibrio al blocco [%]"},
+        {"L3e", "TT", "", "Squil. din. serv.(e socc.)[%]"},      // a motorcycle keeps the design text
+        {"l3e", "NESSUNO", "<=20", "Squilibrio al blocco [%]"},  // compared as written
+    };
+    for (const CasoRisultato& c : risultati) {
+        SCOPED_TRACE(std::string(c.categoria) + " " + c.soccorso);
+        Sezioni pfr = pfrAuto();
+        imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("CategoriaInternazionale"),
+                QString::fromLatin1(c.categoria));
+        imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("FrenoSoccorso"), QString::fromLatin1(c.soccorso));
+        const Documento doc = crea(Edizione::Base, datiAuto(pfr));
+        EXPECT_EQ(cella(doc, "DISSLIM_1"), QString::fromLatin1(c.limiteDiss));
+        EXPECT_EQ(cella(doc, "titoloSquilibrioServizio"), QString::fromUtf8(c.didascalia));
+        EXPECT_EQ(cella(doc, "categoriaInternazionale"), QString::fromLatin1(c.categoria));
+    }
+}
+
 TEST(RefertoFreni, PedalForceOverItsLimitMarksOnlyItsCell) {
     Sezioni pfr = pfrAuto();
     imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("SogliaForzaPedale"), QStringLiteral("400"));
@@ -127,6 +185,75 @@ TEST(RefertoFreni, MissingPedalForceFailsOnlyAnOfficialTest) {
     libera.PROVALIBERA = true;
     crea(Edizione::Base, libera, &esito);
     EXPECT_TRUE(esito);
+}
+
+// A motorcycle's command forces: lever and pedal values as stored, joined by the brake
+// layout ("IC" linked front, "CC" combined), each empty or "0" one marked and, on an
+// official test, failing it; the pedal limit and verdict stay untouched.
+TEST(RefertoFreni, LeverCommandForcesFollowTheBrakeLayout) {
+    struct Caso {
+        const char* azionamento;
+        const char* impianto;
+        const char* pedale1;   // "SforzoPedale" of axle 1
+        const char* leva2;     // "SforzoLeva" of axle 2
+        bool libera;
+        const char* sforzo1;
+        const char* sforzo2;
+        const char* tipo1;
+        const char* tipo2;
+        bool rosso1, rosso2, esito;
+    };
+    const Caso casi[] = {
+        {"LEVA1_LEVA2", "IC", "200", "120", false, "150/200", "120", "Leva 1/Leva2", "Leva2", false, false, true},
+        {"LEVA1_LEVA2", "CC", "200", "120", false, "150/200", "120/180", "Leva 1/Leva2", "Leva 2/Leva1", false, false,
+         true},
+        {"LEVA1_LEVA2", "", "200", "120", false, "150", "120", "Leva1", "Leva2", false, false, true},
+        {"LEVA1_PEDALE1", "IC", "200", "120", false, "150/200", "180", "Leva/Pedale", "Pedale", false, false, true},
+        {"LEVA1_PEDALE1", "CC", "200", "120", false, "150/200", "180/120", "Leva/Pedale", "Pedale/Leva", false, false,
+         true},
+        {"LEVA1_PEDALE1", "XX", "200", "120", false, "150", "180", "Leva", "Pedale", false, false, true},
+        // A missing force after the slash, and an empty one.
+        {"LEVA1_LEVA2", "CC", "0", "", false, "150/0", "/180", "Leva 1/Leva2", "Leva 2/Leva1", true, true, false},
+        {"LEVA1_LEVA2", "CC", "0", "", true, "150/0", "/180", "Leva 1/Leva2", "Leva 2/Leva1", true, true, true},
+        // Not the lever that axle 2 reads: its pedal force is there.
+        {"LEVA1_PEDALE1", "", "0", "", false, "150", "180", "Leva", "Pedale", false, false, true},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(std::string(c.azionamento) + " " + c.impianto + " " + c.pedale1 + "/" + c.leva2);
+        Sezioni pfr = pfrAuto();
+        imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("AzionamentoFrenoServizio"),
+                QString::fromLatin1(c.azionamento));
+        imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("ImpiantoFrenoMoto"), QString::fromLatin1(c.impianto));
+        imposta(pfr, QStringLiteral("DettagliFreniAsse_1"), QStringLiteral("SforzoLeva"), QStringLiteral("150"));
+        imposta(pfr, QStringLiteral("DettagliFreniAsse_1"), QStringLiteral("SforzoPedale"), QString::fromLatin1(c.pedale1));
+        imposta(pfr, QStringLiteral("DettagliFreniAsse_2"), QStringLiteral("SforzoLeva"), QString::fromLatin1(c.leva2));
+        imposta(pfr, QStringLiteral("DettagliFreniAsse_2"), QStringLiteral("SforzoPedale"), QStringLiteral("180"));
+        TDATIREFERTOFRENI d = datiAuto(pfr);
+        d.PROVALIBERA = c.libera;
+        bool esito = !c.esito;
+        const Documento doc = crea(Edizione::Base, d, &esito);
+        EXPECT_EQ(cella(doc, "SFORZO_1"), QString::fromLatin1(c.sforzo1));
+        EXPECT_EQ(cella(doc, "SFORZO_2"), QString::fromLatin1(c.sforzo2));
+        EXPECT_EQ(cella(doc, "tipoped1"), QString::fromLatin1(c.tipo1));
+        EXPECT_EQ(cella(doc, "tipoped2"), QString::fromLatin1(c.tipo2));
+        EXPECT_EQ(eRosso(doc, "SFORZO_1"), c.rosso1);
+        EXPECT_EQ(eRosso(doc, "SFORZO_2"), c.rosso2);
+        EXPECT_EQ(esito, c.esito);
+        EXPECT_EQ(cella(doc, "limiteSFORZO"), "");
+        EXPECT_EQ(cella(doc, "giudizioSforzo"), "");
+    }
+
+    // On the page: both values of a combined layout in their cells.
+    Sezioni pfr = pfrAuto();
+    imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("AzionamentoFrenoServizio"), QStringLiteral("LEVA1_PEDALE1"));
+    imposta(pfr, QStringLiteral("ProvaFreni"), QStringLiteral("ImpiantoFrenoMoto"), QStringLiteral("CC"));
+    imposta(pfr, QStringLiteral("DettagliFreniAsse_1"), QStringLiteral("SforzoLeva"), QStringLiteral("152"));
+    imposta(pfr, QStringLiteral("DettagliFreniAsse_1"), QStringLiteral("SforzoPedale"), QStringLiteral("213"));
+    imposta(pfr, QStringLiteral("DettagliFreniAsse_2"), QStringLiteral("SforzoLeva"), QStringLiteral("127"));
+    imposta(pfr, QStringLiteral("DettagliFreniAsse_2"), QStringLiteral("SforzoPedale"), QStringLiteral("186"));
+    const QString testo = testoPdf(pdfDi(crea(Edizione::Base, datiAuto(pfr)), QStringLiteral("leve")));
+    EXPECT_TRUE(testo.contains(QStringLiteral("152/213"))) << testo.toStdString();
+    EXPECT_TRUE(testo.contains(QStringLiteral("186/127"))) << testo.toStdString();
 }
 
 TEST(RefertoFreni, VerdictsAtTheirThresholds) {
