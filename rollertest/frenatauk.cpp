@@ -332,10 +332,11 @@ bool TPROVARULLIUK::frenata()
             // Mends an unbounded wait: a release the sensing rolls never confirm (a roll
             // reading slow, or not at all) ended only on Esc. The step's measurements are
             // taken at the 75 % point; after this time the release ends the step as if seen.
-            const bool fuoriTempo = orologio().nowMs() - t75 > kLimiteRilascioMs;
+            const bool rilasciato = (!sx || liberaSX) && (!dx || liberaDX);
+            const bool fuoriTempo = !rilasciato && orologio().nowMs() - t75 > kLimiteRilascioMs;
             if (fuoriTempo)
                 traccia(QStringLiteral("RILASCIO NON RILEVATO ENTRO ") + QString::number(kLimiteRilascioMs / 1000) + " s");
-            if (((!sx || liberaSX) && (!dx || liberaDX)) || fuoriTempo) {
+            if (rilasciato || fuoriTempo) {
                 cypress->fermaMotori(mot);
                 attendi(40);
                 aggiornaAvviso(TRADUCI(QStringLiteral("FINE TEST")));
