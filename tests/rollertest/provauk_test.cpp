@@ -624,6 +624,7 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
         uk->SettaggioTESTI();
         uk->preparazionePasso();
         const qsizetype usciteIniziali = board1.storiaUscite().size();
+        const int azzeratiPrima = operatore.comandiAzzerati;
         uk->cicloPasso();
         EXPECT_TRUE(prova->step7);
         EXPECT_TRUE(prova->PROVAPFRATTIVA);
@@ -660,6 +661,8 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
                 tSlittamento = t;
         }
         EXPECT_EQ(frenate.size(), c.slittaPrima ? 3 : 2);
+        // Each braking opens with both command-force bars at 0 and their captions "000".
+        EXPECT_EQ(operatore.comandiAzzerati - azzeratiPrima, frenate.size());
         if (c.slittaPrima) {
             ASSERT_GE(tSlittamento, 0);
             // The stop went out before the message, the new start after it.
