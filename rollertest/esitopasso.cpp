@@ -383,6 +383,11 @@ void TPROVARULLIBASE::riepilogoParziale()
     const qint64 t = orologio().nowMs();
     while (PROVAPFRATTIVA && FLAG_RIEPILOGO_PARZIALE && !inChiusura()) {
         vista.primoPiano();
+        // The manual advance is looked at on every pass, in the configuration record the
+        // test's services read from the configuration row when the test form opened. The row
+        // is not read again: nothing can change it while the test runs (the vehicle entry
+        // form that sets the column, and the configuration form, stay behind the modal test
+        // form), so the record is the row.
         const bool automatico = outcome && !servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE;
         if (automatico && (orologio().nowMs() - t) / 1000 > 3) {
             PULSANTE3Click();

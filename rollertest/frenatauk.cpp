@@ -53,7 +53,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     aggiornaDissimetria(QStringLiteral("-"), true);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
     cypress->frenoSX = cypress->frenoDX = 0;
@@ -228,7 +228,7 @@ bool TPROVARULLIUK::frenata()
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     aggiornaDissimetria(QStringLiteral("-"), true);
     if (quattro && PROVAPERASSE == 1)
         corsa.i4wdsx = lettureFreno.indiceLettureSX(curva);
@@ -254,11 +254,19 @@ bool TPROVARULLIUK::frenata()
     const bool dx = misuraDX();
     const double soglia75 = soglia75UK(maxFrenataSX, maxFrenataDX, sx, dx);
     bool raggiunto75 = false;
+    qint64 t75 = 0;
     slittamentoSX = slittamentoDX = 0;
     const bool canale1 = usaCanale1();
     const double sogliaDiss = R.STAZIONAMENTO ? programma.SOGLIADISSFRENOSTAZ : programma.SOGLIADISSSERVIZIO;
     bool finito = false;
     bool risultato = false;
+    // The slip a side's release is judged by. Mends a fault of a truck bench: there the slip
+    // compares the driven roller with 95 % of the sensing roll, so a wheel rolling freely
+    // reads 5 % and a release waiting for less than 1 % never ended (the step ran until
+    // Esc). The release of a truck compares the sensing roll with its roller unscaled.
+    const auto slittamentoRilascio = [truck](double rullo, double rullino, double slittamento) {
+        return truck && rullo > 0 ? (rullo - rullino) / rullo * 100 : slittamento;
+    };
 
     while (!finito && ciclo()) {
         aggiornaSecondi(QString::number(TEMPOMAXPROVA / 1000 - (orologio().nowMs() - iniziomem) / 1000) + " s");
@@ -314,11 +322,21 @@ bool TPROVARULLIUK::frenata()
             attendi(60);
             aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
             raggiunto75 = true;
+            t75 = orologio().nowMs();
         }
         if (raggiunto75) {
             // The release: both wheels roll freely again.
             aggiornaAvviso(TRADUCI(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO")));
-            if ((!sx || slittamentoSX < kSlittamentoRilascio) && (!dx || slittamentoDX < kSlittamentoRilascio)) {
+            const bool liberaSX = slittamentoRilascio(velRulloSx, velRullinoSx, slittamentoSX) < kSlittamentoRilascio;
+            const bool liberaDX = slittamentoRilascio(velRulloDx, velRullinoDx, slittamentoDX) < kSlittamentoRilascio;
+            // Mends an unbounded wait: a release the sensing rolls never confirm (a roll
+            // reading slow, or not at all) ended only on Esc. The step's measurements are
+            // taken at the 75 % point; after this time the release ends the step as if seen.
+            const bool rilasciato = (!sx || liberaSX) && (!dx || liberaDX);
+            const bool fuoriTempo = !rilasciato && orologio().nowMs() - t75 > kLimiteRilascioMs;
+            if (fuoriTempo)
+                traccia(QStringLiteral("RILASCIO NON RILEVATO ENTRO ") + QString::number(kLimiteRilascioMs / 1000) + " s");
+            if (rilasciato || fuoriTempo) {
                 cypress->fermaMotori(mot);
                 attendi(40);
                 aggiornaAvviso(TRADUCI(QStringLiteral("FINE TEST")));

@@ -132,7 +132,8 @@ public:
     // The axle of each plan step.
     TASSIPIANOUK assiPiano{};
     // The motors start without F3 (the configuration's manual advance clear), read at the
-    // start of the run.
+    // start of each run from the configuration record; the summary wait after each entry
+    // looks at the record itself at every pass (see riepilogoParziale).
     bool avanzamentoAutomatico = true;
     // The vehicle drives onto the rollers over the suspension panels for the next entry: at
     // the start of the test and after each roll-out between entries.
@@ -153,6 +154,8 @@ public:
     static constexpr qint64 kStabileDopoS = 5;
     // The release ends when both wheels slip less than this (percent).
     static constexpr double kSlittamentoRilascio = 1;
+    // ... or at the latest this long after the 75 % point (ms).
+    static constexpr qint64 kLimiteRilascioMs = 20000;
 
     // ---- outcome, summaries, charts, keys and end-of-test files (fineprovauk.cpp) ----
     // The step judged on its vector, the efficiencies over entries 1 to 4.

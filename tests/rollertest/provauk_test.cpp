@@ -624,6 +624,7 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
         uk->SettaggioTESTI();
         uk->preparazionePasso();
         const qsizetype usciteIniziali = board1.storiaUscite().size();
+        const int azzeratiPrima = operatore.comandiAzzerati;
         uk->cicloPasso();
         EXPECT_TRUE(prova->step7);
         EXPECT_TRUE(prova->PROVAPFRATTIVA);
@@ -660,6 +661,8 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
                 tSlittamento = t;
         }
         EXPECT_EQ(frenate.size(), c.slittaPrima ? 3 : 2);
+        // Each braking opens with both command-force bars at 0 and their captions "000".
+        EXPECT_EQ(operatore.comandiAzzerati - azzeratiPrima, frenate.size());
         if (c.slittaPrima) {
             ASSERT_GE(tSlittamento, 0);
             // The stop went out before the message, the new start after it.
@@ -798,6 +801,66 @@ TEST_F(ProvaUK, ServiceStepEndsAfterTheReleaseAndKeepsIt)
         veicolo.reset();
         v = VEICOLO{};
         bancoAuto(programma, servizi, *scheda, cartella);
+    }
+}
+
+// The release of a gradual braking ends the step once the wheels roll freely, also on a
+// truck bench (whose slip limit compares the roller with 95 % of its sensing roll, so a
+// freely rolling wheel reads 5 % there), and at the latest 20 s after the 75 % point when a
+// sensing roll never confirms it; either way with the motors' stop and a success.
+TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
+{
+    struct Caso {
+        const char* nome;
+        const char* impianto;
+        bool rullinoLento;   // the left sensing roll reads 5 % slow once the motors run
+    };
+    for (const Caso& c : {Caso{"truck, wheels roll freely", "AUTOCARRO", false},
+                          Caso{"car, a sensing roll reads slow", "AUTO", true}}) {
+        SCOPED_TRACE(c.nome);
+        // The tyres slip from 90 % of their grip: the lock run stops on the slip limit
+        // (15 %) past that; the gradual braking rises to 85 % of the grip, past its 75 % point
+        // and short of the slip limit (the truck's slip reads 5 % there), and releases.
+        const benchsim::VeicoloConfig config = veicoloUK(false, false, 0.9);
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        veicolo->arriva();
+        const double presa = config.aderenza * config.assi[0].caricoSX;
+        benchsim::PedaleSim bloccaggio, graduale;
+        bloccaggio.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 1.5 * presa}};
+        graduale.pedaleN = benchsim::profiloRilascio(9000, 0.85 * presa);
+        veicolo->pedale(1, {bloccaggio, graduale});
+        nuovaUK();
+        operatore.avvisi.clear();
+        operatore.avvisiNelTempo.clear();
+        if (c.rullinoLento)
+            veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 6000, 0.95);
+        collega();
+        clk.advance(3000);
+        uk->SettaggioTESTI();
+        uk->preparazionePasso();
+        uk->cicloPasso();
+        ASSERT_TRUE(prova->step7);
+        EXPECT_TRUE(prova->PROVAPFRATTIVA);
+
+        const qint64 tRilascio = operatore.tempoAvviso(QStringLiteral("RILASCIARE GRADUALMENTE IL FRENO"));
+        const qint64 tFine = operatore.tempoAvviso(QStringLiteral("FINE TEST"));
+        ASSERT_GE(tRilascio, 0);
+        ASSERT_GT(tFine, tRilascio);
+        const bool limite = log("error.log").contains("RILASCIO NON RILEVATO ENTRO 20 s");
+        EXPECT_EQ(limite, c.rullinoLento);
+        if (c.rullinoLento) {
+            EXPECT_GT(tFine - tRilascio, 20000);
+            EXPECT_LT(tFine - tRilascio, 21000);
+        } else {
+            // The pedal is off 3.5 s after its peak, which comes 3 s after the start.
+            EXPECT_LT(tFine - tRilascio, 8000);
+        }
+        EXPECT_TRUE(uk->rateIncCalcolato);
+        EXPECT_EQ(ultimaUscita(), 0);
+        veicolo.reset();
+        programma.VEICOLOINESAME = VEICOLO{};
+        bancoAuto(programma, servizi, *scheda, cartella);
+        QFile::remove(cartella + "/error.log");
     }
 }
 
