@@ -188,6 +188,8 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         bool stabile;         // both wheels slip a steady 15 % instead of locking
         QStringList avvisi;   // in this order among the messages
         QList<int> uscite;    // the last output bytes, in order
+        qint64 rampaDa = 5000;  // when the pedal starts to rise, ms from the motors' start
+        const char* ultimo = nullptr;   // the message the step ends on
     };
     const QList<Caso> casi = {
         // The right roller still turns after "STOP RULLI": the run stops it after the step,
@@ -196,6 +198,10 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
          {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4}},
         {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0}},
         {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
+        // The time-out strikes within the 3 s after the left wheel's stop: its message stays
+        // and both motors get their stop.
+        {"left wheel locks just before the time-out", 0.5, false,
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "FUORI TEMPO MASSIMO"}, {0}, 59500, "FUORI TEMPO MASSIMO"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -206,7 +212,7 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
             veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
             veicolo->rullinoRallentato(2, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
         } else {
-            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {c.rampaDa, 0}, {c.rampaDa + 4000, 480}};
             corsa.destro = c.destro;
         }
         veicolo->pedale(1, {corsa});
@@ -220,6 +226,10 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
             const qsizetype i = operatore.avvisi.indexOf(a, da);
             EXPECT_GE(i, da) << a.toStdString();
             da = std::max(da, i);
+        }
+        if (c.ultimo) {
+            ASSERT_FALSE(operatore.avvisi.isEmpty());
+            EXPECT_EQ(operatore.avvisi.last(), QString::fromLatin1(c.ultimo));
         }
         const QList<int> b = uscite();
         ASSERT_GE(b.size(), c.uscite.size());
