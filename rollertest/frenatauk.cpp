@@ -53,7 +53,7 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     aggiornaDissimetria(QStringLiteral("-"), true);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE")));
     cypress->frenoSX = cypress->frenoDX = 0;
@@ -233,7 +233,7 @@ bool TPROVARULLIUK::frenata()
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     aggiornaDissimetria(QStringLiteral("-"), true);
     if (quattro && PROVAPERASSE == 1)
         corsa.i4wdsx = lettureFreno.indiceLettureSX(curva);

@@ -219,8 +219,13 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         nuovaUK();
         motoriAvviati();
         operatore.avvisi.clear();
+        operatore.storiaForze.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
+        // The run starts with both command-force captions "000", before its prompt.
+        const qsizetype azzerati = operatore.storiaForze.indexOf(QStringLiteral("CMD:000"));
+        EXPECT_GE(azzerati, 0);
+        EXPECT_LT(azzerati, operatore.storiaForze.indexOf(QStringLiteral("!FRENARE GRADUALMENTE")));
         qsizetype da = 0;
         for (const QString& a : c.avvisi) {
             const qsizetype i = operatore.avvisi.indexOf(a, da);
@@ -634,10 +639,14 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
         uk->SettaggioTESTI();
         uk->preparazionePasso();
         const qsizetype usciteIniziali = board1.storiaUscite().size();
+        operatore.comandiAzzerati = 0;
         uk->cicloPasso();
         EXPECT_TRUE(prova->step7);
         EXPECT_TRUE(prova->PROVAPFRATTIVA);
         EXPECT_FALSE(chiesto);
+        // Each braking (the lock run, every gradual braking) starts with both command-force
+        // captions "000".
+        EXPECT_EQ(operatore.comandiAzzerati, c.slittaPrima ? 3 : 2);
         EXPECT_FALSE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
         EXPECT_FALSE(uk->rateDecCalcolato);
         const qsizetype i75 = operatore.avvisi.indexOf(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
