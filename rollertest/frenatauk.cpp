@@ -157,6 +157,11 @@ bool TPROVARULLIUK::frenataMax(int latomisura)
             fermatoOra = true;
         }
 
+        // The time-out ends the cycle: the motor checks below are not looked at once it has
+        // struck. Mends a fault: looked at after it, a wheel stopped less than 3 s before put
+        // its "ATTESA" countdown over "FUORI TEMPO MASSIMO", so the operator read a wait that
+        // never came instead of why the step ended, and steady readings added a 2 s wait and
+        // a second stop of motors already stopped.
         if (!fermatoOra && orologio().nowMs() - inizio > limiteFrenataMaxUKMs()) {
             aggiornaAvviso(TRADUCI(QStringLiteral("FUORI TEMPO MASSIMO")));
             cypress->fermaMotori(mot);

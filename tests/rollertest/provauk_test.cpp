@@ -188,6 +188,8 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
         bool stabile;         // both wheels slip a steady 15 % instead of locking
         QStringList avvisi;   // in this order among the messages
         QList<int> uscite;    // the last output bytes, in order
+        qint64 rampaDa = 5000;  // when the pedal starts to rise, ms from the motors' start
+        const char* ultimo = nullptr;   // the message the step ends on
     };
     const QList<Caso> casi = {
         // The right roller still turns after "STOP RULLI": the run stops it after the step,
@@ -196,6 +198,10 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
          {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "ATTESA 2 s", "ATTESA 1 s", "STOP RULLI"}, {5, 4}},
         {"both lock together", 1.0, false, {"RAGGIUNTO SLITTAMENTO SX", "RAGGIUNTO SLITTAMENTO"}, {5, 4, 0}},
         {"steady readings", 1.0, true, {"LETTURE STABILI"}, {5, 0}},
+        // The time-out strikes within the 3 s after the left wheel's stop: its message stays
+        // and both motors get their stop.
+        {"left wheel locks just before the time-out", 0.5, false,
+         {"RAGGIUNTO SLITTAMENTO SX", "ATTESA 3 s", "FUORI TEMPO MASSIMO"}, {0}, 59500, "FUORI TEMPO MASSIMO"},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
@@ -206,20 +212,29 @@ TEST_F(ProvaUK, MaximumBrakingStopsEachRollerOnItsOwn)
             veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
             veicolo->rullinoRallentato(2, benchsim::EventoSim::MotoriAccesi, 4000, 0.85);
         } else {
-            corsa.pedaleN = benchsim::Curve{{0, 0}, {5000, 0}, {9000, 480}};
+            corsa.pedaleN = benchsim::Curve{{0, 0}, {c.rampaDa, 0}, {c.rampaDa + 4000, 480}};
             corsa.destro = c.destro;
         }
         veicolo->pedale(1, {corsa});
         nuovaUK();
         motoriAvviati();
         operatore.avvisi.clear();
+        operatore.storiaForze.clear();
         const qint64 inizio = clk.nowMs();
         EXPECT_TRUE(uk->frenataMax(1));
+        // The run starts with both command-force captions "000", before its prompt.
+        const qsizetype azzerati = operatore.storiaForze.indexOf(QStringLiteral("CMD:000"));
+        EXPECT_GE(azzerati, 0);
+        EXPECT_LT(azzerati, operatore.storiaForze.indexOf(QStringLiteral("!FRENARE GRADUALMENTE")));
         qsizetype da = 0;
         for (const QString& a : c.avvisi) {
             const qsizetype i = operatore.avvisi.indexOf(a, da);
             EXPECT_GE(i, da) << a.toStdString();
             da = std::max(da, i);
+        }
+        if (c.ultimo) {
+            ASSERT_FALSE(operatore.avvisi.isEmpty());
+            EXPECT_EQ(operatore.avvisi.last(), QString::fromLatin1(c.ultimo));
         }
         const QList<int> b = uscite();
         ASSERT_GE(b.size(), c.uscite.size());
@@ -624,11 +639,14 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
         uk->SettaggioTESTI();
         uk->preparazionePasso();
         const qsizetype usciteIniziali = board1.storiaUscite().size();
-        const int azzeratiPrima = operatore.comandiAzzerati;
+        operatore.comandiAzzerati = 0;
         uk->cicloPasso();
         EXPECT_TRUE(prova->step7);
         EXPECT_TRUE(prova->PROVAPFRATTIVA);
         EXPECT_FALSE(chiesto);
+        // Each braking (the lock run, every gradual braking) starts with both command-force
+        // captions "000".
+        EXPECT_EQ(operatore.comandiAzzerati, c.slittaPrima ? 3 : 2);
         EXPECT_FALSE(operatore.mostrato("ATTENZIONE|RAGGIUNTO SLITTAMENTO|"));
         EXPECT_FALSE(uk->rateDecCalcolato);
         const qsizetype i75 = operatore.avvisi.indexOf(QStringLiteral("RAGGIUNTO 75% FORZA MASSIMA"));
@@ -661,8 +679,6 @@ TEST_F(ProvaUK, BrakingReleaseAndSlipStop)
                 tSlittamento = t;
         }
         EXPECT_EQ(frenate.size(), c.slittaPrima ? 3 : 2);
-        // Each braking opens with both command-force bars at 0 and their captions "000".
-        EXPECT_EQ(operatore.comandiAzzerati - azzeratiPrima, frenate.size());
         if (c.slittaPrima) {
             ASSERT_GE(tSlittamento, 0);
             // The stop went out before the message, the new start after it.
