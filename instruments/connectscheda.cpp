@@ -110,6 +110,8 @@ void TconnectScheda::connettiSeriale()
         // raises both on every open; the port lowers them right after it.
         FCommPortDriver->setEnableDTROnOpen(false);
         FCommPortDriver->setEnableRTSOnOpen(false);
+        // "Connected" is traced only when the port did open: a port that failed to open
+        // must not read as connected in the trace (its requests then log it as not connected).
         if (FCommPortDriver->open()) {
             FCommPortDriver->setPollingDelay(20);
             FCommPortDriver->setInBufSize(4096);
@@ -193,8 +195,6 @@ void TconnectScheda::inviaDomanda(const QString& indirizzo, const QString& coman
     const auto rispostaPronta = [this] { return stopFlag || (rispostaRicevuta && elaborazioneDati); };
     int inviiSenzaRisposta = 0;
     for (;;) {
-        if (ricezione.inFrame())
-            log(kComLog, QStringLiteral("RISPOSTA INTERROTTA DA NUOVA DOMANDA: %1 BYTE SCARTATI").arg(ricezione.openBytes()));
         ricezione.restart();
         timeSend = clk().nowMs();
         m_erroreIO = false;

@@ -8,6 +8,8 @@
 #include "benchsim/controllerboard.h"
 #include "platform/clock.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 using benchsim::BoardFault;
@@ -145,6 +147,18 @@ TEST_F(BoardClock, DamagedAndShortRepliesEndLikeSilence)
     EXPECT_EQ(timed([&] { r = c->impostaUsciteDigitali("1", "17"); }), 500 + 5);
     EXPECT_EQ(r, "OK");
     EXPECT_EQ(board1.uscite(), 17);
+
+    // A reply whose second half comes after the wait: the new send drops the half frame
+    // without a trace (none at all with logging off), and its own reply is taken.
+    c->logFlag = false;
+    QFile::remove(logs + "/COM.log");
+    BoardFault lenta = BoardFault::split({4}, 600);
+    lenta.times = 1;
+    board1.setFault('V', lenta);
+    EXPECT_EQ(timed([&] { r = c->leggiVersione("1"); }), 500 + 5);
+    EXPECT_EQ(r, "SCHEDA SIM 1.0");
+    clk.advance(1000);
+    EXPECT_FALSE(QFile::exists(logs + "/COM.log"));
 }
 
 TEST_F(BoardClock, StopEndsEveryWaitAtOnce)
@@ -187,6 +201,20 @@ TEST_F(BoardClock, ClosedPortSendsNothing)
     const QString u = log("utility.log");
     EXPECT_TRUE(u.contains("Porta seriale disconnessa"));
     EXPECT_TRUE(u.contains("Porta seriale non connessa"));
+
+    // Connecting again logs it and resets the reply wait; a port that does not open is
+    // not logged as connected, and the wait is reset all the same.
+    c->TIMEOUT = 250;
+    c->connettiSeriale();
+    EXPECT_TRUE(log("utility.log").contains("Porta seriale connessa"));
+    EXPECT_EQ(c->TIMEOUT, 500);
+    c->settaCom(115200, logs + QStringLiteral("/nessuna-porta"));   // no such device
+    EXPECT_FALSE(c->FCommPortDriver->isOpen());
+    c->TIMEOUT = 250;
+    c->connettiSeriale();
+    EXPECT_FALSE(c->FCommPortDriver->isOpen());
+    EXPECT_EQ(c->TIMEOUT, 500);
+    EXPECT_EQ(log("utility.log").count("Porta seriale connessa"), 1);
 }
 
 TEST_F(BoardClock, OutcomeWordsToResults)
