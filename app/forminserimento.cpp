@@ -31,24 +31,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
-#include <cxxabi.h>
-#include <memory>
-#include <typeinfo>
 
 namespace {
 
-// The log line of an exception caught here: "[" + its class + "] - " + its message, the
-// class by its readable name (std::runtime_error), not that of the handler's catch.
-QString rigaEccezione(const std::exception& e)
-{
-    const char* grezzo = typeid(e).name();
-    int stato = 0;
-    const std::unique_ptr<char, decltype(&std::free)> leggibile(abi::__cxa_demangle(grezzo, nullptr, nullptr, &stato),
-                                                               &std::free);
-    const QString classe = QString::fromLatin1(stato == 0 && leggibile ? leggibile.get() : grezzo);
-    return "[" + classe + "] - " + QString::fromLocal8Bit(e.what());
-}
 
 // A number with `decimali` fixed decimals, halves away from zero ("#0", "#0.0"): 22.5 gives
 // "23", 101.25 gives "101.3"; never "-0".
@@ -534,7 +519,7 @@ void TFORMINSERIMENTO::showEvent(QShowEvent* event)
         FormShow();
     } catch (const std::exception& e) {
         ScriviLog(m_contesto.programma ? m_contesto.programma->EXE_DIR : QString(), "TARVISK.LOG",
-                  rigaEccezione(e));
+                  RIGA_ECCEZIONE(e));
     }
 }
 
@@ -1515,7 +1500,7 @@ void TFORMINSERIMENTO::OKBTNClick()
         try {
             terminata = m_contesto.avviaProva(form, piastre, this);
         } catch (const std::exception& e) {
-            ScriviLog(p.EXE_DIR, "TARVISK.LOG", rigaEccezione(e));
+            ScriviLog(p.EXE_DIR, "TARVISK.LOG", RIGA_ECCEZIONE(e));
             terminata = false;
         }
     }
