@@ -7,6 +7,10 @@
 #include <QValidator>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cxxabi.h>
+#include <memory>
+#include <typeinfo>
 
 QVariant TCONTESTOFORM::configurazione(const char* colonna) const
 {
@@ -16,6 +20,16 @@ QVariant TCONTESTOFORM::configurazione(const char* colonna) const
     if (!conf.active() && !conf.open())
         return {};
     return conf.fieldByName(colonna).value();
+}
+
+QString RIGA_ECCEZIONE(const std::exception& e)
+{
+    const char* grezzo = typeid(e).name();
+    int stato = 0;
+    const std::unique_ptr<char, decltype(&std::free)> leggibile(abi::__cxa_demangle(grezzo, nullptr, nullptr, &stato),
+                                                               &std::free);
+    const QString classe = QString::fromLatin1(stato == 0 && leggibile ? leggibile.get() : grezzo);
+    return "[" + classe + "] - " + QString::fromLocal8Bit(e.what());
 }
 
 void funzioneNonDisponibile(const TCONTESTOFORM& c, QWidget* parent)

@@ -9,6 +9,8 @@
 #include "vehicle/elenchi.h"
 #include "vehicle/inserimento.h"
 
+#include <exception>
+
 #include <QComboBox>
 #include <QString>
 
@@ -51,6 +53,10 @@ struct TCONTESTOFORM {
 void senzaCaratteriControllo(QWidget* form);
 // Whether `testo` holds a control character (a value a text file line cannot hold).
 bool haCaratteriControllo(const QString& testo);
+
+// The log line of an exception that escaped a test form or a form's work: "[" + the
+// exception's class, by its readable name (std::runtime_error) + "] - " + its message.
+QString RIGA_ECCEZIONE(const std::exception& e);
 
 // The message of a form that is not part of this version.
 void funzioneNonDisponibile(const TCONTESTOFORM& c, QWidget* parent);

@@ -34,6 +34,7 @@
 
 namespace {
 
+
 // A number with `decimali` fixed decimals, halves away from zero ("#0", "#0.0"): 22.5 gives
 // "23", 101.25 gives "101.3"; never "-0".
 QString testoArrotondato(int decimali, double v)
@@ -518,7 +519,7 @@ void TFORMINSERIMENTO::showEvent(QShowEvent* event)
         FormShow();
     } catch (const std::exception& e) {
         ScriviLog(m_contesto.programma ? m_contesto.programma->EXE_DIR : QString(), "TARVISK.LOG",
-                  QString("[%1] - %2").arg("std::exception", e.what()));
+                  RIGA_ECCEZIONE(e));
     }
 }
 
@@ -1499,7 +1500,7 @@ void TFORMINSERIMENTO::OKBTNClick()
         try {
             terminata = m_contesto.avviaProva(form, piastre, this);
         } catch (const std::exception& e) {
-            ScriviLog(p.EXE_DIR, "TARVISK.LOG", QString("[std::exception] - %1").arg(e.what()));
+            ScriviLog(p.EXE_DIR, "TARVISK.LOG", RIGA_ECCEZIONE(e));
             terminata = false;
         }
     }

@@ -89,8 +89,7 @@ bool apriProvaPiastre(TFORMINIZIALE& f, const PARAMETRIPIASTRE& piastre)
     } catch (const std::exception& e) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),
-                  QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ")
-                      + QString::fromLocal8Bit(e.what()));
+                  RIGA_ECCEZIONE(e));
     }
     return terminata;
 }

@@ -3,6 +3,7 @@
 // the report, the signing key and what the result files read) and the modal run of the
 // base, UK or Serbian edition's form (the Serbian one also runs the free single-axle test).
 
+#include "app/contestoform.h"
 #include "app/forminiziale.h"
 #include "app/provapiastreapp.h"
 #include "app/provarulliapp.h"
@@ -135,7 +136,7 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
     } catch (const std::exception& e) {
         const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
         ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),
-                  QStringLiteral("[") + QString::fromLatin1(typeid(e).name()) + QStringLiteral("] - ") + QString::fromLocal8Bit(e.what()));
+                  RIGA_ECCEZIONE(e));
     }
     return true;
 }

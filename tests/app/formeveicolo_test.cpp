@@ -30,7 +30,9 @@
 #include <QTimer>
 #include <QSqlQuery>
 
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <numeric>
 #include <vector>
 #include "programmadb.h"
@@ -453,6 +455,37 @@ TEST(FormInserimento, ConfirmationStartsTheTestFormOfTheBench)
     EXPECT_EQ(p.avviate.size(), 1);
     EXPECT_TRUE(testutil::readFile(p.home + "/TARVISK.LOG").contains("Gruppi assi non numerici: '1', '2a'"));
     EXPECT_TRUE(g.isVisible());
+}
+
+// An exception that escapes the test form is logged with its own class and the test counts
+// as not ended: the entry form stays open with the vehicle entered.
+TEST(FormInserimento, AnExceptionOfTheTestFormIsLoggedWithItsClass)
+{
+    struct Caso {
+        std::function<void()> lancia;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {[] { throw std::runtime_error("porta chiusa"); }, "[std::runtime_error] - porta chiusa"},
+        {[] { throw std::out_of_range("asse 6"); }, "[std::out_of_range] - asse 6"},
+    };
+    for (const Caso& k : casi) {
+        Banco b;
+        b.limite("M1", false, "AUTOVETTURA", 50, 400);
+        b.contesto.avviaProva = [&k](FORMPROVA, const PARAMETRIPIASTRE&, QWidget*) -> bool {
+            k.lancia();
+            return true;
+        };
+        TFORMINSERIMENTO f(b.contesto);
+        f.show();
+        f.EDTARGA->setText("AB123CD");
+        f.EDDATAPRIMAIMM->setText("01/01/2010");
+        f.OKBTNClick();
+        EXPECT_TRUE(b.dialogs.calls().isEmpty()) << b.dialogs.texts().join("|").toStdString();
+        EXPECT_TRUE(testutil::readFile(b.home + "/TARVISK.LOG").contains(k.riga)) << k.riga;
+        EXPECT_TRUE(f.isVisible()) << k.riga;
+        EXPECT_EQ(f.EDTARGA->text(), "AB123CD");
+    }
 }
 
 // The confirmation on a plate bench sets the plate clients for the vehicle it confirms:
