@@ -329,11 +329,12 @@ bool TPROVARULLISERBIA::ovalizzazione()
             if (!sinistro)
                 aggiornaSforzoComando(0, pedalometro);
         }
-        // The hold's own panel: the gauge with the band, each side's command force.
+        // The hold's own panel: the gauge with the band and the command force, on the left
+        // bar while the left side alone is held, on the right bar once a right side is.
         const int tenutaS = static_cast<int>(4 - (orologio().nowMs() - tenuta.inizioFinestraMs()) / 1000);
         vista.mostraOvalizzazione(sinistro ? std::optional<double>(frenoSX / divisore) : std::nullopt,
                                   destro ? std::optional<double>(frenoDX / divisore) : std::nullopt,
-                                  sinistro ? pedalometro : 0, sinistro ? 0 : pedalometro, secondi, tenutaS);
+                                  destro ? 0 : pedalometro, destro ? pedalometro : 0, secondi, tenutaS);
 
         if (completa) {
             if (sinistro) {

@@ -1236,6 +1236,52 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
     veicolo.reset();
 }
 
+// The ovality hold shows the pedal meter's force on the bar of the side held last: the left
+// bar while the left side alone is held (the left run of a four-wheel-drive axle), the right
+// bar, the left one at 0, once a right side is held (both wheels of an ordinary axle, the
+// right run of a four-wheel-drive axle).
+TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        int lato;
+        bool sulDestro;
+    };
+    const Caso casi[] = {{"two-wheel drive", false, 1, true},
+                         {"four-wheel drive, left run", true, 1, false},
+                         {"four-wheel drive, right run", true, 2, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        pronta(false, c.quattro);
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        PedalometroCom6 pedalometro(line.scenario());
+        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
+        prova->pedalometroClient = &pedalometro.client;
+        // A steady 150 N pedal: 150 kg (1471 N) a wheel, inside the band of 3000 N locks,
+        // [1350, 1850] N.
+        benchsim::PedaleSim p;
+        p.pedaleN = benchsim::Curve{{0, 150}, {120000, 150}};
+        veicolo->pedale(1, {p, p});
+        prova->PROVAPERASSE = c.lato;
+        prova->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(prova->partenzaMotori(c.lato));
+        prova->iniziomem = clk.nowMs();
+        serbia->maxFrenataSX = serbia->maxFrenataDX = 3000;
+        operatore.comandiOvalizzazione.clear();
+        ASSERT_TRUE(serbia->ovalizzazione());
+        ASSERT_FALSE(operatore.comandiOvalizzazione.isEmpty());
+        const auto [sinistra, destra] = operatore.comandiOvalizzazione.last();
+        EXPECT_NEAR(c.sulDestro ? destra : sinistra, 150, 5);
+        EXPECT_EQ(c.sulDestro ? sinistra : destra, 0);
+        pedalometro.meter.stopReadings();
+        prova->pedalometroClient = nullptr;
+        prova->PROVAPFRATTIVA = false;
+        prova->cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        veicolo.reset();
+    }
+}
+
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
 {
     // The free single-axle test of a car whose brake pulls to the left while the driver
