@@ -166,7 +166,10 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
-        } else if (tipoPedometro && massimoComando > 0
+        } else if (tipoPedometro
+                   // A command-force limit of 0 (not set for this command) stops nothing: every
+                   // reading is at least 0, and the lock run would end at its first cycle.
+                   && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             registraTempo(false);
             const QString comando = passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
