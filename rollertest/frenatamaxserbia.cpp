@@ -92,7 +92,7 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     const int massimoComando = sogliaComando(passo.STAZIONAMENTO, passo.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
                                              programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));

@@ -2255,8 +2255,14 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
 
         prova->COMMUTA_CANALE_FRENO();
         ASSERT_TRUE(prova->partenzaMotori(1));
+        operatore.storiaForze.clear();
         ASSERT_TRUE(serbia->frenataMax(1));
         EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        // The command-force bars start from 0 and "000" before the driver is asked to brake.
+        const qsizetype azzerati = operatore.storiaForze.indexOf(QStringLiteral("CMD:000"));
+        EXPECT_GE(azzerati, 0);
+        EXPECT_LT(azzerati,
+                  operatore.storiaForze.indexOf(QStringLiteral("!FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));
         EXPECT_GT(serbia->maxFrenataSX, 2000);
         const QString tracce = log("error.log");
         const int inizio = tracce.indexOf(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
