@@ -248,9 +248,9 @@ void TPROVARULLISERBIA::taglio_curva_maxfreno()
         salva_log_frenata("indiceLettureDXMAX dopo:" + QString::number(lettureFrenomax.indiceLettureDX(curva)));
         maxFrenataSX = f.maxFrenataSX;
         maxFrenataDX = f.maxFrenataDX;
+        salva_log_frenata("maxFrenataSX:" + QString::number(maxFrenataSX));
+        salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
     }
-    salva_log_frenata("maxFrenataSX:" + QString::number(maxFrenataSX));
-    salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
 }
 
 // ---- the simple EUSAMA ----

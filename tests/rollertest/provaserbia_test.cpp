@@ -2293,6 +2293,48 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
     }
 }
 
+// The cut of a four-wheel-drive axle's lock curves writes to the braking log the two pedal
+// maxima and counters it starts from; only a cut (the right run's pedal below the left's)
+// goes on with the new counters and the lock forces it leaves.
+TEST_F(ProvaSerbia, LockCurveCutLogsItsForcesOnlyWhenItCuts)
+{
+    struct Caso {
+        const char* nome;
+        double maxpedsx, maxpedDx;
+        QStringList righe;
+    };
+    const Caso casi[] = {
+        {"equal pedal forces", 300, 300, {"maxpedsx:300 - maxpeddx:300", "indiceLettureSXMAx:4", "indiceLettureDXMAx:3"}},
+        {"a lower right pedal", 300, 200,
+         {"maxpedsx:300 - maxpeddx:200", "indiceLettureSXMAx:4", "indiceLettureDXMAx:3", "indiceLettureSXmAX dopo:3",
+          "indiceLettureDXMAX dopo:3", "maxFrenataSX:2000", "maxFrenataDX:1800"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/letturafrenata.log");
+        pronta(false, true);
+        TLETTUREFRENO& m = serbia->lettureFrenomax;
+        m.azzeraCurva(1, CAMPIONIPERSERIE);
+        m.impostaIndiceLettureSX(1, 1);
+        m.impostaIndiceLettureDX(1, 1);
+        // The left run: 1000 N at 100 N of pedal, 2000 N at 200, 3000 N at 300; the right
+        // run: 900 N at 100, 1800 N at 200.
+        for (int i = 1; i <= 3; ++i)
+            m.aggiungi4wd(1, true, 1000.0 * i, 100.0 * i, 0, CAMPIONIPERSERIE);
+        for (int i = 1; i <= 2; ++i)
+            m.aggiungi4wd(1, false, 900.0 * i, 100.0 * i, 0, CAMPIONIPERSERIE);
+        serbia->maxpedsx = c.maxpedsx;
+        serbia->maxpedDx = c.maxpedDx;
+        serbia->maxFrenataSX = 3000;
+        serbia->maxFrenataDX = 1800;
+        serbia->taglio_curva_maxfreno();
+        QStringList righe;
+        for (const QString& r : log("letturafrenata.log").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            righe << r.section(QStringLiteral(" : "), 1);
+        EXPECT_EQ(righe, c.righe);
+    }
+}
+
 TEST_F(ProvaSerbia, LockAndBrakingRunsEndAtTheCommandForceLimit)
 {
     // The pedal reaches its limit (150 N) before a wheel slips: the lock run and the braking
