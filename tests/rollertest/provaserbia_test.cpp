@@ -145,6 +145,15 @@ protected:
         prova->SettaggioTESTI();
         prova->PROVAATTIVA = true;
     }
+    // pronta() with the simulated pedal meter on COM6 configured and connected to the run.
+    std::unique_ptr<PedalometroCom6> prontaConPedalometro(bool quattro)
+    {
+        pronta(false, quattro);
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        auto pedalometro = std::make_unique<PedalometroCom6>(line.scenario());
+        prova->pedalometroClient = &pedalometro->client;
+        return pedalometro;
+    }
     // The free single-axle test ends with F4 on the summary of its first axle (a next axle
     // would keep it going); the summaries shown are counted.
     int riepiloghiLiberi = 0;
@@ -1253,11 +1262,8 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
                          {"four-wheel drive, right run", true, 2, true}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
-        pronta(false, c.quattro);
-        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
-        PedalometroCom6 pedalometro(line.scenario());
-        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
-        prova->pedalometroClient = &pedalometro.client;
+        const auto pedalometro = prontaConPedalometro(c.quattro);
+        ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
         // A steady 150 N pedal: 150 kg (1471 N) a wheel, inside the band of 3000 N locks,
         // [1350, 1850] N.
         benchsim::PedaleSim p;
@@ -1274,7 +1280,7 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
         const auto [sinistra, destra] = operatore.comandiOvalizzazione.last();
         EXPECT_NEAR(c.sulDestro ? destra : sinistra, 150, 5);
         EXPECT_EQ(c.sulDestro ? sinistra : destra, 0);
-        pedalometro.meter.stopReadings();
+        pedalometro->meter.stopReadings();
         prova->pedalometroClient = nullptr;
         prova->PROVAPFRATTIVA = false;
         prova->cypress->fermaMotori(programma.INDIRIZZOMOTORI);
@@ -2243,11 +2249,8 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         QFile::remove(cartella + "/error.log");
-        pronta(false, c.quattro);
-        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
-        PedalometroCom6 pedalometro(line.scenario());
-        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
-        prova->pedalometroClient = &pedalometro.client;
+        const auto pedalometro = prontaConPedalometro(c.quattro);
+        ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
         benchsim::PedaleSim p;
         p.pedaleN = rampa(kInizioFrenata, 400, 4000);
         p.destro = 0.8;
@@ -2286,7 +2289,7 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
             EXPECT_NEAR(operatore.barraComandoSX.last(), serbia->maxpedsx, 0.5);
             EXPECT_NEAR(operatore.barraComandoDX.last(), serbia->maxpedDx, 0.5);
         }
-        pedalometro.meter.stopReadings();
+        pedalometro->meter.stopReadings();
         prova->pedalometroClient = nullptr;
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
