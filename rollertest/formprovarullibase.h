@@ -140,7 +140,7 @@ public:
     void mostraEusama(const TPANNELLOEUSAMA& pannello) override;
     void mostraGraficiSospensioni(const std::vector<int32_t>& sx, const std::vector<int32_t>& dx, int asse,
                                   int fattoreTempo) override;
-    void mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo) override;
+    void mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int ruota, int fattoreTempo) override;
     void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& riepilogo) override;
     void mostraGrafico(const TCURVEGRAFICO& grafico) override;
     void mostraPannelloGrafici(bool visibile, bool veicolo4wd) override;

@@ -173,9 +173,12 @@ void TFORMPROVARULLIBASE::mostraGraficiSospensioni(const std::vector<int32_t>& s
     Grafico2->show();
 }
 
-void TFORMPROVARULLIBASE::mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int fattoreTempo)
+void TFORMPROVARULLIBASE::mostraGraficoSospensioniRuota(const std::vector<int32_t>& traccia, int ruota,
+                                                        int fattoreTempo)
 {
-    caricaTraccia(Grafico1, 1, traccia, fattoreTempo);
+    // The wheel's own channel (a further axle's wheels take the channels of the wheels two
+    // axles before them, as their traces do).
+    caricaTraccia(Grafico1, (std::max(ruota, 1) - 1) % 4 + 1, traccia, fattoreTempo);
     Grafico2->hide();
 }
 

@@ -92,7 +92,7 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
     // half does not measure keeps it).
     testiForza(testoForza(0));
     pedalometro = pedalometro2 = 0;
-    aggiornaSforzoComando(0, 0);
+    azzeraSforzoComando();
     const int massimoComando = sogliaComando(passo.STAZIONAMENTO, passo.TIPOCOMANDO, programma.SOGLIAFORZASTAZ,
                                              programma.SOGLIAFORZAPEDALE, programma.SOGLIAFORZALEVA);
     aggiornaAvviso(TRADUCI(QStringLiteral("FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));
@@ -166,7 +166,10 @@ bool TPROVARULLISERBIA::frenataMax(int latomisura)
             ferma();
             attendi(40);
             aggiornaAvviso(TRADUCI(QStringLiteral("RAGGIUNTO SLITTAMENTO")));
-        } else if (tipoPedometro && massimoComando > 0
+        } else if (tipoPedometro
+                   // A command-force limit of 0 (not set for this command) stops nothing: every
+                   // reading is at least 0, and the lock run would end at its first cycle.
+                   && massimoComando > 0
                    && (pedalometro >= massimoComando || (motoLeva && pedalometro2 >= massimoComando))) {
             registraTempo(false);
             const QString comando = passo.TIPOCOMANDO + " (" + QString::number(massimoComando) + " N)";
@@ -245,9 +248,9 @@ void TPROVARULLISERBIA::taglio_curva_maxfreno()
         salva_log_frenata("indiceLettureDXMAX dopo:" + QString::number(lettureFrenomax.indiceLettureDX(curva)));
         maxFrenataSX = f.maxFrenataSX;
         maxFrenataDX = f.maxFrenataDX;
+        salva_log_frenata("maxFrenataSX:" + QString::number(maxFrenataSX));
+        salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
     }
-    salva_log_frenata("maxFrenataSX:" + QString::number(maxFrenataSX));
-    salva_log_frenata("maxFrenataDX:" + QString::number(maxFrenataDX));
 }
 
 // ---- the simple EUSAMA ----
@@ -329,11 +332,12 @@ bool TPROVARULLISERBIA::ovalizzazione()
             if (!sinistro)
                 aggiornaSforzoComando(0, pedalometro);
         }
-        // The hold's own panel: the gauge with the band, each side's command force.
+        // The hold's own panel: the gauge with the band and the command force, on the left
+        // bar while the left side alone is held, on the right bar once a right side is.
         const int tenutaS = static_cast<int>(4 - (orologio().nowMs() - tenuta.inizioFinestraMs()) / 1000);
         vista.mostraOvalizzazione(sinistro ? std::optional<double>(frenoSX / divisore) : std::nullopt,
                                   destro ? std::optional<double>(frenoDX / divisore) : std::nullopt,
-                                  sinistro ? pedalometro : 0, sinistro ? 0 : pedalometro, secondi, tenutaS);
+                                  destro ? 0 : pedalometro, destro ? pedalometro : 0, secondi, tenutaS);
 
         if (completa) {
             if (sinistro) {

@@ -656,7 +656,7 @@ void TPROVARULLISERBIA::VISUALIZZA_GRAFICO_SOS(int ruota)
 {
     // One wheel's smoothed trace, alone in the upper graph; its time span is wider than the
     // base edition's (x 130).
-    vista.mostraGraficoSospensioniRuota(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), 130);
+    vista.mostraGraficoSospensioniRuota(tracciaSospensioneSerbia(sospensioni.traccia(ruota)), ruota, 130);
 }
 
 TRIEPILOGOSOSPENSIONI TPROVARULLISERBIA::riepilogoSospensioniVeicolo() const

@@ -135,9 +135,12 @@ public:
                                           int /*asse*/, int /*fattoreTempo*/)
     {
     }
-    // The load trace of one wheel alone, in the upper graph (the lower one hidden), with the
-    // same time scale.
-    virtual void mostraGraficoSospensioniRuota(const std::vector<int32_t>& /*traccia*/, int /*fattoreTempo*/) {}
+    // The load trace of wheel `ruota` (1 front left to 4 rear right) alone, in the upper graph
+    // (the lower one hidden), in the wheel's own channel and colour, with the same time scale.
+    virtual void mostraGraficoSospensioniRuota(const std::vector<int32_t>& /*traccia*/, int /*ruota*/,
+                                               int /*fattoreTempo*/)
+    {
+    }
     // The suspension summary.
     virtual void mostraRiepilogoSospensioni(const TRIEPILOGOSOSPENSIONI& /*riepilogo*/) {}
     // A result chart as the run filled it (the view draws it into its chart of that name).

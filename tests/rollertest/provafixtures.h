@@ -198,9 +198,13 @@ public:
     {
         bandaOvalizzazione = std::pair{inizio, fine};
     }
-    void mostraOvalizzazione(std::optional<double>, std::optional<double>, double, double, const QString&, int) override
+    // The command force on the hold's left and right bars, pass by pass.
+    QList<std::pair<double, double>> comandiOvalizzazione;
+    void mostraOvalizzazione(std::optional<double>, std::optional<double>, double comandoSX, double comandoDX,
+                             const QString&, int) override
     {
         ++passiOvalizzazione;
+        comandiOvalizzazione.append({comandoSX, comandoDX});
     }
     QStringList dissimetrie;                 // every imbalance caption
     // Every judgement of the dial's section with its caption (none: the section untouched).

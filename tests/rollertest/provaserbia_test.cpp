@@ -145,6 +145,15 @@ protected:
         prova->SettaggioTESTI();
         prova->PROVAATTIVA = true;
     }
+    // pronta() with the simulated pedal meter on COM6 configured and connected to the run.
+    std::unique_ptr<PedalometroCom6> prontaConPedalometro(bool quattro)
+    {
+        pronta(false, quattro);
+        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
+        auto pedalometro = std::make_unique<PedalometroCom6>(line.scenario());
+        prova->pedalometroClient = &pedalometro->client;
+        return pedalometro;
+    }
     // The free single-axle test ends with F4 on the summary of its first axle (a next axle
     // would keep it going); the summaries shown are counted.
     int riepiloghiLiberi = 0;
@@ -1241,6 +1250,49 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
     veicolo.reset();
 }
 
+// The ovality hold shows the pedal meter's force on the bar of the side held last: the left
+// bar while the left side alone is held (the left run of a four-wheel-drive axle), the right
+// bar, the left one at 0, once a right side is held (both wheels of an ordinary axle, the
+// right run of a four-wheel-drive axle).
+TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
+{
+    struct Caso {
+        const char* nome;
+        bool quattro;
+        int lato;
+        bool sulDestro;
+    };
+    const Caso casi[] = {{"two-wheel drive", false, 1, true},
+                         {"four-wheel drive, left run", true, 1, false},
+                         {"four-wheel drive, right run", true, 2, true}};
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const auto pedalometro = prontaConPedalometro(c.quattro);
+        ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
+        // A steady 150 N pedal: 150 kg (1471 N) a wheel, inside the band of 3000 N locks,
+        // [1350, 1850] N.
+        benchsim::PedaleSim p;
+        p.pedaleN = benchsim::Curve{{0, 150}, {120000, 150}};
+        veicolo->pedale(1, {p, p});
+        prova->PROVAPERASSE = c.lato;
+        prova->COMMUTA_CANALE_FRENO();
+        ASSERT_TRUE(prova->partenzaMotori(c.lato));
+        prova->iniziomem = clk.nowMs();
+        serbia->maxFrenataSX = serbia->maxFrenataDX = 3000;
+        operatore.comandiOvalizzazione.clear();
+        ASSERT_TRUE(serbia->ovalizzazione());
+        ASSERT_FALSE(operatore.comandiOvalizzazione.isEmpty());
+        const auto [sinistra, destra] = operatore.comandiOvalizzazione.last();
+        EXPECT_NEAR(c.sulDestro ? destra : sinistra, 150, 5);
+        EXPECT_EQ(c.sulDestro ? sinistra : destra, 0);
+        pedalometro->meter.stopReadings();
+        prova->pedalometroClient = nullptr;
+        prova->PROVAPFRATTIVA = false;
+        prova->cypress->fermaMotori(programma.INDIRIZZOMOTORI);
+        veicolo.reset();
+    }
+}
+
 TEST_F(ProvaSerbia, StepImbalanceIsTheRunningImbalanceOfTheSmoothedCurves)
 {
     // The free single-axle test of a car whose brake pulls to the left while the driver
@@ -2242,11 +2294,8 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         QFile::remove(cartella + "/error.log");
-        pronta(false, c.quattro);
-        registro.CONFIGURAZIONE.TIPOPEDOMETRO = 1;
-        PedalometroCom6 pedalometro(line.scenario());
-        ASSERT_TRUE(pedalometro.client.FCommPortDriverPed->isOpen());
-        prova->pedalometroClient = &pedalometro.client;
+        const auto pedalometro = prontaConPedalometro(c.quattro);
+        ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
         benchsim::PedaleSim p;
         p.pedaleN = rampa(kInizioFrenata, 400, 4000);
         p.destro = 0.8;
@@ -2254,8 +2303,14 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
 
         prova->COMMUTA_CANALE_FRENO();
         ASSERT_TRUE(prova->partenzaMotori(1));
+        operatore.storiaForze.clear();
         ASSERT_TRUE(serbia->frenataMax(1));
         EXPECT_TRUE(operatore.avvisi.contains("RAGGIUNTO SLITTAMENTO"));
+        // The command-force bars start from 0 and "000" before the driver is asked to brake.
+        const qsizetype azzerati = operatore.storiaForze.indexOf(QStringLiteral("CMD:000"));
+        EXPECT_GE(azzerati, 0);
+        EXPECT_LT(azzerati,
+                  operatore.storiaForze.indexOf(QStringLiteral("!FRENARE GRADUALMENTE FINO AL BLOCCAGGIO DEI RULLI")));
         EXPECT_GT(serbia->maxFrenataSX, 2000);
         const QString tracce = log("error.log");
         const int inizio = tracce.indexOf(QStringLiteral("RAGGIUNTO SLITTAMENTO SINISTRO"));
@@ -2279,10 +2334,52 @@ TEST_F(ProvaSerbia, LockRunsTraceTheSlipAndShowTheCommandForcesCompared)
             EXPECT_NEAR(operatore.barraComandoSX.last(), serbia->maxpedsx, 0.5);
             EXPECT_NEAR(operatore.barraComandoDX.last(), serbia->maxpedDx, 0.5);
         }
-        pedalometro.meter.stopReadings();
+        pedalometro->meter.stopReadings();
         prova->pedalometroClient = nullptr;
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
+    }
+}
+
+// The cut of a four-wheel-drive axle's lock curves writes to the braking log the two pedal
+// maxima and counters it starts from; only a cut (the right run's pedal below the left's)
+// goes on with the new counters and the lock forces it leaves.
+TEST_F(ProvaSerbia, LockCurveCutLogsItsForcesOnlyWhenItCuts)
+{
+    struct Caso {
+        const char* nome;
+        double maxpedsx, maxpedDx;
+        QStringList righe;
+    };
+    const Caso casi[] = {
+        {"equal pedal forces", 300, 300, {"maxpedsx:300 - maxpeddx:300", "indiceLettureSXMAx:4", "indiceLettureDXMAx:3"}},
+        {"a lower right pedal", 300, 200,
+         {"maxpedsx:300 - maxpeddx:200", "indiceLettureSXMAx:4", "indiceLettureDXMAx:3", "indiceLettureSXmAX dopo:3",
+          "indiceLettureDXMAX dopo:3", "maxFrenataSX:2000", "maxFrenataDX:1800"}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/letturafrenata.log");
+        pronta(false, true);
+        TLETTUREFRENO& m = serbia->lettureFrenomax;
+        m.azzeraCurva(1, CAMPIONIPERSERIE);
+        m.impostaIndiceLettureSX(1, 1);
+        m.impostaIndiceLettureDX(1, 1);
+        // The left run: 1000 N at 100 N of pedal, 2000 N at 200, 3000 N at 300; the right
+        // run: 900 N at 100, 1800 N at 200.
+        for (int i = 1; i <= 3; ++i)
+            m.aggiungi4wd(1, true, 1000.0 * i, 100.0 * i, 0, CAMPIONIPERSERIE);
+        for (int i = 1; i <= 2; ++i)
+            m.aggiungi4wd(1, false, 900.0 * i, 100.0 * i, 0, CAMPIONIPERSERIE);
+        serbia->maxpedsx = c.maxpedsx;
+        serbia->maxpedDx = c.maxpedDx;
+        serbia->maxFrenataSX = 3000;
+        serbia->maxFrenataDX = 1800;
+        serbia->taglio_curva_maxfreno();
+        QStringList righe;
+        for (const QString& r : log("letturafrenata.log").split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            righe << r.section(QStringLiteral(" : "), 1);
+        EXPECT_EQ(righe, c.righe);
     }
 }
 

@@ -1064,6 +1064,8 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         QString valore;
         bool valoreVisibile = false, valoreSottoVisibile = true, graficoSottoVisibile = true;
         std::vector<int32_t> punti;   // the upper graph's shown channel
+        QList<int> canali;            // the upper graph's shown channels
+        QColor colore;
         bool sbilanciamentoVisibile = false;
         QString sbilanciamento;
     };
@@ -1080,9 +1082,12 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
             r.valoreSottoVisibile = form.ValoreeusamaDX->isVisibleTo(&form);
             r.graficoSottoVisibile = form.Grafico2->isVisibleTo(&form);
             for (int c = 0; c < 10; ++c)
-                if (form.Grafico1->Canali[static_cast<std::size_t>(c)].Visible)
+                if (form.Grafico1->Canali[static_cast<std::size_t>(c)].Visible) {
+                    r.canali << c;
+                    r.colore = form.Grafico1->Canali[static_cast<std::size_t>(c)].Color;
                     for (int i = 0; i < 1199; ++i)
                         r.punti.push_back(form.Grafico1->ValoriX()[c][i]);
+                }
             r.sbilanciamentoVisibile = form.valoreSbilanciamento->isVisibleTo(&form);
             r.sbilanciamento = form.valoreSbilanciamento->text();
             ruote << r;
@@ -1115,6 +1120,11 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         std::vector<int32_t> attesa = tracciaSospensioneSerbia(p.sospensioni.traccia(w));
         attesa.resize(1199, 0);
         EXPECT_EQ(r.punti, attesa);
+        // In the wheel's own channel and colour: front left red, front right yellow, rear
+        // left lime, rear right olive.
+        const QColor colori[] = {QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0), QColor(128, 128, 0)};
+        EXPECT_EQ(r.canali, QList<int>{w});
+        EXPECT_EQ(r.colore, colori[w - 1]);
         EXPECT_EQ(r.sbilanciamentoVisibile, w % 2 == 0);
         if (w % 2 == 0) {
             EXPECT_EQ(r.sbilanciamento, QString::number(p.sospensioni.sbilanciamento(w / 2)));
