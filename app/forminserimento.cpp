@@ -211,6 +211,9 @@ void TFORMINSERIMENTO::buildUi()
     EDTOTASSI = nuovoEdit(Panel1, "EDTOTASSI");
     EDTOTASSI->setValidator(nullptr);
     EDTOTASSI->installEventFilter(this);
+    // The owner's group title above its boxes, a row of its own.
+    g1->addWidget(nuovaEtichetta(Panel1, "LBDATIPROPRIETARIO", "Dati Proprietario", nullptr), riga++, colonna,
+                  1, 2);
     aggiungi("Cognome\\Denominazione", "LBDENOMINAZIONE", EDDENOMINAZIONE);
     aggiungi("Nome", "LBNOME", EDNOME);
     aggiungi("Indirizzo", "LBINDIRIZZO", EDINDIRIZZO);
@@ -358,6 +361,14 @@ void TFORMINSERIMENTO::buildUi()
     EDTEMPERATURA = nuovoEdit(Panel4, "EDTEMPERATURA");
     EDUMIDITA = nuovoEdit(Panel4, "EDUMIDITA");
     EDPRESSIONE = nuovoEdit(Panel4, "EDPRESSIONE");
+    auto* g4 = new QGridLayout(Panel4);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBDATIAMBIENTALI", "Dati Ambientali", Panel4), 0, 0, 1, 2);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBTEMPERATURA", "Temperatura Ambiente [°C]", EDTEMPERATURA), 1, 0);
+    g4->addWidget(EDTEMPERATURA, 1, 1);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBUMIDITA", "Umidità Relativa [%]", EDUMIDITA), 2, 0);
+    g4->addWidget(EDUMIDITA, 2, 1);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBPRESSIONEATM", "Pressione Atmosferica [kPa]", EDPRESSIONE), 3, 0);
+    g4->addWidget(EDPRESSIONE, 3, 1);
     Panel4->hide();
 
     auto* panel5 = new QFrame(this);
