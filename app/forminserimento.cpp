@@ -720,6 +720,9 @@ void TFORMINSERIMENTO::FormShow()
                 motoDaCartellaAuto();
             CARICA_VEICOLO(FILEPRENOTAZIONE, false);
         } else if (const QString e = platform::checkOutsideName(protocollo); !e.isEmpty()) {
+            // A booking number that would name a file outside the booking folder (a path
+            // separator, "..") is refused with its message and nothing is loaded: read as it
+            // stands it would fill the form from any file of the disk. This mends that fault.
             platform::messageBox(e, {}, QMessageBox::Ok, QMessageBox::Warning, this);
         } else if (TIPOVEICOLO != "M") {
             CARICA_VEICOLO(platform::findFileNoCase(p.MCTC_DIR_IN_PFR, protocollo + estensione), false);
