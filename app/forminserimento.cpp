@@ -212,6 +212,9 @@ void TFORMINSERIMENTO::buildUi()
     EDTOTASSI = nuovoEdit(Panel1, "EDTOTASSI");
     EDTOTASSI->setValidator(nullptr);
     EDTOTASSI->installEventFilter(this);
+    // The owner's group title above its boxes, a row of its own.
+    g1->addWidget(nuovaEtichetta(Panel1, "LBDATIPROPRIETARIO", "Dati Proprietario", nullptr), riga++, colonna,
+                  1, 2);
     aggiungi("Cognome\\Denominazione", "LBDENOMINAZIONE", EDDENOMINAZIONE);
     aggiungi("Nome", "LBNOME", EDNOME);
     aggiungi("Indirizzo", "LBINDIRIZZO", EDINDIRIZZO);
@@ -359,6 +362,14 @@ void TFORMINSERIMENTO::buildUi()
     EDTEMPERATURA = nuovoEdit(Panel4, "EDTEMPERATURA");
     EDUMIDITA = nuovoEdit(Panel4, "EDUMIDITA");
     EDPRESSIONE = nuovoEdit(Panel4, "EDPRESSIONE");
+    auto* g4 = new QGridLayout(Panel4);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBDATIAMBIENTALI", "Dati Ambientali", Panel4), 0, 0, 1, 2);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBTEMPERATURA", "Temperatura Ambiente [°C]", EDTEMPERATURA), 1, 0);
+    g4->addWidget(EDTEMPERATURA, 1, 1);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBUMIDITA", "Umidità Relativa [%]", EDUMIDITA), 2, 0);
+    g4->addWidget(EDUMIDITA, 2, 1);
+    g4->addWidget(nuovaEtichetta(Panel4, "LBPRESSIONEATM", "Pressione Atmosferica [kPa]", EDPRESSIONE), 3, 0);
+    g4->addWidget(EDPRESSIONE, 3, 1);
     Panel4->hide();
 
     auto* panel5 = new QFrame(this);
@@ -710,6 +721,9 @@ void TFORMINSERIMENTO::FormShow()
                 motoDaCartellaAuto();
             CARICA_VEICOLO(FILEPRENOTAZIONE, false);
         } else if (const QString e = platform::checkOutsideName(protocollo); !e.isEmpty()) {
+            // A booking number that would name a file outside the booking folder (a path
+            // separator, "..") is refused with its message and nothing is loaded: read as it
+            // stands it would fill the form from any file of the disk. This mends that fault.
             platform::messageBox(e, {}, QMessageBox::Ok, QMessageBox::Warning, this);
         } else if (TIPOVEICOLO != "M") {
             CARICA_VEICOLO(platform::findFileNoCase(p.MCTC_DIR_IN_PFR, protocollo + estensione), false);
