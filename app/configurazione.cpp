@@ -8,6 +8,7 @@
 #include "store/dm.h"
 
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -253,8 +254,15 @@ QStringList erroriDate(const std::array<QString, 5>& testi)
 
 QString codiceAccesso(const QDate& giorno)
 {
-    return platform::setting(QStringLiteral("Configurazione/ParolaDatiRiservati"), QStringLiteral("rvtdat")).toString()
-           + giorno.toString(QStringLiteral("ddMM"));
+    // The word is six lower-case letters. A word set otherwise in the installation settings
+    // (left empty, cut short, with blanks or capitals) is not taken: an empty one would
+    // leave a code anyone reads off the calendar. The built-in word stands then.
+    static const QRegularExpression seiLettere(QStringLiteral("^[a-z]{6}$"));
+    const QString predefinita = QStringLiteral("rvtdat");
+    QString parola = platform::setting(QStringLiteral("Configurazione/ParolaDatiRiservati"), predefinita).toString();
+    if (!seiLettere.match(parola).hasMatch())
+        parola = predefinita;
+    return parola + giorno.toString(QStringLiteral("ddMM"));
 }
 
 EsitoPassword verificaPassword(const QString& testo, const QString& passwordTARATURA,

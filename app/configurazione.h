@@ -102,8 +102,9 @@ QString testoData(const QDate& data);
 // The messages of the texts that are not valid dates, in table order.
 QStringList erroriDate(const std::array<QString, 5>& testi);
 
-// The reserved data's access code of a day: the access word (setting
-// "Configurazione/ParolaDatiRiservati") followed by the day and month, "ddmm".
+// The reserved data's access code of a day: the access word of six lower-case letters
+// (setting "Configurazione/ParolaDatiRiservati", a built-in word when that is not one)
+// followed by the day and month, "ddmm".
 QString codiceAccesso(const QDate& giorno);
 
 // The user-check prompt's answer to a typed code.

@@ -523,6 +523,35 @@ TEST_F(Configurazione, EquipmentDatesBehindTheCodeOfTheDay)
     EXPECT_EQ(dm->CONFIGURAZIONE.fieldByName("DATAMESSAINSERVIZIO").asDateTime().date(), QDate(2026, 12, 14));
 }
 
+// The access word comes from the installation settings when it is six lower-case letters;
+// any other word there gives way to the built-in one (an empty word would leave a code
+// read off the calendar).
+TEST_F(Configurazione, AccessWordOfTheSettings)
+{
+    clk.setWallTime(QDateTime(QDate(2026, 12, 14), QTime(10, 0)));
+    const QString incorporato = configurazione::codiceAccesso(QDate(2026, 12, 14));
+    ASSERT_EQ(incorporato.size(), 10);
+    TFORMCONFIGURAZIONE& c = apri();
+    const std::pair<QString, QString> casi[] = {
+        {"abcxyz", "abcxyz1412"}, {"", incorporato},      {"ABCXYZ", incorporato},
+        {"abc", incorporato},     {"abc xy", incorporato}, {"abcdefg", incorporato},
+    };
+    for (const auto& [parola, codice] : casi) {
+        SCOPED_TRACE(parola.toStdString());
+        platform::setSetting("Configurazione/ParolaDatiRiservati", parola);
+        dialoghi.clear();
+        dialoghi.answerText(codice);
+        bool aperto = false;
+        quandoModale<TFORM_INFORMAZIONI_APPARECCHIATURE>([&](TFORM_INFORMAZIONI_APPARECCHIATURE* d) {
+            aperto = true;
+            d->ANNULLABTN->click();
+        });
+        c.BTNDATIRISERVATIClick();
+        EXPECT_TRUE(aperto);
+        EXPECT_EQ(dialoghi.texts(), QStringList{"PASSWORD:"});
+    }
+}
+
 TEST_F(Configurazione, SetupAppliesTheConfirmedModel)
 {
     form->cypress = new TconnectScheda(form.get());
