@@ -949,4 +949,19 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     EXPECT_DOUBLE_EQ(tabella.s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 0.03);
 }
 
+// The ratios of the configuration row shown "#0.000" at activation: no thousands grouping,
+// so a large ratio's box still reads back as the ratio it shows.
+TEST_F(RollerBench, DriftRatiosShownAsTheirPatternWithoutGrouping)
+{
+    TabellaRulli tabella(QStringLiteral("formrapporti"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    tabella.riga({{"RAPPORTOVOLTMM", 1234.5}, {"RAPPORTOVOLTMM2", 0.03}});
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    const QString virgola = QLocale::system().decimalPoint();
+    EXPECT_EQ(form.rapportoVoltMM->text(), "1234" + virgola + "500");
+    EXPECT_EQ(form.rapportoVoltMM2->text(), "0" + virgola + "030");
+    EXPECT_DOUBLE_EQ(rapportoDaTesto(form.rapportoVoltMM->text()).value_or(-1), 1234.5);
+}
+
 } // namespace
