@@ -537,8 +537,8 @@ void TFORMTARATURAPIASTRE::FormActivate()
         Label1->setText(T(QStringLiteral("VERIFICA METROLOGICA RULLI")));
         LETTURAPESO = false;
         cicloContinuo = false;
-        rapportoVoltMM->setText(QLocale::system().toString(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM, 'f', 3));
-        rapportoVoltMM2->setText(QLocale::system().toString(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 'f', 3));
+        rapportoVoltMM->setText(testoDecimaliLocali(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM, 3));
+        rapportoVoltMM2->setText(testoDecimaliLocali(m_s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 3));
     } else {
         dettaglioBtn->setVisible(m_p.flagNuovaSchedaPiastre);
         calibraPiattaforma->setEnabled(tecnicoAbilitatoOrvane);

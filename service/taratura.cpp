@@ -427,12 +427,21 @@ QString testoQuattroCifre(int valore)
     return valore < 0 ? QStringLiteral("-") + cifre : cifre;
 }
 
+QString testoDecimaliLocali(double valore, int decimali)
+{
+    // A pattern like "#0.000" groups no thousands: the system's grouping would show 1234.5
+    // as "1.234,500", a text the ratio boxes can no longer read back.
+    QLocale l = QLocale::system();
+    l.setNumberOptions(l.numberOptions() | QLocale::OmitGroupSeparator);
+    return l.toString(valore, 'f', decimali);
+}
+
 QString testoMillimetri(double mm)
 {
-    return QLocale::system().toString(mm, 'f', 1);
+    return testoDecimaliLocali(mm, 1);
 }
 
 QString testoRapporto(double rapporto)
 {
-    return QLocale::system().toString(rapporto, 'f', 4);
+    return testoDecimaliLocali(rapporto, 4);
 }

@@ -219,7 +219,8 @@ private:
 
 // A whole number shown "#0000": at least four digits after the sign.
 QString testoQuattroCifre(int valore);
-// Texts with the system's decimal separator: drift millimetres ("#0.0") and a ratio
-// ("#0.0000").
+// Texts with the system's decimal separator and no thousands grouping: `decimali` digits
+// after it ("#0.000" is 3), drift millimetres ("#0.0") and a ratio ("#0.0000").
+QString testoDecimaliLocali(double valore, int decimali);
 QString testoMillimetri(double mm);
 QString testoRapporto(double rapporto);

@@ -949,4 +949,75 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     EXPECT_DOUBLE_EQ(tabella.s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 0.03);
 }
 
+// A platform point written by F7 after "CALIBRA": a value in newton stored in kilograms, a
+// second write of the same load asks under its translated title and No keeps the row.
+TEST_F(RollerBench, PlatformPointWrittenByF7AsksBeforeOverwriting)
+{
+    TPROGRAMMA p;
+    p.TIPOPFR = 0;
+    p.TIPOSCHEDA = 1;
+    p.NUMPIASTRETOT = 4;
+    p.EXE_DIR = logs;
+    p.cypress = c.get();
+    p.BAUDRATE = 115200;
+    for (int ch = 1; ch <= 8; ++ch) {
+        c->canaliINDIRIZZO[ch] = 1;
+        c->canaliHARDWARE[ch] = ch;
+    }
+    TDM dm;
+    dm.setDatabaseFolder(testutil::freshDir(QStringLiteral("formpiattaformapunti")));
+    ASSERT_TRUE(AGGIORNA_STRUTTURA_DATABASE(dm));
+    ConTabellaTradotta s;
+    s.t = &dm.TARATURA;
+    s.CONFIGURAZIONE = configurazioneDallaRiga(dm, {{"TIPOPFR", "K3240"}, {"NUMPORTA", 5}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.tecnicoAbilitatoOrvane = true;
+    form.FormActivate();   // zeroes the plates unloaded
+    line.scenario().set(benchsim::quantity::pesoSX, 100);
+    platform::DialogScript dialoghi;
+    dialoghi.answer(QMessageBox::Yes);
+    form.calibraPiattaforma->click();
+    premiTasto(*form.radioGroupUnitaMisura, Qt::Key_Down);
+    ASSERT_EQ(form.labelUnita->text(), "N");
+    TTABELLATARATURA tabella(dm.TARATURA);
+    TPUNTITARATURA punti;
+    const struct {
+        QMessageBox::StandardButton risposta;
+        const char* fatto;   // the message after the write, "" for none
+    } casi[] = {{QMessageBox::Yes, "Scrittura punto di calibrazione eseguito"}, {QMessageBox::No, ""}};
+    for (const auto& k : casi) {
+        dialoghi.clear();
+        dialoghi.answer(k.risposta);
+        form.valoreCalibrazione->setText("981");
+        premiTasto(form, Qt::Key_F7);
+        ASSERT_TRUE(tabella.leggi(1, punti));
+        EXPECT_DOUBLE_EQ(punti.P[1], 100) << k.fatto;
+        EXPECT_DOUBLE_EQ(punti.P[2], 0) << k.fatto;
+        EXPECT_GT(punti.V[1], 0) << k.fatto;
+        EXPECT_EQ(dialoghi.texts().filter("Scrittura punto").join("|"), QString::fromLatin1(k.fatto)) << k.fatto;
+    }
+    // The second write's question: text and title through the translation.
+    ASSERT_FALSE(dialoghi.calls().isEmpty());
+    EXPECT_EQ(dialoghi.calls().first().text, "[Punto già presente sovrascrivere il punto precedente?]");
+    EXPECT_EQ(dialoghi.calls().first().caption, "[Scrittura punto calibrazione]");
+    dialoghi.clear();
+    form.visualizzaPuntiBtn->click();
+    EXPECT_EQ(dialoghi.texts(), QStringList{"100"});
+}
+
+// The ratios of the configuration row shown "#0.000" at activation: no thousands grouping,
+// so a large ratio's box still reads back as the ratio it shows.
+TEST_F(RollerBench, DriftRatiosShownAsTheirPatternWithoutGrouping)
+{
+    TabellaRulli tabella(QStringLiteral("formrapporti"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    tabella.riga({{"RAPPORTOVOLTMM", 1234.5}, {"RAPPORTOVOLTMM2", 0.03}});
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    const QString virgola = QLocale::system().decimalPoint();
+    EXPECT_EQ(form.rapportoVoltMM->text(), "1234" + virgola + "500");
+    EXPECT_EQ(form.rapportoVoltMM2->text(), "0" + virgola + "030");
+    EXPECT_DOUBLE_EQ(rapportoDaTesto(form.rapportoVoltMM->text()).value_or(-1), 1234.5);
+}
+
 } // namespace

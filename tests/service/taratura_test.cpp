@@ -176,6 +176,10 @@ TEST(Deriva, MillimetresAndRatios)
     ASSERT_TRUE(r.rapporto);
     EXPECT_DOUBLE_EQ(*r.rapporto, 0.05);
     EXPECT_EQ(testoRapporto(*r.rapporto), "0" + virgola + "0500");
+    // Patterns "#0.0", "#0.000", "#0.0000": never a thousands separator.
+    EXPECT_EQ(testoMillimetri(12345.24), "12345" + virgola + "2");
+    EXPECT_EQ(testoDecimaliLocali(-1234.5, 3), "-1234" + virgola + "500");
+    EXPECT_EQ(testoRapporto(1000), "1000" + virgola + "0000");
     // A ratio's box read back with either separator; empty or no number: none.
     EXPECT_DOUBLE_EQ(rapportoDaTesto(" 0,0500").value_or(-1), 0.05);
     EXPECT_DOUBLE_EQ(rapportoDaTesto("0.07").value_or(-1), 0.07);
