@@ -140,6 +140,10 @@ void ScriviLog(const QString& folder, const QString& fileName, const QString& te
 
 void Attendi(int ms)
 {
+    // Blocks in the event loop until an event or the deadline instead of polling the
+    // messages in a tight loop: that loop kept one processor fully busy through every
+    // device dialogue, starving the serial reads it was waiting for on a loaded machine.
+    // Pending events are still processed at least once, also for 0 or less.
     platform::clock().wait(ms);
 }
 
