@@ -19,6 +19,8 @@ TconnectPed::TconnectPed(QObject* owner)
     : QObject(owner), FCommPortDriverPed(new platform::SerialPort(this)), logFolder(platform::dataFolder())
 {
     connect(FCommPortDriverPed, &platform::SerialPort::dataReceived, this, &TconnectPed::ricevutiDatiPedalometro);
+    // A fault of the line (adapter unplugged, peer gone) is logged: the port closes on it,
+    // and without the line the pedal values would simply stop changing, unexplained.
     connect(FCommPortDriverPed, &platform::SerialPort::errorOccurred, this,
             [this](const QString& what) { ScriviLog(logFolder, kUtilityLog, "ERRORE I/O PEDALOMETRO: " + what); });
 }

@@ -17,6 +17,8 @@ TConnectPressureSensor::TConnectPressureSensor(QObject* owner)
     FCOMPORT->setEnableDTROnOpen(true);
     FCOMPORT->setCheckLineStatus(false);
     connect(FCOMPORT, &platform::SerialPort::dataReceived, this, &TConnectPressureSensor::COMReceiveData);
+    // A fault of the line (adapter unplugged, peer gone) is logged beside the raw chunks:
+    // the port closes on it, and the last pressures would otherwise stay shown, unexplained.
     connect(FCOMPORT, &platform::SerialPort::errorOccurred, this,
             [this](const QString& what) { ScriviLog(logFolder, kPressureLog, "ERRORE I/O: " + what); });
 }
