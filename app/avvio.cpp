@@ -289,7 +289,16 @@ void TFORMINIZIALE::scriviIdentificazioni()
     dati.DATA_ULTIMA_MANUTENZIONE = data("DATAULTMANUTENZIONE");
     dati.TIPOAPPA = "F";
     const QString cartella = platform::joinPath(conf.fieldByName("OUTPUTMCTC").asString(), "ID");
-    SCRIVI_IDENTIFICAZIONE(cartella, dati);
+    // A file that cannot be written (or a name refused) leaves the network reading the one
+    // of an earlier start, or none: this mends a failure that went unseen. It is logged
+    // and the start-up goes on; a missing folder is no error.
+    const auto scriviFile = [this, &cartella](const tidfile& d) {
+        const EsitoIdentificazione esito = SCRIVI_IDENTIFICAZIONE(cartella, d);
+        if (esito == EsitoIdentificazione::ErroreScrittura || esito == EsitoIdentificazione::NomeRifiutato)
+            ScriviLog(EXE_DIR, "TARVISK.LOG",
+                      "Identificazione non scritta: " + platform::joinPath(cartella, NOME_FILE_IDENTIFICAZIONE(d)));
+    };
+    scriviFile(dati);
 
     DATIDER.MARCA = marca;
     DATIDER.MODELLO = conf.fieldByName("MODELLODER").asString();
@@ -303,7 +312,7 @@ void TFORMINIZIALE::scriviIdentificazioni()
         dati.MODELLO = app.MODELLO;
         dati.NUMSERIE = app.NUMSERIE;
         dati.TIPOAPPA = tipo;
-        SCRIVI_IDENTIFICAZIONE(cartella, dati);
+        scriviFile(dati);
     };
     if (conf.fieldByName("PROVA_SOSPENSIONI_PRESENTE").asBoolean())
         scrivi(DATISOS, "S");

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include "programmadb.h"
@@ -274,6 +275,24 @@ TEST_F(Avvio, IdentificationFilesPerInstrument)
     platform::IniFile f(out + "/ID/BRENVIKK3353RMSN01.F");
     EXPECT_EQ(f.readString("IDENTIFICATION", "0300"), "BRENVIK");
     EXPECT_EQ(form->DATISOS.MODELLO, "SOS1");
+}
+
+// An identification file that cannot be written is logged, the others are written and the
+// start-up goes on.
+TEST_F(Avvio, IdentificationFileNotWrittenIsLogged)
+{
+    const QString home = testutil::freshDir("idfail");
+    const QString out = home + "/OUT";
+    // A folder where the suspension tester's file belongs: the file cannot take its place.
+    QDir().mkpath(out + "/ID/BRENVIKSOS177.S");
+    prepare(home, {{"TIPOPFR", "K3353 RM"}, {"NUMSERIE", "SN01"}, {"OUTPUTMCTC", out},
+                   {"PROVA_SOSPENSIONI_PRESENTE", true}, {"MODELLOSOS", "SOS1"}, {"NUMSERIESOS", "77"}});
+    start();
+    EXPECT_TRUE(QFileInfo(out + "/ID/BRENVIKK3353RMSN01.F").isFile());
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/TARVISK.LOG"));
+    EXPECT_TRUE(log.contains("Identificazione non scritta: " + out + "/ID/BRENVIKSOS177.S")) << log.toStdString();
+    EXPECT_FALSE(log.contains("BRENVIKK3353RMSN01.F")) << log.toStdString();
+    EXPECT_EQ(form->TIPOIMPIANTO, "AUTOCARRO");
 }
 
 // The start-up starts the plate library in the program folder, whatever folder the
