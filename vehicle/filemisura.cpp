@@ -34,7 +34,9 @@ QString tipoDaPath(const QString& path)
     return ext.size() > 3 ? ext.right(3) : ext.mid(1);
 }
 
-// Byte -> character of Windows-1252, one character per byte.
+// Byte -> character of Windows-1252, one character per byte: this stands in for the
+// Windows ANSI code page in which the inspection network writes its files, so that a
+// byte 0x80 reads as the euro sign and not as a control character.
 const std::array<QChar, 256>& tabellaCaratteri()
 {
     static const std::array<QChar, 256> table = [] {

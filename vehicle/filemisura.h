@@ -63,7 +63,8 @@ struct TFILEMISURA {
 };
 
 // Loads the file at path into model (emptied first). The file is found whatever the case
-// of its name. True when it exists and was read whole; False when it does not exist (the
+// of its name: this stands in for the case-blind file names of the Windows folders the
+// inspection network's files are written for, where the booking number's case varies. True when it exists and was read whole; False when it does not exist (the
 // model is then empty) or reading failed part way (the items read so far stay).
 bool CARICA_FILEMISURA(const QString& path, const QString& protocollo, TFILEMISURA& model);
 // The same from bytes already in memory; path gives kind and version, no file is touched.

@@ -85,6 +85,13 @@ TEST(FileMisura, TabellaDelCaricatore)
         {"a stray ] marks the line",
          "j.PFR", "[Sec]\r\nab]c\r\nd=e]\r\n",
          {"S Sec @1", "E ab]c= @2 !", "E d=e] @3"}},
+        {"a later [ replaces an earlier one (marked, no cause); the last ] closes the header",
+         "m.PFR", "[a[b]\r\nX=1\r\n[c]d]\r\nY=2\r\n",
+         {"S b @1 !", "E X=1 @2", "S c]d @3", "E Y=2 @4"}},
+        {"version 200: a blank after the header is marked too; a dropped control character "
+         "names the cause before the blank does",
+         "n.AC2", "[Sec] \r\nA=1\r\n[T\x01 U]\r\n",
+         {"S Sec @1 !Presenza spazio", "E A=1 @2", "S T U @3 !Carattere non valido"}},
         {"duplicate sections and entries are kept in file order",
          "k.PFR", "[S]\r\nA=1\r\nA=2\r\n[S]\r\nB=3\r\n",
          {"S S @1", "E A=1 @2", "E A=2 @3", "S S @4", "E B=3 @5"}},
