@@ -230,6 +230,12 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     labelMoltiplicatore->setProperty("testoMassimo", QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]"));
     posizioneBtn = bottone(g, "posizioneBtn", QStringLiteral("RULLO [F8]"), 4, 1);
     posizioneBtn->hide();
+    // The same switch beside the written value, with its own line saying the reference.
+    cambioPosizioneBtn = bottone(g, "cambioPosizioneBtn", QStringLiteral("RULLO [F8]"), 4, 0);
+    cambioPosizioneBtn->hide();
+    labelPosizioneLettura = etichetta(g, "labelPosizioneLettura", {}, 8, 0, 4);
+    labelPosizioneLettura->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    labelPosizioneLettura->hide();
     btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
     zoomRulli = bottone(g, "zoomRulli", QStringLiteral("ZOOM [F5]"), 4, 3);
     connect(zoomRulli, &QPushButton::clicked, this, [this] { zoomMisura(true); });
@@ -276,6 +282,7 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     });
     connect(letturaCanaleRulliBtn, &QPushButton::clicked, this, [this] { letturaCanaleRulliBtnClick(); });
     connect(posizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
+    connect(cambioPosizioneBtn, &QPushButton::clicked, this, [this] { posizioneBtnClick(); });
     connect(btnDeriva, &QPushButton::clicked, this, [this] { btnDerivaClick(); });
     connect(zeroDeriva, &QPushButton::clicked, this, [this] { zeroDerivaClick(); });
     connect(startDeriva, &QPushButton::clicked, this, [this] { startDerivaClick(); });
@@ -784,8 +791,9 @@ void TFORMTARATURAPIASTRE::radioGroupCanaliRulliClick()
     // A weight channel hides where a brake value refers to; a brake channel leaves it as
     // it is (F8 switches it whether shown or not).
     if (canaleRulli <= 2) {
-        posizioneBtn->hide();
-        labelMoltiplicatore->hide();
+        for (QWidget* w : std::initializer_list<QWidget*>{posizioneBtn, labelMoltiplicatore, cambioPosizioneBtn,
+                                                          labelPosizioneLettura})
+            w->hide();
     }
 }
 
@@ -979,9 +987,12 @@ void TFORMTARATURAPIASTRE::posizioneBtnClick()
         return;
     const bool rullo = visualizzazionePosCalibraFreno == QLatin1String("RULLO");
     visualizzazionePosCalibraFreno = rullo ? QStringLiteral("CELLA") : QStringLiteral("RULLO");
-    labelMoltiplicatore->setText(rullo ? QStringLiteral("[VALORE SULLA CELLA DI CARICO]")
-                                       : QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]"));
-    posizioneBtn->setText(rullo ? QStringLiteral("CELLA [F8]") : QStringLiteral("RULLO [F8]"));
+    const QString riferimento =
+        rullo ? QStringLiteral("[VALORE SULLA CELLA DI CARICO]") : QStringLiteral("[VALORE ALLA PERIFERIA DEL RULLO]");
+    labelMoltiplicatore->setText(riferimento);
+    labelPosizioneLettura->setText(riferimento);
+    for (QPushButton* b : {posizioneBtn, cambioPosizioneBtn})
+        b->setText(rullo ? QStringLiteral("CELLA [F8]") : QStringLiteral("RULLO [F8]"));
 }
 
 void TFORMTARATURAPIASTRE::zoomMisura(bool peso)

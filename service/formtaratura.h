@@ -64,6 +64,8 @@ public:
     QPushButton *taraCanaleBtn = nullptr, *scriviPesoRulliBtn = nullptr, *zeroPesoRulliBtn = nullptr;
     QPushButton *visualizzaPuntiTaraturaRulliBtn = nullptr, *cancellaPuntiTaraturaRulliBtn = nullptr;
     QPushButton *letturaCanaleRulliBtn = nullptr, *btnDeriva = nullptr, *posizioneBtn = nullptr;
+    QPushButton* cambioPosizioneBtn = nullptr;
+    QLabel* labelPosizioneLettura = nullptr;
     QLineEdit* valorePesoScrittoRulli = nullptr;
     // The tray or dynamometer: kilograms on it times the multiplier give the written value.
     QLabel *Label11 = nullptr, *lbvassoio = nullptr;

@@ -101,6 +101,8 @@ TLETTURARULLI TLETTORERULLI::leggi()
     if (m_canale > 2) {
         const double molt = m_scheda.moltiplicatoreFreno;
         r.cella = true;
+        // A multiplier of 0 (parameters never set) would divide by zero and show a
+        // meaningless value at the cell: the roller's value stands for it.
         const double cella = molt != 0 ? m / molt : m;
         r.cellaKg = intero(cella);
         r.cellaN = intero(cella * kGravita);

@@ -901,11 +901,17 @@ TEST_F(RollerBench, RollerPanelTextsUnitsAndBrakeCellValues)
     EXPECT_EQ(form.visualizzazionePosCalibraFreno, "CELLA");
     premiTasto(form, Qt::Key_F8);
     EXPECT_EQ(form.visualizzazionePosCalibraFreno, "RULLO");
-    EXPECT_EQ(form.posizioneBtn->text(), "RULLO [F8]");
-    EXPECT_EQ(form.labelMoltiplicatore->text(), "[VALORE ALLA PERIFERIA DEL RULLO]");
-    premiTasto(form, Qt::Key_F8);
+    for (const QPushButton* b : {form.posizioneBtn, form.cambioPosizioneBtn})
+        EXPECT_EQ(b->text(), "RULLO [F8]") << b->objectName().toStdString();
+    for (const QLabel* l : {form.labelMoltiplicatore, form.labelPosizioneLettura})
+        EXPECT_EQ(l->text(), "[VALORE ALLA PERIFERIA DEL RULLO]") << l->objectName().toStdString();
+    // The second switch does what F8 does.
+    form.cambioPosizioneBtn->click();
     EXPECT_EQ(form.visualizzazionePosCalibraFreno, "CELLA");
-    EXPECT_EQ(form.posizioneBtn->text(), "CELLA [F8]");
+    for (const QPushButton* b : {form.posizioneBtn, form.cambioPosizioneBtn})
+        EXPECT_EQ(b->text(), "CELLA [F8]") << b->objectName().toStdString();
+    for (const QLabel* l : {form.labelMoltiplicatore, form.labelPosizioneLettura})
+        EXPECT_EQ(l->text(), "[VALORE SULLA CELLA DI CARICO]") << l->objectName().toStdString();
 }
 
 } // namespace
