@@ -270,6 +270,28 @@ TEST_F(ControlliBanco, AderenzaConPesoMaiStabileAttendeLoStop)
     EXPECT_FALSE(controlli->esito.completata);
 }
 
+// A settled weight on a bench that is not a truck bench is never accepted: after the
+// weighing time the run ends without starting a motor and stores nothing.
+TEST_F(ControlliBanco, AderenzaSuBancoNonAutocarroPesaturaNonCorretta)
+{
+    programma.TIPOIMPIANTO = QStringLiteral("AUTO");
+    const qint64 da = clk.nowMs();
+    asse(2000, 15000, 0.65);
+    crea(TCONTROLLI::Aderenza);
+    bool salvato = false;
+    controlli->salvaAderenza = [&](int, double, double) { salvato = true; };
+    controlli->F3();
+    const int pesatura = vista.messaggi.lastIndexOf("PESATURA VEICOLO");
+    ASSERT_GE(pesatura, 0) << vista.messaggi.join(" | ").toStdString();
+    EXPECT_EQ(vista.messaggi.indexOf("PESATURA NON CORRETTA", pesatura), pesatura + 1)
+        << vista.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(avvioDopo(da));
+    EXPECT_FALSE(salvato);
+    EXPECT_FALSE(controlli->esito.completata);
+    EXPECT_FALSE(controlli->INIZIOPROVA);
+    EXPECT_TRUE(log("COEFFADERENZA.log").isEmpty());
+}
+
 TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
 {
     asse(0.001, 9000);
