@@ -301,15 +301,23 @@ TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
     EXPECT_TRUE(controlli->chiusuraRichiesta());
 }
 
+// The two brake lines' sensors on their own line, the one the configuration names: "92"
+// the first line at 310, "91" the second at 640.
+struct SensoriPressione {
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine linea{QStringLiteral("COM7"), sensori};
+    explicit SensoriPressione(TSERVIZIPROVA& servizi)
+    {
+        sensori.setValue("92", 310);
+        sensori.setValue("91", 640);
+        sensori.startReadings(100);
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    }
+};
+
 TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
 {
-    // The two brake lines' sensors on their own line: "92" the first, "91" the second.
-    benchsim::PressureSensor sensori;
-    benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
-    sensori.setValue("92", 310);
-    sensori.setValue("91", 640);
-    sensori.startReadings(100);
-    servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    SensoriPressione sensori(servizi);
     asse(2000, 15000, 0.65);
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
     crea(TCONTROLLI::CoefficienteR2);
@@ -676,12 +684,7 @@ TEST_F(ControlliBanco, R2SinistroConESenzaDebug)
         vista.messaggi.clear();
         vista.valori.clear();
         vista.memo.clear();
-        benchsim::PressureSensor sensori;
-        benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
-        sensori.setValue("92", 310);
-        sensori.setValue("91", 640);
-        sensori.startReadings(100);
-        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+        SensoriPressione sensori(servizi);
         asse(2000, 15000, 0.65);
         // The driver already brakes when the motor starts.
         veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 800}, {4000, 800}, {14000, 2000}});
