@@ -10,6 +10,8 @@
 #include "benchsim/pressuresensor.h"
 #include "instruments/connectpressuresensor.h"
 
+#include <QFile>
+
 namespace {
 
 TEST(ClasseSlittamento, DalCoefficienteMinore)
@@ -321,15 +323,23 @@ TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
     EXPECT_TRUE(controlli->chiusuraRichiesta());
 }
 
+// The two brake lines' sensors on their own line, the one the configuration names: "92"
+// the first line at 310, "91" the second at 640.
+struct SensoriPressione {
+    benchsim::PressureSensor sensori;
+    benchsim::InProcessLine linea{QStringLiteral("COM7"), sensori};
+    explicit SensoriPressione(TSERVIZIPROVA& servizi)
+    {
+        sensori.setValue("92", 310);
+        sensori.setValue("91", 640);
+        sensori.startReadings(100);
+        servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    }
+};
+
 TEST_F(ControlliBanco, R2DestroLeggeLaSecondaScheda)
 {
-    // The two brake lines' sensors on their own line: "92" the first, "91" the second.
-    benchsim::PressureSensor sensori;
-    benchsim::InProcessLine lineaSensori{QStringLiteral("COM7"), sensori};
-    sensori.setValue("92", 310);
-    sensori.setValue("91", 640);
-    sensori.startReadings(100);
-    servizi.CONFIGURAZIONE.PORTAPRESSSX = QStringLiteral("COM7");
+    SensoriPressione sensori(servizi);
     asse(2000, 15000, 0.65);
     veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 2, benchsim::Curve{{0, 0}, {4000, 0}, {14000, 2000}});
     crea(TCONTROLLI::CoefficienteR2);
@@ -676,6 +686,66 @@ TEST_F(ControlliBanco, LaRisoluzioneDecisaDallaVersioneEMemorizzata)
         EXPECT_EQ(s.scritture.filter(QStringLiteral("NUMEROBIT")),
                   k.scritta ? QStringList{QString::fromLatin1(k.scritta)} : QStringList{});
         EXPECT_EQ(scheda->NUMEROBIT, k.atteso);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The R2 control on the left side, with and without the debug option: only the left motor
+// and board 1 are used, the first line's pressure is shown, the highest force stays 0 for
+// the first 2000 ms of measuring although the wheel already brakes, and the pairs reach
+// VALORIFRENO.log and the memo only with the debug option.
+TEST_F(ControlliBanco, R2SinistroConESenzaDebug)
+{
+    for (const bool debug : {true, false}) {
+        SCOPED_TRACE(debug);
+        programma.FLAGDEBUG = debug;
+        QFile::remove(cartella + "/VALORIFRENO.log");
+        vista.messaggi.clear();
+        vista.valori.clear();
+        vista.memo.clear();
+        SensoriPressione sensori(servizi);
+        asse(2000, 15000, 0.65);
+        // The driver already brakes when the motor starts.
+        veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, benchsim::Curve{{0, 800}, {4000, 800}, {14000, 2000}});
+        crea(TCONTROLLI::CoefficienteR2);
+        QString primaDeiDueSecondi, dopoIDueSecondi;
+        std::optional<qint64> avvio;
+        std::function<void()> guarda = [&] {
+            if ((board1.uscite() & 0x0F) == 0) {
+                clk.scheduleIn(1, guarda);
+                return;
+            }
+            avvio = clk.nowMs();
+            clk.scheduleIn(1900, [&] { primaDeiDueSecondi = vista.valori.value("forzaR2"); });
+            clk.scheduleIn(2400, [&] { dopoIDueSecondi = vista.valori.value("forzaR2"); });
+        };
+        clk.scheduleIn(1, guarda);
+        controlli->F3();
+        ASSERT_TRUE(controlli->esito.completata) << vista.messaggi.join(" | ").toStdString();
+        EXPECT_TRUE(vista.messaggi.contains("RAGGIUNTO SLITTAMENTO SX"));
+        EXPECT_EQ(primaDeiDueSecondi, "0");
+        EXPECT_GT(dopoIDueSecondi.toInt(), 0);
+        EXPECT_EQ(vista.valori.value("pressioneR2"), "310");
+        ASSERT_TRUE(avvio.has_value());
+        for (const benchsim::UsciteEvento& u : board1.storiaUscite())
+            EXPECT_EQ(u.byte & 0x0C, 0);
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            if (r.atMs >= *avvio && r.letter == 'R')
+                EXPECT_EQ(r.address, 1);
+        if (debug) {
+            EXPECT_FALSE(vista.memo.isEmpty());
+            EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";310;"));
+        } else {
+            EXPECT_TRUE(vista.memo.isEmpty());
+            EXPECT_FALSE(QFile::exists(cartella + "/VALORIFRENO.log"));
+        }
+        EXPECT_EQ(motori(), 0);
+        controlli->chiudi();
+        controlli.reset();
+        veicolo.reset();
     }
 }
 
