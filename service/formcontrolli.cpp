@@ -51,7 +51,12 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     // The rows share each panel: the fonts follow the space (layout scaling), never the
     // other way round.
 
-    auto pannello = [&](const QString& nome, const QString& titolo, const QList<std::pair<QString, QString>>& valori,
+    // A row: its caption, then the left and right value (a single value when there is no
+    // right one) with its designed text.
+    struct Riga {
+        QString didascalia, sx, dx, testo = QStringLiteral("0");
+    };
+    auto pannello = [&](const QString& nome, const QString& titolo, const QList<Riga>& righe, bool intestazione,
                         const QString& lampSX, const QString& lampDX, const QString& messaggio) {
         auto* w = new QWidget;
         w->setObjectName(nome);
@@ -59,41 +64,52 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
         auto* t = etichetta(nome + QStringLiteral("Titolo"), titolo);
         t->setProperty("testoMassimo", QVariant());
         t->setBuddy(w);   // the panel's title
-        g->addWidget(t, 0, 0, 1, 2);
+        g->addWidget(t, 0, 0, 1, 3);
         int riga = 1;
-        for (const auto& [n, didascalia] : valori) {
-            g->addWidget(didascaliaScalata(didascalia), riga, 0);
-            g->addWidget(etichetta(n, QStringLiteral("0")), riga, 1);
+        if (intestazione) {
+            g->addWidget(didascaliaScalata(QStringLiteral("SX")), riga, 1);
+            g->addWidget(didascaliaScalata(QStringLiteral("DX")), riga, 2);
+            ++riga;
+        }
+        for (const Riga& r : righe) {
+            if (!r.didascalia.isEmpty())
+                g->addWidget(didascaliaScalata(r.didascalia), riga, 0);
+            if (r.dx.isEmpty()) {
+                g->addWidget(etichetta(r.sx, r.testo), riga, 1, 1, 2);
+            } else {
+                g->addWidget(etichetta(r.sx, r.testo), riga, 1);
+                g->addWidget(etichetta(r.dx, r.testo), riga, 2);
+            }
             ++riga;
         }
         if (!lampSX.isEmpty()) {
-            g->addWidget(etichetta(lampSX, QStringLiteral("SX")), riga, 0);
-            g->addWidget(etichetta(lampDX, QStringLiteral("DX")), riga, 1);
+            g->addWidget(etichetta(lampSX, QStringLiteral("SX")), riga, 1);
+            g->addWidget(etichetta(lampDX, QStringLiteral("DX")), riga, 2);
             ++riga;
         }
         auto* m = etichetta(messaggio, QStringLiteral("Premere START per iniziare"));
         m->setProperty("testoMassimo", kMessaggioPiuLungo);
         m_messaggi << m;
-        g->addWidget(m, kRigaMessaggio, 0, 1, 2);
+        g->addWidget(m, kRigaMessaggio, 0, 1, 3);
         for (int r = 0; r <= kRigaMessaggio; ++r)
             g->setRowStretch(r, 1);
         m_pannelli->addWidget(w);
         return g;
     };
+    const QString forza = QStringLiteral("Forza Frenante");
     pannello(QStringLiteral("Panel1"), QStringLiteral("Controllo Aderenza"),
-             {{QStringLiteral("LBPESOSX"), QStringLiteral("Peso SX")}, {QStringLiteral("LBPESODX"), QStringLiteral("Peso DX")},
-              {QStringLiteral("LBFRENOSX"), QStringLiteral("Forza Frenante SX")}, {QStringLiteral("LBFRENODX"), QStringLiteral("Forza Frenante DX")},
-              {QStringLiteral("LBCOEFFICIENTESX"), QStringLiteral("Coefficiente SX")}, {QStringLiteral("LBCOEFFICIENTEDX"), QStringLiteral("Coefficiente DX")}},
-             QStringLiteral("SHAPEPRESENZASX"), QStringLiteral("SHAPEPRESENZADX"), QStringLiteral("MESSAGGIOOPERATORE"));
+             {{QStringLiteral("Peso"), QStringLiteral("LBPESOSX"), QStringLiteral("LBPESODX"), QStringLiteral("0000")},
+              {forza, QStringLiteral("LBFRENOSX"), QStringLiteral("LBFRENODX"), QStringLiteral("0000")},
+              {QStringLiteral("Coefficiente"), QStringLiteral("LBCOEFFICIENTESX"), QStringLiteral("LBCOEFFICIENTEDX"), QStringLiteral("0.00")}},
+             true, QStringLiteral("SHAPEPRESENZASX"), QStringLiteral("SHAPEPRESENZADX"), QStringLiteral("MESSAGGIOOPERATORE"));
     pannello(QStringLiteral("Panel2"), QStringLiteral("Controllo Attrito"),
-             {{QStringLiteral("FORZASXATTRITO"), QStringLiteral("Forza Frenante <=500 N SX")},
-              {QStringLiteral("FORZADXATTRITO"), QStringLiteral("Forza Frenante <=500 N DX")}},
-             QStringLiteral("PSX"), QStringLiteral("PDX"), QStringLiteral("MESSAGGIOOPERATOREATTRITO"));
+             {{QStringLiteral("Forza Frenante <=500 N"), QStringLiteral("FORZASXATTRITO"), QStringLiteral("FORZADXATTRITO")}},
+             false, QStringLiteral("PSX"), QStringLiteral("PDX"), QStringLiteral("MESSAGGIOOPERATOREATTRITO"));
     QGridLayout* g3 = pannello(QStringLiteral("Panel3"), QStringLiteral("Test mantenimento Motore/riduttore"),
-             {{QStringLiteral("FORZASXTEST"), QStringLiteral("Forza Frenante SX")}, {QStringLiteral("FORZADXTEST"), QStringLiteral("Forza Frenante DX")},
-              {QStringLiteral("RPMRIFSX"), QStringLiteral("rpm riferimento SX")}, {QStringLiteral("RPMRIFDX"), QStringLiteral("rpm riferimento DX")},
-              {QStringLiteral("RPMRULLOSX"), QStringLiteral("rpm rullo max SX")}, {QStringLiteral("RPMRULLODX"), QStringLiteral("rpm rullo max DX")}},
-             QStringLiteral("ShapeP_SX"), QStringLiteral("ShapeP_DX"), QStringLiteral("MESSAGGIOOPERATORETEST"));
+             {{forza, QStringLiteral("FORZASXTEST"), QStringLiteral("FORZADXTEST")},
+              {QStringLiteral("rpm riferimento"), QStringLiteral("RPMRIFSX"), QStringLiteral("RPMRIFDX")},
+              {QStringLiteral("rpm rullo max"), QStringLiteral("RPMRULLOSX"), QStringLiteral("RPMRULLODX")}},
+             false, QStringLiteral("ShapeP_SX"), QStringLiteral("ShapeP_DX"), QStringLiteral("MESSAGGIOOPERATORETEST"));
     m_chkSX = new QCheckBox(QStringLiteral("SX"));
     m_chkSX->setObjectName(QStringLiteral("ChkBoxSX"));
     m_chkDX = new QCheckBox(QStringLiteral("DX"));
@@ -103,13 +119,13 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     m_tipoVerifica = new QComboBox;
     m_tipoVerifica->setObjectName(QStringLiteral("tipoVerificaRadioGroup"));
     m_tipoVerifica->addItems({QStringLiteral("INIZIALE"), QStringLiteral("PERIODICA")});
-    g3->addWidget(m_chkSX, 8, 0);
-    g3->addWidget(m_chkDX, 8, 1);
+    g3->addWidget(m_chkSX, 8, 1);
+    g3->addWidget(m_chkDX, 8, 2);
     g3->addWidget(didascaliaScalata(QStringLiteral("TIPO VERIFICA "), m_tipoVerifica), 9, 0);
-    g3->addWidget(m_tipoVerifica, 9, 1);
+    g3->addWidget(m_tipoVerifica, 9, 1, 1, 2);
     QGridLayout* g4 = pannello(QStringLiteral("Panel4"), QStringLiteral("CONTROLLO COEFFICIENTE R2"),
-             {{QStringLiteral("forzaR2"), QStringLiteral("Forza Frenante")}, {QStringLiteral("pressioneR2"), QStringLiteral("Pressione")}},
-             {}, {}, QStringLiteral("messaggioR2"));
+             {{forza, QStringLiteral("forzaR2"), {}}, {QStringLiteral("Pressione"), QStringLiteral("pressioneR2"), {}}},
+             false, {}, {}, QStringLiteral("messaggioR2"));
     m_latoMotore = new QComboBox;
     m_latoMotore->setObjectName(QStringLiteral("latoMotore"));
     m_latoMotore->addItems({QStringLiteral("Sinistro"), QStringLiteral("Destro")});
@@ -117,8 +133,8 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setReadOnly(true);
     g4->addWidget(didascaliaScalata(QStringLiteral("LATO "), m_latoMotore), 5, 0);
-    g4->addWidget(m_latoMotore, 5, 1);
-    g4->addWidget(m_memo, 6, 0, 4, 2);
+    g4->addWidget(m_latoMotore, 5, 1, 1, 2);
+    g4->addWidget(m_memo, 6, 0, 4, 3);
     // The choices share the rows like the labels do.
     for (QWidget* w : std::initializer_list<QWidget*>{m_chkSX, m_chkDX, m_tipoVerifica, m_latoMotore})
         w->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);

@@ -188,6 +188,38 @@ TEST_F(FormControlli, ModoFuoriIntervalloNonMostraPannelliEF3NonFaNulla)
     EXPECT_FALSE(form.controlli().INIZIOPROVA);
 }
 
+TEST_F(FormControlli, IPannelliMostranoDidascalieEValoriComeDisegnati)
+{
+    // Each panel's designed texts: the captions the translation table is asked for and the
+    // values before the first reading.
+    const struct {
+        int modo;
+        QStringList didascalie;
+        QList<std::pair<const char*, const char*>> valori;
+    } casi[] = {
+        {TCONTROLLI::Aderenza, {"SX", "DX", "Peso", "Forza Frenante", "Coefficiente"},
+         {{"LBPESOSX", "0000"}, {"LBPESODX", "0000"}, {"LBFRENOSX", "0000"}, {"LBFRENODX", "0000"},
+          {"LBCOEFFICIENTESX", "0.00"}, {"LBCOEFFICIENTEDX", "0.00"}, {"MESSAGGIOOPERATORE", "Premere START per iniziare"}}},
+        {TCONTROLLI::Attrito, {"Forza Frenante <=500 N"},
+         {{"MESSAGGIOOPERATOREATTRITO", "Premere START per iniziare"}}},
+        {TCONTROLLI::MotoreRiduttore, {"rpm riferimento", "rpm rullo max", "TIPO VERIFICA "},
+         {{"MESSAGGIOOPERATORETEST", "Premere START per iniziare"}}},
+        {TCONTROLLI::CoefficienteR2, {"Forza Frenante", "Pressione", "LATO "}, {{"messaggioR2", "Premere START per iniziare"}}},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.modo);
+        TFORMCONTROLLI form(programma, servizi, *scheda, c.modo);
+        QStringList visibili;
+        for (QLabel* l : form.findChildren<QLabel*>())
+            if (l->isVisibleTo(&form))
+                visibili << l->text();
+        for (const QString& d : c.didascalie)
+            EXPECT_TRUE(visibili.contains(d)) << d.toStdString();
+        for (const auto& [nome, testo] : c.valori)
+            EXPECT_EQ(form.findChild<QLabel*>(QLatin1String(nome))->text(), QLatin1String(testo)) << nome;
+    }
+}
+
 class FormDiagnosi : public DiagnosiBanco {};
 
 TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
