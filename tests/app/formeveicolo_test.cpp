@@ -1058,6 +1058,51 @@ TEST(FormeElenco, DigitKeysByPedalDevice)
     }
 }
 
+// Enter confirms and Esc cancels both lists wherever the focus is on the form: in the grid,
+// on another button, in the archive's search box or date pickers.
+TEST(FormeElenco, EnterAndEscapeWhateverHasTheFocus)
+{
+    struct Caso {
+        bool archivio;
+        const char* fuoco;
+        Qt::Key tasto;
+        QDialog::DialogCode esito;
+    };
+    const Caso casi[] = {
+        {false, "TABACC", Qt::Key_Return, QDialog::Accepted},     {false, "TABACC", Qt::Key_Escape, QDialog::Rejected},
+        {false, "AGGIORNABTN", Qt::Key_Enter, QDialog::Accepted}, {false, "ANNULLABTN", Qt::Key_Return, QDialog::Accepted},
+        {true, "TABACC", Qt::Key_Return, QDialog::Accepted},      {true, "ricercaText", Qt::Key_Return, QDialog::Accepted},
+        {true, "CalendarPicker1", Qt::Key_Return, QDialog::Accepted},
+        {true, "ricercaText", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << (c.archivio ? "archive " : "pending ") << c.fuoco << " key "
+                                        << QKeySequence(c.tasto).toString().toStdString());
+        Banco b;
+        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                            prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+        b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
+        std::unique_ptr<QDialog> d;
+        if (c.archivio)
+            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+        else
+            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+        d->show();
+        d->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        auto* w = d->findChild<QWidget*>(c.fuoco);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        QTest::keyClick(w, c.tasto);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), c.esito);
+        if (!c.archivio && c.esito == QDialog::Accepted) {
+            EXPECT_EQ(static_cast<TFORMDIRVEICOLI*>(d.get())->PROTOCOLLO, "B0000001");
+        }
+    }
+}
+
 // The two vehicle lists grow their texts and rows with the form, by the factor of the side
 // that grew less; a resize that keeps the height or the width scales nothing.
 TEST(FormeElenco, TextsAndRowsGrowWithTheForm)
