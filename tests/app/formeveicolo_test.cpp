@@ -1212,6 +1212,33 @@ TEST(FormErroriFormali, PlacementAndDetails)
     EXPECT_EQ(e.EDNUMRIGA->text(), "4");
 }
 
+// The findings show in the order the check wrote them until the operator sorts by a header;
+// after a sort the details are those of the row clicked.
+TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
+{
+    Banco b;
+    TFORMERRORIFORMALI e(b.contesto);
+    e.ELENCOERRORI = "AC2;DatiLibrettoVeicolo;Targa;X;Valore non valido;7;Causa b;9\r\n"
+                     "PFR;ProvaFreni;Km;;Dato obbligatorio mancante;12;Causa a;9\r\n"
+                     "ACC;Prenotazione;Nome;Y;Dimensione non valida;3;Causa c;9\r\n";
+    e.show();
+    auto colonna = [&e](int c) {
+        QStringList out;
+        for (int r = 0; r < e.TABERRORI->rowCount(); ++r)
+            out << e.TABERRORI->item(r, c)->text();
+        return out;
+    };
+    EXPECT_EQ(colonna(0), QStringList({"AC2", "PFR", "ACC"}));
+    // A click on "Riga errore" sorts by the column's text.
+    QTest::mouseClick(e.TABERRORI->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(e.TABERRORI->horizontalHeader()->sectionViewportPosition(5) + 5, 5));
+    ASSERT_EQ(colonna(5), QStringList({"12", "3", "7"}));
+    e.TABERRORI->selectRow(0);
+    EXPECT_EQ(e.EDFILEMISURA->text(), "PFR");
+    EXPECT_EQ(e.EDENTRY->text(), "Km");
+    EXPECT_EQ(e.MEMOCAUSA->toPlainText(), "Causa a");
+}
+
 TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
 {
     Banco b;
