@@ -1017,6 +1017,26 @@ TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
     EXPECT_EQ(b.programma.VEICOLOINESAME.TARGA, "PULITA");
 }
 
+namespace {
+
+// The archive or the pending list (one clean booking waiting), shown and made active.
+std::unique_ptr<QDialog> elencoAttivo(Banco& b, bool archivio)
+{
+    testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                        prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
+    std::unique_ptr<QDialog> d;
+    if (archivio)
+        d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+    else
+        d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+    d->show();
+    d->activateWindow();
+    return d;
+}
+
+} // namespace
+
 // The digit keys of the two lists: the pending bookings always answer to "3" and "4"; the
 // archive drops them when the remote-control program is the pedal-force device.
 TEST(FormeElenco, DigitKeysByPedalDevice)
@@ -1038,16 +1058,7 @@ TEST(FormeElenco, DigitKeysByPedalDevice)
                                         << " key " << QKeySequence(c.tasto).toString().toStdString());
         Banco b;
         b.config({{"TIPOPEDOMETRO", c.pedometro}});
-        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
-                            prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
-        b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
-        std::unique_ptr<QDialog> d;
-        if (c.archivio)
-            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
-        else
-            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
-        d->show();
-        d->activateWindow();
+        const std::unique_ptr<QDialog> d = elencoAttivo(b, c.archivio);
         ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
         d->setFocus();
         QTest::keyClick(d.get(), c.tasto);
@@ -1079,16 +1090,7 @@ TEST(FormeElenco, EnterAndEscapeWhateverHasTheFocus)
         SCOPED_TRACE(testing::Message() << (c.archivio ? "archive " : "pending ") << c.fuoco << " key "
                                         << QKeySequence(c.tasto).toString().toStdString());
         Banco b;
-        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
-                            prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
-        b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
-        std::unique_ptr<QDialog> d;
-        if (c.archivio)
-            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
-        else
-            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
-        d->show();
-        d->activateWindow();
+        const std::unique_ptr<QDialog> d = elencoAttivo(b, c.archivio);
         ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
         auto* w = d->findChild<QWidget*>(c.fuoco);
         ASSERT_NE(w, nullptr);
