@@ -1,6 +1,7 @@
 #include "app/formerroriformali.h"
 
 #include <QFormLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -67,6 +68,9 @@ void TFORMERRORIFORMALI::FormShow()
             for (int c = 0; c < 8; ++c)
                 TABERRORI->setItem(r, c, new QTableWidgetItem(righe.at(r)[static_cast<size_t>(c)]));
     }
+    // Sorting by a header click only: the rows first show in the order the check wrote them
+    // (switching sorting on would otherwise sort them by the first column at once).
+    TABERRORI->horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
     TABERRORI->setSortingEnabled(true);
 }
 

@@ -165,14 +165,16 @@ namespace {
 
 const QDate kDataZero(1899, 12, 30);
 
-// "ddmmyyyy" at the start of a text, whatever follows; invalid when it is not a date.
+// "ddmmyyyy" with no length check: day from characters 1 and 2, month from 3 and 4, year
+// from 5 to 8, whatever follows and however short the year is ("0101202" is the year 202);
+// invalid when a part is not a number or the parts make no date.
 QDate dataSenzaLunghezza(const QString& testo)
 {
     bool okG = false, okM = false, okA = false;
     const int g = testo.mid(0, 2).toInt(&okG);
     const int m = testo.mid(2, 2).toInt(&okM);
     const int a = testo.mid(4, 4).toInt(&okA);
-    if (!okG || !okM || !okA || testo.size() < 8)
+    if (!okG || !okM || !okA)
         return {};
     return QDate(a, m, g);
 }

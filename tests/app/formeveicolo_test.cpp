@@ -1017,6 +1017,26 @@ TEST(FormDirVeicoli, FindingsKeepTheListOpenACleanBookingClosesIt)
     EXPECT_EQ(b.programma.VEICOLOINESAME.TARGA, "PULITA");
 }
 
+namespace {
+
+// The archive or the pending list (one clean booking waiting), shown and made active.
+std::unique_ptr<QDialog> elencoAttivo(Banco& b, bool archivio)
+{
+    testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
+                        prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
+    b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
+    std::unique_ptr<QDialog> d;
+    if (archivio)
+        d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
+    else
+        d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
+    d->show();
+    d->activateWindow();
+    return d;
+}
+
+} // namespace
+
 // The digit keys of the two lists: the pending bookings always answer to "3" and "4"; the
 // archive drops them when the remote-control program is the pedal-force device.
 TEST(FormeElenco, DigitKeysByPedalDevice)
@@ -1038,22 +1058,49 @@ TEST(FormeElenco, DigitKeysByPedalDevice)
                                         << " key " << QKeySequence(c.tasto).toString().toStdString());
         Banco b;
         b.config({{"TIPOPEDOMETRO", c.pedometro}});
-        testutil::writeFile(b.programma.MCTC_DIR_IN_PFR + "/B0000001.AC2",
-                            prenotazione("Targa=PULITA\r\nTipoVeicolo=LEGGERO\r\nCategoriaInternazionale=M1\r\n"));
-        b.contesto.verifica = [](const VEICOLO&, const QString&, QString&) { return true; };
-        std::unique_ptr<QDialog> d;
-        if (c.archivio)
-            d = std::make_unique<TFORMARCHIVIOVEICOLI>(b.contesto);
-        else
-            d = std::make_unique<TFORMDIRVEICOLI>(b.contesto);
-        d->show();
-        d->activateWindow();
+        const std::unique_ptr<QDialog> d = elencoAttivo(b, c.archivio);
         ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
         d->setFocus();
         QTest::keyClick(d.get(), c.tasto);
         EXPECT_EQ(d->isVisible(), !c.chiude);
         if (c.chiude) {
             EXPECT_EQ(d->result(), c.esito);
+        }
+    }
+}
+
+// Enter confirms and Esc cancels both lists wherever the focus is on the form: in the grid,
+// on another button, in the archive's search box or date pickers.
+TEST(FormeElenco, EnterAndEscapeWhateverHasTheFocus)
+{
+    struct Caso {
+        bool archivio;
+        const char* fuoco;
+        Qt::Key tasto;
+        QDialog::DialogCode esito;
+    };
+    const Caso casi[] = {
+        {false, "TABACC", Qt::Key_Return, QDialog::Accepted},     {false, "TABACC", Qt::Key_Escape, QDialog::Rejected},
+        {false, "AGGIORNABTN", Qt::Key_Enter, QDialog::Accepted}, {false, "ANNULLABTN", Qt::Key_Return, QDialog::Accepted},
+        {true, "TABACC", Qt::Key_Return, QDialog::Accepted},      {true, "ricercaText", Qt::Key_Return, QDialog::Accepted},
+        {true, "CalendarPicker1", Qt::Key_Return, QDialog::Accepted},
+        {true, "ricercaText", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << (c.archivio ? "archive " : "pending ") << c.fuoco << " key "
+                                        << QKeySequence(c.tasto).toString().toStdString());
+        Banco b;
+        const std::unique_ptr<QDialog> d = elencoAttivo(b, c.archivio);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        auto* w = d->findChild<QWidget*>(c.fuoco);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        ASSERT_TRUE(w->hasFocus());
+        QTest::keyClick(w, c.tasto);
+        EXPECT_FALSE(d->isVisible());
+        EXPECT_EQ(d->result(), c.esito);
+        if (!c.archivio && c.esito == QDialog::Accepted) {
+            EXPECT_EQ(static_cast<TFORMDIRVEICOLI*>(d.get())->PROTOCOLLO, "B0000001");
         }
     }
 }
@@ -1165,6 +1212,33 @@ TEST(FormErroriFormali, PlacementAndDetails)
     EXPECT_EQ(e.EDSEZIONE->text(), "DatiLibrettoVeicolo");
     EXPECT_EQ(e.MEMOERRORE->toPlainText(), "Dato obbligatorio mancante");
     EXPECT_EQ(e.EDNUMRIGA->text(), "4");
+}
+
+// The findings show in the order the check wrote them until the operator sorts by a header;
+// after a sort the details are those of the row clicked.
+TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
+{
+    Banco b;
+    TFORMERRORIFORMALI e(b.contesto);
+    e.ELENCOERRORI = "AC2;DatiLibrettoVeicolo;Targa;X;Valore non valido;7;Causa b;9\r\n"
+                     "PFR;ProvaFreni;Km;;Dato obbligatorio mancante;12;Causa a;9\r\n"
+                     "ACC;Prenotazione;Nome;Y;Dimensione non valida;3;Causa c;9\r\n";
+    e.show();
+    auto colonna = [&e](int c) {
+        QStringList out;
+        for (int r = 0; r < e.TABERRORI->rowCount(); ++r)
+            out << e.TABERRORI->item(r, c)->text();
+        return out;
+    };
+    EXPECT_EQ(colonna(0), QStringList({"AC2", "PFR", "ACC"}));
+    // A click on "Riga errore" sorts by the column's text.
+    QTest::mouseClick(e.TABERRORI->horizontalHeader()->viewport(), Qt::LeftButton, {},
+                      QPoint(e.TABERRORI->horizontalHeader()->sectionViewportPosition(5) + 5, 5));
+    ASSERT_EQ(colonna(5), QStringList({"12", "3", "7"}));
+    e.TABERRORI->selectRow(0);
+    EXPECT_EQ(e.EDFILEMISURA->text(), "PFR");
+    EXPECT_EQ(e.EDENTRY->text(), "Km");
+    EXPECT_EQ(e.MEMOCAUSA->toPlainText(), "Causa a");
 }
 
 TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)

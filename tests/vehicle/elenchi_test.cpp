@@ -148,3 +148,31 @@ TEST(Elenchi, ArchiveListingAndFilter)
     EXPECT_TRUE(HA_RISULTATO(arch, "MO1"));
     EXPECT_FALSE(HA_RISULTATO(arch, "ZFAestero"));
 }
+
+// A French-edition ".ACC" entry reads its date from key 0450 of its ".f" file by position
+// alone: day, month, then up to four year digits, with no check of the text's length.
+TEST(Elenchi, FrenchArchiveDateByPosition)
+{
+    struct Caso {
+        const char* valore;
+        const char* data;
+    };
+    const Caso casi[] = {
+        {"17062023143000", "17/06/2023"}, // further characters after the date
+        {"01012024", "01/01/2024"},
+        {"0101202", "01/01/0202"},        // a short year is still a year
+        {"0101", "30/12/1899"},           // no year at all
+        {"", "30/12/1899"},
+        {"31022023", "30/12/1899"},       // no such day
+        {"AA012023", "30/12/1899"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.valore);
+        const QString arch = testutil::freshDir("archivio_fr");
+        testutil::writeFile(arch + "/FR1.ACC", prenotazione("FR1", "LEGGERO", "M1"));
+        testutil::writeFile(arch + "/FR1.f", QByteArray("[MESURES]\r\n0450=") + c.valore + "\r\n");
+        const QList<RIGAARCHIVIO> righe = ELENCO_ARCHIVIO(arch, 3, "LEGGERO");
+        ASSERT_EQ(righe.size(), 1);
+        EXPECT_EQ(TESTO_DATA_ARCHIVIO(righe.at(0).DATA), c.data);
+    }
+}
