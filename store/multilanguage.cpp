@@ -458,6 +458,10 @@ void tmultilanguage::setData_dir(const QString& folder)
     apri(m_language);
 }
 
+// A table that was not open is opened at its first use, not only when Data_dir is written:
+// the translator is pointed at the data folder before the start-up creates the database and
+// brings its tables up to date, so on a first run (or after an update that adds the language
+// tables) tables opened only then would stay closed, and every text empty, until the program ends.
 bool tmultilanguage::apri(TDBTable& table)
 {
     if (table.active())

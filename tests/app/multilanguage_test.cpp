@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -262,6 +263,35 @@ TEST_F(Traduzione, TheComponentTranslatesFromItalianIntoItsOwnLanguage)
     EXPECT_FALSE(vuoto.messageText().active());
     EXPECT_EQ(vuoto.TRADUCI("Conferma"), "");
     EXPECT_FALSE(QFile::exists(altro + "/" + kDatabaseFileName));
+}
+
+TEST_F(Traduzione, TheComponentOpensTablesTheStartUpCreatesAfterItWasPointedAtTheFolder)
+{
+    // The start-up points the translator at the data folder before the database is created
+    // there: the tables made afterwards are opened at their first use.
+    const QString cartella = testutil::freshDir("primoAvvio");
+    tmultilanguage tr;
+    tr.setData_dir(cartella);
+    tr.setLingua(2057);
+    EXPECT_EQ(tr.TRADUCI("Conferma"), "");
+    tr.CHANGE_LANGUAGE(nullptr);
+    EXPECT_FALSE(tr.language().active());
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "primoAvvio");
+        db.setDatabaseName(cartella + "/" + kDatabaseFileName);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec("CREATE TABLE MESSAGETEXT (ID INTEGER PRIMARY KEY AUTOINCREMENT, ITA TEXT, ENG TEXT, "
+                           "ESP TEXT, SRP TEXT, FRA TEXT, POR TEXT, MAG TEXT)"));
+        ASSERT_TRUE(q.exec("CREATE TABLE Language (ID INTEGER PRIMARY KEY AUTOINCREMENT, FORMNAME TEXT, "
+                           "OBJECTNAME TEXT, PROPERTYNAME TEXT)"));
+        ASSERT_TRUE(q.exec("INSERT INTO MESSAGETEXT (ITA, ENG) VALUES ('Conferma', 'Confirm')"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("primoAvvio");
+    EXPECT_EQ(tr.TRADUCI("Conferma"), "Confirm");
+    tr.CHANGE_LANGUAGE(nullptr);
+    EXPECT_TRUE(tr.language().active());
 }
 
 TEST_F(Traduzione, WholeFormThroughItsLanguageRows)
