@@ -134,6 +134,14 @@ TEST_F(FileDialogTest, CreateWithDialogForcesTheExtensionAndAsksBeforeOverwritin
 
 TEST_F(FileDialogTest, QtPickersTakeANewNameAndLeaveTheOverwriteQuestionToTheLibrary)
 {
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+    // Qt's file dialog gathers the folder's file information on a thread of its own, synchronised
+    // by Qt's own locks, which the thread sanitizer cannot see in the uninstrumented Qt library:
+    // it reports races inside Qt. The dialogs run in the other builds.
+    GTEST_SKIP() << "Qt's file dialog thread under the thread sanitizer";
+#endif
+#endif
     // Open: a name typed for a file that is not there is taken, and the file created.
     Shown shown;
     typeName(path("nuovo.cfp"), shown);
