@@ -318,6 +318,67 @@ TEST_F(GraphWinTest, SettingsFileSavedThenLoadedGivesBackAllValues)
     EXPECT_EQ(g.GetSnap(), 0);  // "Annulla" applies nothing
 }
 
+// The settings and colour files reached through the pickers: the filter and title each
+// picker is shown with, the folder it starts in, and the extension the saved name takes.
+TEST_F(GraphWinTest, SettingsAndColourFilesThroughThePickers)
+{
+    QTemporaryDir dir;
+    const std::string folder = dir.path().toStdString() + "/";
+    const std::string gfiFilter = "Impostazioni foglio *.gfi|*.gfi|Tutti i file (*.*)|*.*|";
+    const std::string clrFilter = "Colori *.clr|*.clr|Tutti i file (*.*)|*.*|";
+
+    // Plate window: colours saved under the chosen name with .clr, then loaded back.
+    GraficiCelleWin w;
+    {
+        kvr::QuestionScript script;
+        w.Graph().SetColour(512, 0x123456);
+        script.choosePath(folder + "colori.txt");
+        w.OnCommand(184, false);
+        EXPECT_EQ(QFile(QString::fromStdString(folder + "colori.clr")).size(), 131);
+        w.Graph().SetColour(512, 0x000000);
+        script.choosePath(folder + "colori.clr");
+        w.OnCommand(183, false);
+        EXPECT_EQ(w.Graph().GetColour(512), 0x123456u);
+        const auto picked = script.pickers();
+        ASSERT_EQ(picked.size(), 2u);
+        EXPECT_TRUE(picked[0].save);
+        EXPECT_FALSE(picked[1].save);
+        for (const auto& p : picked)
+            EXPECT_EQ(p.filter, clrFilter);
+    }
+
+    // Settings dialog with a folder as its preset name: both pickers start there.
+    CCGraphWin g;
+    EditSettingsDlg d(&g, 0, folder.c_str());
+    kvr::QuestionScript script;
+    script.choosePath(folder + "foglio.txt");
+    script.choosePath(folder + "foglio.gfi");
+    int snapRead = 0;
+    whenModal(d, [&] {
+        d.SetItemInt(11, 250);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 4, 0);  // Save...
+        d.SetItemInt(0, 250);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 3, 0);  // Load...
+        snapRead = d.GetItemInt(250);
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, 2, 0);
+    });
+    EXPECT_EQ(d.ModalRun(nullptr), 0);
+    EXPECT_EQ(QFile(QString::fromStdString(folder + "foglio.gfi")).size(), 72);
+    EXPECT_EQ(snapRead, 11);
+    const auto picked = script.pickers();
+    ASSERT_EQ(picked.size(), 2u);
+    const struct {
+        bool save;
+        const char* title;
+    } expected[2] = {{true, "Salva impostazioni correnti"}, {false, "Impostazioni Foglio Grafico"}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(picked[i].save, expected[i].save) << i;
+        EXPECT_EQ(picked[i].title, expected[i].title) << i;
+        EXPECT_EQ(picked[i].filter, gfiFilter) << i;
+        EXPECT_EQ(picked[i].dir, folder) << i;
+    }
+}
+
 TEST_F(GraphWinTest, ExportsOverARecording)
 {
     VuvivedDll* e = nullptr;
