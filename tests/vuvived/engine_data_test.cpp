@@ -16,7 +16,9 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <vector>
@@ -213,6 +215,23 @@ TEST_F(Motore, SampleFilesRoundTripAndABadCountIsRefused)
     bad.close();
     EXPECT_EQ(_ReadFrenataInData_PstrFreniKvr(e, 1020304, &out), 0);  // 7 digits: one "0" in front
     EXPECT_EQ(_ReadFrenataInData_PstrFreniKvr(e, 99999999, &out), 0);  // no such file
+}
+
+// A write cut short (here by a file-size limit, as a full disk would) leaves no part
+// of the recording behind. Run in a child process: the limit is the process's own.
+TEST_F(Motore, ARecordingThatCannotBeWrittenWholeLeavesNoFile)
+{
+    QDir(cartella.path()).mkdir("Logs");
+    inData(frenataVeicolo(2000, 300));
+    const QString logs = cartella.file("Logs");
+    const auto scriviConLimite = [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limite{1000, 1000};
+        setrlimit(RLIMIT_FSIZE, &limite);
+        const int r = _WriteFrenataInData_PstrFreniKvr(e, nullptr);
+        std::_Exit(r == 0 && QDir(logs).entryList({"*.pnf"}).isEmpty() ? 0 : 1);
+    };
+    EXPECT_EXIT(scriviConLimite(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(Motore, AnEmptyInDataLeavesAnEmptyFileAndReturnsZero)

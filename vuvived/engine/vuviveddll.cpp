@@ -703,8 +703,13 @@ int VuvivedDll::ScriviInData()
     size_t done = 0;
     while (done < buf.size()) {
         const ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0) {
+            // Mends a half-written recording left behind (a full disk): the file goes,
+            // so no later read meets a cut copy of it.
             ::close(fd);
+            ::unlink(path.c_str());
             return 0;
         }
         done += static_cast<size_t>(n);
