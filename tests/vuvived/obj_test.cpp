@@ -1,9 +1,23 @@
 // Object base: class identification, error boxes and the owning object arrays.
+#include "documents/contexthelp.h"
 #include "framework/cstring.h"
+#include "framework/hfile.h"
 #include "framework/obj.h"
+#include "framework/threadkvr.h"
+#include "geometry/cfilescan.h"
+#include "graphics/curves.h"
+#include "graphics/graphwin.h"
+#include "graphics/toolwin.h"
 #include "messages.h"
+#include "windows/cdc.h"
+#include "windows/cdialog.h"
+#include "windows/cwin.h"
+#include "windows/kernel.h"
+#include "windows/smallwin.h"
 
+#include <functional>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -37,6 +51,43 @@ TEST(ClassIdentification, PacksAndUnpacksTheLibraryTable)
         EXPECT_EQ(obj.GetClassIdentification(), row.number);
         EXPECT_EQ(CObj::UnpackClassIdentification(row.packed), row.number);
     }
+    EXPECT_TRUE(messages.messages().empty());
+}
+
+// Each class of the library states its own number; a class without one in the table keeps
+// its nearest base's (the windows carry CWin's).
+TEST(ClassIdentification, EachClassCarriesItsNumber)
+{
+    struct Row {
+        const char* name;
+        std::function<std::unique_ptr<CObj>()> make;
+        unsigned long number;
+    };
+    const Row table[] = {
+        {"Threadkvr", [] { return std::make_unique<Threadkvr>(); }, 1040100},
+        {"ChFile", [] { return std::make_unique<ChFile>(); }, 4040105},
+        {"CWin", [] { return std::make_unique<CWin>(); }, 8040100},
+        {"CMovableWin", [] { return std::make_unique<CMovableWin>(); }, 8040100},
+        {"CLittleWin", [] { return std::make_unique<CLittleWin>(); }, 8040100},
+        {"CCGraphWin", [] { return std::make_unique<CCGraphWin>(); }, 8040100},
+        {"CFileScan", [] { return std::make_unique<CFileScan>(); }, 9040200},
+        {"CButton", [] { return std::make_unique<CButton>(); }, 13040000},
+        {"CControlInfo", [] { return std::make_unique<CDialog::CControlInfo>(); }, 16060000},
+        {"CObjStr", [] { return std::make_unique<CContextHelpManager::CObjStr>(1, CString("x")); }, 16060001},
+        {"CGraphic", [] { return std::make_unique<CGraphic>(); }, 16060002},
+        {"CDc", [] { return std::make_unique<CDc>(); }, 19030100},
+        {"CDevice", [] { return std::make_unique<CDevice>(); }, 19030101},
+        {"CObjArray", [] { return std::make_unique<CObjArray>(); }, 20030100},
+        {"CButtonInfo", [] { return std::make_unique<CButtonInfo>(); }, 21030103},
+        {"COwnerDrawButton", [] { return std::make_unique<CDialog::COwnerDrawButton>(); }, 23030007},
+        {"CDialog", [] { return std::make_unique<CDialog>(); }, 26030100},
+    };
+    MessageCapture messages;
+    for (const Row& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.make()->GetClassIdentification(), row.number);
+    }
+    EXPECT_EQ(kvr::kernel().GetClassIdentification(), 25030100ul);
     EXPECT_TRUE(messages.messages().empty());
 }
 

@@ -36,7 +36,6 @@ int highSigned(intptr_t l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
 
 CCGraphWin::CCGraphWin() : popup_(std::make_unique<CLittleWin>())
 {
-    ClassIdentification(16060001);
     CWin::SetBkColor(0xF2F7F7);
     popup_->SetOffsetX(30);
     popup_->SetOffsetY(30);
