@@ -7,6 +7,9 @@
 namespace {
 
 constexpr auto kErrorLog = "error.log";
+// The start and cut lines and the "Peso Dinamico Minimo" lines of one analysis share this
+// file: "DatiFrenata.log" is this same file where names ignore case, and a second file
+// differing only by case would split one analysis's trace in two.
 constexpr auto kDatiFrenataLog = "datifrenata.log";
 
 int arrotonda(double v)

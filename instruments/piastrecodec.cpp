@@ -134,13 +134,25 @@ Risposta analizza(const Frame& frame, quint8 canale, QByteArrayView comando)
         r.esito = Esito::Vuoto;
         return r;
     }
+    const bool p = comandoE(comando, 'P');
+    const bool cifra = comandoE(comando, 'D') || comandoE(comando, 'B');
+    const bool filtro = comandoE(comando, 'F');
+    // The two-byte status reply whose first byte is the status itself (ACK or NAK, then one
+    // byte more): no address byte can be taken for it (addresses have bit 7 set), so it is
+    // read as such rather than refused as another board's reply, which made a zeroing or a
+    // calibration write the board had accepted fail after four attempts.
+    if (c.size() == 2 && !(p || cifra || filtro)) {
+        const auto primo = static_cast<quint8>(c[0]);
+        if (primo == kAck || primo == kNak) {
+            r.esito = Esito::Ok;
+            r.stato = primo;
+            return r;
+        }
+    }
     if (static_cast<quint8>(c[0]) != static_cast<quint8>(canale + kAddressBit)) {
         r.esito = Esito::AltroIndirizzo;
         return r;
     }
-    const bool p = comandoE(comando, 'P');
-    const bool cifra = comandoE(comando, 'D') || comandoE(comando, 'B');
-    const bool filtro = comandoE(comando, 'F');
     if (c.size() == 1) {
         r.esito = Esito::Corto;
         return r;

@@ -20,7 +20,8 @@
 //   D, B         one decimal digit character
 //   F            three characters
 //   others       status: 0x06 ACK, 0x15 NAK. This short reply may also come without
-//                the checksum byte (address + status only).
+//                the checksum byte (address + status only), or as two bytes whose
+//                first is the status itself.
 //
 // The short reply is read in the same layout as the others (address first, status second,
 // checksum last), not as a two-byte reply whose first byte is the status. Every board

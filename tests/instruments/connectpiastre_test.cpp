@@ -79,6 +79,19 @@ TEST_F(PlateClock, ShortRepliesWithOrWithoutChecksumAndZeroingMask)
     ASSERT_TRUE(c->INVIA_COMANDO(c->CREA_DOMANDA(2, "Z1")));
     EXPECT_TRUE(c->ERRORRISP);
 
+    // Boards whose short reply is the status byte and one byte more, with no address.
+    GuastoPiastra statoPrimo;
+    statoPrimo.statoPrimo = true;
+    boards.setFault(4, statoPrimo);
+    c->ERRORRISP = true;
+    ASSERT_TRUE(c->INVIA_COMANDO(c->CREA_DOMANDA(4, "K1" + TConnectPIASTRE::MASSATOADC(981))));
+    EXPECT_FALSE(c->ERRORRISP);
+    EXPECT_EQ(boards.requestsFor(4, "K1" + TConnectPIASTRE::MASSATOADC(981)), 1);
+    statoPrimo.tipo = Tipo::Rifiuto;
+    boards.setFault(3, statoPrimo);
+    ASSERT_TRUE(c->INVIA_COMANDO(c->CREA_DOMANDA(3, "Z2")));
+    EXPECT_TRUE(c->ERRORRISP);
+
     boards.setFault(3, {Tipo::Silenzio});
     // Plate 2 refuses (no Z2 after its Z1), plate 3 is silent, 1 and 4 are zeroed.
     EXPECT_EQ(c->AZZERAMENTOSENSORI(), 0b1001);

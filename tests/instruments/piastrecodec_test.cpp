@@ -114,6 +114,8 @@ TEST(PiastreCodec, ReplyChecks)
         {"short reply with checksum", ackSum, 1, "Z1", pc::Esito::Ok},
         {"short reply with a wrong checksum", nakSum, 1, "Z1", pc::Esito::Checksum},
         {"short reply to P", hex("81 06"), 1, "P", pc::Esito::Corto},
+        {"status first, two bytes", hex("06 06"), 1, "Z1", pc::Esito::Ok},
+        {"another board's two-byte reply", hex("82 06"), 1, "Z1", pc::Esito::AltroIndirizzo},
         {"empty", QByteArray(), 1, "P", pc::Esito::Vuoto},
         {"address only", hex("81"), 1, "Z1", pc::Esito::Corto},
     };
@@ -125,6 +127,7 @@ TEST(PiastreCodec, ReplyChecks)
     EXPECT_EQ(r.freno, 200);
     EXPECT_EQ(pc::analizza({hex("81 15"), false}, 1, "Z2").stato, std::optional<quint8>(0x15));
     EXPECT_EQ(pc::analizza({ackSum, false}, 1, "Z2").stato, std::optional<quint8>(0x06));
+    EXPECT_EQ(pc::analizza({hex("15 15"), false}, 1, "Z2").stato, std::optional<quint8>(0x15));
     EXPECT_EQ(pc::analizza({p, true}, 1, "P").esito, pc::Esito::Troncato);
 
     QByteArray d = hex("82 37");

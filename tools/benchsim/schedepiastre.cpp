@@ -179,6 +179,14 @@ void PlateBoards::reply(int plate, const QByteArray& data, bool breve)
     const int address = m_address[i];
 
     QByteArray frame;
+    if (g.statoPrimo && breve && g.tipo != GuastoPiastra::Tipo::Silenzio) {
+        frame.append(STX);
+        frame.append(data);
+        frame.append(sumByte(data));
+        frame.append(ETX);
+        scheduler().after(m_replyDelayMs, [this, frame] { send(frame); });
+        return;
+    }
     switch (g.tipo) {
     case GuastoPiastra::Tipo::Silenzio:
         return;

@@ -59,6 +59,9 @@ struct GuastoPiastra {
     int pausaMs = 0;
     int volte = -1;        // replies it applies to; -1 = every one
     qint64 daMs = -1;      // applies from this time of the program clock on; -1 = always
+    // Short replies come as two bytes, the status first and its checksum after it, with no
+    // address byte (with any `tipo`).
+    bool statoPrimo = false;
 };
 
 // A request as a board received it.
