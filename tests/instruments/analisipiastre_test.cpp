@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -348,4 +350,67 @@ TEST(StatoVuvived, AnalysisResultsMoveAsTheWordTableSays)
     EXPECT_EQ(r.riservati, (std::array<int32_t, 4>{11, 12, 13, 14}));
     EXPECT_EQ(r.dissimmetriaAntMax, 25.5f);
     EXPECT_EQ(r.dissimmetriaPostMax, 26.5f);
+}
+
+namespace {
+
+// A convoy of `assi` axles rolling over all ten plates at the same time: on every plate
+// each axle ramps up to 40000 N, stays 60 rows and leaves, 20 rows before the next one.
+// Axle j brakes on plate i with 1000 j + 100 (10 - i), so every axle brakes hardest on
+// the lowest pair that counts it.
+std::unique_ptr<tMultiPiattaforme> convoglio(int assi)
+{
+    static constexpr int kRampa[] = {1000, 2000, 4000, 8000, 16000, 32000, 40000};
+    auto m = std::make_unique<tMultiPiattaforme>();
+    for (int i = 1; i <= 10; ++i) {
+        auto& pl = (*m)[i];
+        for (int k = 1; k <= kRighePiattaforma; ++k)
+            pl.DatiFrenata[static_cast<std::size_t>(k)][5] = 8 * k;
+        for (int j = 1; j <= assi; ++j) {
+            const int s = 10 + (j - 1) * 90;
+            for (int r = 0; r < 67; ++r) {
+                auto& row = pl.DatiFrenata[static_cast<std::size_t>(s + r)];
+                row[3] = r < 7 ? kRampa[r] : 40000;
+                const int forma = std::max(0, 20 - std::abs(r - 37));
+                row[4] = (1000 * j + 100 * (10 - i)) * forma / 20;
+            }
+        }
+    }
+    return m;
+}
+
+} // namespace
+
+// Pair P sees at most P axles of the vehicle, so each axle's force comes from the lowest
+// pair that counts it; the tractor's leading axles are passed over and the first axle
+// after them becomes entry 1.
+TEST(AnalisiAutocarro, EachPairCountsItsAxlesAfterTheTractor)
+{
+    struct Caso {
+        const char* nome;
+        int assiSullePiastre;
+        quint8 motrice, assi;
+        std::vector<std::pair<int, int>> attese;   // per entry: brake force, plate of the peak
+    };
+    const Caso casi[] = {
+        {"five axles, no tractor", 5, 0, 5, {{1900, 1}, {2700, 3}, {3500, 5}, {4300, 7}, {5100, 9}}},
+        {"two tractor axles skipped", 3, 2, 1, {{3900, 1}}},
+        {"tractor axles skipped, two analysed", 4, 2, 2, {{3900, 1}, {4700, 3}}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        auto m = convoglio(c.assiSullePiastre);
+        auto R = std::make_unique<TRISULTATIASSETOTALE>();
+        ASSERT_TRUE(ElaborazioneCurvaAutocarro(*m, false, *R, c.motrice, c.assi));
+        for (std::size_t a = 0; a < c.attese.size(); ++a) {
+            SCOPED_TRACE(a + 1);
+            const auto& e = (*R)[static_cast<int>(a) + 1];
+            EXPECT_EQ(e.FRENOSX, c.attese[a].first);
+            EXPECT_EQ(e.VUVIVEDPICCOFRENOSX, c.attese[a].second);
+            EXPECT_EQ(e.FRENODX, c.attese[a].first - 100);   // the right plate of the pair
+            EXPECT_EQ(e.VUVIVEDPICCOFRENODX, c.attese[a].second + 1);
+            EXPECT_EQ(e.PESODINSX, 40000);
+        }
+        EXPECT_EQ((*R)[static_cast<int>(c.attese.size()) + 1].FRENOSX, 0);
+    }
 }

@@ -256,6 +256,9 @@ TEST_F(Validatori, ChecksumDiStrumentoSuLineaSeriale)
     EXPECT_EQ(msg, "Carattere non valido (31)");
     EXPECT_FALSE(VERIFICA_CHECKSUM_RS("AB", "OM1", msg));
     EXPECT_EQ(msg, "Omologazione non trovata ()");
+    // 43 characters are too few even with a listed approval number (the network's spelling).
+    EXPECT_FALSE(VERIFICA_CHECKSUM_RS(corto + "X", "OM1-X", msg));
+    EXPECT_EQ(msg, "Dimesione non valida (43)");
     EXPECT_FALSE(VERIFICA_CHECKSUM_RS(QString(corto).replace(3, 1, " ") + "OM1", "OM1", msg));
     EXPECT_EQ(msg, "Carattere non valido (4)");
 }
