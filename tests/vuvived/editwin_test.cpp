@@ -43,6 +43,39 @@ TEST_F(EditWinTest, EditTextHelpers)
     EXPECT_TRUE(edit.IsDestroyed());
 }
 
+// The edit flags take effect at the next creation, on characters sent as WM_CHAR and on
+// keys the user types into the control alike.
+TEST_F(EditWinTest, EditFlagsShapeWhatTheEditTakes)
+{
+    struct Case {
+        int flags;
+        const char* typed;
+        const char* taken;
+    };
+    const Case cases[] = {
+        {0, "aB1!", "aB1!"}, {1, "aB1!", "AB1!"}, {2, "aB1!", "ab1!"},
+        {16, "a1B2!", "12"}, {8, "aB1", ""},      {9, "aB1", ""},
+    };
+    CWin parent;
+    ASSERT_EQ(parent.Create(), 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        for (const bool byKeys : {false, true}) {
+            SCOPED_TRACE(byKeys ? "typed on the keyboard" : "sent as WM_CHAR");
+            CEdit edit;
+            edit.SetParent(&parent);
+            edit.SetEditFlags(c.flags);
+            ASSERT_EQ(edit.Create(), 1);
+            if (byKeys)
+                QTest::keyClicks(kvr::WinWidget::from(edit.GetHWND())->inner, QString::fromLatin1(c.typed));
+            else
+                edit.TypeText(c.typed);
+            EXPECT_STREQ(edit.GetText().c_str(), c.taken);
+            kvr::destroyWindow(edit.GetHWND());
+        }
+    }
+}
+
 TEST_F(EditWinTest, EditWithoutAValidParentFails)
 {
     MessageCapture capture;

@@ -417,6 +417,44 @@ bool WinWidget::event(QEvent* e)
     }
 }
 
+namespace {
+
+// The character an edit control of that style takes for a typed character c: upper or
+// lower case with ES_UPPERCASE or ES_LOWERCASE; none (an empty text) for a character
+// other than a digit under ES_NUMBER. Control characters pass unchanged.
+QString editCharacter(unsigned long style, QChar c)
+{
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+        return QString(c);
+    if ((style & ES_NUMBER) && !(c >= u'0' && c <= u'9'))
+        return QString();
+    if (style & ES_UPPERCASE)
+        return QString(c).toUpper();
+    if (style & ES_LOWERCASE)
+        return QString(c).toLower();
+    return QString(c);
+}
+
+// Inserts a typed character into the edit inner as the edit's style takes it; false when
+// the edit is read-only or the style refuses the character.
+bool typeIntoEdit(QWidget* inner, unsigned long style, QChar c)
+{
+    auto* line = qobject_cast<QLineEdit*>(inner);
+    auto* plain = qobject_cast<QPlainTextEdit*>(inner);
+    if ((line && line->isReadOnly()) || (plain && plain->isReadOnly()) || (!line && !plain))
+        return false;
+    const QString taken = editCharacter(style, c);
+    if (taken.isEmpty())
+        return false;
+    if (line)
+        line->insert(taken);
+    else
+        plain->insertPlainText(taken);
+    return true;
+}
+
+} // namespace
+
 bool WinWidget::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched != inner || destroyed)
@@ -429,7 +467,7 @@ bool WinWidget::eventFilter(QObject* watched, QEvent* e)
     }
     // Input of a subclassed control goes to its object first.
     if (route != Route::Subclass)
-        return false;
+        return ctl == Ctl::Edit && e->type() == QEvent::KeyPress && restyleTypedKey(static_cast<QKeyEvent*>(e));
     if (e->type() == QEvent::MouseButtonPress) {
         auto* me = static_cast<QMouseEvent*>(e);
         const QPoint p = me->position().toPoint();
@@ -442,8 +480,23 @@ bool WinWidget::eventFilter(QObject* watched, QEvent* e)
     } else if (e->type() == QEvent::KeyPress) {
         auto* ke = static_cast<QKeyEvent*>(e);
         dispatch(this, WM_KEYDOWN, virtualKey(ke), 0);
+        return !destroyed && ctl == Ctl::Edit && restyleTypedKey(ke);
     }
     return false;
+}
+
+bool WinWidget::restyleTypedKey(const QKeyEvent* e)
+{
+    // The Qt edits know no upper-case, lower-case or digits-only style: a typed character
+    // those styles change or refuse is taken here (true: the edit does not see the key).
+    if (!(style & (ES_UPPERCASE | ES_LOWERCASE | ES_NUMBER)) || e->text().size() != 1)
+        return false;
+    const QChar c = e->text().at(0);
+    const QString taken = editCharacter(style, c);
+    if (taken == QString(c))
+        return false;
+    typeIntoEdit(inner, style, c);
+    return true;
 }
 
 void WinWidget::focusChanged(bool gained, QWidget* receiver)
@@ -1361,12 +1414,10 @@ LRESULT controlProc(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
         return libraryText().size();
     case WM_GETTEXT:
         return copyOut(libraryText(), wParam, lParam);
-    case WM_CHAR: {
-        const QString c = QString(QChar(static_cast<char16_t>(wParam & 0xFF)));
-        if (line) line->insert(c);
-        else if (plain) plain->insertPlainText(c);
+    case WM_CHAR:
+        // As the edit's style takes it; a read-only edit takes no character.
+        typeIntoEdit(inner, w->style, QChar(static_cast<char16_t>(wParam & 0xFF)));
         return 0;
-    }
     case WM_SETFONT: {
         if (const FontSpec* spec = fontSpec(reinterpret_cast<HFONT>(wParam))) {
             QWidget* target = inner ? inner : w;

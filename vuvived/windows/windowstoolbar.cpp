@@ -12,6 +12,8 @@ CWindowsToolBar::CWindowsToolBar() : CSubclassWin("ToolbarWindow32") {}
 int CWindowsToolBar::Create()
 {
     style_ = WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS | CCS_ADJUSTABLE;
+    // A bar whose window could not be created answers 0: reporting it made (1) would
+    // send the button messages that follow to no window.
     if (!CSubclassWin::Create())
         return 0;
     kvr::sendMessage(hwnd_, TB_BUTTONSTRUCTSIZE, kButtonStructSize, 0);

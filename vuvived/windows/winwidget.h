@@ -143,6 +143,9 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    // An edit's upper-case, lower-case and digits-only styles on a typed key; true when the
+    // key was taken (changed or refused).
+    bool restyleTypedKey(const QKeyEvent* e);
     void applyControlColours();
     void paintOwnerDrawn();
 };
