@@ -157,6 +157,34 @@ TEST_F(CheckTreeWindow, FilledFromTheVariablesAndADoubleClickFlipsTheSelectedIte
     EXPECT_TRUE(a);
 }
 
+TEST_F(CheckTreeWindow, AnItemTooDeepIsReportedEachTimeTheTreeIsFilledAndTakesTheLastLevel)
+{
+    bool deep = true;
+    TreeDialog d;
+    ASSERT_TRUE(d.trees.AddCheckTree(40));
+    ASSERT_TRUE(d.trees.AddItem(40, 1, "A", nullptr));
+    MessageCapture capture;
+    ASSERT_TRUE(d.trees.AddItem(40, 14, "profondo", &deep));
+    EXPECT_TRUE(capture.texts().empty());  // nothing shown yet
+    for (int run = 1; run <= 2; ++run) {
+        HTREEITEM second = nullptr;
+        TVITEMA item{};
+        whenModal(d, [&] {
+            second = d.Next(TVGN_NEXT, d.Next(TVGN_ROOT, nullptr));
+            if (second)
+                item = d.Item(second);
+            kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+        });
+        d.ModalRun(nullptr);
+        // No item of the levels above: the level-11 slot's parent is the root.
+        ASSERT_NE(second, nullptr) << "run " << run;
+        EXPECT_EQ(item.lParam, 1);
+        EXPECT_EQ(item.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+        EXPECT_EQ(capture.texts(),
+                  std::vector<std::string>(static_cast<size_t>(run), "Consentiti Max 10 livelli di indentazione!"));
+    }
+}
+
 TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsList)
 {
     TreeDialog d;
