@@ -1,7 +1,7 @@
 // Tree views in a dialog: a check tree filled from the caller's variables, the selection
 // followed, a double click flipping an item and the values written back; a tree without
-// items filled by the dialog with InsertItem; the image lists with placeholders for the
-// bitmaps the library does not carry; the dialog's callbacks with the tree and the item.
+// items filled by the dialog with InsertItem; the image lists, and no images for a tree
+// missing one of its bitmaps; the dialog's callbacks with the tree and the item.
 #include "windows/checktree.h"
 #include "windows/winwidget.h"
 #include "messages.h"
@@ -157,31 +157,57 @@ TEST_F(CheckTreeWindow, FilledFromTheVariablesAndADoubleClickFlipsTheSelectedIte
     EXPECT_TRUE(a);
 }
 
+TEST_F(CheckTreeWindow, AnItemTooDeepIsReportedEachTimeTheTreeIsFilledAndTakesTheLastLevel)
+{
+    bool deep = true;
+    TreeDialog d;
+    ASSERT_TRUE(d.trees.AddCheckTree(40));
+    ASSERT_TRUE(d.trees.AddItem(40, 1, "A", nullptr));
+    MessageCapture capture;
+    ASSERT_TRUE(d.trees.AddItem(40, 14, "profondo", &deep));
+    EXPECT_TRUE(capture.texts().empty());  // nothing shown yet
+    for (int run = 1; run <= 2; ++run) {
+        HTREEITEM second = nullptr;
+        TVITEMA item{};
+        whenModal(d, [&] {
+            second = d.Next(TVGN_NEXT, d.Next(TVGN_ROOT, nullptr));
+            if (second)
+                item = d.Item(second);
+            kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+        });
+        d.ModalRun(nullptr);
+        // No item of the levels above: the level-11 slot's parent is the root.
+        ASSERT_NE(second, nullptr) << "run " << run;
+        EXPECT_EQ(item.lParam, 1);
+        EXPECT_EQ(item.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+        EXPECT_EQ(capture.texts(),
+                  std::vector<std::string>(static_cast<size_t>(run), "Consentiti Max 10 livelli di indentazione!"));
+    }
+}
+
 TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsList)
 {
     TreeDialog d;
-    ASSERT_EQ(d.trees.AddTree(41, 16, 12, "Manca_Uno", "Manca_Due", "Manca_Tre"), 1);
+    ASSERT_EQ(d.trees.AddTree(41, 16, 12, "KVRBTMP_SpuntatoNo", "KVRBTMP_SpuntatoNode", "KVRBTMP_SpuntatoYes"), 1);
     EXPECT_EQ(d.trees.AddTree(41, 24, 16, "a", "b", "c"), 0);
     EXPECT_FALSE(d.trees.AddItem(41, 1, "x", nullptr));  // it has no item list
     EXPECT_FALSE(d.trees.SetSelectedText(41, "x"));       // no window, no selection
     EXPECT_FALSE(d.trees.SetSelectedImage(99, 1));
     EXPECT_EQ(d.trees.GetSelected(99), 0);
-    MessageCapture capture;  // the missing bitmaps are no error; a level of 14 is
+    MessageCapture capture;  // a level of 14 is an error
     HTREEITEM root = nullptr, leaf = nullptr, leaf2 = nullptr, deep = nullptr;
     TVITEMA rootItem{}, leafItem{}, leaf2Item{}, deepItem{}, renamed{};
     std::string rootText, renamedText;
     int images = 0, selected = -2;
     bool attached = false, iconShown = false, textSet = false, imageSet = false, toggled = true;
-    COLORREF corner = 0, far = 0;
+    COLORREF corner = 0;
     whenModal(d, [&] {
         const HIMAGELIST list = d.trees.ImageList(41);
         images = kvr::imageListCount(list);
         attached = d.SendItemMessage(41, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) == reinterpret_cast<LRESULT>(list);
         const std::vector<QImage> pictures = kvr::imageListImages(list);
-        if (!pictures.empty()) {
-            corner = kvr::fromQColor(pictures[0].pixelColor(0, 0));     // the light frame
-            far = kvr::fromQColor(pictures[0].pixelColor(15, 11));      // the dark frame
-        }
+        if (!pictures.empty())
+            corner = kvr::fromQColor(pictures[0].pixelColor(0, 0));
         const auto next = [&](unsigned how, HTREEITEM h) {
             return reinterpret_cast<HTREEITEM>(d.SendItemMessage(41, TVM_GETNEXTITEM, how, reinterpret_cast<LPARAM>(h)));
         };
@@ -210,8 +236,10 @@ TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsLis
     d.ModalRun(nullptr);
     EXPECT_EQ(images, 3);
     EXPECT_TRUE(attached);
-    EXPECT_EQ(corner, RGB(255, 255, 255));
-    EXPECT_EQ(far, RGB(0, 0, 0));
+    HBITMAP unchecked = kvr::loadBitmap("KVRBTMP_SpuntatoNo");
+    ASSERT_NE(unchecked, nullptr);
+    EXPECT_EQ(corner, kvr::getPixel(unchecked, 0, 0));  // the first image is the unchecked bitmap
+    kvr::deleteBitmap(unchecked);
     EXPECT_TRUE(iconShown);
     EXPECT_EQ(d.empties, std::vector<int>{41});
     EXPECT_NE(d.emptyTree, nullptr);
@@ -230,6 +258,30 @@ TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsLis
     EXPECT_FALSE(toggled);
     EXPECT_NE(std::find(d.selections.begin(), d.selections.end(), std::make_pair(41, 12)), d.selections.end());
     EXPECT_EQ(d.toggles, (std::vector<std::pair<int, int>>{{41, 12}}));
+    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
+}
+
+TEST_F(CheckTreeWindow, ATreeMissingOneOfItsBitmapsShowsNoImages)
+{
+    TreeDialog d;
+    ASSERT_EQ(d.trees.AddTree(41, 16, 12, "Manca_Uno", "KVRBTMP_SpuntatoNode", "KVRBTMP_SpuntatoYes"), 1);
+    MessageCapture capture;  // a bitmap the library does not carry is no error
+    int images = -1;
+    bool attached = true, iconShown = true;
+    whenModal(d, [&] {
+        images = kvr::imageListCount(d.trees.ImageList(41));
+        attached = d.SendItemMessage(41, TVM_GETIMAGELIST, TVSIL_NORMAL, 0) != 0;
+        auto* tree = qtControl<QTreeWidget>(d.GetHWND(), 41);
+        iconShown = !tree || tree->topLevelItemCount() == 0;
+        for (int i = 0; tree && i < tree->topLevelItemCount(); ++i)
+            iconShown = iconShown || !tree->topLevelItem(i)->icon(0).isNull();
+        kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
+    });
+    d.ModalRun(nullptr);
+    EXPECT_EQ(images, 2);
+    EXPECT_FALSE(attached);
+    EXPECT_FALSE(iconShown);  // the dialog filled the tree, with images, but it has none to show
+    EXPECT_EQ(d.empties, std::vector<int>{41});
     EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
 }
 

@@ -65,6 +65,12 @@ TEST(LittleLayout, CommandsSeparatorsAndHeights)
     EXPECT_EQ(rule.ops[2].y, rule.ops[1].y);        // no advance
     EXPECT_EQ(rule.height, 20);
     EXPECT_EQ(kvr::layoutLittleText("x\n&V10,0\ny", 100, fixed).ops.size(), 2u);  // no two commas: nothing
+    // Fractions of a line with "." as the decimal point, whatever the machine's language.
+    const auto half = kvr::layoutLittleText("x\n&v12,0.5,2.25\ny", 100, fixed);
+    ASSERT_EQ(half.ops.size(), 3u);
+    EXPECT_EQ(half.ops[1].x, 12);
+    EXPECT_EQ(half.ops[1].y, half.ops[2].y + 5);
+    EXPECT_EQ(half.ops[1].y2, half.ops[2].y + 22);
     // Only a line ended by LF is a command: the rest of the text is drawn as it is.
     const auto last = kvr::layoutLittleText("x\n&V10,0,1", 100, fixed);
     ASSERT_EQ(textsAtX(last).size(), 2u);

@@ -126,9 +126,9 @@ TEST(CheckTree, ImagesToggleAndApply)
     MessageCapture capture;
     tree.AddItem(0, "zero", nullptr);  // below 1: the top level
     EXPECT_EQ(tree.Items().back().level, 1);
-    tree.AddItem(14, "deep", nullptr);
-    EXPECT_EQ(tree.Items().back().level, 11);
-    EXPECT_EQ(capture.texts(), std::vector<std::string>{"Consentiti Max 10 livelli di indentazione!"});
+    tree.AddItem(14, "deep", nullptr);  // reported by the tree view when it shows the item
+    EXPECT_EQ(tree.Items().back().level, 14);
+    EXPECT_TRUE(capture.texts().empty());
 }
 
 namespace {

@@ -9,7 +9,9 @@
 namespace {
 
 // One tool tip for every button of the library: the pop-up, the ticks of the running
-// timer and the button it runs on. The pop-up lives while buttons do.
+// timer and the button it runs on. The pop-up lives while buttons do, rather than from the
+// library's loading to its unloading: a window of the toolkit cannot be made before the
+// host has its application object and has started the kernel, which loading precedes.
 struct SharedToolTip {
     std::unique_ptr<CLittleWin> popup;
     kvrtools::ToolTipTicker ticker;

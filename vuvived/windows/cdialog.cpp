@@ -276,6 +276,8 @@ int CDialog::CreateDlg(const char* resourceName)
         CObj::ShowError(CString("CHIAMARE kvr.SetDllIst() prima di creare oggetti CDialog!"));
         return 0;
     }
+    // The templates are tables of the library, in place of the module's dialog resources:
+    // one found is there in memory, so there is no loading or locking that could fail.
     const kvr::DlgTemplate* t = kvr::findDialogTemplate(resourceName_.c_str());
     if (!t) {
         CObj::ShowError(CString("Risorsa: ") + resourceName_, CString("Risorsa non trovata!"));

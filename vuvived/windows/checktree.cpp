@@ -14,14 +14,6 @@ unsigned checkState(int kind)
                                                   : 0;
 }
 
-// The label of the placeholder of a bitmap the library does not carry: the end of its
-// name after the last "_".
-std::string placeholderLabel(const std::string& name)
-{
-    const size_t us = name.rfind('_');
-    return us == std::string::npos ? name : name.substr(us + 1);
-}
-
 } // namespace
 
 TreeViewListkvr::Entry::~Entry()
@@ -111,10 +103,10 @@ void TreeViewListkvr::BuildImages(int id, Entry& e)
 {
     kvr::imageListDestroy(e.imageList);
     e.imageList = kvr::imageListCreate(e.imageWidth, e.imageHeight, 0, 3, 0);
+    // A bitmap the library does not carry adds no image; with fewer than three the list is
+    // not given to the control, and the tree shows no images.
     for (int i = 0; i < 3; ++i) {
         HBITMAP b = kvr::loadBitmap(e.bitmapNames[i].c_str());
-        if (!b)
-            b = kvr::placeholderBitmap(e.imageWidth, e.imageHeight, placeholderLabel(e.bitmapNames[i]).c_str());
         e.imageIndex[i] = kvr::imageListAdd(e.imageList, b, nullptr);
         kvr::deleteBitmap(b);
     }

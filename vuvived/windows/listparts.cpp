@@ -1,7 +1,5 @@
 #include "windows/listparts.h"
 
-#include "framework/obj.h"
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -114,9 +112,9 @@ int ClampTreeLevel(int level) { return std::clamp(level, 1, 11); }
 
 void CheckTree::AddItem(int level, const std::string& name, bool* variable)
 {
-    if (level > 11)
-        kvr::showMessage(kvr::MessageError, "ERRORE", "Consentiti Max 10 livelli di indentazione!");
-    items_.push_back({variable, variable ? *variable : false, name, ClampTreeLevel(level)});
+    // A level above 11 is kept as given: the tree reports it and takes the level-11 slot
+    // each time it inserts the item into its control.
+    items_.push_back({variable, variable ? *variable : false, name, std::max(level, 1)});
 }
 
 int CheckTree::ImageOf(const Item& item)

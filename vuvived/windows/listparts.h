@@ -57,8 +57,8 @@ public:
         std::string name;
         int level;
     };
-    // Appends an item; a level above 11 is reported ("Consentiti Max 10 livelli di
-    // indentazione!") and takes the level-11 slot, one below 1 the top level.
+    // Appends an item; a level below 1 is the top level. A level above 11 stays as given:
+    // the tree view reports it when it inserts the item.
     void AddItem(int level, const std::string& name, bool* variable);
     void Select(int index) { selected_ = index; }
     // The selected item, -1 when none.
