@@ -122,6 +122,8 @@ TEST(Segment, PlaceholdersSayTheyAreNotWritten)
     EXPECT_EQ(messages[0].text, "bool Segment2D::operator&(const Segment2D &) const");
     EXPECT_EQ(messages[1].text,
               "bool Segment3D::xyIntersect(const Segment3D &s,Punto *result1,Punto *result2, int *restype) const");
+    EXPECT_EQ(messages[2].text,
+              "bool Segment3D::xzIntersect(const Segment3D &s,Punto *result1,Punto *result2, int *restype) const");
     EXPECT_EQ(messages[3].text,
               "bool Segment3D::yzIntersect(const Segment3D &,Punto *result1,Punto *result2,int *restype) const");
     EXPECT_EQ(messages[4].text, "bool Segment3D::operator&(const Segment3D &) const");
