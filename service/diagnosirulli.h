@@ -139,7 +139,7 @@ private:
     void log(const QString& testo, bool soloDebug = true) const;
     bool commuta(const QString& indirizzo, const QString& canale, const QString& nome);
     void commutaFreno();
-    void azzeraFreni();
+    void azzeraFreni(bool destroSullaSeconda);
     void azzeramentoIniziale();
     bool leggiIngressi();
     void valutaSlittamento();

@@ -253,6 +253,34 @@ TEST_F(DiagnosiBanco, ZeroSullaPaginaPesoESulleAltreSenzaCommutare)
     EXPECT_EQ(freno.last().at(0), 2);
 }
 
+// F1 on the brake page zeroes the left cell on the first board and the right one on the
+// board that page reads it from: the second board on every truck bench, with one bench
+// board or two.
+TEST_F(DiagnosiBanco, ZeroDeiFreniSullaSchedaDelLato)
+{
+    struct Caso {
+        const char* impianto;
+        int tipoScheda;
+        int schedaDestra;
+    };
+    for (const Caso& c : {Caso{"AUTO", 0, 1}, Caso{"AUTOCARRO", 0, 2}, Caso{"AUTOCARRO", 1, 2}}) {
+        SCOPED_TRACE(std::string(c.impianto) + " " + std::to_string(c.tipoScheda));
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        programma.TIPOSCHEDA = c.tipoScheda;
+        crea();
+        diag->attiva();
+        diag->paginaFreno();
+        const qint64 t0 = clk.nowMs();
+        diag->tasto(1);
+        QList<std::pair<int, int>> celle;   // (board, input) of each reading, once each
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            if (r.atMs >= t0 && r.letter == 'R' && !r.data.isEmpty() && !celle.contains(std::pair{r.address, int(r.data.at(0))}))
+                celle << std::pair{r.address, int(r.data.at(0))};
+        EXPECT_EQ(celle, (QList<std::pair<int, int>>{{1, 1}, {c.schedaDestra, 2}}));
+        diag.reset();
+    }
+}
+
 } // namespace
 
 // A key that comes while a cycle reads the boards (the window's events are handled in
