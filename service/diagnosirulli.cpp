@@ -603,6 +603,14 @@ void TDIAGNOSIRULLI::fermaMotori()
     m_arresto.ferma();
 }
 
+void TDIAGNOSIRULLI::stopMotori()
+{
+    LETTURACONTINUA = false;
+    INLETTURA = false;
+    m_arresto.ferma();
+    LETTURACONTINUA = true;
+}
+
 bool TDIAGNOSIRULLI::tastoDiFermata(int t)
 {
     // Pause, exit, page back, stop, Esc.
@@ -664,7 +672,7 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
         if (menu)
             paginaPeso();
         else
-            fermaMotori();
+            stopMotori();
         break;
     case 9:
         // The right motor too starts only from the pages that show the motor panel and

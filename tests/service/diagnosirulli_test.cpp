@@ -281,6 +281,21 @@ TEST_F(DiagnosiBanco, ZeroDeiFreniSullaSchedaDelLato)
     }
 }
 
+// The stop button (F8 off the menu) stops the motors and turns the reading on again, also
+// after F2 had paused it.
+TEST_F(DiagnosiBanco, LoStopRiprendeLaLettura)
+{
+    autoSuiRulli();
+    segnali();
+    diag->tasto(2);
+    ASSERT_FALSE(diag->LETTURACONTINUA);
+    const qint64 t0 = clk.nowMs();
+    diag->tasto(8);
+    EXPECT_TRUE(fermataDopo(t0).has_value());
+    EXPECT_TRUE(diag->LETTURACONTINUA);
+    EXPECT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Segnali);
+}
+
 } // namespace
 
 // A key that comes while a cycle reads the boards (the window's events are handled in
