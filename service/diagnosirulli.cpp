@@ -591,8 +591,8 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
             return false;
         });
     } else if (messaggio) {
-        messaggio(m_servizi.TRADUCI(m == Motore::SxAvanti ? QStringLiteral("Impossibile avviare motore - rullini non presenti ")
-                                                          : QStringLiteral("Impossibile avviare motore - rullino non presente ")));
+        messaggio(m == Motore::SxAvanti ? QStringLiteral("Impossibile avviare motore - rullini non presenti ")
+                                        : QStringLiteral("Impossibile avviare motore - rullino non presente "));
     }
     LETTURACONTINUA = true;
     return ok;

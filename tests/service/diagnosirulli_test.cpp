@@ -38,6 +38,8 @@ TEST_F(DiagnosiBanco, AvvioRifiutatoConUnaPresenzaAssente)
     ASSERT_TRUE(diag->PRESENZASXF && diag->PRESENZADXF);
     // The right wheel leaves between two cycles: the start reads the inputs afresh.
     veicolo->caloPresenza(2, clk.nowMs(), clk.nowMs() + 60000);
+    // The refusal is shown as written, whatever the translation table holds.
+    servizi.traduzioni.insert("Impossibile avviare motore - rullini non presenti ", "Cannot start motor");
     const qint64 t0 = clk.nowMs();
     EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::SxAvanti));
     EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::DxAvanti));
