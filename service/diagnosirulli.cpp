@@ -196,10 +196,10 @@ void TDIAGNOSIRULLI::commutaFreno()
         commuta(m_programma.INDIRIZZOBANCO2, QStringLiteral("B"), QStringLiteral("FRENO DESTRO"));
 }
 
-void TDIAGNOSIRULLI::azzeraFreni()
+void TDIAGNOSIRULLI::azzeraFreni(bool destroSullaSeconda)
 {
     const QString& b1 = m_programma.INDIRIZZOBANCO1;
-    const QString& b2 = dueSchede() ? m_programma.INDIRIZZOBANCO2 : m_programma.INDIRIZZOBANCO1;
+    const QString& b2 = destroSullaSeconda ? m_programma.INDIRIZZOBANCO2 : m_programma.INDIRIZZOBANCO1;
     if (!m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(b1, QStringLiteral("F"), QStringLiteral("1")); })) {
         log(QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"), false);
         return;
@@ -214,7 +214,7 @@ void TDIAGNOSIRULLI::azzeramentoIniziale()
 {
     log(QStringLiteral("Azzeramento celle in corso..."));
     commutaFreno();
-    azzeraFreni();
+    azzeraFreni(dueSchede());
     log(QStringLiteral("Tentativo commutazione canale PESO"));
     const bool a1 = m_arresto.richiestaTesto([&] { return m_scheda.commutaCanali(m_programma.INDIRIZZOBANCO1, QStringLiteral("A")); }) == QLatin1String("OK");
     log(a1 ? QStringLiteral("Commutazione canale PESO eseguita") : QStringLiteral("ERRORE Commutazione canale PESO eseguita"), a1);
@@ -548,7 +548,9 @@ void TDIAGNOSIRULLI::zero()
             log(d ? QStringLiteral("Azzeramento celle PESO DESTRO eseguite") : QStringLiteral("Azzeramento celle PESO DESTRO ERRATO"), d);
         }
     } else {
-        azzeraFreni();
+        // F1 zeroes the right brake cell of every truck bench on the second board, the
+        // board its brake page reads that cell from.
+        azzeraFreni(camion());
     }
     sincronizza();
     LETTURACONTINUA = true;
@@ -589,8 +591,8 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
             return false;
         });
     } else if (messaggio) {
-        messaggio(m_servizi.TRADUCI(m == Motore::SxAvanti ? QStringLiteral("Impossibile avviare motore - rullini non presenti ")
-                                                          : QStringLiteral("Impossibile avviare motore - rullino non presente ")));
+        messaggio(m == Motore::SxAvanti ? QStringLiteral("Impossibile avviare motore - rullini non presenti ")
+                                        : QStringLiteral("Impossibile avviare motore - rullino non presente "));
     }
     LETTURACONTINUA = true;
     return ok;
@@ -599,6 +601,14 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
 void TDIAGNOSIRULLI::fermaMotori()
 {
     m_arresto.ferma();
+}
+
+void TDIAGNOSIRULLI::stopMotori()
+{
+    LETTURACONTINUA = false;
+    INLETTURA = false;
+    m_arresto.ferma();
+    LETTURACONTINUA = true;
 }
 
 bool TDIAGNOSIRULLI::tastoDiFermata(int t)
@@ -662,7 +672,7 @@ void TDIAGNOSIRULLI::eseguiTasto(int t)
         if (menu)
             paginaPeso();
         else
-            fermaMotori();
+            stopMotori();
         break;
     case 9:
         // The right motor too starts only from the pages that show the motor panel and

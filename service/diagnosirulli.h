@@ -101,6 +101,8 @@ public:
     // False when refused (message), or when the board did not accept the start.
     bool avviaMotore(Motore m);
     void fermaMotori();
+    // The stop button (F8 off the menu): the motors stopped, and the reading on again.
+    void stopMotori();
     bool doppiaVelocita = false;
     TARRESTOMOTORI& arresto() { return m_arresto; }
     bool MOTORI_ON() const { return m_arresto.motoriAccesi(); }
@@ -139,7 +141,7 @@ private:
     void log(const QString& testo, bool soloDebug = true) const;
     bool commuta(const QString& indirizzo, const QString& canale, const QString& nome);
     void commutaFreno();
-    void azzeraFreni();
+    void azzeraFreni(bool destroSullaSeconda);
     void azzeramentoIniziale();
     bool leggiIngressi();
     void valutaSlittamento();

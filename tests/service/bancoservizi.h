@@ -18,6 +18,8 @@
 #include "../instruments/boardfixtures.h"
 #include "../instruments/uscitesulfilo.h"
 
+#include <QHash>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,11 +48,14 @@ inline void bancoServizi(TconnectScheda& scheda, TPROGRAMMA& programma, TSERVIZI
     servizi.CARTELLALAVORO = cartella;
 }
 
-// The services of a service form that record what it stores in the parameter store.
+// The services of a service form that record what it stores in the parameter store, with
+// a translation table of `traduzioni` (empty: every text as written).
 class ServiziRegistrati : public TSERVIZIPROVA {
 public:
     QStringList scritture;
+    QHash<QString, QString> traduzioni;
     void writeEntryValue(const QString& s, const QString& e, const QString& v) override { scritture << s + "/" + e + "=" + v; }
+    QString TRADUCI(const QString& t) override { return traduzioni.value(t, t); }
 };
 
 // The simulated roller bench of the service tests under the manual clock: boards 1 and 2

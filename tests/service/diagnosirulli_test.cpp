@@ -38,6 +38,8 @@ TEST_F(DiagnosiBanco, AvvioRifiutatoConUnaPresenzaAssente)
     ASSERT_TRUE(diag->PRESENZASXF && diag->PRESENZADXF);
     // The right wheel leaves between two cycles: the start reads the inputs afresh.
     veicolo->caloPresenza(2, clk.nowMs(), clk.nowMs() + 60000);
+    // The refusal is shown as written, whatever the translation table holds.
+    servizi.traduzioni.insert("Impossibile avviare motore - rullini non presenti ", "Cannot start motor");
     const qint64 t0 = clk.nowMs();
     EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::SxAvanti));
     EXPECT_FALSE(diag->avviaMotore(TDIAGNOSIRULLI::Motore::DxAvanti));
@@ -251,6 +253,49 @@ TEST_F(DiagnosiBanco, ZeroSullaPaginaPesoESulleAltreSenzaCommutare)
     ASSERT_FALSE(freno.isEmpty());
     EXPECT_EQ(freno.first().at(0), 1);
     EXPECT_EQ(freno.last().at(0), 2);
+}
+
+// F1 on the brake page zeroes the left cell on the first board and the right one on the
+// board that page reads it from: the second board on every truck bench, with one bench
+// board or two.
+TEST_F(DiagnosiBanco, ZeroDeiFreniSullaSchedaDelLato)
+{
+    struct Caso {
+        const char* impianto;
+        int tipoScheda;
+        int schedaDestra;
+    };
+    for (const Caso& c : {Caso{"AUTO", 0, 1}, Caso{"AUTOCARRO", 0, 2}, Caso{"AUTOCARRO", 1, 2}}) {
+        SCOPED_TRACE(std::string(c.impianto) + " " + std::to_string(c.tipoScheda));
+        programma.TIPOIMPIANTO = QString::fromLatin1(c.impianto);
+        programma.TIPOSCHEDA = c.tipoScheda;
+        crea();
+        diag->attiva();
+        diag->paginaFreno();
+        const qint64 t0 = clk.nowMs();
+        diag->tasto(1);
+        QList<std::pair<int, int>> celle;   // (board, input) of each reading, once each
+        for (const benchsim::ReceivedRequest& r : line.requests())
+            if (r.atMs >= t0 && r.letter == 'R' && !r.data.isEmpty() && !celle.contains(std::pair{r.address, int(r.data.at(0))}))
+                celle << std::pair{r.address, int(r.data.at(0))};
+        EXPECT_EQ(celle, (QList<std::pair<int, int>>{{1, 1}, {c.schedaDestra, 2}}));
+        diag.reset();
+    }
+}
+
+// The stop button (F8 off the menu) stops the motors and turns the reading on again, also
+// after F2 had paused it.
+TEST_F(DiagnosiBanco, LoStopRiprendeLaLettura)
+{
+    autoSuiRulli();
+    segnali();
+    diag->tasto(2);
+    ASSERT_FALSE(diag->LETTURACONTINUA);
+    const qint64 t0 = clk.nowMs();
+    diag->tasto(8);
+    EXPECT_TRUE(fermataDopo(t0).has_value());
+    EXPECT_TRUE(diag->LETTURACONTINUA);
+    EXPECT_EQ(diag->pagina(), TDIAGNOSIRULLI::Pagina::Segnali);
 }
 
 } // namespace
