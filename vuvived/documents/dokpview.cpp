@@ -133,6 +133,8 @@ int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         const RECT r = kvr::getClientRect(hwnd_);
         SetClientSize(r.right - r.left, r.bottom - r.top);
         m_doc->EnsurePaginated();
+        // The pan cursor: the window keeps it as its own cursor, which the window layer
+        // shows whenever the pointer is over it, in place of answering WM_SETCURSOR.
         kvr::setCursor(hwnd_, kvr::loadCursor("kvrCurPan"));
         UpdateScrollBar();
         return 0;
