@@ -212,6 +212,8 @@ void DokpWinkvr::UpdateStatus()
 void DokpWinkvr::Layout()
 {
     const RECT r = kvr::getClientRect(hwnd_);
+    // The status line is placed here at the height a status bar gives itself; the page
+    // view's bottom anchor follows it, as it follows a status bar's height.
     constexpr int statusHeight = 20;
     kvr::setWindowPos(m_status.GetHWND(), 0, r.bottom - statusHeight, r.right, statusHeight, kvr::SWP_NOZORDER);
     m_view.SetAnchors(0, 0, 0, statusHeight);
