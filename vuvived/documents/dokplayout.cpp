@@ -734,6 +734,10 @@ bool Dokpkvr::Line(DokpCanvas& dc, int& lineEnd, bool render)
             if (lineBreak)
                 return endLine(c, pos, false);
             if (c == CH_TAB) {
+                // A tab leaves no pending separator: the line drawing puts the next word
+                // at the stop with no space before it, and a space counted here would
+                // measure that word one space wider than it is drawn and wrap a word that
+                // fits.
                 lineW = NextTabStop(m_page.nTextLeft + runW - m_page.nTypeLeft, m_page.nTextRight - m_page.nTypeLeft) +
                         m_page.nTypeLeft - m_page.nTextLeft;
             } else {

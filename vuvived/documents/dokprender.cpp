@@ -363,6 +363,9 @@ bool Dokpkvr::DrawPageImpl(DokpCanvas& dc, int page, bool index, bool print)
     while (DrawTextLine(dc, lineEnd, true) && lineEnd != CH_PAGEBREAK) {
     }
     m_nPrintLimit = -1;
+    // The page has ended (a page break or the end of the text): the line drawing's page
+    // end is done here, once per page, so a header repeated above a table never draws the
+    // header and footer a second time.
     if (m_bBrokeInTable && m_nRowHeight) {
         if ((m_nTableFlags & 8) && m_nRuleColour) {
             int total = 0;

@@ -133,6 +133,8 @@ int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         const RECT r = kvr::getClientRect(hwnd_);
         SetClientSize(r.right - r.left, r.bottom - r.top);
         m_doc->EnsurePaginated();
+        // The pan cursor: the window keeps it as its own cursor, which the window layer
+        // shows whenever the pointer is over it, in place of answering WM_SETCURSOR.
         kvr::setCursor(hwnd_, kvr::loadCursor("kvrCurPan"));
         UpdateScrollBar();
         return 0;
@@ -210,6 +212,8 @@ void DokpWinkvr::UpdateStatus()
 void DokpWinkvr::Layout()
 {
     const RECT r = kvr::getClientRect(hwnd_);
+    // The status line is placed here at the height a status bar gives itself; the page
+    // view's bottom anchor follows it, as it follows a status bar's height.
     constexpr int statusHeight = 20;
     kvr::setWindowPos(m_status.GetHWND(), 0, r.bottom - statusHeight, r.right, statusHeight, kvr::SWP_NOZORDER);
     m_view.SetAnchors(0, 0, 0, statusHeight);

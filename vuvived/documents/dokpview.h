@@ -138,5 +138,7 @@ private:
     void SetStatusText(const CString& text);
     void Layout();
 
+    // The status bar: a static text line along the bottom edge stands in for the common
+    // controls' status bar, which the window layer does not have.
     CSubclassWin m_status{"STATIC"};
 };

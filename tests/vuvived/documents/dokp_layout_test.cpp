@@ -140,6 +140,20 @@ TEST(DokpLayout, TabStopsAndJustification)
     t->DrawPage(tab, 1);
     ASSERT_EQ(tab.texts.size(), 2u);
     EXPECT_EQ(tab.texts[1].x, t->GetPage().nTypeLeft + 300 + 10);
+
+    // A word after a tab is measured from the stop as it is drawn there, without a space:
+    // one that ends exactly at the right edge stays on the tab's line, one unit more wraps.
+    for (const int spare : {0, -1}) {
+        auto e = fixedDocument();
+        e->m_nHeaderHeight = e->m_nFooterHeight = 0;
+        pagegeometry eg = e->GetPage();
+        eg.nRightMargin = eg.nWidth - (eg.nGutter + eg.nLeftMargin) - (300 + 64 + spare);
+        ASSERT_TRUE(e->SetPageGeometry(eg));
+        e->Append("$T300;a\tbbbb\n");
+        FixedMetricCanvas edge;
+        ASSERT_TRUE(e->DrawPage(edge, 1));
+        EXPECT_EQ(linesOf(edge).size(), spare == 0 ? 1u : 2u) << spare;
+    }
 }
 
 TEST(DokpLayout, CentredParagraphsCentreOnlyTheirLastLine)

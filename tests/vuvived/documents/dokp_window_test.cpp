@@ -86,6 +86,10 @@ TEST_F(DokpWindow, TheWindowListensToItsPageView)
     auto d = pages(20);
     ASSERT_TRUE(win->SetDocument(d.get()));
     ASSERT_EQ(win->m_view.m_listener, win.get());
+    // Over the page view the pointer is the framework's pan cursor.
+    const int pan = kvr::cursorShape(kvr::loadCursor("kvrCurPan"));
+    ASSERT_GE(pan, 0);
+    EXPECT_EQ(view()->cursor().shape(), Qt::CursorShape(pan));
     EXPECT_EQ(win->Notify(1072, 0, reinterpret_cast<intptr_t>("Vai a pagina")), 0);
     EXPECT_STREQ(win->GetStatusText().c_str(), "Vai a pagina");
     EXPECT_EQ(win->Notify(WM_PAINT, 0, 0), 0);
