@@ -110,7 +110,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     titoloMotori->setObjectName(QStringLiteral("LBPanelMotori"));
     titoloMotori->setBuddy(m_pannelloMotori);   // the panel's title
     titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    motori->addWidget(titoloMotori, 0, 0, 1, 6);
+    motori->addWidget(titoloMotori, 0, 0, 1, 7);
     motori->setRowStretch(0, 1);
     motori->setRowStretch(1, 1);
     int colonna = 0;
@@ -125,13 +125,17 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
         motori->addWidget(b, 1, colonna++);
         connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
     }
-    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità (F11)"));
+    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità"));
     m_doppiaVelocita->setObjectName(QStringLiteral("doppiaVeloCheckBox"));
     m_doppiaVelocita->setFocusPolicy(Qt::NoFocus);
     // Its height from the row (a check box keeps its own height, and would hold the row
     // of buttons to it).
     m_doppiaVelocita->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_tastoDoppiaVelocita = new QLabel(QStringLiteral("F11"));
+    m_tastoDoppiaVelocita->setObjectName(QStringLiteral("LBF11"));
+    m_tastoDoppiaVelocita->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     motori->addWidget(m_doppiaVelocita, 1, colonna);
+    motori->addWidget(m_tastoDoppiaVelocita, 1, colonna + 1);
     connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
     riga(segnali, {}, m_pannelloMotori);
     // Two rows' height: the title's and the buttons'.
@@ -298,7 +302,9 @@ void TFORMDIAGNOSIRULLI::aggiorna()
         b->setEnabled(d.menuAbilitato);
     m_pannelloMotori->setVisible(d.pannelloMotori);
     // Double speed exists on truck benches only.
-    m_doppiaVelocita->setVisible(m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
+    const bool doppiaSulBanco = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    m_doppiaVelocita->setVisible(doppiaSulBanco);
+    m_tastoDoppiaVelocita->setVisible(doppiaSulBanco);
     m_doppiaVelocita->setChecked(d.doppiaVelocita);
     m_start->setText(d.LETTURACONTINUA ? tr("STOP (F2)") : tr("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");

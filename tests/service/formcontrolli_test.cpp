@@ -231,6 +231,10 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F10); });
     clk.scheduleIn(3200, [&] { premi(form, Qt::Key_F6); });
     clk.scheduleIn(4500, [&] {
+        // A car bench has no double speed: neither its box nor its key shows.
+        EXPECT_FALSE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        const auto* f11 = form.findChild<QLabel*>("LBF11");
+        EXPECT_TRUE(f11 && !f11->isVisibleTo(&form));
         t0 = clk.nowMs();
         form.close();
     });
@@ -399,8 +403,14 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
         QApplication::processEvents();
         EXPECT_EQ(form.size(), QSize(900, 640));
         tagliati << testutil::testiTagliati(&form);
-        // The motor panel's buttons work as their keys.
-        EXPECT_TRUE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        // The motor panel's buttons work as their keys; a truck bench shows the double
+        // speed with its key beside it.
+        const auto* doppia = form.findChild<QCheckBox*>("doppiaVeloCheckBox");
+        EXPECT_TRUE(doppia->isVisibleTo(&form));
+        EXPECT_EQ(doppia->text(), QString::fromUtf8("Doppia velocità"));
+        const auto* f11 = form.findChild<QLabel*>("LBF11");
+        EXPECT_TRUE(f11 && f11->isVisibleTo(&form));
+        EXPECT_EQ(f11 ? f11->text() : QString(), "F11");
         form.findChild<QPushButton*>("motoreSxAvantiBtn")->click();
     });
     clk.scheduleIn(5500, [&] {
