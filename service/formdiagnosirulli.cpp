@@ -135,6 +135,8 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     m_tastoDoppiaVelocita->setObjectName(QStringLiteral("LBF11"));
     m_tastoDoppiaVelocita->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     motori->addWidget(m_doppiaVelocita, 1, colonna);
+    // A button's width: its letters are fitted to the room they have.
+    motori->setColumnStretch(colonna + 1, 1);
     motori->addWidget(m_tastoDoppiaVelocita, 1, colonna + 1);
     connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
     riga(segnali, {}, m_pannelloMotori);
