@@ -76,16 +76,24 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     // The signals: each left one beside its right one (pedal 1 beside pedal 2), so that
     // the rows have the height to show them.
     QWidget* segnali = pagina(QStringLiteral("PANELSEGNALIDIGITALI"));
+    // A pair of values under its title: the left one (or pedal 1) beside the right one.
+    const auto coppia = [&](const char* titolo, const char* sinistro, const char* destro, const char* lato1,
+                            const char* lato2) {
+        auto* t = new QLabel(QString::fromLatin1(titolo));
+        riga(segnali, {}, t);
+        etichetta(segnali, QString::fromLatin1(sinistro), QString::fromLatin1(lato1));
+        etichetta(segnali, QString::fromLatin1(destro), QString::fromLatin1(lato2), true);
+    };
+    coppia("VELOCITA' RULLINI [Km/h]", "RULLINOSX", "RULLINODX", "SX", "DX");
+    coppia("VELOCITA' RULLI [Km/h]", "RULLOSX", "RULLODX", "SX", "DX");
     bool accanto = false;
-    for (const auto& [n, d] : {std::pair{"RULLINOSX", "VELOCITA' RULLINI [Km/h] SX"}, std::pair{"RULLINODX", "VELOCITA' RULLINI [Km/h] DX"},
-                               std::pair{"RULLOSX", "VELOCITA' RULLI [Km/h] SX"}, std::pair{"RULLODX", "VELOCITA' RULLI [Km/h] DX"},
-                               std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
+    for (const auto& [n, d] : {std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
                                std::pair{"ShapeRULLOSX", "RULLO SX"}, std::pair{"ShapeRULLODX", "RULLO DX"},
-                               std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"},
-                               std::pair{"PEDVAL1", "PEDALOMETRO [N] 1"}, std::pair{"PEDVAL2", "PEDALOMETRO [N] 2"}}) {
+                               std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"}}) {
         etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(d), accanto);
         accanto = !accanto;
     }
+    coppia("PEDALOMETRO [N]", "PEDVAL1", "PEDVAL2", "1", "2");
     m_titoloPressione = new QLabel(QStringLiteral("PRESSIONE [kPa]"));
     m_titoloPressione->setObjectName(QStringLiteral("titoloPressione"));
     riga(segnali, {}, m_titoloPressione);

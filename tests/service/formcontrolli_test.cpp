@@ -388,6 +388,12 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
         premi(form, Qt::Key_F5);   // the signals page
     });
     clk.scheduleIn(5000, [&] {
+        // The signals page titles each pair of values with its designed caption.
+        QStringList titoli;
+        for (const QLabel* l : didascalie(form))
+            titoli << l->text();
+        for (const char* t : {"VELOCITA' RULLINI [Km/h]", "VELOCITA' RULLI [Km/h]", "PEDALOMETRO [N]"})
+            EXPECT_TRUE(titoli.contains(QLatin1String(t))) << t;
         // A truck bench with extrapolated forces shows the pressure; its sensor has no line here.
         EXPECT_TRUE(form.findChild<QProgressBar*>("PressioneSX")->isVisibleTo(&form));
         EXPECT_TRUE(form.findChild<QLabel*>("titoloPressione")->isVisibleTo(&form));
