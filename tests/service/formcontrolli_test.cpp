@@ -250,6 +250,34 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     EXPECT_EQ(board1.uscite() & 0x0F, 0);
 }
 
+// The status lines show what the activation is doing while it waits on the boards: the
+// connection, the bench found, the zeroing, then the menu with the boards' versions.
+TEST_F(FormDiagnosi, LeRigheDiStatoSeguonoLAttivazione)
+{
+    autoSuiRulli();
+    TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+    auto* riga3 = form.findChild<QLabel*>("statusLabel3");
+    auto* riga2 = form.findChild<QLabel*>("statusLabel2");
+    ASSERT_NE(riga3, nullptr);
+    ASSERT_NE(riga2, nullptr);
+    QStringList visto3, visto2;
+    const auto guarda = [](QStringList& visto, const QLabel* l) {
+        if (visto.isEmpty() || visto.last() != l->text())
+            visto << l->text();
+    };
+    for (qint64 t = 1; t <= 4000; t += 5)
+        clk.scheduleIn(t, [&] {
+            guarda(visto3, riga3);
+            guarda(visto2, riga2);
+        });
+    clk.scheduleIn(4100, [&] { form.close(); });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(visto3, (QStringList{"Connessione in corso...", "Pedalometro non connesso", "Azzeramento in corso...", ""}));
+    EXPECT_EQ(visto2.value(visto2.size() - 2), "Connessione in corso...");
+    EXPECT_TRUE(visto2.last().startsWith("Scheda centrale: ")) << visto2.last().toStdString();
+}
+
 // F11 toggles the double speed on every page, the menu's included (where it does not open
 // the slip test); a motor started with it on goes at double speed.
 TEST_F(FormDiagnosi, F11CambiaLaDoppiaVelocita)
