@@ -316,6 +316,9 @@ void TFORMDIAGNOSIRULLI::aggiorna()
     m_doppiaVelocita->setVisible(doppiaSulBanco);
     m_tastoDoppiaVelocita->setVisible(doppiaSulBanco);
     m_doppiaVelocita->setChecked(d.doppiaVelocita);
+    // The caption follows the reading, not only F2: a form whose activation found no
+    // instrument (the reading stays off) would otherwise offer "STOP (F2)" for a reading
+    // that is not running.
     m_start->setText(d.LETTURACONTINUA ? tr("STOP (F2)") : tr("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");
     const bool camion = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
