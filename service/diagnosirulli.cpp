@@ -72,6 +72,14 @@ int TDIAGNOSIRULLI::giriRullinoDX() const { return giriAlMinuto(vel[1], m_scheda
 
 void TDIAGNOSIRULLI::sincronizza() { m_servizi.sincronizzaTaratura_Matrice_Tabella(); }
 
+void TDIAGNOSIRULLI::mostraStato()
+{
+    // The activation waits on the boards for seconds: each status line shows as soon as it
+    // is set, not only once the activation has ended.
+    if (mostra)
+        mostra();
+}
+
 // ---- activation ----
 
 void TDIAGNOSIRULLI::attiva()
@@ -102,6 +110,7 @@ void TDIAGNOSIRULLI::attiva()
         ped = p->FCommPortDriverPed->isOpen();
 
     statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Connessione in corso..."));
+    mostraStato();
     m_scheda.settaCom(m_programma.BAUDRATE, QStringLiteral("\\\\.\\COM") + QString::number(m_servizi.CONFIGURAZIONE.NUMPORTA));
     m_scheda.connettiSeriale();
     m_scheda.stopFlag = false;
@@ -122,6 +131,7 @@ void TDIAGNOSIRULLI::attiva()
         m_scheda.flagGestioneFrenoElettrico = true;
 
     statusLabel2 = m_servizi.TRADUCI(QStringLiteral("Connessione in corso..."));
+    mostraStato();
     const QString banco = m_arresto.richiestaTesto([&] { return m_scheda.leggiVersione(m_programma.INDIRIZZOBANCO1); });
     if (banco == QLatin1String("ERRORE")) {
         log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), false);
@@ -156,6 +166,7 @@ void TDIAGNOSIRULLI::attiva()
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Pedalometro non connesso"));
     if (RISP == 0 || RISP == 2)
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Provafreni non connesso"));
+    mostraStato();
     Attendi(1000);
     if (RISP == 0)
         return;
@@ -167,6 +178,7 @@ void TDIAGNOSIRULLI::attiva()
     // not connected.
     if (RISP == 1 || RISP == 3) {
         statusLabel3 = m_servizi.TRADUCI(QStringLiteral("Azzeramento in corso..."));
+        mostraStato();
         azzeramentoIniziale();
         sincronizza();
         statusLabel3.clear();

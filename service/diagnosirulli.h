@@ -132,7 +132,8 @@ public:
     std::function<void(const QString&)> messaggio;
     // Called inside every cycle, before the safety stop: a test's fault injection.
     std::function<void()> suCiclo;
-    // Called after every cycle that ran and after a page change: the form's display.
+    // Called after every cycle that ran, after a page change and after each status line of
+    // the activation: the form's display.
     std::function<void()> mostra;
 
 private:
@@ -152,6 +153,7 @@ private:
     static bool tastoDiFermata(int tasto);
     std::vector<int> m_tasti;
     void sincronizza();
+    void mostraStato();
     void chiudiSensorePressione();
 
     TPROGRAMMA& m_programma;

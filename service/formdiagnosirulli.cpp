@@ -76,16 +76,24 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     // The signals: each left one beside its right one (pedal 1 beside pedal 2), so that
     // the rows have the height to show them.
     QWidget* segnali = pagina(QStringLiteral("PANELSEGNALIDIGITALI"));
+    // A pair of values under its title: the left one (or pedal 1) beside the right one.
+    const auto coppia = [&](const char* titolo, const char* sinistro, const char* destro, const char* lato1,
+                            const char* lato2) {
+        auto* t = new QLabel(QString::fromLatin1(titolo));
+        riga(segnali, {}, t);
+        etichetta(segnali, QString::fromLatin1(sinistro), QString::fromLatin1(lato1));
+        etichetta(segnali, QString::fromLatin1(destro), QString::fromLatin1(lato2), true);
+    };
+    coppia("VELOCITA' RULLINI [Km/h]", "RULLINOSX", "RULLINODX", "SX", "DX");
+    coppia("VELOCITA' RULLI [Km/h]", "RULLOSX", "RULLODX", "SX", "DX");
     bool accanto = false;
-    for (const auto& [n, d] : {std::pair{"RULLINOSX", "VELOCITA' RULLINI [Km/h] SX"}, std::pair{"RULLINODX", "VELOCITA' RULLINI [Km/h] DX"},
-                               std::pair{"RULLOSX", "VELOCITA' RULLI [Km/h] SX"}, std::pair{"RULLODX", "VELOCITA' RULLI [Km/h] DX"},
-                               std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
+    for (const auto& [n, d] : {std::pair{"ShapeRULLINOSX", "RULLINO SX"}, std::pair{"ShapeRULLINODX", "RULLINO DX"},
                                std::pair{"ShapeRULLOSX", "RULLO SX"}, std::pair{"ShapeRULLODX", "RULLO DX"},
-                               std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"},
-                               std::pair{"PEDVAL1", "PEDALOMETRO [N] 1"}, std::pair{"PEDVAL2", "PEDALOMETRO [N] 2"}}) {
+                               std::pair{"ShapePRESENZASX", "PRESENZA SX"}, std::pair{"ShapePRESENZADX", "PRESENZA DX"}}) {
         etichetta(segnali, QString::fromLatin1(n), QString::fromLatin1(d), accanto);
         accanto = !accanto;
     }
+    coppia("PEDALOMETRO [N]", "PEDVAL1", "PEDVAL2", "1", "2");
     m_titoloPressione = new QLabel(QStringLiteral("PRESSIONE [kPa]"));
     m_titoloPressione->setObjectName(QStringLiteral("titoloPressione"));
     riga(segnali, {}, m_titoloPressione);
@@ -110,7 +118,7 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
     titoloMotori->setObjectName(QStringLiteral("LBPanelMotori"));
     titoloMotori->setBuddy(m_pannelloMotori);   // the panel's title
     titoloMotori->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    motori->addWidget(titoloMotori, 0, 0, 1, 6);
+    motori->addWidget(titoloMotori, 0, 0, 1, 7);
     motori->setRowStretch(0, 1);
     motori->setRowStretch(1, 1);
     int colonna = 0;
@@ -125,13 +133,19 @@ TFORMDIAGNOSIRULLI::TFORMDIAGNOSIRULLI(TPROGRAMMA& programma, TSERVIZIPROVA& ser
         motori->addWidget(b, 1, colonna++);
         connect(b, &QPushButton::clicked, this, [this, t = tasto] { premuto(t); });
     }
-    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità (F11)"));
+    m_doppiaVelocita = new QCheckBox(QStringLiteral("Doppia velocità"));
     m_doppiaVelocita->setObjectName(QStringLiteral("doppiaVeloCheckBox"));
     m_doppiaVelocita->setFocusPolicy(Qt::NoFocus);
     // Its height from the row (a check box keeps its own height, and would hold the row
     // of buttons to it).
     m_doppiaVelocita->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    m_tastoDoppiaVelocita = new QLabel(QStringLiteral("F11"));
+    m_tastoDoppiaVelocita->setObjectName(QStringLiteral("LBF11"));
+    m_tastoDoppiaVelocita->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     motori->addWidget(m_doppiaVelocita, 1, colonna);
+    // A button's width: its letters are fitted to the room they have.
+    motori->setColumnStretch(colonna + 1, 1);
+    motori->addWidget(m_tastoDoppiaVelocita, 1, colonna + 1);
     connect(m_doppiaVelocita, &QCheckBox::clicked, this, [this] { premuto(11); });
     riga(segnali, {}, m_pannelloMotori);
     // Two rows' height: the title's and the buttons'.
@@ -298,8 +312,13 @@ void TFORMDIAGNOSIRULLI::aggiorna()
         b->setEnabled(d.menuAbilitato);
     m_pannelloMotori->setVisible(d.pannelloMotori);
     // Double speed exists on truck benches only.
-    m_doppiaVelocita->setVisible(m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO"));
+    const bool doppiaSulBanco = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");
+    m_doppiaVelocita->setVisible(doppiaSulBanco);
+    m_tastoDoppiaVelocita->setVisible(doppiaSulBanco);
     m_doppiaVelocita->setChecked(d.doppiaVelocita);
+    // The caption follows the reading, not only F2: a form whose activation found no
+    // instrument (the reading stays off) would otherwise offer "STOP (F2)" for a reading
+    // that is not running.
     m_start->setText(d.LETTURACONTINUA ? tr("STOP (F2)") : tr("START (F2)"));
     const bool destro = d.latoLettura == QLatin1String("D");
     const bool camion = m_programma.TIPOIMPIANTO == QLatin1String("AUTOCARRO");

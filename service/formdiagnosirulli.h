@@ -52,6 +52,7 @@ private:
     QWidget* m_pannelloMotori = nullptr;
     QPushButton* m_start = nullptr;
     QCheckBox* m_doppiaVelocita = nullptr;
+    QLabel* m_tastoDoppiaVelocita = nullptr;   // its key, "F11"
     QPushButton* m_prev = nullptr;
     QPushButton* m_next = nullptr;
     QList<QPushButton*> m_menu;

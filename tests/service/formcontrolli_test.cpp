@@ -231,6 +231,10 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     clk.scheduleIn(3000, [&] { premi(form, Qt::Key_F10); });
     clk.scheduleIn(3200, [&] { premi(form, Qt::Key_F6); });
     clk.scheduleIn(4500, [&] {
+        // A car bench has no double speed: neither its box nor its key shows.
+        EXPECT_FALSE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        const auto* f11 = form.findChild<QLabel*>("LBF11");
+        EXPECT_TRUE(f11 && !f11->isVisibleTo(&form));
         t0 = clk.nowMs();
         form.close();
     });
@@ -244,6 +248,34 @@ TEST_F(FormDiagnosi, ChiusuraConMotoriAccesiLiFerma)
     ASSERT_TRUE(f.has_value());
     EXPECT_LE(*f - t0, 20);
     EXPECT_EQ(board1.uscite() & 0x0F, 0);
+}
+
+// The status lines show what the activation is doing while it waits on the boards: the
+// connection, the bench found, the zeroing, then the menu with the boards' versions.
+TEST_F(FormDiagnosi, LeRigheDiStatoSeguonoLAttivazione)
+{
+    autoSuiRulli();
+    TFORMDIAGNOSIRULLI form(programma, servizi, *scheda);
+    auto* riga3 = form.findChild<QLabel*>("statusLabel3");
+    auto* riga2 = form.findChild<QLabel*>("statusLabel2");
+    ASSERT_NE(riga3, nullptr);
+    ASSERT_NE(riga2, nullptr);
+    QStringList visto3, visto2;
+    const auto guarda = [](QStringList& visto, const QLabel* l) {
+        if (visto.isEmpty() || visto.last() != l->text())
+            visto << l->text();
+    };
+    for (qint64 t = 1; t <= 4000; t += 5)
+        clk.scheduleIn(t, [&] {
+            guarda(visto3, riga3);
+            guarda(visto2, riga2);
+        });
+    clk.scheduleIn(4100, [&] { form.close(); });
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(visto3, (QStringList{"Connessione in corso...", "Pedalometro non connesso", "Azzeramento in corso...", ""}));
+    EXPECT_EQ(visto2.value(visto2.size() - 2), "Connessione in corso...");
+    EXPECT_TRUE(visto2.last().startsWith("Scheda centrale: ")) << visto2.last().toStdString();
 }
 
 // F11 toggles the double speed on every page, the menu's included (where it does not open
@@ -384,6 +416,12 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
         premi(form, Qt::Key_F5);   // the signals page
     });
     clk.scheduleIn(5000, [&] {
+        // The signals page titles each pair of values with its designed caption.
+        QStringList titoli;
+        for (const QLabel* l : didascalie(form))
+            titoli << l->text();
+        for (const char* t : {"VELOCITA' RULLINI [Km/h]", "VELOCITA' RULLI [Km/h]", "PEDALOMETRO [N]"})
+            EXPECT_TRUE(titoli.contains(QLatin1String(t))) << t;
         // A truck bench with extrapolated forces shows the pressure; its sensor has no line here.
         EXPECT_TRUE(form.findChild<QProgressBar*>("PressioneSX")->isVisibleTo(&form));
         EXPECT_TRUE(form.findChild<QLabel*>("titoloPressione")->isVisibleTo(&form));
@@ -399,8 +437,14 @@ TEST_F(FormDiagnosi, TitoliTradottiBarreDellaPressioneERidimensionamento)
         QApplication::processEvents();
         EXPECT_EQ(form.size(), QSize(900, 640));
         tagliati << testutil::testiTagliati(&form);
-        // The motor panel's buttons work as their keys.
-        EXPECT_TRUE(form.findChild<QCheckBox*>("doppiaVeloCheckBox")->isVisibleTo(&form));
+        // The motor panel's buttons work as their keys; a truck bench shows the double
+        // speed with its key beside it.
+        const auto* doppia = form.findChild<QCheckBox*>("doppiaVeloCheckBox");
+        EXPECT_TRUE(doppia->isVisibleTo(&form));
+        EXPECT_EQ(doppia->text(), QString::fromUtf8("Doppia velocità"));
+        const auto* f11 = form.findChild<QLabel*>("LBF11");
+        EXPECT_TRUE(f11 && f11->isVisibleTo(&form));
+        EXPECT_EQ(f11 ? f11->text() : QString(), "F11");
         form.findChild<QPushButton*>("motoreSxAvantiBtn")->click();
     });
     clk.scheduleIn(5500, [&] {
