@@ -246,13 +246,20 @@ void TconnectScheda::analizzaRisposta(const char* data, qsizetype count)
 
     // The flags of a reply already accepted stay until a new frame starts or a new send:
     // a later chunk of stray bytes must not take an accepted reply away from its waiter.
+    // The event queue is not run after each byte (nor after each sample of a block): the
+    // whole chunk decodes in well under a millisecond, and running the queue in the middle
+    // would let the next chunk be decoded inside this one, out of its arrival order.
     const char lettera = letteraCorrente();
     for (qsizetype i = 0; i < count; ++i) {
         switch (ricezione.push(static_cast<quint8>(data[i]))) {
         case schedacodec::FrameAssembler::Event::None:
             break;
         case schedacodec::FrameAssembler::Event::Dropped:
-            log(kComLog, QStringLiteral("RISPOSTA SCARTATA: TRAMA OLTRE %1 BYTE SENZA FINE").arg(schedacodec::kMaxPacketBytes));
+            // Line noise, dropped like the bytes outside a frame; traced only with the rest
+            // of the traffic.
+            if (logFlag)
+                log(kComLog,
+                    QStringLiteral("RISPOSTA SCARTATA: TRAMA OLTRE %1 BYTE SENZA FINE").arg(schedacodec::kMaxPacketBytes));
             break;
         case schedacodec::FrameAssembler::Event::Started:
             m_tramaIniziata = true;

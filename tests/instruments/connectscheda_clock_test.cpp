@@ -2,6 +2,7 @@
 // manual clock: every time-out and round is checked to the millisecond without waiting.
 
 #include "instruments/connectscheda.h"
+#include "instruments/schedacodec.h"
 
 #include "boardfixtures.h"
 
@@ -159,6 +160,22 @@ TEST_F(BoardClock, DamagedAndShortRepliesEndLikeSilence)
     EXPECT_EQ(r, "SCHEDA SIM 1.0");
     clk.advance(1000);
     EXPECT_FALSE(QFile::exists(logs + "/COM.log"));
+}
+
+// Noise after a start pair that never closes is dropped once it passes the longest
+// reply; the drop is traced in COM.log only while logging is on, like the rest of that
+// file, and the next reply is taken whole.
+TEST_F(BoardClock, AFrameThatNeverClosesIsTracedOnlyWithLogging)
+{
+    for (const bool traccia : {false, true}) {
+        SCOPED_TRACE(traccia);
+        c->logFlag = traccia;
+        QFile::remove(logs + "/COM.log");
+        line.send(QByteArray("\x10\x02", 2) + QByteArray(schedacodec::kMaxPacketBytes + 1, 'A'));
+        clk.advance(100);
+        EXPECT_EQ(log("COM.log").count("RISPOSTA SCARTATA"), traccia ? 1 : 0);
+        EXPECT_EQ(c->leggiVersione("1"), "SCHEDA SIM 1.0");
+    }
 }
 
 TEST_F(BoardClock, StopEndsEveryWaitAtOnce)
