@@ -474,9 +474,19 @@ TEST(CSys3D, SelfTestOfThePolarAngle)
     CString report;
     ASSERT_TRUE(CSys3D::TestSugaAngolo(&report, 1e-3));
     const std::string text = report.c_str();
-    EXPECT_EQ(text.rfind("\r\nInizio test per il funzionamento di double CSys3D::SugaAngolo(Punto &a, Punto &b)\r\n", 0), 0u);
-    EXPECT_NE(text.find("coordinare fisse a(0,0)"), std::string::npos);
-    EXPECT_NE(text.find("Il valore di precision test è:0.001"), std::string::npos);
+    // The introduction byte for byte, in Windows-1252 ("\xE0" is "à", "\xE8" "è").
+    const std::string head =
+        "\r\nInizio test per il funzionamento di double CSys3D::SugaAngolo(Punto &a, Punto &b)\r\n"
+        "Un angolo a passer\xE0 dal valore 0 a 360 con step di 0.1 gradi;\r\n"
+        "Per ogni valore di tale angolo saranno determinati due punti uno di coordinare fisse a(0,0) e l'altro di "
+        "coordinate: b(100.0 * cos(a), 100.0 * sin(a)).\r\nAlla funzione SugaAngolo() saranno passati i due punti e "
+        "l'angolo alfa che essa restituir\xE0 sar\xE0 confrontato con l'angolo iniziale a.\r\nIl test fallisce se, "
+        "per almeno un angolo a si ha che [ fabs(a-alfa) > precisiontest ].\r\n\t\tIl valore di precision test "
+        "\xE8:";
+    CString precision;
+    precision += 1e-3;  // the precision as the string class writes a number
+    const std::string intro = head + precision.c_str() + " gradi.\r\n\r\n";
+    EXPECT_EQ(text.substr(0, intro.size()), intro);
     EXPECT_NE(text.find("|   0.1 |   0.00174533 |   0.00174533 |"), std::string::npos);
     EXPECT_NE(text.find("| 360.0 |   0.00000000 |   0.00000000 |"), std::string::npos);
     EXPECT_NE(text.find("TEST CONCLUSO CORRETTAMENTE! - Massima differenza rilevata: "), std::string::npos);

@@ -521,6 +521,25 @@ TEST(Bitmap, ColorHistogram)
     EXPECT_EQ(blueClipped, 0);
     EXPECT_EQ(blockOf(bitmap), image);
 
+    // The largest entry becomes exactly 100 for any count of pixels, also for counts
+    // whose factor 100 / count is not exact in binary (97, 161); smaller entries are cut
+    // (32 of 65 and 53 of 108 pixels both give 49).
+    for (const int width : {97, 161}) {
+        Bytes one = bmpImage(width, 1, 24);
+        for (int x = 0; x < width; ++x) {
+            const size_t at = 54 + static_cast<size_t>(x) * 3;
+            one[at] = 40;
+            one[at + 1] = x < width / 3 ? 50 : 60;
+            one[at + 2] = 70;
+        }
+        ASSERT_TRUE(fromBlock(one).ColorHistogram(100, 100, 100, 100, 100, red, green, blue, redClipped,
+                                                  greenClipped, blueClipped));
+        EXPECT_EQ(blue[40], 100) << width;
+        EXPECT_EQ(red[70], 100) << width;
+        EXPECT_EQ(green[60], 100) << width;
+        EXPECT_EQ(green[50], 49) << width;
+    }
+
     // A bitmap without pixels gives cleared histograms, and the call still succeeds.
     redClipped = greenClipped = blueClipped = -1;
     ASSERT_TRUE(NewCBitmapkvr().ColorHistogram(100, 100, 100, 200, 100, red, green, blue, redClipped, greenClipped,

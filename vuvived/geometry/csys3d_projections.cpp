@@ -53,13 +53,14 @@ double CSys3D::Inclination() const
 bool CSys3D::TestSugaAngolo(CString* report, double precision)
 {
     constexpr double Pi = std::numbers::pi;
+    // The report is Windows-1252 bytes, like the unit names ("\xE0" is "à", "\xE8" "è").
     *report += "\r\nInizio test per il funzionamento di double CSys3D::SugaAngolo(Punto &a, Punto &b)\r\n";
-    *report += "Un angolo a passerà dal valore 0 a 360 con step di 0.1 gradi;\r\n";
+    *report += "Un angolo a passer\xE0 dal valore 0 a 360 con step di 0.1 gradi;\r\n";
     *report += "Per ogni valore di tale angolo saranno determinati due punti uno di coordinare fiss";
     *report += "e a(0,0) e l'altro di coordinate: b(100.0 * cos(a), 100.0 * sin(a)).\r\nAlla funzio";
-    *report += "ne SugaAngolo() saranno passati i due punti e l'angolo alfa che essa restituirà sar";
-    *report += "à confrontato con l'angolo iniziale a.\r\nIl test fallisce se, per almeno un angolo";
-    *report += " a si ha che [ fabs(a-alfa) > precisiontest ].\r\n\t\tIl valore di precision test è:";
+    *report += "ne SugaAngolo() saranno passati i due punti e l'angolo alfa che essa restituir\xE0 sar";
+    *report += "\xE0 confrontato con l'angolo iniziale a.\r\nIl test fallisce se, per almeno un angolo";
+    *report += " a si ha che [ fabs(a-alfa) > precisiontest ].\r\n\t\tIl valore di precision test \xE8:";
     *report += precision;
     *report += " gradi.\r\n\r\n";
 

@@ -490,6 +490,9 @@ bool NewCBitmapkvr::ColorHistogram(int redGain, int greenGain, int blueGain, int
             largest[k] = std::max(largest[k], ++entry);
         }
     });
+    // Each entry is scaled by 100 / largest in whole numbers (entry * 100 / largest), not by
+    // a rounded factor 100 / largest: with the rounded factor the largest entry of some
+    // counts (97, 161, 167 ...) came out as 99 instead of the 100 the scale is meant to give.
     for (int k = 0; k < 3; ++k) {
         if (largest[k] == 0)
             continue;
