@@ -363,10 +363,21 @@ void TFORMCONFIGURAZIONE::buildUi()
         QLineEdit* bersaglio = e;
         connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
     };
+    // The exchange folders of cars and of motorcycles, each pair under its heading.
+    auto intestazione = [&](const char* nome, const char* didascalia) {
+        auto* l = new QLabel(didascalia, mctc);
+        l->setObjectName(nome);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        fc->addRow(l);
+    };
+    intestazione("lbPercorsoAuto", "Percorso dati Auto");
     cartella(INPUTMCTC, LbButton2, "INPUTMCTC", "LbButton2", "Input Dati");
     cartella(OUTPUTMCTC, LbButton3, "OUTPUTMCTC", "LbButton3", "Output Dati");
-    cartella(INPUTMOTO, LbButton6, "INPUTMOTO", "LbButton6", "Input Dati Moto");
-    cartella(OUTPUTMOTO, LbButton7, "OUTPUTMOTO", "LbButton7", "Output Dati Moto");
+    intestazione("lbPercorsoMoto", "Percorso dati Moto");
+    cartella(INPUTMOTO, LbButton6, "INPUTMOTO", "LbButton6", "Input Dati");
+    cartella(OUTPUTMOTO, LbButton7, "OUTPUTMOTO", "LbButton7", "Output Dati");
     cartella(INPUTMETEO, LbButton4, "INPUTMETEO", "LbButton4", "Input Meteo");
     cartella(OUTPUTCLK, LbButton8, "OUTPUTCLK", "LbButton8", "Input CLK");
     MODALITAMCTC = lista(mctc, "MODALITAMCTC", {"DIR", "RETE", "NORDIVA"}, true);
