@@ -265,6 +265,8 @@ void TFORMCONFIGURAZIONE::buildUi()
     UpDown1 = new QSpinBox(hw);
     UpDown1->setObjectName("UpDown1");
     UpDown1->setRange(0, 10);
+    connect(UpDown1, &QSpinBox::valueChanged, lblAttesaRefresh,
+            [this](int v) { lblAttesaRefresh->setText(QString::number(v)); });
     fh->addRow("Attesa Refresh", lblAttesaRefresh);
     fh->addRow(UpDown1);
     // Board addresses, two to a row.
@@ -704,7 +706,13 @@ void TFORMCONFIGURAZIONE::FormShow()
     if (m_servizi.traduciForm)
         m_servizi.traduciForm(this);
     const platform::IniFile cfg(m_programma.EXE_DIR + "/ImpostazioneFrenata.cfg");
-    lblAttesaRefresh->setText(QString::number(cfg.readInteger("ImpostazioneFrenata", "dt", 0)));
+    const int attesa = cfg.readInteger("ImpostazioneFrenata", "dt", 0);
+    lblAttesaRefresh->setText(QString::number(attesa));
+    {
+        // The arrows step on from the value shown (the edit is their buddy).
+        const QSignalBlocker b(UpDown1);
+        UpDown1->setValue(qBound(UpDown1->minimum(), attesa, UpDown1->maximum()));
+    }
     caricaPorte(CBPORTA1);
     caricaPorte(CBPORTA2);
     cambioModello = true;

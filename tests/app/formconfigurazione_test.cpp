@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -477,6 +478,24 @@ TEST_F(Configurazione, ExchangeFoldersUnderTheirHeadings)
         EXPECT_TRUE(trovata) << edit->objectName().toStdString();
     }
     c.hide();
+}
+
+// "Attesa Refresh" shows the plate settings' refresh wait; its arrows step on from that
+// value, and nothing is written back to the settings file.
+TEST_F(Configurazione, RefreshWaitShownAndSteppedFromTheSettingsFile)
+{
+    const QString cfg = home + "/ImpostazioneFrenata.cfg";
+    testutil::writeFile(cfg, "[ImpostazioneFrenata]\r\ndt=7\r\n");
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "7");
+    EXPECT_EQ(c.UpDown1->value(), 7);
+    c.UpDown1->stepUp();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "8");
+    c.UpDown1->setValue(10);
+    c.UpDown1->stepUp();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "10");
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(testutil::readFile(cfg), "[ImpostazioneFrenata]\r\ndt=7\r\n");
 }
 
 // A stored expiry date of zero (the date type's zero, 30/12/1899) is no date: the edit
