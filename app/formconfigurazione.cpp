@@ -265,6 +265,8 @@ void TFORMCONFIGURAZIONE::buildUi()
     UpDown1 = new QSpinBox(hw);
     UpDown1->setObjectName("UpDown1");
     UpDown1->setRange(0, 10);
+    connect(UpDown1, &QSpinBox::valueChanged, lblAttesaRefresh,
+            [this](int v) { lblAttesaRefresh->setText(QString::number(v)); });
     fh->addRow("Attesa Refresh", lblAttesaRefresh);
     fh->addRow(UpDown1);
     // Board addresses, two to a row.
@@ -363,10 +365,21 @@ void TFORMCONFIGURAZIONE::buildUi()
         QLineEdit* bersaglio = e;
         connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
     };
+    // The exchange folders of cars and of motorcycles, each pair under its heading.
+    auto intestazione = [&](const char* nome, const char* didascalia) {
+        auto* l = new QLabel(didascalia, mctc);
+        l->setObjectName(nome);
+        QFont f = l->font();
+        f.setBold(true);
+        l->setFont(f);
+        fc->addRow(l);
+    };
+    intestazione("lbPercorsoAuto", "Percorso dati Auto");
     cartella(INPUTMCTC, LbButton2, "INPUTMCTC", "LbButton2", "Input Dati");
     cartella(OUTPUTMCTC, LbButton3, "OUTPUTMCTC", "LbButton3", "Output Dati");
-    cartella(INPUTMOTO, LbButton6, "INPUTMOTO", "LbButton6", "Input Dati Moto");
-    cartella(OUTPUTMOTO, LbButton7, "OUTPUTMOTO", "LbButton7", "Output Dati Moto");
+    intestazione("lbPercorsoMoto", "Percorso dati Moto");
+    cartella(INPUTMOTO, LbButton6, "INPUTMOTO", "LbButton6", "Input Dati");
+    cartella(OUTPUTMOTO, LbButton7, "OUTPUTMOTO", "LbButton7", "Output Dati");
     cartella(INPUTMETEO, LbButton4, "INPUTMETEO", "LbButton4", "Input Meteo");
     cartella(OUTPUTCLK, LbButton8, "OUTPUTCLK", "LbButton8", "Input CLK");
     MODALITAMCTC = lista(mctc, "MODALITAMCTC", {"DIR", "RETE", "NORDIVA"}, true);
@@ -693,7 +706,13 @@ void TFORMCONFIGURAZIONE::FormShow()
     if (m_servizi.traduciForm)
         m_servizi.traduciForm(this);
     const platform::IniFile cfg(m_programma.EXE_DIR + "/ImpostazioneFrenata.cfg");
-    lblAttesaRefresh->setText(QString::number(cfg.readInteger("ImpostazioneFrenata", "dt", 0)));
+    const int attesa = cfg.readInteger("ImpostazioneFrenata", "dt", 0);
+    lblAttesaRefresh->setText(QString::number(attesa));
+    {
+        // The arrows step on from the value shown (the edit is their buddy).
+        const QSignalBlocker b(UpDown1);
+        UpDown1->setValue(qBound(UpDown1->minimum(), attesa, UpDown1->maximum()));
+    }
     caricaPorte(CBPORTA1);
     caricaPorte(CBPORTA2);
     cambioModello = true;

@@ -28,6 +28,8 @@ void TFORMINIZIALE::registraModulo()
         MODULOUPDATE1 = new TMODULOUPDATE(this);
         MODULOUPDATE1->Denominazione = QStringLiteral("Tarvisk.exe");
         MODULOUPDATE1->setNomeModulo(QStringLiteral("TARVISK2"));
+        // The program's single-instance lock, not the one the module name above implies.
+        MODULOUPDATE1->MutexModulo = QStringLiteral("MUTEXTARVISK");
     }
 }
 

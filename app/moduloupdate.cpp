@@ -434,6 +434,12 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
         file << Voce{origine, arrivo};
     }
     zip.chiudi();
+    // A package that holds nothing but its self-extract entries installs nothing: that is no
+    // update, and the caller is told so.
+    if (file.isEmpty()) {
+        progresso(massimo, massimo, 5, QStringLiteral("Estrazione completata."));
+        return fallisci(QStringLiteral("nessun file nel pacchetto"));
+    }
 
     // Into place; any failure puts back what was moved.
     struct Passo {

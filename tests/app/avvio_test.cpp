@@ -6,6 +6,8 @@
 #include "instruments/connectscheda.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
+#include "platform/registry.h"
+#include "app/moduloupdate.h"
 #include "testutil.h"
 
 #include <QDir>
@@ -105,6 +107,17 @@ TEST_F(Avvio, FreshProgramFolderStarts)
     EXPECT_EQ(form->TITOLO_MENU->text(), "Menu Principale");
     EXPECT_EQ(form->LABELVERSIONE->text(), "Versione Tarvisk: " + form->VERSIONESOFTWARE);
     EXPECT_EQ(form->VERSIONESOFTWARE, TARVISK_FILE_VERSION);   // the running program's version
+    // The program registered as a module for the updater, and its update component named.
+    using platform::Registry;
+    for (const Registry::Root root : {Registry::Root::CurrentUser, Registry::Root::LocalMachine}) {
+        EXPECT_EQ(Registry::readString(root, "Software\\Lorsin\\TARVISKEST", "ModName"), "TARVISKEST");
+        EXPECT_EQ(Registry::readString(root, "Software\\Lorsin\\TARVISKEST", "ModPath"), form->EXE_DIR);
+        EXPECT_EQ(Registry::readString(root, "Software\\Lorsin\\TARVISKEST", "ModDatabasePath"), form->DATA_DIR);
+    }
+    ASSERT_TRUE(form->MODULOUPDATE1);
+    EXPECT_EQ(form->MODULOUPDATE1->NomeModulo(), "TARVISK2");
+    EXPECT_EQ(form->MODULOUPDATE1->MutexModulo, "MUTEXTARVISK");
+    EXPECT_EQ(form->MODULOUPDATE1->Denominazione, "Tarvisk.exe");
     EXPECT_EQ(form->IDChiave, "00001");
     EXPECT_EQ(form->DATAREGCHIAVE, "60286980");
     EXPECT_EQ(form->INDIRIZZOBANCO1, "2");

@@ -23,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QSpinBox>
 #include <QGroupBox>
 #include <QInputDialog>
 #include <QLabel>
@@ -435,6 +437,65 @@ TEST_F(Configurazione, FolderButtonsThroughThePicker)
         EXPECT_EQ(dialoghi.calls().last().text, k.inizio);
         EXPECT_EQ(k.edit->text(), home + "/SCELTA");
     }
+}
+
+// The car folders stand under "Percorso dati Auto", the motorcycle folders under
+// "Percorso dati Moto", each pair captioned "Input Dati" and "Output Dati".
+TEST_F(Configurazione, ExchangeFoldersUnderTheirHeadings)
+{
+    TFORMCONFIGURAZIONE& c = apri();
+    c.resize(1280, 720);
+    c.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&c));
+    const auto etichetta = [&c](const QString& testo) -> QLabel* {
+        for (QLabel* l : c.findChildren<QLabel*>())
+            if (l->text() == testo && l->isVisible())
+                return l;
+        return nullptr;
+    };
+    const auto y = [&c](const QWidget* w) { return w->mapTo(&c, QPoint(0, 0)).y(); };
+    QLabel* auto_ = etichetta("Percorso dati Auto");
+    QLabel* moto = etichetta("Percorso dati Moto");
+    ASSERT_TRUE(auto_ && moto);
+    EXPECT_LT(y(auto_), y(c.INPUTMCTC));
+    EXPECT_LT(y(c.INPUTMCTC), y(c.OUTPUTMCTC));
+    EXPECT_LT(y(c.OUTPUTMCTC), y(moto));
+    EXPECT_LT(y(moto), y(c.INPUTMOTO));
+    EXPECT_LT(y(c.INPUTMOTO), y(c.OUTPUTMOTO));
+    auto* righe = qobject_cast<QFormLayout*>(c.INPUTMCTC->parentWidget()->layout()->itemAt(0)->layout());
+    ASSERT_TRUE(righe);
+    for (const auto& [edit, didascalia] : {std::pair{c.INPUTMCTC, "Input Dati"}, std::pair{c.OUTPUTMCTC, "Output Dati"},
+                                           std::pair{c.INPUTMOTO, "Input Dati"}, std::pair{c.OUTPUTMOTO, "Output Dati"}}) {
+        bool trovata = false;
+        for (int r = 0; r < righe->rowCount(); ++r) {
+            QLayoutItem* campo = righe->itemAt(r, QFormLayout::FieldRole);
+            QLayoutItem* nome = righe->itemAt(r, QFormLayout::LabelRole);
+            if (campo && campo->layout() && campo->layout()->indexOf(edit) >= 0 && nome && nome->widget())
+                trovata = qobject_cast<QLabel*>(nome->widget())->text() == QLatin1String(didascalia);
+            if (trovata)
+                break;
+        }
+        EXPECT_TRUE(trovata) << edit->objectName().toStdString();
+    }
+    c.hide();
+}
+
+// "Attesa Refresh" shows the plate settings' refresh wait; its arrows step on from that
+// value, and nothing is written back to the settings file.
+TEST_F(Configurazione, RefreshWaitShownAndSteppedFromTheSettingsFile)
+{
+    const QString cfg = home + "/ImpostazioneFrenata.cfg";
+    testutil::writeFile(cfg, "[ImpostazioneFrenata]\r\ndt=7\r\n");
+    TFORMCONFIGURAZIONE& c = apri();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "7");
+    EXPECT_EQ(c.UpDown1->value(), 7);
+    c.UpDown1->stepUp();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "8");
+    c.UpDown1->setValue(10);
+    c.UpDown1->stepUp();
+    EXPECT_EQ(c.lblAttesaRefresh->text(), "10");
+    ASSERT_TRUE(c.SALVA_CONFIGURAZIONE());
+    EXPECT_EQ(testutil::readFile(cfg), "[ImpostazioneFrenata]\r\ndt=7\r\n");
 }
 
 // A stored expiry date of zero (the date type's zero, 30/12/1899) is no date: the edit

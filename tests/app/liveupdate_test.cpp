@@ -641,6 +641,7 @@ TEST_F(Pacchetti, OgniPacchettoOstileLasciaTuttoComEra)
         {"cartella assoluta", "P.ZIP", creaZip({{"SFX.INI", sfx(2, "/tmp")}, {"LiveUpdate.exe", "n"}}), -1},
         {"cartella che risale", "P.ZIP", creaZip({{"SFX.INI", sfx(3, "\\..\\..")}, {"LiveUpdate.exe", "n"}}), -1},
         {"senza SFX.INI", "P.ZIP", creaZip({{"LiveUpdate.exe", "n"}}), -1},
+        {"solo SFX", "P.ZIP", creaZip({{"SFX.INI", sfx(0)}, {"doc/SFXLOGO.BMP", "s"}}), -1},
         {"nome con percorso", "../P.ZIP", buono, -1},
         {"estensione", "P.EXE", buono, -1},
     };
