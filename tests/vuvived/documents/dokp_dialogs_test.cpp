@@ -160,6 +160,27 @@ TEST_F(DokpDialogs, LogoKindAppliesAtOnceAndThePreviewIsPainted)
 #endif
 }
 
+TEST_F(DokpDialogs, LogoListShowsTheDocumentsKindOrNone)
+{
+    // The list shows item kind - 1; a kind outside 1 to 3 (drawn black-and-white) shows
+    // no item rather than the colour logos.
+    const struct {
+        int kind, shown;
+    } cases[] = {{1, 0}, {3, 2}, {0, -1}, {5, -1}};
+    for (const auto& c : cases) {
+        auto d = fixedDocument();
+        d->SetLogoKind(c.kind);
+        int shown = -2;
+        whenShown("Impostazione Pagina", [&](HWND h) {
+            shown = qtControl<QComboBox>(h, 122)->currentIndex();
+            click(h, IDCANCEL);
+        });
+        EXPECT_FALSE(d->EditPageSettings(nullptr, true));
+        EXPECT_EQ(shown, c.shown) << "kind " << c.kind;
+        EXPECT_EQ(d->m_nLogoKind, c.kind);
+    }
+}
+
 TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
 {
     DokpStampaDocDialog dialog;
