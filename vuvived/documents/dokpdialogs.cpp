@@ -488,7 +488,12 @@ int DokpStampaDocDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam
     if (CDialog::WndProc(msg, wParam, lParam))
         return 1;
     if (msg == WM_INITDIALOG) {
-        OnInitDialog(printerSource ? printerSource() : listPrinters());
+        CArray<CString> list;
+        ListPrinters(list);
+        std::vector<std::string> names;
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.emplace_back(list[i].c_str());
+        OnInitDialog(std::move(names));
         FillCombos();
         setChecked(*this, IdAll, true);
         setChecked(*this, IdCollate, true);
