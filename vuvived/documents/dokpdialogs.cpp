@@ -103,7 +103,7 @@ void addTemplates()
                                     {119, 202, 118, " Altezza", 114}};
         for (const Row& r : rows) {
             p.push_back({r.label, C::Static, r.text, 4, r.y, 52, 9, 0});
-            p.push_back({r.edit, C::Edit, "", 55, r.y, 32, 9, WS_BORDER | WS_TABSTOP});
+            p.push_back({r.edit, C::Edit, "", 55, r.y, 32, 9, WS_BORDER | WS_TABSTOP | ES_RIGHT});
             p.push_back({r.unit, C::Static, " cm", 87, r.y, 16, 9, 0});
         }
         p.push_back({122, C::ComboBox, "", 4, 77, 99, 60, WS_TABSTOP});

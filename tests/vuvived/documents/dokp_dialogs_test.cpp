@@ -40,18 +40,22 @@ TEST_F(DokpDialogs, PaperFormatThenOkSetsTheSizeAndRepaginates)
     CountingProgress progress;
     d->SetProgress(&progress);
     bool disabled = false;
+    int rightAligned = 0;
     std::string width, height;
     whenShown("Impostazione Pagina", [&](HWND h) {
         choose(h, 210, 1);  // "A4 Verticale (21 x 29.7 cm)"
         width = qtControl<QLineEdit>(h, 201)->text().toStdString();
         height = qtControl<QLineEdit>(h, 202)->text().toStdString();
         disabled = !kvr::isEnabled(kvr::getDlgItem(h, 201)) && !kvr::isEnabled(kvr::getDlgItem(h, 202));
+        for (int id = 201; id <= 209; ++id)  // the lengths right-aligned
+            rightAligned += (qtControl<QLineEdit>(h, id)->alignment() & Qt::AlignRight) ? 1 : 0;
         click(h, IDOK);
     });
     ASSERT_TRUE(d->EditPageSettings(nullptr, true));
     EXPECT_EQ(width, "21.0");
     EXPECT_EQ(height, "29.7");
     EXPECT_TRUE(disabled);
+    EXPECT_EQ(rightAligned, 9);
     EXPECT_EQ(d->GetPage().nWidth, 2100);
     EXPECT_EQ(d->GetPage().nHeight, 2969);
     EXPECT_EQ(progress.opened, 1);  // paginated again
