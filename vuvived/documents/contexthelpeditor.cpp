@@ -91,7 +91,7 @@ void addTemplate()
               {116, C::Static, " Attivo da static bool CContextHelpManager::m_bGlobalAudioEnabled", 314, 30, 122,
                16, 0},
               {117, C::Static, "", 440, 30, 20, 8, 0},
-              {113, C::Static, "", 314, 48, 146, 8, 0},
+              {113, C::Static, "VaskoServer.exe", 314, 48, 146, 8, 0},
               {107, C::Edit, "", 314, 58, 146, 10, WS_BORDER | ES_READONLY},
               {114, C::Static, "AudioHlp dir", 314, 70, 60, 8, 0},
               {108, C::Edit, "Path ContextHelp Files", 314, 80, 146, 10, WS_BORDER | ES_READONLY},
@@ -581,7 +581,5 @@ void ContextHelpManagerDialog::ApplyManualText(const CString& text)
         m_ids.Add(id);
         m_texts.Add(CString(trimEntry(collected).c_str()));
     }
-    if (!IsValid(m_nCurrent))
-        m_nCurrent = 0;
     ShowEntry(m_nCurrent);
 }

@@ -103,7 +103,7 @@ void addTemplates()
                                     {119, 202, 118, " Altezza", 114}};
         for (const Row& r : rows) {
             p.push_back({r.label, C::Static, r.text, 4, r.y, 52, 9, 0});
-            p.push_back({r.edit, C::Edit, "", 55, r.y, 32, 9, WS_BORDER | WS_TABSTOP});
+            p.push_back({r.edit, C::Edit, "", 55, r.y, 32, 9, WS_BORDER | WS_TABSTOP | ES_RIGHT});
             p.push_back({r.unit, C::Static, " cm", 87, r.y, 16, 9, 0});
         }
         p.push_back({122, C::ComboBox, "", 4, 77, 99, 60, WS_TABSTOP});
@@ -167,8 +167,9 @@ void fillCombo(CDialog& d, int id, const char* const* items, size_t n, int selec
     d.SendItemMessage(id, CB_RESETCONTENT, 0, 0);
     for (size_t i = 0; i < n; ++i)
         d.SendItemMessage(id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(items[i]));
-    if (selected >= 0 && static_cast<size_t>(selected) < n)
-        d.SendItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    // Sent also for an index outside the list, which leaves no item selected: a filled
+    // list of the window layer would otherwise show its first item as chosen.
+    d.SendItemMessage(id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
 } // namespace
@@ -306,7 +307,7 @@ void DokpEditPageSettingsDlgkvr::FillControls()
     m_bMirror = m_doc->m_bMirrorMargins != 0;
     m_nFormat = 0;
     m_bSizeEnabled = true;
-    m_nLogo = std::clamp(m_doc->m_nLogoKind - 1, 0, 2);
+    m_nLogo = m_doc->m_nLogoKind - 1;  // a kind outside 1 to 3 selects no item
     m_preview.SetValues(values[0], values[1], values[2], values[3], values[4], values[5], values[6], values[7], values[8]);
 }
 
@@ -375,6 +376,9 @@ bool DokpEditPageSettingsDlgkvr::OnOk()
 const char* const DokpStampaDocDialog::Parities[3] = {"Tutte le pagine nell'intervallo", "Pagine dispari",
                                                        "Pagine pari"};
 
+// Stands in for the system's printer enumeration: the default printer first, then the
+// others in the order the print system gives them, so that the dialog's first printer,
+// selected at its start, is the default one.
 std::vector<std::string> listPrinters()
 {
     std::vector<std::string> names;
@@ -484,7 +488,12 @@ int DokpStampaDocDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam
     if (CDialog::WndProc(msg, wParam, lParam))
         return 1;
     if (msg == WM_INITDIALOG) {
-        OnInitDialog(printerSource ? printerSource() : listPrinters());
+        CArray<CString> list;
+        ListPrinters(list);
+        std::vector<std::string> names;
+        for (int i = 0; i < list.GetCount(); ++i)
+            names.emplace_back(list[i].c_str());
+        OnInitDialog(std::move(names));
         FillCombos();
         setChecked(*this, IdAll, true);
         setChecked(*this, IdCollate, true);

@@ -633,9 +633,12 @@ void RTFFilekvr::ControlWordMarkup(const CString& word, CString& markup, CStack<
 
 namespace {
 
+// ASCII letters and digits only: the character classes of the machine's locale would, in a
+// single-byte locale, take an accented letter that follows a word into the word, and the
+// text would be lost with it.
 bool wordChar(char c)
 {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '\'';
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
 }
 
 int hexDigit(char c)

@@ -824,6 +824,10 @@ HWND createWindow(const CreateSpec& spec)
         } else {
             auto* edit = new QLineEdit(title, w);
             edit->setReadOnly(spec.style & ES_READONLY);
+            if ((spec.style & 0x3) == ES_RIGHT)
+                edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            else if ((spec.style & 0x3) == ES_CENTER)
+                edit->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
             if (spec.style & ES_PASSWORD)
                 edit->setEchoMode(QLineEdit::Password);
             if (spec.notifyChange)

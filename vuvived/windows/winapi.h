@@ -191,6 +191,8 @@ constexpr unsigned long WS_EX_STATICEDGE = 0x00020000;
 constexpr int CW_USEDEFAULT = static_cast<int>(0x80000000);
 
 // Edit styles.
+constexpr unsigned long ES_CENTER = 0x0001;
+constexpr unsigned long ES_RIGHT = 0x0002;
 constexpr unsigned long ES_MULTILINE = 0x0004;
 constexpr unsigned long ES_UPPERCASE = 0x0008;
 constexpr unsigned long ES_LOWERCASE = 0x0010;

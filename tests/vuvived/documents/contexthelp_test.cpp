@@ -482,6 +482,15 @@ TEST(HelpEditor, ManualTextRoundTrip)
     EXPECT_STREQ(e.m_texts[1].c_str(), "cinque");
     e.ApplyManualText(CString("&ID_6=sei-\r\n-"));
     EXPECT_STREQ(e.m_texts[0].c_str(), "sei");
+    // The shown entry stays the one at the current index: beyond the new entries, none is
+    // shown, and the controls are not given another entry's text.
+    e.m_ctl.body = "typed";
+    e.m_nCurrent = 1;
+    e.ApplyManualText(CString("&ID_9=nove\r\n"));
+    EXPECT_EQ(e.m_nCurrent, 1);
+    EXPECT_STREQ(e.m_ctl.body.c_str(), "typed");
+    e.OnOk();
+    EXPECT_STREQ(e.m_texts[0].c_str(), "nove");
     e.ApplyManualText(CString("no entries here"));
     EXPECT_EQ(e.m_ids.GetCount(), 0);
 }

@@ -40,18 +40,22 @@ TEST_F(DokpDialogs, PaperFormatThenOkSetsTheSizeAndRepaginates)
     CountingProgress progress;
     d->SetProgress(&progress);
     bool disabled = false;
+    int rightAligned = 0;
     std::string width, height;
     whenShown("Impostazione Pagina", [&](HWND h) {
         choose(h, 210, 1);  // "A4 Verticale (21 x 29.7 cm)"
         width = qtControl<QLineEdit>(h, 201)->text().toStdString();
         height = qtControl<QLineEdit>(h, 202)->text().toStdString();
         disabled = !kvr::isEnabled(kvr::getDlgItem(h, 201)) && !kvr::isEnabled(kvr::getDlgItem(h, 202));
+        for (int id = 201; id <= 209; ++id)  // the lengths right-aligned
+            rightAligned += (qtControl<QLineEdit>(h, id)->alignment() & Qt::AlignRight) ? 1 : 0;
         click(h, IDOK);
     });
     ASSERT_TRUE(d->EditPageSettings(nullptr, true));
     EXPECT_EQ(width, "21.0");
     EXPECT_EQ(height, "29.7");
     EXPECT_TRUE(disabled);
+    EXPECT_EQ(rightAligned, 9);
     EXPECT_EQ(d->GetPage().nWidth, 2100);
     EXPECT_EQ(d->GetPage().nHeight, 2969);
     EXPECT_EQ(progress.opened, 1);  // paginated again
@@ -158,6 +162,27 @@ TEST_F(DokpDialogs, LogoKindAppliesAtOnceAndThePreviewIsPainted)
     EXPECT_EQ(preview.pixelColor(preview.width() / 2, preview.height() / 2), QColor(200, 200, 220));
     EXPECT_EQ(preview.pixelColor(preview.width() - 3, preview.height() / 2), QColor(100, 100, 100));
 #endif
+}
+
+TEST_F(DokpDialogs, LogoListShowsTheDocumentsKindOrNone)
+{
+    // The list shows item kind - 1; a kind outside 1 to 3 (drawn black-and-white) shows
+    // no item rather than the colour logos.
+    const struct {
+        int kind, shown;
+    } cases[] = {{1, 0}, {3, 2}, {0, -1}, {5, -1}};
+    for (const auto& c : cases) {
+        auto d = fixedDocument();
+        d->SetLogoKind(c.kind);
+        int shown = -2;
+        whenShown("Impostazione Pagina", [&](HWND h) {
+            shown = qtControl<QComboBox>(h, 122)->currentIndex();
+            click(h, IDCANCEL);
+        });
+        EXPECT_FALSE(d->EditPageSettings(nullptr, true));
+        EXPECT_EQ(shown, c.shown) << "kind " << c.kind;
+        EXPECT_EQ(d->m_nLogoKind, c.kind);
+    }
 }
 
 TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)

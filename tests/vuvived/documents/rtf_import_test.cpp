@@ -4,6 +4,7 @@
 #include "documents/rtffilekvr.h"
 
 #include <QDir>
+#include <clocale>
 #include <QFile>
 #include <gtest/gtest.h>
 #include <string>
@@ -131,6 +132,20 @@ TEST(RtfImport, WritersBoldThenPlainRun)
     const size_t off = s.find("$b;", word);
     EXPECT_LT(off, s.find("plain"));
     EXPECT_NE(off, std::string::npos);
+}
+
+// A control word is made of ASCII letters and digits, whatever the machine's character
+// classes: in a single-byte locale an accented letter right after a word stays text.
+TEST(RtfImport, AccentedTextAfterAWordStaysTextInASingleByteLocale)
+{
+    const std::string before = std::setlocale(LC_CTYPE, nullptr);
+    if (!std::setlocale(LC_CTYPE, "en_US.iso885915"))
+        GTEST_SKIP() << "no single-byte locale here";
+    const std::string bold = markupOf("\\b\xe9t\xe9");
+    const std::string size = markupOf("\\fs24\xe8 x");
+    std::setlocale(LC_CTYPE, before.c_str());
+    EXPECT_EQ(bold, "$bs;\xe9t\xe9");
+    EXPECT_EQ(size, "$d12;\xe8 x");
 }
 
 TEST(RtfImport, MalformedIsRefusedAndChangesNothing)
