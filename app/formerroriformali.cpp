@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* parent)
-    : QDialog(parent), m_contesto(contesto)
+    : TFORMELENCO(contesto, parent)
 {
     setObjectName("FORMERRORIFORMALI");
     setWindowTitle("Errori formali riscontrati");
@@ -43,8 +43,10 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
     EDNUMRIGA = edit("EDNUMRIGA", "N° riga errrore");
     MEMOCAUSA = memo("MEMOCAUSA", "Causa errore formale");
     v->addLayout(f);
-    OKBTN = new QPushButton("OK", this);
+    // One button, "OK"; the keys of the list forms close the list as well.
+    OKBTN->setText("OK");
     v->addWidget(OKBTN);
+    ANNULLABTN->hide();
     connect(OKBTN, &QPushButton::clicked, this, &QDialog::accept);
     connect(TABERRORI, &QTableWidget::itemSelectionChanged, this, &TFORMERRORIFORMALI::TABERRORIClick);
 }

@@ -1,16 +1,16 @@
 #pragma once
 // "Errori formali riscontrati": one row per formal-error line of a booking's check, and
-// the details of the row clicked.
+// the details of the row clicked. A list form like the pending bookings: F3, "3" and Enter
+// close it with OK, F4, "4" and Esc close it, and its texts and rows grow with it.
 
-#include "app/contestoform.h"
+#include "app/formelenco.h"
 
-#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 
-class TFORMERRORIFORMALI : public QDialog {
+class TFORMERRORIFORMALI : public TFORMELENCO {
     Q_OBJECT
 public:
     explicit TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* parent = nullptr);
@@ -21,14 +21,11 @@ public:
     QLineEdit *EDFILEMISURA = nullptr, *EDSEZIONE = nullptr, *EDENTRY = nullptr, *EDVALORE = nullptr;
     QLineEdit* EDNUMRIGA = nullptr;
     QPlainTextEdit *MEMOERRORE = nullptr, *MEMOCAUSA = nullptr;
-    QPushButton* OKBTN = nullptr;
+    // OKBTN ("OK") is the list form's; its cancel button is not shown (F4, "4" and Esc).
 
     void FormShow();
     void TABERRORIClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
-
-private:
-    TCONTESTOFORM m_contesto;
 };

@@ -134,9 +134,12 @@ bool TFORMINIZIALE::apriProvaRulli(bool testLiberoAsse, bool* terminata)
         if (terminata)
             *terminata = form->PROVATERMINATA();
     } catch (const std::exception& e) {
-        const QString nome = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-        ScriviLog(QStringLiteral("."), nome + QStringLiteral(".LOG"),
-                  RIGA_ECCEZIONE(e));
+        // The program log TARVISK.LOG in the program folder, where the entry form and every
+        // other part of the program write theirs. The program folder stands in for the
+        // process's current folder, which is the program's own where it is started from its
+        // folder; here the process may start anywhere, and the line would land in a file
+        // nobody reads, named after the binary, apart from the program's log.
+        ScriviLog(EXE_DIR, QStringLiteral("TARVISK.LOG"), RIGA_ECCEZIONE(e));
     }
     return true;
 }

@@ -1241,6 +1241,48 @@ TEST(FormErroriFormali, CheckOrderUntilSortedThenTheClickedRowsDetails)
     EXPECT_EQ(e.MEMOCAUSA->toPlainText(), "Causa a");
 }
 
+// The formal errors list answers the keys of the list forms wherever the focus is: F3, "3"
+// and Enter close it with OK, F4, "4" and Esc without; its rows and texts grow with it.
+TEST(FormErroriFormali, ListKeysCloseItAndItGrowsWithTheForm)
+{
+    struct Caso {
+        const char* fuoco;
+        Qt::Key tasto;
+        QDialog::DialogCode esito;
+    };
+    const Caso casi[] = {
+        {"TABERRORI", Qt::Key_F3, QDialog::Accepted},     {"TABERRORI", Qt::Key_3, QDialog::Accepted},
+        {"TABERRORI", Qt::Key_Return, QDialog::Accepted}, {"EDSEZIONE", Qt::Key_Enter, QDialog::Accepted},
+        {"TABERRORI", Qt::Key_F4, QDialog::Rejected},     {"TABERRORI", Qt::Key_4, QDialog::Rejected},
+        {"MEMOCAUSA", Qt::Key_Escape, QDialog::Rejected},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(testing::Message() << c.fuoco << " key " << QKeySequence(c.tasto).toString().toStdString());
+        Banco b;
+        TFORMERRORIFORMALI e(b.contesto);
+        e.ELENCOERRORI = "AC2;DatiLibrettoVeicolo;Targa;X;Valore non valido;7;Causa b;9\r\n";
+        e.show();
+        e.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&e));
+        auto* w = e.findChild<QWidget*>(c.fuoco);
+        ASSERT_NE(w, nullptr);
+        w->setFocus();
+        QTest::keyClick(w, c.tasto);
+        EXPECT_FALSE(e.isVisible());
+        EXPECT_EQ(e.result(), c.esito);
+    }
+
+    Banco b;
+    TFORMERRORIFORMALI e(b.contesto);
+    e.setWindowState(Qt::WindowNoState);
+    e.resize(1200, 900);
+    e.show();
+    ASSERT_TRUE(testutil::portaA(e, QSize(1200, 900)));
+    const int riga = e.TABERRORI->verticalHeader()->defaultSectionSize();
+    ASSERT_TRUE(testutil::portaA(e, QSize(1600, 1200)));
+    EXPECT_EQ(e.TABERRORI->verticalHeader()->defaultSectionSize(), std::lround(riga * 1600 / 1200.0));
+}
+
 TEST(FormArchivioVeicoli, ListsFiltersAndOpensOnlyTheCheckedReport)
 {
     Banco b;
