@@ -45,6 +45,9 @@ public:
         trees.InsertItem(id, "radice", 1, 10, kvrtools::CheckTree::NoImage);
         trees.InsertItem(id, "foglia", 2, 11, kvrtools::CheckTree::Unchecked);
         trees.InsertItem(id, "foglia 2", 2, 12, kvrtools::CheckTree::Checked);
+        // Kinds other than a label, unchecked and node take the checked image.
+        trees.InsertItem(id, "foglia 3", 2, 14, -1);
+        trees.InsertItem(id, "foglia 4", 2, 15, 7);
         trees.InsertItem(id, "fondo", 14, 13, kvrtools::CheckTree::Checked);
     }
     TVITEMA Item(HTREEITEM h) const
@@ -197,6 +200,7 @@ TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsLis
     MessageCapture capture;  // a level of 14 is an error
     HTREEITEM root = nullptr, leaf = nullptr, leaf2 = nullptr, deep = nullptr;
     TVITEMA rootItem{}, leafItem{}, leaf2Item{}, deepItem{}, renamed{};
+    std::vector<TVITEMA> otherKinds;
     std::string rootText, renamedText;
     int images = 0, selected = -2;
     bool attached = false, iconShown = false, textSet = false, imageSet = false, toggled = true;
@@ -220,6 +224,8 @@ TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsLis
         leafItem = d.ItemOf(41, leaf);
         leaf2Item = d.ItemOf(41, leaf2);
         deepItem = d.ItemOf(41, deep);
+        for (HTREEITEM h = next(TVGN_NEXT, leaf2); h; h = next(TVGN_NEXT, h))
+            otherKinds.push_back(d.ItemOf(41, h));
         auto* tree = qtControl<QTreeWidget>(d.GetHWND(), 41);
         iconShown = tree && !tree->topLevelItem(0)->icon(0).isNull();
         // The user picks the second leaf; the dialog renames it and gives it the node image.
@@ -249,6 +255,12 @@ TEST_F(CheckTreeWindow, ATreeWithoutItemsIsFilledByItsDialogWithImagesFromItsLis
     EXPECT_EQ(leafItem.lParam, 11);
     EXPECT_EQ(leafItem.iImage, 0);
     EXPECT_EQ(leaf2Item.iImage, 2);
+    ASSERT_EQ(otherKinds.size(), 2u);
+    for (const TVITEMA& other : otherKinds) {
+        SCOPED_TRACE(other.lParam);
+        EXPECT_EQ(other.iImage, 2);
+        EXPECT_EQ(other.state & TVIS_STATEIMAGEMASK, INDEXTOSTATEIMAGEMASK(2));
+    }
     EXPECT_EQ(deepItem.lParam, 13);  // level 14 took the level-11 slot, under the root
     EXPECT_EQ(selected, 12);
     EXPECT_TRUE(textSet);

@@ -6,12 +6,13 @@
 
 namespace {
 
-// A check item also shows its value as the control's check box (state image 1 or 2).
+// A check item also shows its value as the control's check box (state image 1 or 2);
+// every kind but a label, the unchecked and the node image counts as checked.
 unsigned checkState(int kind)
 {
-    return kind == kvrtools::CheckTree::Unchecked ? INDEXTOSTATEIMAGEMASK(1)
-           : kind >= kvrtools::CheckTree::Checked ? INDEXTOSTATEIMAGEMASK(2)
-                                                  : 0;
+    return kind == kvrtools::CheckTree::Unchecked                                        ? INDEXTOSTATEIMAGEMASK(1)
+           : kind == kvrtools::CheckTree::NoImage || kind == kvrtools::CheckTree::NodeImage ? 0
+                                                                                            : INDEXTOSTATEIMAGEMASK(2);
 }
 
 } // namespace
@@ -139,9 +140,10 @@ void TreeViewListkvr::Refill(int id)
 
 int TreeViewListkvr::ImageIndex(const Entry& e, int kind)
 {
-    if (kind <= kvrtools::CheckTree::NoImage)
+    // Unchecked and node images by their kinds; any other kind but a label the checked image.
+    if (kind == kvrtools::CheckTree::NoImage)
         return -1;
-    return e.imageIndex[std::min(kind, 3) - 1];
+    return e.imageIndex[kind == kvrtools::CheckTree::Unchecked ? 0 : kind == kvrtools::CheckTree::NodeImage ? 1 : 2];
 }
 
 HTREEITEM TreeViewListkvr::InsertItem(int id, const char* text, int level, int itemNumber, int kind)

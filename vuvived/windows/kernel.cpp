@@ -1707,7 +1707,10 @@ public:
             return false;  // not a message, or not for a window of the library
         // The run's first look at a key press, whichever window of the library it is for,
         // before the owner's family is refused it. Only the innermost run looks: its loop is
-        // the one taking the thread's messages.
+        // the one taking the thread's messages. The toolkit's event loop stands in for the
+        // thread's message loop, and of what it carries only key presses are given to a
+        // dialog's first look (PreTranslate): mouse input, paints, posted messages and
+        // timer ticks go by the rules below without it.
         if (t == QEvent::KeyPress && spec_.preTranslate && !activeRuns.empty() &&
             activeRuns.back()->own == spec_.own) {
             const MSG msg{w->handle(), WM_KEYDOWN, virtualKey(static_cast<QKeyEvent*>(e)), 0};
