@@ -78,6 +78,9 @@ void addTemplate()
 {
     static const bool added = [] {
         using C = kvr::DlgCtl;
+        // The caption's help button is not drawn: the window layer's dialogs have no
+        // caption help button on this desktop, and the editor's own context help is off,
+        // so the help mode it would start has nothing to answer.
         kvr::addDialogTemplate(
             {"KvrContextHlpManagerDlg", "About", 8, 469, 289,
              {{501, C::Static, "ID", 4, 2, 30, 8, 0},

@@ -2,6 +2,7 @@
 
 #include "windows/cdc.h"
 #include "windows/kernel.h"
+#include "windows/winwidget.h"
 
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -549,7 +550,8 @@ void DokpStampaDocDialog::ShowPrinterProperties()
     printer.setPrinterName(QString::fromStdString(name));
     if (!printer.isValid())
         return;  // a printer that cannot be opened shows nothing
-    QPageSetupDialog dialog(&printer);
+    // Over the print dialog, as the printer's own settings are.
+    QPageSetupDialog dialog(&printer, kvr::WinWidget::from(hwnd_));
     dialog.exec();
 }
 

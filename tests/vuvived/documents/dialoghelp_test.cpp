@@ -211,10 +211,14 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     HelpDialog d;
     EXPECT_EQ(d.LoadContextHelp(CString(file.toLocal8Bit().constData()), "HelpTestDlg"), 0);  // not there yet
     d.SetContextHelp(101, CString("testo 101"));
+    d.SetContextHelpAudio(CString("/opt/suoni/"), "lettore", CString("/audio/"));
     CContextHelpManager& m = d.ContextHelp();
     std::vector<std::string> lines;
     std::string body;
     int selected = -1;
+    // The audio panel as the editor starts (the program's caption, both audio switches,
+    // the manager's command and folder, the entry's audio file) and once 118 is checked.
+    std::vector<std::string> audioPanel;
     bound(d);
     whenShown("About", [&](HWND e) {
         auto* list = qtControl<QListWidget>(e, 101);
@@ -223,7 +227,10 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
             lines.push_back(list->item(i)->text().toStdString());
         selected = list->currentRow();
         body = kvr::getWindowText(kvr::getDlgItem(e, 102)).c_str();
+        for (int id : {113, 106, 117, 107, 108, 109})
+            audioPanel.push_back(kvr::getWindowText(kvr::getDlgItem(e, id)).c_str());
         click(e, 118);  // an audio line for this control
+        audioPanel.push_back(kvr::getWindowText(kvr::getDlgItem(e, 109)).c_str());
         click(e, 11);   // OK
     });
     whenModal(d, [&] {
@@ -237,6 +244,8 @@ TEST_F(DialogHelp, TheEditorFromThePopupGivesAControlItsFirstHelpAndWritesTheFil
     EXPECT_EQ(lines, (std::vector<std::string>{"101\ttesto 101", "102\ttesto dell'help"}));
     EXPECT_EQ(selected, 1);
     EXPECT_EQ(body, "testo dell'help");
+    EXPECT_EQ(audioPanel, (std::vector<std::string>{"VaskoServer.exe", "SI", "SI", "/opt/suoni/lettore ", "/audio/",
+                                                     "-", "102.qaf"}));
     EXPECT_STREQ(m.GetHelp(102).c_str(), "&QAF,102.qaf\r\ntesto dell'help");
     QFile f(file);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
