@@ -306,6 +306,8 @@ bool TPROVARULLIUK::frenata()
         // Live imbalance of the two current forces.
         if (!quattro && latoDX) {
             dissimetriaIstantanea = truck ? calcoloDissimetria(maxFrenoSX, maxFrenoDX) : calcoloDissimetria(frenoSX, frenoDX);
+            // The dial's section spans the two current forces, coloured by the imbalance.
+            aggiornaSezione(divisore, frenoSX, frenoDX);
             aggiornaDissimetria(frenoSX > 200 && frenoDX > 200 ? QString::number(dissimetriaIstantanea) + "%"
                                                                 : QStringLiteral("-"),
                                 dissimetriaIstantanea < sogliaDiss);

@@ -848,6 +848,15 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
         nuovaUK();
         operatore.avvisi.clear();
         operatore.avvisiNelTempo.clear();
+        // The dial's section between the two forces follows the braking: at the 75 % point
+        // it spans the current forces, in the display unit (daN on a truck bench).
+        std::optional<std::pair<double, double>> sezione75, forze75;
+        operatore.suAvviso = [&](const QString& t) {
+            if (t == QLatin1String("RAGGIUNTO 75% FORZA MASSIMA")) {
+                sezione75 = operatore.sezione;
+                forze75 = std::pair{uk->frenoSX, uk->frenoDX};
+            }
+        };
         if (c.rullinoLento)
             veicolo->rullinoRallentato(1, benchsim::EventoSim::MotoriAccesi, 6000, 0.95);
         collega();
@@ -872,6 +881,13 @@ TEST_F(ProvaUK, ReleaseEndsOnATruckBenchAndIsBounded)
             EXPECT_LT(tFine - tRilascio, 8000);
         }
         EXPECT_TRUE(uk->rateIncCalcolato);
+        operatore.suAvviso = {};
+        ASSERT_TRUE(sezione75 && forze75);
+        const double divisore = c.rullinoLento ? 1 : 10;
+        EXPECT_GT(forze75->first, 0);
+        EXPECT_GT(forze75->second, 0);
+        EXPECT_DOUBLE_EQ(sezione75->first, forze75->first / divisore);
+        EXPECT_DOUBLE_EQ(sezione75->second, forze75->second / divisore);
         EXPECT_EQ(ultimaUscita(), 0);
         veicolo.reset();
         programma.VEICOLOINESAME = VEICOLO{};
