@@ -1425,6 +1425,8 @@ void TPROVAPIASTRE::PULSANTE2Click()
     }
     if (!PROVATERMINATA || programma.VEICOLOINESAME.TARGA.isEmpty())
         return;
+    // Disabled from the archiving on, not only while the report is made: the archive copies
+    // and the report are one job of the shared delivery.
     vista.attesaPulsante(2, true);
     const auto fine = qScopeGuard([this] { vista.attesaPulsante(2, false); });
     if (archivia)
