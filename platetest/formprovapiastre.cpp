@@ -8,6 +8,7 @@
 #include "provacomune/timerchiudi.h"
 
 #include <QAction>
+#include <QApplication>
 
 #include "provacomune/formnota.h"
 #include "provacomune/frameconfermamessaggio.h"
@@ -416,6 +417,17 @@ void TFORMPROVAPIASTRE::vistaGrafico(bool attiva)
 }
 
 bool TFORMPROVAPIASTRE::salvaGrafico(const QString& file) { return Grafico1->Salva_Grafico(file); }
+
+void TFORMPROVAPIASTRE::attesaPulsante(int pulsante, bool inCorso)
+{
+    if (pulsante < 1 || pulsante > static_cast<int>(PULSANTE.size()))
+        return;
+    PULSANTE[static_cast<std::size_t>(pulsante - 1)]->setEnabled(!inCorso);
+    if (inCorso)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
 
 bool TFORMPROVAPIASTRE::eventFilter(QObject* o, QEvent* e)
 {

@@ -99,6 +99,7 @@ public:
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;
     void chiusuraAutomatica() override;
+    void attesaPulsante(int pulsante, bool inCorso) override;
 
     // Widgets (names as the screen calls them).
     QLabel* TITOLO = nullptr;

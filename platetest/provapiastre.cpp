@@ -1425,6 +1425,10 @@ void TPROVAPIASTRE::PULSANTE2Click()
     }
     if (!PROVATERMINATA || programma.VEICOLOINESAME.TARGA.isEmpty())
         return;
+    // Disabled from the archiving on, not only while the report is made: the archive copies
+    // and the report are one job of the shared delivery.
+    vista.attesaPulsante(2, true);
+    const auto fine = qScopeGuard([this] { vista.attesaPulsante(2, false); });
     if (archivia)
         archivia();
 }
@@ -1457,6 +1461,8 @@ void TPROVAPIASTRE::PULSANTE3Click()
         return;
     }
     traccia(QStringLiteral("PROVA TERMINATA: Stampa referto"));
+    vista.attesaPulsante(3, true);
+    const auto fine = qScopeGuard([this] { vista.attesaPulsante(3, false); });
     if (stampa)
         stampa();
 }

@@ -101,6 +101,9 @@ public:
     // The final summary asks for the test to end by itself (Timerchiudi): one second later
     // the form calls the run's TimerchiudiTimer.
     virtual void chiusuraAutomatica() {}
+    // F2 or F3 makes the report (`inCorso`) or has made it: its button disabled meanwhile,
+    // the wait cursor shown; afterwards the button enabled again and the cursor restored.
+    virtual void attesaPulsante(int /*pulsante*/, bool /*inCorso*/) {}
 };
 
 // The library calls of a run that take samples: the engine's in-data. Bound to the

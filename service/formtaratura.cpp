@@ -108,7 +108,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     v->addWidget(Label1);
     pannelli = new QStackedWidget;
     v->addWidget(pannelli, 2);
-    auto* rulli = new QWidget;
+    auto* rulli = panelTaraturaRulli = new QWidget;
     rulli->setObjectName(QStringLiteral("panelTaraturaRulli"));
     auto* schede = new QWidget;
     schede->setObjectName(QStringLiteral("Panel1"));
@@ -120,8 +120,10 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     pannelli->addWidget(rulli);
     pannelli->addWidget(schede);
     pannelli->addWidget(TARATURAPIASTREXARN);
-    // The detail view takes the platform panel's place while it is shown.
+    // The detail view takes the platform panel's place while it is shown, the drift panel
+    // the roller panel's.
     pannelli->addWidget(panelDettaglio);
+    pannelli->addWidget(panelDeriva);
     PanelZoom = new QWidget;
     PanelZoom->setObjectName(QStringLiteral("PanelZoom"));
     auto* z = new QGridLayout(PanelZoom);
@@ -146,6 +148,9 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     ZEROSENSORI->setObjectName(QStringLiteral("ZEROSENSORI"));
     connect(ZEROSENSORI, &QPushButton::clicked, this, [this] { ZEROSENSORIClick(); });
     fondo->addWidget(ZEROSENSORI);
+    // The drift plate is the roller bench's.
+    btnDeriva->setVisible(m_modo == ModoTaratura::Rulli);
+    fondo->addWidget(btnDeriva);
     esciBtn = new QPushButton(T(QStringLiteral("Chiudi [F12]")));
     esciBtn->setObjectName(QStringLiteral("esciBtn"));
     connect(esciBtn, &QPushButton::clicked, this, &QDialog::accept);
@@ -236,7 +241,10 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     labelPosizioneLettura = etichetta(g, "labelPosizioneLettura", {}, 8, 0, 4);
     labelPosizioneLettura->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     labelPosizioneLettura->hide();
-    btnDeriva = bottone(g, "btnDeriva", T("DERIVA"), 4, 2);
+    // The drift panel's switch stays at the foot of the form (the constructor places it):
+    // the drift panel takes this panel's place, and the switch must be there to bring it back.
+    btnDeriva = new QPushButton(T("DERIVA"));
+    btnDeriva->setObjectName(QStringLiteral("btnDeriva"));
     zoomRulli = bottone(g, "zoomRulli", QStringLiteral("ZOOM [F5]"), 4, 3);
     connect(zoomRulli, &QPushButton::clicked, this, [this] { zoomMisura(true); });
     lbvassoio = etichetta(g, "lbvassoio", {}, 6, 0);
@@ -262,7 +270,6 @@ void TFORMTARATURAPIASTRE::costruisciRulli(QWidget* p)
     setRapportoDX = bottone(d, "setRapportoDX", QStringLiteral("SET DX"), 3, 1);
     rapportoVoltMM2 = casella(d, "rapportoVoltMM2", 3, 2, 12);
     panelDeriva->hide();
-    g->addWidget(panelDeriva, 5, 0, 1, 4);
 
     connect(radioGroupCanaliRulli, &QComboBox::activated, this, [this] { radioGroupCanaliRulliClick(); });
     connect(rgUnitaMisura, &QComboBox::activated, this, [this](int voce) {
@@ -1017,13 +1024,13 @@ void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
 
 void TFORMTARATURAPIASTRE::btnDerivaClick()
 {
-    if (!panelDeriva->isHidden()) {
+    if (pannelli->currentWidget() == panelDeriva) {
         letturaContinuaDeriva = false;
-        panelDeriva->hide();
+        pannelli->setCurrentWidget(panelTaraturaRulli);
         btnDeriva->setText(T("DERIVA"));
         return;
     }
-    panelDeriva->show();
+    pannelli->setCurrentWidget(panelDeriva);
     m_caratteri.adatta();
     zeroDerivaClick();
     btnDeriva->setText(T("PESE/FRENI"));

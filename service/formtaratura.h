@@ -59,6 +59,7 @@ public:
     bool zoomPesoPiastre = true;
     QStackedWidget* pannelli = nullptr;
     // roller
+    QWidget* panelTaraturaRulli = nullptr;
     QComboBox* radioGroupCanaliRulli = nullptr;
     QComboBox* rgUnitaMisura = nullptr;
     QPushButton *taraCanaleBtn = nullptr, *scriviPesoRulliBtn = nullptr, *zeroPesoRulliBtn = nullptr;

@@ -4,6 +4,7 @@
 
 #include "platetest/adattacaratteri.h"
 #include "instruments/connectpiastre.h"
+#include "provacomune/consegna.h"
 #include "provacomune/soccorso.h"
 #include "provacomune/frameconfermamessaggio.h"
 
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QComboBox>
+#include <QCursor>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -483,6 +485,72 @@ TEST(FormProvaPiastre, EveryCurveOfTheGraphLiesInsideItsArea)
     QTest::qWait(20);
     EXPECT_TRUE(curvegrafico::puntiFuori(*form.Grafico1).isEmpty());
     form.hide();
+}
+
+namespace {
+
+// The report service as F2 and F3 reach it: what the form showed while it made the report.
+class RefertoOsservato final : public IREFERTOPROVA {
+public:
+    explicit RefertoOsservato(const QPushButton* pulsante) : m_pulsante(pulsante) {}
+    bool esportaPdf(const TPROVAREFERTO&, const QString&) override { return osserva(); }
+    bool stampa(const TPROVAREFERTO&) override { return osserva(); }
+    int fatti = 0;
+    bool pulsanteAttivo = true, cursoreAttesa = false;
+
+private:
+    bool osserva()
+    {
+        ++fatti;
+        pulsanteAttivo = pulsanteAttivo && m_pulsante->isEnabled();
+        cursoreAttesa = QApplication::overrideCursor() && QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+        return true;
+    }
+    const QPushButton* m_pulsante;
+};
+
+} // namespace
+
+// F2 (archive) and F3 (print) on the final summary: their own button is disabled and the
+// wait cursor shown while the report is made, and both come back afterwards.
+TEST(FormProvaPiastre, F2AndF3DisableTheirButtonWhileTheReportIsMade)
+{
+    struct Caso {
+        Qt::Key tasto;
+        int pulsante;
+    };
+    for (const Caso c : {Caso{Qt::Key_F3, 3}, Caso{Qt::Key_F2, 2}}) {
+        SCOPED_TRACE(c.pulsante);
+        TPROGRAMMA programma;
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.EXE_DIR = testutil::freshDir("formpiastrereferto");
+        programma.VEICOLOINESAME.TARGA = QStringLiteral("AB123CD");
+        ServiziPiastre servizi;
+        servizi.CARTELLALAVORO = programma.EXE_DIR;
+        TFORMPROVAPIASTRE form(programma, servizi);
+        RefertoOsservato referto(form.PULSANTE[static_cast<std::size_t>(c.pulsante - 1)]);
+        servizi.REFERTO = &referto;
+        TPROVAPIASTRE& p = form.prova();
+        autoFinita(programma, p);
+        form.show();
+        p.VISUALIZZA_TITOLO("RIEPILOGO FINALE");
+        p.mostraRiepilogoFinaleProva();
+        // F2 says the test was archived in a message box: accepted as it shows.
+        QTimer ok;
+        QObject::connect(&ok, &QTimer::timeout, [] {
+            if (QWidget* w = QApplication::activeModalWidget())
+                QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+        });
+        ok.start(50);
+        QTest::keyClick(&form, c.tasto);
+        ok.stop();
+        ASSERT_GT(referto.fatti, 0) << "the report was made";
+        EXPECT_FALSE(referto.pulsanteAttivo);
+        EXPECT_TRUE(referto.cursoreAttesa);
+        EXPECT_TRUE(form.PULSANTE[static_cast<std::size_t>(c.pulsante - 1)]->isEnabled());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        form.hide();
+    }
 }
 
 // The photo button of the final summary puts the plate photo in the summary's place; F4

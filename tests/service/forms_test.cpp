@@ -932,6 +932,11 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     form.btnDeriva->click();
     const int zero = form.mVZero->text().toInt();
     ASSERT_FALSE(form.mVZero->text().isEmpty());
+    // The drift panel stands in the roller panel's place; its switch stays to bring it back.
+    EXPECT_TRUE(form.panelDeriva->isVisibleTo(&form));
+    EXPECT_FALSE(form.letturaCanaleRulliBtn->isVisibleTo(&form));
+    EXPECT_TRUE(form.btnDeriva->isVisibleTo(&form));
+    EXPECT_EQ(form.btnDeriva->text(), "PESE/FRENI");
 
     line.scenario().set(benchsim::quantity::potenziometro, 1000);
     form.rapportoVoltMM->setText(QStringLiteral("0,05"));
@@ -953,6 +958,11 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     EXPECT_DOUBLE_EQ(p.rapportoMillivoltMillimetri, 10.0 / diff);
     EXPECT_EQ(form.rapportoVoltMM->text(), testoRapporto(10.0 / diff));
     EXPECT_DOUBLE_EQ(tabella.s.CONFIGURAZIONE.RAPPORTOVOLTMM2, 0.03);
+
+    form.btnDeriva->click();
+    EXPECT_FALSE(form.panelDeriva->isVisibleTo(&form));
+    EXPECT_TRUE(form.letturaCanaleRulliBtn->isVisibleTo(&form));
+    EXPECT_EQ(form.btnDeriva->text(), "DERIVA");
 }
 
 // A platform point written by F7 after "CALIBRA": a value in newton stored in kilograms, a
