@@ -99,6 +99,10 @@ void InternalDokpWin::Paint()
     if (!dc.BeginPaint(hwnd_))
         return;
     QPainter* painter = dc.GetPainter();
+    // The window layer paints every window into its own backing store and shows it whole:
+    // that stands in for the desktop-sized memory back buffer the view would make at its
+    // creation, draw the page into and copy to the window (and release when destroyed),
+    // so the page never flickers and a resize reallocates nothing here.
     // A document being paginated is drawn at the next invalidation.
     if (painter && !m_doc->IsBusy()) {
         painter->fillRect(QRect(0, 0, m_cx, m_cy), QColor(100, 100, 100));
