@@ -111,7 +111,10 @@ std::optional<bool> VERSIONE_SUPERIORE(const TARRAYVERSIONE& ATTUALE, const TARR
     return false;
 }
 
-QString VERSIONE_FILE(const QString& FILE)
+namespace {
+
+// The version a.b.c.d of a file; nothing when the file has none.
+std::optional<QString> versioneRisorsa(const QString& FILE)
 {
     // Stands in for the file's version resource, which executables here do not carry: the
     // running program's version is the build's, an installed sub-module's the one recorded
@@ -119,20 +122,30 @@ QString VERSIONE_FILE(const QString& FILE)
     if (QCoreApplication::instance() && stessoFile(FILE, QCoreApplication::applicationFilePath()))
         return QStringLiteral(TARVISK_FILE_VERSION);
     if (!QFileInfo::exists(FILE))
-        return QStringLiteral("0.0.0.0");
+        return std::nullopt;
     const QString nome = nomeValore(FILE);
     const QString dato = Registry::readString(Registry::Root::CurrentUser, kChiaveVersioni, nome);
     // "version|sha256"
     const qsizetype bar = dato.indexOf('|');
     if (bar <= 0 || dato.mid(bar + 1) != impronta(FILE))
-        return QStringLiteral("0.0.0.0");
+        return std::nullopt;
     const TARRAYVERSIONE p = DIVIDI_VERSIONE(dato.left(bar));
     return p[0] + "." + p[1] + "." + p[2] + "." + p[3];
 }
 
+} // namespace
+
+QString VERSIONE_FILE(const QString& FILE)
+{
+    return versioneRisorsa(FILE).value_or(QStringLiteral("0.0.0.0"));
+}
+
 TVersioneModulo DIVIDI_VERSIONE_MODULO(const QString& FILE)
 {
-    const TARRAYVERSIONE p = DIVIDI_VERSIONE(VERSIONE_FILE(FILE));
+    const std::optional<QString> versione = versioneRisorsa(FILE);
+    if (!versione)
+        return {QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};
+    const TARRAYVERSIONE p = DIVIDI_VERSIONE(*versione);
     return {p[0] + "." + p[1], p[2], p[3]};
 }
 

@@ -42,6 +42,7 @@ std::optional<bool> VERSIONE_SUPERIORE(const TARRAYVERSIONE& ATTUALE, const TARR
 // The version a.b.c.d of a file: the build's for the running program, the recorded one for
 // an installed sub-module, "0.0.0.0" otherwise.
 QString VERSIONE_FILE(const QString& FILE);
+// The same as a.b, c and d; "0", "0" and "0" for a file without a version.
 TVersioneModulo DIVIDI_VERSIONE_MODULO(const QString& FILE);
 // Records the version of a file just installed (with its SHA-256).
 void REGISTRA_VERSIONE_FILE(const QString& FILE, const QString& versione);

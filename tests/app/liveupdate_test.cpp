@@ -191,6 +191,10 @@ TEST(Versioni, VersioneDiUnFileInstallato)
     const QString f = dir + "/LIVEUPDATE.EXE";
     testutil::writeFile(f, "uno");
     EXPECT_EQ(VERSIONE_FILE(f), "0.0.0.0");
+    for (const QString& senza : {f, dir + "/MANCANTE.EXE"}) {
+        const TVersioneModulo zero = DIVIDI_VERSIONE_MODULO(senza);
+        EXPECT_EQ(zero.Versione + "|" + zero.Release + "|" + zero.Build, "0|0|0") << senza.toStdString();
+    }
     REGISTRA_VERSIONE_FILE(f, QStringLiteral("3.2"));
     EXPECT_EQ(VERSIONE_FILE(f), "3.2.0.0");
     const TVersioneModulo v = DIVIDI_VERSIONE_MODULO(f);

@@ -99,6 +99,10 @@ void InternalDokpWin::Paint()
     if (!dc.BeginPaint(hwnd_))
         return;
     QPainter* painter = dc.GetPainter();
+    // The window layer paints every window into its own backing store and shows it whole:
+    // that stands in for the desktop-sized memory back buffer the view would make at its
+    // creation, draw the page into and copy to the window (and release when destroyed),
+    // so the page never flickers and a resize reallocates nothing here.
     // A document being paginated is drawn at the next invalidation.
     if (painter && !m_doc->IsBusy()) {
         painter->fillRect(QRect(0, 0, m_cx, m_cy), QColor(100, 100, 100));
@@ -125,7 +129,7 @@ int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
-    if (m_listener && m_listener->Notify(static_cast<int>(msg), wParam, lParam))
+    if (m_listener && m_listener->OnChildMessage(static_cast<int>(msg), wParam, lParam))
         return 1;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
@@ -177,7 +181,7 @@ DokpWinkvr::DokpWinkvr() : m_view(dokp::screenDpi())
     m_view.SetAnchors(0, 0, 0, 30);
 }
 
-int DokpWinkvr::Notify(int msg, uintptr_t, intptr_t lParam)
+int DokpWinkvr::OnChildMessage(int msg, uintptr_t, intptr_t lParam)
 {
     if (msg == WM_PAINT)
         UpdateStatus();
@@ -473,7 +477,7 @@ void InternalDokpWin::TellTyped()
 {
     typedText(m_typed);
     if (m_listener)
-        m_listener->Notify(TypedNumberMessage, 0, reinterpret_cast<intptr_t>(m_typed.c_str()));
+        m_listener->OnChildMessage(TypedNumberMessage, 0, reinterpret_cast<intptr_t>(m_typed.c_str()));
 }
 
 void InternalDokpWin::OnChar(char c)

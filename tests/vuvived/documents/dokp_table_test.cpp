@@ -170,6 +170,10 @@ TEST(DokpTables, HeaderRowsRepeatOnEveryPageTheTableRunsOnto)
     for (int i = 0; i < 30; ++i)
         d->Cella("row%d", i);
     d->EndTabella();
+    // A header band of its own, kept at the document's header height.
+    Dokpkvr header;
+    header.Append("Testata");
+    d->SetHeader(d->m_nHeaderHeight, header);
     d->EnsurePaginated();
     ASSERT_GE(d->GetPages(), 2);
     const auto& records = d->GetPageRecords();
@@ -183,11 +187,19 @@ TEST(DokpTables, HeaderRowsRepeatOnEveryPageTheTableRunsOnto)
     ASSERT_GE(dc.texts.size(), 2u);
     EXPECT_EQ(dc.texts[0].text, "HEAD");
     EXPECT_EQ(dc.texts[1].text.substr(0, 3), "row");
-    // Every row of every page is drawn once.
+    // Every row of every page is drawn once; each page has its header band once and the
+    // table's header rows once, also where they are repeated above the rows.
     int rows = 0;
     for (int p = 1; p <= d->GetPages(); ++p) {
         FixedMetricCanvas page;
         d->DrawPage(page, p);
+        int bands = 0, heads = 0;
+        for (const auto& t : page.texts) {
+            bands += t.text == "Testata";
+            heads += t.text == "HEAD";
+        }
+        EXPECT_EQ(bands, 1) << p;
+        EXPECT_EQ(heads, 1) << p;
         for (const auto& t : page.texts) {
             rows += t.text.rfind("row", 0) == 0;
             if (getenv("DOKP_DEBUG"))
