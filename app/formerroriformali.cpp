@@ -16,6 +16,8 @@ TFORMERRORIFORMALI::TFORMERRORIFORMALI(const TCONTESTOFORM& contesto, QWidget* p
     TABERRORI->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TABERRORI->setSelectionBehavior(QAbstractItemView::SelectRows);
     TABERRORI->setSelectionMode(QAbstractItemView::SingleSelection);
+    // No fixed column: the grid has no column of row numbers before "File Misura".
+    TABERRORI->verticalHeader()->hide();
     const int larghezze[] = {61, 174, 170, 175, 274, 186, 57, 64};
     for (int c = 0; c < 8; ++c)
         TABERRORI->setColumnWidth(c, larghezze[c]);

@@ -1205,6 +1205,8 @@ TEST(FormErroriFormali, PlacementAndDetails)
                      "DatiLibrettoVeicolo;Km;;Dato obbligatorio mancante;4\r\n";
     e.show();
     ASSERT_EQ(e.TABERRORI->rowCount(), 2);
+    // No fixed column: "File Misura" is the grid's first column, at its left edge.
+    EXPECT_EQ(e.TABERRORI->viewport()->x(), e.TABERRORI->frameWidth());
     EXPECT_EQ(e.TABERRORI->item(0, 0)->text(), "PFR");
     EXPECT_EQ(e.TABERRORI->item(1, 0)->text(), "");
     EXPECT_EQ(e.TABERRORI->item(1, 1)->text(), "DatiLibrettoVeicolo");

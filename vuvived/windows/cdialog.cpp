@@ -814,10 +814,11 @@ int CDialog::LoadContextHelp(CString file, const char* section)
     return helpManager_->Load(file, section);
 }
 
-void CDialog::SetContextHelp(int id, CString text)
+int CDialog::SetContextHelp(int id, CString text)
 {
     contextHelpOn_ = 1;
     helpManager_->SetHelp(id, text);
+    return 1;
 }
 
 CString CDialog::SetDefaultHelpText(CString text)

@@ -222,8 +222,8 @@ public:
     // Switches help on and loads the section of the file (a bare name from the library's
     // folder); 1 loaded, 0 not (the help texts then stay as they were).
     int LoadContextHelp(CString file, const char* section);
-    // Switches help on and sets the help text of a control.
-    void SetContextHelp(int id, CString text);
+    // Switches help on and sets the help text of a control; 1.
+    int SetContextHelp(int id, CString text);
     // The text shown for a control without help ("Nulla associato a questo oggetto" until
     // set); returns a copy of it.
     CString SetDefaultHelpText(CString text);

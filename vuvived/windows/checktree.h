@@ -7,8 +7,8 @@
 // selection (OnTreeSelChange), a double click (OnTreeItemToggle) and a tree without
 // items being filled (OnTreeEmpty).
 //
-// The library carries no bitmaps: an image it does not have is a framed placeholder
-// labelled with the end of its name ("No", "Node", "Yes" for the check images).
+// The library carries the three check images; a bitmap it does not carry adds no image,
+// and a tree whose list ends with fewer than three images shows none.
 
 #include "windows/cdialog.h"
 #include "windows/listparts.h"

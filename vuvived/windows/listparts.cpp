@@ -1,9 +1,12 @@
 #include "windows/listparts.h"
 
+#include "framework/obj.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <locale.h>
+#include <new>
 
 namespace kvrtools {
 
@@ -65,7 +68,14 @@ bool SortableRows::Sort(int column)
         return false;
     const unsigned char kind = kinds_[size_t(column)];
     const bool asc = columnAscending_[size_t(column)];
-    std::vector<int> order(rows_.size());
+    // The sort's work area: when it cannot be had, the library's allocation failure (the
+    // int it throws for every failed memory request), not the toolkit's exception.
+    std::vector<int> order;
+    try {
+        order.resize(rows_.size());
+    } catch (const std::bad_alloc&) {
+        throw kvr::AllocationFailure;
+    }
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = int(i);
     auto compare = [&](int a, int b) {

@@ -18,7 +18,8 @@ public:
     // A click on the header of column j: the sorted column's direction flips, another
     // column sorts by its own direction. False for a column out of range.
     bool HeaderClick(int column);
-    // Sorts by the column in its direction and fills the shown order.
+    // Sorts by the column in its direction and fills the shown order; throws
+    // kvr::AllocationFailure (4443) when the sort's work area cannot be had.
     bool Sort(int column);
     // Key of the row shown at a position (-1 beyond the rows).
     int GetRowKey(int position) const;

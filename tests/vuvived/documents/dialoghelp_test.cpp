@@ -70,7 +70,9 @@ protected:
 TEST_F(DialogHelp, F1ShowsTheControlsHelpAndTheNextKeyClosesIt)
 {
     HelpDialog d;
-    d.SetContextHelp(101, CString("Margine sinistro\nin centimetri"));
+    EXPECT_FALSE(d.IsContextHelpEnabled());
+    EXPECT_EQ(d.SetContextHelp(101, CString("Margine sinistro\nin centimetri")), 1);  // and help is on
+    EXPECT_TRUE(d.IsContextHelpEnabled());
     CContextHelpManager& m = d.ContextHelp();
     std::string shown, defaultShown;
     int shownWhile = -1, closedAfterKey = -1, oksWhileShown = -1;
