@@ -278,6 +278,10 @@ void TCONTROLLI::AZZERAMENTO_PESO()
 {
     m_scheda.stopFlag = false;
     m_scheda.logFlag = m_programma.FLAGDEBUG;
+    // On the message line of the panel on show, the R2 panel's too. Mends a fault: written to
+    // the adhesion panel's line alone, the R2 control zeroed with its own line still asking
+    // "SALIRE SUI RULLI E ATTENDERE", so the vehicle was driven on while the empty bench's
+    // zero was taken.
     m_vista.messaggio(QStringLiteral("AZZERAMENTO SENSORI NON SALIRE SUI RULLI"));
     pausa(1000);
     log(QStringLiteral("Azzeramento celle in corso..."));

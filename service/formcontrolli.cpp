@@ -132,6 +132,11 @@ TFORMCONTROLLI::TFORMCONTROLLI(TPROGRAMMA& programma, TSERVIZIPROVA& servizi, Tc
     m_memo = new QPlainTextEdit;
     m_memo->setObjectName(QStringLiteral("Memo1"));
     m_memo->setReadOnly(true);
+    // The R2 panel's one lamp: no control drives it (the R2 control's drive-on wait shows no
+    // side lamps), so it keeps its plain look.
+    QLabel* lampadaR2 = etichetta(QStringLiteral("AdvShape1"), {});
+    lampadaR2->setFrameShape(QFrame::Box);
+    g4->addWidget(lampadaR2, 3, 1, 1, 2);
     g4->addWidget(didascaliaScalata(QStringLiteral("LATO "), m_latoMotore), 5, 0);
     g4->addWidget(m_latoMotore, 5, 1, 1, 2);
     g4->addWidget(m_memo, 6, 0, 4, 3);

@@ -196,15 +196,18 @@ TEST_F(FormControlli, IPannelliMostranoDidascalieEValoriComeDisegnati)
         int modo;
         QStringList didascalie;
         QList<std::pair<const char*, const char*>> valori;
+        QStringList lampade;
     } casi[] = {
         {TCONTROLLI::Aderenza, {"SX", "DX", "Peso", "Forza Frenante", "Coefficiente"},
          {{"LBPESOSX", "0000"}, {"LBPESODX", "0000"}, {"LBFRENOSX", "0000"}, {"LBFRENODX", "0000"},
-          {"LBCOEFFICIENTESX", "0.00"}, {"LBCOEFFICIENTEDX", "0.00"}, {"MESSAGGIOOPERATORE", "Premere START per iniziare"}}},
+          {"LBCOEFFICIENTESX", "0.00"}, {"LBCOEFFICIENTEDX", "0.00"}, {"MESSAGGIOOPERATORE", "Premere START per iniziare"}},
+         {"SHAPEPRESENZASX", "SHAPEPRESENZADX"}},
         {TCONTROLLI::Attrito, {"Forza Frenante <=500 N"},
-         {{"MESSAGGIOOPERATOREATTRITO", "Premere START per iniziare"}}},
+         {{"MESSAGGIOOPERATOREATTRITO", "Premere START per iniziare"}}, {"PSX", "PDX"}},
         {TCONTROLLI::MotoreRiduttore, {"rpm riferimento", "rpm rullo max", "TIPO VERIFICA "},
-         {{"MESSAGGIOOPERATORETEST", "Premere START per iniziare"}}},
-        {TCONTROLLI::CoefficienteR2, {"Forza Frenante", "Pressione", "LATO "}, {{"messaggioR2", "Premere START per iniziare"}}},
+         {{"MESSAGGIOOPERATORETEST", "Premere START per iniziare"}}, {"ShapeP_SX", "ShapeP_DX"}},
+        {TCONTROLLI::CoefficienteR2, {"Forza Frenante", "Pressione", "LATO "}, {{"messaggioR2", "Premere START per iniziare"}},
+         {"AdvShape1"}},
     };
     for (const auto& c : casi) {
         SCOPED_TRACE(c.modo);
@@ -217,6 +220,11 @@ TEST_F(FormControlli, IPannelliMostranoDidascalieEValoriComeDisegnati)
             EXPECT_TRUE(visibili.contains(d)) << d.toStdString();
         for (const auto& [nome, testo] : c.valori)
             EXPECT_EQ(form.findChild<QLabel*>(QLatin1String(nome))->text(), QLatin1String(testo)) << nome;
+        // Each panel's lamps are on show with it.
+        for (const QString& lampada : c.lampade) {
+            const QWidget* w = form.findChild<QWidget*>(lampada);
+            EXPECT_TRUE(w && w->isVisibleTo(&form)) << lampada.toStdString();
+        }
     }
 }
 
