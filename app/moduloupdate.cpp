@@ -235,8 +235,16 @@ void TMODULOUPDATE::setNomeModulo(const QString& nome)
     QString chiave = nome;
     if (chiave.endsWith('2'))
         chiave.chop(1);
-    if (!platform::isSafeOutsideName(chiave))
+    // The name becomes part of a registry path: one with a separator or ".." would read
+    // another module's key, so it reads as a module without a key (nothing from an earlier
+    // look-up is left behind).
+    if (!platform::isSafeOutsideName(chiave)) {
+        REGISTRYMODULO = {};
+        VersioneCompleta.clear();
+        NomeFileExe.clear();
+        CURRENT_DIRMODULO.clear();
         return;
+    }
     if (!leggiChiave(false, chiave))
         leggiChiave(true, chiave);
 }

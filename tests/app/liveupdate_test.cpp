@@ -220,9 +220,17 @@ TEST(Versioni, RegistraModuloELetturaDelComponente)
     EXPECT_EQ(m.CURRENT_DIRMODULO, dir);
     EXPECT_EQ(m.REGISTRYMODULO.ModDatabasePath, dir + "/DATABASX");
     EXPECT_EQ(QFileInfo(m.NomeFileExe).fileName(), "TARVISK");
-    m.setNomeModulo(QStringLiteral("NESSUNO"));
-    EXPECT_TRUE(m.CURRENT_DIRMODULO.isEmpty());
-    EXPECT_TRUE(m.NomeFileExe.isEmpty());
+    // A module without a key, and a name that would read another key, leave nothing of the
+    // earlier look-up.
+    for (const char* nome : {"NESSUNO", "..\\TARVISK2", "LORSIN\\TARVISK"}) {
+        m.setNomeModulo(QStringLiteral("TARVISK2"));
+        ASSERT_EQ(m.CURRENT_DIRMODULO, dir);
+        m.setNomeModulo(QString::fromLatin1(nome));
+        EXPECT_TRUE(m.CURRENT_DIRMODULO.isEmpty()) << nome;
+        EXPECT_TRUE(m.NomeFileExe.isEmpty()) << nome;
+        EXPECT_TRUE(m.REGISTRYMODULO.ModPath.isEmpty()) << nome;
+        EXPECT_EQ(m.MutexModulo, "MUTEX" + QString::fromLatin1(nome)) << nome;
+    }
 }
 
 TEST(RispostaUpdate, Lettura)
