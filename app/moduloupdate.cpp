@@ -205,7 +205,6 @@ bool TMODULOUPDATE::leggiChiave(bool macchina, const QString& chiave)
         REGISTRYMODULO.ModExeName = r("ModExeName");
         REGISTRYMODULO.ModRelease = r("ModRelease");
         REGISTRYMODULO.ModVer = r("ModVer");
-        REGISTRYMODULO.ModName = r("ModName");
         const QString exe = REGISTRYMODULO.ModExeName.isEmpty() || REGISTRYMODULO.ModPath.isEmpty()
                                 ? QString()
                                 : platform::findFileNoCase(REGISTRYMODULO.ModPath, REGISTRYMODULO.ModExeName);
