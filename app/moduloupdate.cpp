@@ -205,7 +205,6 @@ bool TMODULOUPDATE::leggiChiave(bool macchina, const QString& chiave)
         REGISTRYMODULO.ModExeName = r("ModExeName");
         REGISTRYMODULO.ModRelease = r("ModRelease");
         REGISTRYMODULO.ModVer = r("ModVer");
-        REGISTRYMODULO.ModName = r("ModName");
         const QString exe = REGISTRYMODULO.ModExeName.isEmpty() || REGISTRYMODULO.ModPath.isEmpty()
                                 ? QString()
                                 : platform::findFileNoCase(REGISTRYMODULO.ModPath, REGISTRYMODULO.ModExeName);
@@ -235,8 +234,16 @@ void TMODULOUPDATE::setNomeModulo(const QString& nome)
     QString chiave = nome;
     if (chiave.endsWith('2'))
         chiave.chop(1);
-    if (!platform::isSafeOutsideName(chiave))
+    // The name becomes part of a registry path: one with a separator or ".." would read
+    // another module's key, so it reads as a module without a key (nothing from an earlier
+    // look-up is left behind).
+    if (!platform::isSafeOutsideName(chiave)) {
+        REGISTRYMODULO = {};
+        VersioneCompleta.clear();
+        NomeFileExe.clear();
+        CURRENT_DIRMODULO.clear();
         return;
+    }
     if (!leggiChiave(false, chiave))
         leggiChiave(true, chiave);
 }
@@ -293,6 +300,8 @@ bool TMODULOUPDATE::DOWNLOAD_SOTTOMODULO(const QString& SOTTOMODULO, bool FORZAD
     const bool esiste = !SOTTOMODULO.isEmpty() && QFileInfo(exe).isFile();
     if ((!esiste && !FORZADOWNLOAD) || m_nomeModulo.isEmpty() || Updateurl.isEmpty())
         return false;
+    // A download site set without its final "/" still names its modules folder (joined as
+    // written, "AGGIORNAMENTO/" would be glued to the site's last folder name).
     QString base = Updateurl;
     if (!base.endsWith('/'))
         base += '/';
@@ -367,6 +376,9 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
         QString file;
         ~Elimina() { QFile::remove(file); }
     } elimina{FILEZIP};
+    // The module's folder, where the package installs; with none looked up yet the folder
+    // the caller names stands in, so an empty folder never sends the files to the root of
+    // the file system or the current folder.
     const QString radice = CURRENT_DIRMODULO.isEmpty() ? PATH : CURRENT_DIRMODULO;
 
     // No pause before opening: the download wrote the package whole under another name and
@@ -388,6 +400,8 @@ bool TMODULOUPDATE::EXTRACT_FILEZIP(const QString& FILEZIP, const QString&, cons
     const int tipo = ini.readInteger(QStringLiteral("Opzioni"), QStringLiteral("TipoDirectory"), 0);
     QString directory = ini.readString(QStringLiteral("Opzioni"), QStringLiteral("Directory"));
     directory.replace('\\', '/');
+    // The folder is joined to its base with a separator, so a Directory written without
+    // its leading backslash still names a sub-folder and not a sibling of the base.
     QString destinazione;
     switch (tipo) {
     case 1:

@@ -71,6 +71,8 @@ public:
     QString VersioneCompleta = QStringLiteral("1.3.3.7");
     QString FileInformazione;
     TProgresso OnStatusDownload;
+    // The same handler slot under its other name.
+    TProgresso& OnDownloadProgress = OnStatusDownload;
 
     QString CURRENT_DIRMODULO;
     TARRAYVERSIONE CURRENT_VERSIONEMODULO{QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0"), QStringLiteral("0")};

@@ -220,9 +220,17 @@ TEST(Versioni, RegistraModuloELetturaDelComponente)
     EXPECT_EQ(m.CURRENT_DIRMODULO, dir);
     EXPECT_EQ(m.REGISTRYMODULO.ModDatabasePath, dir + "/DATABASX");
     EXPECT_EQ(QFileInfo(m.NomeFileExe).fileName(), "TARVISK");
-    m.setNomeModulo(QStringLiteral("NESSUNO"));
-    EXPECT_TRUE(m.CURRENT_DIRMODULO.isEmpty());
-    EXPECT_TRUE(m.NomeFileExe.isEmpty());
+    // A module without a key, and a name that would read another key, leave nothing of the
+    // earlier look-up.
+    for (const char* nome : {"NESSUNO", "..\\TARVISK2", "LORSIN\\TARVISK"}) {
+        m.setNomeModulo(QStringLiteral("TARVISK2"));
+        ASSERT_EQ(m.CURRENT_DIRMODULO, dir);
+        m.setNomeModulo(QString::fromLatin1(nome));
+        EXPECT_TRUE(m.CURRENT_DIRMODULO.isEmpty()) << nome;
+        EXPECT_TRUE(m.NomeFileExe.isEmpty()) << nome;
+        EXPECT_TRUE(m.REGISTRYMODULO.ModPath.isEmpty()) << nome;
+        EXPECT_EQ(m.MutexModulo, "MUTEX" + QString::fromLatin1(nome)) << nome;
+    }
 }
 
 TEST(RispostaUpdate, Lettura)
@@ -536,9 +544,10 @@ protected:
         servizio.pacchetto("/DOWNLOAD/AGGIORNAMENTO/LIVEUPDATE/" + nome.toUtf8(), contenuto);
     }
 
-    bool scarica()
+    bool scarica(const TMODULOUPDATE::TProgresso& progresso = {})
     {
         TMODULOUPDATE m;
+        m.OnDownloadProgress = progresso;
         m.setNomeModulo(QStringLiteral("TARVISKEST"));
         m.CURRENT_DIRMODULO = exe;
         m.Updateurl = servizio.baseUrl() + "/DOWNLOAD/";
@@ -579,7 +588,30 @@ TEST_F(Pacchetti, TipoDirectory3EstraeNellaSottocartella)
                             {"doc/leggimi.txt", "x"},
                             {"doc/SFXLOGO.BMP", "s"},
                             {"doc/sfxnote.txt", "n"}}));
-    ASSERT_TRUE(scarica());
+    // Progress: the opening, every entry in archive order (the skipped ones too), the end.
+    struct Passo {
+        int posizione, massimo, stato;
+        QString testo;
+    };
+    QList<Passo> passi;
+    ASSERT_TRUE(scarica([&](TMODULOUPDATE*, int posizione, int massimo, int stato, const QString& testo, bool&) {
+        passi << Passo{posizione, massimo, stato, testo};
+    }));
+    ASSERT_GE(passi.size(), 7);
+    EXPECT_EQ(passi.first().stato, 3);
+    EXPECT_EQ(passi.first().testo, "Estrazione in corso...");
+    EXPECT_EQ(passi.last().stato, 5);
+    EXPECT_EQ(passi.last().testo, "Estrazione completata.");
+    const QList<Passo> voci = passi.mid(1, passi.size() - 2);
+    QStringList testi;
+    for (int i = 0; i < voci.size(); ++i) {
+        EXPECT_EQ(voci[i].stato, 4);
+        EXPECT_EQ(voci[i].posizione, i);
+        EXPECT_EQ(voci[i].massimo, voci.size() - 1);
+        testi << voci[i].testo;
+    }
+    for (const char* nome : {"SFX.INI", "LIVEUPDATE.EXE", "doc/leggimi.txt", "doc/SFXLOGO.BMP", "doc/sfxnote.txt"})
+        EXPECT_TRUE(testi.contains("Estrazione file " + QString::fromLatin1(nome) + " in corso...")) << nome;
     EXPECT_EQ(testutil::readFile(exe + "/BIN/LIVEUPDATE.EXE"), "nuovo");
     EXPECT_EQ(testutil::readFile(exe + "/BIN/doc/leggimi.txt"), "x");
     EXPECT_EQ(testutil::readFile(exe + "/BIN/doc/sfxnote.txt"), "n");

@@ -498,6 +498,8 @@ InternalDokpWin::ScrollBar InternalDokpWin::GetScrollBar() const
 {
     const int c = PageCount();
     const int p = CurrentPage();
+    // A document without pages (an index never made) gets the empty range 0 to 0, not a
+    // range ending below its start.
     if (c <= 100)
         return {0, std::max(c * 100 - 100, 0), (p - 1) * 100};
     return {0, c - 1, p - 1};
@@ -513,6 +515,8 @@ void InternalDokpWin::OnVScroll(ScrollCode code, int t)
     case ThumbPosition:
     case ThumbTrack: {
         const int c = PageCount();
+        // A position the bar was not set to (a message from elsewhere) still names a page
+        // of the document.
         Page() = std::clamp((c > 100 ? t : t / 100) + 1, 1, std::max(c, 1));
         Redraw();
         break;
