@@ -340,13 +340,20 @@ bool TPROVARULLISERBIA::ovalizzazione()
                                   destro ? 0 : pedalometro, destro ? pedalometro : 0, secondi, tenutaS);
 
         if (completa) {
+            // The hold's extremes become the form's for each side held; a side not held
+            // keeps those it had (the motor start's), and the log shows them.
             if (sinistro) {
+                maxFrenoSX = tenuta.maxFrenoSX();
+                minFrenoSX = tenuta.minFrenoSX();
                 variazioneSX = tenuta.variazioneSX();
                 iovasx = tenuta.iovasx;
                 iovasx_f = tenuta.iovasx_f;
             }
-            if (destro)
+            if (destro) {
+                maxFrenoDX = tenuta.maxFrenoDX();
+                minFrenoDX = tenuta.minFrenoDX();
                 variazioneDX = tenuta.variazioneDX();
+            }
             // An ordinary vehicle's window is one for both sides.
             if (destro || !quattro) {
                 iovadx = tenuta.iovadx;
@@ -354,9 +361,9 @@ bool TPROVARULLISERBIA::ovalizzazione()
             }
             const QString cartella = programma.EXE_DIR;
             ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
-                      "Max sx :" + QString::number(tenuta.maxFrenoSX()) + " Min sx " + QString::number(tenuta.minFrenoSX()));
+                      "Max sx :" + QString::number(maxFrenoSX) + " Min sx " + QString::number(minFrenoSX));
             ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
-                      "Max dx :" + QString::number(tenuta.maxFrenoDX()) + " Min dx " + QString::number(tenuta.minFrenoDX()));
+                      "Max dx :" + QString::number(maxFrenoDX) + " Min dx " + QString::number(minFrenoDX));
             ScriviLog(cartella, QStringLiteral("ovalizzazioneCalcoli.log"),
                       "variazione sx :" + QString::number(variazioneSX) + " variazione dx " + QString::number(variazioneDX));
             return true;

@@ -35,6 +35,11 @@ protected:
     // 200); in 200 the work copy <TARGA>.ACC goes once the brake-test file is delivered.
     QStringList veicoloInArchiviazione() const override { return {QStringLiteral(".AC2")}; }
     QStringList veicoloInArchiviazione100() const override { return {QStringLiteral(".ACC")}; }
+    // The optional file of an unofficial test is signed under this vehicle's approval number,
+    // link and key, looked up as for the network's files. Mends a wrong signature: with the
+    // signing fields as an earlier test left them, it went out under another vehicle's
+    // approval number (a two-wheeler's after a car) or a key since withdrawn, and with none
+    // since the program started it was never signed.
     void primaDelFileFacoltativo() override { omologazioneEChiave(); }
     void primaDeiFile200() override;
 };

@@ -1256,17 +1256,21 @@ TEST_F(ProvaSerbia, CarBrakingCountdownShowsTheSecondsOfItsLimit)
 // right run of a four-wheel-drive axle).
 TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
 {
+    // The hold's log gives the extremes of both sides: a four-wheel-drive run's other side,
+    // not held, keeps those its motor start left (1 and 499 N).
     struct Caso {
         const char* nome;
         bool quattro;
         int lato;
         bool sulDestro;
+        const char* lineaNonTenuta;   // empty: both sides held
     };
-    const Caso casi[] = {{"two-wheel drive", false, 1, true},
-                         {"four-wheel drive, left run", true, 1, false},
-                         {"four-wheel drive, right run", true, 2, true}};
+    const Caso casi[] = {{"two-wheel drive", false, 1, true, ""},
+                         {"four-wheel drive, left run", true, 1, false, "Max dx :1 Min dx 499"},
+                         {"four-wheel drive, right run", true, 2, true, "Max sx :1 Min sx 499"}};
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
+        QFile::remove(cartella + "/ovalizzazioneCalcoli.log");
         const auto pedalometro = prontaConPedalometro(c.quattro);
         ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
         // A steady 150 N pedal: 150 kg (1471 N) a wheel, inside the band of 3000 N locks,
@@ -1285,6 +1289,13 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
         const auto [sinistra, destra] = operatore.comandiOvalizzazione.last();
         EXPECT_NEAR(c.sulDestro ? destra : sinistra, 150, 5);
         EXPECT_EQ(c.sulDestro ? sinistra : destra, 0);
+        const QString calcoli = log("ovalizzazioneCalcoli.log");
+        for (const char* lato : {"Max sx :", "Max dx :"})
+            EXPECT_TRUE(calcoli.contains(QLatin1String(lato))) << qPrintable(calcoli);
+        if (*c.lineaNonTenuta)
+            EXPECT_TRUE(calcoli.contains(QLatin1String(c.lineaNonTenuta) + QLatin1String("\r\n"))) << qPrintable(calcoli);
+        else
+            EXPECT_FALSE(calcoli.contains(QLatin1String(" 9000\r\n"))) << qPrintable(calcoli);
         pedalometro->meter.stopReadings();
         prova->pedalometroClient = nullptr;
         prova->PROVAPFRATTIVA = false;
