@@ -635,7 +635,7 @@ bool TPROVARULLIBASE::avvioProva()
         QFile::remove(lavoro.filePath(bmp));
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTESA COLLEGAMENTO"), QString(), QString());
-    provaSospensioni = conf.PROVASOSATTIVA;
+    provaSospensioniAttiva = conf.PROVASOSATTIVA;
     provaDeriva = conf.PROVADERATTIVA;
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
@@ -1075,7 +1075,7 @@ void TPROVARULLIBASE::AZZERAMENTO_PESO()
         // offset by the drift of its cell.
         if (!programma.PESE_SEPARATE)
             zera(b1, cypress->canalePesoTOT, ok, ko);
-        if (programma.PESE_SEPARATE || provaSospensioni) {
+        if (programma.PESE_SEPARATE || provaSospensioniAttiva) {
             zera(b1, QStringLiteral("1"), ok, ko);
             zera(b1, QStringLiteral("2"), QStringLiteral("Azzeramento celle PESO DX eseguito"),
                  QStringLiteral("Azzeramento celle PESO DX ERRATO"));
