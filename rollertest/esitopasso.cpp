@@ -272,7 +272,7 @@ void TPROVARULLIBASE::cicloPasso()
                 pesaturaVeicolo();
         }
         if (S && pesare && PROVAPFRATTIVA) {
-            provaSospensioniAsse(NUMASSEINCORSO);
+            provaSospensioni(NUMASSEINCORSO);
             if (PROVAPFRATTIVA)
                 AttesaVeicolo();
         }

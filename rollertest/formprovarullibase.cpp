@@ -120,6 +120,11 @@ TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidge
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setModal(true);
     setStyleSheet(QString::fromLatin1(kSfondo));
+    // The form's typeface; where it is not installed the system's font matching stands in
+    // for it, and every text is fitted to its box with the font it really gets.
+    QFont carattere = font();
+    carattere.setFamily(QStringLiteral("Tahoma"));
+    setFont(carattere);
     costruisci();
     caratteriDiProgetto();
     FormCreate();

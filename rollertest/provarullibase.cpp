@@ -635,7 +635,7 @@ bool TPROVARULLIBASE::avvioProva()
         QFile::remove(lavoro.filePath(bmp));
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("ATTESA COLLEGAMENTO"), QString(), QString());
-    provaSospensioni = conf.PROVASOSATTIVA;
+    provaSospensioniAttiva = conf.PROVASOSATTIVA;
     provaDeriva = conf.PROVADERATTIVA;
 
     VISUALIZZA_AVVIOPROVA(QStringLiteral("CONNESSIONE AL PROVAFRENI"), QStringLiteral("ATTENDERE PREGO"), QString());
@@ -1075,7 +1075,7 @@ void TPROVARULLIBASE::AZZERAMENTO_PESO()
         // offset by the drift of its cell.
         if (!programma.PESE_SEPARATE)
             zera(b1, cypress->canalePesoTOT, ok, ko);
-        if (programma.PESE_SEPARATE || provaSospensioni) {
+        if (programma.PESE_SEPARATE || provaSospensioniAttiva) {
             zera(b1, QStringLiteral("1"), ok, ko);
             zera(b1, QStringLiteral("2"), QStringLiteral("Azzeramento celle PESO DX eseguito"),
                  QStringLiteral("Azzeramento celle PESO DX ERRATO"));
@@ -1137,8 +1137,12 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
         ciclo();
         attendi(200);
         if (cypress->azzeramentoRulliPerCanale(b1, QStringLiteral("F"), QStringLiteral("1"))) {
-            traccia(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
+            // One board traces the left cell before its pause, two boards after it.
+            if (!dueSchede())
+                traccia(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
             attendi(pausaDestro);
+            if (dueSchede())
+                traccia(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
             if (moto) {
                 risultato = QStringLiteral("OK");
             } else if (cypress->azzeramentoRulliPerCanale(indirizzoDestro, QStringLiteral("F"), QStringLiteral("2"))) {
@@ -1155,6 +1159,10 @@ void TPROVARULLIBASE::AZZERAMENTO_FRENO()
     if (!dueSchede()) {
         int passate = 0;
         for (;;) {
+            // Each pass is judged on its own zeroing. Mends a fault: a result left at "OK" by
+            // an earlier pass (whose zero values differed too much) made a later pass whose
+            // right cell failed count as a success, ending the passes and tracing the
+            // zeroing as done with a right zero that was never taken.
             risultato = QStringLiteral("KO");
             passata(b1, 250);
             ++passate;
@@ -1266,8 +1274,9 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
             bool letto = false;
             if (trascorso >= 1000 && !programma.FLAG_PESE_ESTERNE) {
                 letto = true;
-                // The countdown of a steady reading stops at 0: it never shows "-1" while the
-                // confirmation runs on.
+                // The countdown of a steady reading stops at 0. Mends a fault: counting the
+                // 8 s confirmation from 3, it showed the operator -1 to -5 seconds while the
+                // weight was still being confirmed.
                 const QString conto = valutazione
                                           ? QString::number(std::max<qint64>(3 - (clk().nowMs() - t1) / 1000, 0))
                                           : QString();

@@ -361,7 +361,7 @@ public:
     bool VERIFICAPEDOMETRO = false, SALTAVERIFICAPEDOMETRO = false;
     bool esegui_calcolo_dissimmetria_picco = false;
     QString codiceErrore;
-    bool provaSospensioni = false, provaDeriva = false;
+    bool provaSospensioniAttiva = false, provaDeriva = false;
 
     // ---- settings of the run ----
     // The pace of every loop that polls the bench (period from the parameter store).
@@ -473,7 +473,7 @@ public:
     // as this edition keeps them.
     virtual TRIEPILOGOFINALE compilaRiepilogoFinale(bool autocarro);
     // The suspension test of an axle, before its first service braking.
-    virtual void provaSospensioniAsse(int asse);
+    virtual void provaSospensioni(int asse);
     // The step charts of the advanced step, drawn and saved as pictures for the report.
     virtual void disegnaGraficiPasso();
     // Fills one chart for the step under the cursor (PROVAINCORSO), saves its picture in

@@ -349,7 +349,7 @@ void TPROVARULLISERBIA::preparazionePesatura()
         commutaCanalePesoPasso();
     if (programma.FLAG_PESE_ESTERNE && PROVAPFRATTIVA)
         pesaturaPeseEsterne();
-    if (!provaSospensioni && PROVAPFRATTIVA)
+    if (!provaSospensioniAttiva && PROVAPFRATTIVA)
         AttesaVeicolo();
 }
 
@@ -413,8 +413,8 @@ void TPROVARULLISERBIA::cicloPasso()
         // service run with the vehicle kept on the rollers ("NON USCIRE DAI RULLI"), and a
         // suspension test there would shake panels with no wheel on them and overwrite the
         // axle's EUSAMA values and graphs with those of empty panels.
-        if (provaSospensioni && servizio && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
-            provaSospensioniAsse(NUMASSEINCORSO);
+        if (provaSospensioniAttiva && servizio && PROVAPERASSE == 1 && PROVAPFRATTIVA) {
+            provaSospensioni(NUMASSEINCORSO);
             if (PROVAPFRATTIVA)
                 AttesaVeicolo();
         }
@@ -517,7 +517,7 @@ void TPROVARULLISERBIA::frenataNonValida(int V)
 
 // ---- suspension ----
 
-void TPROVARULLISERBIA::provaSospensioniAsse(int asse)
+void TPROVARULLISERBIA::provaSospensioni(int asse)
 {
     if (!asseSospensioni(asse))
         return;

@@ -169,7 +169,7 @@ public:
     // The imbalance chart's reference lines are drawn, not stored.
     bool lineeRiferimentoGraficoMemorizzate() const override { return false; }
     // Left wheel, then right wheel, each with its result and its own repeat.
-    void provaSospensioniAsse(int asse) override;
+    void provaSospensioni(int asse) override;
     // A wheel's panel: a 3 s countdown before it starts, then its run-up, whose phase
     // (`faseRegimePannello`) counts down, starts the measurement and finally stops the
     // panel; the panel runs down for 7 s before the motors' stop. The trace is fetched

@@ -196,7 +196,7 @@ void TPROVARULLIUK::cicloPasso()
     do {
         ciclo();
         const bool servizio = !passoStazionamento();
-        if (!provaSospensioni && PROVAPFRATTIVA)
+        if (!provaSospensioniAttiva && PROVAPFRATTIVA)
             AttesaVeicolo();
         // Each axle is weighed at its first entry, both runs of a four-wheel-drive axle (the
         // right run's braking threshold reads the mass it weighs). The weighing rule names
@@ -217,9 +217,9 @@ void TPROVARULLIUK::cicloPasso()
         // of a four-wheel-drive axle, a repeat, a pass that starts the phases again) skips
         // them: its wheels stand on the rollers, not on the panels, and the panels would
         // measure no wheel over the axle's results.
-        if (provaSospensioni && PROVAPFRATTIVA) {
+        if (provaSospensioniAttiva && PROVAPFRATTIVA) {
             if (veicoloDaiPannelli) {
-                provaSospensioniAsse(NUMASSEINCORSO);
+                provaSospensioni(NUMASSEINCORSO);
                 veicoloDaiPannelli = !PROVAPFRATTIVA;
                 // Mends a fault: the panels leave the advance request set, so an F3 during
                 // the motor start that follows (pressed once more after the automatic

@@ -54,7 +54,7 @@ bool TPROVARULLIBASE::asseSospensioni(int asse)
     return false;
 }
 
-void TPROVARULLIBASE::provaSospensioniAsse(int asse)
+void TPROVARULLIBASE::provaSospensioni(int asse)
 {
     if (!asseSospensioni(asse))
         return;

@@ -186,7 +186,7 @@ TEST_F(SospensioniDerive, SuspensionOfAnAxleMeasuresTheKnownDips)
 {
     assaleSuiPannelli();
     scendeDaiPannelli();
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
 
     // Minima 1..11 count (the last is left out); their mean is taken before the smoothing,
     // which brings the first minimum to half the second (nothing comes before it).
@@ -241,7 +241,7 @@ TEST_P(SospensioniZeri, BothTracesHaveTheirZeros)
 {
     const CasoZeri c = GetParam();
     programma.PESE_SEPARATE = c.separate;
-    prova->provaSospensioni = true;
+    prova->provaSospensioniAttiva = true;
     board1.config().gruppoA[2].zero = c.zeroDX;
     collega();
     line.scenario().set(pesoAsse, 0);
@@ -252,7 +252,7 @@ TEST_P(SospensioniZeri, BothTracesHaveTheirZeros)
     clk.advance(1000 - clk.nowMs() % 1000);
     assaleSuiPannelli();
     scendeDaiPannelli();
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     EXPECT_EQ(prova->sospensioni.eusama(1), 66);
     EXPECT_EQ(prova->sospensioni.eusama(2), 53);
     EXPECT_EQ(prova->sospensioni.sbilanciamento(1), 20);
@@ -273,7 +273,7 @@ TEST_F(SospensioniDerive, TheVehicleIsHeldUntilThePanelsReadUnderTwentyKilograms
             line.scenario().set(pesoAsse, benchsim::Curve{{t + 999, 400}, {t + 1000, 25}, {t + 5999, 25}, {t + 6000, 15}});
         }
     };
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     ASSERT_GE(invito, 0);
     EXPECT_GE(clk.nowMs(), invito + 6000);
     EXPECT_LT(clk.nowMs(), invito + 6500);
@@ -283,7 +283,7 @@ TEST_F(SospensioniDerive, AThirdAxleNeverOverrunsTheStore)
 {
     // A two-axle plan has no room for a third axle: nothing moves.
     assaleSuiPannelli();
-    prova->provaSospensioniAsse(3);
+    prova->provaSospensioni(3);
     EXPECT_EQ(prova->sospensioni.assi(), 2);
     EXPECT_EQ(line.count('s'), 0);
     EXPECT_EQ(line.count('O'), 0);
@@ -295,7 +295,7 @@ TEST_F(SospensioniDerive, AThirdAxleOfAThreeAxlePlanHasItsOwnPlace)
     programma.VEICOLOINESAME.NUMASSI = 3;
     assaleSuiPannelli();
     scendeDaiPannelli();
-    prova->provaSospensioniAsse(3);
+    prova->provaSospensioni(3);
     EXPECT_EQ(prova->sospensioni.assi(), 3);
     EXPECT_NEAR(prova->sospensioni.eusama(5), 66, 1);
     EXPECT_NEAR(prova->sospensioni.eusama(6), 53, 1);
@@ -322,7 +322,7 @@ TEST_F(SospensioniDerive, F1RepeatsBothSidesOfTheAxle)
         return false;
     };
     scendeDaiPannelli();
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     EXPECT_TRUE(ripetuto);
     EXPECT_EQ(line.count('s'), 4);
     // The second run's values stand: the sixth dip at 200 kg is above half the second
@@ -389,7 +389,7 @@ TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
         }
         return false;
     };
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     EXPECT_EQ(errori, 1);
     EXPECT_TRUE(operatore.mostrato("ATTENZIONE|TEMPO DI ATTESA OLTRE I LIMITI|"));
     EXPECT_EQ(line.count('s'), 3);
@@ -408,7 +408,7 @@ TEST_F(SospensioniDerive, AFailedAcquisitionAsksTheOperator)
         return false;
     };
     operatore.chiusure = 0;
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     EXPECT_FALSE(prova->PROVAPFRATTIVA);
     EXPECT_EQ(operatore.chiusure, 1);
 }
@@ -886,7 +886,7 @@ TEST_P(SospensioniEdizioni, CountdownsCommandOrderAndRunDown)
     const CasoEdizione c = GetParam();
     nuovaEdizione();
     assaleConBucheNelRallentamento();
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     ASSERT_TRUE(prova->PROVAPFRATTIVA);
 
     const QList<Comando> filo = comandi();
@@ -986,7 +986,7 @@ TEST_P(SospensioniEdizioni, EscEndsEveryWaitWithTheStopOnTheWire)
             }
         };
         const qint64 inizio = clk.nowMs();
-        prova->provaSospensioniAsse(1);
+        prova->provaSospensioni(1);
         ASSERT_GT(tasto, 0);
         EXPECT_EQ(inMoto, f.avviato);
         EXPECT_LT(clk.nowMs() - tasto, 1000);
@@ -1026,7 +1026,7 @@ TEST_F(SospensioniDerive, SerbianRepeatOfAWheelRunsItsPanelAgain)
         return true;
     };
     scendeDaiPannelli();
-    prova->provaSospensioniAsse(1);
+    prova->provaSospensioni(1);
     // Left, left again, right: three results, three panel runs, each with its countdown.
     EXPECT_EQ(risultati, 3);
     int avvii = 0;
@@ -1101,11 +1101,11 @@ TEST_F(SospensioniDerive, SerbianFormShowsEachWheelsValueBesideItsOwnTrace)
         clk.scheduleIn(50, guarda);
     };
     clk.scheduleIn(50, guarda);
-    p.provaSospensioniAsse(1);
+    p.provaSospensioni(1);
     // The rear axle drives on.
     line.scenario().set(pesoAsse, 400);
     p.PROVAINCORSO = 2;
-    p.provaSospensioniAsse(2);
+    p.provaSospensioni(2);
     finito = true;
 
     ASSERT_EQ(ruote.size(), 4);
@@ -1183,10 +1183,10 @@ TEST_F(SospensioniDerive, FormShowsEachAxleInItsOwnChannels)
         clk.scheduleIn(50, guarda);
     };
     clk.scheduleIn(50, guarda);
-    p.provaSospensioniAsse(1);
+    p.provaSospensioni(1);
     line.scenario().set(pesoAsse, 400);
     p.PROVAINCORSO = 2;
-    p.provaSospensioniAsse(2);
+    p.provaSospensioni(2);
     finito = true;
 
     ASSERT_EQ(visti.size(), 2);
