@@ -227,6 +227,8 @@ bool TPROVARULLIBASE::fermaPannello()
 
 void TPROVARULLIBASE::dopoTracciaSospensioni()
 {
+    // The side is done with the motors' stop; the adhesion is computed after a second one.
+    cypress->fermaMotori(programma.INDIRIZZOMOTORI);
     cypress->logFlag = true;
     cypress->maxCanali = 1;
     cypress->fermaMotori(programma.INDIRIZZOMOTORI);

@@ -206,6 +206,24 @@ TEST_F(SospensioniDerive, SuspensionOfAnAxleMeasuresTheKnownDips)
                 newton(120), 12);
     // Left side, then right side, each panel stopped before its trace was fetched.
     EXPECT_EQ(line.count('s'), 2);
+    // After each side's trace (K), two motor stops before the adhesion is computed.
+    {
+        QStringList dopoTraccia;
+        bool traccia = false;
+        for (const benchsim::ReceivedRequest& r : line.requests()) {
+            const bool stop = r.letter == 'O' && (r.data.isEmpty() || r.data[0] == 0);
+            if (r.letter == 'K') {
+                traccia = true;
+                if (dopoTraccia.isEmpty() || dopoTraccia.last() != QLatin1String("K"))
+                    dopoTraccia << QStringLiteral("K");
+            } else if (traccia && stop) {
+                dopoTraccia << QStringLiteral("O0");
+            } else {
+                traccia = false;
+            }
+        }
+        EXPECT_EQ(dopoTraccia, (QStringList{"K", "O0", "O0", "K", "O0", "O0"}));
+    }
     EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PANNELLO SINISTRO AVVIATO|"));
     EXPECT_TRUE(operatore.mostrato("NON SCENDERE DAI PANNELLI||"));
     EXPECT_TRUE(operatore.mostrato("ATTENZIONE|PANNELLO DESTRO AVVIATO|"));
