@@ -312,10 +312,15 @@ bool TPROVARULLISERBIA::ovalizzazione()
         const int campione = !quattro ? lettureFreno.indiciLetture(curva)
                              : sinistro ? lettureFreno.indiceLettureSX(curva)
                                         : lettureFreno.indiceLettureDX(curva);
-        const bool completa = tenuta.passo(orologio().nowMs(), schedaSX, schedaDX, campione);
+        const qint64 adesso = orologio().nowMs();
+        const bool completa = tenuta.passo(adesso, schedaSX, schedaDX, campione);
         frenoSX = tenuta.frenoSX();
         frenoDX = tenuta.frenoDX();
         logFile(QStringLiteral("STEP.log"), "Ovalizzazione:" + QString::number(frenoSX) + " - " + QString::number(frenoDX));
+        // The left side takes its extremes from this pass on: 1 s in the band.
+        if (sinistro && tenuta.inFinestra()
+            && adesso - tenuta.inizioFinestraMs() >= TACQUISIZIONEOVALIZZAZIONE::kAcquisizioneMs)
+            logFile(QStringLiteral("STEP.log"), QStringLiteral("step5 - memorizzazione ovalizzazione"));
 
         // Every pass stores its sample, the hold's ripple with it.
         if (!quattro)

@@ -1271,6 +1271,7 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);
         QFile::remove(cartella + "/ovalizzazioneCalcoli.log");
+        QFile::remove(cartella + "/STEP.log");
         const auto pedalometro = prontaConPedalometro(c.quattro);
         ASSERT_TRUE(pedalometro->client.FCommPortDriverPed->isOpen());
         // A steady 150 N pedal: 150 kg (1471 N) a wheel, inside the band of 3000 N locks,
@@ -1296,6 +1297,19 @@ TEST_F(ProvaSerbia, OvalityHoldShowsThePedalOnTheBarOfTheSideHeldLast)
             EXPECT_TRUE(calcoli.contains(QLatin1String(c.lineaNonTenuta) + QLatin1String("\r\n"))) << qPrintable(calcoli);
         else
             EXPECT_FALSE(calcoli.contains(QLatin1String(" 9000\r\n"))) << qPrintable(calcoli);
+        // The left side's acquisition passes (1 s in the band on) are traced in STEP.log, after
+        // the first passes of the hold; a right run holds no left side and traces none.
+        const QString step = log("STEP.log");
+        const int inCorso = step.indexOf(QLatin1String("Ovalizzazione in  corso..."));
+        const int memorizza = step.indexOf(QLatin1String("step5 - memorizzazione ovalizzazione"));
+        EXPECT_GE(inCorso, 0);
+        if (!c.quattro || c.lato == 1) {
+            EXPECT_GT(memorizza, inCorso);
+            EXPECT_LT(righe("STEP.log", QStringLiteral("step5 - memorizzazione ovalizzazione")),
+                      righe("STEP.log", QStringLiteral("Ovalizzazione in  corso...")));
+        } else {
+            EXPECT_EQ(memorizza, -1);
+        }
         pedalometro->meter.stopReadings();
         prova->pedalometroClient = nullptr;
         prova->PROVAPFRATTIVA = false;
