@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <algorithm>
 #include <charconv>
+#include <new>
 #include <cstdlib>
 #include <string>
 
@@ -395,7 +396,16 @@ std::vector<std::string> listPrinters()
 void DokpStampaDocDialog::ListPrinters(CArray<CString>& list) const
 {
     list.SetSize(0);
-    for (const std::string& name : printerSource ? printerSource() : listPrinters())
+    // The printers are gathered in a work area first: when it cannot be had, the library's
+    // allocation failure (the int it throws for every failed memory request), not the
+    // toolkit's exception.
+    std::vector<std::string> names;
+    try {
+        names = printerSource ? printerSource() : listPrinters();
+    } catch (const std::bad_alloc&) {
+        throw kvr::AllocationFailure;
+    }
+    for (const std::string& name : names)
         list.Add(CString(name.c_str()));
 }
 

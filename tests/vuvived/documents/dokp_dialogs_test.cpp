@@ -222,6 +222,16 @@ TEST_F(DokpDialogs, PrintDialogValuesAndPropertiesButton)
     ASSERT_EQ(list.GetCount(), 2);
     EXPECT_STREQ(list[0].c_str(), "Laser");
     EXPECT_STREQ(list[1].c_str(), "Ink");
+    // Printers whose names cannot be gathered for want of memory: the library's allocation
+    // failure, not the toolkit's exception.
+    DokpStampaDocDialog full;
+    full.printerSource = []() -> std::vector<std::string> { throw std::bad_alloc(); };
+    try {
+        full.ListPrinters(list);
+        ADD_FAILURE() << "no allocation failure";
+    } catch (int code) {
+        EXPECT_EQ(code, kvr::AllocationFailure);
+    }
 
     // Without printers the button does nothing and the printer is the default one.
     DokpStampaDocDialog none;
