@@ -57,7 +57,7 @@ int altezzaTasti(int larghezza)
     return static_cast<int>(std::nearbyint(larghezza / 4 * 0.19));
 }
 
-const char* const kSfondo = "background-color: rgb(0, 30, 60); color: white;";
+const char* const kSfondo = "background-color: rgb(0, 30, 60); color: white; font-family: Tahoma;";
 
 int arrotonda(double v)
 {
@@ -119,12 +119,11 @@ TFORMPROVARULLIBASE::TFORMPROVARULLIBASE(TPROGRAMMA& p, TSERVIZIPROVA& s, QWidge
     setObjectName(QStringLiteral("FORMPROVARULLIBASE"));
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setModal(true);
+    // The form's typeface, in its style sheet: a font set on the form alone does not reach
+    // the panels, which the style sheet gives the application's font. Where the typeface is
+    // not installed the system's font matching stands in for it, and every text is fitted to
+    // its box with the font it really gets.
     setStyleSheet(QString::fromLatin1(kSfondo));
-    // The form's typeface; where it is not installed the system's font matching stands in
-    // for it, and every text is fitted to its box with the font it really gets.
-    QFont carattere = font();
-    carattere.setFamily(QStringLiteral("Tahoma"));
-    setFont(carattere);
     costruisci();
     caratteriDiProgetto();
     FormCreate();

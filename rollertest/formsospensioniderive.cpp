@@ -38,17 +38,17 @@ void dipingi(QLabel* l, const TVALORESOSPENSIONE& v)
         l->setStyleSheet(QStringLiteral("background-color: %1; color: black;").arg(c.name()));
 }
 
+// The suspension channels of a graph: 1 front left, 2 front right, 3 rear left, 4 rear
+// right, each in its own colour (channel 0 grey).
+const QColor kColoriCanali[] = {QColor(128, 128, 128), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0),
+                                QColor(128, 128, 0)};
+
 // One trace in one channel of a graph: values, then their times, 8 ms per sample. The
 // samples are the board connection's processed trace (elaborazione_dati_sospensioni), which
 // holds one value for every 8 ms of the panel's run, in order: each sample is labelled with
 // the time it stands for. Labelled 5 ms apart, the time axis and the span
 // taken from the time slots would read 1.6 times short of the panel's real run (6 s shown
 // for the 9.6 s of a trace's 1199 samples).
-// The suspension channels of a graph: 1 front left, 2 front right, 3 rear left, 4 rear
-// right, each in its own colour (channel 0 grey).
-const QColor kColoriCanali[] = {QColor(128, 128, 128), QColor(255, 0, 0), QColor(255, 255, 0), QColor(0, 255, 0),
-                                QColor(128, 128, 0)};
-
 void caricaTraccia(TGrafico* g, int canale, const std::vector<int32_t>& traccia, int fattoreTempo)
 {
     for (int i = 0; i < 10; ++i)

@@ -1377,6 +1377,9 @@ bool TPROVARULLIBASE::pesaturaVeicolo()
         const double divisore = autocarro() ? 3 : (v.VEICOLO4WD ? 8 : 6);
         sogliaAcquisizioneFreno = base / divisore;
     }
+    // The weighed mass is shown only for a weighing that ended stable. Mends a fault: shown
+    // also after an axle above the bench class or an Esc, it replaced the over-limit message
+    // at once and held the stopped test 3 s longer.
     if (stabile && !conMassaDichiarata() && (positivo || !massaMostrataSoloSeMemorizzata())) {
         VISUALIZZA_AVVIOPROVA(QStringLiteral("MASSA ASSE VEICOLO"), kg(pesoTOT) + " Kg", QString());
         attendi(3000);

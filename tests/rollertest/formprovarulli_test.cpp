@@ -100,6 +100,9 @@ TEST_F(FormProvaRulli, EveryPhaseFitsAtTheOpeningSize)
         const std::unique_ptr<TFORMPROVARULLIBASE> form = edizione.crea();
         TPROVARULLIBASE& p = form->prova();
         p.PROVATERMINATA = true;   // showing the form starts no run
+        // The form's typeface reaches its texts: they are fitted with the font they are drawn in.
+        EXPECT_EQ(form->TITOLO->font().family(), "Tahoma");
+        EXPECT_EQ(form->LabelFrenoSX->font().family(), "Tahoma");
         form->show();
         (void)QTest::qWaitForWindowExposed(form.get());
         QCoreApplication::processEvents();
