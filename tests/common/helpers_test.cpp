@@ -160,13 +160,15 @@ TEST(TProcess, StartsWaitsAndRefusesEmpty)
     EXPECT_TRUE(p.EseguiSincrono());
     EXPECT_EQ(testutil::readFile(out), (folder + "\ndue parole\n").toUtf8());
 
-    // Ended: gone, or a zombie its parent has not collected yet; waited for up to 5 s.
+    // Ended: gone, or a zombie its parent has not collected yet; waited for up to 30 s (a
+    // killed program still in an uninterruptible wait, e.g. its start reading from a disk
+    // busy with builds, ends only when that wait does).
     const auto finisce = [](qint64 pid) {
         const auto finito = [pid] {
             const QList<QByteArray> campi = testutil::readFile(QString("/proc/%1/stat").arg(pid)).split(' ');
             return campi.size() < 3 || campi[2] == "Z";
         };
-        for (int i = 0; i < 500 && !finito(); ++i)
+        for (int i = 0; i < 3000 && !finito(); ++i)
             QThread::msleep(10);
         return finito();
     };
