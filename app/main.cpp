@@ -3,6 +3,7 @@
 #include "app/formattesa.h"
 #include "app/forminiziale.h"
 #include "platform/functionkeys.h"
+#include "platform/owneractivation.h"
 #include "platform/instancelock.h"
 #include "platform/paths.h"
 
@@ -62,6 +63,8 @@ int main(int argc, char** argv)
     chiudiSuSegnale(app);
     // The function keys a form names on its buttons act whatever control has the focus.
     platform::FunctionKeys::install();
+    // A dialog closed gives the activation back to the form it was opened over.
+    platform::OwnerActivation::install();
     // The application object takes the user's locale; numbers the C library reads and
     // writes (here and in the plate library) use "." whatever it is.
     std::setlocale(LC_NUMERIC, "C");

@@ -176,7 +176,7 @@ fuzz_one() {
   scratch=$(mktemp -d)
   log=$(mktemp)
   rc=0
-  "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 "$scratch" "${corpus[0]}" >"$log" 2>&1 || rc=$?
+  "$f" -max_total_time="${FUZZ_SECONDS:-20}" -rss_limit_mb=2048 -artifact_prefix="$scratch/" "$scratch" "${corpus[0]}" >"$log" 2>&1 || rc=$?
   if [ $rc -ne 0 ]; then
     echo "-- $(basename "$f") failed:"; tail -n 40 "$log"
   else

@@ -114,6 +114,9 @@ protected:
     // Opens a list with the pointer on its arrow and clicks the row of `t` in it.
     static void scegliDallaLista(QComboBox* c, const QString& t)
     {
+        // As a user, on the form the display shows active again: after a dialog it closed
+        // (the connection test) the activation comes in on the display's own time.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c->window(), 20000));
         QStyleOptionComboBox opt;
         opt.initFrom(c);
         opt.editable = c->isEditable();
@@ -128,6 +131,9 @@ protected:
         c->view()->scrollTo(riga);
         QTest::mouseClick(c->view()->viewport(), Qt::LeftButton, {}, c->view()->visualRect(riga).center());
         QApplication::processEvents();
+        // The choice closes the list; what it started runs inside the click.
+        EXPECT_TRUE(QTest::qWaitFor([c] { return !c->view()->isVisible(); }, 10000)) << "the list closed";
+        EXPECT_EQ(c->currentText(), t);
     }
     // Empties a box as a user does (Ctrl+A) and types `t` into it.
     static void digita(QWidget* w, const QString& t)

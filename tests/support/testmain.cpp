@@ -1,3 +1,5 @@
+#include "platform/owneractivation.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 #include <QLocale>
@@ -53,6 +55,8 @@ int main(int argc, char** argv)
     qunsetenv("TARVISK_PORTS");
     ::testing::UnitTest::GetInstance()->listeners().Append(new CartellaPerTest(home.path()));
     QApplication app(argc, argv);
+    // As the program does: a dialog closed gives the activation back to its owner.
+    platform::OwnerActivation::install();
     // Under a locale with the decimal comma (scripts/test.sh), check that the C library
     // really has it: a locale that is not installed falls back to C without a word.
     if (qEnvironmentVariableIsSet("TARVISK_EXPECT_DECIMAL_COMMA")) {

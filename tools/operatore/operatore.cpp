@@ -180,7 +180,7 @@ private:
     static void attendiAttiva(QWidget* finestra)
     {
         if (QWindow* h = finestra->windowHandle(); h && !h->isActive())
-            static_cast<void>(QTest::qWaitForWindowActive(h, 3000));
+            static_cast<void>(QTest::qWaitForWindowActive(h, 15000));
     }
 
     // The screen as it shows (the window alone where the platform has no screen to grab).

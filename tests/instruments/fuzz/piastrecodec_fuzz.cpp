@@ -31,7 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const auto r = piastrecodec::analizza(f, canale, comando);
         if (r.esito == piastrecodec::Esito::Ok && comando == "P" && f.contenuto.size() != piastrecodec::kLunghezzaRispostaP)
             std::abort();
-        if (r.esito == piastrecodec::Esito::Ok && !f.contenuto.isEmpty()
+        // An accepted reply starts with the board's address, except the two-byte status
+        // reply that starts with the ACK or NAK itself.
+        const bool statoPrima = f.contenuto.size() == 2
+            && (static_cast<quint8>(f.contenuto[0]) == piastrecodec::kAck
+                || static_cast<quint8>(f.contenuto[0]) == piastrecodec::kNak);
+        if (r.esito == piastrecodec::Esito::Ok && !f.contenuto.isEmpty() && !statoPrima
             && static_cast<quint8>(f.contenuto[0]) != canale + piastrecodec::kAddressBit)
             std::abort();
     }
