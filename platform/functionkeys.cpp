@@ -1,4 +1,5 @@
 #include "platform/functionkeys.h"
+#include "platform/filtroapplicazione.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -10,13 +11,7 @@
 
 namespace platform {
 
-void FunctionKeys::install()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<FunctionKeys*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    app->installEventFilter(new FunctionKeys(app));
-}
+void FunctionKeys::install() { installaSullApplicazione<FunctionKeys>(); }
 
 bool FunctionKeys::isFunctionKey(const QKeyEvent& e)
 {

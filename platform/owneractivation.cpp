@@ -1,4 +1,5 @@
 #include "platform/owneractivation.h"
+#include "platform/filtroapplicazione.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -6,13 +7,7 @@
 
 namespace platform {
 
-void OwnerActivation::install()
-{
-    QCoreApplication* app = QCoreApplication::instance();
-    if (!app || app->findChild<OwnerActivation*>(QString(), Qt::FindDirectChildrenOnly))
-        return;
-    app->installEventFilter(new OwnerActivation(app));
-}
+void OwnerActivation::install() { installaSullApplicazione<OwnerActivation>(); }
 
 bool OwnerActivation::eventFilter(QObject* watched, QEvent* event)
 {
