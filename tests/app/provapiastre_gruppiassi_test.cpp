@@ -136,8 +136,9 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteSx"), QString::number(r[staz].FRENOSX));
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteDx"), QString::number(r[staz].FRENODX));
         for (int a = 1; a <= 4; ++a)
-            if (a != c.asseStaz)
+            if (a != c.asseStaz) {
                 EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFrenoStazionamentoAsse_%1/ForzaFrenanteSx").arg(a)), "<assente>") << a;
+            }
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EffFrenoStazionamento"), f.EFFTOTALESTAZAUTOCARRO.testo);
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoStazionamento"), "R");
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoServizio"), "R");
