@@ -301,11 +301,12 @@ TEST_F(KernelWindows, OnlyANotifyStaticReportsItsClick)
     EXPECT_EQ(parent.commands[0], MAKEWPARAM(8, STN_CLICKED));
 }
 
-TEST_F(KernelWindows, ControlsGiveTheirTextBackInTheEncodingItCameIn)
+TEST_F(KernelWindows, ControlsGiveTheirTextBackInWindows1252)
 {
     // A text of Windows-1252 bytes comes back as it was given while nobody changes it, and
     // in Windows-1252 once the user types into it (with CR LF line ends when it had them);
-    // a UTF-8 text stays UTF-8. List and combo items come back as they were added.
+    // a plain ASCII or UTF-8 text comes back in Windows-1252 too, typed into or not. List
+    // and combo items come back as they were added.
     NotifiedWin parent;
     parent.SetSize(200, 100);
     ASSERT_EQ(parent.Create(), 1);
@@ -318,7 +319,10 @@ TEST_F(KernelWindows, ControlsGiveTheirTextBackInTheEncodingItCameIn)
     const Case cases[] = {
         {"perch\xE9 \x80", false, nullptr, "perch\xE9 \x80"},
         {"perch\xE9", false, "\xE8", "perch\xE9\xE8"},
-        {"perch\xC3\xA9", false, "\xE8", "perch\xC3\xA9\xC3\xA8"},
+        {"perch\xC3\xA9", false, "\xE8", "perch\xE9\xE8"},
+        {"perch\xC3\xA9", false, nullptr, "perch\xE9"},
+        {"perch", false, " \xE8 qui", "perch \xE8 qui"},
+        {"uno\r\ndue", true, "\n\x80", "uno\r\ndue\r\n\x80"},
         {"uno\r\ndue \xE9", true, nullptr, "uno\r\ndue \xE9"},
         {"uno\r\ndue \xE9", true, "\ntr\xE9", "uno\r\ndue \xE9\r\ntr\xE9"},
         {"uno\ndue", true, "\ntre", "uno\ndue\ntre"},
