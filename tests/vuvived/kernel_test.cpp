@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -183,6 +184,50 @@ TEST_F(KernelWindows, UnregisteredClassFailsWithTheCreationBox)
     EXPECT_EQ(capture.messages()[0].caption, "FINESTRA NON CREATA CWin::Create(void)");
     EXPECT_EQ(capture.texts()[0].rfind("Classe : <NOSUCHCLASS>, Titolo <t>, Istanza <", 0), 0u);
     EXPECT_TRUE(win.IsDestroyed());
+}
+
+TEST_F(KernelWindows, EachBoxShowsAsItsKind)
+{
+    // A failed class registration or window creation shows a plain box (no icon, OK); the
+    // framework's error and information boxes keep their icons.
+    struct Case {
+        const char* what;
+        std::function<void()> raise;
+        int kind;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"nameless class",
+         [] { kvr::kernel().RegisterNewClass(instance(), nullptr, nullptr, nullptr, 0, nullptr, nullptr); },
+         kvr::MessagePlain, ""},
+        {"nameless dialog class", [] { kvr::kernel().RegisterNewDialogClass(instance(), "", nullptr, 0); },
+         kvr::MessagePlain, ""},
+        {"window not created",
+         [] {
+             CWin win;
+             win.SetClassName("NOSUCHCLASS");
+             win.Create();
+         },
+         kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(void)"},
+        {"window not created under a handle",
+         [] {
+             CWin win;
+             win.SetClassName("NOSUCHCLASS");
+             win.Create(static_cast<HWND>(nullptr));
+         },
+         kvr::MessagePlain, "FINESTRA NON CREATA CWin::Create(HWND)"},
+        {"error", [] { CObj::ShowError(CString("errore")); }, kvr::MessageError, "ERRORE"},
+        {"information", [] { CObj::Info("informazione"); }, kvr::MessageInfo, "Info"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageCapture capture;
+        c.raise();
+        const auto messages = capture.messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].kind, c.kind);
+        EXPECT_EQ(messages[0].caption, c.caption);
+    }
 }
 
 // A window whose handler says "handled, result 0" for one message.

@@ -112,7 +112,7 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
     if (printer.isValid() && !printer.printerName().isEmpty())
         return true;
     // The box names the default printer, the last one tried.
-    kvr::showMessage(kvr::MessageError,
+    kvr::showMessage(kvr::MessagePlain,
                      (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
                       defaultName.toLocal8Bit().constData() + "  ''")
                          .c_str(),

@@ -2555,7 +2555,7 @@ int KVR::Start(HINSTANCE instance, const char* iconName)
 ATOM KVR::Register(HINSTANCE instance, ClassInfo info, const char* namelessText)
 {
     if (info.name.empty()) {
-        kvr::showMessage(kvr::MessageError, "", namelessText);
+        kvr::showMessage(kvr::MessagePlain, "", namelessText);  // a plain box, without caption
         return 0;
     }
     const std::string key =
