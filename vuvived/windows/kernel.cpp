@@ -432,6 +432,10 @@ bool WinWidget::event(QEvent* e)
             focusChanged(e->type() == QEvent::FocusIn, this);
         return QWidget::event(e);
     } catch (...) {
+        // A fault mended: nothing else in the library catches its allocation failure (the
+        // int it throws) or any other exception, and one that left a handler here would
+        // cross Qt's event loop, which does not carry exceptions and ends the program. It
+        // is caught at the window's event, reported, and the message counts as handled.
         CObj::ShowError(CString("Eccezione nella gestione di un messaggio della finestra"));
         return true;
     }
@@ -1024,6 +1028,11 @@ LRESULT dispatch(WinWidget* w, unsigned msg, WPARAM wParam, LPARAM lParam)
             return controlProc(w, msg, wParam, lParam);
         }
     } catch (int code) {
+        // A fault mended: the library throws its allocation failure (the int 4443) and
+        // lets it unwind through every object on the way, and nothing else in it catches
+        // it. Every message of the library's windows comes through here from Qt's event
+        // loop, which does not carry exceptions: one that crossed it would end the
+        // program. It is caught here and reported, and the message's result is 0.
         CObj::ShowError(CString("Errore %d nella gestione del messaggio %u", code, msg));
     } catch (...) {
         CObj::ShowError(CString("Eccezione nella gestione del messaggio %u", msg));
