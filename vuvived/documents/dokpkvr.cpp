@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 #include <strings.h>
 
 namespace dokp {
@@ -478,7 +479,7 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
     // they are, the other's image commands would show this document's image of the same
     // index, or none.
     std::vector<int> map(static_cast<size_t>(other.m_aImages.GetCount()), -1);
-    for (int i = 0; i < other.m_aImages.GetCount(); ++i) {
+    for (int i = 0; i < static_cast<int>(map.size()); ++i) {
         const CString name = other.GetImageName(i);
         for (int k = 0; k < m_aImageNames.GetCount(); ++k)
             if (strcasecmp(m_aImageNames[k].c_str(), name.c_str()) == 0)
@@ -492,8 +493,16 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
             }
         }
     }
-    const auto* t = reinterpret_cast<const unsigned char*>(other.m_bufText.GetData());
-    const int len = other.m_bufText.GetLength();
+    // The walk reads a copy of the other's text. Appending a document to itself, it would
+    // otherwise read the buffer it writes to, whose storage moves as it grows, and go on
+    // reading freed memory (the framework's own append of a buffer to itself copies it
+    // first for the same reason).
+    const std::string source = other.m_bufText.GetLength() > 0
+                                   ? std::string(other.m_bufText.GetData(),
+                                                 static_cast<size_t>(other.m_bufText.GetLength()))
+                                   : std::string();
+    const auto* t = reinterpret_cast<const unsigned char*>(source.data());
+    const int len = static_cast<int>(source.size());
     CBufferkvr& out = m_bufText;
     int pos = 0;
     while (pos < len) {

@@ -25,6 +25,7 @@ class CDevice;
 class CDialog;
 class CWin;
 class ChFile;
+class DokpStampaDocDialog;
 class NewCBitmapkvr;
 class QPrinter;
 class RTFFilekvr;
@@ -47,6 +48,10 @@ struct DokpPrintJob {
     int copies = 1;
     bool index = false;        // print the generated index
     const char* printer = nullptr;  // null: the default printer
+    // The printer as its properties were set in the print dialog ("Proprietà": paper,
+    // orientation and the printer's other settings); the job prints on it. Null: the
+    // printer as the system sets it up, with paper of the document's page size.
+    std::shared_ptr<QPrinter> setup;
 };
 
 namespace dokp {
@@ -166,8 +171,9 @@ public:
     bool PrintPage(int page, bool index);
     bool Print(DokpPrintJob job);
     // The print dialog modal over parent, then the pages chosen printed; false when it
-    // was cancelled or the job could not start.
+    // was cancelled or the job could not start. The second form runs the dialog given.
     bool PrintDialog(CWin* parent);
+    bool PrintDialog(CWin* parent, DokpStampaDocDialog& dialog);
     // The page-settings dialog modal over parent; true at OK. When the page size, a margin
     // or the gutter changed and repaginate is set, the document is paginated again.
     bool EditPageSettings(CWin* parent, bool repaginate);
@@ -335,8 +341,10 @@ private:
     int LY(int y) const;
     int LL(int l) const;
     void ClearImages();
-    // The pages on the printer; the progress dialog only for a print job, not for one page.
-    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer, bool withProgress);
+    // The pages on the printer (on `setup` when given, as the print dialog set it up); the
+    // progress dialog only for a print job, not for one page.
+    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer, bool withProgress,
+                  QPrinter* setup = nullptr);
 
     int32_t m_nLayoutBreaks = 0;
     int32_t m_nPages = 0;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 namespace {
 
@@ -111,7 +112,7 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
     if (printer.isValid() && !printer.printerName().isEmpty())
         return true;
     // The box names the default printer, the last one tried.
-    kvr::showMessage(kvr::MessageError,
+    kvr::showMessage(kvr::MessagePlain,
                      (CString("ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL ") + "a =   ''" +
                       defaultName.toLocal8Bit().constData() + "  ''")
                          .c_str(),
@@ -119,15 +120,24 @@ bool Dokpkvr::OpenPrinterDC(QPrinter& printer, const char* printerName)
     return false;
 }
 
-bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName, bool withProgress)
+bool Dokpkvr::RunPrint(const std::vector<int>& pages, bool index, const char* printerName, bool withProgress,
+                       QPrinter* setup)
 {
-    QPrinter printer(QPrinter::HighResolution);
+    std::unique_ptr<QPrinter> own;
+    if (!setup)
+        own = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    QPrinter& printer = setup ? *setup : *own;
     if (!OpenPrinterDC(printer, printerName))
         return false;
     printer.setFullPage(true);
-    printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
-                                  QString(), QPageSize::ExactMatch));
-    printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    // A printer whose properties were set in the print dialog keeps its paper and
+    // orientation, as a printer's own settings reach every job on it; the page is drawn
+    // from the paper's corner. Otherwise the paper is the document's page.
+    if (!setup) {
+        printer.setPageSize(QPageSize(QSizeF(m_page.nWidth / 10.0, m_page.nHeight / 10.0), QPageSize::Millimeter,
+                                      QString(), QPageSize::ExactMatch));
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    }
     printer.setDocName(QStringLiteral("Test"));
     printer.setCreator(QStringLiteral("Dokpkvr"));
 
@@ -195,5 +205,5 @@ bool Dokpkvr::Print(DokpPrintJob job)
     const std::vector<int> pages = dokp::printOrder(job, n);
     if (pages.empty())
         return false;  // no job is started: a print job without pages still feeds one blank sheet
-    return RunPrint(pages, job.index, job.printer, true);
+    return RunPrint(pages, job.index, job.printer, true, job.setup.get());
 }

@@ -252,8 +252,13 @@ PSTR_API void _ReadTempo_PstrFreniKvr(VuvivedDll* e, int index, int* t)
 
 PSTR_API void _SetInDataNumber_PstrFreniKvr(VuvivedDll* e, int n)
 {
-    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0)
-        CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)", n));
+    // The box names the elements the allocation asks for, n + 1 (the store keeps a spare
+    // element), capped at the largest int as the channels' box caps it.
+    if (fermo(e) && !e->datiIn.SetCount(n) && n > 0) {
+        const long long richiesti = static_cast<long long>(n) + 1;
+        CObj::ShowError(CString("CArray<Tipo>::AllocSpace() fallito (richiesti %d elementi)",
+                                static_cast<int>(std::min<long long>(richiesti, INT_MAX))));
+    }
 }
 
 namespace {

@@ -786,6 +786,10 @@ int VuvivedDll::FrenataByUserData(const ImpostazioniFrenata_PstrFreniKvr* sp, co
     if (!IngressoGemello(sp, data, count, s))
         return 0;
     datiRegistrati.Clear();
+    // The result block is reset at the start of every analysis: the analysis of supplied
+    // samples resets it here, at its start, before its trigger scan, so that samples in
+    // which no vehicle is found leave no results of an earlier analysis behind. (The test
+    // thread resets it when the vehicle is detected, its analysis starting there.)
     vuvived::azzeraRisultati(risultati);
     const int n = datiIn.Count();
     const auto cerca = [&](int da, int a, int b) {

@@ -14,7 +14,7 @@ namespace {
 
 void stderrSink(int kind, const char* caption, const char* text)
 {
-    const char* what = kind == MessageInfo ? "info" : "error";
+    const char* what = kind == MessageInfo ? "info" : kind == MessagePlain ? "message" : "error";
     std::fprintf(stderr, "vuvived %s [%s]: %s\n", what, caption ? caption : "", text ? text : "");
     std::fflush(stderr);
 }

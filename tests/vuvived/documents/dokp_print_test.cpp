@@ -340,6 +340,8 @@ TEST(DokpPrint, WithoutAPrinterNothingIsPrintedAndTheUserIsTold)
     ASSERT_EQ(messages.size(), 1u);
     // The name is the default printer's, the last one tried: here there is none.
     EXPECT_EQ(messages[0].caption, "ATTENZIONE: Valore restituito da CreateDC() nel file print = NULL a =   ''  ''");
+    EXPECT_EQ(messages[0].kind, kvr::MessagePlain);  // a plain box, OK button
+    EXPECT_EQ(messages[0].text, "");
     EXPECT_EQ(d->GetZoom(), 1.0);
 }
 
