@@ -438,9 +438,10 @@ TEST_F(ProvaRulli, DeclaredMassAndBenchClass)
         EXPECT_EQ(prova->PROVAPFRATTIVA, !c.ferma);
         EXPECT_EQ(operatore.conta("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO") > 0, c.ferma);
         // The over-limit message stays on screen: no axle mass is shown over it.
-        if (c.ferma)
+        if (c.ferma) {
             EXPECT_TRUE(operatore.testi.last().contains("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO"))
                 << operatore.testi.last().toStdString();
+        }
         EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX > 0, !c.ferma);
     }
 }
@@ -763,7 +764,7 @@ TEST_F(ProvaRulli, ParasiticForceFromTheExtremes)
     EXPECT_DOUBLE_EQ(prova->minFrenoSX, 120);
     EXPECT_GT(prova->lettureFreno.indiciLetture(1), 1);
     EXPECT_NEAR(prova->lettureFreno.valore(1, 1, 1), 120, 1e-6);
-    EXPECT_TRUE(log("tarvisk.log").contains("Fine esecuzione Rileva Forze Parassite"));
+    EXPECT_TRUE(log("TARVISK.LOG").contains("Fine esecuzione Rileva Forze Parassite"));
 }
 
 TEST_F(ProvaRulli, IdleSpeedAfterTwoSeconds)
