@@ -1065,7 +1065,7 @@ void TFORMCONFIGURAZIONE::abilitaTastoConfermaExecute() { OKBTN->setEnabled(true
 
 void TFORMCONFIGURAZIONE::logEccezione(const QString& messaggio) const
 {
-    ScriviLog(QDir::currentPath(), QCoreApplication::applicationName().toUpper() + ".LOG", messaggio);
+    ScriviLog(QDir::currentPath(), LOG_PROGRAMMA, messaggio);
 }
 
 // The form's layouts stand in for scaling each control's position, size and font height by

@@ -70,5 +70,5 @@ void ImpiantoProgramma::caricaValoriDefault(const QString& modello)
 
 void ImpiantoProgramma::logErrore(const QString& testo) const
 {
-    ScriviLog(m_programma.EXE_DIR.isEmpty() ? QDir::currentPath() : m_programma.EXE_DIR, "TARVISK.LOG", testo);
+    ScriviLog(m_programma.EXE_DIR.isEmpty() ? QDir::currentPath() : m_programma.EXE_DIR, LOG_PROGRAMMA, testo);
 }
