@@ -9,6 +9,8 @@
 
 #include "testutil.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -205,4 +209,48 @@ TEST(FormBootloader, LaPagina2ChiedeLaPortaFinoAllaScelta)
     EXPECT_EQ(dialoghi.texts(), QStringList{});
     EXPECT_EQ(f.pagine->currentWidget(), f.pagina3) << f.stato2Lbl->text().toStdString();
     EXPECT_EQ(dev.programs(), 1);
+}
+
+// Esc anywhere in the wizard stops the request under way, and leaves the wizard open: on its
+// buttons, in its boxes, and in its open port list (which Esc closes as well).
+TEST(FormBootloader, EscOvunqueFermaLaRichiesta)
+{
+    platform::ManualClock clk;
+    platform::ScopedClock useClock(clk);
+    platform::DialogScript dialoghi;
+    benchsim::BootloaderDevice dev;
+    benchsim::InProcessLine line(QStringLiteral("COM9"), dev);
+    ImpostazioniBootloader imp;
+    imp.porta = QStringLiteral("\\\\.\\COM9");
+    imp.modello = QStringLiteral("J76");
+    imp.piastre = true;
+    imp.indirizzoScheda = QStringLiteral("4");
+    imp.cartella = testutil::freshDir(QStringLiteral("formbootesc"));
+    const struct {
+        const char* dove;
+        std::function<QWidget*(TformBootloader&)> fuoco;
+    } casi[] = {
+        {"the AVANTI button", [](TformBootloader& f) -> QWidget* { return f.avantiBtn; }},
+        {"the image path box", [](TformBootloader& f) -> QWidget* { return f.percorsoEdit; }},
+        {"the open port list",
+         [](TformBootloader& f) -> QWidget* {
+             f.portaCombo->showPopup();
+             return f.portaCombo->view();
+         }},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.dove);
+        TformBootloader f(imp);
+        f.show();
+        QApplication::setActiveWindow(&f);
+        f.avantiBtn->click();
+        ASSERT_EQ(f.pagine->currentWidget(), f.pagina2);
+        QWidget* w = c.fuoco(f);
+        w->setFocus();
+        EXPECT_FALSE(f.boot.stopBoot);
+        QTest::keyClick(w, Qt::Key_Escape);
+        EXPECT_TRUE(f.boot.stopBoot);
+        EXPECT_TRUE(f.isVisible());
+        EXPECT_EQ(f.pagine->currentWidget(), f.pagina2);
+    }
 }
