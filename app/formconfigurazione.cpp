@@ -1158,7 +1158,9 @@ bool TFORMCONFIGURAZIONE::eventFilter(QObject* watched, QEvent* event)
     // connection test opened from it, whose own ESC closes them too. Any other dialog open
     // over the form takes its ESC for itself (the firmware update, where it stops the
     // request under way; the access prompt and the equipment dates; a message box): the
-    // form and what was typed into it stay.
+    // form and what was typed into it stay. Mends a fault: an ESC meant for such a dialog
+    // also cancelled the form behind it and lost the operator's edits (a port typed before
+    // "Upgrade FW" was not saved).
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape
         && isVisible() && !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
         const QWidget* dialogo = platform::dialogoSopra(watched, this);

@@ -12,9 +12,12 @@
 #include "app/formpwd.h"
 #include "app/formbootloader.h"
 #include "app/formtestconnessione.h"
+#include "app/provapiastreapp.h"
 #include "benchsim/bootloaderdevice.h"
 #include "benchsim/lineeschede.h"
 #include "instruments/connectscheda.h"
+#include "platetest/formprovapiastre.h"
+#include "provacomune/serviziprova.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/paths.h"
@@ -834,8 +837,8 @@ TEST_F(Configurazione, EscInTheFirmwareUpdateKeepsTheFormAndItsEdits)
 // "RICERCA SU" (the chosen port) of the connection test finds it, and the form is then
 // confirmed, cancelled, or cancelled by Esc in the test. Each way the program, the parameter
 // store and the configuration row keep the address found and the version read there
-// together, and the next connection to the plate board, the connection test of the next
-// SETUP, talks to 71 at once.
+// together, and the next connection to the plate board, the plate test's start, talks to 71
+// at once.
 TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
 {
     enum class Uscita { Conferma, Annulla, EscNelTest };
@@ -893,27 +896,60 @@ TEST_F(Configurazione, ABoardSearchKeepsAddressAndVersionTogether)
         EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzovuvived", "?"), "71");
         EXPECT_EQ(conf("VERFIRMWARE"), "P71");
 
-        // The next connection: the plate board is asked at 71 at once, never at 2.
+        // The next connection to the plate board, the plate test's start on the line it
+        // opens: the board is asked at 71 at once, never at 2.
         linea.clearRequests();
-        QString primaRiga;
-        quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
-            quandoModale<TtestConnessioneForm>(
-                [&](TtestConnessioneForm* t) {
-                    primaRiga = t->labelRigo[1]->text();
-                    t->okButton->click();
-                },
-                [](TtestConnessioneForm* t) { return t->eseguito(); });
-            c->testConnessioneBtn->click();
-            c->ANNULLABTN->click();
-        });
-        form->SETUPClick();
-        EXPECT_EQ(primaRiga, "SCHEDA MASTER VERSIONE: P71");
+        {
+            const std::unique_ptr<TSERVIZIPROVA> servizi = serviziProvaPiastre(*form);
+            TFORMPROVAPIASTRE piastre(*form, *servizi);
+            form->cypress->settaCom(115200, QStringLiteral("\\\\.\\COM1"));
+            form->cypress->connettiSeriale();
+            EXPECT_EQ(piastre.prova().versioniEIndirizzi(), "P71#55501@");
+            form->cypress->disconnettiSeriale();
+        }
         QList<int> indirizzi;
         for (const auto& r : linea.requests())
             if (r.letter == 'V')
                 indirizzi << r.address;
         EXPECT_EQ(indirizzi, QList<int>{71});
     }
+}
+
+// A model change whose connection test finds the board by a search: the model's defaults,
+// loaded after the test, do not take the address found back to the model's own, so the
+// boxes show it and Conferma stores it with the version read there.
+TEST_F(Configurazione, AModelChangesSearchKeepsTheAddressFound)
+{
+    form->cypress = new TconnectScheda(form.get());
+    form->cypress->logFolder = home;
+    form->TIPOSCHEDA = 1;
+    form->TIPOPFR = 1;
+    parametri->writeEntryValue("Indirizzi", "Indirizzomotori", "1");
+    linee->linea("COM1");   // the configured port: nobody there
+    linee->scheda("COM2", 1, "R5#2468@");
+    QString casella;
+    int risultato = -1;
+    quandoModale<TFORMCONFIGURAZIONE>([&](TFORMCONFIGURAZIONE* c) {
+        quandoModale<TtestConnessioneForm>(
+            [](TtestConnessioneForm* t) {
+                t->ricercaBtn->click();
+                t->okButton->click();
+            },
+            [](TtestConnessioneForm* t) { return t->eseguito() && t->ricercaBtn->isVisibleTo(t); });
+        c->MODELLO->setEditText("K2358 CD");
+        c->MODELLOSelect();
+        casella = c->indirizzi[0].second->text();
+        c->OKBTN->click();
+        risultato = c->result();
+    });
+    form->SETUPClick();
+    EXPECT_EQ(casella, "1") << "the form's box of the motor board's address";
+    EXPECT_EQ(risultato, QDialog::Accepted);
+    EXPECT_EQ(conf("TIPOPFR"), "K2358 CD");
+    EXPECT_EQ(conf("PORTA"), "COM2");
+    EXPECT_EQ(form->INDIRIZZOMOTORI, "1");
+    EXPECT_EQ(parametri->readEntryValue("Indirizzi", "Indirizzomotori", "?"), "1");
+    EXPECT_EQ(conf("VERFIRMWARE"), "R5");
 }
 
 TEST_F(Configurazione, EscapeAnywhereCancels)
