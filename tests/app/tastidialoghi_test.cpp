@@ -58,6 +58,9 @@
 #include <functional>
 #include <memory>
 
+// Named, so that a batched build that joins this source with another of the folder keeps
+// their helpers apart.
+namespace tastidialoghi {
 namespace {
 
 // Runs `azione` once on the modal window on top that `quale` accepts, as soon as it is up,
@@ -796,3 +799,5 @@ TEST(TastiDialoghi, EscAndFunctionKeysOfADialogStayInIt)
     }
     BancoRulli::orologio() = nullptr;
 }
+
+} // namespace tastidialoghi
