@@ -1024,8 +1024,10 @@ void TFORMTARATURAPIASTRE::zoomMisura(bool peso)
 
 void TFORMTARATURAPIASTRE::btnDerivaClick()
 {
+    // The switch only changes the panel on show. A drift reading that runs goes on behind
+    // the roller panel: back on the drift panel its value still follows the plate and its
+    // button still reads "STOP" for it, so the next press stops it.
     if (pannelli->currentWidget() == panelDeriva) {
-        letturaContinuaDeriva = false;
         pannelli->setCurrentWidget(panelTaraturaRulli);
         btnDeriva->setText(T("DERIVA"));
         return;
