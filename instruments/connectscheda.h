@@ -354,6 +354,9 @@ public:
     // Times in milliseconds of the program clock (elapsed times never cross midnight).
     qint64 time1 = 0;
     qint64 timeSend = 0;
+    // A request waits for its reply: the caller is an event handler that runs inside that
+    // wait, and a request of its own would be refused.
+    bool richiestaInCorso() const { return m_attese > 0; }
 
     // ---- events ----
     Tnotifydativuvived ONRicevutiDatiVuvived;
