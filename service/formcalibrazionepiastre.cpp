@@ -3,6 +3,7 @@
 #include "service/comandischedepiastre.h"
 #include "service/operazionitaratura.h"
 #include "service/ridimensionaform.h"
+#include "service/tastiform.h"
 #include "provacomune/aperturaform.h"
 #include "provacomune/pedometro.h"
 #include "service/servizitaratura.h"
@@ -239,6 +240,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
         l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     for (QPushButton* b : {ZEROSENSORI, VERIFICAPERIODICABTN, OKBTN})
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Ignored);
+    senzaInvio(*this);
     preparaApertura(*this, kProgettoServizio);
 }
 

@@ -965,6 +965,67 @@ TEST_F(RollerBench, DriftPlateReadsWithTheRatiosAsTyped)
     EXPECT_EQ(form.btnDeriva->text(), "DERIVA");
 }
 
+// The panels switched while the drift plate is read: the reading goes on behind the roller
+// panel (its value follows the plate there too), and back on the drift panel its button
+// still reads "STOP" over a value that follows the plate; the next press stops it.
+TEST_F(RollerBench, DriftReadingGoesOnWhileTheRollerPanelIsShown)
+{
+    TabellaRulli tabella(QStringLiteral("derivadietro"));
+    TPROGRAMMA p = programmaRulli(*c, logs);
+    p.INDIRIZZOMOTORI = QStringLiteral("1");
+    tabella.riga({{"RAPPORTOVOLTMM", 0.05}, {"RAPPORTOVOLTMM2", 0.05}});
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    TFORMTARATURAPIASTRE form(p, tabella.s);
+    form.FormActivate();
+    form.btnDeriva->click();
+    // What the form shows at a moment of the reading.
+    struct Vista {
+        bool deriva = false;
+        QString bottone, tensione, zero, differenza;
+    };
+    const auto vista = [&form] {
+        return Vista{form.panelDeriva->isVisibleTo(&form), form.startDeriva->text(), form.tensioneDeriva->text(),
+                     form.mVZero->text(), form.diffTensioneDeriva->text()};
+    };
+    Vista inizio, dietro, ritorno, dopo;
+    const qint64 t0 = clk.nowMs();
+    clk.schedule(t0 + 1000, [&] {
+        inizio = vista();
+        form.btnDeriva->click();   // to the roller panel
+        line.scenario().set(benchsim::quantity::potenziometro, 1500);
+    });
+    clk.schedule(t0 + 2000, [&] {
+        dietro = vista();
+        form.btnDeriva->click();   // back: the zero is taken again
+    });
+    clk.schedule(t0 + 2500, [&] {
+        ritorno = vista();
+        line.scenario().set(benchsim::quantity::potenziometro, 1200);
+    });
+    clk.schedule(t0 + 3500, [&] {
+        dopo = vista();
+        form.startDeriva->click();
+    });
+    clk.schedule(t0 + 60000, [&] { form.reject(); });   // a reading that does not stop
+    form.startDeriva->click();   // returns when the reading ends
+    EXPECT_LT(clk.nowMs() - t0, 3600) << "the press after the switch stopped the reading";
+    EXPECT_EQ(form.startDeriva->text(), "START");
+
+    EXPECT_TRUE(inizio.deriva);
+    EXPECT_EQ(inizio.bottone, "STOP");
+    EXPECT_FALSE(dietro.deriva);
+    EXPECT_EQ(dietro.bottone, "STOP");
+    EXPECT_NE(dietro.tensione, inizio.tensione) << "the reading went on behind the roller panel";
+    EXPECT_TRUE(ritorno.deriva);
+    EXPECT_EQ(ritorno.bottone, "STOP");
+    EXPECT_EQ(ritorno.zero, dietro.tensione) << "the zero taken on the way back";
+    EXPECT_EQ(ritorno.tensione, ritorno.zero);
+    EXPECT_EQ(dopo.bottone, "STOP");
+    EXPECT_NE(dopo.tensione, ritorno.tensione) << "the value follows the plate";
+    EXPECT_EQ(dopo.differenza.toInt(), dopo.zero.toInt() - dopo.tensione.toInt());
+    EXPECT_GT(dopo.differenza.toInt(), 0);
+}
+
 // A platform point written by F7 after "CALIBRA": a value in newton stored in kilograms, a
 // second write of the same load asks under its translated title and No keeps the row.
 TEST_F(RollerBench, PlatformPointWrittenByF7AsksBeforeOverwriting)
