@@ -108,7 +108,8 @@ int VuvivedDll::Apri(int portaPiastre, int portaPedali, int modo)
 {
     modoPedalometro = modo;
     // The stop flag set: a worker that runs ends at its next check as a stop ends it, and
-    // the ports are reopened once it has ended (never under a thread that reads them).
+    // the ports are reopened once it has ended: a descriptor closed under a thread that
+    // reads it may be reused by another file, which the thread would then read.
     FermaLavoro();
     AttendiFine();
     // The pedal meter's reader, when it runs, is not stopped by the opening: it is halted
