@@ -183,9 +183,6 @@ void Dokpkvr::Clear()
     m_bufIndex.Release();
     m_bufHeader.Release();
     m_bufFooter.Release();
-    // A header or footer being defined is gone with its definition flag: appends go to
-    // the main text again rather than into the emptied band.
-    m_pTarget = &m_bufText;
     m_aPages.SetSize(0);
     m_aIndexPages.SetSize(0);
     m_aLinks.SetSize(0);
@@ -535,7 +532,9 @@ void Dokpkvr::AppendText(const Dokpkvr& other)
 bool Dokpkvr::AppendTextFile(CString fileName)
 {
     ChFile file;
-    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))  // read only: a read-only file appends too
+    // Opened for reading only: the file is only read, and opened for writing too a text
+    // that can be read but not written would be refused as a file that cannot be opened.
+    if (!file.OpenRead(kvr::libraryModule(), fileName.c_str()))
         return false;
     FileBufferkvr cache;
     if (!cache.Attach(&file, 10000))

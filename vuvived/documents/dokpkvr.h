@@ -55,7 +55,22 @@ struct DokpPrintJob {
 };
 
 namespace dokp {
-// The pages a request prints, in order, for a text of n pages.
+// The pages a request prints, in order, for a text of n pages: the selected pages, each
+// copies times in a row, or (collated) all of them copies times over. Held as the
+// selection and the count, so that any number of copies costs no more memory than one.
+struct PrintSequence {
+    std::vector<int> selected;
+    long long copies = 0;
+    bool collate = false;
+    long long size() const { return copies > 0 ? copies * static_cast<long long>(selected.size()) : 0; }
+    int page(long long i) const
+    {
+        const auto n = static_cast<long long>(selected.size());
+        return selected[static_cast<size_t>(collate ? i % n : i / copies)];
+    }
+};
+PrintSequence printSequence(const DokpPrintJob& job, int n);
+// The whole sequence as a list (for short requests).
 std::vector<int> printOrder(const DokpPrintJob& job, int n);
 // The pages a range text selects (flag bits 0 and 1 filter parity), in the order written.
 std::vector<int> rangePages(const char* range, int flags, int n);
@@ -343,7 +358,7 @@ private:
     void ClearImages();
     // The pages on the printer (on `setup` when given, as the print dialog set it up); the
     // progress dialog only for a print job, not for one page.
-    bool RunPrint(const std::vector<int>& pages, bool index, const char* printer, bool withProgress,
+    bool RunPrint(const dokp::PrintSequence& pages, bool index, const char* printer, bool withProgress,
                   QPrinter* setup = nullptr);
 
     int32_t m_nLayoutBreaks = 0;

@@ -1,6 +1,9 @@
 // The exports of the plate engine. Every one refuses a null or unknown handle (result 0,
-// outputs untouched); the data exports also refuse while a worker runs, because the
-// worker owns the stores then.
+// outputs untouched): a handle the library did not make, or one already freed, would be
+// read and written as an engine. The data exports also refuse while a worker runs (and wait
+// for one that was stopped to end): the worker appends to the stores then, and a caller
+// reading or writing them at the same time would read a sample half written or storage
+// that the growth has just freed.
 #include "engine/pstrfrenikvr.h"
 #include "engine/serialcom.h"
 #include "engine/vuviveddll.h"

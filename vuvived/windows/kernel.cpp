@@ -337,8 +337,9 @@ void addVerticalScrollBar(WinWidget* w)
     });
 }
 
-// wParam of a button-down message: the left button alone as 1 (what the handlers have
-// always seen), the right and middle buttons with the Shift and Ctrl flags.
+// wParam of a button-down message: the left button alone as 1 (MK_LBUTTON; no left-button
+// handler of the library reads key flags), the right and middle buttons with the Shift and
+// Ctrl flags.
 WPARAM buttonFlags(const QMouseEvent* e)
 {
     if (e->button() == Qt::LeftButton)
