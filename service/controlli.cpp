@@ -305,20 +305,22 @@ void TCONTROLLI::AZZERAMENTO_FRENO()
     if (dueSchede())
         commutaScheda(m_programma.INDIRIZZOBANCO2, QStringLiteral("B"), QStringLiteral("Commutazione canale FRENO DESTRO ERRATA"));
     pausa(100);
+    // The outcome turns "OK" with the first attempt that zeroes both cells and stays so: a
+    // later attempt (the zeros 200 counts or more apart) whose zeroing fails leaves the
+    // zero it had, taken with the bench empty.
     bool ok = false;
     int n = 0;
     for (;;) {
         ++n;
-        // The outcome is the last attempt's: an attempt whose zeroing failed is not taken
-        // for the success an earlier attempt had.
-        ok = false;
         pausa(100);
         if (m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(m_programma.INDIRIZZOBANCO1, QStringLiteral("F"), QStringLiteral("1")); })) {
             log(QStringLiteral("Azzeramento celle FRENO SINISTRO eseguito"));
             pausa(100);
             const QString& b = camion() ? m_programma.INDIRIZZOBANCO2 : m_programma.INDIRIZZOBANCO1;
-            ok = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(b, QStringLiteral("F"), QStringLiteral("2")); });
-            log(ok ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito") : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+            const bool destro = m_arresto.richiesta([&] { return m_scheda.azzeramentoRulliPerCanale(b, QStringLiteral("F"), QStringLiteral("2")); });
+            log(destro ? QStringLiteral("Azzeramento celle FRENO DESTRO eseguito") : QStringLiteral("Azzeramento cella FRENO DESTRO ERRATO"));
+            if (destro)
+                ok = true;
         } else {
             log(QStringLiteral("Azzeramento cella FRENO SINISTRO ERRATO"), false);
         }

@@ -73,7 +73,7 @@ TFORMCALIBRAZIONEPIASTRE::TFORMCALIBRAZIONEPIASTRE(TPROGRAMMA& programma, TSERVI
     setObjectName(QStringLiteral("FORMCALIBRAZIONEPIASTRE"));   // as the language table names the form
     setWindowTitle(QStringLiteral("Calibrazione Provafreni"));
     if (m_p.ConnectPiatsre)
-        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre);
     auto* v = new QVBoxLayout(this);
     auto* titolo = new QLabel(QStringLiteral("Calibrazione sensori provafreni"));
     titolo->setObjectName(QStringLiteral("LbStaticText1"));

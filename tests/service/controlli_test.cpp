@@ -533,6 +533,36 @@ TEST_F(ControlliBanco, TracceDellAzzeramentoFreni)
     }
 }
 
+// The brake zeroing's outcome is "OK" from the first attempt that zeroed both cells on: the
+// cells' zeros 200 counts or more apart ask for another attempt, and when that one loses
+// the right cell's reply (its zero stays the one taken) while the left cell's new zero
+// comes within 200 counts of it, the zeroing is done and traced as a success, with no third
+// attempt.
+TEST_F(ControlliBanco, AzzeramentoFreniRiuscitoResta)
+{
+    programma.FLAGDEBUG = true;
+    asse(0.001, 9000);
+    board2.config().gruppoB[2].zero = 300;
+    crea(TCONTROLLI::Attrito);
+    QStringList righe;
+    bool primo = true;
+    controlli->traccia.scrivi = [&](const QString& file, const QString& riga) {
+        righe << file + "|" + riga;
+        if (riga == QLatin1String("Azzeramento celle FRENO DESTRO eseguito") && primo) {
+            primo = false;
+            board1.config().gruppoB[1].zero = 250;
+            board2.setFault('R', benchsim::BoardFault::silence());
+        } else if (riga == QLatin1String("Azzeramento cella FRENO DESTRO ERRATO")) {
+            board2.clearFaults();
+        }
+    };
+    controlli->F3();
+    EXPECT_EQ(righe.count("error.log|Azzeramento celle FRENO SINISTRO eseguito"), 2) << righe.join("\n").toStdString();
+    EXPECT_EQ(righe.count("error.log|Azzeramento cella FRENO DESTRO ERRATO"), 1);
+    EXPECT_TRUE(righe.contains("error.log|Azzeramento celle FRENO ESEGUITO CON SUCCESSO"));
+    EXPECT_EQ(scheda->zeri[4] - scheda->zeri[3], 50);
+}
+
 } // namespace
 
 namespace {

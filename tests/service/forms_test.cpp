@@ -224,6 +224,53 @@ TEST_F(PlateClock, CalibrationFormSurveysThePlateBoards)
                                              "Errore durante l'azzeramento del freno"}));
 }
 
+// The plate-board panel's commands that change a board go out at the press: a known load
+// as the weight or brake reference (its mass code), a board's new address. The operator
+// sees the board's answer and nothing else; no line of theirs goes to the program log.
+TEST_F(PlateClock, CalibrationFormSendsTheBoardCommandsAtThePress)
+{
+    TPROGRAMMA p = vistaSchedePiastre(*c, logs);
+    p.TIPOIMPIANTO = QStringLiteral("AUTO");
+    ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 1}, {"PORTA", "COM7"}});
+    TFORMTARATURAPIASTRE form(p, s);
+    form.FormActivate();
+    form.BTNTARAVUVIVED->click();
+    const QString errori = log("error.log");
+    struct Caso {
+        QPushButton* pulsante;
+        QLineEdit* casella;
+        int piastra;
+        const char* chili;
+        QByteArray comando;
+        const char* messaggio;
+    };
+    const Caso casi[] = {
+        {form.BTNSCRIVIPESO, form.EDSCRIVIPESO, 1, "500", "K1" + TConnectPIASTRE::MASSATOADC(4905), "Scrittura peso eseguito"},
+        {form.BTNSCRIVIFRENO, form.EDSCRIVIFRENO, 3, "100", "K2" + TConnectPIASTRE::MASSATOADC(981), "Scrittura freno eseguito"},
+    };
+    for (const Caso& k : casi) {
+        SCOPED_TRACE(k.messaggio);
+        ASSERT_TRUE(k.pulsante->isEnabled());
+        platform::DialogScript dialoghi;
+        form.EDINDVUVIVED->setValue(k.piastra);
+        k.casella->setText(QString::fromLatin1(k.chili));
+        const qsizetype prima = boards.requests().size();
+        k.pulsante->click();
+        EXPECT_EQ(dialoghi.texts(), QStringList{QString::fromLatin1(k.messaggio)});
+        ASSERT_EQ(boards.requests().size(), prima + 1);
+        EXPECT_EQ(boards.requests().last().address, k.piastra);
+        EXPECT_EQ(boards.requests().last().comando, k.comando);
+    }
+    platform::DialogScript dialoghi;
+    form.EDVECCHIOIND->setText(QStringLiteral("2"));
+    form.EDNUOVOIND->setText(QStringLiteral("5"));
+    form.BTNINVIAINDIRIZZO->click();
+    EXPECT_EQ(dialoghi.texts(), QStringList{QStringLiteral("Indirizzo impostato")});
+    EXPECT_EQ(boards.address(2), 5);
+    EXPECT_EQ(log("error.log"), errori);
+}
+
 TEST_F(RollerBench, CalibrationFormStoresTheConverterResolution)
 {
     TPROGRAMMA p = programmaRulli(*c, logs);
