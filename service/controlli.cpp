@@ -351,10 +351,7 @@ bool TCONTROLLI::attesaSalita(const QString& lampadaSX, const QString& lampadaDX
             m_vista.lampada(lampadaDX, m_ingressiDX & 0x01);
         }
         // Present: bit 0 on the right board and bit 1 on the left one, asked of both boards.
-        // The lamps' reads of this pass must show it as well: the motors follow presence, and
-        // they never start while a lamp shows a side without its wheel.
-        if ((m_ingressiSX & 0x02) && (m_ingressiDX & 0x01)
-            && m_arresto.richiesta([&] { return m_scheda.presenzaAutocarroRulli(m_programma.INDIRIZZOBANCO2, m_programma.INDIRIZZOBANCO1); }))
+        if (m_arresto.richiesta([&] { return m_scheda.presenzaAutocarroRulli(m_programma.INDIRIZZOBANCO2, m_programma.INDIRIZZOBANCO1); }))
             return true;
     }
     return false;

@@ -309,6 +309,58 @@ TEST_F(ControlliBanco, AttritoCompletoConRulliVuoti)
     EXPECT_EQ(motori(), 0);
 }
 
+// The drive-on wait reads the left board, 200 ms later the right one, shows both on the
+// lamps and asks both boards for the vehicle: the pass whose presence request finds it ends
+// the wait, although the vehicle drove on after that pass's left read (its lamp still red).
+TEST_F(ControlliBanco, SalitaFinisceConLaRichiestaDiPresenza)
+{
+    struct Vista : VistaRegistrata {
+        std::function<void(const QString&)> dopo;
+        void messaggio(const QString& t) override
+        {
+            VistaRegistrata::messaggio(t);
+            if (dopo)
+                dopo(t);
+        }
+    } v;
+    asse(0.001, 24 * 3600 * 1000);
+    controlli = std::make_unique<TCONTROLLI>(programma, servizi, *scheda, v);
+    controlli->TIPOTEST = TCONTROLLI::Attrito;
+    controlli->attiva();
+    // The first left read a second into the wait: the vehicle drives on 100 ms after it.
+    qsizetype visti = 0;
+    std::optional<qint64> arrivo;
+    std::function<void()> guarda = [&] {
+        const QList<benchsim::ReceivedRequest>& r = line.requests();
+        for (; visti < r.size(); ++visti)
+            if (r.at(visti).letter == 'I' && r.at(visti).address == 1) {
+                arrivo = r.at(visti).atMs + 100;
+                veicolo->arrivaAlle(*arrivo);
+                return;
+            }
+        clk.scheduleIn(1, guarda);
+    };
+    std::optional<bool> lampadaSX, lampadaDX;
+    v.dopo = [&](const QString& t) {
+        if (t == QLatin1String("ATTIVARE SIMULATORE PRESENZE"))
+            clk.scheduleIn(1000, [&] {
+                visti = line.requests().size();
+                guarda();
+            });
+        if (t == QLatin1String("ATTENZIONE PARTENZA MOTORE SINISTRO") && !lampadaSX) {
+            lampadaSX = v.lampade.value(QStringLiteral("PSX"));
+            lampadaDX = v.lampade.value(QStringLiteral("PDX"));
+            controlli->F2();
+        }
+    };
+    controlli->F3();
+    ASSERT_TRUE(arrivo.has_value());
+    ASSERT_TRUE(lampadaSX.has_value()) << v.messaggi.join(" | ").toStdString();
+    EXPECT_FALSE(*lampadaSX);
+    EXPECT_TRUE(*lampadaDX);
+    EXPECT_FALSE(avvioDopo(0));
+}
+
 TEST_F(ControlliBanco, StopPrimaDelleParenzeNonAvviaMotori)
 {
     asse(0.001, 60000);

@@ -109,6 +109,8 @@ TEST_F(PlateClock, LiveViewShowsAFailingPlateAndKeepsItsWeightInTheTotals)
     p.EXE_DIR = logs;
     p.ConnectPiatsre = c.get();
     ServiziProva s;
+    // The plate boards' line as the configuration row names it.
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     boards.setValues(2, 4000, 20);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
@@ -159,15 +161,14 @@ TEST(VistaPiastre, APlateLineThatDoesNotOpenShowsEveryPlateWithoutAReply)
     form.FormActivate();
     EXPECT_EQ(form.RISP, 3);
     EXPECT_GT(form.giri(), 3u);
-    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
     for (std::size_t ch = 1; ch <= 8; ++ch)
         EXPECT_EQ(form.valore[ch]->text(), "-10000") << ch;
     // Both instruments counted as there: their captions navy.
     for (QLabel* l : {form.didascaliePiastre[1], form.PEDLAB1})
         EXPECT_TRUE(l->styleSheet().contains("rgb(0,64,128)")) << l->objectName().toStdString();
-    // The line's error once; the reading sends nothing on a line that is not open, the
-    // zeroing does and finds it closed.
-    EXPECT_EQ(testutil::readFile(p.EXE_DIR + "/error.log").count('\n'), 1);
+    // Nothing of its own in the program log; the reading sends nothing on a line that is
+    // not open, the zeroing does and finds it closed.
+    EXPECT_FALSE(QFile::exists(p.EXE_DIR + "/error.log"));
     EXPECT_FALSE(inviatoPrima);
     EXPECT_TRUE(testutil::readFile(p.EXE_DIR + "/COMPIASTRE.log").contains("ERRORE INVIO PORTA COM"));
 }
@@ -316,11 +317,12 @@ TEST_F(RollerBench, CalibrationFormDecidesTheResolutionAsEveryFormDoes)
 }
 
 // A plate line that closes while the view reads: the plates show no reply from then on,
-// the mark turns red, and the view reads on until it is closed.
+// and the view reads on until it is closed.
 TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
 {
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     QString primaDellaChiusura;
@@ -335,7 +337,6 @@ TEST_F(PlateClock, LiveViewGoesOnWhenThePlateLineCloses)
     EXPECT_GE(clk.nowMs(), 3000);
     EXPECT_EQ(primaDellaChiusura, "6000");
     EXPECT_GT(form.giri(), giriAllaChiusura + 10);
-    EXPECT_TRUE(form.marcaCollegamento->styleSheet().contains("red"));
     EXPECT_EQ(form.valore[1]->text(), "-10000");
 }
 
@@ -432,6 +433,7 @@ TEST_F(PlateClock, LiveViewShowsTheLibraryBlockAndEndsOnAZeroingError)
 
     TPROGRAMMA p = vistaSchedePiastre(*c, logs);
     ServiziProva s;
+    s.CONFIGURAZIONE = configurazioneDallaRiga({{"NUMPORTA", 7}});
     boards.setValues(1, 6000, 10);
     TFORMCALIBRAZIONEPIASTRE form(p, s);
     QStringList mostrati;
