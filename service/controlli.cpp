@@ -186,8 +186,11 @@ bool TCONTROLLI::connessione()
         log(QStringLiteral("ERRORE COMUNICAZIONE SCHEDA"), false);
     } else {
         log(QStringLiteral("Scheda centrale ") + v);
-        // The converter's resolution by the rule every form follows, stored whenever the
-        // version decided it.
+        // The converter's resolution by the rule every form follows (numerobit.h), stored
+        // whenever the version decided it. Mends a wrong resolution: by the version alone a
+        // K2369, K2358, K3369 or K3358 board, whose converter has 65536 steps, would be given
+        // 16384, and every later value of the bench through the converter's steps would be
+        // off by a factor of four.
         impostaRisoluzione(m_scheda, v, m_servizi.CONFIGURAZIONE.TIPOPFR, [this](int bit) {
             m_servizi.writeEntryValue(sezioneNumeroBit(camion()), QStringLiteral("NUMEROBIT"), QString::number(bit));
         });

@@ -307,7 +307,8 @@ void TFORMCALIBRAZIONEPIASTRE::done(int r)
     if (m_p.cypress) {
         m_p.cypress->stopFlag = true;
         // While the reading runs, a request of it may be waiting on the line: the line is
-        // released as the loop ends (FormActivate), never under the request.
+        // released as the loop ends (FormActivate), never under the request. Mends a port
+        // closed under a pending request, whose wait would go on reading a closed device.
         if (!m_inCorso)
             m_p.cypress->disconnettiSeriale();
     }
@@ -363,8 +364,10 @@ bool TFORMCALIBRAZIONEPIASTRE::connessione()
     LbStaticText32->setText(m_p.TIPOIMPIANTO == QLatin1String("AUTOCARRO") ? QStringLiteral("daN") : QStringLiteral("N"));
     m_ultimaRisposta.clear();
     m_schedaPiastra.fill(std::nullopt);
-    // The pedal meter on its own line, by the rule of every form (none without a pedal-force
-    // device, 0); a line that does not open is not noticed here.
+    // The pedal meter on its own line, by the rule of every form (pedometro.h): none without
+    // a pedal-force device (0), which mends a line taken from another device (the pedal port
+    // of a bench without a meter is a number left from an earlier set-up). A line that does
+    // not open is not noticed here.
     if (m_p.TIPOSCHEDA == 0 || m_p.TIPOSCHEDA == 1)
         connettiPedometro(m_p.ConnectPed, m_s.CONFIGURAZIONE.TIPOPEDOMETRO, m_s.CONFIGURAZIONE.NUMPORTAPED);
     if (m_p.TIPOSCHEDA == 0) {
@@ -570,7 +573,10 @@ void TFORMCALIBRAZIONEPIASTRE::FormActivate()
     m_inCorso = true;
     AVVIACALIBRAZIONE = true;
     m_riavvia = true;
-    // F1 ends the running loop and asks for another connection step here, never from inside it.
+    // F1 ends the running loop and asks for another connection step here, never from inside
+    // it: the same connection step and new loop, without one more activation nested in the
+    // running loop for every press (each press deepening the stack, the outer loops left
+    // waiting beneath).
     while (AVVIACALIBRAZIONE && m_riavvia) {
         m_riavvia = false;
         VUVIVEDDAVISUALIZZARE = 1;
