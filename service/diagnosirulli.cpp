@@ -588,7 +588,9 @@ bool TDIAGNOSIRULLI::avviaMotore(Motore m)
     // The operator's start: a stop key that comes from now on (while the presence inputs
     // are read, or during the start itself) cancels it.
     m_arresto.consenti();
-    // The interlock reads the presence inputs afresh, not the last cycle's values.
+    // The interlock reads the presence inputs afresh, not the last cycle's values: a vehicle
+    // that left since that cycle would still count as there, and the rollers would start
+    // under no wheel.
     const bool letti = leggiIngressi();
     bool ok = false;
     if (letti && PRESENZASXF && PRESENZADXF) {
