@@ -96,9 +96,7 @@ TFORMTARATURAPIASTRE::TFORMTARATURAPIASTRE(TPROGRAMMA& programma, TSERVIZITARATU
     if (TDBTable* t = m_s.tabellaTaratura())
         m_tabella = std::make_unique<TTABELLATARATURA>(*t);
     if (m_p.ConnectPiatsre)
-        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre, m_p.EXE_DIR);
-    if (m_piastre)
-        m_piastre->conferma = [this](const QString& testo) { return chiedi(T(testo)); };
+        m_piastre = std::make_unique<TCOMANDISCHEDEPIASTRE>(*m_p.ConnectPiatsre);
 
     auto* v = new QVBoxLayout(this);
     Label1 = new QLabel(T(QStringLiteral("Taratura sensori piattaforma")));
@@ -1420,9 +1418,6 @@ void TFORMTARATURAPIASTRE::impostaIndirizzoBtnClick()
     if (!m_p.cypress)
         return;
     const QString vecchio = indirizzoAttualeEdit->text().trimmed(), nuovo = newAddressEdit->text().trimmed();
-    // Recorded whatever the debug option: after a new address the board no longer answers
-    // at its old one, and the log is where the technician finds which it was given.
-    ScriviLog(m_p.EXE_DIR, kErrorLog, QStringLiteral("Scheda %1: nuovo indirizzo %2 inviato").arg(vecchio, nuovo));
     if (m_p.cypress->impostaIndirizzo(vecchio, nuovo) == QLatin1String("OK"))
         messaggio(QStringLiteral("Indirizzo modificato"));
 }
