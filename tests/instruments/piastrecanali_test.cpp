@@ -344,31 +344,78 @@ TEST_F(PlateChannels, ABoardSilentForGoodEndsTheAcquisitionByItsTimeRules)
     }
 }
 
-// The wait for the plates to empty and the static weight on a board that stops answering:
-// each gives up after one plate read (three rounds of three sends) and says so.
-TEST_F(PlateChannels, ABoardFallenSilentEndsTheLeaveWaitAndTheStaticWeightWithinTheirRetries)
+// The wait for the plates to empty and the static weight on board 1 (plates 1 and 2 in use,
+// 40 kg each) when its replies are lost. A read left without an answer (all its sends)
+// counts as a loaded plate, and the wait goes on; in the static weight it adds 0 kg and the
+// other plates are still weighed. A board silent for good holds the wait to its 240 s limit,
+// which ends it as if the plates were free and says the line is silent; Esc ends it after
+// the pass it cuts short.
+TEST_F(PlateChannels, RepliesLostInTheLeaveWaitAndTheStaticWeight)
 {
-    c->PiastreInFunzione = {1, 2};
-    board1.setFault(0, benchsim::BoardFault::silence());
-    const int letture = line.count('R', 1);
-    qint64 t = clk.nowMs();
-    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
-    EXPECT_TRUE(c->lineaMuta);
-    EXPECT_LE(clk.nowMs() - t, 6100);
-    EXPECT_DOUBLE_EQ(c->calcoloPesoStaticoTotale("1", 4, false, false), 0.0);
-    EXPECT_TRUE(c->lineaMuta);
-    EXPECT_EQ(line.count('R', 1) - letture, 2 * 3 * 3) << "one plate read in each: three rounds of three sends";
-    EXPECT_TRUE(log("error.log").contains("SCHEDA 1 NON RISPONDE - CANALE 1"));
-
-    // The board answers again: the next wait runs as usual.
-    board1.clearFaults();
+    constexpr int kInviiPerLettura = 3 * 3;   // three rounds of three sends
+    constexpr qint64 kLetturaMutaMs = 6100;   // one read that gets no answer
+    const struct {
+        const char* caso;
+        bool attesa;           // the wait for the plates to empty, else the static weight
+        int persi;             // R replies of board 1 lost from the start; -1: every one
+        qint64 escMs;          // Esc this long into the wait; -1: none
+        qint64 minMs, maxMs;   // how long the operation took
+        bool muta;             // lineaMuta afterwards
+        double kg;             // the static weight
+        int letture;           // R requests to board 1, at least
+    } casi[] = {
+        {"wait, one read unanswered", true, kInviiPerLettura, -1, kLetturaMutaMs - 1000, kLetturaMutaMs + 500, false, 0,
+         kInviiPerLettura + 3},
+        {"wait, board silent for good", true, -1, -1, 240000, 240000 + 2 * kLetturaMutaMs, true, 0, 240000 / 700},
+        {"wait, board silent, Esc after 30 s", true, -1, 30000, 30000, 30000 + 2 * kLetturaMutaMs, false, 0, 0},
+        // Four plates: the front and rear groups are weighed whatever plates are in use.
+        {"static weight, one read unanswered", false, kInviiPerLettura, -1, 0, kLetturaMutaMs + 500, false, 40,
+         kInviiPerLettura + 3},
+        {"static weight, board silent", false, -1, -1, 0, 4 * kLetturaMutaMs, false, 0, 4 * kInviiPerLettura},
+    };
     line.scenario().set(benchsim::quantity::canalePiastra(1), 40);
     line.scenario().set(benchsim::quantity::canalePiastra(3), 40);
-    t = clk.nowMs();
-    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
-    EXPECT_FALSE(c->lineaMuta);
-    EXPECT_LT(clk.nowMs() - t, 1000);
-    EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), 80.0, 0.5);
+    c->PiastreInFunzione = {1, 2};
+    c->logFlag = true;
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        c->stopFlag = false;
+        c->lineaMuta = !k.muta;
+        QFile::remove(logs + "/error.log");
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = k.persi;
+        board1.setFault('R', f);
+        const int prima = line.count('R', 1);
+        const qint64 t0 = clk.nowMs();
+        quint64 esc = 0;
+        if (k.escMs >= 0)
+            esc = clk.scheduleIn(k.escMs, [this] { c->stopFlag = true; });
+        if (k.attesa) {
+            EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
+        } else {
+            EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), k.kg, 0.5);
+        }
+        const qint64 durata = clk.nowMs() - t0;
+        if (esc)
+            clk.cancel(esc);
+        board1.clearFaults();
+        EXPECT_GE(durata, k.minMs);
+        EXPECT_LE(durata, k.maxMs);
+        EXPECT_EQ(c->lineaMuta, k.muta);
+        EXPECT_GE(line.count('R', 1) - prima, k.letture) << "every plate read again, also after a read without answer";
+        // Board 1 is asked up to the end: nothing takes a read without answer for the end.
+        qint64 ultima = -1;
+        for (const auto& r : line.requests())
+            if (r.letter == 'R' && r.atMs >= t0)
+                ultima = r.atMs;
+        EXPECT_GE(ultima - t0, k.minMs - kLetturaMutaMs);
+        const QString l = log("error.log");
+        if (k.attesa) {
+            EXPECT_TRUE(l.contains("Attesa discesa dalle piattaforme: Vuvived: 1 - Canale: 1 - ValoreConvertito:100 - k:0"))
+                << l.toStdString();
+        }
+        EXPECT_EQ(l.contains("SCHEDA 1 NON RISPONDE - CANALE 1"), k.muta) << l.toStdString();
+    }
 }
 
 // One block reply of board 1 is lost or comes damaged: the poll fails after its 2 s, the
