@@ -162,8 +162,7 @@ bool TconnectScheda::azzeramentoPiastre(int numPiastre)
         }
         if (azzerati == static_cast<int>(canaliZero.size()))
             return true;
-        // Esc ends the zeroing at once: every further round would only fail on the stop.
-        if (falliti >= 5 || stopFlag)
+        if (falliti >= 5)
             return false;
     }
 }

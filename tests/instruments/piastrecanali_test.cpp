@@ -103,9 +103,53 @@ TEST_F(PlateChannels, ZeroingWalksThePlatesByTheWiringRule)
     EXPECT_EQ(c->zeri[3], 0);
     EXPECT_TRUE(c->azzeramentoPiastre(6));
     EXPECT_EQ(c->zeriCorretti[12], 120);
+}
 
-    board2.setFault('R', benchsim::BoardFault::silence());
-    EXPECT_FALSE(c->azzeramentoPiastre(6));
+// A channel whose zeroing fails (three reads without answer) is counted, and the whole set
+// is zeroed again until one round succeeds or five failures have accumulated. Esc makes
+// every read fail at once: the zeroing still ends by its count, after the second round. Two
+// plates: channels 1, 2, 5 and 6 of board 1.
+TEST_F(PlateChannels, ZeroingRoundsUntilOneSucceedsOrFiveChannelsFailed)
+{
+    constexpr int kInviiPerLettura = 3 * 3;
+    const struct {
+        const char* caso;
+        int persi;      // R replies of board 1 lost from the start; -1: every one
+        bool esc;
+        bool ok;
+        QList<int> canali;   // the channels asked, in order, each once per zeroing attempt
+    } casi[] = {
+        {"channel 1 fails in the first round only", 3 * kInviiPerLettura, false, true, {1, 2, 5, 6, 1, 2, 5, 6}},
+        {"board silent", -1, false, false, {1, 2, 5, 6, 1, 2, 5, 6}},
+        {"Esc", 0, true, false, {1, 2, 5, 6, 1, 2, 5, 6}},
+    };
+    auto& s = line.scenario();
+    for (int ch = 1; ch <= 6; ++ch)
+        s.set(benchsim::quantity::canalePiastra(ch), 30 / 9.81);   // 30 counts
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        for (int ch = 1; ch <= 6; ++ch)
+            c->zeri[ch] = c->zeriCorretti[ch] = -7;
+        if (k.persi != 0) {
+            benchsim::BoardFault f = benchsim::BoardFault::silence();
+            f.times = k.persi;
+            board1.setFault('R', f);
+        }
+        c->stopFlag = k.esc;
+        const qsizetype prima = line.requests().size();
+        EXPECT_EQ(c->azzeramentoPiastre(2), k.ok);
+        c->stopFlag = false;
+        board1.clearFaults();
+        QList<int> canali;
+        for (qsizetype i = prima; i < line.requests().size(); ++i) {
+            const auto& r = line.requests()[i];
+            if (r.letter == 'R' && (canali.isEmpty() || canali.last() != r.data.at(0)))
+                canali << static_cast<quint8>(r.data.at(0));
+        }
+        EXPECT_EQ(canali, k.canali);
+        for (int ch : {1, 2, 5, 6})
+            EXPECT_EQ(c->zeri[ch], k.ok ? 30 : -7) << ch;
+    }
 }
 
 TEST_F(PlateChannels, WeightTriggerGoesOutAsSixteenBitPattern)
