@@ -271,8 +271,8 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
     }
 }
 
-// The last step done, the plates fall silent while the car leaves: the results are complete,
-// so the final summary follows without waiting on the line.
+// The last step done, the plates fall silent while the car leaves: the wait for the plates
+// to empty runs to its limit; the results are complete, so the final summary follows.
 TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
 {
     BancoVecchieSchede banco("lineamuta_fine");
@@ -306,6 +306,7 @@ TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
     EXPECT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
-    EXPECT_LT(clk.nowMs(), 60000);
+    EXPECT_GE(clk.nowMs(), 240000);
+    EXPECT_LT(clk.nowMs(), 240000 + 60000);
     EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("Attesa discesa non eseguita"));
 }
