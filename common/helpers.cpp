@@ -342,9 +342,11 @@ bool EseguiProgramma(const QString& path, const QStringList& arguments, bool wai
     TProcess p;
     p.NomeApplicazione = path;
     p.Argomenti = arguments;
-    // The program runs in its own folder; the program folder stays this program's current
-    // folder, where its logs and work files belong (moving it for good would send them
-    // into the started program's folder).
+    // The program runs in its own folder, and the program folder stays this program's
+    // current folder. Mends lost data: here the started program's folder is not the
+    // program folder (the data folder), and made current for good it would send every
+    // later log and work file of the program there, and every later relative read (the
+    // marker files, the database) would miss.
     p.CartellaLavoro = QFileInfo(path).absolutePath();
     p.ShowWINDOW = show;
     const bool ok = wait ? p.EseguiSincrono() : p.EseguiAsincrono();

@@ -279,8 +279,9 @@ bool TConnectPIASTRE::SALITA_VUVIVED(const QString& TIPO)
 
     int peso = 0;
     const auto sopraTrigger = [&] { return peso >= TRIGGERPESO && peso < kPesoGuasto; };
-    // A line on which no watched plate answers a whole round ends the wait (lineaMuta):
-    // without a time limit the test would otherwise wait for ever on a dead line.
+    // The wait for the vehicle has no time limit (it arrives when the driver is ready), and
+    // every wait of the program is bounded: a line on which no watched plate answers a whole
+    // round ends it (lineaMuta), or the test would wait for ever on a dead line.
     lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (!sopraTrigger() && !lineaMuta && cadenza.ciclo([this] { return STOPLETTURA; })) {
@@ -581,11 +582,15 @@ bool TConnectPIASTRE::GiroPiastre::conta(int piastra, bool risposta, quint8 erro
 
 bool TConnectPIASTRE::fineGiro(const GiroPiastre& giro)
 {
-    if (giro.lette == 0 || giro.mute < giro.lette)
+    if (giro.lette == 0 || giro.mute < giro.lette) {
+        m_silenzioRegistrato = false;
         return false;
+    }
     lineaMuta = true;
     // Logged whatever the trace setting: the operator is told, the log says which plates.
-    ScriviLog(logFolder, kErrorLog, QStringLiteral("NESSUNA RISPOSTA DALLE PIASTRE ") + giro.elenco);
+    if (!m_silenzioRegistrato)
+        ScriviLog(logFolder, kErrorLog, QStringLiteral("NESSUNA RISPOSTA DALLE PIASTRE ") + giro.elenco);
+    m_silenzioRegistrato = m_attesaDiscesa;
     return true;
 }
 
@@ -595,6 +600,11 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
     const platform::Deadline limite(ATTESAMASSIMADISCESA);
     bool inCorso = false;
     qint64 inizio = 0;
+    // A read in which no plate answers counts no plate free, as any failed read: the wait
+    // goes on to its end, and lineaMuta stays as its last read left it.
+    m_attesaDiscesa = true;
+    m_silenzioRegistrato = false;
+    lineaMuta = false;
     TCADENZA cadenza(kPeriodoAttesaMs);
     while (cadenza.ciclo([this] { return STOPLETTURA; })) {
         bool libere = false;
@@ -612,18 +622,21 @@ bool TConnectPIASTRE::ATTESA_DISCESA_PIASTRE(int PESO_, int ATTESA)
         } else if (!libere) {
             inCorso = false;
         }
-        // A line that no longer answers is not waited on: the caller tells the operator.
-        if (STOPLETTURA || lineaMuta)
+        if (STOPLETTURA)
             break;
         if (inCorso && clk.nowMs() - inizio > ATTESA)
             break;
-        // The wait is bounded: a vehicle left standing on the plates does not hang the test.
+        // The wait has no limit of its own; every wait of the program is bounded, so a
+        // vehicle left standing on the plates, or a line that stays silent, does not hang
+        // the test.
         if (limite.expired()) {
             ScriviLog(logFolder, kErrorLog, QStringLiteral("ATTESA DISCESA PIASTRE OLTRE IL LIMITE DI ")
                                                 + QString::number(ATTESAMASSIMADISCESA) + QStringLiteral(" ms"));
             break;
         }
     }
+    m_attesaDiscesa = false;
+    m_silenzioRegistrato = false;
     return true;
 }
 

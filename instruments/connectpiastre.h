@@ -115,8 +115,9 @@ public:
     int ATTESAMASSIMADISCESA = 240000;
     // No plate answered in a whole round of the last wait, read loop or single read (every
     // exchange gave up after its attempts, or the port refused to send): the wait for the
-    // vehicle and the read loop end with False, the wait for the plates to empty ends.
-    // Cleared when one of them begins.
+    // vehicle and the read loop end with False. The wait for the plates to empty counts such
+    // a read as no plate free and goes on to its end, leaving the flag as its last read left
+    // it. Cleared when one of them begins.
     bool lineaMuta = false;
 
 private:
@@ -163,12 +164,16 @@ private:
     // One "P" exchange with plate c, counted in the round.
     bool leggiNelGiro(int c, GiroPiastre& giro);
     // After a round: when every plate polled gave up, sets lineaMuta, logs it and returns true.
+    // Inside the wait for the plates to empty a silence is logged once, when it begins.
     bool fineGiro(const GiroPiastre& giro);
 
     piastrecodec::Assembler m_assembler;
     quint8 m_canale = 0;
     bool m_scartata = false;
     quint64 m_pezzi = 0;
+    // The wait for the plates to empty runs, and the silence of its reads is in the log.
+    bool m_attesaDiscesa = false;
+    bool m_silenzioRegistrato = false;
 };
 
 // Start of the plate library for this program: its message boxes routed to the program's

@@ -227,10 +227,11 @@ public:
                              bool asseruotasingolaanteriore, const QString& TIPOIMPIANTO, int offset_piastre);
     double calcoloPesoStaticoTotale(const QString& indirizzo, int numPiastre, bool monoasse, bool monoasseAnteriore);
     bool veicoloScesoPiastre(const QString& indirizzo, int numPiastre, int numPiastreAttive);
-    // A board of the plates sent no reply frame to a request after all its sends (not a stop):
-    // the wait for the plates to empty or the static weight gave up at once. An acquisition
-    // never sets it (a poll left without an answer is polled again, and its time rules end
-    // a board silent for good); it clears it when it begins, as the other two do.
+    // The last wait for the plates to empty ran to its limit while a board of the plates sent
+    // no reply frame in its last pass (not a stop): the wait ended as at any limit, and this
+    // tells the plate test that the line is silent. Only that wait sets it; the wait, the
+    // static weight and an acquisition clear it when they begin (a read left without an
+    // answer counts as loaded or as 0 kg, a poll left without one is polled again).
     bool lineaMuta = false;
     // The pedal meter whose recording window the plate acquisition opens, and whose
     // curves the processing resamples; none: no pedal curves.
@@ -405,8 +406,8 @@ private:
     // and the gain-corrected count; the calibration correction unless taraturaFlag (or
     // always, with `correzioneSempre`). False when the board gave no reading.
     bool letturaPiastra(const QString& addr, int hw, int c, double& newton, int& corretto, bool correzioneSempre = false);
-    // Plate kilograms of the weight channel `c` at its own board address and input; none
-    // once the line has gone silent in this operation.
+    // Plate kilograms of the weight channel `c` at its own board address and input, with the
+    // calibration correction always; false when the board gave no reading.
     bool chiliPiastra(int c, double& kg, double& kgGrezzi);
     // The request just made drew no reply frame at all (the board is silent), and no stop
     // ended it. A damaged reply (bad checksum, short, cut) is not silence.

@@ -207,7 +207,8 @@ bool TconnectScheda::pesaturaRulliAutocarro(const QString& indirizzo1, const QSt
     const bool dx = pesoLato(indirizzo2, QStringLiteral("2"), 2, kgDX);
     pesoDX = kgDX * kG;
     pesoTOT = pesoSX + pesoDX;
-    // A silent board is not a weighing, even though its side reads as 0 kg.
+    // A silent board is not a weighing, even though its side reads as 0 kg. Mends a failure
+    // reported as success: a side that never answered was a good weighing of 0 kg.
     return sx && dx && pesoSX >= 0 && pesoDX >= 0;
 }
 

@@ -125,8 +125,8 @@ bool TconnectScheda::letturaPiastra(const QString& addr, int hw, int c, double& 
 
 bool TconnectScheda::senzaRisposta() const
 {
-    // Only a board that sent nothing is silent: a reply that came damaged is a failed read,
-    // which the operation repeats (the next pass polls the channel again).
+    // Only a board that sent nothing is silent: a reply that came damaged is a failed read
+    // like any other, which the next pass repeats.
     return !stopFlag && !m_tramaIniziata && !(rispostaRicevuta && elaborazioneDati);
 }
 
@@ -139,18 +139,9 @@ void TconnectScheda::segnalaLineaMuta(const QString& file, const QString& addr, 
 
 bool TconnectScheda::chiliPiastra(int c, double& kg, double& kgGrezzi)
 {
-    // Once a board has not answered, the other plates are not read in this operation: each
-    // read of a silent line takes every send of every round.
-    if (lineaMuta)
-        return false;
     int raw = 0;
-    const QString addr = QString::number(canaliINDIRIZZO[c]);
-    const QString hw = QString::number(canaliHARDWARE[c]);
-    if (!leggiValoreCella(addr, hw, raw)) {
-        if (senzaRisposta())
-            segnalaLineaMuta(kErrorLog, addr, hw);
+    if (!leggiValoreCella(QString::number(canaliINDIRIZZO[c]), QString::number(canaliHARDWARE[c]), raw))
         return false;
-    }
     const int v = correggiADC(letturaConSegno(raw), gain);
     kgGrezzi = conversioneADC_Chili(v, zeriCorretti[c], QStringLiteral("PESO"));
     kg = correzzioneChiliByCanale(kgGrezzi, c);
@@ -171,8 +162,7 @@ bool TconnectScheda::azzeramentoPiastre(int numPiastre)
         }
         if (azzerati == static_cast<int>(canaliZero.size()))
             return true;
-        // Esc ends the zeroing at once: every further round would only fail on the stop.
-        if (falliti >= 5 || stopFlag)
+        if (falliti >= 5)
             return false;
     }
 }
@@ -950,7 +940,9 @@ double TconnectScheda::calcoloPesoStaticoTotale(const QString& /*indirizzo*/, in
 }
 
 // The leave threshold (100 kg) and the limit (240 s) are fixed: the AttesaPeso key of
-// Tarvisk.ini governs none of the rules, so the wait does not read it.
+// Tarvisk.ini governs none of the rules, so the wait does not read it. A plate whose read
+// gets no answer counts as loaded and the wait goes on to its limit, also on a board that
+// stays silent; when the limit comes with a board silent in the last pass, lineaMuta says so.
 bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPiastre, int numPiastreAttive)
 {
     auto& clk = platform::clock();
@@ -967,6 +959,7 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
     for (;;) {
         cadenza.ciclo([this] { return stopFlag; });
         int libere = 0;
+        int canaleMuto = 0;   // the first plate channel of this pass whose board sent nothing
         for (int k = 1; k <= numPiastre && k <= 20; ++k) {
             clk.wait(0);
             if (PiastreInFunzione.contains(k)) {
@@ -979,6 +972,8 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
                         traccia(QStringLiteral("Attesa discesa dalle piattaforme: Vuvived: ") + addr + QStringLiteral(" - Canale: ")
                                 + hw + QStringLiteral(" - Valore:") + num(grezzi) + QStringLiteral(" - k:") + QString::number(libere));
                 } else {
+                    if (canaleMuto == 0 && senzaRisposta())
+                        canaleMuto = c;
                     kg = 100;   // a plate that does not answer counts as loaded
                 }
                 if (kg < 100)
@@ -988,13 +983,18 @@ bool TconnectScheda::veicoloScesoPiastre(const QString& /*indirizzo*/, int numPi
                             + QStringLiteral(" - ValoreConvertito:") + num(kg) + QStringLiteral(" - k:") + QString::number(libere));
             }
             DOCHANGE();
-            if (libere >= numPiastreAttive || lineaMuta)
+            if (libere >= numPiastreAttive)
                 break;
         }
         clk.wait(0);
-        // A board that no longer answers ends the wait: the caller tells the operator.
-        if (stopFlag || lineaMuta || clk.nowMs() - inizio > 240000 || libere >= numPiastreAttive)
+        if (stopFlag || libere >= numPiastreAttive)
             break;
+        if (clk.nowMs() - inizio > 240000) {
+            if (canaleMuto > 0)
+                segnalaLineaMuta(kErrorLog, QString::number(canaliINDIRIZZO[canaleMuto]),
+                                 QString::number(canaliHARDWARE[canaleMuto]));
+            break;
+        }
     }
     return true;
 }

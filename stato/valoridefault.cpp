@@ -339,9 +339,11 @@ EsitoParametri carica_valori_default(const TPROGRAMMA& programma, TDBTable* conf
                                      const QString& modellodefault, bool resetTuttiValori)
 {
     EsitoParametri esito;
+    // The first write the store refuses ends the writing: the entries after it keep the
+    // values they had, and the result says why.
     auto writeEntryValue = [&](const QString& sezione, const QString& entry, const QString& valore) {
         QString errore;
-        if (!store.writeEntryValue(sezione, entry, valore, &errore) && esito.ok)
+        if (esito.ok && !store.writeEntryValue(sezione, entry, valore, &errore))
             esito = {false, "Errore parametri: " + errore};
     };
     Impianto imp;

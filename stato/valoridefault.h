@@ -13,7 +13,8 @@ struct TPROGRAMMA;
 // (only those marked for a reset unless `resetTuttiValori`), and with `resetTuttiValori`
 // also the plant's general entries, the plate presence and the board addresses. The plant
 // details (suspension tester, firmware, serial number) come from the configuration row
-// when one is given. Every write is tried; the result names the first that failed.
+// when one is given. A write the store refuses ends the writing there, with the reason in
+// the result.
 EsitoParametri carica_valori_default(const TPROGRAMMA& programma, TDBTable* configurazione, ParameterStore& store,
                                      const QString& modellodefault, bool resetTuttiValori);
 

@@ -476,7 +476,8 @@ void Upgrade::run()
     createIfMissing(def("RESPONSABILITECNICI"));
 
     // Tables that come with an installation: created empty when missing, so the program
-    // can open them.
+    // can open them. This stands in for the installation, which brings them: the program
+    // is its own installer here.
     for (const char* object : {"LIMITI", "NOTE", "LANGUAGE", "MESSAGETEXT"})
         createIfMissing(def(object));
 

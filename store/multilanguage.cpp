@@ -317,9 +317,11 @@ QString traduciTesto(TDBTable& mt, const QString& sorgente, const QString& desti
         return mt.fieldByName(destinazione).asString();
 
     // Unknown: kept as it is when it holds a letter, and stored so that the table can be
-    // completed later. A text with a digit is not stored: messages built with a measured
-    // value or a count would add one row per value, and the table would grow without end
-    // at every test; a text longer than the column would be stored cut short.
+    // completed later. Mends two faults of storing every such text: a text with a digit (a
+    // message built with a measured value or a count) added one row per value, so the
+    // table, which nothing ever empties, grew without bound at every test; and a text
+    // longer than the column was stored cut short, a row its own lookup never finds, so
+    // the same text was stored again at every call.
     if (!haLettera(t))
         return {};
     if (daAggiungere(t) && mt.active() && mt.append()) {
@@ -392,8 +394,10 @@ void traduciForm(QWidget* form, TDBTable& language, const std::function<QString(
             if (s.isEmpty())
                 continue;
             // A text whose translation comes back empty (a number, a unit sign or a dash
-            // the table does not hold) keeps its value: writing the empty text back would
-            // blank a caption or a value that the form shows.
+            // the table does not hold) keeps its value. Mends a plainly wrong result: written
+            // back, the empty text blanked a value the form shows, and the component, whose
+            // every translation is empty while its language has no code or its message
+            // table is not open, blanked every caption the form lists.
             const QString tradotto = traduci(s);
             if (!tradotto.isEmpty() && tradotto != s) {
                 s = tradotto;

@@ -90,8 +90,9 @@ void PRELIEVO_DATI_VEICOLO(const QString& FILE, VEICOLO& v, const TLOGSCAMBIO& l
 
     // numbers
     // A mass the booking does not give (absent, empty, not a number) is 0, "not given", for
-    // every user: the roller test weighs the axles when the gross mass is 0 and takes it
-    // as declared otherwise, so a negative one would skip the weighing.
+    // every user. Mends a plainly wrong result: the roller test weighs the axles when the
+    // gross mass is 0 and takes it as declared otherwise, so the conversion's -1 skipped the
+    // weighing and gave every axle a negative weight.
     r.PORTCOMP = std::max(0.0, VALORE_REALE(f.libretto("MassaComplessiva")));
     r.PORTRIMO = std::max(0.0, VALORE_REALE(f.libretto("MassaRimorchiabile")));
     r.POTMAXKW = VALORE_REALE(f.libretto("PotMaxkW"));

@@ -7,6 +7,7 @@
 #include "platform/serialport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRegularExpression>
 #include <QTime>
 
@@ -295,7 +296,7 @@ TEST_F(PlateClock, LeaveWaitEndsAfterTheTimeBelowTheWeightOrAtItsOverallLimit)
     EXPECT_TRUE(log("error.log").contains("ATTESA DISCESA PIASTRE OLTRE IL LIMITE"));
 }
 
-TEST_F(PlateClock, PlatesThatNoLongerAnswerEndEveryWaitAfterOneRound)
+TEST_F(PlateClock, PlatesThatNoLongerAnswerEndTheWaitForTheVehicleAndTheRunAndHoldTheLeaveWaitToItsLimit)
 {
     // Every board stops answering while the bench waits for the vehicle: the round whose
     // exchanges all gave up ends the wait, which otherwise has no limit.
@@ -333,12 +334,29 @@ TEST_F(PlateClock, PlatesThatNoLongerAnswerEndEveryWaitAfterOneRound)
     EXPECT_EQ(c->NUMLETTURAFRENATA, 7);
     EXPECT_LE(clk.nowMs() - t0, 500 + 2 * 4 * 4 * 31);
 
-    // The wait for the plates to empty ends at once, as always reporting the plates free.
+    // The wait for the plates to empty counts a silent read as no plate free and goes on to
+    // its limit, which ends it as always reporting the plates free; the silence it ended on
+    // stays in lineaMuta and in the log, once.
     c->LETTURAASSE = {1, 2};
+    c->ATTESAMASSIMADISCESA = 20000;
+    QFile::remove(c->logFolder + "/error.log");
     t0 = clk.nowMs();
     EXPECT_TRUE(c->ATTESA_DISCESA_PIASTRE(200, 3000));
     EXPECT_TRUE(c->lineaMuta);
-    EXPECT_LE(clk.nowMs() - t0, 2 * 4 * 31 + 10);
+    EXPECT_GE(clk.nowMs() - t0, 20000);
+    EXPECT_LE(clk.nowMs() - t0, 20000 + 2 * 4 * 31 + 10);
+    EXPECT_EQ(log("error.log").count("NESSUNA RISPOSTA DALLE PIASTRE 1,2"), 1);
+
+    // The line silent for a while: the wait goes on and ends when the plates are free.
+    c->ATTESAMASSIMADISCESA = 240000;
+    boards.setValues(1, 50, 0);
+    boards.setValues(2, 50, 0);
+    t0 = clk.nowMs();
+    clk.schedule(t0 + 2000, [this] { boards.clearFaults(); });
+    EXPECT_TRUE(c->ATTESA_DISCESA_PIASTRE(200, 3000));
+    EXPECT_FALSE(c->lineaMuta);
+    EXPECT_GE(clk.nowMs() - t0, 5000);
+    EXPECT_LE(clk.nowMs() - t0, 5000 + 2 * 4 * 31 + 50);
 
     // A port that refuses to send is a line that no longer answers too.
     boards.clearFaults();

@@ -103,9 +103,53 @@ TEST_F(PlateChannels, ZeroingWalksThePlatesByTheWiringRule)
     EXPECT_EQ(c->zeri[3], 0);
     EXPECT_TRUE(c->azzeramentoPiastre(6));
     EXPECT_EQ(c->zeriCorretti[12], 120);
+}
 
-    board2.setFault('R', benchsim::BoardFault::silence());
-    EXPECT_FALSE(c->azzeramentoPiastre(6));
+// A channel whose zeroing fails (three reads without answer) is counted, and the whole set
+// is zeroed again until one round succeeds or five failures have accumulated. Esc makes
+// every read fail at once: the zeroing still ends by its count, after the second round. Two
+// plates: channels 1, 2, 5 and 6 of board 1.
+TEST_F(PlateChannels, ZeroingRoundsUntilOneSucceedsOrFiveChannelsFailed)
+{
+    constexpr int kInviiPerLettura = 3 * 3;
+    const struct {
+        const char* caso;
+        int persi;      // R replies of board 1 lost from the start; -1: every one
+        bool esc;
+        bool ok;
+        QList<int> canali;   // the channels asked, in order, each once per zeroing attempt
+    } casi[] = {
+        {"channel 1 fails in the first round only", 3 * kInviiPerLettura, false, true, {1, 2, 5, 6, 1, 2, 5, 6}},
+        {"board silent", -1, false, false, {1, 2, 5, 6, 1, 2, 5, 6}},
+        {"Esc", 0, true, false, {1, 2, 5, 6, 1, 2, 5, 6}},
+    };
+    auto& s = line.scenario();
+    for (int ch = 1; ch <= 6; ++ch)
+        s.set(benchsim::quantity::canalePiastra(ch), 30 / 9.81);   // 30 counts
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        for (int ch = 1; ch <= 6; ++ch)
+            c->zeri[ch] = c->zeriCorretti[ch] = -7;
+        if (k.persi != 0) {
+            benchsim::BoardFault f = benchsim::BoardFault::silence();
+            f.times = k.persi;
+            board1.setFault('R', f);
+        }
+        c->stopFlag = k.esc;
+        const qsizetype prima = line.requests().size();
+        EXPECT_EQ(c->azzeramentoPiastre(2), k.ok);
+        c->stopFlag = false;
+        board1.clearFaults();
+        QList<int> canali;
+        for (qsizetype i = prima; i < line.requests().size(); ++i) {
+            const auto& r = line.requests()[i];
+            if (r.letter == 'R' && (canali.isEmpty() || canali.last() != r.data.at(0)))
+                canali << static_cast<quint8>(r.data.at(0));
+        }
+        EXPECT_EQ(canali, k.canali);
+        for (int ch : {1, 2, 5, 6})
+            EXPECT_EQ(c->zeri[ch], k.ok ? 30 : -7) << ch;
+    }
 }
 
 TEST_F(PlateChannels, WeightTriggerGoesOutAsSixteenBitPattern)
@@ -344,31 +388,78 @@ TEST_F(PlateChannels, ABoardSilentForGoodEndsTheAcquisitionByItsTimeRules)
     }
 }
 
-// The wait for the plates to empty and the static weight on a board that stops answering:
-// each gives up after one plate read (three rounds of three sends) and says so.
-TEST_F(PlateChannels, ABoardFallenSilentEndsTheLeaveWaitAndTheStaticWeightWithinTheirRetries)
+// The wait for the plates to empty and the static weight on board 1 (plates 1 and 2 in use,
+// 40 kg each) when its replies are lost. A read left without an answer (all its sends)
+// counts as a loaded plate, and the wait goes on; in the static weight it adds 0 kg and the
+// other plates are still weighed. A board silent for good holds the wait to its 240 s limit,
+// which ends it as if the plates were free and says the line is silent; Esc ends it after
+// the pass it cuts short.
+TEST_F(PlateChannels, RepliesLostInTheLeaveWaitAndTheStaticWeight)
 {
-    c->PiastreInFunzione = {1, 2};
-    board1.setFault(0, benchsim::BoardFault::silence());
-    const int letture = line.count('R', 1);
-    qint64 t = clk.nowMs();
-    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
-    EXPECT_TRUE(c->lineaMuta);
-    EXPECT_LE(clk.nowMs() - t, 6100);
-    EXPECT_DOUBLE_EQ(c->calcoloPesoStaticoTotale("1", 4, false, false), 0.0);
-    EXPECT_TRUE(c->lineaMuta);
-    EXPECT_EQ(line.count('R', 1) - letture, 2 * 3 * 3) << "one plate read in each: three rounds of three sends";
-    EXPECT_TRUE(log("error.log").contains("SCHEDA 1 NON RISPONDE - CANALE 1"));
-
-    // The board answers again: the next wait runs as usual.
-    board1.clearFaults();
+    constexpr int kInviiPerLettura = 3 * 3;   // three rounds of three sends
+    constexpr qint64 kLetturaMutaMs = 6100;   // one read that gets no answer
+    const struct {
+        const char* caso;
+        bool attesa;           // the wait for the plates to empty, else the static weight
+        int persi;             // R replies of board 1 lost from the start; -1: every one
+        qint64 escMs;          // Esc this long into the wait; -1: none
+        qint64 minMs, maxMs;   // how long the operation took
+        bool muta;             // lineaMuta afterwards
+        double kg;             // the static weight
+        int letture;           // R requests to board 1, at least
+    } casi[] = {
+        {"wait, one read unanswered", true, kInviiPerLettura, -1, kLetturaMutaMs - 1000, kLetturaMutaMs + 500, false, 0,
+         kInviiPerLettura + 3},
+        {"wait, board silent for good", true, -1, -1, 240000, 240000 + 2 * kLetturaMutaMs, true, 0, 240000 / 700},
+        {"wait, board silent, Esc after 30 s", true, -1, 30000, 30000, 30000 + 2 * kLetturaMutaMs, false, 0, 0},
+        // Four plates: the front and rear groups are weighed whatever plates are in use.
+        {"static weight, one read unanswered", false, kInviiPerLettura, -1, 0, kLetturaMutaMs + 500, false, 40,
+         kInviiPerLettura + 3},
+        {"static weight, board silent", false, -1, -1, 0, 4 * kLetturaMutaMs, false, 0, 4 * kInviiPerLettura},
+    };
     line.scenario().set(benchsim::quantity::canalePiastra(1), 40);
     line.scenario().set(benchsim::quantity::canalePiastra(3), 40);
-    t = clk.nowMs();
-    EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
-    EXPECT_FALSE(c->lineaMuta);
-    EXPECT_LT(clk.nowMs() - t, 1000);
-    EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), 80.0, 0.5);
+    c->PiastreInFunzione = {1, 2};
+    c->logFlag = true;
+    for (const auto& k : casi) {
+        SCOPED_TRACE(k.caso);
+        c->stopFlag = false;
+        c->lineaMuta = !k.muta;
+        QFile::remove(logs + "/error.log");
+        benchsim::BoardFault f = benchsim::BoardFault::silence();
+        f.times = k.persi;
+        board1.setFault('R', f);
+        const int prima = line.count('R', 1);
+        const qint64 t0 = clk.nowMs();
+        quint64 esc = 0;
+        if (k.escMs >= 0)
+            esc = clk.scheduleIn(k.escMs, [this] { c->stopFlag = true; });
+        if (k.attesa) {
+            EXPECT_TRUE(c->veicoloScesoPiastre("1", 4, 2));
+        } else {
+            EXPECT_NEAR(c->calcoloPesoStaticoTotale("1", 4, false, false), k.kg, 0.5);
+        }
+        const qint64 durata = clk.nowMs() - t0;
+        if (esc)
+            clk.cancel(esc);
+        board1.clearFaults();
+        EXPECT_GE(durata, k.minMs);
+        EXPECT_LE(durata, k.maxMs);
+        EXPECT_EQ(c->lineaMuta, k.muta);
+        EXPECT_GE(line.count('R', 1) - prima, k.letture) << "every plate read again, also after a read without answer";
+        // Board 1 is asked up to the end: nothing takes a read without answer for the end.
+        qint64 ultima = -1;
+        for (const auto& r : line.requests())
+            if (r.letter == 'R' && r.atMs >= t0)
+                ultima = r.atMs;
+        EXPECT_GE(ultima - t0, k.minMs - kLetturaMutaMs);
+        const QString l = log("error.log");
+        if (k.attesa) {
+            EXPECT_TRUE(l.contains("Attesa discesa dalle piattaforme: Vuvived: 1 - Canale: 1 - ValoreConvertito:100 - k:0"))
+                << l.toStdString();
+        }
+        EXPECT_EQ(l.contains("SCHEDA 1 NON RISPONDE - CANALE 1"), k.muta) << l.toStdString();
+    }
 }
 
 // One block reply of board 1 is lost or comes damaged: the poll fails after its 2 s, the

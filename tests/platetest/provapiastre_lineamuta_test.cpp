@@ -1,8 +1,9 @@
 // Boards that fall silent during a plate test, on each acquisition path and in the wait for
 // the plates to empty, under the manual clock: an acquisition polls on to its own time
-// limit (a lost reply is only asked again), the wait for the plates to empty tells the
-// operator within the client's own retries; he repeats the step (F1, the line tried again)
-// or leaves (F4); nothing is written.
+// limit (a lost reply is only asked again); the wait for the plates to empty runs to its
+// 240 s limit on the controller boards, and within the client's own retries on the plate
+// boards, then tells the operator; he repeats the step (F1, the line tried again) or
+// leaves (F4); nothing is written.
 #include "provapiastrefixture.h"
 
 #include "instruments/connectpiastre.h"
@@ -106,10 +107,10 @@ TEST_F(LineaMutaSchedeNuove, BoardsSilent1500MsIntoTheFirstRunEndTheAcquisitionA
     EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| ")) << testi;
     ASSERT_GE(e.rigaMs, 0) << testi;
     // The acquisition polls the silent line to its three-minute limit (checked between
-    // passes of the eight channels, 2 s each), then the wait for the plates to empty gives
-    // up after one plate read (three rounds of 2 s).
-    EXPECT_GE(e.rigaMs - e.silenzioMs, 180000 - 1500);
-    EXPECT_LE(e.rigaMs - e.silenzioMs, 180000 + 8 * 2000 + 6000 + 1000);
+    // passes of the eight channels, 2 s each), then the wait for the plates to empty runs to
+    // its 240 s limit (checked between passes of the four plates, each read 6 s unanswered).
+    EXPECT_GE(e.rigaMs - e.silenzioMs, 180000 + 240000 - 1500);
+    EXPECT_LE(e.rigaMs - e.silenzioMs, 180000 + 8 * 2000 + 240000 + 4 * 6000 + 1000);
     EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
     EXPECT_EQ(e.righe, 1);
     EXPECT_LT(clk.nowMs() - e.rigaMs, 1000) << "no wait on the silent line after F4";
@@ -156,8 +157,10 @@ TEST_F(LineaMutaSchedeNuove, BoardsSilentWhileTheCarLeavesThePlatesAreReportedAn
     const std::string testi = vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| ")) << testi;
     ASSERT_GE(e.rigaMs, 0) << testi;
-    // The automatic advance after 2 s, then one plate read's three rounds of sends.
-    EXPECT_LE(e.rigaMs - e.silenzioMs, 2000 + 300 + 6000 + 1000);
+    // The automatic advance after 2 s, then the wait for the plates to empty to its 240 s
+    // limit.
+    EXPECT_GE(e.rigaMs - e.silenzioMs, 240000);
+    EXPECT_LE(e.rigaMs - e.silenzioMs, 2000 + 300 + 240000 + 4 * 6000 + 1000);
     EXPECT_EQ(passaggi, 1);
     EXPECT_FALSE(p->PROVATERMINATA);
     EXPECT_GE(vista.chiusure, 1);
@@ -194,10 +197,10 @@ TEST(LineaMutaMultipiastra, BoardsSilentDuringTheTruckRunAreReportedAndF4Leaves)
     EXPECT_TRUE(vista.mostrato("PROVAFRENI NON CONNESSO|VERIFICARE IMPOSTAZIONI| ")) << testi;
     ASSERT_GE(e.rigaMs, 0) << testi;
     // The truck's acquisition polls to its five-minute limit (checked between passes of
-    // the bench's twenty channels, 2 s each), then the wait for the plates to empty gives
-    // up after one plate read.
-    EXPECT_GE(e.rigaMs - e.silenzioMs, 300000 - 1500);
-    EXPECT_LE(e.rigaMs - e.silenzioMs, 300000 + 20 * 2000 + 6000 + 1000);
+    // the bench's twenty channels, 2 s each), then the wait for the plates to empty runs to
+    // its 240 s limit (checked between passes of the ten plates, each read 6 s unanswered).
+    EXPECT_GE(e.rigaMs - e.silenzioMs, 300000 + 240000 - 1500);
+    EXPECT_LE(e.rigaMs - e.silenzioMs, 300000 + 20 * 2000 + 240000 + 10 * 6000 + 1000);
     EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
     EXPECT_FALSE(p->PROVATERMINATA);
     EXPECT_GE(vista.chiusure, 1);
@@ -268,8 +271,8 @@ TEST(LineaMutaSchedeVecchie, SilentPlatesEndTheWaitForTheCarAndTheReadLoop)
     }
 }
 
-// The last step done, the plates fall silent while the car leaves: the results are complete,
-// so the final summary follows without waiting on the line.
+// The last step done, the plates fall silent while the car leaves: the wait for the plates
+// to empty runs to its limit; the results are complete, so the final summary follows.
 TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
 {
     BancoVecchieSchede banco("lineamuta_fine");
@@ -303,6 +306,7 @@ TEST(LineaMutaSchedeVecchie, SilentAfterTheLastStepGoesToTheFinalSummary)
     EXPECT_TRUE(p->PROVATERMINATA) << vista.testi.join("\n").toStdString();
     EXPECT_TRUE(vista.finale.compilato);
     EXPECT_EQ(vista.titoli.last(), QStringLiteral("RIEPILOGO FINALE"));
-    EXPECT_LT(clk.nowMs(), 60000);
+    EXPECT_GE(clk.nowMs(), 240000);
+    EXPECT_LT(clk.nowMs(), 240000 + 60000);
     EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("Attesa discesa non eseguita"));
 }

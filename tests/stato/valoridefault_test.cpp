@@ -140,6 +140,27 @@ TEST_F(ValoriDefault, ResetWritesEveryGeneralEntryOnce)
     EXPECT_EQ(storeEntries().size(), scritte.size());
 }
 
+// A write the store refuses ends the writing there: the entries before it have the new
+// model's values, those after it keep the old model's, and the result says why.
+TEST_F(ValoriDefault, AWriteTheStoreRefusesEndsTheWriting)
+{
+    p.TIPOIMPIANTO = "AUTO";
+    ASSERT_TRUE(carica_valori_default(p, &configurazione(), db->store(), "K2340 GW", true));
+    // The third row stored (SensibilitaCellePeso) can no longer be changed.
+    QSqlQuery q(db->dm.database());
+    ASSERT_TRUE(q.exec("CREATE TRIGGER blocca BEFORE UPDATE ON Parametri WHEN OLD.rowid = 3 "
+                       "BEGIN SELECT RAISE(ABORT, 'riga bloccata'); END"));
+    const EsitoParametri e = carica_valori_default(p, &configurazione(), db->store(), "K2353 RM", true);
+    EXPECT_FALSE(e.ok);
+    EXPECT_TRUE(e.errore.startsWith("Errore parametri: ")) << e.errore.toStdString();
+    const QStringList scritte = storeEntries();
+    const char* R = "CaratteristicheCelleRulli/";
+    for (const char* atteso : {"TensioneCellePeso=5", "TensioneCelleFreno=5", "SensibilitaCellePeso=1",
+                               "GuadagnoADCPeso=799", "DiametroRulli=250"})
+        EXPECT_TRUE(scritte.contains(QString(R) + atteso)) << atteso;
+    EXPECT_TRUE(scritte.contains("Indirizzi/Indirizzobanco2=2"));
+}
+
 TEST(ModelloQRV, ListedSerialsOnly)
 {
     EXPECT_TRUE(modelloQRV("16069"));
