@@ -347,8 +347,8 @@ bool CContextHelpManager::SaveHelpFile()
             // by a whole block, that block is replaced and the bytes after it stay. With
             // the name followed by anything else (a block cut short, the rest of a text)
             // the new block is written behind the name, over the bytes there, as far as
-            // it reaches, where the help reads it back from. Such a file was refused
-            // before, and help typed into the editor could then never be saved.
+            // it reaches, where the help reads it back from: refused, such a file would
+            // keep help typed into the editor from ever being saved.
             const size_t at = old.find(name);
             if (at == std::string::npos) {
                 out = old + name + block;
@@ -500,6 +500,9 @@ int CContextHelpManager::EditHelp(int code)
         return 0;
     for (int i = 0; i < editor.m_ids.GetCount(); ++i)
         SetHelp(editor.m_ids[i], editor.m_texts[i]);
+    // A help file that cannot be written is reported: left silent, the help confirmed in
+    // the editor would be lost with the dialog while the editor looked as if it had saved
+    // it (a failure taken for a success).
     if (editor.m_ids.GetCount() > 0 && m_helpFile.GetLength() > 0 && !SaveHelpFile())
         CObj::ShowError(CString("Impossibile scrivere il file di help ") + m_helpFile);
     return 0;

@@ -136,22 +136,23 @@ bool Dokpkvr::RunPrint(const dokp::PrintSequence& pages, bool index, const char*
     }
     printer.setDocName(QStringLiteral("Test"));
     printer.setCreator(QStringLiteral("Dokpkvr"));
-    // A job without pages is done once the printer is there. None is begun for it: the
-    // print system feeds one blank sheet for a job begun and ended without a page, where
-    // the spooler's empty job feeds none.
-    if (pages.size() == 0)
-        return true;
 
-    const int xOrigin = m_xOrigin, yOrigin = m_yOrigin;
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
-    m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
     std::unique_ptr<DokpProgress> ownProgress;
     DokpProgress* progress = withProgress ? RunProgress(ownProgress) : nullptr;
     const bool shown = progress != nullptr;
     if (shown)
         progress->Open("Invio dati al Driver di Stampa in corso...");
+    // A job without pages is done once the printer is there and the progress shown. None
+    // is begun for it: the print system feeds one blank sheet for a job begun and ended
+    // without a page, where the spooler's empty job feeds none.
+    const int xOrigin = m_xOrigin, yOrigin = m_yOrigin;
+    QPainter painter;
+    if (pages.size() == 0 || !painter.begin(&printer)) {
+        if (shown)
+            progress->Close();
+        return pages.size() == 0;
+    }
+    m_xOrigin = m_yOrigin = 0;  // a full page: coordinates from the paper edge
     const double scale = printer.resolution() / 254.0;
     bool ok = true;
     const long long total = pages.size();

@@ -641,6 +641,17 @@ bool wordChar(char c)
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '\'';
 }
 
+// Whether a byte of the body may reach the text. The bytes 0, 2, 3 and 4 may not: the
+// compiled text reads them as a command, the end of a table cell or of a block, and a field
+// whose operands it takes from the bytes that follow, and the engine does not filter them
+// out of the text it is given, so a body that held one (a damaged or foreign file) would
+// corrupt the document it is read into. Every other byte is text, the control characters
+// among them keeping their meaning there (new line, tab, right tab, page break, rule).
+bool textByte(char c)
+{
+    return c != 0 && c != 2 && c != 3 && c != 4;
+}
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -722,10 +733,7 @@ void RTFFilekvr::Read(Sink& sink)
             if (i < n && b[i] == ' ' && word.Ptr()[0] != '\'')
                 ++i;
             ControlWord(word, sink, stack);
-        } else if (static_cast<unsigned char>(c) < 32) {
-            // Other control bytes are no text of an RTF body (RTF escapes them): passed to
-            // the markup they would reach the compiled text as page breaks, cell or block
-            // ends and fields, corrupting the document; they are dropped.
+        } else if (!textByte(c)) {
             ++i;
         } else {
             sink.Char(c);
@@ -795,13 +803,12 @@ void RTFFilekvr::ControlWord(const CString& word, Sink& sink, CStack<fformatstat
     }
     if (w[0] == '\'') {
         if (len == 3 && hexDigit(w[1]) >= 0 && hexDigit(w[2]) >= 0) {
-            // The character goes with the text, so that a "$" is doubled for the document
-            // too: given to it alone it would start a command and swallow the text after
-            // it. A control byte is dropped, as in the text (above).
+            // The character goes with the text; a "$" is doubled there, so that it stays a
+            // "$" of the text however the text around it is compiled. A byte that no text
+            // may hold is dropped, as in the text (above).
             const char ch = static_cast<char>(hexDigit(w[1]) * 16 + hexDigit(w[2]));
-            if (static_cast<unsigned char>(ch) >= 32 || ch == '\t') {
+            if (textByte(ch))
                 sink.Char(ch);
-            }
         }
         return;
     }

@@ -412,6 +412,35 @@ TEST(HelpEditor, ControlWithoutHelpGetsANewEntryAndOkWritesTheFile)
     EXPECT_STREQ(m.GetHelp(10).c_str(), "dieci");
 }
 
+TEST(HelpEditor, AHelpFileThatCannotBeWrittenIsReported)
+{
+    // The help file's folder is not there: the help confirmed in the editor stays with the
+    // dialog, and the box says that the file was not written.
+    CContextHelpManager m;
+    RecordingView view;
+    m.SetView(&view);
+    ScriptedEditor runner;
+    m.SetEditorRunner(&runner);
+    const CString file = path("cartella-mancante/help.dat");
+    EXPECT_EQ(m.Load(file, "Mine"), 0);
+    CContextHelpManager::HelpInfo info{5, 0, 0};
+    m.HandleMessage(CContextHelpManager::MsgHelp, 0, reinterpret_cast<intptr_t>(&info));
+    runner.script = [](ContextHelpManagerDialog& e) {
+        e.Init();
+        e.m_ctl.body = "cinque";
+        e.OnOk();
+        return 1;
+    };
+    MessageCapture messages;
+    m.EditHelp(CContextHelpManager::EditorCode);
+    EXPECT_STREQ(m.GetHelp(5).c_str(), "cinque");
+    const auto shown = messages.messages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].caption, "ERRORE");
+    EXPECT_EQ(shown[0].text, std::string("Impossibile scrivere il file di help ") + file.c_str());
+    EXPECT_FALSE(QFile::exists(home("cartella-mancante/help.dat")));
+}
+
 TEST(HelpEditor, AudioLineAndDocumentPrefix)
 {
     CContextHelpManager m;

@@ -286,6 +286,9 @@ TEST_F(DokpDialogs, PrintDialogPrintsTheOddPages)
 
 TEST_F(DokpDialogs, ThePrintersPropertiesReachThePrint)
 {
+#ifdef DOKP_NO_PAINTING_OR_CHILDREN
+    GTEST_SKIP() << "the PDF is read with pdfinfo in the builds without ThreadSanitizer";
+#else
     // "Proprietà" sets the selected printer up (the system's page set-up stands behind it;
     // here A5 landscape is chosen there, or the choice is cancelled); the job printed from
     // the dialog's OK comes out on the paper chosen for the printer it goes to, otherwise
@@ -294,12 +297,12 @@ TEST_F(DokpDialogs, ThePrintersPropertiesReachThePrint)
         const char* what;
         bool confirmed;
         int printerAfter;  // the printer chosen after the properties were set
-        const char* mediaBox;
+        const char* pageSize;  // as pdfinfo gives it, in points
     };
     const Case cases[] = {
-        {"A5 landscape confirmed", true, 0, "0 0 595.000000 420.000000"},
-        {"cancelled", false, 0, "0 0 595.000000 842.000000"},
-        {"set for another printer", true, 1, "0 0 595.000000 842.000000"},
+        {"A5 landscape confirmed", true, 0, "595 x 420 pts"},
+        {"cancelled", false, 0, "595 x 842 pts"},
+        {"set for another printer", true, 1, "595 x 842 pts"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -320,13 +323,16 @@ TEST_F(DokpDialogs, ThePrintersPropertiesReachThePrint)
             click(h, IDOK);
         });
         ASSERT_TRUE(d->PrintDialog(nullptr, dialog));
-        QFile f(pdf);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QRegularExpressionMatch box =
-            QRegularExpression("/MediaBox \\[([0-9. ]+)\\]").match(QString::fromLatin1(f.readAll()));
-        ASSERT_TRUE(box.hasMatch());
-        EXPECT_EQ(box.captured(1).toStdString(), c.mediaBox);
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        ASSERT_TRUE(p.waitForFinished(10000));
+        const QString info = QString::fromUtf8(p.readAllStandardOutput());
+        const QRegularExpressionMatch size = QRegularExpression("Page size:\\s+([0-9.]+ x [0-9.]+ pts)").match(info);
+        ASSERT_TRUE(size.hasMatch()) << info.toStdString();
+        EXPECT_EQ(size.captured(1).toStdString(), c.pageSize);
+        EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+1\\b"))) << info.toStdString();
     }
+#endif
 }
 
 } // namespace

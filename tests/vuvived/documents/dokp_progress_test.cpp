@@ -122,6 +122,17 @@ TEST_F(DokpProgressDialog, APrintJobShowsItAndOnePageDoesNot)
     DialogTitles one;
     ASSERT_TRUE(d->PrintPage(2, false));
     EXPECT_FALSE(one.seen(PrintTitle));
+    // A request that selects no page is a print job all the same: it shows the dialog,
+    // which is gone when it is done, and prints nothing.
+    QFile::remove(QString::fromStdString(home("stampa.pdf")));
+    DialogTitles none;
+    DokpPrintJob beyond;
+    beyond.flags = 0x10 | 3;
+    beyond.range = "12";
+    ASSERT_TRUE(d->Print(beyond));
+    EXPECT_TRUE(none.seen(PrintTitle));
+    EXPECT_EQ(dialogTitled(PrintTitle), nullptr);
+    EXPECT_FALSE(QFile::exists(QString::fromStdString(home("stampa.pdf"))));
 }
 
 TEST_F(DokpProgressDialog, WithoutAStartedKernelNoDialogIsTried)

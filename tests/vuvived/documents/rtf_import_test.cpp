@@ -49,8 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
         WordCase{"a\\par b", "a\r\nb"}, WordCase{"a\\tab b", "a\tb"}, WordCase{"\\'e8abc", "\xe8" "abc"},
         WordCase{"5$", "5$$"}, WordCase{"a\\\\b", "a\\b"}, WordCase{"\\{x}y", " xy"},
         WordCase{"\\lang1033\\cgrid0 \\plain x", "x"},
-        // Control bytes decoded from escapes are dropped, tab kept; a cut escape is no text.
-        WordCase{"a\\'00b\\'02c\\'09d", "ab" "c\td"}, WordCase{"x\\'4", "x"}, WordCase{"x\\'", "x"},
+        // The bytes no text may hold are dropped, written or escaped; the other control
+        // characters are text (tab, line feed and carriage return written in the body are
+        // not). A cut escape is no text.
+        WordCase{"a\\'00b\\'02c\\'03\\'04\\'09d", "ab" "c\td"},
+        WordCase{"a\\'0cb\\'0ac\\'08d\\'0be\\'0df", "a\fb\nc\bd\ve\rf"},
+        WordCase{"a\fb\x02" "c\x03" "d\x04" "e\bf\vg\x01" "h", "a\fbcde\bf\vg\x01" "h"},
+        WordCase{"x\\'4", "x"}, WordCase{"x\\'", "x"},
         WordCase{"x\\'zz", "x"}));
 
 // One control word at a time, into a markup text and into a document, against the
@@ -64,7 +69,7 @@ TEST(RtfImport, ControlWordsOneByOne)
         const char* markup;
     };
     for (const Case c : {Case{"b", "$bs;"}, Case{"b", ""}, Case{"fs24", "$d12;"}, Case{"'24", "$$"},
-                         Case{"'0c", ""}, Case{"}", "$b;$d10;"}}) {
+                         Case{"'0c", "\f"}, Case{"'02", ""}, Case{"}", "$b;$d10;"}}) {
         SCOPED_TRACE(c.word);
         CString m;
         r.ControlWordMarkup(CString(c.word), m, stack);
@@ -174,6 +179,21 @@ TEST(RtfImport, FileIntoDocumentAndMarkup)
     const std::string text(d->GetText().GetData(), static_cast<size_t>(d->GetText().GetLength()));
     EXPECT_NE(text.find("Ciao"), std::string::npos);
     EXPECT_NE(text.find(" mondo\n"), std::string::npos);
+
+    // A page break the file carries, escaped or written, breaks the page; a cell end
+    // does not reach the text.
+    const QString breaks = QDir(qEnvironmentVariable("TARVISK_HOME")).filePath("pagine.rtf");
+    QFile file(breaks);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("{\\rtf1\\ansi \\plain {uno\\'0cdue\x0ctre\\'02\x02\\par }}");
+    file.close();
+    auto paged = fixedDocument();
+    ASSERT_TRUE(paged->ImportRtfFile(CString(breaks.toLocal8Bit().constData())));
+    EXPECT_EQ(paged->GetPages(), 3);
+    const std::string pagedText(paged->GetText().GetData(), static_cast<size_t>(paged->GetText().GetLength()));
+    const std::string pages = "uno\fdue\ftre";  // the file's last text, without the cell ends
+    ASSERT_GE(pagedText.size(), pages.size());
+    EXPECT_EQ(pagedText.substr(pagedText.size() - pages.size()), pages);
 
     auto untouched = fixedDocument();
     untouched->Append("before");
