@@ -1,6 +1,7 @@
 // Boards that fall silent during a plate test, on each acquisition path and in the wait for
 // the plates to empty, under the manual clock: an acquisition polls on to its own time
-// limit (a lost reply is only asked again), the wait for the plates to empty tells the
+// limit (a lost reply is only asked again) and ends as an acquisition error that shows and
+// logs nothing of its own, the wait for the plates to empty tells the
 // operator within the client's own retries; he repeats the step (F1, the line tried again)
 // or leaves (F4); nothing is written.
 #include "provapiastrefixture.h"
@@ -110,7 +111,11 @@ TEST_F(LineaMutaSchedeNuove, BoardsSilent1500MsIntoTheFirstRunEndTheAcquisitionA
     // up after one plate read (three rounds of 2 s).
     EXPECT_GE(e.rigaMs - e.silenzioMs, 180000 - 1500);
     EXPECT_LE(e.rigaMs - e.silenzioMs, 180000 + 8 * 2000 + 6000 + 1000);
-    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    // The acquisition ended by its time rule: an acquisition error, with nothing of its own
+    // on the screen or in the log; the wait for the plates to empty tells of the line.
+    EXPECT_EQ(cypress.messaggioErrore, QStringLiteral("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_FALSE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_FALSE(vista.testi.join("\n").contains("Errore Lettura")) << testi;
     EXPECT_EQ(e.righe, 1);
     EXPECT_LT(clk.nowMs() - e.rigaMs, 1000) << "no wait on the silent line after F4";
     EXPECT_FALSE(p->PROVAPFRATTIVA);
@@ -198,7 +203,11 @@ TEST(LineaMutaMultipiastra, BoardsSilentDuringTheTruckRunAreReportedAndF4Leaves)
     // up after one plate read.
     EXPECT_GE(e.rigaMs - e.silenzioMs, 300000 - 1500);
     EXPECT_LE(e.rigaMs - e.silenzioMs, 300000 + 20 * 2000 + 6000 + 1000);
-    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_EQ(cypress.messaggioErrore, QStringLiteral("TEMPO DI ATTESA OLTRE I LIMITI"));
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    EXPECT_FALSE(log.contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_TRUE(log.contains("ERROREACQUISIZIONE")) << "the step's end traces the acquisition error";
+    EXPECT_FALSE(vista.testi.join("\n").contains("Errore Lettura")) << testi;
     EXPECT_FALSE(p->PROVATERMINATA);
     EXPECT_GE(vista.chiusure, 1);
     EXPECT_LT(clk.nowMs() - e.rigaMs, 1000);
