@@ -1167,7 +1167,10 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     VEICOLOUSCITO = false;
     // A line that no longer answers is not waited on: the operator repeats (F1: the line
     // is tried again) or leaves. With every step done the results are complete: the final
-    // summary follows.
+    // summary follows. Mends a fault: waited on as a line that answers, a silent line was
+    // polled to the wait's limit (each read taking seconds), then taken for plates left
+    // free, and the test went on to steps whose boards could not answer, with nothing on
+    // the screen.
     for (;;) {
         if (lineaMuta && PROVATERMINATA) {
             logSempre(QStringLiteral("Attesa discesa non eseguita: schede non raggiungibili"));
