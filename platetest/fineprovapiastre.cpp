@@ -50,6 +50,8 @@ protected:
     {
         if (archiviaRevisione)
             archiviaRevisione();
+        if (primaDelReferto)
+            primaDelReferto();
     }
     // F2 archives the booking's ".AC2" copy alone: the ".ACC" copy stays in the work folder
     // for the protocol-100 files of F4, which archive it with them.
@@ -107,10 +109,10 @@ protected:
     // three/four-wheel number for a four-wheeled motorcycle and for any vehicle on three
     // wheels.
     //
-    // An instrument approved as "OM48215qz/NET2" signs, on the network, with a fixed key
-    // pair of its own held in the program. That pair is not available to this program:
-    // such an instrument signs with the key configured for it, as every other does, and a
-    // missing key is reported as for any other.
+    // An instrument approved as "OM48215qz/NET2" signs with the key configured for it, as
+    // every other does, and a missing key is reported as for any other: no key pair is held
+    // in the program (our safety rule: a signing key is never built into the program, it
+    // is read from the key file its setting names, and never logged or shown).
     QString omologazioneVeicolo() const override
     {
         const VEICOLO& v = programmaProva().VEICOLOINESAME;
@@ -124,6 +126,8 @@ protected:
 public:
     // The test's revision archive (F2, and F4 in protocol 100).
     std::function<void()> archiviaRevisione;
+    // F2's report is about to be made (after the archive copies and the revision archive).
+    std::function<void()> primaDelReferto;
     // The truck report's records of this test; null: the plate-test report.
     std::unique_ptr<TRISULTATICAMION> camion;
 
@@ -201,6 +205,13 @@ TCONSEGNA& TPROVAPIASTRE::consegna()
             });
         f->consegna->messaggio = [this](const QString& testo) { vista.messaggio(testo); };
         f->consegna->archiviaRevisione = [this] { archiviaRevisione(); };
+        // F2's button is disabled, with the wait cursor, while its report is made.
+        f->consegna->primaDelReferto = [this] {
+            if (m_attesaArchiviazione)
+                return;
+            m_attesaArchiviazione = true;
+            vista.attesaPulsante(2, true);
+        };
         m_fine = std::move(f);
     }
     TFINEPROVA& f = *m_fine;
@@ -241,7 +252,8 @@ void TPROVAPIASTRE::archiviaPredefinito()
     // The revision archive is written within, after the brake-test file is archived.
     c.archivia();
     // Said only when this test's brake-test file reached the archive (a copy from an earlier
-    // test of the same plate does not count).
+    // test of the same plate does not count). Mends a failure reported as success: said
+    // after every F2, it followed "Impossibile archiviare il referto provafreni" too.
     const QString targa = programma.VEICOLOINESAME.TARGA;
     if (targa.isEmpty())
         return;

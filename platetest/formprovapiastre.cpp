@@ -369,6 +369,16 @@ void TFORMPROVAPIASTRE::mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIB
     Grafico1->update();
 }
 
+void TFORMPROVAPIASTRE::nascondiGrafico()
+{
+    m_curve.reset();
+    Grafico1->hide();
+    for (QLabel* e : etichetteCanali)
+        e->hide();
+}
+
+void TFORMPROVAPIASTRE::offriGrafico(bool offerto) { Image1->setVisible(offerto); }
+
 void TFORMPROVAPIASTRE::adattaScalaGrafico()
 {
     if (!m_curve)

@@ -98,6 +98,8 @@ public:
     bool fotoTargaVisibile() const override;
     QString chiediNota(const QString& motivo, const QString& nota) override;
     void mostraGrafico(const TGRAFICOPIASTRE& copia, const TVISIBILITACANALI& visibili, const TSCALATEMPO& scala) override;
+    void nascondiGrafico() override;
+    void offriGrafico(bool offerto) override;
     void didascalieGrafico(const std::array<QString, 20>& testi) override;
     void vistaGrafico(bool attiva) override;
     bool salvaGrafico(const QString& file) override;

@@ -256,15 +256,19 @@ TVISIBILITACANALI visibilitaCanali(int n, const TPROGRAMMA& p, const TRISULTATIA
 
 int scalaTempo(const std::array<int32_t, 5001>& tempo, int larghezza, int origine)
 {
-    // The whole run, whatever its sampling: a truck's 8 ms columns run to column 1199.
+    // The whole run, whatever its sampling: the largest time of the row. Mends a cut graph:
+    // taken from column 399 down, as for the 400 columns of a car run, the truck graph's 8 ms
+    // columns (to column 1199) were drawn to 3.2 s of their 9.6 s, the rest off the graph.
     const int ultimo = std::max(0, *std::max_element(tempo.cbegin(), tempo.cend()));
     if (ultimo == 0)
         return 0;
     const int disegno = larghezza - origine;
     if (disegno <= 0)
         return ultimo;
-    // The graph puts time t at t x 100 / scale pixels right of its axis, truncated: one
-    // more than the exact fit keeps the last time on the last pixel column, not past it.
+    // The graph puts time t at t x 100 / scale pixels right of its axis, truncated. Mends a
+    // cut curve: the exact fit (the last time x 100 / (width - axis)) puts the run's last
+    // time one column past the graph's last pixel column, where every curve's last point is
+    // lost; one more keeps it on that column.
     return static_cast<int>(static_cast<int64_t>(ultimo) * 100 / disegno) + 1;
 }
 
@@ -356,8 +360,24 @@ void TPROVAPIASTRE::VISUALIZZA_GRAFICO(int n)
     // The curves are drawn on the step summary's panel: it comes in front first, so that
     // whatever follows (the operator's OK of the raw display included) is read over them.
     vista.riepilogoInPrimoPiano();
+    // A run that recorded no curve gets no graph. Mends a fault: the multi-plate truck bench
+    // tested in axle groups or axle by axle writes no curve of its runs (its truck graph is
+    // the whole vehicle's), so the step summary and the graph view drew an empty chart, as
+    // if the truck had braked with no force at all.
+    if (!curveRegistrate(g)) {
+        m_graficoMostrato.reset();
+        vista.nascondiGrafico();
+        return;
+    }
     canaliVisibili = visibilitaCanali(n, programma, RISULTATIVEICOLO, canaliVisibili);
     mostraCurve(copiaSmorzata(g));
+}
+
+bool TPROVAPIASTRE::graficiRegistrati() const
+{
+    const auto conCurve = std::min<std::size_t>(DATIGRAFICIASSE.size(), MAXPROVEDAFARE);
+    return std::any_of(DATIGRAFICIASSE.cbegin(), DATIGRAFICIASSE.cbegin() + static_cast<std::ptrdiff_t>(conCurve),
+                       [](const TGRAFICOPIASTRE& g) { return curveRegistrate(g); });
 }
 
 void TPROVAPIASTRE::mostraCurve(const TGRAFICOPIASTRE& g, const TSCALATEMPO& scala)
@@ -369,6 +389,10 @@ void TPROVAPIASTRE::mostraCurve(const TGRAFICOPIASTRE& g, const TSCALATEMPO& sca
 
 void TPROVAPIASTRE::Image1Click()
 {
+    // The icon is not offered when no run recorded a curve (offriGrafico): an empty graph
+    // view is never entered.
+    if (!graficiRegistrati())
+        return;
     RIEPILOGOGRAFICO = true;
     vista.vistaGrafico(true);
     // The step summary's panel comes back as it stands, its values hidden: its checks are

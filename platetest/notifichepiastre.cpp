@@ -91,6 +91,14 @@ int tondo(float x) { return std::isfinite(x) ? static_cast<int>(std::clamp<doubl
 
 } // namespace
 
+bool TPROVAPIASTRE::corsaNelPiano() const
+{
+    // Any entry of the plan (ten of them, a truck axle by axle with its parking axles fills
+    // more than five) and any run of its entry.
+    return piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= MAXPROVEDAFARE && piano.PROVAPERASSE >= 1
+           && piano.PROVAPERASSE <= 5;
+}
+
 void TPROVAPIASTRE::notifica(int codice, const LetturaCelle* lettura, const FrenataRes* risultati)
 {
     COMANDORICEVUTO = codice;
@@ -119,7 +127,7 @@ void TPROVAPIASTRE::notifica(int codice, const LetturaCelle* lettura, const Fren
     case 1007: VISUALIZZA_TITOLO("Azzeramento sensori non corretto"); return;
     case 1008:
         attendi(2000);
-        if (piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= 5)
+        if (corsaNelPiano())
             VISUALIZZA_AVVIOPROVA("AVVIO PROVA", "FRENARE SULLE PIATTAFORME",
                                   piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).TESTO3);
         return;
@@ -130,7 +138,7 @@ void TPROVAPIASTRE::notifica(int codice, const LetturaCelle* lettura, const Fren
 void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
 {
     const int t = piano.PROVATOTINCORSO;
-    const bool pianoValido = piano.PROVAINCORSO >= 1 && piano.PROVAINCORSO <= 5;
+    const bool pianoValido = corsaNelPiano();
     if (pianoValido)
         VISUALIZZA_TITOLO(piano.prova(piano.PROVAINCORSO, piano.PROVAPERASSE).TESTO2);
     // The recorded samples into the run's curves (columns past 5000 are not stored).
@@ -207,10 +215,12 @@ void TPROVAPIASTRE::frenataCompletata(FrenataRes r)
         memorizza(3, c1, r.dissPost, pedali(c1), true);
     }
     // The same computations and step summary as every other path; the library gave the
-    // imbalances already. The efficiencies are computed whatever the board kind: without
-    // them the summary of a bench whose board kind is not 0 would judge this run on the
-    // efficiencies of the run before. The graph is drawn for a valid run: an invalid run's
-    // summary panel, which carries it, stays hidden behind the request to repeat.
+    // imbalances already. The efficiencies are computed whatever the board kind. Mends a
+    // wrong result: without them the summary of a bench whose board kind is not 0 judged
+    // this run on the efficiencies of the run before. The graph is drawn for a valid run.
+    // Mends a fault: the graph brings its panel, the step summary, in front, so for an
+    // invalid run it showed the run's values (coloured as judged) beside "Frenata non
+    // valida", as if the run counted.
     calcoliERiepilogoPasso(false, std::isfinite(r.velocita) ? r.velocita : 0.0f, t);
     if (!servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE && PROVAREGOLARE) {
         NASCONDI_PULSANTI();

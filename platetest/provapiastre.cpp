@@ -348,23 +348,20 @@ void TPROVAPIASTRE::azzeramentoETrigger()
     int tentativo = 1;
     VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", " ");
     traccia(QStringLiteral("Azzeramento celle in corso..."));
-    for (int k = 1; k <= posizioni && tentativo <= 3 && PROVAPFRATTIVA; ++k) {
-        if (!PIASTREATTIVE.count(k))
+    // Every active plate while no channel has failed three times; after Esc each channel
+    // left gets its one attempt (its waits end at once), whose failure is logged.
+    for (int k = 1; k <= posizioni; ++k) {
+        if (!PIASTREATTIVE.count(k) || tentativo > 3)
             continue;
         VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("(VUVIVED %1)").arg(k));
         for (int canale : {2 * k - 1, 2 * k}) {
-            if (tentativo > 3 || !PROVAPFRATTIVA)
+            if (tentativo > 3)
                 break;
             const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[canale]);
             const int hw = cypress->canaliHARDWARE[canale];
             tentativo = 1;
             while (true) {
                 attendi(50);
-                // Esc during the pause ends the zeroing before its next attempt: a stopped
-                // test sends the boards no further command and takes no zero meanwhile (the
-                // vehicle may already be driving on).
-                if (!PROVAPFRATTIVA)
-                    break;
                 if (cypress->azzeramentoSingoloCanale(indirizzo, hw, canale)) {
                     ++azzerati;
                     traccia(QStringLiteral("Azzeramento canale %1 vuvived %2 eseguito dopo %3 tentativi").arg(hw).arg(k).arg(tentativo));
@@ -372,7 +369,7 @@ void TPROVAPIASTRE::azzeramentoETrigger()
                     break;
                 }
                 logSempre(QStringLiteral("Errore azzeramento canale %1 vuvived %2 tentativo n.%3").arg(hw).arg(k).arg(tentativo));
-                if (++tentativo > 3)
+                if (++tentativo > 3 || !PROVAPFRATTIVA)
                     break;
             }
         }
@@ -391,15 +388,11 @@ void TPROVAPIASTRE::azzeramentoETrigger()
         return;
     VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", "IMPOSTAZIONE TRIGGER");
     traccia(QStringLiteral("Impostazione trigger in corso..."));
+    // Each active plate gets its one attempt, also after Esc (its waits then end at once).
     for (int k : PIASTREATTIVE) {
-        if (!PROVAPFRATTIVA)
-            break;
         const QString indirizzo = QString::number(cypress->canaliINDIRIZZO[2 * k - 1]);
         VISUALIZZA_AVVIOPROVA("AZZERAMENTO SENSORI", "NON SALIRE SULLE PIATTAFORME", QStringLiteral("IMPOSTAZIONE TRIGGER VUVIVED %1").arg(k));
         attendi(350);
-        // As for the zeroing: Esc during the pause sends no further trigger.
-        if (!PROVAPFRATTIVA)
-            break;
         if (cypress->ImpostazioneTriggerPesoVuvived(indirizzo, static_cast<quint8>(k))) {
             traccia(QStringLiteral("Impostazione trigger peso vuvived %1 eseguito dopo 1 tentativi").arg(k));
         } else {
@@ -418,7 +411,8 @@ void TPROVAPIASTRE::azzeramentoETrigger()
 void TPROVAPIASTRE::apriPedalometro()
 {
     // The serial meter's port; none with the keypad programs (2, 3), and none without a
-    // pedal-force device (0).
+    // pedal-force device (0): its port number is then a leftover that may name another
+    // device's line, which opening it would take from that device (pedometroSullaPorta).
     const int tipoPedometro = servizi.CONFIGURAZIONE.TIPOPEDOMETRO;
     if (tipoPedometro != 3)
         connettiPedometro(pedalometro, tipoPedometro, servizi.CONFIGURAZIONE.NUMPORTAPED);
@@ -508,9 +502,10 @@ bool TPROVAPIASTRE::acquisizione()
                              : k == 3 ? ConnectPiatsre->VUVIVED3DISABILITATA : ConnectPiatsre->VUVIVED4DISABILITATA) = dis;
         }
         // Plates that no longer answer end the step with the message; the operator repeats
-        // it or leaves (the step's end). The client ends its waits when its line falls
-        // silent, not only on Esc: taken for Esc, a line silent for a moment would end the
-        // whole test with no way to repeat the step.
+        // it or leaves (the step's end). The client's waits are bounded (every wait of the
+        // program is): it ends them when its line falls silent, not only on Esc. Taken for
+        // Esc, a line silent for a moment would end the whole test with no way to repeat
+        // the step.
         const auto piastreMute = [this] {
             if (!ConnectPiatsre->lineaMuta || !PROVAPFRATTIVA)
                 return false;
@@ -562,7 +557,9 @@ bool TPROVAPIASTRE::acquisizione()
     }
     // Parking from standstill: no recording; the analysis takes the samples of the run
     // before, as the library and the clients received them. With no run before in this
-    // test there is nothing to analyse: the run is recorded.
+    // test the run is recorded. Mends a wrong result: the samples the clients then hold are
+    // an earlier test's (or none), and analysed they gave this vehicle another's parking
+    // forces.
     if (programma.CalcoloFrenoStazDaFermo && parcheggio && m_registrato) {
         if (ConnectPiatsre && m_ultimaFrenata) {
             ConnectPiatsre->DATAFRENATA = *m_ultimaFrenata;
@@ -580,8 +577,10 @@ bool TPROVAPIASTRE::acquisizione()
             return false;
         cypress->synchro();
         logSempre(QStringLiteral("synchro"));
+        // No braking recorded: an acquisition error, nothing shown or logged here; the step
+        // runs again once the vehicle has left the plates (fineStep).
         if (!cypress->acquisisciDatiMultipiastreAutocarro())
-            return acquisizioneFallita();
+            return false;
         vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
         VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
         // The command channels' blocks are read once the screen says the braking was
@@ -598,8 +597,11 @@ bool TPROVAPIASTRE::acquisizione()
         m_registrato = true;
         return true;
     }
+    // As on the multi-plate bench: whatever the reason the client gives (a board silent for
+    // good ends the acquisition by its time rules, and the wait for the plates to empty then
+    // tells the operator of the silent line), the step runs again.
     if (!cypress->acquisisciDatiPiastre(programma.INDIRIZZOVUVIVED))
-        return acquisizioneFallita();
+        return false;
     vista.mostraPiattaforma(false, programma.NUMPIASTRETOT);
     VISUALIZZA_AVVIOPROVA("FRENATA RILEVATA", "ELABORAZIONE DATI IN CORSO", "ATTENDERE");
     graficoGrezzoSeRichiesto();
@@ -648,23 +650,6 @@ bool TPROVAPIASTRE::acquisizione()
         m_ultimaNumero = n;
     }
     return true;
-}
-
-bool TPROVAPIASTRE::acquisizioneFallita()
-{
-    // Esc: nothing to log. No braking recorded: the reason goes to the log and the step
-    // runs again once the vehicle has left, with nothing new on the screen. A board that no
-    // longer answers is the exception: repeated by itself, the step would wait on a silent
-    // line again and again (each wait for the plates to empty running to its time-out)
-    // with nothing on the screen; the operator is told, and chooses to repeat or to leave
-    // (the step's end waits for that choice).
-    if (!PROVAPFRATTIVA || cypress->stopFlag)
-        return false;
-    logSempre(cypress->messaggioErrore);
-    lineaMuta = cypress->lineaMuta;
-    if (lineaMuta)
-        VISUALIZZA_AVVIOPROVA("Errore Lettura", "Errore di acquisizione", cypress->messaggioErrore);
-    return false;
 }
 
 bool TPROVAPIASTRE::decisioneLineaMuta()
@@ -1015,8 +1000,11 @@ void TPROVAPIASTRE::fotoTarga()
 {
     traccia(QStringLiteral("Inizio procedura telecamera"));
     const VEICOLO& v = programma.VEICOLOINESAME;
-    // Once a board has not answered, the weight is not read again while the camera works
-    // (each read of a silent line takes seconds); the wait for the plates to empty tells.
+    // Once a board has not answered, the weight is not read again while the camera works;
+    // the wait for the plates to empty tells of the silent line. Mends a fault: a silent
+    // line reads no weight, which differs from the first by more than 300 and passed for a
+    // vehicle that left the plates (the run not regular, or the test ended early as
+    // "Errata conduzione della prova freni"), each read taking seconds meanwhile.
     bool pesoMuto = false;
     auto pesoStatico = [this, &pesoMuto] {
         if (programma.TIPOSCHEDA == 1 && cypress) {
@@ -1153,8 +1141,9 @@ void TPROVAPIASTRE::fotoTarga()
         PROVAREGOLARE = false;
         if (!PROVAPFRATTIVA) {
             // Stopped while the camera had not taken the request: it is withdrawn as after a
-            // time-out, but the time-out's question is not put to an operator who has just
-            // stopped the test.
+            // time-out, but no time-out is reported. Mends a wrong message: the camera did
+            // not time out, the operator stopped the test (Esc), and "ERRORE DI TIMEOUT" or
+            // "TIMEOUT - Foto non acquisita" would report a camera fault that did not happen.
             if (ris.richiestaPresente)
                 QFile::remove(fileFoto(programma.MCTC_DIR_WEBCAM, programma.PROTOCOLLO).clk);
             break;
@@ -1178,7 +1167,10 @@ void TPROVAPIASTRE::uscitaPiastre(bool erroreAcquisizione)
     VEICOLOUSCITO = false;
     // A line that no longer answers is not waited on: the operator repeats (F1: the line
     // is tried again) or leaves. With every step done the results are complete: the final
-    // summary follows.
+    // summary follows. Mends a fault: waited on as a line that answers, a silent line was
+    // polled to the wait's limit (each read taking seconds), then taken for plates left
+    // free, and the test went on to steps whose boards could not answer, with nothing on
+    // the screen.
     for (;;) {
         if (lineaMuta && PROVATERMINATA) {
             logSempre(QStringLiteral("Attesa discesa non eseguita: schede non raggiungibili"));
@@ -1411,7 +1403,9 @@ void TPROVAPIASTRE::PULSANTE1Click()
     if (vista.fotoTargaVisibile())
         vista.nascondiFotoTarga();
     if (RIEPILOGOGRAFICO) {
-        VISUALIZZA_GRAFICO(1);
+        // As F2 and F3: the key acts on the graph the view offers.
+        if (graficoOfferto(1))
+            VISUALIZZA_GRAFICO(1);
         return;
     }
     if (PROVATERMINATA && !lineaMuta) {
@@ -1445,10 +1439,14 @@ void TPROVAPIASTRE::PULSANTE2Click()
     }
     if (!PROVATERMINATA || programma.VEICOLOINESAME.TARGA.isEmpty())
         return;
-    // Disabled from the archiving on, not only while the report is made: the archive copies
-    // and the report are one job of the shared delivery.
-    vista.attesaPulsante(2, true);
-    const auto fine = qScopeGuard([this] { vista.attesaPulsante(2, false); });
+    // Disabled from the making of the report on (the delivery's hook, after the archive
+    // copies and the revision archive), enabled again once the archiving is said.
+    const auto fine = qScopeGuard([this] {
+        if (m_attesaArchiviazione) {
+            m_attesaArchiviazione = false;
+            vista.attesaPulsante(2, false);
+        }
+    });
     if (archivia)
         archivia();
 }
@@ -1760,6 +1758,7 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE()
                                                       [this](const QString& t) { return TRADUCI(t); });
     esitoFinale = r.compilato && r.esito;
     vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
+    vista.offriGrafico(graficiRegistrati());
     if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         vista.chiusuraAutomatica();
 }
@@ -1772,6 +1771,7 @@ void TPROVAPIASTRE::VISUALIZZA_RIEPILOGO_FINALE_AUTOCARRO()
     traccia(QStringLiteral("EFF TOT SERVIZIO: ") + QString::number(programma.EFFTOTSERVIZIO));
     esitoFinale = r.compilato && r.esito;
     vista.mostraRiepilogoFinale(r, programma.DATA_DIR);
+    vista.offriGrafico(graficiRegistrati());
     if (chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         vista.chiusuraAutomatica();
 }
@@ -1788,6 +1788,8 @@ void TPROVAPIASTRE::TimerblinkTimer()
 void TPROVAPIASTRE::TimerchiudiTimer()
 {
     // Only the summary of a finished test closes: a test started again meanwhile (F1) runs on.
+    // Mends a fault: the timer's F4 then stopped the test just started and closed the form
+    // (the whole test lost, no file written).
     if (PROVATERMINATA && chiusuraAutomaticaDovuta(codiceErrore, servizi.CONFIGURAZIONE.CHIUDIFINEPROVA))
         PULSANTE4Click();
 }

@@ -92,6 +92,10 @@ public:
     // colours of their channels.
     virtual void mostraGrafico(const TGRAFICOPIASTRE& /*copia*/, const TVISIBILITACANALI& /*visibili*/,
                                const TSCALATEMPO& /*scala*/) {}
+    // The graph taken away with its channel labels: the run shown recorded no curve.
+    virtual void nascondiGrafico() {}
+    // The final summary's graph icon offered, or not when no run of the test recorded a curve.
+    virtual void offriGrafico(bool /*offerto*/) {}
     // The captions of the graph's channels 1..13 (an empty one clears its channel's).
     virtual void didascalieGrafico(const std::array<QString, 20>& /*testi*/) {}
     // The graph view of the final summary, entered (partial summary values hidden) or left.
@@ -190,9 +194,6 @@ public:
     // The wait for the vehicle to leave the plates, on the bench's board client; sets
     // lineaMuta when the line fell silent meanwhile.
     void attesaDiscesa(bool erroreAcquisizione);
-    // A failed acquisition of the new plate boards: its reason shown and logged (not after
-    // Esc); a board that no longer answers sets lineaMuta. Always False.
-    bool acquisizioneFallita();
     // The line fell silent: F1 (try again) or F4 and Esc (leave). True for F1.
     bool decisioneLineaMuta();
     // The bench's line fell silent in this step: only F1 and F4 act, and no wait is made on it.
@@ -226,12 +227,17 @@ public:
     void notifica(int codice, const LetturaCelle* lettura, const FrenataRes* risultati);
     // Code 1004: the braking run the library recorded and analysed.
     void frenataCompletata(FrenataRes r);
+    // The counters point at a run of the plan (its texts can be read).
+    bool corsaNelPiano() const;
     // The extrapolated forces of mixed and air brakes from the test's extremes (`estremi`).
     double FORZA_ESTRAPOLATA_MISTO(const QString& lato, bool asseAnteriore) const;
     double FORZA_ESTRAPOLATA_PNEUMATICO(const QString& lato) const;
     // ---- the graph ----
-    // Shows the curves of run n (1..10): smoothed copy, channels by the vehicle.
+    // Shows the curves of run n (1..10): smoothed copy, channels by the vehicle; no graph at
+    // all when the run recorded no curve.
     void VISUALIZZA_GRAFICO(int n);
+    // Some run of the test recorded curves: the graph view has a graph to show.
+    bool graficiRegistrati() const;
     // The graph icon of the final summary: the graph view, F1..F3 choose the graph.
     void Image1Click();
     // The graph view offers the graph of run n (1..3) on its key.
@@ -382,6 +388,8 @@ private:
     bool m_registrato = false;
     std::unique_ptr<Tdatafrenata> m_ultimaFrenata;
     int m_ultimaNumero = 0;
+    // F2's button is disabled while its report is made (enabled again once F2 is done).
+    bool m_attesaArchiviazione = false;
     // This test's plate photo is in the program folder ("referto.jpg"): a later run keeps it.
     bool m_fotoDelTest = false;
     struct TFINEPROVA;

@@ -141,7 +141,9 @@ struct TRECORDPASSO {
 // (group 1's parking run, or the plain mode's) it showed axle 2's service forces. This
 // mends that fault. Any other bench keeps its records as the plan's modes store them: the
 // parking run of the plain and side-by-side modes fills the parking record (not record
-// PROVAINCORSO), which its forces now show as well.
+// PROVAINCORSO), which its forces now show as well, and a single-axle run its own record
+// (PROVATOTINCORSO): read by the entry's number, a truck bench showed the forces of another
+// run than the one just made.
 TRECORDPASSO recordPasso(const TPIANOPIASTRE& piano, const TPROGRAMMA& p, int GRUPPOASSI1)
 {
     TRECORDPASSO r;
@@ -235,7 +237,10 @@ void VISUALIZZA_RIEPILOGO(TRIEPILOGOPASSOPIASTRE& r, const TPIANOPIASTRE& piano,
             didascalia(r.LABEFFSERV, t, QStringLiteral("Eff. Freno Servizio"));
             mostra(r.EFFSERV, true);
             r.LABVELOCITA.visibile = carroCat;
-            // A car without a secondary brake ("NESSUNO") is not judged on one.
+            // A car without a secondary brake ("NESSUNO") is not judged on one. Mends a wrong
+            // result: the secondary efficiency is then not computed, and the value an earlier
+            // computation left (another vehicle's) was shown and judged, and could make the
+            // run irregular.
             const bool soccorsoPresente = !v.FRENOSOCCORSO.isEmpty() && v.FRENOSOCCORSO != QLatin1String("NESSUNO");
             if (autoCat && soccorsoPresente && v.FRENOSOCCORSO != QLatin1String("STAZIONAMENTO")) {
                 didascalia(r.LABEFFSOCC, t, QStringLiteral("Eff. Freno Soccorso"));

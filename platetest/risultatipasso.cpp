@@ -51,7 +51,9 @@ void asse(TRISULTATIASSE& r, const Cella& sx, const Cella& dx, float diss)
 {
     sinistra(r, sx);
     destra(r, dx);
-    // An imbalance the analysis could not compute comes as -1: stored as none.
+    // An imbalance the analysis could not compute comes as -1, its mark of "none": stored
+    // as 0. Mends a wrong result: stored as it came, the summaries and the result files
+    // gave an imbalance of -1 %.
     r.FRENODISS = std::max(tondo(diss), 0);
 }
 
@@ -96,8 +98,9 @@ void memorizzaRisultatiPasso(const TrisultatiAnalisiFrenata& analisi, const std:
         const int c0 = p.ASSEANTERIORE ? 0 : 2;
         r.VELOCITAINGRESSO = analisi.velocita;
         asse(r, cella(a, c0), cella(a, c0 + 1), p.ASSEANTERIORE ? analisi.dissimmetriaAnt : analisi.dissimmetriaPost);
-        // Without a dynamic weight the wheel keeps the analysis' own efficiency, never a
-        // value left by an earlier run in this record.
+        // Without a dynamic weight the wheel keeps the analysis' own efficiency. Mends a
+        // wrong result: the record kept the efficiency an earlier run left in it (the run
+        // repeated), shown and filed for this run's wheel.
         r.EFFSX = r.PESODINSX > 0 ? tondo(float(double(r.FRENOSX) / r.PESODINSX * 100)) : r.EFFSX;
         r.EFFDX = r.PESODINDX > 0 ? tondo(float(double(r.FRENODX) / r.PESODINDX * 100)) : r.EFFDX;
         comandi(r);

@@ -86,6 +86,8 @@ TEST(AperturaPiastre, EveryPhaseOfACarAndATruckTest)
         ASSERT_TRUE(costruisciPianoPiastre(prova.piano, p).valido);
         prova.RISULTATIVEICOLO = *b.r;
         prova.TOTPROVEPERASSE = v.NUMASSI + int(v.FRENOSTAZ.size());
+        // The curves of its service and parking runs, as the runs recorded them.
+        curveDelleCorse(prova.DATIGRAFICIASSE, 2);
         const QString nome = QString::fromLatin1(categoria).toLower() + QLatin1Char('_')
                              + QString::number(QApplication::primaryScreen()->availableGeometry().width()) + QLatin1Char('x')
                              + QString::number(QApplication::primaryScreen()->availableGeometry().height());

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QComboBox>
 #include <QCursor>
@@ -517,7 +518,8 @@ private:
 } // namespace
 
 // F2 (archive) and F3 (print) on the final summary: their own button is disabled and the
-// wait cursor shown while the report is made, and both come back afterwards.
+// wait cursor shown while the report is made (F2's from its report on, after the archive
+// copies, until the archiving is said), and both come back afterwards.
 TEST(FormProvaPiastre, F2AndF3DisableTheirButtonWhileTheReportIsMade)
 {
     struct Caso {
@@ -540,17 +542,29 @@ TEST(FormProvaPiastre, F2AndF3DisableTheirButtonWhileTheReportIsMade)
         form.show();
         p.VISUALIZZA_TITOLO("RIEPILOGO FINALE");
         p.mostraRiepilogoFinaleProva();
-        // F2 says the test was archived in a message box: accepted as it shows.
+        // F2 says the test was archived in a message box, and, before its report, that the
+        // vehicle file (none in the work folder) could not be archived: accepted as they show,
+        // the button's state noted while the archiving is said.
+        QPushButton* pulsante = form.PULSANTE[static_cast<std::size_t>(c.pulsante - 1)];
+        QStringList durante;
         QTimer ok;
-        QObject::connect(&ok, &QTimer::timeout, [] {
-            if (QWidget* w = QApplication::activeModalWidget())
+        QObject::connect(&ok, &QTimer::timeout, [&] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                if (auto* box = qobject_cast<QMessageBox*>(w))
+                    durante << box->text() + (pulsante->isEnabled() ? " (enabled)" : " (disabled)");
                 QMetaObject::invokeMethod(w, "accept", Qt::QueuedConnection);
+            }
         });
         ok.start(50);
         QTest::keyClick(&form, c.tasto);
         ok.stop();
         ASSERT_GT(referto.fatti, 0) << "the report was made";
         EXPECT_FALSE(referto.pulsanteAttivo);
+        if (c.pulsante == 2) {
+            // The archive copies come before the report: the button is still enabled then.
+            EXPECT_TRUE(durante.contains("Impossibile archiviare il referto provafreni (enabled)")) << durante.join("; ").toStdString();
+            EXPECT_TRUE(durante.contains("Referto provafreni archiviato con successo. (disabled)")) << durante.join("; ").toStdString();
+        }
         EXPECT_TRUE(referto.cursoreAttesa);
         EXPECT_TRUE(form.PULSANTE[static_cast<std::size_t>(c.pulsante - 1)]->isEnabled());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -155,6 +155,8 @@ TEST_P(FormRiepiloghiPiastre, StepAndFinalSummaryPanels)
     ASSERT_TRUE(costruisciPianoPiastre(prova.piano, p).valido);
     prova.RISULTATIVEICOLO = *b.r;
     prova.TOTPROVEPERASSE = p.VEICOLOINESAME.NUMASSI + int(p.VEICOLOINESAME.FRENOSTAZ.size());
+    // The curves of its service and parking runs, as the runs recorded them.
+    curveDelleCorse(prova.DATIGRAFICIASSE, 2);
 
     // ---- the step summary of the service run ----
     riepilogoPassoServizio(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, prova.TOTPROVEPERASSE, p);
@@ -319,6 +321,7 @@ TEST(FormRiepiloghiPiastreVista, InvalidRunAndGraphView)
     prova.PROVATERMINATA = true;
     ASSERT_TRUE(costruisciPianoPiastre(prova.piano, *b.p).valido);
     prova.RISULTATIVEICOLO = *b.r;
+    curveDelleCorse(prova.DATIGRAFICIASSE, 1);
     TCONTESTORIEPILOGO ctx;
     ctx.velocita = 8.0f;   // 8 + 2 is not above 10
     VISUALIZZA_RIEPILOGO(prova.riepilogoPasso, prova.piano, prova.RISULTATIVEICOLO, *b.p, ctx);

@@ -118,6 +118,33 @@ TEST_F(ProvaPiastre, NotificationsShowTheirTextsAndAreLogged)
     EXPECT_TRUE(vista.testi[0].startsWith("AVVIO PROVA|FRENARE SULLE PIATTAFORME|"));
 }
 
+// A plan entry past the fifth (a three-axle truck axle by axle, each axle with its parking
+// run: six entries): the notifications show its run's texts as any other's.
+TEST_F(ProvaPiastre, NotificationsOfALaterPlanEntryShowItsRunsTexts)
+{
+    programma.MONOASSE = true;
+    programma.STAZIONAMENTO = true;
+    programma.TIPOIMPIANTO = "AUTOCARRO";
+    VEICOLO& v = programma.VEICOLOINESAME;
+    v.CATEGORIA = "AUTOCARRO";
+    v.NUMASSI = 3;
+    v.FRENOSTAZ = "123";
+    v.AZIONAMENTOFRENOSTAZ = "MANO";
+    auto p = provaConPiano(programma, servizi, vista);
+    ASSERT_EQ(p->piano.numeroPassi, 6);
+    p->piano.PROVAINCORSO = p->piano.PROVATOTINCORSO = 6;
+    p->piano.NUMASSEINCORSO = 3;
+    vista.testi.clear();
+    p->notifica(1008, nullptr, nullptr);
+    EXPECT_EQ(vista.testi, QStringList{"AVVIO PROVA|FRENARE SULLE PIATTAFORME|FRENARE CON LA LEVA"});
+    vista.titoli.clear();
+    FrenataRes r{};
+    p->notifica(1004, nullptr, &r);
+    ASSERT_FALSE(vista.titoli.isEmpty());
+    EXPECT_EQ(vista.titoli.front(), "PROVA FRENO DI STAZIONAMENTO ESEGUITA");
+    EXPECT_TRUE(p->RISULTATIVEICOLO[6].STAZIONAMENTO) << "the run's own parking flag";
+}
+
 TEST_F(ProvaPiastre, TheVehicleLeavesOnceAndLaterBlocksOnlyUpdateThePedals)
 {
     auto p = provaConPiano(programma, servizi, vista);

@@ -81,6 +81,11 @@ TEST_F(AcquisizionePiastre, APlateThatNeverDeliversIsAnAcquisitionError)
     EXPECT_TRUE(consegnati.empty());
     EXPECT_EQ(numeroConsegnato, -1);
     EXPECT_FALSE(vista.mostrato("FRENATA RILEVATA|ELABORAZIONE DATI IN CORSO|ATTENDERE"));
+    // Nothing of the failure here: the client's reason stays its own, the screen shows no
+    // error and the log holds none (the step's end traces the acquisition error).
+    ASSERT_FALSE(cypress.messaggioErrore.isEmpty());
+    EXPECT_FALSE(vista.testi.join("\n").contains("Errore Lettura")) << vista.testi.join("\n").toStdString();
+    EXPECT_FALSE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains(cypress.messaggioErrore));
 }
 
 TEST_F(AcquisizionePiastre, TheGraficoMarkerShowsTheRawCurvesAndWaitsForTheOperator)

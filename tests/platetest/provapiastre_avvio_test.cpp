@@ -1,6 +1,7 @@
 // Start-up of the plate test on new plate boards against the simulated boards: the
 // silent board, the address moves of the "VK rev4/5" boards, the zeroing with its retries
-// and its failure, Esc during zeroing and triggers, and the active plates.
+// and its failure, Esc during zeroing and triggers (every channel and plate left still gets
+// its one attempt), and the active plates.
 #include "provapiastrefixture.h"
 
 TEST_F(ProvaPiastre, SilentBoardEndsTheStartUpWithNothingSent)
@@ -129,9 +130,19 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
         if (t3 == "(VUVIVED 2)")
             prova.ESC();
     };
+    const QByteArray logPrima = testutil::readFile(home + "/error.log");
     prova.esegui();
-    EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO|NON SALIRE SULLE PIATTAFORME|(VUVIVED 2)"))
+    // Esc as plate 2's zeroing starts: every channel left gets its one attempt, which fails
+    // at once and is logged, then "ERRORE AZZERAMENTO" under the last plate; no trigger.
+    EXPECT_TRUE(vista.mostrato("ERRORE AZZERAMENTO|NON SALIRE SULLE PIATTAFORME|(VUVIVED 4)"))
         << vista.testi.join("\n").toStdString();
+    EXPECT_TRUE(vista.mostrato("AZZERAMENTO SENSORI|NON SALIRE SULLE PIATTAFORME|(VUVIVED 3)"));
+    const QByteArray logEsc = testutil::readFile(home + "/error.log").mid(logPrima.size());
+    for (int k = 2; k <= 4; ++k)
+        for (int hw : {2 * k - 1, 2 * k})
+            EXPECT_TRUE(logEsc.contains(QStringLiteral("Errore azzeramento canale %1 vuvived %2 tentativo n.1").arg(hw).arg(k).toLatin1()))
+                << hw;
+    EXPECT_FALSE(logEsc.contains("tentativo n.2")) << "one attempt a channel after Esc";
     EXPECT_EQ(richieste('T'), 0);
     vista.testi.clear();
     board.config().address = 2;
@@ -142,9 +153,17 @@ TEST_F(ProvaPiastre, ZeroingFailureAndEscStopTheTest)
         if (t3 == "IMPOSTAZIONE TRIGGER VUVIVED 2")
             prova2.ESC();
     };
+    line.clearRequests();
+    const QByteArray logPrimaTrigger = testutil::readFile(home + "/error.log");
     prova2.esegui();
-    EXPECT_TRUE(vista.mostrato("ERRORE IMPOSTAZIONE TRIGGER|NON SALIRE SULLE PIATTAFORME|IMPOSTAZIONE TRIGGER VUVIVED 2"))
+    // Esc as plate 2's trigger is set: each plate left gets its one attempt, whose failure is
+    // logged, then "ERRORE IMPOSTAZIONE TRIGGER" under the last plate.
+    EXPECT_TRUE(vista.mostrato("ERRORE IMPOSTAZIONE TRIGGER|NON SALIRE SULLE PIATTAFORME|IMPOSTAZIONE TRIGGER VUVIVED 4"))
         << vista.testi.join("\n").toStdString();
+    EXPECT_EQ(richieste('T'), 4) << "a trigger request for every active plate";
+    const QByteArray logTrigger = testutil::readFile(home + "/error.log").mid(logPrimaTrigger.size());
+    for (int k = 2; k <= 4; ++k)
+        EXPECT_TRUE(logTrigger.contains(QStringLiteral("Errore impostazione trigger vuvived %1 tentativo n.1").arg(k).toLatin1())) << k;
 }
 
 TEST_F(ProvaPiastre, SingleAxleTestKeepsOnlyThePlatesOfItsAxle)

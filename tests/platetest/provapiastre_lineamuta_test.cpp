@@ -1,9 +1,10 @@
 // Boards that fall silent during a plate test, on each acquisition path and in the wait for
 // the plates to empty, under the manual clock: an acquisition polls on to its own time
-// limit (a lost reply is only asked again); the wait for the plates to empty runs to its
-// 240 s limit on the controller boards, and within the client's own retries on the plate
-// boards, then tells the operator; he repeats the step (F1, the line tried again) or
-// leaves (F4); nothing is written.
+// limit (a lost reply is only asked again) and ends as an acquisition error that shows and
+// logs nothing of its own; the wait for the plates to empty runs to its 240 s limit on the
+// controller boards, and within the client's own retries on the plate boards, then tells
+// the operator; he repeats the step (F1, the line tried again) or leaves (F4); nothing is
+// written.
 #include "provapiastrefixture.h"
 
 #include "instruments/connectpiastre.h"
@@ -111,7 +112,11 @@ TEST_F(LineaMutaSchedeNuove, BoardsSilent1500MsIntoTheFirstRunEndTheAcquisitionA
     // its 240 s limit (checked between passes of the four plates, each read 6 s unanswered).
     EXPECT_GE(e.rigaMs - e.silenzioMs, 180000 + 240000 - 1500);
     EXPECT_LE(e.rigaMs - e.silenzioMs, 180000 + 8 * 2000 + 240000 + 4 * 6000 + 1000);
-    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    // The acquisition ended by its time rule: an acquisition error, with nothing of its own
+    // on the screen or in the log; the wait for the plates to empty tells of the line.
+    EXPECT_EQ(cypress.messaggioErrore, QStringLiteral("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_FALSE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_FALSE(vista.testi.join("\n").contains("Errore Lettura")) << testi;
     EXPECT_EQ(e.righe, 1);
     EXPECT_LT(clk.nowMs() - e.rigaMs, 1000) << "no wait on the silent line after F4";
     EXPECT_FALSE(p->PROVAPFRATTIVA);
@@ -201,7 +206,11 @@ TEST(LineaMutaMultipiastra, BoardsSilentDuringTheTruckRunAreReportedAndF4Leaves)
     // its 240 s limit (checked between passes of the ten plates, each read 6 s unanswered).
     EXPECT_GE(e.rigaMs - e.silenzioMs, 300000 + 240000 - 1500);
     EXPECT_LE(e.rigaMs - e.silenzioMs, 300000 + 20 * 2000 + 240000 + 10 * 6000 + 1000);
-    EXPECT_TRUE(QString::fromLatin1(testutil::readFile(home + "/error.log")).contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_EQ(cypress.messaggioErrore, QStringLiteral("TEMPO DI ATTESA OLTRE I LIMITI"));
+    const QString log = QString::fromLatin1(testutil::readFile(home + "/error.log"));
+    EXPECT_FALSE(log.contains("TEMPO DI ATTESA OLTRE I LIMITI"));
+    EXPECT_TRUE(log.contains("ERROREACQUISIZIONE")) << "the step's end traces the acquisition error";
+    EXPECT_FALSE(vista.testi.join("\n").contains("Errore Lettura")) << testi;
     EXPECT_FALSE(p->PROVATERMINATA);
     EXPECT_GE(vista.chiusure, 1);
     EXPECT_LT(clk.nowMs() - e.rigaMs, 1000);

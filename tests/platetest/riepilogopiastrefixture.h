@@ -5,6 +5,7 @@
 
 #include "instruments/risultatiasse.h"
 #include "platetest/calcolipiastre.h"
+#include "platetest/graficopiastre.h"
 #include "platetest/pianopiastre.h"
 #include "platetest/riepilogopiastre.h"
 #include "stato/programma.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 // The step summary of a service run as the run makes it: imbalance, command forces and
@@ -27,6 +29,25 @@ inline void riepilogoPassoServizio(TRIEPILOGOPASSOPIASTRE& riepilogo, const TPIA
     ctx.velocita = 12.5f;
     ctx.TIPOPEDOMETRO = 1;
     VISUALIZZA_RIEPILOGO(riepilogo, piano, risultati, p, ctx);
+}
+
+// The curves a car's run leaves in blocks 1..`corse` of the graph store, as the peak
+// analysis writes them (400 columns, 5 ms apart): the wheels' loads, and brake forces that
+// rise to their peak and fall back.
+inline void curveDelleCorse(TDATIGRAFICIASSE& d, int corse)
+{
+    for (int n = 1; n <= corse; ++n) {
+        TGRAFICOPIASTRE* g = bloccoGrafico(d, n);
+        ASSERT_NE(g, nullptr);
+        for (std::size_t c = 1; c <= 400; ++c) {
+            const auto freno = static_cast<int32_t>(c < 100 || c > 300 ? 0 : 2000 - 20 * std::abs(static_cast<int>(c) - 200));
+            for (std::size_t r : {2, 3, 8, 9})
+                g->valori[r][c] = 3000;
+            for (std::size_t r : {4, 5, 6, 7})
+                g->valori[r][c] = freno;
+            g->tempo[c - 1] = static_cast<int32_t>(5 * (c - 1));
+        }
+    }
 }
 
 struct ProvaRiepilogo {

@@ -107,3 +107,76 @@ TEST_F(VistaGraficoPiastre, EveryGraphShowsItsCurvesWithItsLabelsWhole)
     EXPECT_FALSE(form.prova().RIEPILOGOGRAFICO);
     form.hide();
 }
+
+// The multi-plate truck bench by its test modes, on the form: tested as a whole vehicle each
+// run draws its truck graph on its step summary and the final summary offers the graph view;
+// tested in axle groups, or axle by axle, the runs record no curve (the truck graph is the
+// whole vehicle's): no step summary shows a graph, blank or not, the final summary offers no
+// graph view and its icon's handler opens none.
+TEST(GraficoAutocarroMultipiastra, AGraphIsShownOnlyWhereTheRunsRecordedCurves)
+{
+    struct Caso {
+        const char* nome;
+        bool gruppi;
+        bool monoasse;
+        bool grafico;   // the runs recorded curves
+    };
+    const Caso casi[] = {
+        {"whole vehicle", false, false, true},
+        {"axle groups of one axle each", true, false, false},
+        {"axle by axle", false, true, false},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        BancoAutocarroMultipiastra banco(QStringLiteral("grafico_autocarro_%1%2").arg(c.gruppi).arg(c.monoasse).toLatin1().constData());
+        platform::ManualClock& clk = banco.clk;
+        banco.programma.GRUPPOASSI = c.gruppi;
+        banco.programma.MONOASSE = c.monoasse;
+        banco.programma.ASSEANTERIORE = c.monoasse;
+        platform::DialogScript dialoghi;
+        TFORMPROVAPIASTRE form(banco.programma, banco.servizi);
+        form.GRUPPOASSI1 = 1;
+        form.GRUPPOASSI2 = 1;
+        OperatoreForm operatore(clk, form);
+        operatore.passaggio = [&](qint64 t0) { passaggioAutocarro(banco.line.scenario(), t0, false); };
+        // Each step summary, looked at once as it comes up.
+        int riepiloghi = 0, conGrafico = 0;
+        bool mostrato = false;
+        QStringList vuoti;
+        operatore.guarda = [&] {
+            const bool visibile = form.RIEPILOGO->isVisibleTo(&form);
+            if (visibile && !mostrato) {
+                ++riepiloghi;
+                QApplication::processEvents();
+                conGrafico += form.Grafico1->isVisibleTo(&form) ? 1 : 0;
+                for (const QString& v : testutil::graficiVuoti(&form))
+                    vuoti << QStringLiteral("step summary %1: ").arg(riepiloghi) + v;
+            }
+            mostrato = visibile;
+        };
+        const quint64 guardia = clk.scheduleIn(900000, [&] { form.prova().ESC(); });
+        // Shown as exec() shows it: the test starts from the event loop.
+        form.show();
+        (void)QTest::qWaitForWindowExposed(&form);
+        for (int i = 0; i < 2000 && !(form.prova().avviato && !form.prova().inEsecuzione); ++i)
+            QTest::qWait(1);
+        clk.cancel(guardia);
+        ASSERT_TRUE(form.PROVATERMINATA()) << form.TESTOCENTRALE[0]->text().toStdString() << " / "
+                                           << form.TESTOCENTRALE[1]->text().toStdString();
+        EXPECT_GE(riepiloghi, form.prova().piano.TOTPROVEDAFARE);
+        EXPECT_EQ(conGrafico, c.grafico ? riepiloghi : 0);
+        EXPECT_TRUE(vuoti.isEmpty()) << vuoti.join("\n").toStdString();
+
+        // The final summary: its graph icon only where there is a graph to show.
+        ASSERT_TRUE(form.RIEPILOGOFINALE->isVisibleTo(&form));
+        EXPECT_EQ(form.Image1->isVisibleTo(&form), c.grafico);
+        form.prova().Image1Click();
+        QApplication::processEvents();
+        EXPECT_EQ(form.prova().RIEPILOGOGRAFICO, c.grafico);
+        EXPECT_EQ(form.RIEPILOGOFINALE->isVisibleTo(&form), !c.grafico);
+        EXPECT_EQ(form.Grafico1->isVisibleTo(&form), c.grafico);
+        EXPECT_TRUE(testutil::graficiVuoti(&form).isEmpty()) << testutil::graficiVuoti(&form).join("\n").toStdString();
+        EXPECT_TRUE(dialoghi.calls().isEmpty()) << dialoghi.texts().join("\n").toStdString();
+        form.hide();
+    }
+}
