@@ -52,7 +52,7 @@ CObj::~CObj() = default;
 int CObj::Save(CDevice*) { return 0; }
 int CObj::Load(CDevice*) { return 0; }
 int CObj::WndProc(unsigned, uintptr_t, intptr_t) { return 0; }
-int CObj::OnChildMessage(int, uintptr_t, intptr_t) { return 0; }
+int CObj::Notify(int, uintptr_t, intptr_t) { return 0; }
 
 uint16_t CObj::PackClassIdentification(unsigned long number)
 {
