@@ -14,9 +14,10 @@ DialogScript* g_script = nullptr;
 
 struct DialogAccess {
     static DialogScript* script() { return g_script; }
-    static void record(const QString& kind, const QString& caption, const QString& text)
+    static void record(const QString& kind, const QString& caption, const QString& text,
+                       QMessageBox::Icon icon = QMessageBox::NoIcon)
     {
-        g_script->m_calls.append(DialogCall{kind, caption, text});
+        g_script->m_calls.append(DialogCall{kind, caption, text, icon});
     }
     static std::optional<DialogScript::Answer> next()
     {
@@ -70,7 +71,7 @@ QMessageBox::StandardButton messageBox(const QString& text, const QString& capti
                                        QWidget* parent)
 {
     if (g_script) {
-        DialogAccess::record("message", caption, text);
+        DialogAccess::record("message", caption, text, icon);
         return DialogAccess::button(buttons);
     }
     QMessageBox box(icon, caption, text, buttons, parent);

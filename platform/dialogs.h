@@ -16,6 +16,7 @@ struct DialogCall {
     QString kind;      // "message", "input", "folder", "open", "save"
     QString caption;
     QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;  // the icon of a message box
 };
 
 class DialogScript {

@@ -4,6 +4,7 @@
 
 #include "instruments/connectped.h"
 
+#include "platform/dialogs.h"
 #include "platform/serialport.h"
 
 #include <QElapsedTimer>
@@ -558,4 +559,45 @@ TEST(PlateBoardsPty, ReadLoopOverAPseudoTerminal)
     EXPECT_EQ(c.LETTUREPROVA, 20);
     EXPECT_EQ(c.DATAFRENATA[1].p[0], 1111);
     EXPECT_EQ(c.DATAFRENATA[1].a[3], 55);
+}
+
+// The plate library's boxes reach the program's message box with their caption and text
+// and the icon of their kind: an error box's, an information box's, none for a plain box.
+TEST(PlateLibraryMessages, EachKindShowsWithItsIcon)
+{
+    platform::DialogScript script;
+    const PstrMessageSink before = _SetMessageSink_PstrFreniKvr(nullptr);
+    iniziaLibreriaPiastre();
+    // A box the library raises itself: an in-data sample stored outside the in-data.
+    VuvivedDll* engine = nullptr;
+    _Allocate_PstrFreniKvr(&engine);
+    ASSERT_NE(engine, nullptr);
+    const CellInfo sample{};
+    _SetInData_PstrFreniKvr(engine, 3, &sample);
+    _Delete_PstrFreniKvr(&engine);
+    // The program's sink, as the library calls it for each kind.
+    const PstrMessageSink sink = _SetMessageSink_PstrFreniKvr(before);
+    ASSERT_NE(sink, nullptr);
+    struct Case {
+        int kind;
+        QMessageBox::Icon icon;
+    };
+    const Case cases[] = {{PSTR_MESSAGE_ERROR, QMessageBox::Critical},
+                          {PSTR_MESSAGE_INFO, QMessageBox::Information},
+                          {PSTR_MESSAGE_PLAIN, QMessageBox::NoIcon}};
+    for (const Case& k : cases)
+        sink(k.kind, "FINESTRA NON CREATA", "Classe : <KVRBASECLS> perch\xC3\xA9");
+    const auto& calls = script.calls();
+    ASSERT_EQ(calls.size(), 4);
+    EXPECT_EQ(calls[0].kind, "message");
+    EXPECT_EQ(calls[0].caption, "Errore nell'indice di accesso");
+    EXPECT_EQ(calls[0].text, "indice oltre il numero di elementi");
+    EXPECT_EQ(calls[0].icon, QMessageBox::Critical);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].kind);
+        const platform::DialogCall& call = calls[static_cast<qsizetype>(i) + 1];
+        EXPECT_EQ(call.caption, "FINESTRA NON CREATA");
+        EXPECT_EQ(call.text, QString::fromUtf8("Classe : <KVRBASECLS> perché"));
+        EXPECT_EQ(call.icon, cases[i].icon);
+    }
 }

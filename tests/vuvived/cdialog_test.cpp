@@ -370,7 +370,7 @@ TEST_F(DialogTest, TheFilesOfAFolderFillAComboAndAreReportedToTheDialog)
     }
     // A dialog that records the reports and stops the scan at a chosen one.
     struct Reporting : Recording {
-        int OnChildMessage(int msg, uintptr_t wParam, intptr_t lParam) override
+        int Notify(int msg, uintptr_t wParam, intptr_t lParam) override
         {
             if (msg != 13546)
                 return 0;

@@ -57,7 +57,7 @@ std::string makeTree(const char* name)
 
 struct Target : CObj {
     Target() : CObj(9040200) {}
-    int OnChildMessage(int msg, uintptr_t wParam, intptr_t lParam) override
+    int Notify(int msg, uintptr_t wParam, intptr_t lParam) override
     {
         EXPECT_EQ(msg, CFileScan::EntryMessage);
         seen.push_back(std::string(reinterpret_cast<const CString*>(wParam)->c_str()) + " " + std::to_string(lParam));

@@ -161,7 +161,8 @@ TEST_F(CheckTreeWindow, FilledFromTheVariablesAndADoubleClickFlipsTheSelectedIte
 }
 
 // A filled tree starts with item number 0 as its selected item, until the control
-// reports another: a toggle then flips the first item.
+// reports another: a toggle then flips the first item. A selection taken away reports
+// no item, whose number is 0 again.
 TEST_F(CheckTreeWindow, TheFirstItemIsTheSelectedOneUntilTheControlReportsAnother)
 {
     bool a = true, b = false;
@@ -169,19 +170,31 @@ TEST_F(CheckTreeWindow, TheFirstItemIsTheSelectedOneUntilTheControlReportsAnothe
     ASSERT_TRUE(d.trees.AddCheckTree(40));
     ASSERT_TRUE(d.trees.AddItem(40, 1, "A", &a));
     ASSERT_TRUE(d.trees.AddItem(40, 1, "B", &b));
-    int selected = -2;
-    bool toggled = false;
+    std::vector<int> selected;
+    std::vector<bool> toggled;
+    std::vector<std::pair<int, int>> reported;
+    const auto toggle = [&] {
+        selected.push_back(d.trees.GetSelected(40));
+        toggled.push_back(d.trees.ToggleSelected(40));
+        reported.push_back(d.selections.empty() ? std::make_pair(0, -2) : d.selections.back());
+    };
     whenModal(d, [&] {
-        selected = d.trees.GetSelected(40);
-        toggled = d.trees.ToggleSelected(40);
+        toggle();  // A, as filled
+        d.SendItemMessage(40, TVM_SELECTITEM, TVGN_CARET,
+                          reinterpret_cast<LPARAM>(d.Next(TVGN_NEXT, d.Next(TVGN_ROOT, nullptr))));
+        toggle();  // B, chosen
+        d.SendItemMessage(40, TVM_SELECTITEM, TVGN_CARET, 0);
+        toggle();  // none chosen: A again
         d.trees.ApplyValues(40);
         kvr::sendMessage(d.GetHWND(), WM_COMMAND, IDCANCEL, 0);
     });
     d.ModalRun(nullptr);
-    EXPECT_EQ(selected, 0);
-    EXPECT_TRUE(toggled);
-    EXPECT_FALSE(a);
-    EXPECT_FALSE(b);
+    EXPECT_EQ(selected, (std::vector<int>{0, 1, 0}));
+    EXPECT_EQ(toggled, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(reported[1], std::make_pair(40, 1));
+    EXPECT_EQ(reported[2], std::make_pair(40, 0));
+    EXPECT_TRUE(a);  // flipped twice
+    EXPECT_TRUE(b);
 }
 
 TEST_F(CheckTreeWindow, AnItemTooDeepIsReportedEachTimeTheTreeIsFilledAndTakesTheLastLevel)

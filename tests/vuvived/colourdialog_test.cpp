@@ -42,7 +42,7 @@ namespace {
 // A listener that keeps what the dialog told it.
 struct ColourListener : CObj {
     ColourListener() : CObj(1010101) {}
-    int OnChildMessage(int msg, uintptr_t wParam, intptr_t) override
+    int Notify(int msg, uintptr_t wParam, intptr_t) override
     {
         last = msg == 1000 ? static_cast<COLORREF>(wParam) : last;
         ++calls;

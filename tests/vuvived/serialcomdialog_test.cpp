@@ -86,7 +86,8 @@ TEST_F(SerialComDialogTest, ShowsTheObjectAndOkWritesTheListsBack)
 
 // A stored value no list shows (a damaged file) leaves its list without selection; OK
 // then writes what that list's rule gives: the port selection + 1 (0), the byte size
-// selection + 4 (3), and DTR, parity and stop bits as they were.
+// selection + 4 (3), each time-out selection x 50 + 50 (0), and DTR, parity and stop
+// bits as they were.
 TEST_F(SerialComDialogTest, AListWithoutSelectionWritesWhatItsRuleGives)
 {
     SerialCom com;
@@ -95,17 +96,25 @@ TEST_F(SerialComDialogTest, AListWithoutSelectionWritesWhatItsRuleGives)
     com.state.setDtrControl(3);
     com.state.Parity = 4;  // SPACEPARITY
     com.state.StopBits = 5;
-    QString porta, byteSize, parita;
+    com.timeouts.ReadTotalTimeoutConstant = 0;      // 0 / 50 - 1, unsigned: no entry
+    com.timeouts.WriteTotalTimeoutConstant = 1050;  // the 21st entry: none
+    QString porta, byteSize, parita, lettura, scrittura;
     whenShown(kTitolo, [&](HWND d) {
         porta = testo(d, 138);
         byteSize = testo(d, 122);
         parita = testo(d, 125);
+        lettura = testo(d, 118);
+        scrittura = testo(d, 120);
         click(d, IDOK);
     });
     EXPECT_TRUE(com.Edit());
     EXPECT_EQ(porta, "");
     EXPECT_EQ(byteSize, "");
     EXPECT_EQ(parita, "");
+    EXPECT_EQ(lettura, "");
+    EXPECT_EQ(scrittura, "");
+    EXPECT_EQ(com.timeouts.ReadTotalTimeoutConstant, 0u);
+    EXPECT_EQ(com.timeouts.WriteTotalTimeoutConstant, 0u);
     EXPECT_EQ(com.portNumber, 0);
     EXPECT_EQ(com.state.ByteSize, 3);
     EXPECT_EQ(com.state.dtrControl(), 3u);

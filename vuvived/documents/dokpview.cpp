@@ -129,7 +129,7 @@ int InternalDokpWin::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
     }
     if (CWin::WndProc(msg, wParam, lParam))
         return 1;
-    if (m_listener && m_listener->OnChildMessage(static_cast<int>(msg), wParam, lParam))
+    if (m_listener && m_listener->Notify(static_cast<int>(msg), wParam, lParam))
         return 1;
     const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (msg) {
@@ -181,7 +181,7 @@ DokpWinkvr::DokpWinkvr() : m_view(dokp::screenDpi())
     m_view.SetAnchors(0, 0, 0, 30);
 }
 
-int DokpWinkvr::OnChildMessage(int msg, uintptr_t, intptr_t lParam)
+int DokpWinkvr::Notify(int msg, uintptr_t, intptr_t lParam)
 {
     if (msg == WM_PAINT)
         UpdateStatus();
@@ -477,7 +477,7 @@ void InternalDokpWin::TellTyped()
 {
     typedText(m_typed);
     if (m_listener)
-        m_listener->OnChildMessage(TypedNumberMessage, 0, reinterpret_cast<intptr_t>(m_typed.c_str()));
+        m_listener->Notify(TypedNumberMessage, 0, reinterpret_cast<intptr_t>(m_typed.c_str()));
 }
 
 void InternalDokpWin::OnChar(char c)

@@ -77,7 +77,7 @@ public:
     int PageBottom() const;
 
     int m_nMargin = 4;
-    // The object whose OnChildMessage sees each message of the view before the view
+    // The object whose Notify sees each message of the view before the view
     // handles it; a non-zero answer ends the message. The view also tells it the typed
     // number as message TypedNumberMessage (lParam: the text).
     CObj* m_listener = nullptr;
@@ -123,7 +123,7 @@ public:
     // The page view's messages, before the view handles them: its painting (WM_PAINT)
     // rebuilds the status text; TypedNumberMessage sets the status text to the
     // NUL-terminated text lParam points to. Always 0: the view goes on with the message.
-    int OnChildMessage(int msg, uintptr_t wParam, intptr_t lParam) override;
+    int Notify(int msg, uintptr_t wParam, intptr_t lParam) override;
 
     // Shows the caller's document, which must outlive the window.
     bool SetDocument(Dokpkvr* document) { return m_view.SetDocument(document); }

@@ -52,7 +52,7 @@ CObj::~CObj() = default;
 int CObj::Save(CDevice*) { return 0; }
 int CObj::Load(CDevice*) { return 0; }
 int CObj::WndProc(unsigned, uintptr_t, intptr_t) { return 0; }
-int CObj::OnChildMessage(int, uintptr_t, intptr_t) { return 0; }
+int CObj::Notify(int, uintptr_t, intptr_t) { return 0; }
 
 uint16_t CObj::PackClassIdentification(unsigned long number)
 {
@@ -234,6 +234,10 @@ CObj* CObjArray::Pop()
 
 void kvr::growBytes(char*& data, int& capacity, int length, int n, int growth)
 {
+    // A platform stand-in: realloc has one way to fail, a null result, and that is the
+    // failed request that throws. The "- ERRORE ALLOCAZIONE -" box of the string and buffer
+    // growth is for a request that yields no memory without that throw, which this
+    // allocator never gives, so the box has no case here.
     if (n < 0)
         n = 0;
     if (length + n < capacity)

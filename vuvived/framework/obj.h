@@ -51,7 +51,7 @@ public:
     virtual int Load(CDevice* dev);
     virtual int WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam);
     virtual int Reserved4() { return 0; }
-    virtual int OnChildMessage(int msg, uintptr_t wParam, intptr_t lParam);
+    virtual int Notify(int msg, uintptr_t wParam, intptr_t lParam);
     virtual ~CObj();
 
     // Validates the number (an error box when a part is out of range), stores it packed

@@ -132,7 +132,7 @@ int CFileScan::ScanDir(CString dir, int level)
 int CFileScan::OnFile(CString path, int kind)
 {
     if (target)
-        return target->OnChildMessage(EntryMessage, reinterpret_cast<uintptr_t>(&path), kind);
+        return target->Notify(EntryMessage, reinterpret_cast<uintptr_t>(&path), kind);
     ShowError(CString("CFileScan::OnFile(\"") + path + "\", " + (kind == CFS_FILE ? "CFS_FILE)" : "CFS_DIRECTORY)"),
               "Chiamata funzione virtuale");
     return 1;

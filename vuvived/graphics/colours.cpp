@@ -139,7 +139,7 @@ int RgbColorDialog::WndProc(unsigned msg, uintptr_t wParam, intptr_t lParam)
         preview_.ShowColor(c);
         OnColorChange(c);
         if (listener_)
-            listener_->OnChildMessage(1000, c, 0);
+            listener_->Notify(1000, c, 0);
     } else if (msg == WM_COMMAND && LOWORD(wParam) == IDOK) {
         colour_ = ColourFromEdits();
         End(1);

@@ -31,7 +31,7 @@ private:
 
 // Three sliders (ids 101..103) and three edits (1001..1003) for red, green and blue, with
 // a live preview; a slider moved writes its edit, shows the colour and tells the listener
-// (OnChildMessage 1000, colour, 0).
+// (Notify 1000, colour, 0).
 class RgbColorDialog : public CDialog {
 public:
     RgbColorDialog();

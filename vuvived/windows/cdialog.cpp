@@ -708,7 +708,7 @@ public:
             return 1;
         }
         if (mode_ == 2)
-            return dialog_.OnChildMessage(13546, reinterpret_cast<uintptr_t>(path.c_str()), kind);
+            return dialog_.Notify(13546, reinterpret_cast<uintptr_t>(path.c_str()), kind);
         return 1;
     }
 

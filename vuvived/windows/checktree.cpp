@@ -290,12 +290,12 @@ int TreeViewListkvr::HandleMessage(unsigned msg, uintptr_t wParam, intptr_t lPar
         return 0;
     const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
     if (hdr->code == TVN_SELCHANGEDA) {
+        // The new item's number; a notification without a new item carries 0 there, the
+        // number a filled tree starts with. A number outside the items flips nothing.
         const auto* nm = reinterpret_cast<const NMTREEVIEWA*>(lParam);
-        const int item = nm->itemNew.hItem ? static_cast<int>(nm->itemNew.lParam) : -1;
-        if (e->items) {
-            const bool known = item >= 0 && item < static_cast<int>(e->items->Items().size());
-            e->items->Select(known ? item : -1);
-        }
+        const int item = static_cast<int>(nm->itemNew.lParam);
+        if (e->items)
+            e->items->Select(item);
         if (dialog_)
             dialog_->OnTreeSelChange(id, item, nm);
     } else if (hdr->code == NM_DBLCLK) {

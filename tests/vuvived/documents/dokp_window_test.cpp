@@ -90,16 +90,16 @@ TEST_F(DokpWindow, TheWindowListensToItsPageView)
     const int pan = kvr::cursorShape(kvr::loadCursor("kvrCurPan"));
     ASSERT_GE(pan, 0);
     EXPECT_EQ(view()->cursor().shape(), Qt::CursorShape(pan));
-    EXPECT_EQ(win->OnChildMessage(1072, 0, reinterpret_cast<intptr_t>("Vai a pagina")), 0);
+    EXPECT_EQ(win->Notify(1072, 0, reinterpret_cast<intptr_t>("Vai a pagina")), 0);
     EXPECT_STREQ(win->GetStatusText().c_str(), "Vai a pagina");
-    EXPECT_EQ(win->OnChildMessage(WM_PAINT, 0, 0), 0);
+    EXPECT_EQ(win->Notify(WM_PAINT, 0, 0), 0);
     EXPECT_EQ(std::string(win->GetStatusText().c_str()).rfind("Pagina 1/20", 0), 0u) << win->GetStatusText().c_str();
 
     // A listener that answers a message ends it before the view sees it.
     class KeyTaker : public CObj {
     public:
         KeyTaker() : CObj(16060002) {}
-        int OnChildMessage(int msg, uintptr_t, intptr_t) override
+        int Notify(int msg, uintptr_t, intptr_t) override
         {
             if (msg != WM_KEYDOWN)
                 return 0;
