@@ -44,6 +44,10 @@ void messaggioLibreria(int kind, const char* caption, const char* text)
     if (QThread::currentThread() == app->thread())
         show();
     else
+        // A box raised by one of the library's worker threads is shown on the GUI thread and
+        // the worker goes on: a worker held until OK would deadlock a GUI thread that is
+        // waiting for that worker to end (the engine's stop joins its threads), and a Qt box
+        // can only be shown on the GUI thread.
         QMetaObject::invokeMethod(app, show, Qt::QueuedConnection);
 }
 
