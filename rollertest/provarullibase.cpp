@@ -172,8 +172,16 @@ void TPROVARULLIBASE::attendiFinche(const std::function<bool()>& fine, qint64 pa
 
 bool TPROVARULLIBASE::ciclo(const std::function<bool()>& fine)
 {
-    if (!PROVAPFRATTIVA || inChiusura())
+    if (!PROVAPFRATTIVA || inChiusura()) {
+        m_rulliRichiesti.reset();
         return false;
+    }
+    // The rollers a key asked for while the board's reply was awaited (uscitaRulli).
+    if (m_rulliRichiesti && cypress && !cypress->inAttesaRisposta()) {
+        const bool avanti = *m_rulliRichiesti;
+        m_rulliRichiesti.reset();
+        rulliPerUscita(avanti);
+    }
     return cadenza.ciclo([&] { return !PROVAPFRATTIVA || inChiusura() || (fine && fine()); });
 }
 
