@@ -721,6 +721,11 @@ bool TPROVARULLIBASE::avvioProva()
     if (PROVAPFRATTIVA && controlloPressioneDovuto())
         verificaPressioneMassima();
 
+    // A repeat asked before the first step (F1 in a wait of the start-up, the pedal-meter
+    // check above) has no step to repeat. Mends a fault: the request went on into the first
+    // step, which then skipped the wait for the vehicle and the weighing, and started the
+    // rollers with no vehicle asked onto them and no axle mass to judge its braking by.
+    FLAG_RIPETI_PROVA = false;
     esegui_calcolo_dissimmetria_picco = conf.PAESE == 3;
     cypress->statoCorrenteUscite = 0;
     cypress->fermaMotori(programma.INDIRIZZOMOTORI);

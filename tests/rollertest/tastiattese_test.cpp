@@ -14,7 +14,10 @@
 #include "platform/dialogs.h"
 
 #include <QApplication>
+#include <QChart>
+#include <QChartView>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -28,42 +31,42 @@ namespace {
 
 enum class Edizione { Base, Serbia, UK };
 
-const char* nomeEdizione(Edizione e)
-{
-    switch (e) {
-    case Edizione::Base: return "Base";
-    case Edizione::Serbia: return "Serbia";
-    case Edizione::UK: return "UK";
-    }
-    return "";
-}
-
 // The waits, in the order a test meets them.
 enum class Attesa {
+    VerificaPedometro,      // the pedal-meter check: "[F3 - SALTA VERIFICA]"
     LetturaDeriva,          // the drift plate read: "F1 - AZZERA", "F3 - STOP", "F4 - USCITA"
     DomandaDeriva,          // an axle's drift to confirm: "CONFERMI RISULTATO?"
     RiepilogoDeriva,        // the drift summary before the test goes on: "F3 - AVANTI"
     RisultatoSospensioni,   // a suspension result: "F1 - RIPETI", "F3 - AVANTI", "F4 - USCITA"
     PartenzaMotori,         // "PREMERE AVANTI PER CONTINUARE": "F3 - AVANTI", "F4 - USCITA"
+    PassoInterrotto,        // a step stopped by Esc: "F1 - RIPETI", "F4 - USCITA"
     RiepilogoPasso,         // a step's summary: "F1 - RIPETI", "F2 - GRAFICO", "F3 - AVANTI", "F4 - USCITA"
+    Ripetizione4wd,         // "SELEZIONA PROVA DA RIPETERE": "F1 - INTERO ASSE", "F2 - LATO DX"
     UscitaAzionata,         // the roll-out on rollers that may be driven: "F2 - INDIETRO", "F3 - AVANTI"
     RiepilogoFinale,        // the final summary: "F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"
     DerivaDalRiepilogo,     // the drift summary opened from the final summary: "F4 - USCITA"
+    FotoTarga,              // the plate photo opened from the final summary: "F4 - USCITA"
+    GraficiFinali,          // the final charts of the truck summary: "F1 - 1 ASSE" .. "F4 - USCITA"
     Consegna,               // the pause of F2's archive and delivery, the truck summary on screen
 };
 
 const char* nomeAttesa(Attesa a)
 {
     switch (a) {
+    case Attesa::VerificaPedometro: return "VerificaPedometro";
     case Attesa::LetturaDeriva: return "LetturaDeriva";
     case Attesa::DomandaDeriva: return "DomandaDeriva";
     case Attesa::RiepilogoDeriva: return "RiepilogoDeriva";
     case Attesa::RisultatoSospensioni: return "RisultatoSospensioni";
     case Attesa::PartenzaMotori: return "PartenzaMotori";
+    case Attesa::PassoInterrotto: return "PassoInterrotto";
     case Attesa::RiepilogoPasso: return "RiepilogoPasso";
+    case Attesa::Ripetizione4wd: return "Ripetizione4wd";
     case Attesa::UscitaAzionata: return "UscitaAzionata";
     case Attesa::RiepilogoFinale: return "RiepilogoFinale";
     case Attesa::DerivaDalRiepilogo: return "DerivaDalRiepilogo";
+    case Attesa::FotoTarga: return "FotoTarga";
+    case Attesa::GraficiFinali: return "GraficiFinali";
     case Attesa::Consegna: return "Consegna";
     }
     return "";
@@ -127,6 +130,11 @@ constexpr const char* kUscitaSenzaTasti = "USCIRE DAI RULLI|AZIONAMENTO RULLI| -
 constexpr const char* kIndietro = "M10";   // both motors backward
 constexpr const char* kAvanti = "M5";      // both motors forward
 constexpr const char* kNuovaProva = "CONNESSIONE AL PROVAFRENI|";
+constexpr const char* kDopoPedometro = "AVVIO PROVA|SALIRE SUI RULLI|";
+constexpr const char* kRipetuto = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA]";
+constexpr const char* kRipeteAsse = "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO SX>";
+constexpr const char* kRipeteDestra = "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO DX>";
+constexpr const char* kSenzaFoto = "[|||F4 - USCITA] {}";
 
 // One wait of one edition: what each key does (F1, F2, F3, F4, Esc, Enter; the digits as
 // their function keys), and, for a key that leaves the wait as it was, the key that goes on
@@ -141,6 +149,14 @@ struct Caso {
 
 // clang-format off
 const Caso kCasi[] = {
+    // The pedal-meter check of an official test: F3 skips it; F2 shows or hides the step
+    // charts, F4 ends the test.
+    {Edizione::Base, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
+    {Edizione::Serbia, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
+    {Edizione::UK, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
     // The drift plate read: F1 zeroes the reading, F3 stops it. F4 ends the base test (its
     // step interrupted, F1 repeats it) and abandons the drift test alone in the editions.
     {Edizione::Base, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kAsseSuccessivo), diventa(kPassoInterrotto),
@@ -182,6 +198,10 @@ const Caso kCasi[] = {
      Qt::Key_F3, kMotori},
     {Edizione::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
      Qt::Key_F3, kMotori},
+    // A step stopped by Esc (the base test offers its repeat): F1 repeats the step, F4 ends
+    // the test; F2 shows or hides the step charts.
+    {Edizione::Base, Attesa::PassoInterrotto, diventa(kRipetuto), GRAFICI, RESTA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+     "chiusa"},
     // A step's summary: F1 repeats the step (the vehicle stays on the rollers), F2 shows or
     // hides the step charts, F3 goes on (the vehicle leaves the rollers), F4 ends the test.
     {Edizione::Base, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
@@ -190,6 +210,10 @@ const Caso kCasi[] = {
      CHIUDE, RESTA, Qt::Key_F3, kEsceDaiRulli},
     {Edizione::UK, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
      RESTA, Qt::Key_F3, kEsceDaiRulli},
+    // Which run of a four-wheel-drive axle to repeat: F1 the whole axle, F2 the right side;
+    // any other key leaves the plan as it is (the right side).
+    {Edizione::Base, Attesa::Ripetizione4wd, diventa(kRipeteAsse), diventa(kRipeteDestra), diventa(kRipeteDestra),
+     diventa(kRipeteDestra), CHIUDE, RESTA, Qt::Key_F1, kRipeteAsse},
     // The roll-out on rollers that may be driven: F2 drives them backward, F3 forward, F4
     // ends the test; F1 asks the step again (the keys go, the roll-out waits on).
     {Edizione::Base, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
@@ -214,6 +238,22 @@ const Caso kCasi[] = {
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     {Edizione::UK, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
      RESTA, Qt::Key_F4, kTastiFinali},
+    // The plate photo opened from the final summary: F3 hides it, F4 goes back to the final
+    // summary; the other keys act as on the final summary.
+    {Edizione::Base, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    // The final charts of the truck summary: F1, F2 and F3 the views of the first axle, the
+    // second axle and the parking axle, F4 back to the summary.
+    {Edizione::Base, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
+     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
+     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
+     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     // The pause of F2's archive and delivery: no key and no click acts (Esc stops the test:
     // the form closes once the delivery is done).
     {Edizione::Base, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
@@ -258,10 +298,12 @@ bool lasciaLAttesa(const Atteso& a)
     return a.effetto != Effetto::Resta && a.effetto != Effetto::Grafici;
 }
 
-std::vector<Corsa> corse()
+std::vector<Corsa> corse(Edizione edizione)
 {
     std::vector<Corsa> r;
     for (const Caso& c : kCasi) {
+        if (c.edizione != edizione)
+            continue;
         std::vector<Tasto> tasti(std::begin(kTasti), std::end(kTasti));
         if (c.attesa == Attesa::Consegna)
             tasti.insert(tasti.end(), std::begin(kClicConsegna), std::end(kClicConsegna));
@@ -286,7 +328,7 @@ std::string nomeCorsa(const testing::TestParamInfo<Corsa>& i)
         std::string n = p.tasto.nome;
         t += "_" + (n.size() == 1 ? "Cifra" + n : n);
     }
-    return std::string(nomeEdizione(i.param.caso->edizione)) + "_" + nomeAttesa(i.param.caso->attesa) + t;
+    return nomeAttesa(i.param.caso->attesa) + t;
 }
 
 // The report of the test: a PDF file in the archive, a print counted.
@@ -311,6 +353,7 @@ class TastiAttese : public ProvaRulli, public testing::WithParamInterface<Corsa>
 protected:
     std::unique_ptr<TFORMPROVARULLIBASE> form;
     std::unique_ptr<benchsim::PannelliSospensione> pannelli;
+    std::unique_ptr<PedalometroCom6> pedalometro;
     RefertoContato referto;
     // The message boxes, answered with OK and recorded.
     platform::DialogScript dialoghi;
@@ -353,6 +396,10 @@ protected:
             if (w && !w->isHidden())
                 visibili << nome;
         s += " {" + visibili.join(',') + "}";
+        if (!f.TITOLO->isHidden() && !f.TITOLO->text().isEmpty())
+            s += " <" + f.TITOLO->text() + ">";
+        if (!f.panelGraficiFinale->isHidden() && f.graficoFrenoFinale1)
+            s += " " + f.graficoFrenoFinale1->chart()->title();
         if (const int m = ultimaUscita() & 15)
             s += " M" + QString::number(m);
         return s;
@@ -415,8 +462,15 @@ protected:
             pannelli->profili(2, {buche, buche});
         }
         programma.FLAG_RULLI_NO_BLOCK = c.attesa == Attesa::UscitaAzionata;
-        if (c.attesa == Attesa::Consegna)
+        if (c.attesa == Attesa::Consegna || c.attesa == Attesa::GraficiFinali)
             ve.CATEGORIA = QStringLiteral("AUTOCARRO");
+        if (c.attesa == Attesa::VerificaPedometro) {
+            // An official test with the pedal meter: it is checked before the first step.
+            QFile::remove(cartella + "/azk.dat");
+            programma.PROVAUFFICIALE = true;
+            pedalometro = std::make_unique<PedalometroCom6>(line.scenario());
+        }
+        ve.VEICOLO4WD = c.attesa == Attesa::Ripetizione4wd;
         // The car comes onto the rollers when asked, and leaves when asked.
         benchsim::VeicoloConfig v;
         v.assi = {{400, 400}};
@@ -431,8 +485,14 @@ protected:
         case Edizione::Serbia: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400)); break;
         case Edizione::UK: veicolo->pedale(1, corseUK(400, false)); break;
         }
+        if (ve.VEICOLO4WD) {
+            // The driver brakes each run of the axle with the pedal.
+            benchsim::PedaleSim pedale;
+            pedale.pedaleN = rampa(kInizioFrenata, 400);
+            veicolo->pedale(1, {pedale});
+        }
         form = formEdizioni(programma, servizi)[static_cast<std::size_t>(c.edizione)].crea();
-        form->prova().pedalometroClient = nullptr;
+        form->prova().pedalometroClient = pedalometro ? &pedalometro->client : nullptr;
     }
 
     // ---- the waits on screen ----
@@ -461,6 +521,11 @@ protected:
             return s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]") && s.contains("RIEPILOGOFINALE");
         case Attesa::DerivaDalRiepilogo:
             return s.contains("[|||F4 - USCITA]") && s.contains("RIEPILOGO_FINALE_DERIVA");
+        case Attesa::VerificaPedometro: return s.startsWith("Verifica pedometro|PREMERE PEDOMETRO|");
+        case Attesa::PassoInterrotto: return s.contains(kPassoInterrotto);
+        case Attesa::Ripetizione4wd: return s.startsWith("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|");
+        case Attesa::FotoTarga: return s.contains("[|||F4 - USCITA]") && s.contains("IMMAGINETARGA");
+        case Attesa::GraficiFinali: return s.contains("[F1 - 1 ASSE|F2 - 2 ASSE|") && s.contains("GRAFICIFINALI");
         }
         return false;
     }
@@ -479,11 +544,15 @@ protected:
     int inizioSeguito = -1;
     qint64 t0 = 0;
     bool secondoGrafici = false;
-    bool derivaAperta = false;
+    bool vistaAperta = false;
     bool dialogoAperto = false;
     bool maiVista = false;
     static constexpr qint64 kLimiteMs = 10 * 60 * 1000;
+    // How long the screens are watched after a key: longer where the repeat a key chose
+    // shows only once the vehicle has been told to stay on the rollers (2 s).
+    qint64 finestraMs() const { return caso->attesa == Attesa::Ripetizione4wd ? 3000 : 1500; }
     int escPremuti = 0;
+    int pressioniEsc = 0;
     qint64 ultimoEsc = 0;
     QString ultimoPilotato;
     QString riepilogoPrimaDellaConsegna;
@@ -491,8 +560,19 @@ protected:
 
     void premi(Qt::Key k)
     {
-        if (form && form->isVisible())
+        if (!form || !form->isVisible())
+            return;
+        if (k != Qt::Key_Escape) {
             QTest::keyClick(form.get(), k);
+            return;
+        }
+        // Esc reaches the form's key filter; each press with a time of its own, as an
+        // operator's presses have (the filter takes one event once as it travels up).
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
+        QApplication::sendEvent(form.get(), &premuto);
+        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &rilasciato);
     }
     // The key under way, or its click: a dialog the click opens is closed at once (and
     // remembered).
@@ -539,10 +619,18 @@ protected:
             veicolo->lascia();
         if (sulRulli && s.startsWith("USCIRE DAI RULLI|") && caso->attesa != Attesa::UscitaAzionata)
             veicolo->lascia();
-        if (caso->attesa == Attesa::DerivaDalRiepilogo && inAttesa(Attesa::RiepilogoFinale, s) && !derivaAperta) {
-            derivaAperta = true;
-            QTest::mouseClick(form->derLink, Qt::LeftButton);
-            return;
+        // The views opened from the final summary.
+        if (inAttesa(Attesa::RiepilogoFinale, s) && !vistaAperta) {
+            const std::pair<Attesa, QWidget*> viste[] = {{Attesa::DerivaDalRiepilogo, form->derLink},
+                                                         {Attesa::FotoTarga, form->fotoButton},
+                                                         {Attesa::GraficiFinali, form->pulsanteGraficoFinale}};
+            for (const auto& [a, w] : viste) {
+                if (caso->attesa == a) {
+                    vistaAperta = true;
+                    QTest::mouseClick(w, Qt::LeftButton);
+                    return;
+                }
+            }
         }
         // A wait is left once: the key again only when it comes back after another screen.
         if (!ultimoPilotato.isEmpty() && s != ultimoPilotato)
@@ -553,7 +641,14 @@ protected:
                                Attesa::RisultatoSospensioni, Attesa::PartenzaMotori, Attesa::RiepilogoPasso}) {
             if (inAttesa(a, s)) {
                 ultimoPilotato = s;
-                premi(Qt::Key_F3);
+                // Esc stops the step at its motor start; F1 on the right run's summary asks
+                // which run to repeat.
+                if (a == Attesa::PartenzaMotori && caso->attesa == Attesa::PassoInterrotto)
+                    premi(Qt::Key_Escape);
+                else if (a == Attesa::RiepilogoPasso && caso->attesa == Attesa::Ripetizione4wd)
+                    premi(Qt::Key_F1);
+                else
+                    premi(Qt::Key_F3);
                 return;
             }
         }
@@ -602,7 +697,7 @@ protected:
                 osserva(riepilogoPrimaDellaConsegna);
             return;
         case Fase::Osserva: {
-            if (ora - t0 < 1500 && s != QLatin1String("chiusa"))
+            if (ora - t0 < finestraMs() && s != QLatin1String("chiusa"))
                 return;
             const Effetto effetto = pressioni[k].atteso.effetto;
             if (effetto == Effetto::Grafici && !secondoGrafici) {
@@ -629,7 +724,7 @@ protected:
             return;
         }
         case Fase::Prosegue:
-            if (ora - t0 >= 1500 || s == QLatin1String("chiusa"))
+            if (ora - t0 >= finestraMs() || s == QLatin1String("chiusa"))
                 fase = Fase::Esce;
             return;
         case Fase::Esce:
@@ -729,8 +824,9 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
             break;
         }
         case Effetto::Diventa:
-            EXPECT_FALSE(visti.filter(QString::fromLatin1(p.atteso.segno)).isEmpty()) << p.atteso.segno << "\n"
-                                                                                       << tutti;
+            EXPECT_FALSE((visti + QStringList{ultimo}).filter(QString::fromUtf8(p.atteso.segno)).isEmpty())
+                << p.atteso.segno << "\n"
+                << tutti;
             break;
         case Effetto::Chiude:
             EXPECT_EQ(ultimo, "chiusa") << tutti;
@@ -758,11 +854,13 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
         EXPECT_EQ(referto.pdf, c.caso->edizione == Edizione::UK ? 0 : consegne);
     }
     if (inizioSeguito >= 0) {
-        EXPECT_FALSE(schermi(storia.mid(inizioSeguito)).filter(QString::fromLatin1(c.caso->dopoAvanti)).isEmpty())
+        EXPECT_FALSE(schermi(storia.mid(inizioSeguito)).filter(QString::fromUtf8(c.caso->dopoAvanti)).isEmpty())
             << "the key that goes on: " << c.caso->dopoAvanti << "\n"
             << storia.mid(inizioSeguito).join('\n').toStdString();
     }
     EXPECT_EQ(ultimaUscita(), 0) << storia.join('\n').toStdString();
 }
 
-INSTANTIATE_TEST_SUITE_P(Attese, TastiAttese, testing::ValuesIn(corse()), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(Base, TastiAttese, testing::ValuesIn(corse(Edizione::Base)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(Serbia, TastiAttese, testing::ValuesIn(corse(Edizione::Serbia)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(UK, TastiAttese, testing::ValuesIn(corse(Edizione::UK)), nomeCorsa);
