@@ -532,7 +532,10 @@ void TPROVARULLISERBIA::passoInterrotto()
         return;
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    // The run waits active for the answer; F2 and F3, blank on this row, ask again.
+    // The run waits active for the answer; F2 and F3, blank on this row, ask again. Mends a
+    // fault: taken as answers, they left the wait with neither the repeat nor the end, and
+    // the run went round its step loop with the step still active, never preparing it again
+    // and never waiting: a run that stood without a key that would end it.
     PROVAPFRATTIVA = true;
     int risposta = 0;
     while (risposta != 1 && risposta != 4 && PROVAPFRATTIVA && !inChiusura())

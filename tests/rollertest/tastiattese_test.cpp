@@ -12,6 +12,7 @@
 
 #include "benchsim/sospensioni.h"
 #include "platform/dialogs.h"
+#include "platform/inifile.h"
 
 #include <QApplication>
 #include <QChart>
@@ -349,17 +350,20 @@ struct RefertoContato : IREFERTOPROVA {
 
 } // namespace
 
-class TastiAttese : public ProvaRulli, public testing::WithParamInterface<Corsa> {
+// The roller test form of an edition on the simulated bench, its run under the manual
+// clock, and an operator who looks at its screen every 100 ms of the bench and presses its
+// keys.
+class FormAlBanco : public ProvaRulli {
 protected:
     std::unique_ptr<TFORMPROVARULLIBASE> form;
-    std::unique_ptr<benchsim::PannelliSospensione> pannelli;
-    std::unique_ptr<PedalometroCom6> pedalometro;
-    RefertoContato referto;
     // The message boxes, answered with OK and recorded.
     platform::DialogScript dialoghi;
     // Every screen seen, in order, with the bench time it was first seen at.
     QStringList storia;
     bool traccia = std::getenv("TARVISK_TRACCIA_TASTI") != nullptr;
+    bool dialogoAperto = false;
+    int pressioniEsc = 0;
+    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
 
     // What the operator sees: the three centre lines (on their panel), the key row's enabled
     // captions ("-" when hidden), the panels on show, the motors' outputs when any is on;
@@ -415,6 +419,64 @@ protected:
                 std::cout << clk.nowMs() << " " << s.toStdString() << std::endl;
         }
     }
+
+    void premi(Qt::Key k)
+    {
+        if (!form || !form->isVisible())
+            return;
+        if (k != Qt::Key_Escape) {
+            QTest::keyClick(form.get(), k);
+            return;
+        }
+        // Esc reaches the form's key filter; each press with a time of its own, as an
+        // operator's presses have (the filter takes one event once as it travels up).
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
+        QApplication::sendEvent(form.get(), &premuto);
+        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &rilasciato);
+    }
+    // The operator's next move, every 100 ms of the bench.
+    virtual void passo() = 0;
+    // Every 100 ms of the bench: the screen looked at, and the operator's next move.
+    void sonda()
+    {
+        const std::shared_ptr<bool> v = vivo;
+        clk.scheduleIn(100, [this, v] {
+            if (!*v)
+                return;
+            sonda();
+            passo();
+        });
+    }
+    // Shows the form, whose run starts, and lets the bench time go on (also after the run
+    // has returned, on its final summary) until `fine`, at most 60 s more.
+    void mostraEAttendi(const std::function<bool()>& fine)
+    {
+        sonda();
+        // The form is not painted: what the keys do does not depend on it, and the sweep
+        // makes many runs.
+        form->setUpdatesEnabled(false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 600 && !fine(); ++i)
+            clk.wait(100);
+        *vivo = false;
+    }
+    void TearDown() override
+    {
+        *vivo = false;
+        form.reset();
+        ProvaRulli::TearDown();
+    }
+};
+
+class TastiAttese : public FormAlBanco, public testing::WithParamInterface<Corsa> {
+protected:
+    std::unique_ptr<benchsim::PannelliSospensione> pannelli;
+    std::unique_ptr<PedalometroCom6> pedalometro;
+    RefertoContato referto;
 
     // ---- the bench and the vehicle of a wait ----
 
@@ -545,35 +607,16 @@ protected:
     qint64 t0 = 0;
     bool secondoGrafici = false;
     bool vistaAperta = false;
-    bool dialogoAperto = false;
     bool maiVista = false;
     static constexpr qint64 kLimiteMs = 10 * 60 * 1000;
     // How long the screens are watched after a key: longer where the repeat a key chose
     // shows only once the vehicle has been told to stay on the rollers (2 s).
     qint64 finestraMs() const { return caso->attesa == Attesa::Ripetizione4wd ? 3000 : 1500; }
     int escPremuti = 0;
-    int pressioniEsc = 0;
     qint64 ultimoEsc = 0;
     QString ultimoPilotato;
     QString riepilogoPrimaDellaConsegna;
-    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
 
-    void premi(Qt::Key k)
-    {
-        if (!form || !form->isVisible())
-            return;
-        if (k != Qt::Key_Escape) {
-            QTest::keyClick(form.get(), k);
-            return;
-        }
-        // Esc reaches the form's key filter; each press with a time of its own, as an
-        // operator's presses have (the filter takes one event once as it travels up).
-        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
-        QApplication::sendEvent(form.get(), &premuto);
-        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
-        QApplication::sendEvent(form.get(), &rilasciato);
-    }
     // The key under way, or its click: a dialog the click opens is closed at once (and
     // remembered).
     void premiTasto()
@@ -593,17 +636,6 @@ protected:
             }
         });
         QTest::mouseClick(w, Qt::LeftButton);
-    }
-    // Every 100 ms of the bench: the screen looked at, and the operator's next move.
-    void sonda()
-    {
-        const std::shared_ptr<bool> v = vivo;
-        clk.scheduleIn(100, [this, v] {
-            if (!*v)
-                return;
-            sonda();
-            passo();
-        });
     }
     // Before the wait: the vehicle comes and goes when asked, and every other wait is left
     // with the key that goes on from it.
@@ -662,7 +694,7 @@ protected:
         fase = Fase::Osserva;
         premiTasto();
     }
-    void passo()
+    void passo() override
     {
         guarda();
         const QString s = schermo();
@@ -750,24 +782,12 @@ protected:
         inizioDopo.assign(pressioni.size(), 0);
         fineDopo.assign(pressioni.size(), 0);
         prepara(*caso);
-        sonda();
-        // The form is not painted: what the keys do does not depend on it, and the sweep
-        // runs many tests.
-        form->setUpdatesEnabled(false);
-        form->show();
-        QApplication::setActiveWindow(form.get());
-        QCoreApplication::processEvents();
-        // After the run has returned (the final summary), the bench time goes on.
-        for (int i = 0; i < 600 && fase != Fase::Finito; ++i)
-            clk.wait(100);
-        *vivo = false;
+        mostraEAttendi([this] { return fase == Fase::Finito; });
     }
     void TearDown() override
     {
-        *vivo = false;
-        form.reset();
+        FormAlBanco::TearDown();
         pannelli.reset();
-        ProvaRulli::TearDown();
     }
 };
 
@@ -864,3 +884,116 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
 INSTANTIATE_TEST_SUITE_P(Base, TastiAttese, testing::ValuesIn(corse(Edizione::Base)), nomeCorsa);
 INSTANTIATE_TEST_SUITE_P(Serbia, TastiAttese, testing::ValuesIn(corse(Edizione::Serbia)), nomeCorsa);
 INSTANTIATE_TEST_SUITE_P(UK, TastiAttese, testing::ValuesIn(corse(Edizione::UK)), nomeCorsa);
+
+// A Serbian official test with the drift plate, through the form: F2 at the front axle's
+// "CONFERMI RISULTATO?" shows the step charts and F2 again takes them away, the question
+// staying on; F3 then confirms it, the rear axle is read and confirmed, and the test goes on
+// to its final summary, whose F4 files the drift of both axles.
+class DerivaSerbiaAlBanco : public FormAlBanco {
+protected:
+    int letture = 0, domande = 0;
+    bool domandaConGrafici = false, domandaDopoGrafici = false;
+    bool chiusa = false;
+    QString ultimo;
+
+    void passo() override
+    {
+        guarda();
+        const QString s = schermo();
+        if (s == QLatin1String("chiusa")) {
+            chiusa = true;
+            return;
+        }
+        // The operator answers a prompt once: what it shows over it (the charts) is no new one.
+        const QString richiesta = s.section(QLatin1String(" {"), 0, 0);
+        if (richiesta == ultimo)
+            return;
+        ultimo = richiesta;
+        const bool sulRulli = veicolo->asseSuiRulli() != 0;
+        if (!sulRulli && (s.startsWith("AVVIO PROVA|SALIRE SUI RULLI|") || s.startsWith("MASSA ASSE VEICOLO|")))
+            veicolo->arriva();
+        if (sulRulli && s.startsWith("USCIRE DAI RULLI|"))
+            veicolo->lascia();
+        if (s.contains(kLetturaDeriva)) {
+            // The plate at rest reads 2000, then 1954 under the front axle (23 mm); from the
+            // new rest 1954, 1934 under the rear axle (10 mm).
+            line.scenario().set(benchsim::quantity::potenziometro, ++letture == 1 ? 1954 : 1934);
+            premiTra(500, Qt::Key_F3);
+        } else if (s.contains("CONFERMI RISULTATO?|")) {
+            if (++domande == 1) {
+                // F2, then F2 again, each looked at 300 ms later; F3 after them.
+                premiTra(300, Qt::Key_F2);
+                dopo(600, [this] { domandaConGrafici = !form->panelGrafico->isHidden() && domandaAperta(); });
+                premiTra(600, Qt::Key_F2);
+                dopo(900, [this] { domandaDopoGrafici = form->panelGrafico->isHidden() && domandaAperta(); });
+                premiTra(900, Qt::Key_F3);
+            } else {
+                premiTra(300, Qt::Key_F3);
+            }
+        } else if (s.contains("[||F3 - AVANTI|") || s.contains("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|")) {
+            premiTra(300, Qt::Key_F3);
+        } else if (s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]")) {
+            premiTra(300, Qt::Key_F4);
+        }
+    }
+    void dopo(qint64 ms, std::function<void()> azione)
+    {
+        const std::shared_ptr<bool> v = vivo;
+        clk.scheduleIn(ms, [v, azione = std::move(azione)] {
+            if (*v)
+                azione();
+        });
+    }
+    void premiTra(qint64 ms, Qt::Key k)
+    {
+        dopo(ms, [this, k] { premi(k); });
+    }
+    // The front axle's question on the screen, with its keys.
+    bool domandaAperta() const
+    {
+        const QString s = schermo();
+        return s.startsWith("23 mm ( 50 m/Km)|CONFERMI RISULTATO?|") && s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]");
+    }
+};
+
+TEST_F(DerivaSerbiaAlBanco, F2AtTheDriftQuestionKeepsItAndTheRearAxleIsFiled)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    VEICOLO& ve = programma.VEICOLOINESAME;
+    ve.NUMASSI = 1;
+    ve.TARGA = QStringLiteral("AB123CD");
+    ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.PROVAUFFICIALE = true;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+    programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+    programma.rapportoMillivoltMillimetri = 2;
+    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+    testutil::writeFile(cartella + "/azk.dat", "");
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    benchsim::VeicoloConfig v;
+    v.assi = {{400, 400}};
+    v.arrivoMs = -1;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+    form = std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
+    form->prova().pedalometroClient = nullptr;
+
+    mostraEAttendi([this] { return chiusa; });
+
+    const std::string visti = storia.join('\n').toStdString();
+    EXPECT_TRUE(domandaConGrafici) << visti;
+    EXPECT_TRUE(domandaDopoGrafici) << visti;
+    // Both axles read and confirmed, the test ended with its files.
+    EXPECT_EQ(letture, 2) << visti;
+    EXPECT_EQ(domande, 2) << visti;
+    EXPECT_TRUE(chiusa) << visti;
+    EXPECT_TRUE(form->prova().PROVATERMINATA) << visti;
+    // 23 mm and 10 mm: 50 and 22 m/km.
+    const platform::IniFile der(cartella + "/REFERTO.DER");
+    EXPECT_EQ(der.readString("DerivaAsse_1", "Deriva", "-"), "50");
+    EXPECT_EQ(der.readString("DerivaAsse_2", "Deriva", "-"), "22");
+    EXPECT_EQ(ultimaUscita(), 0);
+}
