@@ -836,6 +836,8 @@ void TPROVARULLIBASE::uscitaDaiRulli()
             const quint8 s = cypress->statoInput;
             libero = (s & 2) == 0 && (!latoDX || (s & 1) == 0);
         }
+        // A start asked for at the last moment goes with the roll-out it was asked in.
+        m_rulliRichiesti.reset();
         NASCONDI_PULSANTI();
     } else {
         while (ciclo() && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1))) {
