@@ -124,7 +124,7 @@ constexpr const char* kTastiFinali = "[F1 - RIPETI|F2 - ARCHIVIA|F3 - STAMPA|F4 
 constexpr const char* kRuotaSuccessiva = "NON SCENDERE DAI PANNELLI||";
 constexpr const char* kUscitaPannelli = "USCIRE DAI PANNELLI||";
 constexpr const char* kSenzaTasti = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| -";
-constexpr const char* kMotori = "PARTENZA MOTOR";
+constexpr const char* kMotori = "ATTENZIONE|PARTENZA MOTORE";
 constexpr const char* kRestaSuiRulli = "NON USCIRE DAI RULLI||";
 constexpr const char* kEsceDaiRulli = "USCIRE DAI RULLI||";
 constexpr const char* kUscitaSenzaTasti = "USCIRE DAI RULLI|AZIONAMENTO RULLI| -";
@@ -133,8 +133,11 @@ constexpr const char* kAvanti = "M5";      // both motors forward
 constexpr const char* kNuovaProva = "CONNESSIONE AL PROVAFRENI|";
 constexpr const char* kDopoPedometro = "AVVIO PROVA|SALIRE SUI RULLI|";
 constexpr const char* kRipetuto = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA]";
-constexpr const char* kRipeteAsse = "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO SX>";
-constexpr const char* kRipeteDestra = "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO DX>";
+// The go-ahead of the run repeated: the left one (the whole axle) or the right one.
+constexpr const char* kRipeteAsse =
+    "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO SX>";
+constexpr const char* kRipeteDestra =
+    "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO DX>";
 constexpr const char* kSenzaFoto = "[|||F4 - USCITA] {}";
 
 // One wait of one edition: what each key does (F1, F2, F3, F4, Esc, Enter; the digits as
@@ -247,14 +250,15 @@ const Caso kCasi[] = {
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     {Edizione::UK, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
      CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    // The final charts of the truck summary: F1, F2 and F3 the views of the first axle, the
-    // second axle and the parking axle, F4 back to the summary.
-    {Edizione::Base, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
-     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::Serbia, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
-     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
-    {Edizione::UK, Attesa::GraficiFinali, diventa("PRIMO ASSE"), diventa("SECONDO ASSE"),
-     diventa("ASSE STAZIONAMENTO"), diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    // The final charts of the truck summary, opened on the first axle's view: F1 shows that
+    // view, F2 and F3 the views of the second axle and the parking axle, F4 goes back to the
+    // summary.
+    {Edizione::Base, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
     // The pause of F2's archive and delivery: no key and no click acts (Esc stops the test:
     // the form closes once the delivery is done).
     {Edizione::Base, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
@@ -844,9 +848,7 @@ TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
             break;
         }
         case Effetto::Diventa:
-            EXPECT_FALSE((visti + QStringList{ultimo}).filter(QString::fromUtf8(p.atteso.segno)).isEmpty())
-                << p.atteso.segno << "\n"
-                << tutti;
+            EXPECT_FALSE(visti.filter(QString::fromUtf8(p.atteso.segno)).isEmpty()) << p.atteso.segno << "\n" << tutti;
             break;
         case Effetto::Chiude:
             EXPECT_EQ(ultimo, "chiusa") << tutti;
@@ -952,7 +954,8 @@ protected:
     bool domandaAperta() const
     {
         const QString s = schermo();
-        return s.startsWith("23 mm ( 50 m/Km)|CONFERMI RISULTATO?|") && s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]");
+        return s.startsWith("23 mm ( 50 m/Km)|CONFERMI RISULTATO?|")
+               && s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]");
     }
 };
 
