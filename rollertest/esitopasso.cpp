@@ -571,6 +571,8 @@ void TPROVARULLIBASE::uscitaDopoPasso()
             }
             libero = !ruotaPresente();
         }
+        // A start asked for at the last moment goes with the roll-out it was asked in.
+        m_rulliRichiesti.reset();
         NASCONDI_PULSANTI();
     } else {
         const qint64 t = orologio().nowMs();

@@ -566,6 +566,19 @@ void TFORMPROVARULLIBASE::keyPressEvent(QKeyEvent* event)
 
 bool TFORMPROVARULLIBASE::eventFilter(QObject* watched, QEvent* event)
 {
+    // While F2 or F4 archives and delivers the test, a click on the form does nothing, as
+    // its keys do: the controls of the summary would open the secondary-brake dialog, or
+    // the suspension, drift and photo views, over the test being delivered. Mends a fault:
+    // the truck summary's secondary-brake label opened its dialog in the delivery's pause,
+    // and a layout chosen there recomputed the summary the files were being written from.
+    // The message boxes of the delivery are windows of their own, and take their clicks.
+    const QEvent::Type tipo = event->type();
+    if ((tipo == QEvent::MouseButtonPress || tipo == QEvent::MouseButtonRelease || tipo == QEvent::MouseButtonDblClick)
+        && m_prova && m_prova->consegnaInCorso()) {
+        const auto* w = qobject_cast<const QWidget*>(watched);
+        if (w && w->window() == this)
+            return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(event);
         // A key event travels up to the parents of its receiver: act on it once. A held key's

@@ -176,8 +176,16 @@ void TPROVARULLIBASE::attendiFinche(const std::function<bool()>& fine, qint64 pa
 
 bool TPROVARULLIBASE::ciclo(const std::function<bool()>& fine)
 {
-    if (!PROVAPFRATTIVA || inChiusura())
+    if (!PROVAPFRATTIVA || inChiusura()) {
+        m_rulliRichiesti.reset();
         return false;
+    }
+    // The rollers a key asked for while the board's reply was awaited (uscitaRulli).
+    if (m_rulliRichiesti && cypress && !cypress->inAttesaRisposta()) {
+        const bool avanti = *m_rulliRichiesti;
+        m_rulliRichiesti.reset();
+        rulliPerUscita(avanti);
+    }
     return cadenza.ciclo([&] { return !PROVAPFRATTIVA || inChiusura() || (fine && fine()); });
 }
 
@@ -717,6 +725,11 @@ bool TPROVARULLIBASE::avvioProva()
     if (PROVAPFRATTIVA && controlloPressioneDovuto())
         verificaPressioneMassima();
 
+    // A repeat asked before the first step (F1 in a wait of the start-up, the pedal-meter
+    // check above) has no step to repeat. Mends a fault: the request went on into the first
+    // step, which then skipped the wait for the vehicle and the weighing, and started the
+    // rollers with no vehicle asked onto them and no axle mass to judge its braking by.
+    FLAG_RIPETI_PROVA = false;
     esegui_calcolo_dissimmetria_picco = conf.PAESE == 3;
     cypress->statoCorrenteUscite = 0;
     cypress->fermaMotori(programma.INDIRIZZOMOTORI);
@@ -827,6 +840,8 @@ void TPROVARULLIBASE::uscitaDaiRulli()
             const quint8 s = cypress->statoInput;
             libero = (s & 2) == 0 && (!latoDX || (s & 1) == 0);
         }
+        // A start asked for at the last moment goes with the roll-out it was asked in.
+        m_rulliRichiesti.reset();
         NASCONDI_PULSANTI();
     } else {
         while (ciclo() && (latoDX ? cypress->presenzaMotoRulli(b1) : cypress->presenzaMotoSXRulli(b1))) {

@@ -560,6 +560,8 @@ public:
     // ---- end of the test ----
     // The end-of-test keys with their files (made on first use).
     TTASTIFINEPROVA& tastiFineProva();
+    // F2's archive or F4's files are under way (their waits let the keys through).
+    bool consegnaInCorso() const;
     // What the keys need of the running test.
     void uscitaRulli(bool avanti) override;
     void riavviaProva() override;
@@ -625,12 +627,13 @@ protected:
     bool regolaEspulsore() const;
     // The rollers driven to roll the vehicle out (F3 forward, F2 backward).
     void rulliPerUscita(bool avanti);
+    // A roll-out a key asked for while a board's reply was awaited (forward: true), made at
+    // the run's next cycle.
+    std::optional<bool> m_rulliRichiesti;
     // Clears the request flags after an operator's F1 on a fault.
     void ripristinaDopoRipetizione();
     // Refreshes what the end-of-test files read (before a key that may write them).
     void aggiornaDatiFineProva();
-    // F2's archive or F4's files are under way (their waits let the keys through).
-    bool consegnaInCorso() const;
     // The command forces of the pedal meter into valPed1/2, pedalometro/2, usoPedalometro1
     // (with `usaCanale1` a car's second channel reads 0).
     void letturaPedalometro(bool usaCanale1);

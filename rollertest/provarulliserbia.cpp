@@ -160,10 +160,31 @@ int TPROVARULLISERBIA::confermaRisultato()
     FLAG_RIEPILOGO_PARZIALE = true;
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"),
                         QStringLiteral("F4 - USCITA"));
-    const int r = attendiRisposta();
+    // F1, F3 and F4 answer; F2 shows or hides the step charts, as on any step's screen, and
+    // the result stays to be answered. Mends a fault: taken as an answer, F2 left the
+    // result unconfirmed and the phase ended there: a drift test gave up its rear axle
+    // (filed as 0 m/km, the operator never told) and a suspension test took the wheel as
+    // accepted.
+    int r = 2;
+    while (r == 2) {
+        r = attendiRisposta();
+        if (r == 2)
+            graficiPassoF2();
+    }
+    chiudiGraficiPasso();
     FLAG_RIEPILOGO_PARZIALE = false;
     NASCONDI_PULSANTI();
     return r;
+}
+
+void TPROVARULLISERBIA::chiudiGraficiPasso()
+{
+    // The charts F2 showed over a result leave with it: left up, they would cover the
+    // screens of the phases that follow, and the next F2 would only take them away.
+    if (vista.pannelloGraficiVisibile()) {
+        dimenticaVista();
+        vista.mostraPannelloGrafici(false, programma.VEICOLOINESAME.VEICOLO4WD);
+    }
 }
 
 // ---- drift ----
@@ -311,11 +332,34 @@ void TPROVARULLISERBIA::PROVA_DERIVA_ASSI()
     VISUALIZZA_PULSANTI(QString(), QStringLiteral(" "), QStringLiteral("F3 - AVANTI"), QString());
     // An abandoned drift test shows its summary and goes on at once.
     if (prosegui)
-        attendiRisposta();
+        riepilogoDeriva();
     NASCONDI_PULSANTI();
     mostraPannello(P::MISURE, true);
     mostraPannello(P::DERIVA, false);
     mostraPannello(P::RIEPILOGO_FINALE_DERIVA, false);
+}
+
+void TPROVARULLISERBIA::riepilogoDeriva()
+{
+    // The summary stays until F1 or F3. F2 shows or hides the step charts; F4 puts the final
+    // summary with its keys in the summary's place, and F4 there ends the test. Mends a
+    // fault: any key went on from the summary, F4 and F2 as well.
+    for (;;) {
+        const int r = attendiRisposta();
+        if (r == 2) {
+            graficiPassoF2();
+        } else if (r == 4 && vista.riepilogoSosDerVisibile()) {
+            vista.nascondiRiepilogoSosDer();
+            mostraRiepilogoFinale();
+            mostraTasti({QStringLiteral("F1 - RIPETI"), QStringLiteral("F2 - ARCHIVIA"), QStringLiteral("F3 - STAMPA"),
+                         QStringLiteral("F4 - USCITA")});
+        } else {
+            if (r == 4)
+                fineProvaDaDeriva();
+            break;
+        }
+    }
+    chiudiGraficiPasso();
 }
 
 void TPROVARULLISERBIA::fineProvaDaDeriva()
@@ -488,7 +532,10 @@ void TPROVARULLISERBIA::passoInterrotto()
         return;
     aggiornaAvviso(TRADUCI(QStringLiteral("PROVA INTERROTTA")));
     VISUALIZZA_PULSANTI(QStringLiteral("F1 - RIPETI"), QString(), QString(), QStringLiteral("F4 - USCITA"));
-    // The run waits active for the answer; F2 and F3, blank on this row, ask again.
+    // The run waits active for the answer; F2 and F3, blank on this row, ask again. Mends a
+    // fault: taken as answers, they left the wait with neither the repeat nor the end, and
+    // the run went round its step loop with the step still active, never preparing it again
+    // and never waiting: a run that stood without a key that would end it.
     PROVAPFRATTIVA = true;
     int risposta = 0;
     while (risposta != 1 && risposta != 4 && PROVAPFRATTIVA && !inChiusura())

@@ -203,8 +203,13 @@ public:
     // A motor whose delay is configured at 10 ms or less is judged after this time.
     static constexpr qint64 kGiudizioMotoreMinimoMs = 1300;
 
-    // A result on the screen: F1 repeats it, F3 accepts it, F4 leaves (0: the test stopped).
+    // A result on the screen: F1 repeats it, F3 accepts it, F4 leaves (0: the test stopped);
+    // F2 shows or hides the step charts and the result stays.
     int confermaRisultato();
+    // The drift summary before the brake test: until F1 or F3 (F4 ends the test).
+    void riepilogoDeriva();
+    // The step charts F2 showed over a result, taken away with it.
+    void chiudiGraficiPasso();
 
     // The lock run's time limit (ms from its call) on a car and on a truck bench.
     qint64 limiteFrenataMaxMs() const { return autocarro() ? 30000 : 60000; }

@@ -1,0 +1,1002 @@
+// The keys in every wait of the roller test, in each edition: the form of the edition runs
+// against the simulated bench under the manual clock, and at one wait the operator presses
+// one key on the form (F1..F4, Esc, Enter, the digits 1..4) or clicks one of its controls.
+// The table says, wait by wait, what each key does: nothing, the step charts over the wait,
+// the screen that follows, the report archived or printed, or the end of the test with the
+// form closed. A key that leaves its wait as it was is followed by the key that goes on from
+// it, which must still act. Whatever the keys did, the motors end stopped.
+
+#include "formedizioni.h"
+#include "provafixtures.h"
+#include "provaukfixture.h"
+
+#include "benchsim/sospensioni.h"
+#include "platform/dialogs.h"
+#include "platform/inifile.h"
+
+#include <QApplication>
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <cstdlib>
+#include <iostream>
+
+namespace {
+
+enum class Edizione { Base, Serbia, UK };
+
+// The waits, in the order a test meets them.
+enum class Attesa {
+    VerificaPedometro,      // the pedal-meter check: "[F3 - SALTA VERIFICA]"
+    LetturaDeriva,          // the drift plate read: "F1 - AZZERA", "F3 - STOP", "F4 - USCITA"
+    DomandaDeriva,          // an axle's drift to confirm: "CONFERMI RISULTATO?"
+    RiepilogoDeriva,        // the drift summary before the test goes on: "F3 - AVANTI"
+    RisultatoSospensioni,   // a suspension result: "F1 - RIPETI", "F3 - AVANTI", "F4 - USCITA"
+    PartenzaMotori,         // "PREMERE AVANTI PER CONTINUARE": "F3 - AVANTI", "F4 - USCITA"
+    PassoInterrotto,        // a step stopped by Esc: "F1 - RIPETI", "F4 - USCITA"
+    RiepilogoPasso,         // a step's summary: "F1 - RIPETI", "F2 - GRAFICO", "F3 - AVANTI", "F4 - USCITA"
+    Ripetizione4wd,         // "SELEZIONA PROVA DA RIPETERE": "F1 - INTERO ASSE", "F2 - LATO DX"
+    UscitaAzionata,         // the roll-out on rollers that may be driven: "F2 - INDIETRO", "F3 - AVANTI"
+    RiepilogoFinale,        // the final summary: "F1 - RIPETI", "F2 - SALVA", "F3 - STAMPA", "F4 - USCITA"
+    DerivaDalRiepilogo,     // the drift summary opened from the final summary: "F4 - USCITA"
+    FotoTarga,              // the plate photo opened from the final summary: "F4 - USCITA"
+    GraficiFinali,          // the final charts of the truck summary: "F1 - 1 ASSE" .. "F4 - USCITA"
+    Consegna,               // the pause of F2's archive and delivery, the truck summary on screen
+};
+
+const char* nomeAttesa(Attesa a)
+{
+    switch (a) {
+    case Attesa::VerificaPedometro: return "VerificaPedometro";
+    case Attesa::LetturaDeriva: return "LetturaDeriva";
+    case Attesa::DomandaDeriva: return "DomandaDeriva";
+    case Attesa::RiepilogoDeriva: return "RiepilogoDeriva";
+    case Attesa::RisultatoSospensioni: return "RisultatoSospensioni";
+    case Attesa::PartenzaMotori: return "PartenzaMotori";
+    case Attesa::PassoInterrotto: return "PassoInterrotto";
+    case Attesa::RiepilogoPasso: return "RiepilogoPasso";
+    case Attesa::Ripetizione4wd: return "Ripetizione4wd";
+    case Attesa::UscitaAzionata: return "UscitaAzionata";
+    case Attesa::RiepilogoFinale: return "RiepilogoFinale";
+    case Attesa::DerivaDalRiepilogo: return "DerivaDalRiepilogo";
+    case Attesa::FotoTarga: return "FotoTarga";
+    case Attesa::GraficiFinali: return "GraficiFinali";
+    case Attesa::Consegna: return "Consegna";
+    }
+    return "";
+}
+
+// What a key does to its wait.
+enum class Effetto {
+    Resta,      // nothing: the wait stays as it was
+    Grafici,    // the step charts come over the wait, which stays; the key again takes them away
+    Diventa,    // a screen that follows shows `segno`
+    Archivia,   // the wait stays, the test archived (the brake-test file in the archive)
+    Stampa,     // the wait stays, the report printed
+    Chiude,     // the test ends and the form closes
+};
+
+struct Atteso {
+    Effetto effetto = Effetto::Resta;
+    const char* segno = "";
+};
+
+constexpr Atteso RESTA{Effetto::Resta, ""};
+constexpr Atteso GRAFICI{Effetto::Grafici, ""};
+constexpr Atteso ARCHIVIA{Effetto::Archivia, ""};
+constexpr Atteso STAMPA{Effetto::Stampa, ""};
+constexpr Atteso CHIUDE{Effetto::Chiude, ""};
+constexpr Atteso diventa(const char* segno)
+{
+    return {Effetto::Diventa, segno};
+}
+
+// A key of the sweep, or a click on the control named `controllo`. The digits 1..4 are the
+// second keys of F1..F4 (the form's key actions): each is expected to do what its function
+// key does.
+struct Tasto {
+    Qt::Key tasto;
+    const char* nome;
+    const char* controllo = nullptr;
+};
+const Tasto kTasti[] = {{Qt::Key_F1, "F1"},    {Qt::Key_F2, "F2"},       {Qt::Key_F3, "F3"}, {Qt::Key_F4, "F4"},
+                        {Qt::Key_Escape, "Esc"}, {Qt::Key_Return, "Enter"}, {Qt::Key_1, "1"},   {Qt::Key_2, "2"},
+                        {Qt::Key_3, "3"},      {Qt::Key_4, "4"}};
+// The controls of the truck summary clicked during a delivery: they do nothing then.
+const Tasto kClicConsegna[] = {{Qt::Key_unknown, "ClicSoccorso", "lblImpostaFrenoSoccorso"},
+                               {Qt::Key_unknown, "ClicFoto", "fotoButton"}};
+
+// Screens that follow a key.
+constexpr const char* kPassoInterrotto = "[F1 - RIPETI|||F4 - USCITA]";
+constexpr const char* kAzzeramento = "AZZERAMENTO SENSORI|NON SALIRE SUI RULLI|";
+constexpr const char* kPesatura = "MASSA ASSE VEICOLO|";
+constexpr const char* kDomandaDeriva = "0 mm ( 0 m/Km)|CONFERMI RISULTATO?|";
+constexpr const char* kAsseSuccessivo = "PROVA EFFETTUATA|ATTENDERE RISULTATI|";
+constexpr const char* kLetturaDeriva = "[F1 - AZZERA||F3 - STOP|F4 - USCITA]";
+constexpr const char* kTastiFinali = "[F1 - RIPETI|F2 - ARCHIVIA|F3 - STAMPA|F4 - USCITA]";
+constexpr const char* kRuotaSuccessiva = "NON SCENDERE DAI PANNELLI||";
+constexpr const char* kUscitaPannelli = "USCIRE DAI PANNELLI||";
+constexpr const char* kSenzaTasti = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| -";
+constexpr const char* kMotori = "ATTENZIONE|PARTENZA MOTORE";
+constexpr const char* kRestaSuiRulli = "NON USCIRE DAI RULLI||";
+constexpr const char* kEsceDaiRulli = "USCIRE DAI RULLI||";
+constexpr const char* kUscitaSenzaTasti = "USCIRE DAI RULLI|AZIONAMENTO RULLI| -";
+constexpr const char* kIndietro = "M10";   // both motors backward
+constexpr const char* kAvanti = "M5";      // both motors forward
+constexpr const char* kNuovaProva = "CONNESSIONE AL PROVAFRENI|";
+constexpr const char* kDopoPedometro = "AVVIO PROVA|SALIRE SUI RULLI|";
+constexpr const char* kRipetuto = "PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA]";
+// The go-ahead of the run repeated: the left one (the whole axle) or the right one.
+constexpr const char* kRipeteAsse =
+    "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO SX>";
+constexpr const char* kRipeteDestra =
+    "PREMERE AVANTI PER CONTINUARE| [||F3 - AVANTI|F4 - USCITA] {TESTI} <ESECUZIONE FRENO DI SERVIZIO 1° ASSE - LATO DX>";
+constexpr const char* kSenzaFoto = "[|||F4 - USCITA] {}";
+
+// One wait of one edition: what each key does (F1, F2, F3, F4, Esc, Enter; the digits as
+// their function keys), and, for a key that leaves the wait as it was, the key that goes on
+// and the screen it leads to.
+struct Caso {
+    Edizione edizione;
+    Attesa attesa;
+    Atteso f1, f2, f3, f4, esc, invio;
+    Qt::Key avanti;
+    const char* dopoAvanti;
+};
+
+// clang-format off
+const Caso kCasi[] = {
+    // The pedal-meter check of an official test: F3 skips it; F2 shows or hides the step
+    // charts, F4 ends the test.
+    {Edizione::Base, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
+    {Edizione::Serbia, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
+    {Edizione::UK, Attesa::VerificaPedometro, RESTA, GRAFICI, diventa(kDopoPedometro), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kDopoPedometro},
+    // The drift plate read: F1 zeroes the reading, F3 stops it. F4 ends the base test (its
+    // step interrupted, F1 repeats it) and abandons the drift test alone in the editions.
+    {Edizione::Base, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kAsseSuccessivo), diventa(kPassoInterrotto),
+     diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kAsseSuccessivo},
+    {Edizione::Serbia, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
+     CHIUDE, RESTA, Qt::Key_F3, kDomandaDeriva},
+    {Edizione::UK, Attesa::LetturaDeriva, RESTA, RESTA, diventa(kDomandaDeriva), diventa(kAzzeramento),
+     CHIUDE, RESTA, Qt::Key_F3, kDomandaDeriva},
+    // An axle's drift to confirm: F1 reads the axle again, F2 shows or hides the step charts
+    // and the question stays, F3 goes on to the next axle, F4 ends the test.
+    {Edizione::Serbia, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kAsseSuccessivo},
+    {Edizione::UK, Attesa::DomandaDeriva, diventa(kLetturaDeriva), GRAFICI, diventa(kAsseSuccessivo), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kAsseSuccessivo},
+    // The drift summary before the test goes on: a question in the base test (any of the
+    // four keys goes on); in the editions F1 and F3 go on, F2 shows or hides the step charts
+    // and F4 puts the final summary with its keys in its place.
+    {Edizione::Base, Attesa::RiepilogoDeriva, diventa(kPesatura), diventa(kPesatura), diventa(kPesatura),
+     diventa(kPesatura), diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kPesatura},
+    {Edizione::Serbia, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F3, kAzzeramento},
+    {Edizione::UK, Attesa::RiepilogoDeriva, diventa(kAzzeramento), GRAFICI, diventa(kAzzeramento),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F3, kAzzeramento},
+    // A suspension result: a question in the base test (F1 repeats the axle, any other key
+    // goes on); a wheel's result in the editions: F1 repeats the wheel, F2 shows or hides
+    // the step charts and the result stays, F3 goes on, F4 ends the test.
+    {Edizione::Base, Attesa::RisultatoSospensioni, diventa("ATTENZIONE|INIZIO ACQUISIZIONE DATI|"),
+     diventa(kUscitaPannelli), diventa(kUscitaPannelli), diventa(kUscitaPannelli), diventa(kPassoInterrotto), RESTA,
+     Qt::Key_F3, kUscitaPannelli},
+    {Edizione::Serbia, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
+     diventa(kRuotaSuccessiva), CHIUDE, CHIUDE, RESTA, Qt::Key_F3, kRuotaSuccessiva},
+    {Edizione::UK, Attesa::RisultatoSospensioni, diventa("PARTENZA PANNELLO SINISTRO"), GRAFICI,
+     diventa(kRuotaSuccessiva), CHIUDE, CHIUDE, RESTA, Qt::Key_F3, kRuotaSuccessiva},
+    // The go-ahead of the motor start: F1 asks the step again (its keys go), F2 shows or
+    // hides the step charts, F3 starts the motors, F4 ends the test.
+    {Edizione::Base, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE,
+     diventa(kPassoInterrotto), RESTA, Qt::Key_F3, kMotori},
+    {Edizione::Serbia, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    {Edizione::UK, Attesa::PartenzaMotori, diventa(kSenzaTasti), GRAFICI, diventa(kMotori), CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F3, kMotori},
+    // A step stopped by Esc (the base test offers its repeat): F1 repeats the step, F4 ends
+    // the test; F2 shows or hides the step charts.
+    {Edizione::Base, Attesa::PassoInterrotto, diventa(kRipetuto), GRAFICI, RESTA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+     "chiusa"},
+    // A step's summary: F1 repeats the step (the vehicle stays on the rollers), F2 shows or
+    // hides the step charts, F3 goes on (the vehicle leaves the rollers), F4 ends the test.
+    {Edizione::Base, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
+     RESTA, Qt::Key_F3, kEsceDaiRulli},
+    {Edizione::Serbia, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kEsceDaiRulli},
+    {Edizione::UK, Attesa::RiepilogoPasso, diventa(kRestaSuiRulli), GRAFICI, diventa(kEsceDaiRulli), CHIUDE, CHIUDE,
+     RESTA, Qt::Key_F3, kEsceDaiRulli},
+    // Which run of a four-wheel-drive axle to repeat: F1 the whole axle, F2 the right side;
+    // any other key leaves the plan as it is (the right side).
+    {Edizione::Base, Attesa::Ripetizione4wd, diventa(kRipeteAsse), diventa(kRipeteDestra), diventa(kRipeteDestra),
+     diventa(kRipeteDestra), CHIUDE, RESTA, Qt::Key_F1, kRipeteAsse},
+    // The roll-out on rollers that may be driven: F2 drives them backward, F3 forward, F4
+    // ends the test; F1 asks the step again (the keys go, the roll-out waits on).
+    {Edizione::Base, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kAvanti},
+    {Edizione::Serbia, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kAvanti},
+    {Edizione::UK, Attesa::UscitaAzionata, diventa(kUscitaSenzaTasti), diventa(kIndietro), diventa(kAvanti), CHIUDE,
+     CHIUDE, RESTA, Qt::Key_F3, kAvanti},
+    // The final summary: F1 runs the whole test again, F2 archives (and delivers), F3
+    // prints, F4 delivers and closes.
+    {Edizione::Base, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+     "chiusa"},
+    {Edizione::Serbia, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA,
+     Qt::Key_F4, "chiusa"},
+    {Edizione::UK, Attesa::RiepilogoFinale, diventa(kNuovaProva), ARCHIVIA, STAMPA, CHIUDE, CHIUDE, RESTA, Qt::Key_F4,
+     "chiusa"},
+    // The drift summary opened from the final summary: F4 goes back to the final summary;
+    // the other keys act as on the final summary.
+    {Edizione::Base, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
+     RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::DerivaDalRiepilogo, diventa(kNuovaProva), ARCHIVIA, STAMPA, diventa(kTastiFinali), CHIUDE,
+     RESTA, Qt::Key_F4, kTastiFinali},
+    // The plate photo opened from the final summary: F3 hides it, F4 goes back to the final
+    // summary; the other keys act as on the final summary.
+    {Edizione::Base, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::FotoTarga, diventa(kNuovaProva), ARCHIVIA, diventa(kSenzaFoto), diventa(kTastiFinali),
+     CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    // The final charts of the truck summary, opened on the first axle's view: F1 shows that
+    // view, F2 and F3 the views of the second axle and the parking axle, F4 goes back to the
+    // summary.
+    {Edizione::Base, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::Serbia, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    {Edizione::UK, Attesa::GraficiFinali, RESTA, diventa("SECONDO ASSE"), diventa("ASSE STAZIONAMENTO"),
+     diventa(kTastiFinali), CHIUDE, RESTA, Qt::Key_F4, kTastiFinali},
+    // The pause of F2's archive and delivery: no key and no click acts (Esc stops the test:
+    // the form closes once the delivery is done).
+    {Edizione::Base, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+    {Edizione::Serbia, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+    {Edizione::UK, Attesa::Consegna, RESTA, RESTA, RESTA, RESTA, CHIUDE, RESTA, Qt::Key_F4, "chiusa"},
+};
+// clang-format on
+
+// A key of a wait with what it must do.
+struct Pressione {
+    Tasto tasto;
+    Atteso atteso;
+};
+
+Atteso attesoPer(const Caso& c, const Tasto& t)
+{
+    switch (t.tasto) {
+    case Qt::Key_F1:
+    case Qt::Key_1: return c.f1;
+    case Qt::Key_F2:
+    case Qt::Key_2: return c.f2;
+    case Qt::Key_F3:
+    case Qt::Key_3: return c.f3;
+    case Qt::Key_F4:
+    case Qt::Key_4: return c.f4;
+    case Qt::Key_Escape: return c.esc;
+    case Qt::Key_Return: return c.invio;
+    default: return RESTA;   // a click
+    }
+}
+
+// A run of the sweep: one wait of one edition, and the keys pressed at it. A key that acts
+// has a run of its own; the keys that leave the wait as it was are pressed one after the
+// other in one run (each of them, in a delivery, in a delivery of its own).
+struct Corsa {
+    const Caso* caso;
+    std::vector<Pressione> pressioni;
+};
+
+bool lasciaLAttesa(const Atteso& a)
+{
+    return a.effetto != Effetto::Resta && a.effetto != Effetto::Grafici;
+}
+
+std::vector<Corsa> corse(Edizione edizione)
+{
+    std::vector<Corsa> r;
+    for (const Caso& c : kCasi) {
+        if (c.edizione != edizione)
+            continue;
+        std::vector<Tasto> tasti(std::begin(kTasti), std::end(kTasti));
+        if (c.attesa == Attesa::Consegna)
+            tasti.insert(tasti.end(), std::begin(kClicConsegna), std::end(kClicConsegna));
+        Corsa ferme{&c, {}};
+        for (const Tasto& t : tasti) {
+            const Atteso a = attesoPer(c, t);
+            if (lasciaLAttesa(a))
+                r.push_back({&c, {{t, a}}});
+            else
+                ferme.pressioni.push_back({t, a});
+        }
+        if (!ferme.pressioni.empty())
+            r.push_back(ferme);
+    }
+    return r;
+}
+
+std::string nomeCorsa(const testing::TestParamInfo<Corsa>& i)
+{
+    std::string t;
+    for (const Pressione& p : i.param.pressioni) {
+        std::string n = p.tasto.nome;
+        t += "_" + (n.size() == 1 ? "Cifra" + n : n);
+    }
+    return nomeAttesa(i.param.caso->attesa) + t;
+}
+
+// The report of the test: a PDF file in the archive, a print counted.
+struct RefertoContato : IREFERTOPROVA {
+    int pdf = 0, stampe = 0;
+    bool esportaPdf(const TPROVAREFERTO&, const QString& percorso) override
+    {
+        ++pdf;
+        testutil::writeFile(percorso, "%PDF-1.4\n");
+        return true;
+    }
+    bool stampa(const TPROVAREFERTO&) override
+    {
+        ++stampe;
+        return true;
+    }
+};
+
+} // namespace
+
+// The roller test form of an edition on the simulated bench, its run under the manual
+// clock, and an operator who looks at its screen every 100 ms of the bench and presses its
+// keys.
+class FormAlBanco : public ProvaRulli {
+protected:
+    std::unique_ptr<TFORMPROVARULLIBASE> form;
+    // The message boxes, answered with OK and recorded.
+    platform::DialogScript dialoghi;
+    // Every screen seen, in order, with the bench time it was first seen at.
+    QStringList storia;
+    bool traccia = std::getenv("TARVISK_TRACCIA_TASTI") != nullptr;
+    bool dialogoAperto = false;
+    int pressioniEsc = 0;
+    std::shared_ptr<bool> vivo = std::make_shared<bool>(true);
+
+    // What the operator sees: the three centre lines (on their panel), the key row's enabled
+    // captions ("-" when hidden), the panels on show, the motors' outputs when any is on;
+    // "chiusa" once the form has closed.
+    QString schermo() const
+    {
+        if (!form || !form->isVisible())
+            return QStringLiteral("chiusa");
+        TFORMPROVARULLIBASE& f = *form;
+        QString s = f.TESTOCENTRALE1->text() + "|" + f.TESTOCENTRALE2->text() + "|" + f.TESTOCENTRALE3->text();
+        if (f.PULSANTI->isHidden()) {
+            s += " -";
+        } else {
+            QStringList tasti;
+            for (QPushButton* b : f.PULSANTE)
+                tasti << (b->isEnabled() ? b->text().trimmed() : QString());
+            s += " [" + tasti.join('|') + "]";
+        }
+        QStringList visibili;
+        const std::pair<const char*, QWidget*> pannelli[] = {
+            {"TESTI", f.PanelTESTI},
+            {"MISURE", f.PanelMISURE},
+            {"DERIVA", f.panelDeriva},
+            {"RIEPILOGO_FINALE_DERIVA", f.RIEPILOGO_FINALE_DERIVA},
+            {"GRAFICOSOS", f.PanelGraficoSOS},
+            {"RIEPILOGO_FINALE_SOS", f.RIEPILOGO_FINALE_SOS},
+            {"RIEPILOGO", f.RIEPILOGO},
+            {"RIEPILOGOFINALE", f.RIEPILOGOFINALE},
+            {"IMMAGINETARGA", f.PANELIMMAGINETARGA},
+            {"GRAFICI", f.panelGrafico},
+            {"GRAFICIFINALI", f.panelGraficiFinale},
+        };
+        for (const auto& [nome, w] : pannelli)
+            if (w && !w->isHidden())
+                visibili << nome;
+        s += " {" + visibili.join(',') + "}";
+        if (!f.TITOLO->isHidden() && !f.TITOLO->text().isEmpty())
+            s += " <" + f.TITOLO->text() + ">";
+        if (!f.panelGraficiFinale->isHidden() && f.graficoFrenoFinale1)
+            s += " " + f.graficoFrenoFinale1->chart()->title();
+        if (const int m = ultimaUscita() & 15)
+            s += " M" + QString::number(m);
+        return s;
+    }
+    void guarda()
+    {
+        QString s = schermo();
+        if (dialogoAperto)
+            s += " +dialogo";
+        if (storia.isEmpty() || storia.last().section('@', 1) != s) {
+            storia << QString::number(clk.nowMs()) + "@" + s;
+            if (traccia)
+                std::cout << clk.nowMs() << " " << s.toStdString() << std::endl;
+        }
+    }
+
+    void premi(Qt::Key k)
+    {
+        if (!form || !form->isVisible())
+            return;
+        if (k != Qt::Key_Escape) {
+            QTest::keyClick(form.get(), k);
+            return;
+        }
+        // Esc reaches the form's key filter; each press with a time of its own, as an
+        // operator's presses have (the filter takes one event once as it travels up).
+        QKeyEvent premuto(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        premuto.setTimestamp(static_cast<ulong>(++pressioniEsc));
+        QApplication::sendEvent(form.get(), &premuto);
+        QKeyEvent rilasciato(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form.get(), &rilasciato);
+    }
+    // The operator's next move, every 100 ms of the bench.
+    virtual void passo() = 0;
+    // Every 100 ms of the bench: the screen looked at, and the operator's next move.
+    void sonda()
+    {
+        const std::shared_ptr<bool> v = vivo;
+        clk.scheduleIn(100, [this, v] {
+            if (!*v)
+                return;
+            sonda();
+            passo();
+        });
+    }
+    // Shows the form, whose run starts, and lets the bench time go on (also after the run
+    // has returned, on its final summary) until `fine`, at most 60 s more.
+    void mostraEAttendi(const std::function<bool()>& fine)
+    {
+        sonda();
+        // The form is not painted: what the keys do does not depend on it, and the sweep
+        // makes many runs.
+        form->setUpdatesEnabled(false);
+        form->show();
+        QApplication::setActiveWindow(form.get());
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 600 && !fine(); ++i)
+            clk.wait(100);
+        *vivo = false;
+    }
+    void TearDown() override
+    {
+        *vivo = false;
+        form.reset();
+        ProvaRulli::TearDown();
+    }
+};
+
+class TastiAttese : public FormAlBanco, public testing::WithParamInterface<Corsa> {
+protected:
+    std::unique_ptr<benchsim::PannelliSospensione> pannelli;
+    std::unique_ptr<PedalometroCom6> pedalometro;
+    RefertoContato referto;
+
+    // ---- the bench and the vehicle of a wait ----
+
+    static bool conDeriva(Attesa a)
+    {
+        return a == Attesa::LetturaDeriva || a == Attesa::DomandaDeriva || a == Attesa::RiepilogoDeriva
+               || a == Attesa::DerivaDalRiepilogo;
+    }
+    void prepara(const Caso& c)
+    {
+        autoIdraulicaConSoglie();
+        programma.STAZIONAMENTO = false;
+        VEICOLO& ve = programma.VEICOLOINESAME;
+        ve.NUMASSI = 1;
+        // From the motor start on, a declared mass: the base and UK tests take the axle's mass
+        // from it and do not weigh (the Serbian test weighs all the same).
+        if (c.attesa >= Attesa::PartenzaMotori)
+            ve.PORTCOMP = 1600;
+        ve.TARGA = QStringLiteral("AB123CD");
+        // A booking whose third character is not "0": the editions' plate camera is not asked.
+        ve.NOMEFILE = QStringLiteral("PR123456");
+        programma.PROTOCOLLO = QStringLiteral("PR123456");
+        programma.VERSIONE_FIRMWARE = 200;
+        programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+        programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+        servizi.REFERTO = &referto;
+        // The trace of the keys, read in a delivery's pause; no other trace.
+        programma.FLAGDEBUG = c.attesa == Attesa::Consegna;
+        // Every wait waits for its key: nothing goes on by itself.
+        servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+        testutil::writeFile(cartella + "/azk.dat", "");   // no pedal-meter check
+        if (conDeriva(c.attesa)) {
+            servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+            programma.rapportoMillivoltMillimetri = 2;
+            programma.rapportoMillivoltMillimetri2 = 2;
+            line.scenario().set(benchsim::quantity::potenziometro, 2000);
+        }
+        if (c.attesa == Attesa::RisultatoSospensioni) {
+            servizi.CONFIGURAZIONE.PROVASOSATTIVA = true;
+            board1.config().periodoCampioniMs = 8;
+            benchsim::ProfiloSospensione buche;
+            buche.minimiKg.assign(12, 250);
+            pannelli = std::make_unique<benchsim::PannelliSospensione>(line, board1);
+            pannelli->profili(1, {buche, buche});
+            pannelli->profili(2, {buche, buche});
+        }
+        programma.FLAG_RULLI_NO_BLOCK = c.attesa == Attesa::UscitaAzionata;
+        if (c.attesa == Attesa::Consegna || c.attesa == Attesa::GraficiFinali)
+            ve.CATEGORIA = QStringLiteral("AUTOCARRO");
+        if (c.attesa == Attesa::VerificaPedometro) {
+            // An official test with the pedal meter: it is checked before the first step.
+            QFile::remove(cartella + "/azk.dat");
+            programma.PROVAUFFICIALE = true;
+            pedalometro = std::make_unique<PedalometroCom6>(line.scenario());
+        }
+        ve.VEICOLO4WD = c.attesa == Attesa::Ripetizione4wd;
+        // The car comes onto the rollers when asked, and leaves when asked.
+        benchsim::VeicoloConfig v;
+        v.assi = {{400, 400}};
+        v.arrivoMs = -1;
+        if (c.edizione == Edizione::UK) {
+            servizi.CONFIGURAZIONE.SLITTAMENTO = 30;
+            v.inizioSlittamento = 0.72;
+        }
+        veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
+        switch (c.edizione) {
+        case Edizione::Base: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, rampa(kInizioFrenata, 400)); break;
+        case Edizione::Serbia: veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400)); break;
+        case Edizione::UK: veicolo->pedale(1, corseUK(400, false)); break;
+        }
+        if (ve.VEICOLO4WD) {
+            // The driver brakes each run of the axle with the pedal.
+            benchsim::PedaleSim pedale;
+            pedale.pedaleN = rampa(kInizioFrenata, 400);
+            veicolo->pedale(1, {pedale});
+        }
+        form = formEdizioni(programma, servizi)[static_cast<std::size_t>(c.edizione)].crea();
+        form->prova().pedalometroClient = pedalometro ? &pedalometro->client : nullptr;
+    }
+
+    // ---- the waits on screen ----
+
+    bool inAttesa(Attesa a, const QString& s) const
+    {
+        switch (a) {
+        case Attesa::LetturaDeriva: return s.contains(kLetturaDeriva);
+        case Attesa::DomandaDeriva:
+            return s.contains("CONFERMI RISULTATO?|") && s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]");
+        case Attesa::RiepilogoDeriva:
+            return s.contains("[||F3 - AVANTI|]") && s.contains("RIEPILOGO_FINALE_DERIVA");
+        case Attesa::RisultatoSospensioni:
+            return s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]") && s.contains("GRAFICOSOS");
+        case Attesa::PartenzaMotori:
+            return s.contains("PARTENZA MOTORI|PREMERE AVANTI PER CONTINUARE|")
+                   && s.contains("[||F3 - AVANTI|F4 - USCITA]");
+        case Attesa::RiepilogoPasso:
+            return s.contains("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|F4 - USCITA]")
+                   && s.contains(QRegularExpression("[{,]RIEPILOGO[,}]"));
+        case Attesa::UscitaAzionata:
+            return s.contains("USCIRE DAI RULLI|AZIONAMENTO RULLI|")
+                   && s.contains("[|F2 - INDIETRO|F3 - AVANTI|F4 - USCITA]");
+        case Attesa::RiepilogoFinale:
+        case Attesa::Consegna:
+            return s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]") && s.contains("RIEPILOGOFINALE");
+        case Attesa::DerivaDalRiepilogo:
+            return s.contains("[|||F4 - USCITA]") && s.contains("RIEPILOGO_FINALE_DERIVA");
+        case Attesa::VerificaPedometro: return s.startsWith("Verifica pedometro|PREMERE PEDOMETRO|");
+        case Attesa::PassoInterrotto: return s.contains(kPassoInterrotto);
+        case Attesa::Ripetizione4wd: return s.startsWith("ATTENZIONE|SELEZIONA PROVA DA RIPETERE|");
+        case Attesa::FotoTarga: return s.contains("[|||F4 - USCITA]") && s.contains("IMMAGINETARGA");
+        case Attesa::GraficiFinali: return s.contains("[F1 - 1 ASSE|F2 - 2 ASSE|") && s.contains("GRAFICIFINALI");
+        }
+        return false;
+    }
+
+    // ---- the operator ----
+
+    enum class Fase { Cerca, Consegna, Osserva, Prosegue, Esce, Finito };
+    Fase fase = Fase::Cerca;
+    const Caso* caso = nullptr;
+    std::vector<Pressione> pressioni;
+    // The key under way, and for each key: the screen before it, where the screens seen
+    // after it start and end in `storia`.
+    std::size_t k = 0;
+    std::vector<QString> prima;
+    std::vector<int> inizioDopo, fineDopo;
+    int inizioSeguito = -1;
+    qint64 t0 = 0;
+    bool secondoGrafici = false;
+    bool vistaAperta = false;
+    bool maiVista = false;
+    static constexpr qint64 kLimiteMs = 10 * 60 * 1000;
+    // How long the screens are watched after a key: longer where the repeat a key chose
+    // shows only once the vehicle has been told to stay on the rollers (2 s).
+    qint64 finestraMs() const { return caso->attesa == Attesa::Ripetizione4wd ? 3000 : 1500; }
+    int escPremuti = 0;
+    qint64 ultimoEsc = 0;
+    QString ultimoPilotato;
+    QString riepilogoPrimaDellaConsegna;
+
+    // The key under way, or its click: a dialog the click opens is closed at once (and
+    // remembered).
+    void premiTasto()
+    {
+        const Tasto& t = pressioni[k].tasto;
+        if (!t.controllo) {
+            premi(t.tasto);
+            return;
+        }
+        auto* w = form->findChild<QWidget*>(QString::fromLatin1(t.controllo));
+        ASSERT_NE(w, nullptr) << t.controllo;
+        ASSERT_TRUE(w->isVisible()) << t.controllo;
+        QTimer::singleShot(50, form.get(), [this] {
+            if (QWidget* m = QApplication::activeModalWidget(); m && m != form.get()) {
+                dialogoAperto = true;
+                m->close();
+            }
+        });
+        QTest::mouseClick(w, Qt::LeftButton);
+    }
+    // Before the wait: the vehicle comes and goes when asked, and every other wait is left
+    // with the key that goes on from it.
+    void pilota(const QString& s)
+    {
+        const bool sulRulli = veicolo && veicolo->asseSuiRulli() != 0;
+        // The axle is asked onto the rollers, or weighed on them (before the suspension
+        // panels, after the drift plate).
+        if (veicolo && !sulRulli
+            && (s.startsWith("AVVIO PROVA|SALIRE SUI RULLI|") || s.startsWith("MASSA ASSE VEICOLO|")))
+            veicolo->arriva();
+        if (sulRulli && s.startsWith("USCIRE DAI PANNELLI|"))
+            veicolo->lascia();
+        if (sulRulli && s.startsWith("USCIRE DAI RULLI|") && caso->attesa != Attesa::UscitaAzionata)
+            veicolo->lascia();
+        // The views opened from the final summary.
+        if (inAttesa(Attesa::RiepilogoFinale, s) && !vistaAperta) {
+            const std::pair<Attesa, QWidget*> viste[] = {{Attesa::DerivaDalRiepilogo, form->derLink},
+                                                         {Attesa::FotoTarga, form->fotoButton},
+                                                         {Attesa::GraficiFinali, form->pulsanteGraficoFinale}};
+            for (const auto& [a, w] : viste) {
+                if (caso->attesa == a) {
+                    vistaAperta = true;
+                    QTest::mouseClick(w, Qt::LeftButton);
+                    return;
+                }
+            }
+        }
+        // A wait is left once: the key again only when it comes back after another screen.
+        if (!ultimoPilotato.isEmpty() && s != ultimoPilotato)
+            ultimoPilotato.clear();
+        if (s == ultimoPilotato)
+            return;
+        for (const Attesa a : {Attesa::LetturaDeriva, Attesa::DomandaDeriva, Attesa::RiepilogoDeriva,
+                               Attesa::RisultatoSospensioni, Attesa::PartenzaMotori, Attesa::RiepilogoPasso}) {
+            if (inAttesa(a, s)) {
+                ultimoPilotato = s;
+                // Esc stops the step at its motor start; F1 on the right run's summary asks
+                // which run to repeat.
+                if (a == Attesa::PartenzaMotori && caso->attesa == Attesa::PassoInterrotto)
+                    premi(Qt::Key_Escape);
+                else if (a == Attesa::RiepilogoPasso && caso->attesa == Attesa::Ripetizione4wd)
+                    premi(Qt::Key_F1);
+                else
+                    premi(Qt::Key_F3);
+                return;
+            }
+        }
+    }
+    void osserva(const QString& schermoPrima)
+    {
+        prima[k] = schermoPrima;
+        t0 = clk.nowMs();
+        inizioDopo[k] = int(storia.size());
+        secondoGrafici = false;
+        fase = Fase::Osserva;
+        premiTasto();
+    }
+    void passo() override
+    {
+        guarda();
+        const QString s = schermo();
+        const qint64 ora = clk.nowMs();
+        switch (fase) {
+        case Fase::Cerca:
+            if (ora > kLimiteMs) {
+                // The wait never came: the test leaves.
+                maiVista = true;
+                fase = Fase::Esce;
+                return;
+            }
+            if (!inAttesa(caso->attesa, s)) {
+                if (k == 0)
+                    pilota(s);
+                return;
+            }
+            if (caso->attesa == Attesa::Consegna) {
+                // F2 archives and delivers; the key comes in its pause.
+                fase = Fase::Consegna;
+                riepilogoPrimaDellaConsegna = s;
+                if (k == 0)
+                    QFile::remove(cartella + "/error.log");   // the keys of the deliveries from here
+                premi(Qt::Key_F2);
+                return;
+            }
+            osserva(s);
+            return;
+        case Fase::Consegna:
+            // The summary as it was before F2.
+            if (form->prova().consegnaInCorso())
+                osserva(riepilogoPrimaDellaConsegna);
+            return;
+        case Fase::Osserva: {
+            if (ora - t0 < finestraMs() && s != QLatin1String("chiusa"))
+                return;
+            const Effetto effetto = pressioni[k].atteso.effetto;
+            if (effetto == Effetto::Grafici && !secondoGrafici) {
+                // The key again takes the charts away.
+                secondoGrafici = true;
+                t0 = ora;
+                premiTasto();
+                return;
+            }
+            fineDopo[k] = int(storia.size());
+            if (++k < pressioni.size()) {
+                fase = Fase::Cerca;
+                return;
+            }
+            if (effetto == Effetto::Resta || effetto == Effetto::Grafici || effetto == Effetto::Archivia
+                || effetto == Effetto::Stampa) {
+                fase = Fase::Prosegue;
+                t0 = ora;
+                inizioSeguito = int(storia.size());
+                premi(caso->avanti);
+                return;
+            }
+            fase = Fase::Esce;
+            return;
+        }
+        case Fase::Prosegue:
+            if (ora - t0 >= finestraMs() || s == QLatin1String("chiusa"))
+                fase = Fase::Esce;
+            return;
+        case Fase::Esce:
+            if (s == QLatin1String("chiusa")) {
+                fase = Fase::Finito;
+                return;
+            }
+            if (ora - ultimoEsc >= 300) {
+                ultimoEsc = ora;
+                ++escPremuti;
+                premi(Qt::Key_Escape);
+            }
+            return;
+        case Fase::Finito: return;
+        }
+    }
+    // The run, from the form's showing to its closing.
+    void esegui(const Corsa& c)
+    {
+        caso = c.caso;
+        pressioni = c.pressioni;
+        prima.assign(pressioni.size(), QString());
+        inizioDopo.assign(pressioni.size(), 0);
+        fineDopo.assign(pressioni.size(), 0);
+        prepara(*caso);
+        mostraEAttendi([this] { return fase == Fase::Finito; });
+    }
+    void TearDown() override
+    {
+        FormAlBanco::TearDown();
+        pannelli.reset();
+    }
+};
+
+// A screen with the print key left out: it rests while a report is made (F2's archive and
+// delivery, F3's print).
+QString senzaStampa(QString s)
+{
+    return s.replace(QLatin1String("|F3 - STAMPA|"), QLatin1String("||"));
+}
+
+TEST_P(TastiAttese, OnlyTheKeysOfTheWaitAct)
+{
+    const Corsa& c = GetParam();
+    esegui(c);
+    ASSERT_FALSE(maiVista) << "the wait never came:\n" << storia.join('\n').toStdString();
+    EXPECT_EQ(fase, Fase::Finito) << "the form stayed open:\n" << storia.join('\n').toStdString();
+    const auto schermi = [](const QStringList& l) {
+        QStringList s;
+        for (const QString& x : l)
+            s << x.section('@', 1);
+        return s;
+    };
+    ASSERT_EQ(k, pressioni.size()) << "not every key came to its wait:\n" << storia.join('\n').toStdString();
+    for (std::size_t i = 0; i < pressioni.size(); ++i) {
+        const Pressione& p = pressioni[i];
+        SCOPED_TRACE(testing::Message() << "key " << p.tasto.nome);
+        // The screens seen after the key (none when nothing changed), and the last of them.
+        const QStringList visti = schermi(storia.mid(inizioDopo[i], fineDopo[i] - inizioDopo[i]));
+        const QString ultimo = visti.isEmpty() ? prima[i] : visti.last();
+        const std::string tutti = ("before: " + prima[i] + "\nafter:\n"
+                                   + storia.mid(inizioDopo[i], fineDopo[i] - inizioDopo[i]).join('\n')
+                                   + "\nmessages: " + dialoghi.texts().join(" / "))
+                                      .toStdString();
+        switch (p.atteso.effetto) {
+        case Effetto::Resta:
+            for (const QString& x : visti)
+                EXPECT_EQ(senzaStampa(x), senzaStampa(prima[i])) << tutti;
+            EXPECT_EQ(ultimo, prima[i]) << tutti;
+            break;
+        case Effetto::Archivia:
+        case Effetto::Stampa:
+            // The print key rests while the report is made, then the summary is as it was.
+            for (const QString& x : visti)
+                EXPECT_EQ(senzaStampa(x), senzaStampa(prima[i])) << tutti;
+            EXPECT_EQ(ultimo, prima[i]) << tutti;
+            break;
+        case Effetto::Grafici: {
+            // The charts over the wait, then the wait as it was.
+            QString conGrafici = prima[i];
+            conGrafici.replace(QRegularExpression("\\}"), ",GRAFICI}");
+            ASSERT_FALSE(visti.isEmpty()) << tutti;
+            EXPECT_EQ(visti.first(), conGrafici) << tutti;
+            EXPECT_EQ(ultimo, prima[i]) << tutti;
+            break;
+        }
+        case Effetto::Diventa:
+            EXPECT_FALSE(visti.filter(QString::fromUtf8(p.atteso.segno)).isEmpty()) << p.atteso.segno << "\n" << tutti;
+            break;
+        case Effetto::Chiude:
+            EXPECT_EQ(ultimo, "chiusa") << tutti;
+            EXPECT_EQ(escPremuti, 0) << tutti;
+            break;
+        }
+    }
+    // The report: archived by F2 as a PDF (the UK archive makes none, its brake-test file is
+    // archived all the same), printed by F3.
+    const Effetto primo = pressioni.front().atteso.effetto;
+    if (primo == Effetto::Archivia) {
+        EXPECT_TRUE(QFileInfo::exists(cartella + "/ARCHIVIO/AB123CD.PFR"));
+        EXPECT_EQ(referto.pdf, c.caso->edizione == Edizione::UK ? 0 : 1);
+    }
+    EXPECT_EQ(referto.stampe, primo == Effetto::Stampa ? 1 : 0);
+    if (c.caso->attesa == Attesa::Consegna) {
+        // Each key in a delivery of its own: the F2 of each delivery is the only key taken
+        // (its trace line), each archived once, and no dialog opened; the F4 that goes on
+        // closes the form.
+        const int consegne = int(pressioni.size());
+        const QString log = QString::fromLatin1(testutil::readFile(cartella + "/error.log"));
+        EXPECT_EQ(log.count("PREMUTO TASTO F2"), consegne) << log.toStdString();
+        EXPECT_EQ(log.count("PREMUTO TASTO F"), consegne + (inizioSeguito >= 0 ? 1 : 0)) << log.toStdString();
+        EXPECT_FALSE(dialogoAperto);
+        EXPECT_EQ(referto.pdf, c.caso->edizione == Edizione::UK ? 0 : consegne);
+    }
+    if (inizioSeguito >= 0) {
+        EXPECT_FALSE(schermi(storia.mid(inizioSeguito)).filter(QString::fromUtf8(c.caso->dopoAvanti)).isEmpty())
+            << "the key that goes on: " << c.caso->dopoAvanti << "\n"
+            << storia.mid(inizioSeguito).join('\n').toStdString();
+    }
+    EXPECT_EQ(ultimaUscita(), 0) << storia.join('\n').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Base, TastiAttese, testing::ValuesIn(corse(Edizione::Base)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(Serbia, TastiAttese, testing::ValuesIn(corse(Edizione::Serbia)), nomeCorsa);
+INSTANTIATE_TEST_SUITE_P(UK, TastiAttese, testing::ValuesIn(corse(Edizione::UK)), nomeCorsa);
+
+// A Serbian official test with the drift plate, through the form: F2 at the front axle's
+// "CONFERMI RISULTATO?" shows the step charts and F2 again takes them away, the question
+// staying on; F3 then confirms it, the rear axle is read and confirmed, and the test goes on
+// to its final summary, whose F4 files the drift of both axles.
+class DerivaSerbiaAlBanco : public FormAlBanco {
+protected:
+    int letture = 0, domande = 0;
+    bool domandaConGrafici = false, domandaDopoGrafici = false;
+    bool chiusa = false;
+    QString ultimo;
+
+    void passo() override
+    {
+        guarda();
+        const QString s = schermo();
+        if (s == QLatin1String("chiusa")) {
+            chiusa = true;
+            return;
+        }
+        // The operator answers a prompt once: what it shows over it (the charts) is no new one.
+        const QString richiesta = s.section(QLatin1String(" {"), 0, 0);
+        if (richiesta == ultimo)
+            return;
+        ultimo = richiesta;
+        const bool sulRulli = veicolo->asseSuiRulli() != 0;
+        if (!sulRulli && (s.startsWith("AVVIO PROVA|SALIRE SUI RULLI|") || s.startsWith("MASSA ASSE VEICOLO|")))
+            veicolo->arriva();
+        if (sulRulli && s.startsWith("USCIRE DAI RULLI|"))
+            veicolo->lascia();
+        if (s.contains(kLetturaDeriva)) {
+            // The plate at rest reads 2000, then 1954 under the front axle (23 mm); from the
+            // new rest 1954, 1934 under the rear axle (10 mm).
+            line.scenario().set(benchsim::quantity::potenziometro, ++letture == 1 ? 1954 : 1934);
+            premiTra(500, Qt::Key_F3);
+        } else if (s.contains("CONFERMI RISULTATO?|")) {
+            if (++domande == 1) {
+                // F2, then F2 again, each looked at 300 ms later; F3 after them.
+                premiTra(300, Qt::Key_F2);
+                dopo(600, [this] { domandaConGrafici = !form->panelGrafico->isHidden() && domandaAperta(); });
+                premiTra(600, Qt::Key_F2);
+                dopo(900, [this] { domandaDopoGrafici = form->panelGrafico->isHidden() && domandaAperta(); });
+                premiTra(900, Qt::Key_F3);
+            } else {
+                premiTra(300, Qt::Key_F3);
+            }
+        } else if (s.contains("[||F3 - AVANTI|") || s.contains("[F1 - RIPETI|F2 - GRAFICO|F3 - AVANTI|")) {
+            premiTra(300, Qt::Key_F3);
+        } else if (s.contains("[F1 - RIPETI|F2 - SALVA|F3 - STAMPA|F4 - USCITA]")) {
+            premiTra(300, Qt::Key_F4);
+        }
+    }
+    void dopo(qint64 ms, std::function<void()> azione)
+    {
+        const std::shared_ptr<bool> v = vivo;
+        clk.scheduleIn(ms, [v, azione = std::move(azione)] {
+            if (*v)
+                azione();
+        });
+    }
+    void premiTra(qint64 ms, Qt::Key k)
+    {
+        dopo(ms, [this, k] { premi(k); });
+    }
+    // The front axle's question on the screen, with its keys.
+    bool domandaAperta() const
+    {
+        const QString s = schermo();
+        return s.startsWith("23 mm ( 50 m/Km)|CONFERMI RISULTATO?|")
+               && s.contains("[F1 - RIPETI||F3 - AVANTI|F4 - USCITA]");
+    }
+};
+
+TEST_F(DerivaSerbiaAlBanco, F2AtTheDriftQuestionKeepsItAndTheRearAxleIsFiled)
+{
+    autoIdraulicaConSoglie();
+    programma.STAZIONAMENTO = false;
+    VEICOLO& ve = programma.VEICOLOINESAME;
+    ve.NUMASSI = 1;
+    ve.TARGA = QStringLiteral("AB123CD");
+    ve.NOMEFILE = programma.PROTOCOLLO = QStringLiteral("PR123456");
+    programma.VERSIONE_FIRMWARE = 200;
+    programma.PROVAUFFICIALE = true;
+    programma.MCTC_DIR_OUT_PFR = testutil::freshDir(QStringLiteral("uscita"));
+    programma.MCTC_DIR_IN_PFR = testutil::freshDir(QStringLiteral("ingresso"));
+    programma.rapportoMillivoltMillimetri = 2;
+    servizi.CONFIGURAZIONE.PROVADERATTIVA = true;
+    servizi.CONFIGURAZIONE.AVANZAMENTOMANUALE = true;
+    testutil::writeFile(cartella + "/azk.dat", "");
+    line.scenario().set(benchsim::quantity::potenziometro, 2000);
+    benchsim::VeicoloConfig v;
+    v.assi = {{400, 400}};
+    v.arrivoMs = -1;
+    veicolo = std::make_unique<benchsim::VeicoloSuiRulli>(line, board1, v);
+    veicolo->frenata(benchsim::EventoSim::MotoriAccesi, 1, tenutaERampa(133, 400));
+    form = std::make_unique<TFORMPROVARULLISERBIA>(programma, servizi);
+    form->prova().pedalometroClient = nullptr;
+
+    mostraEAttendi([this] { return chiusa; });
+
+    const std::string visti = storia.join('\n').toStdString();
+    EXPECT_TRUE(domandaConGrafici) << visti;
+    EXPECT_TRUE(domandaDopoGrafici) << visti;
+    // Both axles read and confirmed, the test ended with its files.
+    EXPECT_EQ(letture, 2) << visti;
+    EXPECT_EQ(domande, 2) << visti;
+    EXPECT_TRUE(chiusa) << visti;
+    EXPECT_TRUE(form->prova().PROVATERMINATA) << visti;
+    // 23 mm and 10 mm: 50 and 22 m/km.
+    const platform::IniFile der(cartella + "/REFERTO.DER");
+    EXPECT_EQ(der.readString("DerivaAsse_1", "Deriva", "-"), "50");
+    EXPECT_EQ(der.readString("DerivaAsse_2", "Deriva", "-"), "22");
+    EXPECT_EQ(ultimaUscita(), 0);
+}
