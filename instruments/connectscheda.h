@@ -249,9 +249,6 @@ public:
     int MAXTENTATIVI = 3;
     bool stopFlag = false;
     bool logFlag = true;
-    // A reply is awaited: a request made now (from an event handler that runs in that wait)
-    // is refused.
-    bool inAttesaRisposta() const { return m_attese > 0; }
     QString comando;
     // The reply frame being reassembled (INIZIO, RICEVUTODLE, risposta).
     schedacodec::FrameAssembler ricezione;

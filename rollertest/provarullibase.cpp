@@ -181,7 +181,7 @@ bool TPROVARULLIBASE::ciclo(const std::function<bool()>& fine)
         return false;
     }
     // The rollers a key asked for while the board's reply was awaited (uscitaRulli).
-    if (m_rulliRichiesti && cypress && !cypress->inAttesaRisposta()) {
+    if (m_rulliRichiesti && cypress && !cypress->richiestaInCorso()) {
         const bool avanti = *m_rulliRichiesti;
         m_rulliRichiesti.reset();
         rulliPerUscita(avanti);
