@@ -7,6 +7,7 @@
 #include "app/formtestconnessione.h"
 #include "common/helpers.h"
 #include "instruments/connectscheda.h"
+#include "platform/applicazione.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
 #include "platform/inifile.h"
@@ -189,7 +190,7 @@ TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, Paramet
         f.MODELLOPFR = modello;
         if (m_servizi.traduciForm)
             m_servizi.traduciForm(&f);
-        f.exec();
+        platform::eseguiModale(f);
         sos = f.NUMSERIESOS;
         der = f.NUMSERIEDER;
     };

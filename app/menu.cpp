@@ -12,6 +12,7 @@
 
 #include "store/dm.h"
 #include "common/helpers.h"
+#include "platform/applicazione.h"
 #include "platform/dialogs.h"
 #include "platform/functionkeys.h"
 
@@ -209,7 +210,7 @@ void TFORMINIZIALE::TESTUFFICIALEClick()
     if (!errore.isEmpty()) {
         platform::messageBox(errore, {}, QMessageBox::Ok, QMessageBox::NoIcon, this);
         TFORMDATIAZIENDALI datiAziendali(this);
-        datiAziendali.exec();
+        platform::eseguiModale(datiAziendali);
         FormActivate();
         return;
     }

@@ -5,6 +5,7 @@
 #include "service/ridimensionaform.h"
 #include "platform/functionkeys.h"
 
+#include <QScopeGuard>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -281,9 +282,12 @@ void TFORMCONTROLLI::tasto(int n)
             m_controlli.F3();
             break;
         }
-        m_inEsecuzione = true;
-        m_controlli.F3();
-        m_inEsecuzione = false;
+        {
+            // Also when an exception ends the control: the form may close afterwards.
+            m_inEsecuzione = true;
+            const auto fine = qScopeGuard([this] { m_inEsecuzione = false; });
+            m_controlli.F3();
+        }
         break;
     case 4: m_controlli.F4(); break;
     default: break;

@@ -15,6 +15,7 @@
 #include "instruments/connectscheda.h"
 #include "platform/clock.h"
 #include "platform/dialogs.h"
+#include "platform/paths.h"
 #include "platform/registry.h"
 #include "apertura.h"
 #include "modali.h"

@@ -135,9 +135,11 @@ TEST(ProvaPiastreGruppiAssi, TheGroupHoldingTheParkingAxleTestsItAndEveryOutputC
         const QString sezione = QStringLiteral("DettagliFrenoStazionamentoAsse_%1/").arg(c.asseStaz);
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteSx"), QString::number(r[staz].FRENOSX));
         EXPECT_EQ(chiave(pfr, sezione + "ForzaFrenanteDx"), QString::number(r[staz].FRENODX));
-        for (int a = 1; a <= 4; ++a)
-            if (a != c.asseStaz)
+        for (int a = 1; a <= 4; ++a) {
+            if (a != c.asseStaz) {
                 EXPECT_EQ(chiave(pfr, QStringLiteral("DettagliFrenoStazionamentoAsse_%1/ForzaFrenanteSx").arg(a)), "<assente>") << a;
+            }
+        }
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EffFrenoStazionamento"), f.EFFTOTALESTAZAUTOCARRO.testo);
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoStazionamento"), "R");
         EXPECT_EQ(chiave(pfr, "ProvaFreni/EsitoEffFrenoServizio"), "R");
