@@ -438,9 +438,10 @@ TEST_F(ProvaRulli, DeclaredMassAndBenchClass)
         EXPECT_EQ(prova->PROVAPFRATTIVA, !c.ferma);
         EXPECT_EQ(operatore.conta("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO") > 0, c.ferma);
         // The over-limit message stays on screen: no axle mass is shown over it.
-        if (c.ferma)
+        if (c.ferma) {
             EXPECT_TRUE(operatore.testi.last().contains("PESO OLTRE LIMITI CONSENTITI PER LA CLASSE DEL BANCO"))
                 << operatore.testi.last().toStdString();
+        }
         EXPECT_EQ(prova->RISULTATIVEICOLO[1].PESOSX > 0, !c.ferma);
     }
 }
