@@ -732,9 +732,11 @@ TEST_F(ControlliBanco, R2SinistroConESenzaDebug)
         ASSERT_TRUE(avvio.has_value());
         for (const benchsim::UsciteEvento& u : board1.storiaUscite())
             EXPECT_EQ(u.byte & 0x0C, 0);
-        for (const benchsim::ReceivedRequest& r : line.requests())
-            if (r.atMs >= *avvio && r.letter == 'R')
+        for (const benchsim::ReceivedRequest& r : line.requests()) {
+            if (r.atMs >= *avvio && r.letter == 'R') {
                 EXPECT_EQ(r.address, 1);
+            }
+        }
         if (debug) {
             EXPECT_FALSE(vista.memo.isEmpty());
             EXPECT_TRUE(log("VALORIFRENO.log").contains(";" + vista.valori.value("forzaR2") + ";310;"));
