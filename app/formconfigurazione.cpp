@@ -187,6 +187,7 @@ TFORMCONFIGURAZIONE::TFORMCONFIGURAZIONE(TPROGRAMMA& programma, TDM& dm, Paramet
             return;
         TtestConnessioneForm f(*m_scheda, *this, *m_impianto, this);
         f.traduci = m_servizi.traduci;
+        f.traduciForm = m_servizi.traduciForm;
         f.MODELLOPFR = modello;
         if (m_servizi.traduciForm)
             m_servizi.traduciForm(&f);
@@ -362,7 +363,11 @@ void TFORMCONFIGURAZIONE::buildUi()
         auto* riga = new QHBoxLayout;
         riga->addWidget(e);
         riga->addWidget(b);
-        fc->addRow(didascalia, riga);
+        // The caption is the label of its box, so that the form's translation reaches it
+        // through the box's name.
+        auto* l = new QLabel(didascalia, mctc);
+        l->setBuddy(e);
+        fc->addRow(l, riga);
         QLineEdit* bersaglio = e;
         connect(b, &QPushButton::clicked, this, [this, bersaglio] { cartellaClick(bersaglio); });
     };
