@@ -221,6 +221,8 @@ const Valore kValori[] = {
     // Texts a Part shows as they are written.
     {"TFORMINSERIMENTO", "CBTIPOSOCCORSO", "XX|TT|LL|HH|HT",
      "the secondary-brake layouts, listed untranslated before the two translated items"},
+    {"TSoccorso", "CBTIPOSOCCORSO", "XX|TT|LL|HH|HT|STAZIONAMENTO|NESSUNO",
+     "the secondary-brake layout codes, the dialog's items set after its translation"},
     {"TFORMCONTROLLI", "PULSANTE\\d", "F\\d - .*",
      "the controls form's keys, set after its translation, as its run-time texts are, as written"},
     {"prova", "message", "Referto provafreni archiviato con successo\\.",
@@ -434,6 +436,7 @@ protected:
     // The operator of the test forms: F3 whenever offered, F2 then F4 on the final summary;
     // every look is recorded.
     bool archiviato = false;
+    bool soccorsoVisto = false;
     QString ultimaRiga;
     qint64 ultimoBanco = -1;
     QElapsedTimer ultimoReale;
@@ -444,6 +447,7 @@ protected:
     void avviaOperatore()
     {
         archiviato = false;
+        soccorsoVisto = false;
         ultimaRiga.clear();
         ultimoBanco = -1;
         ultimoReale.start();
@@ -497,6 +501,17 @@ protected:
             QTest::keyClick(f, k);
         };
         if (tasto(1).startsWith("F2") && tasto(2) == "F3 - STAMPA" && tasto(3) == "F4 - USCITA") {
+            // The final summary's secondary-brake caption opens its dialog, once.
+            QLabel* soccorso = f->findChild<QLabel*>(QStringLiteral("lblImpostaFrenoSoccorso"));
+            if (!soccorsoVisto && soccorso && soccorso->isVisibleTo(f)) {
+                soccorsoVisto = true;
+                ultimaRiga = riga;
+                ultimoBanco = clk.nowMs();
+                ultimoReale.restart();
+                quando([](QDialog*) {});
+                QTest::mouseClick(soccorso, Qt::LeftButton);
+                return;
+            }
             if (!archiviato) {
                 archiviato = true;
                 premi(Qt::Key_F2);
