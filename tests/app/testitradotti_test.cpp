@@ -1,5 +1,5 @@
 // Every text the program shows passes through the translation. The program is started on
-// a bench of the demonstration tool, in English, and walked through: the three menus, the
+// a bench of the demonstration tool, in another language, and walked through: the menus, the
 // configuration with its connection test, equipment dates, company data and firmware
 // update, the vehicle entry with its technicians and limits, the whole test of the bench
 // (each phase of the roller test form, or of the plate test form) with the messages of its
@@ -12,10 +12,10 @@
 // the forms' own rows would), and MESSAGETEXT gives every Italian text the translation
 // "«text»" (the interface is in Spanish, whose column holds the marks). In the second walk
 // a text that passed through the translation is marked; a text with a letter outside the
-// marks reached the screen some other way. Each such text
-// is listed by form and phase (the function keys offered); the table kValori holds the
-// texts that are values, not texts (a plate, a model code, a port), and the texts a
-// Part shows as they are written, each with its reason. The test expects no other.
+// marks reached the screen some other way. Each such text is listed by form and phase
+// (the function keys offered); the table kValori holds the texts that are values, not
+// texts (a plate, a model code, a port), and the texts the program shows as they are
+// written by design, each with its reason. The test expects no other.
 //
 // The plate library's windows and dialogs are not walked here: the library's texts are
 // Italian by its own design and it has no translation of its own.
@@ -200,8 +200,8 @@ QString fase(QWidget* w)
 
 // ---- values and texts shown as written ----
 
-// A text that is a value, or that a Part shows as written: the form (class), the control,
-// a pattern of the text, and why.
+// A text that is a value, or that the program shows as written: the form (class), the
+// control, a pattern of the text, and why.
 struct Valore {
     const char* form;        // class name; "" any
     const char* controllo;   // object name; "" any
@@ -218,7 +218,7 @@ const Valore kValori[] = {
     {"TformBootloader", "marcaLbl|modelloLbl|numSerieLbl|firmwareLbl|marca3Lbl|modello3Lbl|firmware3Lbl|numSerie3Lbl", ".*",
      "the instrument's identity as the board and the configuration give it"},
     {"TFORMDIAGNOSIRULLI", "statusLabel|statusLabel2", "\u00AB[^\u00BB]*\u00BB.*", "a board's caption and the version it answered"},
-    // Texts a Part shows as they are written.
+    // Texts the program shows as they are written.
     {"TFORMINSERIMENTO", "CBTIPOSOCCORSO", "XX|TT|LL|HH|HT",
      "the secondary-brake layouts, listed untranslated before the two translated items"},
     {"TSoccorso", "CBTIPOSOCCORSO", "XX|TT|LL|HH|HT|STAZIONAMENTO|NESSUNO",
